@@ -1,0 +1,8 @@
+#include "Runtime/Core/CallbackArray.h"
+
+#include "Runtime/Logging/LogAssert.h"
+
+void LogCallbackRegistrationFailed()
+{
+    LogDebugMessage("Callback registration failed. Increase kMaxCallback.", 0, __FILE__, 25, 17, 0, 0);
+}

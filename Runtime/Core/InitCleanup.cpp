@@ -1,0 +1,112 @@
+#include "Runtime/Core/InitCleanup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// Plain static storage: filled by file initialisers before main, so it must need no constructor.
+InitCleanupEntry s_Entries[kMaxInitCleanupEntries];
+int32_t s_EntryCount;
+
+void CopyName(char (&dst)[32], const char* src)
+{
+    if (src == nullptr)
+        src = "";
+    std::strncpy(dst, src, sizeof(dst) - 1);
+    dst[sizeof(dst) - 1] = '\0';
+}
+}
+
+void AddInitCleanupEntry(InitCleanupCallback init, InitCleanupCallback cleanup, int32_t order, void* userData)
+{
+    if (s_EntryCount >= kMaxInitCleanupEntries)
+    {
+        // A limit on the program, not on input: the build registers more rows than the table holds.
+        std::fputs("Too many start-up registrations\n", stderr);
+        std::abort();
+    }
+    InitCleanupEntry& e = s_Entries[s_EntryCount];
+    e.order = order;
+    e.userData = userData;
+    e.init = init;
+    e.cleanup = cleanup;
+    e.done = 0;
+    ++s_EntryCount;
+}
+
+void RunInitCallbacks()
+{
+    std::sort(s_Entries, s_Entries + s_EntryCount,
+              [](const InitCleanupEntry& a, const InitCleanupEntry& b) { return a.order < b.order; });
+    // The count is re-read after every callback: rows added during the walk run at its end.
+    for (int32_t i = 0; i < s_EntryCount; ++i)
+    {
+        InitCleanupEntry& e = s_Entries[i];
+        if (e.init != nullptr && !e.done)
+        {
+            e.init(e.userData);
+            s_Entries[i].done = 1;
+        }
+    }
+}
+
+void RunCleanupCallbacks()
+{
+    for (int32_t i = s_EntryCount - 1; i >= 0; --i)
+    {
+        if (s_Entries[i].cleanup != nullptr)
+            s_Entries[i].cleanup(s_Entries[i].userData);
+    }
+}
+
+int GetInitCleanupEntryCount()
+{
+    return s_EntryCount;
+}
+
+const InitCleanupEntry& GetInitCleanupEntry(int index)
+{
+    return s_Entries[index];
+}
+
+StaticObjectHolder::StaticObjectHolder(const char* name, const char* areaName, int32_t label, size_t alignment, int32_t mode,
+                                       CreateFunction create, DestroyFunction destroy, int32_t order)
+    : m_Label(label), m_Alignment(alignment), m_Mode(mode), m_Create(create), m_Destroy(destroy)
+{
+    CopyName(m_Name, name);
+    CopyName(m_AreaName, areaName);
+    if (mode == kStaticObjectCreateAtRegistration)
+        Create();
+    AddInitCleanupEntry(mode == kStaticObjectCreateAtStartup ? &StartupCallback : nullptr, &ShutdownCallback, order, this);
+}
+
+void* StaticObjectHolder::Get()
+{
+    if (m_Object == nullptr && m_Mode != kStaticObjectCreateAtRegistration && m_Mode != kStaticObjectCreateAtStartup)
+        Create();
+    return m_Object;
+}
+
+void StaticObjectHolder::Create()
+{
+    if (m_Object == nullptr)
+        m_Object = m_Create(m_Label, m_Alignment);
+}
+
+void StaticObjectHolder::StartupCallback(void* holder)
+{
+    static_cast<StaticObjectHolder*>(holder)->Create();
+}
+
+void StaticObjectHolder::ShutdownCallback(void* holder)
+{
+    StaticObjectHolder* self = static_cast<StaticObjectHolder*>(holder);
+    if (self->m_Object != nullptr)
+    {
+        self->m_Destroy(self->m_Object, self->m_Label);
+        self->m_Object = nullptr;
+    }
+}
