@@ -1,4 +1,76 @@
-int main()
+// palvo-player: the program entry of the application layer. Starts the engine on a data
+// folder, runs a number of frames headless and shuts down.
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <signal.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Classes/PlayerOptions.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#ifndef PALVO_SAMPLE_DATA_DIR
+#define PALVO_SAMPLE_DATA_DIR "Data"
+#endif
+
+namespace
 {
+void WarnIfUnreadable(const std::string& folder)
+{
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0)
+        return;  // missing: the engine reports what it cannot find
+    if (!S_ISDIR(st.st_mode))
+        std::fprintf(stderr, "palvo-player: data path '%s' is not a folder\n", folder.c_str());
+    else if (::access(folder.c_str(), R_OK | X_OK) != 0)
+        std::fprintf(stderr, "palvo-player: data folder '%s' is not readable: %s\n", folder.c_str(), std::strerror(errno));
+}
+}
+
+int main(int argc, char** argv)
+{
+    PlayerOptions options;
+    std::string error;
+    if (!ParsePlayerOptions(argc, argv, PALVO_SAMPLE_DATA_DIR, options, error))
+    {
+        std::fprintf(stderr, "palvo-player: %s\n%s", error.c_str(), PlayerUsage());
+        return 2;
+    }
+    if (options.help)
+    {
+        std::fputs(PlayerUsage(), stdout);
+        return 0;
+    }
+
+    EngineStaticInitialize();
+    SetupArgv(argc, argv);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    WarnIfUnreadable(options.dataFolder);
+    if (!PlayerInitEngineNoGraphics(options.dataFolder, GetParentPath(options.dataFolder)))
+    {
+        std::printf("   %s\n", "engine intialization failed");
+        std::fflush(stdout);
+        return 1;
+    }
+    if (!PlayerInitEngineGraphics())
+    {
+        std::printf("   %s\n", "gfx intialization failed");
+        std::fflush(stdout);
+        return 1;
+    }
+    PlayerLoadFirstScene();
+    for (long frame = 0; frame < options.frames; ++frame)
+        PlayerLoop();
+    PlayerCleanup(true);
+    EngineStaticCleanup();
     return 0;
 }

@@ -1,0 +1,84 @@
+#include "Platform/System/PlatformSystem.h"
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sys/random.h>
+#include <unistd.h>
+
+namespace
+{
+std::mutex& PreferencesMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, std::string>& Preferences()
+{
+    static std::map<std::string, std::string> p;
+    return p;
+}
+}
+
+void PalvoCreateUUID(uint8_t out[16])
+{
+    size_t got = 0;
+    while (got < 16)
+    {
+        const ssize_t n = getrandom(out + got, 16 - got, 0);
+        if (n > 0)
+            got += static_cast<size_t>(n);
+        else
+        {
+            std::random_device rd;
+            for (; got < 16; ++got)
+                out[got] = static_cast<uint8_t>(rd());
+        }
+    }
+    out[6] = static_cast<uint8_t>((out[6] & 0x0F) | 0x40);
+    out[8] = static_cast<uint8_t>((out[8] & 0x3F) | 0x80);
+}
+
+std::string PalvoGetPreferenceString(const std::string& key, const std::string& defaultValue)
+{
+    std::lock_guard<std::mutex> lock(PreferencesMutex());
+    auto it = Preferences().find(key);
+    return it != Preferences().end() ? it->second : defaultValue;
+}
+
+bool PalvoSetPreferenceString(const std::string& key, const std::string& value)
+{
+    std::lock_guard<std::mutex> lock(PreferencesMutex());
+    Preferences()[key] = value;
+    return true;
+}
+
+void PalvoDeletePreference(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(PreferencesMutex());
+    Preferences().erase(key);
+}
+
+int PalvoGetProcessorCount()
+{
+    const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+double PalvoGetTimeSinceStartup()
+{
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int PalvoGetDisplayCount()
+{
+    return 1;
+}
+
+bool PalvoIsDisplayActive(int index)
+{
+    return index == 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Our stand-in for the phone's system services that the engine core asks for. Headless: the
+// user defaults live in memory for the life of the process.
+
+#include <cstdint>
+#include <string>
+
+// Sixteen bytes of a new random (version 4) UUID.
+void PalvoCreateUUID(uint8_t out[16]);
+
+// The text stored under key in the user defaults, or the default when missing.
+std::string PalvoGetPreferenceString(const std::string& key, const std::string& defaultValue);
+bool PalvoSetPreferenceString(const std::string& key, const std::string& value);
+void PalvoDeletePreference(const std::string& key);
+
+// Number of processors (at least 1).
+int PalvoGetProcessorCount();
+
+// Seconds since the first call, on a monotonic clock.
+double PalvoGetTimeSinceStartup();
+
+// Display count and activity; the headless backend has one active display.
+int PalvoGetDisplayCount();
+bool PalvoIsDisplayActive(int index);

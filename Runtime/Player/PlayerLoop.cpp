@@ -1,0 +1,350 @@
+#include "Runtime/Player/PlayerLoop.h"
+
+#include <ctime>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Platform/System/PlatformSystem.h"
+
+namespace
+{
+bool s_InsidePlayerLoop;
+bool s_FrameRenderedNotPresented;
+bool s_PresentedAfterEndOfFrame;
+int s_TargetFrameRate = -1;
+int s_TimeManagerFrameRate;
+
+int64_t Ticks()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Adds the ticks spent in its scope to one total of the frame's timings.
+class ScopedTiming
+{
+public:
+    explicit ScopedTiming(int64_t& total) : m_Total(total), m_Start(Ticks()) {}
+    ~ScopedTiming() { m_Total += Ticks() - m_Start; }
+
+private:
+    int64_t& m_Total;
+    int64_t m_Start;
+};
+
+// Clears the recursion guard on every way out of the frame, exceptions included.
+struct InsideLoopGuard
+{
+    InsideLoopGuard() { s_InsidePlayerLoop = true; }
+    ~InsideLoopGuard() { s_InsidePlayerLoop = false; }
+};
+
+bool DeviceUsable()
+{
+    if (!IsGfxDevice())
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    return device.IsValidState() || device.HandleInvalidState();
+}
+
+bool DeviceValid()
+{
+    return IsGfxDevice() && GetGfxDevice().IsValidState();
+}
+
+void Hook(int slot, int argument = 0)
+{
+    GetPlayerLoopHooks().Call(slot, argument);
+}
+
+// Play mode is always on in the player.
+bool IsPlayMode()
+{
+    return true;
+}
+}
+
+int GetTargetFrameRate()
+{
+    return s_TargetFrameRate;
+}
+
+int CalculateTargetFrameRate(int vSyncCount)
+{
+    int rate;
+    if (vSyncCount < 1)
+        rate = s_TargetFrameRate;
+    else
+    {
+        int refresh = 0;
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            refresh = screen->GetRefreshRate();
+        if (refresh <= 0)
+            refresh = 60;
+        rate = refresh / vSyncCount;
+    }
+    if (rate <= 0 || rate > 1000)
+        rate = 1000;
+    return rate;
+}
+
+void UpdateTime()
+{
+    const int vSync = GetCurrentVSyncCount();
+    const int rate = CalculateTargetFrameRate(vSync);
+    s_TimeManagerFrameRate = vSync >= 1 ? rate : 0;
+    // The time manager advances its clocks here once it is part of the build.
+}
+
+bool IsInsidePlayerLoop()
+{
+    return s_InsidePlayerLoop;
+}
+
+void PresentRenderedFrame()
+{
+    if (IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.SetInvertProjectionMatrix(false);
+        device.PresentFrame();
+    }
+    s_FrameRenderedNotPresented = false;
+    GetPlayerLoopTimings() = PlayerLoopTimings{};
+}
+
+void PresentFrameIfPending(int frameStatsMode)
+{
+    if (frameStatsMode == 1 || (frameStatsMode == 0 && !s_PresentedAfterEndOfFrame))
+        PresentRenderedFrame();
+    s_PresentedAfterEndOfFrame = true;
+}
+
+void RunEndOfFrameCalls()
+{
+    // Delayed calls of the end of frame run here once the delayed-call manager exists.
+    Hook(41);
+}
+
+void RenderDisplayGUI(int displayIndex)
+{
+    GfxDevice& device = GetGfxDevice();
+    const bool sRGB = device.GetSRGBWrite();
+    device.SetSRGBWrite(false);
+    Hook(42, displayIndex);
+    device.SetSRGBWrite(sRGB);
+}
+
+void RenderAllDisplays(bool present)
+{
+    if (!DeviceUsable())
+    {
+        LogDebugMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, __FILE__, 1267, kLogLog, 0, 0);
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    GetCameraRegistry().PrepareCurrentCamera();
+    device.SetActiveRenderTexture(nullptr);
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+
+    ScreenManager* screen = GetScreenManagerPtr();
+    const int displays = PalvoGetDisplayCount();
+    for (int display = 0; display < displays; ++display)
+    {
+        if (!PalvoIsDisplayActive(display))
+            continue;
+        if (screen != nullptr)
+            screen->SetActiveDisplay(display);
+        device.SetActiveDisplay(display);
+        GetCameraRegistry().RenderCamerasForDisplay(display);
+        Hook(13, display);
+        RenderDisplayGUI(display);
+    }
+
+    device.WaitOnAllGeometryJobs();
+    device.SetActiveRenderTexture(nullptr);
+    s_FrameRenderedNotPresented = true;
+    if (present)
+    {
+        device.EndFrame();
+        device.SetInvertProjectionMatrix(false);
+        device.PresentFrame();
+        s_FrameRenderedNotPresented = false;
+    }
+    if (screen != nullptr)
+        screen->SetActiveDisplay(0);
+}
+
+void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
+{
+    PlayerLoopTimings& timings = GetPlayerLoopTimings();
+
+    UpdateTime();
+    AsyncUploadTimeSlicedUpdate();
+    Hook(18);
+    Hook(17);
+
+    if (s_InsidePlayerLoop)
+    {
+        LogDebugMessage("An abnormal situation has occurred: the PlayerLoop internal function has been called recursively. Please contact Customer Support with a sample project so that we can reproduce the problem and troubleshoot it.", 0, __FILE__, 1456, kLogError, 0, 0);
+        return;
+    }
+    InsideLoopGuard guard;
+
+    Hook(39);
+
+    if (IsGfxDevice() && !DeviceUsable())
+    {
+        LogDebugMessage("Skipped frame because GfxDevice is in invalid state (device lost)", 0, __FILE__, 1467, kLogLog, 0, 0);
+        return;
+    }
+    const int frameStatsMode = IsGfxDevice() ? GetGfxDevice().GetFrameStatsMode() : 1;
+
+    Hook(34);
+    Hook(35);
+    // The asset-bundle main-thread queue is completed here once asset bundles load.
+
+    if (!noPresent)
+    {
+        // Mouse position against the screen, once the input manager exists.
+    }
+    const bool playMode = IsPlayMode();
+
+    if (frameStatsMode == 0)
+    {
+        if (!noPresent && s_FrameRenderedNotPresented)
+            PresentRenderedFrame();
+        if (IsGfxDevice())
+            GetGfxDevice().ResetFrameStats();
+    }
+
+    // Live web requests are polled and finished background loads integrated here once the
+    // networking and preload subsystems exist; the renderer scene applies its pending changes.
+    if (TempBufferPool* pool = GetTempBufferPool())
+        pool->GarbageCollect(15);
+
+    Hook(19);
+    Hook(14);
+    // Input axes (play mode), delayed calls of mode 4 and the time-scale check of hook 4 go here
+    // with the input, delayed-call and time managers.
+    PALVO_CALL_APPLICATION_HOOK(deliverApplicationNotifications);
+    // Queued main-thread calls run here once threads exist.
+    Hook(30);
+
+    // Fixed-step loop: its steps come from the time manager; none run without one.
+    int fixedSteps = 0;
+    timings.fixedUpdateCount = fixedSteps;
+
+    if (playMode)
+    {
+        Hook(3);
+        Hook(7);
+    }
+    Hook(43);
+    // Managed mouse events are dispatched here when the build settings ask for them.
+    Hook(0);
+    Hook(32);
+    {
+        ScopedTiming t(timings.behaviourManager);
+        // Update of every behaviour, once behaviours exist.
+        Hook(23);
+    }
+    // Delayed calls, mode 2.
+    Hook(1);
+    if (playMode)
+    {
+        {
+            ScopedTiming t(timings.animation);
+            Hook(26);
+            Hook(10);
+            Hook(27);
+        }
+        // Network update of the managers in slots 13 and 14.
+        Hook(36);
+    }
+    Hook(20);
+    {
+        ScopedTiming t(timings.behaviourManager);
+        // LateUpdate of every behaviour, once behaviours exist.
+        Hook(38);
+        Hook(40);
+        Hook(24);
+    }
+    // Delayed calls, mode 2 again.
+    Hook(14);
+    Hook(15);
+    Hook(16);
+    if (IAudio* audio = GetIAudio())
+        audio->Update();
+    Hook(22);
+    if (render && DeviceValid())
+        Hook(5);
+    Hook(21);
+    // Procedural materials and renderers update here once they exist.
+    Hook(33);
+    if (worker != nullptr)
+        worker->Update();
+    if (render && DeviceValid())
+    {
+        ScopedTiming t(timings.skinning);
+        // Per-frame skinning.
+    }
+    PALVO_CALL_APPLICATION_HOOK(deliverNativeSendMessages);
+    // The update manager runs here once behaviours exist.
+    if (worker != nullptr)
+        worker->Update();
+    if (render && DeviceValid())
+    {
+        if (IAudio* audio = GetIAudio())
+            audio->UpdateVideoTextures();
+        Hook(29);
+    }
+    Hook(11);
+    // A job-queue step on the main thread, once the job system exists.
+    Hook(12);
+
+    if (render && IsGfxDevice())
+    {
+        ScopedTiming t(timings.render);
+        if (!noPresent)
+            RenderAllDisplays(false);
+        else
+            GetCameraRegistry().RenderWithoutPresent();
+        RunEndOfFrameCalls();
+        if (!noPresent)
+        {
+            GetGfxDevice().EndFrame();
+            PresentFrameIfPending(frameStatsMode);
+        }
+    }
+    else if (render)
+    {
+        // Headless: nothing to draw, but the end of the frame still runs.
+        RunEndOfFrameCalls();
+    }
+    ClearIntermediateRenderers();
+
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        if (screen->ApplyPendingResolution())
+        {
+            s_FrameRenderedNotPresented = false;
+            s_PresentedAfterEndOfFrame = false;
+        }
+    }
+    // Input frame state and the GUI event queue are cleared here with the input manager.
+    MemoryManagerFrameMaintenance(false);
+    PALVO_CALL_APPLICATION_HOOK(runQueuedScriptingRequest);
+    if (IsGfxDevice())
+        GetGfxDevice().EndDynamicVBFrame(0);
+    if (frameStatsMode == 1 && IsGfxDevice())
+        GetGfxDevice().ResetFrameStats();
+}

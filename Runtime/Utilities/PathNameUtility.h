@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Paths use "/" as their only separator; nothing here touches the file system.
+std::string JoinPath(const std::string& a, const std::string& b);
+std::string AppendFileExtension(const std::string& path, const std::string& extension);
+std::string GetFileExtension(const std::string& path);
+std::string RemoveFileExtension(const std::string& path);
+std::string GetParentPath(const std::string& path);
+std::string GetLastPathComponent(const std::string& path);
+std::string SkipFirstPathComponent(const std::string& path);
+std::string StripLeadingSlash(const std::string& path);
+void ConvertBackslashesToSlashes(char* path);
+const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLength, bool atStart);

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+
+namespace
+{
+std::vector<std::string> g_Console;
+int CaptureConsole(int, const char* format, va_list args)
+{
+    char buffer[2048];
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    g_Console.push_back(buffer);
+    return 0;
+}
+
+std::string MakeDataFolder(const char* name)
+{
+    const char* base = std::getenv("PALVO_TEST_TMP");
+    const std::string root = std::string(base != nullptr ? base : "/tmp") + "/" + name + "-" + std::to_string(::getpid());
+    DeleteFileOrDirectory(root);
+    CreateDirectoryRecursive(root + "/Data");
+    return root + "/Data";
+}
+}
+
+TEST(Startup, StaticStartCreatesTheSceneManagerAndCleanupRemovesIt)
+{
+    EXPECT_EQ(GetRuntimeSceneManager(), nullptr);
+    EngineStaticInitialize();
+    EXPECT_TRUE(IsEngineStaticInitialized());
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    ASSERT_NE(scenes, nullptr);
+    EngineStaticInitialize();  // once per process
+    EXPECT_EQ(GetRuntimeSceneManager(), scenes);
+    EngineStaticCleanup();
+    EXPECT_EQ(GetRuntimeSceneManager(), nullptr);
+    EXPECT_FALSE(IsEngineStaticInitialized());
+    EngineStaticCleanup();  // does nothing a second time
+}
+
+TEST(Startup, DataFolderWithoutGlobalManagersFails)
+{
+    g_Console.clear();
+    SetConsoleLogCallback(&CaptureConsole);
+    EngineStaticInitialize();
+    const std::string data = MakeDataFolder("empty");
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(data, data + "/.."));
+    ASSERT_FALSE(g_Console.empty());
+    EXPECT_EQ(g_Console.back(), "No GlobalGameManagers file was found, quitting player!\n");
+    EXPECT_EQ(GetPersistentManager().RemapPathName("library/palvo default resources"), data + "/../Data/palvo default resources");
+    EXPECT_EQ(GetPersistentManager().RemapPathName("resources/palvo_builtin_extra"), "Resources/palvo_builtin_extra");
+    EXPECT_EQ(GetFileSystem().GetPlayerDataFolder(), data);
+    PlayerCleanup(true);
+    EngineStaticCleanup();
+    SetConsoleLogCallback(nullptr);
+}
+
+TEST(Startup, UnreadableManagersFileFailsTheFirstStage)
+{
+    g_Console.clear();
+    SetConsoleLogCallback(&CaptureConsole);
+    EngineStaticInitialize();
+    const std::string data = MakeDataFolder("managers");
+    std::ofstream(data + "/globalgamemanagers") << "not a serialized file";
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(data, data + "/.."));
+    ASSERT_FALSE(g_Console.empty());
+    EXPECT_EQ(g_Console.back(), "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #0   i=0\n");
+    PlayerCleanup(true);
+    EngineStaticCleanup();
+    SetConsoleLogCallback(nullptr);
+}
+
+TEST(Startup, GraphicsStartPrintsTheBannerOnce)
+{
+    g_Console.clear();
+    SetConsoleLogCallback(&CaptureConsole);
+    EngineStaticInitialize();
+    EXPECT_TRUE(PlayerInitEngineGraphics());
+    EXPECT_TRUE(PlayerInitEngineGraphics());
+    ASSERT_EQ(g_Console.size(), 1u);
+    EXPECT_EQ(g_Console[0], std::string("Initialize engine version: ") + GetEngineVersionText() + "\n");
+    EXPECT_TRUE(IsGraphicsInitialized());
+    PlayerCleanup(true);
+    EXPECT_FALSE(IsGraphicsInitialized());
+    EngineStaticCleanup();
+    SetConsoleLogCallback(nullptr);
+}
+
+TEST(Startup, PlatformCodeAndDataNames)
+{
+    EXPECT_EQ(GetRuntimePlatform(), 8);
+    EXPECT_EQ(GetPlayerDataArchiveName(), "data.palvo3d");
+    EXPECT_EQ(GetGlobalGameManagersName(), "globalgamemanagers");
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The player executable on bad and missing input: a clear message and a defined exit code.
+set -u
+player="$1"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+
+expect() { # name, expected exit code, expected text, command...
+  local name="$1" code="$2" text="$3"; shift 3
+  local out rc
+  out="$("$@" 2>&1)"; rc=$?
+  if [ "$rc" != "$code" ] || ! grep -qF -- "$text" <<<"$out"; then
+    echo "FAIL $name: exit $rc (want $code), output:"; echo "$out"; fail=1
+  else
+    echo "ok   $name"
+  fi
+}
+
+mkdir -p "$tmp/empty/Data"
+expect "empty data folder" 1 "No GlobalGameManagers file was found, quitting player!
+   engine intialization failed" "$player" --data "$tmp/empty/Data" --frames 3
+expect "missing data folder" 1 "   engine intialization failed" "$player" --data "$tmp/none/Data"
+echo x > "$tmp/file"
+expect "data path is a file" 1 "is not a folder" "$player" --data "$tmp/file"
+expect "option without value" 2 "option --data needs a value" "$player" --data
+expect "frames without value" 2 "option --frames needs a value" "$player" --frames
+expect "frames not a number" 2 "--frames needs a non-negative number" "$player" --frames many
+expect "help" 0 "usage: palvo-player" "$player" --help
+exit $fail
