@@ -357,6 +357,9 @@ void AnimationCurveTpl<T>::RemoveNonFiniteKeys() requires kIsFloat
         [](const Keyframe& k) { return !std::isfinite(k.time) || !std::isfinite(k.value); }), m_Curve.end());
 }
 
+template struct CurveSegmentCache<float>;
+template struct CurveSegmentCache<Vector3f>;
+template struct CurveSegmentCache<Quaternionf>;
 template class AnimationCurveTpl<float>;
 template class AnimationCurveTpl<Vector3f>;
 template class AnimationCurveTpl<Quaternionf>;

@@ -123,6 +123,9 @@ typedef AnimationCurveTpl<float> AnimationCurve;
 typedef AnimationCurveTpl<Vector3f> AnimationCurveVec3;
 typedef AnimationCurveTpl<Quaternionf> AnimationCurveQuat;
 
+extern template struct CurveSegmentCache<float>;
+extern template struct CurveSegmentCache<Vector3f>;
+extern template struct CurveSegmentCache<Quaternionf>;
 extern template class AnimationCurveTpl<float>;
 extern template class AnimationCurveTpl<Vector3f>;
 extern template class AnimationCurveTpl<Quaternionf>;

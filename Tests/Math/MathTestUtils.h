@@ -68,3 +68,18 @@ inline Matrix4x4f Identity4()
     m.SetIdentity();
     return m;
 }
+
+#include <string>
+#include <vector>
+
+// Records the field names a Transfer member declares, in order; Align shows as "<align>".
+struct RecordingTransfer
+{
+    bool reading = false;
+    std::vector<std::string> names;
+
+    template<class T>
+    void Transfer(T&, const char* name) { names.push_back(name); }
+    void Align() { names.push_back("<align>"); }
+    bool IsReading() const { return reading; }
+};
