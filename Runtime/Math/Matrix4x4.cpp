@@ -389,28 +389,30 @@ void TransformDirectionArray(const Matrix4x4f& m, const Vector3f* in, Vector3f* 
     TransformDirectionArrayStrided(m, in, sizeof(Vector3f), out, sizeof(Vector3f), count);
 }
 
+namespace
+{
+    // Strided loop over packed Vector3f data; each element is read whole before it is written.
+    template<Vector3f (Matrix4x4f::*Op)(const Vector3f&) const>
+    void TransformStrided(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride, size_t count)
+    {
+        const char* src = static_cast<const char*>(in);
+        char* dst = static_cast<char*>(out);
+        for (size_t i = 0; i < count; ++i, src += inStride, dst += outStride)
+        {
+            Vector3f v;
+            std::memcpy(&v, src, sizeof(v));
+            v = (m.*Op)(v);
+            std::memcpy(dst, &v, sizeof(v));
+        }
+    }
+}
+
 void TransformDirectionArrayStrided(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride, size_t count)
 {
-    const char* src = static_cast<const char*>(in);
-    char* dst = static_cast<char*>(out);
-    for (size_t i = 0; i < count; ++i, src += inStride, dst += outStride)
-    {
-        Vector3f v;
-        std::memcpy(&v, src, sizeof(v));
-        v = m.MultiplyVector3(v);
-        std::memcpy(dst, &v, sizeof(v));
-    }
+    TransformStrided<&Matrix4x4f::MultiplyVector3>(m, in, inStride, out, outStride, count);
 }
 
 void TransformPointArrayStrided(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride, size_t count)
 {
-    const char* src = static_cast<const char*>(in);
-    char* dst = static_cast<char*>(out);
-    for (size_t i = 0; i < count; ++i, src += inStride, dst += outStride)
-    {
-        Vector3f v;
-        std::memcpy(&v, src, sizeof(v));
-        v = m.MultiplyPoint3(v);
-        std::memcpy(dst, &v, sizeof(v));
-    }
+    TransformStrided<&Matrix4x4f::MultiplyPoint3>(m, in, inStride, out, outStride, count);
 }
