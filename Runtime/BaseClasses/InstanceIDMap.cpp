@@ -140,10 +140,15 @@ Object* ResolveReferenceForLoading(int32_t instanceID, bool threadSafe)
         ObjectRegistryLock lock;
         return InstanceIDMapFind(instanceID);
     }
+    return ResolveInstanceID(instanceID);
+}
+
+Object* ResolveInstanceID(int32_t instanceID)
+{
     if (instanceID == 0)
         return nullptr;
-    if (Object* o = InstanceIDMapFind(instanceID))
-        return o;
+    if (Object* object = InstanceIDMapFind(instanceID))
+        return object;
     return LoadObjectByInstanceID(instanceID);
 }
 

@@ -22,7 +22,8 @@ void InstanceIDMapForEach(void (*visit)(int32_t instanceID, Object* object, void
 // Robert Jenkins' 32-bit integer hash, the map's hash function.
 uint32_t InstanceIDHash(int32_t instanceID);
 
-// Resolution of object references.
+// Resolution of object references: 0 is none, then the id map, then a load.
+Object* ResolveInstanceID(int32_t instanceID);
 Object* LoadObjectByInstanceID(int32_t instanceID);
 Object* ResolveReferenceForLoading(int32_t instanceID, bool threadSafe);
 Object* InstanceIDToObjectThreadSafe(int32_t instanceID, unsigned options);

@@ -2,15 +2,6 @@
 
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 
-Object* ResolveInstanceID(int32_t instanceID)
-{
-    if (instanceID == 0)
-        return nullptr;
-    if (Object* object = InstanceIDMapFind(instanceID))
-        return object;
-    return LoadObjectByInstanceID(instanceID);
-}
-
 LocalSerializedObjectIdentifier ReferenceToSerializedPair(int32_t instanceID, unsigned transferOptions)
 {
     if ((transferOptions & kTransferSerializedFile) != 0)

@@ -6,9 +6,6 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 
-// Resolution shared by every reference type: 0 is none, then the id map, then a load.
-Object* ResolveInstanceID(int32_t instanceID);
-
 // A persistent object reference: an instance ID in memory, ("m_FileID", "m_PathID") in files.
 template<class T>
 class PPtr
