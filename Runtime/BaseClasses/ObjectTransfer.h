@@ -1,0 +1,55 @@
+#pragma once
+
+// The six stream kinds that run every class's transfer function. A class describes its
+// serialized fields once:
+//
+//     template<class TransferFunction> void Transfer(TransferFunction& transfer)
+//     {
+//         Super::Transfer(transfer);
+//         transfer.SetVersion(4);
+//         transfer.Transfer(m_Layer, "m_Layer");
+//         transfer.Transfer(m_Name, "m_Name");      // strings are aligned to 4 by the stream
+//     }
+//
+// What a transfer function may ask of its stream: Transfer(value, name[, metaFlags]),
+// SetVersion(version), Align(), GetFlags() (the option word) and IsVersionSmallerOrEqual(version)
+// (only a reader of stored data answers true).
+class StreamedWriteTransfer;
+class StreamedReadTransfer;
+class RemapTransfer;
+class TypeTreeTransfer;
+class StreamedReadSwappedTransfer;
+class CheckedReadTransfer;
+
+// Bits of the option word every stream carries.
+enum TransferOptionBits : unsigned
+{
+    kTransferSerializedFile = 0x1,
+    kTransferNoGameObjectLinks = 0x4000,
+    kTransferThreadSafeReferences = 0x800000,
+};
+
+// Meta flag that marks fields hidden from the inspector and not copied with the object.
+constexpr int kTransferMetaFlagsGameObjectLink = 65601;
+
+// The per-stream entry points (Object slots 16-21) of a class that serializes fields. Until the
+// stream kinds exist no stream object can be made, so the bodies have nothing to run; the
+// serialization module completes them here, in one place, without touching the classes.
+#define PALVO_DECLARE_TRANSFERS()                                                  \
+public:                                                                            \
+    void TransferStreamedWrite(StreamedWriteTransfer& stream) override;            \
+    void TransferStreamedRead(StreamedReadTransfer& stream) override;              \
+    void TransferRemap(RemapTransfer& stream) override;                            \
+    void TransferTypeTree(TypeTreeTransfer& stream) override;                      \
+    void TransferStreamedReadSwapped(StreamedReadSwappedTransfer& stream) override; \
+    void TransferChecked(CheckedReadTransfer& stream) override;                    \
+                                                                                   \
+private:
+
+#define PALVO_IMPLEMENT_TRANSFERS(Class)                                                    \
+    void Class::TransferStreamedWrite(StreamedWriteTransfer& stream) { (void)stream; }       \
+    void Class::TransferStreamedRead(StreamedReadTransfer& stream) { (void)stream; }         \
+    void Class::TransferRemap(RemapTransfer& stream) { (void)stream; }                       \
+    void Class::TransferTypeTree(TypeTreeTransfer& stream) { (void)stream; }                 \
+    void Class::TransferStreamedReadSwapped(StreamedReadSwappedTransfer& stream) { (void)stream; } \
+    void Class::TransferChecked(CheckedReadTransfer& stream) { (void)stream; }
