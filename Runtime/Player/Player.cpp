@@ -1,8 +1,18 @@
 #include "Runtime/Player/Player.h"
 
+#include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/EngineMessageTable.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectModelHooks.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Core/InitCleanup.h"
@@ -15,6 +25,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/MainThread.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #ifndef PALVO_ENGINE_VERSION
@@ -53,23 +64,80 @@ void RegisterBuiltinResourcePaths(const std::string& applicationFolder)
     pm.SetPathRemap(extra, "Resources/palvo_builtin_extra");
 }
 
+// Loads the manager of one slot from the managers file. The object (or null when nothing
+// could be loaded) goes into the slot.
+void LoadGlobalManagerSlot(int slot)
+{
+    Object* manager = nullptr;
+    // The persistent manager resolves local identifier slot + 1 of the managers file once
+    // serialized files can be read; until then nothing loads.
+    SetManagerByIndex(slot, manager);
+}
+
 // The first stage of loading the global managers: player, input, build, graphics, quality and
 // runtime-initialise-on-load managers, in this order.
 std::string LoadGlobalManagersNoGraphics(const std::string&)
 {
-    static const int kSlots[6] = {0, 1, 10, 6, 11, 19};
+    static const int kSlots[6] = {kPlayerSettings, kInputManager, kBuildSettings, kGraphicsSettings, kQualitySettings,
+                                  kRuntimeInitializeOnLoadManager};
     for (int i = 0; i < 6; ++i)
     {
-        // No manager can be read from the file until serialized files are readable.
-        const bool loaded = false;
-        if (!loaded)
+        const int slot = kSlots[i];
+        LoadGlobalManagerSlot(slot);
+        Object* manager = GetManagerPtrFromContext(slot);
+        const int32_t expected = GetManagerContext().classIDs[slot];
+        if (manager == nullptr || expected < 0 || !Object::IsDerivedFrom(manager->GetClassID(), expected))
         {
             char text[96];
-            std::snprintf(text, sizeof(text), "Could..... not preload global game manager #%i   i=%i", kSlots[i], i);
+            std::snprintf(text, sizeof(text), "Could..... not preload global game manager #%i   i=%i", slot, i);
             return text;
         }
     }
     return std::string();
+}
+
+void SetAudioPaused(bool paused)
+{
+    if (IAudio* audio = GetIAudio())
+        audio->SetPause(paused);
+}
+
+void DestroyObjectImmediate(Object* object)
+{
+    const GameObjectOperationHooks* operations = GetGameObjectOperationHooks();
+    if (operations != nullptr && operations->destroyObjectImmediate != nullptr)
+        operations->destroyObjectImmediate(object);
+    else
+        DestroyObjectLowLevel(object);
+}
+
+void DeleteObjectDirectly(Object* object)
+{
+    Object::CleanupForDestroy(object);
+    Object::DeleteObjectInternal(object);
+}
+
+// One pass over a fresh list of every live object; objects gone meanwhile are skipped.
+template<class Action>
+void ForEachLiveObject(Action action)
+{
+    std::vector<int32_t> ids;
+    CollectAllLiveInstanceIDs(ids);
+    for (int32_t id : ids)
+    {
+        if (Object* object = Object::IDToPointer(id))
+            action(object);
+    }
+}
+
+bool IsGameObject(const Object* object)
+{
+    return Object::IsDerivedFrom(object->GetClassID(), Palvo::GameObject::kClassID);
+}
+
+bool IsGameManager(const Object* object)
+{
+    return Object::IsDerivedFrom(object->GetClassID(), GameManager::kClassID);
 }
 }
 
@@ -137,10 +205,13 @@ void EngineStaticCleanup()
 bool InitializeEngine()
 {
     SetCurrentThreadAsMainThread();
-    // Engine classes, messages and managers register here with the object model.
+    RegisterAllClasses();
+    CreateEngineMessageTables();
+    InitializeManagerContext();
     CreateTempBufferPool();
     RunModuleStartupCallbacks();
     CreateScreenManager();
+    InitializeAllClasses();
     return true;
 }
 
@@ -181,8 +252,10 @@ bool InitializeEngineGraphics()
     if (s_GraphicsInitialized)
         return true;
     ConsolePrintf("Initialize engine version: %s\n", GetEngineVersionText());
-    // The job system, shader defaults, per-class post-initialisation, the message table,
-    // built-in resources and preloaded shaders start here as their subsystems arrive.
+    // The job system and the shader defaults start here once they exist.
+    PostInitializeAllClasses();
+    BuildEngineMessageTable();
+    // Built-in resources, the error shader and the graphics settings' preloaded shaders follow.
     GetGlobalCallbacks().clearIntermediateRenderers.Register(&ClearIntermediateRenderers);
     s_GraphicsInitialized = true;
     GetGlobalCallbacks().graphicsInitialized.Invoke();
@@ -219,10 +292,21 @@ void PlayerLoadFirstScene()
 
 void SetPlayerPause(int state, bool sendCallbacks)
 {
-    if (state == s_PlayerPause)
+    if (state == s_PlayerPause || GetBuildSettingsPtr() == nullptr)
         return;
-    // Pausing needs the build settings; they are part of the build once global managers load.
-    (void)sendCallbacks;
+    SetAudioPaused(state != kPlayerRunning);
+    // The time manager marks the first frame after the change here once it exists.
+    if (state == kPlayerPaused)
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            screen->SetCursorInside(false);
+            screen->SetCursorLocked(false);
+        }
+    }
+    s_PlayerPause = state;
+    if ((state == kPlayerRunning || state == kPlayerPaused) && sendCallbacks)
+        GetGlobalCallbacks().playerPauseChanged.Invoke(state == kPlayerPaused);
 }
 
 int GetPlayerPause()
@@ -230,29 +314,101 @@ int GetPlayerPause()
     return s_PlayerPause;
 }
 
-void SetPlayerFocus(bool)
+void SetPlayerFocus(bool focused)
 {
-    // Focus messages need the build settings and game objects.
+    BuildSettings* build = GetBuildSettingsPtr();
+    if (build == nullptr)
+        return;
+    // Data older than this version never received focus messages.
+    static const bool s_SendFocus = build->GetNumericVersion() > VersionStringToNumber("2.6.1f3");
+    if (!s_SendFocus)
+        return;
+    int32_t value = focused ? 1 : 0;
+    MessageData data(kMessageDataBool, &value);
+    Palvo::SendMessageToEveryActiveGameObject(kOnApplicationFocus, data);
 }
 
 void SetRunInBackground(bool)
 {
-    // A player setting; stored once player settings exist.
+    if (IVRInterface* vr = GetVRInterface())
+    {
+        if (vr->IsVREnabled())
+        {
+            LogDebugMessage("Cannot set Application.runInBackground. runInBackground is always true while Virtual Reality is enabled.", 0, __FILE__, 494, kLogScriptingWarning, 0, 0);
+            return;
+        }
+    }
+    // Stored in the player settings, and resuming the player, once they exist.
 }
 
 void UpdateMouseInsideScreen()
 {
+    // Compares the input manager's mouse position with the screen once the input manager exists.
 }
 
-bool PlayerSendQuit(bool)
+bool PlayerSendQuit(bool forceQuit)
 {
-    // Without player settings there is nobody to ask.
+    if (GetManagerPtrFromContext(kPlayerSettings) == nullptr)
+        return true;
+    // The input manager's quit-requested flag is set here and read back after the message.
+    MessageData data;
+    Palvo::SendMessageToEveryActiveGameObject(kOnApplicationQuit, data);
+    (void)forceQuit;
+    if (IAudio* audio = GetIAudio())
+        audio->StopVideoTextures();
+    for (int slot : {kNetworkManager, kMasterServerInterface})
+    {
+        if (Object* manager = GetManagerPtrFromContext(slot))
+            static_cast<GameManager*>(manager)->NetworkShutdown();
+    }
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetCursorLocked(false);
+        screen->SetShowCursor(true);
+    }
     return true;
 }
 
 void DestroyAllObjectsAtShutdown()
 {
     GetGlobalCallbacks().beforeDestroyAllObjects.Invoke();
+
+    ForEachLiveObject([](Object* object) {
+        if (IsGameObject(object) && (object->GetHideFlags() & kHideFlagsDontSave) == 0 && !object->IsPersistent())
+            DestroyObjectImmediate(object);
+    });
+    ForEachLiveObject([](Object* object) {
+        if (IsGameObject(object) && !object->IsPersistent())
+            DestroyObjectImmediate(object);
+    });
+
+    LockObjectRegistry();
+    if (ITextRendering* text = GetITextRendering())
+        text->Cleanup();
+    if (TempBufferPool* pool = GetTempBufferPool())
+        pool->ReleaseAll();
+    ForEachLiveObject([](Object* object) {
+        if (!IsGameManager(object) && (object->GetHideFlags() & kHideFlagsDontSave) == 0)
+            DeleteObjectDirectly(object);
+    });
+    ForEachLiveObject([](Object* object) {
+        if (!IsGameManager(object))
+            DeleteObjectDirectly(object);
+    });
+    // The player settings in slot 0 outlive the other managers.
+    for (int slot = kManagerCount - 1; slot >= 1; --slot)
+    {
+        Object* manager = GetManagerPtrFromContext(slot);
+        if (manager == nullptr)
+            continue;
+        const PersistentManagerHooks* pm = GetPersistentManagerHooks();
+        if (pm != nullptr && pm->makeObjectUnpersistent != nullptr)
+            pm->makeObjectUnpersistent(manager->GetInstanceID(), false);
+        DeleteObjectDirectly(manager);
+        SetManagerByIndex(slot, nullptr);
+    }
+    ForEachLiveObject([](Object* object) { DeleteObjectDirectly(object); });
+    UnlockObjectRegistry();
 }
 
 bool CleanupEngineGraphics()
@@ -267,9 +423,11 @@ void CleanupEngine()
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
     DestroyAllObjectsAtShutdown();
+    CleanupAllClasses();
     RunModuleShutdownCallbacks();
     DestroyTempBufferPool();
     CleanupEngineGraphics();
+    CleanupCursorRecord();
     DestroyScreenManager();
     CleanupLogging();
 }

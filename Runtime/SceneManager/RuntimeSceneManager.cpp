@@ -1,6 +1,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Core/InitCleanup.h"
 
 namespace
@@ -29,7 +30,11 @@ RuntimeSceneManager::~RuntimeSceneManager()
 
 RuntimeScene* RuntimeSceneManager::CreateInitialScene()
 {
-    RuntimeScene* scene = new RuntimeScene(m_NextHandle++, std::string());
+    static const uint8_t kNoIdentifier[16] = {};
+    LockObjectRegistry();
+    const int32_t handle = Object::NextRuntimeInstanceIDNoLock();
+    UnlockObjectRegistry();
+    RuntimeScene* scene = new RuntimeScene(handle, std::string(), std::string(), kNoIdentifier, -1);
     m_Scenes.push_back(scene);
     m_ActiveScene = scene;
     return scene;

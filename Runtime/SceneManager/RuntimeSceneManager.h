@@ -3,18 +3,7 @@
 #include <string>
 #include <vector>
 
-// A scene known to the scene manager.
-class RuntimeScene
-{
-public:
-    RuntimeScene(int handle, const std::string& path) : m_Handle(handle), m_Path(path) {}
-    int GetHandle() const { return m_Handle; }
-    const std::string& GetPath() const { return m_Path; }
-
-private:
-    int m_Handle;
-    std::string m_Path;
-};
+#include "Runtime/BaseClasses/RuntimeScene.h"
 
 // Keeps the scenes in the order they were added; the last one is the most recently started.
 class RuntimeSceneManager
@@ -34,7 +23,6 @@ private:
     std::vector<RuntimeScene*> m_Scenes;
     std::vector<RuntimeScene*> m_ScenesToUnload;
     RuntimeScene* m_ActiveScene = nullptr;
-    int m_NextHandle = 1;
 };
 
 // The process-wide scene manager: exists from engine static start to static clean-up.
