@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "Tests/Kovra/Gc/GcTestSupport.h"
+
+using namespace kovra::gc;
+using kovra::os::Event;
+using kovra::os::kWaitSignaled;
+
+namespace
+{
+struct NullArgument
+{
+    std::string parameter;
+};
+
+[[noreturn]] void ThrowNullArgument(const char* parameter) { throw NullArgument{parameter}; }
+
+class Collector : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GarbageCollector::Initialize();
+        RuntimeHooks hooks = GetRuntimeHooks();
+        hooks.raiseArgumentNull = ThrowNullArgument;
+        hooks.runFinalizer = &Collector::Finalize;
+        SetRuntimeHooks(hooks);
+    }
+    void TearDown() override { GarbageCollector::UninitializeFinalizers(); }
+
+    // Finalizable objects carry a tag in their first word.
+    static void Finalize(void* object)
+    {
+        uintptr_t tag = *static_cast<uintptr_t*>(object);
+        {
+            std::lock_guard<std::mutex> lock(s_Mutex);
+            char name[32] = {};
+            pthread_getname_np(pthread_self(), name, sizeof(name));
+            s_ThreadName = name;
+            s_FinalizerThread = kovra::os::Thread::GetCurrentThread();
+            s_Finalized.insert(tag);
+        }
+        if (s_Entered != nullptr)
+            s_Entered->Set();
+        if (s_Release != nullptr && tag == 100)
+            s_Release->Wait(false);
+        if (tag == 1)
+            throw std::runtime_error("finalizer failed");
+    }
+
+    static void MakeFinalizable(std::initializer_list<uintptr_t> tags, uintptr_t suppressedTag = 0)
+    {
+        OnCollectorThread([&] {
+            for (uintptr_t tag : tags)
+            {
+                uintptr_t* object = static_cast<uintptr_t*>(GC_MALLOC(32));
+                *object = tag;
+                GarbageCollector::RegisterFinalizer(object);
+                if (tag == suppressedTag)
+                    GarbageCollector::SuppressFinalizer(object);
+            }
+        });
+    }
+
+    static std::set<uintptr_t> Finalized()
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        return s_Finalized;
+    }
+
+    static inline std::mutex s_Mutex;
+    static inline std::set<uintptr_t> s_Finalized;
+    static inline std::string s_ThreadName;
+    static inline void* s_FinalizerThread = nullptr;
+    static inline Event* s_Entered = nullptr;
+    static inline Event* s_Release = nullptr;
+};
+
+template <typename F>
+bool Eventually(F predicate)
+{
+    for (int i = 0; i < 2500; ++i)
+    {
+        if (predicate())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return predicate();
+}
+}
+
+TEST_F(Collector, FinalizersRunOnTheFinalizerThread)
+{
+    Event entered(true, false);
+    s_Entered = &entered;
+    GarbageCollector::InitializeFinalizer();
+    MakeFinalizable({7});
+    GarbageCollector::Collect();
+    ASSERT_EQ(entered.Wait(10000, false), kWaitSignaled);
+    EXPECT_EQ(Finalized(), std::set<uintptr_t>{7});
+    EXPECT_EQ(s_ThreadName, "GC Finalizer");
+    EXPECT_TRUE(GarbageCollector::IsFinalizerThread(s_FinalizerThread));
+    EXPECT_FALSE(GarbageCollector::IsFinalizerThread(kovra::os::Thread::GetCurrentThread()));
+    EXPECT_FALSE(GarbageCollector::IsFinalizerThread(nullptr));
+    s_Entered = nullptr;
+}
+
+TEST_F(Collector, SuppressedAndFailingFinalizers)
+{
+    GarbageCollector::InitializeFinalizer();
+    MakeFinalizable({1, 2, 3}, 2);
+    GarbageCollector::Collect();
+    // Shutting the thread down runs one last pass over whatever the collection queued.
+    GarbageCollector::UninitializeFinalizers();
+    EXPECT_EQ(Finalized(), (std::set<uintptr_t>{1, 3}));
+}
+
+TEST_F(Collector, TwoNotificationsGiveOnePass)
+{
+    Event entered(true, false), release(true, false);
+    s_Entered = &entered;
+    s_Release = &release;
+    GarbageCollector::InitializeFinalizer();
+    MakeFinalizable({100});
+    GarbageCollector::Collect();
+    // The finalizer thread is now busy in its first pass, inside the finalizer of object 100.
+    ASSERT_EQ(entered.Wait(10000, false), kWaitSignaled);
+    EXPECT_EQ(GarbageCollector::FinalizerPassCount(), 0u);
+    GarbageCollector::NotifyFinalizers();
+    GarbageCollector::NotifyFinalizers();
+    release.Set();
+    ASSERT_TRUE(Eventually([] { return GarbageCollector::FinalizerPassCount() >= 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(GarbageCollector::FinalizerPassCount(), 2u);
+    s_Entered = nullptr;
+    s_Release = nullptr;
+}
+
+TEST_F(Collector, NullObjectsRaiseArgumentNull)
+{
+    for (auto call : {&GarbageCollector::RegisterFinalizer, &GarbageCollector::SuppressFinalizer})
+    {
+        try
+        {
+            call(nullptr);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const NullArgument& e)
+        {
+            EXPECT_EQ(e.parameter, "obj");
+        }
+    }
+}
+
+TEST_F(Collector, FixedMemoryIsZeroedScannedAndNeverCollected)
+{
+    void** fixed = nullptr;
+    void** link = static_cast<void**>(malloc(sizeof(void*)));
+    OnCollectorThread([&] {
+        fixed = static_cast<void**>(AllocateFixed(16 * sizeof(void*), 0));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(fixed[i], nullptr);
+        void* object = GC_MALLOC(40);
+        StoreObjectReference(&fixed[3], object);
+        // The link lives in memory the collector does not scan, and holds the address inverted.
+        GarbageCollector::AddWeakLink(link, object);
+    });
+    GarbageCollector::Collect();
+    OnCollectorThread([&] {
+        EXPECT_NE(GarbageCollector::GetWeakLink(link), nullptr);
+        EXPECT_EQ(GarbageCollector::GetWeakLink(link), fixed[3]);
+        fixed[3] = nullptr;
+    });
+    GarbageCollector::Collect();
+    EXPECT_EQ(GarbageCollector::GetWeakLink(link), nullptr);
+    EXPECT_EQ(*link, nullptr);
+    GarbageCollector::RemoveWeakLink(link);
+    free(link);
+    FreeFixed(fixed);
+    FreeFixed(nullptr);
+}
+
+TEST_F(Collector, WeakLinksOutsideTheHeap)
+{
+    int local = 5;
+    void* link = nullptr;
+    GarbageCollector::AddWeakLink(&link, &local);
+    EXPECT_NE(link, &local); // stored inverted
+    EXPECT_EQ(GarbageCollector::GetWeakLink(&link), &local);
+    GarbageCollector::Collect();
+    EXPECT_EQ(GarbageCollector::GetWeakLink(&link), &local);
+    GarbageCollector::RemoveWeakLink(&link);
+    EXPECT_EQ(link, nullptr);
+    EXPECT_EQ(GarbageCollector::GetWeakLink(&link), nullptr);
+}
+
+TEST_F(Collector, TypedDescriptors)
+{
+    const uintptr_t bitmap[1] = {0x5};
+    EXPECT_NE(GarbageCollector::BuildTypedDescriptor(bitmap, 3), 0u);
+    EXPECT_EQ(GarbageCollector::BuildTypedDescriptor(bitmap, 30), 0u);
+    EXPECT_EQ(GarbageCollector::BuildTypedDescriptor(bitmap, 64), 0u);
+}
+
+TEST_F(Collector, StopWorldSuspendsRegisteredThreads)
+{
+    std::atomic<uint64_t> counter{0};
+    std::atomic<bool> done{false};
+    std::atomic<bool> registered{false};
+    auto spin = [&] {
+        GarbageCollector::RegisterThread(nullptr);
+        registered = true;
+        while (!done.load())
+            counter.fetch_add(1);
+        GarbageCollector::UnregisterThread();
+    };
+    kovra::os::Thread thread;
+    thread.Run([](void* f) { (*static_cast<decltype(spin)*>(f))(); }, &spin);
+    ASSERT_TRUE(Eventually([&] { return registered.load() && counter.load() > 1000; }));
+
+    GarbageCollector::StopWorld();
+    uint64_t before = counter.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    uint64_t after = counter.load();
+    GarbageCollector::StartWorld();
+    EXPECT_EQ(before, after);
+    EXPECT_TRUE(Eventually([&] { return counter.load() > after; }));
+    done = true;
+    thread.Join();
+}
+
+TEST_F(Collector, DisableSuppressesCollection)
+{
+    GarbageCollector::Disable();
+    size_t before = GC_get_gc_no();
+    GarbageCollector::Collect();
+    EXPECT_EQ(GC_get_gc_no(), before);
+    GarbageCollector::Enable();
+    GarbageCollector::Collect();
+    EXPECT_GT(GC_get_gc_no(), before);
+}

@@ -1,0 +1,1 @@
+int kovra_test_native_answer(void) { return 42; }

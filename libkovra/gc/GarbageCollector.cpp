@@ -1,0 +1,230 @@
+#include "libkovra/gc/GarbageCollector.h"
+
+#define GC_THREADS 1
+#include <gc/gc.h>
+#include <gc/gc_gcj.h>
+#include <gc/gc_mark.h>
+#include <gc/gc_typed.h>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+
+#include "libkovra/os/Threading.h"
+
+namespace kovra::gc
+{
+namespace
+{
+[[noreturn]] void DefaultRaiseArgumentNull(const char* parameterName)
+{
+    throw std::invalid_argument(parameterName);
+}
+
+void* DefaultAttachThread()
+{
+    GarbageCollector::RegisterThread(nullptr);
+    return os::Thread::GetCurrentThread();
+}
+
+void DefaultDetachThread(void*) { GarbageCollector::UnregisterThread(); }
+
+RuntimeHooks g_Hooks = {DefaultRaiseArgumentNull, nullptr, DefaultAttachThread, DefaultDetachThread, nullptr, nullptr};
+
+void OnCollectionEvent(GC_EventType event)
+{
+    if (g_Hooks.gcEvent != nullptr)
+        g_Hooks.gcEvent(static_cast<int>(event));
+}
+
+void OnHeapResize(GC_word newSize)
+{
+    if (g_Hooks.heapResize != nullptr)
+        g_Hooks.heapResize(static_cast<size_t>(newSize));
+}
+
+std::once_flag g_InitializeOnce;
+
+// Finalizer thread state; created once and kept for the life of the process.
+struct FinalizerState
+{
+    os::Thread* thread = nullptr;
+    os::Semaphore* workPending = nullptr;
+    os::Event* started = nullptr;
+    std::atomic<bool> shutdown{false};
+    std::atomic<void*> managedThread{nullptr};
+    std::atomic<uint32_t> passes{0};
+};
+FinalizerState g_Finalizer;
+
+void RunFinalizer(void* object, void*)
+{
+    if (g_Hooks.runFinalizer == nullptr)
+        return;
+    try
+    {
+        g_Hooks.runFinalizer(object);
+    }
+    catch (...)
+    {
+        // A finalizer's exception is dropped; the next object is finalized as usual.
+    }
+}
+
+void FinalizerThreadMain(void*)
+{
+    void* managedThread = g_Hooks.attachThread();
+    g_Finalizer.managedThread.store(managedThread);
+    os::Thread::GetCurrentThread()->SetName("GC Finalizer");
+    g_Finalizer.started->Set();
+    while (!g_Finalizer.shutdown.load())
+    {
+        g_Finalizer.workPending->Wait(false);
+        GarbageCollector::InvokeFinalizers();
+        g_Finalizer.passes.fetch_add(1);
+    }
+    g_Hooks.detachThread(managedThread);
+}
+
+void* RevealLink(void* link)
+{
+    uintptr_t word = *static_cast<uintptr_t*>(link);
+    return reinterpret_cast<void*>(~word);
+}
+}
+
+void SetRuntimeHooks(const RuntimeHooks& hooks) { g_Hooks = hooks; }
+const RuntimeHooks& GetRuntimeHooks() { return g_Hooks; }
+
+void* AllocateFixed(size_t size, Descriptor) { return GC_MALLOC_UNCOLLECTABLE(size); }
+
+void FreeFixed(void* pointer)
+{
+    if (pointer != nullptr)
+        GC_FREE(pointer);
+}
+
+void GarbageCollector::Initialize()
+{
+    std::call_once(g_InitializeOnce, [] {
+        GC_set_no_dls(1);
+        GC_set_on_collection_event(OnCollectionEvent);
+        GC_set_on_heap_resize(OnHeapResize);
+        GC_INIT();
+        GC_set_finalize_on_demand(1);
+        GC_set_finalizer_notifier(&GarbageCollector::NotifyFinalizers);
+        GC_allow_register_threads();
+        GC_init_gcj_malloc(0, nullptr);
+    });
+}
+
+void GarbageCollector::Collect() { GC_gcollect(); }
+void GarbageCollector::Disable() { GC_disable(); }
+void GarbageCollector::Enable() { GC_enable(); }
+void GarbageCollector::StopWorld() { GC_stop_world_external(); }
+void GarbageCollector::StartWorld() { GC_start_world_external(); }
+
+bool GarbageCollector::RegisterThread(void* stackBaseHint)
+{
+    GC_stack_base base;
+    if (GC_get_stack_base(&base) != GC_SUCCESS)
+        base.mem_base = stackBaseHint;
+    int result = GC_register_my_thread(&base);
+    return result == GC_SUCCESS || result == GC_DUPLICATE;
+}
+
+bool GarbageCollector::UnregisterThread() { return GC_unregister_my_thread() == GC_SUCCESS; }
+
+Descriptor GarbageCollector::BuildTypedDescriptor(const uintptr_t* bitmap, size_t bitCount)
+{
+    if (bitCount >= 30)
+        return 0;
+    return GC_make_descriptor(reinterpret_cast<const GC_word*>(bitmap), bitCount);
+}
+
+void GarbageCollector::AddWeakLink(void** link, void* object)
+{
+    *reinterpret_cast<uintptr_t*>(link) = ~reinterpret_cast<uintptr_t>(object);
+    if (GC_base(object) != nullptr)
+        GC_general_register_disappearing_link(link, object);
+}
+
+void GarbageCollector::RemoveWeakLink(void** link)
+{
+    void* target = GetWeakLink(link);
+    if (target != nullptr && GC_base(target) != nullptr)
+        GC_unregister_disappearing_link(link);
+    *link = nullptr;
+}
+
+void* GarbageCollector::GetWeakLink(void** link)
+{
+    // Under the allocation lock a collection cannot clear the link half-way through the read.
+    void* object = GC_call_with_alloc_lock(RevealLink, link);
+    return object == reinterpret_cast<void*>(~uintptr_t(0)) ? nullptr : object;
+}
+
+void GarbageCollector::RegisterFinalizer(void* object)
+{
+    if (object == nullptr)
+    {
+        g_Hooks.raiseArgumentNull("obj");
+        return;
+    }
+    GC_register_finalizer_no_order(object, RunFinalizer, nullptr, nullptr, nullptr);
+}
+
+void GarbageCollector::SuppressFinalizer(void* object)
+{
+    if (object == nullptr)
+    {
+        g_Hooks.raiseArgumentNull("obj");
+        return;
+    }
+    GC_register_finalizer_no_order(object, nullptr, nullptr, nullptr, nullptr);
+}
+
+void GarbageCollector::InitializeFinalizer()
+{
+    Initialize();
+    g_Finalizer.shutdown.store(false);
+    g_Finalizer.workPending = new os::Semaphore(0, 1);
+    g_Finalizer.started = new os::Event(false, false);
+    g_Finalizer.thread = new os::Thread();
+    g_Finalizer.thread->Run(FinalizerThreadMain, nullptr);
+    g_Finalizer.started->Wait(false);
+}
+
+void GarbageCollector::UninitializeFinalizers()
+{
+    if (g_Finalizer.thread == nullptr)
+        return;
+    g_Finalizer.shutdown.store(true);
+    g_Finalizer.workPending->Post(1);
+    g_Finalizer.thread->Join();
+    delete g_Finalizer.thread;
+    delete g_Finalizer.started;
+    delete g_Finalizer.workPending;
+    g_Finalizer.thread = nullptr;
+    g_Finalizer.started = nullptr;
+    g_Finalizer.workPending = nullptr;
+    g_Finalizer.managedThread.store(nullptr);
+}
+
+int GarbageCollector::InvokeFinalizers() { return GC_invoke_finalizers(); }
+
+bool GarbageCollector::IsFinalizerThread(void* managedThread)
+{
+    return managedThread != nullptr && managedThread == g_Finalizer.managedThread.load();
+}
+
+uint32_t GarbageCollector::FinalizerPassCount() { return g_Finalizer.passes.load(); }
+
+void GarbageCollector::NotifyFinalizers()
+{
+    // The semaphore holds at most one pending wake-up: notifications that arrive while one is
+    // pending collapse into it, and that one pass runs every queued finalizer.
+    if (os::Semaphore* pending = g_Finalizer.workPending)
+        pending->Post(1);
+}
+}

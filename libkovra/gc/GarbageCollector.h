@@ -1,0 +1,68 @@
+#pragma once
+// The runtime's layer over the conservative collector: set-up, fixed (scanned, never collected)
+// memory, collection control, thread registration, weak links, finalizers and their thread.
+#include <cstddef>
+#include <cstdint>
+
+namespace kovra::gc
+{
+using Descriptor = uintptr_t;
+
+// What the collector layer needs of the object and thread layers; they install these at start-up.
+struct RuntimeHooks
+{
+    // Raises System.ArgumentNullException for the parameter; does not return.
+    void (*raiseArgumentNull)(const char* parameterName);
+    // Runs the object's Finalize through the managed invoke path.
+    void (*runFinalizer)(void* object);
+    // Attaches the calling thread to the current domain; gives its managed thread object.
+    void* (*attachThread)();
+    void (*detachThread)(void* managedThread);
+    void (*gcEvent)(int eventCode);
+    void (*heapResize)(size_t newSize);
+};
+void SetRuntimeHooks(const RuntimeHooks& hooks);
+const RuntimeHooks& GetRuntimeHooks();
+
+// Scanned for references, never collected, zero-filled. The descriptor is not used.
+void* AllocateFixed(size_t size, Descriptor descriptor);
+void FreeFixed(void* pointer);
+
+// With this collector a reference store needs no barrier.
+inline void** StoreObjectReference(void** slot, void* object)
+{
+    *slot = object;
+    return slot;
+}
+
+class GarbageCollector
+{
+public:
+    static void Initialize();
+    static void Collect();
+    static void Disable();
+    static void Enable();
+    // Suspend every registered thread but the caller, holding the allocation lock until StartWorld.
+    static void StopWorld();
+    static void StartWorld();
+    static bool RegisterThread(void* stackBaseHint);
+    static bool UnregisterThread();
+    // One bit per pointer-sized word, set for words holding references; 0 when bitCount >= 30.
+    static Descriptor BuildTypedDescriptor(const uintptr_t* bitmap, size_t bitCount);
+
+    static void AddWeakLink(void** link, void* object);
+    static void RemoveWeakLink(void** link);
+    static void* GetWeakLink(void** link);
+
+    static void RegisterFinalizer(void* object);
+    static void SuppressFinalizer(void* object);
+    static void InitializeFinalizer();
+    static void UninitializeFinalizers();
+    static int InvokeFinalizers();
+    static bool IsFinalizerThread(void* managedThread);
+    // Wake-ups of the finalizer thread that ran a pass.
+    static uint32_t FinalizerPassCount();
+    // The collector's notifier: wakes the finalizer thread.
+    static void NotifyFinalizers();
+};
+}
