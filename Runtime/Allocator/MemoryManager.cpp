@@ -37,7 +37,7 @@ constexpr size_t kReportLineCapacity = 10 * 1024;
 
 // The manager and the allocators it creates live here, never on the heap: the manager must work
 // before any heap does.
-alignas(64) unsigned char s_Reserve[24 * 1024];
+alignas(64) unsigned char s_Reserve[64 * 1024];
 size_t s_ReserveUsed = 0;
 MemoryManager* s_Manager = nullptr;
 

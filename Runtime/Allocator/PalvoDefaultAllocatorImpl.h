@@ -53,7 +53,12 @@ void* PalvoDefaultAllocator<LLAlloc>::Reallocate(void* block, size_t size, int a
     }
     const size_t oldSize = AllocationHeader::Size(block);
     const size_t oldGap = AllocationHeader::Gap(block);
-    void* system = LLAlloc::Realloc(AllocationHeader::SystemBlock(block), AllocationHeader::SystemSize(size, alignment));
+    // The kept bytes must survive the system reallocation at their old offset before they move.
+    const size_t kept = size < oldSize ? size : oldSize;
+    size_t systemSize = AllocationHeader::SystemSize(size, alignment);
+    if (systemSize < oldGap + AllocationHeader::kHeaderSize + kept)
+        systemSize = oldGap + AllocationHeader::kHeaderSize + kept;
+    void* system = LLAlloc::Realloc(AllocationHeader::SystemBlock(block), systemSize);
     if (system == nullptr)
     {
         // The old block is untouched and stays ours.
@@ -63,7 +68,7 @@ void* PalvoDefaultAllocator<LLAlloc>::Reallocate(void* block, size_t size, int a
     const size_t newGap = AllocationHeader::GapFor(system, alignment);
     uint8_t* bytes = static_cast<uint8_t*>(system);
     if (newGap != oldGap)
-        std::memmove(bytes + newGap + AllocationHeader::kHeaderSize, bytes + oldGap + AllocationHeader::kHeaderSize, size < oldSize ? size : oldSize);
+        std::memmove(bytes + newGap + AllocationHeader::kHeaderSize, bytes + oldGap + AllocationHeader::kHeaderSize, kept);
     void* user = AllocationHeader::Write(system, size, alignment);
     RegisterBlock(user, size);
     return user;

@@ -59,7 +59,7 @@ Indices Split(const void* pointer)
 
 PointerRegistry::Entry* PointerRegistry::FindEntry(uint32_t highWord) const
 {
-    for (int i = 0; i < kEntries; ++i)
+    for (int i = 0; i < m_EntriesInUse; ++i)
     {
         if (m_Entries[i].root != nullptr && m_Entries[i].highWord == highWord)
             return const_cast<Entry*>(&m_Entries[i]);
@@ -80,9 +80,18 @@ bool PointerRegistry::Register(const void* pointer)
         }
         if (entry == nullptr)
         {
-            LogDebugMessage("Using memoryadresses from more that 16GB of memory", 0, "", __LINE__, kLogError, 0, 0);
+            // The logger allocates, and its blocks may land in yet another area.
+            static thread_local bool reporting = false;
+            if (!reporting)
+            {
+                reporting = true;
+                LogDebugMessage("Using memoryadresses from more that 16GB of memory", 0, "", __LINE__, kLogError, 0, 0);
+                reporting = false;
+            }
             return false;
         }
+        if (entry - m_Entries >= m_EntriesInUse)
+            m_EntriesInUse = static_cast<int>(entry - m_Entries) + 1;
         entry->root = NewNode<Level1>(m_BookkeepingBytes);
         if (entry->root == nullptr)
             return false;

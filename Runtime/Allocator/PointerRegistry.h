@@ -3,13 +3,19 @@
 #include <cstddef>
 #include <cstdint>
 
-// One bit per 16 bytes of address space, in a four-level tree under up to five 32-bit high words,
-// so that an allocator can answer "is this one of my blocks?" with a few dependent loads.
+// One bit per 16 bytes of address space, in a four-level tree under a fixed number of 32-bit high
+// words, so that an allocator can answer "is this one of my blocks?" with a few dependent loads.
+// Linux scatters mappings (thread arenas, large blocks) over more 4 GiB areas than a phone does,
+// and the sanitizer's allocator uses one area per size class, hence the entry counts.
 // Not thread-safe: the owning allocator locks around it.
 class PointerRegistry
 {
 public:
-    static constexpr int kEntries = 5;
+#if defined(PALVO_ASAN)
+    static constexpr int kEntries = 256;
+#else
+    static constexpr int kEntries = 64;
+#endif
 
     PointerRegistry() = default;
     PointerRegistry(const PointerRegistry&) = delete;
@@ -38,5 +44,6 @@ private:
     Entry* FindEntry(uint32_t highWord) const;
 
     Entry m_Entries[kEntries];
+    int m_EntriesInUse = 0;  // entries at and above this index have never been used
     size_t m_BookkeepingBytes = 0;
 };
