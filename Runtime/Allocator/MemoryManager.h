@@ -29,6 +29,80 @@ void CleanupMainThreadMemory();
 // Per-frame upkeep of the allocators; the clean-up flag is set once, at the final clean-up.
 void MemoryManagerFrameMaintenance(bool cleanup);
 
+// The process-wide allocation operators route here (label NewDelete, 16-byte aligned).
+void* GlobalNewOverride(size_t size);
+void* GlobalNewArrayOverride(size_t size);
+void* GlobalNewNothrowOverride(size_t size) noexcept;
+void GlobalDeleteOverride(void* block) noexcept;
+void GlobalDeleteArrayOverride(void* block) noexcept;
+
+class BaseAllocator;
+class StackAllocator;
+template<class T>
+class TLSAllocator;
+template<class LLAlloc>
+class DynamicHeapAllocator;
+struct LowLevelAllocator;
+
+// Maps every label to its allocator and routes requests there. It exists before the first static
+// initialiser allocates: until the main thread initialises its memory, and again after the final
+// clean-up, one fallback heap serves every label.
+class MemoryManager
+{
+public:
+    static constexpr int kMaxAllocators = 16;
+    static constexpr int kCustomSlots = 512;
+
+    MemoryManager();
+
+    void* Allocate(size_t size, size_t alignment, int32_t label, uint32_t options, const char* file, int line);
+    void* Reallocate(void* block, size_t size, size_t alignment, int32_t label, uint32_t options, const char* file, int line);
+    void Deallocate(void* block, int32_t label);
+
+    // Every engine thread runs these at its start (size 0: the default stack block) and its end.
+    void ThreadInitialize(size_t size = 0);
+    void ThreadCleanup();
+    void FrameMaintenance(bool cleanup);
+    void SetTempAllocatorSize(size_t size);
+    void TempAllocatorFrameMaintenance();
+
+    BaseAllocator* GetAllocator(int32_t label) const;
+    BaseAllocator* FindOwningAllocator(const void* pointer) const;
+    BaseAllocator* GetFallbackAllocator() const;
+    int GetAllocatorCount() const { return m_NumAllocators; }
+    BaseAllocator* GetListedAllocator(int index) const { return m_Allocators[index]; }
+    bool IsActive() const { return m_Active; }
+    // Allocations under labels 0-3 made while inactive, less their frees.
+    int GetPreSetupTempAllocationCount() const { return m_PreSetupTempAllocations; }
+
+    void ReportOutOfMemory(size_t size, size_t alignment, int32_t label, int line, const char* file);
+    // Appends the per-allocator overview to text (bounded by capacity, always terminated).
+    void AppendMemoryOverview(char* text, size_t capacity) const;
+
+private:
+    void InitializeAllocators();
+    void DeallocateByOwner(void* block, int32_t label);
+    BaseAllocator* LabelAllocator(int32_t label) const;
+    void* AllocateInternal(size_t size, size_t alignment, int32_t label, uint32_t options, const char* file, int line, int depth);
+    void* ReallocateInternal(void* block, size_t size, size_t alignment, int32_t label, uint32_t options, const char* file, int line, int depth);
+
+    int32_t m_NumAllocators = 0;
+    bool m_Initialized = false;
+    bool m_Active = false;
+    TLSAllocator<StackAllocator>* m_TempAllocator = nullptr;
+    DynamicHeapAllocator<LowLevelAllocator>* m_FallbackAllocator = nullptr;
+    int32_t m_PreSetupTempAllocations = 0;
+    BaseAllocator* m_Allocators[kMaxAllocators] = {};
+    // Allocators left from the final clean-up that still hold blocks, so late frees find them.
+    BaseAllocator* m_Retired[kMaxAllocators * 4] = {};
+    int32_t m_NumRetired = 0;
+    uintptr_t m_CustomSlots[kCustomSlots];
+    uintptr_t m_FirstFreeCustomSlot = 0;
+    BaseAllocator* m_LabelTable[kMemLabelFixedCount] = {};
+};
+
+MemoryManager& GetMemoryManager();
+
 #define PALVO_MALLOC(label, size) AllocateLabelled((size), kDefaultMemoryAlignment, (label), kAllocateOptionNone, __FILE__, __LINE__)
 #define PALVO_MALLOC_ALIGNED(label, size, align) AllocateLabelled((size), (align), (label), kAllocateOptionNone, __FILE__, __LINE__)
 #define PALVO_FREE(label, ptr) FreeLabelled((ptr), (label))

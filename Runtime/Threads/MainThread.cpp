@@ -19,3 +19,12 @@ bool CurrentThreadIsMainThread()
 {
     return s_MainThreadSet.load() && pthread_equal(s_MainThread.load(), pthread_self());
 }
+
+namespace
+{
+// The thread that loads the program is the main thread until engine start-up says again.
+struct RecordMainThreadAtLoad
+{
+    RecordMainThreadAtLoad() { SetCurrentThreadAsMainThread(); }
+} s_RecordMainThreadAtLoad;
+}

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/PalvoDefaultAllocator.h"
+#include "Runtime/Allocator/PointerRegistry.h"
+#include "Tests/Allocator/AllocatorTestSupport.h"
+
+namespace
+{
+TEST(AllocationHeader, GapFlagAndGapBytesFollowTheSystemAddress)
+{
+    alignas(64) uint8_t storage[256];
+    const struct
+    {
+        size_t offset, alignment, gap;
+    } cases[] = {
+        {0, 16, 8},   // a 16-aligned system block needs 8 bytes so that block + 8 + header is aligned
+        {8, 16, 0},   // already aligned after the header: no gap
+        {0, 64, 56},
+        {40, 64, 16},
+    };
+    for (const auto& c : cases)
+    {
+        std::memset(storage, 0, sizeof(storage));
+        void* user = AllocationHeader::Write(storage + c.offset, 100, c.alignment);
+        EXPECT_EQ(storage + c.offset + c.gap + 8, user);
+        EXPECT_TRUE(IsAligned(user, c.alignment));
+        uint64_t word;
+        std::memcpy(&word, static_cast<uint8_t*>(user) - 8, 8);
+        EXPECT_EQ((uint64_t(100) << 1) | (c.gap != 0 ? 1 : 0), word);
+        EXPECT_EQ(c.gap, AllocationHeader::Gap(user));
+        EXPECT_EQ(storage + c.offset, AllocationHeader::SystemBlock(user));
+        if (c.gap != 0)
+        {
+            uint32_t stored;
+            std::memcpy(&stored, static_cast<uint8_t*>(user) - 12, 4);
+            EXPECT_EQ(c.gap, stored);
+            EXPECT_EQ(0xAA, storage[c.offset]);
+        }
+    }
+}
+
+TEST(PalvoDefaultAllocator, BlocksAreAlignedCountedAndOwned)
+{
+    PalvoDefaultAllocator<LowLevelAllocator> a("test");
+    std::vector<void*> blocks;
+    for (int alignment : {16, 32, 64, 256, 4096})
+    {
+        for (size_t size : {1, 15, 16, 17, 100, 4000, 70000})
+        {
+            void* p = a.Allocate(size, alignment);
+            ASSERT_NE(nullptr, p);
+            EXPECT_TRUE(IsAligned(p, alignment));
+            EXPECT_EQ(size, a.GetPtrSize(p));
+            EXPECT_TRUE(a.Contains(p));
+            EXPECT_FALSE(a.Contains(static_cast<uint8_t*>(p) + 16)) << "interior pointers are not blocks";
+            Fill(p, size, 1);
+            blocks.push_back(p);
+        }
+    }
+    EXPECT_EQ(35, a.GetNumberOfAllocations());
+    for (void* p : blocks)
+    {
+        a.Deallocate(p);
+        EXPECT_FALSE(a.Contains(p));
+    }
+    EXPECT_EQ(0, a.GetNumberOfAllocations());
+    EXPECT_EQ(0u, a.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, a.GetBookkeepingMemorySize()) << "registry nodes are released when they empty";
+}
+
+TEST(PalvoDefaultAllocator, ReallocationMovesContentsToANewGap)
+{
+    PalvoDefaultAllocator<LowLevelAllocator> a("test");
+    void* p = a.Allocate(50, 16);
+    Fill(p, 50, 7);
+    for (size_t size : {5000u, 30u, 100000u, 8u})
+    {
+        p = a.Reallocate(p, size, 128);
+        ASSERT_NE(nullptr, p);
+        EXPECT_TRUE(IsAligned(p, 128));
+        EXPECT_TRUE(Holds(p, size < 8 ? size : 8, 7));
+        EXPECT_TRUE(a.Contains(p));
+        EXPECT_EQ(1, a.GetNumberOfAllocations());
+        EXPECT_EQ(size, a.GetAllocatedMemorySize());
+    }
+    a.Deallocate(p);
+    EXPECT_EQ(0, a.GetNumberOfAllocations());
+}
+
+TEST(PointerRegistry, EmptyRegionsGiveTheirNodesBack)
+{
+    PointerRegistry r;
+    // Two pointers in one 2^25-byte region, one in another.
+    const uintptr_t base = uintptr_t(0x7f12) << 32;
+    const void* a = reinterpret_cast<void*>(base + 0x10);
+    const void* b = reinterpret_cast<void*>(base + 0x1230);
+    const void* far = reinterpret_cast<void*>(base + (uintptr_t(5) << 25));
+    EXPECT_TRUE(r.Register(a));
+    const size_t oneRegion = r.GetBookkeepingBytes();
+    EXPECT_TRUE(r.Register(b));
+    EXPECT_EQ(oneRegion, r.GetBookkeepingBytes()) << "same level-4 node";
+    EXPECT_TRUE(r.Register(far));
+    EXPECT_GT(r.GetBookkeepingBytes(), oneRegion);
+    EXPECT_FALSE(r.Contains(reinterpret_cast<void*>(base + 0x20)));
+    EXPECT_TRUE(r.Unregister(far));
+    EXPECT_EQ(oneRegion, r.GetBookkeepingBytes());
+    EXPECT_FALSE(r.Unregister(far));
+    EXPECT_TRUE(r.Unregister(a));
+    EXPECT_TRUE(r.Unregister(b));
+    EXPECT_EQ(0u, r.GetBookkeepingBytes());
+}
+
+TEST(PointerRegistry, OneHighWordTooManyIsReportedAndNotTracked)
+{
+    PointerRegistry r;
+    constexpr uintptr_t kEntries = PointerRegistry::kEntries;
+    for (uintptr_t high = 1; high <= kEntries; ++high)
+        EXPECT_TRUE(r.Register(reinterpret_cast<void*>(high << 32)));
+    ConsoleCapture console;
+    const void* extra = reinterpret_cast<void*>((kEntries + 1) << 32);
+    EXPECT_FALSE(r.Register(extra));
+    EXPECT_FALSE(r.Contains(extra));
+    EXPECT_TRUE(console.Contains("Using memoryadresses from more that 16GB of memory"));
+    for (uintptr_t high = 1; high <= kEntries; ++high)
+        EXPECT_TRUE(r.Unregister(reinterpret_cast<void*>(high << 32)));
+}
+
+TEST(IphoneNewLabelAllocator, OwnsOnlyTheStartsOfItsOwnBlocks)
+{
+    IphoneNewLabelAllocator a("IOS new_delete");
+    PalvoDefaultAllocator<LowLevelAllocator> other("other");
+    void* mine = a.Allocate(100, 16);
+    void* theirs = other.Allocate(100, 16);
+    void* system = std::malloc(64);
+    EXPECT_TRUE(a.Contains(mine));
+    EXPECT_FALSE(a.Contains(static_cast<uint8_t*>(mine) + 16));
+    EXPECT_FALSE(a.Contains(theirs));
+    EXPECT_FALSE(a.Contains(system));
+    EXPECT_FALSE(a.TryDeallocate(theirs));
+    EXPECT_GE(a.GetPtrSize(mine), 100u);
+    Fill(mine, 100, 4);
+    mine = a.Reallocate(mine, 3000, 64);
+    EXPECT_TRUE(IsAligned(mine, 64));
+    EXPECT_TRUE(Holds(mine, 100, 4));
+    EXPECT_EQ(1, a.GetNumberOfAllocations());
+    EXPECT_TRUE(a.TryDeallocate(mine));
+    EXPECT_EQ(0, a.GetNumberOfAllocations());
+    other.Deallocate(theirs);
+    std::free(system);
+}
+}
