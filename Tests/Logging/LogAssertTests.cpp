@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Core/InitCleanup.h"
@@ -108,9 +109,14 @@ TEST_F(LoggingTest, CallbacksReceiveEntriesAndDoNotRecurse)
     GetGlobalCallbacks().logCallbacks.Register(&ReentrantCallback);
     LogDebugMessage("first", 0, "f", 1, kLogScriptingWarning, 0, 0);
     ASSERT_EQ(g_Entries.size(), 2u) << "the log line from inside a callback is dropped";
-    EXPECT_EQ(g_Entries[0], "first|2|other");
+    EXPECT_EQ(g_Entries[0], "first|2|main");
     EXPECT_EQ(g_Entries[1], "first");
     EXPECT_EQ(g_Console.size(), 1u);
+
+    g_Entries.clear();
+    std::thread([] { LogDebugMessage("second", 0, "f", 1, kLogLog, 0, 0); }).join();
+    ASSERT_EQ(g_Entries.size(), 2u);
+    EXPECT_EQ(g_Entries[0], "second|3|other");
     GetGlobalCallbacks().logCallbacks.Clear();
 }
 
