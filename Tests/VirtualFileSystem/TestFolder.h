@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+
+// A fresh folder for the running test under the build's test folder, removed afterwards.
+class TestFolder
+{
+public:
+    TestFolder()
+    {
+        const char* base = std::getenv("PALVO_TEST_TMP");
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_Path = std::string(base != nullptr ? base : "/tmp") + "/" + info->test_suite_name() + "." + info->name();
+        DeleteFileOrDirectory(m_Path);
+        CreateDirectoryRecursive(m_Path);
+    }
+    ~TestFolder() { DeleteFileOrDirectory(m_Path); }
+
+    const std::string& Path() const { return m_Path; }
+    std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
+
+private:
+    std::string m_Path;
+};
+
+inline void WriteText(const std::string& path, const std::string& text)
+{
+    ASSERT_TRUE(WriteBytesToFile(text.data(), text.size(), path)) << path;
+}
+
+inline std::string ReadText(const std::string& path)
+{
+    std::string text;
+    ReadStringFromFile(&text, path);
+    return text;
+}
