@@ -6,7 +6,8 @@
 #
 # Runs kovragen over the declaration files of every assembly of the set (mscorlib.dll first) and
 # builds the generated registration with the hand-written translated code into the object library
-# kovra_set_<Set>. Hand-written code includes "Managed/<Set>/Methods.h" and "Managed/<Set>/Ids.h".
+# kovra_set_<Set>. Hand-written code includes "KovraSet/Methods.h" and "KovraSet/Ids.h": each set
+# compiles the hand-written code it shares with other sets (mscorlib) against its own indices.
 # The set's metadata file is written to <binary dir>/<Set>/Data/Metadata/global-metadata.dat; the
 # data directory is kept in the target property KOVRA_DATA_DIRECTORY.
 #
@@ -18,7 +19,8 @@
 set(KOVRA_MANAGED_CODE_FLAGS -fwrapv -fno-strict-aliasing -fno-omit-frame-pointer -fno-fast-math)
 
 function(kovra_managed_set set)
-  set(gen_dir "${PROJECT_BINARY_DIR}/generated/Managed/${set}")
+  set(gen_root "${PROJECT_BINARY_DIR}/generated/KovraSets/${set}")
+  set(gen_dir "${gen_root}/KovraSet")
   set(data_dir "${CMAKE_CURRENT_BINARY_DIR}/${set}/Data")
   set(metadata "${data_dir}/Metadata/global-metadata.dat")
   set(args --set ${set} --out "${gen_dir}" --metadata "${metadata}")
@@ -54,10 +56,11 @@ function(kovra_managed_set set)
   add_custom_target(kovra_set_${set}_generated DEPENDS ${outputs})
   add_library(kovra_set_${set} OBJECT "${gen_dir}/Registration.cpp" ${sources})
   add_dependencies(kovra_set_${set} kovra_set_${set}_generated)
-  target_include_directories(kovra_set_${set} PUBLIC "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/generated")
+  target_include_directories(kovra_set_${set} PUBLIC "${PROJECT_SOURCE_DIR}" "${gen_root}")
   target_compile_options(kovra_set_${set} PRIVATE ${KOVRA_MANAGED_CODE_FLAGS})
   palvo_warnings(kovra_set_${set})
-  set_target_properties(kovra_set_${set} PROPERTIES KOVRA_DATA_DIRECTORY "${data_dir}" KOVRA_METADATA "${metadata}")
+  set_target_properties(kovra_set_${set} PROPERTIES KOVRA_DATA_DIRECTORY "${data_dir}" KOVRA_METADATA "${metadata}"
+    KOVRA_GENERATED_DIRECTORY "${gen_root}")
 endfunction()
 
 function(kovra_link_managed_set target set)

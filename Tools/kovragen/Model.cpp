@@ -1014,30 +1014,45 @@ namespace kovragen
         }
         int staticSize = 0, threadSize = 0, staticAlign = 1, threadAlign = 1;
         bool anyInstance = false;
-        for (FieldInfo& f : t->fields)
+        l.offsets.assign(t->fields.size(), 0);
+        // instance fields first: a static field may hold the type itself
+        for (size_t i = 0; i < t->fields.size(); ++i)
         {
+            FieldInfo& f = t->fields[i];
+            if (f.isStatic) continue;
             int size, falign;
-            if (f.isLiteral) { l.offsets.push_back(0); continue; }
             SizeAndAlign(model, Substitute(model, f.type, args), false, size, falign, f.decl ? f.decl->where : t->decl->where);
-            int& running = f.isThreadStatic ? threadSize : f.isStatic ? staticSize : actual;
-            int& a = f.isThreadStatic ? threadAlign : f.isStatic ? staticAlign : align;
-            int offset = RoundUp(running, falign);
-            running = offset + size;
-            a = std::max(a, falign);
-            l.offsets.push_back(f.isThreadStatic ? -1 : offset);
-            anyInstance |= !f.isStatic;
+            int offset = RoundUp(actual, falign);
+            actual = offset + size;
+            align = std::max(align, falign);
+            l.offsets[i] = offset;
+            anyInstance = true;
         }
         l.actualSize = actual;
         l.minAlign = align;
         l.instanceSize = RoundUp(actual, align);
         if (t->isValueType && !t->fields.empty() && !anyInstance) l.actualSize = l.instanceSize = 17;
-        l.staticSize = RoundUp(staticSize, staticAlign);
-        l.threadStaticSize = RoundUp(threadSize, threadAlign);
         if (plain)
         {
             t->layout = l;
             t->layoutState = 2;
         }
+        for (size_t i = 0; i < t->fields.size(); ++i)
+        {
+            FieldInfo& f = t->fields[i];
+            if (!f.isStatic || f.isLiteral) continue;
+            int size, falign;
+            SizeAndAlign(model, Substitute(model, f.type, args), false, size, falign, f.decl ? f.decl->where : t->decl->where);
+            int& running = f.isThreadStatic ? threadSize : staticSize;
+            int& a = f.isThreadStatic ? threadAlign : staticAlign;
+            int offset = RoundUp(running, falign);
+            running = offset + size;
+            a = std::max(a, falign);
+            l.offsets[i] = f.isThreadStatic ? -1 : offset;
+        }
+        l.staticSize = RoundUp(staticSize, staticAlign);
+        l.threadStaticSize = RoundUp(threadSize, threadAlign);
+        if (plain) t->layout = l;
         return l;
     }
 

@@ -217,6 +217,9 @@ struct KovraMetadataTables
     const KovraTypeDefinitionSizes* typeDefinitionSizes;
 };
 
+// Objects derive from their header, which the compiler lays out as the plain record it is.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #define KOVRA_RECORD_AT(T, field, off) static_assert(offsetof(T, field) == (off), #T "::" #field)
 static_assert(sizeof(KovraObject) == 16);
 KOVRA_RECORD_AT(KovraString, length, 16);
@@ -252,3 +255,4 @@ static_assert(sizeof(KovraMetadataTables) == 8 * 16);
 KOVRA_RECORD_AT(KovraMetadataTables, types, 56);
 KOVRA_RECORD_AT(KovraMetadataTables, typeDefinitionSizes, 120);
 #undef KOVRA_RECORD_AT
+#pragma GCC diagnostic pop

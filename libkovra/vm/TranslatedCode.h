@@ -55,6 +55,13 @@ namespace kovra::vm::translated
 
 namespace kovra::vm::translated
 {
+    // The runtime hands out its own records; translated code sees them as the generated layouts.
+    template <typename T, typename U>
+    inline T* As(U* record)
+    {
+        return reinterpret_cast<T*>(record);
+    }
+
     // ---- checks --------------------------------------------------------------------------------
     template <typename T>
     inline T* NullCheck(T* object)
