@@ -86,3 +86,24 @@ void KovraTests_Square_Corner__ctor(KovraTests_Square_Corner* __this, const Kovr
 {
     __this->where = KovraTests_Point{0, 0};
 }
+
+void KovraTests_Box_1_System_Int32__ctor(KovraTests_Box_1_System_Int32* __this, const KovraMethodInfo*)
+{
+    __this->count = 1;
+}
+
+void KovraTests_Box_1_System_Object__ctor(KovraTests_Box_1_System_Object* __this, const KovraMethodInfo*)
+{
+    __this->count = 1;
+}
+
+int32_t KovraTests_Util_Max_Int32(int32_t a, int32_t b, const KovraMethodInfo*)
+{
+    return a > b ? a : b;
+}
+
+// Reference types share this body; ordering by address stands in for a comparison here.
+System_Object* KovraTests_Util_Max_Object(System_Object* a, System_Object* b, const KovraMethodInfo*)
+{
+    return a > b ? a : b;
+}

@@ -5,6 +5,8 @@
 [assembly: GenericInstance(typeof(KovraTests.Box<int>))]
 [assembly: GenericInstance(typeof(KovraTests.Box<string>))]
 [assembly: GenericInstance(typeof(KovraTests.Pair<byte, long>))]
+[assembly: GenericMethodInstance(typeof(KovraTests.Util), "Max", typeof(int))]
+[assembly: GenericMethodInstance(typeof(KovraTests.Util), "Max", typeof(string))]
 
 using System;
 
@@ -54,6 +56,11 @@ namespace KovraTests
     }
 
     public delegate int Combine(int a, int b);
+
+    public static class Util
+    {
+        public static T Max<T>(T a, T b);
+    }
 
     public sealed class MarkerAttribute : Attribute
     {

@@ -141,7 +141,7 @@ namespace
         const KovraMetadataTables& md = *g_Doubles.metadata;
         EXPECT_EQ(md.typeDefinitionSizesCount, uint32_t(h.typeDefinitions.size / 108));
         EXPECT_EQ(md.fieldOffsetsCount, uint32_t(h.fields.size / 12));
-        EXPECT_EQ(md.methodUsagesCount, uint32_t(h.methods.size / 56) + 1);
+        EXPECT_EQ(md.methodUsagesCount, uint32_t(h.methods.size / 56) + 1 + md.methodSpecsCount);  // definitions, then specs
         EXPECT_EQ(md.methodUsages[0], 0u);
 
         // Every method definition with code points at its compiled function and an invoker.
@@ -230,5 +230,62 @@ namespace
         EXPECT_EQ(g_NativeCalls, 2);
         ASSERT_EQ(g_Doubles.resolvedNames.size(), 1u);
         EXPECT_EQ(g_Doubles.resolvedNames[0], name);
+    }
+}
+
+namespace
+{
+    // Generic code exists once per shared form of its arguments; the tables lead from a method-usage
+    // value through the method spec and the generic-method table to that code.
+    TEST(Registration, GenericMethodTableReachesSharedCode)
+    {
+        if (!g_Doubles.metadata) g_Startup.callbacks[0]();
+        const KovraMetadataTables& md = *g_Doubles.metadata;
+        const KovraCodeTables& code = *g_Doubles.code;
+        ASSERT_EQ(md.genericMethodTableCount, code.genericMethodPointersCount);
+        ASSERT_EQ(md.methodSpecsCount, md.genericMethodTableCount);
+
+        auto specOf = [&](uint32_t usage) {
+            EXPECT_NE(usage & kovra::metadata::kMethodUsageGenericBit, 0u);
+            uint32_t index = usage & ~kovra::metadata::kMethodUsageGenericBit;
+            EXPECT_LT(index, md.methodUsagesCount);
+            return md.methodUsages[index];
+        };
+        auto entryOf = [&](uint32_t spec) -> const KovraGenericMethodTableEntry& {
+            for (uint32_t i = 0; i < md.genericMethodTableCount; ++i)
+                if (md.genericMethodTable[i].methodSpecIndex == int32_t(spec)) return md.genericMethodTable[i];
+            ADD_FAILURE() << "no generic-method table entry for spec " << spec;
+            return md.genericMethodTable[0];
+        };
+
+        uint32_t maxInt = specOf(kovra::ids::kMethod_KovraTests_Util_Max_Int32);
+        const KovraMethodSpec& spec = md.methodSpecs[maxInt];
+        EXPECT_EQ(uint32_t(spec.methodDefinitionIndex), kovra::ids::kMethod_KovraTests_Util_Max - 1);
+        EXPECT_EQ(spec.classInstanceIndex, -1);
+        ASSERT_GE(spec.methodInstanceIndex, 0);
+        const KovraTypeArgumentList* args = md.genericInstances[spec.methodInstanceIndex];
+        ASSERT_EQ(args->count, 1u);
+        EXPECT_EQ(args->arguments[0]->ElementType(), 0x08);
+
+        const KovraGenericMethodTableEntry& entry = entryOf(maxInt);
+        EXPECT_EQ(code.genericMethodPointers[entry.methodPointerIndex], reinterpret_cast<KovraMethodPointer>(&KovraTests_Util_Max_Int32));
+        KovraMethodInfo info{};
+        info.methodPointer = code.genericMethodPointers[entry.methodPointerIndex];
+        int32_t a = -4, b = 9;
+        void* argv[] = {&a, &b};
+        code.invokers[entry.invokerIndex](&info, nullptr, argv);
+        EXPECT_EQ(g_Doubles.boxedInt32, 9);
+
+        // Max<string> runs the body compiled for Object.
+        const KovraMethodSpec& shared = md.methodSpecs[specOf(kovra::ids::kMethod_KovraTests_Util_Max_Object)];
+        EXPECT_EQ(md.genericInstances[shared.methodInstanceIndex]->arguments[0]->ElementType(), 0x1C);
+
+        // Box<string> is listed, but its constructor is the one of Box<object>.
+        const KovraMethodSpec& box = md.methodSpecs[specOf(kovra::ids::kMethod_KovraTests_Box_1_System_Object__ctor)];
+        EXPECT_EQ(uint32_t(box.methodDefinitionIndex), kovra::ids::kMethod_KovraTests_Box_1__ctor - 1);
+        EXPECT_EQ(box.methodInstanceIndex, -1);
+        EXPECT_EQ(md.genericInstances[box.classInstanceIndex]->arguments[0]->ElementType(), 0x1C);
+        EXPECT_EQ(code.genericMethodPointers[entryOf(specOf(kovra::ids::kMethod_KovraTests_Box_1_System_Object__ctor)).methodPointerIndex],
+                  reinterpret_cast<KovraMethodPointer>(&KovraTests_Box_1_System_Object__ctor));
     }
 }

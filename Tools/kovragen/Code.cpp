@@ -231,6 +231,8 @@ namespace kovragen
                 for (const MethodInfo* mi : m.codeMethods)
                     o << "// " << mi->owner->fullName << "::" << mi->name << (mi->isInternalCall ? " (internal call)" : "") << "\n"
                       << "KOVRA_METHOD " << Prototype(*mi, mi->cxxName) << ";\n";
+                for (const GenericCodeInfo& g : m.genericCode)
+                    o << "// " << g.display << " (shared instance)\nKOVRA_METHOD " << GenericPrototype(g) << ";\n";
                 return o.str();
             }
 
@@ -252,6 +254,8 @@ namespace kovragen
                     o << "    constexpr uint32_t kMethod_" << mi->cxxName << " = " << (mi->index + 1) << ";\n";
                     if (mi->slot >= 0) o << "    constexpr uint16_t kSlot_" << mi->cxxName << " = " << mi->slot << ";\n";
                 }
+                for (size_t i = 0; i < m.genericCode.size(); ++i)
+                    o << "    constexpr uint32_t kMethod_" << m.genericCode[i].cxxName << " = 0x80000000u | " << (m.methods.size() + 1 + i) << "u;\n";
                 o << "    // String literals\n";
                 for (size_t i = 0; i < m.literals.size(); ++i)
                     o << "    constexpr int32_t kLiteral_" << Sanitize(m.literals[i].name) << " = " << i << ";\n";
@@ -325,36 +329,50 @@ namespace kovragen
 
             std::string Invoker(size_t index) const
             {
-                const MethodInfo& mi = *m.invokerSamples[index];
+                const Signature& sig = m.invokerSignatures[index];
                 std::ostringstream o;
-                bool isStatic = mi.flags & 0x10;
                 auto kind = [&](const Sig* s, bool byRef) -> std::string {
                     if (byRef || IsReference(s) || s->kind == Sig::kVar || s->kind == Sig::kMVar) return "void*";
-                    return ValueType(s, mi.where);
+                    return ValueType(s, sig.where);
                 };
-                std::string ret = kind(mi.returnType, false);
+                std::string ret = kind(sig.returnType, false);
                 o << "// " << m.invokerShapes[index] << "\nstatic KovraObject* Invoker" << index
                   << "(const KovraMethodInfo* method, void* receiver, void** args)\n{\n";
-                o << "    using Function = " << ret << " (*)(" << (isStatic ? "" : "void*, ");
-                for (const ParamInfo& p : mi.parameters) o << kind(p.type, p.byRef) << ", ";
+                o << "    using Function = " << ret << " (*)(" << (sig.isStatic ? "" : "void*, ");
+                for (size_t i = 0; i < sig.parameters.size(); ++i) o << kind(sig.parameters[i], sig.byRef[i]) << ", ";
                 o << "const KovraMethodInfo*);\n";
                 std::string call = "reinterpret_cast<Function>(method->methodPointer)(";
-                if (!isStatic) call += "receiver, ";
-                for (size_t i = 0; i < mi.parameters.size(); ++i)
+                if (!sig.isStatic) call += "receiver, ";
+                for (size_t i = 0; i < sig.parameters.size(); ++i)
                 {
-                    const ParamInfo& p = mi.parameters[i];
-                    std::string k = kind(p.type, p.byRef);
+                    std::string k = kind(sig.parameters[i], sig.byRef[i]);
                     if (k == "void*") call += "args[" + std::to_string(i) + "], ";
                     else call += "*static_cast<" + k + "*>(args[" + std::to_string(i) + "]), ";
                 }
                 call += "method)";
                 o << "    (void)receiver;\n";
-                if (mi.parameters.empty()) o << "    (void)args;\n";
+                if (sig.parameters.empty()) o << "    (void)args;\n";
                 if (ret == "void") o << "    " << call << ";\n    return nullptr;\n";
                 else if (ret == "void*") o << "    return static_cast<KovraObject*>(" << call << ");\n";
                 else o << "    " << ret << " result = " << call << ";\n    return kovra::vm::translated::BoxReturn(method, &result);\n";
                 o << "}\n\n";
                 return o.str();
+            }
+
+            std::string GenericPrototype(const GenericCodeInfo& g) const
+            {
+                const Signature& sig = g.signature;
+                std::string s = ValueType(sig.returnType, sig.where) + " " + g.cxxName + "(";
+                if (!sig.isStatic)
+                {
+                    std::string self = g.classInstance ? ValueType(g.classInstance, sig.where) : ValueTypeOfReceiver(g.method->owner);
+                    if (g.classInstance && g.classInstance->def->isValueType) self += "*";
+                    if (!g.classInstance) self = ValueTypeOfReceiver(g.method->owner);
+                    s += self + " __this, ";
+                }
+                for (size_t i = 0; i < sig.parameters.size(); ++i)
+                    s += ValueType(sig.parameters[i], sig.where) + (sig.byRef[i] ? "*" : "") + " " + ParamName(g.method->parameters[i]) + ", ";
+                return s + "const KovraMethodInfo* method)";
             }
 
             std::string Wrapper(const MethodInfo& mi) const
@@ -508,7 +526,17 @@ namespace kovragen
                 o << "nullptr};\n";
                 o << "const uint32_t s_MethodUsages[] = {0,";
                 for (const MethodInfo* mi : m.methods) o << (mi->index % 16 ? " " : "\n    ") << mi->index << ",";
+                o << "\n    // method specs\n   ";
+                for (size_t i = 0; i < m.genericCode.size(); ++i) o << " " << i << ",";
                 o << "\n};\n";
+                o << "const KovraMethodSpec s_MethodSpecs[] = {\n";
+                for (const GenericCodeInfo& g : m.genericCode)
+                    o << "    {" << g.method->index << ", " << g.classArgumentList << ", " << g.methodArgumentList << "},  // " << g.display << "\n";
+                o << "    {-1, -1, -1}};\n";
+                o << "const KovraGenericMethodTableEntry s_GenericMethodTable[] = {\n";
+                for (size_t i = 0; i < m.genericCode.size(); ++i)
+                    o << "    {" << i << ", " << i << ", " << m.genericCode[i].invokerIndex << "},\n";
+                o << "    {-1, -1, -1}};\n";
                 o << "const int32_t s_FieldOffsets[] = {";
                 for (const FieldInfo* f : m.fields)
                 {
@@ -540,6 +568,9 @@ namespace kovragen
                 o << "const KovraMethodPointer s_MethodPointers[] = {\n";
                 for (const MethodInfo* mi : m.codeMethods) o << "    reinterpret_cast<KovraMethodPointer>(&" << mi->cxxName << "),\n";
                 o << "    nullptr};\n";
+                o << "const KovraMethodPointer s_GenericMethodPointers[] = {\n";
+                for (const GenericCodeInfo& g : m.genericCode) o << "    reinterpret_cast<KovraMethodPointer>(&" << g.cxxName << "),\n";
+                o << "    nullptr};\n";
                 o << "const KovraInvoker s_Invokers[] = {";
                 for (size_t i = 0; i < m.invokerShapes.size(); ++i) o << "Invoker" << i << ", ";
                 o << "nullptr};\n";
@@ -550,16 +581,17 @@ namespace kovragen
                 o << "extern const KovraCodeTables g_KovraCodeTables_" << set << ";\nextern const KovraMetadataTables g_KovraMetadataTables_" << set << ";\n";
                 o << "const KovraCodeTables g_KovraCodeTables_" << set << " = {\n"
                   << "    " << m.codeMethods.size() << ", s_MethodPointers,\n"
-                  << "    0, nullptr,\n    0, nullptr,\n    0, nullptr,\n    0, nullptr,\n"
+                  << "    0, nullptr,\n    0, nullptr,\n    0, nullptr,\n"
+                  << "    " << m.genericCode.size() << ", s_GenericMethodPointers,\n"
                   << "    " << m.invokerShapes.size() << ", s_Invokers,\n"
                   << "    " << (m.attributes.empty() ? 0 : m.attributes.size()) << ", s_AttributeGenerators,\n};\n";
                 o << "const KovraMetadataTables g_KovraMetadataTables_" << set << " = {\n"
                   << "    " << genericClasses.size() << ", s_GenericClasses,\n"
                   << "    " << m.argumentLists.size() << ", s_GenericInstances,\n"
-                  << "    0, nullptr,\n"
+                  << "    " << m.genericCode.size() << ", s_GenericMethodTable,\n"
                   << "    " << m.typeUsages.size() << ", s_TypeTable,\n"
-                  << "    0, nullptr,\n"
-                  << "    " << (m.methods.size() + 1) << ", s_MethodUsages,\n"
+                  << "    " << m.genericCode.size() << ", s_MethodSpecs,\n"
+                  << "    " << (m.methods.size() + 1 + m.genericCode.size()) << ", s_MethodUsages,\n"
                   << "    " << m.fields.size() << ", s_FieldOffsets,\n"
                   << "    " << m.types.size() << ", s_TypeSizes,\n};\n\n";
                 o << "namespace kovra::vm::MetadataCache\n{\n    void AcceptRegistration(const KovraCodeTables* code, const KovraMetadataTables* metadata);\n}\n"

@@ -283,6 +283,16 @@ namespace kovragen
 
             std::vector<std::string> m_FileUsings;
 
+            struct GenericMethodDirective
+            {
+                const Sig* owner;
+                std::string name;
+                std::vector<const Sig*> arguments;
+                Location where;
+            };
+            const std::vector<GenericMethodDirective>& GenericMethodDirectives() const { return m_GenericMethods; }
+            std::vector<GenericMethodDirective> m_GenericMethods;
+
         private:
             static TypeDecl* TopDecl(TypeInfo* t)
             {
@@ -684,6 +694,22 @@ namespace kovragen
                                     throw Error(attr.where, "duplicate string literal '" + attr.arguments[0].text + "'");
                                 m.literals.push_back({attr.arguments[0].text, attr.arguments[1].text});
                             }
+                            else if (name == "GenericMethodInstance")
+                            {
+                                if (attr.arguments.size() < 3 || attr.arguments[0].kind != Literal::kTypeOf || attr.arguments[1].kind != Literal::kString)
+                                    throw Error(attr.where, "GenericMethodInstance takes typeof(owner), a method name and typeof(...) per type argument");
+                                const Sig* owner = Resolve(attr.arguments[0].type, nullptr, {}, {});
+                                if (!owner->def) throw Error(attr.where, "'" + owner->display + "' cannot own methods");
+                                std::vector<const Sig*> args;
+                                for (size_t i = 2; i < attr.arguments.size(); ++i)
+                                {
+                                    if (attr.arguments[i].kind != Literal::kTypeOf) throw Error(attr.where, "type arguments are given as typeof(...)");
+                                    args.push_back(Resolve(attr.arguments[i].type, nullptr, {}, {}));
+                                    CheckClosed(args.back(), attr.where);
+                                }
+                                CheckClosed(owner, attr.where);
+                                m_GenericMethods.push_back({owner, attr.arguments[1].text, std::move(args), attr.where});
+                            }
                             else if (name == "GenericInstance")
                             {
                                 if (attr.arguments.size() != 1 || attr.arguments[0].kind != Literal::kTypeOf)
@@ -944,24 +970,40 @@ namespace kovragen
         }
     }
 
-    const Sig* Substitute(Model& model, const Sig* sig, const std::vector<const Sig*>& args)
+    const Sig* Substitute(Model& model, const Sig* sig, const std::vector<const Sig*>& args, const std::vector<const Sig*>& methodArgs)
     {
-        if (args.empty()) return sig;
+        if (args.empty() && methodArgs.empty()) return sig;
         switch (sig->kind)
         {
         case Sig::kVar:
             return size_t(sig->position) < args.size() ? args[size_t(sig->position)] : sig;
+        case Sig::kMVar:
+            return size_t(sig->position) < methodArgs.size() ? methodArgs[size_t(sig->position)] : sig;
         case Sig::kSzArray:
         case Sig::kArray:
-            return g_Builder->ArraySig(Substitute(model, sig->element, args), sig->rank);
+            return g_Builder->ArraySig(Substitute(model, sig->element, args, methodArgs), sig->rank);
         case Sig::kInst:
         {
             std::vector<const Sig*> a;
-            for (const Sig* s : sig->arguments) a.push_back(Substitute(model, s, args));
+            for (const Sig* s : sig->arguments) a.push_back(Substitute(model, s, args, methodArgs));
             return g_Builder->InstSig(sig->def, std::move(a));
         }
         default: return sig;
         }
+    }
+
+    Signature SignatureOf(Model& model, const MethodInfo& method, const std::vector<const Sig*>& classArgs, const std::vector<const Sig*>& methodArgs)
+    {
+        Signature s;
+        s.isStatic = method.flags & 0x10;
+        s.returnType = Substitute(model, method.returnType, classArgs, methodArgs);
+        for (const ParamInfo& p : method.parameters)
+        {
+            s.parameters.push_back(Substitute(model, p.type, classArgs, methodArgs));
+            s.byRef.push_back(p.byRef);
+        }
+        s.where = method.where;
+        return s;
     }
 
     namespace
@@ -1087,6 +1129,110 @@ namespace kovragen
         return byRef ? t + "*" : t;
     }
 
+    namespace
+    {
+        const Sig* Shared(Model& model, const Sig* s)
+        {
+            if (IsReference(s) || s->kind == Sig::kVar || s->kind == Sig::kMVar)
+                return g_Builder->DefSig(model.Find("System.Object"));
+            if (s->kind == Sig::kInst)
+            {
+                std::vector<const Sig*> args;
+                for (const Sig* a : s->arguments) args.push_back(Shared(model, a));
+                return g_Builder->InstSig(s->def, std::move(args));
+            }
+            return s;
+        }
+
+        std::vector<const Sig*> SharedList(Model& model, const std::vector<const Sig*>& list)
+        {
+            std::vector<const Sig*> out;
+            for (const Sig* s : list) out.push_back(Shared(model, s));
+            return out;
+        }
+
+        // A class instance whose code is shared: its arguments in their shared form.
+        const Sig* SharedInstance(Model& model, const Sig* s) { return g_Builder->InstSig(s->def, SharedList(model, s->arguments)); }
+
+        std::string CxxArgs(const std::vector<const Sig*>& args)
+        {
+            std::string out;
+            for (const Sig* a : args)
+            {
+                std::string d = a->display;
+                size_t dot = d.find('<') == std::string::npos ? d.rfind('.') : d.rfind('.', d.find('<'));
+                out += "_" + (dot == std::string::npos ? d : d.substr(dot + 1));
+            }
+            return out;
+        }
+
+        void AddGenericCode(Model& model, MethodInfo* m, const Sig* classInstance, std::vector<const Sig*> methodArgs, const std::string& instanceName)
+        {
+            for (const GenericCodeInfo& g : model.genericCode)
+                if (g.method == m && g.classInstance == classInstance && g.methodArguments == methodArgs) return;
+            GenericCodeInfo g;
+            g.method = m;
+            g.classInstance = classInstance;
+            g.methodArguments = std::move(methodArgs);
+            g.signature = SignatureOf(model, *m, classInstance ? classInstance->arguments : std::vector<const Sig*>{}, g.methodArguments);
+            std::string name = instanceName + "_" + m->name + CxxArgs(g.methodArguments);
+            g.display = (classInstance ? classInstance->display : m->owner->fullName) + "::" + m->name;
+            if (!g.methodArguments.empty())
+            {
+                g.display += "<";
+                for (size_t i = 0; i < g.methodArguments.size(); ++i) g.display += (i ? "," : "") + g.methodArguments[i]->display;
+                g.display += ">";
+            }
+            for (char& c : name)
+                if (!std::isalnum(uint8_t(c))) c = '_';
+            g.cxxName = Sanitize(name);
+            // overloads of the same instance get their parameter types too
+            for (const GenericCodeInfo& other : model.genericCode)
+                if (other.cxxName == g.cxxName)
+                {
+                    for (const Sig* p : g.signature.parameters) g.cxxName += "_" + Sanitize(CxxArgs({p}).substr(1));
+                    break;
+                }
+            model.genericCode.push_back(std::move(g));
+        }
+
+        std::string InstanceCxxName(const Sig* s)
+        {
+            std::string name = s->display;
+            for (char& c : name)
+                if (!std::isalnum(uint8_t(c))) c = '_';
+            while (!name.empty() && name.back() == '_') name.pop_back();
+            return Sanitize(name);
+        }
+
+        void BuildGenericCode(Model& model, const std::vector<std::pair<const Sig*, const Literal*>>& methodInstances)
+        {
+            // Listed class instances: their shared forms get layouts and code for every method with a body.
+            size_t listed = model.genericInstances.size();
+            for (size_t i = 0; i < listed; ++i)
+            {
+                const Sig* shared = SharedInstance(model, model.genericInstances[i].sig);
+                bool known = false;
+                for (const GenericInstanceInfo& g : model.genericInstances) known |= g.sig == shared;
+                if (!known)
+                {
+                    GenericInstanceInfo g;
+                    g.sig = shared;
+                    model.genericInstances.push_back(g);
+                }
+            }
+            for (size_t i = 0; i < model.genericInstances.size(); ++i)
+            {
+                const Sig* inst = model.genericInstances[i].sig;
+                if (SharedInstance(model, inst) != inst || inst->def->isInterface) continue;
+                for (MethodInfo& m : inst->def->methods)
+                    if (!(m.flags & 0x400) && (m.iflags & 0x3) != 0x3 && m.genericParameters.empty() && !m.isInternalCall)
+                        AddGenericCode(model, &m, inst, {}, InstanceCxxName(inst));
+            }
+            (void)methodInstances;
+        }
+    }
+
     void BuildModel(Model& model)
     {
         static std::unique_ptr<Builder> builder;
@@ -1102,6 +1248,30 @@ namespace kovragen
             while (!name.empty() && name.back() == '_') name.pop_back();
             g.cxxName = Sanitize(name);
             g.layout = LayoutOf(model, g.sig->def, g.sig->arguments);
+        }
+        BuildGenericCode(model, {});
+        for (GenericInstanceInfo& g : model.genericInstances)
+            if (g.cxxName.empty())
+            {
+                g.cxxName = InstanceCxxName(g.sig);
+                g.layout = LayoutOf(model, g.sig->def, g.sig->arguments);
+            }
+        for (const auto& [owner, name, args, where] : builder->GenericMethodDirectives())
+        {
+            TypeInfo* def = owner->def;
+            MethodInfo* found = nullptr;
+            for (MethodInfo& m : def->methods)
+                if (m.name == name && m.genericParameters.size() == args.size())
+                {
+                    if (found) throw Error(where, "'" + name + "' is overloaded: more than one generic method matches");
+                    found = &m;
+                }
+            if (!found) throw Error(where, "'" + def->fullName + "' has no generic method '" + name + "' with " + std::to_string(args.size()) + " type arguments");
+            if (found->flags & 0x400) throw Error(where, "'" + name + "' is abstract: list the overriding methods");
+            const Sig* classInstance = owner->kind == Sig::kInst ? SharedInstance(model, owner) : nullptr;
+            if (!def->genericParameters.empty() && !classInstance) throw Error(where, "name the instance of '" + def->fullName + "' that owns the method");
+            AddGenericCode(model, found, classInstance, SharedList(model, args),
+                           classInstance ? InstanceCxxName(classInstance) : def->cxxName);
         }
     }
 

@@ -201,6 +201,31 @@ namespace kovragen
         std::string cxxName;
     };
 
+    // The signature a compiled body has: the method's, with the type arguments of an instance.
+    struct Signature
+    {
+        bool isStatic = false;
+        const Sig* returnType = nullptr;
+        std::vector<const Sig*> parameters;
+        std::vector<bool> byRef;
+        Location where;
+    };
+
+    // Compiled code of one instance of a generic method or of a method of a generic class, for the
+    // shared form of its type arguments (reference types share the body compiled for System.Object).
+    struct GenericCodeInfo
+    {
+        MethodInfo* method = nullptr;
+        const Sig* classInstance = nullptr;     // shared, or null
+        std::vector<const Sig*> methodArguments;  // shared, empty for a plain method
+        Signature signature;
+        int classArgumentList = -1;
+        int methodArgumentList = -1;
+        int invokerIndex = -1;
+        std::string cxxName;
+        std::string display;
+    };
+
     struct Model
     {
         std::string setName;
@@ -223,7 +248,8 @@ namespace kovragen
         std::vector<std::vector<const Sig*>> argumentLists;
         std::vector<MethodInfo*> codeMethods;  // by method-pointer index
         std::vector<std::string> invokerShapes;
-        std::vector<MethodInfo*> invokerSamples;
+        std::vector<Signature> invokerSignatures;
+        std::vector<GenericCodeInfo> genericCode;  // by method-spec index and generic-method pointer index
         std::map<std::string, TypeInfo*> typesByName;  // full name (with `N and /) -> type
         std::map<const Literal*, int> typeOfUsages;     // typeof(...) arguments of attributes
 
@@ -243,7 +269,10 @@ namespace kovragen
     bool IsReference(const Sig* sig);
     uint8_t ElementTypeOf(const Sig* sig);
     Layout LayoutOf(Model& model, TypeInfo* type, const std::vector<const Sig*>& classArguments);
-    const Sig* Substitute(Model& model, const Sig* sig, const std::vector<const Sig*>& classArguments);
+    const Sig* Substitute(Model& model, const Sig* sig, const std::vector<const Sig*>& classArguments,
+                          const std::vector<const Sig*>& methodArguments = {});
+    Signature SignatureOf(Model& model, const MethodInfo& method, const std::vector<const Sig*>& classArguments = {},
+                          const std::vector<const Sig*>& methodArguments = {});
     std::string Sanitize(const std::string& text);
     const Sig* ResolveTypeRef(Model& model, const TypeRef& ref, TypeInfo* scope);
 }

@@ -41,18 +41,29 @@ namespace kovragen
         return name + ")";
     }
 
-    std::string InvokerShape(const Model& model, const MethodInfo& method)
+    std::string InvokerShape(const Model& model, const Signature& signature)
     {
         auto kind = [&](const Sig* s, bool byRef) -> std::string {
             if (byRef || IsReference(s)) return "void*";
             if (s->kind == Sig::kVar || s->kind == Sig::kMVar) return "void*";
-            return CxxValueType(model, s);
+            std::string t = CxxValueType(model, s);
+            if (t.empty()) throw Error(signature.where, "the generic value type '" + s->display + "' is used but not listed as a GenericInstance");
+            return t;
         };
-        std::string shape = (method.flags & 0x10) ? "static " : "instance ";
-        shape += kind(method.returnType, false) + "(";
-        for (size_t i = 0; i < method.parameters.size(); ++i)
-            shape += (i ? "," : "") + kind(method.parameters[i].type, method.parameters[i].byRef);
+        std::string shape = signature.isStatic ? "static " : "instance ";
+        shape += kind(signature.returnType, false) + "(";
+        for (size_t i = 0; i < signature.parameters.size(); ++i)
+            shape += (i ? "," : "") + kind(signature.parameters[i], signature.byRef[i]);
         return shape + ")";
+    }
+
+    int ArgumentListOf(Model& model, const std::vector<const Sig*>& arguments)
+    {
+        for (const Sig* a : arguments) UsageOf(model, a, 0, false);
+        for (size_t i = 0; i < model.argumentLists.size(); ++i)
+            if (model.argumentLists[i] == arguments) return int(i);
+        model.argumentLists.push_back(arguments);
+        return int(model.argumentLists.size()) - 1;
     }
 
     namespace
@@ -65,7 +76,7 @@ namespace kovragen
                 const AttributeDecl& a = *ap;
                 std::string n = a.type.name;
                 if (n == "ThreadStatic" || n == "ThreadStaticAttribute" || n == "System.ThreadStatic") continue;
-                if (n == "AssemblyVersion" || n == "StringLiteral" || n == "GenericInstance") continue;
+                if (n == "AssemblyVersion" || n == "StringLiteral" || n == "GenericInstance" || n == "GenericMethodInstance") continue;
                 TypeInfo* type = nullptr;
                 for (const std::string& candidate : {n + "Attribute", n})
                 {
@@ -323,17 +334,25 @@ namespace kovragen
 
         // invokers: one per signature shape, in order of first use
         std::map<std::string, int> shapes;
-        for (MethodInfo* mi : model.codeMethods)
-        {
-            std::string shape = InvokerShape(model, *mi);
+        auto invoker = [&](const Signature& signature) {
+            std::string shape = InvokerShape(model, signature);
             auto it = shapes.find(shape);
             if (it == shapes.end())
             {
                 it = shapes.emplace(shape, int(model.invokerShapes.size())).first;
                 model.invokerShapes.push_back(shape);
-                model.invokerSamples.push_back(mi);
+                model.invokerSignatures.push_back(signature);
             }
-            mi->invokerIndex = it->second;
+            return it->second;
+        };
+        for (MethodInfo* mi : model.codeMethods) mi->invokerIndex = invoker(SignatureOf(model, *mi));
+        for (GenericCodeInfo& g : model.genericCode)
+        {
+            g.invokerIndex = invoker(g.signature);
+            if (g.classInstance) g.classArgumentList = ArgumentListOf(model, g.classInstance->arguments);
+            if (!g.methodArguments.empty()) g.methodArgumentList = ArgumentListOf(model, g.methodArguments);
+            UsageOf(model, g.signature.returnType, 0, false);
+            for (const Sig* p : g.signature.parameters) UsageOf(model, p, 0, false);
         }
 
         // C++ names of methods: overloads carry their parameter types

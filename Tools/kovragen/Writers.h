@@ -23,5 +23,7 @@ namespace kovragen
     // The managed full name of a method for internal calls: "Ns.Class::Method(Ns.T,Ns.U&)".
     std::string InternalCallName(const MethodInfo& method);
     // Invoker shape of a method: return and parameter kinds as the invoker passes them.
-    std::string InvokerShape(const Model& model, const MethodInfo& method);
+    std::string InvokerShape(const Model& model, const Signature& signature);
+    // Index of an argument list in the registration's generic instances, added when missing.
+    int ArgumentListOf(Model& model, const std::vector<const Sig*>& arguments);
 }
