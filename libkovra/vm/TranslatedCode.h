@@ -222,15 +222,22 @@ namespace kovra::vm::translated
         return r;
     }
 
+    // Whether a truncated value converts to I exactly; false for NaN.
+    template <typename I>
+    inline bool FitsInteger(double whole)
+    {
+        constexpr double lo = double(std::numeric_limits<I>::min());
+        constexpr double hi = double(std::numeric_limits<I>::max()) + 1.0;  // exact power of two
+        return whole >= lo && whole < hi;
+    }
+
     // Float to integer, defined for every input: truncation toward zero; NaN and values out of
     // range give the integer type's minimum for signed targets and 0 for unsigned ones.
     template <typename I>
     inline I FloatToInt(double value)
     {
-        constexpr double lo = double(std::numeric_limits<I>::min());
-        constexpr double hi = double(std::numeric_limits<I>::max()) + 1.0;  // exact power of two
         double whole = std::trunc(value);
-        if (!(whole >= lo) || !(whole < hi)) return std::is_signed_v<I> ? std::numeric_limits<I>::min() : I(0);
+        if (!FitsInteger<I>(whole)) return std::is_signed_v<I> ? std::numeric_limits<I>::min() : I(0);
         return I(whole);
     }
 
@@ -238,10 +245,8 @@ namespace kovra::vm::translated
     template <typename I>
     inline I FloatToIntChecked(double value)
     {
-        constexpr double lo = double(std::numeric_limits<I>::min());
-        constexpr double hi = double(std::numeric_limits<I>::max()) + 1.0;
         double whole = std::trunc(value);
-        if (!(whole >= lo) || !(whole < hi)) RaiseOverflow();
+        if (!FitsInteger<I>(whole)) RaiseOverflow();
         return I(whole);
     }
 
