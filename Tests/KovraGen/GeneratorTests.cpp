@@ -99,7 +99,8 @@ namespace
     protected:
         void SetUp() override
         {
-            std::string dir = TempDir("golden-records");
+            // tests run in parallel: one folder each
+            std::string dir = TempDir(std::string("golden-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
             RunResult g = Generate(dir, {Fixture("Golden.cs")});
             ASSERT_EQ(g.exitCode, 0) << g.output;
             bytes = ReadBytes(dir + "/global-metadata.dat");
