@@ -289,3 +289,17 @@ namespace
                   reinterpret_cast<KovraMethodPointer>(&KovraTests_Box_1_System_Object__ctor));
     }
 }
+
+// Fields the runtime reads and writes directly in objects of the core library.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(System_Exception, trace_ips) == 16 && offsetof(System_Exception, inner_exception) == 24 &&
+              offsetof(System_Exception, message) == 32);
+static_assert(offsetof(System_ArgumentException, param_name) == sizeof(System_Exception), "first field after Exception's");
+static_assert(offsetof(System_AppDomain, _mono_app_domain) == 24, "second pointer-sized field, after the base's reference");
+static_assert(offsetof(System_Type, _impl) == 16, "the type record follows the header");
+static_assert(offsetof(System_Runtime_Remoting_Contexts_Context, domain_id) == 16 &&
+              offsetof(System_Runtime_Remoting_Contexts_Context, context_id) == 20);
+static_assert(offsetof(System_String, length) == offsetof(KovraString, length) &&
+              offsetof(System_String, start_char) == offsetof(KovraString, chars));
+#pragma GCC diagnostic pop
