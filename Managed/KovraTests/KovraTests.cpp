@@ -1,0 +1,109 @@
+// Hand-written translated code of the runtime's test assembly.
+#include "KovraSet/Ids.h"
+#include "KovraSet/Methods.h"
+
+using namespace kovra::vm::translated;
+
+void KovraTests_Point__ctor(KovraTests_Point* __this, int32_t x, int32_t y, const KovraMethodInfo*)
+{
+    __this->x = x;
+    __this->y = y;
+}
+
+int32_t KovraTests_Point_LengthSquared(KovraTests_Point* __this, const KovraMethodInfo*)
+{
+    return __this->x * __this->x + __this->y * __this->y;
+}
+
+void KovraTests_MarkerAttribute__ctor(KovraTests_MarkerAttribute* __this, int32_t level, const KovraMethodInfo*)
+{
+    __this->level = level;
+}
+
+System_String* KovraTests_MarkerAttribute_get_Note(KovraTests_MarkerAttribute*, const KovraMethodInfo*)
+{
+    return nullptr;
+}
+
+void KovraTests_MarkerAttribute_set_Note(KovraTests_MarkerAttribute*, System_String*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Shape__ctor(KovraTests_Shape* __this, const KovraMethodInfo*)
+{
+    StaticFields<KovraTests_Shape_StaticFields>(ClassOf(kovra::ids::kType_KovraTests_Shape))->s_created++;
+    __this->kind = 0;
+}
+
+System_String* KovraTests_Shape_get_Name(KovraTests_Shape*, const KovraMethodInfo*)
+{
+    return As<System_String>(Literal(kovra::ids::kLiteral_Greeting));
+}
+
+void KovraTests_Shape_add_Combined(KovraTests_Shape*, KovraTests_Combine*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Shape_remove_Combined(KovraTests_Shape*, KovraTests_Combine*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Shape__cctor(const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Square__ctor(KovraTests_Square* __this, uint8_t side, const KovraMethodInfo*)
+{
+    KovraTests_Shape__ctor(__this, MethodOf(kovra::ids::kMethod_KovraTests_Shape__ctor));
+    __this->side = side;
+}
+
+int32_t KovraTests_Square_Area(KovraTests_Square* __this, const KovraMethodInfo*)
+{
+    return MultiplyChecked<int32_t>(__this->side, __this->side);
+}
+
+System_String* KovraTests_Square_get_Name(KovraTests_Square* __this, const KovraMethodInfo*)
+{
+    // the base property through its vtable slot would recurse here: call the base body directly
+    return KovraTests_Shape_get_Name(__this, nullptr);
+}
+
+void KovraTests_Square_System_IDisposable_Dispose(KovraTests_Square*, const KovraMethodInfo*)
+{
+}
+
+uint8_t KovraTests_Square_Tint(KovraTests_Square*, uint8_t shade, System_String*, System_Object*, double, const KovraMethodInfo*)
+{
+    return shade;
+}
+
+void KovraTests_Square_Finalize(KovraTests_Square*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Square_Corner__ctor(KovraTests_Square_Corner* __this, const KovraMethodInfo*)
+{
+    __this->where = KovraTests_Point{0, 0};
+}
+
+void KovraTests_Box_1_System_Int32__ctor(KovraTests_Box_1_System_Int32* __this, const KovraMethodInfo*)
+{
+    __this->count = 1;
+}
+
+void KovraTests_Box_1_System_Object__ctor(KovraTests_Box_1_System_Object* __this, const KovraMethodInfo*)
+{
+    __this->count = 1;
+}
+
+int32_t KovraTests_Util_Max_Int32(int32_t a, int32_t b, const KovraMethodInfo*)
+{
+    return a > b ? a : b;
+}
+
+// Reference types share this body; ordering by address stands in for a comparison here.
+System_Object* KovraTests_Util_Max_Object(System_Object* a, System_Object* b, const KovraMethodInfo*)
+{
+    return a > b ? a : b;
+}

@@ -1,0 +1,103 @@
+// A small assembly for the runtime's own tests: one of each kind of declaration.
+[assembly: AssemblyVersion("1.0.0.0")]
+[assembly: StringLiteral("Greeting", "Hello, Kovra")]
+[assembly: StringLiteral("NonAscii", "Grüße \u2603")]
+[assembly: GenericInstance(typeof(KovraTests.Box<int>))]
+[assembly: GenericInstance(typeof(KovraTests.Box<string>))]
+[assembly: GenericInstance(typeof(KovraTests.Pair<byte, long>))]
+[assembly: GenericMethodInstance(typeof(KovraTests.Util), "Max", typeof(int))]
+[assembly: GenericMethodInstance(typeof(KovraTests.Util), "Max", typeof(string))]
+
+using System;
+
+namespace KovraTests
+{
+    public enum Shade : byte
+    {
+        Light = 1,
+        Medium,
+        Dark = 10,
+    }
+
+    public struct Point
+    {
+        public int x;
+        public int y;
+        public static readonly Point Origin;
+        public Point(int x, int y);
+        public int LengthSquared();
+    }
+
+    // Fields of 1, 4 and 1 bytes: the layout rule places them at 16, 20 and 24.
+    public struct Packed
+    {
+        public byte a;
+        public int b;
+        public byte c;
+    }
+
+    public struct Pair<A, B>
+    {
+        public A first;
+        public B second;
+    }
+
+    public class Box<T>
+    {
+        public T value;
+        public int count;
+        public Box();
+    }
+
+    public interface IShape
+    {
+        int Area();
+        string Name { get; }
+    }
+
+    public delegate int Combine(int a, int b);
+
+    public static class Util
+    {
+        public static T Max<T>(T a, T b);
+    }
+
+    public sealed class MarkerAttribute : Attribute
+    {
+        public int level;
+        public MarkerAttribute(int level);
+        public string Note { get; set; }
+    }
+
+    [Marker(2, Note = "base")]
+    public abstract class Shape : IShape
+    {
+        protected byte kind;
+        public static int s_created;
+        [ThreadStatic] public static int t_perThread;
+        public const string Unit = "cm";
+        protected Shape();
+        public abstract int Area();
+        public virtual string Name { get; }
+        public event Combine Combined;
+        static Shape();
+    }
+
+    public class Square : Shape, IDisposable
+    {
+        public byte side;
+        public Square(byte side);
+        public override int Area();
+        public override string Name { get; }
+        void IDisposable.Dispose();
+        public Shade Tint(Shade shade = Shade.Medium, string label = "none", object extra = null, double scale = 1.5);
+        public extern static bool NativeCheck(bool flag, ref Point point);
+        ~Square();
+
+        public class Corner
+        {
+            public Point where;
+            public Corner();
+        }
+    }
+}

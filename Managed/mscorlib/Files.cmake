@@ -1,0 +1,6 @@
+# The declarations and hand-written code of mscorlib, shared by every managed set.
+set(KOVRA_MSCORLIB_DECLARATIONS
+  "${CMAKE_CURRENT_LIST_DIR}/System.cs"
+  "${CMAKE_CURRENT_LIST_DIR}/System.Reflection.cs"
+  "${CMAKE_CURRENT_LIST_DIR}/System.Other.cs")
+set(KOVRA_MSCORLIB_SOURCES "${CMAKE_CURRENT_LIST_DIR}/mscorlib.cpp")

@@ -1,0 +1,220 @@
+using System.Threading;
+
+namespace System.Threading
+{
+    public sealed class Thread
+    {
+        // Fields the runtime reads and writes, in the class library's order.
+        int lock_thread_id;
+        IntPtr system_thread_handle;
+        object cached_culture_info;
+        IntPtr unused0;
+        bool threadpool_thread;
+        IntPtr name;
+        int name_len;
+        int state;
+        object abort_exc;
+        int abort_state_handle;
+        long thread_id;
+        IntPtr start_notify;
+        IntPtr stack_ptr;
+        IntPtr static_data;
+        IntPtr jit_data;
+        IntPtr lock_data;
+        object current_appcontext;
+        int stack_size;
+        object start_obj;
+        IntPtr appdomain_refs;
+        int interruption_requested;
+        IntPtr suspend_event;
+        IntPtr suspended_event;
+        IntPtr resume_event;
+        IntPtr synch_cs;
+        IntPtr serialized_culture_info;
+        int serialized_culture_info_len;
+        IntPtr serialized_ui_culture_info;
+        int serialized_ui_culture_info_len;
+        bool thread_dump_requested;
+        IntPtr end_stack;
+        bool thread_interrupt_requested;
+        byte apartment_state;
+        int critical_region_level;
+        int small_id;
+        IntPtr manage_callback;
+        object pending_exception;
+        object ec_to_set;
+        IntPtr interrupt_on_stop;
+        IntPtr unused3;
+        IntPtr unused4;
+        IntPtr unused5;
+        IntPtr unused6;
+        MulticastDelegate threadstart;
+        int managed_id;
+        object _principal;
+        internal Thread();
+    }
+
+    public abstract class WaitHandle : MarshalByRefObject, IDisposable
+    {
+        IntPtr os_handle;
+        bool disposed;
+        protected WaitHandle();
+        public virtual void Dispose();
+    }
+
+    public abstract class EventWaitHandle : WaitHandle
+    {
+        protected EventWaitHandle();
+    }
+
+    public sealed class ManualResetEvent : EventWaitHandle
+    {
+        public ManualResetEvent(bool initialState);
+    }
+}
+
+namespace System.Runtime.Remoting.Messaging
+{
+    public class AsyncResult : IAsyncResult
+    {
+        object async_state;
+        WaitHandle handle;
+        object async_delegate;
+        IntPtr data;
+        object object_data;
+        bool sync_completed;
+        bool completed;
+        bool endinvoke_called;
+        object async_callback;
+        object current;
+        object original;
+        int gchandle;
+        object call_message;
+        object message_ctrl;
+        object reply_message;
+        internal AsyncResult();
+        public virtual object AsyncState { get; }
+        public virtual bool IsCompleted { get; }
+    }
+}
+
+namespace System.Runtime.Remoting.Contexts
+{
+    public class Context
+    {
+        // the runtime writes the domain id and the context id
+        int domain_id;
+        int context_id;
+        UIntPtr static_data;
+        public Context();
+    }
+}
+
+namespace System.Runtime.InteropServices
+{
+    public abstract class SafeHandle : IDisposable
+    {
+        protected IntPtr handle;
+        IntPtr invalid_handle_value;
+        int refcount;
+        bool owns_handle;
+        protected SafeHandle(IntPtr invalidHandleValue, bool ownsHandle);
+        public void Dispose();
+    }
+}
+
+namespace System.Text
+{
+    public sealed class StringBuilder
+    {
+        int _length;
+        string _str;
+        string _cached_str;
+        int _maxCapacity;
+        public StringBuilder();
+    }
+}
+
+namespace System.Diagnostics
+{
+    public class StackFrame
+    {
+        int ilOffset;
+        int nativeOffset;
+        Reflection.MethodBase methodBase;
+        string fileName;
+        int lineNumber;
+        int columnNumber;
+        string internalMethodName;
+        public StackFrame();
+    }
+
+    public class StackTrace
+    {
+        StackFrame[] frames;
+        bool debug_info;
+        public StackTrace();
+    }
+}
+
+namespace System.Globalization
+{
+    public class CultureInfo
+    {
+        bool m_isReadOnly;
+        int cultureID;
+        int parent_lcid;
+        int specific_lcid;
+        int datetime_index;
+        int number_index;
+        bool m_useUserOverride;
+        object numInfo;
+        object dateTimeInfo;
+        object textInfo;
+        string m_name;
+        string displayname;
+        string englishname;
+        string nativename;
+        string iso3lang;
+        string iso2lang;
+        string icu_name;
+        string win3lang;
+        string territory;
+        object compareInfo;
+        IntPtr calendar_data;
+        IntPtr textinfo_data;
+        object optional_calendars;
+        CultureInfo parent_culture;
+        int m_dataItem;
+        object calendar;
+        bool constructed;
+        byte[] cached_serialized_form;
+        public CultureInfo(int culture);
+    }
+
+    public class SortKey
+    {
+        string source;
+        int lcid;
+        int options;
+        byte[] key;
+        internal SortKey();
+    }
+}
+
+namespace System.Collections.Generic
+{
+    public interface IEnumerable<T>
+    {
+    }
+
+    public interface ICollection<T> : IEnumerable<T>
+    {
+        int Count { get; }
+    }
+
+    public interface IList<T> : ICollection<T>
+    {
+        T get_Item(int index);
+    }
+}

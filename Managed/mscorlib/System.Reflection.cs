@@ -1,0 +1,177 @@
+namespace System.Reflection
+{
+    public abstract class MemberInfo
+    {
+        protected MemberInfo();
+    }
+
+    public abstract class MethodBase : MemberInfo
+    {
+        protected MethodBase();
+    }
+
+    public abstract class MethodInfo : MethodBase
+    {
+        protected MethodInfo();
+    }
+
+    public abstract class ConstructorInfo : MethodBase
+    {
+        protected ConstructorInfo();
+    }
+
+    public abstract class FieldInfo : MemberInfo
+    {
+        protected FieldInfo();
+    }
+
+    public abstract class PropertyInfo : MemberInfo
+    {
+        protected PropertyInfo();
+    }
+
+    public abstract class EventInfo : MemberInfo
+    {
+        protected EventInfo();
+    }
+
+    internal sealed class MonoEventInfo
+    {
+        public Type declaring_type;
+        public Type reflected_type;
+        public string name;
+        public MethodInfo add_method;
+        public MethodInfo remove_method;
+        public MethodInfo raise_method;
+        public int attrs;
+        public MethodInfo[] other_methods;
+        public MonoEventInfo();
+    }
+
+    internal class MonoField : FieldInfo
+    {
+        internal IntPtr klass;
+        internal RuntimeFieldHandle fhandle;
+        string name;
+        Type type;
+        int attrs;
+        internal MonoField();
+    }
+
+    internal class MonoMethod : MethodInfo
+    {
+        internal IntPtr mhandle;
+        string name;
+        Type reftype;
+        internal MonoMethod();
+    }
+
+    internal struct MonoMethodInfo
+    {
+        Type parent;
+        Type ret;
+        int attrs;
+        int iattrs;
+        int callconv;
+    }
+
+    internal struct MonoPropertyInfo
+    {
+        public Type parent;
+        public string name;
+        public MethodInfo get_method;
+        public MethodInfo set_method;
+        public int attrs;
+    }
+
+    public class ParameterInfo
+    {
+        protected Type ClassImpl;
+        protected object DefaultValueImpl;
+        protected MemberInfo MemberImpl;
+        protected string NameImpl;
+        protected int PositionImpl;
+        protected int AttrsImpl;
+        object marshalAs;
+        protected ParameterInfo();
+    }
+
+    public class Module
+    {
+        IntPtr _impl;
+        Assembly assembly;
+        string fqname;
+        string name;
+        string scopename;
+        bool is_resource;
+        int token;
+        internal Module();
+    }
+
+    public class Assembly
+    {
+        IntPtr _mono_assembly;
+        object resolve_event_holder;
+        object _evidence;
+        object _minimum;
+        object _optional;
+        object _refuse;
+        object _granted;
+        object _denied;
+        bool fromByteArray;
+        string assemblyName;
+        internal Assembly();
+    }
+
+    public sealed class AssemblyName
+    {
+        string name;
+        string codebase;
+        int major;
+        int minor;
+        int build;
+        int revision;
+        Globalization.CultureInfo cultureinfo;
+        int flags;
+        int hashalg;
+        object keypair;
+        byte[] publicKey;
+        byte[] keyToken;
+        int versioncompat;
+        Version version;
+        int processor_architecture;
+        public AssemblyName();
+    }
+
+    public sealed class Pointer
+    {
+        IntPtr data;
+        Type type;
+        internal Pointer();
+    }
+
+    public class CustomAttributeData
+    {
+        ConstructorInfo ctorInfo;
+        object ctorArgs;
+        object namedArgs;
+        internal CustomAttributeData();
+    }
+}
+
+namespace System.Reflection.Emit
+{
+    public sealed class UnmanagedMarshal
+    {
+        int count;
+        int t;
+        int tbase;
+        string guid;
+        string mcookie;
+        string marshaltype;
+        Type marshaltyperef;
+        int param_num;
+        bool has_size;
+        internal UnmanagedMarshal();
+    }
+}

@@ -1,0 +1,313 @@
+// Core types of mscorlib that the runtime uses from start-up on. Field order is a layout contract
+// with the runtime wherever the runtime reads or writes a field directly.
+[assembly: AssemblyVersion("2.0.0.0")]
+
+namespace System
+{
+    public class Object
+    {
+        public Object();
+        public virtual bool Equals(object obj);
+        public virtual int GetHashCode();
+        public virtual string ToString();
+        ~Object();
+        public extern Type GetType();
+    }
+
+    public abstract class ValueType
+    {
+        protected ValueType();
+    }
+
+    public abstract class Enum : ValueType
+    {
+        protected Enum();
+    }
+
+    public struct Void { }
+    public struct Boolean { bool m_value; }
+    public struct Char { char m_value; }
+    public struct SByte { sbyte m_value; }
+    public struct Byte { byte m_value; }
+    public struct Int16 { short m_value; }
+    public struct UInt16 { ushort m_value; }
+    public struct Int32 { int m_value; public const int MaxValue = 2147483647; public const int MinValue = -2147483648; }
+    public struct UInt32 { uint m_value; }
+    public struct Int64 { long m_value; }
+    public struct UInt64 { ulong m_value; }
+    public struct Single { float m_value; }
+    public struct Double { double m_value; }
+    public struct IntPtr { IntPtr m_value; public static readonly IntPtr Zero; }
+    public struct UIntPtr { UIntPtr _pointer; }
+    public struct TypedReference { RuntimeTypeHandle type; IntPtr value; IntPtr klass; }
+    public struct RuntimeTypeHandle { IntPtr value; }
+    public struct RuntimeMethodHandle { IntPtr value; }
+    public struct RuntimeFieldHandle { IntPtr value; }
+    public struct Nullable<T> { T value; bool has_value; }
+
+    // A string: the length in UTF-16 units, then the units (the runtime appends a zero unit).
+    public sealed class String
+    {
+        int length;
+        char start_char;
+        public static readonly string Empty;
+        public int Length { get; }
+        public extern static string InternalAllocateStr(int length);
+    }
+
+    public abstract class Array
+    {
+        protected Array();
+        public int Length { get; }
+    }
+
+    public abstract class Delegate
+    {
+        // Written by the runtime when it makes a delegate.
+        IntPtr method_ptr;
+        IntPtr invoke_impl;
+        object m_target;
+        IntPtr method;
+        IntPtr delegate_trampoline;
+        IntPtr method_code;
+        Reflection.MethodInfo method_info;
+        Reflection.MethodInfo original_method_info;
+        DelegateData data;
+        protected Delegate(object target, string method);
+    }
+
+    public abstract class MulticastDelegate : Delegate
+    {
+        MulticastDelegate prev;
+        MulticastDelegate kpm_next;
+        protected MulticastDelegate(object target, string method);
+    }
+
+    internal class DelegateData
+    {
+        Type target_type;
+        string method_name;
+        public DelegateData();
+    }
+
+    public delegate void AsyncCallback(IAsyncResult ar);
+    public delegate void UnhandledExceptionEventHandler(object sender, UnhandledExceptionEventArgs e);
+    public delegate void EventHandler(object sender, EventArgs e);
+
+    public interface IAsyncResult
+    {
+        object AsyncState { get; }
+        bool IsCompleted { get; }
+    }
+
+    public interface IDisposable
+    {
+        void Dispose();
+    }
+
+    public class EventArgs
+    {
+        public EventArgs();
+    }
+
+    public class UnhandledExceptionEventArgs : EventArgs
+    {
+        object exception;
+        bool m_isTerminating;
+        public UnhandledExceptionEventArgs(object exception, bool isTerminating);
+    }
+
+    public class Attribute
+    {
+        protected Attribute();
+    }
+
+    public sealed class SerializableAttribute : Attribute
+    {
+        public SerializableAttribute();
+    }
+
+    public sealed class ThreadStaticAttribute : Attribute
+    {
+        public ThreadStaticAttribute();
+    }
+
+    public class MarshalByRefObject
+    {
+        // the base class's single reference field: AppDomain's record address follows it
+        object _identity;
+        protected MarshalByRefObject();
+    }
+
+    public sealed class AppDomain : MarshalByRefObject
+    {
+        IntPtr _mono_app_domain;
+        static string _process_guid;
+        [ThreadStatic] static object type_resolve_in_progress;
+        object _evidence;
+        object _granted;
+        int _principalPolicy;
+        public event UnhandledExceptionEventHandler UnhandledException;
+        public event EventHandler DomainUnload;
+        public static AppDomain CurrentDomain { get; }
+        public string FriendlyName { get; }
+    }
+
+    public sealed class AppDomainSetup
+    {
+        string application_base;
+        string application_name;
+        string cache_path;
+        string configuration_file;
+        string dynamic_base;
+        string license_file;
+        string private_bin_path;
+        string private_bin_path_probe;
+        string shadow_copy_directories;
+        string shadow_copy_files;
+        bool publisher_policy;
+        bool path_changed;
+        int loader_optimization;
+        bool disallow_binding_redirects;
+        bool disallow_code_downloads;
+        public AppDomainSetup();
+    }
+
+    [Serializable]
+    public abstract class Type : Reflection.MemberInfo
+    {
+        // the runtime's type record of this type object
+        internal RuntimeTypeHandle _impl;
+        public static readonly object Missing;
+        protected Type();
+        public abstract string Name { get; }
+        public extern static Type internal_from_handle(IntPtr handle);
+    }
+
+    internal class MonoType : Type
+    {
+        MonoTypeInfo type_info;
+        internal MonoType();
+        public override string Name { get; }
+    }
+
+    internal class MonoTypeInfo
+    {
+        public string full_name;
+        public Reflection.ConstructorInfo default_ctor;
+        public MonoTypeInfo();
+    }
+
+    internal class MonoAsyncCall
+    {
+        object msg;
+        IntPtr cb_method;
+        object cb_target;
+        object state;
+        object res;
+        object out_args;
+        public MonoAsyncCall();
+    }
+
+    internal struct MonoEnumInfo
+    {
+        Type utype;
+        Array values;
+        string[] names;
+        object name_hash;
+    }
+
+    public sealed class Version
+    {
+        int _Major;
+        int _Minor;
+        int _Build;
+        int _Revision;
+        public Version(int major, int minor, int build, int revision);
+    }
+
+    public class Exception
+    {
+        // Written by the runtime: the stack-trace method array, the inner exception, the message.
+        IntPtr[] trace_ips;
+        Exception inner_exception;
+        internal string message;
+        string help_link;
+        string class_name;
+        string stack_trace;
+        string _remoteStackTraceString;
+        int remote_stack_index;
+        internal int hresult;
+        string source;
+        object _data;
+        public Exception();
+        public Exception(string message);
+        public virtual string Message { get; }
+        public Exception InnerException { get; }
+    }
+
+    public class SystemException : Exception
+    {
+        public SystemException();
+        public SystemException(string message);
+    }
+
+    public class ArgumentException : SystemException
+    {
+        // the first field after those of Exception: the runtime writes the parameter name here
+        string param_name;
+        public ArgumentException();
+        public ArgumentException(string message, string paramName);
+        public virtual string ParamName { get; }
+    }
+
+    public class ArgumentNullException : ArgumentException
+    {
+        public ArgumentNullException();
+        public ArgumentNullException(string paramName);
+    }
+
+    public class ArgumentOutOfRangeException : ArgumentException
+    {
+        public ArgumentOutOfRangeException();
+    }
+
+    public class ArithmeticException : SystemException
+    {
+        public ArithmeticException();
+        public ArithmeticException(string message);
+    }
+
+    public class OverflowException : ArithmeticException
+    {
+        public OverflowException();
+        public OverflowException(string message);
+    }
+
+    public class DivideByZeroException : ArithmeticException
+    {
+        public DivideByZeroException();
+    }
+
+    public class NullReferenceException : SystemException { public NullReferenceException(); }
+    public class IndexOutOfRangeException : SystemException { public IndexOutOfRangeException(); }
+    public class InvalidCastException : SystemException { public InvalidCastException(); public InvalidCastException(string message); }
+    public class ArrayTypeMismatchException : SystemException { public ArrayTypeMismatchException(); }
+    public class OutOfMemoryException : SystemException { public OutOfMemoryException(); }
+    public class NotSupportedException : SystemException { public NotSupportedException(); public NotSupportedException(string message); }
+    public class InvalidOperationException : SystemException { public InvalidOperationException(); public InvalidOperationException(string message); }
+    public class FormatException : SystemException { public FormatException(); public FormatException(string message); }
+    public class ExecutionEngineException : SystemException { public ExecutionEngineException(); public ExecutionEngineException(string message); }
+    public class TypeLoadException : SystemException { public TypeLoadException(); }
+    public class MemberAccessException : SystemException { public MemberAccessException(); }
+    public class MissingMemberException : MemberAccessException { public MissingMemberException(); }
+    public class MissingMethodException : MissingMemberException { public MissingMethodException(); public MissingMethodException(string message); }
+    public class EntryPointNotFoundException : TypeLoadException { public EntryPointNotFoundException(); public EntryPointNotFoundException(string message); }
+    public class DllNotFoundException : TypeLoadException { public DllNotFoundException(); public DllNotFoundException(string message); }
+
+    public sealed class TypeInitializationException : SystemException
+    {
+        string type_name;
+        public TypeInitializationException(string fullTypeName, Exception innerException);
+    }
+}

@@ -1,0 +1,449 @@
+// Hand-written translated code of the mscorlib core types. Bodies that the runtime's own work
+// will fill are stubs that return the zero value; the ones the runtime relies on today read and
+// write the fields of the layout contract.
+#include "KovraSet/Methods.h"
+
+void System_Threading_Thread__ctor(System_Threading_Thread*, const KovraMethodInfo*)
+{
+}
+
+void System_Threading_WaitHandle__ctor(System_Threading_WaitHandle*, const KovraMethodInfo*)
+{
+}
+
+void System_Threading_WaitHandle_Dispose(System_Threading_WaitHandle*, const KovraMethodInfo*)
+{
+}
+
+void System_Threading_EventWaitHandle__ctor(System_Threading_EventWaitHandle*, const KovraMethodInfo*)
+{
+}
+
+void System_Threading_ManualResetEvent__ctor(System_Threading_ManualResetEvent*, bool, const KovraMethodInfo*)
+{
+}
+
+void System_Runtime_Remoting_Messaging_AsyncResult__ctor(System_Runtime_Remoting_Messaging_AsyncResult*, const KovraMethodInfo*)
+{
+}
+
+System_Object* System_Runtime_Remoting_Messaging_AsyncResult_get_AsyncState(System_Runtime_Remoting_Messaging_AsyncResult*, const KovraMethodInfo*)
+{
+    return {};
+}
+
+bool System_Runtime_Remoting_Messaging_AsyncResult_get_IsCompleted(System_Runtime_Remoting_Messaging_AsyncResult*, const KovraMethodInfo*)
+{
+    return {};
+}
+
+void System_Runtime_Remoting_Contexts_Context__ctor(System_Runtime_Remoting_Contexts_Context*, const KovraMethodInfo*)
+{
+}
+
+void System_Runtime_InteropServices_SafeHandle__ctor(System_Runtime_InteropServices_SafeHandle*, intptr_t, bool, const KovraMethodInfo*)
+{
+}
+
+void System_Runtime_InteropServices_SafeHandle_Dispose(System_Runtime_InteropServices_SafeHandle*, const KovraMethodInfo*)
+{
+}
+
+void System_Text_StringBuilder__ctor(System_Text_StringBuilder*, const KovraMethodInfo*)
+{
+}
+
+void System_Diagnostics_StackFrame__ctor(System_Diagnostics_StackFrame*, const KovraMethodInfo*)
+{
+}
+
+void System_Diagnostics_StackTrace__ctor(System_Diagnostics_StackTrace*, const KovraMethodInfo*)
+{
+}
+
+void System_Globalization_CultureInfo__ctor(System_Globalization_CultureInfo*, int32_t, const KovraMethodInfo*)
+{
+}
+
+void System_Globalization_SortKey__ctor(System_Globalization_SortKey*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_MemberInfo__ctor(System_Reflection_MemberInfo*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_MethodBase__ctor(System_Reflection_MethodBase*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_MethodInfo__ctor(System_Reflection_MethodInfo*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_ConstructorInfo__ctor(System_Reflection_ConstructorInfo*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_FieldInfo__ctor(System_Reflection_FieldInfo*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_PropertyInfo__ctor(System_Reflection_PropertyInfo*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_EventInfo__ctor(System_Reflection_EventInfo*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_MonoEventInfo__ctor(System_Reflection_MonoEventInfo*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_MonoField__ctor(System_Reflection_MonoField*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_MonoMethod__ctor(System_Reflection_MonoMethod*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_ParameterInfo__ctor(System_Reflection_ParameterInfo*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_Module__ctor(System_Reflection_Module*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_Assembly__ctor(System_Reflection_Assembly*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_AssemblyName__ctor(System_Reflection_AssemblyName*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_Pointer__ctor(System_Reflection_Pointer*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_CustomAttributeData__ctor(System_Reflection_CustomAttributeData*, const KovraMethodInfo*)
+{
+}
+
+void System_Reflection_Emit_UnmanagedMarshal__ctor(System_Reflection_Emit_UnmanagedMarshal*, const KovraMethodInfo*)
+{
+}
+
+void System_Object__ctor(System_Object*, const KovraMethodInfo*)
+{
+}
+
+bool System_Object_Equals(System_Object* __this, System_Object* obj, const KovraMethodInfo*)
+{
+    return __this == obj;
+}
+
+int32_t System_Object_GetHashCode(System_Object*, const KovraMethodInfo*)
+{
+    return {};
+}
+
+System_String* System_Object_ToString(System_Object*, const KovraMethodInfo*)
+{
+    return {};
+}
+
+void System_Object_Finalize(System_Object*, const KovraMethodInfo*)
+{
+}
+
+void System_ValueType__ctor(System_ValueType*, const KovraMethodInfo*)
+{
+}
+
+void System_Enum__ctor(System_Enum*, const KovraMethodInfo*)
+{
+}
+
+int32_t System_String_get_Length(System_String* __this, const KovraMethodInfo*)
+{
+    return __this->length;
+}
+
+void System_Array__ctor(System_Array*, const KovraMethodInfo*)
+{
+}
+
+int32_t System_Array_get_Length(System_Array* __this, const KovraMethodInfo*)
+{
+    return int32_t(reinterpret_cast<KovraArray*>(__this)->length);
+}
+
+void System_Delegate__ctor(System_Delegate*, System_Object*, System_String*, const KovraMethodInfo*)
+{
+}
+
+void System_MulticastDelegate__ctor(System_MulticastDelegate*, System_Object*, System_String*, const KovraMethodInfo*)
+{
+}
+
+void System_DelegateData__ctor(System_DelegateData*, const KovraMethodInfo*)
+{
+}
+
+void System_EventArgs__ctor(System_EventArgs*, const KovraMethodInfo*)
+{
+}
+
+void System_UnhandledExceptionEventArgs__ctor(System_UnhandledExceptionEventArgs*, System_Object*, bool, const KovraMethodInfo*)
+{
+}
+
+void System_Attribute__ctor(System_Attribute*, const KovraMethodInfo*)
+{
+}
+
+void System_SerializableAttribute__ctor(System_SerializableAttribute*, const KovraMethodInfo*)
+{
+}
+
+void System_ThreadStaticAttribute__ctor(System_ThreadStaticAttribute*, const KovraMethodInfo*)
+{
+}
+
+void System_MarshalByRefObject__ctor(System_MarshalByRefObject*, const KovraMethodInfo*)
+{
+}
+
+void System_AppDomain_add_UnhandledException(System_AppDomain*, System_UnhandledExceptionEventHandler*, const KovraMethodInfo*)
+{
+}
+
+void System_AppDomain_remove_UnhandledException(System_AppDomain*, System_UnhandledExceptionEventHandler*, const KovraMethodInfo*)
+{
+}
+
+void System_AppDomain_add_DomainUnload(System_AppDomain*, System_EventHandler*, const KovraMethodInfo*)
+{
+}
+
+void System_AppDomain_remove_DomainUnload(System_AppDomain*, System_EventHandler*, const KovraMethodInfo*)
+{
+}
+
+System_AppDomain* System_AppDomain_get_CurrentDomain(const KovraMethodInfo*)
+{
+    return {};
+}
+
+System_String* System_AppDomain_get_FriendlyName(System_AppDomain*, const KovraMethodInfo*)
+{
+    return {};
+}
+
+void System_AppDomainSetup__ctor(System_AppDomainSetup*, const KovraMethodInfo*)
+{
+}
+
+void System_Type__ctor(System_Type*, const KovraMethodInfo*)
+{
+}
+
+void System_MonoType__ctor(System_MonoType*, const KovraMethodInfo*)
+{
+}
+
+System_String* System_MonoType_get_Name(System_MonoType*, const KovraMethodInfo*)
+{
+    return {};
+}
+
+void System_MonoTypeInfo__ctor(System_MonoTypeInfo*, const KovraMethodInfo*)
+{
+}
+
+void System_MonoAsyncCall__ctor(System_MonoAsyncCall*, const KovraMethodInfo*)
+{
+}
+
+void System_Version__ctor(System_Version* __this, int32_t major, int32_t minor, int32_t build, int32_t revision, const KovraMethodInfo*)
+{
+    __this->_Major = major;
+    __this->_Minor = minor;
+    __this->_Build = build;
+    __this->_Revision = revision;
+}
+
+void System_Exception__ctor_0(System_Exception*, const KovraMethodInfo*)
+{
+}
+
+void System_Exception__ctor_String(System_Exception* __this, System_String* message, const KovraMethodInfo*)
+{
+    __this->message = message;
+}
+
+System_String* System_Exception_get_Message(System_Exception* __this, const KovraMethodInfo*)
+{
+    return __this->message;
+}
+
+System_Exception* System_Exception_get_InnerException(System_Exception* __this, const KovraMethodInfo*)
+{
+    return __this->inner_exception;
+}
+
+void System_SystemException__ctor_0(System_SystemException*, const KovraMethodInfo*)
+{
+}
+
+void System_SystemException__ctor_String(System_SystemException*, System_String*, const KovraMethodInfo*)
+{
+}
+
+void System_ArgumentException__ctor_0(System_ArgumentException*, const KovraMethodInfo*)
+{
+}
+
+void System_ArgumentException__ctor_String_String(System_ArgumentException* __this, System_String* message, System_String* paramName, const KovraMethodInfo*)
+{
+    __this->message = message;
+    __this->param_name = paramName;
+}
+
+System_String* System_ArgumentException_get_ParamName(System_ArgumentException* __this, const KovraMethodInfo*)
+{
+    return __this->param_name;
+}
+
+void System_ArgumentNullException__ctor_0(System_ArgumentNullException*, const KovraMethodInfo*)
+{
+}
+
+void System_ArgumentNullException__ctor_String(System_ArgumentNullException* __this, System_String* paramName, const KovraMethodInfo*)
+{
+    __this->param_name = paramName;
+}
+
+void System_ArgumentOutOfRangeException__ctor(System_ArgumentOutOfRangeException*, const KovraMethodInfo*)
+{
+}
+
+void System_ArithmeticException__ctor_0(System_ArithmeticException*, const KovraMethodInfo*)
+{
+}
+
+void System_ArithmeticException__ctor_String(System_ArithmeticException*, System_String*, const KovraMethodInfo*)
+{
+}
+
+void System_OverflowException__ctor_0(System_OverflowException*, const KovraMethodInfo*)
+{
+}
+
+void System_OverflowException__ctor_String(System_OverflowException*, System_String*, const KovraMethodInfo*)
+{
+}
+
+void System_DivideByZeroException__ctor(System_DivideByZeroException*, const KovraMethodInfo*)
+{
+}
+
+void System_NullReferenceException__ctor(System_NullReferenceException*, const KovraMethodInfo*)
+{
+}
+
+void System_IndexOutOfRangeException__ctor(System_IndexOutOfRangeException*, const KovraMethodInfo*)
+{
+}
+
+void System_InvalidCastException__ctor_0(System_InvalidCastException*, const KovraMethodInfo*)
+{
+}
+
+void System_InvalidCastException__ctor_String(System_InvalidCastException*, System_String*, const KovraMethodInfo*)
+{
+}
+
+void System_ArrayTypeMismatchException__ctor(System_ArrayTypeMismatchException*, const KovraMethodInfo*)
+{
+}
+
+void System_OutOfMemoryException__ctor(System_OutOfMemoryException*, const KovraMethodInfo*)
+{
+}
+
+void System_NotSupportedException__ctor_0(System_NotSupportedException*, const KovraMethodInfo*)
+{
+}
+
+void System_NotSupportedException__ctor_String(System_NotSupportedException*, System_String*, const KovraMethodInfo*)
+{
+}
+
+void System_InvalidOperationException__ctor_0(System_InvalidOperationException*, const KovraMethodInfo*)
+{
+}
+
+void System_InvalidOperationException__ctor_String(System_InvalidOperationException*, System_String*, const KovraMethodInfo*)
+{
+}
+
+void System_FormatException__ctor_0(System_FormatException*, const KovraMethodInfo*)
+{
+}
+
+void System_FormatException__ctor_String(System_FormatException*, System_String*, const KovraMethodInfo*)
+{
+}
+
+void System_ExecutionEngineException__ctor_0(System_ExecutionEngineException*, const KovraMethodInfo*)
+{
+}
+
+void System_ExecutionEngineException__ctor_String(System_ExecutionEngineException*, System_String*, const KovraMethodInfo*)
+{
+}
+
+void System_TypeLoadException__ctor(System_TypeLoadException*, const KovraMethodInfo*)
+{
+}
+
+void System_MemberAccessException__ctor(System_MemberAccessException*, const KovraMethodInfo*)
+{
+}
+
+void System_MissingMemberException__ctor(System_MissingMemberException*, const KovraMethodInfo*)
+{
+}
+
+void System_MissingMethodException__ctor_0(System_MissingMethodException*, const KovraMethodInfo*)
+{
+}
+
+void System_MissingMethodException__ctor_String(System_MissingMethodException*, System_String*, const KovraMethodInfo*)
+{
+}
+
+void System_EntryPointNotFoundException__ctor_0(System_EntryPointNotFoundException*, const KovraMethodInfo*)
+{
+}
+
+void System_EntryPointNotFoundException__ctor_String(System_EntryPointNotFoundException*, System_String*, const KovraMethodInfo*)
+{
+}
+
+void System_DllNotFoundException__ctor_0(System_DllNotFoundException*, const KovraMethodInfo*)
+{
+}
+
+void System_DllNotFoundException__ctor_String(System_DllNotFoundException*, System_String*, const KovraMethodInfo*)
+{
+}
+
+void System_TypeInitializationException__ctor(System_TypeInitializationException*, System_String*, System_Exception*, const KovraMethodInfo*)
+{
+}

@@ -1,0 +1,203 @@
+#include "Tests/KovraGen/TestSupport.h"
+#include "libkovra/metadata/MetadataFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace kovragen_tests;
+
+namespace
+{
+    struct ErrorCase
+    {
+        const char* name;
+        const char* declarations;
+        int line;
+        const char* message;
+    };
+
+    const ErrorCase kErrorCases[] = {
+        {"UnknownType", "namespace D {\n class A {\n  Missing field;\n }\n}\n", 3, "unknown type 'Missing'"},
+        {"UnknownGenericArity", "namespace D {\n class Box<T> { }\n class A { Box<int, int> b; }\n}\n", 3, "unknown type 'Box<...>'"},
+        {"DuplicateField", "namespace D {\n class A {\n  int x;\n  byte x;\n }\n}\n", 4, "duplicate member 'x' in 'D.A'"},
+        {"DuplicateMethod", "namespace D {\n class A {\n  void M(int a);\n  void M(int b);\n }\n}\n", 4, "duplicate member 'M' in 'D.A'"},
+        {"DuplicateType", "namespace D {\n class A { }\n class A { }\n}\n", 3, "duplicate type 'D.A'"},
+        {"OverrideWithoutBase", "namespace D {\n class A { public virtual void M(); }\n class B : A {\n  public override void M(int x);\n }\n}\n", 4,
+         "'M' is marked override but no virtual method of the base types matches"},
+        {"OverrideOfSealed", "namespace D {\n class A { public virtual void M(); }\n class B : A { public sealed override void M(); }\n class C : B {\n  public override void M();\n }\n}\n",
+         5, "'M' overrides a sealed method"},
+        {"MissingInterfaceMethod", "namespace D {\n interface I { void M(); }\n class A : I {\n }\n}\n", 3, "'D.A' does not implement 'D.I.M'"},
+        {"ConstantOutOfRange", "namespace D {\n class A {\n  const byte B = 300;\n }\n}\n", 3, "constant does not fit System.Byte"},
+        {"NegativeUnsigned", "namespace D {\n enum E : byte { A = -1 }\n}\n", 2, "constant does not fit System.Byte"},
+        {"StructContainsItself", "namespace D {\n struct S {\n  S inner;\n }\n}\n", 3, "struct 'D.S' contains itself"},
+        {"StructCycle", "namespace D {\n struct S { T t; }\n struct T {\n  S s;\n }\n}\n", 4, "struct 'D.S' contains itself"},
+        {"MissingSemicolon", "namespace D {\n class A {\n  int x\n }\n}\n", 4, "expected ';'"},
+        {"AbstractInConcreteClass", "namespace D {\n class A {\n  public abstract void M();\n }\n}\n", 3, "abstract member 'M' in a class that is not abstract"},
+        {"FieldInitialiser", "namespace D {\n class A {\n  int x = 5;\n }\n}\n", 3, "only constants take a value"},
+        {"UnknownAttribute", "namespace D {\n [Nope]\n class A { }\n}\n", 2, "unknown attribute 'Nope'"},
+        {"SealedBase", "namespace D {\n sealed class A { }\n class B : A { }\n}\n", 3, "cannot derive from sealed type 'D.A'"},
+        {"UnterminatedString", "namespace D {\n class A {\n  const string s = \"abc;\n }\n}\n", 3, "newline in string"},
+    };
+
+    void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+    class GeneratorErrors : public ::testing::TestWithParam<ErrorCase>
+    {
+    };
+
+    TEST_P(GeneratorErrors, StopWithFileAndLine)
+    {
+        const ErrorCase& c = GetParam();
+        std::string dir = TempDir(std::string("errors-") + c.name);
+        std::string file = dir + "/Case.cs";
+        WriteText(file, c.declarations);
+        RunResult r = Generate(dir, {file});
+        EXPECT_EQ(r.exitCode, 1);
+        std::string expected = file + ":" + std::to_string(c.line) + ": error: ";
+        EXPECT_NE(r.output.find(expected), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/global-metadata.dat"));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, GeneratorErrors, ::testing::ValuesIn(kErrorCases),
+                             [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+    TEST(Generator, TwoRunsGiveIdenticalBytes)
+    {
+        std::string a = TempDir("determinism-a"), b = TempDir("determinism-b");
+        std::string mscorlib = std::string(PALVO_SOURCE_DIR) + "/Managed/mscorlib/";
+        std::string args = " --assembly mscorlib.dll " + mscorlib + "System.cs " + mscorlib + "System.Reflection.cs " + mscorlib +
+                           "System.Other.cs --assembly KovraTests.dll " + PALVO_SOURCE_DIR + "/Managed/KovraTests/KovraTests.cs";
+        for (const std::string& dir : {a, b})
+        {
+            RunResult r = RunCommand(std::string(KOVRAGEN_PATH) + " --set T --out " + dir + "/gen --metadata " + dir + "/global-metadata.dat" + args);
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+        }
+        for (const char* name : {"global-metadata.dat", "gen/Layouts.h", "gen/Methods.h", "gen/Ids.h", "gen/InternalCalls.h", "gen/Registration.cpp"})
+        {
+            std::string x = ReadText(a + "/" + name), y = ReadText(b + "/" + name);
+            EXPECT_FALSE(x.empty()) << name;
+            EXPECT_TRUE(x == y) << name << " differs between runs";
+        }
+    }
+
+    // The summary of a small set, checked by hand against the record sizes of the file format.
+    TEST(Generator, GoldenSummaryOfSmallSet)
+    {
+        std::string dir = TempDir("golden");
+        RunResult g = Generate(dir, {Fixture("Golden.cs")});
+        ASSERT_EQ(g.exitCode, 0) << g.output;
+        RunResult d = RunCommand(std::string(METADUMP_PATH) + " " + dir + "/global-metadata.dat --check");
+        EXPECT_EQ(d.exitCode, 0);
+        EXPECT_EQ(d.output, ReadText(Fixture("golden-summary.txt")));
+    }
+
+    // Records read straight from the bytes of the file, with values worked out by hand.
+    class GoldenFile : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            // tests run in parallel: one folder each
+            std::string dir = TempDir(std::string("golden-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            RunResult g = Generate(dir, {Fixture("Golden.cs")});
+            ASSERT_EQ(g.exitCode, 0) << g.output;
+            bytes = ReadBytes(dir + "/global-metadata.dat");
+            ASSERT_GE(bytes.size(), 192u);
+            std::memcpy(&header, bytes.data(), sizeof header);
+        }
+
+        template <typename T>
+        T Record(const KovraMetadataTableLocation& table, int index) const
+        {
+            T r;
+            EXPECT_LE(size_t(table.offset) + (size_t(index) + 1) * sizeof(T), size_t(table.offset + table.size));
+            std::memcpy(&r, bytes.data() + table.offset + size_t(index) * sizeof(T), sizeof(T));
+            return r;
+        }
+
+        std::string Identifier(int32_t index) const { return reinterpret_cast<const char*>(bytes.data() + header.identifiers.offset + index); }
+
+        std::vector<uint8_t> Data(int32_t offset, size_t n) const
+        {
+            const uint8_t* p = bytes.data() + header.defaultValueData.offset + offset;
+            return std::vector<uint8_t>(p, p + n);
+        }
+
+        std::vector<uint8_t> bytes;
+        KovraMetadataFileHeader header{};
+    };
+
+    TEST_F(GoldenFile, TypeDefinitionOfTheClass)
+    {
+        // Mini core library: 13 types (0..12); Demo: Mode 13, Cell 14, IRun 15, Runner 16.
+        auto t = Record<KovraTypeDefinition>(header.typeDefinitions, 16);
+        EXPECT_EQ(Identifier(t.nameIndex), "Runner");
+        EXPECT_EQ(Identifier(t.namespaceIndex), "Demo");
+        EXPECT_EQ(t.declaringTypeIndex, -1);
+        EXPECT_EQ(t.flags, 0x00000001u);  // public, auto layout, class
+        EXPECT_EQ(t.bitfield, 0u);
+        EXPECT_EQ(t.fieldCount, 2);
+        EXPECT_EQ(t.methodCount, 2);
+        // vtable: Run at slot 0, then IRun's one slot at offset 1 pointing at the same method
+        EXPECT_EQ(t.vtableCount, 2);
+        EXPECT_EQ(t.interfacesCount, 1);
+        EXPECT_EQ(t.interfaceOffsetsCount, 1);
+        uint32_t slot0 = Record<uint32_t>(header.vtableMethods, t.vtableStart);
+        uint32_t slot1 = Record<uint32_t>(header.vtableMethods, t.vtableStart + 1);
+        EXPECT_EQ(slot0, slot1);
+        auto io = Record<KovraInterfaceOffsetPair>(header.interfaceOffsets, t.interfaceOffsetsStart);
+        EXPECT_EQ(io.offset, 1);
+        auto run = Record<KovraMethodDefinition>(header.methods, t.methodStart);
+        EXPECT_EQ(Identifier(run.nameIndex), "Run");
+        EXPECT_EQ(run.flags, 0x0006 | 0x0040 | 0x0080 | 0x0100);  // public virtual hidebysig newslot
+        EXPECT_EQ(run.slot, 0);
+        EXPECT_EQ(slot0, uint32_t(t.methodStart + 1));  // method-usage value: definition index + 1
+    }
+
+    TEST_F(GoldenFile, EnumAndStruct)
+    {
+        auto mode = Record<KovraTypeDefinition>(header.typeDefinitions, 13);
+        EXPECT_EQ(Identifier(mode.nameIndex), "Mode");
+        EXPECT_EQ(mode.bitfield, 0x1u | 0x2u | 0x10u);  // value type, enum, blittable
+        EXPECT_EQ(mode.flags, 0x00000101u);             // public sealed
+        EXPECT_EQ(mode.fieldCount, 3);                  // value__, Off, On
+        auto value = Record<KovraFieldDefinition>(header.fields, mode.fieldStart);
+        EXPECT_EQ(Identifier(value.nameIndex), "value__");
+        auto cell = Record<KovraTypeDefinition>(header.typeDefinitions, 14);
+        EXPECT_EQ(cell.bitfield, 0x1u | 0x10u);
+        EXPECT_EQ(cell.flags, 0x00000109u);  // public sequential sealed
+    }
+
+    TEST_F(GoldenFile, DefaultValuesEncodedByElementType)
+    {
+        // Off = 0 and On = 3 as single bytes; Twice's n = 7 as four little-endian bytes.
+        ASSERT_EQ(header.fieldDefaultValues.size, 2 * 12);
+        auto off = Record<KovraFieldDefaultValue>(header.fieldDefaultValues, 0);
+        auto on = Record<KovraFieldDefaultValue>(header.fieldDefaultValues, 1);
+        EXPECT_EQ(Data(off.dataIndex, 1), std::vector<uint8_t>{0x00});
+        EXPECT_EQ(Data(on.dataIndex, 1), std::vector<uint8_t>{0x03});
+        ASSERT_EQ(header.parameterDefaultValues.size, 12);
+        auto n = Record<KovraParameterDefaultValue>(header.parameterDefaultValues, 0);
+        EXPECT_EQ(Data(n.dataIndex, 4), (std::vector<uint8_t>{0x07, 0x00, 0x00, 0x00}));
+        auto param = Record<KovraParameterDefinition>(header.parameters, n.parameterIndex);
+        EXPECT_EQ(Identifier(param.nameIndex), "n");
+    }
+
+    TEST_F(GoldenFile, StringLiteralAndAssemblies)
+    {
+        auto lit = Record<KovraStringLiteralRecord>(header.stringLiterals, 0);
+        EXPECT_EQ(lit.length, 2);
+        EXPECT_EQ(std::memcmp(bytes.data() + header.stringLiteralData.offset + lit.dataOffset, "hi", 2), 0);
+        auto core = Record<KovraAssemblyDefinition>(header.assemblies, 0);
+        auto demo = Record<KovraAssemblyDefinition>(header.assemblies, 1);
+        EXPECT_EQ(Identifier(core.aname.nameIndex), "mscorlib");
+        EXPECT_EQ(Identifier(demo.aname.nameIndex), "Demo");
+        EXPECT_EQ(demo.aname.cultureIndex, -1);
+        auto image = Record<KovraImageDefinition>(header.images, 1);
+        EXPECT_EQ(Identifier(image.nameIndex), "Demo.dll");
+        EXPECT_EQ(image.typeStart, 13);
+        EXPECT_EQ(image.typeCount, 4u);
+    }
+}

@@ -1,0 +1,72 @@
+// Stand-ins for the runtime entry points that translated code and the registration call, so the
+// generated code of the runtime's test set can be linked and run without the runtime.
+#include "Tests/KovraGen/RuntimeDoubles.h"
+
+#include <cstring>
+
+namespace kovragen_tests
+{
+    Doubles g_Doubles;
+    constinit StartupCallbacks g_Startup{};
+}
+using kovragen_tests::g_Startup;
+using kovragen_tests::g_Doubles;
+using kovragen_tests::Raised;
+
+namespace kovra::utils::StartupCallbacks
+{
+    void Register(void (*callback)())
+    {
+        if (g_Startup.count < 8) g_Startup.callbacks[g_Startup.count++] = callback;
+    }
+}
+
+namespace kovra::vm::MetadataCache
+{
+    void AcceptRegistration(const KovraCodeTables* code, const KovraMetadataTables* metadata)
+    {
+        g_Doubles.code = code;
+        g_Doubles.metadata = metadata;
+    }
+}
+
+namespace kovra::vm::translated
+{
+    void RaiseNullReference() { throw Raised{"System.NullReferenceException"}; }
+    void RaiseIndexOutOfRange() { throw Raised{"System.IndexOutOfRangeException"}; }
+    void RaiseInvalidCast(KovraClass*, KovraClass*) { throw Raised{"System.InvalidCastException"}; }
+    void RaiseArrayTypeMismatch() { throw Raised{"System.ArrayTypeMismatchException"}; }
+    void RaiseOverflow() { throw Raised{"System.OverflowException"}; }
+    void RaiseDivideByZero() { throw Raised{"System.DivideByZeroException"}; }
+    void Raise(KovraObject*) { throw Raised{"managed"}; }
+
+    KovraClass* ClassOf(int32_t typeIndex) { return reinterpret_cast<KovraClass*>(intptr_t(typeIndex) + 0x1000); }
+    const KovraMethodInfo* MethodOf(uint32_t) { return nullptr; }
+    KovraString* Literal(int32_t) { return nullptr; }
+    KovraObject* IsInstance(KovraObject* object, KovraClass* klass) { return object->klass == klass ? object : nullptr; }
+    bool IsStorable(KovraArray*, KovraObject* value) { return value->klass != g_Doubles.unstorableClass; }
+    KovraObject* NewObject(int32_t) { return nullptr; }
+    KovraArray* NewArray(KovraClass*, int32_t) { return nullptr; }
+    KovraString* NewString(const char*) { return nullptr; }
+    KovraObject* Box(KovraClass*, const void*) { return nullptr; }
+    void* Unbox(KovraObject* object, KovraClass*) { return reinterpret_cast<char*>(object) + sizeof(KovraObject); }
+    KovraObject* BoxReturn(const KovraMethodInfo*, const void* value)
+    {
+        std::memcpy(&g_Doubles.boxedInt32, value, sizeof(int32_t));
+        return nullptr;
+    }
+    void RunStaticConstructor(KovraClass*) { ++g_Doubles.staticConstructorRuns; }
+    bool StaticConstructorPending(KovraClass*) { return g_Doubles.staticConstructorRuns == 0; }
+    void* StaticFieldData(KovraClass*) { return g_Doubles.staticData; }
+    const KovraMethodInfo* VirtualMethod(KovraObject*, uint16_t) { return nullptr; }
+    const KovraMethodInfo* InterfaceMethod(KovraObject*, KovraClass*, uint16_t) { return nullptr; }
+    void* ResolveInternalCall(const char* name)
+    {
+        g_Doubles.resolvedNames.push_back(name);
+        auto it = g_Doubles.internalCalls.find(name);
+        if (it == g_Doubles.internalCalls.end()) throw Raised{"System.MissingMethodException"};
+        return it->second;
+    }
+    KovraObject** NewAttributeArray(int32_t) { return nullptr; }
+    KovraObject* TypeObject(int32_t) { return nullptr; }
+}

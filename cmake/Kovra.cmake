@@ -1,0 +1,69 @@
+# Managed sets: translated managed code linked statically into an executable.
+#
+# kovra_managed_set(<Set>
+#     ASSEMBLY <Image.dll> DECLARATIONS <file.cs>... [SOURCES <file.cpp>...]
+#     [ASSEMBLY ...])
+#
+# Runs kovragen over the declaration files of every assembly of the set (mscorlib.dll first) and
+# builds the generated registration with the hand-written translated code into the object library
+# kovra_set_<Set>. Hand-written code includes "KovraSet/Methods.h" and "KovraSet/Ids.h": each set
+# compiles the hand-written code it shares with other sets (mscorlib) against its own indices.
+# The set's metadata file is written to <binary dir>/<Set>/Data/Metadata/global-metadata.dat; the
+# data directory is kept in the target property KOVRA_DATA_DIRECTORY.
+#
+# kovra_link_managed_set(<target> <Set>): links the set's objects into an executable. Objects
+# rather than an archive, so the registration in them is never dropped by the linker.
+
+# Flags of managed code: wrapping integer arithmetic, no type-based aliasing, frame pointers for
+# stack traces, and never fast-math (managed floating point is IEEE).
+set(KOVRA_MANAGED_CODE_FLAGS -fwrapv -fno-strict-aliasing -fno-omit-frame-pointer -fno-fast-math)
+
+function(kovra_managed_set set)
+  set(gen_root "${PROJECT_BINARY_DIR}/generated/KovraSets/${set}")
+  set(gen_dir "${gen_root}/KovraSet")
+  set(data_dir "${CMAKE_CURRENT_BINARY_DIR}/${set}/Data")
+  set(metadata "${data_dir}/Metadata/global-metadata.dat")
+  set(args --set ${set} --out "${gen_dir}" --metadata "${metadata}")
+  set(declarations "")
+  set(sources "")
+  set(mode "")
+  foreach(arg IN LISTS ARGN)
+    if(arg STREQUAL "ASSEMBLY")
+      set(mode ASSEMBLY)
+    elseif(arg STREQUAL "DECLARATIONS" OR arg STREQUAL "SOURCES")
+      set(mode ${arg})
+    elseif(mode STREQUAL "ASSEMBLY")
+      list(APPEND args --assembly ${arg})
+      set(mode "")
+    elseif(mode STREQUAL "DECLARATIONS")
+      get_filename_component(path "${arg}" ABSOLUTE)
+      list(APPEND args "${path}")
+      list(APPEND declarations "${path}")
+    elseif(mode STREQUAL "SOURCES")
+      get_filename_component(path "${arg}" ABSOLUTE)
+      list(APPEND sources "${path}")
+    else()
+      message(FATAL_ERROR "kovra_managed_set(${set}): unexpected argument '${arg}'")
+    endif()
+  endforeach()
+  set(outputs "${gen_dir}/Layouts.h" "${gen_dir}/Methods.h" "${gen_dir}/Ids.h" "${gen_dir}/InternalCalls.h"
+              "${gen_dir}/Registration.cpp" "${metadata}")
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND kovragen ${args}
+    DEPENDS kovragen ${declarations}
+    COMMENT "kovragen: managed set ${set}"
+    VERBATIM)
+  add_custom_target(kovra_set_${set}_generated DEPENDS ${outputs})
+  add_library(kovra_set_${set} OBJECT "${gen_dir}/Registration.cpp" ${sources})
+  add_dependencies(kovra_set_${set} kovra_set_${set}_generated)
+  target_include_directories(kovra_set_${set} PUBLIC "${PROJECT_SOURCE_DIR}" "${gen_root}")
+  target_compile_options(kovra_set_${set} PRIVATE ${KOVRA_MANAGED_CODE_FLAGS})
+  palvo_warnings(kovra_set_${set})
+  set_target_properties(kovra_set_${set} PROPERTIES KOVRA_DATA_DIRECTORY "${data_dir}" KOVRA_METADATA "${metadata}"
+    KOVRA_GENERATED_DIRECTORY "${gen_root}")
+endfunction()
+
+function(kovra_link_managed_set target set)
+  target_link_libraries(${target} PRIVATE kovra_set_${set})
+  add_dependencies(${target} kovra_set_${set}_generated)
+endfunction()
