@@ -158,6 +158,7 @@ public:
     void RefreshActivation();
     void WillDestroyGameObject();
     bool IsBeingDestroyed() const { return m_IsBeingDestroyed; }
+    bool IsActivationInProgress() const { return m_ActivationInProgress; }
     void UpdateMessageMask();
     int GetMessageMask() const { return m_MessageMask; }
     void CopyStateTo(GameObject& other) const;

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -26,6 +27,43 @@ RuntimeScene::RuntimeScene(int32_t handle, const std::string& path, const std::s
     : m_Handle(handle), m_AssetPath(assetPath), m_BuildIndex(buildIndex)
 {
     SetPath(path, identifier);
+    m_Roots.prev = m_Roots.next = &m_Roots;
+}
+
+RuntimeScene::~RuntimeScene()
+{
+    DetachAllRoots();
+}
+
+void RuntimeScene::AddRoot(Transform& transform)
+{
+    SceneRootNode& node = transform.GetRootNode();
+    if (node.IsInList())
+        return;
+    node.prev = &m_Roots;
+    node.next = m_Roots.next;
+    m_Roots.next->prev = &node;
+    m_Roots.next = &node;
+    transform.SetScene(this);
+}
+
+void RuntimeScene::RemoveRoot(Transform& transform)
+{
+    SceneRootNode& node = transform.GetRootNode();
+    if (!node.IsInList())
+        return;
+    node.prev->next = node.next;
+    node.next->prev = node.prev;
+    node.prev = node.next = nullptr;
+    transform.SetScene(nullptr);
+}
+
+void RuntimeScene::DetachAllRoots()
+{
+    while (m_Roots.next != &m_Roots)
+    {
+        RemoveRoot(*m_Roots.next->owner);
+    }
 }
 
 void RuntimeScene::SetPath(const std::string& path, const uint8_t identifier[16])

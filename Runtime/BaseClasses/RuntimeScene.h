@@ -4,9 +4,21 @@
 #include <string>
 
 class AwakeFromLoadQueue;
+class RuntimeScene;
+class Transform;
+
+// A root transform's link in its scene's root list (circular, the scene holds the sentinel).
+struct SceneRootNode
+{
+    SceneRootNode* prev = nullptr;
+    SceneRootNode* next = nullptr;
+    Transform* owner = nullptr;
+
+    bool IsInList() const { return next != nullptr; }
+};
 
 // The record of one loaded scene, as far as the object model keeps it: its identity and the
-// instance IDs of its level managers (manager slots 23-26).
+// instance IDs of its level managers (manager slots 23-26), and the list of its root transforms.
 class RuntimeScene
 {
 public:
@@ -14,6 +26,9 @@ public:
     static constexpr int kFirstLevelManagerSlot = 23;
 
     RuntimeScene(int32_t handle, const std::string& path, const std::string& assetPath, const uint8_t identifier[16], int32_t buildIndex);
+    ~RuntimeScene();
+    RuntimeScene(const RuntimeScene&) = delete;
+    RuntimeScene& operator=(const RuntimeScene&) = delete;
 
     void SetPath(const std::string& path, const uint8_t identifier[16]);
     void SetLoadingState(int32_t state) { m_LoadingState = state; }
@@ -33,6 +48,13 @@ public:
     void MakeLevelManagersCurrent();
     void DestroyLevelManagers();
 
+    // Root transforms. A transform already in a root list stays where it is.
+    void AddRoot(Transform& transform);
+    static void RemoveRoot(Transform& transform);
+    void DetachAllRoots();
+    // The roots, first to last (the most recently added first).
+    const SceneRootNode& GetRootListSentinel() const { return m_Roots; }
+
 private:
     int32_t m_Handle;
     std::string m_Path;
@@ -42,4 +64,5 @@ private:
     int32_t m_BuildIndex;
     int32_t m_LoadingState = 0;
     int32_t m_LevelManagers[kLevelManagerCount] = {0, 0, 0, 0};
+    SceneRootNode m_Roots;
 };

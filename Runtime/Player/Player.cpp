@@ -24,6 +24,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/MainThread.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -287,6 +288,8 @@ void PlayerLoadFirstScene()
         return;
     scenes->CreateInitialScene();
     scenes->GetScenesToUnload().clear();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime(IsPlayMode());
     // The first scene of the build settings is loaded here once scenes can be loaded.
 }
 
@@ -295,7 +298,9 @@ void SetPlayerPause(int state, bool sendCallbacks)
     if (state == s_PlayerPause || GetBuildSettingsPtr() == nullptr)
         return;
     SetAudioPaused(state != kPlayerRunning);
-    // The time manager marks the first frame after the change here once it exists.
+    // The first frame after the change advances by one scaled 0.02 s step, whatever the pause took.
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->MarkFirstFrameAfterReset();
     if (state == kPlayerPaused)
     {
         if (ScreenManager* screen = GetScreenManagerPtr())

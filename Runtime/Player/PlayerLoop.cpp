@@ -1,8 +1,10 @@
 #include "Runtime/Player/PlayerLoop.h"
 
+#include <cmath>
 #include <ctime>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -10,6 +12,7 @@
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Platform/System/PlatformSystem.h"
 
 namespace
@@ -63,12 +66,6 @@ void Hook(int slot, int argument = 0)
 {
     GetPlayerLoopHooks().Call(slot, argument);
 }
-
-// Play mode is always on in the player.
-bool IsPlayMode()
-{
-    return true;
-}
 }
 
 int GetTargetFrameRate()
@@ -100,7 +97,11 @@ void UpdateTime()
     const int vSync = GetCurrentVSyncCount();
     const int rate = CalculateTargetFrameRate(vSync);
     s_TimeManagerFrameRate = vSync >= 1 ? rate : 0;
-    // The time manager advances its clocks here once it is part of the build.
+    if (TimeManager* time = GetTimeManagerPtr())
+    {
+        time->SetFrameRateLimit(s_TimeManagerFrameRate);
+        time->Update();
+    }
 }
 
 bool IsInsidePlayerLoop()
@@ -233,14 +234,45 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
 
     Hook(19);
     Hook(14);
-    // Input axes (play mode), delayed calls of mode 4 and the time-scale check of hook 4 go here
-    // with the input, delayed-call and time managers.
+    // Input axes (play mode) and delayed calls of mode 4 go here with the input and delayed-call
+    // managers.
+    TimeManager* time = GetTimeManagerPtr();
+    if (time != nullptr && std::fabs(time->GetTimeScale()) <= 1e-6f)
+        Hook(4);
     PALVO_CALL_APPLICATION_HOOK(deliverApplicationNotifications);
     // Queued main-thread calls run here once threads exist.
     Hook(30);
 
     // Fixed-step loop: its steps come from the time manager; none run without one.
     int fixedSteps = 0;
+    while (time != nullptr && time->StepFixedTime())
+    {
+        ++fixedSteps;
+        if (!playMode)
+            continue;
+        Hook(31);
+        if (fixedSteps == 1)
+            Hook(6);
+        if (IAudio* audio = GetIAudio())
+            audio->FixedUpdate();
+        {
+            ScopedTiming t(timings.fixedBehaviourManager);
+            // FixedUpdate of every behaviour, once behaviours exist.
+            Hook(25);
+        }
+        {
+            ScopedTiming t(timings.animation);
+            Hook(10);
+        }
+        Hook(37);
+        {
+            ScopedTiming t(timings.physics);
+            Hook(2);
+            Hook(8);
+        }
+        Hook(28);
+        // Delayed calls, mode 1.
+    }
     timings.fixedUpdateCount = fixedSteps;
 
     if (playMode)

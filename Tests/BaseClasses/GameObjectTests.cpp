@@ -159,8 +159,8 @@ TEST_F(GameObjectTest, ComponentsKeepTheirOrderAndAreFoundByClass)
     EXPECT_EQ(go->GetComponentIndex(second), 2);
     EXPECT_EQ(&second->GetGameObject(), go);
     EXPECT_EQ(go->FindComponentOfExactClass(314), go->GetComponentPtrAtIndex(1));
-    EXPECT_EQ(go->FindComponentOfClass(2), go->GetComponentPtrAtIndex(1)) << "the stand-in transform is not registered";
-    EXPECT_EQ(go->FindComponentOfClass(18), go->GetComponentPtrAtIndex(1));
+    EXPECT_EQ(go->FindComponentOfClass(2), go->GetComponentPtrAtIndex(0)) << "the transform class is a Component";
+    EXPECT_EQ(go->FindComponentOfClass(18), go->GetComponentPtrAtIndex(0));
     EXPECT_EQ(go->CountComponentsOfClass(314), 2);
     EXPECT_EQ(go->FindComponentOfExactClass(1), nullptr);
     EXPECT_EQ(go->FindTransform(), go->GetComponentPtrAtIndex(0));

@@ -1,0 +1,212 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/RuntimeScene.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+
+// Bits of the integer sent with "OnTransformChanged".
+enum TransformChangeBits : int
+{
+    kPositionChanged = 0x01,
+    kRotationChanged = 0x02,
+    kScaleChanged = 0x08,
+    kAnimatedChange = 0x10,
+    kParentChanged = 0x20,
+    kEngineChange = 0x40,
+    kSiblingOrderChanged = 0x80,
+    kChangedByAncestor = 0x100,
+
+    kPositionAndRotationChanged = 0x03,
+    kAllTRSChanged = 0x0B,
+    kReparentedKeepLocal = 0x2B,
+    kChangedAfterLoad = 0x4B,
+};
+
+// Kind of a local-to-world matrix: 0 rotation and translation only.
+enum TransformType : int
+{
+    kUniformScaleTransform = 1,
+    kNonUniformScaleTransform = 2,
+    kOddNegativeScaleTransform = 4,
+};
+
+// Scale kinds of one transform.
+enum TransformScaleKind : uint8_t
+{
+    kScaleUnit = 0,
+    kScaleUniform = 1,
+    kScaleNonUniform = 2,
+    kScaleNegative = 6,
+};
+
+// Flags of Transform::SetParent.
+enum SetParentFlags : int
+{
+    kKeepWorldPose = 1,
+    kKeepLocalValues = 2,
+    kNoParentMessages = 8,
+};
+
+// Stream option: leave the hierarchy links out.
+constexpr unsigned kTransferIgnoreHierarchy = 0x40;
+constexpr int kTransferMetaFlagsHideInEditor = 0x800;
+
+// A game object's place in space and in the scene hierarchy.
+class Transform : public Palvo::Component
+{
+    PALVO_DECLARE_CLASS(Transform, Palvo::Component, 4)
+    PALVO_DECLARE_TRANSFERS()
+
+public:
+    typedef std::vector<ImmediatePtr<Transform>, stl_allocator<ImmediatePtr<Transform>, kMemTransform>> TransformList;
+    static constexpr int kMaxCachedChain = 31;
+    static constexpr int kMaxPathNesting = 2000;
+
+    Transform(int32_t memoryLabel, ObjectCreationMode mode);
+    ~Transform() override;
+
+    void CleanupBeforeDestroy() override;
+    void OnAfterLoad(int mode) override;
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    int GetMessageMask() const override;
+    void SetMessageMask(int mask) override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(m_LocalRotation, "m_LocalRotation", kTransferMetaFlagsHideInEditor);
+        transfer.Transfer(m_LocalPosition, "m_LocalPosition", kTransferMetaFlagsHideInEditor);
+        transfer.Transfer(m_LocalScale, "m_LocalScale", kTransferMetaFlagsHideInEditor);
+        if ((transfer.GetFlags() & kTransferIgnoreHierarchy) == 0)
+        {
+            transfer.Transfer(m_Children, "m_Children", 0x10041);
+            transfer.Transfer(m_Father, "m_Father", 0x10001);
+        }
+        // Readers leave the scale kind stale; writers get the same value back.
+        ClassifyScale();
+    }
+
+    // Local state.
+    const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetLocalScale() const { return m_LocalScale; }
+    void SetLocalPosition(const Vector3f& position);
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetLocalRotationRaw(const Quaternionf& rotation);
+    void SetLocalScale(const Vector3f& scale);
+    void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+    void CopyLocalTRS(const Transform& source);
+
+    // World state.
+    Vector3f GetWorldPosition() const;
+    void SetWorldPosition(const Vector3f& position);
+    Quaternionf GetWorldRotation() const;
+    void SetWorldRotation(const Quaternionf& rotation);
+    void SetWorldRotationRaw(const Quaternionf& rotation);
+    void GetWorldPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    void SetWorldPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    Vector3f GetLossyScale() const;
+    Matrix3x3f GetWorldScaleMatrix() const;
+    Matrix3x3f GetWorldRotationAndScale() const;
+    Matrix4x4f GetWorldScaleAndShearMatrix() const;
+    int GetWorldPositionRotationAndType(Vector3f& position, Quaternionf& rotation) const;
+
+    // Matrices.
+    int GetCachedLocalToWorld(Matrix4x4f& out) const;
+    Matrix4x4f GetLocalToWorldMatrix() const;
+    Matrix4x4f ComputeWorldToLocalMatrix() const;
+    Matrix4x4f GetUnscaledLocalToWorld() const;
+    Matrix4x4f GetUnscaledWorldToLocal() const;
+    Matrix4x4f GetLocalMatrix() const;
+    bool IsCacheValid() const { return m_CacheValid != 0; }
+    int GetCachedTransformType() const { return m_CachedTransformType; }
+
+    // Points and directions.
+    Vector3f TransformPointToWorld(const Vector3f& point) const;
+    Vector3f InverseTransformPoint(const Vector3f& point) const;
+    Vector3f RotateDirectionToWorld(const Vector3f& direction) const;
+    Vector3f InverseTransformDirection(const Vector3f& direction) const;
+    void RotateAroundWorldAxis(const Vector3f& axis, float angle);
+
+    // Writes without notification, for systems that announce many changes at once.
+    void SetLocalPositionWithoutNotification(const Vector3f& position);
+    void SetLocalRotationWithoutNotification(const Quaternionf& rotation);
+    void SetLocalScaleWithoutNotification(const Vector3f& scale);
+    void SetWorldPositionWithoutNotification(const Vector3f& position);
+    void SetWorldRotationWithoutNotification(const Quaternionf& rotation);
+    void SetWorldPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    static void SendPendingChanges(Transform& transform);
+    int GetPendingChanges() const { return m_PendingChanges; }
+    void AddPendingChanges(int bits) { m_PendingChanges = static_cast<uint16_t>(m_PendingChanges | bits); }
+
+    // Hierarchy.
+    Transform* GetParent() const { return m_Father.Get(); }
+    int GetChildCount() const { return static_cast<int>(m_Children.size()); }
+    Transform& GetChild(int index) const { return *m_Children[index].Get(); }
+    const TransformList& GetChildrenInternal() const { return m_Children; }
+    bool SetParent(Transform* newParent, int flags = kKeepWorldPose);
+    void SetSiblingIndex(int index, bool notify = true);
+    int GetSiblingIndex() const;
+    void RemoveFromParent(bool notify);
+    void RemoveChild(Transform* child);
+    TransformList::iterator FindChild(const Transform* child);
+    Transform& GetRoot();
+    bool IsDescendantOf(const Transform& other) const;
+    Transform* FindChildByPath(const char* path, bool activeOnly);
+    std::string GetPathRelativeTo(const Transform* ancestor) const;
+    void BroadcastEngineMessage(const MessageIdentifier& message, MessageData& data);
+    void BroadcastBeforeParentChanged();
+    void InvalidateSubtree();
+    void NotifyTransformChanged(int bits);
+
+    // Scene root list.
+    SceneRootNode& GetRootNode() { return m_RootNode; }
+    RuntimeScene* GetScene() const { return m_Scene; }
+    void SetScene(RuntimeScene* scene) { m_Scene = scene; }
+
+    int GetScaleKind() const { return m_ScaleKind; }
+    bool HasChangeReceivers() const { return m_HasChangeReceivers != 0; }
+    void ClassifyScale();
+
+protected:
+    void SetChangeReceivers(bool on) { m_HasChangeReceivers = on ? 1 : 0; }
+    void StoreLocalPosition(const Vector3f& position) { m_LocalPosition = position; }
+
+private:
+    friend struct TransformHierarchyAccess;
+
+    void ComputeAndCacheLocalToWorld() const;
+    int ResolveTransformType(int accumulated) const;
+    void RestoreWorldScale(const Matrix3x3f& worldRotationAndScale);
+    void AttachToParentAt(Transform* parent, size_t index);
+
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    uint8_t m_HasChangeReceivers = 0;
+    mutable Matrix4x4f m_CachedLocalToWorld;
+    mutable uint8_t m_CachedTransformType = 0;
+    mutable uint8_t m_CacheValid = 0;
+    uint16_t m_PendingChanges = kAllTRSChanged;
+    uint8_t m_ScaleKind = kScaleUnit;
+    TransformList m_Children;
+    ImmediatePtr<Transform> m_Father;
+    SceneRootNode m_RootNode;
+    RuntimeScene* m_Scene = nullptr;
+};
+
+// The active game object whose path from the roots is given ("/" first: from a root only).
+Transform* FindTransformFromRoots(const char* path);
+
+// The transform of a game object, or null.
+Transform* GetTransformOf(const Palvo::GameObject& gameObject);
