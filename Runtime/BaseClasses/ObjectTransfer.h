@@ -12,8 +12,9 @@
 //     }
 //
 // What a transfer function may ask of its stream: Transfer(value, name[, metaFlags]),
-// SetVersion(version), Align(), GetFlags() (the option word) and IsVersionSmallerOrEqual(version)
-// (only a reader of stored data answers true).
+// SetVersion(version), Align(), GetFlags() (the option word), IsVersionSmallerOrEqual(version)
+// (only a reader of stored data answers true), IsReading() and IsByteSwapped() (a reader of data
+// stored in the other byte order). The streams live in Runtime/Serialize/TransferStreams.h.
 class StreamedWriteTransfer;
 class StreamedReadTransfer;
 class RemapTransfer;
@@ -25,6 +26,8 @@ class CheckedReadTransfer;
 enum TransferOptionBits : unsigned
 {
     kTransferSerializedFile = 0x1,
+    kTransferUnnumberedMetaNodes = 0x20,  // type trees leave nodes with meta flag 0x1000 unnumbered
+    kTransferSwapBytes = 0x200,           // the data is in the other byte order
     kTransferNoGameObjectLinks = 0x4000,
     kTransferThreadSafeReferences = 0x800000,
 };
@@ -32,9 +35,8 @@ enum TransferOptionBits : unsigned
 // Meta flag that marks fields hidden from the inspector and not copied with the object.
 constexpr int kTransferMetaFlagsGameObjectLink = 65601;
 
-// The per-stream entry points (Object slots 16-21) of a class that serializes fields. Until the
-// stream kinds exist no stream object can be made, so the bodies have nothing to run; the
-// serialization module completes them here, in one place, without touching the classes.
+// The per-stream entry points (Object slots 16-21) of a class that serializes fields: each runs
+// the class's one Transfer function over its stream.
 #define PALVO_DECLARE_TRANSFERS()                                                  \
 public:                                                                            \
     void TransferStreamedWrite(StreamedWriteTransfer& stream) override;            \
@@ -46,10 +48,12 @@ public:                                                                         
                                                                                    \
 private:
 
-#define PALVO_IMPLEMENT_TRANSFERS(Class)                                                    \
-    void Class::TransferStreamedWrite(StreamedWriteTransfer& stream) { (void)stream; }       \
-    void Class::TransferStreamedRead(StreamedReadTransfer& stream) { (void)stream; }         \
-    void Class::TransferRemap(RemapTransfer& stream) { (void)stream; }                       \
-    void Class::TransferTypeTree(TypeTreeTransfer& stream) { (void)stream; }                 \
-    void Class::TransferStreamedReadSwapped(StreamedReadSwappedTransfer& stream) { (void)stream; } \
-    void Class::TransferChecked(CheckedReadTransfer& stream) { (void)stream; }
+#define PALVO_IMPLEMENT_TRANSFERS(Class)                                                              \
+    void Class::TransferStreamedWrite(StreamedWriteTransfer& stream) { Transfer(stream); }             \
+    void Class::TransferStreamedRead(StreamedReadTransfer& stream) { Transfer(stream); }               \
+    void Class::TransferRemap(RemapTransfer& stream) { Transfer(stream); }                             \
+    void Class::TransferTypeTree(TypeTreeTransfer& stream) { Transfer(stream); }                       \
+    void Class::TransferStreamedReadSwapped(StreamedReadSwappedTransfer& stream) { Transfer(stream); } \
+    void Class::TransferChecked(CheckedReadTransfer& stream) { Transfer(stream); }
+
+#include "Runtime/Serialize/TransferStreams.h"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (ASan+UBSan, libFuzzer) and runs each for a bounded time.
+# Usage: bash Fuzz/run-fuzz.sh [seconds per target, default 60]
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+SECONDS_PER_TARGET="${1:-60}"
+BUILD=build/fuzz
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DPALVO_SANITIZE=ON -DPALVO_FUZZ=ON \
+  -DPALVO_TESTS=OFF -DPALVO_BENCHMARKS=OFF
+cmake --build "$BUILD" -j3 --target SerializeReadersFuzzer
+mkdir -p "$BUILD/corpus/serialize"
+"$BUILD/Fuzz/Serialize/SerializeReadersFuzzer" -max_total_time="$SECONDS_PER_TARGET" -max_len=4096 \
+  -print_final_stats=1 "$BUILD/corpus/serialize"
