@@ -7,14 +7,13 @@
 
 PALVO_IMPLEMENT_CLASS(TagManager)
 
-// The readers run TransferRead, the writer and the type tree Transfer; the manager holds no
-// object references, so remapping visits nothing. The stream kinds fill these in.
-void TagManager::TransferStreamedWrite(StreamedWriteTransfer& stream) { (void)stream; }
-void TagManager::TransferStreamedRead(StreamedReadTransfer& stream) { (void)stream; }
-void TagManager::TransferRemap(RemapTransfer& stream) { (void)stream; }
-void TagManager::TransferTypeTree(TypeTreeTransfer& stream) { (void)stream; }
-void TagManager::TransferStreamedReadSwapped(StreamedReadSwappedTransfer& stream) { (void)stream; }
-void TagManager::TransferChecked(CheckedReadTransfer& stream) { (void)stream; }
+// The readers run TransferRead (it rebuilds the tables), the writer and the type tree Transfer.
+void TagManager::TransferStreamedWrite(StreamedWriteTransfer& stream) { Transfer(stream); }
+void TagManager::TransferStreamedRead(StreamedReadTransfer& stream) { TransferRead(stream); }
+void TagManager::TransferRemap(RemapTransfer& stream) { Transfer(stream); }
+void TagManager::TransferTypeTree(TypeTreeTransfer& stream) { Transfer(stream); }
+void TagManager::TransferStreamedReadSwapped(StreamedReadSwappedTransfer& stream) { TransferRead(stream); }
+void TagManager::TransferChecked(CheckedReadTransfer& stream) { TransferRead(stream); }
 
 namespace
 {

@@ -12,6 +12,8 @@
 
 struct SortingLayerEntry
 {
+    static constexpr const char* kTransferTypeName = "SortingLayerEntry";
+
     std::string name;
     uint32_t uniqueID = 0;
 
