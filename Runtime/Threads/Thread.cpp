@@ -89,7 +89,8 @@ void PlatformThread::Join(const Thread* thread)
 {
     if (!hasHandle)
         return;
-    if (pthread_equal(handle, pthread_self()))
+    const bool self = pthread_equal(handle, pthread_self());
+    if (self)
     {
         char text[256];
         std::snprintf(text, sizeof(text), "***Thread '%s' tried to join itself!***", thread->m_Name != nullptr ? thread->m_Name : "");
@@ -101,6 +102,9 @@ void PlatformThread::Join(const Thread* thread)
         char text[64];
         std::snprintf(text, sizeof(text), "Error joining threads: %d", error);
         ErrorString(text);
+        // Nobody can join it once the handle is cleared: let its resources go when it ends.
+        if (self)
+            pthread_detach(handle);
     }
     hasHandle = false;
 }
