@@ -16,8 +16,8 @@ void* Thread::StartRoutine(void* argument)
     if (thread->m_Name != nullptr)
         PalvoSetCurrentThreadName(thread->m_Name);
     void* result = thread->m_Entry(thread->m_UserData);
+    // Sequentially consistent stores carry the full barrier the flags need.
     thread->m_Running.store(false, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     GetMemoryManager().ThreadCleanup();
     return result;
 }
@@ -121,7 +121,6 @@ void Thread::Launch(EntryFunction entry, void* userData, size_t stackSize, int32
 void Thread::SignalQuit()
 {
     m_Quit.store(true, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 void Thread::WaitForExit(bool signalQuit)
