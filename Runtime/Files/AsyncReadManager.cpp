@@ -147,8 +147,11 @@ int32_t Carry(AsyncReadManager& manager, const AsyncReadCommand& command)
 void Complete(AsyncReadManager& manager, AsyncReadCommand& command, int32_t result)
 {
     Mutex::AutoLock guard(manager.lock);
+    // The waiting flag is read before the status is published: a client that polls may free the
+    // record as soon as it sees the status. A waiter cannot leave before it is signalled.
+    const bool waiting = command.waiting;
     command.status.store(result, std::memory_order_release);
-    if (command.waiting)
+    if (waiting)
         command.doneSignal.Signal();
 }
 

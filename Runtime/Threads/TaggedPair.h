@@ -18,7 +18,11 @@ inline void* TaggedPairPointer(const TaggedPair& pair)
 
 inline uint64_t TaggedPairTag(const TaggedPair& pair)
 {
-    return __atomic_load_n(&pair.tag, __ATOMIC_ACQUIRE);
+    const uint64_t tag = __atomic_load_n(&pair.tag, __ATOMIC_ACQUIRE);
+    // The race detector ties a 16-byte swap to the pair's first word only; reading that word too
+    // lets it see what a reader of the tag alone synchronises with. The hardware orders both anyway.
+    (void)__atomic_load_n(&pair.pointer, __ATOMIC_ACQUIRE);
+    return tag;
 }
 
 // The two halves are read one after the other; a pair that changed in between only makes the

@@ -188,16 +188,17 @@ TEST_P(JobQueueTest, FenceOfAnEarlierUseOfARecycledGroupReadsAsDone)
     const JobFence earlier = fence;
     SyncJobFence(fence);
     // Reuse the group for a job that does not finish until released. A worker may still be putting
-    // the group back on the free list when the wait ends, so a few other groups may come first.
+    // the group back on the free list when the wait ends, so other groups may come first; they stay
+    // blocked meanwhile so that they do not come back ahead of it.
     std::atomic<bool> release{false};
+    std::vector<JobFence> others;
     for (int attempt = 0; attempt < 1000; ++attempt)
     {
         ScheduleJob(fence, &Block, &release, kJobStartNow);
         if (fence.group == earlier.group)
             break;
-        release = true;
-        SyncJobFence(fence);
-        release = false;
+        others.push_back(fence);
+        fence.Clear();
     }
     ASSERT_EQ(fence.group, earlier.group);
     EXPECT_NE(fence.version, earlier.version);
@@ -205,6 +206,8 @@ TEST_P(JobQueueTest, FenceOfAnEarlierUseOfARecycledGroupReadsAsDone)
     EXPECT_FALSE(IsJobFenceDone(fence));
     release = true;
     SyncJobFence(fence);
+    for (JobFence& other : others)
+        SyncJobFence(other);
 }
 
 TEST_P(JobQueueTest, MultipleJobsAndFenceSets)

@@ -96,7 +96,6 @@ protected:
 TEST_F(AsyncReadManagerTest, ReadsManyFilesInTheBackgroundWithPerCommandResults)
 {
     ConsoleCapture capture;
-    EXPECT_TRUE(HasThreadNamed("AsyncReadManage"));  // the system keeps 15 characters of a name
     constexpr int kFiles = 12, kChunks = 4;
     constexpr uint64_t kSize = 64 * 1024, kChunk = kSize / kChunks;
     std::vector<std::string> paths;
@@ -158,6 +157,8 @@ TEST_F(AsyncReadManagerTest, ReadsManyFilesInTheBackgroundWithPerCommandResults)
     for (uint64_t b = 0; b < 100; ++b)
         ASSERT_EQ(tail[b], PatternByte(0, kSize - 100 + b)) << b;
     EXPECT_EQ(tail[100], 0xEE);
+    // The thread named itself before it took its first command; the system keeps 15 characters.
+    EXPECT_TRUE(HasThreadNamed("AsyncReadManage"));
 }
 
 TEST_F(AsyncReadManagerTest, CommandEdgeCases)

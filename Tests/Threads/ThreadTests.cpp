@@ -33,15 +33,15 @@ void* RecordName(void* userData)
 struct SelfJoin
 {
     Thread thread;
+    std::atomic<bool> launched{false};
     std::atomic<bool> joined{false};
 };
 
 void* JoinSelf(void* userData)
 {
     SelfJoin* s = static_cast<SelfJoin*>(userData);
-    while (!s->thread.IsRunning())
-    {
-    }
+    while (!s->launched)
+        std::this_thread::yield();
     s->thread.WaitForExit(false);
     s->joined = true;
     return nullptr;
@@ -90,10 +90,14 @@ TEST(Thread, NameIsVisibleToTheSystemCutToItsLimit)
 
 TEST(Thread, JoiningItselfIsLoggedAndTheHandleCleared)
 {
+#if defined(PALVO_TSAN)
+    GTEST_SKIP() << "the race detector's runtime cannot follow a thread that detaches itself";
+#endif
     ConsoleCapture capture;
     SelfJoin s;
     s.thread.SetName("Joiner");
     s.thread.Launch(&JoinSelf, &s);
+    s.launched = true;
     while (!s.joined)
         std::this_thread::yield();
     EXPECT_TRUE(ConsoleCapture::Contains("***Thread 'Joiner' tried to join itself!***"));
