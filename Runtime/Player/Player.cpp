@@ -16,8 +16,10 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Core/InitCleanup.h"
+#include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -207,6 +209,7 @@ bool InitializeEngine()
 {
     SetCurrentThreadAsMainThread();
     RegisterAllClasses();
+    InitializeAsyncReadManager();
     CreateEngineMessageTables();
     InitializeManagerContext();
     CreateTempBufferPool();
@@ -253,7 +256,8 @@ bool InitializeEngineGraphics()
     if (s_GraphicsInitialized)
         return true;
     ConsolePrintf("Initialize engine version: %s\n", GetEngineVersionText());
-    // The job system and the shader defaults start here once they exist.
+    CreateJobQueue();
+    // The shader-state default is set here once shaders exist.
     PostInitializeAllClasses();
     BuildEngineMessageTable();
     // Built-in resources, the error shader and the graphics settings' preloaded shaders follow.
@@ -432,6 +436,7 @@ void CleanupEngine()
     RunModuleShutdownCallbacks();
     DestroyTempBufferPool();
     CleanupEngineGraphics();
+    DestroyJobQueue();
     CleanupCursorRecord();
     DestroyScreenManager();
     CleanupLogging();
@@ -450,6 +455,8 @@ bool PlayerCleanup(bool forceQuit)
     CleanupEngine();
     PALVO_CALL_APPLICATION_HOOK(releaseEngineSideObjects);
     DestroyPersistentManager();
+    // Readers of the persistent manager close their files through the read manager as it goes.
+    CleanupAsyncReadManager();
     PALVO_CALL_APPLICATION_HOOK(releaseHardwareReport);
     return true;
 }

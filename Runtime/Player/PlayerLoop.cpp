@@ -8,10 +8,12 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Threads/MainThreadCallQueue.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Platform/System/PlatformSystem.h"
 
@@ -240,7 +242,8 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
     if (time != nullptr && std::fabs(time->GetTimeScale()) <= 1e-6f)
         Hook(4);
     PALVO_CALL_APPLICATION_HOOK(deliverApplicationNotifications);
-    // Queued main-thread calls run here once threads exist.
+    if (MainThreadCallQueue* calls = GetMainThreadCallQueue())
+        RunMainThreadCalls(*calls);
     Hook(30);
 
     // Fixed-step loop: its steps come from the time manager; none run without one.
@@ -340,7 +343,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
         Hook(29);
     }
     Hook(11);
-    // A job-queue step on the main thread, once the job system exists.
+    RunMainThreadJobGroup();
     Hook(12);
 
     if (render && IsGfxDevice())

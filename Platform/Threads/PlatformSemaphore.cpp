@@ -1,4 +1,4 @@
-#include "Runtime/Threads/Semaphore.h"
+#include "Platform/Threads/PlatformSemaphore.h"
 
 #include <cerrno>
 
@@ -31,6 +31,7 @@ void PlatformSemaphore::Signal()
 
 void PlatformSemaphore::WaitForSignal()
 {
+    // Signals (the collector stops threads with them) interrupt the wait; it simply resumes.
     while (sem_wait(&m_Semaphore) != 0 && errno == EINTR)
     {
     }
