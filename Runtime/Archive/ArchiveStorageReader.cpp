@@ -281,11 +281,17 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t blockIndex, uint64_t offsetInB
     if (block.GetCompression() == kCompressionNone)
         return ReadRaw(m_CompressedStarts[blockIndex] + offsetInBlock, length, out, produced);
 
-    CachedBlock* entry = FindCachedBlock(blockIndex, offsetInBlock);
-    if (entry == nullptr)
-        entry = AcquireCachedBlock(blockIndex);
-    if (entry == nullptr)
-        return false;
+    CachedBlock* entry = nullptr;
+    while (entry == nullptr)
+    {
+        entry = FindCachedBlock(blockIndex, offsetInBlock);
+        if (entry != nullptr)
+            break;
+        bool appeared = false;
+        entry = AcquireCachedBlock(blockIndex, &appeared);
+        if (entry == nullptr && !appeared)
+            return false;
+    }
 
     bool ok = true;
     uint64_t done = 0;
@@ -353,9 +359,22 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::FindCachedBlock(uint32_
     return nullptr;
 }
 
-ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint32_t blockIndex)
+ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint32_t blockIndex, bool* appeared)
 {
+    const bool streamed = m_Blocks[blockIndex].IsStreamed();
     std::unique_lock<std::mutex> lock(m_CacheMutex);
+    // Another reader may have begun this whole block since the search: share its entry then.
+    if (!streamed)
+    {
+        for (CachedBlock* entry : m_Cache)
+        {
+            if (entry->blockIndex == blockIndex)
+            {
+                *appeared = true;
+                return nullptr;
+            }
+        }
+    }
     const double now = Now();
     CachedBlock* victim = nullptr;
     for (CachedBlock* entry : m_Cache)
@@ -386,7 +405,6 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
     victim->users.store(1);
     lock.unlock();
 
-    const bool streamed = m_Blocks[blockIndex].IsStreamed();
     const int result = streamed ? DecodeNextWindow(victim) : DecodeWholeBlock(victim);
     if (streamed ? result >= 0 : result == 0)
     {

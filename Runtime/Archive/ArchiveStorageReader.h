@@ -57,7 +57,7 @@ private:
     int ReadDirectory(FileAccessor& stream);
     bool ReadFromBlock(uint32_t blockIndex, uint64_t offsetInBlock, uint64_t length, uint8_t* out, uint64_t* produced);
     CachedBlock* FindCachedBlock(uint32_t blockIndex, uint64_t offsetInBlock);
-    CachedBlock* AcquireCachedBlock(uint32_t blockIndex);
+    CachedBlock* AcquireCachedBlock(uint32_t blockIndex, bool* appeared);
     void ReleaseCachedBlock(CachedBlock* entry);
     void ResetCachedBlock(CachedBlock* entry, uint32_t blockIndex);
     int DecodeWholeBlock(CachedBlock* entry);
