@@ -94,34 +94,53 @@ Setup& GetSetup()
     return setup;
 }
 
-double s_Times[3];
+double s_Times[4];
 
 void Record(benchmark::State& state)
 {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * GetSetup().total));
 }
 
+uint64_t ReadAllNodes(ArchiveFileSystem& fs, std::vector<char>& buffer)
+{
+    Setup& setup = GetSetup();
+    uint64_t sum = 0;
+    for (const std::string& name : setup.nodes)
+    {
+        FileEntry entry((setup.folder + "/" + name).c_str());
+        fs.AttachEntry(entry);
+        fs.Open(entry, kReadPermission, 0);
+        uint64_t read = 0;
+        while (fs.Read(entry, buffer.size(), buffer.data(), &read) && read > 0)
+            sum += read;
+        fs.Close(entry);
+    }
+    return sum;
+}
+
+// A freshly mounted archive each time: every block is read and decoded once.
 void BM_ArchiveFileSystemReadAllNodes(benchmark::State& state)
 {
     Setup& setup = GetSetup();
-    ArchiveFileSystem fs(setup.folder.c_str());
-    fs.MountArchive(setup.archive.c_str());
     std::vector<char> buffer(64 * 1024);
     for (auto _ : state)
     {
-        uint64_t sum = 0;
-        for (const std::string& name : setup.nodes)
-        {
-            FileEntry entry((setup.folder + "/" + name).c_str());
-            fs.AttachEntry(entry);
-            fs.Open(entry, kReadPermission, 0);
-            uint64_t read = 0;
-            while (fs.Read(entry, buffer.size(), buffer.data(), &read) && read > 0)
-                sum += read;
-            fs.Close(entry);
-        }
-        benchmark::DoNotOptimize(sum);
+        ArchiveFileSystem fs(setup.folder.c_str());
+        fs.MountArchive(setup.archive.c_str());
+        benchmark::DoNotOptimize(ReadAllNodes(fs, buffer));
     }
+    Record(state);
+}
+
+// The same archive read again: decoded blocks stay in the reader's cache.
+void BM_ArchiveFileSystemReadAllNodesCached(benchmark::State& state)
+{
+    Setup& setup = GetSetup();
+    std::vector<char> buffer(64 * 1024);
+    ArchiveFileSystem fs(setup.folder.c_str());
+    fs.MountArchive(setup.archive.c_str());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadAllNodes(fs, buffer));
     Record(state);
 }
 
@@ -167,6 +186,7 @@ void BM_PlainFileRead(benchmark::State& state)
 }
 
 BENCHMARK(BM_ArchiveFileSystemReadAllNodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveFileSystemReadAllNodesCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lz4RawBlockDecompression)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond);
 
@@ -181,7 +201,9 @@ public:
         {
             const std::string name = run.benchmark_name();
             const double perIteration = run.GetAdjustedRealTime();
-            if (name.find("ArchiveFileSystem") != std::string::npos)
+            if (name.find("Cached") != std::string::npos)
+                s_Times[3] = perIteration;
+            else if (name.find("ArchiveFileSystem") != std::string::npos)
                 s_Times[0] = perIteration;
             else if (name.find("Lz4Raw") != std::string::npos)
                 s_Times[1] = perIteration;
@@ -201,6 +223,7 @@ int main(int argc, char** argv)
     {
         std::printf("\narchive file system / raw LZ4 block decoding: %.2f\n", s_Times[0] / s_Times[1]);
         std::printf("archive file system / plain file read:        %.2f\n", s_Times[0] / s_Times[2]);
+        std::printf("cached archive file system / plain file read: %.2f\n", s_Times[3] / s_Times[2]);
     }
     benchmark::Shutdown();
     return 0;
