@@ -55,6 +55,7 @@ struct ArchiveStorageReader::CachedBlock
     std::atomic<int> busy{0};
     std::atomic<double> lastUse{0.0};
     void* streamState = nullptr;
+    uint32_t streamKind = 0;   // the kind whose decompressor made the stream state
     std::vector<uint8_t> input;
     uint32_t inputConsumed = 0;
     uint32_t compressedRead = 0;
@@ -70,10 +71,10 @@ ArchiveStorageReader::~ArchiveStorageReader()
         m_StreamedDirectory->Release();
     for (CachedBlock* entry : m_Cache)
     {
-        if (entry->streamState != nullptr && entry->blockIndex < m_Blocks.size())
+        // A failed entry is marked free but keeps its stream state.
+        if (entry->streamState != nullptr)
         {
-            IDecompressor* decompressor = GetDecompressor(m_Blocks[entry->blockIndex].GetCompression());
-            if (decompressor != nullptr)
+            if (IDecompressor* decompressor = GetDecompressor(entry->streamKind))
                 decompressor->ReleaseStreamState(entry->streamState);
         }
         PALVO_DELETE(entry, kMemFile);
@@ -431,16 +432,11 @@ void ArchiveStorageReader::ReleaseCachedBlock(CachedBlock* entry)
 void ArchiveStorageReader::ResetCachedBlock(CachedBlock* entry, uint32_t blockIndex)
 {
     const ArchiveBlockInfo& block = m_Blocks[blockIndex];
-    if (entry->streamState != nullptr && entry->blockIndex < m_Blocks.size())
+    if (entry->streamState != nullptr && (!block.IsStreamed() || block.GetCompression() != entry->streamKind))
     {
-        const ArchiveBlockInfo& old = m_Blocks[entry->blockIndex];
-        if (!block.IsStreamed() || block.GetCompression() != old.GetCompression())
-        {
-            IDecompressor* decompressor = GetDecompressor(old.GetCompression());
-            if (decompressor != nullptr)
-                decompressor->ReleaseStreamState(entry->streamState);
-            entry->streamState = nullptr;
-        }
+        if (IDecompressor* decompressor = GetDecompressor(entry->streamKind))
+            decompressor->ReleaseStreamState(entry->streamState);
+        entry->streamState = nullptr;
     }
     entry->blockIndex = blockIndex;
     entry->windowStart = 0;
@@ -451,6 +447,7 @@ void ArchiveStorageReader::ResetCachedBlock(CachedBlock* entry, uint32_t blockIn
     if (block.IsStreamed() && block.GetCompression() != kCompressionNone)
     {
         IDecompressor* decompressor = GetDecompressor(block.GetCompression());
+        entry->streamKind = block.GetCompression();
         if (decompressor != nullptr && !decompressor->CreateStreamState(&entry->streamState))
             entry->streamState = nullptr;
     }
