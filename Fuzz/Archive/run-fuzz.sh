@@ -14,4 +14,4 @@ mkdir -p "$corpus"
 cp "$root"/Tests/Archive/fixtures/*.palvo* "$corpus"/
 # Stated sizes reach 4 GiB: allow large single allocations, bound the whole process.
 "$build/Fuzz/Archive/ArchiveFuzzer" "$corpus" -max_total_time="$seconds" -max_len=65536 \
-  -rss_limit_mb=8192 -malloc_limit_mb=8192 -timeout=30
+  -rss_limit_mb=8192 -malloc_limit_mb=8192 -timeout=30 -artifact_prefix="$build/"
