@@ -7,6 +7,7 @@
 
 #include "Platform/Folders/PlatformFolders.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Archive/ArchiveFileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
@@ -36,10 +37,15 @@ bool SameHandlers(const FileEntry& a, const FileEntry& b)
     return a.GetFileSystemHandler() == b.GetFileSystemHandler() && a.GetAccessorHandler() == b.GetAccessorHandler();
 }
 
-// The archive reader arrives with the archive file system; until then no file is a mountable archive.
-FileSystemHandler* CreatePlayerDataArchiveFileSystem(const std::string&, const std::string&)
+FileSystemHandler* CreatePlayerDataArchiveFileSystem(const std::string& dataFolder, const std::string& archivePath)
 {
-    return nullptr;
+    ArchiveFileSystem* archive = PALVO_NEW(ArchiveFileSystem, kMemFile, dataFolder.c_str());
+    if (!archive->MountArchive(archivePath.c_str()))
+    {
+        PALVO_DELETE(archive, kMemFile);
+        return nullptr;
+    }
+    return archive;
 }
 }
 

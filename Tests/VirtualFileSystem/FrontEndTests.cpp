@@ -152,8 +152,10 @@ TEST(FrontEnd, PlayerDataArchiveMountFailuresKeepTheRoot)
     {
         ConsoleCapture console;
         fs.MountPlayerDataArchive(dir.Path(), dir / "data.palvo3d");
-        ASSERT_EQ(console.lines.size(), 1u);
-        EXPECT_EQ(console.lines[0], "Failed to install Player data archive: " + (dir / "data.palvo3d") + "!");
+        // The archive reader's own error comes first.
+        ASSERT_EQ(console.lines.size(), 2u);
+        EXPECT_NE(console.lines[0].find("Unable to read header from archive file: " + (dir / "data.palvo3d")), std::string::npos);
+        EXPECT_EQ(console.lines[1], "Failed to install Player data archive: " + (dir / "data.palvo3d") + "!");
     }
     EXPECT_EQ(fs.GetRootHandler(), root);
     EXPECT_FALSE(fs.IsPlayerDataArchiveMounted());

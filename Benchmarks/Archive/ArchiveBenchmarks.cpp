@@ -1,0 +1,230 @@
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <lz4.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Archive/ArchiveFileSystem.h"
+#include "Runtime/Archive/ArchiveStorageReader.h"
+#include "Runtime/Archive/ArchiveStorageWriter.h"
+#include "Runtime/Compression/Compression.h"
+
+// Reading every node of a large LZ4 archive through the archive file system, against liblz4
+// decoding the same blocks straight from memory, and against reading the same bytes from a plain
+// uncompressed file. The ratios are printed at the end.
+
+namespace
+{
+constexpr uint32_t kBlockSize = 128 * 1024;
+constexpr size_t kNodeCount = 64;
+constexpr size_t kNodeSize = 1024 * 1024 + 12345;
+
+struct Setup
+{
+    std::string folder;
+    std::string archive;
+    std::string plain;
+    std::vector<std::string> nodes;
+    uint64_t total = 0;
+    // The archive's blocks as stored, for the raw decoder.
+    std::vector<std::vector<char>> blocks;
+    std::vector<uint32_t> blockSizes;
+
+    Setup()
+    {
+        char pattern[] = "/tmp/palvo-archive-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        archive = folder + "/data.palvo3d";
+        plain = folder + "/plain.bin";
+        std::vector<uint8_t> data(kNodeCount * kNodeSize);
+        // Text-like bytes: repeated words with a changing counter, so LZ4 has work to do.
+        uint32_t state = 12345;
+        for (size_t i = 0; i < data.size(); ++i)
+        {
+            if (i % 64 == 0)
+                state = state * 1103515245u + 12345u;
+            data[i] = static_cast<uint8_t>("palvo archive benchmark "[(i + (state >> 16) % 7) % 24]);
+        }
+        FILE* out = std::fopen(plain.c_str(), "wb");
+        std::fwrite(data.data(), 1, data.size(), out);
+        std::fclose(out);
+
+        ArchiveStorageWriter writer;
+        writer.Open(archive.c_str(), true, false);
+        writer.BeginBlock(false, kCompressionLz4, 1, kBlockSize);
+        writer.AddData(data.data(), data.size());
+        for (size_t i = 0; i < kNodeCount; ++i)
+        {
+            nodes.push_back("node" + std::to_string(i));
+            writer.AddNode(nodes.back().c_str(), 0, i * kNodeSize, kNodeSize);
+        }
+        writer.Finish(nullptr);
+        total = data.size();
+
+        ArchiveStorageReader* reader = PALVO_NEW(ArchiveStorageReader, kMemFile);
+        reader->Open(archive.c_str());
+        FILE* in = std::fopen(archive.c_str(), "rb");
+        for (size_t i = 0; i < reader->GetBlocks().size(); ++i)
+        {
+            const ArchiveBlockInfo& block = reader->GetBlocks()[i];
+            std::vector<char> bytes(block.compressedSize);
+            std::fseek(in, static_cast<long>(reader->GetDataOffset() + reader->GetCompressedStart(i)), SEEK_SET);
+            if (std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size())
+                std::abort();
+            blocks.push_back(std::move(bytes));
+            blockSizes.push_back(block.uncompressedSize);
+        }
+        std::fclose(in);
+        reader->Release();
+    }
+    ~Setup()
+    {
+        std::remove(archive.c_str());
+        std::remove(plain.c_str());
+        rmdir(folder.c_str());
+    }
+};
+
+Setup& GetSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
+double s_Times[4];
+
+void Record(benchmark::State& state)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * GetSetup().total));
+}
+
+uint64_t ReadAllNodes(ArchiveFileSystem& fs, std::vector<char>& buffer)
+{
+    Setup& setup = GetSetup();
+    uint64_t sum = 0;
+    for (const std::string& name : setup.nodes)
+    {
+        FileEntry entry((setup.folder + "/" + name).c_str());
+        fs.AttachEntry(entry);
+        fs.Open(entry, kReadPermission, 0);
+        uint64_t read = 0;
+        while (fs.Read(entry, buffer.size(), buffer.data(), &read) && read > 0)
+            sum += read;
+        fs.Close(entry);
+    }
+    return sum;
+}
+
+// A freshly mounted archive each time: every block is read and decoded once.
+void BM_ArchiveFileSystemReadAllNodes(benchmark::State& state)
+{
+    Setup& setup = GetSetup();
+    std::vector<char> buffer(64 * 1024);
+    for (auto _ : state)
+    {
+        ArchiveFileSystem fs(setup.folder.c_str());
+        fs.MountArchive(setup.archive.c_str());
+        benchmark::DoNotOptimize(ReadAllNodes(fs, buffer));
+    }
+    Record(state);
+}
+
+// The same archive read again: decoded blocks stay in the reader's cache.
+void BM_ArchiveFileSystemReadAllNodesCached(benchmark::State& state)
+{
+    Setup& setup = GetSetup();
+    std::vector<char> buffer(64 * 1024);
+    ArchiveFileSystem fs(setup.folder.c_str());
+    fs.MountArchive(setup.archive.c_str());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadAllNodes(fs, buffer));
+    Record(state);
+}
+
+void BM_Lz4RawBlockDecompression(benchmark::State& state)
+{
+    Setup& setup = GetSetup();
+    std::vector<char> out(kBlockSize);
+    for (auto _ : state)
+    {
+        uint64_t sum = 0;
+        for (size_t i = 0; i < setup.blocks.size(); ++i)
+        {
+            const std::vector<char>& block = setup.blocks[i];
+            if (block.size() == setup.blockSizes[i])
+            {
+                std::memcpy(out.data(), block.data(), block.size());
+                sum += block.size();
+            }
+            else
+                sum += static_cast<uint64_t>(LZ4_decompress_safe(block.data(), out.data(), static_cast<int>(block.size()),
+                                                                 static_cast<int>(out.size())));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    Record(state);
+}
+
+void BM_PlainFileRead(benchmark::State& state)
+{
+    Setup& setup = GetSetup();
+    std::vector<char> buffer(64 * 1024);
+    for (auto _ : state)
+    {
+        uint64_t sum = 0;
+        FILE* in = std::fopen(setup.plain.c_str(), "rb");
+        size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+            sum += n;
+        std::fclose(in);
+        benchmark::DoNotOptimize(sum);
+    }
+    Record(state);
+}
+
+BENCHMARK(BM_ArchiveFileSystemReadAllNodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveFileSystemReadAllNodesCached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lz4RawBlockDecompression)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's real time per iteration, then prints the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            const std::string name = run.benchmark_name();
+            const double perIteration = run.GetAdjustedRealTime();
+            if (name.find("Cached") != std::string::npos)
+                s_Times[3] = perIteration;
+            else if (name.find("ArchiveFileSystem") != std::string::npos)
+                s_Times[0] = perIteration;
+            else if (name.find("Lz4Raw") != std::string::npos)
+                s_Times[1] = perIteration;
+            else if (name.find("PlainFile") != std::string::npos)
+                s_Times[2] = perIteration;
+        }
+    }
+};
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (s_Times[0] > 0 && s_Times[1] > 0 && s_Times[2] > 0)
+    {
+        std::printf("\narchive file system / raw LZ4 block decoding: %.2f\n", s_Times[0] / s_Times[1]);
+        std::printf("archive file system / plain file read:        %.2f\n", s_Times[0] / s_Times[2]);
+        std::printf("cached archive file system / plain file read: %.2f\n", s_Times[3] / s_Times[2]);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,307 @@
+#include "Runtime/Archive/ArchiveFileSystem.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Archive/ArchiveStorageReader.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace
+{
+ArchiveReadFile* FileOf(FileEntry& entry)
+{
+    return static_cast<ArchiveReadFile*>(entry.GetHandle());
+}
+
+bool Starts(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+}
+
+// ---------------------------------------------------------------------------------------------
+// ArchiveReadFile
+
+ArchiveReadFile::ArchiveReadFile(ArchiveStorageReader* reader, const ArchiveNode& node) : m_Reader(reader), m_Node(node)
+{
+    m_Reader->AddRef();
+}
+
+ArchiveReadFile::~ArchiveReadFile()
+{
+    m_Reader->Release();
+}
+
+bool ArchiveReadFile::ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
+{
+    if (bytesRead != nullptr)
+        *bytesRead = 0;
+    if (position > m_Node.size)
+        return false;
+    uint64_t count = 0;
+    const bool ok = m_Reader->Read(m_Node.offset + position, std::min(size, m_Node.size - position), buffer, &count);
+    m_Position = ok ? position + count : position;
+    if (bytesRead != nullptr)
+        *bytesRead = count;
+    return ok;
+}
+
+bool ArchiveReadFile::Read(uint64_t size, void* buffer, uint64_t* bytesRead)
+{
+    return ReadAt(m_Position, size, buffer, bytesRead);
+}
+
+bool ArchiveReadFile::Seek(int64_t offset, FileOrigin origin)
+{
+    uint64_t target;
+    if (origin == kEnd)
+        target = m_Node.size - static_cast<uint64_t>(offset);
+    else if (origin == kCurrent)
+        target = m_Position + static_cast<uint64_t>(offset);
+    else
+        target = static_cast<uint64_t>(offset);
+    if (target >= m_Node.size)
+        return false;
+    m_Position = target;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ArchiveFileSystem
+
+ArchiveFileSystem::ArchiveFileSystem(const char* root) : m_Root(root != nullptr ? root : "")
+{
+    if (!m_Root.empty() && m_Root.back() == '/')
+        m_Root.pop_back();
+}
+
+ArchiveFileSystem::~ArchiveFileSystem()
+{
+    for (auto& mounted : m_ArchivePaths)
+        mounted.second->Release();
+}
+
+bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountPrefix)
+{
+    ArchiveStorageReader* reader = PALVO_NEW(ArchiveStorageReader, kMemFile);
+    if (reader->Open(archivePath) != kArchiveReadOK)
+    {
+        reader->Release();
+        return false;
+    }
+    reader->SetMountPrefix(mountPrefix != nullptr ? mountPrefix : "");
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_ArchivePaths.emplace(archivePath, reader).second)
+    {
+        reader->Release();
+        return false;
+    }
+    AddReaderLocked(reader);
+    return true;
+}
+
+bool ArchiveFileSystem::AddReader(ArchiveStorageReader* reader)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    AddReaderLocked(reader);
+    return true;
+}
+
+void ArchiveFileSystem::AddReaderLocked(ArchiveStorageReader* reader)
+{
+    m_Readers.push_back(reader);
+    for (const ArchiveNode& node : reader->GetNodes())
+        m_Nodes[reader->GetMountPrefix() + node.path] = MountedNode{reader, node};
+}
+
+bool ArchiveFileSystem::RemoveReader(ArchiveStorageReader* reader)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    auto it = std::find(m_Readers.begin(), m_Readers.end(), reader);
+    if (it == m_Readers.end())
+        return true;
+    for (const ArchiveNode& node : reader->GetNodes())
+        m_Nodes.erase(reader->GetMountPrefix() + node.path);
+    m_Readers.erase(it);
+    return true;
+}
+
+bool ArchiveFileSystem::HasReaders()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return !m_Readers.empty();
+}
+
+std::string ArchiveFileSystem::RelativePath(const char* path) const
+{
+    const char* rest = path;
+    if (std::strncmp(rest, m_Root.c_str(), m_Root.size()) == 0)
+        rest += m_Root.size();
+    if (*rest == '/')
+        ++rest;
+    return rest;
+}
+
+const ArchiveFileSystem::MountedNode* ArchiveFileSystem::Find(const char* path) const
+{
+    auto it = m_Nodes.find(RelativePath(path));
+    return it != m_Nodes.end() ? &it->second : nullptr;
+}
+
+bool ArchiveFileSystem::Open(FileEntry& entry, FilePermission permission, uint32_t)
+{
+    if (permission != kReadPermission)
+        return false;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const MountedNode* mounted = Find(entry.Path());
+    if (mounted == nullptr)
+        return false;
+    entry.SetHandle(PALVO_NEW(ArchiveReadFile, kMemFile, mounted->reader, mounted->node));
+    entry.SetHandlers(this, this);
+    return true;
+}
+
+bool ArchiveFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t* bytesRead)
+{
+    ArchiveReadFile* file = FileOf(entry);
+    return file != nullptr && file->ReadAt(position, count, buffer, bytesRead);
+}
+
+bool ArchiveFileSystem::Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t* bytesRead)
+{
+    ArchiveReadFile* file = FileOf(entry);
+    return file != nullptr && file->Read(count, buffer, bytesRead);
+}
+
+bool ArchiveFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t* bytesWritten)
+{
+    ArchiveReadFile* file = FileOf(entry);
+    return file != nullptr && file->WriteAt(position, count, data, bytesWritten);
+}
+
+bool ArchiveFileSystem::Write(FileEntry& entry, uint64_t count, const void* data, uint64_t* bytesWritten)
+{
+    ArchiveReadFile* file = FileOf(entry);
+    return file != nullptr && file->Write(count, data, bytesWritten);
+}
+
+bool ArchiveFileSystem::Close(FileEntry& entry)
+{
+    ArchiveReadFile* file = FileOf(entry);
+    if (file == nullptr)
+        return false;
+    PALVO_DELETE(file, kMemFile);
+    entry.SetError(kFileOK);
+    entry.SetHandle(nullptr);
+    return true;
+}
+
+bool ArchiveFileSystem::Seek(FileEntry& entry, int64_t offset, FileOrigin origin)
+{
+    ArchiveReadFile* file = FileOf(entry);
+    return file != nullptr && file->Seek(offset, origin);
+}
+
+uint64_t ArchiveFileSystem::Tell(FileEntry& entry)
+{
+    ArchiveReadFile* file = FileOf(entry);
+    return file != nullptr ? file->Tell() : 0;
+}
+
+uint64_t ArchiveFileSystem::Size(FileEntry& entry)
+{
+    if (ArchiveReadFile* file = FileOf(entry))
+        return file->Size();
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const MountedNode* mounted = Find(entry.Path());
+    return mounted != nullptr ? mounted->node.size : 0;
+}
+
+bool ArchiveFileSystem::IsPathHandled(const char* path)
+{
+    return std::strstr(path, m_Root.c_str()) != nullptr;
+}
+
+std::string ArchiveFileSystem::ToAbsolutePath(const char* path)
+{
+    return m_Root + "/" + path;
+}
+
+bool ArchiveFileSystem::IsAbsolutePath(const char* path)
+{
+    return std::strncmp(path, m_Root.c_str(), m_Root.size()) == 0;
+}
+
+bool ArchiveFileSystem::GetParentDirectory(const char* path, std::string& parent)
+{
+    parent = GetParentPath(path);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return Find(parent.c_str()) != nullptr;
+}
+
+bool ArchiveFileSystem::IsDirectory(FileEntry& entry)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const MountedNode* mounted = Find(entry.Path());
+    return mounted != nullptr && (mounted->node.flags & kArchiveNodeDirectory) != 0;
+}
+
+bool ArchiveFileSystem::MoveFile(FileEntry& source, FileEntry&)
+{
+    source.SetError(kFileNotSupported);
+    return false;
+}
+
+bool ArchiveFileSystem::Exists(FileEntry& entry)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return Find(entry.Path()) != nullptr;
+}
+
+bool ArchiveFileSystem::Enumerate(FileEntry& entry, FileSystemEntryArray& out, uint32_t recursive, uint32_t&, uint32_t flags)
+{
+    std::string relative = RelativePath(entry.Path());
+    const bool absolute = IsAbsolutePath(entry.Path());
+    if (!relative.empty() && relative.back() == '/')
+        relative.pop_back();
+
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    NodeTable::const_iterator it = m_Nodes.begin();
+    size_t childStart = 0;
+    if (!relative.empty())
+    {
+        it = m_Nodes.find(relative);
+        if (it == m_Nodes.end())
+            return false;
+        ++it;
+        childStart = relative.size() + 1;
+    }
+    for (; it != m_Nodes.end() && Starts(it->first, relative); ++it)
+    {
+        const std::string& key = it->first;
+        // "dir-x" sorts between "dir" and "dir/a" but is no child of "dir".
+        if (childStart != 0 && key[relative.size()] != '/')
+            continue;
+        if (!recursive && key.find('/', childStart) != std::string::npos)
+            continue;
+        const bool isDirectory = (it->second.node.flags & kArchiveNodeDirectory) != 0;
+        if ((flags & kSkipDirectories) && isDirectory)
+            continue;
+        if ((flags & kSkipFiles) && !isDirectory)
+            continue;
+        if (flags & kSkipDotNames)
+        {
+            const size_t slash = key.rfind('/');
+            if (key[slash == std::string::npos ? 0 : slash + 1] == '.')
+                continue;
+        }
+        FileSystemEntry record;
+        const std::string path = absolute ? m_Root + "/" + key : key;
+        std::strncpy(record.entry.PathBuffer(), path.c_str(), FileEntry::kMaxPath - 1);
+        record.entry.PathBuffer()[FileEntry::kMaxPath - 1] = '\0';
+        record.isDirectory = isDirectory;
+        out.push_back(record);
+    }
+    return true;
+}

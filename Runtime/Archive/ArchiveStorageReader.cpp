@@ -1,0 +1,621 @@
+#include "Runtime/Archive/ArchiveStorageReader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "Platform/System/PlatformSystem.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Archive/LegacyArchive.h"
+#include "Runtime/Compression/Compression.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+#include "Runtime/VirtualFileSystem/IFileAdapter.h"
+#include "Runtime/VirtualFileSystem/MemoryFile.h"
+
+namespace
+{
+constexpr uint32_t kFreeBlock = 0xFFFFFFFFu;
+constexpr double kMinimumReuseAge = 0.5;
+// The 8-byte size of the legacy LZMA stream follows its 5 property bytes.
+constexpr uint64_t kLegacyLzmaPropertiesSize = 5;
+constexpr uint64_t kLegacyLzmaSizeField = 8;
+constexpr uint64_t kStreamedDirectoryBlockSize = 8192;
+constexpr int kBlockListUnreadable = 2;
+
+double Now()
+{
+    return PalvoGetTimeSinceStartup();
+}
+
+bool CompareAndSet(std::atomic<int>& value, int expected, int desired)
+{
+    return value.compare_exchange_strong(expected, desired);
+}
+
+// A read-only accessor over bytes that the caller keeps alive.
+struct BufferStream
+{
+    FileAccessor accessor;
+    BufferStream(const void* data, uint64_t size)
+    {
+        accessor.Open(CreateMemoryFileEntry(kMemFile, kReadPermission, const_cast<void*>(data), size, false), kReadPermission);
+    }
+    ~BufferStream() { accessor.Close(); }
+};
+}
+
+struct ArchiveStorageReader::CachedBlock
+{
+    uint32_t blockIndex = kFreeBlock;
+    uint32_t windowStart = 0;
+    std::vector<uint8_t> decoded;
+    std::atomic<int> users{0};
+    std::atomic<int> busy{0};
+    std::atomic<double> lastUse{0.0};
+    void* streamState = nullptr;
+    uint32_t streamKind = 0;   // the kind whose decompressor made the stream state
+    std::vector<uint8_t> input;
+    uint32_t inputConsumed = 0;
+    uint32_t compressedRead = 0;
+};
+
+ArchiveStorageReader::ArchiveStorageReader() : ThreadSharedObject(kMemFile)
+{
+}
+
+ArchiveStorageReader::~ArchiveStorageReader()
+{
+    if (m_StreamedDirectory != nullptr)
+        m_StreamedDirectory->Release();
+    for (CachedBlock* entry : m_Cache)
+    {
+        // A failed entry is marked free but keeps its stream state.
+        if (entry->streamState != nullptr)
+        {
+            if (IDecompressor* decompressor = GetDecompressor(entry->streamKind))
+                decompressor->ReleaseStreamState(entry->streamState);
+        }
+        PALVO_DELETE(entry, kMemFile);
+    }
+    for (IDecompressor*& decompressor : m_Decompressors)
+        PALVO_DELETE(decompressor, kMemFile);
+    if (m_Locked)
+        m_LockEntry.Lock(kFileLockUnlock);
+    m_Accessor.Close();
+}
+
+int ArchiveStorageReader::Open(const char* path)
+{
+    return OpenEntry(FileEntry(path));
+}
+
+int ArchiveStorageReader::OpenEntry(const FileEntry& entry)
+{
+    m_Entry = entry;
+    if (!m_Accessor.Open(m_Entry, kReadPermission))
+    {
+        ErrorString(FormatString("Unable to open archive file: %s", m_Entry.Path()).c_str());
+        m_Accessor.Close();
+        return kArchiveReadInvalid;
+    }
+    const int result = ReadHeaderAndDirectory();
+    if (result != kArchiveReadOK)
+    {
+        if (result == kArchiveReadInvalid)
+            ErrorString(FormatString("Unable to read header from archive file: %s", m_Entry.Path()).c_str());
+        m_Accessor.Close();
+        return result;
+    }
+    if (m_Entry.GetFileSystemHandler() != nullptr)
+    {
+        // Advisory only: a file another process holds still opens.
+        m_LockEntry = m_Entry;
+        m_Locked = m_LockEntry.Lock(kFileLockExclusive);
+    }
+    m_UncompressedStarts.assign(1, 0);
+    m_CompressedStarts.assign(1, 0);
+    for (const ArchiveBlockInfo& block : m_Blocks)
+    {
+        m_UncompressedStarts.push_back(m_UncompressedStarts.back() + block.uncompressedSize);
+        m_CompressedStarts.push_back(m_CompressedStarts.back() + block.compressedSize);
+    }
+    return kArchiveReadOK;
+}
+
+int ArchiveStorageReader::ReadHeaderAndDirectory()
+{
+    if (ReadArchiveSignature(m_Accessor, m_Header) != kArchiveReadOK)
+        return kArchiveReadInvalid;
+    bool complete = false;
+    const std::string signature = m_Header.signature;
+    int result;
+    if (signature == kArchiveLegacySignature)
+    {
+        result = ReadLegacyArchiveHeader(m_Accessor, m_Header, m_Nodes, m_Blocks);
+        if (result != kArchiveReadOK)
+            return result;
+        complete = true;
+    }
+    else if (signature == kArchiveRawSignature)
+    {
+        result = ReadLegacyWebHeader(m_Accessor, m_Header, m_Blocks);
+        if (result != kArchiveReadOK)
+            return result;
+        if (!m_Accessor.Seek(static_cast<int64_t>(m_Header.GetDataOffset()), kBeginning))
+            return kArchiveReadTruncated;
+        complete = ReadNodes(m_Accessor, m_Header, m_Nodes) == kArchiveReadOK;
+    }
+    else if (signature == kArchiveWebSignature)
+    {
+        result = ReadLegacyWebHeader(m_Accessor, m_Header, m_Blocks);
+        if (result != kArchiveReadOK)
+            return result;
+    }
+    else
+    {
+        result = ReadArchiveHeader(m_Accessor, m_Header);
+        if (result != kArchiveReadOK)
+            return result;
+        const uint64_t directoryOffset = m_Header.GetDirectoryOffset();
+        if (directoryOffset == kArchiveUnknownOffset || !m_Accessor.Seek(static_cast<int64_t>(directoryOffset), kBeginning))
+            return kArchiveReadTruncated;
+        const uint32_t compression = m_Header.GetDirectoryCompression();
+        if (compression != kCompressionNone)
+        {
+            IDecompressor* decompressor = GetDecompressor(compression);
+            if (decompressor == nullptr)
+                return kArchiveReadInvalid;
+            std::vector<uint8_t> compressed(m_Header.compressedDirectorySize);
+            uint64_t read = 0;
+            if (!m_Accessor.Read(compressed.size(), compressed.data(), &read) || read != compressed.size())
+                return kArchiveReadTruncated;
+            std::vector<uint8_t> directory(m_Header.uncompressedDirectorySize);
+            uint32_t sourceSize = static_cast<uint32_t>(compressed.size());
+            uint32_t produced = static_cast<uint32_t>(directory.size());
+            if (!decompressor->Decompress(compressed.data(), &sourceSize, directory.data(), &produced) ||
+                produced != directory.size())
+                return kArchiveReadTruncated;
+            BufferStream stream(directory.data(), directory.size());
+            result = ReadDirectory(stream.accessor);
+        }
+        else
+        {
+            result = ReadDirectory(m_Accessor);
+        }
+        if (result == kBlockListUnreadable)
+            return kArchiveReadTruncated;
+        complete = result == kArchiveReadOK;
+    }
+    m_DataOffset = m_Header.GetDataOffset();
+    if (!m_Accessor.Seek(static_cast<int64_t>(m_DataOffset), kBeginning))
+        return kArchiveReadTruncated;
+    m_FilePosition.store(m_Accessor.Tell());
+
+    if (signature == kArchiveWebSignature && !m_Blocks.empty() && m_Blocks[0].compressedSize > kLegacyLzmaSizeField)
+    {
+        m_LegacyLzmaHeaderSkip = true;
+        m_Blocks[0].compressedSize -= kLegacyLzmaSizeField;
+    }
+    m_DirectoryComplete.store(complete, std::memory_order_release);
+    return kArchiveReadOK;
+}
+
+// 0 with the whole directory, 1 when the node list could not be read, 2 when the block list
+// could not be read.
+int ArchiveStorageReader::ReadDirectory(FileAccessor& stream)
+{
+    if (ReadBlocksInfo(stream, m_Reserved, m_Blocks) != kArchiveReadOK)
+    {
+        m_Blocks.clear();
+        return kBlockListUnreadable;
+    }
+    if ((m_Header.flags & kArchiveDirectoryWithBlocks) == 0)
+        return kArchiveReadOK;
+    return ReadNodes(stream, m_Header, m_Nodes) == kArchiveReadOK ? kArchiveReadOK : kArchiveReadTruncated;
+}
+
+bool ArchiveStorageReader::HasCompressedStreamedBlocks() const
+{
+    for (const ArchiveBlockInfo& block : m_Blocks)
+        if (block.GetCompression() != kCompressionNone && block.IsStreamed())
+            return true;
+    return false;
+}
+
+IDecompressor* ArchiveStorageReader::GetDecompressor(uint32_t kind)
+{
+    const uint32_t slot = std::min(kind, kArchiveCompressionKinds - 1);
+    std::lock_guard<std::mutex> lock(m_DecompressorMutex);
+    if (m_Decompressors[slot] == nullptr)
+        m_Decompressors[slot] = CreateDecompressor(slot, kMemFile);
+    return m_Decompressors[slot];
+}
+
+size_t ArchiveStorageReader::GetCachedBlockCount()
+{
+    std::lock_guard<std::mutex> lock(m_CacheMutex);
+    return m_Cache.size();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reads of the data space
+
+bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* buffer, uint64_t* bytesRead)
+{
+    if (bytesRead != nullptr)
+        *bytesRead = 0;
+    if (m_Blocks.empty() || offset >= GetUncompressedTotal())
+        return false;
+    const auto upper = std::upper_bound(m_UncompressedStarts.begin(), m_UncompressedStarts.end(), offset);
+    if (upper == m_UncompressedStarts.begin())
+        return false;
+    const uint32_t first = static_cast<uint32_t>(upper - m_UncompressedStarts.begin() - 1);
+
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    uint64_t produced = 0;
+    for (uint32_t index = first; index < m_Blocks.size() && produced < size; ++index)
+    {
+        const uint64_t inBlock = index == first ? offset - m_UncompressedStarts[index] : 0;
+        const uint64_t length = std::min<uint64_t>(size - produced, m_Blocks[index].uncompressedSize - inBlock);
+        if (length == 0)
+            continue;
+        uint64_t got = 0;
+        if (!ReadFromBlock(index, inBlock, length, out + produced, &got))
+            return false;
+        produced += got;
+        // A short block ends the read: the next block's bytes do not follow these.
+        if (got < length)
+            break;
+    }
+    if (produced > 0 && !IsDirectoryComplete())
+        AddToStreamedDirectory(offset, buffer, produced);
+    if (bytesRead != nullptr)
+        *bytesRead = produced;
+    return true;
+}
+
+bool ArchiveStorageReader::ReadFromBlock(uint32_t blockIndex, uint64_t offsetInBlock, uint64_t length, uint8_t* out, uint64_t* produced)
+{
+    const ArchiveBlockInfo& block = m_Blocks[blockIndex];
+    if (block.GetCompression() == kCompressionNone)
+        return ReadRaw(m_CompressedStarts[blockIndex] + offsetInBlock, length, out, produced);
+
+    CachedBlock* entry = nullptr;
+    while (entry == nullptr)
+    {
+        entry = FindCachedBlock(blockIndex, offsetInBlock);
+        if (entry != nullptr)
+            break;
+        bool appeared = false;
+        entry = AcquireCachedBlock(blockIndex, &appeared);
+        if (entry == nullptr && !appeared)
+            return false;
+    }
+
+    bool ok = true;
+    uint64_t done = 0;
+    while (done < length)
+    {
+        const uint64_t position = offsetInBlock + done;
+        const uint64_t windowEnd = entry->windowStart + static_cast<uint64_t>(entry->decoded.size());
+        if (position >= entry->windowStart && position < windowEnd)
+        {
+            const uint64_t n = std::min(length - done, windowEnd - position);
+            std::memcpy(out + done, entry->decoded.data() + (position - entry->windowStart), n);
+            done += n;
+            continue;
+        }
+        if (!block.IsStreamed())
+            break;
+        const int result = DecodeNextWindow(entry);
+        if (result < 0)
+            ok = false;
+        if (result != 0)
+        {
+            // What a partial window holds is still delivered.
+            const uint64_t end = entry->windowStart + static_cast<uint64_t>(entry->decoded.size());
+            if (ok && position >= entry->windowStart && position < end)
+                continue;
+            break;
+        }
+    }
+    ReleaseCachedBlock(entry);
+    *produced = done;
+    return ok;
+}
+
+ArchiveStorageReader::CachedBlock* ArchiveStorageReader::FindCachedBlock(uint32_t blockIndex, uint64_t offsetInBlock)
+{
+    const bool streamed = m_Blocks[blockIndex].IsStreamed();
+    std::unique_lock<std::mutex> lock(m_CacheMutex);
+    for (CachedBlock* entry : m_Cache)
+    {
+        if (entry->blockIndex != blockIndex)
+            continue;
+        if (!streamed)
+        {
+            // Counted as a user before the mutex goes, so that no one recycles it meanwhile.
+            entry->users.fetch_add(1);
+            lock.unlock();
+            while (entry->busy.load() != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            lock.lock();
+            if (entry->blockIndex == blockIndex)
+                return entry;
+            entry->users.fetch_sub(1);
+            return nullptr;
+        }
+        if (!CompareAndSet(entry->busy, 0, 1))
+            continue;
+        const uint64_t end = entry->windowStart + static_cast<uint64_t>(entry->decoded.size());
+        if (offsetInBlock >= entry->windowStart && offsetInBlock <= end)
+        {
+            entry->users.fetch_add(1);
+            return entry;
+        }
+        entry->busy.store(0);
+    }
+    return nullptr;
+}
+
+ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint32_t blockIndex, bool* appeared)
+{
+    const bool streamed = m_Blocks[blockIndex].IsStreamed();
+    std::unique_lock<std::mutex> lock(m_CacheMutex);
+    // Another reader may have begun this whole block since the search: share its entry then.
+    if (!streamed)
+    {
+        for (CachedBlock* entry : m_Cache)
+        {
+            if (entry->blockIndex == blockIndex)
+            {
+                *appeared = true;
+                return nullptr;
+            }
+        }
+    }
+    const double now = Now();
+    CachedBlock* victim = nullptr;
+    for (CachedBlock* entry : m_Cache)
+    {
+        if (!CompareAndSet(entry->busy, 0, 1))
+            continue;
+        const double lastUse = entry->lastUse.load();
+        if (entry->users.load() == 0 && now - lastUse >= kMinimumReuseAge && (victim == nullptr || lastUse < victim->lastUse.load()))
+        {
+            if (victim != nullptr)
+                victim->busy.store(0);
+            victim = entry;
+        }
+        else
+        {
+            entry->busy.store(0);
+        }
+    }
+    if (victim == nullptr)
+    {
+        victim = PALVO_NEW(CachedBlock, kMemFile);
+        victim->busy.store(1);
+        if (m_Cache.size() == m_Cache.capacity())
+            m_Cache.reserve(m_Cache.empty() ? 1 : m_Cache.size() * 2);
+        m_Cache.push_back(victim);
+    }
+    ResetCachedBlock(victim, blockIndex);
+    victim->users.store(1);
+    lock.unlock();
+
+    const int result = streamed ? DecodeNextWindow(victim) : DecodeWholeBlock(victim);
+    if (streamed ? result >= 0 : result == 0)
+    {
+        if (!streamed)
+            victim->busy.store(0);
+        return victim;
+    }
+    lock.lock();
+    victim->blockIndex = kFreeBlock;
+    victim->users.fetch_sub(1);
+    victim->busy.store(0);
+    return nullptr;
+}
+
+void ArchiveStorageReader::ReleaseCachedBlock(CachedBlock* entry)
+{
+    entry->lastUse.store(Now());
+    const bool streamed = m_Blocks[entry->blockIndex].IsStreamed();
+    entry->users.fetch_sub(1);
+    if (streamed)
+        entry->busy.store(0);
+}
+
+void ArchiveStorageReader::ResetCachedBlock(CachedBlock* entry, uint32_t blockIndex)
+{
+    const ArchiveBlockInfo& block = m_Blocks[blockIndex];
+    if (entry->streamState != nullptr && (!block.IsStreamed() || block.GetCompression() != entry->streamKind))
+    {
+        if (IDecompressor* decompressor = GetDecompressor(entry->streamKind))
+            decompressor->ReleaseStreamState(entry->streamState);
+        entry->streamState = nullptr;
+    }
+    entry->blockIndex = blockIndex;
+    entry->windowStart = 0;
+    entry->decoded.clear();
+    entry->input.clear();
+    entry->inputConsumed = 0;
+    entry->compressedRead = 0;
+    if (block.IsStreamed() && block.GetCompression() != kCompressionNone)
+    {
+        IDecompressor* decompressor = GetDecompressor(block.GetCompression());
+        entry->streamKind = block.GetCompression();
+        if (decompressor != nullptr && !decompressor->CreateStreamState(&entry->streamState))
+            entry->streamState = nullptr;
+    }
+}
+
+int ArchiveStorageReader::DecodeWholeBlock(CachedBlock* entry)
+{
+    const ArchiveBlockInfo& block = m_Blocks[entry->blockIndex];
+    IDecompressor* decompressor = GetDecompressor(block.GetCompression());
+    if (decompressor == nullptr && block.GetCompression() != kCompressionNone)
+        return -1;
+    entry->windowStart = 0;
+    entry->decoded.resize(block.uncompressedSize);
+    const uint64_t start = m_CompressedStarts[entry->blockIndex];
+    uint64_t read = 0;
+    if (decompressor == nullptr || block.compressedSize == block.uncompressedSize)
+    {
+        if (!ReadRaw(start, block.compressedSize, entry->decoded.data(), &read))
+            return -2;
+        return read == block.compressedSize ? 0 : 1;
+    }
+    entry->input.resize(block.compressedSize);
+    if (!ReadRaw(start, block.compressedSize, entry->input.data(), &read))
+        return -2;
+    if (read != block.compressedSize)
+        return 1;
+    uint32_t sourceSize = block.compressedSize;
+    uint32_t produced = block.uncompressedSize;
+    if (!decompressor->Decompress(entry->input.data(), &sourceSize, entry->decoded.data(), &produced) ||
+        produced != block.uncompressedSize)
+        return -1;
+    return 0;
+}
+
+int ArchiveStorageReader::DecodeNextWindow(CachedBlock* entry)
+{
+    const ArchiveBlockInfo& block = m_Blocks[entry->blockIndex];
+    const bool stored = block.GetCompression() == kCompressionNone;
+    IDecompressor* decompressor = stored ? nullptr : GetDecompressor(block.GetCompression());
+    if (!stored && decompressor == nullptr)
+        return -1;
+
+    entry->windowStart += static_cast<uint32_t>(entry->decoded.size());
+    const uint32_t windowSize = std::min<uint32_t>(block.uncompressedSize - entry->windowStart, kStreamWindowSize);
+    entry->decoded.resize(windowSize);
+    uint32_t produced = 0;
+    int result = 0;
+    while (produced < windowSize)
+    {
+        if (entry->inputConsumed == entry->input.size() && entry->compressedRead < block.compressedSize)
+        {
+            const uint32_t want = std::min<uint32_t>(block.compressedSize - entry->compressedRead, kStreamWindowSize);
+            entry->input.resize(want);
+            uint64_t read = 0;
+            if (!ReadRaw(m_CompressedStarts[entry->blockIndex] + entry->compressedRead, want, entry->input.data(), &read))
+            {
+                entry->input.clear();
+                entry->inputConsumed = 0;
+                result = -2;
+                break;
+            }
+            entry->input.resize(static_cast<size_t>(read));
+            entry->inputConsumed = 0;
+            entry->compressedRead += static_cast<uint32_t>(read);
+        }
+        const uint32_t inputLeft = static_cast<uint32_t>(entry->input.size()) - entry->inputConsumed;
+        const bool final = entry->compressedRead == block.compressedSize && inputLeft == 0 &&
+                           entry->windowStart + windowSize == block.uncompressedSize;
+        if (inputLeft == 0 && (!final || stored))
+        {
+            result = 1;
+            break;
+        }
+        uint32_t sourceSize = inputLeft;
+        uint32_t outputSize = windowSize - produced;
+        const uint8_t* source = entry->input.data() + entry->inputConsumed;
+        if (stored)
+        {
+            sourceSize = outputSize = std::min(sourceSize, outputSize);
+            std::memcpy(entry->decoded.data() + produced, source, sourceSize);
+        }
+        else if (!decompressor->DecompressStream(entry->streamState, source, &sourceSize, entry->decoded.data() + produced, &outputSize, final))
+        {
+            result = -1;
+            break;
+        }
+        if (sourceSize == 0 && outputSize == 0)
+        {
+            result = 1;
+            break;
+        }
+        entry->inputConsumed += sourceSize;
+        produced += outputSize;
+    }
+    entry->decoded.resize(produced);
+    return result;
+}
+
+bool ArchiveStorageReader::ReadRaw(uint64_t offset, uint64_t length, void* buffer, uint64_t* bytesRead)
+{
+    std::lock_guard<std::mutex> lock(m_FileMutex);
+    bool ok = true;
+    *bytesRead = 0;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    if (m_LegacyLzmaHeaderSkip && offset < kLegacyLzmaPropertiesSize)
+    {
+        const uint64_t head = std::min(length, kLegacyLzmaPropertiesSize - offset);
+        ReadRawUnlocked(m_DataOffset + offset, head, out, bytesRead, &ok);
+        if (!ok || *bytesRead < head || head == length)
+            return ok;
+        uint64_t rest = 0;
+        ReadRawUnlocked(m_DataOffset + kLegacyLzmaPropertiesSize + kLegacyLzmaSizeField, length - head, out + head, &rest, &ok);
+        *bytesRead += rest;
+        return ok;
+    }
+    const uint64_t skip = m_LegacyLzmaHeaderSkip ? kLegacyLzmaSizeField : 0;
+    ReadRawUnlocked(m_DataOffset + offset + skip, length, out, bytesRead, &ok);
+    return ok;
+}
+
+uint64_t ArchiveStorageReader::GetFileOffsetOfRaw(uint64_t offset) const
+{
+    const bool skipped = m_LegacyLzmaHeaderSkip && offset > kLegacyLzmaPropertiesSize;
+    return m_DataOffset + offset + (skipped ? kLegacyLzmaSizeField : 0);
+}
+
+void ArchiveStorageReader::ReadRawUnlocked(uint64_t fileOffset, uint64_t length, uint8_t* buffer, uint64_t* bytesRead, bool* ok)
+{
+    uint64_t read = 0;
+    *ok = m_Accessor.ReadAt(fileOffset, length, buffer, &read);
+    *bytesRead = *ok ? read : 0;
+    m_FilePosition.store(fileOffset + *bytesRead);
+}
+
+void ArchiveStorageReader::AddToStreamedDirectory(uint64_t offset, const void* data, uint64_t size)
+{
+    std::lock_guard<std::mutex> lock(m_DirectoryMutex);
+    if (IsDirectoryComplete())
+        return;
+    ArchiveNodeList nodes;
+    if (offset == 0 && m_StreamedDirectory == nullptr)
+    {
+        BufferStream stream(data, size);
+        if (ReadNodes(stream.accessor, m_Header, nodes) == kArchiveReadOK)
+        {
+            m_Nodes = std::move(nodes);
+            m_DirectoryComplete.store(true, std::memory_order_release);
+            return;
+        }
+    }
+    if (m_StreamedDirectory == nullptr)
+        m_StreamedDirectory = PALVO_NEW(MultiBlocksMemoryFileData, kMemFile, kMemFile, kStreamedDirectoryBlockSize);
+    const uint64_t collected = m_StreamedDirectory->GetSize();
+    // Only bytes that continue what is collected; a gap would be read as zeros.
+    if (offset > collected || offset + size <= collected)
+        return;
+    const uint64_t skip = collected - offset;
+    m_StreamedDirectory->Write(collected, size - skip, static_cast<const uint8_t*>(data) + skip);
+
+    FileAccessor accessor;
+    accessor.Open(CreateFileEntryForFile(kMemFile, PALVO_NEW(MemoryFile, kMemFile, kMemFile, m_StreamedDirectory, kReadPermission), true),
+                  kReadPermission);
+    const bool parsed = ReadNodes(accessor, m_Header, nodes) == kArchiveReadOK;
+    accessor.Close();
+    if (!parsed)
+        return;
+    m_Nodes = std::move(nodes);
+    m_StreamedDirectory->Release();
+    m_StreamedDirectory = nullptr;
+    m_DirectoryComplete.store(true, std::memory_order_release);
+}

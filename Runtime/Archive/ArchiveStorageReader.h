@@ -1,0 +1,94 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Runtime/Archive/ArchiveFormat.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+
+class IDecompressor;
+class MemoryFileData;
+
+// One opened archive: its header and directory, and reads at any offset of its uncompressed
+// data space through a cache of decoded blocks that any number of threads share.
+class ArchiveStorageReader : public ThreadSharedObject
+{
+public:
+    static constexpr uint32_t kStreamWindowSize = 128 * 1024;
+
+    ArchiveStorageReader();
+    ~ArchiveStorageReader() override;
+
+    // 0 opened, 1 truncated or unreadable after the header, -1 not an archive or not openable.
+    int Open(const char* path);
+    int OpenEntry(const FileEntry& entry);
+
+    bool Read(uint64_t offset, uint64_t size, void* buffer, uint64_t* bytesRead);
+    bool HasCompressedStreamedBlocks() const;
+
+    const ArchiveHeader& GetHeader() const { return m_Header; }
+    const ArchiveBlockList& GetBlocks() const { return m_Blocks; }
+    // Complete only once IsDirectoryComplete() is true.
+    const ArchiveNodeList& GetNodes() const { return m_Nodes; }
+    bool IsDirectoryComplete() const { return m_DirectoryComplete.load(std::memory_order_acquire); }
+    uint64_t GetUncompressedTotal() const { return m_UncompressedStarts.empty() ? 0 : m_UncompressedStarts.back(); }
+    uint64_t GetDataOffset() const { return m_DataOffset; }
+    // Where block i starts in the data space and in the data area (i up to the block count).
+    uint64_t GetUncompressedStart(size_t i) const { return m_UncompressedStarts[i]; }
+    uint64_t GetCompressedStart(size_t i) const { return m_CompressedStarts[i]; }
+    // The file offset that the raw data-area offset maps to.
+    uint64_t GetFileOffsetOfRaw(uint64_t offset) const;
+    // Where the last raw read of the archive file ended.
+    uint64_t GetFilePosition() const { return m_FilePosition.load(std::memory_order_acquire); }
+    const uint8_t* GetReservedBytes() const { return m_Reserved; }
+    const std::string& GetMountPrefix() const { return m_MountPrefix; }
+    void SetMountPrefix(const std::string& prefix) { m_MountPrefix = prefix; }
+    const FileEntry& GetFileEntry() const { return m_Entry; }
+    // Cache entries made so far (decoded blocks are kept until the reader goes).
+    size_t GetCachedBlockCount();
+
+private:
+    struct CachedBlock;
+
+    int ReadHeaderAndDirectory();
+    int ReadDirectory(FileAccessor& stream);
+    bool ReadFromBlock(uint32_t blockIndex, uint64_t offsetInBlock, uint64_t length, uint8_t* out, uint64_t* produced);
+    CachedBlock* FindCachedBlock(uint32_t blockIndex, uint64_t offsetInBlock);
+    CachedBlock* AcquireCachedBlock(uint32_t blockIndex, bool* appeared);
+    void ReleaseCachedBlock(CachedBlock* entry);
+    void ResetCachedBlock(CachedBlock* entry, uint32_t blockIndex);
+    int DecodeWholeBlock(CachedBlock* entry);
+    int DecodeNextWindow(CachedBlock* entry);
+    bool ReadRaw(uint64_t offset, uint64_t length, void* buffer, uint64_t* bytesRead);
+    void ReadRawUnlocked(uint64_t offset, uint64_t length, uint8_t* buffer, uint64_t* bytesRead, bool* ok);
+    void AddToStreamedDirectory(uint64_t offset, const void* data, uint64_t size);
+    IDecompressor* GetDecompressor(uint32_t kind);
+
+    ArchiveHeader m_Header;
+    uint8_t m_Reserved[16] = {};
+    ArchiveBlockList m_Blocks;
+    ArchiveNodeList m_Nodes;
+    std::vector<uint64_t> m_UncompressedStarts;
+    std::vector<uint64_t> m_CompressedStarts;
+    MemoryFileData* m_StreamedDirectory = nullptr;
+    std::mutex m_DirectoryMutex;
+    std::atomic<bool> m_DirectoryComplete{false};
+
+    FileEntry m_Entry;
+    FileEntry m_LockEntry;
+    FileAccessor m_Accessor;
+    bool m_Locked = false;
+    uint64_t m_DataOffset = 0;
+    std::atomic<uint64_t> m_FilePosition{0};
+    std::mutex m_FileMutex;
+    bool m_LegacyLzmaHeaderSkip = false;
+    std::string m_MountPrefix;
+
+    std::vector<CachedBlock*> m_Cache;
+    std::mutex m_CacheMutex;
+    std::mutex m_DecompressorMutex;
+    IDecompressor* m_Decompressors[kArchiveCompressionKinds] = {};
+};

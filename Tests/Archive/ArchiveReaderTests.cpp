@@ -1,0 +1,201 @@
+#include <atomic>
+#include <thread>
+
+#include "Tests/Archive/ArchiveTestSupport.h"
+
+TEST(ArchiveReader, StoredArchiveHeaderAndDirectory)
+{
+    for (const char* name : {"stored.palvo3d", "stored-end.palvo3d", "web6.palvo3d"})
+    {
+        ReaderHolder reader;
+        ASSERT_EQ(reader.Open(FixturePath(name)), 0) << name;
+        const ArchiveHeader& header = reader->GetHeader();
+        const bool web = std::string(name) == "web6.palvo3d";
+        const bool atEnd = std::string(name) == "stored-end.palvo3d";
+        EXPECT_EQ(header.signature, "PalvoFS") << name;
+        EXPECT_EQ(header.formatVersion, 6u);
+        EXPECT_EQ(header.playerVersion, "5.x.x");
+        EXPECT_EQ(header.engineVersion, "5.3.1f1");
+        EXPECT_EQ(header.totalSize, web ? 511u : 509u);
+        // 20 + 3 * 10 bytes of blocks; 4 + (21 + 5) + (21 + 8) + (21 + 3) + (21 + 9) bytes of nodes.
+        EXPECT_EQ(header.compressedDirectorySize, 163u);
+        EXPECT_EQ(header.uncompressedDirectorySize, 163u);
+        EXPECT_EQ(header.flags, web ? 0x140u : atEnd ? 0xC0u : 0x40u);
+        EXPECT_EQ(header.GetHeaderSize(), web ? 48u : 46u);
+        EXPECT_EQ(reader->GetDataOffset(), web ? 48u + 163u : atEnd ? 46u : 46u + 163u);
+        EXPECT_TRUE(reader->IsDirectoryComplete());
+        EXPECT_FALSE(reader->HasCompressedStreamedBlocks());
+
+        ASSERT_EQ(reader->GetBlocks().size(), 3u);
+        for (const ArchiveBlockInfo& block : reader->GetBlocks())
+        {
+            EXPECT_EQ(block.uncompressedSize, 100u);
+            EXPECT_EQ(block.compressedSize, 100u);
+            EXPECT_EQ(block.flags, 0u);
+        }
+        EXPECT_EQ(reader->GetUncompressedTotal(), 300u);
+        const ArchiveNodeList& nodes = reader->GetNodes();
+        ASSERT_EQ(nodes.size(), 4u);
+        struct Expected
+        {
+            uint64_t offset, size;
+            uint32_t flags;
+            const char* path;
+        };
+        const Expected expected[] = {{0, 50, 0, "a.bin"}, {50, 230, 4, "span.bin"}, {280, 0, 1, "dir"}, {280, 20, 0, "dir/c.txt"}};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(nodes[i].offset, expected[i].offset);
+            EXPECT_EQ(nodes[i].size, expected[i].size);
+            EXPECT_EQ(nodes[i].flags, expected[i].flags);
+            EXPECT_EQ(nodes[i].path, expected[i].path);
+        }
+        // A node that spans all three blocks.
+        EXPECT_EQ(reader.Read(50, 230), PatternBytes(50, 230)) << name;
+    }
+}
+
+TEST(ArchiveReader, EveryBlockKindReadsBack)
+{
+    struct Case
+    {
+        const char* name;
+        uint64_t size;
+        uint32_t kinds;   // bit per block kind present
+    };
+    const Case cases[] = {
+        {"stored.palvo3d", 300, 1u << 0},
+        {"lz4.palvo3d", 131072, 1u << 2},
+        {"lz4-kind3.palvo3d", 65536, 1u << 3},
+        {"lzma.palvo3d", 90000, 1u << 1},
+        {"lzma-streamed.palvo3d", 301000, (1u << 1) | (1u << 0)},
+    };
+    for (const Case& c : cases)
+    {
+        ReaderHolder reader;
+        ASSERT_EQ(reader.Open(FixturePath(c.name)), 0) << c.name;
+        uint32_t kinds = 0;
+        for (const ArchiveBlockInfo& block : reader->GetBlocks())
+            kinds |= 1u << block.GetCompression();
+        EXPECT_EQ(kinds, c.kinds) << c.name;
+        EXPECT_EQ(reader.Read(0, c.size), PatternBytes(0, c.size)) << c.name;
+        // Small reads walking across the blocks.
+        for (uint64_t at = 0; at < c.size; at += c.size / 7 + 1)
+            EXPECT_EQ(reader.Read(at, 33), PatternBytes(at, std::min<uint64_t>(33, c.size - at))) << c.name << " at " << at;
+    }
+}
+
+TEST(ArchiveReader, ReadsAcrossBlocksAndAtTheEnd)
+{
+    ReaderHolder reader;
+    ASSERT_EQ(reader.Open(FixturePath("stored.palvo3d")), 0);
+    EXPECT_EQ(reader.Read(99, 102), PatternBytes(99, 102)) << "three blocks";
+    EXPECT_EQ(reader.Read(250, 100), PatternBytes(250, 50)) << "short at the end of the data";
+    bool ok = true;
+    reader.Read(300, 1, &ok);
+    EXPECT_FALSE(ok) << "at the total";
+    reader.Read(1000, 1, &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(ArchiveReader, BlockThatDoesNotShrinkIsReadAsItIs)
+{
+    // The LZ4 archive's last block has kind 2 and equal sizes: its bytes are the stored ones.
+    ReaderHolder reader;
+    ASSERT_EQ(reader.Open(FixturePath("lz4.palvo3d")), 0);
+    const ArchiveBlockInfo& last = reader->GetBlocks()[2];
+    EXPECT_EQ(last.GetCompression(), 2u);
+    EXPECT_EQ(last.compressedSize, last.uncompressedSize);
+    const Bytes file = ReadFileBytes(FixturePath("lz4.palvo3d"));
+    const uint64_t at = reader->GetDataOffset() + reader->GetCompressedStart(2);
+    EXPECT_EQ(reader.Read(131072, 4096), Bytes(file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + 4096)));
+}
+
+TEST(ArchiveReader, StreamedBlockIsDecodedInWindows)
+{
+    ReaderHolder reader;
+    ASSERT_EQ(reader.Open(FixturePath("lzma-streamed.palvo3d")), 0);
+    EXPECT_TRUE(reader->HasCompressedStreamedBlocks());
+    EXPECT_EQ(reader->GetBlocks()[0].flags, 0x41);
+    // The third window, reached by decoding forward from the start.
+    EXPECT_EQ(reader.Read(270000, 100), PatternBytes(270000, 100));
+    EXPECT_EQ(reader->GetCachedBlockCount(), 1u);
+    // Forward from the held window, into the stored block after it, short at the end of the data.
+    EXPECT_EQ(reader.Read(270100, 40000), PatternBytes(270100, 30900));
+    EXPECT_EQ(reader->GetCachedBlockCount(), 1u);
+    // Backwards needs a new entry that decodes from the block's start.
+    EXPECT_EQ(reader.Read(10, 100), PatternBytes(10, 100));
+    EXPECT_EQ(reader->GetCachedBlockCount(), 2u);
+}
+
+TEST(ArchiveReader, CompressedDirectories)
+{
+    struct Case
+    {
+        const char* name;
+        int result;
+    };
+    const Case cases[] = {
+        {"dir-lz4.palvo3d", 0},
+        {"dir-lzma.palvo3d", 0},
+        {"dir-short.palvo3d", 1},   // one byte less than stated comes out
+        {"dir-kind4.palvo3d", -1},
+    };
+    for (const Case& c : cases)
+    {
+        ErrorCapture errors;
+        ReaderHolder reader;
+        EXPECT_EQ(reader.Open(FixturePath(c.name)), c.result) << c.name;
+        EXPECT_EQ(errors.Contains("Unable to read header from archive file:"), c.result == -1) << c.name;
+        if (c.result == 0)
+        {
+            EXPECT_EQ(reader->GetNodes().size(), 4u) << c.name;
+            EXPECT_EQ(reader.Read(0, 300), PatternBytes(0, 300)) << c.name;
+        }
+    }
+}
+
+TEST(ArchiveReader, DirectoryWithoutNodesAndUnknownBlockKind)
+{
+    ReaderHolder blocksOnly;
+    ASSERT_EQ(blocksOnly.Open(FixturePath("blocks-only.palvo3d")), 0);
+    EXPECT_TRUE(blocksOnly->IsDirectoryComplete());
+    EXPECT_TRUE(blocksOnly->GetNodes().empty());
+    EXPECT_EQ(blocksOnly.Read(0, 300), PatternBytes(0, 300));
+
+    ReaderHolder unknown;
+    ASSERT_EQ(unknown.Open(FixturePath("kind4-block.palvo3d")), 0);
+    bool ok = true;
+    unknown.Read(0, 10, &ok);
+    EXPECT_FALSE(ok);
+    unknown.Read(0, 10, &ok);
+    EXPECT_FALSE(ok) << "still failing, still open";
+}
+
+TEST(ArchiveReader, TwoThreadsShareOneDecodedBlock)
+{
+    ReaderHolder reader;
+    ASSERT_EQ(reader.Open(FixturePath("lz4.palvo3d")), 0);
+    const Bytes expected = PatternBytes(0, 65536);
+    std::atomic<int> ready{0};
+    Bytes results[2];
+    auto work = [&](int i) {
+        ready.fetch_add(1);
+        while (ready.load() < 2)
+        {
+        }
+        for (int n = 0; n < 20; ++n)
+        {
+            Bytes got(65536);
+            uint64_t count = 0;
+            reader->Read(0, got.size(), got.data(), &count);
+            results[i] = got;
+        }
+    };
+    std::thread a(work, 0), b(work, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(results[0], expected);
+    EXPECT_EQ(results[1], expected);
+    EXPECT_EQ(reader->GetCachedBlockCount(), 1u) << "decoded once, shared";
+}
