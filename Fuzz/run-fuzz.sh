@@ -11,3 +11,6 @@ cmake --build "$BUILD" -j3 --target SerializeReadersFuzzer
 mkdir -p "$BUILD/corpus/serialize"
 "$BUILD/Fuzz/Serialize/SerializeReadersFuzzer" -max_total_time="$SECONDS_PER_TARGET" -max_len=4096 \
   -print_final_stats=1 "$BUILD/corpus/serialize"
+
+# The archive target, from its own fixtures.
+bash Fuzz/Archive/run-fuzz.sh "$SECONDS_PER_TARGET"
