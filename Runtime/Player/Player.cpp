@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Core/InitCleanup.h"
@@ -206,6 +207,7 @@ void EngineStaticCleanup()
 bool InitializeEngine()
 {
     SetCurrentThreadAsMainThread();
+    StartBatchDeleteThread();
     RegisterAllClasses();
     CreateEngineMessageTables();
     InitializeManagerContext();
@@ -432,6 +434,7 @@ void CleanupEngine()
     RunModuleShutdownCallbacks();
     DestroyTempBufferPool();
     CleanupEngineGraphics();
+    StopBatchDeleteThread();
     CleanupCursorRecord();
     DestroyScreenManager();
     CleanupLogging();
