@@ -32,6 +32,7 @@ public:
 
     int queue = 0;
     std::function<void()> onUpdate;
+    std::function<void()> onUnregister;
 
     void Update() override
     {
@@ -53,6 +54,8 @@ public:
         m_UpdateNode.RemoveFromList();
         m_FixedNode.RemoveFromList();
         m_LateNode.RemoveFromList();
+        if (onUnregister)
+            onUnregister();
     }
     bool IsListed() const { return m_UpdateNode.IsInList(); }
 
