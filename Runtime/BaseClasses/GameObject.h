@@ -142,6 +142,9 @@ public:
     Component* FindComponentOfClass(int32_t classID) const;
     Component* FindTransform() const;
     int CountComponentsOfClass(int32_t classID) const;
+    // Keeps exactly one transform, first in the list (a RectTransform replaces a Transform);
+    // false when several had to be merged or could not be.
+    bool EnsureSingleTransform();
     // Data as it was loaded, before CheckConsistency repairs it.
     std::vector<ComponentPair>& GetComponentsForLoading() { return m_Components; }
 
@@ -174,7 +177,6 @@ public:
     void UpdateActiveListMembership();
 
 private:
-    bool EnsureSingleTransform();
     void MoveComponentToFront(const Component* component);
     void EraseComponentEntry(const Component* component);
 

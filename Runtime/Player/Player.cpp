@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Core/InitCleanup.h"
@@ -208,6 +209,7 @@ void EngineStaticCleanup()
 bool InitializeEngine()
 {
     SetCurrentThreadAsMainThread();
+    StartBatchDeleteThread();
     RegisterAllClasses();
     InitializeAsyncReadManager();
     CreateEngineMessageTables();
@@ -436,6 +438,7 @@ void CleanupEngine()
     RunModuleShutdownCallbacks();
     DestroyTempBufferPool();
     CleanupEngineGraphics();
+    StopBatchDeleteThread();
     DestroyJobQueue();
     CleanupCursorRecord();
     DestroyScreenManager();

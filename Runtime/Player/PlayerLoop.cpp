@@ -6,6 +6,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -67,6 +69,23 @@ bool DeviceValid()
 void Hook(int slot, int argument = 0)
 {
     GetPlayerLoopHooks().Call(slot, argument);
+}
+
+// Delayed calls of one mode, when the delayed-call manager is in its slot.
+void RunDelayedCalls(int mode)
+{
+    if (DelayedCallManager* calls = GetDelayedCallManagerInstance())
+    {
+        ScopedTiming t(GetPlayerLoopTimings().delayedCalls);
+        calls->Update(mode);
+    }
+}
+
+template<class Manager>
+void UpdateBehaviours(Manager* manager)
+{
+    if (manager != nullptr)
+        manager->Update();
 }
 }
 
@@ -132,7 +151,7 @@ void PresentFrameIfPending(int frameStatsMode)
 
 void RunEndOfFrameCalls()
 {
-    // Delayed calls of the end of frame run here once the delayed-call manager exists.
+    RunDelayedCalls(kEndOfFrame);
     Hook(41);
 }
 
@@ -236,8 +255,8 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
 
     Hook(19);
     Hook(14);
-    // Input axes (play mode) and delayed calls of mode 4 go here with the input and delayed-call
-    // managers.
+    // Input axes (play mode) go here with the input manager.
+    RunDelayedCalls(kRunStartupFrame);
     TimeManager* time = GetTimeManagerPtr();
     if (time != nullptr && std::fabs(time->GetTimeScale()) <= 1e-6f)
         Hook(4);
@@ -260,7 +279,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
             audio->FixedUpdate();
         {
             ScopedTiming t(timings.fixedBehaviourManager);
-            // FixedUpdate of every behaviour, once behaviours exist.
+            UpdateBehaviours(GetFixedBehaviourManagerInstance());
             Hook(25);
         }
         {
@@ -274,7 +293,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
             Hook(8);
         }
         Hook(28);
-        // Delayed calls, mode 1.
+        RunDelayedCalls(kRunFixedFrameRate);
     }
     timings.fixedUpdateCount = fixedSteps;
 
@@ -289,10 +308,10 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
     Hook(32);
     {
         ScopedTiming t(timings.behaviourManager);
-        // Update of every behaviour, once behaviours exist.
+        UpdateBehaviours(GetBehaviourManagerInstance());
         Hook(23);
     }
-    // Delayed calls, mode 2.
+    RunDelayedCalls(kRunDynamicFrameRate);
     Hook(1);
     if (playMode)
     {
@@ -308,12 +327,12 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
     Hook(20);
     {
         ScopedTiming t(timings.behaviourManager);
-        // LateUpdate of every behaviour, once behaviours exist.
+        UpdateBehaviours(GetLateBehaviourManagerInstance());
         Hook(38);
         Hook(40);
         Hook(24);
     }
-    // Delayed calls, mode 2 again.
+    RunDelayedCalls(kRunDynamicFrameRate);
     Hook(14);
     Hook(15);
     Hook(16);
@@ -333,7 +352,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
         // Per-frame skinning.
     }
     PALVO_CALL_APPLICATION_HOOK(deliverNativeSendMessages);
-    // The update manager runs here once behaviours exist.
+    UpdateBehaviours(GetUpdateManagerInstance());
     if (worker != nullptr)
         worker->Update();
     if (render && DeviceValid())

@@ -1,0 +1,148 @@
+#include "Runtime/GameCode/BehaviourManager.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GameCode/Behaviour.h"
+
+namespace
+{
+BehaviourManager* s_BehaviourManager;
+FixedBehaviourManager* s_FixedBehaviourManager;
+LateBehaviourManager* s_LateBehaviourManager;
+UpdateManager* s_UpdateManager;
+
+// Moves every node of `from` to the tail of `to`, in order; `from` becomes empty.
+void SpliceToTail(BehaviourListNode& from, BehaviourListNode& to)
+{
+    if (from.IsEmptySentinel())
+        return;
+    BehaviourListNode* first = from.next;
+    BehaviourListNode* last = from.prev;
+    first->prev = to.prev;
+    to.prev->next = first;
+    last->next = &to;
+    to.prev = last;
+    from.MakeSentinel();
+}
+}
+
+void BehaviourListNode::RemoveFromList()
+{
+    if (next == nullptr)
+        return;
+    prev->next = next;
+    next->prev = prev;
+    prev = next = nullptr;
+}
+
+void BehaviourListNode::InsertBefore(BehaviourListNode& where)
+{
+    RemoveFromList();
+    next = &where;
+    prev = where.prev;
+    where.prev->next = this;
+    where.prev = this;
+}
+
+BaseBehaviourManager::~BaseBehaviourManager()
+{
+    // The members' nodes are not touched: detach the sentinels' neighbours from them only.
+    for (auto& entry : m_Queues)
+    {
+        for (BehaviourListNode* sentinel : {&entry.second->active, &entry.second->pending})
+        {
+            while (!sentinel->IsEmptySentinel())
+                sentinel->next->RemoveFromList();
+        }
+        entry.second->active.prev = entry.second->active.next = nullptr;
+        entry.second->pending.prev = entry.second->pending.next = nullptr;
+        PALVO_DELETE(entry.second, kMemBaseObject);
+    }
+}
+
+void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int32_t queueIndex)
+{
+    std::map<int32_t, Queue*>::iterator it = m_Queues.find(queueIndex);
+    if (it == m_Queues.end())
+    {
+        Queue* queue = PALVO_NEW(Queue, kMemBaseObject);
+        queue->active.MakeSentinel();
+        queue->pending.MakeSentinel();
+        it = m_Queues.emplace(queueIndex, queue).first;
+    }
+    node.InsertBefore(it->second->pending);
+}
+
+int BaseBehaviourManager::CountMembers(int32_t queueIndex) const
+{
+    std::map<int32_t, Queue*>::const_iterator it = m_Queues.find(queueIndex);
+    if (it == m_Queues.end())
+        return 0;
+    int count = 0;
+    for (const BehaviourListNode* sentinel : {&it->second->active, &it->second->pending})
+    {
+        for (const BehaviourListNode* n = sentinel->next; n != sentinel; n = n->next)
+            ++count;
+    }
+    return count;
+}
+
+void BaseBehaviourManager::IntegrateLists()
+{
+    for (auto& entry : m_Queues)
+        SpliceToTail(entry.second->pending, entry.second->active);
+}
+
+void BaseBehaviourManager::RunPass(BehaviourMethod method)
+{
+    IntegrateLists();
+    for (auto& entry : m_Queues)
+    {
+        Queue& queue = *entry.second;
+        // Members removed during the pass unlink themselves from this list and are not called.
+        BehaviourListNode pass;
+        pass.MakeSentinel();
+        SpliceToTail(queue.active, pass);
+        while (!pass.IsEmptySentinel())
+        {
+            BehaviourListNode* node = pass.next;
+            node->InsertBefore(queue.active);
+            (node->owner->*method)();
+        }
+        pass.prev = pass.next = nullptr;
+    }
+}
+
+void BehaviourManager::Update() { RunPass(&Behaviour::Update); }
+void FixedBehaviourManager::Update() { RunPass(&Behaviour::FixedUpdate); }
+void LateBehaviourManager::Update() { RunPass(&Behaviour::LateUpdate); }
+void UpdateManager::Update() { RunPass(&Behaviour::Update); }
+
+BehaviourManager* GetBehaviourManagerInstance() { return s_BehaviourManager; }
+FixedBehaviourManager* GetFixedBehaviourManagerInstance() { return s_FixedBehaviourManager; }
+LateBehaviourManager* GetLateBehaviourManagerInstance() { return s_LateBehaviourManager; }
+UpdateManager* GetUpdateManagerInstance() { return s_UpdateManager; }
+
+void CreateBehaviourManagers()
+{
+    // Classes derived from Behaviour inherit its initialisation: create once.
+    if (s_BehaviourManager != nullptr)
+        return;
+    s_BehaviourManager = PALVO_NEW(BehaviourManager, kMemBaseObject);
+    s_FixedBehaviourManager = PALVO_NEW(FixedBehaviourManager, kMemBaseObject);
+    s_LateBehaviourManager = PALVO_NEW(LateBehaviourManager, kMemBaseObject);
+    s_UpdateManager = PALVO_NEW(UpdateManager, kMemBaseObject);
+}
+
+void DestroyBehaviourManagers()
+{
+    if (s_BehaviourManager == nullptr)
+        return;
+    PALVO_DELETE(s_BehaviourManager, kMemBaseObject);
+    PALVO_DELETE(s_FixedBehaviourManager, kMemBaseObject);
+    PALVO_DELETE(s_LateBehaviourManager, kMemBaseObject);
+    PALVO_DELETE(s_UpdateManager, kMemBaseObject);
+    s_BehaviourManager = nullptr;
+    s_FixedBehaviourManager = nullptr;
+    s_LateBehaviourManager = nullptr;
+    s_UpdateManager = nullptr;
+}

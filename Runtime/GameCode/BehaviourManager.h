@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+class Behaviour;
+
+// A behaviour's link in one manager's lists (circular, with a sentinel). A behaviour owns one
+// node per manager it can join; unlinking the node is how it leaves.
+struct BehaviourListNode
+{
+    BehaviourListNode* prev = nullptr;
+    BehaviourListNode* next = nullptr;
+    Behaviour* owner = nullptr;
+
+    BehaviourListNode() = default;
+    explicit BehaviourListNode(Behaviour* o) : owner(o) {}
+    ~BehaviourListNode() { RemoveFromList(); }
+    BehaviourListNode(const BehaviourListNode&) = delete;
+    BehaviourListNode& operator=(const BehaviourListNode&) = delete;
+
+    bool IsInList() const { return next != nullptr; }
+    void RemoveFromList();
+    void InsertBefore(BehaviourListNode& where);
+    void MakeSentinel() { prev = next = this; }
+    bool IsEmptySentinel() const { return next == this; }
+};
+
+// The per-frame list of behaviours of one kind: queues by execution order, each an active list
+// and a pending list. Members added during a pass wait in the pending list for the next pass.
+class BaseBehaviourManager
+{
+public:
+    BaseBehaviourManager() = default;
+    virtual ~BaseBehaviourManager();
+    BaseBehaviourManager(const BaseBehaviourManager&) = delete;
+    BaseBehaviourManager& operator=(const BaseBehaviourManager&) = delete;
+
+    virtual void Update() = 0;
+
+    // Moves the node to the tail of the pending list of the queue (created on first use).
+    void AddBehaviour(BehaviourListNode& node, int32_t queueIndex);
+    // Members of a queue (active and pending); 0 for a queue that does not exist.
+    int CountMembers(int32_t queueIndex) const;
+
+protected:
+    struct Queue
+    {
+        BehaviourListNode active;
+        BehaviourListNode pending;
+    };
+    typedef void (Behaviour::*BehaviourMethod)();
+
+    void IntegrateLists();
+    void RunPass(BehaviourMethod method);
+
+    std::map<int32_t, Queue*> m_Queues;
+};
+
+class BehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+class FixedBehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+class LateBehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+class UpdateManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+// The process-wide managers: created by Behaviour's class initialisation, deleted by its clean-up;
+// null outside that time.
+BehaviourManager* GetBehaviourManagerInstance();
+FixedBehaviourManager* GetFixedBehaviourManagerInstance();
+LateBehaviourManager* GetLateBehaviourManagerInstance();
+UpdateManager* GetUpdateManagerInstance();
+
+void CreateBehaviourManagers();
+void DestroyBehaviourManagers();

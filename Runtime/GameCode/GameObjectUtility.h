@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+
+class Object;
+struct ScriptingClass;
+class MonoScript;
+
+// The engine's rule-keeping operations on game objects: adding components with the components
+// they require, refusing forbidden combinations, removing and destroying safely, and look-ups.
+
+struct ComponentPlanEntry
+{
+    int32_t classID;
+    ScriptingClass* scriptClass;
+};
+typedef std::vector<ComponentPlanEntry> ComponentPlan;
+
+// Adding.
+Palvo::Component* AddComponentWithRequirements(Palvo::GameObject& go, int32_t classID, ScriptingClass* scriptClass,
+                                               std::string* error);
+Palvo::Component* AddComponentByName(Palvo::GameObject& go, const char* name, std::string* error);
+// Names end with a null pointer; each failure is logged.
+void AddComponentsByNames(Palvo::GameObject& go, const char* firstName, ...);
+void AddComponentsByNameList(Palvo::GameObject& go, const std::vector<const char*>& names);
+Palvo::Component* AddComponentWithScriptClass(Palvo::GameObject& go, int32_t classID, ScriptingClass* scriptClass,
+                                              std::string* error);
+Palvo::Component* AddComponentUnchecked(Palvo::GameObject& go, int32_t classID, ScriptingClass* scriptClass, MonoScript* script,
+                                        std::string* error);
+bool CollectComponentsToAdd(Palvo::GameObject& go, int32_t classID, ScriptingClass* scriptClass, ComponentPlan& toAdd,
+                            ComponentPlan& considered, std::string* error);
+bool CheckRequiredClassIsConcrete(Palvo::GameObject& go, int32_t classID, std::string* error);
+bool CanAddComponentOfClass(Palvo::GameObject& go, int32_t classID);
+
+// The requirement rules.
+const std::vector<int32_t>& GetRequiredComponentClasses(int32_t classID);
+const std::vector<int32_t>& GetConflictingComponentClasses(int32_t classID);
+bool AllowsMultipleComponents(int32_t classID);
+
+// Creating and resetting. Component names end with a null pointer.
+Palvo::GameObject* CreateGameObject(const char* name, const char* firstComponent, ...);
+Palvo::GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* firstComponent, ...);
+void ResetObject(Object& object);
+
+// Removing and destroying; every refusal is logged and changes nothing.
+bool CanRemoveComponent(Palvo::Component& component, std::string* reason);
+void DestroyObjectImmediate(Object* object, bool skipDependencyCheck = false);
+void DestroyGameObjectHierarchy(Palvo::GameObject& go);
+
+// Messages and look-ups.
+void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data);
+Palvo::Component* FindComponentOfClassInParents(Palvo::GameObject& go, int32_t classID);
+Palvo::Component* FindComponentOfClassOrScript(Palvo::GameObject& go, int32_t classID, ScriptingClass* scriptClass);
+Palvo::Component* FindMainCamera();
+std::string GetHierarchyPath(Object* object);
+std::string GetHierarchyPathMessage(Object* object);
+std::string GetObjectDescription(Object* object);

@@ -1,0 +1,185 @@
+#include <string>
+#include <vector>
+
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Tests/GameCode/GameCodeTestSupport.h"
+
+namespace
+{
+class BehaviourTest : public GameCodeTest
+{
+protected:
+    std::vector<std::string> UpdatePass()
+    {
+        Calls().clear();
+        GetBehaviourManagerInstance()->Update();
+        return Calls();
+    }
+};
+}
+
+TEST_F(BehaviourTest, QueuesRunInAscendingOrderAndMembersInTheOrderTheyJoined)
+{
+    Palvo::GameObject* go = MakeGameObject("g");
+    Palvo::GameObject* late = MakeGameObject("late");
+    Palvo::GameObject* first = MakeGameObject("first");
+    Palvo::GameObject* second = MakeGameObject("second");
+    Palvo::GameObject* early = MakeGameObject("early");
+    AddBehaviour(*late, 100);
+    AddBehaviour(*first, 0);
+    AddBehaviour(*second, 0);
+    AddBehaviour(*early, -100);
+    (void)go;
+    EXPECT_EQ(UpdatePass(), (std::vector<std::string>{"early.Update", "first.Update", "second.Update", "late.Update"}));
+    Calls().clear();
+    GetFixedBehaviourManagerInstance()->Update();
+    GetLateBehaviourManagerInstance()->Update();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"early.FixedUpdate", "first.FixedUpdate", "second.FixedUpdate", "late.FixedUpdate",
+                                                 "early.LateUpdate", "first.LateUpdate", "second.LateUpdate", "late.LateUpdate"}));
+}
+
+TEST_F(BehaviourTest, ChangesDuringAPassTakeEffectSafely)
+{
+    Palvo::GameObject* a = MakeGameObject("a");
+    Palvo::GameObject* b = MakeGameObject("b");
+    Palvo::GameObject* c = MakeGameObject("c");
+    Palvo::GameObject* d = MakeGameObject("d");
+    TestBehaviour* ba = AddBehaviour(*a);
+    TestBehaviour* bb = AddBehaviour(*b);
+    TestBehaviour* bc = AddBehaviour(*c);
+    TestBehaviour* bd = AddBehaviour(*d);
+    Palvo::GameObject* added = MakeGameObject("added");
+
+    // a disables c and adds a new member; b disables itself; d destroys its own game object.
+    ba->onUpdate = [&] {
+        if (added->GetComponentCount() > 1)
+            return;
+        bc->SetEnabled(false);
+        AddBehaviour(*added);
+    };
+    bb->onUpdate = [&] { bb->SetEnabled(false); };
+    const int32_t dID = d->GetInstanceID();
+    bd->onUpdate = [&] { DestroyObjectImmediate(d); };
+
+    EXPECT_EQ(UpdatePass(), (std::vector<std::string>{"a.Update", "b.Update", "d.Update"}));
+    EXPECT_FALSE(IsAlive(dID));
+    EXPECT_FALSE(bb->IsListed());
+    EXPECT_EQ(GetBehaviourManagerInstance()->CountMembers(0), 2) << "a and the behaviour added during the pass";
+    EXPECT_EQ(UpdatePass(), (std::vector<std::string>{"a.Update", "added.Update"}));
+
+    // Enabling again joins at the tail, from the next pass on.
+    bc->SetEnabled(true);
+    EXPECT_EQ(UpdatePass(), (std::vector<std::string>{"a.Update", "added.Update", "c.Update"}));
+}
+
+TEST_F(BehaviourTest, JoinsExactlyWhileEnabledAndActive)
+{
+    Palvo::GameObject* go = MakeGameObject("g");
+    TestBehaviour* b = AddBehaviour(*go);
+    EXPECT_TRUE(b->IsAddedToManager());
+    EXPECT_EQ(b->registrations, 1);
+
+    // Loading again on an active object, or enabling an enabled behaviour, adds nothing.
+    b->OnAfterLoad(kDefaultAwakeFromLoad);
+    b->SetEnabled(true);
+    EXPECT_EQ(b->registrations, 1);
+    EXPECT_EQ(GetBehaviourManagerInstance()->CountMembers(0), 1);
+
+    go->Deactivate(0);
+    EXPECT_FALSE(b->IsAddedToManager());
+    EXPECT_FALSE(b->IsListed());
+
+    // On an inactive object the flag is only stored.
+    b->SetEnabled(false);
+    b->SetEnabled(true);
+    EXPECT_TRUE(b->GetEnabled());
+    EXPECT_FALSE(b->IsAddedToManager());
+    EXPECT_EQ(b->registrations, 1);
+
+    go->Activate();
+    EXPECT_TRUE(b->IsAddedToManager());
+    EXPECT_EQ(b->registrations, 2);
+
+    // A behaviour without a game object counts as inactive.
+    TestBehaviour* loose = NewObjectWithInstanceID<TestBehaviour>(kMemBaseObject);
+    loose->OnAfterLoad(kDefaultAwakeFromLoad);
+    EXPECT_FALSE(loose->IsAddedToManager());
+}
+
+namespace
+{
+struct FlagRecorder : FieldRecorder
+{
+    int aligns = 0;
+    std::vector<int> metaFlags;
+    template<class T>
+    void Transfer(T&, const char* name, int flags = 0)
+    {
+        fields.push_back(name);
+        metaFlags.push_back(flags);
+    }
+    void Align() { ++aligns; }
+};
+}
+
+TEST_F(BehaviourTest, SerializesTheEnabledFlagAfterTheComponentPartAndAligns)
+{
+    FlagRecorder recorder;
+    Palvo::GameObject* go = MakeGameObject("g");
+    AddBehaviour(*go)->Transfer(recorder);
+    EXPECT_EQ(recorder.fields, (std::vector<std::string>{"m_GameObject", "m_Enabled"}));
+    EXPECT_EQ(recorder.metaFlags[1], 257);
+    EXPECT_EQ(recorder.aligns, 1);
+}
+
+namespace
+{
+double g_Now;
+double FakeClock() { return g_Now; }
+
+void RecordDelayed(Object* object, void*) { Calls().push_back(std::string(object->GetName()) + ".delayed"); }
+}
+
+TEST_F(BehaviourTest, ThePlayerLoopRunsBehavioursAndDelayedCallsAtTheirPoints)
+{
+    TimeManager::SetRealtimeSource(&FakeClock);
+    TimeManager* time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
+    time->ResetToDefaults();
+    time->OnAfterLoad(kDefaultAwakeFromLoad);
+    SetManagerByIndex(kTimeManager, time);
+    DelayedCallManager* calls = NewObjectWithInstanceID<DelayedCallManager>(kMemBaseObject);
+    SetManagerByIndex(kDelayedCallManager, calls);
+    time->ResetTime(true);
+
+    Palvo::GameObject* go = MakeGameObject("b");
+    AddBehaviour(*go);
+    const int32_t id = go->GetInstanceID();
+    calls->ScheduleCall(&RecordDelayed, id, nullptr, nullptr, kRunStartupFrame, 0.0f, 0.0f);
+    calls->ScheduleCall(&RecordDelayed, id, nullptr, nullptr, kEndOfFrame, 0.0f, 0.0f);
+    calls->ScheduleCall(&RecordDelayed, id, nullptr, nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+
+    g_Now = 0.0;
+    PlayerLoop(false, true, nullptr);  // the first frame runs one immediate fixed step
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"b.delayed", "b.FixedUpdate", "b.Update", "b.delayed", "b.LateUpdate",
+                                                 "b.delayed"}));
+
+    // A fixed-step call runs inside the fixed-step loop, after FixedUpdate.
+    Calls().clear();
+    calls->ScheduleCall(&RecordDelayed, id, nullptr, nullptr, kRunFixedFrameRate, 0.0f, 0.0f);
+    g_Now = 0.02;
+    PlayerLoop(false, true, nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"b.FixedUpdate", "b.delayed", "b.Update", "b.LateUpdate"}));
+
+    // Without the delayed-call manager in its slot the frame runs without delayed calls.
+    SetManagerByIndex(kDelayedCallManager, nullptr);
+    calls->ScheduleCall(&RecordDelayed, id, nullptr, nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+    Calls().clear();
+    g_Now = 0.04;
+    PlayerLoop(false, true, nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"b.FixedUpdate", "b.Update", "b.LateUpdate"}));
+
+    SetManagerByIndex(kTimeManager, nullptr);
+    TimeManager::SetRealtimeSource(nullptr);
+}
