@@ -47,17 +47,18 @@ ArchiveStorageConverter::~ArchiveStorageConverter()
 
 void ArchiveStorageConverter::StopThread()
 {
-    if (!m_Thread.joinable())
+    if (!m_ThreadStarted)
         return;
     m_Quit.store(true);
     m_Wake.Signal();
-    m_Thread.join();
+    m_Thread.WaitForExit(false);
+    m_ThreadStarted = false;
 }
 
 void ArchiveStorageConverter::SetThreadPriority(int priority)
 {
-    // Threads of this platform run under one scheduling class; the value is kept for the caller.
     m_ThreadPriority = priority;
+    m_Thread.SetPriority(priority);
 }
 
 int ArchiveStorageConverter::Feed(const void* data, uint64_t length)
@@ -70,11 +71,20 @@ int ArchiveStorageConverter::Feed(const void* data, uint64_t length)
         return ProcessStep();
     if (m_Error.load())
         return -1;
-    if (!m_Thread.joinable())
-        m_Thread = std::thread([this] { WorkerMain(); });
+    if (!m_ThreadStarted)
+    {
+        m_ThreadStarted = true;
+        m_Thread.Launch(&ArchiveStorageConverter::WorkerEntry, this);
+    }
     if (!m_InputComplete.load())
         m_Wake.Signal();
     return 0;
+}
+
+void* ArchiveStorageConverter::WorkerEntry(void* converter)
+{
+    static_cast<ArchiveStorageConverter*>(converter)->WorkerMain();
+    return nullptr;
 }
 
 void ArchiveStorageConverter::WorkerMain()

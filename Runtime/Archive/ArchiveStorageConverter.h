@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Runtime/Threads/Thread.h"
+
 #include <atomic>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "Runtime/Archive/ArchiveFormat.h"
@@ -55,6 +56,7 @@ private:
     int Recompress();
     bool BlockInputArrived(uint64_t dataPosition);
     void WorkerMain();
+    static void* WorkerEntry(void* converter);
     void StopThread();
 
     IArchiveStorageConverterListener* m_Listener;
@@ -78,7 +80,8 @@ private:
     std::vector<uint8_t> m_WorkBuffer;
 
     bool m_UseThread;
-    std::thread m_Thread;
+    Thread m_Thread;
+    bool m_ThreadStarted = false;
     std::atomic<bool> m_Quit{false};
     PlatformSemaphore m_Wake;
     int m_ThreadPriority = 0;

@@ -16,9 +16,9 @@
 #include "Runtime/GameCode/ReferenceTransfer.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Misc/NamedThread.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Threads/StreamingRingBuffer.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -27,21 +27,21 @@ constexpr uint32_t kRingSize = 0x100000;
 
 struct BatchDeleteState
 {
-    NamedThread thread;
+    Thread thread;
     StreamingRingBuffer ring;
 };
 
 BatchDeleteState* s_BatchDelete;
 std::atomic<uint64_t> s_SubmittedBatches{0};
 
-int BatchDeleteLoop(void*)
+void* BatchDeleteLoop(void*)
 {
     StreamingRingBuffer& ring = s_BatchDelete->ring;
     for (;;)
     {
         const uint32_t count = ring.ReadValue<uint32_t>();
         if (count == 0)
-            return 0;
+            return nullptr;
         Object* const* objects = static_cast<Object* const*>(ring.ReadData(count * sizeof(Object*), 8));
         for (uint32_t i = 0; objects != nullptr && i < count; ++i)
         {
@@ -71,7 +71,9 @@ void StartBatchDeleteThread()
         return;
     s_BatchDelete = PALVO_NEW(BatchDeleteState, kMemGarbageCollector);
     s_BatchDelete->ring.Create(StreamingRingBuffer::kModeRing, kRingSize);
-    s_BatchDelete->thread.Run(&BatchDeleteLoop, nullptr, "BatchDeleteObjects");
+    s_BatchDelete->thread.SetName("BatchDeleteObjects");
+    s_BatchDelete->thread.SetPriority(kBelowNormalPriority);
+    s_BatchDelete->thread.Launch(&BatchDeleteLoop, nullptr);
 }
 
 void StopBatchDeleteThread()
@@ -80,7 +82,7 @@ void StopBatchDeleteThread()
         return;
     s_BatchDelete->ring.WriteValue<uint32_t>(0);
     s_BatchDelete->ring.WriteSubmitData();
-    s_BatchDelete->thread.WaitForExit();
+    s_BatchDelete->thread.WaitForExit(false);
     PALVO_DELETE(s_BatchDelete, kMemGarbageCollector);
     s_BatchDelete = nullptr;
 }

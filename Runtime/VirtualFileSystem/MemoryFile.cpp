@@ -232,6 +232,7 @@ RingBufferMemoryFileData::RingBufferMemoryFileData(int32_t label, uint64_t block
 {
     m_Active.reserve(8);
     m_Free.reserve(8);
+    m_Semaphore.Create();
 }
 
 RingBufferMemoryFileData::~RingBufferMemoryFileData()

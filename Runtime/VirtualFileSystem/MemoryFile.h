@@ -7,7 +7,7 @@
 
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
-#include "Runtime/VirtualFileSystem/VfsSemaphore.h"
+#include "Platform/Threads/PlatformSemaphore.h"
 
 // An open file that is no local file: a memory file, or a file inside an archive.
 class IFile
@@ -125,7 +125,7 @@ private:
     bool m_Closing = false;
     bool m_NonBlocking = true;
     int m_Writers = 0;
-    VfsSemaphore m_Semaphore;
+    PlatformSemaphore m_Semaphore;
 };
 
 // An open memory file over shared data, with its own position.
