@@ -1,9 +1,6 @@
 #include "Runtime/Files/AsyncReadManager.h"
 
 #include <atomic>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -12,54 +9,16 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
 constexpr int kCachedFiles = 5;
 constexpr size_t kInitialCapacity = 16;
 
-// A file opened for reading with plain POSIX calls.
-class ReadFile
-{
-public:
-    bool IsOpen() const { return m_Descriptor >= 0; }
-    bool Open(const std::string& path)
-    {
-        do
-            m_Descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        while (m_Descriptor < 0 && errno == EINTR);
-        return m_Descriptor >= 0;
-    }
-    void Close()
-    {
-        if (m_Descriptor >= 0)
-            ::close(m_Descriptor);
-        m_Descriptor = -1;
-    }
-    // Bytes read; fewer than size at the end of the file or on a device error.
-    uint64_t Read(uint64_t offset, void* buffer, uint64_t size)
-    {
-        uint8_t* out = static_cast<uint8_t*>(buffer);
-        uint64_t done = 0;
-        while (done < size)
-        {
-            const ssize_t n = ::pread(m_Descriptor, out + done, size - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<uint64_t>(n);
-        }
-        return done;
-    }
-
-private:
-    int m_Descriptor = -1;
-};
-
 struct CachedFile
 {
-    ReadFile file;
+    File file;
     std::string path;
     uint32_t stamp = 0;
 };
@@ -86,7 +45,7 @@ void CloseSlot(CachedFile& slot)
     slot.stamp = 0;
 }
 
-ReadFile* FindOrOpen(AsyncReadManager& manager, const std::string& path)
+File* FindOrOpen(AsyncReadManager& manager, const std::string& path)
 {
     const uint32_t stamp = ++manager.useCounter;
     for (CachedFile& slot : manager.cache)
@@ -102,7 +61,7 @@ ReadFile* FindOrOpen(AsyncReadManager& manager, const std::string& path)
         if (slot.stamp < victim->stamp)
             victim = &slot;
     victim->file.Close();
-    if (victim->file.Open(path))
+    if (victim->file.Open(path, kReadPermission, 0))
     {
         victim->stamp = stamp;
         victim->path = path;
@@ -134,7 +93,7 @@ int32_t Carry(AsyncReadManager& manager, const AsyncReadCommand& command)
             return kAsyncReadCompleted;
         case kAsyncReadBytes:
         {
-            ReadFile* file = FindOrOpen(manager, command.path);
+            File* file = FindOrOpen(manager, command.path);
             if (file == nullptr)
                 return kAsyncReadFailed;
             return file->Read(command.offset, command.buffer, command.size) == command.size ? kAsyncReadCompleted : kAsyncReadFailed;
