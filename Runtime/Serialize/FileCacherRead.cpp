@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, int cacheSetting)
@@ -57,4 +58,12 @@ void FileCacherRead::UnlockCacheBlock(int32_t block)
         return;
     if (m_Blocks.size() > m_KeepUnlocked)
         m_Blocks.erase(it);
+}
+
+// Opening by path lives with the file reader, so the format code needs no file system.
+int SerializedFile::Open(const std::string& path, const ResourceImageSlots& slots, size_t cacheBlockSize, int cacheSetting,
+                         uint32_t options, uint32_t startOffset, int64_t size)
+{
+    return OpenFromReader(std::unique_ptr<CacheReaderBase>(new FileCacherRead(path, cacheBlockSize, cacheSetting)), slots, options,
+                          startOffset, size);
 }

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/CacheStream.h"
-#include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/TypeTreeStorage.h"
 #include <cstdarg>
 #include <cstdio>
@@ -76,6 +74,11 @@ struct MetadataCursor
     // Up to the NUL or the end of the block; the position moves past the NUL.
     void ReadString(std::string& out)
     {
+        if (Left() == 0)
+        {
+            out.clear();
+            return;
+        }
         size_t length = strnlen(reinterpret_cast<const char*>(position), Left());
         out.assign(reinterpret_cast<const char*>(position), length);
         position += length < Left() ? length + 1 : length;
@@ -149,13 +152,6 @@ void SerializedFile::Release()
 {
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
-}
-
-int SerializedFile::Open(const std::string& path, const ResourceImageSlots& slots, size_t cacheBlockSize, int cacheSetting,
-                         uint32_t options, uint32_t startOffset, int64_t size)
-{
-    return OpenFromReader(std::unique_ptr<CacheReaderBase>(new FileCacherRead(path, cacheBlockSize, cacheSetting)), slots, options,
-                          startOffset, size);
 }
 
 int SerializedFile::OpenFromReader(std::unique_ptr<CacheReaderBase> reader, const ResourceImageSlots& slots, uint32_t options,
@@ -510,15 +506,4 @@ const TypeTree* SerializedFile::GetStoredTypeTree(int64_t pathID) const
         return nullptr;
     auto it = m_Types.find(entry->typeID);
     return it != m_Types.end() ? it->second.storedTree.get() : nullptr;
-}
-
-void SerializedFile::ListLoadableObjects(std::vector<int64_t>& out) const
-{
-    out.reserve(out.size() + m_Objects.size());
-    for (const ObjectEntry& entry : m_Objects)
-    {
-        const ClassInfo* info = Object::GetClassInfo(entry.classID);
-        if (info != nullptr && info->factory != nullptr)
-            out.push_back(entry.pathID);
-    }
 }

@@ -98,3 +98,14 @@ void ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
     if ((file.GetOptions() & kSerializedFileBuiltinResources) != 0)
         object.Object::SetHideFlags(kAllHideFlags);
 }
+
+void SerializedFile::ListLoadableObjects(std::vector<int64_t>& out) const
+{
+    out.reserve(out.size() + m_Objects.size());
+    for (const ObjectEntry& entry : m_Objects)
+    {
+        const ClassInfo* info = Object::GetClassInfo(entry.classID);
+        if (info != nullptr && info->factory != nullptr)
+            out.push_back(entry.pathID);
+    }
+}

@@ -79,6 +79,8 @@ struct RecursiveReader
 
     std::string ReadName()
     {
+        if (position == end)
+            return std::string();
         size_t length = strnlen(reinterpret_cast<const char*>(position), static_cast<size_t>(end - position));
         std::string text(reinterpret_cast<const char*>(position), length);
         position += length < static_cast<size_t>(end - position) ? length + 1 : length;

@@ -286,3 +286,39 @@ TEST_F(ReadObjectTest, CollectingFollowsOnlyOwnedReferencesAndVisitsEachObjectOn
     CollectReferencedObjects(*child, fromChild);   // the parent link is not owned
     EXPECT_EQ(fromChild, (std::set<int32_t>{child->GetInstanceID(), child->GetGameObject().GetInstanceID()}));
 }
+
+TEST_F(ReadObjectTest, WriterOptionsForOlderVersionsAndBigEndianFilesRead)
+{
+    TimeManager* time = NewTime();
+    std::vector<uint8_t> values = {0, 0, 0x80, 0x3e, 0, 0, 0, 0x3f, 0, 0, 0, 0x40};
+    ReadObjectFromVector(*time, values, 0);
+    for (int version : {9, 10, 11, 12, 13, 14, 15})
+    {
+        for (bool bigEndian : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "version " << version << (bigEndian ? " big-endian" : ""));
+            SerializedFileWriterOptions options;
+            options.version = version;
+            options.bigEndian = bigEndian;
+            SerializedFileWriter writer(options);
+            writer.AddObject(*time, 3);
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(writer.Write(bytes));
+            SerializedFile* file = new SerializedFile();
+            ASSERT_EQ(file->OpenFromReader(std::unique_ptr<CacheReaderBase>(new MemoryCacheReader(bytes.data(), bytes.size())),
+                                           ResourceImageSlots(), 0),
+                      0);
+            EXPECT_EQ(file->IsSwapped(), bigEndian);
+            TimeManager* read = NewTime();
+            bool converted = true;
+            ReadObject(*file, 3, 1, true, nullptr, &converted, *read);
+            EXPECT_FALSE(converted);
+            ExpectTime(*read, {0.25f, 0.5f, 2.0f});
+            file->Release();
+        }
+    }
+    SerializedFileWriterOptions old;
+    old.version = 8;
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(SerializedFileWriter(old).Write(bytes));
+}
