@@ -9,7 +9,11 @@ CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DPALVO_SANITIZE=ON -DPALVO
   -DPALVO_TESTS=OFF -DPALVO_BENCHMARKS=OFF
 cmake --build "$BUILD" -j3 --target SerializeReadersFuzzer
 mkdir -p "$BUILD/corpus/serialize"
-"$BUILD/Fuzz/Serialize/SerializeReadersFuzzer" -max_total_time="$SECONDS_PER_TARGET" -max_len=4096 \
+# Whole files seed the corpus (a leading byte picks the block size and byte order).
+for f in Tests/Serialize/fixtures/v*.bin; do
+  { printf "\\x10"; cat "$f"; } > "$BUILD/corpus/serialize/seed-$(basename "$f")"
+done
+"$BUILD/Fuzz/Serialize/SerializeReadersFuzzer" -max_total_time="$SECONDS_PER_TARGET" -max_len=8192 \
   -print_final_stats=1 "$BUILD/corpus/serialize"
 
 # The archive target, from its own fixtures.

@@ -1,14 +1,19 @@
 // Feeds arbitrary bytes to the streamed readers (both byte orders) and to the checked reader
 // against a fixed stored tree with arrays of strings and records, converted fields and
-// references. Readers must stay inside their buffer whatever the bytes say.
+// references. The same bytes are then opened as a whole serialized file, and every object it
+// lists is read with the checked reader against its own stored tree. Readers must stay inside
+// their buffer whatever the bytes say.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/Serialize/TypeTreeStorage.h"
 
 namespace
 {
@@ -159,5 +164,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reader.BeginNode("Base", "Record", nullptr, true);
     record.Transfer(reader);
     reader.EndNode();
+
+    // The whole file: header, metadata, stored trees, then each object against its tree.
+    SerializedFile* file = new SerializedFile();
+    std::unique_ptr<CacheReaderBase> fileSource(new MemoryCacheReader(data, size, blockSize));
+    if (file->OpenFromReader(std::move(fileSource), ResourceImageSlots(), 0) == kSerializedFileOpened)
+    {
+        for (const ObjectEntry& entry : file->GetObjects())
+        {
+            const TypeTree* stored = file->GetStoredTypeTree(entry.pathID);
+            if (stored == nullptr || stored->IsEmpty())
+                continue;
+            FindNodeByPath(TypeTreeCursor{stored, 0}, "items.Array.data");
+            EqualTypeTrees(TypeTreeCursor{stored, 0}, TypeTreeCursor{&tree, 0});
+            const unsigned objectFlags = file->IsSwapped() ? unsigned(kTransferSwapBytes) : 0u;
+            CheckedReadTransfer objectReader(objectFlags);
+            objectReader.GetCache().InitRead(*file->GetReader(), entry.byteStart, entry.byteSize);
+            objectReader.Setup(TypeTreeCursor{stored, 0}, entry.byteStart, entry.byteSize, objectFlags, 0);
+            Record object;
+            objectReader.BeginNode("Base", "Record", nullptr, true);
+            object.Transfer(objectReader);
+            objectReader.EndNode();
+        }
+    }
+    file->Release();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 
+#include <algorithm>
+
 #include "Runtime/Allocator/MemoryManager.h"
 
 MemoryCacheWriter::MemoryCacheWriter(std::vector<uint8_t>& buffer, size_t blockSize) : m_Buffer(buffer), m_BlockSize(blockSize)
@@ -9,6 +11,8 @@ MemoryCacheWriter::MemoryCacheWriter(std::vector<uint8_t>& buffer, size_t blockS
 bool MemoryCacheWriter::CompleteWriting(size_t size)
 {
     m_Buffer.resize(size);
+    // Written once, kept long: no spare capacity.
+    m_Buffer.shrink_to_fit();
     return true;
 }
 
@@ -16,7 +20,11 @@ void MemoryCacheWriter::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t**
 {
     size_t need = (static_cast<size_t>(block) + 1) * m_BlockSize;
     if (m_Buffer.size() < need)
+    {
+        if (m_Buffer.capacity() < need)
+            m_Buffer.reserve(std::max(m_Buffer.capacity() * 2, need));
         m_Buffer.resize(need);
+    }
     *begin = m_Buffer.data() + static_cast<size_t>(block) * m_BlockSize;
     *end = *begin + m_BlockSize;
 }

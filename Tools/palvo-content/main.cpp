@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Core/InitCleanup.h"
 #include "Tools/palvo-content/Commands.h"
 
 // The content tool: writes the data the player reads. One command per file.
@@ -17,6 +19,7 @@ struct CommandRow
 
 const CommandRow kCommands[] = {
     {"pack", RunPackCommand, "pack DIR --out FILE   write a folder into a \"PalvoFS\" archive"},
+    {"dump", RunDumpCommand, "dump FILE             print a serialized file as text"},
 };
 
 int Usage()
@@ -32,6 +35,9 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
+    // Class names and transfer functions come from the engine's own class registry.
+    RunInitCallbacks();
+    RegisterAllClasses();
     const std::vector<std::string> arguments(argv + 2, argv + argc);
     for (const CommandRow& row : kCommands)
         if (std::strcmp(argv[1], row.name) == 0)

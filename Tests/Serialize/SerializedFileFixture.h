@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "Runtime/Serialize/SerializedFile.h"
+
+// A fixture file of Tests/Serialize/fixtures, opened through the file system; null when it was
+// refused (`result` holds the answer).
+inline std::string FixturePath(const char* name)
+{
+    return std::string(PALVO_SOURCE_DIR) + "/Tests/Serialize/fixtures/" + name;
+}
+
+struct OpenedFixture
+{
+    SerializedFile* file = nullptr;
+    int result = 0;
+    OpenedFixture(const char* name, uint32_t options = 0)
+    {
+        file = new SerializedFile();
+        result = file->Open(FixturePath(name), ResourceImageSlots(), 7168, 0, options);
+        if (result != kSerializedFileOpened)
+        {
+            file->Release();
+            file = nullptr;
+        }
+    }
+    ~OpenedFixture()
+    {
+        if (file != nullptr)
+            file->Release();
+    }
+    OpenedFixture(const OpenedFixture&) = delete;
+    OpenedFixture& operator=(const OpenedFixture&) = delete;
+};

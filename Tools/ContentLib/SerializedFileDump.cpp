@@ -1,0 +1,94 @@
+#include "Tools/ContentLib/SerializedFileDump.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/SerializedFile.h"
+
+namespace
+{
+void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Append(std::string& out, const char* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    out += buffer;
+}
+
+const char* ClassName(int32_t classID)
+{
+    const char* name = Object::GetClassNameByID(classID);
+    return name != nullptr && name[0] != '\0' ? name : "?";
+}
+
+std::string HashText(const Hash128Words& hash)
+{
+    std::string text;
+    for (uint32_t word : hash.words)
+        Append(text, "%08x", word);
+    return text;
+}
+
+void DumpTree(const TypeTree& tree, std::string& out)
+{
+    for (const TypeTreeNode& node : tree.Nodes())
+    {
+        out.append(6 + 2 * size_t(node.level), ' ');
+        Append(out, "%s %s size %d index %d version %d flags 0x%x%s\n", node.type.c_str(), node.name.c_str(), node.byteSize, node.index,
+               int(uint16_t(node.version)), node.metaFlags, node.isArray ? " array" : "");
+    }
+}
+}
+
+std::string DumpSerializedFile(const SerializedFile& file)
+{
+    std::string out;
+    Append(out, "header\n  metadata size: %u\n  file size: %u\n  version: %d\n  data offset: %u\n  byte order: %s\n",
+           file.GetMetadataSize(), file.GetFileSize(), file.GetVersion(), file.GetDataOffset(),
+           file.IsSwapped() ? "big-endian" : "little-endian");
+    Append(out, "engine version: \"%s\"\nbuild target: %d\ntype trees: %s\n", file.GetEngineVersion().c_str(), file.GetBuildTarget(),
+           file.HasTypeTrees() ? "yes" : "no");
+
+    Append(out, "types: %zu\n", file.GetTypes().size());
+    for (const auto& [typeID, type] : file.GetTypes())
+    {
+        Append(out, "  type %d (%s)\n", typeID, IsScriptTypeID(typeID) ? "script" : ClassName(typeID));
+        if (IsScriptTypeID(typeID))
+            Append(out, "    script hash: %s\n", HashText(type.scriptHash).c_str());
+        Append(out, "    type hash: %s\n", HashText(type.typeHash).c_str());
+        if (type.storedTree != nullptr)
+        {
+            Append(out, "    tree: %d nodes\n", type.storedTree->NodeCount());
+            DumpTree(*type.storedTree, out);
+        }
+    }
+
+    Append(out, "objects: %zu\n", file.GetObjects().size());
+    for (const ObjectEntry& entry : file.GetObjects())
+    {
+        Append(out, "  path %" PRId64 ": class %u (%s), type %d, start %u, size %u", entry.pathID, entry.classID, ClassName(entry.classID),
+               entry.typeID, entry.byteStart, entry.byteSize);
+        if (entry.scriptTypeIndex != -1)
+            Append(out, ", script %d", entry.scriptTypeIndex);
+        if (entry.stripped != 0)
+            out += ", stripped";
+        out += "\n";
+    }
+
+    Append(out, "script references: %zu\n", file.GetScriptReferences().size());
+    int index = 0;
+    for (const ScriptTypeReference& reference : file.GetScriptReferences())
+        Append(out, "  %d: file %d, path %" PRId64 "\n", index++, reference.fileIndex, reference.pathID);
+
+    Append(out, "externals: %zu\n", file.GetExternals().size());
+    index = 1;
+    for (const ExternalFileReference& external : file.GetExternals())
+        Append(out, "  %d: \"%s\" type %d guid %08x%08x%08x%08x\n", index++, external.path.c_str(), external.type, external.guid[0],
+               external.guid[1], external.guid[2], external.guid[3]);
+    return out;
+}

@@ -1,0 +1,342 @@
+#include "Tools/ContentLib/SerializedFileWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/ObjectStreams.h"
+#include "Runtime/Serialize/TypeTreeStorage.h"
+
+namespace
+{
+constexpr uint32_t kHeaderSize = 20;
+constexpr size_t kObjectAlignment = 8;
+
+size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+
+// Appends values in one byte order.
+struct ByteWriter
+{
+    std::vector<uint8_t>& out;
+    bool bigEndian;
+    size_t base = 0;   // where padding is counted from
+
+    template<class T>
+    void Put(T value)
+    {
+        uint8_t bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        if (bigEndian)
+            std::reverse(bytes, bytes + sizeof(T));
+        out.insert(out.end(), bytes, bytes + sizeof(T));
+    }
+    void PutString(const std::string& text) { out.insert(out.end(), text.c_str(), text.c_str() + text.size() + 1); }
+    void Align4()
+    {
+        while ((out.size() - base) % 4 != 0)
+            out.push_back(0);
+    }
+};
+
+void PutBigEndian32(std::vector<uint8_t>& out, size_t at, uint32_t value)
+{
+    out[at] = uint8_t(value >> 24);
+    out[at + 1] = uint8_t(value >> 16);
+    out[at + 2] = uint8_t(value >> 8);
+    out[at + 3] = uint8_t(value);
+}
+
+void WriteRecursiveNode(const TypeTree& tree, int index, int fileVersion, ByteWriter& w)
+{
+    const TypeTreeNode& node = tree[index];
+    w.PutString(node.type);
+    w.PutString(node.name);
+    int32_t childCount = 0;
+    for (int c = tree.FirstChild(index); c != -1; c = tree.NextSibling(c))
+        ++childCount;
+    w.Put<int32_t>(node.byteSize);
+    if (fileVersion == 2)
+        w.Put<int32_t>(0);
+    if (fileVersion != 3)
+        w.Put<int32_t>(node.index);
+    w.Put<int32_t>(node.isArray);
+    w.Put<int32_t>(static_cast<uint16_t>(node.version));
+    if (fileVersion != 3)
+        w.Put<uint32_t>(node.metaFlags);
+    w.Put<int32_t>(childCount);
+    for (int c = tree.FirstChild(index); c != -1; c = tree.NextSibling(c))
+        WriteRecursiveNode(tree, c, fileVersion, w);
+}
+
+// Swaps one node's data in place, starting at `position`; answers the position after it.
+bool SwapNode(const TypeTree& tree, int index, std::vector<uint8_t>& data, size_t& position)
+{
+    const TypeTreeNode& node = tree[index];
+    if (node.isArray)
+    {
+        int sizeNode = tree.FirstChild(index);
+        int elementNode = sizeNode != -1 ? tree.NextSibling(sizeNode) : -1;
+        if (elementNode == -1 || position + 4 > data.size())
+            return false;
+        uint32_t count;
+        std::memcpy(&count, &data[position], 4);
+        std::reverse(data.begin() + long(position), data.begin() + long(position) + 4);
+        position += 4;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (!SwapNode(tree, elementNode, data, position))
+                return false;
+        }
+    }
+    else if (tree.FirstChild(index) != -1)
+    {
+        for (int c = tree.FirstChild(index); c != -1; c = tree.NextSibling(c))
+        {
+            if (!SwapNode(tree, c, data, position))
+                return false;
+        }
+    }
+    else
+    {
+        if (node.byteSize < 0 || position + size_t(node.byteSize) > data.size())
+            return false;
+        std::reverse(data.begin() + long(position), data.begin() + long(position) + node.byteSize);
+        position += size_t(node.byteSize);
+    }
+    if ((node.metaFlags & kMetaFlagAlignBytes) != 0)
+        position = std::min(AlignUp(position, 4), data.size());
+    return true;
+}
+
+// While a file is written, references ask the writer for their (file index, path ID).
+const SerializedFileWriter* s_CurrentWriter;
+}
+
+struct WriterReferenceScope
+{
+    explicit WriterReferenceScope(const SerializedFileWriter& writer) : previous(GetPersistentManagerHooks())
+    {
+        hooks = previous != nullptr ? *previous : PersistentManagerHooks{};
+        hooks.instanceIDToLocalIdentifier = [](int32_t id) { return s_CurrentWriter->ToLocal(id); };
+        s_CurrentWriter = &writer;
+        SetPersistentManagerHooks(&hooks);
+    }
+    ~WriterReferenceScope()
+    {
+        SetPersistentManagerHooks(previous);
+        s_CurrentWriter = nullptr;
+    }
+    const PersistentManagerHooks* previous;
+    PersistentManagerHooks hooks;
+};
+
+void WriteTypeTree(const TypeTree& tree, int fileVersion, bool bigEndian, std::vector<uint8_t>& out)
+{
+    ByteWriter w{out, bigEndian};
+    if (!UsesBinaryTypeTree(fileVersion))
+    {
+        WriteRecursiveNode(tree, 0, fileVersion, w);
+        return;
+    }
+    std::vector<char> strings;
+    std::vector<uint32_t> typeOffsets, nameOffsets;
+    for (const TypeTreeNode& node : tree.Nodes())
+    {
+        typeOffsets.push_back(InternTypeTreeString(strings, node.type.c_str()));
+        nameOffsets.push_back(InternTypeTreeString(strings, node.name.c_str()));
+    }
+    w.Put<uint32_t>(uint32_t(tree.NodeCount()));
+    w.Put<uint32_t>(uint32_t(strings.size()));
+    for (int i = 0; i < tree.NodeCount(); ++i)
+    {
+        const TypeTreeNode& node = tree[i];
+        w.Put<uint16_t>(uint16_t(node.version));
+        out.push_back(node.level);
+        out.push_back(node.isArray);
+        w.Put<uint32_t>(typeOffsets[size_t(i)]);
+        w.Put<uint32_t>(nameOffsets[size_t(i)]);
+        w.Put<int32_t>(node.byteSize);
+        w.Put<int32_t>(node.index);
+        w.Put<uint32_t>(node.metaFlags);
+    }
+    out.insert(out.end(), strings.begin(), strings.end());
+}
+
+bool SwapObjectData(const TypeTree& tree, std::vector<uint8_t>& data)
+{
+    size_t position = 0;
+    return tree.IsEmpty() || (SwapNode(tree, 0, data, position) && position == data.size());
+}
+
+SerializedFileWriter::SerializedFileWriter(const SerializedFileWriterOptions& options) : m_Options(options)
+{
+}
+
+void SerializedFileWriter::AddObject(Object& object, int64_t pathID)
+{
+    m_Objects.push_back(Stored{&object, pathID});
+    m_LocalIDs[object.GetInstanceID()] = pathID;
+}
+
+void SerializedFileWriter::AddExternalObject(int32_t instanceID, const ExternalFileReference& file, int64_t pathID)
+{
+    auto it = std::find_if(m_Externals.begin(), m_Externals.end(), [&](const ExternalFileReference& e) { return e.path == file.path; });
+    if (it == m_Externals.end())
+        it = m_Externals.insert(m_Externals.end(), file);
+    m_ExternalIDs[instanceID] = {int32_t(it - m_Externals.begin()) + 1, pathID};
+}
+
+LocalSerializedObjectIdentifier SerializedFileWriter::ToLocal(int32_t instanceID) const
+{
+    auto local = m_LocalIDs.find(instanceID);
+    if (local != m_LocalIDs.end())
+        return LocalSerializedObjectIdentifier{0, local->second};
+    auto external = m_ExternalIDs.find(instanceID);
+    if (external != m_ExternalIDs.end())
+        return LocalSerializedObjectIdentifier{external->second.first, external->second.second};
+    return LocalSerializedObjectIdentifier{0, 0};
+}
+
+bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
+{
+    const int v = m_Options.version;
+    if (v < 9 || v > kCurrentSerializedFileVersion)
+    {
+        ErrorString("The serialized-file writer writes format versions 9 to 15");
+        return false;
+    }
+
+    // Data section: objects grouped by class, by path ID within a class.
+    std::vector<Stored> byType = m_Objects;
+    std::stable_sort(byType.begin(), byType.end(), [](const Stored& a, const Stored& b) {
+        int32_t ca = a.object->GetClassID(), cb = b.object->GetClassID();
+        return ca != cb ? ca < cb : a.pathID < b.pathID;
+    });
+    std::map<int32_t, TypeTree> trees;
+    for (const Stored& s : byType)
+    {
+        int32_t classID = s.object->GetClassID();
+        if (trees.find(classID) == trees.end())
+            GenerateTypeTree(*s.object, trees[classID], 0);
+    }
+
+    struct Placed
+    {
+        int64_t pathID;
+        uint32_t start;
+        uint32_t size;
+        int32_t classID;
+    };
+    std::vector<Placed> placed;
+    std::vector<uint8_t> data;
+    {
+        WriterReferenceScope scope(*this);
+        for (const Stored& s : byType)
+        {
+            std::vector<uint8_t> bytes;
+            MemoryCacheWriter sink(bytes);
+            StreamedWriteTransfer transfer(kTransferSerializedFile);
+            transfer.GetCache().InitWrite(sink);
+            s.object->TransferStreamedWrite(transfer);
+            transfer.GetCache().CompleteWriting();
+            if (m_Options.bigEndian && !SwapObjectData(trees[s.object->GetClassID()], bytes))
+            {
+                ErrorString("An object's data does not follow its type tree; it cannot be written big-endian");
+                return false;
+            }
+            data.resize(AlignUp(data.size(), kObjectAlignment), 0);
+            placed.push_back(Placed{s.pathID, uint32_t(data.size()), uint32_t(bytes.size()), s.object->GetClassID()});
+            data.insert(data.end(), bytes.begin(), bytes.end());
+        }
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.pathID < b.pathID; });
+
+    // Metadata, in the order the reader walks it.
+    std::vector<uint8_t> metadata;
+    ByteWriter w{metadata, m_Options.bigEndian};
+    w.PutString(m_Options.engineVersion);
+    w.Put<int32_t>(m_Options.buildTarget);
+    if (v >= 13)
+    {
+        metadata.push_back(m_Options.typeTrees ? 1 : 0);
+        w.Put<int32_t>(int32_t(trees.size()));
+        for (const auto& [classID, tree] : trees)
+        {
+            w.Put<int32_t>(classID);
+            for (int i = 0; i < 4; ++i)
+                w.Put<uint32_t>(0);   // type hash: none computed
+            if (m_Options.typeTrees)
+                WriteTypeTree(tree, v, m_Options.bigEndian, metadata);
+        }
+    }
+    else
+    {
+        w.Put<int32_t>(m_Options.typeTrees ? int32_t(trees.size()) : 0);
+        if (m_Options.typeTrees)
+        {
+            for (const auto& [classID, tree] : trees)
+            {
+                w.Put<int32_t>(classID);
+                WriteTypeTree(tree, v, m_Options.bigEndian, metadata);
+            }
+        }
+    }
+    if (v <= 13)
+        w.Put<int32_t>(0);
+    w.Put<int32_t>(int32_t(placed.size()));
+    for (const Placed& p : placed)
+    {
+        if (v >= 14)
+        {
+            w.Align4();
+            w.Put<int64_t>(p.pathID);
+        }
+        else
+            w.Put<int32_t>(int32_t(p.pathID));
+        w.Put<uint32_t>(p.start);
+        w.Put<uint32_t>(p.size);
+        w.Put<int32_t>(p.classID);
+        w.Put<uint16_t>(uint16_t(p.classID));
+        w.Put<int16_t>(-1);
+        if (v >= 15)
+            metadata.push_back(0);
+    }
+    if (v >= 11)
+        w.Put<int32_t>(0);   // script references: no script objects exist to write
+    w.Put<int32_t>(int32_t(m_Externals.size()));
+    for (const ExternalFileReference& e : m_Externals)
+    {
+        w.PutString("");
+        for (uint32_t word : e.guid)
+            w.Put<uint32_t>(word);
+        w.Put<int32_t>(e.type);
+        w.PutString(e.path);
+    }
+    w.PutString("");
+
+    const size_t dataOffset = AlignUp(kHeaderSize + metadata.size(), kObjectAlignment);
+    out.assign(dataOffset, 0);
+    PutBigEndian32(out, 0, uint32_t(metadata.size()));
+    PutBigEndian32(out, 4, uint32_t(dataOffset + data.size()));
+    PutBigEndian32(out, 8, uint32_t(v));
+    PutBigEndian32(out, 12, uint32_t(dataOffset));
+    out[16] = m_Options.bigEndian ? 1 : 0;
+    std::copy(metadata.begin(), metadata.end(), out.begin() + kHeaderSize);
+    out.insert(out.end(), data.begin(), data.end());
+    return true;
+}
+
+bool SerializedFileWriter::WriteToFile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!Write(bytes))
+        return false;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}

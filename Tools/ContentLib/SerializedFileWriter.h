@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ObjectModelHooks.h"
+#include "Runtime/Serialize/SerializedFile.h"
+
+class Object;
+
+// Writes live objects as one serialized file: objects grouped by class, each class's type tree
+// as its class generates it, object data from the streamed writer, references as (file index,
+// path ID) pairs into this file or its externals, the object table sorted by path ID, and every
+// object starting at a file offset that is a multiple of 8. The same input gives the same bytes.
+struct SerializedFileWriterOptions
+{
+    int version = kCurrentSerializedFileVersion;   // 9 to 15; others are for tests of old readers
+    bool bigEndian = false;
+    bool typeTrees = true;
+    std::string engineVersion = "5.3.1f1";
+    int32_t buildTarget = kPlayerBuildTarget;
+};
+
+class SerializedFileWriter
+{
+public:
+    explicit SerializedFileWriter(const SerializedFileWriterOptions& options = SerializedFileWriterOptions());
+
+    // Stores the object under a path ID (not 0, unique in the file).
+    void AddObject(Object& object, int64_t pathID);
+    // Lets references to an object stored in another file be written: they become (index of
+    // that external, path ID). Externals are numbered in the order their paths first appear.
+    void AddExternalObject(int32_t instanceID, const ExternalFileReference& file, int64_t pathID);
+
+    // False, with an error, when an option cannot be written.
+    bool Write(std::vector<uint8_t>& out);
+    bool WriteToFile(const std::string& path);
+
+private:
+    friend struct WriterReferenceScope;
+    LocalSerializedObjectIdentifier ToLocal(int32_t instanceID) const;
+
+    struct Stored
+    {
+        Object* object;
+        int64_t pathID;
+    };
+    SerializedFileWriterOptions m_Options;
+    std::vector<Stored> m_Objects;
+    std::map<int32_t, int64_t> m_LocalIDs;
+    std::map<int32_t, std::pair<int32_t, int64_t>> m_ExternalIDs;   // instance ID -> (file index, path ID)
+    std::vector<ExternalFileReference> m_Externals;
+};
+
+// The tree in its stored binary or recursive form, as a file of `fileVersion` holds it.
+void WriteTypeTree(const TypeTree& tree, int fileVersion, bool bigEndian, std::vector<uint8_t>& out);
+// Turns a little-endian streamed object into its big-endian twin by walking its type tree.
+bool SwapObjectData(const TypeTree& tree, std::vector<uint8_t>& data);
