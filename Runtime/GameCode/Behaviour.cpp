@@ -2,11 +2,9 @@
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/GameCode/BehaviourManager.h"
-#include "Runtime/GameCode/ReferenceTransfer.h"
 
 PALVO_IMPLEMENT_CLASS(Behaviour)
 PALVO_IMPLEMENT_TRANSFERS(Behaviour)
-PALVO_REGISTER_REFERENCE_TRANSFER(Behaviour)
 
 void Behaviour::InitializeClass() { CreateBehaviourManagers(); }
 void Behaviour::CleanupClass() { DestroyBehaviourManagers(); }

@@ -5,7 +5,8 @@
 
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/GameCode/ReferenceTransfer.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -15,11 +16,11 @@ constexpr unsigned kCloneTransferFlags = kTransferNoGameObjectLinks;
 constexpr unsigned kCloneReadFlags = kTransferNoGameObjectLinks | (1u << 28);
 
 // Maps every reference through the clone table.
-class RemapFunctorTempRemapTable : public InstanceIDRemapFunction
+class RemapFunctorTempRemapTable : public GenerateIDFunctor
 {
 public:
     explicit RemapFunctorTempRemapTable(const CloneTable& table) : m_Table(table) {}
-    int32_t VisitInstanceID(int32_t instanceID, int) override { return m_Table.Remap(instanceID); }
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override { return m_Table.Remap(instanceID); }
 
 private:
     const CloneTable& m_Table;
@@ -82,6 +83,22 @@ void RunAfterLoadStep(const CloneTable& table)
     queue.AwakeAll(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
+// Writes the source's fields into the stream from its start and reads them into the clone.
+void CopyThroughStream(Object& from, Object& to, BlockMemoryCacheWriter& stream)
+{
+    {
+        StreamedWriteTransfer writer(kCloneTransferFlags);
+        writer.GetCache().InitWrite(stream);
+        from.TransferStreamedWrite(writer);
+        writer.GetCache().CompleteWriting();
+    }
+    const size_t size = stream.GetFileLength();
+    MemoryCacherReadBlocks blocks(stream.GetBlocks(), static_cast<int32_t>(size), BlockMemoryCacheWriter::kBlockSize);
+    StreamedReadTransfer reader(kCloneReadFlags, to.GetMemoryLabel());
+    reader.GetCache().InitRead(blocks, 0, size);
+    to.TransferStreamedRead(reader);
+}
+
 void AppendCloneToName(Object& clone)
 {
     const std::string name = std::string(clone.GetName()) + "(Clone)";
@@ -118,9 +135,10 @@ Object* CloneObject(Object& source, CloneTable& table)
     }
     table.Sort();
 
-    BlockMemoryStream stream(kMemTempAlloc);
+    // One stream of blocks serves every object of the set.
+    BlockMemoryCacheWriter stream(kMemTempAlloc);
     RemapFunctorTempRemapTable functor(table);
-    ReferenceRemapVisitor remap(kCloneTransferFlags, true, &functor);
+    RemapTransfer remap(kCloneTransferFlags, true, &functor);
     for (const ClonePair& pair : table.GetPairs())
     {
         Object* from = Object::IDToPointer(pair.source);
@@ -130,12 +148,8 @@ Object* CloneObject(Object& source, CloneTable& table)
         // Game objects and transforms were copied while the hierarchy was built.
         if (from->GetClassIDFromHeader() == Palvo::GameObject::kClassID || from->IsDerivedFromClassID(Transform::kClassID))
             continue;
-        CopyWriteVisitor writer(stream, kCloneTransferFlags);
-        if (!WriteObjectFields(*from, writer))
-            continue;
-        CopyReadVisitor reader(stream, kCloneReadFlags, to->GetMemoryLabel());
-        ReadObjectFields(*to, reader);
-        RemapObjectReferences(*to, remap);
+        CopyThroughStream(*from, *to, stream);
+        to->TransferRemap(remap);
     }
     const int32_t cloneID = table.Remap(source.GetInstanceID());
     return cloneID != source.GetInstanceID() ? Object::IDToPointer(cloneID) : nullptr;

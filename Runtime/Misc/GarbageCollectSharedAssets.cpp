@@ -13,10 +13,10 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/RuntimeScene.h"
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/GameCode/ReferenceTransfer.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Threads/StreamingRingBuffer.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
@@ -180,16 +180,15 @@ using GCVector = std::vector<T, stl_allocator<T, kMemDynamicArray>>;
 struct GarbageCollectorMarkingState;
 
 // Marks every reference it visits, leaving it unchanged.
-class GenericSlowGarbageCollector : public InstanceIDRemapFunction
+class GenericSlowGarbageCollector : public GenerateIDFunctor
 {
 public:
     explicit GenericSlowGarbageCollector(GarbageCollectorMarkingState* state) : m_State(state) {}
-    int32_t VisitInstanceID(int32_t instanceID, int) override
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override
     {
         MarkInstanceIDAsLive(instanceID, m_State);
         return instanceID;
     }
-    virtual ~GenericSlowGarbageCollector() = default;
 
 private:
     GarbageCollectorMarkingState* m_State;
@@ -203,7 +202,7 @@ struct GarbageCollectorMarkingState
     std::atomic<int32_t> rootCounter{0};
     GCVector<int32_t> workStack;
     GenericSlowGarbageCollector collector{this};
-    ReferenceRemapVisitor visitor{0x2002000u, false, &collector};
+    RemapTransfer visitor{0x2002000u, false, &collector};
 };
 
 bool ClassHoldsNoReferences(int32_t classID)
@@ -272,8 +271,7 @@ void ScanLiveObject(GarbageCollectorMarkingState& state, int32_t index)
             return;
         }
         default:
-            // Classes without a registered transfer describe no references yet.
-            RemapObjectReferences(*c.object, state.visitor);
+            c.object->TransferRemap(state.visitor);
             return;
     }
 }

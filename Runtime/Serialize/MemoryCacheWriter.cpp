@@ -29,8 +29,14 @@ void MemoryCacheWriter::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t**
     *end = *begin + m_BlockSize;
 }
 
+namespace
+{
+constexpr size_t kBlockAlignment = 16;
+}
+
 BlockMemoryCacheWriter::BlockMemoryCacheWriter(int32_t memoryLabel) : m_Label(memoryLabel)
 {
+    m_Blocks.reserve(256);
 }
 
 BlockMemoryCacheWriter::~BlockMemoryCacheWriter()
@@ -39,16 +45,29 @@ BlockMemoryCacheWriter::~BlockMemoryCacheWriter()
         FreeLabelled(block, m_Label);
 }
 
+void BlockMemoryCacheWriter::CreateBlocksUpTo(size_t count)
+{
+    while (m_Blocks.size() < count)
+        m_Blocks.push_back(static_cast<uint8_t*>(PALVO_MALLOC_ALIGNED(m_Label, kBlockSize, kBlockAlignment)));
+}
+
 bool BlockMemoryCacheWriter::CompleteWriting(size_t size)
 {
     m_Size = size;
+    const size_t keep = size / kBlockSize + 1;
+    while (m_Blocks.size() > keep)
+    {
+        FreeLabelled(m_Blocks.back(), m_Label);
+        m_Blocks.pop_back();
+    }
+    CreateBlocksUpTo(keep);
     return true;
 }
 
 void BlockMemoryCacheWriter::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
 {
-    while (m_Blocks.size() <= static_cast<size_t>(block))
-        m_Blocks.push_back(static_cast<uint8_t*>(PALVO_MALLOC(m_Label, kBlockSize)));
-    *begin = m_Blocks[block];
+    CreateBlocksUpTo(static_cast<size_t>(block) + 1);
+    *begin = m_Blocks[static_cast<size_t>(block)];
     *end = *begin + kBlockSize;
+    ++m_LockCount;
 }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Tests/GameCode/GameCodeTestSupport.h"
 
 namespace
@@ -116,4 +117,45 @@ TEST_F(CloneTest, InstantiatePlacesTheCloneInTheWorld)
     Transform* t = GetTransformOf(*static_cast<Palvo::GameObject*>(clone));
     EXPECT_EQ(t->GetParent(), nullptr);
     EXPECT_EQ(t->GetWorldPosition(), Vector3f(5.0f, 0.0f, 0.0f));
+}
+
+TEST_F(CloneTest, FieldsLongerThanOneStreamBlockAreCopiedWhole)
+{
+    referrer->label = std::string(700, 'x') + "end";
+    Object* clone = CloneObjectAndRename(*a);
+    ASSERT_NE(clone, nullptr);
+    Palvo::GameObject& aClone = *static_cast<Palvo::GameObject*>(clone);
+    TestReferrer* referrerClone = static_cast<TestReferrer*>(aClone.FindComponentOfExactClass(TestReferrer::kClassID));
+    ASSERT_NE(referrerClone, nullptr);
+    EXPECT_EQ(referrerClone->label, referrer->label);
+    EXPECT_EQ(referrerClone->value, 2.5f);
+    EXPECT_EQ(referrerClone->sibling.GetInstanceID(), b->GetInstanceID()) << "b is outside the cloned set";
+}
+
+TEST(CloneStream, KeepsExactlyTheBlocksOfTheLastObjectWritten)
+{
+    BlockMemoryCacheWriter stream(kMemTempAlloc);
+    const std::string big(600, 'b');
+    const std::string small(10, 's');
+    const struct
+    {
+        const std::string* bytes;
+        size_t blocks;
+    } kWrites[] = {{&big, 600 / 256 + 1}, {&small, 1}, {&big, 3}};
+    for (const auto& write : kWrites)
+    {
+        CacheStreamWriter writer;
+        writer.InitWrite(stream);
+        writer.Write(write.bytes->data(), write.bytes->size());
+        ASSERT_TRUE(writer.CompleteWriting());
+        EXPECT_EQ(stream.GetFileLength(), write.bytes->size());
+        EXPECT_EQ(stream.GetBlockCount(), write.blocks);
+
+        MemoryCacherReadBlocks blocks(stream.GetBlocks(), static_cast<int32_t>(stream.GetFileLength()), BlockMemoryCacheWriter::kBlockSize);
+        CacheStreamReader reader;
+        reader.InitRead(blocks, 0, stream.GetFileLength());
+        std::string back(write.bytes->size(), '\0');
+        reader.ReadDirect(back.data(), back.size());
+        EXPECT_EQ(back, *write.bytes);
+    }
 }

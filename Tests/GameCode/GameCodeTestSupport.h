@@ -8,7 +8,6 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/GameCode/ReferenceTransfer.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -67,10 +66,21 @@ private:
     BehaviourListNode m_LateNode;
 };
 
+// The stream entry points of a test class, defined in the class (the header is shared by several files).
+#define PALVO_TEST_TRANSFERS()                                                                                   \
+public:                                                                                                          \
+    void TransferStreamedWrite(StreamedWriteTransfer& stream) override { Transfer(stream); }                     \
+    void TransferStreamedRead(StreamedReadTransfer& stream) override { Transfer(stream); }                       \
+    void TransferRemap(RemapTransfer& stream) override { Transfer(stream); }                                     \
+    void TransferTypeTree(TypeTreeTransfer& stream) override { Transfer(stream); }                               \
+    void TransferStreamedReadSwapped(StreamedReadSwappedTransfer& stream) override { Transfer(stream); }         \
+    void TransferChecked(CheckedReadTransfer& stream) override { Transfer(stream); }
+
 // An asset that may reference another object.
 class TestAsset : public NamedObject
 {
     PALVO_DECLARE_CLASS(TestAsset, NamedObject, 311)
+    PALVO_TEST_TRANSFERS()
 public:
     TestAsset(int32_t label, ObjectCreationMode mode) : NamedObject(label, mode) {}
     PPtr<Object> reference;
@@ -86,6 +96,7 @@ public:
 class TestReferrer : public Palvo::Component
 {
     PALVO_DECLARE_CLASS(TestReferrer, Palvo::Component, 312)
+    PALVO_TEST_TRANSFERS()
 public:
     TestReferrer(int32_t label, ObjectCreationMode mode) : Component(label, mode) {}
     PPtr<Palvo::GameObject> sibling;
@@ -104,6 +115,8 @@ public:
         transfer.Transfer(label, "label");
     }
 };
+
+#undef PALVO_TEST_TRANSFERS
 
 // Stand-ins for engine classes whose rules the game-object operations know by ClassID.
 namespace rules
@@ -155,8 +168,6 @@ protected:
         RegisterClassIDFor<rules::MeshFilter>();
         RegisterClassIDFor<rules::BoxCollider>();
         RegisterClassIDFor<rules::MeshCollider>();
-        RegisterReferenceTransfer<TestAsset>();
-        RegisterReferenceTransfer<TestReferrer>();
     }
     void SetUp() override
     {
