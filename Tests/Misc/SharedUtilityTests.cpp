@@ -139,7 +139,8 @@ TEST(GUIEventData, CopiesOwnTheirCommandName)
     EXPECT_STREQ(copy.GetCommandName(), "Copy");
     EXPECT_STREQ(assigned.GetCommandName(), "Copy");
     EXPECT_EQ(assigned.clickCount, 3);
-    assigned = assigned;
+    GUIEventData& alias = assigned;
+    assigned = alias;  // assignment to itself keeps the name
     EXPECT_STREQ(assigned.GetCommandName(), "Copy");
     event = fresh;
     EXPECT_EQ(event.GetCommandName(), nullptr);
