@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 
+#include "Runtime/Camera/QualitySettings.h"
+
 namespace
 {
 TempBufferPool* s_TempBufferPool;
@@ -36,6 +38,7 @@ void ClearIntermediateRenderers() {}
 
 int GetCurrentVSyncCount()
 {
-    // Read from the quality settings manager once it is part of the build.
-    return 0;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const QualitySetting* level = quality != nullptr ? quality->GetCurrentPtr() : nullptr;
+    return level != nullptr ? level->vSyncCount : 0;
 }

@@ -39,8 +39,16 @@ void AddInitCleanupEntry(InitCleanupCallback init, InitCleanupCallback cleanup, 
 
 void RunInitCallbacks()
 {
-    std::sort(s_Entries, s_Entries + s_EntryCount,
-              [](const InitCleanupEntry& a, const InitCleanupEntry& b) { return a.order < b.order; });
+    // Stable, so rows of one order keep their registration order (insertion sort: the table is
+    // small and this runs before allocation may be wanted).
+    for (int32_t i = 1; i < s_EntryCount; ++i)
+    {
+        const InitCleanupEntry row = s_Entries[i];
+        int32_t j = i;
+        for (; j > 0 && s_Entries[j - 1].order > row.order; --j)
+            s_Entries[j] = s_Entries[j - 1];
+        s_Entries[j] = row;
+    }
     // The count is re-read after every callback: rows added during the walk run at its end.
     for (int32_t i = 0; i < s_EntryCount; ++i)
     {

@@ -6,9 +6,34 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
+#include "Runtime/Utilities/Hash128.h"
 
-// Describes the build the player runs: its scenes, plug-ins, switches and data version.
-// Read-only at run time.
+// A Hash128 as stored: its sixteen bytes in order.
+struct StoredHash128
+{
+    static constexpr const char* kTransferTypeName = "Hash128";
+
+    Hash128 hash;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]",  "bytes[4]",  "bytes[5]",
+                                               "bytes[6]",  "bytes[7]",  "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
+                                               "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+        for (int i = 0; i < 16; ++i)
+            transfer.Transfer(hash.bytes[i], kNames[i]);
+    }
+};
+
+// Ordered as two unsigned 64-bit halves, bytes 0-7 first.
+inline bool HashLess(const Hash128& a, const Hash128& b)
+{
+    return a.GetHalf(0) != b.GetHalf(0) ? a.GetHalf(0) < b.GetHalf(0) : a.GetHalf(1) < b.GetHalf(1);
+}
+
+// Describes the build the player runs: its scenes, plug-ins, switches, data version and the
+// hashes downloaded content must match. Read-only at run time.
 class BuildSettings : public GlobalGameManager
 {
     PALVO_DECLARE_CLASS(BuildSettings, GlobalGameManager, 141)
@@ -19,6 +44,10 @@ public:
     ~BuildSettings() override = default;
 
     void OnAfterLoad(int mode) override;
+
+    // Both hash tables are stored in ascending key order and read back unsorted.
+    typedef vector_map<int32_t, StoredHash128> ClassHashes;
+    typedef vector_map<StoredHash128, StoredHash128> ScriptHashes;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -34,8 +63,19 @@ public:
         transfer.Align();
         transfer.Transfer(m_Version, "m_Version");
         transfer.Transfer(m_AuthToken, "m_AuthToken");
+        transfer.Transfer(runtimeClassHashes, "runtimeClassHashes");
+        transfer.Transfer(scriptHashes, "scriptHashes");
         transfer.Transfer(m_GraphicsAPIs, "m_GraphicsAPIs");
     }
+
+    // Index of the first scene whose file name, or path after its first folder, matches (ASCII
+    // case ignored); -1 when none does.
+    int GetSceneIndex(const std::string& name) const;
+    // "level<index>" for a scene of the build; empty otherwise.
+    std::string GetLevelName(int index) const;
+    // The zero hash when the ClassID or script is not listed.
+    Hash128 GetRuntimeClassHash(int32_t classID) const;
+    Hash128 GetScriptHash(const Hash128& scriptHash) const;
 
     const std::string& GetVersion() const { return m_Version; }
     uint32_t GetNumericVersion() const { return m_NumericVersion; }
@@ -44,6 +84,8 @@ public:
     std::vector<std::string> scenes;
     std::vector<std::string> levelNames;
     std::vector<std::string> preloadedPlugins;
+    ClassHashes runtimeClassHashes;
+    ScriptHashes scriptHashes;
     bool enableDynamicBatching = true;
     bool isDebugBuild = true;
     bool usesOnMouseEvents = true;

@@ -12,7 +12,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
@@ -262,7 +266,10 @@ bool InitializeEngineGraphics()
     // The shader-state default is set here once shaders exist.
     PostInitializeAllClasses();
     BuildEngineMessageTable();
-    // Built-in resources, the error shader and the graphics settings' preloaded shaders follow.
+    GetBuiltinResources().Build();
+    // The built-in error shader is loaded here once shaders exist.
+    if (GraphicsSettings* graphics = GetGraphicsSettingsPtr())
+        graphics->PreloadShaders();
     GetGlobalCallbacks().clearIntermediateRenderers.Register(&ClearIntermediateRenderers);
     s_GraphicsInitialized = true;
     GetGlobalCallbacks().graphicsInitialized.Invoke();
@@ -339,7 +346,7 @@ void SetPlayerFocus(bool focused)
     Palvo::SendMessageToEveryActiveGameObject(kOnApplicationFocus, data);
 }
 
-void SetRunInBackground(bool)
+void SetRunInBackground(bool run)
 {
     if (IVRInterface* vr = GetVRInterface())
     {
@@ -349,22 +356,38 @@ void SetRunInBackground(bool)
             return;
         }
     }
-    // Stored in the player settings, and resuming the player, once they exist.
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr || settings->runInBackground == run)
+        return;
+    settings->runInBackground = run;
+    if (run)
+        SetPlayerPause(kPlayerRunning, true);
 }
 
 void UpdateMouseInsideScreen()
 {
-    // Compares the input manager's mouse position with the screen once the input manager exists.
+    InputManager* input = GetInputManagerPtr();
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (input == nullptr || screen == nullptr)
+        return;
+    const Vector2f& mouse = input->GetMousePosition();
+    const bool inside = mouse.x >= 0.0f && mouse.x <= static_cast<float>(screen->GetWidth()) && mouse.y >= 0.0f &&
+                        mouse.y <= static_cast<float>(screen->GetHeight());
+    screen->SetCursorInside(inside);
 }
 
 bool PlayerSendQuit(bool forceQuit)
 {
     if (GetManagerPtrFromContext(kPlayerSettings) == nullptr)
         return true;
-    // The input manager's quit-requested flag is set here and read back after the message.
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr)
+        input->SetQuitRequested(true);
     MessageData data;
     Palvo::SendMessageToEveryActiveGameObject(kOnApplicationQuit, data);
-    (void)forceQuit;
+    // A scene handling the message may clear the flag to refuse the quit.
+    if (!forceQuit && input != nullptr && !input->GetQuitRequested())
+        return false;
     if (IAudio* audio = GetIAudio())
         audio->StopVideoTextures();
     for (int slot : {kNetworkManager, kMasterServerInterface})
@@ -425,7 +448,10 @@ void DestroyAllObjectsAtShutdown()
 bool CleanupEngineGraphics()
 {
     if (s_GraphicsInitialized)
+    {
+        GetBuiltinResources().UnloadAll();
         s_GraphicsInitialized = false;
+    }
     return true;
 }
 

@@ -7,6 +7,9 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -235,9 +238,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
     // The asset-bundle main-thread queue is completed here once asset bundles load.
 
     if (!noPresent)
-    {
-        // Mouse position against the screen, once the input manager exists.
-    }
+        UpdateMouseInsideScreen();
     const bool playMode = IsPlayMode();
 
     if (frameStatsMode == 0)
@@ -255,7 +256,9 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
 
     Hook(19);
     Hook(14);
-    // Input axes (play mode) go here with the input manager.
+    InputManager* input = GetInputManagerPtr();
+    if (playMode && input != nullptr)
+        input->ProcessAxes();
     RunDelayedCalls(kRunStartupFrame);
     TimeManager* time = GetTimeManagerPtr();
     if (time != nullptr && std::fabs(time->GetTimeScale()) <= 1e-6f)
@@ -302,8 +305,16 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
         Hook(3);
         Hook(7);
     }
+    const bool inputResetBefore = input != nullptr && input->GetInputResetFlag();
     Hook(43);
-    // Managed mouse events are dispatched here when the build settings ask for them.
+    if (playMode)
+    {
+        const BuildSettings* build = GetBuildSettingsPtr();
+        if (build != nullptr && build->usesOnMouseEvents)
+        {
+            // The script host's mouse-event dispatcher is invoked here with 1 once it exists.
+        }
+    }
     Hook(0);
     Hook(32);
     {
@@ -394,7 +405,12 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
             s_PresentedAfterEndOfFrame = false;
         }
     }
-    // Input frame state and the GUI event queue are cleared here with the input manager.
+    if (input != nullptr)
+        input->ClearFrameInput();
+    if (GUIEventManager* events = GetGUIEventManagerInstance())
+        events->Clear();
+    if (input != nullptr && input->GetInputResetFlag() && !inputResetBefore)
+        input->ResetInputState();
     MemoryManagerFrameMaintenance(false);
     PALVO_CALL_APPLICATION_HOOK(runQueuedScriptingRequest);
     if (IsGfxDevice())

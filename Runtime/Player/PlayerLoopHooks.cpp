@@ -1,5 +1,7 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 
+#include "Runtime/Misc/PlayerSettings.h"
+
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Player/ApplicationHooks.h"
 
@@ -90,8 +92,11 @@ IVRInterface* GetVRInterface()
 
 int GetActiveColorSpace()
 {
-    // Asked of the player settings once they are part of the build; -1 while they are absent.
-    return -1;
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return -1;
+    s_CachedColorSpace = settings->GetDesiredColorSpace();
+    return s_CachedColorSpace;
 }
 
 int GetCachedActiveColorSpace()

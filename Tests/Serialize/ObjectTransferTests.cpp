@@ -41,15 +41,17 @@ protected:
 };
 
 // Build settings as stored: one scene "a", no plug-ins, four switches, version "1.6.0", no
-// token, one graphics API 17.
+// token, no class or script hashes, one graphics API 17.
 const Bytes kStoredSettings = {1, 0, 0, 0, 1, 0, 0, 0, 'a', 0, 0, 0,       // scenes
                               0, 0, 0, 0,                                 // preloadedPlugins
                               1, 0, 1, 0,                                 // four bools, then aligned
                               5, 0, 0, 0, '1', '.', '6', '.', '0', 0, 0, 0,  // m_Version
                               0, 0, 0, 0,                                 // m_AuthToken
+                              0, 0, 0, 0, 0, 0, 0, 0,                     // runtimeClassHashes, scriptHashes
                               1, 0, 0, 0, 17, 0, 0, 0};                   // m_GraphicsAPIs
 const Bytes kStoredSettingsSwapped = {0, 0, 0, 1, 0, 0, 0, 1, 'a', 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0,
-                                     0, 0, 0, 5, '1', '.', '6', '.', '0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 17};
+                                     0, 0, 0, 5, '1', '.', '6', '.', '0', 0, 0, 0, 0, 0, 0, 0,
+                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 17};
 }
 
 TEST_F(ObjectTransferTest, BuildSettingsInEveryStreamKind)

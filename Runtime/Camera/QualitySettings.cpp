@@ -1,0 +1,173 @@
+#include "Runtime/Camera/QualitySettings.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Platform/System/PlatformSystem.h"
+
+PALVO_IMPLEMENT_CLASS(QualitySettings)
+PALVO_IMPLEMENT_TRANSFERS(QualitySettings)
+
+namespace
+{
+constexpr const char* kQualityPreference = "PalvoGraphicsQuality";
+
+int32_t Clamp(int32_t value, int32_t low, int32_t high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
+
+// The integer stored under a key of the user defaults, or the default when there is none.
+int ReadPreferenceInt(const char* key, int defaultValue)
+{
+    const std::string text = PalvoGetPreferenceString(key, std::string());
+    if (text.empty())
+        return defaultValue;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
+        return defaultValue;
+    return static_cast<int>(value);
+}
+}
+
+std::vector<QualitySetting> QualitySettings::CreateDefaultLevels()
+{
+    std::vector<QualitySetting> levels(kBuiltinLevelCount);
+    struct Row
+    {
+        const char* name;
+        int32_t pixelLights, shadows, shadowResolution, cascades;
+        float shadowDistance;
+        int32_t blendWeights, textureQuality, anisotropic, antiAliasing, vSync;
+        bool fancy, soft;  // fancy: soft vegetation, realtime probes, billboards; soft: soft particles
+        float lodBias;
+        int32_t raycastBudget;
+    };
+    static const Row kRows[kBuiltinLevelCount] = {
+        {"Fastest", 0, 0, 0, 1, 15.0f, 1, 1, 0, 0, 0, false, false, 0.3f, 4},
+        {"Fast", 0, 0, 0, 1, 20.0f, 2, 0, 0, 0, 0, false, false, 0.4f, 16},
+        {"Simple", 1, 1, 0, 1, 20.0f, 2, 0, 1, 0, 0, false, false, 0.7f, 64},
+        {"Good", 2, 2, 1, 2, 40.0f, 2, 0, 1, 0, 1, true, false, 1.0f, 256},
+        {"Beautiful", 3, 2, 2, 2, 70.0f, 4, 0, 2, 2, 1, true, true, 1.5f, 1024},
+        {"Fantastic", 4, 2, 2, 4, 150.0f, 4, 0, 2, 2, 1, true, true, 2.0f, 4096},
+    };
+    for (int i = 0; i < kBuiltinLevelCount; ++i)
+    {
+        const Row& row = kRows[i];
+        QualitySetting& level = levels[static_cast<size_t>(i)];
+        level.name = row.name;
+        level.pixelLightCount = row.pixelLights;
+        level.shadows = row.shadows;
+        level.shadowResolution = row.shadowResolution;
+        level.shadowCascades = row.cascades;
+        level.shadowDistance = row.shadowDistance;
+        level.blendWeights = row.blendWeights;
+        level.textureQuality = row.textureQuality;
+        level.anisotropicTextures = row.anisotropic;
+        level.antiAliasing = row.antiAliasing;
+        level.vSyncCount = row.vSync;
+        level.softParticles = row.soft;
+        level.softVegetation = row.fancy;
+        level.realtimeReflectionProbes = row.fancy;
+        level.billboardsFaceCameraPosition = row.fancy;
+        level.lodBias = row.lodBias;
+        level.particleRaycastBudget = row.raycastBudget;
+    }
+    return levels;
+}
+
+void QualitySettings::ResetToDefaults()
+{
+    m_QualitySettings = CreateDefaultLevels();
+    m_CurrentQuality = kBuiltinLevelCount - 1;
+}
+
+void QualitySettings::CheckConsistency()
+{
+    if (m_QualitySettings.empty())
+        m_QualitySettings.push_back(CreateDefaultLevels()[kGoodLevel]);
+    for (QualitySetting& q : m_QualitySettings)
+    {
+        q.pixelLightCount = q.pixelLightCount < 0 ? 0 : q.pixelLightCount;
+        q.shadows = Clamp(q.shadows, 0, 2);
+        q.shadowResolution = Clamp(q.shadowResolution, 0, 3);
+        q.shadowProjection = Clamp(q.shadowProjection, 0, 1);
+        q.shadowCascades = Clamp(q.shadowCascades, 1, 4);
+        if (q.shadowCascades == 3)
+            q.shadowCascades = 2;
+        if (q.antiAliasing <= 1)
+            q.antiAliasing = 0;
+        else if (q.antiAliasing <= 3)
+            q.antiAliasing = 2;
+        else if (q.antiAliasing <= 7)
+            q.antiAliasing = 4;
+        else
+            q.antiAliasing = 8;
+        if (q.shadowDistance < 0.0f)
+            q.shadowDistance = 0.0f;
+        if (q.shadowNearPlaneOffset < 0.0f)
+            q.shadowNearPlaneOffset = 0.0f;
+        q.blendWeights = Clamp(q.blendWeights, 1, 4);
+        if (q.blendWeights == 3)
+            q.blendWeights = 2;
+        q.textureQuality = Clamp(q.textureQuality, 0, 10);
+        q.anisotropicTextures = Clamp(q.anisotropicTextures, 0, 2);
+        q.vSyncCount = Clamp(q.vSyncCount, 0, 2);
+        if (!(q.lodBias > 0.0f))
+            q.lodBias = 0.0f;
+        q.maximumLODLevel = Clamp(q.maximumLODLevel, 0, 7);
+    }
+    m_CurrentQuality = Clamp(m_CurrentQuality, 0, GetLevelCount() - 1);
+}
+
+void QualitySettings::OnAfterLoad(int)
+{
+    // Without levels there is no index to choose; only the consistency check adds one.
+    if (m_QualitySettings.empty())
+        return;
+    const int chosen = ReadPreferenceInt(kQualityPreference, m_CurrentQuality);
+    m_CurrentQuality = chosen < 0 ? 0 : (chosen > GetLevelCount() - 1 ? GetLevelCount() - 1 : chosen);
+    ApplySettings(-1, false);
+}
+
+int QualitySettings::GetEffectiveMaximumLODLevel() const
+{
+    const int level = GetCurrent().maximumLODLevel;
+    return IsPlayMode() && m_StrippedMaximumLODLevel > level ? m_StrippedMaximumLODLevel : level;
+}
+
+void QualitySettings::ApplySettings(int previousLevel, bool compare)
+{
+    if (m_QualitySettings.empty() || m_CurrentQuality < 0 || m_CurrentQuality >= GetLevelCount())
+        return;
+    // The texture limits and the LOD group manager take the level's values once textures and
+    // LOD groups exist. A display reset follows only a compared change of anti-aliasing or
+    // vertical sync; every caller in the player passes no comparison.
+    (void)previousLevel;
+    (void)compare;
+}
+
+void QualitySettings::SetShadowDistance(float distance)
+{
+    if (m_QualitySettings.empty())
+        return;
+    m_QualitySettings[static_cast<size_t>(m_CurrentQuality)].shadowDistance = distance < 0.0f ? 0.0f : distance;
+}
+
+QualitySettings& GetQualitySettings()
+{
+    return *GetQualitySettingsPtr();
+}
+
+QualitySettings* GetQualitySettingsPtr()
+{
+    return static_cast<QualitySettings*>(GetManagerPtrFromContext(kQualitySettings));
+}
+
+float GetCurrentShadowDistance()
+{
+    return GetQualitySettings().GetShadowDistance();
+}

@@ -1,0 +1,240 @@
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderLoopServices.h"
+#include "Tests/Misc/SettingsTestSupport.h"
+#include "Platform/System/PlatformSystem.h"
+
+namespace
+{
+class CameraSettingsTest : public ObjectModelTest
+{
+protected:
+    void TearDown() override
+    {
+        for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+            SetManagerByIndex(slot, nullptr);
+        PalvoDeletePreference("PalvoGraphicsQuality");
+        ObjectModelTest::TearDown();
+    }
+    QualitySettings* MakeQuality() { return NewObjectWithInstanceID<QualitySettings>(kMemBaseObject); }
+};
+
+void Level(ByteFixture& f, const char* name, int32_t vSync, int32_t antiAliasing)
+{
+    f.String(name).Align();
+    f.Int(2).Int(1).Int(2).Int(1).Int(4);                    // lights, shadows, resolution, projection, cascades
+    f.Float(50.0f).Float(3.0f).Float(0.25f);                 // distance, near offset, 2-split
+    f.Float(0.1f).Float(0.3f).Float(0.6f);                   // 4-split
+    f.Int(2).Int(1).Int(2).Int(antiAliasing);                // blend weights, texture, aniso, AA
+    f.Bool(true).Bool(false).Bool(true).Bool(false).Align(); // soft particles .. billboards
+    f.Int(vSync).Float(1.25f).Int(1).Int(64).Int(3).Int(16);
+}
+}
+
+TEST_F(CameraSettingsTest, QualityLevelsReadWithBothReadersAndGiveTheVSyncCount)
+{
+    ByteFixture f;
+    f.Int(1).Int(2);
+    Level(f, "Low", 0, 0);
+    Level(f, "High", 2, 4);
+    f.Int(3);
+    QualitySettings* streamed = MakeQuality();
+    ReadObjectStreamed(*streamed, f.bytes);
+    QualitySettings* checked = MakeQuality();
+    ReadObjectAgainstTree(*checked, TreeOf(*checked), f.bytes);
+    for (QualitySettings* q : {streamed, checked})
+    {
+        EXPECT_EQ(q->GetCurrentIndex(), 1);
+        ASSERT_EQ(q->GetLevelCount(), 2);
+        EXPECT_EQ(q->GetCurrent().name, "High");
+        EXPECT_EQ(q->GetCurrent().shadowCascades, 4);
+        EXPECT_EQ(q->GetCurrent().shadowCascade4Split.z, 0.6f);
+        EXPECT_EQ(q->GetCurrent().antiAliasing, 4);
+        EXPECT_TRUE(q->GetCurrent().realtimeReflectionProbes);
+        EXPECT_EQ(q->GetCurrent().asyncUploadBufferSize, 16);
+        EXPECT_EQ(q->m_StrippedMaximumLODLevel, 3);
+    }
+    EXPECT_EQ(WriteObject(*streamed), f.bytes);
+
+    EXPECT_EQ(GetCurrentVSyncCount(), 0) << "no quality settings";
+    SetManagerByIndex(kQualitySettings, streamed);
+    EXPECT_EQ(GetCurrentVSyncCount(), 2);
+    streamed->m_CurrentQuality = 0;
+    EXPECT_EQ(GetCurrentVSyncCount(), 0);
+    streamed->m_CurrentQuality = 7;
+    EXPECT_EQ(GetCurrentVSyncCount(), 0) << "an index naming no level";
+}
+
+TEST_F(CameraSettingsTest, DefaultsAndTheConsistencyCheck)
+{
+    QualitySettings* q = MakeQuality();
+    q->ResetToDefaults();
+    ASSERT_EQ(q->GetLevelCount(), 6);
+    EXPECT_EQ(q->GetCurrentIndex(), 5);
+    const char* names[] = {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"};
+    const int32_t vSync[] = {0, 0, 0, 1, 1, 1};
+    const float lodBias[] = {0.3f, 0.4f, 0.7f, 1.0f, 1.5f, 2.0f};
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(q->m_QualitySettings[i].name, names[i]);
+        EXPECT_EQ(q->m_QualitySettings[i].vSyncCount, vSync[i]);
+        EXPECT_EQ(q->m_QualitySettings[i].lodBias, lodBias[i]);
+    }
+    EXPECT_EQ(q->m_QualitySettings[0].shadowCascade2Split, 0.33333334f);
+    EXPECT_EQ(q->m_QualitySettings[5].shadowCascade4Split.x, 0.06666667f);
+    EXPECT_EQ(q->m_QualitySettings[4].particleRaycastBudget, 1024);
+
+    // An empty list gets one copy of "Good".
+    QualitySettings* empty = MakeQuality();
+    empty->m_CurrentQuality = 4;
+    empty->CheckConsistency();
+    ASSERT_EQ(empty->GetLevelCount(), 1);
+    EXPECT_EQ(empty->GetCurrent().name, "Good");
+    EXPECT_EQ(empty->GetCurrentIndex(), 0);
+
+    const struct
+    {
+        int32_t antiAliasing, expectedAA, cascades, expectedCascades, weights, expectedWeights;
+    } cases[] = {{3, 2, 3, 2, 3, 2}, {5, 4, 0, 1, 0, 1}, {16, 8, 9, 4, 7, 4}, {1, 0, 2, 2, 1, 1}};
+    for (const auto& c : cases)
+    {
+        QualitySetting& level = empty->m_QualitySettings[0];
+        level.antiAliasing = c.antiAliasing;
+        level.shadowCascades = c.cascades;
+        level.blendWeights = c.weights;
+        level.shadowDistance = -1.0f;
+        level.vSyncCount = 5;
+        level.lodBias = -2.0f;
+        empty->CheckConsistency();
+        EXPECT_EQ(level.antiAliasing, c.expectedAA);
+        EXPECT_EQ(level.shadowCascades, c.expectedCascades);
+        EXPECT_EQ(level.blendWeights, c.expectedWeights);
+        EXPECT_EQ(level.shadowDistance, 0.0f);
+        EXPECT_EQ(level.vSyncCount, 2);
+        EXPECT_EQ(level.lodBias, 0.0f);
+    }
+    empty->SetShadowDistance(-5.0f);
+    EXPECT_EQ(empty->GetShadowDistance(), 0.0f);
+}
+
+TEST_F(CameraSettingsTest, ThePreferenceChoosesTheLevelAfterLoading)
+{
+    QualitySettings* q = MakeQuality();
+    const struct
+    {
+        const char* preference;
+        int32_t loaded;
+        int expected;
+    } cases[] = {{"9", 2, 5}, {"-1", 2, 0}, {"", 2, 2}, {"", 8, 5}, {"3", 0, 3}};
+    for (const auto& c : cases)
+    {
+        q->ResetToDefaults();
+        q->m_CurrentQuality = c.loaded;
+        if (c.preference[0] != '\0')
+            PalvoSetPreferenceString("PalvoGraphicsQuality", c.preference);
+        else
+            PalvoDeletePreference("PalvoGraphicsQuality");
+        q->OnAfterLoad(kDidLoadFromDisk);
+        EXPECT_EQ(q->GetCurrentIndex(), c.expected) << c.preference << " " << c.loaded;
+    }
+    // Stripped maximum LOD level applies in play mode, which the player always is in.
+    q->m_QualitySettings[q->m_CurrentQuality].maximumLODLevel = 1;
+    q->m_StrippedMaximumLODLevel = 2;
+    EXPECT_EQ(q->GetEffectiveMaximumLODLevel(), 2);
+}
+
+TEST_F(CameraSettingsTest, OlderQualityDataIsConverted)
+{
+    // Version 4: the per-platform defaults come first; the mobile one becomes current, and six
+    // levels get the standard names.
+    QualitySettings* q = MakeQuality();
+    TypeTree tree = TreeOf(*q);
+    TypeTree older;
+    older.AddNode(tree[0]);
+    older[0].version = 4;
+    for (const char* field : {"m_DefaultStandaloneQuality", "m_DefaultWebPlayerQuality", "m_DefaultMobileQuality", "m_EditorQuality"})
+    {
+        TypeTreeNode node;
+        node.level = 1;
+        node.type = "int";
+        node.name = field;
+        node.byteSize = 4;
+        older.AddNode(node);
+    }
+    const int levels = FindNode(tree, "m_QualitySettings");
+    for (int i = levels; i < tree.NodeCount(); ++i)
+        older.AddNode(tree[i]);
+    ByteFixture f;
+    f.Int(0).Int(1).Int(4).Int(5).Int(6);
+    for (int i = 0; i < 6; ++i)
+        Level(f, "Custom", 1, 0);
+    f.Int(0);
+    ReadObjectAgainstTree(*q, older, f.bytes);
+    EXPECT_EQ(q->GetCurrentIndex(), 4);
+    ASSERT_EQ(q->GetLevelCount(), 6);
+    EXPECT_EQ(q->m_QualitySettings[0].name, "Fastest");
+    EXPECT_EQ(q->m_QualitySettings[5].name, "Fantastic");
+    EXPECT_EQ(q->m_QualitySettings[5].shadowDistance, 50.0f);
+
+    // A level of version 1 stored a vertical-sync switch in place of the count.
+    QualitySettings* v1 = MakeQuality();
+    TypeTree levelTree = TreeOf(*v1);
+    const int element = FindNode(levelTree, "data", FindNode(levelTree, "Array", levels));
+    ASSERT_GT(element, 0);
+    levelTree[element].version = 1;
+    const int vSyncNode = FindNode(levelTree, "vSyncCount", element);
+    levelTree[vSyncNode].name = "syncToVBL";
+    levelTree[vSyncNode].type = "bool";
+    levelTree[vSyncNode].byteSize = 1;
+    levelTree[vSyncNode].metaFlags |= kMetaFlagAlignBytes;
+    ByteFixture g;
+    g.Int(0).Int(1);
+    Level(g, "Old", 0, 0);
+    // Replace the 4-byte count by a true byte padded to 4.
+    const size_t at = g.bytes.size() - 24;
+    g.bytes[at] = 1;
+    g.Int(0);
+    ReadObjectAgainstTree(*v1, levelTree, g.bytes);
+    ASSERT_EQ(v1->GetLevelCount(), 1);
+    EXPECT_EQ(v1->GetCurrent().vSyncCount, 1);
+    EXPECT_EQ(v1->GetCurrent().lodBias, 1.25f);
+}
+
+TEST_F(CameraSettingsTest, GraphicsSettingsFieldsAndRecords)
+{
+    GraphicsSettings* graphics = NewObjectWithInstanceID<GraphicsSettings>(kMemBaseObject);
+    EXPECT_EQ(graphics->m_Deferred.m_Mode, 1);
+    ByteFixture f;
+    f.Int(0).Ref(11);                // m_Deferred: off
+    f.Int(1).Ref(12);                // m_DeferredReflections
+    f.Int(2).Ref(0);                 // m_LegacyDeferred
+    f.Int(2).Ref(21).Ref(22);        // always-included shaders
+    f.Int(1).Ref(31);                // preloaded collections
+    f.Bool(true).Align();            // useScreenSpaceShadows
+    ReadObjectStreamed(*graphics, f.bytes);
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(0).m_Mode, 0);
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(0).m_Shader.GetInstanceID(), 11);
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(1).m_Shader.GetInstanceID(), 12);
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(2).m_Mode, 2);
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(7).m_Shader.GetInstanceID(), 11) << "other kinds give the deferred record";
+    EXPECT_EQ(graphics->m_AlwaysIncludedShaders.size(), 2u);
+    EXPECT_EQ(graphics->m_PreloadedShaders[0].GetInstanceID(), 31);
+    EXPECT_TRUE(graphics->m_ShaderSettings.useScreenSpaceShadows);
+    EXPECT_EQ(WriteObject(*graphics), f.bytes);
+
+    // A stored form without the shader settings leaves the switch off.
+    GraphicsSettings* partial = NewObjectWithInstanceID<GraphicsSettings>(kMemBaseObject);
+    const TypeTree full = TreeOf(*partial);
+    Bytes shorter = f.bytes;
+    shorter.resize(shorter.size() - 4);
+    ReadObjectAgainstTree(*partial, WithoutNode(full, FindNode(full, "m_ShaderSettings")), shorter);
+    EXPECT_FALSE(partial->m_ShaderSettings.useScreenSpaceShadows);
+    EXPECT_EQ(partial->m_AlwaysIncludedShaders.size(), 2u);
+
+    // The reset restores the modes and the switch, and keeps the references.
+    graphics->ResetFromContext();
+    EXPECT_EQ(graphics->m_Deferred.m_Mode, 1);
+    EXPECT_EQ(graphics->m_LegacyDeferred.m_Mode, 1);
+    EXPECT_FALSE(graphics->m_ShaderSettings.useScreenSpaceShadows);
+    EXPECT_EQ(graphics->m_Deferred.m_Shader.GetInstanceID(), 11);
+}
