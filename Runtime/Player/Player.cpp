@@ -29,6 +29,7 @@
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialize/GlobalManagerLoading.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/MainThread.h"
 #include "Runtime/Time/TimeManager.h"
@@ -70,38 +71,6 @@ void RegisterBuiltinResourcePaths(const std::string& applicationFolder)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     pm.SetPathRemap(extra, "Resources/palvo_builtin_extra");
-}
-
-// Loads the manager of one slot from the managers file. The object (or null when nothing
-// could be loaded) goes into the slot.
-void LoadGlobalManagerSlot(int slot)
-{
-    Object* manager = nullptr;
-    // The persistent manager resolves local identifier slot + 1 of the managers file once
-    // serialized files can be read; until then nothing loads.
-    SetManagerByIndex(slot, manager);
-}
-
-// The first stage of loading the global managers: player, input, build, graphics, quality and
-// runtime-initialise-on-load managers, in this order.
-std::string LoadGlobalManagersNoGraphics(const std::string&)
-{
-    static const int kSlots[6] = {kPlayerSettings, kInputManager, kBuildSettings, kGraphicsSettings, kQualitySettings,
-                                  kRuntimeInitializeOnLoadManager};
-    for (int i = 0; i < 6; ++i)
-    {
-        const int slot = kSlots[i];
-        LoadGlobalManagerSlot(slot);
-        Object* manager = GetManagerPtrFromContext(slot);
-        const int32_t expected = GetManagerContext().classIDs[slot];
-        if (manager == nullptr || expected < 0 || !Object::IsDerivedFrom(manager->GetClassID(), expected))
-        {
-            char text[96];
-            std::snprintf(text, sizeof(text), "Could..... not preload global game manager #%i   i=%i", slot, i);
-            return text;
-        }
-    }
-    return std::string();
 }
 
 void SetAudioPaused(bool paused)
@@ -290,7 +259,16 @@ bool PlayerInitEngineGraphics()
         return false;
     }
     PALVO_CALL_APPLICATION_HOOK(startHardwareReport);
-    // The second stage of loading the global managers runs here.
+    // Without the persistent manager (graphics started without the data) nothing is loaded.
+    if (GetPersistentManagerPtr() != nullptr)
+    {
+        const std::string error = LoadGlobalManagers(GlobalGameManagersName(), GlobalGameManagersName() + ".assets", 0xFFFFFFFFu);
+        if (!error.empty())
+        {
+            ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
+            return false;
+        }
+    }
     return true;
 }
 
