@@ -5,9 +5,10 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/PreloadAssetList.h"
 
 // The assets a scene or the global managers need first, and the bundles they depend on.
-class PreloadData : public NamedObject
+class PreloadData : public NamedObject, public IPreloadAssetList
 {
     PALVO_DECLARE_CLASS(PreloadData, NamedObject, 150)
     PALVO_DECLARE_TRANSFERS()
@@ -25,6 +26,13 @@ public:
         Super::Transfer(transfer);
         transfer.Transfer(m_Assets, "m_Assets");
         transfer.Transfer(m_Dependencies, "m_Dependencies");
+    }
+
+    void GetPreloadAssets(std::vector<int32_t>& instanceIDs) override
+    {
+        instanceIDs.clear();
+        for (const PPtr<Object>& asset : m_Assets)
+            instanceIDs.push_back(asset.GetInstanceID());
     }
 
     std::vector<PPtr<Object>> m_Assets;
