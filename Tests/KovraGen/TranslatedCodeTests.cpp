@@ -236,7 +236,7 @@ namespace
 namespace
 {
     // Generic code exists once per shared form of its arguments; the tables lead from a method-usage
-    // value through the method spec and the generic-method table to that code.
+    // value through the method specialisation and the generic-method table to that code.
     TEST(Registration, GenericMethodTableReachesSharedCode)
     {
         if (!g_Doubles.metadata) g_Startup.callbacks[0]();
@@ -251,19 +251,19 @@ namespace
             EXPECT_LT(index, md.methodUsagesCount);
             return md.methodUsages[index];
         };
-        auto entryOf = [&](uint32_t spec) -> const KovraGenericMethodTableEntry& {
+        auto entryOf = [&](uint32_t specIndex) -> const KovraGenericMethodTableEntry& {
             for (uint32_t i = 0; i < md.genericMethodTableCount; ++i)
-                if (md.genericMethodTable[i].methodSpecIndex == int32_t(spec)) return md.genericMethodTable[i];
-            ADD_FAILURE() << "no generic-method table entry for spec " << spec;
+                if (md.genericMethodTable[i].methodSpecIndex == int32_t(specIndex)) return md.genericMethodTable[i];
+            ADD_FAILURE() << "no generic-method table entry for method specialisation " << specIndex;
             return md.genericMethodTable[0];
         };
 
         uint32_t maxInt = specOf(kovra::ids::kMethod_KovraTests_Util_Max_Int32);
-        const KovraMethodSpec& spec = md.methodSpecs[maxInt];
-        EXPECT_EQ(uint32_t(spec.methodDefinitionIndex), kovra::ids::kMethod_KovraTests_Util_Max - 1);
-        EXPECT_EQ(spec.classInstanceIndex, -1);
-        ASSERT_GE(spec.methodInstanceIndex, 0);
-        const KovraTypeArgumentList* args = md.genericInstances[spec.methodInstanceIndex];
+        const KovraMethodSpec& specialisation = md.methodSpecs[maxInt];
+        EXPECT_EQ(uint32_t(specialisation.methodDefinitionIndex), kovra::ids::kMethod_KovraTests_Util_Max - 1);
+        EXPECT_EQ(specialisation.classInstanceIndex, -1);
+        ASSERT_GE(specialisation.methodInstanceIndex, 0);
+        const KovraTypeArgumentList* args = md.genericInstances[specialisation.methodInstanceIndex];
         ASSERT_EQ(args->count, 1u);
         EXPECT_EQ(args->arguments[0]->ElementType(), 0x08);
 

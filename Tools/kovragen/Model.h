@@ -249,7 +249,7 @@ namespace kovragen
         std::vector<MethodInfo*> codeMethods;  // by method-pointer index
         std::vector<std::string> invokerShapes;
         std::vector<Signature> invokerSignatures;
-        std::vector<GenericCodeInfo> genericCode;  // by method-spec index and generic-method pointer index
+        std::vector<GenericCodeInfo> genericCode;  // by method-specialisation index and generic-method pointer index
         std::map<std::string, TypeInfo*> typesByName;  // full name (with `N and /) -> type
         std::map<const Literal*, int> typeOfUsages;     // typeof(...) arguments of attributes
 

@@ -37,7 +37,7 @@ namespace kovra::metadata
         kTypeBitHasStaticConstructor = 1u << 3, kTypeBitBlittable = 1u << 4,
         kTypeBitPackingShift = 5, kTypeBitPackingMask = 0xFu << 5,
     };
-    // Top bit of a method-usage value: the rest indexes a method spec.
+    // Top bit of a method-usage value: the rest indexes a method specialisation record.
     constexpr uint32_t kMethodUsageGenericBit = 0x80000000u;
 }
 
