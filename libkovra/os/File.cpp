@@ -233,21 +233,25 @@ bool File::Close(FileHandle* handle, uint32_t* error)
     return true;
 }
 
-int File::Read(FileHandle* handle, void* buffer, int count, uint32_t* error)
+namespace
+{
+// A read or write on a handle opened with the given access bit, retried when a signal cuts it short.
+template<class Operation>
+int TransferBytes(FileHandle* handle, uint32_t accessBit, uint32_t* error, Operation operation)
 {
     if (!IsValid(handle))
     {
         Set(error, kErrorInvalidHandle);
         return 0;
     }
-    if ((handle->access & 1) == 0)
+    if ((handle->access & accessBit) == 0)
     {
         Set(error, kErrorAccessDenied);
         return 0;
     }
     ssize_t n;
     do
-        n = read(handle->descriptor, buffer, static_cast<size_t>(count));
+        n = operation();
     while (n < 0 && errno == EINTR);
     if (n < 0)
     {
@@ -257,30 +261,16 @@ int File::Read(FileHandle* handle, void* buffer, int count, uint32_t* error)
     Set(error, kErrorSuccess);
     return static_cast<int>(n);
 }
+}
+
+int File::Read(FileHandle* handle, void* buffer, int count, uint32_t* error)
+{
+    return TransferBytes(handle, 1, error, [&] { return read(handle->descriptor, buffer, static_cast<size_t>(count)); });
+}
 
 int File::Write(FileHandle* handle, const void* bytes, int count, uint32_t* error)
 {
-    if (!IsValid(handle))
-    {
-        Set(error, kErrorInvalidHandle);
-        return 0;
-    }
-    if ((handle->access & 2) == 0)
-    {
-        Set(error, kErrorAccessDenied);
-        return 0;
-    }
-    ssize_t n;
-    do
-        n = write(handle->descriptor, bytes, static_cast<size_t>(count));
-    while (n < 0 && errno == EINTR);
-    if (n < 0)
-    {
-        Set(error, TranslateFileError(errno));
-        return 0;
-    }
-    Set(error, kErrorSuccess);
-    return static_cast<int>(n);
+    return TransferBytes(handle, 2, error, [&] { return write(handle->descriptor, bytes, static_cast<size_t>(count)); });
 }
 
 int64_t File::Seek(FileHandle* handle, int64_t offset, int origin, uint32_t* error)
