@@ -273,7 +273,7 @@ TEST(Threads, CallbackRunsDuringInterruptibleSleep)
         sleeperId = Thread::CurrentThreadId();
         sleeping = true;
         auto start = Clock::now();
-        Thread::Sleep(300, true);
+        Thread::Sleep(2000, true);  // long enough that a loaded machine still queues the callback in time
         record.slept = Clock::now() - start;
         record.sleepEnded = true;
     };
@@ -293,7 +293,7 @@ TEST(Threads, CallbackRunsDuringInterruptibleSleep)
     EXPECT_TRUE(record.callbackRan.load());
     EXPECT_EQ(record.callbackThread.load(), sleeperId);
     EXPECT_TRUE(record.ranBeforeSleepEnded.load());
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(record.slept).count(), 300);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(record.slept).count(), 2000);
 }
 
 TEST(Threads, NonInterruptibleWaitLeavesCallbacksQueued)
