@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Builds the player and runs it (headless) on the sample data. Extra arguments go to the player.
+# Builds the player and the content tool, writes the sample bundle when it is missing, and runs
+# the player (headless) on it. Extra arguments go to the player.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 build="$root/build/release"
+sample="$root/build/sample"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target palvo-player
-exec "$build/Classes/palvo-player" --data "$root/build/sample/Data" "$@"
+cmake --build "$build" -j "$(nproc)" --target palvo-player palvo-content
+if [ ! -f "$sample/Data/globalgamemanagers" ] && [ ! -f "$sample/Data/data.palvo3d" ]; then
+  "$build/Tools/palvo-content/palvo-content" build --out "$sample"
+fi
+exec "$build/Classes/palvo-player" --data "$sample/Data" "$@"

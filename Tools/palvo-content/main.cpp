@@ -18,6 +18,10 @@ struct CommandRow
 };
 
 const CommandRow kCommands[] = {
+    {"build", RunBuildCommand,
+     "build --out DIR [--pack] [--without CLASS]...\n"
+     "                        write the sample bundle into DIR/Data (--pack: as \"data.palvo3d\";\n"
+     "                        --without, for tests: leave out the objects of a class)"},
     {"pack", RunPackCommand, "pack DIR --out FILE   write a folder into a \"PalvoFS\" archive"},
     {"dump", RunDumpCommand, "dump FILE             print a serialized file as text"},
 };
