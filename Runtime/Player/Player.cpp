@@ -28,6 +28,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/GlobalManagerLoading.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -366,6 +367,9 @@ bool PlayerSendQuit(bool forceQuit)
     // A scene handling the message may clear the flag to refuse the quit.
     if (!forceQuit && input != nullptr && !input->GetQuitRequested())
         return false;
+    // Loads still in flight finish before the managers they read into go away.
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->WaitForPendingWork();
     if (IAudio* audio = GetIAudio())
         audio->StopVideoTextures();
     for (int slot : {kNetworkManager, kMasterServerInterface})
@@ -461,7 +465,11 @@ bool PlayerCleanup(bool forceQuit)
     PALVO_CALL_APPLICATION_HOOK(synchronizeUserDefaults);
     CleanupEngine();
     PALVO_CALL_APPLICATION_HOOK(releaseEngineSideObjects);
+    // The loading thread ends before the persistent manager it reads through goes away.
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->Stop();
     DestroyPersistentManager();
+    DestroyPreloadManager();
     // Readers of the persistent manager close their files through the read manager as it goes.
     CleanupAsyncReadManager();
     PALVO_CALL_APPLICATION_HOOK(releaseHardwareReport);
