@@ -28,6 +28,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Preload/LoadSceneOperation.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/GlobalManagerLoading.h"
@@ -278,11 +279,19 @@ void PlayerLoadFirstScene()
     RuntimeSceneManager* scenes = GetRuntimeSceneManager();
     if (scenes == nullptr)
         return;
-    scenes->CreateInitialScene();
     scenes->GetScenesToUnload().clear();
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime(IsPlayMode());
-    // The first scene of the build settings is loaded here once scenes can be loaded.
+    // Without the data (graphics started alone) there is no scene to load: an empty one stands in.
+    BuildSettings* build = GetBuildSettingsPtr();
+    if (GetPersistentManagerPtr() == nullptr || build == nullptr)
+    {
+        scenes->CreateInitialScene();
+        return;
+    }
+    static const uint8_t kNoIdentifier[16] = {};
+    const std::string scenePath = build->scenes.empty() ? std::string() : build->scenes[0];
+    scenes->LoadSceneSynchronously(scenePath, "level0", "sharedassets0.assets", kNoIdentifier, 0, LoadSceneOperation::kLoadFirstScene);
 }
 
 void SetPlayerPause(int state, bool sendCallbacks)

@@ -2,7 +2,14 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Core/InitCleanup.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Preload/LoadSceneOperation.h"
+#include "Runtime/Serialize/MemoryStreams.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -44,7 +51,120 @@ RuntimeScene* RuntimeSceneManager::GetActiveScene() const
 {
     if (m_ActiveScene != nullptr)
         return m_ActiveScene;
+    if (!m_ActivatingScenes.empty())
+        return m_ActivatingScenes.back();
     return m_Scenes.empty() ? nullptr : m_Scenes.back();
+}
+
+LoadSceneOperation* RuntimeSceneManager::CreateAndLoadScene(const std::string& scenePath, const std::string& levelPath,
+                                                            const std::string& sharedAssetsPath, const uint8_t identifier[16],
+                                                            int32_t buildIndex, int32_t loadMode, bool mustCompleteNextFrame,
+                                                            RuntimeScene** outScene)
+{
+    LockObjectRegistry();
+    const int32_t handle = Object::NextRuntimeInstanceIDNoLock();
+    UnlockObjectRegistry();
+    RuntimeScene* scene = new RuntimeScene(handle, scenePath, sharedAssetsPath, identifier, buildIndex);
+    m_Scenes.push_back(scene);
+    LoadSceneOperation* operation = new LoadSceneOperation(scene, levelPath, loadMode, mustCompleteNextFrame);
+    scene->SetLoadingState(1);
+    GetPreloadManager().AddToQueue(operation);
+    // Unused-asset collection after single loads is not part of this engine build yet.
+    if (outScene != nullptr)
+        *outScene = scene;
+    return operation;
+}
+
+RuntimeScene* RuntimeSceneManager::LoadSceneSynchronously(const std::string& scenePath, const std::string& levelPath,
+                                                          const std::string& sharedAssetsPath, const uint8_t identifier[16],
+                                                          int32_t buildIndex, int32_t loadMode)
+{
+    RuntimeScene* scene = nullptr;
+    LoadSceneOperation* operation =
+        CreateAndLoadScene(scenePath, levelPath, sharedAssetsPath, identifier, buildIndex, loadMode, true, &scene);
+    GetPreloadManager().WaitForAllOperations();
+    operation->Release();
+    return scene;
+}
+
+void RuntimeSceneManager::PopActivatingScene()
+{
+    if (m_ActivatingScenes.empty())
+        return;
+    RuntimeScene* scene = m_ActivatingScenes.back();
+    m_ActivatingScenes.pop_back();
+    scene->SetLoadingState(2);
+    if (m_ActiveScene == nullptr)
+        m_ActiveScene = scene;
+}
+
+void RuntimeSceneManager::UnloadScenesExcept(RuntimeScene* keep)
+{
+    std::vector<RuntimeScene*> kept;
+    for (RuntimeScene* scene : m_Scenes)
+    {
+        if (scene == keep || scene->GetLoadingState() == 1)
+        {
+            kept.push_back(scene);
+            continue;
+        }
+        // Collect the roots first: destroying one unlinks it from the list being walked.
+        std::vector<int32_t> roots;
+        const SceneRootNode& sentinel = scene->GetRootListSentinel();
+        for (SceneRootNode* node = sentinel.next; node != nullptr && node != &sentinel; node = node->next)
+        {
+            if (Palvo::GameObject* go = node->owner->GetGameObjectPtr())
+                roots.push_back(go->GetInstanceID());
+        }
+        for (int32_t id : roots)
+        {
+            Object* object = ResolveInstanceID(id);
+            if (object != nullptr && (object->GetHideFlags() & kHideFlagsDontSave) == 0)
+                DestroyObjectImmediate(object);
+        }
+        scene->DestroyLevelManagers();
+        scene->DetachAllRoots();
+        if (m_ActiveScene == scene)
+            m_ActiveScene = nullptr;
+        delete scene;
+    }
+    m_Scenes.swap(kept);
+}
+
+bool RuntimeSceneManager::DontDestroyOnLoad(Object& object)
+{
+    Palvo::GameObject* go = nullptr;
+    if (object.IsDerivedFromClassID(Palvo::GameObject::kClassID))
+        go = static_cast<Palvo::GameObject*>(&object);
+    else if (object.IsDerivedFromClassID(Palvo::Component::kClassID))
+        go = static_cast<Palvo::Component&>(object).GetGameObjectPtr();
+    Transform* transform = go != nullptr ? GetTransformOf(*go) : nullptr;
+    if (go == nullptr || (transform != nullptr && transform->GetParent() != nullptr))
+    {
+        WarningString("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.");
+        return false;
+    }
+    m_DontDestroyOnLoad.push_back(go->GetInstanceID());
+    if (transform != nullptr)
+        RuntimeScene::RemoveRoot(*transform);
+    return true;
+}
+
+void RuntimeSceneManager::CollectDontDestroyOnLoadObjects(std::set<int32_t>& out)
+{
+    out.clear();
+    for (size_t i = 0; i < m_DontDestroyOnLoad.size();)
+    {
+        Object* object = ResolveInstanceID(m_DontDestroyOnLoad[i]);
+        if (object == nullptr)
+        {
+            m_DontDestroyOnLoad[i] = m_DontDestroyOnLoad.back();
+            m_DontDestroyOnLoad.pop_back();
+            continue;
+        }
+        CollectReferencedObjects(*object, out);
+        ++i;
+    }
 }
 
 void RuntimeSceneManager::ClearScenes()
@@ -53,6 +173,7 @@ void RuntimeSceneManager::ClearScenes()
         delete scene;
     m_Scenes.clear();
     m_ScenesToUnload.clear();
+    m_ActivatingScenes.clear();
     m_ActiveScene = nullptr;
 }
 
