@@ -1,5 +1,8 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -7,6 +10,8 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Preload/LoadSceneOperation.h"
 #include "Runtime/Serialize/MemoryStreams.h"
 #include "Runtime/Transform/Transform.h"
@@ -85,6 +90,149 @@ RuntimeScene* RuntimeSceneManager::LoadSceneSynchronously(const std::string& sce
     GetPreloadManager().WaitForAllOperations();
     operation->Release();
     return scene;
+}
+
+bool RuntimeSceneManager::SetActiveScene(RuntimeScene* scene)
+{
+    if (scene == nullptr || scene->GetLoadingState() != 2 || scene == m_ActiveScene)
+        return false;
+    if (std::find(m_Scenes.begin(), m_Scenes.end(), scene) == m_Scenes.end())
+        return false;
+    RuntimeScene* previous = m_ActiveScene;
+    m_ActiveScene = scene;
+    scene->MakeLevelManagersCurrent();
+    for (int i = 0; i < m_ActiveSceneChanged.count; ++i)
+        m_ActiveSceneChanged.functions[i](previous, scene);
+    return true;
+}
+
+RuntimeScene* RuntimeSceneManager::GetSceneByHandle(int32_t handle) const
+{
+    for (RuntimeScene* scene : m_Scenes)
+    {
+        if (scene->GetHandle() == handle)
+            return scene;
+    }
+    return nullptr;
+}
+
+RuntimeScene* RuntimeSceneManager::CreateScene()
+{
+    static const uint8_t kNoIdentifier[16] = {};
+    LockObjectRegistry();
+    const int32_t handle = Object::NextRuntimeInstanceIDNoLock();
+    UnlockObjectRegistry();
+    RuntimeScene* scene = new RuntimeScene(handle, std::string(), std::string(), kNoIdentifier, -1);
+    scene->CollectLevelManagers();
+    scene->SetLoadingState(2);
+    m_Scenes.push_back(scene);
+    SetActiveScene(scene);
+    return scene;
+}
+
+bool RuntimeSceneManager::UnloadScene(RuntimeScene* scene)
+{
+    auto position = std::find(m_Scenes.begin(), m_Scenes.end(), scene);
+    if (position == m_Scenes.end() || scene->GetLoadingState() == 1)
+        return false;
+    if (scene->GetLoadingState() == 2)
+    {
+        RuntimeScene* otherLoaded = nullptr;
+        for (RuntimeScene* other : m_Scenes)
+        {
+            if (other != scene && other->GetLoadingState() == 2)
+            {
+                otherLoaded = other;
+                break;
+            }
+        }
+        if (otherLoaded == nullptr)
+        {
+            char text[512];
+            std::snprintf(text, sizeof(text),
+                          "Unloading the last scene %s(index: %d), is not supported. Please use SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another scene.",
+                          scene->GetPath().c_str(), scene->GetBuildIndex());
+            WarningString(text);
+            return false;
+        }
+        if (scene == m_ActiveScene)
+            SetActiveScene(otherLoaded);
+        std::vector<int32_t> roots;
+        const SceneRootNode& sentinel = scene->GetRootListSentinel();
+        for (SceneRootNode* node = sentinel.next; node != nullptr && node != &sentinel; node = node->next)
+        {
+            if (Palvo::GameObject* go = node->owner->GetGameObjectPtr())
+                roots.push_back(go->GetInstanceID());
+        }
+        for (int32_t id : roots)
+        {
+            if (Object* object = ResolveInstanceID(id))
+                DestroyObjectImmediate(object);
+        }
+        for (int i = 0; i < m_SceneUnloaded.count; ++i)
+            m_SceneUnloaded.functions[i](scene->GetHandle());
+        scene->DestroyLevelManagers();
+        scene->DetachAllRoots();
+        scene->SetLoadingState(0);
+    }
+    m_Scenes.erase(std::find(m_Scenes.begin(), m_Scenes.end(), scene));
+    if (m_ActiveScene == scene)
+        m_ActiveScene = nullptr;
+    delete scene;
+    return true;
+}
+
+bool RuntimeSceneManager::ResolveScenePath(const std::string& nameOrPath, int32_t index, std::string& scenePath, std::string& levelPath,
+                                           std::string& sharedAssetsPath, int32_t& buildIndex) const
+{
+    scenePath.clear();
+    levelPath.clear();
+    sharedAssetsPath.clear();
+    buildIndex = -1;
+    // Scenes held by asset bundles are not part of this engine build yet.
+    const BuildSettings* build = GetBuildSettingsPtr();
+    if (build != nullptr)
+    {
+        const int count = static_cast<int>(build->scenes.size());
+        int found = -1;
+        if (index == -1)
+        {
+            for (int i = 0; i < count && found < 0; ++i)
+            {
+                const std::string& path = build->scenes[i];
+                if (path == nameOrPath || GetLastPathComponent(RemoveFileExtension(path)) == nameOrPath)
+                    found = i;
+            }
+        }
+        else if (index >= 0 && index < count)
+        {
+            found = index;
+        }
+        if (found >= 0)
+        {
+            scenePath = build->scenes[found];
+            levelPath = build->GetLevelName(found);
+            buildIndex = found;
+        }
+    }
+    if (!levelPath.empty())
+    {
+        char shared[64];
+        std::snprintf(shared, sizeof(shared), "sharedassets%d.assets", buildIndex);
+        sharedAssetsPath = shared;
+        return true;
+    }
+    char text[1024];
+    std::snprintf(text, sizeof(text),
+                  "Scene '%s' (%d) couldn't be loaded because it has not been added to the build settings or the AssetBundle has not been loaded.\nTo add a scene to the build settings use the menu File->Build Settings...",
+                  nameOrPath.c_str(), index);
+    ErrorString(text);
+    return false;
+}
+
+void LogSceneCallbackRegistrationFailed()
+{
+    ErrorString("Callback registration failed. Increase kMaxCallback.");
 }
 
 void RuntimeSceneManager::PopActivatingScene()

@@ -9,6 +9,17 @@
 
 class Object;
 
+// A fixed-size list of callbacks the scene manager runs on scene events.
+template<class Function>
+struct SceneCallbackList
+{
+    static constexpr int kMaxCallbacks = 64;
+    Function functions[kMaxCallbacks] = {};
+    int count = 0;
+};
+typedef void (*SceneUnloadedCallback)(int32_t sceneHandle);
+typedef void (*ActiveSceneChangedCallback)(RuntimeScene* previous, RuntimeScene* next);
+
 // Keeps the scenes in the order they were added; the last one is the most recently started.
 class RuntimeSceneManager
 {
@@ -17,7 +28,18 @@ public:
 
     RuntimeScene* CreateInitialScene();
     RuntimeScene* GetActiveScene() const;
-    void SetActiveScene(RuntimeScene* scene) { m_ActiveScene = scene; }
+    // Only a loaded scene that is not already active: installs its level managers; true when it
+    // became active.
+    bool SetActiveScene(RuntimeScene* scene);
+    RuntimeScene* GetSceneByHandle(int32_t handle) const;
+    // An empty loaded scene with default level managers, made active.
+    RuntimeScene* CreateScene();
+    // Refuses scenes still loading and the last loaded scene.
+    bool UnloadScene(RuntimeScene* scene);
+    // Fills the level, scene and shared-assets paths of a scene given by name (index -1) or build
+    // index; false, with a message, when the build settings do not hold it.
+    bool ResolveScenePath(const std::string& nameOrPath, int32_t index, std::string& scenePath, std::string& levelPath,
+                          std::string& sharedAssetsPath, int32_t& buildIndex) const;
     int GetSceneCount() const { return static_cast<int>(m_Scenes.size()); }
     RuntimeScene* GetSceneAt(int index) const { return m_Scenes[index]; }
     void ClearScenes();
@@ -40,6 +62,11 @@ public:
     // those scenes; objects hidden with the don't-save flag survive.
     void UnloadScenesExcept(RuntimeScene* keep);
 
+    template<class Function>
+    static bool RegisterCallback(SceneCallbackList<Function>& list, Function function);
+    SceneCallbackList<SceneUnloadedCallback>& GetSceneUnloadedCallbacks() { return m_SceneUnloaded; }
+    SceneCallbackList<ActiveSceneChangedCallback>& GetActiveSceneChangedCallbacks() { return m_ActiveSceneChanged; }
+
     bool DontDestroyOnLoad(Object& object);
     void CollectDontDestroyOnLoadObjects(std::set<int32_t>& out);
 
@@ -49,7 +76,23 @@ private:
     RuntimeScene* m_ActiveScene = nullptr;
     std::vector<RuntimeScene*> m_ActivatingScenes;
     std::vector<int32_t> m_DontDestroyOnLoad;
+    SceneCallbackList<SceneUnloadedCallback> m_SceneUnloaded;
+    SceneCallbackList<ActiveSceneChangedCallback> m_ActiveSceneChanged;
 };
+
+void LogSceneCallbackRegistrationFailed();
+
+template<class Function>
+bool RuntimeSceneManager::RegisterCallback(SceneCallbackList<Function>& list, Function function)
+{
+    if (list.count >= SceneCallbackList<Function>::kMaxCallbacks)
+    {
+        LogSceneCallbackRegistrationFailed();
+        return false;
+    }
+    list.functions[list.count++] = function;
+    return true;
+}
 
 // The process-wide scene manager: exists from engine static start to static clean-up.
 RuntimeSceneManager* GetRuntimeSceneManager();

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <fstream>
 
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Preload/LoadSceneOperation.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -160,5 +164,141 @@ TEST_F(SceneLoadingTest, DamagedLevelFileLogsItsErrorAndStillFinishes)
     for (const LoggedLine& line : LoggedLines())
         logged = logged || line.message.find("level7") != std::string::npos;
     EXPECT_TRUE(logged);
+    operation->Release();
+}
+
+namespace
+{
+std::vector<int32_t> s_UnloadedHandles;
+void RecordUnloaded(int32_t handle)
+{
+    s_UnloadedHandles.push_back(handle);
+}
+int s_CallbackRuns;
+void CountActiveChange(RuntimeScene*, RuntimeScene*)
+{
+    ++s_CallbackRuns;
+}
+
+bool Logged(const std::string& text)
+{
+    for (const LoggedLine& line : LoggedLines())
+    {
+        if (line.message.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+}
+
+TEST_F(SceneLoadingTest, UnloadingTheActiveSceneActivatesAnotherAndTheLastIsRefused)
+{
+    s_UnloadedHandles.clear();
+    RuntimeSceneManager::RegisterCallback(scenes().GetSceneUnloadedCallbacks(), &RecordUnloaded);
+    RuntimeScene* first = scenes().CreateScene();
+    RuntimeScene* second = scenes().CreateScene();
+    EXPECT_EQ(scenes().GetActiveScene(), second);
+    EXPECT_FALSE(scenes().SetActiveScene(second)) << "already active";
+    EXPECT_EQ(scenes().GetSceneByHandle(first->GetHandle()), first);
+
+    RuntimeScene* loading = nullptr;
+    LoadSceneOperation* operation = Load("level1", "", LoadSceneOperation::kLoadAdditive, &loading);
+    EXPECT_FALSE(scenes().UnloadScene(loading)) << "still loading";
+    EXPECT_FALSE(scenes().SetActiveScene(loading));
+
+    const int32_t secondHandle = second->GetHandle();
+    EXPECT_TRUE(scenes().UnloadScene(second));
+    EXPECT_EQ(scenes().GetActiveScene(), first);
+    EXPECT_EQ(scenes().GetSceneByHandle(secondHandle), nullptr);
+    EXPECT_EQ(s_UnloadedHandles, std::vector<int32_t>{secondHandle});
+
+    LoggedLines().clear();
+    EXPECT_FALSE(scenes().UnloadScene(first));
+    EXPECT_TRUE(Logged("Unloading the last scene (index: -1), is not supported."));
+    EXPECT_EQ(scenes().GetActiveScene(), first);
+    GetPreloadManager().WaitForAllOperations();
+    operation->Release();
+}
+
+TEST_F(SceneLoadingTest, CallbackListsHoldSixtyFourFunctions)
+{
+    s_CallbackRuns = 0;
+    SceneCallbackList<ActiveSceneChangedCallback>& list = scenes().GetActiveSceneChangedCallbacks();
+    for (int i = 0; i < 64; ++i)
+        EXPECT_TRUE(RuntimeSceneManager::RegisterCallback(list, &CountActiveChange));
+    EXPECT_FALSE(RuntimeSceneManager::RegisterCallback(list, &CountActiveChange));
+    EXPECT_TRUE(Logged("Callback registration failed. Increase kMaxCallback."));
+    scenes().CreateScene();
+    EXPECT_EQ(s_CallbackRuns, 64);
+}
+
+TEST_F(SceneLoadingTest, ScenesResolveThroughTheBuildSettings)
+{
+    BuildSettings* build = NewObjectWithInstanceID<BuildSettings>(kMemBaseObject);
+    build->scenes = {"Assets/Menu.unity", "Assets/A.unity", "Assets/B.unity", "Assets/Forest.unity"};
+    build->OnAfterLoad(0);
+    SetManagerByIndex(kBuildSettings, build);
+    std::string scenePath, levelPath, sharedPath;
+    int32_t index = 0;
+    ASSERT_TRUE(scenes().ResolveScenePath("", 3, scenePath, levelPath, sharedPath, index));
+    EXPECT_EQ(scenePath, "Assets/Forest.unity");
+    EXPECT_EQ(levelPath, "level3");
+    EXPECT_EQ(sharedPath, "sharedassets3.assets");
+    EXPECT_EQ(index, 3);
+    ASSERT_TRUE(scenes().ResolveScenePath("A", -1, scenePath, levelPath, sharedPath, index));
+    EXPECT_EQ(levelPath, "level1");
+    EXPECT_EQ(index, 1);
+
+    const struct
+    {
+        const char* name;
+        int32_t index;
+    } refused[] = {{"", 4}, {"Nowhere", -1}};
+    for (const auto& row : refused)
+    {
+        LoggedLines().clear();
+        EXPECT_FALSE(scenes().ResolveScenePath(row.name, row.index, scenePath, levelPath, sharedPath, index));
+        EXPECT_TRUE(levelPath.empty());
+        EXPECT_EQ(index, -1);
+        EXPECT_TRUE(Logged("couldn't be loaded because it has not been added to the build settings")) << row.name;
+    }
+    SetManagerByIndex(kBuildSettings, nullptr);
+}
+
+TEST_F(SceneLoadingTest, DontDestroyOnLoadHierarchiesSurviveASingleLoad)
+{
+    RuntimeScene* first = scenes().LoadSceneSynchronously("Assets/level0.unity", "level0", "sharedassets0.assets", kNoIdentifier, 0,
+                                                          LoadSceneOperation::kLoadFirstScene);
+    ASSERT_NE(first, nullptr);
+    Palvo::GameObject* kept = CreateGameObject("kept", "Transform", nullptr);
+    Palvo::GameObject* child = CreateGameObject("child", "Transform", nullptr);
+    Palvo::GameObject* doomed = CreateGameObject("doomed", "Transform", nullptr);
+    Palvo::GameObject* dropped = CreateGameObject("dropped", "Transform", nullptr);
+    ASSERT_TRUE(kept && child && doomed && dropped);
+    GetTransformOf(*child)->SetParent(GetTransformOf(*kept));
+    const int32_t keptID = kept->GetInstanceID(), childID = child->GetInstanceID();
+    const int32_t doomedID = doomed->GetInstanceID(), droppedID = dropped->GetInstanceID();
+
+    LoggedLines().clear();
+    EXPECT_FALSE(scenes().DontDestroyOnLoad(*GetTransformOf(*child)));
+    EXPECT_TRUE(Logged("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects."));
+    EXPECT_TRUE(scenes().DontDestroyOnLoad(*GetTransformOf(*kept))) << "a component names its game object";
+    EXPECT_TRUE(scenes().DontDestroyOnLoad(*dropped));
+    DestroyObjectImmediate(dropped);
+    std::set<int32_t> survivors;
+    scenes().CollectDontDestroyOnLoadObjects(survivors);
+    EXPECT_EQ(survivors.count(keptID), 1u);
+    EXPECT_EQ(survivors.count(childID), 1u) << "owned objects come along";
+    EXPECT_EQ(survivors.count(droppedID), 0u);
+
+    RuntimeScene* single = nullptr;
+    LoadSceneOperation* operation = Load("level1", "", LoadSceneOperation::kLoadSingle, &single);
+    RunFramesUntilDone(operation);
+    ASSERT_TRUE(operation->IsDone());
+    EXPECT_NE(Object::IDToPointer(keptID), nullptr);
+    EXPECT_NE(Object::IDToPointer(childID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(doomedID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(keptID)->GetHideFlags() & kHideFlagsDontSave, 0) << "the marking is taken off again";
+    EXPECT_EQ(scenes().GetActiveScene(), single);
     operation->Release();
 }
