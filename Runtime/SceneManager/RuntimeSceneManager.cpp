@@ -13,6 +13,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Preload/LoadSceneOperation.h"
+#include "Runtime/Preload/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Serialize/MemoryStreams.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -74,7 +75,8 @@ LoadSceneOperation* RuntimeSceneManager::CreateAndLoadScene(const std::string& s
     LoadSceneOperation* operation = new LoadSceneOperation(scene, levelPath, loadMode, mustCompleteNextFrame);
     scene->SetLoadingState(1);
     GetPreloadManager().AddToQueue(operation);
-    // Unused-asset collection after single loads is not part of this engine build yet.
+    if (loadMode == LoadSceneOperation::kLoadSingle || loadMode == LoadSceneOperation::kLoadAssetsOnly)
+        StartUnloadUnusedAssets(true)->Release();
     if (outScene != nullptr)
         *outScene = scene;
     return operation;

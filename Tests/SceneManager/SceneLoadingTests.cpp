@@ -9,6 +9,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Preload/LoadSceneOperation.h"
 #include "Runtime/Preload/PreloadManager.h"
+#include "Runtime/Preload/UnloadUnusedAssetsOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Tests/Serialize/PersistentManagerTestSupport.h"
 
@@ -301,4 +302,24 @@ TEST_F(SceneLoadingTest, DontDestroyOnLoadHierarchiesSurviveASingleLoad)
     EXPECT_EQ(Object::IDToPointer(keptID)->GetHideFlags() & kHideFlagsDontSave, 0) << "the marking is taken off again";
     EXPECT_EQ(scenes().GetActiveScene(), single);
     operation->Release();
+}
+
+TEST_F(SceneLoadingTest, SingleLoadsQueueAnUnusedAssetCollectionBehindThem)
+{
+    RuntimeScene* single = nullptr;
+    LoadSceneOperation* operation = Load("level0", "sharedassets0.assets", LoadSceneOperation::kLoadSingle, &single);
+    EXPECT_EQ(operation->GetRetainCount(), 2) << "the caller and the queue";
+    EXPECT_TRUE(GetPreloadManager().IsLoadingOrQueued());
+    RunFramesUntilDone(operation);
+    ASSERT_TRUE(operation->IsDone());
+    GetPreloadManager().WaitForAllOperations();
+    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+    EXPECT_EQ(single->GetLoadingState(), 2);
+    operation->Release();
+
+    UnloadUnusedAssetsOperation* unload = StartUnloadUnusedAssets(true);
+    GetPreloadManager().WaitForAllOperations();
+    EXPECT_TRUE(unload->IsDone());
+    EXPECT_FLOAT_EQ(unload->GetProgress(), 1.0f);
+    unload->Release();
 }
