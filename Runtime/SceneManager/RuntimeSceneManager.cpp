@@ -184,6 +184,54 @@ bool RuntimeSceneManager::UnloadScene(RuntimeScene* scene)
     return true;
 }
 
+void RuntimeSceneManager::UnloadAllScenes()
+{
+    for (RuntimeScene* scene : m_Scenes)
+    {
+        if (scene->GetLoadingState() != 2)
+            continue;
+        for (int i = 0; i < m_SceneUnloaded.count; ++i)
+            m_SceneUnloaded.functions[i](scene->GetHandle());
+    }
+    std::vector<RuntimeScene*> loading;
+    for (RuntimeScene* scene : m_Scenes)
+    {
+        if (scene->GetLoadingState() == 1)
+        {
+            loading.push_back(scene);
+            continue;
+        }
+        if (scene->GetLoadingState() == 2)
+        {
+            scene->DestroyLevelManagers();
+            scene->DetachAllRoots();
+        }
+        delete scene;
+    }
+    m_Scenes.swap(loading);
+    m_ActiveScene = nullptr;
+}
+
+void RuntimeSceneManager::MergeScenes(RuntimeScene* source, RuntimeScene* destination)
+{
+    if (source == nullptr || destination == nullptr || source == destination)
+        return;
+    // A scene adds roots at the front of its list: rebuild the destination's list back to front so
+    // that the source's roots follow its own, in their order.
+    std::vector<Transform*> order;
+    for (RuntimeScene* scene : {destination, source})
+    {
+        const SceneRootNode& sentinel = scene->GetRootListSentinel();
+        for (SceneRootNode* node = sentinel.next; node != nullptr && node != &sentinel; node = node->next)
+            order.push_back(node->owner);
+    }
+    for (Transform* root : order)
+        RuntimeScene::RemoveRoot(*root);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        destination->AddRoot(**it);
+    UnloadScene(source);
+}
+
 bool RuntimeSceneManager::ResolveScenePath(const std::string& nameOrPath, int32_t index, std::string& scenePath, std::string& levelPath,
                                            std::string& sharedAssetsPath, int32_t& buildIndex) const
 {

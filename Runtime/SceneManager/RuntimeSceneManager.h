@@ -36,6 +36,10 @@ public:
     RuntimeScene* CreateScene();
     // Refuses scenes still loading and the last loaded scene.
     bool UnloadScene(RuntimeScene* scene);
+    // Unloads every loaded scene; scenes still loading stay. No scene is active afterwards.
+    void UnloadAllScenes();
+    // Moves the source's roots to the end of the destination's root list, then unloads the source.
+    void MergeScenes(RuntimeScene* source, RuntimeScene* destination);
     // Fills the level, scene and shared-assets paths of a scene given by name (index -1) or build
     // index; false, with a message, when the build settings do not hold it.
     bool ResolveScenePath(const std::string& nameOrPath, int32_t index, std::string& scenePath, std::string& levelPath,

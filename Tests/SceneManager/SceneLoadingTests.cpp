@@ -323,3 +323,54 @@ TEST_F(SceneLoadingTest, SingleLoadsQueueAnUnusedAssetCollectionBehindThem)
     EXPECT_FLOAT_EQ(unload->GetProgress(), 1.0f);
     unload->Release();
 }
+
+namespace
+{
+std::vector<std::string> RootNames(const RuntimeScene& scene)
+{
+    std::vector<std::string> names;
+    const SceneRootNode& sentinel = scene.GetRootListSentinel();
+    for (SceneRootNode* node = sentinel.next; node != &sentinel; node = node->next)
+        names.push_back(node->owner->GetGameObject().GetName());
+    return names;
+}
+}
+
+TEST_F(SceneLoadingTest, MergingMovesRootsBehindTheDestinationsAndUnloadsTheSource)
+{
+    RuntimeScene* destination = scenes().CreateScene();
+    Palvo::GameObject* d = CreateGameObject("d", "Transform", nullptr);
+    RuntimeScene* source = scenes().CreateScene();
+    Palvo::GameObject* s1 = CreateGameObject("s1", "Transform", nullptr);
+    Palvo::GameObject* s2 = CreateGameObject("s2", "Transform", nullptr);
+    ASSERT_TRUE(d && s1 && s2);
+    ASSERT_EQ(RootNames(*destination), std::vector<std::string>{"d"});
+    const std::vector<std::string> sourceRoots = RootNames(*source);
+    ASSERT_EQ(sourceRoots.size(), 2u);
+
+    scenes().MergeScenes(source, destination);
+    std::vector<std::string> expected{"d"};
+    expected.insert(expected.end(), sourceRoots.begin(), sourceRoots.end());
+    EXPECT_EQ(RootNames(*destination), expected);
+    EXPECT_EQ(GetTransformOf(*s1)->GetScene(), destination);
+    EXPECT_EQ(scenes().GetSceneCount(), 1);
+    EXPECT_EQ(scenes().GetActiveScene(), destination);
+    EXPECT_NE(Object::IDToPointer(s2->GetInstanceID()), nullptr) << "moved roots are not destroyed";
+}
+
+TEST_F(SceneLoadingTest, UnloadingAllScenesKeepsTheScenesStillLoading)
+{
+    s_UnloadedHandles.clear();
+    RuntimeSceneManager::RegisterCallback(scenes().GetSceneUnloadedCallbacks(), &RecordUnloaded);
+    RuntimeScene* loaded = scenes().CreateScene();
+    const int32_t loadedHandle = loaded->GetHandle();
+    RuntimeScene* loading = nullptr;
+    LoadSceneOperation* operation = Load("level1", "", LoadSceneOperation::kLoadAdditive, &loading);
+    scenes().UnloadAllScenes();
+    EXPECT_EQ(s_UnloadedHandles, std::vector<int32_t>{loadedHandle});
+    ASSERT_EQ(scenes().GetSceneCount(), 1);
+    EXPECT_EQ(scenes().GetSceneAt(0), loading);
+    RunFramesUntilDone(operation);
+    EXPECT_EQ(scenes().GetActiveScene(), loading) << "the finished load becomes active";
+    operation->Release();
+}
