@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Preload/LoadSceneOperation.h"
@@ -373,4 +374,27 @@ TEST_F(SceneLoadingTest, UnloadingAllScenesKeepsTheScenesStillLoading)
     RunFramesUntilDone(operation);
     EXPECT_EQ(scenes().GetActiveScene(), loading) << "the finished load becomes active";
     operation->Release();
+}
+
+namespace
+{
+RuntimeScene* s_ActiveDuringAwake;
+int s_AwakeMode = -1;
+void RecordActiveDuringAwake(RuntimeScene*, AwakeFromLoadQueue*, int mode)
+{
+    s_ActiveDuringAwake = GetRuntimeSceneManager()->GetActiveScene();
+    s_AwakeMode = mode;
+}
+}
+
+TEST_F(SceneLoadingTest, TheSceneBeingActivatedIsActiveWhileItWakes)
+{
+    s_ActiveDuringAwake = nullptr;
+    GetGlobalCallbacks().beforeSceneAwake.Register(&RecordActiveDuringAwake);
+    RuntimeScene* first = scenes().LoadSceneSynchronously("Assets/level0.unity", "level0", "sharedassets0.assets", kNoIdentifier, 0,
+                                                          LoadSceneOperation::kLoadFirstScene);
+    GetGlobalCallbacks().beforeSceneAwake.Unregister(&RecordActiveDuringAwake);
+    EXPECT_EQ(s_ActiveDuringAwake, first);
+    EXPECT_EQ(s_AwakeMode, LoadSceneOperation::kLoadFirstScene);
+    EXPECT_EQ(scenes().GetActiveScene(), first);
 }
