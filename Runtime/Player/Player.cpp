@@ -28,6 +28,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Preload/LoadSceneOperation.h"
+#include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/GlobalManagerLoading.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -277,11 +279,19 @@ void PlayerLoadFirstScene()
     RuntimeSceneManager* scenes = GetRuntimeSceneManager();
     if (scenes == nullptr)
         return;
-    scenes->CreateInitialScene();
     scenes->GetScenesToUnload().clear();
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime(IsPlayMode());
-    // The first scene of the build settings is loaded here once scenes can be loaded.
+    // Without the data (graphics started alone) there is no scene to load: an empty one stands in.
+    BuildSettings* build = GetBuildSettingsPtr();
+    if (GetPersistentManagerPtr() == nullptr || build == nullptr)
+    {
+        scenes->CreateInitialScene();
+        return;
+    }
+    static const uint8_t kNoIdentifier[16] = {};
+    const std::string scenePath = build->scenes.empty() ? std::string() : build->scenes[0];
+    scenes->LoadSceneSynchronously(scenePath, "level0", "sharedassets0.assets", kNoIdentifier, 0, LoadSceneOperation::kLoadFirstScene);
 }
 
 void SetPlayerPause(int state, bool sendCallbacks)
@@ -366,6 +376,9 @@ bool PlayerSendQuit(bool forceQuit)
     // A scene handling the message may clear the flag to refuse the quit.
     if (!forceQuit && input != nullptr && !input->GetQuitRequested())
         return false;
+    // Loads still in flight finish before the managers they read into go away.
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->WaitForPendingWork();
     if (IAudio* audio = GetIAudio())
         audio->StopVideoTextures();
     for (int slot : {kNetworkManager, kMasterServerInterface})
@@ -461,7 +474,11 @@ bool PlayerCleanup(bool forceQuit)
     PALVO_CALL_APPLICATION_HOOK(synchronizeUserDefaults);
     CleanupEngine();
     PALVO_CALL_APPLICATION_HOOK(releaseEngineSideObjects);
+    // The loading thread ends before the persistent manager it reads through goes away.
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->Stop();
     DestroyPersistentManager();
+    DestroyPreloadManager();
     // Readers of the persistent manager close their files through the read manager as it goes.
     CleanupAsyncReadManager();
     PALVO_CALL_APPLICATION_HOOK(releaseHardwareReport);

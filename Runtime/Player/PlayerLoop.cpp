@@ -18,6 +18,7 @@
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/Threads/MainThreadCallQueue.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Platform/System/PlatformSystem.h"
@@ -249,8 +250,10 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
             GetGfxDevice().ResetFrameStats();
     }
 
-    // Live web requests are polled and finished background loads integrated here once the
-    // networking and preload subsystems exist; the renderer scene applies its pending changes.
+    // Live web requests are polled here once the networking subsystem exists; the renderer scene
+    // applies its pending changes.
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->UpdatePreloading();
     if (TempBufferPool* pool = GetTempBufferPool())
         pool->GarbageCollect(15);
 

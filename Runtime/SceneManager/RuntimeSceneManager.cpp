@@ -1,8 +1,21 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Core/InitCleanup.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Preload/LoadSceneOperation.h"
+#include "Runtime/Preload/UnloadUnusedAssetsOperation.h"
+#include "Runtime/Serialize/MemoryStreams.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -44,7 +57,312 @@ RuntimeScene* RuntimeSceneManager::GetActiveScene() const
 {
     if (m_ActiveScene != nullptr)
         return m_ActiveScene;
+    if (!m_ActivatingScenes.empty())
+        return m_ActivatingScenes.back();
     return m_Scenes.empty() ? nullptr : m_Scenes.back();
+}
+
+LoadSceneOperation* RuntimeSceneManager::CreateAndLoadScene(const std::string& scenePath, const std::string& levelPath,
+                                                            const std::string& sharedAssetsPath, const uint8_t identifier[16],
+                                                            int32_t buildIndex, int32_t loadMode, bool mustCompleteNextFrame,
+                                                            RuntimeScene** outScene)
+{
+    LockObjectRegistry();
+    const int32_t handle = Object::NextRuntimeInstanceIDNoLock();
+    UnlockObjectRegistry();
+    RuntimeScene* scene = new RuntimeScene(handle, scenePath, sharedAssetsPath, identifier, buildIndex);
+    m_Scenes.push_back(scene);
+    LoadSceneOperation* operation = new LoadSceneOperation(scene, levelPath, loadMode, mustCompleteNextFrame);
+    scene->SetLoadingState(1);
+    GetPreloadManager().AddToQueue(operation);
+    if (loadMode == LoadSceneOperation::kLoadSingle || loadMode == LoadSceneOperation::kLoadAssetsOnly)
+        StartUnloadUnusedAssets(true)->Release();
+    if (outScene != nullptr)
+        *outScene = scene;
+    return operation;
+}
+
+RuntimeScene* RuntimeSceneManager::LoadSceneSynchronously(const std::string& scenePath, const std::string& levelPath,
+                                                          const std::string& sharedAssetsPath, const uint8_t identifier[16],
+                                                          int32_t buildIndex, int32_t loadMode)
+{
+    RuntimeScene* scene = nullptr;
+    LoadSceneOperation* operation =
+        CreateAndLoadScene(scenePath, levelPath, sharedAssetsPath, identifier, buildIndex, loadMode, true, &scene);
+    GetPreloadManager().WaitForAllOperations();
+    operation->Release();
+    return scene;
+}
+
+bool RuntimeSceneManager::SetActiveScene(RuntimeScene* scene)
+{
+    if (scene == nullptr || scene->GetLoadingState() != 2 || scene == m_ActiveScene)
+        return false;
+    if (std::find(m_Scenes.begin(), m_Scenes.end(), scene) == m_Scenes.end())
+        return false;
+    RuntimeScene* previous = m_ActiveScene;
+    m_ActiveScene = scene;
+    scene->MakeLevelManagersCurrent();
+    for (int i = 0; i < m_ActiveSceneChanged.count; ++i)
+        m_ActiveSceneChanged.functions[i](previous, scene);
+    return true;
+}
+
+RuntimeScene* RuntimeSceneManager::GetSceneByHandle(int32_t handle) const
+{
+    for (RuntimeScene* scene : m_Scenes)
+    {
+        if (scene->GetHandle() == handle)
+            return scene;
+    }
+    return nullptr;
+}
+
+RuntimeScene* RuntimeSceneManager::CreateScene()
+{
+    static const uint8_t kNoIdentifier[16] = {};
+    LockObjectRegistry();
+    const int32_t handle = Object::NextRuntimeInstanceIDNoLock();
+    UnlockObjectRegistry();
+    RuntimeScene* scene = new RuntimeScene(handle, std::string(), std::string(), kNoIdentifier, -1);
+    scene->CollectLevelManagers();
+    scene->SetLoadingState(2);
+    m_Scenes.push_back(scene);
+    SetActiveScene(scene);
+    return scene;
+}
+
+bool RuntimeSceneManager::UnloadScene(RuntimeScene* scene)
+{
+    auto position = std::find(m_Scenes.begin(), m_Scenes.end(), scene);
+    if (position == m_Scenes.end() || scene->GetLoadingState() == 1)
+        return false;
+    if (scene->GetLoadingState() == 2)
+    {
+        RuntimeScene* otherLoaded = nullptr;
+        for (RuntimeScene* other : m_Scenes)
+        {
+            if (other != scene && other->GetLoadingState() == 2)
+            {
+                otherLoaded = other;
+                break;
+            }
+        }
+        if (otherLoaded == nullptr)
+        {
+            char text[512];
+            std::snprintf(text, sizeof(text),
+                          "Unloading the last scene %s(index: %d), is not supported. Please use SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another scene.",
+                          scene->GetPath().c_str(), scene->GetBuildIndex());
+            WarningString(text);
+            return false;
+        }
+        if (scene == m_ActiveScene)
+            SetActiveScene(otherLoaded);
+        std::vector<int32_t> roots;
+        const SceneRootNode& sentinel = scene->GetRootListSentinel();
+        for (SceneRootNode* node = sentinel.next; node != nullptr && node != &sentinel; node = node->next)
+        {
+            if (Palvo::GameObject* go = node->owner->GetGameObjectPtr())
+                roots.push_back(go->GetInstanceID());
+        }
+        for (int32_t id : roots)
+        {
+            if (Object* object = ResolveInstanceID(id))
+                DestroyObjectImmediate(object);
+        }
+        for (int i = 0; i < m_SceneUnloaded.count; ++i)
+            m_SceneUnloaded.functions[i](scene->GetHandle());
+        scene->DestroyLevelManagers();
+        scene->DetachAllRoots();
+        scene->SetLoadingState(0);
+    }
+    m_Scenes.erase(std::find(m_Scenes.begin(), m_Scenes.end(), scene));
+    if (m_ActiveScene == scene)
+        m_ActiveScene = nullptr;
+    delete scene;
+    return true;
+}
+
+void RuntimeSceneManager::UnloadAllScenes()
+{
+    for (RuntimeScene* scene : m_Scenes)
+    {
+        if (scene->GetLoadingState() != 2)
+            continue;
+        for (int i = 0; i < m_SceneUnloaded.count; ++i)
+            m_SceneUnloaded.functions[i](scene->GetHandle());
+    }
+    std::vector<RuntimeScene*> loading;
+    for (RuntimeScene* scene : m_Scenes)
+    {
+        if (scene->GetLoadingState() == 1)
+        {
+            loading.push_back(scene);
+            continue;
+        }
+        if (scene->GetLoadingState() == 2)
+        {
+            scene->DestroyLevelManagers();
+            scene->DetachAllRoots();
+        }
+        delete scene;
+    }
+    m_Scenes.swap(loading);
+    m_ActiveScene = nullptr;
+}
+
+void RuntimeSceneManager::MergeScenes(RuntimeScene* source, RuntimeScene* destination)
+{
+    if (source == nullptr || destination == nullptr || source == destination)
+        return;
+    // A scene adds roots at the front of its list: rebuild the destination's list back to front so
+    // that the source's roots follow its own, in their order.
+    std::vector<Transform*> order;
+    for (RuntimeScene* scene : {destination, source})
+    {
+        const SceneRootNode& sentinel = scene->GetRootListSentinel();
+        for (SceneRootNode* node = sentinel.next; node != nullptr && node != &sentinel; node = node->next)
+            order.push_back(node->owner);
+    }
+    for (Transform* root : order)
+        RuntimeScene::RemoveRoot(*root);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        destination->AddRoot(**it);
+    UnloadScene(source);
+}
+
+bool RuntimeSceneManager::ResolveScenePath(const std::string& nameOrPath, int32_t index, std::string& scenePath, std::string& levelPath,
+                                           std::string& sharedAssetsPath, int32_t& buildIndex) const
+{
+    scenePath.clear();
+    levelPath.clear();
+    sharedAssetsPath.clear();
+    buildIndex = -1;
+    // Scenes held by asset bundles are not part of this engine build yet.
+    const BuildSettings* build = GetBuildSettingsPtr();
+    if (build != nullptr)
+    {
+        const int count = static_cast<int>(build->scenes.size());
+        int found = -1;
+        if (index == -1)
+        {
+            for (int i = 0; i < count && found < 0; ++i)
+            {
+                const std::string& path = build->scenes[i];
+                if (path == nameOrPath || GetLastPathComponent(RemoveFileExtension(path)) == nameOrPath)
+                    found = i;
+            }
+        }
+        else if (index >= 0 && index < count)
+        {
+            found = index;
+        }
+        if (found >= 0)
+        {
+            scenePath = build->scenes[found];
+            levelPath = build->GetLevelName(found);
+            buildIndex = found;
+        }
+    }
+    if (!levelPath.empty())
+    {
+        char shared[64];
+        std::snprintf(shared, sizeof(shared), "sharedassets%d.assets", buildIndex);
+        sharedAssetsPath = shared;
+        return true;
+    }
+    char text[1024];
+    std::snprintf(text, sizeof(text),
+                  "Scene '%s' (%d) couldn't be loaded because it has not been added to the build settings or the AssetBundle has not been loaded.\nTo add a scene to the build settings use the menu File->Build Settings...",
+                  nameOrPath.c_str(), index);
+    ErrorString(text);
+    return false;
+}
+
+void LogSceneCallbackRegistrationFailed()
+{
+    ErrorString("Callback registration failed. Increase kMaxCallback.");
+}
+
+void RuntimeSceneManager::PopActivatingScene()
+{
+    if (m_ActivatingScenes.empty())
+        return;
+    RuntimeScene* scene = m_ActivatingScenes.back();
+    m_ActivatingScenes.pop_back();
+    scene->SetLoadingState(2);
+    if (m_ActiveScene == nullptr)
+        m_ActiveScene = scene;
+}
+
+void RuntimeSceneManager::UnloadScenesExcept(RuntimeScene* keep)
+{
+    std::vector<RuntimeScene*> kept;
+    for (RuntimeScene* scene : m_Scenes)
+    {
+        if (scene == keep || scene->GetLoadingState() == 1)
+        {
+            kept.push_back(scene);
+            continue;
+        }
+        // Collect the roots first: destroying one unlinks it from the list being walked.
+        std::vector<int32_t> roots;
+        const SceneRootNode& sentinel = scene->GetRootListSentinel();
+        for (SceneRootNode* node = sentinel.next; node != nullptr && node != &sentinel; node = node->next)
+        {
+            if (Palvo::GameObject* go = node->owner->GetGameObjectPtr())
+                roots.push_back(go->GetInstanceID());
+        }
+        for (int32_t id : roots)
+        {
+            Object* object = ResolveInstanceID(id);
+            if (object != nullptr && (object->GetHideFlags() & kHideFlagsDontSave) == 0)
+                DestroyObjectImmediate(object);
+        }
+        scene->DestroyLevelManagers();
+        scene->DetachAllRoots();
+        if (m_ActiveScene == scene)
+            m_ActiveScene = nullptr;
+        delete scene;
+    }
+    m_Scenes.swap(kept);
+}
+
+bool RuntimeSceneManager::DontDestroyOnLoad(Object& object)
+{
+    Palvo::GameObject* go = nullptr;
+    if (object.IsDerivedFromClassID(Palvo::GameObject::kClassID))
+        go = static_cast<Palvo::GameObject*>(&object);
+    else if (object.IsDerivedFromClassID(Palvo::Component::kClassID))
+        go = static_cast<Palvo::Component&>(object).GetGameObjectPtr();
+    Transform* transform = go != nullptr ? GetTransformOf(*go) : nullptr;
+    if (go == nullptr || (transform != nullptr && transform->GetParent() != nullptr))
+    {
+        WarningString("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.");
+        return false;
+    }
+    m_DontDestroyOnLoad.push_back(go->GetInstanceID());
+    if (transform != nullptr)
+        RuntimeScene::RemoveRoot(*transform);
+    return true;
+}
+
+void RuntimeSceneManager::CollectDontDestroyOnLoadObjects(std::set<int32_t>& out)
+{
+    out.clear();
+    for (size_t i = 0; i < m_DontDestroyOnLoad.size();)
+    {
+        Object* object = ResolveInstanceID(m_DontDestroyOnLoad[i]);
+        if (object == nullptr)
+        {
+            m_DontDestroyOnLoad[i] = m_DontDestroyOnLoad.back();
+            m_DontDestroyOnLoad.pop_back();
+            continue;
+        }
+        CollectReferencedObjects(*object, out);
+        ++i;
+    }
 }
 
 void RuntimeSceneManager::ClearScenes()
@@ -53,6 +371,7 @@ void RuntimeSceneManager::ClearScenes()
         delete scene;
     m_Scenes.clear();
     m_ScenesToUnload.clear();
+    m_ActivatingScenes.clear();
     m_ActiveScene = nullptr;
 }
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+#include "Runtime/Preload/PreloadManager.h"
+
+class RuntimeScene;
+
+// Loads a scene's shared assets and level file on the loading thread, integrates the loaded
+// assets on the main thread and activates the scene one frame after they are all integrated.
+class LoadSceneOperation : public PreloadManagerOperation
+{
+public:
+    enum LoadMode : int32_t
+    {
+        kLoadSingle = 0,
+        kLoadAdditive = 1,
+        kLoadFirstScene = 2,
+        kLoadAssetsOnly = 3,
+        kLoadAdditiveNoPlayerStep = 5,
+    };
+
+    LoadSceneOperation(RuntimeScene* scene, const std::string& levelPath, int32_t mode, bool mustCompleteNextFrame);
+
+    bool GetAllowSceneActivation() override { return m_AllowSceneActivation; }
+    void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation = allow; }
+    void Perform() override;
+    bool IntegrateMainThread(int budgetMilliseconds) override;
+    void IntegrationFinished() override;
+    bool MustCompleteNextFrame() override { return m_MustCompleteNextFrame; }
+
+    RuntimeScene* GetScene() const { return m_Scene; }
+    int32_t GetLoadMode() const { return m_Mode; }
+
+private:
+    void AwakeScene();
+    void ActivateSingle();
+
+    RuntimeScene* m_Scene;
+    std::string m_LevelPath;
+    int32_t m_Mode;
+    bool m_AllowSceneActivation = true;
+    bool m_ActivationDelayTaken = false;
+    bool m_MustCompleteNextFrame;
+    AwakeFromLoadQueue m_AwakeQueue;
+
+    // Objects read on the loading thread and waiting for the main thread; guarded by its lock.
+    Mutex m_ReadyLock;
+    std::vector<int32_t> m_ReadyIDs;
+    size_t m_NextReady = 0;
+};
