@@ -257,6 +257,11 @@ int ReadNodes(FileAccessor& stream, const ArchiveHeader& header, ArchiveNodeList
     if (header.IsWebOrRaw())
         return ReadLegacyNodes(stream, nodes);
     nodes.clear();
+    return ReadNodeRecords(stream, nodes);
+}
+
+int ReadNodeRecords(FileAccessor& stream, ArchiveNodeList& nodes)
+{
     uint32_t count = 0;
     if (!ReadArchiveU32(stream, count))
         return kArchiveReadTruncated;

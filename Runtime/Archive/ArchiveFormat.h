@@ -99,6 +99,8 @@ constexpr uint32_t kArchiveNodeRecordSize = 21;        // without the path
 // Sequential big-endian reads from an accessor; false on a short read.
 bool ReadArchiveU16(FileAccessor& stream, uint16_t& value);
 bool ReadArchiveU32(FileAccessor& stream, uint32_t& value);
+// A node count and that many node records (offset, size, flags, path), appended to nodes.
+int ReadNodeRecords(FileAccessor& stream, ArchiveNodeList& nodes);
 bool ReadArchiveU64(FileAccessor& stream, uint64_t& value);
 // Reads bytes up to and including a NUL; false when a read fails before it.
 bool ReadArchiveString(FileAccessor& stream, std::string& value);

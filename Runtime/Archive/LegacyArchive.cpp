@@ -85,17 +85,9 @@ int ReadLegacyArchiveHeader(FileAccessor& stream, ArchiveHeader& header, Archive
     header.compressedDirectorySize = dataOffset;
     header.uncompressedDirectorySize = dataOffset;
 
-    uint32_t nodeCount = 0;
-    if (!ReadArchiveU32(stream, nodeCount))
-        return kArchiveReadTruncated;
-    for (uint32_t i = 0; i < nodeCount; ++i)
-    {
-        ArchiveNode node;
-        if (!ReadArchiveU64(stream, node.offset) || !ReadArchiveU64(stream, node.size) || !ReadArchiveU32(stream, node.flags) ||
-            !ReadArchiveString(stream, node.path))
-            return kArchiveReadTruncated;
-        nodes.push_back(std::move(node));
-    }
+    const int nodesRead = ReadNodeRecords(stream, nodes);
+    if (nodesRead != kArchiveReadOK)
+        return nodesRead;
 
     uint32_t blockCount = 0;
     if (!ReadArchiveU32(stream, blockCount))
