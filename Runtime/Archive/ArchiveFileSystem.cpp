@@ -162,29 +162,9 @@ bool ArchiveFileSystem::Open(FileEntry& entry, FilePermission permission, uint32
     return true;
 }
 
-bool ArchiveFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t* bytesRead)
-{
-    ArchiveReadFile* file = FileOf(entry);
-    return file != nullptr && file->ReadAt(position, count, buffer, bytesRead);
-}
 
-bool ArchiveFileSystem::Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t* bytesRead)
-{
-    ArchiveReadFile* file = FileOf(entry);
-    return file != nullptr && file->Read(count, buffer, bytesRead);
-}
 
-bool ArchiveFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t* bytesWritten)
-{
-    ArchiveReadFile* file = FileOf(entry);
-    return file != nullptr && file->WriteAt(position, count, data, bytesWritten);
-}
 
-bool ArchiveFileSystem::Write(FileEntry& entry, uint64_t count, const void* data, uint64_t* bytesWritten)
-{
-    ArchiveReadFile* file = FileOf(entry);
-    return file != nullptr && file->Write(count, data, bytesWritten);
-}
 
 bool ArchiveFileSystem::Close(FileEntry& entry)
 {
@@ -197,17 +177,7 @@ bool ArchiveFileSystem::Close(FileEntry& entry)
     return true;
 }
 
-bool ArchiveFileSystem::Seek(FileEntry& entry, int64_t offset, FileOrigin origin)
-{
-    ArchiveReadFile* file = FileOf(entry);
-    return file != nullptr && file->Seek(offset, origin);
-}
 
-uint64_t ArchiveFileSystem::Tell(FileEntry& entry)
-{
-    ArchiveReadFile* file = FileOf(entry);
-    return file != nullptr ? file->Tell() : 0;
-}
 
 uint64_t ArchiveFileSystem::Size(FileEntry& entry)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/VirtualFileSystem/IFileHandleFileSystem.h"
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,7 +39,7 @@ private:
 };
 
 // Serves the nodes of mounted archives as files under a root prefix.
-class ArchiveFileSystem : public FileSystemHandler
+class ArchiveFileSystem : public IFileHandleFileSystem<ArchiveReadFile>
 {
 public:
     explicit ArchiveFileSystem(const char* root);
@@ -53,13 +55,7 @@ public:
     const std::string& GetRoot() const { return m_Root; }
 
     bool Open(FileEntry& entry, FilePermission permission, uint32_t behaviour) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t* bytesRead) override;
-    bool Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t* bytesRead) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t* bytesWritten) override;
-    bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t* bytesWritten) override;
     bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, FileOrigin origin) override;
-    uint64_t Tell(FileEntry& entry) override;
     bool SetLength(FileEntry&, uint64_t) override { return false; }
     uint64_t Size(FileEntry& entry) override;
 

@@ -129,29 +129,9 @@ bool MemoryFileSystem::Open(FileEntry& entry, FilePermission permission, uint32_
     return true;
 }
 
-bool MemoryFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t* bytesRead)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->ReadAt(position, count, buffer, bytesRead);
-}
 
-bool MemoryFileSystem::Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t* bytesRead)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->Read(count, buffer, bytesRead);
-}
 
-bool MemoryFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t* bytesWritten)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->WriteAt(position, count, data, bytesWritten);
-}
 
-bool MemoryFileSystem::Write(FileEntry& entry, uint64_t count, const void* data, uint64_t* bytesWritten)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->Write(count, data, bytesWritten);
-}
 
 bool MemoryFileSystem::Close(FileEntry& entry)
 {
@@ -168,17 +148,7 @@ bool MemoryFileSystem::Close(FileEntry& entry)
     return true;
 }
 
-bool MemoryFileSystem::Seek(FileEntry& entry, int64_t offset, FileOrigin origin)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->Seek(offset, origin);
-}
 
-uint64_t MemoryFileSystem::Tell(FileEntry& entry)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr ? file->Tell() : 0;
-}
 
 bool MemoryFileSystem::SetLength(FileEntry& entry, uint64_t length)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/VirtualFileSystem/IFileHandleFileSystem.h"
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -10,20 +12,14 @@ class MemoryFileData;
 
 // Files held in memory under paths containing the root name ("mem:"). Keys are case-insensitive
 // and flat: a record never needs its parent.
-class MemoryFileSystem : public FileSystemHandler
+class MemoryFileSystem : public IFileHandleFileSystem<MemoryFile>
 {
 public:
     explicit MemoryFileSystem(const char* root);
     ~MemoryFileSystem() override;
 
     bool Open(FileEntry& entry, FilePermission permission, uint32_t behaviour) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t* bytesRead) override;
-    bool Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t* bytesRead) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t* bytesWritten) override;
-    bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t* bytesWritten) override;
     bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, FileOrigin origin) override;
-    uint64_t Tell(FileEntry& entry) override;
     bool SetLength(FileEntry& entry, uint64_t length) override;
     uint64_t Size(FileEntry& entry) override;
 
