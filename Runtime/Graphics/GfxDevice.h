@@ -26,6 +26,8 @@ public:
     virtual int SetActiveDisplay(int) { return 0; }
     virtual void EndDynamicVBFrame(unsigned int) {}
     virtual void SetActiveRenderTexture(void*) {}
+    // Forgets the cached render state so the next draw sets everything again.
+    virtual void InvalidateState() {}
     // Text naming why the GPU cannot be used; empty when it can.
     virtual std::string GetUnsupportedGPUMessage() { return std::string(); }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -12,6 +13,8 @@
 #include "Runtime/BaseClasses/RuntimeScene.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Player/LevelTransition.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Time/TimeManager.h"
@@ -32,6 +35,48 @@ bool IsAssetClass(int32_t classID)
     return false;
 }
 
+// The assets the shared-assets file lists in its PreloadData (local ID 1), completed with what
+// the bundles it depends on list, in load order. A missing PreloadData gives none.
+void CollectPreloadAssets(PersistentManager& pm, const std::string& sharedAssetsPath, std::vector<int32_t>& assets)
+{
+    const int32_t id = pm.LookupInstanceIDByPath(sharedAssetsPath, 1);
+    if (id == 0)
+        return;
+    Object* object = nullptr;
+    {
+        ObjectRegistryLock lock;
+        object = InstanceIDMapFind(id);
+    }
+    if (object == nullptr)
+    {
+        // Read now, woken with the rest of the shared assets.
+        pm.LoadObjectsThreaded(&id, 1, nullptr);
+        object = pm.FindLoadingObject(id);
+    }
+    if (object == nullptr || !object->IsDerivedFromClassID(PreloadData::kClassID))
+        return;
+    PreloadData& preload = static_cast<PreloadData&>(*object);
+    for (const PPtr<Object>& asset : preload.m_Assets)
+        assets.push_back(asset.GetInstanceID());
+    if (AssetBundleManager* bundles = GetAssetBundleManagerPtr())
+        bundles->CollectPreloadData(preload.m_Dependencies, assets, false);
+}
+
+// The persistent manager writes progress into a plain float; mirror it into the operation. Each
+// load adds its count to the total when it starts, so the value can dip: it only ever rises.
+struct ProgressMirror
+{
+    PreloadManagerOperation* operation;
+    const float* progress;
+};
+
+void MirrorProgress(Object&, void* userData)
+{
+    const ProgressMirror& mirror = *static_cast<const ProgressMirror*>(userData);
+    if (*mirror.progress > mirror.operation->GetProgress())
+        mirror.operation->SetProgress(*mirror.progress);
+}
+
 double NowMilliseconds()
 {
     using namespace std::chrono;
@@ -48,6 +93,10 @@ void LoadSceneOperation::Perform()
 {
     PersistentManager& pm = GetPersistentManager();
     const std::string& sharedAssetsPath = m_Scene->GetAssetPath();
+
+    std::vector<int32_t> preloadAssets;
+    if (!sharedAssetsPath.empty())
+        CollectPreloadAssets(pm, sharedAssetsPath, preloadAssets);
 
     const std::string error = pm.GetLoadError(m_LevelPath);
     if (!error.empty())
@@ -68,13 +117,18 @@ void LoadSceneOperation::Perform()
         wanted.push_back(localIDs[i]);
     }
 
+    // The persistent manager adds each load's object count to the total as it starts it, so the
+    // total ends as the preload assets plus the shared assets plus the scene objects.
     float progress = 0.0f;
     LoadProgress record;
     record.destination = &progress;
     record.weight = 0.9f;
-    record.total = static_cast<float>(wanted.size());
+    ProgressMirror mirror{this, &progress};
+    record.callbacks.emplace_back(&MirrorProgress, &mirror);
 
     std::vector<int32_t> published;
+    if (!preloadAssets.empty())
+        pm.LoadObjectsThreaded(preloadAssets.data(), static_cast<int>(preloadAssets.size()), &record);
     if (!sharedAssetsPath.empty())
     {
         pm.LoadFileCompletelyThreaded(sharedAssetsPath, nullptr, nullptr, -1, 0, &record);
@@ -147,7 +201,8 @@ void LoadSceneOperation::AwakeScene()
 void LoadSceneOperation::ActivateSingle()
 {
     RuntimeSceneManager* scenes = GetRuntimeSceneManager();
-    // Objects that must survive are hidden from the unload with the don't-save flag.
+    // What must survive is hidden from the unload with the don't-save flag; only the marks set
+    // here are taken off again.
     std::set<int32_t> survivors;
     scenes->CollectDontDestroyOnLoadObjects(survivors);
     std::vector<int32_t> marked;
@@ -160,7 +215,8 @@ void LoadSceneOperation::ActivateSingle()
             marked.push_back(id);
         }
     }
-    scenes->UnloadScenesExcept(m_Scene);
+    // No audio module plays video textures in this player, so there are none to stop.
+    UnloadPreviousLevel();
     for (int32_t id : marked)
     {
         if (Object* object = ResolveInstanceID(id))
@@ -169,6 +225,8 @@ void LoadSceneOperation::ActivateSingle()
 
     m_AwakeQueue.RegisterAll();
     AwakeScene();
+    FinishLevelLoad();
+    CleanupAfterSceneLoad();
 
     int32_t buildIndex = m_Scene->GetBuildIndex();
     MessageData data(kMessageDataInt, &buildIndex);
@@ -189,17 +247,24 @@ void LoadSceneOperation::IntegrationFinished()
     switch (m_Mode)
     {
         case kLoadSingle:
+            ActivateSingle();
+            break;
         case kLoadFirstScene:
             ActivateSingle();
+            if (Object* physics = GetManagerPtrFromContext(kPhysicsManager))
+                physics->OnAfterLoad(kDefaultAwakeFromLoad);
             break;
         case kLoadAdditive:
         case kLoadAdditiveNoPlayerStep:
             m_AwakeQueue.RegisterAll();
             AwakeScene();
+            if (m_Mode == kLoadAdditive)
+                FinishLevelLoad();
             break;
         default:
             break;
     }
+    RecordLoadedLevelPath(m_LevelPath);
     scenes->PopActivatingScene();
     m_AwakeQueue.Clear();
     SetProgress(1.0f);

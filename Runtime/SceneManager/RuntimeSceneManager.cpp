@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Preload/LoadSceneOperation.h"
 #include "Runtime/Preload/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Serialize/MemoryStreams.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -239,7 +241,14 @@ bool RuntimeSceneManager::ResolveScenePath(const std::string& nameOrPath, int32_
     levelPath.clear();
     sharedAssetsPath.clear();
     buildIndex = -1;
-    // Scenes held by asset bundles are not part of this engine build yet.
+    std::string bundleLevel;
+    if (index == -1 && IsSceneInLoadedBundle(nameOrPath, &bundleLevel))
+    {
+        scenePath = bundleLevel;
+        levelPath = bundleLevel;
+        sharedAssetsPath = bundleLevel + ".sharedAssets";
+        return true;
+    }
     const BuildSettings* build = GetBuildSettingsPtr();
     if (build != nullptr)
     {
@@ -296,29 +305,16 @@ void RuntimeSceneManager::PopActivatingScene()
         m_ActiveScene = scene;
 }
 
-void RuntimeSceneManager::UnloadScenesExcept(RuntimeScene* keep)
+void RuntimeSceneManager::ClearLoadedScenes()
 {
     std::vector<RuntimeScene*> kept;
     for (RuntimeScene* scene : m_Scenes)
     {
-        if (scene == keep || scene->GetLoadingState() == 1)
+        const bool activating = std::find(m_ActivatingScenes.begin(), m_ActivatingScenes.end(), scene) != m_ActivatingScenes.end();
+        if (activating || scene->GetLoadingState() == 1)
         {
             kept.push_back(scene);
             continue;
-        }
-        // Collect the roots first: destroying one unlinks it from the list being walked.
-        std::vector<int32_t> roots;
-        const SceneRootNode& sentinel = scene->GetRootListSentinel();
-        for (SceneRootNode* node = sentinel.next; node != nullptr && node != &sentinel; node = node->next)
-        {
-            if (Palvo::GameObject* go = node->owner->GetGameObjectPtr())
-                roots.push_back(go->GetInstanceID());
-        }
-        for (int32_t id : roots)
-        {
-            Object* object = ResolveInstanceID(id);
-            if (object != nullptr && (object->GetHideFlags() & kHideFlagsDontSave) == 0)
-                DestroyObjectImmediate(object);
         }
         scene->DestroyLevelManagers();
         scene->DetachAllRoots();
@@ -327,6 +323,20 @@ void RuntimeSceneManager::UnloadScenesExcept(RuntimeScene* keep)
         delete scene;
     }
     m_Scenes.swap(kept);
+}
+
+bool RuntimeSceneManager::IsSceneInLoadedBundle(const std::string& nameOrPath, std::string* levelPath) const
+{
+    AssetBundleManager* bundles = GetAssetBundleManagerPtr();
+    PersistentManager* pm = GetPersistentManagerPtr();
+    if (bundles == nullptr || pm == nullptr)
+        return false;
+    const std::string path = bundles->GetLevelPath(nameOrPath);
+    if (path.empty() || !pm->IsExternalStream(path))
+        return false;
+    if (levelPath != nullptr)
+        *levelPath = path;
+    return true;
 }
 
 bool RuntimeSceneManager::DontDestroyOnLoad(Object& object)

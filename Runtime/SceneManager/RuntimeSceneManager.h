@@ -62,9 +62,12 @@ public:
     void PushActivatingScene(RuntimeScene* scene) { m_ActivatingScenes.push_back(scene); }
     void PopActivatingScene();
 
-    // Destroys the root game objects and level managers of every scene but `keep` and removes
-    // those scenes; objects hidden with the don't-save flag survive.
-    void UnloadScenesExcept(RuntimeScene* keep);
+    // After the previous level's objects are gone: drops every scene record but those still
+    // loading or being activated, destroying their level managers. No scene is active afterwards
+    // unless a kept one was.
+    void ClearLoadedScenes();
+    // True when a loaded asset bundle holds the scene; `levelPath` receives its level path.
+    bool IsSceneInLoadedBundle(const std::string& nameOrPath, std::string* levelPath = nullptr) const;
 
     template<class Function>
     static bool RegisterCallback(SceneCallbackList<Function>& list, Function function);

@@ -86,7 +86,7 @@ TEST_F(BuildCommandTest, TwoBuildsGiveIdenticalBytes)
         if (pack)
             EXPECT_EQ(first.size(), 1u) << "only the archive";
         else
-            EXPECT_EQ(first.size(), 4u);
+            EXPECT_EQ(first.size(), 7u);
         EXPECT_TRUE(first == second);
         for (const auto& file : first)
             EXPECT_FALSE(file.second.empty()) << file.first;
@@ -112,8 +112,9 @@ TEST_F(BuildCommandTest, ManagersSitAtTheirSlotAndPreloadDataAtOne)
     EXPECT_EQ(Load<Object>("globalgamemanagers", kAudioManager + 1), nullptr);
     BuildSettings* build = Load<BuildSettings>("globalgamemanagers", kBuildSettings + 1);
     ASSERT_NE(build, nullptr);
-    EXPECT_EQ(build->scenes, std::vector<std::string>{"Assets/Scenes/Main.scene"});
-    EXPECT_NE(Load<PreloadData>("globalgamemanagers.assets", 1), nullptr);
+    EXPECT_EQ(build->scenes, (std::vector<std::string>{"Assets/Scenes/Main.scene", "Assets/Scenes/Gallery.scene"}));
+    for (const char* file : {"globalgamemanagers.assets", "sharedassets0.assets", "sharedassets1.assets"})
+        EXPECT_NE(Load<PreloadData>(file, 1), nullptr) << file;
 }
 
 TEST_F(BuildCommandTest, LeftOutClassesAreNotWritten)

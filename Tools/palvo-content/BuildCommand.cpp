@@ -13,7 +13,8 @@ namespace
 typedef RecipeFile (*Recipe)(const RecipeOptions& options);
 
 // The files of the bundle, in the order they are written.
-const Recipe kRecipes[] = {BuildGlobalGameManagers, BuildGlobalGameManagersAssets, BuildLevel0, BuildBuiltinResources};
+const Recipe kRecipes[] = {BuildGlobalGameManagers, BuildGlobalGameManagersAssets, BuildLevel0, BuildSharedAssets0,
+                           BuildLevel1, BuildSharedAssets1, BuildBuiltinResources};
 
 // Game objects take their components with them; everything else goes on its own.
 void DestroyRecipeObjects(const RecipeFile& file)

@@ -13,7 +13,7 @@ void Configure(Object& manager)
 {
     if (BuildSettings* build = dynamic_cast<BuildSettings*>(&manager))
     {
-        build->scenes = {kFirstScenePath};
+        build->scenes = {kFirstScenePath, kSecondScenePath};
         // The data carries the version it was built with; version checks of the player read it.
         build->m_Version = SerializedFileWriterOptions().engineVersion;
         build->isDebugBuild = false;

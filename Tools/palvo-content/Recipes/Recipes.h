@@ -30,11 +30,29 @@ struct RecipeFile
     void Add(Object* object, int64_t pathID) { objects.push_back(Entry{object, pathID}); }
 };
 
-// The scene path the first level is built from; the build settings list it.
+// The scene paths the levels are built from; the build settings list them in this order.
 extern const char* const kFirstScenePath;
+extern const char* const kSecondScenePath;
+
+// One game object with a transform in a level's hierarchy, parented by index (-1: a root).
+struct HierarchyNode
+{
+    const char* name;
+    int parent;
+    float x, y, z;   // local position
+};
+// A level file of game objects at local IDs 1, 3, 5... each followed by its transform.
+RecipeFile BuildHierarchyLevel(const char* fileName, const HierarchyNode* nodes, size_t count, const RecipeOptions& options);
+
+// A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
+// global managers need first).
+RecipeFile BuildPreloadDataFile(const char* fileName, const RecipeOptions& options);
 
 // One recipe per file of the bundle.
 RecipeFile BuildGlobalGameManagers(const RecipeOptions& options);
 RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options);
 RecipeFile BuildLevel0(const RecipeOptions& options);
+RecipeFile BuildSharedAssets0(const RecipeOptions& options);
+RecipeFile BuildLevel1(const RecipeOptions& options);
+RecipeFile BuildSharedAssets1(const RecipeOptions& options);
 RecipeFile BuildBuiltinResources(const RecipeOptions& options);
