@@ -365,7 +365,6 @@ Hash128 ComputeClassTypeHash(int32_t classID)
     Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
     if (object == nullptr)
         return Hash128();
-    Object::AssignNewInstanceID(object);
     TypeTree tree;
     GenerateTypeTree(*object, tree, 0);
     DestroyObjectLowLevel(object);
