@@ -10,6 +10,7 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/AssetBundles/AssetBundleUnload.h"
 #include "Runtime/Compression/Compression.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/Threads/Thread.h"
@@ -47,6 +48,14 @@ protected:
     }
     void TearDown() override
     {
+        // Loaded bundles go before the file systems they are mounted in.
+        std::vector<Object*> bundles;
+        Object::CollectObjectsOfClass(AssetBundle::kClassID, bundles, true);
+        for (Object* bundle : bundles)
+        {
+            if (static_cast<AssetBundle*>(bundle)->m_ArchiveReader != nullptr)
+                UnloadResourceFile(*static_cast<AssetBundle*>(bundle), true);
+        }
         DestroyPreloadManager();
         PersistentManagerTest::TearDown();
     }
