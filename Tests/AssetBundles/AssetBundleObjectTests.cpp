@@ -253,3 +253,34 @@ TEST_F(AssetBundleObjectTest, PreloadDataAndSceneNames)
     bundle->CollectSceneNames(names);
     EXPECT_EQ(names, (std::vector<std::string>{"level1", "menu", "broken"}));
 }
+
+namespace
+{
+struct OffsetIDs : GenerateIDFunctor
+{
+    std::vector<int32_t> seen;
+    int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t) override
+    {
+        seen.push_back(oldInstanceID);
+        return oldInstanceID + 1000;
+    }
+};
+}
+
+TEST_F(AssetBundleObjectTest, RemappingVisitsEveryReference)
+{
+    AssetBundle* bundle = NewBundle("");
+    ReadObjectStreamed(*bundle, BundleBytes(kSorted, true));
+    OffsetIDs functor;
+    RemapTransfer visit(0, false, &functor);
+    bundle->TransferRemap(visit);
+    EXPECT_EQ(functor.seen, (std::vector<int32_t>{kA, kB, kA, kB, kB, kA}));
+    EXPECT_EQ(bundle->m_PreloadTable[0].GetInstanceID(), kA) << "not written back";
+
+    RemapTransfer remap(0, true, &functor);
+    bundle->TransferRemap(remap);
+    EXPECT_EQ(bundle->m_PreloadTable[1].GetInstanceID(), kB + 1000);
+    EXPECT_EQ(bundle->m_Container[2].second.asset.GetInstanceID(), kB + 1000);
+    EXPECT_EQ(bundle->m_MainAsset.asset.GetInstanceID(), kA + 1000);
+    EXPECT_STREQ(bundle->m_AssetBundleName.c_str(), "props");
+}
