@@ -1,18 +1,180 @@
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Archive/ArchiveStorageReader.h"
+#include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Core/InitCleanup.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
 StaticObject<AssetBundleManager> s_AssetBundleManager("AssetBundleManager", "AssetBundle", kMemManager, 16, kStaticObjectCreateAtStartup, 1);
+
+struct NameLess
+{
+    bool operator()(const std::pair<std::string, AssetBundle*>& entry, const char* name) const
+    {
+        return std::strcmp(entry.first.c_str(), name) < 0;
+    }
+};
+
+std::string FormatWithPath(const char* format, const std::string& path)
+{
+    const int length = std::snprintf(nullptr, 0, format, path.c_str());
+    std::string out(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    std::snprintf(out.data(), out.size() + 1, format, path.c_str());
+    return out;
 }
 
-void AssetBundleManager::RegisterAssetBundle(AssetBundle&) {}
-void AssetBundleManager::UnregisterAssetBundle(AssetBundle&) {}
-AssetBundle* AssetBundleManager::FindBundleByName(const std::string&) const { return nullptr; }
-std::string AssetBundleManager::GetLevelPath(const std::string&) const { return std::string(); }
-void AssetBundleManager::CollectPreloadData(const std::vector<std::string>&, std::vector<int32_t>&, bool) {}
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+}
+
+void AssetBundleManager::RegisterAssetBundle(AssetBundle& bundle)
+{
+    const char* name = bundle.m_AssetBundleName.c_str();
+    if (name[0] != '\0')
+    {
+        auto it = std::lower_bound(m_BundlesByName.begin(), m_BundlesByName.end(), name, NameLess());
+        if (it == m_BundlesByName.end() || it->first != name)
+            it = m_BundlesByName.insert(it, std::make_pair(std::string(name), nullptr));
+        it->second = &bundle;
+    }
+    std::vector<std::string> levels;
+    bundle.CollectSceneNames(levels);
+    for (const std::string& level : levels)
+    {
+        if (!m_BundlesByLevel.emplace(level, &bundle).second)
+        {
+            char message[512];
+            std::snprintf(message, sizeof(message), "Level '%s' is already registered with another AssetBundle", level.c_str());
+            WarningString(message);
+        }
+    }
+}
+
+void AssetBundleManager::UnregisterAssetBundle(AssetBundle& bundle)
+{
+    const char* name = bundle.m_AssetBundleName.c_str();
+    if (name[0] != '\0')
+    {
+        // A later bundle of the same name keeps its entry.
+        auto it = std::lower_bound(m_BundlesByName.begin(), m_BundlesByName.end(), name, NameLess());
+        if (it != m_BundlesByName.end() && it->first == name && it->second == &bundle)
+            m_BundlesByName.erase(it);
+    }
+    std::vector<std::string> levels;
+    bundle.CollectSceneNames(levels);
+    for (const std::string& level : levels)
+    {
+        auto it = m_BundlesByLevel.find(level);
+        if (it != m_BundlesByLevel.end() && it->second == &bundle)
+            m_BundlesByLevel.erase(it);
+    }
+}
+
+AssetBundle* AssetBundleManager::FindBundleByName(const std::string& name) const
+{
+    auto it = std::lower_bound(m_BundlesByName.begin(), m_BundlesByName.end(), name.c_str(), NameLess());
+    if (it == m_BundlesByName.end() || std::strcmp(it->first.c_str(), name.c_str()) != 0)
+        return nullptr;
+    return it->second;
+}
+
+AssetBundle* AssetBundleManager::FindBundleByLevel(const std::string& levelName) const
+{
+    auto it = m_BundlesByLevel.find(levelName);
+    return it == m_BundlesByLevel.end() ? nullptr : it->second;
+}
+
+std::string AssetBundleManager::GetLevelPath(const std::string& levelName) const
+{
+    const AssetBundle* bundle = FindBundleByLevel(levelName);
+    if (bundle == nullptr)
+        return std::string();
+    const ArchiveStorageReader* reader = bundle->m_ArchiveReader;
+    if (reader == nullptr || !reader->IsDirectoryComplete() || reader->GetNodes().empty())
+        return std::string();
+    return JoinPath(GetArchiveMountPath(reader->GetNodes().front().path), "BuildPlayer-" + levelName);
+}
+
+namespace
+{
+void AppendRecord(int32_t id, bool scriptsOnly, std::vector<PreloadRecord>& records)
+{
+    PersistentManager* pm = GetPersistentManagerPtr();
+    const int32_t classID = pm != nullptr ? pm->GetStoredClassID(id) : 0;
+    const bool script = classID == AssetBundle::kMonoScriptClassID;
+    if (scriptsOnly && !script)
+        return;
+    PreloadRecord record{id, 0, 0, script ? -1 : 0};
+    if (pm != nullptr)
+    {
+        pm->Lock();
+        int fileIndex = 0;
+        int64_t local = 0;
+        if (pm->InstanceIDToFileIdentifier(id, fileIndex, local))
+        {
+            record.fileIndex = fileIndex;
+            record.localIdentifier = local;
+        }
+        pm->Unlock();
+    }
+    records.push_back(record);
+}
+}
+
+void AssetBundleManager::AddDependencyPreloadData(const std::vector<std::string>& dependencies, const std::vector<int32_t>& ids,
+                                                  std::vector<int32_t>& seen)
+{
+    for (int32_t id : ids)
+    {
+        auto place = std::lower_bound(seen.begin(), seen.end(), id);
+        if (place != seen.end() && *place == id)
+            continue;
+        seen.insert(place, id);
+        for (const std::string& name : dependencies)
+        {
+            AssetBundle* bundle = FindBundleByName(name);
+            std::vector<int32_t> found;
+            if (bundle == nullptr || !bundle->GetPreloadData(id, found))
+                continue;
+            AddDependencyPreloadData(bundle->m_Dependencies, found, seen);
+            break;
+        }
+    }
+}
+
+void AssetBundleManager::CollectPreloadData(const std::vector<std::string>& dependencies, std::vector<int32_t>& instanceIDs, bool scriptsOnly)
+{
+    if (instanceIDs.empty())
+        return;
+    std::vector<int32_t> ids;
+    if (dependencies.empty())
+        ids = instanceIDs;
+    else
+        AddDependencyPreloadData(dependencies, instanceIDs, ids);   // ascending, without repeats
+
+    std::vector<PreloadRecord> records;
+    records.reserve(ids.size());
+    for (int32_t id : ids)
+        AppendRecord(id, scriptsOnly, records);
+    std::sort(records.begin(), records.end());
+    instanceIDs.clear();
+    for (const PreloadRecord& record : records)
+        instanceIDs.push_back(record.instanceID);
+}
 
 AssetBundleManager& GetAssetBundleManager()
 {
@@ -22,4 +184,71 @@ AssetBundleManager& GetAssetBundleManager()
 AssetBundleManager* GetAssetBundleManagerPtr()
 {
     return s_AssetBundleManager.Peek();
+}
+
+bool CheckAssetBundleRuntimeCompatibility(const AssetBundle& bundle, const std::string& bundlePath, std::string& message)
+{
+    message.clear();
+    if (bundle.m_RuntimeCompatibility != 0)
+        return true;
+    message = FormatWithPath("The AssetBundle '%s' could not be loaded because it is not compatible with this newer version of the "
+                             "Palvo runtime. Rebuild the AssetBundle to fix this error.",
+                             bundlePath);
+    return false;
+}
+
+namespace
+{
+// The stored words as the sixteen bytes they were written from.
+Hash128 ToHash128(const Hash128Words& words)
+{
+    Hash128 hash;
+    for (int i = 0; i < 16; ++i)
+        hash.bytes[i] = static_cast<uint8_t>(words.words[i / 4] >> (8 * (i % 4)));
+    return hash;
+}
+}
+
+bool CheckSerializedFileCompatibility(const std::string& path, const std::string& bundlePath, std::string& message)
+{
+    SerializedFile* file = GetPersistentManager().GetSerializedFileByPath(path);
+    if (file == nullptr || file->HasTypeTrees())
+        return true;
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    for (const auto& [typeID, type] : file->GetTypes())
+    {
+        const bool script = IsScriptTypeID(typeID);
+        Hash128 expected;
+        if (settings != nullptr)
+            expected = script ? settings->GetScriptHash(ToHash128(type.scriptHash)) : settings->GetRuntimeClassHash(typeID);
+        if (expected == ToHash128(type.typeHash))
+            continue;
+        message = FormatWithPath(script ? "The AssetBundle '%s' could not be loaded because it references scripts that are not "
+                                          "compatible with the currently loaded ones. Rebuild the AssetBundle to fix this error."
+                                        : "The AssetBundle '%s' could not be loaded because it contains run-time classes of "
+                                          "incompatible version. Rebuild the AssetBundle to fix this error.",
+                                 bundlePath);
+        return false;
+    }
+    return true;
+}
+
+std::string GetArchiveFolderName(const std::string& nodePath)
+{
+    if (StartsWith(nodePath, "CustomAssetBundle") || StartsWith(nodePath, "CAB"))
+        return nodePath + "/";
+    if (StartsWith(nodePath, "BuildPlayer"))
+        return RemoveFileExtension(GetLastPathComponent(nodePath)) + "/";
+    return std::string();
+}
+
+std::string GetArchiveMountPath(const std::string& nodePath)
+{
+    return "archive:/" + GetArchiveFolderName(nodePath);
+}
+
+void UnloadSerializedFiles(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+        GetPersistentManager().UnloadSerializedFile(path, true);
 }

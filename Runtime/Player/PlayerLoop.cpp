@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/AssetBundles/BackgroundJobQueue.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -236,7 +237,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
 
     Hook(34);
     Hook(35);
-    // The asset-bundle main-thread queue is completed here once asset bundles load.
+    GetBackgroundJobQueue().ExecuteMainThreadJobs();
 
     if (!noPresent)
         UpdateMouseInsideScreen();

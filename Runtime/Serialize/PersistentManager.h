@@ -122,6 +122,10 @@ public:
     // The remapped path, or the path itself.
     std::string RemapPathName(const std::string& pathName) const;
 
+    // Holds the loading lock across several calls (it is recursive).
+    void Lock() { m_LoadingMutex.Lock(); }
+    void Unlock() { m_LoadingMutex.Unlock(); }
+
     // The index of the file being read (-1 when none).
     int GetFileBeingRead() const { return m_FileBeingRead; }
 

@@ -83,10 +83,12 @@ TEST_F(BuildCommandTest, TwoBuildsGiveIdenticalBytes)
         ASSERT_TRUE(BuildBundle(root + "/b", pack, {}));
         const auto first = ReadFolder(root + "/a/Data");
         const auto second = ReadFolder(root + "/b/Data");
+        // The props bundle always lies beside the player's files.
         if (pack)
-            EXPECT_EQ(first.size(), 1u) << "only the archive";
+            EXPECT_EQ(first.size(), 2u) << "the archive and the bundle";
         else
-            EXPECT_EQ(first.size(), 7u);
+            EXPECT_EQ(first.size(), 8u);
+        EXPECT_EQ(first.count("StreamingAssets/props"), 1u);
         EXPECT_TRUE(first == second);
         for (const auto& file : first)
             EXPECT_FALSE(file.second.empty()) << file.first;

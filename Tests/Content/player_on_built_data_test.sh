@@ -35,7 +35,8 @@ build packed --pack
 build noquality --without QualitySettings
 build nopreload --without PreloadData
 
-if [ "$(ls "$tmp/packed/Data")" != "data.palvo3d" ]; then
+# Packed: the archive, and the asset bundles beside it.
+if [ "$(ls "$tmp/packed/Data" | tr '\n' ' ')" != "StreamingAssets data.palvo3d " ]; then
   echo "FAIL packed: Data holds $(ls "$tmp/packed/Data")"; fail=1
 fi
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/ObjectStreams.h"
@@ -266,8 +267,14 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
         for (const auto& [classID, tree] : trees)
         {
             w.Put<int32_t>(classID);
+            const Hash128 hash = ComputeTypeTreeHash(tree);
             for (int i = 0; i < 4; ++i)
-                w.Put<uint32_t>(0);   // type hash: none computed
+            {
+                uint32_t word = 0;
+                for (int b = 3; b >= 0; --b)
+                    word = word << 8 | hash.bytes[i * 4 + b];
+                w.Put<uint32_t>(word);
+            }
             if (m_Options.typeTrees)
                 WriteTypeTree(tree, v, m_Options.bigEndian, metadata);
         }
@@ -339,4 +346,27 @@ bool SerializedFileWriter::WriteToFile(const std::string& path)
         return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;
+}
+
+Hash128 ComputeTypeTreeHash(const TypeTree& tree)
+{
+    std::vector<uint8_t> bytes;
+    WriteTypeTree(tree, kCurrentSerializedFileVersion, false, bytes);
+    Hash128 hash;
+    uint64_t first = 0;
+    uint64_t second = 0;
+    SpookyHash::Hash128(bytes.data(), bytes.size(), &first, &second);
+    hash.SetHalves(first, second);
+    return hash;
+}
+
+Hash128 ComputeClassTypeHash(int32_t classID)
+{
+    Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return Hash128();
+    TypeTree tree;
+    GenerateTypeTree(*object, tree, 0);
+    DestroyObjectLowLevel(object);
+    return ComputeTypeTreeHash(tree);
 }

@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Utilities/Hash128.h"
 
 class Object;
 
@@ -58,3 +59,10 @@ private:
 void WriteTypeTree(const TypeTree& tree, int fileVersion, bool bigEndian, std::vector<uint8_t>& out);
 // Turns a little-endian streamed object into its big-endian twin by walking its type tree.
 bool SwapObjectData(const TypeTree& tree, std::vector<uint8_t>& data);
+
+// The hash a type entry carries: SpookyHash (128-bit, zero seeds) of the tree in its stored
+// binary form (current file version, little-endian). The player's build settings list the same
+// hash for each class a bundle holds; a bundle written without type trees loads only when they agree.
+Hash128 ComputeTypeTreeHash(const TypeTree& tree);
+// The hash of a registered class's type tree as it generates it now (zero for unknown classes).
+Hash128 ComputeClassTypeHash(int32_t classID);

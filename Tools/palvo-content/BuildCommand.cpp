@@ -70,6 +70,9 @@ bool BuildBundle(const std::string& outFolder, bool pack, const std::set<std::st
     for (Recipe recipe : kRecipes)
         if (!WriteRecipe(recipe, options, loose))
             return false;
+    // Bundles stay loose beside the packed archive: the player opens them by path.
+    if (!WriteAssetBundles(options, data))
+        return false;
     if (!pack)
         return true;
     const bool packed = PackFolder(loose, data + "/data.palvo3d");

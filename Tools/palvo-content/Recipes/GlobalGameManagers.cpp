@@ -17,6 +17,7 @@ void Configure(Object& manager)
         // The data carries the version it was built with; version checks of the player read it.
         build->m_Version = SerializedFileWriterOptions().engineVersion;
         build->isDebugBuild = false;
+        FillBundleClassHashes(*build);
     }
 }
 }

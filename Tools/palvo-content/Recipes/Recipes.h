@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class BuildSettings;
 class Object;
 
 // What a build leaves out: class names whose objects no recipe writes (for testing how the
@@ -56,3 +57,11 @@ RecipeFile BuildSharedAssets0(const RecipeOptions& options);
 RecipeFile BuildLevel1(const RecipeOptions& options);
 RecipeFile BuildSharedAssets1(const RecipeOptions& options);
 RecipeFile BuildBuiltinResources(const RecipeOptions& options);
+
+// Asset bundles, written as archives under "Data" beside the player's files (never packed):
+// "StreamingAssets/props", whose one serialized file is named kPropsBundleFileName.
+extern const char* const kPropsBundlePath;
+extern const char* const kPropsBundleFileName;
+bool WriteAssetBundles(const RecipeOptions& options, const std::string& dataFolder);
+// The run-time class hashes of the classes the bundles hold.
+void FillBundleClassHashes(BuildSettings& settings);
