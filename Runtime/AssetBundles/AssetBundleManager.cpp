@@ -43,6 +43,7 @@ bool StartsWith(const std::string& text, const char* prefix)
 
 void AssetBundleManager::RegisterAssetBundle(AssetBundle& bundle)
 {
+    Mutex::AutoLock lock(m_Lock);
     const char* name = bundle.m_AssetBundleName.c_str();
     if (name[0] != '\0')
     {
@@ -66,6 +67,7 @@ void AssetBundleManager::RegisterAssetBundle(AssetBundle& bundle)
 
 void AssetBundleManager::UnregisterAssetBundle(AssetBundle& bundle)
 {
+    Mutex::AutoLock lock(m_Lock);
     const char* name = bundle.m_AssetBundleName.c_str();
     if (name[0] != '\0')
     {
@@ -86,6 +88,12 @@ void AssetBundleManager::UnregisterAssetBundle(AssetBundle& bundle)
 
 AssetBundle* AssetBundleManager::FindBundleByName(const std::string& name) const
 {
+    Mutex::AutoLock lock(m_Lock);
+    return FindByNameLocked(name);
+}
+
+AssetBundle* AssetBundleManager::FindByNameLocked(const std::string& name) const
+{
     auto it = std::lower_bound(m_BundlesByName.begin(), m_BundlesByName.end(), name.c_str(), NameLess());
     if (it == m_BundlesByName.end() || std::strcmp(it->first.c_str(), name.c_str()) != 0)
         return nullptr;
@@ -94,13 +102,20 @@ AssetBundle* AssetBundleManager::FindBundleByName(const std::string& name) const
 
 AssetBundle* AssetBundleManager::FindBundleByLevel(const std::string& levelName) const
 {
+    Mutex::AutoLock lock(m_Lock);
+    return FindByLevelLocked(levelName);
+}
+
+AssetBundle* AssetBundleManager::FindByLevelLocked(const std::string& levelName) const
+{
     auto it = m_BundlesByLevel.find(levelName);
     return it == m_BundlesByLevel.end() ? nullptr : it->second;
 }
 
 std::string AssetBundleManager::GetLevelPath(const std::string& levelName) const
 {
-    const AssetBundle* bundle = FindBundleByLevel(levelName);
+    Mutex::AutoLock lock(m_Lock);
+    const AssetBundle* bundle = FindByLevelLocked(levelName);
     if (bundle == nullptr)
         return std::string();
     const ArchiveStorageReader* reader = bundle->m_ArchiveReader;
@@ -146,7 +161,7 @@ void AssetBundleManager::AddDependencyPreloadData(const std::vector<std::string>
         seen.insert(place, id);
         for (const std::string& name : dependencies)
         {
-            AssetBundle* bundle = FindBundleByName(name);
+            AssetBundle* bundle = FindByNameLocked(name);
             std::vector<int32_t> found;
             if (bundle == nullptr || !bundle->GetPreloadData(id, found))
                 continue;
@@ -162,9 +177,15 @@ void AssetBundleManager::CollectPreloadData(const std::vector<std::string>& depe
         return;
     std::vector<int32_t> ids;
     if (dependencies.empty())
+    {
         ids = instanceIDs;
+    }
     else
+    {
+        // The persistent manager's lock is taken below, after this one is released.
+        Mutex::AutoLock lock(m_Lock);
         AddDependencyPreloadData(dependencies, instanceIDs, ids);   // ascending, without repeats
+    }
 
     std::vector<PreloadRecord> records;
     records.reserve(ids.size());

@@ -6,10 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Threads/Mutex.h"
+
 class AssetBundle;
 
 // The registry of loaded asset bundles: by bundle name, and by the levels a scene bundle holds.
-// Main thread only. It does not own the bundles.
+// Bundles come and go on the main thread; scene loads read it from the loading thread, so every
+// entry point takes the registry's lock. It does not own the bundles.
 class AssetBundleManager
 {
 public:
@@ -25,11 +28,14 @@ public:
     AssetBundle* FindBundleByLevel(const std::string& levelName) const;
 
 private:
+    AssetBundle* FindByNameLocked(const std::string& name) const;
+    AssetBundle* FindByLevelLocked(const std::string& levelName) const;
     void AddDependencyPreloadData(const std::vector<std::string>& dependencies, const std::vector<int32_t>& ids,
                                   std::vector<int32_t>& seen);
 
     std::vector<std::pair<std::string, AssetBundle*>> m_BundlesByName;   // sorted by strcmp of the names
     std::map<std::string, AssetBundle*> m_BundlesByLevel;
+    mutable Mutex m_Lock;
 };
 
 // Exists from engine start-up to shutdown.
