@@ -83,12 +83,13 @@ TEST_F(BuildCommandTest, TwoBuildsGiveIdenticalBytes)
         ASSERT_TRUE(BuildBundle(root + "/b", pack, {}));
         const auto first = ReadFolder(root + "/a/Data");
         const auto second = ReadFolder(root + "/b/Data");
-        // The props bundle always lies beside the player's files.
+        // The bundles always lie beside the player's files.
         if (pack)
-            EXPECT_EQ(first.size(), 2u) << "the archive and the bundle";
+            EXPECT_EQ(first.size(), 3u) << "the archive and the two bundles";
         else
-            EXPECT_EQ(first.size(), 8u);
+            EXPECT_EQ(first.size(), 9u);
         EXPECT_EQ(first.count("StreamingAssets/props"), 1u);
+        EXPECT_EQ(first.count("StreamingAssets/scenes"), 1u);
         EXPECT_TRUE(first == second);
         for (const auto& file : first)
             EXPECT_FALSE(file.second.empty()) << file.first;

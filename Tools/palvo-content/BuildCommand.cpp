@@ -15,6 +15,7 @@ typedef RecipeFile (*Recipe)(const RecipeOptions& options);
 // The files of the bundle, in the order they are written.
 const Recipe kRecipes[] = {BuildGlobalGameManagers, BuildGlobalGameManagersAssets, BuildLevel0, BuildSharedAssets0,
                            BuildLevel1, BuildSharedAssets1, BuildBuiltinResources};
+}
 
 // Game objects take their components with them; everything else goes on its own.
 void DestroyRecipeObjects(const RecipeFile& file)
@@ -34,6 +35,8 @@ void DestroyRecipeObjects(const RecipeFile& file)
     }
 }
 
+namespace
+{
 bool WriteRecipe(Recipe recipe, const RecipeOptions& options, const std::string& folder)
 {
     const RecipeFile file = recipe(options);
@@ -71,7 +74,7 @@ bool BuildBundle(const std::string& outFolder, bool pack, const std::set<std::st
         if (!WriteRecipe(recipe, options, loose))
             return false;
     // Bundles stay loose beside the packed archive: the player opens them by path.
-    if (!WriteAssetBundles(options, data))
+    if (!WriteAssetBundles(options, data) || !WriteSceneBundle(options, data))
         return false;
     if (!pack)
         return true;

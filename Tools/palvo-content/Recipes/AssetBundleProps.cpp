@@ -7,6 +7,7 @@
 #include "Runtime/Compression/Compression.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/ContentLib/SerializedFileWriter.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
@@ -19,8 +20,8 @@ namespace
 constexpr uint32_t kBundleBlockSize = 128 * 1024;
 constexpr uint32_t kBundleLevel = 1;
 
-// The classes the bundle holds; the player's build settings list their hashes.
-const int32_t kBundleClassIDs[] = {Palvo::GameObject::kClassID, Transform::kClassID, AssetBundle::kClassID};
+// The classes the bundles hold; the player's build settings list their hashes.
+const int32_t kBundleClassIDs[] = {Palvo::GameObject::kClassID, Transform::kClassID, AssetBundle::kClassID, PreloadData::kClassID};
 
 struct Prop
 {
@@ -85,21 +86,32 @@ void FillBundleClassHashes(BuildSettings& settings)
               [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-bool WriteAssetBundles(const RecipeOptions& options, const std::string& dataFolder)
+bool WriteBundleArchive(const std::string& path, const std::vector<BundleNode>& nodes)
 {
-    std::vector<uint8_t> bytes;
-    if (!WritePropsFile(options, bytes))
-        return false;
-    const std::string path = dataFolder + "/" + kPropsBundlePath;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     ArchiveStorageWriter writer;
     uint32_t crc = 0;
-    const bool written = !error && writer.Open(path.c_str(), true, false) &&
-                         writer.BeginBlock(false, kCompressionLz4, kBundleLevel, kBundleBlockSize) &&
-                         writer.AddData(bytes.data(), bytes.size()) &&
-                         writer.AddNode(kPropsBundleFileName, kArchiveNodeSerializedFile, 0, bytes.size()) && writer.Finish(&crc);
+    bool written = !error && writer.Open(path.c_str(), true, false) &&
+                   writer.BeginBlock(false, kCompressionLz4, kBundleLevel, kBundleBlockSize);
+    uint64_t offset = 0;
+    for (const BundleNode& node : nodes)
+    {
+        written = written && writer.AddData(node.bytes.data(), node.bytes.size()) &&
+                  writer.AddNode(node.name.c_str(), kArchiveNodeSerializedFile, offset, node.bytes.size());
+        offset += node.bytes.size();
+    }
+    written = written && writer.Finish(&crc);
     if (!written)
         std::fprintf(stderr, "palvo-content build: cannot write '%s'\n", path.c_str());
     return written;
+}
+
+bool WriteAssetBundles(const RecipeOptions& options, const std::string& dataFolder)
+{
+    std::vector<BundleNode> nodes(1);
+    nodes[0].name = kPropsBundleFileName;
+    if (!WritePropsFile(options, nodes[0].bytes))
+        return false;
+    return WriteBundleArchive(dataFolder + "/" + kPropsBundlePath, nodes);
 }

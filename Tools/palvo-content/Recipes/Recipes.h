@@ -63,5 +63,20 @@ RecipeFile BuildBuiltinResources(const RecipeOptions& options);
 extern const char* const kPropsBundlePath;
 extern const char* const kPropsBundleFileName;
 bool WriteAssetBundles(const RecipeOptions& options, const std::string& dataFolder);
+// "StreamingAssets/scenes": a bundle of streamed scenes holding the level kBundleSceneName.
+extern const char* const kSceneBundlePath;
+extern const char* const kBundleSceneName;
+bool WriteSceneBundle(const RecipeOptions& options, const std::string& dataFolder);
+
+// One serialized file of a bundle archive.
+struct BundleNode
+{
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+// Writes the files, in order, as the serialized-file nodes of one archive at the path.
+bool WriteBundleArchive(const std::string& path, const std::vector<BundleNode>& nodes);
+// Destroys a recipe's objects: game objects take their components with them.
+void DestroyRecipeObjects(const RecipeFile& file);
 // The run-time class hashes of the classes the bundles hold.
 void FillBundleClassHashes(BuildSettings& settings);
