@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The graphics device interface shared by the rendering code. Devices (the threaded client,
@@ -28,6 +29,9 @@ public:
     virtual void SetActiveRenderTexture(void*) {}
     // Forgets the cached render state so the next draw sets everything again.
     virtual void InvalidateState() {}
+    // Whether the asynchronous texture upload of a two-word fence has finished; a fence of two
+    // zero words stands for no upload.
+    virtual bool IsAsyncUploadFenceComplete(uint64_t, uint64_t) { return true; }
     // Text naming why the GPU cannot be used; empty when it can.
     virtual std::string GetUnsupportedGPUMessage() { return std::string(); }
 

@@ -1,6 +1,5 @@
 #include "Runtime/Preload/LoadSceneOperation.h"
 
-#include <chrono>
 #include <set>
 
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -61,27 +60,6 @@ void CollectPreloadAssets(PersistentManager& pm, const std::string& sharedAssets
     if (AssetBundleManager* bundles = GetAssetBundleManagerPtr())
         bundles->CollectPreloadData(preload.m_Dependencies, assets, false);
 }
-
-// The persistent manager writes progress into a plain float; mirror it into the operation. Each
-// load adds its count to the total when it starts, so the value can dip: it only ever rises.
-struct ProgressMirror
-{
-    PreloadManagerOperation* operation;
-    const float* progress;
-};
-
-void MirrorProgress(Object&, void* userData)
-{
-    const ProgressMirror& mirror = *static_cast<const ProgressMirror*>(userData);
-    if (*mirror.progress > mirror.operation->GetProgress())
-        mirror.operation->SetProgress(*mirror.progress);
-}
-
-double NowMilliseconds()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
 }
 
 LoadSceneOperation::LoadSceneOperation(RuntimeScene* scene, const std::string& levelPath, int32_t mode, bool mustCompleteNextFrame)
@@ -119,22 +97,18 @@ void LoadSceneOperation::Perform()
 
     // The persistent manager adds each load's object count to the total as it starts it, so the
     // total ends as the preload assets plus the shared assets plus the scene objects.
-    float progress = 0.0f;
     LoadProgress record;
-    record.destination = &progress;
-    record.weight = 0.9f;
-    ProgressMirror mirror{this, &progress};
-    record.callbacks.emplace_back(&MirrorProgress, &mirror);
+    PrepareProgress(record);
 
-    std::vector<int32_t> published;
     if (!preloadAssets.empty())
         pm.LoadObjectsThreaded(preloadAssets.data(), static_cast<int>(preloadAssets.size()), &record);
     if (!sharedAssetsPath.empty())
     {
         pm.LoadFileCompletelyThreaded(sharedAssetsPath, nullptr, nullptr, -1, 0, &record);
-        pm.PublishLoadingInstanceIDs(published);
+        PublishLoadedObjects();
     }
 
+    pm.Lock();
     std::vector<int32_t> instanceIDs(wanted.size(), 0);
     if (!wanted.empty())
         pm.LoadFileCompletelyThreaded(m_LevelPath, wanted.data(), instanceIDs.data(), static_cast<int>(wanted.size()),
@@ -146,41 +120,21 @@ void LoadSceneOperation::Perform()
             sceneObjects.push_back(instanceIDs[position]);
     }
     pm.MoveObjectsToAwakeQueue(sceneObjects.data(), static_cast<int>(sceneObjects.size()), m_AwakeQueue);
-    pm.PublishLoadingInstanceIDs(published);
+    PublishLoadedObjects();
 
     if (!pm.IsExternalStream(m_LevelPath))
         pm.UnloadSerializedFile(m_LevelPath, true);
     if (!sharedAssetsPath.empty() && !pm.IsExternalStream(sharedAssetsPath))
         pm.UnloadSerializedFile(sharedAssetsPath, true);
+    pm.Unlock();
 
-    {
-        Mutex::AutoLock lock(m_ReadyLock);
-        m_ReadyIDs.insert(m_ReadyIDs.end(), published.begin(), published.end());
-    }
     SetProgress(0.9f);
 }
 
 bool LoadSceneOperation::IntegrateMainThread(int budgetMilliseconds)
 {
-    PersistentManager& pm = GetPersistentManager();
-    const double start = NowMilliseconds();
-    for (;;)
-    {
-        int32_t id = 0;
-        {
-            Mutex::AutoLock lock(m_ReadyLock);
-            if (m_NextReady == m_ReadyIDs.size())
-                break;
-            id = m_ReadyIDs[m_NextReady];
-        }
-        if (NowMilliseconds() - start > budgetMilliseconds)
-            return false;
-        // Objects that could not be produced were never read: skipped.
-        if (pm.FindLoadingObject(id) != nullptr)
-            pm.ReadAndActivateObject(id);
-        Mutex::AutoLock lock(m_ReadyLock);
-        ++m_NextReady;
-    }
+    if (!LoadOperation::IntegrateMainThread(budgetMilliseconds))
+        return false;
     // The scene activates one frame after its assets are integrated.
     if (m_ActivationDelayTaken || GetState() != kPerformed)
         return true;
@@ -239,11 +193,7 @@ void LoadSceneOperation::IntegrationFinished()
 {
     RuntimeSceneManager* scenes = GetRuntimeSceneManager();
     scenes->PushActivatingScene(m_Scene);
-    {
-        Mutex::AutoLock lock(m_ReadyLock);
-        std::vector<int32_t>().swap(m_ReadyIDs);
-        m_NextReady = 0;
-    }
+    FreeQueues();
     switch (m_Mode)
     {
         case kLoadSingle:

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
-#include "Runtime/Preload/PreloadManager.h"
+#include "Runtime/Preload/LoadOperation.h"
 
 class RuntimeScene;
 
 // Loads a scene's shared assets and level file on the loading thread, integrates the loaded
 // assets on the main thread and activates the scene one frame after they are all integrated.
-class LoadSceneOperation : public PreloadManagerOperation
+class LoadSceneOperation : public LoadOperation
 {
 public:
     enum LoadMode : int32_t
@@ -46,9 +46,4 @@ private:
     bool m_ActivationDelayTaken = false;
     bool m_MustCompleteNextFrame;
     AwakeFromLoadQueue m_AwakeQueue;
-
-    // Objects read on the loading thread and waiting for the main thread; guarded by its lock.
-    Mutex m_ReadyLock;
-    std::vector<int32_t> m_ReadyIDs;
-    size_t m_NextReady = 0;
 };

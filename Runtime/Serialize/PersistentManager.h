@@ -86,6 +86,8 @@ public:
     // Dereferencing an ID on the main thread: reads, registers and wakes the object.
     Object* ReadAndActivateObject(int32_t instanceID);
     Object* LoadObject(int32_t instanceID) { return ReadAndActivateObject(instanceID); }
+    // Takes the integration lock when it is free, for ActivateLoadedObject.
+    bool TryLockIntegration() { return m_IntegrationMutex.TryLock(); }
     // Called with the integration lock held; releases it.
     Object* ActivateLoadedObject(int32_t instanceID);
     // The live object, the loading one, or a new placeholder to be read later.

@@ -1,0 +1,123 @@
+#include "Runtime/Preload/LoadOperation.h"
+
+#include <chrono>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Serialize/PersistentManager.h"
+
+namespace
+{
+// Texture, Mesh, AnimationClip: woken while the rest of the load goes on.
+constexpr int32_t kEarlyIntegratedClassIDs[] = {27, 43, 74};
+
+double NowMilliseconds()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool IsUploadComplete(const LoadOperation::UploadItem& item)
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    return device == nullptr || device->IsAsyncUploadFenceComplete(item.fence[0], item.fence[1]);
+}
+}
+
+LoadOperation::LoadOperation()
+    : m_IDQueue(kIDQueueFirstChunkBytes, kMemSerialization), m_UploadQueue(kUploadQueueFirstChunkBytes, kMemSerialization)
+{
+}
+
+void LoadOperation::PrepareProgress(LoadProgress& record)
+{
+    m_LoadedFraction = 0.0f;
+    record.destination = &m_LoadedFraction;
+    record.weight = 0.9f;
+    record.callbacks.emplace_back(&LoadOperation::ObjectLoadedCallback, this);
+}
+
+void LoadOperation::ObjectLoadedCallback(Object& object, void* operation)
+{
+    LoadOperation& self = *static_cast<LoadOperation*>(operation);
+    // Each load adds its count to the total as it starts, so the fraction can dip: the
+    // operation's progress only ever rises.
+    if (self.m_LoadedFraction > self.GetProgress())
+        self.SetProgress(self.m_LoadedFraction);
+    self.OnObjectLoaded(object);
+}
+
+void LoadOperation::OnObjectLoaded(Object& object)
+{
+    // No Texture2D class starts asynchronous uploads in this build, so nothing enters the upload
+    // queue yet; its items would be {the texture's fence, its instance ID}.
+    for (int32_t classID : kEarlyIntegratedClassIDs)
+    {
+        if (object.IsDerivedFromClassID(classID))
+        {
+            m_IDQueue.Push(object.GetInstanceID());
+            return;
+        }
+    }
+}
+
+void LoadOperation::PublishLoadedObjects()
+{
+    std::vector<int32_t> published;
+    GetPersistentManager().PublishLoadingInstanceIDs(published);
+    for (int32_t id : published)
+        m_IDQueue.Push(id);
+}
+
+void LoadOperation::Perform()
+{
+    // No procedural-material system exists to count loads in.
+    PersistentManager& pm = GetPersistentManager();
+    LoadProgress record;
+    PrepareProgress(record);
+    pm.Lock();
+    if (!m_InstanceIDs.empty())
+        pm.LoadObjectsThreaded(m_InstanceIDs.data(), static_cast<int>(m_InstanceIDs.size()), &record);
+    PublishLoadedObjects();
+    pm.Unlock();
+    std::vector<int32_t>().swap(m_InstanceIDs);
+    SetProgress(1.0f);
+}
+
+bool LoadOperation::IntegrateMainThread(int budgetMilliseconds)
+{
+    PersistentManager& pm = GetPersistentManager();
+    const double start = NowMilliseconds();
+    const auto timeLeft = [&] { return NowMilliseconds() - start <= budgetMilliseconds; };
+
+    // Objects that were never read completely are skipped by the activation.
+    while (const int32_t* id = m_IDQueue.Front())
+    {
+        if (!timeLeft() || !pm.TryLockIntegration())
+            return false;
+        pm.ActivateLoadedObject(*id);
+        m_IDQueue.Pop();
+    }
+    while (const UploadItem* item = m_UploadQueue.Front())
+    {
+        // Later items wait behind a texture whose upload is still running.
+        if (!timeLeft() || !IsUploadComplete(*item) || !pm.TryLockIntegration())
+            return false;
+        pm.ActivateLoadedObject(item->instanceID);
+        m_UploadQueue.Pop();
+    }
+    // No procedural-material system exists that could still be busy.
+    return m_IDQueue.IsEmpty() && m_UploadQueue.IsEmpty();
+}
+
+void LoadOperation::FreeQueues()
+{
+    m_IDQueue.FreeChunks();
+    m_UploadQueue.FreeChunks();
+}
+
+void LoadOperation::IntegrationFinished()
+{
+    FreeQueues();
+}
