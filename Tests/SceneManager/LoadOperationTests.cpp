@@ -280,7 +280,7 @@ TEST_F(LoadOperationTest, TexturesMeshesAndClipsOfALongLoadAreWokenBeforeTheLoad
     GetPreloadManager().WaitForAllOperations();
     EXPECT_TRUE(operation->IsDone());
     EXPECT_TRUE(Woken("plain") && Woken("held"));
-    EXPECT_EQ(std::count(Events().begin(), Events().end(), "awake texture 3"), 1) << "woken once, though handed over twice";
+    EXPECT_EQ(std::count(Events().begin(), Events().end(), "awake texture 3"), 1) << "woken once, not again when the load ends";
     operation->Release();
 }
 
