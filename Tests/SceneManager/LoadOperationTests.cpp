@@ -9,6 +9,7 @@
 #include "Runtime/Preload/ChunkedQueue.h"
 #include "Runtime/Preload/LoadOperation.h"
 #include "Runtime/Preload/PreloadManager.h"
+#include "Tests/SceneManager/ReadGateTestSupport.h"
 #include "Tests/Serialize/PersistentManagerTestSupport.h"
 
 PALVO_IMPLEMENT_TRANSFERS(StoredAsset)
@@ -36,46 +37,7 @@ PALVO_TEST_EARLY_ASSET(TestTexture, 27)
 PALVO_TEST_EARLY_ASSET(TestMesh, 43)
 PALVO_TEST_EARLY_ASSET(TestAnimationClip, 74)
 
-namespace
-{
-// Holds a HeldAsset's read until the test opens it.
-struct ReadGate
-{
-    std::mutex lock;
-    std::condition_variable changed;
-    bool entered = false;
-    bool open = true;
-};
-ReadGate& Gate()
-{
-    static ReadGate gate;
-    return gate;
-}
-}
-
-// A stored object that stands for a slow read: it blocks on the gate while it is read.
-class HeldAsset : public NamedObject
-{
-    PALVO_DECLARE_CLASS(HeldAsset, NamedObject, 313)
-    PALVO_DECLARE_TRANSFERS()
-public:
-    HeldAsset(int32_t label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        Super::Transfer(transfer);
-        if constexpr (std::is_same_v<TransferFunction, StreamedReadTransfer>)
-        {
-            ReadGate& gate = Gate();
-            std::unique_lock<std::mutex> hold(gate.lock);
-            gate.entered = true;
-            gate.changed.notify_all();
-            gate.changed.wait(hold, [&] { return gate.open; });
-        }
-    }
-    void OnAfterLoad(int mode) override { Events().push_back(std::string("awake ") + GetName() + " " + std::to_string(mode)); }
-};
-PALVO_IMPLEMENT_TRANSFERS(HeldAsset)
+PALVO_IMPLEMENT_TRANSFERS(GatedAsset)
 
 // ---- the chunked queue ----
 
@@ -187,23 +149,17 @@ protected:
         RegisterClassIDFor<TestTexture>();
         RegisterClassIDFor<TestMesh>();
         RegisterClassIDFor<TestAnimationClip>();
-        RegisterClassIDFor<HeldAsset>();
+        RegisterClassIDFor<GatedAsset>();
     }
     void SetUp() override
     {
         PersistentManagerTest::SetUp();
         pm().ReserveInstanceIDs();
-        std::lock_guard<std::mutex> hold(Gate().lock);
-        Gate().entered = false;
-        Gate().open = true;
+        Gate().Reset();
     }
     void TearDown() override
     {
-        {
-            std::lock_guard<std::mutex> hold(Gate().lock);
-            Gate().open = true;
-            Gate().changed.notify_all();
-        }
+        Gate().Open();
         DestroyPreloadManager();
         SetGfxDevice(nullptr);
         PersistentManagerTest::TearDown();
@@ -250,20 +206,14 @@ TEST_F(LoadOperationTest, TexturesMeshesAndClipsOfALongLoadAreWokenBeforeTheLoad
                               {NewNamed<TestMesh>("mesh"), 2},
                               {NewNamed<TestAnimationClip>("clip"), 3},
                               {NewAsset("plain", 4), 4},
-                              {NewNamed<HeldAsset>("held"), 5}});
-    {
-        std::lock_guard<std::mutex> hold(Gate().lock);
-        Gate().open = false;
-    }
+                              {NewNamed<GatedAsset>("held"), 5}});
+    Gate().Close();
     LoadOperation* operation = new LoadOperation();
     for (int64_t local = 1; local <= 5; ++local)
         operation->GetInstanceIDs().push_back(pm().LookupInstanceIDByPath("long.assets", local));
     GetPreloadManager().AddToQueue(operation);
     GetPreloadManager().UpdatePreloading();  // starts the loading thread
-    {
-        std::unique_lock<std::mutex> hold(Gate().lock);
-        Gate().changed.wait(hold, [] { return Gate().entered; });
-    }
+    Gate().WaitUntilEntered();
 
     // The load is held on its last object; frames integrate what was handed over early.
     for (int frame = 0; frame < 100000 && !(Woken("texture") && Woken("mesh") && Woken("clip")); ++frame)
@@ -272,11 +222,7 @@ TEST_F(LoadOperationTest, TexturesMeshesAndClipsOfALongLoadAreWokenBeforeTheLoad
     EXPECT_FALSE(Woken("plain")) << "other objects wait for the end of the load";
     EXPECT_EQ(operation->GetState(), PreloadManagerOperation::kQueued);
 
-    {
-        std::lock_guard<std::mutex> hold(Gate().lock);
-        Gate().open = true;
-        Gate().changed.notify_all();
-    }
+    Gate().Open();
     GetPreloadManager().WaitForAllOperations();
     EXPECT_TRUE(operation->IsDone());
     EXPECT_TRUE(Woken("plain") && Woken("held"));

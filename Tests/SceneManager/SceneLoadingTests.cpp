@@ -16,56 +16,12 @@
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/Preload/UnloadUnusedAssetsOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Tests/SceneManager/ReadGateTestSupport.h"
 #include "Tests/Serialize/PersistentManagerTestSupport.h"
 
 PALVO_IMPLEMENT_TRANSFERS(StoredAsset)
 PALVO_IMPLEMENT_TRANSFERS(UnproducibleAsset)
 
-namespace
-{
-// Where a GatedAsset's read is held: reads wait until the test opens the gate.
-struct ReadGate
-{
-    std::mutex lock;
-    std::condition_variable changed;
-    bool entered = false;
-    bool open = true;
-    bool readOnMainThread = true;
-    std::string threadName;
-};
-ReadGate& Gate()
-{
-    static ReadGate gate;
-    return gate;
-}
-}
-
-// A stored object whose read stands for a slow file: it records the reading thread and blocks
-// on the gate.
-class GatedAsset : public NamedObject
-{
-    PALVO_DECLARE_CLASS(GatedAsset, NamedObject, 320)
-    PALVO_DECLARE_TRANSFERS()
-public:
-    GatedAsset(int32_t label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        Super::Transfer(transfer);
-        if constexpr (std::is_same_v<TransferFunction, StreamedReadTransfer>)
-        {
-            ReadGate& gate = Gate();
-            std::unique_lock<std::mutex> hold(gate.lock);
-            char name[16] = {};
-            pthread_getname_np(pthread_self(), name, sizeof(name));
-            gate.threadName = name;
-            gate.readOnMainThread = CurrentThreadIsMainThread();
-            gate.entered = true;
-            gate.changed.notify_all();
-            gate.changed.wait(hold, [&] { return gate.open; });
-        }
-    }
-};
 PALVO_IMPLEMENT_TRANSFERS(GatedAsset)
 
 namespace
@@ -468,19 +424,12 @@ TEST_F(GatedSceneLoadingTest, ThePreloadThreadReadsWhileTheMainThreadKeepsRunnin
     GatedAsset* stored = NewObjectWithInstanceID<GatedAsset>(kMemBaseObject);
     stored->SetName("gated");
     WriteFile("level5", {{stored, 1}});
-    {
-        std::lock_guard<std::mutex> hold(Gate().lock);
-        Gate().entered = false;
-        Gate().open = false;
-    }
+    Gate().Close();
 
     RuntimeScene* scene = nullptr;
     LoadSceneOperation* operation = Load("level5", "", LoadSceneOperation::kLoadAdditive, &scene);
     GetPreloadManager().UpdatePreloading();  // starts the loading thread
-    {
-        std::unique_lock<std::mutex> hold(Gate().lock);
-        Gate().changed.wait(hold, [] { return Gate().entered; });
-    }
+    Gate().WaitUntilEntered();
     // The read is held: frames go on and return without waiting for it.
     for (int frame = 0; frame < 5; ++frame)
         GetPreloadManager().UpdatePreloading();
@@ -490,9 +439,8 @@ TEST_F(GatedSceneLoadingTest, ThePreloadThreadReadsWhileTheMainThreadKeepsRunnin
         std::lock_guard<std::mutex> hold(Gate().lock);
         EXPECT_FALSE(Gate().readOnMainThread);
         EXPECT_EQ(Gate().threadName, "PalvoPreload");
-        Gate().open = true;
-        Gate().changed.notify_all();
     }
+    Gate().Open();
     RunFramesUntilDone(operation);
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(scene->GetLoadingState(), 2);
