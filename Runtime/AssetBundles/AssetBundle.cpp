@@ -1,7 +1,10 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 
+#include <algorithm>
+
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 PALVO_IMPLEMENT_CLASS(AssetBundle)
 
@@ -33,27 +36,6 @@ struct KeyLess
     bool operator()(const AssetBundle::AssetMap::value_type& entry, const std::string& key) const { return entry.first < key; }
     bool operator()(const std::string& key, const AssetBundle::AssetMap::value_type& entry) const { return key < entry.first; }
 };
-
-// The text after the last '/'.
-std::string LastComponent(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool HasExtension(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    return dot != std::string::npos && (slash == std::string::npos || dot > slash);
-}
-
-std::string WithoutExtension(const std::string& path)
-{
-    if (!HasExtension(path))
-        return path;
-    return path.substr(0, path.rfind('.'));
-}
 }
 
 AssetBundle::Range AssetBundle::GetPathRange(const std::string& name) const
@@ -68,10 +50,10 @@ AssetBundle::Range AssetBundle::GetPathRange(const std::string& name) const
     }
     if (key.find('/') == std::string::npos)
     {
-        const bool withExtension = HasExtension(key);
+        const bool withExtension = RemoveFileExtension(key) != key;
         for (const AssetMap::value_type& entry : m_Container)
         {
-            const std::string candidate = LastComponent(withExtension ? entry.first : WithoutExtension(entry.first));
+            const std::string candidate = GetLastPathComponent(withExtension ? entry.first : RemoveFileExtension(entry.first));
             if (candidate == key)
             {
                 key = entry.first;
@@ -121,7 +103,7 @@ void AssetBundle::CollectSceneNames(std::vector<std::string>& out) const
     if (!m_IsStreamedSceneAssetBundle)
         return;
     for (const AssetMap::value_type& entry : m_Container)
-        out.push_back(WithoutExtension(LastComponent(entry.first)));
+        out.push_back(RemoveFileExtension(GetLastPathComponent(entry.first)));
 }
 
 void AssetBundle::LoadPreloadSet(const AssetInfo& info, bool scriptsOnly)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -87,11 +86,10 @@ public:
             transfer.Transfer(container, "m_Container");
             PPtr<Object> mainAsset;
             transfer.Transfer(mainAsset, "m_MainAsset");
-            std::stable_sort(container.begin(), container.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
             m_Container.clear();
             for (auto& entry : container)
                 m_Container.push_back(std::make_pair(entry.first, AssetInfo{0, 0, entry.second}));
+            SortContainer();
             m_MainAsset = AssetInfo{0, 0, mainAsset};
             return;
         }

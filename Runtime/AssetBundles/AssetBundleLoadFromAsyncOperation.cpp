@@ -1,7 +1,6 @@
 #include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -15,6 +14,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Hashes.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
@@ -39,15 +39,6 @@ const char* DefaultResultFormat(int32_t result)
         case kAssetBundleLoadDecompressFailed: return "Failed to decompress data for the AssetBundle '%s'.";
         default: return "The AssetBundle '%s' can't be loaded because of internal error.";
     }
-}
-
-template<class... Args>
-std::string Format(const char* format, Args... args)
-{
-    const int length = std::snprintf(nullptr, 0, format, args...);
-    std::string out(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, args...);
-    return out;
 }
 }
 
@@ -81,7 +72,7 @@ std::string AssetBundleLoadFromAsyncOperation::GetResultMessage(int32_t result) 
 {
     if (result == kAssetBundleLoadSuccess)
         return std::string();
-    return Format(DefaultResultFormat(result), m_Path.c_str());
+    return FormatString(DefaultResultFormat(result), m_Path.c_str());
 }
 
 void AssetBundleLoadFromAsyncOperation::SetResult(int32_t result, const char* message)
@@ -129,7 +120,7 @@ bool AssetBundleLoadFromAsyncOperation::VerifyCRC()
     if (computed == m_CRC)
         return true;
     const std::string message =
-        Format("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'", m_CRC, computed, m_Path.c_str());
+        FormatString("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'", m_CRC, computed, m_Path.c_str());
     SetResult(kAssetBundleLoadInvalidCRC, message.c_str());
     return false;
 }

@@ -1,7 +1,6 @@
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -14,6 +13,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -26,19 +26,6 @@ struct NameLess
         return std::strcmp(entry.first.c_str(), name) < 0;
     }
 };
-
-std::string FormatWithPath(const char* format, const std::string& path)
-{
-    const int length = std::snprintf(nullptr, 0, format, path.c_str());
-    std::string out(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, path.c_str());
-    return out;
-}
-
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
 }
 
 void AssetBundleManager::RegisterAssetBundle(AssetBundle& bundle)
@@ -58,9 +45,7 @@ void AssetBundleManager::RegisterAssetBundle(AssetBundle& bundle)
     {
         if (!m_BundlesByLevel.emplace(level, &bundle).second)
         {
-            char message[512];
-            std::snprintf(message, sizeof(message), "Level '%s' is already registered with another AssetBundle", level.c_str());
-            WarningString(message);
+            WarningString(FormatString("Level '%s' is already registered with another AssetBundle", level.c_str()).c_str());
         }
     }
 }
@@ -212,22 +197,10 @@ bool CheckAssetBundleRuntimeCompatibility(const AssetBundle& bundle, const std::
     message.clear();
     if (bundle.m_RuntimeCompatibility != 0)
         return true;
-    message = FormatWithPath("The AssetBundle '%s' could not be loaded because it is not compatible with this newer version of the "
-                             "Palvo runtime. Rebuild the AssetBundle to fix this error.",
-                             bundlePath);
+    message = FormatString("The AssetBundle '%s' could not be loaded because it is not compatible with this newer version of the "
+                           "Palvo runtime. Rebuild the AssetBundle to fix this error.",
+                           bundlePath.c_str());
     return false;
-}
-
-namespace
-{
-// The stored words as the sixteen bytes they were written from.
-Hash128 ToHash128(const Hash128Words& words)
-{
-    Hash128 hash;
-    for (int i = 0; i < 16; ++i)
-        hash.bytes[i] = static_cast<uint8_t>(words.words[i / 4] >> (8 * (i % 4)));
-    return hash;
-}
 }
 
 bool CheckSerializedFileCompatibility(const std::string& path, const std::string& bundlePath, std::string& message)
@@ -241,14 +214,14 @@ bool CheckSerializedFileCompatibility(const std::string& path, const std::string
         const bool script = IsScriptTypeID(typeID);
         Hash128 expected;
         if (settings != nullptr)
-            expected = script ? settings->GetScriptHash(ToHash128(type.scriptHash)) : settings->GetRuntimeClassHash(typeID);
-        if (expected == ToHash128(type.typeHash))
+            expected = script ? settings->GetScriptHash(type.scriptHash.ToHash128()) : settings->GetRuntimeClassHash(typeID);
+        if (expected == type.typeHash.ToHash128())
             continue;
-        message = FormatWithPath(script ? "The AssetBundle '%s' could not be loaded because it references scripts that are not "
-                                          "compatible with the currently loaded ones. Rebuild the AssetBundle to fix this error."
-                                        : "The AssetBundle '%s' could not be loaded because it contains run-time classes of "
-                                          "incompatible version. Rebuild the AssetBundle to fix this error.",
-                                 bundlePath);
+        message = FormatString(script ? "The AssetBundle '%s' could not be loaded because it references scripts that are not "
+                                        "compatible with the currently loaded ones. Rebuild the AssetBundle to fix this error."
+                                      : "The AssetBundle '%s' could not be loaded because it contains run-time classes of "
+                                        "incompatible version. Rebuild the AssetBundle to fix this error.",
+                               bundlePath.c_str());
         return false;
     }
     return true;
@@ -256,9 +229,9 @@ bool CheckSerializedFileCompatibility(const std::string& path, const std::string
 
 std::string GetArchiveFolderName(const std::string& nodePath)
 {
-    if (StartsWith(nodePath, "CustomAssetBundle") || StartsWith(nodePath, "CAB"))
+    if (BeginsWith(nodePath.c_str(), "CustomAssetBundle") || BeginsWith(nodePath.c_str(), "CAB"))
         return nodePath + "/";
-    if (StartsWith(nodePath, "BuildPlayer"))
+    if (BeginsWith(nodePath.c_str(), "BuildPlayer"))
         return RemoveFileExtension(GetLastPathComponent(nodePath)) + "/";
     return std::string();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/Hash128.h"
 
 class CacheReaderBase;
 
@@ -34,10 +35,26 @@ constexpr int kCurrentSerializedFileVersion = 15;
 constexpr int kPlayerBuildTarget = 9;
 constexpr int32_t kMonoBehaviourClassID = 114;
 
+// A stored hash as four words; each word holds four of the hash's bytes, the first in its low byte.
 struct Hash128Words
 {
     uint32_t words[4] = {0, 0, 0, 0};
     bool operator==(const Hash128Words& other) const = default;
+
+    Hash128 ToHash128() const
+    {
+        Hash128 hash;
+        for (int i = 0; i < 16; ++i)
+            hash.bytes[i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
+        return hash;
+    }
+    static Hash128Words FromHash128(const Hash128& hash)
+    {
+        Hash128Words out;
+        for (int i = 0; i < 16; ++i)
+            out.words[i / 4] |= static_cast<uint32_t>(hash.bytes[i]) << (8 * (i % 4));
+        return out;
+    }
 };
 
 struct SerializedType

@@ -267,14 +267,9 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
         for (const auto& [classID, tree] : trees)
         {
             w.Put<int32_t>(classID);
-            const Hash128 hash = ComputeTypeTreeHash(tree);
-            for (int i = 0; i < 4; ++i)
-            {
-                uint32_t word = 0;
-                for (int b = 3; b >= 0; --b)
-                    word = word << 8 | hash.bytes[i * 4 + b];
+            const Hash128Words hash = Hash128Words::FromHash128(ComputeTypeTreeHash(tree));
+            for (uint32_t word : hash.words)
                 w.Put<uint32_t>(word);
-            }
             if (m_Options.typeTrees)
                 WriteTypeTree(tree, v, m_Options.bigEndian, metadata);
         }

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -17,6 +18,8 @@ const Recipe kRecipes[] = {BuildGlobalGameManagers, BuildGlobalGameManagersAsset
                            BuildLevel1, BuildSharedAssets1, BuildBuiltinResources};
 }
 
+namespace
+{
 // Game objects take their components with them; everything else goes on its own.
 void DestroyRecipeObjects(const RecipeFile& file)
 {
@@ -34,18 +37,35 @@ void DestroyRecipeObjects(const RecipeFile& file)
             DestroyObjectLowLevel(object);
     }
 }
+}
+
+bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_t>& bytes)
+{
+    SerializedFileWriterOptions options;
+    options.typeTrees = typeTrees;
+    SerializedFileWriter writer(options);
+    for (const RecipeFile::Entry& entry : file.objects)
+        writer.AddObject(*entry.object, entry.pathID);
+    const bool written = writer.Write(bytes);
+    DestroyRecipeObjects(file);
+    return written;
+}
 
 namespace
 {
 bool WriteRecipe(Recipe recipe, const RecipeOptions& options, const std::string& folder)
 {
     const RecipeFile file = recipe(options);
-    SerializedFileWriter writer;
-    for (const RecipeFile::Entry& entry : file.objects)
-        writer.AddObject(*entry.object, entry.pathID);
     const std::string path = folder + "/" + file.name;
-    const bool written = writer.WriteToFile(path);
-    DestroyRecipeObjects(file);
+    std::vector<uint8_t> bytes;
+    bool written = WriteRecipeBytes(file, true, bytes);
+    if (written)
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        written = !out.fail();
+    }
     if (!written)
         std::fprintf(stderr, "palvo-content build: cannot write '%s'\n", path.c_str());
     return written;

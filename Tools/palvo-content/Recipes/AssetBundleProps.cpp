@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -34,18 +35,16 @@ const Prop kProps[] = {
 };
 
 // The bundle's serialized file: the index at local ID 1, then each prop's game object and
-// transform. The crate lists its transform as a sub-asset under the same key.
+// transform. The crate lists its transform as a sub-asset under the same key. Written without type
+// trees: the player's class hashes decide.
 bool WritePropsFile(const RecipeOptions& options, std::vector<uint8_t>& bytes)
 {
+    RecipeFile file;
+    file.name = kPropsBundleFileName;
     AssetBundle* bundle = NewObjectWithInstanceID<AssetBundle>(kMemBaseObject);
     bundle->SetName("props");
     bundle->m_AssetBundleName.Assign("props", kMemBaseObject);
-    std::vector<Object*> objects;
-    SerializedFileWriterOptions writerOptions;
-    writerOptions.typeTrees = false;
-    SerializedFileWriter writer(writerOptions);
-    writer.AddObject(*bundle, 1);
-    std::vector<Palvo::GameObject*> gameObjects;
+    file.Add(bundle, 1);
     if (options.Allows(Palvo::GameObject::kClassName) && options.Allows(Transform::kClassName))
     {
         int64_t pathID = 2;
@@ -53,9 +52,8 @@ bool WritePropsFile(const RecipeOptions& options, std::vector<uint8_t>& bytes)
         {
             Palvo::GameObject* go = CreateGameObjectWithHideFlags(prop.name, false, 0, "Transform", nullptr);
             Transform* transform = static_cast<Transform*>(go->FindTransform());
-            gameObjects.push_back(go);
-            writer.AddObject(*go, pathID++);
-            writer.AddObject(*transform, pathID++);
+            file.Add(go, pathID++);
+            file.Add(transform, pathID++);
             const int32_t index = static_cast<int32_t>(bundle->m_PreloadTable.size());
             bundle->m_PreloadTable.push_back(PPtr<Object>(go));
             bundle->m_PreloadTable.push_back(PPtr<Object>(transform));
@@ -65,11 +63,7 @@ bool WritePropsFile(const RecipeOptions& options, std::vector<uint8_t>& bytes)
         }
         bundle->SortContainer();
     }
-    const bool written = writer.Write(bytes);
-    for (Palvo::GameObject* go : gameObjects)
-        DestroyGameObjectHierarchy(*go);
-    DestroyObjectLowLevel(bundle);
-    return written;
+    return WriteRecipeBytes(file, false, bytes);
 }
 }
 

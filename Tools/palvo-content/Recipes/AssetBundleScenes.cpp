@@ -2,7 +2,6 @@
 
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Tools/ContentLib/SerializedFileWriter.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
 const char* const kSceneBundlePath = "StreamingAssets/scenes";
@@ -21,19 +20,6 @@ const HierarchyNode kArenaNodes[] = {
     {"Spawn Blue", 0, 5.0f, 0.0f, 0.0f},
     {"Arena Camera", -1, 0.0f, 8.0f, -10.0f},
 };
-
-// Without type trees, as the props bundle: the player's class hashes decide.
-bool WriteFile(const RecipeFile& file, std::vector<uint8_t>& bytes)
-{
-    SerializedFileWriterOptions writerOptions;
-    writerOptions.typeTrees = false;
-    SerializedFileWriter writer(writerOptions);
-    for (const RecipeFile::Entry& entry : file.objects)
-        writer.AddObject(*entry.object, entry.pathID);
-    const bool written = writer.Write(bytes);
-    DestroyRecipeObjects(file);
-    return written;
-}
 }
 
 bool WriteSceneBundle(const RecipeOptions& options, const std::string& dataFolder)
@@ -54,7 +40,8 @@ bool WriteSceneBundle(const RecipeOptions& options, const std::string& dataFolde
     std::vector<BundleNode> nodes(2);
     nodes[0].name = shared.name;
     nodes[1].name = arena.name;
-    const bool sharedWritten = WriteFile(shared, nodes[0].bytes);
-    const bool arenaWritten = WriteFile(arena, nodes[1].bytes);
+    // Without type trees, as the props bundle: the player's class hashes decide.
+    const bool sharedWritten = WriteRecipeBytes(shared, false, nodes[0].bytes);
+    const bool arenaWritten = WriteRecipeBytes(arena, false, nodes[1].bytes);
     return sharedWritten && arenaWritten && WriteBundleArchive(dataFolder + "/" + kSceneBundlePath, nodes);
 }

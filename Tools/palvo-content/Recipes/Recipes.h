@@ -76,7 +76,8 @@ struct BundleNode
 };
 // Writes the files, in order, as the serialized-file nodes of one archive at the path.
 bool WriteBundleArchive(const std::string& path, const std::vector<BundleNode>& nodes);
-// Destroys a recipe's objects: game objects take their components with them.
-void DestroyRecipeObjects(const RecipeFile& file);
+// Writes a recipe's objects as one serialized file (with or without type trees), then destroys
+// them; false when the writer refuses.
+bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_t>& bytes);
 // The run-time class hashes of the classes the bundles hold.
 void FillBundleClassHashes(BuildSettings& settings);
