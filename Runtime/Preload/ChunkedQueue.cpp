@@ -82,6 +82,10 @@ const void* ChunkedQueue::Front()
         Chunk* next = head->next.load(std::memory_order_acquire);
         if (next == nullptr)
             return nullptr;
+        // A successor is linked only to a full chunk; the count read above may predate the last
+        // items, which are visible now.
+        if (head->read < head->capacity)
+            continue;
         m_Head = next;
         FreeChunk(head);
     }
