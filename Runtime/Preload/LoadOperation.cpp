@@ -1,7 +1,6 @@
 #include "Runtime/Preload/LoadOperation.h"
 
-#include <chrono>
-
+#include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -14,8 +13,7 @@ constexpr int32_t kEarlyIntegratedClassIDs[] = {27, 43, 74};
 
 double NowMilliseconds()
 {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+    return PalvoGetTimeSinceStartup() * 1000.0;
 }
 
 bool IsUploadComplete(const LoadOperation::UploadItem& item)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 
+#include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 namespace
@@ -16,8 +16,7 @@ constexpr int32_t kInitialThreadPriority = kBelowNormalPriority;
 
 double NowMilliseconds()
 {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+    return PalvoGetTimeSinceStartup() * 1000.0;
 }
 }
 
