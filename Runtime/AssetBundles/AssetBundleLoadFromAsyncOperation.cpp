@@ -160,16 +160,8 @@ void AssetBundleLoadFromAsyncOperation::IntegrationFinished()
         return;
 
     const ArchiveNodeList& nodes = m_ArchiveReader->GetNodes();
-    const std::string firstNode = nodes.empty() ? std::string() : nodes.front().path;
-    m_ArchiveReader->SetMountPrefix(GetArchiveFolderName(firstNode));
-    const std::string mountPath = GetArchiveMountPath(firstNode);
-
-    std::vector<std::string> paths;
-    for (const ArchiveNode& node : nodes)
-    {
-        if (node.flags & kArchiveNodeSerializedFile)
-            paths.push_back(JoinPath(mountPath, node.path));
-    }
+    m_ArchiveReader->SetMountPrefix(GetArchiveFolderName(nodes.empty() ? std::string() : nodes.front().path));
+    const std::vector<std::string> paths = GetArchiveSerializedFilePaths(*m_ArchiveReader);
     if (paths.empty())
     {
         SetResult(kAssetBundleLoadNoSerializedData);

@@ -246,3 +246,16 @@ void UnloadSerializedFiles(const std::vector<std::string>& paths)
     for (const std::string& path : paths)
         GetPersistentManager().UnloadSerializedFile(path, true);
 }
+
+std::vector<std::string> GetArchiveSerializedFilePaths(const ArchiveStorageReader& reader)
+{
+    const ArchiveNodeList& nodes = reader.GetNodes();
+    const std::string mountPath = GetArchiveMountPath(nodes.empty() ? std::string() : nodes.front().path);
+    std::vector<std::string> paths;
+    for (const ArchiveNode& node : nodes)
+    {
+        if (node.flags & kArchiveNodeSerializedFile)
+            paths.push_back(JoinPath(mountPath, node.path));
+    }
+    return paths;
+}

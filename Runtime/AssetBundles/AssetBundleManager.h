@@ -9,6 +9,7 @@
 #include "Runtime/Threads/Mutex.h"
 
 class AssetBundle;
+class ArchiveStorageReader;
 
 // The registry of loaded asset bundles: by bundle name, and by the levels a scene bundle holds.
 // Bundles come and go on the main thread; scene loads read it from the loading thread, so every
@@ -70,3 +71,5 @@ bool CheckSerializedFileCompatibility(const std::string& path, const std::string
 std::string GetArchiveFolderName(const std::string& nodePath);
 std::string GetArchiveMountPath(const std::string& nodePath);
 void UnloadSerializedFiles(const std::vector<std::string>& paths);
+// The mounted paths of an archive's serialized files, in directory order.
+std::vector<std::string> GetArchiveSerializedFilePaths(const ArchiveStorageReader& reader);

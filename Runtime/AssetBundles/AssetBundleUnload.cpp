@@ -10,7 +10,6 @@
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 void UnloadResourceFile(AssetBundle& bundle, bool destroyObjects)
@@ -28,14 +27,7 @@ void UnloadResourceFile(AssetBundle& bundle, bool destroyObjects)
     bundle.m_ArchiveReader = nullptr;
     const std::string ownedFolder = bundle.m_OwnedFolderPath;
     const int32_t bundleID = bundle.GetInstanceID();
-    const ArchiveNodeList& nodes = reader->GetNodes();
-    const std::string mountPath = GetArchiveMountPath(nodes.empty() ? std::string() : nodes.front().path);
-    std::vector<std::string> paths;
-    for (const ArchiveNode& node : nodes)
-    {
-        if (node.flags & kArchiveNodeSerializedFile)
-            paths.push_back(JoinPath(mountPath, node.path));
-    }
+    const std::vector<std::string> paths = GetArchiveSerializedFilePaths(*reader);
 
     PersistentManager& pm = GetPersistentManager();
     for (const std::string& path : paths)
@@ -56,8 +48,7 @@ void UnloadResourceFile(AssetBundle& bundle, bool destroyObjects)
         pm.MakeFileObjectsUnpersistent(path);
     }
     UnloadObjectByInstanceID(bundleID);
-    for (const std::string& path : paths)
-        pm.UnloadSerializedFile(path, true);
+    UnloadSerializedFiles(paths);
     GetAssetBundleFileSystem()->UnmountArchive(reader);
     reader->Release();
     if (!ownedFolder.empty())
