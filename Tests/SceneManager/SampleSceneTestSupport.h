@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/VirtualFileSystem/TestFolder.h"
 #include "Tools/palvo-content/Commands.h"
 
 // The content tool's sample with the player started on it, shared by the scene tests that need it.
@@ -59,10 +58,8 @@ protected:
     {
         CreateFileSystem();
         ObjectModelTest::SetUp();
-        const char* base = std::getenv("PALVO_TEST_TMP");
-        root = std::string(base != nullptr ? base : "/tmp") + "/sample-scenes-" + std::to_string(::getpid());
-        DeleteFileOrDirectory(root);
-        CreateDirectoryRecursive(root);
+        folder.emplace();
+        root = folder->Path();
         ASSERT_TRUE(BuildBundle(root, true, {}));
         const std::string data = root + "/Data";
         SetPlayerDataFolder(data);
@@ -82,7 +79,7 @@ protected:
         scenes().ClearScenes();
         DestroyPersistentManager();
         ObjectModelTest::TearDown();
-        DeleteFileOrDirectory(root);
+        folder.reset();
         DestroyFileSystem();
     }
 
@@ -110,6 +107,7 @@ protected:
         ASSERT_TRUE(operation->IsDone());
     }
 
+    std::optional<TestFolder> folder;   // made once the file system exists
     std::string root;
     RuntimeScene* first = nullptr;
 };
