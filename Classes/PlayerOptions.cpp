@@ -8,7 +8,8 @@ const char* PlayerUsage()
 {
     return "usage: palvo-player [--data DIR] [--frames N] [engine options...]\n"
            "  --data DIR    the player's data folder (default: the sample bundle)\n"
-           "  --frames N    frames to run before shutting down (default 1)\n";
+           "  --frames N    frames to run before shutting down (default 1)\n"
+           "  engine options begin with one '-' (such as -batchmode) and are passed to the engine\n";
 }
 
 bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& defaultDataFolder, PlayerOptions& options, std::string& error)
@@ -17,34 +18,46 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
     options.dataFolder = defaultDataFolder;
     for (int i = 1; i < argc; ++i)
     {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
         {
             options.help = true;
+            continue;
         }
-        else if (std::strcmp(arg, "--data") == 0 || std::strcmp(arg, "--frames") == 0)
+        // Engine options begin with a single '-'; everything that begins with "--" is ours.
+        if (arg.compare(0, 2, "--") != 0)
+            continue;
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (name != "--data" && name != "--frames")
         {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0')
-            {
-                error = std::string("option ") + arg + " needs a value";
-                return false;
-            }
-            const char* value = argv[++i];
-            if (arg[2] == 'd')
-                options.dataFolder = value;
-            else
-            {
-                errno = 0;
-                char* end = nullptr;
-                const long n = std::strtol(value, &end, 10);
-                if (errno != 0 || end == value || *end != '\0' || n < 0)
-                {
-                    error = std::string("--frames needs a non-negative number, not '") + value + "'";
-                    return false;
-                }
-                options.frames = n;
-            }
+            error = "unknown option '" + arg + "'";
+            return false;
         }
+        std::string value;
+        if (equals != std::string::npos)
+            value = arg.substr(equals + 1);
+        else if (i + 1 < argc)
+            value = argv[++i];
+        if (value.empty())
+        {
+            error = "option " + name + " needs a value";
+            return false;
+        }
+        if (name == "--data")
+        {
+            options.dataFolder = value;
+            continue;
+        }
+        errno = 0;
+        char* end = nullptr;
+        const long n = std::strtol(value.c_str(), &end, 10);
+        if (errno != 0 || end == value.c_str() || *end != '\0' || n < 0)
+        {
+            error = "--frames needs a non-negative number, not '" + value + "'";
+            return false;
+        }
+        options.frames = n;
     }
     return true;
 }
