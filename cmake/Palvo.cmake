@@ -77,13 +77,18 @@ function(palvo_finish_kovra)
   _palvo_group(palvo_kovra PALVO_KOVRA_MODULES)
 endfunction()
 
-# palvo_test(<target> SOURCES ... [LIBS ...] [KOVRA]): a GoogleTest executable; each test runs in
-# its own process, so process-wide engine state starts fresh in every test.
+# palvo_test(<target> SOURCES ... [LIBS ...] [KOVRA] [MODULES module...]): a GoogleTest
+# executable; each test runs in its own process, so process-wide engine state starts fresh in
+# every test. MODULES links just those engine modules (each whole) instead of the whole engine,
+# so that a tree that builds only this program (the ThreadSanitizer tree) compiles only them.
 function(palvo_test target)
-  cmake_parse_arguments(T "KOVRA" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "KOVRA" "" "SOURCES;LIBS;MODULES" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   if(T_KOVRA)
     target_link_libraries(${target} PRIVATE palvo_kovra)
+  elseif(T_MODULES)
+    find_package(Threads REQUIRED)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${T_MODULES}>" Threads::Threads ${CMAKE_DL_LIBS})
   else()
     target_link_libraries(${target} PRIVATE palvo_engine)
   endif()
