@@ -174,3 +174,18 @@ IDecompressor* CreateDecompressor(uint32_t type, int32_t label)
             return nullptr;
     }
 }
+
+uint64_t GetMaxDecompressedSize(uint32_t type, uint64_t compressedSize)
+{
+    constexpr uint64_t kDecoderLimit = 0x7FFFFFFEu;
+    uint64_t ratio;
+    switch (type)
+    {
+        case kCompressionNone: return compressedSize;
+        case kCompressionLzma: ratio = 32768; break;
+        case kCompressionLz4:
+        case kCompressionLz4HC: ratio = 255; break;
+        default: return ~uint64_t(0);
+    }
+    return compressedSize > kDecoderLimit / ratio ? kDecoderLimit : compressedSize * ratio;
+}
