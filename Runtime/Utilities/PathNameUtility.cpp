@@ -160,9 +160,16 @@ bool NormalizePathName(const std::string& path, std::string& out)
         }
         begin = end + 1;
     }
-    out = absolute ? "/" : "";
+    // Built by appending alone: assigning literals here trips GCC's -Wrestrict at -O3.
+    out.clear();
+    if (absolute)
+        out.push_back('/');
     for (size_t i = 0; i < climbs; ++i)
-        out += i == 0 ? ".." : "/..";
+    {
+        if (i != 0)
+            out.push_back('/');
+        out.append(2, '.');
+    }
     for (const std::string& part : parts)
     {
         if (!out.empty() && out.back() != '/')
@@ -170,7 +177,7 @@ bool NormalizePathName(const std::string& path, std::string& out)
         out.append(part);
     }
     if (out.empty())
-        out = ".";
+        out.push_back('.');
     return inside;
 }
 
