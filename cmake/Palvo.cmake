@@ -14,6 +14,11 @@ if(PALVO_TSAN)
   add_compile_definitions(PALVO_TSAN=1)
 endif()
 
+if(PALVO_FUZZ)
+  # Coverage for libFuzzer in everything a fuzz target calls, not only in the target itself.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Our own code: strict warnings. Third-party code never sees these.
 function(palvo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -104,8 +109,10 @@ function(palvo_test target)
     target_precompile_headers(palvo_test_pch PRIVATE <gtest/gtest.h>)
   endif()
   target_precompile_headers(${target} REUSE_FROM palvo_test_pch)
+  # Labelled with the program's name: `ctest -L` runs one program's tests (the ThreadSanitizer
+  # stage of the test command runs its programs this way).
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PALVO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+    PROPERTIES ENVIRONMENT "PALVO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" LABELS ${target})
 endfunction()
 
 # palvo_benchmark(<target> SOURCES ... [LIBS ...] [KOVRA]): a Google Benchmark program (never run by ctest).
@@ -120,4 +127,17 @@ function(palvo_benchmark target)
   endif()
   target_link_libraries(${target} PRIVATE ${B_LIBS} benchmark::benchmark)
   palvo_warnings(${target})
+  set_property(GLOBAL APPEND PROPERTY PALVO_BENCHMARK_TARGETS ${target})
+endfunction()
+
+# The target palvo_benchmarks builds every benchmark program; benchmarks.txt in the build folder
+# lists their paths, one a line (the test command runs each once, briefly).
+function(palvo_finish_benchmarks)
+  get_property(targets GLOBAL PROPERTY PALVO_BENCHMARK_TARGETS)
+  add_custom_target(palvo_benchmarks DEPENDS ${targets})
+  set(paths "")
+  foreach(t IN LISTS targets)
+    string(APPEND paths "$<TARGET_FILE:${t}>\n")
+  endforeach()
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/benchmarks.txt" CONTENT "${paths}")
 endfunction()
