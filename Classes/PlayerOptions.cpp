@@ -9,7 +9,31 @@ const char* PlayerUsage()
     return "usage: palvo-player [--data DIR] [--frames N] [engine options...]\n"
            "  --data DIR    the player's data folder (default: the sample bundle)\n"
            "  --frames N    frames to run before shutting down (default 1)\n"
+           "  --force-api gles2|gles3|metal\n"
+           "                create the graphics device for this API (default: no device)\n"
            "  engine options begin with one '-' (such as -batchmode) and are passed to the engine\n";
+}
+
+namespace
+{
+bool ParseForcedAPI(const char* value, int& api, std::string& error)
+{
+    static const struct
+    {
+        const char* name;
+        int api;
+    } kAPIs[] = {{"gles2", 2}, {"gles3", 3}, {"metal", 4}};
+    for (const auto& entry : kAPIs)
+    {
+        if (value != nullptr && std::strcmp(value, entry.name) == 0)
+        {
+            api = entry.api;
+            return true;
+        }
+    }
+    error = std::string("--force-api needs gles2, gles3 or metal") + (value != nullptr ? std::string(", not '") + value + "'" : std::string());
+    return false;
+}
 }
 
 bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& defaultDataFolder, PlayerOptions& options, std::string& error)
@@ -29,7 +53,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
             continue;
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        if (name != "--data" && name != "--frames")
+        if (name != "--data" && name != "--frames" && name != "--force-api")
         {
             error = "unknown option '" + arg + "'";
             return false;
@@ -39,6 +63,12 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
             value = arg.substr(equals + 1);
         else if (i + 1 < argc)
             value = argv[++i];
+        if (name == "--force-api")
+        {
+            if (!ParseForcedAPI(value.empty() ? nullptr : value.c_str(), options.forceAPI, error))
+                return false;
+            continue;
+        }
         if (value.empty())
         {
             error = "option " + name + " needs a value";

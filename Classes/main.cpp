@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include "Classes/PlayerOptions.h"
+#include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -26,6 +28,13 @@
 
 namespace
 {
+int s_SelectedAPI;
+
+int SelectedRenderingAPI()
+{
+    return s_SelectedAPI;
+}
+
 void WarnIfUnreadable(const std::string& folder)
 {
     struct stat st;
@@ -78,6 +87,18 @@ int main(int argc, char** argv)
         std::printf("   %s\n", "engine intialization failed");
         std::fflush(stdout);
         return 1;
+    }
+    // Without a forced API graphics stay headless: no device is created.
+    if (options.forceAPI != 0)
+    {
+        s_SelectedAPI = options.forceAPI;
+        GetApplicationHooks().selectedRenderingAPI = &SelectedRenderingAPI;
+        if (CreateGfxDevice(0) == nullptr)
+        {
+            std::printf("   %s\n", "gfx device intialization failed");
+            std::fflush(stdout);
+            return 1;
+        }
     }
     if (!PlayerInitEngineGraphics())
     {

@@ -84,8 +84,9 @@ endfunction()
 
 # palvo_test(<target> SOURCES ... [LIBS ...] [KOVRA] [MODULES module...]): a GoogleTest
 # executable; each test runs in its own process, so process-wide engine state starts fresh in
-# every test. MODULES links just those engine modules (each whole) instead of the whole engine,
-# so that a tree that builds only this program (the ThreadSanitizer tree) compiles only them.
+# every test. MODULES links just those engine modules instead of the whole engine, and from them
+# only the objects the program reaches, so that a tree that builds only this program (the
+# ThreadSanitizer tree) compiles only them.
 function(palvo_test target)
   cmake_parse_arguments(T "KOVRA" "" "SOURCES;LIBS;MODULES" ${ARGN})
   add_executable(${target} ${T_SOURCES})
@@ -93,7 +94,8 @@ function(palvo_test target)
     target_link_libraries(${target} PRIVATE palvo_kovra)
   elseif(T_MODULES)
     find_package(Threads REQUIRED)
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${T_MODULES}>" Threads::Threads ${CMAKE_DL_LIBS})
+    string(REPLACE ";" "," modules "${T_MODULES}")
+    target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${modules}>" Threads::Threads ${CMAKE_DL_LIBS})
   else()
     target_link_libraries(${target} PRIVATE palvo_engine)
   endif()
