@@ -11,6 +11,7 @@ namespace
 {
 std::mutex s_Lock;
 std::string s_BundlePath;
+std::string s_LibraryPath;
 
 // Linux keeps user attributes in the "user." namespace.
 const char kBackupAttribute[] = "user.com.apple.MobileBackup";
@@ -69,6 +70,35 @@ std::string PalvoGetCachesPath()
     const std::string path = base + "/palvo3d";
     MakeFolders(path);
     return path;
+}
+
+std::string PalvoGetLibraryPath()
+{
+    {
+        std::lock_guard<std::mutex> lock(s_Lock);
+        if (!s_LibraryPath.empty())
+            return s_LibraryPath;
+    }
+    std::string base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        base = xdg;
+    else
+    {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] == '\0')
+            return std::string();
+        base = std::string(home) + "/.local/share";
+    }
+    const std::string path = base + "/palvo3d";
+    MakeFolders(path);
+    return path;
+}
+
+void PalvoSetLibraryPath(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    s_LibraryPath = path;
 }
 
 bool PalvoSetSkipBackupAttribute(const std::string& path, bool skip)

@@ -212,3 +212,15 @@ uint32_t MurmurHash2A(const void* data, uint32_t length, uint32_t seed)
     h ^= h >> 15;
     return h;
 }
+
+std::string Hash128ToString(const Hash128& hash)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text(32, '0');
+    for (int i = 0; i < 16; ++i)
+    {
+        text[i * 2] = kDigits[hash.bytes[i] >> 4];
+        text[i * 2 + 1] = kDigits[hash.bytes[i] & 15];
+    }
+    return text;
+}

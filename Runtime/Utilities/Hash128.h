@@ -29,6 +29,11 @@ struct Hash128
     bool operator!=(const Hash128& other) const { return !(*this == other); }
 };
 
+#include <string>
+
+// The sixteen bytes in order, two lower-case hex digits each.
+std::string Hash128ToString(const Hash128& hash);
+
 // SpookyHash V2, 128-bit form. hash1 and hash2 are the seeds on entry and the two halves on return.
 struct SpookyHash
 {
