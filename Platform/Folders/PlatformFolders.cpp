@@ -40,6 +40,26 @@ bool MakeFolders(const std::string& path)
     }
     return true;
 }
+
+// "$<variable>/palvo3d" when the variable holds an absolute path, else "$HOME/<fallback>/palvo3d";
+// created when missing.
+std::string UserFolder(const char* variable, const char* fallback)
+{
+    std::string base;
+    const char* xdg = std::getenv(variable);
+    if (xdg != nullptr && xdg[0] == '/')
+        base = xdg;
+    else
+    {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] == '\0')
+            return std::string();
+        base = std::string(home) + "/" + fallback;
+    }
+    const std::string path = base + "/palvo3d";
+    MakeFolders(path);
+    return path;
+}
 }
 
 std::string PalvoGetBundlePath()
@@ -56,20 +76,7 @@ void PalvoSetBundlePath(const std::string& path)
 
 std::string PalvoGetCachesPath()
 {
-    std::string base;
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg != nullptr && xdg[0] == '/')
-        base = xdg;
-    else
-    {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0')
-            return std::string();
-        base = std::string(home) + "/.cache";
-    }
-    const std::string path = base + "/palvo3d";
-    MakeFolders(path);
-    return path;
+    return UserFolder("XDG_CACHE_HOME", ".cache");
 }
 
 std::string PalvoGetLibraryPath()
@@ -79,20 +86,7 @@ std::string PalvoGetLibraryPath()
         if (!s_LibraryPath.empty())
             return s_LibraryPath;
     }
-    std::string base;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/')
-        base = xdg;
-    else
-    {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0')
-            return std::string();
-        base = std::string(home) + "/.local/share";
-    }
-    const std::string path = base + "/palvo3d";
-    MakeFolders(path);
-    return path;
+    return UserFolder("XDG_DATA_HOME", ".local/share");
 }
 
 void PalvoSetLibraryPath(const std::string& path)

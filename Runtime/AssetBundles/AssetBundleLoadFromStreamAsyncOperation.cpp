@@ -84,7 +84,7 @@ uint64_t AssetBundleLoadFromStreamAsyncOperation::GetExpectedSize()
 // ---------------------------------------------------------------------------------------------
 // Feeding
 
-bool AssetBundleLoadFromStreamAsyncOperation::FeedStream(const void* bytes, uint64_t count)
+bool AssetBundleLoadFromStreamAsyncOperation::AcceptsStream()
 {
     // After the end of the stream nothing changes, whatever the outcome.
     if (m_StreamFinished)
@@ -94,7 +94,12 @@ bool AssetBundleLoadFromStreamAsyncOperation::FeedStream(const void* bytes, uint
         CleanUp();
         return false;
     }
-    if (m_ArchiveReader != nullptr)
+    return m_ArchiveReader == nullptr;
+}
+
+bool AssetBundleLoadFromStreamAsyncOperation::FeedStream(const void* bytes, uint64_t count)
+{
+    if (!AcceptsStream())
         return false;
     ArchiveStorageConverter* converter;
     {
@@ -123,14 +128,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::FeedStream(const void* bytes, uint
 
 bool AssetBundleLoadFromStreamAsyncOperation::FinishStream()
 {
-    if (m_StreamFinished)
-        return false;
-    if (GetResult() != kAssetBundleLoadSuccess)
-    {
-        CleanUp();
-        return false;
-    }
-    if (m_ArchiveReader != nullptr)
+    if (!AcceptsStream())
         return false;
     m_StreamFinished = true;
     if (FinishConversion())

@@ -52,6 +52,8 @@ public:
     bool IsStreamFinished() const { return m_StreamFinished; }
 
 private:
+    // False once the stream has ended or failed (a failure is cleaned up here).
+    bool AcceptsStream();
     bool FinishConversion();
     ArchiveStorageConverter* TakeConverter();
 

@@ -76,16 +76,7 @@ void AssetBundleStreamDownload::Release()
         Mutex::AutoLock lock(s_WebLock);
         if (--m_RefCount > 0)
             return;
-        if (m_Linked)
-        {
-            if (m_Previous != nullptr)
-                m_Previous->m_Next = m_Next;
-            else
-                s_First = m_Next;
-            if (m_Next != nullptr)
-                m_Next->m_Previous = m_Previous;
-            m_Linked = false;
-        }
+        UnlinkLocked();
     }
     delete this;
 }
@@ -155,17 +146,21 @@ void AssetBundleStreamDownload::MarkFinishedLocked()
     m_Finished.store(true, std::memory_order_release);
     if (!HasFailed())
         GetPreloadManager().AddToQueue(m_Operation);
-    if (m_Linked)
-    {
-        if (m_Previous != nullptr)
-            m_Previous->m_Next = m_Next;
-        else
-            s_First = m_Next;
-        if (m_Next != nullptr)
-            m_Next->m_Previous = m_Previous;
-        m_Previous = m_Next = nullptr;
-        m_Linked = false;
-    }
+    UnlinkLocked();
+}
+
+void AssetBundleStreamDownload::UnlinkLocked()
+{
+    if (!m_Linked)
+        return;
+    if (m_Previous != nullptr)
+        m_Previous->m_Next = m_Next;
+    else
+        s_First = m_Next;
+    if (m_Next != nullptr)
+        m_Next->m_Previous = m_Previous;
+    m_Previous = m_Next = nullptr;
+    m_Linked = false;
 }
 
 void AssetBundleStreamDownload::FinishIfComplete()

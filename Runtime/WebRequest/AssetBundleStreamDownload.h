@@ -52,6 +52,7 @@ private:
     ~AssetBundleStreamDownload();
     void Link();
     void MarkFinishedLocked();
+    void UnlinkLocked();
 
     AssetBundleLoadFromStreamAsyncOperation* m_Operation = nullptr;
     std::string m_Url;
