@@ -15,6 +15,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BundleCache.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -175,6 +176,8 @@ void EngineStaticCleanup()
         return;
     s_StaticInitialized = false;
     RunCleanupCallbacks();
+    // The cache's index thread reads through the file system.
+    CleanupBundleCacheManager();
     DestroyFileSystem();
     ClearPlayerDataFolder();
     MemoryManagerFrameMaintenance(true);
