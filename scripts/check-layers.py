@@ -6,7 +6,8 @@ A module is the first two parts of a path (`Runtime/Serialize`, `Platform/Thread
 every module a layer (the most specific matching row wins, so `Runtime/Mono` overrides
 `Runtime/*`) and every layer the layers it may include. An include fails when the included
 module's layer is not in that list, unless the include is listed as an allowed hook. Apart from
-the hooks, the include graph between modules must have no cycle.
+the hooks, the include graph between modules must have no cycle; the layers that may include
+anything (tools, tests) are left out of that.
 
 Usage: check-layers.py [--root DIR]
 """
@@ -178,7 +179,9 @@ def main():
         if la is None or lb is None:
             continue
         may = allowed.get(la)
-        if may is not None and lb not in may:
+        if may is None:
+            continue  # tools and tests may include anything, and only each other include them
+        if lb not in may:
             failures.append(f"{source} includes {included}: layer '{la}' ({a}) may not include layer '{lb}' ({b})")
             continue
         graph.setdefault(a, set()).add(b)
