@@ -82,7 +82,7 @@ public:
     // 32-bit size, the bytes, then alignment.
     void TransferTypelessData(const std::vector<uint8_t>& data, const char* name, int metaFlags = 0);
     // 32-bit offset, 32-bit size, the path, then alignment.
-    void TransferStreamingInfo(StreamingInfo& value, const char* name = "m_StreamData") { Transfer(value, name); }
+    void TransferStreamingInfo(StreamingInfo& value, const char* name) { Transfer(value, name); }
 
 private:
     CacheStreamWriter m_Cache;
@@ -180,7 +180,7 @@ public:
     }
     void TransferTypelessData(std::vector<uint8_t>& data, const char* name, int metaFlags = 0);
     // 32-bit offset, 32-bit size (both swapped in the swapped form), the path, then alignment.
-    void TransferStreamingInfo(StreamingInfo& value, const char* name = "m_StreamData") { Transfer(value, name); }
+    void TransferStreamingInfo(StreamingInfo& value, const char* name) { Transfer(value, name); }
     // Copies the bytes `info` names from the resource image of the file being read whose file
     // name is the last part of `info.path`. False, with the destination untouched, when no image
     // of the file has that name; false, zero-filled, with the corruption message when the range
@@ -338,7 +338,7 @@ public:
         }
     }
     void TransferTypelessData(std::vector<uint8_t>&, const char*, int = 0) {}
-    void TransferStreamingInfo(StreamingInfo&, const char* = "m_StreamData") {}
+    void TransferStreamingInfo(StreamingInfo&, const char*) {}
 
 private:
     bool m_WriteBack;
@@ -393,7 +393,7 @@ public:
     }
     void TransferTypelessData(std::vector<uint8_t>& data, const char* name, int metaFlags = 0);
     // Node (name, "StreamingInfo") with "offset" and "size" ("unsigned int") and "path".
-    void TransferStreamingInfo(StreamingInfo& value, const char* name = "m_StreamData") { Transfer(value, name); }
+    void TransferStreamingInfo(StreamingInfo& value, const char* name) { Transfer(value, name); }
 
 private:
     TypeTree* m_Tree;
@@ -534,7 +534,7 @@ public:
     void TransferPPtrFields(R& reference);
     void TransferTypelessData(std::vector<uint8_t>& data, const char* name, int metaFlags = 0);
     // Enters the node whatever its stored type; a missing child keeps its value.
-    void TransferStreamingInfo(StreamingInfo& value, const char* name = "m_StreamData") { Transfer(value, name); }
+    void TransferStreamingInfo(StreamingInfo& value, const char* name) { Transfer(value, name); }
 
     static void RegisterConverter(const char* storedType, const char* expectedType, ConversionFunction function);
     static ConversionFunction FindConverter(const char* storedType, const char* expectedType);
