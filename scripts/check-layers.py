@@ -109,7 +109,8 @@ def collect_includes(root):
 
 
 def matches(pattern, path):
-    return path == pattern or module_of(path) == pattern
+    """A hook side: a file, a module, or a pattern of modules (`Runtime/*`)."""
+    return path == pattern or fnmatch.fnmatchcase(module_of(path), pattern)
 
 
 def find_cycles(graph):
