@@ -1,5 +1,7 @@
 #include "Runtime/Utilities/Hash128.h"
 
+#include "Runtime/Utilities/Word.h"
+
 namespace
 {
 constexpr uint64_t kConst = 0xdeadbeefdeadbeefull;
@@ -215,12 +217,5 @@ uint32_t MurmurHash2A(const void* data, uint32_t length, uint32_t seed)
 
 std::string Hash128ToString(const Hash128& hash)
 {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text(32, '0');
-    for (int i = 0; i < 16; ++i)
-    {
-        text[i * 2] = kDigits[hash.bytes[i] >> 4];
-        text[i * 2 + 1] = kDigits[hash.bytes[i] & 15];
-    }
-    return text;
+    return BytesToHexString(hash.bytes, sizeof(hash.bytes));
 }
