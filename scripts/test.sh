@@ -19,6 +19,7 @@ tsan_tests=(
   ThreadsTests
   JobsTests
   ArchiveThreadTests
+  WWWConnectionTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }
