@@ -18,3 +18,10 @@ done
 
 # The archive target, from its own fixtures.
 bash Fuzz/Archive/run-fuzz.sh "$SECONDS_PER_TARGET"
+
+# The runtime's metadata file check and record reads, seeded with the test set's own file.
+cmake --build "$BUILD" -j3 --target KovraMetadataFuzzer
+mkdir -p "$BUILD/corpus/kovra"
+cp "$BUILD/Managed/KovraTests/KovraRuntimeTests/Data/Metadata/global-metadata.dat" "$BUILD/corpus/kovra/seed-test-set.dat"
+"$BUILD/Fuzz/Kovra/KovraMetadataFuzzer" -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 \
+  -print_final_stats=1 "$BUILD/corpus/kovra"

@@ -39,6 +39,12 @@ class GarbageCollector
 {
 public:
     static void Initialize();
+    // Managed memory, null when the collector cannot provide it. Normal memory is scanned and
+    // cleared; pointer-free memory is neither; typed memory is cleared, its first word set to the
+    // record whose second word is the object's mark descriptor.
+    static void* AllocateNormal(size_t size);
+    static void* AllocatePointerFree(size_t size);
+    static void* AllocateTyped(size_t size, const void* descriptorRecord);
     static void Collect();
     static void Disable();
     static void Enable();

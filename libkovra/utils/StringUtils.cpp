@@ -142,6 +142,41 @@ void AppendUtf8AsUtf16(const char* first, const char* end, Utf16String& out)
     }
 }
 
+size_t CountUtf8AsUtf16(const char* bytes, size_t length)
+{
+    size_t units = 0;
+    const char* end = bytes + length;
+    while (bytes < end)
+    {
+        if (static_cast<uint8_t>(*bytes) < 0x80)
+        {
+            ++bytes;
+            ++units;
+            continue;
+        }
+        units += DecodeUtf8Bounded(bytes, end) >= 0x10000 ? 2 : 1;
+    }
+    return units;
+}
+
+void WriteUtf8AsUtf16(const char* bytes, size_t length, char16_t* out)
+{
+    const char* end = bytes + length;
+    while (bytes < end)
+    {
+        if (static_cast<uint8_t>(*bytes) < 0x80)
+        {
+            *out++ = static_cast<char16_t>(*bytes++);
+            continue;
+        }
+        uint32_t c = DecodeUtf8Bounded(bytes, end);
+        char16_t low;
+        SplitToUtf16(c, *out++, low);
+        if (c >= 0x10000)
+            *out++ = low;
+    }
+}
+
 Utf16String ConvertUtf8ToUtf16(const char* bytes, size_t length)
 {
     Utf16String out;
