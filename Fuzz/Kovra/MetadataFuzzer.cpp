@@ -19,9 +19,10 @@ using namespace kovra::metadata;
 
 namespace
 {
-    volatile size_t g_Sink;
+    // Keeps a value the reads produced, so they are not optimised away.
+    inline void Keep(size_t value) { asm volatile("" : : "r"(value)); }
 
-    void Touch(const char* text) { g_Sink += std::strlen(text); }
+    void Touch(const char* text) { Keep(std::strlen(text)); }
 
     // Class records the runtime builds without the rest of the runtime: links that name classes by
     // definition (generic instances, arrays and pointers need the started runtime).
@@ -50,22 +51,21 @@ namespace
     {
         for (int32_t i = 0; i < MetadataCache::ImageCount(); ++i) Touch(MetadataCache::ImageAt(i)->name);
         for (int32_t i = 0; i < MetadataCache::AssemblyCount(); ++i)
-            g_Sink += AssemblyName::AssemblyNameToString(&MetadataCache::AssemblyDefinitionAt(i)->aname).size();
+            Keep(size_t(AssemblyName::AssemblyNameToString(&MetadataCache::AssemblyDefinitionAt(i)->aname).size()));
         for (int32_t i = 0; i < MetadataCache::StringLiteralCount(); ++i)
         {
             uint32_t length;
             const char* bytes = MetadataCache::StringLiteralAt(i, &length);
-            for (uint32_t k = 0; k < length; ++k) g_Sink += uint8_t(bytes[k]);
+            for (uint32_t k = 0; k < length; ++k) Keep(size_t(uint8_t(bytes[k])));
         }
         Assembly::Load("mscorlib");
         for (int32_t i = 0; i < MetadataCache::TypeDefinitionCount(); ++i)
         {
             const KovraTypeDefinition* def = MetadataCache::TypeDefinitionAt(i);
             Touch(MetadataCache::IdentifierAt(def->namespaceIndex));
-            for (int32_t k = 0; k < def->nestedTypeCount; ++k) g_Sink += MetadataCache::TypeDefinitionAt(def->nestedTypesStart + k) != nullptr;
-            for (int32_t k = 0; k < def->vtableCount; ++k) g_Sink += MetadataCache::VTableEntryAt(def->vtableStart + k);
-            for (int32_t k = 0; k < def->interfaceOffsetsCount; ++k) g_Sink += MetadataCache::InterfaceOffsetAt(def->interfaceOffsetsStart + k).offset;
-            for (int32_t k = 0; k < def->interfacesCount; ++k) g_Sink += MetadataCache::InterfaceTypeAt(def->interfacesStart + k)->bits;
+            for (int32_t k = 0; k < def->vtableCount; ++k) Keep(size_t(MetadataCache::VTableEntryAt(def->vtableStart + k)));
+            for (int32_t k = 0; k < def->interfaceOffsetsCount; ++k) Keep(size_t(MetadataCache::InterfaceOffsetAt(def->interfaceOffsetsStart + k).offset));
+            for (int32_t k = 0; k < def->interfacesCount; ++k) Keep(size_t(MetadataCache::InterfaceTypeAt(def->interfacesStart + k)->bits));
             for (int32_t k = 0; k < def->propertyCount; ++k) Touch(MetadataCache::IdentifierAt(MetadataCache::PropertyDefinitionAt(def->propertyStart + k)->nameIndex));
             for (int32_t k = 0; k < def->eventCount; ++k) Touch(MetadataCache::IdentifierAt(MetadataCache::EventDefinitionAt(def->eventStart + k)->nameIndex));
             if (!Buildable(def)) continue;

@@ -99,6 +99,8 @@ namespace
 
         const int32_t negative[2] = {2, -3};
         EXPECT_EQ(RaisedBy([&] { Array::NewWithBounds(grid, negative, nullptr); }).type, "System.OverflowException");
+        // More elements than the length word holds: refused before anything is asked of the collector.
+        EXPECT_EQ(RaisedBy([&] { Array::NewRankTwo(grid, 0x10000, 0x10000); }).type, "System.OutOfMemoryException");
     }
 
     TEST_F(Arrays, Classes)
