@@ -1,7 +1,6 @@
 #include "Tests/Kovra/Vm/VmTestSupport.h"
 
 #include <dirent.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -139,31 +138,11 @@ namespace
 
     // ---- a damaged or foreign metadata file stops start-up with one line ----------------------
 
-    struct RunResult
-    {
-        int exitCode = -1;
-        std::string output;
-    };
-
-    RunResult RunCommand(const std::string& command)
-    {
-        RunResult r;
-        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
-        int status = pclose(pipe);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
-    }
-
     // A metadata file of another managed set, written by the generator from its test fixtures.
     std::vector<uint8_t> ForeignFile()
     {
         std::string dir = TempDir("vm-foreign-set");
-        std::string fixtures = std::string(PALVO_SOURCE_DIR) + "/Tests/KovraGen/fixtures/";
-        RunResult r = RunCommand(std::string(KOVRAGEN_PATH) + " --set Mini --out " + dir + "/gen --metadata " + dir +
-                          "/global-metadata.dat --assembly mscorlib.dll " + fixtures + "MiniCorlib.cs --assembly Demo.dll " + fixtures + "Golden.cs");
+        RunResult r = kovragen_tests::Generate(dir, {kovragen_tests::Fixture("Golden.cs")});
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return ReadBytes(dir + "/global-metadata.dat");
     }

@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "Tests/KovraGen/TestSupport.h"
 #include "libkovra/metadata/MetadataFormat.h"
 #include "libkovra/utils/StringUtils.h"
 #include "libkovra/vm/Exception.h"
@@ -20,20 +19,10 @@
 
 namespace kovra_vm_tests
 {
-    inline std::string TempDir(const std::string& name)
-    {
-        const char* base = std::getenv("PALVO_TEST_TMP");
-        std::filesystem::path p = std::filesystem::path(base ? base : "/tmp") / name;
-        std::filesystem::remove_all(p);
-        std::filesystem::create_directories(p);
-        return p.string();
-    }
-
-    inline std::vector<uint8_t> ReadBytes(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    using kovragen_tests::ReadBytes;
+    using kovragen_tests::RunCommand;
+    using kovragen_tests::RunResult;
+    using kovragen_tests::TempDir;
 
     inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     {
