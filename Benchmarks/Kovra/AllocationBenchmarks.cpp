@@ -95,13 +95,23 @@ int main(int argc, char** argv)
     g_Plain = MetadataCache::GetClassFromTypeIndex(kovra::ids::kType_KovraTests_Plain);
     g_Holder = MetadataCache::GetClassFromTypeIndex(kovra::ids::kType_KovraTests_Holder);
     if (Class::HasReferences(g_Plain) || !g_Holder->gcDescriptor) return 1;
+    // A heap large enough that collections are rare, its pages touched and recycled once before any
+    // measurement: the allocation paths are what is compared, not first-touch page faults.
+    const size_t heap = size_t(64) << 20;
+    GC_expand_hp(heap);
+    for (size_t bytes = 0; bytes < 3 * heap; bytes += 64)
+    {
+        benchmark::DoNotOptimize(GC_malloc_atomic(32));
+        benchmark::DoNotOptimize(GC_gcj_malloc(32, g_Holder));
+    }
+    GC_gcollect();
 
     const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
         {"NewPointerFree", NewPointerFree}, {"BarePointerFree", BarePointerFree}, {"NewTyped", NewTyped},
         {"BareTyped", BareTyped},           {"NewString16", NewString16},         {"BareString16", BareString16},
     };
     for (const auto& [name, function] : benchmarks)
-        benchmark::RegisterBenchmark(name, function)->Repetitions(5)->MinTime(0.1)->ReportAggregatesOnly(true)->UseRealTime();
+        benchmark::RegisterBenchmark(name, function)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true)->UseRealTime();
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 

@@ -118,13 +118,6 @@ void GarbageCollector::Initialize()
     });
 }
 
-void* GarbageCollector::AllocateNormal(size_t size) { return GC_malloc(size); }
-void* GarbageCollector::AllocatePointerFree(size_t size) { return GC_malloc_atomic(size); }
-void* GarbageCollector::AllocateTyped(size_t size, const void* descriptorRecord)
-{
-    return GC_gcj_malloc(size, const_cast<void*>(descriptorRecord));
-}
-
 void GarbageCollector::Collect() { GC_gcollect(); }
 void GarbageCollector::Disable() { GC_disable(); }
 void GarbageCollector::Enable() { GC_enable(); }

@@ -230,9 +230,8 @@ namespace kovra::vm
 
     namespace Class
     {
-        bool Init(KovraClass* klass)
+        bool InitSlow(KovraClass* klass)
         {
-            if (IsInitialized(klass)) return true;
             MetadataLockScope lock;
             InitLocked(klass);
             return true;

@@ -15,7 +15,11 @@ struct KovraGenericParameterRecord;
 namespace kovra::vm::Class
 {
     // Set-up. Init returns at once for an initialised class (one flag read).
-    bool Init(KovraClass* klass);
+    bool InitSlow(KovraClass* klass);
+    inline bool Init(KovraClass* klass)
+    {
+        return (__atomic_load_n(&klass->flags, __ATOMIC_ACQUIRE) & kClassInitialized) || InitSlow(klass);
+    }
     KovraClass* FromType(const KovraType* type);
     inline KovraClass* OfType(const KovraType* type) { return FromType(type); }
     KovraClass* FromName(const KovraImageRecord* image, const char* namespaze, const char* name);

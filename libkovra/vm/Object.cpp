@@ -10,58 +10,26 @@
 
 namespace kovra::vm
 {
-    namespace
+    namespace detail
     {
         uint64_t g_CreatedObjects;
         uint8_t g_ProfilingOptions;
+
+        void RaiseOutOfMemory() { Exception::RaiseOutOfMemoryException(); }
+    }
+
+    namespace
+    {
         std::vector<KovraProfilerRecord*> g_Profilers;
-
-        // A lossy count, as a statistic may be: no locked instruction on the allocation path.
-        inline void CountObject()
-        {
-            __atomic_store_n(&g_CreatedObjects, __atomic_load_n(&g_CreatedObjects, __ATOMIC_RELAXED) + 1, __ATOMIC_RELAXED);
-        }
-
-        inline bool AllocationsWatchedFast() { return __atomic_load_n(&g_ProfilingOptions, __ATOMIC_RELAXED) & Profiler::kAllocationSwitch; }
-
-        inline KovraObject* Checked(void* memory)
-        {
-            if (__builtin_expect(memory == nullptr, 0)) Exception::RaiseOutOfMemoryException();
-            return static_cast<KovraObject*>(memory);
-        }
     }
 
     namespace Statistics
     {
-        uint64_t CreatedObjects() { return __atomic_load_n(&g_CreatedObjects, __ATOMIC_RELAXED); }
+        uint64_t CreatedObjects() { return __atomic_load_n(&detail::g_CreatedObjects, __ATOMIC_RELAXED); }
     }
 
     namespace Object
     {
-        KovraObject* AllocateScanned(size_t size, KovraClass* klass)
-        {
-            KovraObject* object = Checked(gc::GarbageCollector::AllocateNormal(size));
-            object->klass = klass;
-            CountObject();
-            return object;
-        }
-
-        KovraObject* AllocatePointerFree(size_t size, KovraClass* klass)
-        {
-            KovraObject* object = Checked(gc::GarbageCollector::AllocatePointerFree(size));
-            object->klass = klass;
-            object->monitor = nullptr;
-            CountObject();
-            return object;
-        }
-
-        KovraObject* AllocateTyped(size_t size, KovraClass* klass)
-        {
-            KovraObject* object = Checked(gc::GarbageCollector::AllocateTyped(size, klass));
-            CountObject();
-            return object;
-        }
-
         KovraObject* AllocateForClass(KovraClass* klass)
         {
             Class::Init(klass);
@@ -77,7 +45,7 @@ namespace kovra::vm
                 if (size > sizeof(KovraObject)) std::memset(object + 1, 0, size - sizeof(KovraObject));
             }
             if (flags & kClassHasFinalizer) gc::GarbageCollector::RegisterFinalizer(object);
-            if (__builtin_expect(AllocationsWatchedFast(), 0)) Profiler::Allocation(object, klass);
+            if (__builtin_expect(Profiler::AllocationsWatched(), 0)) Profiler::Allocation(object, klass);
             if (Runtime::StaticConstructorPending(klass)) Runtime::RunStaticConstructor(klass);
             return object;
         }
@@ -101,7 +69,7 @@ namespace kovra::vm
             KovraObject* copy = AllocateScanned(size, klass);
             std::memcpy(copy + 1, source + 1, size - sizeof(KovraObject));
             if (Class::HasFlag(klass, kClassHasFinalizer)) gc::GarbageCollector::RegisterFinalizer(copy);
-            if (AllocationsWatchedFast()) Profiler::Allocation(copy, klass);
+            if (Profiler::AllocationsWatched()) Profiler::Allocation(copy, klass);
             return copy;
         }
 
@@ -131,8 +99,7 @@ namespace kovra::vm
             g_Profilers.shrink_to_fit();
         }
 
-        void SetOptions(uint8_t options) { __atomic_store_n(&g_ProfilingOptions, options, __ATOMIC_RELAXED); }
-        bool AllocationsWatched() { return AllocationsWatchedFast(); }
+        void SetOptions(uint8_t options) { __atomic_store_n(&detail::g_ProfilingOptions, options, __ATOMIC_RELAXED); }
 
         void Allocation(KovraObject* object, KovraClass* klass)
         {

@@ -4,7 +4,28 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "libkovra/gc/GarbageCollector.h"
 #include "libkovra/vm/Records.h"
+
+namespace kovra::vm::detail
+{
+    extern uint64_t g_CreatedObjects;
+    extern uint8_t g_ProfilingOptions;
+
+    // A lossy count, as a statistic may be: no locked instruction on the allocation path.
+    inline void CountObject()
+    {
+        __atomic_store_n(&g_CreatedObjects, __atomic_load_n(&g_CreatedObjects, __ATOMIC_RELAXED) + 1, __ATOMIC_RELAXED);
+    }
+
+    [[noreturn]] void RaiseOutOfMemory();
+
+    inline KovraObject* Checked(void* memory)
+    {
+        if (__builtin_expect(memory == nullptr, 0)) RaiseOutOfMemory();
+        return static_cast<KovraObject*>(memory);
+    }
+}
 
 namespace kovra::vm::Object
 {
@@ -15,9 +36,29 @@ namespace kovra::vm::Object
     // One collector allocation each, counted; the class word is set. Scanned and typed memory comes
     // back cleared; pointer-free memory has a null monitor and the rest is the caller's to clear.
     // Memory the collector refuses raises System.OutOfMemoryException.
-    KovraObject* AllocateScanned(size_t size, KovraClass* klass);
-    KovraObject* AllocatePointerFree(size_t size, KovraClass* klass);
-    KovraObject* AllocateTyped(size_t size, KovraClass* klass);
+    inline KovraObject* AllocateScanned(size_t size, KovraClass* klass)
+    {
+        KovraObject* object = detail::Checked(gc::GarbageCollector::AllocateNormal(size));
+        object->klass = klass;
+        detail::CountObject();
+        return object;
+    }
+
+    inline KovraObject* AllocatePointerFree(size_t size, KovraClass* klass)
+    {
+        KovraObject* object = detail::Checked(gc::GarbageCollector::AllocatePointerFree(size));
+        object->klass = klass;
+        object->monitor = nullptr;
+        detail::CountObject();
+        return object;
+    }
+
+    inline KovraObject* AllocateTyped(size_t size, KovraClass* klass)
+    {
+        KovraObject* object = detail::Checked(gc::GarbageCollector::AllocateTyped(size, klass));
+        detail::CountObject();
+        return object;
+    }
 
     KovraObject* Box(KovraClass* klass, const void* value);
     inline void* Unbox(KovraObject* object) { return object + 1; }
@@ -58,7 +99,7 @@ namespace kovra::vm::Profiler
     void RemoveAll();
     // Bit 7 of the profiling options turns allocation notifications on.
     void SetOptions(uint8_t options);
-    bool AllocationsWatched();
+    inline bool AllocationsWatched() { return __atomic_load_n(&detail::g_ProfilingOptions, __ATOMIC_RELAXED) & kAllocationSwitch; }
 
     void Allocation(KovraObject* object, KovraClass* klass);
     void GCEvent(int eventCode);

@@ -23,9 +23,12 @@ namespace kovra::vm::String
 
     KovraString* NewFromUtf8(const char* bytes, uint32_t count)
     {
-        size_t units = utils::CountUtf8AsUtf16(bytes, count);
+        // Most text is ASCII: counted and widened without decoding.
+        size_t ascii = utils::AsciiPrefix(bytes, count);
+        size_t units = ascii == count ? ascii : ascii + utils::CountUtf8AsUtf16(bytes + ascii, count - ascii);
         KovraString* string = NewSize(int32_t(units));
-        utils::WriteUtf8AsUtf16(bytes, count, string->chars);
+        utils::WidenAscii(bytes, ascii, string->chars);
+        if (ascii != count) utils::WriteUtf8AsUtf16(bytes + ascii, count - ascii, string->chars + ascii);
         return string;
     }
 

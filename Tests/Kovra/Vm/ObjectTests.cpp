@@ -176,6 +176,10 @@ namespace
             EXPECT_EQ(std::vector<char16_t>(s->chars, s->chars + s->length), c.units) << c.utf8;
             EXPECT_EQ(s->chars[s->length], 0);
         }
+        // A long ASCII run is widened sixteen bytes at a time, then decoding takes over.
+        KovraString* mixed = String::New("0123456789abcdefghij\xC3\xA9!");
+        std::u16string expected = u"0123456789abcdefghij\u00E9!";
+        EXPECT_EQ(std::u16string(mixed->chars, size_t(mixed->length)), expected);
         EXPECT_NE(String::New(""), String::New(""));  // nothing is shared
         EXPECT_EQ(String::GetLength(String::NewUtf16(nullptr, 0)), 0);
         // A sequence cut short by the end of the input reads nothing past it.
