@@ -8,7 +8,31 @@ const char* PlayerUsage()
 {
     return "usage: palvo-player [--data DIR] [--frames N] [engine options...]\n"
            "  --data DIR    the player's data folder (default: the sample bundle)\n"
-           "  --frames N    frames to run before shutting down (default 1)\n";
+           "  --frames N    frames to run before shutting down (default 1)\n"
+           "  --force-api gles2|gles3|metal\n"
+           "                create the graphics device for this API (default: no device)\n";
+}
+
+namespace
+{
+bool ParseForcedAPI(const char* value, int& api, std::string& error)
+{
+    static const struct
+    {
+        const char* name;
+        int api;
+    } kAPIs[] = {{"gles2", 2}, {"gles3", 3}, {"metal", 4}};
+    for (const auto& entry : kAPIs)
+    {
+        if (value != nullptr && std::strcmp(value, entry.name) == 0)
+        {
+            api = entry.api;
+            return true;
+        }
+    }
+    error = std::string("--force-api needs gles2, gles3 or metal") + (value != nullptr ? std::string(", not '") + value + "'" : std::string());
+    return false;
+}
 }
 
 bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& defaultDataFolder, PlayerOptions& options, std::string& error)
@@ -21,6 +45,11 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
         {
             options.help = true;
+        }
+        else if (std::strcmp(arg, "--force-api") == 0)
+        {
+            if (!ParseForcedAPI(i + 1 < argc ? argv[++i] : nullptr, options.forceAPI, error))
+                return false;
         }
         else if (std::strcmp(arg, "--data") == 0 || std::strcmp(arg, "--frames") == 0)
         {

@@ -7,9 +7,12 @@ struct PlayerOptions
     std::string dataFolder;
     long frames = 1;
     bool help = false;
+    // --force-api: the rendering API the device is created for (2 gles2, 3 gles3, 4 metal);
+    // 0 starts no graphics device.
+    int forceAPI = 0;
 };
 
-// Reads the player's own options (--data DIR, --frames N, --help); every other argument is
+// Reads the player's own options (--data DIR, --frames N, --force-api API, --help); every other argument is
 // left for the engine's command line. False with a message on a bad option.
 bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& defaultDataFolder, PlayerOptions& options, std::string& error);
 const char* PlayerUsage();

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "Classes/PlayerOptions.h"
+#include "Runtime/Graphics/GfxDeviceCreation.h"
+#include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Utilities/Argv.h"
@@ -23,6 +25,13 @@
 
 namespace
 {
+int s_SelectedAPI;
+
+int SelectedRenderingAPI()
+{
+    return s_SelectedAPI;
+}
+
 void WarnIfUnreadable(const std::string& folder)
 {
     struct stat st;
@@ -60,6 +69,18 @@ int main(int argc, char** argv)
         std::printf("   %s\n", "engine intialization failed");
         std::fflush(stdout);
         return 1;
+    }
+    // Without a forced API graphics stay headless: no device is created.
+    if (options.forceAPI != 0)
+    {
+        s_SelectedAPI = options.forceAPI;
+        GetApplicationHooks().selectedRenderingAPI = &SelectedRenderingAPI;
+        if (CreateGfxDevice(0) == nullptr)
+        {
+            std::printf("   %s\n", "gfx device intialization failed");
+            std::fflush(stdout);
+            return 1;
+        }
     }
     if (!PlayerInitEngineGraphics())
     {

@@ -67,6 +67,15 @@ int PalvoGetProcessorCount()
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
+int PalvoGetPhysicalMemoryMB()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+}
+
 double PalvoGetTimeSinceStartup()
 {
     static const auto start = std::chrono::steady_clock::now();

@@ -11,6 +11,8 @@ struct ApplicationHooks
     void (*deliverApplicationNotifications)();
     void (*deliverNativeSendMessages)();
     void (*runQueuedScriptingRequest)();
+    // The rendering API chosen at launch (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal; 0 none).
+    int (*selectedRenderingAPI)();
 };
 
 ApplicationHooks& GetApplicationHooks();
