@@ -49,6 +49,15 @@ namespace kovra::vm::translated
     const KovraMethodInfo* VirtualMethod(KovraObject* object, uint16_t slot);
     const KovraMethodInfo* InterfaceMethod(KovraObject* object, KovraClass* interfaceClass, uint16_t slot);
     void* ResolveInternalCall(const char* name);            // raises System.MissingMethodException when unknown
+    // What a delegate's Invoke calls: the bound code, its receiver (null for a static method) and
+    // its method record.
+    struct DelegateCall
+    {
+        KovraMethodPointer code;
+        void* target;
+        const KovraMethodInfo* method;
+    };
+    DelegateCall BoundCall(KovraObject* delegate);
     KovraObject** NewAttributeArray(int32_t count);
     KovraObject* TypeObject(int32_t typeIndex);
 }
