@@ -421,7 +421,8 @@ namespace kovra::vm::Type
                 KovraClass* klass = NamedClass(type);
                 if (klass->declaringType)
                 {
-                    AppendName(out, klass->declaringType->byvalType, form, true);
+                    // The assembly follows the whole name once, not the enclosing class too.
+                    AppendName(out, klass->declaringType->byvalType, form == 3 ? 2 : form, true);
                     out += form == 0 ? "." : "+";
                 }
                 else if (*klass->namespaze)
