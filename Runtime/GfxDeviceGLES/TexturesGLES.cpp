@@ -70,6 +70,22 @@ GLenum UploadInternalFormat(const FormatDescGLES& desc)
     return IsLevelES2(GetGraphicsCaps().gles.level) ? desc.externalFormat : desc.internalFormat;
 }
 
+// Wrap, filters and anisotropy, as textures and sampler objects both take them.
+template <typename SetParameter>
+void SetSampling(SetParameter set, int filter, int wrap, int anisotropy, bool hasMips)
+{
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    const GLint wrapMode = static_cast<GLint>(kWrapModeGLES[wrap]);
+    set(GL_TEXTURE_WRAP_S, wrapMode);
+    set(GL_TEXTURE_WRAP_T, wrapMode);
+    if (caps.has3DTextures)
+        set(GL_TEXTURE_WRAP_R, wrapMode);
+    set(GL_TEXTURE_MAG_FILTER, static_cast<GLint>(kMagFilterGLES[filter]));
+    set(GL_TEXTURE_MIN_FILTER, static_cast<GLint>(kMinFilterGLES[hasMips ? 1 : 0][filter]));
+    if (anisotropy > 0 && caps.hasAnisotropicFiltering)
+        set(GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisotropy, caps.maxAnisotropy));
+}
+
 int MinimumEdge(int row, int dimension, uint32_t flags)
 {
     if (row == 39 || row == 40 || row == 43 || row == 44)
@@ -466,15 +482,8 @@ void SetTextureParamsGLES(ApiWrapperGLES& api, int dimension, int filter, int wr
 {
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     const GLenum target = Target(api, dimension);
-    const GLint wrapMode = static_cast<GLint>(kWrapModeGLES[wrap]);
-    api.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
-    api.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
-    if (caps.has3DTextures)
-        api.glTexParameteri(target, GL_TEXTURE_WRAP_R, wrapMode);
-    api.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(kMagFilterGLES[filter]));
-    api.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(kMinFilterGLES[hasMips ? 1 : 0][filter]));
-    if (anisotropy > 0 && caps.hasAnisotropicFiltering)
-        api.glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisotropy, caps.maxAnisotropy));
+    SetSampling([&api, target](GLenum name, GLint value) { api.glTexParameteri(target, name, value); }, filter, wrap, anisotropy,
+                hasMips);
     if (caps.hasMipBias)
         api.glTexParameterf(target, GL_TEXTURE_LOD_BIAS, bias);
     if (caps.hasNativeShadowMaps)
@@ -525,18 +534,10 @@ void DeleteTextureGLES(ApiWrapperGLES& api, GLuint& texture)
 
 GLuint CreateSamplerGLES(ApiWrapperGLES& api, int filter, int wrap, int anisotropy)
 {
-    const GraphicsCapabilities& caps = GetGraphicsCaps();
     GLuint sampler = 0;
     api.glGenSamplers(1, &sampler);
-    const GLint wrapMode = static_cast<GLint>(kWrapModeGLES[wrap]);
-    api.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrapMode);
-    api.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrapMode);
-    if (caps.has3DTextures)
-        api.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, wrapMode);
-    api.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(kMagFilterGLES[filter]));
-    api.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(kMinFilterGLES[0][filter]));
-    if (anisotropy > 0 && caps.hasAnisotropicFiltering)
-        api.glSamplerParameteri(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisotropy, caps.maxAnisotropy));
+    SetSampling([&api, sampler](GLenum name, GLint value) { api.glSamplerParameteri(sampler, name, value); }, filter, wrap, anisotropy,
+                false);
     return sampler;
 }
 

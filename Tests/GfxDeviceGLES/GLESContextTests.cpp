@@ -595,3 +595,58 @@ TEST_F(GLESLayerTest, VertexAttributesGoThroughTheShadow)
     api->glDeleteBuffers(1, &buffer);
     EXPECT_EQ(GLenum(GL_NO_ERROR), Error());
 }
+
+TEST_F(GLESLayerTest, TextureAndSamplerParameters)
+{
+    GLuint texture = CreateTextureGLES(*api, kTexDim2D, 3, 3, 16, 16, 1, false);
+    BindTextureToUnitGLES(*api, 0, texture, kTexDim2D);
+    SetTextureParamsGLES(*api, kTexDim2D, 1, 1, 4, true, 1, 0.0f, 0);
+    struct Parameter
+    {
+        GLenum name;
+        GLint value;
+    };
+    const Parameter expected[] = {{GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE},
+                                  {GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE},
+                                  {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
+                                  {GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST},
+                                  {GL_TEXTURE_MAX_ANISOTROPY_EXT, 4}};
+    for (const Parameter& p : expected)
+    {
+        GLint value = -1;
+        api->glGetTexParameteriv(GL_TEXTURE_2D, p.name, &value);
+        EXPECT_EQ(p.value, value) << std::hex << p.name;
+    }
+    SetTextureParamsGLES(*api, kTexDim2D, 2, 0, 0, true, 1, 0.0f, 2);
+    GLint value = -1;
+    api->glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+    EXPECT_EQ(GL_LINEAR_MIPMAP_LINEAR, value);
+    api->glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+    EXPECT_EQ(GL_REPEAT, value);
+
+    if (GetGraphicsCaps().gles.colorSwizzleMode == 2)
+    {
+        SetTextureSwizzleGLES(*api, kTexDim2D, 8);  // alpha, red, green, blue
+        const GLint swizzle[4] = {GL_ALPHA, GL_RED, GL_GREEN, GL_BLUE};
+        const GLenum names[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A};
+        for (int i = 0; i < 4; ++i)
+        {
+            api->glGetTexParameteriv(GL_TEXTURE_2D, names[i], &value);
+            EXPECT_EQ(swizzle[i], value) << i;
+        }
+    }
+    if (GetGraphicsCaps().gles.hasSamplerObjects)
+    {
+        auto getSamplerParameter = reinterpret_cast<PFNGLGETSAMPLERPARAMETERIVPROC>(GetGLProcAddressGLES("glGetSamplerParameteriv"));
+        ASSERT_NE(nullptr, getSamplerParameter);
+        GLuint sampler = CreateSamplerGLES(*api, 0, 1, 0);
+        getSamplerParameter(sampler, GL_TEXTURE_MIN_FILTER, &value);
+        EXPECT_EQ(GL_NEAREST, value);
+        getSamplerParameter(sampler, GL_TEXTURE_WRAP_T, &value);
+        EXPECT_EQ(GL_CLAMP_TO_EDGE, value);
+        DeleteSamplerGLES(*api, sampler);
+        EXPECT_EQ(kUnknownNameGLES, sampler);
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), Error());
+    DeleteTextureGLES(*api, texture);
+}

@@ -37,8 +37,9 @@ GLESTestContextInfo MakeContext()
         return info;
     }
     info.level = info.name == "gles2" ? kGfxLevelES2 : info.name == "glcore" ? kGfxLevelCore45 : kGfxLevelES31AEP;
-    PlatformGLContext* context = PlatformCreateHeadlessGLContext(request, info.error);
-    info.created = context != nullptr;  // kept for the life of the process
+    // Kept current for the life of the process.
+    static PlatformGLContext* s_Context = PlatformCreateHeadlessGLContext(request, info.error);
+    info.created = s_Context != nullptr;
     return info;
 }
 }
