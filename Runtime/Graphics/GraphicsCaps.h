@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 // The GLES block of the capability record: read only by GLES and GL code. The GLES capability
 // probe fills it at device initialisation; the record's constructor zeroes it, so fields the
@@ -94,6 +95,7 @@ struct GraphicsCapabilitiesGLES
     bool hasPolygonMode;
     bool hasSeamlessCubemap;
 };
+static_assert(std::is_trivially_copyable_v<GraphicsCapabilitiesGLES>, "the record's constructor zeroes the block");
 
 // What the graphics device can do. One process-wide record: the real device fills it at
 // initialisation; until then it holds the defaults of its constructor.
