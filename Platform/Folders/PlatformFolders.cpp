@@ -11,6 +11,7 @@ namespace
 {
 std::mutex s_Lock;
 std::string s_BundlePath;
+std::string s_LibraryPath;
 
 // Linux keeps user attributes in the "user." namespace.
 const char kBackupAttribute[] = "user.com.apple.MobileBackup";
@@ -39,6 +40,26 @@ bool MakeFolders(const std::string& path)
     }
     return true;
 }
+
+// "$<variable>/palvo3d" when the variable holds an absolute path, else "$HOME/<fallback>/palvo3d";
+// created when missing.
+std::string UserFolder(const char* variable, const char* fallback)
+{
+    std::string base;
+    const char* xdg = std::getenv(variable);
+    if (xdg != nullptr && xdg[0] == '/')
+        base = xdg;
+    else
+    {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] == '\0')
+            return std::string();
+        base = std::string(home) + "/" + fallback;
+    }
+    const std::string path = base + "/palvo3d";
+    MakeFolders(path);
+    return path;
+}
 }
 
 std::string PalvoGetBundlePath()
@@ -55,20 +76,23 @@ void PalvoSetBundlePath(const std::string& path)
 
 std::string PalvoGetCachesPath()
 {
-    std::string base;
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg != nullptr && xdg[0] == '/')
-        base = xdg;
-    else
+    return UserFolder("XDG_CACHE_HOME", ".cache");
+}
+
+std::string PalvoGetLibraryPath()
+{
     {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0')
-            return std::string();
-        base = std::string(home) + "/.cache";
+        std::lock_guard<std::mutex> lock(s_Lock);
+        if (!s_LibraryPath.empty())
+            return s_LibraryPath;
     }
-    const std::string path = base + "/palvo3d";
-    MakeFolders(path);
-    return path;
+    return UserFolder("XDG_DATA_HOME", ".local/share");
+}
+
+void PalvoSetLibraryPath(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    s_LibraryPath = path;
 }
 
 bool PalvoSetSkipBackupAttribute(const std::string& path, bool skip)

@@ -15,6 +15,12 @@ void PalvoSetBundlePath(const std::string& path);
 // missing. Empty when neither variable is usable.
 std::string PalvoGetCachesPath();
 
+// The user's library folder: "$XDG_DATA_HOME/palvo3d", else "$HOME/.local/share/palvo3d", unless set;
+// created when missing. Empty when neither variable is usable.
+std::string PalvoGetLibraryPath();
+// Sets the library folder (tests, or a player given one); an empty path returns to the default.
+void PalvoSetLibraryPath(const std::string& path);
+
 // With the flag set, marks the path as excluded from backups (an extended attribute holding the
 // one byte 1); without it, removes the mark. True when the system call succeeded.
 bool PalvoSetSkipBackupAttribute(const std::string& path, bool skip);

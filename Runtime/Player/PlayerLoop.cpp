@@ -23,6 +23,7 @@
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Preload/PreloadManager.h"
+#include "Runtime/WebRequest/iPhoneWWW.h"
 #include "Runtime/Threads/MainThreadCallQueue.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Platform/System/PlatformSystem.h"
@@ -254,8 +255,8 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
             GetGfxDevice().ResetFrameStats();
     }
 
-    // Live web requests are polled here once the networking subsystem exists; the renderer scene
-    // applies its pending changes.
+    // The renderer scene applies its pending changes here once it exists.
+    PollWebRequests();
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
     if (TempBufferPool* pool = GetTempBufferPool())

@@ -1,0 +1,9 @@
+#pragma once
+
+// Our stand-in for the phone's digest services, over OpenSSL's libcrypto.
+
+#include <cstddef>
+#include <string>
+
+// The SHA-1 digest of the bytes as 40 lower-case hex digits.
+std::string ComputeSHA1Hex(const void* bytes, size_t length);
