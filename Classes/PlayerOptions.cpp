@@ -10,7 +10,8 @@ const char* PlayerUsage()
            "  --data DIR    the player's data folder (default: the sample bundle)\n"
            "  --frames N    frames to run before shutting down (default 1)\n"
            "  --force-api gles2|gles3|metal\n"
-           "                create the graphics device for this API (default: no device)\n";
+           "                create the graphics device for this API (default: no device)\n"
+           "  --plugin PATH native plug-in library registered after graphics start\n";
 }
 
 namespace
@@ -50,6 +51,15 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         {
             if (!ParseForcedAPI(i + 1 < argc ? argv[++i] : nullptr, options.forceAPI, error))
                 return false;
+        }
+        else if (std::strcmp(arg, "--plugin") == 0)
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                error = "option --plugin needs a value";
+                return false;
+            }
+            options.pluginPath = argv[++i];
         }
         else if (std::strcmp(arg, "--data") == 0 || std::strcmp(arg, "--frames") == 0)
         {

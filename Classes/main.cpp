@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Classes/NativePluginLibrary.h"
 #include "Classes/PlayerOptions.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Player/ApplicationHooks.h"
@@ -59,6 +60,13 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    NativePluginLibrary plugin;
+    if (!options.pluginPath.empty() && !OpenNativePluginLibrary(options.pluginPath, plugin, error))
+    {
+        std::fprintf(stderr, "palvo-player: %s\n", error.c_str());
+        return 2;
+    }
+
     EngineStaticInitialize();
     SetupArgv(argc, argv);
     ::signal(SIGPIPE, SIG_IGN);
@@ -88,10 +96,13 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         return 1;
     }
+    // After graphics start, so that a device, when there is one, exists.
+    RegisterNativePluginLibrary(plugin);
     PlayerLoadFirstScene();
     for (long frame = 0; frame < options.frames; ++frame)
         PlayerLoop();
     PlayerCleanup(true);
     EngineStaticCleanup();
+    CloseNativePluginLibrary(plugin);
     return 0;
 }
