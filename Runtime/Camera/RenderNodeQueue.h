@@ -64,8 +64,8 @@ public:
     uint32_t GetNodeCount() const { return static_cast<uint32_t>(m_Nodes.size()); }
     // Takes bytes of per-node data (8-byte aligned) and answers their offset.
     uint32_t AllocateData(uint32_t bytes);
-    void* GetData(uint32_t offset) { return m_Data.data() + offset; }
-    const void* GetData(uint32_t offset) const { return m_Data.data() + offset; }
+    void* GetData(uint32_t offset) { return reinterpret_cast<uint8_t*>(m_Data.data()) + offset; }
+    const void* GetData(uint32_t offset) const { return reinterpret_cast<const uint8_t*>(m_Data.data()) + offset; }
     // The node's custom data as a mesh payload, or null.
     const MeshRenderNodePayload* GetMeshPayload(uint32_t nodeIndex) const;
     // Runs each node's cleanup, drops its properties reference and empties the queue.
