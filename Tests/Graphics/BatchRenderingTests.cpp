@@ -13,7 +13,7 @@
 
 namespace
 {
-struct RendererSpec
+struct RendererShape
 {
     uint32_t vertices;
     uint32_t channels;
@@ -26,7 +26,7 @@ struct RendererSpec
 struct BatchCase
 {
     const char* name;
-    std::vector<RendererSpec> renderers;
+    std::vector<RendererShape> renderers;
     bool oneMesh;  // every renderer draws the same mesh
     uint32_t wanted;
     int dynamicBatches;
@@ -57,15 +57,15 @@ protected:
         m_Device.reset();
     }
 
-    Mesh& NewMesh(const RendererSpec& spec)
+    Mesh& NewMesh(const RendererShape& shape)
     {
         m_Meshes.push_back(std::make_unique<Mesh>());
         Mesh& mesh = *m_Meshes.back();
-        mesh.ResizeVertices(spec.vertices, spec.channels);
-        std::vector<uint16_t> indices(spec.indices);
-        for (uint32_t i = 0; i < spec.indices; ++i)
-            indices[i] = static_cast<uint16_t>(i % spec.vertices);
-        mesh.SetIndices(indices.data(), spec.indices, spec.topology);
+        mesh.ResizeVertices(shape.vertices, shape.channels);
+        std::vector<uint16_t> indices(shape.indices);
+        for (uint32_t i = 0; i < shape.indices; ++i)
+            indices[i] = static_cast<uint16_t>(i % shape.vertices);
+        mesh.SetIndices(indices.data(), shape.indices, shape.topology);
         return mesh;
     }
 
@@ -75,19 +75,19 @@ protected:
         std::vector<BatchInstanceData> entries;
         for (size_t i = 0; i < c.renderers.size(); ++i)
         {
-            const RendererSpec& spec = c.renderers[i];
-            Mesh& mesh = c.oneMesh && i > 0 ? *m_Meshes.front() : NewMesh(spec);
+            const RendererShape& shape = c.renderers[i];
+            Mesh& mesh = c.oneMesh && i > 0 ? *m_Meshes.front() : NewMesh(shape);
             m_Renderers.push_back(std::make_unique<MeshRenderer>());
             MeshRenderer& renderer = *m_Renderers.back();
             renderer.SetMesh(&mesh);
             Matrix4x4f matrix;
             matrix.SetTranslate(Vector3f(static_cast<float>(i), 0, 0));
-            renderer.SetWorldMatrix(matrix, spec.transformType);
-            renderer.SetStaticBatchInfo(spec.staticBatch, 0);
+            renderer.SetWorldMatrix(matrix, shape.transformType);
+            renderer.SetStaticBatchInfo(shape.staticBatch, 0);
             BatchInstanceData entry = {};
             entry.matrix = matrix;
             entry.renderer = &renderer;
-            entry.transformType = spec.transformType;
+            entry.transformType = shape.transformType;
             entry.nodeIndex = GetParam() == Variant::kRenderNodes ? static_cast<int32_t>(renderer.FillRenderNode(m_Queue)) : 0;
             entries.push_back(entry);
         }
@@ -116,12 +116,12 @@ protected:
     RenderNodeQueue m_Queue;
 };
 
-const RendererSpec kSmall300 = {300, 0x1, kPrimitiveTriangles, 300, 0, 0};
-const RendererSpec kLarge301 = {301, 0x1, kPrimitiveTriangles, 301, 0, 0};
-const RendererSpec kFiveChannels200 = {200, 0x8F, kPrimitiveTriangles, 200, 0, 0};
-const RendererSpec kMirrored300 = {300, 0x1, kPrimitiveTriangles, 300, 4, 0};
-const RendererSpec kStatic = {3, 0x1, kPrimitiveTriangles, 19998, 0, 1};
-const RendererSpec kLineStrip = {10, 0x1, kPrimitiveLineStrip, 10, 0, 0};
+const RendererShape kSmall300 = {300, 0x1, kPrimitiveTriangles, 300, 0, 0};
+const RendererShape kLarge301 = {301, 0x1, kPrimitiveTriangles, 301, 0, 0};
+const RendererShape kFiveChannels200 = {200, 0x8F, kPrimitiveTriangles, 200, 0, 0};
+const RendererShape kMirrored300 = {300, 0x1, kPrimitiveTriangles, 300, 4, 0};
+const RendererShape kStatic = {3, 0x1, kPrimitiveTriangles, 19998, 0, 1};
+const RendererShape kLineStrip = {10, 0x1, kPrimitiveLineStrip, 10, 0, 0};
 }
 
 TEST_P(BatchRenderingTest, RunsAreSplitIntoStaticDynamicAndSingleDraws)
