@@ -128,6 +128,9 @@ TEST_F(DynamicBatchingTest, QuadIndicesBecomeTwoTrianglesEach)
     m_Device.EndDynamicBatching(0);
     ASSERT_EQ(m_Device.chunkWrites.size(), 1u);
     EXPECT_EQ(Indices(m_Device.chunkWrites[0].indexBytes), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    const std::vector<GfxCall> stats = m_Device.CallsOf(kGfxOpAddDrawCallStats);
+    ASSERT_EQ(stats.size(), 1u);
+    EXPECT_EQ(stats[0].Int(0), 4) << "two quads drawn as four triangles";
 }
 
 TEST_F(DynamicBatchingTest, ABatchWithoutAChunkDrawsAndCountsNothing)
