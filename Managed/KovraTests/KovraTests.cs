@@ -5,6 +5,8 @@
 [assembly: GenericInstance(typeof(KovraTests.Box<int>))]
 [assembly: GenericInstance(typeof(KovraTests.Box<string>))]
 [assembly: GenericInstance(typeof(KovraTests.Pair<byte, long>))]
+[assembly: GenericInstance(typeof(KovraTests.Triple<byte, int, byte>))]
+[assembly: GenericInstance(typeof(KovraTests.Slot<long>))]
 [assembly: GenericMethodInstance(typeof(KovraTests.Util), "Max", typeof(int))]
 [assembly: GenericMethodInstance(typeof(KovraTests.Util), "Max", typeof(string))]
 
@@ -40,6 +42,20 @@ namespace KovraTests
     {
         public A first;
         public B second;
+    }
+
+    public struct Triple<A, B, C>
+    {
+        public A a;
+        public B b;
+        public C c;
+    }
+
+    public class Slot<T>
+    {
+        public T item;
+        public static int made;
+        [ThreadStatic] public static T current;
     }
 
     public class Box<T>

@@ -563,7 +563,8 @@ namespace kovragen
                 o << "const int32_t s_FieldOffsets[] = {";
                 for (const FieldInfo* f : m.fields)
                 {
-                    int off = f->owner->genericParameters.empty() ? f->owner->layout.offsets[size_t(f - &f->owner->fields[0])] : 0;
+                    int off = f->owner->genericParameters.empty() ? f->owner->layout.offsets[size_t(f - &f->owner->fields[0])]
+                              : (f->isStatic && f->isThreadStatic ? -1 : 0);
                     o << (f->index % 16 ? " " : "\n    ") << off << ",";
                 }
                 o << " 0\n};\n";

@@ -9,6 +9,7 @@
 #include "libkovra/utils/StringUtils.h"
 #include "libkovra/vm/Assembly.h"
 #include "libkovra/vm/Exception.h"
+#include "libkovra/vm/Generics.h"
 #include "libkovra/vm/Image.h"
 #include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/MetadataLock.h"
@@ -81,6 +82,26 @@ namespace kovra::vm
         }
 
         void InitLocked(KovraClass* klass);
+
+        void PlaceGenericInstanceFields(KovraClass* klass, const FieldPlacement::Result& instance,
+                                        const std::vector<FieldPlacement::SizeAndAlignment> (&lists)[3], const std::vector<uint16_t> (&members)[3],
+                                        const int32_t* instanceOffsets)
+        {
+            if (klass->fieldCount == 0)
+                klass->instanceSize = klass->parent ? klass->parent->instanceSize : uint32_t(instance.size);
+            else if (Class::IsValueType(klass) && lists[0].empty())
+                klass->instanceSize = uint32_t(FieldPlacement::kStaticOnlyValueTypeSize);
+            else
+                klass->instanceSize = uint32_t(instance.size);
+            for (size_t k = 0; k < members[0].size(); ++k) klass->fields[members[0][k]].offset = instanceOffsets[k];
+            std::vector<int32_t> offsets(lists[1].size() + lists[2].size() + 1);
+            FieldPlacement::Result statics = FieldPlacement::PlaceFields(0, 1, lists[1].data(), lists[1].size(), offsets.data());
+            for (size_t k = 0; k < members[1].size(); ++k) klass->fields[members[1][k]].offset = offsets[k];
+            klass->staticFieldsSize = lists[1].empty() ? 0 : uint32_t(statics.size);
+            FieldPlacement::Result threadStatics = FieldPlacement::PlaceFields(0, 1, lists[2].data(), lists[2].size(), offsets.data());
+            for (size_t k = 0; k < members[2].size(); ++k) klass->fields[members[2][k]].offset = -1;
+            klass->threadStaticFieldsSize = lists[2].empty() ? 0 : uint32_t(threadStatics.size);
+        }
 
         void SetupVTable(KovraClass* klass)
         {
@@ -178,6 +199,7 @@ namespace kovra::vm
             Class::SetupMethods(klass);
             Class::SetupTypeHierarchy(klass);
             if (Class::IsArray(klass)) ArrayClassSetup::BuildMethodTable(klass);
+            else if (klass->genericClass) GenericClassSetup::SetupVTable(klass);
             else SetupVTable(klass);
             if (!Class::HasFlag(klass, kClassFieldsLaidOut)) Class::SetupFields(klass);
             Class::SetupEvents(klass);
@@ -250,8 +272,7 @@ namespace kovra::vm
             case kElementMVar: return GetGenericParameterClass(MetadataCache::GenericParameterAt(type->data.genericParameterIndex));
             case kElementArray: return GetBoundedArrayClass(FromType(type->data.array->elementType), type->data.array->rank, true);
             case kElementSzArray: return GetArrayClass(FromType(type->data.type), 1);
-            case kElementGenericInst:
-                Exception::RaiseNotSupported(__FILE__, __LINE__, "generic class instances", "classes of generic instances are not made yet");
+            case kElementGenericInst: return GenericClass::GetClass(type->data.genericClass);
             default:
                 if (KovraClass* core = CoreClassOf(code)) return core;
                 // Before start-up has found the core classes: the definition the type record names.
@@ -275,6 +296,11 @@ namespace kovra::vm
             if (IsArray(klass))
             {
                 ArrayClassSetup::SynthesiseMethods(klass);
+                return;
+            }
+            if (klass->genericClass)
+            {
+                GenericClassSetup::SetupMethods(klass);
                 return;
             }
             const KovraTypeDefinition* def = Definition(klass);
@@ -344,6 +370,11 @@ namespace kovra::vm
                 ArrayClassSetup::BindInterfaces(klass);
                 return;
             }
+            if (klass->genericClass)
+            {
+                GenericClassSetup::SetupInterfaces(klass);
+                return;
+            }
             const KovraTypeDefinition* def = Definition(klass);
             auto* interfaces = MetadataMemory::TakeArray<KovraClass*>(klass->interfacesCount);
             for (uint16_t i = 0; i < klass->interfacesCount; ++i)
@@ -359,6 +390,8 @@ namespace kovra::vm
             KovraClass* parent = klass->parent;
             if (parent && !HasFlag(parent, kClassFieldsLaidOut)) SetupFields(parent);
             const KovraTypeDefinition* def = Definition(klass);
+            if (klass->fieldCount && !klass->fields && klass->genericClass)
+                Publish(&klass->fields, GenericClassSetup::InflateFields(klass));
             if (klass->fieldCount && !klass->fields)
             {
                 auto* fields = MetadataMemory::TakeArray<KovraFieldInfo>(klass->fieldCount);
@@ -382,6 +415,7 @@ namespace kovra::vm
                 }
                 // Instance, static and thread-static fields, each list in metadata order.
                 std::vector<FieldPlacement::SizeAndAlignment> lists[3];
+                std::vector<uint16_t> members[3];
                 for (uint16_t i = 0; i < klass->fieldCount; ++i)
                 {
                     const KovraFieldInfo& f = klass->fields[i];
@@ -389,6 +423,7 @@ namespace kovra::vm
                     if (attrs & 0x40) continue;  // literal: no storage
                     int list = !(attrs & 0x10) ? 0 : f.offset != -1 ? 1 : 2;
                     lists[list].push_back(FieldPlacement::SizeAndAlignmentOf(f.type));
+                    members[list].push_back(i);
                     if (list != 0 || references) continue;
                     const KovraType* type = Type::GetUnderlyingType(f.type);
                     if (Type::IsReference(type)) references = true;
@@ -404,6 +439,8 @@ namespace kovra::vm
                 klass->minimumAlignment = uint8_t(instance.alignment);
                 if (IsValueType(klass) && klass->fieldCount && lists[0].empty())
                     klass->actualSize = uint32_t(FieldPlacement::kStaticOnlyValueTypeSize);
+                // Generic instances take the computed layout; other classes keep the metadata's.
+                if (klass->genericClass) PlaceGenericInstanceFields(klass, instance, lists, members, offsets.data());
                 if (klass->staticFieldsSize && !klass->staticFields)
                 {
                     klass->staticFields = gc::AllocateFixed(klass->staticFieldsSize, 0);

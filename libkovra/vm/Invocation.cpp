@@ -4,6 +4,7 @@
 #include "libkovra/utils/StringUtils.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/Exception.h"
+#include "libkovra/vm/Generics.h"
 #include "libkovra/vm/Object.h"
 #include "libkovra/vm/Reflection.h"
 #include "libkovra/vm/Runtime.h"
@@ -246,6 +247,9 @@ namespace kovra::vm::Method
 {
     std::string QualifiedName(const KovraMethodInfo* method)
     {
-        return Type::GetName(method->declaringClass->byvalType, 2) + "::" + method->name;
+        std::string name = Type::GetName(method->declaringClass->byvalType, 2) + "::" + method->name;
+        if (method->isInflated)
+            name += GenericInflation::FormatArgumentList(static_cast<const KovraGenericMethodInstance*>(method->genericData)->context.methodArguments);
+        return name;
     }
 }

@@ -12,6 +12,7 @@
 #include "libkovra/vm/Assembly.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/Exception.h"
+#include "libkovra/vm/Generics.h"
 #include "libkovra/vm/Image.h"
 #include "libkovra/vm/MetadataLock.h"
 #include "libkovra/vm/MetadataMemory.h"
@@ -294,13 +295,14 @@ namespace kovra::vm
         {
             size_t bytes = size_t(g.header.stringLiterals.size) / 8 * 8;
             g.literalCache = static_cast<KovraString**>(gc::AllocateFixed(bytes ? bytes : sizeof(void*), 0));
-            // The generic-method table's map is filled with the generic instances.
+            PrepareGenericTables();
         }
 
         void Release()
         {
             for (int32_t i = 0; g.images && i < g.imageDefinitions.count; ++i) Image::ReleaseNameIndex(&g.images[i]);
             if (g.literalCache) gc::FreeFixed(g.literalCache);
+            ReleaseGenericTables();
             // The mapping stays for the life of the process; the registration stays for a later start.
             const KovraCodeTables* code = g.code;
             const KovraMetadataTables* tables = g.tables;
@@ -356,9 +358,15 @@ namespace kovra::vm
             return method;
         }
 
-        const KovraMethodInfo* GenericMethodForSpec(int32_t)
+        const KovraMethodInfo* GenericMethodForSpec(int32_t index)
         {
-            Exception::RaiseNotSupported(__FILE__, __LINE__, "generic method instances", "generic methods are not instantiated yet");
+            if (const KovraMethodInfo* method = Load(&g.genericMethodsBySpec[index])) return method;
+            const KovraMethodSpec& spec = g.tables->methodSpecs[index];
+            auto list = [](int32_t i) { return i == -1 ? nullptr : g.tables->genericInstances[i]; };
+            const KovraMethodInfo* method = GenericMethod::MethodRecord(
+                InternGenericMethod(MethodForDefinition(spec.methodDefinitionIndex), list(spec.classInstanceIndex), list(spec.methodInstanceIndex)));
+            Publish(&g.genericMethodsBySpec[index], method);
+            return method;
         }
 
         KovraClass* ClassForDefinition(int32_t index)

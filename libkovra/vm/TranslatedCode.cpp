@@ -85,9 +85,10 @@ namespace kovra::vm::translated
         return call;
     }
 
-    KovraObject** NewAttributeArray(int32_t)
+    // Fixed collector memory: the attribute objects stay alive while their cache record holds them.
+    KovraObject** NewAttributeArray(int32_t count)
     {
-        Exception::RaiseNotSupported(__FILE__, __LINE__, "NewAttributeArray", "custom attribute objects are not made yet");
+        return static_cast<KovraObject**>(gc::AllocateFixed(sizeof(KovraObject*) * size_t(count > 0 ? count : 1), 0));
     }
 
     KovraObject* TypeObject(int32_t typeIndex) { return Reflection::GetTypeObject(MetadataCache::GetTypeFromIndex(typeIndex)); }
