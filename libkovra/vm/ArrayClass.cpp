@@ -4,9 +4,11 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "libkovra/metadata/MetadataFormat.h"
 #include "libkovra/vm/Class.h"
+#include "libkovra/vm/Generics.h"
 #include "libkovra/vm/MetadataLock.h"
 #include "libkovra/vm/MetadataMemory.h"
 #include "libkovra/vm/Runtime.h"
@@ -154,8 +156,22 @@ namespace kovra::vm
 
         void BindInterfaces(KovraClass*)
         {
-            // One-dimensional arrays implement IList<T>, ICollection<T> and IEnumerable<T> of their
-            // element type once generic class instances are made.
+            // An array's generic interfaces are its interface-offset pairs (BuildMethodTable).
+        }
+
+        // The element class and its interfaces, then each parent and its interfaces, up to
+        // System.Object; one-dimensional arrays only.
+        std::vector<KovraClass*> CollectImpliedInterfaces(KovraClass* klass)
+        {
+            std::vector<KovraClass*> chain;
+            if (klass->rank != 1 || klass->byvalType->ElementType() != kElementSzArray) return chain;
+            for (KovraClass* c = klass->elementClass; c; c = c->parent)
+            {
+                Class::Init(c);
+                chain.push_back(c);
+                for (uint16_t i = 0; i < c->interfacesCount; ++i) chain.push_back(c->implementedInterfaces[i]);
+            }
+            return chain;
         }
 
         void SynthesiseMethods(KovraClass* klass)
@@ -182,17 +198,31 @@ namespace kovra::vm
             ChooseCastClass(klass);
             KovraClass* arrayBase = klass->parent;
             Class::Init(arrayBase);
-            // System.Array's interfaces and vtable; the element chain's generic interfaces follow them
-            // once generic class instances are made.
-            klass->interfaceOffsetsCount = arrayBase->interfaceOffsetsCount;
-            if (arrayBase->interfaceOffsetsCount)
+            // System.Array's interfaces and vtable, then IList<C>, ICollection<C> and IEnumerable<C> for
+            // each class C of the element chain, their slots after System.Array's.
+            std::vector<KovraClass*> chain = CollectImpliedInterfaces(klass);
+            KovraClass* const definitions[] = {g_CoreClasses.genericIListClass, g_CoreClasses.genericICollectionClass,
+                                               g_CoreClasses.genericIEnumerableClass};
+            std::vector<KovraInterfaceOffsetPair> pairs(arrayBase->interfaceOffsets, arrayBase->interfaceOffsets + arrayBase->interfaceOffsetsCount);
+            int32_t slot = arrayBase->vtableCount;
+            for (KovraClass* c : chain)
+                for (KovraClass* definition : definitions)
+                {
+                    if (!definition) continue;
+                    const KovraType* argument = c->byvalType;
+                    KovraClass* instance = MetadataCache::ClassForTypeArguments(definition, &argument, 1);
+                    pairs.push_back({instance, slot});
+                    slot += definition->methodCount;
+                }
+            klass->interfaceOffsetsCount = uint16_t(pairs.size());
+            if (!pairs.empty())
             {
-                auto* pairs = MetadataMemory::TakeArray<KovraInterfaceOffsetPair>(arrayBase->interfaceOffsetsCount);
-                std::memcpy(pairs, arrayBase->interfaceOffsets, sizeof(KovraInterfaceOffsetPair) * arrayBase->interfaceOffsetsCount);
-                klass->interfaceOffsets = pairs;
+                auto* copy = MetadataMemory::TakeArray<KovraInterfaceOffsetPair>(pairs.size());
+                std::memcpy(copy, pairs.data(), sizeof(KovraInterfaceOffsetPair) * pairs.size());
+                klass->interfaceOffsets = copy;
             }
-            klass->vtableCount = arrayBase->vtableCount;
-            auto* vtable = MetadataMemory::TakeArray<const KovraMethodInfo*>(std::max<size_t>(1, arrayBase->vtableCount));
+            klass->vtableCount = uint16_t(slot);
+            auto* vtable = MetadataMemory::TakeArray<const KovraMethodInfo*>(std::max<size_t>(1, size_t(slot)));
             if (arrayBase->vtableCount) std::memcpy(vtable, arrayBase->vtable, sizeof(const KovraMethodInfo*) * arrayBase->vtableCount);
             BindMethods(klass);
             __atomic_store_n(&klass->vtable, vtable, __ATOMIC_RELEASE);

@@ -656,6 +656,12 @@ namespace kovra::vm
                 if (target == source) return true;
                 Init(target);
                 Init(source);
+                // Nullable<T> takes a T.
+                if (target->genericClass && IsNullable(target))
+                {
+                    const KovraTypeArgumentList* arguments = target->genericClass->context.classArguments;
+                    return arguments && arguments->count == 1 && FromType(arguments->arguments[0]) == source;
+                }
                 if (IsInterface(target))
                 {
                     for (KovraClass* c = source; c; c = c->parent)
@@ -848,12 +854,29 @@ namespace kovra::vm::Class
             klass = Image::ClassFromParsedName(Image::CallingImage(), name, ignoreCase);
             if (!klass) klass = Image::ClassFromParsedName(g_CoreClasses.corlib, name, ignoreCase);
         }
-        if (klass && (!name.genericArguments.empty() || IsGeneric(klass)))
-            Exception::RaiseNotSupported(__FILE__, __LINE__, "ResolveParsedTypeName", "generic arguments in type names come with generic instances");
         if (!klass)
         {
             if (throwOnError) Exception::Raise(Exception::GetTypeLoadException());
             return nullptr;
+        }
+        if (!name.genericArguments.empty())
+        {
+            const KovraGenericContainerRecord* container = IsGeneric(klass) ? MetadataCache::GenericContainerAt(klass->genericContainerIndex) : nullptr;
+            if (!container || size_t(container->typeArgc) != name.genericArguments.size())
+            {
+                if (throwOnError)
+                    Exception::Raise(Exception::GetArgumentException(
+                        "name", "The number of generic arguments provided doesn't equal the arity of the generic type definition."));
+                return nullptr;
+            }
+            std::vector<const KovraType*> arguments;
+            for (const TypeNameParseInfo& argument : name.genericArguments)
+            {
+                const KovraType* type = ResolveParsedTypeName(argument, throwOnError, ignoreCase);
+                if (!type) return nullptr;
+                arguments.push_back(type);
+            }
+            klass = MetadataCache::ClassForTypeArguments(klass, arguments.data(), uint32_t(arguments.size()));
         }
         Init(klass);
         return ApplyTypeNameModifiers(klass, name);

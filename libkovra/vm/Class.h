@@ -127,6 +127,7 @@ namespace kovra::vm::FieldPlacement
 // The steps of array classes that class set-up runs.
 namespace kovra::vm::ArrayClassSetup
 {
+    std::vector<KovraClass*> CollectImpliedInterfaces(KovraClass* klass);
     void ChooseCastClass(KovraClass* klass);
     void BindInterfaces(KovraClass* klass);
     void SynthesiseMethods(KovraClass* klass);

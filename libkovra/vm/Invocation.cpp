@@ -121,6 +121,14 @@ namespace kovra::vm::Runtime
             std::vector<void*> pointers(parameters ? parameters : 1);
             // Zero values for null arguments of value types; they hold no references.
             std::vector<std::vector<uint64_t>> zeros;
+            zeros.reserve(parameters);
+            struct WriteBack
+            {
+                KovraObject** slot;
+                KovraClass* klass;
+                void* storage;
+            };
+            std::vector<WriteBack> writeBack;
             for (uint32_t i = 0; i < parameters; ++i)
             {
                 const KovraType* type = method->parameters[i].parameterType;
@@ -130,9 +138,15 @@ namespace kovra::vm::Runtime
                 KovraObject* argument = slot ? *slot : nullptr;
                 if (Class::IsValueType(klass))
                 {
-                    if (Class::IsNullable(klass))
-                        Exception::RaiseNotSupported(__FILE__, __LINE__, "CallWithBoxedArguments", "Nullable arguments come with generic instances");
-                    if (type->IsByRef() && slot)
+                    if (klass->genericClass && Class::IsNullable(klass))
+                    {
+                        // The value is unboxed into storage of its own; a by-reference one is boxed back.
+                        zeros.emplace_back((klass->instanceSize + 7) / 8 + 1, 0);
+                        pointers[i] = zeros.back().data();
+                        Object::UnboxNullable(argument, klass, pointers[i]);
+                        if (type->IsByRef() && slot) writeBack.push_back({slot, klass, pointers[i]});
+                    }
+                    else if (type->IsByRef() && slot)
                     {
                         if (!argument) *slot = argument = Object::New(klass);
                         pointers[i] = Object::Unbox(argument);
@@ -147,6 +161,7 @@ namespace kovra::vm::Runtime
                 else pointers[i] = type->IsByRef() && slot ? static_cast<void*>(slot) : argument;
             }
             result = CallWithArgumentPointers(method, receiver, pointers.data(), exception);
+            for (const WriteBack& w : writeBack) *w.slot = Object::BoxNullable(w.klass, w.storage);
         }
         if (method->returnType && method->returnType->ElementType() == 0x0F && !(exception && *exception))
         {

@@ -52,10 +52,53 @@ namespace kovra::vm
 
         KovraObject* New(KovraClass* klass) { return AllocateForClass(klass); }
 
+        namespace
+        {
+            // The argument's class and the value and has-value offsets within a Nullable's value.
+            struct NullableParts
+            {
+                KovraClass* valueClass;
+                int32_t valueOffset;
+                int32_t hasValueOffset;
+            };
+
+            NullableParts PartsOf(KovraClass* nullableClass)
+            {
+                Class::Init(nullableClass);
+                KovraClass* valueClass = Class::FromType(nullableClass->genericClass->context.classArguments->arguments[0]);
+                Class::Init(valueClass);
+                return {valueClass, nullableClass->fields[0].offset - int32_t(sizeof(KovraObject)),
+                        nullableClass->fields[1].offset - int32_t(sizeof(KovraObject))};
+            }
+        }
+
+        KovraObject* BoxNullable(KovraClass* nullableClass, const void* value)
+        {
+            NullableParts parts = PartsOf(nullableClass);
+            const auto* bytes = static_cast<const uint8_t*>(value);
+            if (!bytes[parts.hasValueOffset]) return nullptr;
+            return Box(parts.valueClass, bytes + parts.valueOffset);
+        }
+
+        void UnboxNullable(KovraObject* object, KovraClass* nullableClass, void* storage)
+        {
+            NullableParts parts = PartsOf(nullableClass);
+            auto* bytes = static_cast<uint8_t*>(storage);
+            if (!object)
+            {
+                bytes[parts.hasValueOffset] = 0;
+                return;
+            }
+            if (object->klass != parts.valueClass) Exception::Raise(Exception::GetInvalidCastException("Specified cast is not valid."));
+            std::memcpy(bytes + parts.valueOffset, object + 1, parts.valueClass->instanceSize - sizeof(KovraObject));
+            bytes[parts.hasValueOffset] = 1;
+        }
+
         KovraObject* Box(KovraClass* klass, const void* value)
         {
             Class::Init(klass);
             if (!Class::IsValueType(klass)) return *static_cast<KovraObject* const*>(value);
+            if (klass->genericClass && Class::IsNullable(klass)) return BoxNullable(klass, value);
             KovraObject* object = AllocateForClass(klass);
             std::memcpy(object + 1, value, klass->instanceSize - sizeof(KovraObject));
             return object;

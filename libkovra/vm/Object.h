@@ -61,6 +61,9 @@ namespace kovra::vm::Object
     }
 
     KovraObject* Box(KovraClass* klass, const void* value);
+    // Nullable<T>: null without a value, else a boxed T. Unboxing null clears only the has-value byte.
+    KovraObject* BoxNullable(KovraClass* nullableClass, const void* value);
+    void UnboxNullable(KovraObject* object, KovraClass* nullableClass, void* storage);
     inline void* Unbox(KovraObject* object) { return object + 1; }
     KovraObject* Clone(KovraObject* object);
     inline KovraClass* GetClass(KovraObject* object) { return object->klass; }

@@ -282,3 +282,107 @@ namespace
         EXPECT_EQ(MetadataCache::AttributeCacheAt(index), cache);
     }
 }
+
+namespace
+{
+    using GenericUses = VmTest;
+
+    std::string InterfaceName(const KovraInterfaceOffsetPair& p) { return Type::GetName(p.interfaceType->byvalType, 0); }
+
+    TEST_F(GenericUses, ArrayInterfacesFollowTheElementChain)
+    {
+        KovraClass* array = Class::GetArrayClass(MetadataCache::ClassForDefinition(kovra::ids::kTypeDef_KovraTests_Square), 1);
+        Class::Init(array);
+        KovraClass* arrayBase = g_CoreClasses.arrayClass;
+        ASSERT_GE(array->interfaceOffsetsCount, arrayBase->interfaceOffsetsCount);
+        std::vector<std::string> names;
+        std::vector<int32_t> offsets;
+        for (uint16_t i = arrayBase->interfaceOffsetsCount; i < array->interfaceOffsetsCount; ++i)
+        {
+            names.push_back(InterfaceName(array->interfaceOffsets[i]));
+            offsets.push_back(array->interfaceOffsets[i].offset);
+        }
+        // Square, then IDisposable, then Shape and IShape, then System.Object; IList has one method,
+        // ICollection one, IEnumerable none.
+        const std::vector<std::string> chain = {"KovraTests.Square", "System.IDisposable", "KovraTests.Shape", "KovraTests.IShape",
+                                                "System.Object"};
+        std::vector<std::string> expected;
+        std::vector<int32_t> expectedOffsets;
+        int32_t slot = arrayBase->vtableCount;
+        for (const std::string& c : chain)
+        {
+            for (const char* d : {"IList", "ICollection", "IEnumerable"})
+            {
+                expected.push_back("System.Collections.Generic." + std::string(d) + "<" + c + ">");
+                expectedOffsets.push_back(slot);
+                slot += std::string(d) == "IEnumerable" ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(offsets, expectedOffsets);
+        EXPECT_EQ(array->vtableCount, slot);
+
+        KovraClass* strings = Class::GetArrayClass(g_CoreClasses.stringClass, 1);
+        const KovraType* string = g_CoreClasses.stringClass->byvalType;
+        KovraClass* listOfString = MetadataCache::ClassForTypeArguments(g_CoreClasses.genericIListClass, &string, 1);
+        EXPECT_TRUE(Class::IsAssignableFrom(listOfString, strings));
+        const KovraType* int32 = g_CoreClasses.int32Class->byvalType;
+        EXPECT_FALSE(Class::IsAssignableFrom(MetadataCache::ClassForTypeArguments(g_CoreClasses.genericIListClass, &int32, 1), strings));
+    }
+
+    TEST_F(GenericUses, NullableBoxingAndAssignability)
+    {
+        const KovraType* int32 = g_CoreClasses.int32Class->byvalType;
+        KovraClass* nullable = MetadataCache::ClassForTypeArguments(g_CoreClasses.nullableClass, &int32, 1);
+        EXPECT_TRUE(Class::IsAssignableFrom(nullable, g_CoreClasses.int32Class));
+        EXPECT_FALSE(Class::IsAssignableFrom(nullable, g_CoreClasses.int64Class));
+        // value at 16, has_value at 20
+        ASSERT_EQ(nullable->fields[0].offset, 16);
+        ASSERT_EQ(nullable->fields[1].offset, 20);
+        uint8_t value[8] = {42, 0, 0, 0, 0, 0, 0, 0};
+        EXPECT_EQ(Object::Box(nullable, value), nullptr);
+        value[4] = 1;
+        KovraObject* boxed = Object::Box(nullable, value);
+        ASSERT_NE(boxed, nullptr);
+        EXPECT_EQ(boxed->klass, g_CoreClasses.int32Class);
+        EXPECT_EQ(*static_cast<int32_t*>(Object::Unbox(boxed)), 42);
+
+        uint8_t storage[8] = {7, 7, 7, 7, 1, 9, 9, 9};
+        Object::UnboxNullable(nullptr, nullable, storage);
+        const uint8_t cleared[8] = {7, 7, 7, 7, 0, 9, 9, 9};
+        EXPECT_EQ(std::memcmp(storage, cleared, 8), 0);
+        Object::UnboxNullable(boxed, nullable, storage);
+        const uint8_t filled[8] = {42, 0, 0, 0, 1, 9, 9, 9};
+        EXPECT_EQ(std::memcmp(storage, filled, 8), 0);
+    }
+
+    TEST_F(GenericUses, ParsedGenericNamesResolve)
+    {
+        auto resolve = [](const char* text, bool throwOnError) {
+            TypeNameParseInfo info;
+            TypeNameParser parser(&info, text, false);
+            EXPECT_TRUE(parser.Parse(true)) << text;
+            return Class::ResolveParsedTypeName(info, throwOnError, false);
+        };
+        const KovraType* list = resolve("System.Collections.Generic.IList`1[[System.Int32, mscorlib]]", false);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(Type::GetName(list, 0), "System.Collections.Generic.IList<System.Int32>");
+        const KovraType* box = resolve("KovraTests.Box`1[[System.Int32, mscorlib]], KovraTests", false);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(Class::FromType(box), C(kovra::ids::kType_KovraTests_Box_1_System_Int32));
+
+        // The parser itself refuses a miscounted name; a parsed record given one argument too many.
+        TypeNameParseInfo miscounted;
+        TypeNameParser parser(&miscounted, "KovraTests.Box`1[[System.Int32, mscorlib]], KovraTests", false);
+        ASSERT_TRUE(parser.Parse(true));
+        miscounted.genericArguments.push_back(miscounted.genericArguments[0]);
+        EXPECT_EQ(Class::ResolveParsedTypeName(miscounted, false, false), nullptr);
+        Raised r = RaisedBy([&] { Class::ResolveParsedTypeName(miscounted, true, false); });
+        EXPECT_EQ(r.type, "System.ArgumentException");
+        EXPECT_EQ(r.message.rfind("The number of generic arguments provided doesn't equal the arity of the generic type definition.", 0), 0u)
+            << r.message;
+        EXPECT_EQ(resolve("KovraTests.Box`1[[KovraTests.Nowhere, KovraTests]], KovraTests", false), nullptr);
+        EXPECT_EQ(RaisedBy([&] { resolve("KovraTests.Box`1[[KovraTests.Nowhere, KovraTests]], KovraTests", true); }).type,
+                  "System.TypeLoadException");
+    }
+}
