@@ -119,6 +119,24 @@ void KovraTests_Holder__ctor(KovraTests_Holder*, const KovraMethodInfo*)
 {
 }
 
+void KovraTests_Echoer__ctor(KovraTests_Echoer*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_LoudEchoer__ctor(KovraTests_LoudEchoer*, const KovraMethodInfo*)
+{
+}
+
+int32_t KovraTests_Echoer_Echo_Int32(KovraTests_Echoer*, int32_t value, const KovraMethodInfo*)
+{
+    return value;
+}
+
+int32_t KovraTests_LoudEchoer_Echo_Int32(KovraTests_LoudEchoer*, int32_t value, const KovraMethodInfo*)
+{
+    return value * 2;
+}
+
 void KovraTests_Plain__ctor(KovraTests_Plain*, const KovraMethodInfo*)
 {
 }

@@ -8,6 +8,8 @@
 [assembly: GenericInstance(typeof(KovraTests.Triple<byte, int, byte>))]
 [assembly: GenericInstance(typeof(KovraTests.Slot<long>))]
 [assembly: GenericMethodInstance(typeof(KovraTests.Util), "Max", typeof(int))]
+[assembly: GenericMethodInstance(typeof(KovraTests.Echoer), "Echo", typeof(int))]
+[assembly: GenericMethodInstance(typeof(KovraTests.LoudEchoer), "Echo", typeof(int))]
 [assembly: GenericMethodInstance(typeof(KovraTests.Util), "Max", typeof(string))]
 
 using System;
@@ -56,6 +58,19 @@ namespace KovraTests
         public T item;
         public static int made;
         [ThreadStatic] public static T current;
+    }
+
+    // A generic virtual method: Echo<int> exists for both classes, no other instance does.
+    public class Echoer
+    {
+        public Echoer();
+        public virtual T Echo<T>(T value);
+    }
+
+    public class LoudEchoer : Echoer
+    {
+        public LoudEchoer();
+        public override T Echo<T>(T value);
     }
 
     public class Box<T>

@@ -755,7 +755,26 @@ namespace kovragen
                 std::string key = mi.name + "(";
                 for (const ParamInfo& p : mi.parameters)
                     key += Substitute(m, p.type, args)->key + (p.byRef ? "&" : "") + ",";
-                return key + ")" + std::to_string(mi.genericParameters.size());
+                return ByPosition(key) + ")" + std::to_string(mi.genericParameters.size());
+            }
+
+            // A method's own type parameters match an override's by position, not by record.
+            std::string ByPosition(const std::string& key) const
+            {
+                std::string out;
+                for (size_t i = 0; i < key.size();)
+                {
+                    if (key.compare(i, 2, "!!") == 0 && i + 2 < key.size() && std::isdigit(static_cast<unsigned char>(key[i + 2])))
+                    {
+                        size_t end = i + 2;
+                        while (end < key.size() && std::isdigit(static_cast<unsigned char>(key[end]))) ++end;
+                        out += "!!p" + std::to_string(m.genericParameters[std::stoul(key.substr(i + 2, end - i - 2))].position);
+                        i = end;
+                    }
+                    else
+                        out += key[i++];
+                }
+                return out;
             }
 
             static std::vector<const Sig*> ArgsOf(const Sig* s) { return s && s->kind == Sig::kInst ? s->arguments : std::vector<const Sig*>{}; }

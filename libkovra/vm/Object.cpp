@@ -5,6 +5,7 @@
 
 #include "libkovra/gc/GarbageCollector.h"
 #include "libkovra/vm/Class.h"
+#include "libkovra/vm/Generics.h"
 #include "libkovra/vm/Exception.h"
 #include "libkovra/vm/Invocation.h"
 
@@ -126,9 +127,17 @@ namespace kovra::vm
         {
             if ((method->flags & 0x60) != 0x40) return method;
             KovraClass* klass = object->klass;
+            // A generic virtual method: the override of its definition, instantiated with the same
+            // method arguments (its code may be missing; callers raise for that).
+            const KovraTypeArgumentList* methodArguments =
+                method->isInflated ? static_cast<const KovraGenericMethodInstance*>(method->genericData)->context.methodArguments : nullptr;
+            const KovraMethodInfo* target;
             if (Class::IsInterface(method->declaringClass))
-                return klass->vtable[Class::GetInterfaceOffset(klass, method->declaringClass) + method->slot];
-            return klass->vtable[method->slot];
+                target = klass->vtable[Class::GetInterfaceOffset(klass, method->declaringClass) + method->slot];
+            else
+                target = klass->vtable[method->slot];
+            if (!methodArguments || !target) return target;
+            return MetadataCache::MethodForTypeArguments(target, methodArguments->arguments, methodArguments->count);
         }
     }
 

@@ -57,6 +57,13 @@ namespace kovra::vm::translated
 
     const KovraMethodInfo* VirtualMethod(KovraObject* object, uint16_t slot) { return Runtime::GetVirtualInvokeData(slot, object).method; }
 
+    const KovraMethodInfo* GenericVirtualMethod(KovraObject* object, const KovraMethodInfo* method)
+    {
+        const KovraMethodInfo* target = Object::GetVirtualMethod(object, method);
+        Runtime::RaiseIfMethodHasNoCode(target);
+        return target;
+    }
+
     const KovraMethodInfo* InterfaceMethod(KovraObject* object, KovraClass* interfaceClass, uint16_t slot)
     {
         return Runtime::GetInterfaceInvokeData(slot, interfaceClass, object).method;

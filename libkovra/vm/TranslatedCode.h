@@ -49,6 +49,9 @@ namespace kovra::vm::translated
     void* StaticFieldData(KovraClass* klass);
     const KovraMethodInfo* VirtualMethod(KovraObject* object, uint16_t slot);
     const KovraMethodInfo* InterfaceMethod(KovraObject* object, KovraClass* interfaceClass, uint16_t slot);
+    // The override of a generic virtual or interface method instance for the object's class;
+    // raises System.ExecutionEngineException naming the instance when it has no code.
+    const KovraMethodInfo* GenericVirtualMethod(KovraObject* object, const KovraMethodInfo* method);
     void* ResolveInternalCall(const char* name);            // raises System.MissingMethodException when unknown
     // What a delegate's Invoke calls: the bound code, its receiver (null for a static method) and
     // its method record.
@@ -162,6 +165,14 @@ namespace kovra::vm::translated
     inline CallTarget<Function> VirtualCall(KovraObject* object, uint16_t slot)
     {
         const KovraMethodInfo* method = VirtualMethod(NullCheck(object), slot);
+        return {reinterpret_cast<Function>(method->methodPointer), method};
+    }
+
+    // A generic virtual or interface call of the method instance `kMethod_...` names.
+    template <typename Function>
+    inline CallTarget<Function> GenericVirtualCall(KovraObject* object, uint32_t methodUsage)
+    {
+        const KovraMethodInfo* method = GenericVirtualMethod(NullCheck(object), MethodOf(methodUsage));
         return {reinterpret_cast<Function>(method->methodPointer), method};
     }
 

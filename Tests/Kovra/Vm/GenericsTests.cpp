@@ -12,6 +12,7 @@
 #include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/Object.h"
 #include "libkovra/vm/Type.h"
+#include "libkovra/vm/TranslatedCode.h"
 #include "libkovra/vm/TypeName.h"
 
 using namespace kovra_vm_tests;
@@ -384,5 +385,31 @@ namespace
         EXPECT_EQ(resolve("KovraTests.Box`1[[KovraTests.Nowhere, KovraTests]], KovraTests", false), nullptr);
         EXPECT_EQ(RaisedBy([&] { resolve("KovraTests.Box`1[[KovraTests.Nowhere, KovraTests]], KovraTests", true); }).type,
                   "System.TypeLoadException");
+    }
+}
+
+namespace
+{
+    using GenericCalls = VmTest;
+
+    TEST_F(GenericCalls, GenericVirtualCallsReachTheOverridesInstance)
+    {
+        using Echo = int32_t (*)(KovraObject*, int32_t, const KovraMethodInfo*);
+        KovraObject* plain = Object::New(C(kovra::ids::kType_KovraTests_Echoer));
+        KovraObject* loud = Object::New(C(kovra::ids::kType_KovraTests_LoudEchoer));
+        auto plainCall = translated::GenericVirtualCall<Echo>(plain, kovra::ids::kMethod_KovraTests_Echoer_Echo_Int32);
+        auto loudCall = translated::GenericVirtualCall<Echo>(loud, kovra::ids::kMethod_KovraTests_Echoer_Echo_Int32);
+        EXPECT_EQ(plainCall.function(plain, 21, plainCall.method), 21);
+        EXPECT_EQ(loudCall.function(loud, 21, loudCall.method), 42);
+        EXPECT_EQ(loudCall.method->declaringClass, C(kovra::ids::kType_KovraTests_LoudEchoer));
+
+        // Echo<double> is listed for neither class.
+        const KovraType* dbl = T(kovra::ids::kType_System_Double);
+        const KovraMethodInfo* echoOfDouble =
+            MetadataCache::MethodForTypeArguments(MetadataCache::GetMethodFromIndex(kovra::ids::kMethod_KovraTests_Echoer_Echo), &dbl, 1);
+        Raised r = RaisedBy([&] { translated::GenericVirtualMethod(plain, echoOfDouble); });
+        EXPECT_EQ(r.type, "System.ExecutionEngineException");
+        EXPECT_EQ(r.message,
+                  "Attempting to call method 'KovraTests.Echoer::Echo<System.Double>' for which no ahead of time (AOT) code was generated.");
     }
 }
