@@ -1,14 +1,35 @@
 #include "Classes/PlayerOptions.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 const char* PlayerUsage()
 {
-    return "usage: palvo-player [--data DIR] [--frames N] [engine options...]\n"
-           "  --data DIR    the player's data folder (default: the sample bundle)\n"
-           "  --frames N    frames to run before shutting down (default 1)\n";
+    return "usage: palvo-player [--data DIR] [--frames N] [--window] [--events FILE] [--size WxH] [--scale S]\n"
+           "                    [--device MODEL] [engine options...]\n"
+           "  --data DIR      the player's data folder (default: the sample bundle)\n"
+           "  --frames N      display-link frames to run before terminating (default 1 headless;\n"
+           "                  a window runs until it is closed)\n"
+           "  --window        show an SDL2 window instead of running headless\n"
+           "  --events FILE   headless: platform events, one per line: '<frame> resign', 'become-active',\n"
+           "                  'background', 'foreground', 'memory-warning', 'orient N' (1-4),\n"
+           "                  'display-connect WxH', 'quit'\n"
+           "  --size WxH      the main screen in points, held upright (default 320x568)\n"
+           "  --scale S       pixels per point of the main screen (default 2)\n"
+           "  --device MODEL  the phone model string the device reports (e.g. iPhone7,1)\n";
+}
+
+namespace
+{
+bool TakesValue(const char* arg)
+{
+    for (const char* name : {"--data", "--frames", "--events", "--size", "--scale", "--device"})
+        if (std::strcmp(arg, name) == 0)
+            return true;
+    return false;
+}
 }
 
 bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& defaultDataFolder, PlayerOptions& options, std::string& error)
@@ -22,16 +43,45 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         {
             options.help = true;
         }
-        else if (std::strcmp(arg, "--data") == 0 || std::strcmp(arg, "--frames") == 0)
+        else if (std::strcmp(arg, "--window") == 0)
+        {
+            options.window = true;
+        }
+        else if (TakesValue(arg))
         {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
             {
                 error = std::string("option ") + arg + " needs a value";
                 return false;
             }
+            const std::string name = arg;
             const char* value = argv[++i];
-            if (arg[2] == 'd')
+            if (name == "--data")
                 options.dataFolder = value;
+            else if (name == "--events")
+                options.eventsFile = value;
+            else if (name == "--device")
+                options.deviceModel = value;
+            else if (name == "--size")
+            {
+                if (!ParseSizeText(value, options.screenWidth, options.screenHeight))
+                {
+                    error = std::string("--size needs WxH with both sides above 0, not '") + value + "'";
+                    return false;
+                }
+            }
+            else if (name == "--scale")
+            {
+                char* end = nullptr;
+                errno = 0;
+                const double scale = std::strtod(value, &end);
+                if (errno != 0 || end == value || *end != '\0' || !std::isfinite(scale) || scale <= 0.0 || scale > 16.0)
+                {
+                    error = std::string("--scale needs a number above 0 and at most 16, not '") + value + "'";
+                    return false;
+                }
+                options.scale = scale;
+            }
             else
             {
                 errno = 0;
@@ -45,6 +95,16 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
                 options.frames = n;
             }
         }
+    }
+    if (!options.eventsFile.empty())
+    {
+        if (options.window)
+        {
+            error = "--events drives the headless player; a window takes its events from the person";
+            return false;
+        }
+        if (!LoadScriptedEvents(options.eventsFile, options.events, error))
+            return false;
     }
     return true;
 }

@@ -1,15 +1,26 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "Platform/Application/ScriptedEvents.h"
 
 struct PlayerOptions
 {
     std::string dataFolder;
-    long frames = 1;
+    long frames = -1;          // -1: not given (headless runs 1 frame, a window runs until closed)
     bool help = false;
+    bool window = false;       // the SDL2 window instead of the headless backend
+    std::string eventsFile;    // headless script of platform events
+    std::vector<ScriptedEvent> events;
+    int screenWidth = 320;     // main screen in points, held upright
+    int screenHeight = 568;
+    double scale = 2.0;
+    std::string deviceModel;   // phone model string; empty: the machine's
 };
 
-// Reads the player's own options (--data DIR, --frames N, --help); every other argument is
-// left for the engine's command line. False with a message on a bad option.
+// Reads the player's own options (--data DIR, --frames N, --window, --events FILE, --size WxH,
+// --scale S, --device MODEL, --help); every other argument is left for the engine's command
+// line. The events file is read and checked here. False with a message on a bad option.
 bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& defaultDataFolder, PlayerOptions& options, std::string& error);
 const char* PlayerUsage();

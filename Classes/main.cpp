@@ -1,20 +1,21 @@
-// palvo-player: the program entry of the application layer. Starts the engine on a data
-// folder, runs a number of frames headless and shuts down.
+// palvo-player: the program entry. Prepares process-wide state, hands the command line to the
+// engine and runs the application on the headless backend or in a window.
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <signal.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Classes/PalvoAppController.h"
 #include "Classes/PlayerOptions.h"
-#include "Runtime/Player/Player.h"
-#include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Utilities/Argv.h"
+#include "Platform/Folders/PlatformFolders.h"
+#include "Platform/System/PlatformDevice.h"
+#include "Platform/System/PlatformSystem.h"
+#include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #ifndef PALVO_SAMPLE_DATA_DIR
@@ -23,6 +24,40 @@
 
 namespace
 {
+std::terminate_handler s_PreviousTerminate;
+const char kRegisteredModules[] = "palvo modules";
+
+// Logs the exception nothing caught, then hands over to the handler installed before.
+void HandleUncaughtException()
+{
+    const std::exception_ptr current = std::current_exception();
+    if (current)
+    {
+        try
+        {
+            std::rethrow_exception(current);
+        }
+        catch (const std::exception& e)
+        {
+            PalvoSystemLog("Uncaught exception: %s: %s\n%s", typeid(e).name(), e.what(), "");
+            std::fprintf(stderr, "Uncaught exception: %s\n", e.what());
+        }
+        catch (...)
+        {
+            PalvoSystemLog("Uncaught exception: %s: %s\n%s", "unknown", "", "");
+        }
+    }
+    if (s_PreviousTerminate != nullptr)
+        s_PreviousTerminate();
+    std::abort();
+}
+
+int ForwardConsoleToSystemLog(int, const char* format, va_list args)
+{
+    PalvoSystemLogV(format, args);
+    return 1;
+}
+
 void WarnIfUnreadable(const std::string& folder)
 {
     struct stat st;
@@ -50,27 +85,30 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    EngineStaticInitialize();
-    SetupArgv(argc, argv);
+    s_PreviousTerminate = std::set_terminate(&HandleUncaughtException);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (::lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0)
+        PalvoSetConsoleCallback(&ForwardConsoleToSystemLog);
+    PalvoParseCommandLine(argc, argv);
+    PalvoSystemLog("-> registered mono modules %p\n", static_cast<const void*>(kRegisteredModules));
     ::signal(SIGPIPE, SIG_IGN);
 
     WarnIfUnreadable(options.dataFolder);
-    if (!PlayerInitEngineNoGraphics(options.dataFolder, GetParentPath(options.dataFolder)))
-    {
-        std::printf("   %s\n", "engine intialization failed");
-        std::fflush(stdout);
-        return 1;
-    }
-    if (!PlayerInitEngineGraphics())
-    {
-        std::printf("   %s\n", "gfx intialization failed");
-        std::fflush(stdout);
-        return 1;
-    }
-    PlayerLoadFirstScene();
-    for (long frame = 0; frame < options.frames; ++frame)
-        PlayerLoop();
-    PlayerCleanup(true);
-    EngineStaticCleanup();
-    return 0;
+    PalvoSetBundlePath(GetParentPath(options.dataFolder));
+    PalvoSetPlayerDataFolder(options.dataFolder);
+    if (!options.deviceModel.empty())
+        PalvoSetDeviceModel(options.deviceModel);
+
+    PlatformLaunchConfig config;
+    config.backend = options.window ? "sdl" : "headless";
+    config.screenSize = PlatformSize{double(options.screenWidth), double(options.screenHeight)};
+    config.scale = options.scale;
+    config.frames = options.frames >= 0 ? options.frames : (options.window ? -1 : 1);
+    config.events = options.events;
+    config.windowTitle = "palvo-player";
+    const int code = PlatformApplicationMain(g_PalvoAppControllerClassName, config, error);
+    if (code != 0 && !error.empty())
+        std::fprintf(stderr, "palvo-player: %s\n", error.c_str());
+    return code;
 }

@@ -53,10 +53,13 @@ void PalvoSetBundlePath(const std::string& path)
     s_BundlePath = path;
 }
 
-std::string PalvoGetCachesPath()
+namespace
+{
+// "$<variable>/palvo3d", else "$HOME/<fallback>/palvo3d"; created when missing.
+std::string UserFolder(const char* variable, const char* fallback)
 {
     std::string base;
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const char* xdg = std::getenv(variable);
     if (xdg != nullptr && xdg[0] == '/')
         base = xdg;
     else
@@ -64,11 +67,22 @@ std::string PalvoGetCachesPath()
         const char* home = std::getenv("HOME");
         if (home == nullptr || home[0] == '\0')
             return std::string();
-        base = std::string(home) + "/.cache";
+        base = std::string(home) + "/" + fallback;
     }
     const std::string path = base + "/palvo3d";
     MakeFolders(path);
     return path;
+}
+}
+
+std::string PalvoGetCachesPath()
+{
+    return UserFolder("XDG_CACHE_HOME", ".cache");
+}
+
+std::string PalvoGetLibraryPath()
+{
+    return UserFolder("XDG_CONFIG_HOME", ".config");
 }
 
 bool PalvoSetSkipBackupAttribute(const std::string& path, bool skip)

@@ -15,6 +15,10 @@ void PalvoSetBundlePath(const std::string& path);
 // missing. Empty when neither variable is usable.
 std::string PalvoGetCachesPath();
 
+// The user's library folder, where the preferences live: "$XDG_CONFIG_HOME/palvo3d", else
+// "$HOME/.config/palvo3d"; created when missing. Empty when neither variable is usable.
+std::string PalvoGetLibraryPath();
+
 // With the flag set, marks the path as excluded from backups (an extended attribute holding the
 // one byte 1); without it, removes the mark. True when the system call succeeded.
 bool PalvoSetSkipBackupAttribute(const std::string& path, bool skip);

@@ -4,6 +4,8 @@
 #include <ctime>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/AppBridge/DeferredPlatformEvents.h"
+#include "Runtime/AppBridge/NativeMessages.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/RenderLoopServices.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/Threads/MainThreadCallQueue.h"
 #include "Runtime/Time/TimeManager.h"
+#include "Platform/Application/PlatformServices.h"
 #include "Platform/System/PlatformSystem.h"
 
 namespace
@@ -97,6 +100,11 @@ void UpdateBehaviours(Manager* manager)
 int GetTargetFrameRate()
 {
     return s_TargetFrameRate;
+}
+
+void SetTargetFrameRate(int rate)
+{
+    s_TargetFrameRate = rate;
 }
 
 int CalculateTargetFrameRate(int vSyncCount)
@@ -267,6 +275,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
     TimeManager* time = GetTimeManagerPtr();
     if (time != nullptr && std::fabs(time->GetTimeScale()) <= 1e-6f)
         Hook(4);
+    DeliverDeferredPlatformEvents();
     PALVO_CALL_APPLICATION_HOOK(deliverApplicationNotifications);
     if (MainThreadCallQueue* calls = GetMainThreadCallQueue())
         RunMainThreadCalls(*calls);
@@ -366,7 +375,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
         ScopedTiming t(timings.skinning);
         // Per-frame skinning.
     }
-    PALVO_CALL_APPLICATION_HOOK(deliverNativeSendMessages);
+    DeliverQueuedNativeMessages(GetNativeMessageQueue());
     UpdateBehaviours(GetUpdateManagerInstance());
     if (worker != nullptr)
         worker->Update();
