@@ -369,13 +369,17 @@ void PlatformAttemptRotationToDeviceOrientation()
         s_Shared->AttemptRotationToDeviceOrientation();
 }
 
+namespace
+{
+bool s_IdleTimerDisabled;
+}
+
 bool PlatformIsIdleTimerEnabled()
 {
-    return s_Shared == nullptr || !s_Shared->IsIdleTimerDisabled();
+    return !s_IdleTimerDisabled;
 }
 
 void PlatformSetIdleTimerEnabled(bool enabled)
 {
-    if (s_Shared != nullptr)
-        s_Shared->SetIdleTimerDisabled(!enabled);
+    s_IdleTimerDisabled = !enabled;
 }

@@ -142,8 +142,8 @@ public:
     int StatusBarOrientation() const { return m_StatusBarOrientation; }
     void SetStatusBarOrientation(int orientation) { m_StatusBarOrientation = orientation; }
     int DeviceOrientation() const { return m_DeviceOrientation; }
-    bool IsIdleTimerDisabled() const { return m_IdleTimerDisabled; }
-    void SetIdleTimerDisabled(bool disabled) { m_IdleTimerDisabled = disabled; }
+    bool IsIdleTimerDisabled() const { return !PlatformIsIdleTimerEnabled(); }
+    void SetIdleTimerDisabled(bool disabled) { PlatformSetIdleTimerEnabled(!disabled); }
 
     // Runs the call on a later turn of the main run loop.
     void PerformAfterDelay(std::function<void()> call, double seconds);
@@ -190,7 +190,6 @@ private:
     PlatformWindow* m_KeyWindow = nullptr;
     int m_StatusBarOrientation = 1;
     int m_DeviceOrientation = 1;
-    bool m_IdleTimerDisabled = false;
     bool m_Terminating = false;
     struct DelayedCall
     {

@@ -81,6 +81,10 @@ void PalvoLoadFirstScene()
 
 void PalvoShutdownEngine()
 {
+    // A quit handler may keep the application running after a script's quit shut the engine
+    // down; the termination that follows finds nothing left to shut down.
+    if (!IsEngineStaticInitialized())
+        return;
     PlayerCleanup(true);
     EngineStaticCleanup();
 }
