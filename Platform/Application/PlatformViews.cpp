@@ -78,6 +78,7 @@ void PlatformView::SetFrame(PlatformRect frame)
     for (PlatformView* child : m_Subviews)
         if (child->m_ResizesWithParent)
             child->SetFrame(PlatformRect{0, 0, frame.width, frame.height});
+    m_NeedsLayout = false;
     LayoutSubviews();
 }
 
@@ -94,6 +95,12 @@ void PlatformView::AddSubview(PlatformView* view)
         view->RemoveFromSuperview();
     view->m_Superview = this;
     m_Subviews.push_back(view);
+    // A view is laid out once when it first joins a hierarchy, whatever its size.
+    if (view->m_NeedsLayout)
+    {
+        view->m_NeedsLayout = false;
+        view->LayoutSubviews();
+    }
 }
 
 void PlatformView::RemoveFromSuperview()

@@ -57,7 +57,8 @@ public:
     PlatformView(const PlatformView&) = delete;
     PlatformView& operator=(const PlatformView&) = delete;
 
-    // Frame in the parent's coordinates; bounds start at 0, 0. A change of size lays the view out.
+    // Frame in the parent's coordinates; bounds start at 0, 0. A change of size lays the view
+    // out, and so does joining a parent the first time.
     void SetFrame(PlatformRect frame);
     PlatformRect Frame() const { return m_Frame; }
     PlatformRect Bounds() const { return PlatformRect{0, 0, m_Frame.width, m_Frame.height}; }
@@ -87,6 +88,7 @@ private:
     double m_ContentScale = 1.0;
     bool m_ResizesWithParent = false;
     bool m_Hidden = false;
+    bool m_NeedsLayout = true;
     PlatformView* m_Superview = nullptr;
     std::vector<PlatformView*> m_Subviews;
 };

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <cstdio>
 #include <sstream>
 
 namespace
@@ -121,20 +121,25 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
 
 bool LoadScriptedEvents(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    bool ok = f != nullptr;
+    if (ok)
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            text.append(buffer, n);
+        // A folder opens but cannot be read.
+        ok = !std::ferror(f);
+        std::fclose(f);
+    }
+    if (!ok)
     {
         error = "cannot read the events file '" + path + "'";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-    {
-        error = "cannot read the events file '" + path + "'";
-        return false;
-    }
-    if (!ParseScriptedEvents(text.str(), events, error))
+    if (!ParseScriptedEvents(text, events, error))
     {
         error = path + ": " + error;
         return false;

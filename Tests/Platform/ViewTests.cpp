@@ -54,7 +54,8 @@ TEST(PlatformViews, TheRootTurnsOnlyToOrientationsItSupports)
     EXPECT_FALSE(window.RotateRoot(2, true));  // not supported: nothing at all
     EXPECT_FALSE(window.RotateRoot(3, true));  // already there
     EXPECT_TRUE(window.RotateRoot(4, true));
-    const std::vector<std::string> expected = {"appear 1",      "layout 320x568", "transition 568x320 90", "layout 568x320",
+    // Laid out when it joins the window, then at each new size.
+    const std::vector<std::string> expected = {"appear 1",      "layout 0x0",       "layout 320x568", "transition 568x320 90", "layout 568x320",
                                                "done 3",        "transition 568x320 180", "done 4"};
     EXPECT_EQ(g_Calls, expected);
     EXPECT_EQ(window.Bounds().width, 568.0);
