@@ -110,9 +110,12 @@ private:
 
 // The rendering API chosen at launch (0 while none could be, or before the choice).
 int PalvoSelectedRenderingAPI();
-// The API named first by the player's options (0: none), tried before the build settings' list.
+// The context made when the API was chosen: the GLES one, or the Metal device (null otherwise).
+void* PalvoGetEAGLContext();
+void* PalvoGetMetalDevice();
+// An API the player's options force (0: none): selected as it is, in place of the build
+// settings' list; headless, no API is selected without one.
 void PalvoSetForcedRenderingAPI(int api);
-// Whether a headless run tries rendering APIs at all (only when one is forced).
 void PalvoNotifyGfxInited();
 void PalvoNotifyPresent(const void* frameStats);
 

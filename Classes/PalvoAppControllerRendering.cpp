@@ -32,6 +32,16 @@ int PalvoSelectedRenderingAPI()
     return s_SelectedAPI;
 }
 
+void* PalvoGetEAGLContext()
+{
+    return s_SelectedAPI == apiOpenGLES2 || s_SelectedAPI == apiOpenGLES3 ? s_RenderingContext : nullptr;
+}
+
+void* PalvoGetMetalDevice()
+{
+    return s_SelectedAPI == apiMetal ? s_RenderingContext : nullptr;
+}
+
 void PalvoSetForcedRenderingAPI(int api)
 {
     s_ForcedAPI = api;
@@ -53,20 +63,21 @@ void PalvoAppController::SelectRenderingAPI()
 {
     PalvoAssert(!s_Selected, "[PalvoAppController selectRenderingApi] called twice");
     s_Selected = true;
-    int apis[4];
-    int count = 0;
+    // An API the options force is taken as it is: the device made for it says whether it works.
     if (s_ForcedAPI != 0)
-        apis[count++] = s_ForcedAPI;
+    {
+        s_SelectedAPI = s_ForcedAPI;
+        return;
+    }
     // Headless, a device is made only when the options ask for one.
     PlatformApplication* app = PlatformApplication::Shared();
-    const bool headless = app == nullptr || std::string(app->BackendName()) == "headless";
-    if (!headless || s_ForcedAPI != 0)
-        count += PalvoGetRenderingAPIs(3, apis + count);
+    if (app == nullptr || std::string(app->BackendName()) == "headless")
+        return;
+    int apis[3];
+    const int count = PalvoGetRenderingAPIs(3, apis);
     for (int i = 0; i < count; ++i)
     {
         const int api = apis[i];
-        if (api != apiOpenGLES2 && api != apiOpenGLES3 && api != apiMetal)
-            continue;
         void* context = PlatformCreateRenderingContext(api);
         if (context != nullptr)
         {
