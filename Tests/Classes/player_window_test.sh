@@ -7,6 +7,9 @@ player="$2"
 if ! command -v xvfb-run >/dev/null 2>&1; then
   echo "FAIL xvfb-run is not installed (package xvfb, listed in scripts/packages.txt)"; exit 1
 fi
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# Under the sanitizers, what the system's libraries keep until exit is not ours to report.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan-window.supp"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME="$tmp/config"
