@@ -18,11 +18,32 @@ const char* PlayerUsage()
            "                  'display-connect WxH', 'quit'\n"
            "  --size WxH      the main screen in points, held upright (default 320x568)\n"
            "  --scale S       pixels per point of the main screen (default 2)\n"
-           "  --device MODEL  the phone model string the device reports (e.g. iPhone7,1)\n";
+           "  --device MODEL  the phone model string the device reports (e.g. iPhone7,1)\n"
+           "  --force-api gles2|gles3|metal\n"
+           "                  create the graphics device for this API (default: none headless)\n";
 }
 
 namespace
 {
+bool ParseForcedAPI(const char* value, int& api, std::string& error)
+{
+    static const struct
+    {
+        const char* name;
+        int api;
+    } kAPIs[] = {{"gles2", 2}, {"gles3", 3}, {"metal", 4}};
+    for (const auto& entry : kAPIs)
+    {
+        if (value != nullptr && std::strcmp(value, entry.name) == 0)
+        {
+            api = entry.api;
+            return true;
+        }
+    }
+    error = std::string("--force-api needs gles2, gles3 or metal") + (value != nullptr ? std::string(", not '") + value + "'" : std::string());
+    return false;
+}
+
 bool TakesValue(const char* arg)
 {
     for (const char* name : {"--data", "--frames", "--events", "--size", "--scale", "--device"})
@@ -42,6 +63,11 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
         {
             options.help = true;
+        }
+        else if (std::strcmp(arg, "--force-api") == 0)
+        {
+            if (!ParseForcedAPI(i + 1 < argc ? argv[++i] : nullptr, options.forceAPI, error))
+                return false;
         }
         else if (std::strcmp(arg, "--window") == 0)
         {

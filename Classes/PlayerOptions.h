@@ -17,10 +17,13 @@ struct PlayerOptions
     int screenHeight = 568;
     double scale = 2.0;
     std::string deviceModel;   // phone model string; empty: the machine's
+    // --force-api: the rendering API the device is created for (2 gles2, 3 gles3, 4 metal);
+    // 0: none forced.
+    int forceAPI = 0;
 };
 
 // Reads the player's own options (--data DIR, --frames N, --window, --events FILE, --size WxH,
-// --scale S, --device MODEL, --help); every other argument is left for the engine's command
+// --scale S, --device MODEL, --force-api API, --help); every other argument is left for the engine's command
 // line. The events file is read and checked here. False with a message on a bad option.
 bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& defaultDataFolder, PlayerOptions& options, std::string& error);
 const char* PlayerUsage();

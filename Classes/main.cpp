@@ -99,6 +99,7 @@ int main(int argc, char** argv)
     PalvoSetPlayerDataFolder(options.dataFolder);
     if (!options.deviceModel.empty())
         PalvoSetDeviceModel(options.deviceModel);
+    PalvoSetForcedRenderingAPI(options.forceAPI);
 
     PlatformLaunchConfig config;
     config.backend = options.window ? "sdl" : "headless";

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <mutex>
 #include <openssl/evp.h>
-#include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -98,18 +97,6 @@ std::string PalvoGetProcessorArchitectureName()
 {
     const std::string machine = Uname(2);
     return machine.empty() ? std::string("UNKNOWN") : machine;
-}
-
-int PalvoGetPhysicalMemoryMB()
-{
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && pageSize > 0)
-        return static_cast<int>(static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 1048576u);
-    struct sysinfo info;
-    if (::sysinfo(&info) != 0)
-        return 0;
-    return static_cast<int>(static_cast<uint64_t>(info.totalram) * info.mem_unit / 1048576u);
 }
 
 int PalvoDeviceGenerationForModel(const std::string& m)

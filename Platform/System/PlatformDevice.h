@@ -1,7 +1,7 @@
 #pragma once
 
-// Facts about the device the program runs on, answered from this machine: its system, model,
-// memory and a stable identifier. The phone model string can be set (--device), and the
+// Facts about the device the program runs on, answered from this machine: its system, model
+// and a stable identifier (processor count and memory: PlatformSystem.h). The phone model string can be set (--device), and the
 // values that follow from it (generation, screen dots per inch) come from the model tables.
 
 #include <cstdint>
@@ -18,8 +18,6 @@ std::string PalvoGetDeviceModel();
 void PalvoSetDeviceModel(const std::string& model);  // empty: back to the machine's own
 // The processor architecture as the system names it, or "UNKNOWN".
 std::string PalvoGetProcessorArchitectureName();
-// Physical memory in MiB (rounded down); 0 when it cannot be read.
-int PalvoGetPhysicalMemoryMB();
 
 // The device generation code of a model string (0 for a model of no known family) and the
 // screen's dots per inch of a generation (0 for an unknown one).

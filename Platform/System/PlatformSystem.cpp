@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 #include <sys/random.h>
+#include <sys/sysinfo.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -29,6 +30,19 @@ int PalvoGetProcessorCount()
 {
     const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? static_cast<int>(n) : 1;
+}
+
+int PalvoGetPhysicalMemoryMB()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+    // The kernel's memory statistics when the page count cannot be had.
+    struct sysinfo info;
+    if (::sysinfo(&info) != 0)
+        return 0;
+    return static_cast<int>(static_cast<unsigned long long>(info.totalram) * info.mem_unit / (1024 * 1024));
 }
 
 double PalvoGetTimeSinceStartup()

@@ -18,6 +18,9 @@ void PalvoDeletePreference(const std::string& key);
 // Number of processors (at least 1).
 int PalvoGetProcessorCount();
 
+// Physical memory in MiB; 0 when it cannot be read.
+int PalvoGetPhysicalMemoryMB();
+
 // Seconds since the first call, on a monotonic clock.
 double PalvoGetTimeSinceStartup();
 

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -64,9 +65,8 @@ void PalvoStartEngineWithoutGraphics(const char* bundlePath, const char* dataFol
 
 void PalvoStartEngineGraphics()
 {
-    // The device for a selected API is created here once the device layer exists; without a
-    // selected API the engine runs without a device.
-    if (PalvoQueryRenderingAPI() != 0 && !IsGfxDevice())
+    // Without a selected API the engine runs without a device.
+    if (PalvoQueryRenderingAPI() != 0 && CreateGfxDevice(0) == nullptr)
         FailStartup("gfx device intialization failed");
     PALVO_CALL_APPLICATION_HOOK(notifyGfxInited);
     if (!PlayerInitEngineGraphics())

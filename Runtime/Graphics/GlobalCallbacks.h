@@ -24,7 +24,7 @@ struct GlobalCallbacks
     CallbackArray<GlobalCallbackVoid> didLoadLevel;                     // 8
     CallbackArray<GlobalCallbackVoid> unused9;
     CallbackArray<GlobalCallbackVoid> initialSettingsLoaded;            // 10
-    CallbackArray<GlobalCallbackVoid> unused11;
+    CallbackArray<GlobalCallbackVoid> beforeGfxDeviceCreation;          // 11: before the graphics device is created
     CallbackArray<GlobalCallbackVoid> graphicsInitialized;              // 12
     CallbackArray<GlobalCallbackVoid> beforeDestroyAllObjects;          // 13
     CallbackArray<GlobalCallbackVoid> unused14, unused15, unused16, unused17;

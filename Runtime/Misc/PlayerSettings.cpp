@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 
 PALVO_IMPLEMENT_CLASS(PlayerSettings)
@@ -14,10 +15,9 @@ namespace
 constexpr int kCursorLoadModeA = 1;
 constexpr int kCursorLoadModeB = 2;
 
-// The device reports no capability record yet, so no device can claim sRGB support.
 bool DeviceSupportsSRGB()
 {
-    return false;
+    return GetGraphicsCaps().hasSRGBReadWrite;
 }
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high)

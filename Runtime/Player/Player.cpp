@@ -23,6 +23,8 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GfxDeviceCreation.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -456,6 +458,9 @@ void CleanupEngine()
     DestroyTempBufferPool();
     CleanupEngineGraphics();
     StopBatchDeleteThread();
+    // Nothing else destroys the device that graphics start created; its destructor still
+    // waits for geometry jobs, so the job system goes after it.
+    DestroyGfxDevice();
     DestroyJobQueue();
     CleanupCursorRecord();
     DestroyScreenManager();

@@ -15,7 +15,10 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Mesh/DynamicVBO.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/ApplicationHooks.h"
@@ -149,7 +152,7 @@ void PresentRenderedFrame()
     {
         GfxDevice& device = GetGfxDevice();
         device.SetInvertProjectionMatrix(false);
-        device.PresentFrame();
+        device.PresentFrameToSurface(nullptr);
     }
     s_FrameRenderedNotPresented = false;
     GetPlayerLoopTimings() = PlayerLoopTimings{};
@@ -186,7 +189,7 @@ void RenderAllDisplays(bool present)
     }
     GfxDevice& device = GetGfxDevice();
     GetCameraRegistry().PrepareCurrentCamera();
-    device.SetActiveRenderTexture(nullptr);
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
     if (!device.IsInsideFrame())
         device.BeginFrame();
 
@@ -198,20 +201,20 @@ void RenderAllDisplays(bool present)
             continue;
         if (screen != nullptr)
             screen->SetActiveDisplay(display);
-        device.SetActiveDisplay(display);
+        device.SelectDisplay(display);
         GetCameraRegistry().RenderCamerasForDisplay(display);
         Hook(13, display);
         RenderDisplayGUI(display);
     }
 
     device.WaitOnAllGeometryJobs();
-    device.SetActiveRenderTexture(nullptr);
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
     s_FrameRenderedNotPresented = true;
     if (present)
     {
         device.EndFrame();
         device.SetInvertProjectionMatrix(false);
-        device.PresentFrame();
+        device.PresentFrameToSurface(nullptr);
         s_FrameRenderedNotPresented = false;
     }
     if (screen != nullptr)
@@ -241,7 +244,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
         LogDebugMessage("Skipped frame because GfxDevice is in invalid state (device lost)", 0, __FILE__, 1467, kLogLog, 0, 0);
         return;
     }
-    const int frameStatsMode = IsGfxDevice() ? GetGfxDevice().GetFrameStatsMode() : 1;
+    const int frameStatsMode = !IsGfxDevice() || GetGfxDevice().IsReadyToBeginFrame() ? 1 : 0;
 
     Hook(34);
     Hook(35);
@@ -427,7 +430,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
     MemoryManagerFrameMaintenance(false);
     PALVO_CALL_APPLICATION_HOOK(runQueuedScriptingRequest);
     if (IsGfxDevice())
-        GetGfxDevice().EndDynamicVBFrame(0);
+        GetGfxDevice().SetDynamicVBOFrame(static_cast<uint16_t>(DynamicVBO::NextFrame()));
     if (frameStatsMode == 1 && IsGfxDevice())
         GetGfxDevice().ResetFrameStats();
 }

@@ -3,7 +3,7 @@
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 namespace
@@ -18,8 +18,7 @@ double NowMilliseconds()
 
 bool IsUploadComplete(const LoadOperation::UploadItem& item)
 {
-    GfxDevice* device = GetGfxDevicePtr();
-    return device == nullptr || device->IsAsyncUploadFenceComplete(item.fence[0], item.fence[1]);
+    return IsAsyncUploadFenceComplete(item.fence[0], item.fence[1]);
 }
 }
 

@@ -25,6 +25,15 @@ public:
             DeleteLabelled(this, label);
         }
     }
+    // The same, freeing under the label the caller allocated the object with.
+    void Release(int32_t label)
+    {
+        if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        {
+            this->~ThreadSharedObject();
+            DeleteLabelled(this, label);
+        }
+    }
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
     int32_t GetMemoryLabel() const { return m_Label; }
 

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Tests/Misc/SettingsTestSupport.h"
@@ -199,7 +200,7 @@ TEST_F(PlayerSettingsTest, ColourSpaceIsGammaWithoutSRGBSupportAndUnknownWithout
     PlayerSettings* settings = Make();
     settings->m_ActiveColorSpace = 1;
     SetManagerByIndex(kPlayerSettings, settings);
-    GfxDevice device;
+    RecordingGfxDevice device;
     SetGfxDevice(&device);
     // No device reports sRGB support yet, so the stored linear space is not used.
     EXPECT_EQ(settings->GetDesiredColorSpace(), 0);

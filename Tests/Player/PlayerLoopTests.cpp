@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/CallbackArray.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -38,18 +39,19 @@ void InstallAll(std::integer_sequence<int, Slots...>)
     ((GetPlayerLoopHooks().hooks[Slots] = &RecordHook<Slots>), ...);
 }
 
-class TestDevice : public GfxDevice
+class TestDevice : public RecordingGfxDevice
 {
 public:
-    bool valid = true;
-    bool canRestore = false;
-    bool IsValidState() override { return valid; }
-    bool HandleInvalidState() override { return canRestore; }
-    void PresentFrame() override { g_Calls.push_back("present"); }
+    TestDevice() { restoresInvalidState = false; }
+    void PresentFrame() override
+    {
+        RecordingGfxDevice::PresentFrame();
+        g_Calls.push_back("present");
+    }
     void BeginFrame() override
     {
         g_Calls.push_back("begin");
-        GfxDevice::BeginFrame();
+        RecordingGfxDevice::BeginFrame();
     }
 };
 
@@ -106,7 +108,7 @@ TEST_F(PlayerLoopTest, WithoutRenderingOrDeviceTheDeviceHooksAreSkipped)
 TEST_F(PlayerLoopTest, LostDeviceSkipsTheFrameUntilItRecovers)
 {
     TestDevice device;
-    device.valid = false;
+    device.validState = false;
     SetGfxDevice(&device);
     PlayerLoop(false, true, nullptr);
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"18", "17", "39"}));
@@ -116,7 +118,7 @@ TEST_F(PlayerLoopTest, LostDeviceSkipsTheFrameUntilItRecovers)
     EXPECT_FALSE(IsInsidePlayerLoop());
 
     g_Calls.clear();
-    device.canRestore = true;
+    device.restoresInvalidState = true;
     PlayerLoop(false, true, nullptr);
     EXPECT_GT(g_Calls.size(), 30u) << "the next frame runs once the device restores itself";
 }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Preload/ChunkedQueue.h"
 #include "Runtime/Preload/LoadOperation.h"
@@ -230,17 +231,6 @@ TEST_F(LoadOperationTest, TexturesMeshesAndClipsOfALongLoadAreWokenBeforeTheLoad
     operation->Release();
 }
 
-namespace
-{
-// A device whose uploads finish when the test says so; fence words {1, 0} stand for the running one.
-class UploadingDevice : public GfxDevice
-{
-public:
-    bool IsAsyncUploadFenceComplete(uint64_t low, uint64_t high) override { return uploadDone || (low == 0 && high == 0); }
-    bool uploadDone = false;
-};
-}
-
 TEST_F(LoadOperationTest, AnUploadStillRunningHoldsBackTheUploadItemsBehindIt)
 {
     WriteFile("textures.assets", {{NewAsset("uploading", 1), 1}, {NewAsset("ready", 2), 2}});
@@ -249,17 +239,18 @@ TEST_F(LoadOperationTest, AnUploadStillRunningHoldsBackTheUploadItemsBehindIt)
     const int32_t ids[] = {uploading, ready};
     pm().LoadObjectsThreaded(ids, 2, nullptr);
 
-    UploadingDevice device;
-    SetGfxDevice(&device);
+    // The fence of a running upload: the command and its counter when queued.
+    AsyncUploadCommand upload;
+    const uint64_t command = reinterpret_cast<uintptr_t>(&upload);
     LoadOperation* operation = new LoadOperation();
-    operation->GetUploadQueue().Push(LoadOperation::UploadItem{{1, 0}, uploading});
+    operation->GetUploadQueue().Push(LoadOperation::UploadItem{{command, 1}, uploading});
     operation->GetUploadQueue().Push(LoadOperation::UploadItem{{0, 0}, ready});
 
     EXPECT_FALSE(operation->IntegrateMainThread(PreloadManager::kUnlimitedBudget));
     EXPECT_FALSE(Woken("uploading"));
     EXPECT_FALSE(Woken("ready")) << "its upload is done, but it waits behind the running one";
 
-    device.uploadDone = true;
+    upload.counter.store(2);
     EXPECT_TRUE(operation->IntegrateMainThread(PreloadManager::kUnlimitedBudget));
     EXPECT_TRUE(Woken("uploading") && Woken("ready"));
     EXPECT_TRUE(Live("textures.assets", 1) && Live("textures.assets", 2));

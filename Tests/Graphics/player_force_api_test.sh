@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The player creates a graphics device only for a forced rendering API; without a device module
+# for it the device cannot be made and the player stops.
+set -u
+tool="$1"
+player="$2"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+
+if ! "$tool" build --out "$tmp/sample" >"$tmp/build.log" 2>&1; then
+  echo "FAIL build:"; cat "$tmp/build.log"; exit 1
+fi
+
+expect() { # name, expected exit code, expected text, arguments...
+  local name="$1" code="$2" text="$3"; shift 3
+  local out rc
+  out="$("$player" --data "$tmp/sample/Data" "$@" 2>&1)"; rc=$?
+  if [ "$rc" != "$code" ] || ! grep -qF -- "$text" <<<"$out"; then
+    echo "FAIL $name: exit $rc (want $code), output:"; echo "$out"; fail=1
+  else
+    echo "ok   $name"
+  fi
+}
+
+expect "no device" 0 "Initialize engine version:" --frames 1
+expect "metal" 1 "   gfx device intialization failed" --force-api metal --frames 1
+expect "gles3" 1 "   gfx device intialization failed" --force-api gles3 --frames 1
+expect "gles2" 1 "   gfx device intialization failed" --force-api gles2 --frames 1
+expect "unknown api" 2 "--force-api needs gles2, gles3 or metal, not 'vulkan'" --force-api vulkan
+expect "usage after unknown api" 2 "usage: palvo-player" --force-api vulkan
+expect "api without value" 2 "--force-api needs gles2, gles3 or metal" --force-api
+exit $fail
