@@ -8,7 +8,7 @@
 #include "Platform/Folders/PlatformFolders.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
-#include "Runtime/AppBridge/PlayerPreferences.h"
+#include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Time/TimeManager.h"
 

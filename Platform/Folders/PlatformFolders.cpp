@@ -11,6 +11,7 @@ namespace
 {
 std::mutex s_Lock;
 std::string s_BundlePath;
+std::string s_LibraryPath;
 
 // Linux keeps user attributes in the "user." namespace.
 const char kBackupAttribute[] = "user.com.apple.MobileBackup";
@@ -39,23 +40,9 @@ bool MakeFolders(const std::string& path)
     }
     return true;
 }
-}
 
-std::string PalvoGetBundlePath()
-{
-    std::lock_guard<std::mutex> lock(s_Lock);
-    return s_BundlePath.empty() ? ExecutableFolder() : s_BundlePath;
-}
-
-void PalvoSetBundlePath(const std::string& path)
-{
-    std::lock_guard<std::mutex> lock(s_Lock);
-    s_BundlePath = path;
-}
-
-namespace
-{
-// "$<variable>/palvo3d", else "$HOME/<fallback>/palvo3d"; created when missing.
+// "$<variable>/palvo3d" when the variable holds an absolute path, else "$HOME/<fallback>/palvo3d";
+// created when missing.
 std::string UserFolder(const char* variable, const char* fallback)
 {
     std::string base;
@@ -75,12 +62,40 @@ std::string UserFolder(const char* variable, const char* fallback)
 }
 }
 
+std::string PalvoGetBundlePath()
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    return s_BundlePath.empty() ? ExecutableFolder() : s_BundlePath;
+}
+
+void PalvoSetBundlePath(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    s_BundlePath = path;
+}
+
 std::string PalvoGetCachesPath()
 {
     return UserFolder("XDG_CACHE_HOME", ".cache");
 }
 
 std::string PalvoGetLibraryPath()
+{
+    {
+        std::lock_guard<std::mutex> lock(s_Lock);
+        if (!s_LibraryPath.empty())
+            return s_LibraryPath;
+    }
+    return UserFolder("XDG_DATA_HOME", ".local/share");
+}
+
+void PalvoSetLibraryPath(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    s_LibraryPath = path;
+}
+
+std::string PalvoGetConfigPath()
 {
     return UserFolder("XDG_CONFIG_HOME", ".config");
 }

@@ -1,11 +1,12 @@
 #include "Platform/System/PlatformDevice.h"
 
+#include "Platform/Crypto/PlatformCrypto.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <openssl/evp.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -163,12 +164,4 @@ float PalvoGetScreenDPI()
     if (s_DPI < 0.0f)
         s_DPI = PalvoScreenDPIForGeneration(generation);
     return s_DPI;
-}
-
-void PalvoComputeSHA1(const void* bytes, size_t length, uint8_t digest[20])
-{
-    unsigned int size = 0;
-    static const uint8_t kNothing = 0;
-    if (EVP_Digest(bytes != nullptr ? bytes : &kNothing, length, digest, &size, EVP_sha1(), nullptr) != 1 || size != 20)
-        std::memset(digest, 0, 20);
 }

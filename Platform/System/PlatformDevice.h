@@ -26,6 +26,3 @@ float PalvoScreenDPIForGeneration(int generation);
 // The same for the current model; the generation is looked up again while it is 0.
 int PalvoGetDeviceGeneration();
 float PalvoGetScreenDPI();
-
-// The SHA-1 digest of the bytes.
-void PalvoComputeSHA1(const void* bytes, size_t length, uint8_t digest[20]);

@@ -280,12 +280,7 @@ bool PlatformUserDefaults::Parse(const std::string& text, std::map<std::string, 
 std::string PlatformUserDefaults::FilePath()
 {
     std::lock_guard<std::mutex> lock(m_Lock);
-    if (m_Path.empty())
-    {
-        const std::string library = PalvoGetLibraryPath();
-        if (!library.empty())
-            m_Path = library + "/Preferences/player.prefs";
-    }
+    ChooseDefaultPathLocked();
     return m_Path;
 }
 
@@ -299,17 +294,21 @@ void PlatformUserDefaults::SetFilePath(const std::string& path)
     m_Damaged = false;
 }
 
+void PlatformUserDefaults::ChooseDefaultPathLocked()
+{
+    if (!m_Path.empty())
+        return;
+    const std::string config = PalvoGetConfigPath();
+    if (!config.empty())
+        m_Path = config + "/Preferences/player.prefs";
+}
+
 void PlatformUserDefaults::LoadLocked()
 {
     if (m_Loaded)
         return;
     m_Loaded = true;
-    if (m_Path.empty())
-    {
-        const std::string library = PalvoGetLibraryPath();
-        if (!library.empty())
-            m_Path = library + "/Preferences/player.prefs";
-    }
+    ChooseDefaultPathLocked();
     if (m_Path.empty())
         return;
     std::string text;

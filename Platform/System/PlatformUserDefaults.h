@@ -1,8 +1,8 @@
 #pragma once
 
 // Our stand-in for the phone's user defaults: small typed values under string keys, kept in
-// memory and written to one file in the user's library folder
-// ("<library>/Preferences/player.prefs") when synchronised. The file is replaced atomically
+// memory and written to one file in the user's configuration folder
+// ("<config>/Preferences/player.prefs") when synchronised. The file is replaced atomically
 // (written beside it, flushed, renamed), so a crash leaves the old file or the new one. A damaged
 // file is reported once on standard error and read as empty; it is kept as "player.prefs.damaged"
 // when the store is next written.
@@ -60,6 +60,7 @@ public:
     static bool Parse(const std::string& text, std::map<std::string, PlatformDefaultsValue>& values);
 
 private:
+    void ChooseDefaultPathLocked();
     void LoadLocked();
 
     std::mutex m_Lock;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Runtime/AppBridge/DeferredPlatformEvents.h"
-#include "Runtime/AppBridge/PlayerPreferences.h"
+#include "Runtime/Player/DeferredPlatformEvents.h"
+#include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/AppBridge/ScreenManagerIPhone.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/ScreenManager.h"

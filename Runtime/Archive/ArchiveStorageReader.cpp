@@ -619,3 +619,19 @@ void ArchiveStorageReader::AddToStreamedDirectory(uint64_t offset, const void* d
     m_StreamedDirectory = nullptr;
     m_DirectoryComplete.store(true, std::memory_order_release);
 }
+
+void ArchiveStorageReader::RecycleBlocksBefore(uint64_t dataPosition)
+{
+    std::lock_guard<std::mutex> lock(m_CacheMutex);
+    for (CachedBlock* entry : m_Cache)
+    {
+        const uint32_t index = entry->blockIndex;
+        if (index == kFreeBlock || m_Blocks[index].IsStreamed() || m_UncompressedStarts[index + 1] > dataPosition)
+            continue;
+        if (entry->users.load() == 0 && CompareAndSet(entry->busy, 0, 1))
+        {
+            entry->lastUse.store(0.0);
+            entry->busy.store(0);
+        }
+    }
+}

@@ -49,6 +49,9 @@ public:
     const FileEntry& GetFileEntry() const { return m_Entry; }
     // Cache entries made so far (decoded blocks are kept until the reader goes).
     size_t GetCachedBlockCount();
+    // A reader that reads once from start to end (the stream converter) lets the entries of whole
+    // blocks that end before the position be reused at once, so its memory stays bounded.
+    void RecycleBlocksBefore(uint64_t dataPosition);
 
 private:
     struct CachedBlock;

@@ -1,7 +1,7 @@
 #include "Runtime/Camera/QualitySettings.h"
 
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/AppBridge/PlayerPreferences.h"
+#include "Runtime/Utilities/PlayerPreferences.h"
 
 PALVO_IMPLEMENT_CLASS(QualitySettings)
 PALVO_IMPLEMENT_TRANSFERS(QualitySettings)

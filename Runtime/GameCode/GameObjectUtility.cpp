@@ -391,6 +391,11 @@ Palvo::GameObject* CreateGameObject(const char* name, const char* firstComponent
     return go;
 }
 
+Palvo::GameObject* CreateGameObjectWithName(const char* name)
+{
+    return CreateGameObject(name != nullptr ? name : "New Game Object", "Transform", nullptr);
+}
+
 Palvo::GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* firstComponent, ...)
 {
     va_list args;

@@ -43,6 +43,8 @@ bool AllowsMultipleComponents(int32_t classID);
 
 // Creating and resetting. Component names end with a null pointer.
 Palvo::GameObject* CreateGameObject(const char* name, const char* firstComponent, ...);
+// An active game object with the name ("New Game Object" when null) and a Transform (scripts).
+Palvo::GameObject* CreateGameObjectWithName(const char* name);
 Palvo::GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* firstComponent, ...);
 void ResetObject(Object& object);
 

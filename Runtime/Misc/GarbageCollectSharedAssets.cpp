@@ -11,11 +11,9 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
-#include "Runtime/BaseClasses/RuntimeScene.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Threads/StreamingRingBuffer.h"
 #include "Runtime/Threads/Thread.h"
@@ -306,23 +304,6 @@ void MarkAsRoot(GarbageCollectorMarkingState& state, int32_t index)
         state.rootQueue.push_back(index);
 }
 
-// The level managers of every loaded scene stay alive.
-void MarkSceneLevelManagers(void* markingState)
-{
-    GarbageCollectorMarkingState* state = static_cast<GarbageCollectorMarkingState*>(markingState);
-    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
-    if (scenes == nullptr)
-        return;
-    for (int s = 0; s < scenes->GetSceneCount(); ++s)
-    {
-        for (int i = 0; i < RuntimeScene::kLevelManagerCount; ++i)
-            MarkInstanceIDAsLive(scenes->GetSceneAt(s)->GetLevelManagerID(i), state);
-    }
-}
-
-void RegisterSceneMarking(void*) { GetGlobalCallbacks().unusedAssetMarking.Register(&MarkSceneLevelManagers); }
-void UnregisterSceneMarking(void*) { GetGlobalCallbacks().unusedAssetMarking.Unregister(&MarkSceneLevelManagers); }
-InitCleanupRegistrar s_SceneMarkingRegistration(&RegisterSceneMarking, &UnregisterSceneMarking, 0, nullptr);
 }
 
 void CollectUnusedAssets(bool includeManaged)

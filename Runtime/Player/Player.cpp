@@ -15,6 +15,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BundleCache.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -177,6 +178,8 @@ void EngineStaticCleanup()
         return;
     s_StaticInitialized = false;
     RunCleanupCallbacks();
+    // The cache's index thread reads through the file system.
+    CleanupBundleCacheManager();
     DestroyFileSystem();
     ClearPlayerDataFolder();
     MemoryManagerFrameMaintenance(true);
@@ -281,19 +284,33 @@ void PlayerLoadFirstScene()
     RuntimeSceneManager* scenes = GetRuntimeSceneManager();
     if (scenes == nullptr)
         return;
-    scenes->GetScenesToUnload().clear();
-    if (TimeManager* time = GetTimeManagerPtr())
-        time->ResetTime(IsPlayMode());
     // Without the data (graphics started alone) there is no scene to load: an empty one stands in.
-    BuildSettings* build = GetBuildSettingsPtr();
-    if (GetPersistentManagerPtr() == nullptr || build == nullptr)
+    if (GetPersistentManagerPtr() == nullptr || GetBuildSettingsPtr() == nullptr)
     {
         scenes->CreateInitialScene();
         return;
     }
+    LoadFirstScene(false);
+}
+
+LoadSceneOperation* LoadFirstScene(bool asynchronous)
+{
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    if (scenes == nullptr)
+        return nullptr;
+    scenes->GetScenesToUnload().clear();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime(IsPlayMode());
+    BuildSettings* build = GetBuildSettingsPtr();
+    if (GetPersistentManagerPtr() == nullptr || build == nullptr)
+        return nullptr;
     static const uint8_t kNoIdentifier[16] = {};
     const std::string scenePath = build->scenes.empty() ? std::string() : build->scenes[0];
+    if (asynchronous)
+        return scenes->CreateAndLoadScene(scenePath, "level0", "sharedassets0.assets", kNoIdentifier, 0, LoadSceneOperation::kLoadFirstScene,
+                                          false);
     scenes->LoadSceneSynchronously(scenePath, "level0", "sharedassets0.assets", kNoIdentifier, 0, LoadSceneOperation::kLoadFirstScene);
+    return nullptr;
 }
 
 void SetPlayerPause(int state, bool sendCallbacks)

@@ -20,6 +20,10 @@ bool InitializeEngine();
 bool PlayerInitEngineGraphics();
 bool InitializeEngineGraphics();
 void PlayerLoadFirstScene();
+// Loads the first scene of the build settings ("level0" with "sharedassets0.assets"). Synchronous
+// loading waits for it and answers null; asynchronous loading answers the queued operation, of
+// which the caller owns one reference. Null without the data.
+class LoadSceneOperation* LoadFirstScene(bool asynchronous);
 
 void SetPlayerPause(int state, bool sendCallbacks = true);
 int GetPlayerPause();

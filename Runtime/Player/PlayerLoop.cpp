@@ -4,8 +4,8 @@
 #include <ctime>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/AppBridge/DeferredPlatformEvents.h"
-#include "Runtime/AppBridge/NativeMessages.h"
+#include "Runtime/Player/DeferredPlatformEvents.h"
+#include "Runtime/Player/NativeMessages.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/RenderLoopServices.h"
@@ -25,6 +25,7 @@
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Preload/PreloadManager.h"
+#include "Runtime/WebRequest/iPhoneWWW.h"
 #include "Runtime/Threads/MainThreadCallQueue.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Platform/Application/PlatformServices.h"
@@ -262,8 +263,8 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
             GetGfxDevice().ResetFrameStats();
     }
 
-    // Live web requests are polled here once the networking subsystem exists; the renderer scene
-    // applies its pending changes.
+    // The renderer scene applies its pending changes here once it exists.
+    PollWebRequests();
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
     if (TempBufferPool* pool = GetTempBufferPool())

@@ -10,8 +10,10 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Preload/LoadSceneOperation.h"
 #include "Runtime/Preload/UnloadUnusedAssetsOperation.h"
@@ -36,6 +38,24 @@ void DestroySceneManager(void*)
 }
 
 InitCleanupRegistrar s_SceneManagerRegistration(&CreateSceneManager, &DestroySceneManager, 0, nullptr);
+
+// The unused-asset collection keeps the level managers of every loaded scene alive.
+void MarkSceneLevelManagers(void* markingState)
+{
+    GarbageCollectorMarkingState* state = static_cast<GarbageCollectorMarkingState*>(markingState);
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    if (scenes == nullptr)
+        return;
+    for (int s = 0; s < scenes->GetSceneCount(); ++s)
+    {
+        for (int i = 0; i < RuntimeScene::kLevelManagerCount; ++i)
+            MarkInstanceIDAsLive(scenes->GetSceneAt(s)->GetLevelManagerID(i), state);
+    }
+}
+
+void RegisterSceneMarking(void*) { GetGlobalCallbacks().unusedAssetMarking.Register(&MarkSceneLevelManagers); }
+void UnregisterSceneMarking(void*) { GetGlobalCallbacks().unusedAssetMarking.Unregister(&MarkSceneLevelManagers); }
+InitCleanupRegistrar s_SceneMarkingRegistration(&RegisterSceneMarking, &UnregisterSceneMarking, 0, nullptr);
 }
 
 RuntimeSceneManager::~RuntimeSceneManager()

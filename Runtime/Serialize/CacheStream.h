@@ -37,6 +37,13 @@ public:
     virtual void* GetAddressOfMemory();
 };
 
+// Readers of a serialized file's resource images (its "resG" and "res" companions), owned by the
+// file. The streamed reader of the file's objects receives them, for data kept in an image.
+struct ResourceImageSlots
+{
+    CacheReaderBase* images[3] = {nullptr, nullptr, nullptr};
+};
+
 class CacheStreamReader
 {
 public:
@@ -91,6 +98,10 @@ public:
     void ReadSwapped64(void* out);
     // Reads any amount; whole blocks bypass the cache.
     void ReadDirect(void* destination, size_t size);
+    // The resource images of the file being read (none until set).
+    void SetImage(const ResourceImageSlots& images) { m_Images = images; }
+    void SetResourceImages(const ResourceImageSlots& images) { SetImage(images); }
+    const ResourceImageSlots& GetImage() const { return m_Images; }
     void Skip(size_t count);
     // Rounds the offset inside the current block up to a multiple of 4.
     void Align();
@@ -110,6 +121,7 @@ private:
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
     bool m_OutOfBounds = false;
+    ResourceImageSlots m_Images;
 };
 
 // The block-crossing read: fetches the bytes from the blocks that hold them, or zero-fills once

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Serialize/CacheStream.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/Hash128.h"
 
@@ -88,12 +89,6 @@ struct ExternalFileReference
     std::string path;
     int32_t type = 0;
     uint32_t guid[4] = {0, 0, 0, 0};
-};
-
-// Readers of the file's resource images, handed to the streamed reader; owned by the file.
-struct ResourceImageSlots
-{
-    CacheReaderBase* images[3] = {nullptr, nullptr, nullptr};
 };
 
 inline bool IsScriptTypeID(int32_t typeID) { return typeID < 0; }

@@ -84,9 +84,9 @@ void ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
     }
     else
     {
-        // Resource images are handed over once the streamed reader learns to read from them.
         StreamedReadTransfer transfer(flags, object.GetMemoryLabel());
         transfer.GetCache().InitRead(source, position, byteSize);
+        transfer.GetCache().SetImage(file.GetResourceImages());
         object.TransferStreamedRead(transfer);
         const int64_t bytesRead = int64_t(transfer.GetCache().End()) - int64_t(position);
         if (bytesRead != int64_t(byteSize))

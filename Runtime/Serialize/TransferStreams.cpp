@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/SharedString.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
@@ -91,6 +92,27 @@ void StreamedReadTransferBase<Swap>::TransferTypelessData(std::vector<uint8_t>& 
     if (size != 0)
         ReadRaw(data.data(), data.size());
     Align();
+}
+
+template<bool Swap>
+bool StreamedReadTransferBase<Swap>::ReadResourceImageData(const StreamingInfo& info, void* destination)
+{
+    const std::string name = GetLastPathComponent(info.path);
+    if (name.empty())
+        return false;
+    for (CacheReaderBase* image : m_Cache.GetImage().images)
+    {
+        if (image == nullptr || GetLastPathComponent(image->GetPathName()) != name)
+            continue;
+        if (info.size == 0)
+            return true;
+        // The image's own reader checks the range and reports a corrupt image.
+        CacheStreamReader reader;
+        reader.InitRead(*image, info.offset, info.size);
+        reader.ReadDirect(destination, info.size);
+        return !reader.HasFailed();
+    }
+    return false;
 }
 
 template class StreamedReadTransferBase<false>;
@@ -221,6 +243,7 @@ void TypeTreeTransfer::TransferString(const char* name, const void* address, uin
 void TypeTreeTransfer::Transfer(SharedString& data, const char* name, int metaFlags)
 {
     TransferString(name, &data, static_cast<uint32_t>(metaFlags));
+    Align();
 }
 
 void TypeTreeTransfer::TransferTypelessData(std::vector<uint8_t>&, const char* name, int metaFlags)

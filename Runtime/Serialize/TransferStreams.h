@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Serialize/TransferTraits.h"
 #include "Runtime/Serialize/TypeTree.h"
 
@@ -80,6 +81,8 @@ public:
     }
     // 32-bit size, the bytes, then alignment.
     void TransferTypelessData(const std::vector<uint8_t>& data, const char* name, int metaFlags = 0);
+    // 32-bit offset, 32-bit size, the path, then alignment.
+    void TransferStreamingInfo(StreamingInfo& value, const char* name) { Transfer(value, name); }
 
 private:
     CacheStreamWriter m_Cache;
@@ -176,6 +179,13 @@ public:
         StoreReadReference(reference, SerializedPairToInstanceID(pair, m_Flags), m_Flags);
     }
     void TransferTypelessData(std::vector<uint8_t>& data, const char* name, int metaFlags = 0);
+    // 32-bit offset, 32-bit size (both swapped in the swapped form), the path, then alignment.
+    void TransferStreamingInfo(StreamingInfo& value, const char* name) { Transfer(value, name); }
+    // Copies the bytes `info` names from the resource image of the file being read whose file
+    // name is the last part of `info.path`. False, with the destination untouched, when no image
+    // of the file has that name; false, zero-filled, with the corruption message when the range
+    // passes the image's end.
+    bool ReadResourceImageData(const StreamingInfo& info, void* destination);
 
     template<class T>
     void Transfer(T& data, const char* name, int metaFlags = 0);
@@ -328,6 +338,7 @@ public:
         }
     }
     void TransferTypelessData(std::vector<uint8_t>&, const char*, int = 0) {}
+    void TransferStreamingInfo(StreamingInfo&, const char*) {}
 
 private:
     bool m_WriteBack;
@@ -362,6 +373,9 @@ public:
     void Transfer(T& data, const char* name, int metaFlags = 0);
     void Transfer(SharedString& data, const char* name, int metaFlags = 0);
 
+    // The string node with its own alignment inside ("Array" 0x4000, the string 0x8000). A
+    // string field then aligns in its holder, as in every stream kind, which gives the string
+    // node 0x4000 and the holder 0x8000.
     void TransferString(const char* name, const void* address, uint32_t metaFlags);
     template<class R>
     void TransferPPtrFields(R& reference, const char* name, uint32_t metaFlags)
@@ -378,6 +392,8 @@ public:
         EndNode();
     }
     void TransferTypelessData(std::vector<uint8_t>& data, const char* name, int metaFlags = 0);
+    // Node (name, "StreamingInfo") with "offset" and "size" ("unsigned int") and "path".
+    void TransferStreamingInfo(StreamingInfo& value, const char* name) { Transfer(value, name); }
 
 private:
     TypeTree* m_Tree;
@@ -402,7 +418,10 @@ void TypeTreeTransfer::Transfer(T& data, const char* name, int metaFlags)
         EndNode();
     }
     else if constexpr (kIsString<T>)
+    {
         TransferString(name, &data, meta);
+        Align();
+    }
     else if constexpr (kIsArray<T>)
     {
         std::string type = TypeName<T>();
@@ -514,6 +533,8 @@ public:
     template<class R>
     void TransferPPtrFields(R& reference);
     void TransferTypelessData(std::vector<uint8_t>& data, const char* name, int metaFlags = 0);
+    // Enters the node whatever its stored type; a missing child keeps its value.
+    void TransferStreamingInfo(StreamingInfo& value, const char* name) { Transfer(value, name); }
 
     static void RegisterConverter(const char* storedType, const char* expectedType, ConversionFunction function);
     static ConversionFunction FindConverter(const char* storedType, const char* expectedType);

@@ -14,6 +14,7 @@ class PPtr;
 template<class T>
 class ImmediatePtr;
 class SharedString;
+struct StreamingInfo;
 
 // A vector of (key, value) pairs kept in the order they were stored; its type-tree name is "map".
 template<class K, class V>
@@ -125,7 +126,7 @@ template<class T>
 constexpr bool kAcceptsAnyStoredType = !kIsPrimitive<T> && !kIsString<T> && !std::is_same_v<T, SharedString>;
 // Values that can hold no object reference are not visited by the remapping stream.
 template<class T>
-constexpr bool kHoldsNoReferences = kIsPrimitive<T> || kIsString<T> || std::is_same_v<T, SharedString>;
+constexpr bool kHoldsNoReferences = kIsPrimitive<T> || kIsString<T> || std::is_same_v<T, SharedString> || std::is_same_v<T, StreamingInfo>;
 
 // The primitive a value is stored as (enums as their underlying integer).
 template<class T>

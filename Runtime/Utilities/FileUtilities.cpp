@@ -1,6 +1,6 @@
 #include "Runtime/Utilities/FileUtilities.h"
 
-#include "Runtime/AppBridge/PlayerPreferences.h"
+#include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Hashes.h"
 #include "Runtime/Utilities/PathNameUtility.h"

@@ -1,5 +1,7 @@
 #include "Runtime/Utilities/Hash128.h"
 
+#include "Runtime/Utilities/Word.h"
+
 namespace
 {
 constexpr uint64_t kConst = 0xdeadbeefdeadbeefull;
@@ -211,4 +213,9 @@ uint32_t MurmurHash2A(const void* data, uint32_t length, uint32_t seed)
     h *= m;
     h ^= h >> 15;
     return h;
+}
+
+std::string Hash128ToString(const Hash128& hash)
+{
+    return BytesToHexString(hash.bytes, sizeof(hash.bytes));
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 // A 128-bit hash: sixteen bytes, or two 64-bit halves read little-endian from bytes 0-7 and 8-15.
 struct Hash128
@@ -28,6 +29,9 @@ struct Hash128
     bool operator==(const Hash128& other) const { return std::memcmp(bytes, other.bytes, 16) == 0; }
     bool operator!=(const Hash128& other) const { return !(*this == other); }
 };
+
+// The sixteen bytes in order, two lowercase hexadecimal digits each.
+std::string Hash128ToString(const Hash128& hash);
 
 // SpookyHash V2, 128-bit form. hash1 and hash2 are the seeds on entry and the two halves on return.
 struct SpookyHash

@@ -1,27 +1,9 @@
 #include "Runtime/Utilities/Hashes.h"
 
 #include <cstring>
+#include <zlib.h>
 
 #include "Platform/System/PlatformSystem.h"
-
-namespace
-{
-struct CRCTable
-{
-    uint32_t entries[256];
-    constexpr CRCTable() : entries()
-    {
-        for (uint32_t i = 0; i < 256; ++i)
-        {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-            entries[i] = c;
-        }
-    }
-};
-constexpr CRCTable kCRCTable;
-}
 
 uint32_t CRC32Begin()
 {
@@ -30,10 +12,10 @@ uint32_t CRC32Begin()
 
 uint32_t CRC32Update(uint32_t crc, const void* bytes, size_t length)
 {
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    for (size_t i = 0; i < length; ++i)
-        crc = kCRCTable.entries[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
+    // zlib's CRC conditions its value on the way in and out; ours is kept unconditioned.
+    if (length == 0)
+        return crc;
+    return ~static_cast<uint32_t>(crc32_z(~crc & 0xFFFFFFFFu, static_cast<const Bytef*>(bytes), length));
 }
 
 uint32_t CRC32End(uint32_t crc)

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/AppBridge/DeferredPlatformEvents.h"
+#include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Misc/BuildSettings.h"

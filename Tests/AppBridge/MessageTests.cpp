@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/AppBridge/NativeMessages.h"
+#include "Platform/Crypto/PlatformCrypto.h"
+#include "Runtime/Player/NativeMessages.h"
 #include "Tests/AppBridge/AppBridgeTestSupport.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "Platform/System/PlatformUserDefaults.h"
-#include "Runtime/AppBridge/PlayerPreferences.h"
+#include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Tests/VirtualFileSystem/TestFolder.h"
 

@@ -7,7 +7,7 @@
 
 #include "Classes/PalvoAppController.h"
 #include "Classes/Palvo/DisplayManager.h"
-#include "Runtime/AppBridge/DeferredPlatformEvents.h"
+#include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GameCode/UserAuthorizationDialog.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Tests/GameCode/GameCodeTestSupport.h"
 
@@ -69,6 +70,45 @@ TEST_F(GameObjectOperationTest, AddingByNameAndCreatingWithComponents)
     Palvo::GameObject* hidden = CreateGameObjectWithHideFlags("hidden", false, kHideFlagsDontSave, "Transform", nullptr);
     EXPECT_FALSE(hidden->IsActive());
     EXPECT_EQ(hidden->GetComponentPtrAtIndex(0)->GetHideFlags(), kHideFlagsDontSave);
+}
+
+TEST_F(GameObjectOperationTest, ScriptsCreateGameObjectsByName)
+{
+    const char* names[] = {"Player", nullptr};
+    const char* expected[] = {"Player", "New Game Object"};
+    for (int i = 0; i < 2; ++i)
+    {
+        Palvo::GameObject* go = CreateGameObjectWithName(names[i]);
+        EXPECT_STREQ(go->GetName(), expected[i]);
+        EXPECT_TRUE(go->IsActive());
+        EXPECT_EQ(ComponentNames(*go), (std::vector<std::string>{"Transform"}));
+    }
+    EXPECT_TRUE(LoggedErrors().empty());
+}
+
+TEST_F(GameObjectOperationTest, TheAuthorizationDialogExistsOnlyWhileRequested)
+{
+    UserAuthorizationDialogState state;
+    EXPECT_EQ(state.unused, 3);
+    EXPECT_EQ(GetUserAuthorizationDialog(state), nullptr);
+    EXPECT_EQ(state.dialogInstanceID, 0);
+
+    // Requested: the object is made once; its script needs the script host, so no component.
+    state.request = 1;
+    EXPECT_EQ(GetUserAuthorizationDialog(state), nullptr);
+    const int32_t dialog = state.dialogInstanceID;
+    Palvo::GameObject* go = dynamic_cast<Palvo::GameObject*>(Object::IDToPointer(dialog));
+    ASSERT_NE(go, nullptr);
+    EXPECT_STREQ(go->GetName(), "");
+    EXPECT_EQ(go->GetHideFlags(), 1);
+    EXPECT_EQ(ComponentNames(*go), (std::vector<std::string>{"Transform"}));
+    GetUserAuthorizationDialog(state);
+    EXPECT_EQ(state.dialogInstanceID, dialog);
+
+    // No longer requested: the object goes.
+    state.request = 0;
+    EXPECT_EQ(GetUserAuthorizationDialog(state), nullptr);
+    EXPECT_FALSE(IsAlive(dialog));
 }
 
 TEST_F(GameObjectOperationTest, RemovalRefusalsAreLoggedAndChangeNothing)

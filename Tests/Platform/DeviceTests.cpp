@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Platform/Crypto/PlatformCrypto.h"
 #include "Platform/System/PlatformDevice.h"
 #include "Platform/System/PlatformSystem.h"
 

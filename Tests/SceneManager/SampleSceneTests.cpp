@@ -92,3 +92,19 @@ TEST_F(SampleSceneTest, UnusedAssetsAreCollectedAfterASingleLoad)
     EXPECT_EQ(Object::IDToPointer(firstPreload), nullptr);
     EXPECT_NE(FindGameObject("Viewpoint"), nullptr) << "scene objects are not assets";
 }
+
+TEST_F(SampleSceneTest, TheFirstSceneLoadsAsynchronouslyThroughItsOperation)
+{
+    LoadSceneOperation* operation = LoadFirstScene(true);
+    ASSERT_NE(operation, nullptr);
+    EXPECT_EQ(scenes().GetSceneCount(), 2) << "queued beside the scene loaded at start-up";
+    RunFramesUntilDone(operation);
+    operation->Release();
+    ASSERT_EQ(scenes().GetSceneCount(), 1);
+    RuntimeScene* again = scenes().GetActiveScene();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(again->GetBuildIndex(), 0);
+    EXPECT_EQ(SortedRootNames(*again), (std::vector<std::string>{"Light Anchor", "World"}));
+    EXPECT_TRUE(LoggedErrors().empty()) << LoggedErrors().front();
+}

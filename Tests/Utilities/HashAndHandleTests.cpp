@@ -75,6 +75,16 @@ TEST(SpookyHash, FeedingAHash128UsesItsHalvesAsSeeds)
     EXPECT_EQ(hash.GetHalf(1), r2);
 }
 
+TEST(Hash128, TextIsTheBytesInOrderAsLowercaseHex)
+{
+    Hash128 hash;
+    EXPECT_EQ(Hash128ToString(hash), "00000000000000000000000000000000");
+    for (int i = 0; i < 16; ++i)
+        hash.bytes[i] = static_cast<uint8_t>(i * 17);
+    hash.bytes[15] = 0xAB;
+    EXPECT_EQ(Hash128ToString(hash), "00112233445566778899aabbccddeeab");
+}
+
 // Worked by hand from the algorithm: prefixes of "abcd" mix 0-3 tail bytes, or one whole word.
 TEST(MurmurHash2A, TailAndLengthAreMixed)
 {

@@ -2,7 +2,7 @@
 
 // Platform utilities of the bridge: the queue through which native code sends a named message
 // with a typed argument to the scripts of a named game object (delivered once per frame on the
-// main thread), SHA-1 as hexadecimal text, and the process's elapsed-time clock.
+// main thread), and the process's elapsed-time clock.
 
 #include <cstddef>
 #include <cstdint>
@@ -75,8 +75,7 @@ void SetNativeMessageScripting(const NativeMessageScripting* scripting);
 // ten nested conversions.
 void* ConvertMessageArgument(const MessageValue& value);
 
-// The SHA-1 digest of the bytes as 40 lowercase hexadecimal digits.
-std::string ComputeSHA1Hex(const void* bytes, size_t length);
+// SHA-1 as text (ComputeSHA1Hex) is the platform's: Platform/Crypto/PlatformCrypto.h.
 
 // Seconds since the first call of this function in the process (the first call answers 0).
 double GetTimeSinceStartup();

@@ -1,4 +1,4 @@
-#include "Runtime/AppBridge/DeferredPlatformEvents.h"
+#include "Runtime/Player/DeferredPlatformEvents.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Runtime/AppBridge/PlayerPreferences.h"
+#include "Runtime/Utilities/PlayerPreferences.h"
 
 #include "Platform/System/PlatformUserDefaults.h"
 

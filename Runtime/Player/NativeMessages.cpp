@@ -1,9 +1,8 @@
-#include "Runtime/AppBridge/NativeMessages.h"
+#include "Runtime/Player/NativeMessages.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "Platform/System/PlatformDevice.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -114,16 +113,6 @@ void DeliverQueuedNativeMessages(NativeMessageQueue& queue)
         delete[] message.objectName;
         queue.messages.pop_back();
     }
-}
-
-std::string ComputeSHA1Hex(const void* bytes, size_t length)
-{
-    uint8_t digest[20];
-    PalvoComputeSHA1(bytes, length, digest);
-    char text[41];
-    for (int i = 0; i < 20; ++i)
-        std::snprintf(text + 2 * i, 3, "%02x", digest[i]);
-    return std::string(text, 40);
 }
 
 double GetTimeSinceStartup()
