@@ -231,6 +231,14 @@ void PalvoAppController::StartPalvo()
     PalvoStartEngineGraphics();
     DisplayManager::Instance().UpdateDisplayListInPalvo();
     PalvoLoadFirstScene();
+    if (PalvoFirstSceneFailed())
+    {
+        // The player was started to show that scene: it stops, the engine shut down first.
+        std::fprintf(stderr, "palvo-player: the first scene could not be loaded\n");
+        PalvoShutdownEngine();
+        std::fflush(stdout);
+        std::exit(1);
+    }
     ShowGameUI();
     CreateDisplayLink();
     PalvoSetPlayerFocus(true);

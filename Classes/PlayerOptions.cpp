@@ -8,7 +8,7 @@
 const char* PlayerUsage()
 {
     return "usage: palvo-player [--data DIR] [--frames N] [--window] [--events FILE] [--size WxH] [--scale S]\n"
-           "                    [--device MODEL] [engine options...]\n"
+           "                    [--device MODEL] [--force-api gles2|gles3|metal] [engine options...]\n"
            "  --data DIR      the player's data folder (default: the sample bundle)\n"
            "  --frames N      display-link frames to run before terminating (default 1 headless;\n"
            "                  a window runs until it is closed)\n"
@@ -20,7 +20,8 @@ const char* PlayerUsage()
            "  --scale S       pixels per point of the main screen (default 2)\n"
            "  --device MODEL  the phone model string the device reports (e.g. iPhone7,1)\n"
            "  --force-api gles2|gles3|metal\n"
-           "                  create the graphics device for this API (default: none headless)\n";
+           "                  create the graphics device for this API (default: none headless)\n"
+           "  engine options begin with one '-' (such as -batchmode) and are passed to the engine\n";
 }
 
 namespace
@@ -44,12 +45,47 @@ bool ParseForcedAPI(const char* value, int& api, std::string& error)
     return false;
 }
 
-bool TakesValue(const char* arg)
+bool ParseValue(const std::string& name, const std::string& value, PlayerOptions& options, std::string& error)
 {
-    for (const char* name : {"--data", "--frames", "--events", "--size", "--scale", "--device"})
-        if (std::strcmp(arg, name) == 0)
-            return true;
-    return false;
+    if (name == "--data")
+        options.dataFolder = value;
+    else if (name == "--events")
+        options.eventsFile = value;
+    else if (name == "--device")
+        options.deviceModel = value;
+    else if (name == "--size")
+    {
+        if (!ParseSizeText(value, options.screenWidth, options.screenHeight))
+        {
+            error = "--size needs WxH with both sides above 0, not '" + value + "'";
+            return false;
+        }
+    }
+    else if (name == "--scale")
+    {
+        char* end = nullptr;
+        errno = 0;
+        const double scale = std::strtod(value.c_str(), &end);
+        if (errno != 0 || end == value.c_str() || *end != '\0' || !std::isfinite(scale) || scale <= 0.0 || scale > 16.0)
+        {
+            error = "--scale needs a number above 0 and at most 16, not '" + value + "'";
+            return false;
+        }
+        options.scale = scale;
+    }
+    else
+    {
+        errno = 0;
+        char* end = nullptr;
+        const long n = std::strtol(value.c_str(), &end, 10);
+        if (errno != 0 || end == value.c_str() || *end != '\0' || n < 0)
+        {
+            error = "--frames needs a non-negative number, not '" + value + "'";
+            return false;
+        }
+        options.frames = n;
+    }
+    return true;
 }
 }
 
@@ -59,68 +95,49 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
     options.dataFolder = defaultDataFolder;
     for (int i = 1; i < argc; ++i)
     {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
         {
             options.help = true;
+            continue;
         }
-        else if (std::strcmp(arg, "--force-api") == 0)
-        {
-            if (!ParseForcedAPI(i + 1 < argc ? argv[++i] : nullptr, options.forceAPI, error))
-                return false;
-        }
-        else if (std::strcmp(arg, "--window") == 0)
+        if (arg == "--window")
         {
             options.window = true;
+            continue;
         }
-        else if (TakesValue(arg))
+        // Engine options begin with a single '-'; everything that begins with "--" is ours.
+        if (arg.compare(0, 2, "--") != 0)
+            continue;
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        static const char* const kValued[] = {"--data", "--frames", "--force-api", "--events", "--size", "--scale", "--device"};
+        bool known = false;
+        for (const char* valued : kValued)
+            known = known || name == valued;
+        if (!known)
         {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0')
-            {
-                error = std::string("option ") + arg + " needs a value";
-                return false;
-            }
-            const std::string name = arg;
-            const char* value = argv[++i];
-            if (name == "--data")
-                options.dataFolder = value;
-            else if (name == "--events")
-                options.eventsFile = value;
-            else if (name == "--device")
-                options.deviceModel = value;
-            else if (name == "--size")
-            {
-                if (!ParseSizeText(value, options.screenWidth, options.screenHeight))
-                {
-                    error = std::string("--size needs WxH with both sides above 0, not '") + value + "'";
-                    return false;
-                }
-            }
-            else if (name == "--scale")
-            {
-                char* end = nullptr;
-                errno = 0;
-                const double scale = std::strtod(value, &end);
-                if (errno != 0 || end == value || *end != '\0' || !std::isfinite(scale) || scale <= 0.0 || scale > 16.0)
-                {
-                    error = std::string("--scale needs a number above 0 and at most 16, not '") + value + "'";
-                    return false;
-                }
-                options.scale = scale;
-            }
-            else
-            {
-                errno = 0;
-                char* end = nullptr;
-                const long n = std::strtol(value, &end, 10);
-                if (errno != 0 || end == value || *end != '\0' || n < 0)
-                {
-                    error = std::string("--frames needs a non-negative number, not '") + value + "'";
-                    return false;
-                }
-                options.frames = n;
-            }
+            error = "unknown option '" + arg + "'";
+            return false;
         }
+        std::string value;
+        if (equals != std::string::npos)
+            value = arg.substr(equals + 1);
+        else if (i + 1 < argc)
+            value = argv[++i];
+        if (name == "--force-api")
+        {
+            if (!ParseForcedAPI(value.empty() ? nullptr : value.c_str(), options.forceAPI, error))
+                return false;
+            continue;
+        }
+        if (value.empty())
+        {
+            error = "option " + name + " needs a value";
+            return false;
+        }
+        if (!ParseValue(name, value, options, error))
+            return false;
     }
     if (!options.eventsFile.empty())
     {

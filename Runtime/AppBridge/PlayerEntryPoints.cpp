@@ -20,7 +20,10 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
@@ -77,6 +80,19 @@ void PalvoStartEngineGraphics()
 void PalvoLoadFirstScene()
 {
     PlayerLoadFirstScene();
+}
+
+bool PalvoFirstSceneFailed()
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager == nullptr || GetBuildSettingsPtr() == nullptr)
+        return false;
+    if (!FileExists(JoinPath(GetFileSystem().GetPlayerDataFolder(), "level0")))
+    {
+        std::fprintf(stderr, "palvo-player: the first scene's file 'level0' is missing\n");
+        return true;
+    }
+    return manager->HasFailedToOpen("level0") || manager->HasFailedToOpen("sharedassets0.assets");
 }
 
 void PalvoShutdownEngine()

@@ -14,6 +14,10 @@ void PalvoStartEngineWithoutGraphics(const char* bundlePath, const char* dataFol
 // application's surface, the engine's graphics managers.
 void PalvoStartEngineGraphics();
 void PalvoLoadFirstScene();
+// Whether the first scene's files were missing or refused when opened (after saying which on
+// standard error). The engine goes on with what it could read; a player started to show that
+// scene stops.
+bool PalvoFirstSceneFailed();
 // Player clean-up and engine runtime shutdown; safe to call once after start-up.
 void PalvoShutdownEngine();
 
