@@ -783,3 +783,44 @@ TEST(ThreadedDeviceTest, DisplayListPatchesTakeTheValuesOfEachCall)
     list->Release();
     c.DestroyGpuProgram(program);
 }
+
+TEST(ThreadedDeviceTest, DynamicVertexBufferChunksTravelWhenReleasedWithData)
+{
+    ClientSetup setup(true);
+    GfxDeviceClient& c = *setup.client;
+    DynamicVBO& vbo = c.GetDynamicVBO();
+    VertexChannelBindings bindings;
+    bindings.Clear();
+
+    DynamicVBOChunkHandle empty;
+    ASSERT_TRUE(vbo.GetChunk(12, 0, 0, kPrimitiveTriangles, empty));
+    EXPECT_EQ(empty.vbPtr, nullptr);
+    EXPECT_EQ(empty.ibPtr, nullptr);
+    vbo.ReleaseChunk(empty, 0, 0);
+    vbo.DrawChunk(empty, bindings, 0, nullptr, nullptr);  // released with 0 vertices: nothing
+
+    DynamicVBOChunkHandle noIndices;
+    ASSERT_TRUE(vbo.GetChunk(4, 10, 0, kPrimitivePoints, noIndices));
+    const std::vector<uint8_t> vertices = Pattern(40, 3);
+    std::memcpy(noIndices.vbPtr, vertices.data(), vertices.size());
+    vbo.ReleaseChunk(noIndices, 10, 0);  // sent, without index bytes
+
+    DynamicVBOChunkHandle askedForIndices;
+    ASSERT_TRUE(vbo.GetChunk(4, 10, 6, kPrimitiveTriangles, askedForIndices));
+    vbo.ReleaseChunk(askedForIndices, 10, 0);  // indices asked for, none written: nothing
+
+    // 3 MB of vertices pass through the 8 MB ring in 4,096-byte pieces (the recording device's
+    // own buffer is smaller and cannot take them); the stream stays in step.
+    DynamicVBOChunkHandle large;
+    ASSERT_TRUE(vbo.GetChunk(16, 3 * 1024 * 1024 / 16, 0, kPrimitiveTriangles, large));
+    std::memset(large.vbPtr, 0x42, 3 * 1024 * 1024);
+    vbo.ReleaseChunk(large, 3 * 1024 * 1024 / 16, 0);
+    c.SetViewport(RectInt{0, 0, 5, 5});
+    setup.Sync();
+
+    ASSERT_GE(setup.real->chunkWrites.size(), 1u);
+    EXPECT_EQ(setup.real->chunkWrites[0].vertexBytes, vertices);
+    EXPECT_TRUE(setup.real->chunkWrites[0].indexBytes.empty());
+    EXPECT_TRUE(setup.real->CallsOf(kGfxOpDrawBuffers).empty());
+    EXPECT_EQ(ViewportWidths(*setup.real), (std::vector<int>{5}));
+}
