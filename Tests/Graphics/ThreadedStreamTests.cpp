@@ -207,3 +207,19 @@ TEST(ThreadedStreamTest, AnItemThatDoesNotFitTheRingEndStartsAtOffsetZero)
     EXPECT_EQ(ring.ReadItem<uint64_t>(), 0x1122334455667788ull);
     EXPECT_EQ(ring.GetReadPosition(), 8u);
 }
+
+TEST(ThreadedStreamTest, OnlyThePresentWithNoneOutstandingAsksForTheSignal)
+{
+    GfxDeviceClient client(true, kGfxCreateNoRealDevice);
+    client.PresentFrame();
+    client.PresentFrame();
+    const uint8_t* b = static_cast<const uint8_t*>(client.GetCommandStream().GetBuffer());
+    EXPECT_EQ(U32(b, 0), 10070u);
+    EXPECT_EQ(b[4], 1);  // none was outstanding
+    EXPECT_EQ(b[5], 0);  // no surface
+    EXPECT_EQ(U32(b, 8), 1u);
+    EXPECT_EQ(U32(b, 12), 10070u);
+    EXPECT_EQ(b[16], 0);
+    EXPECT_EQ(U32(b, 20), 2u);
+    EXPECT_EQ(client.GetCommandStream().GetWritePosition(), 24u);
+}

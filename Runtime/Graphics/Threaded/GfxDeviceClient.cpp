@@ -540,8 +540,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int type, const char* source, size
     CommandStreamBuffer& live = *m_Contexts[0]->stream;
     WriteGfxCommand<kGfxCmdCreateGpuProgram>(live, GfxCmdCreateGpuProgram{type, 0, source, static_cast<int32_t>(length), 0, &output, &result});
     live.WriteSubmitData();
-    WaitForWorker();
-    std::atomic_thread_fence(std::memory_order_acquire);
+    WaitForWorker();  // the completion semaphore orders the worker's write of the result
     return result;
 }
 

@@ -317,8 +317,7 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             std::vector<char> source(c.source, c.source + std::max(c.length, 0));
             source.push_back('\0');
             GpuProgram* program = device.CreateGpuProgram(c.type, source.data(), static_cast<size_t>(std::max(c.length, 0)), *c.output);
-            *c.result = program;
-            std::atomic_thread_fence(std::memory_order_release);
+            *c.result = program;  // published by the completion signal below
             stream.ReadReleaseData();
             m_Completion.Signal();
             break;
