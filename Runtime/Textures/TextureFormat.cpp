@@ -1,5 +1,7 @@
 #include "Runtime/Textures/TextureFormat.h"
 
+#include "Runtime/Graphics/GraphicsCaps.h"
+
 #include <algorithm>
 
 namespace
@@ -94,4 +96,11 @@ uint32_t CalculateImageMipMapSize(int32_t width, int32_t height, int32_t format,
         height = std::max(height / 2, 1);
     }
     return total;
+}
+
+bool IsUnsupportedCompressedFormat(int32_t format)
+{
+    if (!IsCompressedTextureFormat(format) || format < 0 || format >= GraphicsCapabilities::kTextureFormatCount)
+        return false;
+    return !GetGraphicsCaps().supportsTextureFormat[format];
 }
