@@ -3,18 +3,18 @@
 # instrumented for coverage) and runs each for a bounded time from the project's fixtures and
 # the corpus earlier runs left in build/fuzz/corpus. Prints one line of figures per target and
 # exits non-zero when a target stopped on a finding (kept in build/fuzz/findings).
-#   bash Fuzz/run-fuzz.sh [seconds per target, default 60] [archive|serialize|kovra ...]
+#   bash Fuzz/run-fuzz.sh [seconds per target, default 60] [archive|serialize|kovra|typename ...]
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(archive serialize kovra)
+[ ${#targets[@]} -gt 0 ] || targets=(archive serialize kovra typename)
 build="$root/build/fuzz"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVO_SANITIZE=ON -DPALVO_FUZZ=ON \
   -DPALVO_TESTS=OFF -DPALVO_BENCHMARKS=OFF >/dev/null || exit 1
-cmake --build "$build" -j "${PALVO_JOBS:-3}" --target ArchiveFuzzer SerializeReadersFuzzer KovraMetadataFuzzer || exit 1
+cmake --build "$build" -j "${PALVO_JOBS:-3}" --target ArchiveFuzzer SerializeReadersFuzzer KovraMetadataFuzzer KovraTypeNameFuzzer || exit 1
 
 # seed_archive DIR / seed_serialize DIR: every fixture of the project's archive and serialized-file
 # tests (the archive fixtures include the inputs earlier fuzzing stopped on).
@@ -33,6 +33,16 @@ seed_kovra() {
   cp "$build/Managed/KovraTests/KovraRuntimeTests/Data/Metadata/global-metadata.dat" "$1/seed-test-set.dat"
 }
 
+# Type names from the parser's tests.
+seed_typename() {
+  local i=0 name
+  for name in "System.Int32" "N.List\`1[[System.Int32, mscorlib, Version=2.0.0.0, PublicKeyToken=null]]" "N.Outer+Inner\`1[System.String]" \
+    "A[*]" "A*&" "A, Lib, Version=1.2.3.4, Culture=neutral" "A, Lib, Colour=red"; do
+    printf '%s' "$name" >"$1/seed-$i.txt"
+    i=$((i + 1))
+  done
+}
+
 status=0
 report=()
 for target in "${targets[@]}"; do
@@ -40,6 +50,7 @@ for target in "${targets[@]}"; do
     archive) program="$build/Fuzz/Archive/ArchiveFuzzer"; max_len=65536 ;;
     serialize) program="$build/Fuzz/Serialize/SerializeReadersFuzzer"; max_len=8192 ;;
     kovra) program="$build/Fuzz/Kovra/KovraMetadataFuzzer"; max_len=65536 ;;
+    typename) program="$build/Fuzz/Kovra/KovraTypeNameFuzzer"; max_len=1024 ;;
     *) echo "run-fuzz.sh: unknown target '$target'"; exit 2 ;;
   esac
   corpus="$build/corpus/$target"

@@ -12,11 +12,14 @@
 # data directory is kept in the target property KOVRA_DATA_DIRECTORY.
 #
 # kovra_link_managed_set(<target> <Set>): links the set's objects into an executable. Objects
-# rather than an archive, so the registration in them is never dropped by the linker.
+# rather than an archive, so the registration in them is never dropped by the linker. After linking,
+# kovra-symbolmap writes "SymbolMap-64" (the extent of every function) beside the executable, so
+# two executables linking managed sets need directories of their own.
 
-# Flags of managed code: wrapping integer arithmetic, no type-based aliasing, frame pointers for
-# stack traces, and never fast-math (managed floating point is IEEE).
-set(KOVRA_MANAGED_CODE_FLAGS -fwrapv -fno-strict-aliasing -fno-omit-frame-pointer -fno-fast-math)
+# Flags of managed code: wrapping integer arithmetic, no type-based aliasing, frame pointers and no
+# tail calls for stack traces (a tail call loses its caller's frame), and never fast-math (managed
+# floating point is IEEE).
+set(KOVRA_MANAGED_CODE_FLAGS -fwrapv -fno-strict-aliasing -fno-omit-frame-pointer -fno-optimize-sibling-calls -fno-fast-math)
 
 function(kovra_managed_set set)
   set(gen_root "${PROJECT_BINARY_DIR}/generated/KovraSets/${set}")
@@ -65,5 +68,8 @@ endfunction()
 
 function(kovra_link_managed_set target set)
   target_link_libraries(${target} PRIVATE kovra_set_${set})
-  add_dependencies(${target} kovra_set_${set}_generated)
+  add_dependencies(${target} kovra_set_${set}_generated kovra-symbolmap)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND kovra-symbolmap $<TARGET_FILE:${target}> $<TARGET_FILE_DIR:${target}>/SymbolMap-64
+    VERBATIM)
 endfunction()

@@ -2,6 +2,11 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 
+#include <ctime>
+
+#include "libkovra/gc/GarbageCollector.h"
+#include "libkovra/vm/Exception.h"
+
 using namespace kovra::vm::translated;
 
 void KovraTests_Point__ctor(KovraTests_Point* __this, int32_t x, int32_t y, const KovraMethodInfo*)
@@ -40,12 +45,14 @@ System_String* KovraTests_Shape_get_Name(KovraTests_Shape*, const KovraMethodInf
     return As<System_String>(Literal(kovra::ids::kLiteral_Greeting));
 }
 
-void KovraTests_Shape_add_Combined(KovraTests_Shape*, KovraTests_Combine*, const KovraMethodInfo*)
+void KovraTests_Shape_add_Combined(KovraTests_Shape* __this, KovraTests_Combine* value, const KovraMethodInfo*)
 {
+    __this->Combined = value;
 }
 
-void KovraTests_Shape_remove_Combined(KovraTests_Shape*, KovraTests_Combine*, const KovraMethodInfo*)
+void KovraTests_Shape_remove_Combined(KovraTests_Shape* __this, KovraTests_Combine* value, const KovraMethodInfo*)
 {
+    if (__this->Combined == value) __this->Combined = nullptr;
 }
 
 void KovraTests_Shape__cctor(const KovraMethodInfo*)
@@ -170,4 +177,83 @@ System_String* KovraTests_Dog_Speak_String(KovraTests_Dog*, System_String* how, 
 
 void KovraTests_Dog__ctor(KovraTests_Dog*, const KovraMethodInfo*)
 {
+}
+
+namespace
+{
+    KovraObject* NewException(int32_t typeIndex, const char* message)
+    {
+        auto* exception = As<System_InvalidOperationException>(NewObject(typeIndex));
+        System_InvalidOperationException__ctor_String(exception, As<System_String>(NewString(message)),
+                                                      MethodOf(kovra::ids::kMethod_System_InvalidOperationException__ctor_String));
+        return exception;
+    }
+}
+
+void KovraTests_Faulty__cctor(const KovraMethodInfo*)
+{
+    Raise(NewException(kovra::ids::kType_System_InvalidOperationException, "faulty static constructor"));
+}
+
+void KovraTests_Faulty__ctor(KovraTests_Faulty*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Slow__cctor(const KovraMethodInfo*)
+{
+    // Reading its own static from inside its constructor proceeds.
+    auto* statics = StaticFields<KovraTests_Slow_StaticFields>(ClassOf(kovra::ids::kType_KovraTests_Slow));
+    timespec pause{0, 50 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    statics->s_value = statics->s_value + 42;
+}
+
+void KovraTests_Ticker__ctor(KovraTests_Ticker*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Ticker_Update(KovraTests_Ticker* __this, const KovraMethodInfo*)
+{
+    __this->count = __this->count + 7;
+    KovraTests_Native_Ping(__this->count, MethodOf(kovra::ids::kMethod_KovraTests_Native_Ping));
+}
+
+void KovraTests_Ticker_Explode(KovraTests_Ticker*, const KovraMethodInfo*)
+{
+    Raise(NewException(kovra::ids::kType_System_InvalidOperationException, "ticker failed"));
+}
+
+void KovraTests_Ticker_Fail(KovraTests_Ticker* __this, const KovraMethodInfo*)
+{
+    KovraTests_Ticker_Explode(__this, MethodOf(kovra::ids::kMethod_KovraTests_Ticker_Explode));
+}
+
+void KovraTests_Ticker_Nothing(const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Ticker_Bump(int32_t* value, const KovraMethodInfo*)
+{
+    *value = *value + 1;
+}
+
+// Catches what Explode throws, allocates and collects, then throws it again.
+void KovraTests_Ticker_Rethrow(const KovraMethodInfo*)
+{
+    try
+    {
+        KovraTests_Ticker_Explode(nullptr, MethodOf(kovra::ids::kMethod_KovraTests_Ticker_Explode));
+    }
+    catch (const KovraExceptionWrapper& caught)
+    {
+        // Only the travelling exception's own cell holds it here.
+        for (int i = 0; i < 2000; ++i) NewString("garbage between catch and rethrow");
+        kovra::gc::GarbageCollector::Collect();
+        Raise(caught.exception());
+    }
+}
+
+int32_t KovraTests_Ticker_Add(KovraTests_Ticker* __this, int32_t a, int32_t b, const KovraMethodInfo*)
+{
+    return __this->count + a + b;
 }

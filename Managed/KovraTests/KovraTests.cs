@@ -181,4 +181,38 @@ namespace KovraTests
         public string Speak(string how);
         public Dog();
     }
+
+    // Its static constructor throws.
+    public class Faulty
+    {
+        public static int s_value;
+        static Faulty();
+        public Faulty();
+    }
+
+    // Its static constructor reads its own static and then waits a little, so a second thread meets it running.
+    public class Slow
+    {
+        public static int s_value;
+        static Slow();
+    }
+
+    public static class Native
+    {
+        public extern static void Ping(int value);
+    }
+
+    // What the end-to-end host drives: Update passes its count to the host, Fail ends in a throw.
+    public class Ticker
+    {
+        public int count;
+        public Ticker();
+        public void Update();
+        public void Fail();
+        public void Explode();
+        public static void Nothing();
+        public static void Bump(ref int value);
+        public static void Rethrow();
+        public int Add(int a, int b);
+    }
 }

@@ -1,7 +1,10 @@
 // Hand-written translated code of the mscorlib core types. Bodies that the runtime's own work
 // will fill are stubs that return the zero value; the ones the runtime relies on today read and
 // write the fields of the layout contract.
+#include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
+
+using kovra::vm::translated::MethodOf;
 
 void System_Threading_Thread__ctor(System_Threading_Thread*, const KovraMethodInfo*)
 {
@@ -198,8 +201,11 @@ void System_EventArgs__ctor(System_EventArgs*, const KovraMethodInfo*)
 {
 }
 
-void System_UnhandledExceptionEventArgs__ctor(System_UnhandledExceptionEventArgs*, System_Object*, bool, const KovraMethodInfo*)
+void System_UnhandledExceptionEventArgs__ctor(System_UnhandledExceptionEventArgs* __this, System_Object* exception, bool isTerminating,
+                                              const KovraMethodInfo*)
 {
+    __this->exception = exception;
+    __this->m_isTerminating = isTerminating;
 }
 
 void System_Attribute__ctor(System_Attribute*, const KovraMethodInfo*)
@@ -218,12 +224,16 @@ void System_MarshalByRefObject__ctor(System_MarshalByRefObject*, const KovraMeth
 {
 }
 
-void System_AppDomain_add_UnhandledException(System_AppDomain*, System_UnhandledExceptionEventHandler*, const KovraMethodInfo*)
+// One subscriber at a time: delegates are not combined yet.
+void System_AppDomain_add_UnhandledException(System_AppDomain* __this, System_UnhandledExceptionEventHandler* value, const KovraMethodInfo*)
 {
+    __atomic_store_n(&__this->UnhandledException, value, __ATOMIC_RELEASE);
 }
 
-void System_AppDomain_remove_UnhandledException(System_AppDomain*, System_UnhandledExceptionEventHandler*, const KovraMethodInfo*)
+void System_AppDomain_remove_UnhandledException(System_AppDomain* __this, System_UnhandledExceptionEventHandler* value, const KovraMethodInfo*)
 {
+    System_UnhandledExceptionEventHandler* expected = value;
+    __atomic_compare_exchange_n(&__this->UnhandledException, &expected, nullptr, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
 }
 
 void System_AppDomain_add_DomainUnload(System_AppDomain*, System_EventHandler*, const KovraMethodInfo*)
@@ -296,21 +306,24 @@ System_Exception* System_Exception_get_InnerException(System_Exception* __this, 
     return __this->inner_exception;
 }
 
-void System_SystemException__ctor_0(System_SystemException*, const KovraMethodInfo*)
+void System_SystemException__ctor_0(System_SystemException* __this, const KovraMethodInfo*)
 {
+    System_Exception__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_Exception__ctor_0));
 }
 
-void System_SystemException__ctor_String(System_SystemException*, System_String*, const KovraMethodInfo*)
+void System_SystemException__ctor_String(System_SystemException* __this, System_String* message, const KovraMethodInfo*)
 {
+    System_Exception__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_Exception__ctor_String));
 }
 
-void System_ArgumentException__ctor_0(System_ArgumentException*, const KovraMethodInfo*)
+void System_ArgumentException__ctor_0(System_ArgumentException* __this, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
 void System_ArgumentException__ctor_String_String(System_ArgumentException* __this, System_String* message, System_String* paramName, const KovraMethodInfo*)
 {
-    __this->message = message;
+    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
     __this->param_name = paramName;
 }
 
@@ -319,131 +332,169 @@ System_String* System_ArgumentException_get_ParamName(System_ArgumentException* 
     return __this->param_name;
 }
 
-void System_ArgumentNullException__ctor_0(System_ArgumentNullException*, const KovraMethodInfo*)
+void System_ArgumentNullException__ctor_0(System_ArgumentNullException* __this, const KovraMethodInfo*)
 {
+    System_ArgumentException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_ArgumentException__ctor_0));
 }
 
 void System_ArgumentNullException__ctor_String(System_ArgumentNullException* __this, System_String* paramName, const KovraMethodInfo*)
 {
+    System_ArgumentException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_ArgumentException__ctor_0));
     __this->param_name = paramName;
 }
 
-void System_ArgumentOutOfRangeException__ctor(System_ArgumentOutOfRangeException*, const KovraMethodInfo*)
+void System_ArgumentOutOfRangeException__ctor(System_ArgumentOutOfRangeException* __this, const KovraMethodInfo*)
 {
+    System_ArgumentException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_ArgumentException__ctor_0));
 }
 
-void System_ArithmeticException__ctor_0(System_ArithmeticException*, const KovraMethodInfo*)
+void System_ArithmeticException__ctor_0(System_ArithmeticException* __this, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
-void System_ArithmeticException__ctor_String(System_ArithmeticException*, System_String*, const KovraMethodInfo*)
+void System_ArithmeticException__ctor_String(System_ArithmeticException* __this, System_String* message, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
 }
 
-void System_OverflowException__ctor_0(System_OverflowException*, const KovraMethodInfo*)
+void System_OverflowException__ctor_0(System_OverflowException* __this, const KovraMethodInfo*)
 {
+    System_ArithmeticException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_ArithmeticException__ctor_0));
 }
 
-void System_OverflowException__ctor_String(System_OverflowException*, System_String*, const KovraMethodInfo*)
+void System_OverflowException__ctor_String(System_OverflowException* __this, System_String* message, const KovraMethodInfo*)
 {
+    System_ArithmeticException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_ArithmeticException__ctor_String));
 }
 
-void System_DivideByZeroException__ctor(System_DivideByZeroException*, const KovraMethodInfo*)
+void System_DivideByZeroException__ctor(System_DivideByZeroException* __this, const KovraMethodInfo*)
 {
+    System_ArithmeticException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_ArithmeticException__ctor_0));
 }
 
-void System_NullReferenceException__ctor(System_NullReferenceException*, const KovraMethodInfo*)
+void System_NullReferenceException__ctor(System_NullReferenceException* __this, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
-void System_IndexOutOfRangeException__ctor(System_IndexOutOfRangeException*, const KovraMethodInfo*)
+void System_IndexOutOfRangeException__ctor(System_IndexOutOfRangeException* __this, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
-void System_InvalidCastException__ctor_0(System_InvalidCastException*, const KovraMethodInfo*)
+void System_InvalidCastException__ctor_0(System_InvalidCastException* __this, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
-void System_InvalidCastException__ctor_String(System_InvalidCastException*, System_String*, const KovraMethodInfo*)
+void System_InvalidCastException__ctor_String(System_InvalidCastException* __this, System_String* message, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
 }
 
-void System_ArrayTypeMismatchException__ctor(System_ArrayTypeMismatchException*, const KovraMethodInfo*)
+void System_ArrayTypeMismatchException__ctor(System_ArrayTypeMismatchException* __this, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
-void System_OutOfMemoryException__ctor(System_OutOfMemoryException*, const KovraMethodInfo*)
+void System_OutOfMemoryException__ctor(System_OutOfMemoryException* __this, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
-void System_NotSupportedException__ctor_0(System_NotSupportedException*, const KovraMethodInfo*)
+void System_NotSupportedException__ctor_0(System_NotSupportedException* __this, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
-void System_NotSupportedException__ctor_String(System_NotSupportedException*, System_String*, const KovraMethodInfo*)
+void System_NotSupportedException__ctor_String(System_NotSupportedException* __this, System_String* message, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
 }
 
-void System_InvalidOperationException__ctor_0(System_InvalidOperationException*, const KovraMethodInfo*)
+void System_InvalidOperationException__ctor_0(System_InvalidOperationException* __this, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
-void System_InvalidOperationException__ctor_String(System_InvalidOperationException*, System_String*, const KovraMethodInfo*)
+void System_InvalidOperationException__ctor_String(System_InvalidOperationException* __this, System_String* message, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
 }
 
-void System_FormatException__ctor_0(System_FormatException*, const KovraMethodInfo*)
+void System_FormatException__ctor_0(System_FormatException* __this, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
-void System_FormatException__ctor_String(System_FormatException*, System_String*, const KovraMethodInfo*)
+void System_FormatException__ctor_String(System_FormatException* __this, System_String* message, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
 }
 
-void System_ExecutionEngineException__ctor_0(System_ExecutionEngineException*, const KovraMethodInfo*)
+void System_ExecutionEngineException__ctor_0(System_ExecutionEngineException* __this, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
-void System_ExecutionEngineException__ctor_String(System_ExecutionEngineException*, System_String*, const KovraMethodInfo*)
+void System_ExecutionEngineException__ctor_String(System_ExecutionEngineException* __this, System_String* message, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
 }
 
-void System_TypeLoadException__ctor(System_TypeLoadException*, const KovraMethodInfo*)
+void System_TypeLoadException__ctor(System_TypeLoadException* __this, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
-void System_MemberAccessException__ctor(System_MemberAccessException*, const KovraMethodInfo*)
+void System_MemberAccessException__ctor(System_MemberAccessException* __this, const KovraMethodInfo*)
 {
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
-void System_MissingMemberException__ctor(System_MissingMemberException*, const KovraMethodInfo*)
+void System_MissingMemberException__ctor(System_MissingMemberException* __this, const KovraMethodInfo*)
 {
+    System_MemberAccessException__ctor(__this, MethodOf(kovra::ids::kMethod_System_MemberAccessException__ctor));
 }
 
-void System_MissingMethodException__ctor_0(System_MissingMethodException*, const KovraMethodInfo*)
+void System_MissingMethodException__ctor_0(System_MissingMethodException* __this, const KovraMethodInfo*)
 {
+    System_MissingMemberException__ctor(__this, MethodOf(kovra::ids::kMethod_System_MissingMemberException__ctor));
 }
 
-void System_MissingMethodException__ctor_String(System_MissingMethodException*, System_String*, const KovraMethodInfo*)
+void System_MissingMethodException__ctor_String(System_MissingMethodException* __this, System_String* message, const KovraMethodInfo*)
 {
+    System_MissingMemberException__ctor(__this, MethodOf(kovra::ids::kMethod_System_MissingMemberException__ctor));
+    __this->message = message;
 }
 
-void System_EntryPointNotFoundException__ctor_0(System_EntryPointNotFoundException*, const KovraMethodInfo*)
+void System_EntryPointNotFoundException__ctor_0(System_EntryPointNotFoundException* __this, const KovraMethodInfo*)
 {
+    System_TypeLoadException__ctor(__this, MethodOf(kovra::ids::kMethod_System_TypeLoadException__ctor));
 }
 
-void System_EntryPointNotFoundException__ctor_String(System_EntryPointNotFoundException*, System_String*, const KovraMethodInfo*)
+void System_EntryPointNotFoundException__ctor_String(System_EntryPointNotFoundException* __this, System_String* message, const KovraMethodInfo*)
 {
+    System_TypeLoadException__ctor(__this, MethodOf(kovra::ids::kMethod_System_TypeLoadException__ctor));
+    __this->message = message;
 }
 
-void System_DllNotFoundException__ctor_0(System_DllNotFoundException*, const KovraMethodInfo*)
+void System_DllNotFoundException__ctor_0(System_DllNotFoundException* __this, const KovraMethodInfo*)
 {
+    System_TypeLoadException__ctor(__this, MethodOf(kovra::ids::kMethod_System_TypeLoadException__ctor));
 }
 
-void System_DllNotFoundException__ctor_String(System_DllNotFoundException*, System_String*, const KovraMethodInfo*)
+void System_DllNotFoundException__ctor_String(System_DllNotFoundException* __this, System_String* message, const KovraMethodInfo*)
 {
+    System_TypeLoadException__ctor(__this, MethodOf(kovra::ids::kMethod_System_TypeLoadException__ctor));
+    __this->message = message;
 }
 
-void System_TypeInitializationException__ctor(System_TypeInitializationException*, System_String*, System_Exception*, const KovraMethodInfo*)
+void System_TypeInitializationException__ctor(System_TypeInitializationException* __this, System_String* fullTypeName, System_Exception* innerException,
+                                             const KovraMethodInfo*)
 {
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
+    __this->type_name = fullTypeName;
+    __this->inner_exception = innerException;
 }

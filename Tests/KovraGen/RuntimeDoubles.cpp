@@ -2,6 +2,8 @@
 // generated code of the runtime's test set can be linked and run without the runtime.
 #include "Tests/KovraGen/RuntimeDoubles.h"
 #include "libkovra/utils/Memory.h"
+#include "libkovra/gc/GarbageCollector.h"
+#include "libkovra/vm/TranslatedCode.h"
 
 #include <cstring>
 
@@ -25,6 +27,12 @@ namespace kovra::utils
         }
         return registration;
     }
+}
+
+namespace kovra::gc
+{
+    // The test set's Ticker.Rethrow collects between catching and rethrowing.
+    void GarbageCollector::Collect() {}
 }
 
 namespace kovra::vm::MetadataCache
@@ -73,6 +81,8 @@ namespace kovra::vm::translated
         if (it == g_Doubles.internalCalls.end()) throw Raised{"System.MissingMethodException"};
         return it->second;
     }
+    // Delegates are not bound here: an Invoke call fails as a null delegate would.
+    DelegateCall BoundCall(KovraObject*) { throw Raised{"System.NullReferenceException"}; }
     KovraObject** NewAttributeArray(int32_t) { return nullptr; }
     KovraObject* TypeObject(int32_t) { return nullptr; }
 }

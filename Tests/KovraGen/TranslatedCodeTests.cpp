@@ -182,10 +182,11 @@ namespace
         const KovraTypeDefinitionSizes& packed = md.typeDefinitionSizes[kovra::ids::kTypeDef_KovraTests_Packed];
         EXPECT_EQ(packed.instanceSize, 28);
         EXPECT_EQ(packed.nativeSize, 12);
-        // Shape: header 16, kind at 16; Square's side follows in Shape's tail at 17; size 24.
+        // Shape: header 16, kind at 16, the event's backing field Combined at 24; Square's side at 32; size 40.
         EXPECT_EQ(md.fieldOffsets[kovra::ids::kField_KovraTests_Shape_kind], 16);
-        EXPECT_EQ(md.fieldOffsets[kovra::ids::kField_KovraTests_Square_side], 17);
-        EXPECT_EQ(md.typeDefinitionSizes[kovra::ids::kTypeDef_KovraTests_Square].instanceSize, 24);
+        EXPECT_EQ(md.fieldOffsets[kovra::ids::kField_KovraTests_Shape_Combined], 24);
+        EXPECT_EQ(md.fieldOffsets[kovra::ids::kField_KovraTests_Square_side], 32);
+        EXPECT_EQ(md.typeDefinitionSizes[kovra::ids::kTypeDef_KovraTests_Square].instanceSize, 40);
         // Shape's statics: s_created at 0 (4 bytes); the thread-static field has offset -1.
         EXPECT_EQ(md.fieldOffsets[kovra::ids::kField_KovraTests_Shape_s_created], 0);
         EXPECT_EQ(md.fieldOffsets[kovra::ids::kField_KovraTests_Shape_t_perThread], -1);

@@ -382,9 +382,11 @@ namespace kovragen
                 o << "// " << InternalCallName(mi) << "\n" << Prototype(mi, mi.cxxName) << "\n{\n";
                 o << "    (void)method;\n";
                 o << "    using Function = kovra::icalls::" << mi.cxxName << "_ftn;\n";
-                o << "    static Function s_Function;\n";
-                o << "    if (!s_Function)\n        s_Function = reinterpret_cast<Function>(kovra::vm::translated::ResolveInternalCall("
-                  << Quote(InternalCallName(mi)) << "));\n";
+                // Two threads may resolve at once: both store the same function.
+                o << "    static Function s_Cell;\n";
+                o << "    Function s_Function = __atomic_load_n(&s_Cell, __ATOMIC_RELAXED);\n";
+                o << "    if (!s_Function)\n    {\n        s_Function = reinterpret_cast<Function>(kovra::vm::translated::ResolveInternalCall("
+                  << Quote(InternalCallName(mi)) << "));\n        __atomic_store_n(&s_Cell, s_Function, __ATOMIC_RELAXED);\n    }\n";
                 std::string call = "s_Function(";
                 bool first = true;
                 if (!(mi.flags & 0x10)) { call += "__this"; first = false; }
@@ -400,6 +402,27 @@ namespace kovragen
                 else if (IsCxxBool(m, mi.returnType)) o << "    return " << call << " != 0;\n";
                 else o << "    return " << call << ";\n";
                 o << "}\n\n";
+                return o.str();
+            }
+
+            // A delegate's Invoke: the bound code with the target first when bound to an instance.
+            std::string DelegateInvoke(const MethodInfo& mi) const
+            {
+                std::ostringstream o;
+                std::string ret = ValueType(mi.returnType, mi.where);
+                std::string types, args;
+                for (const ParamInfo& p : mi.parameters)
+                {
+                    types += ParamType(p, mi.where) + ", ";
+                    args += ParamName(p) + ", ";
+                }
+                o << "// " << mi.owner->fullName << "::Invoke\n" << Prototype(mi, mi.cxxName) << "\n{\n";
+                o << "    (void)method;\n";
+                o << "    kovra::vm::translated::DelegateCall call = kovra::vm::translated::BoundCall(__this);\n";
+                o << "    if (call.target)\n        " << (ret == "void" ? "" : "return ") << "reinterpret_cast<" << ret << " (*)(void*, " << types
+                  << "const KovraMethodInfo*)>(call.code)(call.target, " << args << "call.method);\n";
+                o << "    " << (ret == "void" ? "" : "return ") << "reinterpret_cast<" << ret << " (*)(" << types
+                  << "const KovraMethodInfo*)>(call.code)(" << args << "call.method);\n}\n\n";
                 return o.str();
             }
 
@@ -561,7 +584,10 @@ namespace kovragen
                 o << "};\n}\n\n";
                 // internal-call wrappers are the compiled code of extern methods
                 for (const MethodInfo* mi : m.codeMethods)
+                {
                     if (mi->isInternalCall) o << Wrapper(*mi);
+                    else if (mi->owner->isDelegate && mi->name == "Invoke") o << DelegateInvoke(*mi);
+                }
                 o << "namespace\n{\n";
                 for (size_t i = 0; i < m.invokerShapes.size(); ++i) o << Invoker(i);
                 for (size_t i = 1; i < m.attributes.size(); ++i) o << AttributeGenerator(i);

@@ -628,6 +628,15 @@ namespace kovragen
                             a.parameters.push_back(v);
                             SetMethodFlags(a, md.modifiers, true);
                         }
+                        // A field-like event keeps its delegate in a private field of the event's name.
+                        FieldInfo backing;
+                        backing.decl = &md;
+                        backing.owner = t;
+                        backing.name = md.name;
+                        backing.type = type;
+                        backing.isStatic = (md.modifiers & kStatic) != 0;
+                        backing.attrs = 0x1 | (backing.isStatic ? 0x10 : 0);
+                        t->fields.push_back(backing);
                         break;
                     }
                     }
@@ -905,8 +914,10 @@ namespace kovragen
                         mi.index = int(m.methods.size());
                         m.methods.push_back(&mi);
                         if (mi.genericContainer >= 0) m.genericContainers[size_t(mi.genericContainer)].owner = mi.index;
-                        bool codeless = (mi.flags & 0x400) || (mi.iflags & 0x3) == 0x3 || !t->genericParameters.empty() ||
-                                        !mi.genericParameters.empty();
+                        // A delegate's Invoke gets a generated body that calls what the delegate is bound to.
+                        bool delegateInvoke = t->isDelegate && mi.name == "Invoke";
+                        bool codeless = (mi.flags & 0x400) || ((mi.iflags & 0x3) == 0x3 && !delegateInvoke) ||
+                                        !t->genericParameters.empty() || !mi.genericParameters.empty();
                         mi.hasCode = !codeless;
                         if (mi.hasCode)
                         {

@@ -16,6 +16,7 @@
 #include "libkovra/vm/Runtime.h"
 #include "libkovra/vm/Thread.h"
 #include "libkovra/vm/Type.h"
+#include "libkovra/vm/TypeName.h"
 
 namespace kovra::vm
 {
@@ -774,5 +775,50 @@ namespace kovra::vm
             }
             return OfElementType(underlying->ElementType(), false);
         }
+    }
+}
+
+namespace kovra::vm::Class
+{
+    const KovraType* ApplyTypeNameModifiers(KovraClass* klass, const TypeNameParseInfo& name)
+    {
+        bool bounded = false;
+        for (int32_t modifier : name.modifiers)
+        {
+            if (modifier == -2) bounded = true;
+            else if (modifier == -1) klass = GetPointerClass(klass);
+            else if (modifier > 0)
+            {
+                klass = GetBoundedArrayClass(klass, uint32_t(modifier), bounded);
+                bounded = false;
+            }
+            else
+                return klass->thisArgType;
+        }
+        return klass->byvalType;
+    }
+
+    const KovraType* ResolveParsedTypeName(const TypeNameParseInfo& name, bool throwOnError, bool ignoreCase)
+    {
+        KovraClass* klass = nullptr;
+        if (!name.assemblyName.empty())
+        {
+            if (const KovraAssemblyDefinition* assembly = Assembly::Load(name.assemblyName.c_str()))
+                klass = Image::ClassFromParsedName(Assembly::GetImage(assembly), name, ignoreCase);
+        }
+        else
+        {
+            klass = Image::ClassFromParsedName(Image::CallingImage(), name, ignoreCase);
+            if (!klass) klass = Image::ClassFromParsedName(g_CoreClasses.corlib, name, ignoreCase);
+        }
+        if (klass && (!name.genericArguments.empty() || IsGeneric(klass)))
+            Exception::RaiseNotSupported(__FILE__, __LINE__, "ResolveParsedTypeName", "generic arguments in type names come with generic instances");
+        if (!klass)
+        {
+            if (throwOnError) Exception::Raise(Exception::GetTypeLoadException());
+            return nullptr;
+        }
+        Init(klass);
+        return ApplyTypeNameModifiers(klass, name);
     }
 }

@@ -12,6 +12,11 @@
 struct KovraImageRecord;
 struct KovraGenericParameterRecord;
 
+namespace kovra::vm
+{
+    struct TypeNameParseInfo;
+}
+
 namespace kovra::vm::Class
 {
     // Set-up. Init returns at once for an initialised class (one flag read).
@@ -68,6 +73,12 @@ namespace kovra::vm::Class
     inline KovraClass* GetArrayClass(KovraClass* elementClass, uint32_t rank) { return GetBoundedArrayClass(elementClass, rank, false); }
     KovraClass* GetPointerClass(KovraClass* klass);
     KovraClass* GetGenericParameterClass(const KovraGenericParameterRecord* parameter);
+
+    // A parsed type name resolved to a type: in the named assembly, else in the image of the calling
+    // method and then the core library; modifiers applied. A missing class or assembly raises
+    // System.TypeLoadException when asked to, else gives null.
+    const KovraType* ResolveParsedTypeName(const TypeNameParseInfo& name, bool throwOnError, bool ignoreCase);
+    const KovraType* ApplyTypeNameModifiers(KovraClass* klass, const TypeNameParseInfo& name);
 
     // Classes that own a static-field block, in the order they were laid out.
     const std::vector<KovraClass*>& GetStaticFieldClasses();

@@ -6,11 +6,14 @@
 
 #include "libkovra/gc/GarbageCollector.h"
 #include "libkovra/utils/StringUtils.h"
+#include "libkovra/vm/Array.h"
 #include "libkovra/vm/Class.h"
+#include "libkovra/vm/Domain.h"
 #include "libkovra/vm/Image.h"
 #include "libkovra/vm/Invocation.h"
 #include "libkovra/vm/Object.h"
 #include "libkovra/vm/Runtime.h"
+#include "libkovra/vm/StackTrace.h"
 #include "libkovra/vm/String.h"
 
 KovraExceptionWrapper::KovraExceptionWrapper(KovraObject* exception)
@@ -30,6 +33,7 @@ namespace kovra::vm::Exception
         // Offset of the n-th instance field a class declares itself, -1 when it has fewer.
         int32_t InstanceFieldOffset(KovraClass* klass, int n)
         {
+            if (!klass) return -1;
             Class::SetupFields(klass);
             for (uint16_t i = 0; i < klass->fieldCount; ++i)
             {
@@ -40,26 +44,50 @@ namespace kovra::vm::Exception
             return -1;
         }
 
-        void StoreReference(KovraObject* object, int32_t offset, KovraObject* value)
+        template <typename T>
+        T* FieldAt(KovraObject* object, int32_t offset)
         {
-            if (offset > 0) *reinterpret_cast<KovraObject**>(reinterpret_cast<uint8_t*>(object) + offset) = value;
+            return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(object) + offset);
         }
 
-        int32_t MessageOffset()
+        void StoreReference(KovraObject* object, int32_t offset, void* value)
         {
-            static int32_t offset = InstanceFieldOffset(g_CoreClasses.exceptionClass, 2);
-            return offset;
+            if (offset > 0) *FieldAt<void*>(object, offset) = value;
         }
 
-        int32_t ParameterNameOffset()
+        template <typename T>
+        T* ReadReference(KovraObject* object, int32_t offset)
         {
-            static int32_t offset = InstanceFieldOffset(g_CoreClasses.argumentExceptionClass, 0);
-            return offset;
+            return offset > 0 && object ? *FieldAt<T*>(object, offset) : nullptr;
         }
+
+        // Start-up may run again in one process (tests): the offsets follow the current classes.
+        int32_t ExceptionFieldOffset(int n)
+        {
+            static KovraClass* s_Class;
+            static int32_t s_Offsets[3];
+            if (s_Class != g_CoreClasses.exceptionClass)
+            {
+                for (int i = 0; i < 3; ++i) s_Offsets[i] = InstanceFieldOffset(g_CoreClasses.exceptionClass, i);
+                s_Class = g_CoreClasses.exceptionClass;
+            }
+            return s_Offsets[n];
+        }
+
+        int32_t TraceOffset() { return ExceptionFieldOffset(0); }
+        int32_t InnerOffset() { return ExceptionFieldOffset(1); }
+        int32_t MessageOffset() { return ExceptionFieldOffset(2); }
+        int32_t ParameterNameOffset() { return InstanceFieldOffset(g_CoreClasses.argumentExceptionClass, 0); }
 
         KovraObject* Create(const char* namespaze, const char* name, const char* message)
         {
             return CreateByName(g_CoreClasses.corlib, namespaze, name, message);
+        }
+
+        KovraObject* WithParameterName(KovraObject* exception, const char* parameterName)
+        {
+            if (parameterName) StoreReference(exception, ParameterNameOffset(), String::New(parameterName));
+            return exception;
         }
 
         // Strips the path up to libkovra/ and the extension: sources are named by module path.
@@ -72,9 +100,27 @@ namespace kovra::vm::Exception
             if (dot != std::string::npos && dot > path.rfind('/')) path.erase(dot);
             return path;
         }
+
+        void CaptureTrace(KovraObject* exception)
+        {
+            int32_t offset = TraceOffset();
+            if (offset <= 0 || *FieldAt<KovraArray*>(exception, offset)) return;
+            const std::vector<const KovraMethodInfo*>& frames = StackTrace::GetStackFrames();
+            size_t count = frames.size();
+            // The walk's list is the thread's own: copied before the allocation below.
+            const KovraMethodInfo* innermostFirst[StackTrace::kMaxFrames];
+            for (size_t i = 0; i < count; ++i) innermostFirst[i] = frames[count - 1 - i];
+            KovraArray* trace = Array::New(g_CoreClasses.intptrClass, int32_t(count));
+            std::memcpy(trace->elements, innermostFirst, count * sizeof(void*));
+            *FieldAt<KovraArray*>(exception, offset) = trace;
+        }
     }
 
-    void Raise(KovraObject* exception) { throw KovraExceptionWrapper(exception); }
+    void Raise(KovraObject* exception)
+    {
+        if (exception) CaptureTrace(exception);
+        throw KovraExceptionWrapper(exception);
+    }
 
     KovraObject* CreateByName(const KovraImageRecord* image, const char* namespaze, const char* name, const char* message)
     {
@@ -96,15 +142,18 @@ namespace kovra::vm::Exception
 
     KovraObject* GetArgumentException(const char* parameterName, const char* message)
     {
-        KovraObject* exception = Create("System", "ArgumentException", message);
-        if (parameterName) StoreReference(exception, ParameterNameOffset(), String::New(parameterName));
-        return exception;
+        return WithParameterName(Create("System", "ArgumentException", message), parameterName);
     }
 
     KovraObject* GetArgumentNullException(const char* parameterName)
     {
-        KovraObject* exception = Create("System", "ArgumentNullException", nullptr);
-        if (parameterName) StoreReference(exception, ParameterNameOffset(), String::New(parameterName));
+        return WithParameterName(Create("System", "ArgumentNullException", nullptr), parameterName);
+    }
+
+    KovraObject* GetTypeInitializationException(const char* message, KovraObject* innerException)
+    {
+        KovraObject* exception = Create("System", "TypeInitializationException", message);
+        if (innerException) StoreReference(exception, InnerOffset(), innerException);
         return exception;
     }
 
@@ -112,12 +161,21 @@ namespace kovra::vm::Exception
     KovraObject* GetIndexOutOfRangeException() { return Create("System", "IndexOutOfRangeException", nullptr); }
     KovraObject* GetTypeLoadException() { return Create("System", "TypeLoadException", nullptr); }
     KovraObject* GetOverflowException(const char* message) { return Create("System", "OverflowException", message); }
+    KovraObject* GetFormatException(const char* message) { return Create("System", "FormatException", message); }
     KovraObject* GetNotSupportedException(const char* message) { return Create("System", "NotSupportedException", message); }
     KovraObject* GetArrayTypeMismatchException() { return Create("System", "ArrayTypeMismatchException", nullptr); }
-    KovraObject* GetExecutionEngineException(const char* message) { return Create("System", "ExecutionEngineException", message); }
-    KovraObject* GetMissingMethodException(const char* message) { return Create("System", "MissingMethodException", message); }
+    KovraObject* GetEntryPointNotFoundException(const char* message) { return Create("System", "EntryPointNotFoundException", message); }
+    KovraObject* GetDllNotFoundException(const char* message) { return Create("System", "DllNotFoundException", message); }
     KovraObject* GetInvalidOperationException(const char* message) { return Create("System", "InvalidOperationException", message); }
-    KovraObject* GetFormatException(const char* message) { return Create("System", "FormatException", message); }
+    KovraObject* GetThreadInterruptedException() { return Create("System.Threading", "ThreadInterruptedException", nullptr); }
+    KovraObject* GetSynchronizationLockException(const char* message)
+    {
+        return Create("System.Threading", "SynchronizationLockException", message);
+    }
+    KovraObject* GetMissingMethodException(const char* message) { return Create("System", "MissingMethodException", message); }
+    KovraObject* GetTargetException(const char* message) { return Create("System.Reflection", "TargetException", message); }
+    KovraObject* GetExecutionEngineException(const char* message) { return Create("System", "ExecutionEngineException", message); }
+    KovraObject* GetNestingTooDeepException() { return Create("System", "NotSupportedException", kNestingTooDeepMessage); }
     KovraObject* GetDivideByZeroException() { return Create("System", "DivideByZeroException", nullptr); }
 
     std::string FormatInvalidCastMessage(const KovraClass* from, const KovraClass* to)
@@ -137,9 +195,53 @@ namespace kovra::vm::Exception
         Raise(GetNotSupportedException(NotSupportedMessage(file, line, feature, reason).c_str()));
     }
 
-    KovraString* GetMessage(KovraObject* exception)
+    KovraObject* MakeUnhandledEventArgs(KovraObject* exception)
     {
-        int32_t offset = MessageOffset();
-        return offset > 0 ? *reinterpret_cast<KovraString**>(reinterpret_cast<uint8_t*>(exception) + offset) : nullptr;
+        KovraClass* klass = Class::FindByName(g_CoreClasses.corlib, "System", "UnhandledExceptionEventArgs");
+        if (!klass) return nullptr;
+        Class::Init(klass);
+        KovraObject* args = Object::New(klass);
+        if (const KovraMethodInfo* constructor = Class::GetMethodFromNameFlags(klass, ".ctor", 2, 6))
+        {
+            bool terminating = true;
+            void* arguments[] = {exception, &terminating};
+            KovraObject* dropped = nullptr;
+            Runtime::CallMethod(constructor, args, arguments, &dropped);
+        }
+        return args;
+    }
+
+    void CallUnhandledHandler(KovraObject* appDomain, KovraObject* handler, KovraObject* exception)
+    {
+        KovraObject* args = MakeUnhandledEventArgs(exception);
+        void* arguments[] = {appDomain, args};
+        KovraObject* dropped = nullptr;
+        Runtime::CallDelegate(handler, arguments, &dropped);
+    }
+
+    void NotifyUnhandled(KovraObject* exception)
+    {
+        KovraDomainRecord* domain = Domain::Root();
+        if (!domain->domain || !g_CoreClasses.appDomainClass) return;
+        const KovraFieldInfo* field = Class::GetFieldFromName(g_CoreClasses.appDomainClass, "UnhandledException");
+        if (!field || field->offset <= 0) return;
+        KovraObject* handler = __atomic_load_n(FieldAt<KovraObject*>(domain->domain, field->offset), __ATOMIC_ACQUIRE);
+        if (handler) CallUnhandledHandler(domain->domain, handler, exception);
+    }
+
+    KovraString* GetMessage(KovraObject* exception) { return ReadReference<KovraString>(exception, MessageOffset()); }
+    KovraObject* GetInnerException(KovraObject* exception) { return ReadReference<KovraObject>(exception, InnerOffset()); }
+    KovraArray* GetTraceArray(KovraObject* exception) { return ReadReference<KovraArray>(exception, TraceOffset()); }
+    KovraString* GetParameterName(KovraObject* exception) { return ReadReference<KovraString>(exception, ParameterNameOffset()); }
+
+    std::vector<const KovraMethodInfo*> GetTraceMethods(KovraObject* exception)
+    {
+        std::vector<const KovraMethodInfo*> methods;
+        if (KovraArray* trace = GetTraceArray(exception))
+        {
+            methods.resize(trace->length);
+            std::memcpy(methods.data(), trace->elements, trace->length * sizeof(void*));
+        }
+        return methods;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Managed exceptions: raising them through native frames, and the runtime's standard exceptions.
 #include <string>
+#include <vector>
 
 #include "libkovra/vm/Records.h"
 
@@ -26,27 +27,41 @@ private:
 
 namespace kovra::vm::Exception
 {
+    // Fills the exception's stack-trace array from the calling thread's stack when it is empty (a
+    // re-raised exception keeps its first), then unwinds with a KovraExceptionWrapper.
     [[noreturn]] void Raise(KovraObject* exception);
 
     // A new exception of the named class: parameterless constructor run (its own exception dropped),
     // then the message stored when one is given.
     KovraObject* CreateByName(const KovraImageRecord* image, const char* namespaze, const char* name, const char* message);
 
+    // The runtime's standard exceptions; the Get factories return the object for the caller to raise.
     [[noreturn]] void RaiseOutOfMemoryException();
     [[noreturn]] void RaiseNullReferenceException();
     KovraObject* GetArgumentException(const char* parameterName, const char* message);
     KovraObject* GetArgumentNullException(const char* parameterName);
+    KovraObject* GetTypeInitializationException(const char* message, KovraObject* innerException);
     KovraObject* GetInvalidCastException(const char* message);
     KovraObject* GetIndexOutOfRangeException();
     KovraObject* GetTypeLoadException();
     KovraObject* GetOverflowException(const char* message);
+    KovraObject* GetFormatException(const char* message);
     KovraObject* GetNotSupportedException(const char* message);
     KovraObject* GetArrayTypeMismatchException();
-    KovraObject* GetExecutionEngineException(const char* message);
-    KovraObject* GetMissingMethodException(const char* message);
+    KovraObject* GetEntryPointNotFoundException(const char* message);
+    KovraObject* GetDllNotFoundException(const char* message);
     KovraObject* GetInvalidOperationException(const char* message);
-    KovraObject* GetFormatException(const char* message);
+    KovraObject* GetThreadInterruptedException();
+    KovraObject* GetSynchronizationLockException(const char* message);
+    KovraObject* GetMissingMethodException(const char* message);
+    KovraObject* GetTargetException(const char* message);
+    KovraObject* GetExecutionEngineException(const char* message);
+    KovraObject* GetNestingTooDeepException();
     KovraObject* GetDivideByZeroException();
+
+    constexpr const char* kNestingTooDeepMessage =
+        "KOVRA encountered a managed type which it cannot convert ahead-of-time. The type uses generic or array types which are nested "
+        "beyond the maximum depth which can be converted.";
 
     // "Unable to cast object of type 'A' to type 'B'." with simple names; empty when either is null.
     std::string FormatInvalidCastMessage(const KovraClass* from, const KovraClass* to);
@@ -57,7 +72,19 @@ namespace kovra::vm::Exception
     [[noreturn]] void RaiseNotSupported(const char* file, int line, const char* feature, const char* reason);
     std::string NotSupportedMessage(const char* file, int line, const char* feature, const char* reason);
 
-    // The fields the runtime writes directly: the message (third field of System.Exception) and
-    // ArgumentException's parameter name.
+    // The unhandled-exception event of the root domain: the subscribed delegate, when there is one,
+    // is called with the AppDomain object and new UnhandledExceptionEventArgs(exception, true).
+    // Nothing is terminated, and an exception of the handler is dropped.
+    void NotifyUnhandled(KovraObject* exception);
+    void CallUnhandledHandler(KovraObject* appDomain, KovraObject* handler, KovraObject* exception);
+    KovraObject* MakeUnhandledEventArgs(KovraObject* exception);
+
+    // The fields the runtime writes directly: the trace array (first field of System.Exception),
+    // the inner exception (second), the message (third); ArgumentException's parameter name.
     KovraString* GetMessage(KovraObject* exception);
+    KovraObject* GetInnerException(KovraObject* exception);
+    KovraArray* GetTraceArray(KovraObject* exception);
+    KovraString* GetParameterName(KovraObject* exception);
+    // The trace array's methods, innermost first.
+    std::vector<const KovraMethodInfo*> GetTraceMethods(KovraObject* exception);
 }

@@ -4,7 +4,12 @@
 #include <unordered_set>
 
 #include "libkovra/os/Threading.h"
+#include "libkovra/vm/Class.h"
 #include "libkovra/vm/Runtime.h"
+#include "libkovra/vm/StackTrace.h"
+#include "libkovra/vm/TypeName.h"
+
+#include "libkovra/utils/StringUtils.h"
 
 // Top-level types of one image by (namespace, name); the first definition of a name stays.
 struct ImageNameIndex
@@ -81,6 +86,47 @@ namespace kovra::vm::Image
         }
         auto found = index->entries.find({namespaze, name, -1});
         return found == index->entries.end() ? nullptr : MetadataCache::ClassForDefinition(found->typeIndex);
+    }
+
+    KovraClass* ClassFromParsedName(const KovraImageRecord* image, const TypeNameParseInfo& name, bool ignoreCase)
+    {
+        auto equal = [ignoreCase](const char* a, const std::string& b) {
+            return ignoreCase ? utils::EqualsIgnoringCase(a, b.c_str()) : b == a;
+        };
+        for (uint32_t i = 0; i < image->typeCount; ++i)
+        {
+            int32_t typeIndex = image->typeStart + int32_t(i);
+            const KovraTypeDefinition* def = MetadataCache::TypeDefinitionAt(typeIndex);
+            if (def->declaringTypeIndex != -1) continue;
+            if (!equal(MetadataCache::IdentifierAt(def->namespaceIndex), name.namespaze) || !equal(MetadataCache::IdentifierAt(def->nameIndex), name.name))
+                continue;
+            KovraClass* klass = MetadataCache::ClassForDefinition(typeIndex);
+            for (const std::string& nested : name.nestedNames)
+            {
+                Class::SetupNestedTypes(klass);
+                KovraClass* inner = nullptr;
+                for (uint16_t n = 0; n < klass->nestedTypeCount && !inner; ++n)
+                    if (nested == klass->nestedTypes[n]->name) inner = klass->nestedTypes[n];
+                if (!inner) return nullptr;
+                klass = inner;
+            }
+            return klass;
+        }
+        return nullptr;
+    }
+
+    const KovraImageRecord* CallingImage()
+    {
+        const std::vector<const KovraMethodInfo*>& frames = StackTrace::GetStackFrames();
+        for (size_t i = frames.size(); i-- > 0;)
+        {
+            const KovraClass* declaring = frames[i]->declaringClass;
+            if (!declaring || !declaring->image) continue;
+            if (!std::strcmp(declaring->namespaze, "System") && !std::strcmp(declaring->name, "Type")) continue;
+            if (!std::strcmp(declaring->namespaze, "System.Reflection") && !std::strcmp(declaring->name, "Assembly")) continue;
+            return declaring->image;
+        }
+        return g_CoreClasses.corlib;
     }
 
     const KovraImageRecord* GetCorlib() { return g_CoreClasses.corlib; }

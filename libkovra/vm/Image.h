@@ -4,6 +4,11 @@
 
 #include "libkovra/vm/MetadataCache.h"
 
+namespace kovra::vm
+{
+    struct TypeNameParseInfo;
+}
+
 namespace kovra::vm::Image
 {
     inline const char* Name(const KovraImageRecord* image) { return image->name; }
@@ -12,6 +17,13 @@ namespace kovra::vm::Image
 
     // Exact, case-sensitive lookup among the image's top-level types; null when absent.
     KovraClass* ClassFromName(KovraImageRecord* image, const char* namespaze, const char* name);
+
+    // The first top-level type of the image whose namespace and name match (ignoring case when
+    // asked), then its nested types by the nested names, matched exactly; null when any is missing.
+    KovraClass* ClassFromParsedName(const KovraImageRecord* image, const TypeNameParseInfo& name, bool ignoreCase);
+    // The image of the innermost managed method on the calling thread's stack that is not of
+    // System.Type or System.Reflection.Assembly; the core library when there is none.
+    const KovraImageRecord* CallingImage();
 
     // The core library's image (set by start-up).
     const KovraImageRecord* GetCorlib();

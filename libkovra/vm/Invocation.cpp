@@ -4,6 +4,13 @@
 #include "libkovra/utils/StringUtils.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/Exception.h"
+#include "libkovra/vm/Object.h"
+#include "libkovra/vm/Reflection.h"
+#include "libkovra/vm/Runtime.h"
+#include "libkovra/vm/TypeName.h"
+
+#include <cstring>
+#include <vector>
 
 namespace kovra::vm::Runtime
 {
@@ -13,6 +20,14 @@ namespace kovra::vm::Runtime
         {
             static os::FastMutex* mutex = new os::FastMutex();
             return *mutex;
+        }
+
+        KovraObject* Invoke(const KovraMethodInfo* method, void* receiver, void** arguments)
+        {
+            Runtime::RaiseIfMethodHasNoCode(method);
+            if (!method->invoker)
+                Exception::RaiseNotSupported(__FILE__, __LINE__, "Invoke", "the method has no invoker");
+            return method->invoker(method, receiver, arguments);
         }
 
         void CallDefaultConstructor(KovraObject* object, KovraObject** exception)
@@ -38,6 +53,118 @@ namespace kovra::vm::Runtime
             bool unboxed = Class::IsValueType(declaring) && !Class::IsEnum(declaring);
             return {unboxed ? static_cast<void*>(object + 1) : object, method};
         }
+    }
+
+    KovraObject* CallMethod(const KovraMethodInfo* method, void* receiver, void** arguments, KovraObject** exception)
+    {
+        if (exception) *exception = nullptr;
+        try
+        {
+            return Invoke(method, receiver, arguments);
+        }
+        catch (const KovraExceptionWrapper& wrapper)
+        {
+            if (exception) *exception = wrapper.exception();
+            return nullptr;
+        }
+    }
+
+    KovraObject* CallDelegate(KovraObject* delegate, void** arguments, KovraObject** exception)
+    {
+        if (exception) *exception = nullptr;
+        const KovraMethodInfo* invoke = Class::GetMethodFromName(delegate->klass, "Invoke", -1);
+        return invoke ? CallMethod(invoke, delegate, arguments, exception) : nullptr;
+    }
+
+    KovraObject* CallWithArgumentPointers(const KovraMethodInfo* method, void* receiver, void** arguments, KovraObject** exception)
+    {
+        KovraClass* declaring = method->declaringClass;
+        if (declaring && Class::IsNullable(declaring) && Method::IsInstance(method))
+            Exception::RaiseNotSupported(__FILE__, __LINE__, "CallWithArgumentPointers", "calls on Nullable receivers come with generic instances");
+        if (!declaring || std::strcmp(method->name, ".ctor") != 0 || declaring == g_CoreClasses.stringClass)
+            return CallMethod(method, receiver, arguments, exception);
+        if (receiver)
+        {
+            KovraObject* result = CallMethod(method, receiver, arguments, exception);
+            if (exception && *exception) return result;
+            // A reference-type receiver is the object itself; a value is boxed.
+            return Class::IsValueType(declaring) ? Object::Box(declaring, receiver) : static_cast<KovraObject*>(receiver);
+        }
+        if (exception) *exception = nullptr;
+        KovraObject* object = nullptr;
+        try
+        {
+            object = Object::New(declaring);
+            Invoke(method, Class::IsValueType(declaring) ? static_cast<void*>(object + 1) : object, arguments);
+        }
+        catch (const KovraExceptionWrapper& wrapper)
+        {
+            if (exception) *exception = wrapper.exception();
+        }
+        return object;
+    }
+
+    KovraObject* CallWithBoxedArguments(const KovraMethodInfo* method, void* receiver, KovraObject** arguments, int32_t count,
+                                        KovraObject** exception)
+    {
+        KovraObject* result;
+        if (!arguments) result = CallWithArgumentPointers(method, receiver, nullptr, exception);
+        else if (count < 1)
+        {
+            void* none[1] = {nullptr};
+            result = CallWithArgumentPointers(method, receiver, none, exception);
+        }
+        else
+        {
+            uint32_t parameters = method->parameterCount;
+            std::vector<void*> pointers(parameters ? parameters : 1);
+            // Zero values for null arguments of value types; they hold no references.
+            std::vector<std::vector<uint64_t>> zeros;
+            for (uint32_t i = 0; i < parameters; ++i)
+            {
+                const KovraType* type = method->parameters[i].parameterType;
+                KovraClass* klass = Class::FromType(type);
+                Class::Init(klass);
+                KovraObject** slot = i < uint32_t(count) ? &arguments[i] : nullptr;
+                KovraObject* argument = slot ? *slot : nullptr;
+                if (Class::IsValueType(klass))
+                {
+                    if (Class::IsNullable(klass))
+                        Exception::RaiseNotSupported(__FILE__, __LINE__, "CallWithBoxedArguments", "Nullable arguments come with generic instances");
+                    if (type->IsByRef() && slot)
+                    {
+                        if (!argument) *slot = argument = Object::New(klass);
+                        pointers[i] = Object::Unbox(argument);
+                    }
+                    else if (argument) pointers[i] = Object::Unbox(argument);
+                    else
+                    {
+                        zeros.emplace_back((klass->instanceSize + 7) / 8 + 1, 0);
+                        pointers[i] = zeros.back().data();
+                    }
+                }
+                else pointers[i] = type->IsByRef() && slot ? static_cast<void*>(slot) : argument;
+            }
+            result = CallWithArgumentPointers(method, receiver, pointers.data(), exception);
+        }
+        if (method->returnType && method->returnType->ElementType() == 0x0F && !(exception && *exception))
+        {
+            // The invoker hands an unmanaged pointer back as it is.
+            KovraObject* pointer = Object::New(g_CoreClasses.pointerClass);
+            void* data = result;
+            std::memcpy(pointer + 1, &data, sizeof data);
+            KovraObject* type = Reflection::GetTypeObject(method->returnType);
+            std::memcpy(reinterpret_cast<uint8_t*>(pointer + 1) + sizeof data, &type, sizeof type);
+            return pointer;
+        }
+        return result;
+    }
+
+    KovraObject* CallWithObjectArray(const KovraMethodInfo* method, void* receiver, KovraArray* arguments, KovraObject** exception)
+    {
+        if (!arguments) return CallWithBoxedArguments(method, receiver, nullptr, 0, exception);
+        return CallWithBoxedArguments(method, receiver, reinterpret_cast<KovraObject**>(arguments->elements), int32_t(arguments->length),
+                                      exception);
     }
 
     void RunDefaultConstructor(KovraObject* object) { CallDefaultConstructor(object, nullptr); }
@@ -71,29 +198,32 @@ namespace kovra::vm::Runtime
             while (__atomic_load_n(&klass->cctorFinished, __ATOMIC_SEQ_CST) != 1) os::Thread::Sleep(1);
             return;
         }
+        KovraObject* failure = nullptr;
         if (const KovraMethodInfo* constructor = Class::GetStaticConstructor(klass))
         {
             try
             {
-                RaiseIfMethodHasNoCode(constructor);
-                constructor->invoker(constructor, nullptr, nullptr);
+                Invoke(constructor, nullptr, nullptr);
             }
-            catch (const KovraExceptionWrapper&)
+            catch (const KovraExceptionWrapper& wrapper)
             {
-                // The class counts as initialised all the same.
+                failure = wrapper.exception();
             }
         }
+        // The class counts as initialised whether or not its constructor failed.
         __atomic_exchange_n(&klass->cctorFinished, 1, __ATOMIC_SEQ_CST);
         __atomic_exchange_n(&klass->cctorThread, uint64_t(0), __ATOMIC_SEQ_CST);
+        if (failure)
+        {
+            std::string message = utils::FormatToString("The type initializer for '%s' threw an exception.", Type::GetName(klass->byvalType, 0).c_str());
+            Exception::Raise(Exception::GetTypeInitializationException(message.c_str(), failure));
+        }
     }
 
     void RaiseIfMethodHasNoCode(const KovraMethodInfo* method)
     {
         if (method->methodPointer) return;
-        std::string name = method->declaringClass ? utils::FormatToString("%s%s%s::%s", method->declaringClass->namespaze,
-                                                                           *method->declaringClass->namespaze ? "." : "",
-                                                                           method->declaringClass->name, method->name)
-                                                  : std::string(method->name);
+        std::string name = method->declaringClass ? Method::QualifiedName(method) : std::string(method->name);
         Exception::Raise(Exception::GetExecutionEngineException(
             utils::FormatToString("Attempting to call method '%s' for which no ahead of time (AOT) code was generated.", name.c_str()).c_str()));
     }
@@ -109,5 +239,13 @@ namespace kovra::vm::Runtime
             Exception::Raise(Exception::GetInvalidCastException(Exception::FormatInvalidCastMessage(object->klass, interfaceClass).c_str()));
         }
         return TargetOf(object->klass->vtable[offset + slot], object);
+    }
+}
+
+namespace kovra::vm::Method
+{
+    std::string QualifiedName(const KovraMethodInfo* method)
+    {
+        return Type::GetName(method->declaringClass->byvalType, 2) + "::" + method->name;
     }
 }

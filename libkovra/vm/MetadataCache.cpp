@@ -1,4 +1,5 @@
 #include "libkovra/vm/MetadataCache.h"
+#include "libkovra/vm/StackTrace.h"
 
 #include <cstring>
 #include <vector>
@@ -210,6 +211,37 @@ namespace kovra::vm
         }
     }
 
+    namespace
+    {
+        // The stack-trace method map: every method with code, by assembly, type and method order,
+        // then the shared generic instances.
+        void RegisterMethodAddresses()
+        {
+            std::vector<KovraMethodAddress> entries;
+            for (int32_t a = 0; a < g.assemblies.count; ++a)
+            {
+                const KovraImageDefinition& image = g.imageDefinitions.records[g.assemblies.records[a].imageIndex];
+                for (int32_t t = image.typeStart; t < image.typeStart + int32_t(image.typeCount); ++t)
+                {
+                    const KovraTypeDefinition& type = g.types.records[t];
+                    for (int32_t m = type.methodStart; m < type.methodStart + int32_t(type.methodCount); ++m)
+                    {
+                        int32_t pointer = g.methods.records[m].methodIndex;
+                        KovraMethodPointer code = pointer == -1 ? nullptr : g.code->methodPointers[pointer];
+                        if (code) entries.push_back({reinterpret_cast<uint64_t>(code), m});
+                    }
+                }
+            }
+            for (uint32_t i = 0; i < g.tables->genericMethodTableCount; ++i)
+            {
+                const KovraGenericMethodTableEntry& entry = g.tables->genericMethodTable[i];
+                KovraMethodPointer code = g.code->genericMethodPointers[entry.methodPointerIndex];
+                if (code) entries.push_back({reinterpret_cast<uint64_t>(code), g.tables->methodSpecs[entry.methodSpecIndex].methodDefinitionIndex});
+            }
+            StackTrace::RegisterMethods(entries.data(), entries.size());
+        }
+    }
+
     namespace MetadataCache
     {
         void AcceptRegistration(const KovraCodeTables* code, const KovraMetadataTables* metadata)
@@ -254,7 +286,7 @@ namespace kovra::vm
                 const KovraImageDefinition& d = g.imageDefinitions.records[i];
                 g.images[i] = {g.identifiers + d.nameIndex, d.assemblyIndex, d.typeStart, d.typeCount, d.entryPointIndex, nullptr};
             }
-            // The code addresses of the stack-trace method map are collected when stack traces are built.
+            RegisterMethodAddresses();
             return true;
         }
 

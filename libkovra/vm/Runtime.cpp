@@ -18,6 +18,8 @@
 #include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/MetadataMemory.h"
 #include "libkovra/vm/Object.h"
+#include "libkovra/vm/Reflection.h"
+#include "libkovra/vm/StackTrace.h"
 #include "libkovra/vm/String.h"
 #include "libkovra/vm/Thread.h"
 #include "libkovra/vm/ThreadPool.h"
@@ -33,6 +35,7 @@ namespace kovra::vm
             std::string configDirectory;
             std::string dataDirectory;
             int32_t argc = 0;
+            int32_t unhandledExceptionPolicy = 0;
             char** argv = nullptr;
             const char* frameworkVersion = "2.0";
             bool fallbackComputed = false;
@@ -202,6 +205,9 @@ namespace kovra::vm
             Config().argc = argc;
         }
 
+        void StoreUnhandledExceptionPolicy(int32_t policy) { Config().unhandledExceptionPolicy = policy; }
+        int32_t UnhandledExceptionPolicy() { return Config().unhandledExceptionPolicy; }
+
         std::string DataDirectory() { return DataDirectoryFrom(Config().dataDirectory, os::Path::GetExecutablePath()); }
 
         std::string DataDirectoryFor(const std::string& stored, const std::string& executable) { return DataDirectoryFrom(stored, executable); }
@@ -290,6 +296,8 @@ namespace kovra::vm
             gc::GarbageCollector::UninitializeFinalizers();
             Thread::FreeThreadList();
             Domain::Release();
+            Reflection::ReleaseCaches();
+            StackTrace::ReleaseMethods();
             Unwind();
         }
     }

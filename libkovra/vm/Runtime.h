@@ -92,6 +92,9 @@ namespace kovra::vm::Runtime
     void StoreConfigDirectory(const char* path);
     void StoreDataDirectory(const char* path);
     void StoreArguments(char** argv, int32_t argc);
+    // The host's unhandled-exception policy: kept, not acted on.
+    void StoreUnhandledExceptionPolicy(int32_t policy);
+    int32_t UnhandledExceptionPolicy();
 
     // Start-up: false, after printing one line that names the file and the fault, when the metadata
     // file is missing or damaged or does not belong to the registered code.

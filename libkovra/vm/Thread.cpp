@@ -10,6 +10,7 @@
 #include "libkovra/vm/Domain.h"
 #include "libkovra/vm/Object.h"
 #include "libkovra/vm/Runtime.h"
+#include "libkovra/vm/StackTrace.h"
 
 namespace kovra::vm::Thread
 {
@@ -135,6 +136,7 @@ namespace kovra::vm::Thread
     void Initialize(KovraObject* thread, KovraDomainRecord* domain)
     {
         CurrentSlot().SetValue(thread);
+        StackTrace::InitializeStackFrames();
         if (domain) SetCurrentContext(thread, domain->defaultContext);
         os::FastMutexLock lock(ListMutex());
         Append(thread);
@@ -155,6 +157,7 @@ namespace kovra::vm::Thread
             }
         }
         os::Thread::DetachCurrentThread();
+        StackTrace::CleanupStackFrames();
         CurrentSlot().SetValue(nullptr);
     }
 

@@ -4,10 +4,15 @@
 #include "libkovra/vm/Array.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/Exception.h"
+#include "libkovra/vm/InternalCalls.h"
 #include "libkovra/vm/Invocation.h"
 #include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/Object.h"
+#include "libkovra/vm/Reflection.h"
 #include "libkovra/vm/String.h"
+#include "libkovra/vm/Type.h"
+
+#include <cstring>
 
 namespace kovra::vm::translated
 {
@@ -57,9 +62,27 @@ namespace kovra::vm::translated
         return Runtime::GetInterfaceInvokeData(slot, interfaceClass, object).method;
     }
 
-    void* ResolveInternalCall(const char*)
+    void* ResolveInternalCall(const char* name)
     {
-        Exception::RaiseNotSupported(__FILE__, __LINE__, "ResolveInternalCall", "internal calls are not registered yet");
+        if (void* function = InternalCalls::Resolve(name)) return function;
+        Exception::Raise(Exception::GetMissingMethodException(name));
+    }
+
+    DelegateCall BoundCall(KovraObject* delegate)
+    {
+        const Delegate::Fields& f = Delegate::FieldOffsets();
+        auto read = [&](int32_t offset) {
+            void* value = nullptr;
+            if (offset > 0) std::memcpy(&value, reinterpret_cast<uint8_t*>(NullCheck(delegate)) + offset, sizeof value);
+            return value;
+        };
+        DelegateCall call{reinterpret_cast<KovraMethodPointer>(read(f.methodCode)), read(f.target),
+                          static_cast<const KovraMethodInfo*>(read(f.method))};
+        if (!call.code) RaiseNullReference();
+        // A method of a value type bound to a boxed value takes the value's address.
+        if (call.target && call.method && call.method->declaringClass && Class::IsValueType(call.method->declaringClass))
+            call.target = static_cast<KovraObject*>(call.target) + 1;
+        return call;
     }
 
     KovraObject** NewAttributeArray(int32_t)
@@ -67,8 +90,5 @@ namespace kovra::vm::translated
         Exception::RaiseNotSupported(__FILE__, __LINE__, "NewAttributeArray", "custom attribute objects are not made yet");
     }
 
-    KovraObject* TypeObject(int32_t)
-    {
-        Exception::RaiseNotSupported(__FILE__, __LINE__, "TypeObject", "reflection type objects are not made yet");
-    }
+    KovraObject* TypeObject(int32_t typeIndex) { return Reflection::GetTypeObject(MetadataCache::GetTypeFromIndex(typeIndex)); }
 }

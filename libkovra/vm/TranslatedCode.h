@@ -8,8 +8,9 @@
 // numeric index. The helpers below are what such a body needs: null and bounds checks, checked
 // casts, array stores, boxing, static fields behind the static constructor, calls by vtable slot,
 // raising exceptions, and managed arithmetic. Managed code is compiled with -fwrapv
-// -fno-strict-aliasing -fno-omit-frame-pointer, never -ffast-math, and method bodies are kept out
-// of line (KOVRA_METHOD) so stack traces name them.
+// -fno-strict-aliasing -fno-omit-frame-pointer -fno-optimize-sibling-calls, never -ffast-math, and
+// method bodies are kept out of line and never cloned (KOVRA_METHOD) so stack traces name them: a
+// clone's address is in no method table.
 #include "libkovra/vm/Records.h"
 
 #include <cmath>
@@ -19,7 +20,7 @@
 #include <type_traits>
 #include <utility>
 
-#define KOVRA_METHOD __attribute__((noinline))
+#define KOVRA_METHOD __attribute__((noinline, noclone))
 
 // Entry points of the runtime that translated code calls. The runtime defines them.
 namespace kovra::vm::translated
@@ -49,6 +50,15 @@ namespace kovra::vm::translated
     const KovraMethodInfo* VirtualMethod(KovraObject* object, uint16_t slot);
     const KovraMethodInfo* InterfaceMethod(KovraObject* object, KovraClass* interfaceClass, uint16_t slot);
     void* ResolveInternalCall(const char* name);            // raises System.MissingMethodException when unknown
+    // What a delegate's Invoke calls: the bound code, its receiver (null for a static method) and
+    // its method record.
+    struct DelegateCall
+    {
+        KovraMethodPointer code;
+        void* target;
+        const KovraMethodInfo* method;
+    };
+    DelegateCall BoundCall(KovraObject* delegate);
     KovraObject** NewAttributeArray(int32_t count);
     KovraObject* TypeObject(int32_t typeIndex);
 }

@@ -3,6 +3,9 @@
 #include "libkovra/metadata/MetadataFormat.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/MetadataCache.h"
+#include "libkovra/vm/Runtime.h"
+
+#include <cstring>
 
 namespace kovra::vm
 {
@@ -85,6 +88,7 @@ namespace kovra::vm::Type
 
     bool IsReference(const KovraType* type)
     {
+        if (!type) return false;
         switch (type->ElementType())
         {
         case kElementString:
@@ -129,11 +133,65 @@ namespace kovra::vm::Type
     {
         if (type->IsByRef()) return type;
         uint8_t code = type->ElementType();
-        if (code == kElementValueType || code == kElementGenericInst)
+        KovraClass* klass = code == kElementValueType     ? Class::FromType(type)
+                            : code == kElementGenericInst ? MetadataCache::ClassForDefinition(type->data.genericClass->typeDefinitionIndex)
+                                                          : nullptr;
+        if (klass && Class::IsEnum(klass))
         {
-            KovraClass* klass = Class::FromType(type);
-            if (klass && Class::IsEnum(klass)) return klass->elementClass->byvalType;
+            Class::Init(klass);
+            return klass->elementClass->byvalType;
         }
         return type;
+    }
+
+    const KovraGenericParameterRecord* GetGenericParameter(const KovraType* type)
+    {
+        return MetadataCache::GenericParameterAt(type->data.genericParameterIndex);
+    }
+
+    namespace
+    {
+        bool IsCoreSystemClass(const KovraType* type, const char* name)
+        {
+            uint8_t code = type->ElementType();
+            if (code != kElementValueType && code != kElementClass) return false;
+            KovraClass* klass = GetClass(type);
+            return klass && klass->image == g_CoreClasses.corlib && !std::strcmp(klass->namespaze, "System") && !std::strcmp(klass->name, name);
+        }
+    }
+
+    bool IsSystemDBNull(const KovraType* type) { return IsCoreSystemClass(type, "DBNull"); }
+    bool IsSystemDateTime(const KovraType* type) { return IsCoreSystemClass(type, "DateTime"); }
+    bool IsSystemDecimal(const KovraType* type) { return IsCoreSystemClass(type, "Decimal"); }
+
+    void ConstructDelegate(KovraObject* delegate, KovraObject* target, KovraMethodPointer code, const KovraMethodInfo* method)
+    {
+        const Delegate::Fields& f = Delegate::FieldOffsets();
+        auto store = [&](int32_t offset, const void* value) {
+            if (offset > 0) std::memcpy(reinterpret_cast<uint8_t*>(delegate) + offset, &value, sizeof value);
+        };
+        if (method) store(f.method, method);
+        store(f.methodCode, reinterpret_cast<const void*>(code));
+        if (target) store(f.target, target);
+        store(f.invokeCode, method ? reinterpret_cast<const void*>(method->methodPointer) : nullptr);
+    }
+}
+
+namespace kovra::vm::Delegate
+{
+    const Fields& FieldOffsets()
+    {
+        static KovraClass* s_Class;
+        static Fields s_Fields;
+        if (s_Class != g_CoreClasses.delegateClass && g_CoreClasses.delegateClass)
+        {
+            auto offset = [](const char* name) {
+                const KovraFieldInfo* field = Class::GetFieldFromName(g_CoreClasses.delegateClass, name);
+                return field ? field->offset : -1;
+            };
+            s_Fields = {offset("method_ptr"), offset("invoke_impl"), offset("m_target"), offset("method")};
+            s_Class = g_CoreClasses.delegateClass;
+        }
+        return s_Fields;
     }
 }

@@ -66,7 +66,7 @@ namespace
             {kovra::ids::kType_KovraTests_Named, true, true},
             {kovra::ids::kType_KovraTests_Plain, false, false},
             {kovra::ids::kType_KovraTests_Point, false, false},
-            {kovra::ids::kType_KovraTests_Square, false, false},
+            {kovra::ids::kType_KovraTests_Square, true, true},  // the inherited event field
             {kovra::ids::kType_System_String, false, false},
             {kovra::ids::kType_KovraTests_NearReference, true, true},  // last reference in the 29th word
             {kovra::ids::kType_KovraTests_FarReference, true, false},  // in the 30th: no descriptor

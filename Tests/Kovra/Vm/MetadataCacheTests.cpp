@@ -64,14 +64,14 @@ namespace
     }
 
     const int32_t kPacked = kovra::ids::kTypeDef_KovraTests_Packed;
-    const int32_t kDog = kovra::ids::kTypeDef_KovraTests_Dog;
+    const int32_t kLastType = kovra::ids::kTypeDef_KovraTests_Ticker;
 
     const PatchCase kPatchCases[] = {
         {"PackingCode4", kPacked, [](auto& b, auto& h) { SetPackingCode(b, h, kPacked, 4); }, 8, true},
         {"PackingCode0", kPacked, [](auto& b, auto& h) { SetPackingCode(b, h, kPacked, 0); }, 0, true},
         {"PackingCode12", kPacked, [](auto& b, auto& h) { SetPackingCode(b, h, kPacked, 12); }, 0, true},
         // The last type of the test assembly falls outside its image's shortened range.
-        {"OutsideEveryImage", kDog,
+        {"OutsideEveryImage", kLastType,
          [](auto& b, auto& h) {
              size_t count = size_t(h.images.offset) + 20 * 1 + 12;
              PutInt(b, count, GetInt(b, count) - 1);
