@@ -10,6 +10,7 @@
 #include "Runtime/Archive/LegacyArchive.h"
 #include "Runtime/Compression/Compression.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/DefaultInitAllocator.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/IFileAdapter.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
@@ -48,15 +49,20 @@ struct BufferStream
 
 struct ArchiveStorageReader::CachedBlock
 {
+    // Decoded and input bytes are always overwritten after a resize: not cleared first.
+    using Bytes = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
+
     uint32_t blockIndex = kFreeBlock;
     uint32_t windowStart = 0;
-    std::vector<uint8_t> decoded;
+    uint32_t slot = 0;                    // position in the cache array
+    CachedBlock* nextOfBlock = nullptr;   // the next entry (in array order) holding the same block
+    Bytes decoded;
     std::atomic<int> users{0};
     std::atomic<int> busy{0};
     std::atomic<double> lastUse{0.0};
     void* streamState = nullptr;
     uint32_t streamKind = 0;   // the kind whose decompressor made the stream state
-    std::vector<uint8_t> input;
+    Bytes input;
     uint32_t inputConsumed = 0;
     uint32_t compressedRead = 0;
 };
@@ -123,6 +129,7 @@ int ArchiveStorageReader::OpenEntry(const FileEntry& entry)
         m_UncompressedStarts.push_back(m_UncompressedStarts.back() + block.uncompressedSize);
         m_CompressedStarts.push_back(m_CompressedStarts.back() + block.compressedSize);
     }
+    m_EntriesOfBlock.assign(m_Blocks.size(), nullptr);
     return kArchiveReadOK;
 }
 
@@ -339,10 +346,9 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::FindCachedBlock(uint32_
 {
     const bool streamed = m_Blocks[blockIndex].IsStreamed();
     std::unique_lock<std::mutex> lock(m_CacheMutex);
-    for (CachedBlock* entry : m_Cache)
+    // Only the entries holding this block, in array order.
+    for (CachedBlock* entry = m_EntriesOfBlock[blockIndex]; entry != nullptr; entry = entry->nextOfBlock)
     {
-        if (entry->blockIndex != blockIndex)
-            continue;
         if (!streamed)
         {
             // Counted as a user before the mutex goes, so that no one recycles it meanwhile.
@@ -374,21 +380,19 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
     const bool streamed = m_Blocks[blockIndex].IsStreamed();
     std::unique_lock<std::mutex> lock(m_CacheMutex);
     // Another reader may have begun this whole block since the search: share its entry then.
-    if (!streamed)
+    if (!streamed && m_EntriesOfBlock[blockIndex] != nullptr)
     {
-        for (CachedBlock* entry : m_Cache)
-        {
-            if (entry->blockIndex == blockIndex)
-            {
-                *appeared = true;
-                return nullptr;
-            }
-        }
+        *appeared = true;
+        return nullptr;
     }
     const double now = Now();
     CachedBlock* victim = nullptr;
     for (CachedBlock* entry : m_Cache)
     {
+        // Entries in use or used lately cannot be chosen; they are passed over without taking them.
+        const double seen = entry->lastUse.load();
+        if (entry->users.load() != 0 || now - seen < kMinimumReuseAge || (victim != nullptr && seen >= victim->lastUse.load()))
+            continue;
         if (!CompareAndSet(entry->busy, 0, 1))
             continue;
         const double lastUse = entry->lastUse.load();
@@ -407,6 +411,7 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
     {
         victim = PALVO_NEW(CachedBlock, kMemFile);
         victim->busy.store(1);
+        victim->slot = static_cast<uint32_t>(m_Cache.size());
         if (m_Cache.size() == m_Cache.capacity())
             m_Cache.reserve(m_Cache.empty() ? 1 : m_Cache.size() * 2);
         m_Cache.push_back(victim);
@@ -423,6 +428,7 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
         return victim;
     }
     lock.lock();
+    UnlinkCachedBlock(victim);
     victim->blockIndex = kFreeBlock;
     victim->users.fetch_sub(1);
     victim->busy.store(0);
@@ -438,6 +444,30 @@ void ArchiveStorageReader::ReleaseCachedBlock(CachedBlock* entry)
         entry->busy.store(0);
 }
 
+void ArchiveStorageReader::LinkCachedBlock(CachedBlock* entry)
+{
+    CachedBlock** link = &m_EntriesOfBlock[entry->blockIndex];
+    while (*link != nullptr && (*link)->slot < entry->slot)
+        link = &(*link)->nextOfBlock;
+    entry->nextOfBlock = *link;
+    *link = entry;
+}
+
+void ArchiveStorageReader::UnlinkCachedBlock(CachedBlock* entry)
+{
+    if (entry->blockIndex == kFreeBlock)
+        return;
+    for (CachedBlock** link = &m_EntriesOfBlock[entry->blockIndex]; *link != nullptr; link = &(*link)->nextOfBlock)
+    {
+        if (*link == entry)
+        {
+            *link = entry->nextOfBlock;
+            entry->nextOfBlock = nullptr;
+            return;
+        }
+    }
+}
+
 void ArchiveStorageReader::ResetCachedBlock(CachedBlock* entry, uint32_t blockIndex)
 {
     const ArchiveBlockInfo& block = m_Blocks[blockIndex];
@@ -447,7 +477,9 @@ void ArchiveStorageReader::ResetCachedBlock(CachedBlock* entry, uint32_t blockIn
             decompressor->ReleaseStreamState(entry->streamState);
         entry->streamState = nullptr;
     }
+    UnlinkCachedBlock(entry);
     entry->blockIndex = blockIndex;
+    LinkCachedBlock(entry);
     entry->windowStart = 0;
     entry->decoded.clear();
     entry->input.clear();

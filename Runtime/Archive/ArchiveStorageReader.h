@@ -65,6 +65,8 @@ private:
     CachedBlock* AcquireCachedBlock(uint32_t blockIndex, bool* appeared);
     void ReleaseCachedBlock(CachedBlock* entry);
     void ResetCachedBlock(CachedBlock* entry, uint32_t blockIndex);
+    void LinkCachedBlock(CachedBlock* entry);
+    void UnlinkCachedBlock(CachedBlock* entry);
     int DecodeWholeBlock(CachedBlock* entry);
     int DecodeNextWindow(CachedBlock* entry);
     bool ReadRaw(uint64_t offset, uint64_t length, void* buffer, uint64_t* bytesRead);
@@ -94,6 +96,9 @@ private:
     std::string m_MountPrefix;
 
     std::vector<CachedBlock*> m_Cache;
+    // Per block, the first cache entry holding it (entries of one block are chained in array
+    // order), so that a lookup never walks the whole cache.
+    std::vector<CachedBlock*> m_EntriesOfBlock;
     std::mutex m_CacheMutex;
     std::mutex m_DecompressorMutex;
     IDecompressor* m_Decompressors[kArchiveCompressionKinds] = {};
