@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace BenchRatios
@@ -29,11 +30,11 @@ public:
             {
                 // A run with repetitions: only its median aggregate will be used.
                 if (run.repetitions <= 1 && run.iterations > 0)
-                    m_Medians[name] = Seconds(run);
+                    Keep(name, run);
             }
             else if (run.aggregate_name == "median" && run.aggregate_unit == benchmark::kTime)
             {
-                m_Medians[name] = Seconds(run);
+                Keep(name, run);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -41,12 +42,17 @@ public:
 
     // Seconds per iteration of the named benchmark (its name as registered, with any "/real_time"
     // suffix dropped), 0 when it did not run.
-    double Median(const std::string& name) const
+    double Median(const std::string& name, const std::string& counter = std::string()) const
     {
         auto it = m_Medians.find(name);
         if (it == m_Medians.end())
             it = m_Medians.find(name + "/real_time");
-        return it != m_Medians.end() ? it->second : 0.0;
+        if (it == m_Medians.end())
+            return 0.0;
+        if (counter.empty())
+            return it->second.seconds;
+        const auto c = it->second.counters.find(counter);
+        return c != it->second.counters.end() ? c->second : 0.0;
     }
 
 private:
@@ -54,15 +60,35 @@ private:
     // the statistic per iteration, as for a plain run.
     static double Seconds(const Run& run) { return run.real_accumulated_time / static_cast<double>(run.iterations); }
 
-    std::map<std::string, double> m_Medians;
+    struct Figures
+    {
+        double seconds = 0.0;
+        std::map<std::string, double> counters;
+    };
+
+    void Keep(const std::string& name, const Run& run)
+    {
+        Figures& f = m_Medians[name];
+        f.seconds = Seconds(run);
+        for (const auto& [key, counter] : run.counters)
+            f.counters[key] = counter.value;
+    }
+
+    std::map<std::string, Figures> m_Medians;
 };
 
 struct Comparison
 {
+    Comparison(std::string w, std::string n, std::string d, std::string g, std::string c = std::string())
+        : what(std::move(w)), numerator(std::move(n)), denominator(std::move(d)), goal(std::move(g)), counter(std::move(c))
+    {
+    }
+
     std::string what;
     std::string numerator;
     std::string denominator;
-    std::string goal;   // e.g. "<= 1.5"; "report" when there is none
+    std::string goal;      // e.g. "<= 1.5"; "report" when there is none
+    std::string counter;   // a user counter's median instead of the time, when named
 };
 
 // Runs the registered benchmarks (five repetitions unless the command line sets a count) and
@@ -84,8 +110,8 @@ inline int RunAndPrintRatios(int argc, char** argv, const std::vector<Comparison
     std::printf("\n");
     for (const Comparison& c : comparisons)
     {
-        const double a = reporter.Median(c.numerator);
-        const double b = reporter.Median(c.denominator);
+        const double a = reporter.Median(c.numerator, c.counter);
+        const double b = reporter.Median(c.denominator, c.counter);
         if (a > 0.0 && b > 0.0)
             std::printf("%s: %.2f (goal %s)\n", c.what.c_str(), a / b, c.goal.c_str());
         else
