@@ -25,7 +25,11 @@ public:
         {
             if (run.error_occurred)
                 continue;
-            const std::string name = run.run_name.str();
+            // The function name and arguments only: iteration, repetition and time settings would
+            // otherwise become part of the name.
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name.append("/").append(run.run_name.args);
             if (run.run_type == Run::RT_Iteration)
             {
                 // A run with repetitions: only its median aggregate will be used.
@@ -40,13 +44,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Seconds per iteration of the named benchmark (its name as registered, with any "/real_time"
-    // suffix dropped), 0 when it did not run.
+    // Seconds per iteration of the named benchmark ("name" or "name/arguments"), or the named
+    // counter's median; 0 when it did not run.
     double Median(const std::string& name, const std::string& counter = std::string()) const
     {
-        auto it = m_Medians.find(name);
-        if (it == m_Medians.end())
-            it = m_Medians.find(name + "/real_time");
+        const auto it = m_Medians.find(name);
         if (it == m_Medians.end())
             return 0.0;
         if (counter.empty())
