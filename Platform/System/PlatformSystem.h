@@ -3,6 +3,7 @@
 // Our stand-in for the phone's system services that the engine core asks for. Headless: the
 // user defaults live in memory for the life of the process.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,3 +27,10 @@ double PalvoGetTimeSinceStartup();
 // Display count and activity; the headless backend has one active display.
 int PalvoGetDisplayCount();
 bool PalvoIsDisplayActive(int index);
+
+// Whole pages for large, long-lived buffers, with a hint to back them with the system's large pages
+// where it has them: touching many megabytes then costs a few page faults rather than one per
+// small page. `PalvoLargePageSize` is the granule; sizes are rounded up to it. Null on failure.
+size_t PalvoLargePageSize();
+void* PalvoAllocateLargePages(size_t size);
+void PalvoFreeLargePages(void* memory, size_t size);

@@ -85,12 +85,13 @@ TEST(ArchiveReader, NodesStayWhileAReadCompletesTheStreamedDirectory)
 }
 
 // Eight threads each read their own node of one archive, in reads of odd sizes that cross block
-// ends, and compare every byte. Four nodes lie in small LZ4 blocks (shared entries, found
-// by block index), four in larger blocks that neighbouring nodes share.
+// ends, and compare every byte. Four nodes lie in small LZ4 blocks (shared entries, found by block
+// index), four in larger blocks that neighbouring nodes share. The archive is big enough (over
+// 8 MiB) for its decoded blocks to come from the reader's large-page slabs.
 TEST(ArchiveReader, EightThreadsReadDifferentNodesByteForByte)
 {
     constexpr int kThreads = 8;
-    constexpr uint64_t kNodeSize = 150001;
+    constexpr uint64_t kNodeSize = 1100001;
     TestFolder folder;
     const std::string path = folder / "eight.palvo3d";
     const Bytes data = PatternBytes(0, kNodeSize * kThreads);
