@@ -27,6 +27,13 @@ GraphicsCapabilities::GraphicsCapabilities()
     hasVertexHalfFloat = hasTimerQuery = has3DTextures = hasDepthRenderTextures = hasNativeShadowMaps = false;
     clearNewRenderTargets = hasNativeQuad = immediateUsesDynamicVBO = immediateAlternativeBindings = false;
     rtNeedsNoFlip = false;
+    hasAnisotropicFiltering = hdrWithRenderingPath3 = hasMipBias = hasTextureMaxLevel = false;
+    hasMultisampleRenderTargets = hasMultisampledRenderToTexture = false;
+    hasBlendColorFactors = hasSeparateAlphaBlend = hasBlendSubtract = hasBlendMinMax = false;
+    hasAdvancedBlend = hasCoherentAdvancedBlend = hasS3TC = hasMipmappedRenderTextures = isOpenGLES = false;
+    npotRenderTextureSupport = 0;
+    hasVolumeRenderTextures = hasStencilWithDepthTexture = hasDepthStencilTextures = false;
+    skipDefaultOpaqueSorting = hasTransformFeedback = isES20 = false;
     defaultTrueFlag = true;
     hasPrePassRenderLoop = hasDeferredShading = false;
     std::memset(&gles, 0, sizeof(gles));

@@ -2,16 +2,100 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
-// The GLES block of the capability record: read only by GLES and GL code. The GLES layer fills
-// it at device initialisation.
+// The GLES block of the capability record: read only by GLES and GL code. The GLES capability
+// probe fills it at device initialisation; the record's constructor zeroes it, so fields the
+// probe never sets stay false.
 struct GraphicsCapabilitiesGLES
 {
     int32_t level;  // context level: 1 ES 2.0, 2-4 ES 3.x, 6-13 desktop core
+    bool forceClamped;  // features come from the level alone ("force-clamped")
+    int32_t maxVertexAttributes;
+    int32_t maxSamples;
+    int32_t hasVertexTextures;  // a 32-bit flag
+    int32_t maxUniformBufferBindings;
+    int32_t maxTransformFeedbackBuffers;
+    int32_t maxShaderStorageBufferBindings;
+    int32_t maxAtomicCounterBufferBindings;
+    int32_t maxUniformBlockSize;
+    int32_t maxVertexUniformComponents;
+    int32_t versionStringMajor;  // from an "OpenGL ES x.y" version string, else 0
+    const char* shaderAPINames[10];  // names by which shader text refers to this renderer
+    int32_t shaderAPINameCount;
+    int32_t backBufferFormat;  // a render-texture format
+    int32_t uploadBufferTarget;  // buffer-target index used only to upload into a buffer
+    bool isPowerVR;
+    bool isMali;
+    bool isAdreno;
+    bool isTegra;
+    bool isIntel;
+    bool isAMD;
+    bool invalidateOnTargetBind;
+    bool clearOnTargetBind;
+    bool hasSRGB;
+    bool hasSRGBDecode;
+    bool hasSRGBS3TC;
+    bool hasSRGBPVRTC;
     bool runsES20Programs;
     bool runsES30Programs;
     bool runsES31Programs;
+    bool retrieveProgramBinaries;
+    bool hasGeometryShaders;
+    bool hasTessellationShaders;
+    bool hasUniformBuffers;
+    bool hasBufferStorage;
+    bool useUniformBuffers;
+    bool hasDebugOutputNotification;
+    bool hasDebugOutput;
+    bool hasDebugLabel;
+    bool hasBlitFramebuffer;
+    bool hasMultisampleResolve;
+    bool hasSRGBWriteControl;
+    bool hasBlitScaledResolve;
+    bool hasInvalidateFramebuffer;
+    bool hasDrawBuffers;
+    bool drawBufferNoneForDepthOnly;
+    bool hasDepth24;
+    int32_t colorSwizzleMode;  // 0 none, 1 BGRA formats, 2 texture swizzle
+    bool hasTextureStorage;
+    bool isES;
+    bool hasHalfFloatLinearFiltering;
+    bool hasFloatLinearFiltering;
+    bool hasMultisampleTextures;
+    bool hasTextureBaseLevel;
+    bool usesDesktopContext;
+    bool hasSamplerObjects;
+    bool hasMapBufferRange;
+    bool hasQueryBufferObject;
+    bool hasCopyBuffer;
+    bool hasIndirectParameters;
+    bool hasClearBufferObject;
+    bool dynamicBuffersUseMapBufferRange;
+    bool useVertexArrayObjects;
+    bool hasDrawIndirect;
+    bool hasBaseVertex;
+    bool hasPackedDepthStencil;
+    bool rebindFramebuffersForBlit;
+    bool fragmentDefaultHighp;
+    bool hasShaderTextureLod;
+    bool noTextureStorageForETC;
+    bool mapOnlyDynamicBuffers;
+    bool uploadToOwnTarget;
+    bool isDesktop;
+    bool hasES2Compatibility;
+    bool useES2ReadFormat;
+    bool hasDirectStateAccess;
+    bool hasNVDepthNonlinear;
+    bool hasNVCoverageSample;
+    bool canRenderToMipLevels;
+    int32_t glMajorVersion;
+    int32_t glMinorVersion;
+    // Never set by the probe: the paths behind them stay off on this device.
+    bool hasPolygonMode;
+    bool hasSeamlessCubemap;
 };
+static_assert(std::is_trivially_copyable_v<GraphicsCapabilitiesGLES>, "the record's constructor zeroes the block");
 
 // What the graphics device can do. One process-wide record: the real device fills it at
 // initialisation; until then it holds the defaults of its constructor.
@@ -57,7 +141,7 @@ struct GraphicsCapabilities
     bool clearWithDeviceForPartialViewport;
     bool isDesktopGL;
     bool hasShadows;
-    bool hasRenderToTexture;
+    bool hasRenderToTexture;  // "hasRenderTextures" of the GLES probe
     bool hasRenderToCubemap;
     bool hasStencil;
     bool hasTwoSidedStencil;
@@ -72,6 +156,28 @@ struct GraphicsCapabilities
     bool hasDepthRenderTextures;
     bool hasNativeShadowMaps;
     bool clearNewRenderTargets;
+    bool hasAnisotropicFiltering;
+    bool hdrWithRenderingPath3;
+    bool hasMipBias;
+    bool hasTextureMaxLevel;
+    bool hasMultisampleRenderTargets;
+    bool hasMultisampledRenderToTexture;
+    bool hasBlendColorFactors;
+    bool hasSeparateAlphaBlend;
+    bool hasBlendSubtract;
+    bool hasBlendMinMax;
+    bool hasAdvancedBlend;
+    bool hasCoherentAdvancedBlend;
+    bool hasS3TC;
+    bool hasMipmappedRenderTextures;
+    bool isOpenGLES;
+    int32_t npotRenderTextureSupport;
+    bool hasVolumeRenderTextures;
+    bool hasStencilWithDepthTexture;
+    bool hasDepthStencilTextures;
+    bool skipDefaultOpaqueSorting;
+    bool hasTransformFeedback;
+    bool isES20;
     bool hasNativeQuad;  // the device draws quads itself
     bool immediateUsesDynamicVBO;  // immediate mode collects into the dynamic vertex buffer object
     bool immediateAlternativeBindings;  // immediate mode feeds the alternative input numbering

@@ -1,0 +1,103 @@
+#include "Tests/GfxDeviceGLES/GLESTestContext.h"
+
+#include <cstdarg>
+#include <cstdlib>
+
+#include "Platform/GLContext/PlatformGLContext.h"
+#include "Runtime/GfxDeviceGLES/StateGLES.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Argv.h"
+
+namespace
+{
+std::string g_Console;
+
+int CaptureConsole(int, const char* format, va_list args)
+{
+    char buffer[8192];
+    va_list copy;
+    va_copy(copy, args);
+    std::vsnprintf(buffer, sizeof(buffer), format, copy);
+    va_end(copy);
+    g_Console += buffer;
+    return 0;
+}
+
+GLESTestContextInfo MakeContext()
+{
+    GLESTestContextInfo info;
+    const char* name = std::getenv("PALVO_TEST_GL_CONTEXT");
+    info.name = name != nullptr && name[0] != '\0' ? name : "gles3";
+    PlatformGLContextRequest request;
+    if (!PlatformParseGLContextName(info.name.c_str(), request))
+    {
+        info.created = false;
+        info.error = "unknown context name \"" + info.name + "\"";
+        return info;
+    }
+    info.level = info.name == "gles2" ? kGfxLevelES2 : info.name == "glcore" ? kGfxLevelCore45 : kGfxLevelES31AEP;
+    // Kept current for the life of the process.
+    static PlatformGLContext* s_Context = PlatformCreateHeadlessGLContext(request, info.error);
+    info.created = s_Context != nullptr;
+    return info;
+}
+}
+
+const GLESTestContextInfo& GetGLESTestContext()
+{
+    static const GLESTestContextInfo s_Info = MakeContext();
+    return s_Info;
+}
+
+ConsoleCapture::ConsoleCapture()
+{
+    g_Console.clear();
+    SetConsoleLogCallback(&CaptureConsole);
+}
+
+ConsoleCapture::~ConsoleCapture() { SetConsoleLogCallback(nullptr); }
+
+const std::string& ConsoleCapture::Text() const { return g_Console; }
+
+void GLESContextTest::SetUp()
+{
+    const GLESTestContextInfo& context = GetGLESTestContext();
+    ASSERT_TRUE(context.created) << "No headless GL context \"" << context.name << "\" (EGL surfaceless platform on Mesa): "
+                                 << context.error;
+    SetupArgv(0, nullptr);
+    InitWrapper();
+}
+
+void GLESContextTest::InitWrapper(int requested)
+{
+    ReleaseWrapper();
+    GetGraphicsCaps() = GraphicsCapabilities();
+    api = new ApiWrapperGLES();
+    {
+        ConsoleCapture quiet;  // the probe prints the driver's extension list
+        level = InitApiWrapperGLES(*api, requested != 0 ? requested : GetGLESTestContext().level, GetGraphicsCaps());
+    }
+    if (GetGraphicsCaps().gles.useVertexArrayObjects)
+        vertexArray = CreateVertexArrayGLES(*api);
+    ResetStateGLES(*api, ResetContextGLES{0, vertexArray});
+    while (api->glGetError() != GL_NO_ERROR)
+    {
+    }
+}
+
+void GLESContextTest::ReleaseWrapper()
+{
+    if (api == nullptr)
+        return;
+    if (vertexArray != 0)
+        DeleteVertexArrayGLES(*api, vertexArray);
+    delete api;
+    api = nullptr;
+}
+
+void GLESContextTest::TearDown()
+{
+    ReleaseWrapper();
+    SetupArgv(0, nullptr);
+}
