@@ -127,7 +127,13 @@ void LoadEntryPointsGLES(ApiWrapperGLES& api, int level)
     if (HasExtensionGLES(api, "GL_NV_framebuffer_blit"))
         TryName(api.glBlitFramebuffer, "glBlitFramebufferNV");
     if (HasExtensionGLES(api, "GL_EXT_discard_framebuffer"))
+    {
+        // A dispatch library exports the core name even for an ES 2.0 context, where calling it
+        // fails: there only the extension's entry may stand in.
+        if (IsLevelES2(level))
+            api.glInvalidateFramebuffer = nullptr;
         TryName(api.glInvalidateFramebuffer, "glDiscardFramebufferEXT");  // same arguments
+    }
     if (HasExtensionGLES(api, "GL_EXT_map_buffer_range"))
     {
         TryName(api.glMapBufferRange, "glMapBufferRangeEXT");

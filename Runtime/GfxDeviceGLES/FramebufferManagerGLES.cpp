@@ -329,6 +329,8 @@ void FramebufferManagerGLES::SetupDefaultFramebuffer(GLuint name)
         RegisterFramebuffer(m_Main, name);
     m_Current = m_Main;
     m_DefaultFramebuffer = name;
+    // The state reset binds the default framebuffer.
+    m_BoundFramebuffer = name;
 }
 
 void FramebufferManagerGLES::LeaveCurrentTarget()
@@ -487,7 +489,7 @@ void FramebufferManagerGLES::DiscardAttachments(uint32_t colorMask, bool depth)
         return;
     GLenum list[10];
     int n = 0;
-    const bool defaultFramebuffer = m_BoundFramebuffer == 0;
+    const bool defaultFramebuffer = GetBoundFramebufferGLES(m_Api, 0) == 0;
     for (int i = 0; i < 8; ++i)
     {
         if ((colorMask & (1u << i)) != 0)

@@ -297,9 +297,7 @@ TEST_F(GLESDeviceTest, TargetSwitchesKeepOrDiscardContentsByLoadAction)
     EXPECT_EQ(a->loadAction, 0);
     EXPECT_EQ(a->storeAction, 0);
     GetGraphicsCaps().gles.clearOnTargetBind = false;
-    // Forced on ES 2.0 the bind-time clear leaves GL_INVALID_OPERATION behind (not yet traced).
-    if (!IsES2())
-        EXPECT_EQ(Error(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(Error(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(GLESDeviceTest, RequestingTheSameSetupTwiceCountsOnce)
