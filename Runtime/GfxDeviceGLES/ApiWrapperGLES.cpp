@@ -136,6 +136,12 @@ void LoadEntryPointsGLES(ApiWrapperGLES& api, int level)
     }
     if (HasExtensionGLES(api, "GL_EXT_map_buffer_range"))
     {
+        if (IsLevelES2(level))
+        {
+            api.glMapBufferRange = nullptr;
+            api.glFlushMappedBufferRange = nullptr;
+            api.glUnmapBuffer = nullptr;
+        }
         TryName(api.glMapBufferRange, "glMapBufferRangeEXT");
         TryName(api.glFlushMappedBufferRange, "glFlushMappedBufferRangeEXT");
         TryName(api.glUnmapBuffer, "glUnmapBufferOES");

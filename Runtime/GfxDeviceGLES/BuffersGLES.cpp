@@ -170,7 +170,7 @@ void ClearBufferRangeGLES(ApiWrapperGLES& api, GLuint name, int target, size_t s
         api.glClearBufferSubData(api.enums->bufferTargets[upload], GL_R32UI, 0, static_cast<GLsizeiptr>(size), GL_RED, GL_UNSIGNED_INT,
                                  &zero);
     }
-    else if (gles.hasMapBufferRange)
+    else if (gles.hasMapBufferRange && api.glMapBufferRange != nullptr && api.glUnmapBuffer != nullptr)
     {
         uint32_t* words = static_cast<uint32_t*>(MapBufferRangeGLES(api, name, target, 0, size, 0xA));
         if (words != nullptr)
@@ -284,7 +284,7 @@ void* DataBufferGLES::Map(size_t offset, size_t size, GLbitfield access)
 
 void DataBufferGLES::Flush(size_t offset, size_t size)
 {
-    if (GetGraphicsCaps().gles.hasMapBufferRange)
+    if (GetGraphicsCaps().gles.hasMapBufferRange && GetActiveApiWrapperGLES()->glFlushMappedBufferRange != nullptr)
         FlushMappedBufferRangeGLES(*GetActiveApiWrapperGLES(), m_Name, BindableTarget(m_Target), offset, size);
 }
 
@@ -481,7 +481,10 @@ void* DrawBufferGLES::BeginWrite(size_t offset, size_t size)
     const size_t length = size != 0 ? size : GetBufferSize();
     m_WriteOffset = offset;
     m_DirectMapping = false;
-    if (gles.hasMapBufferRange && (m_EngineUsage == 2 || !gles.mapOnlyDynamicBuffers))
+    const ApiWrapperGLES& api = *GetActiveApiWrapperGLES();
+    const bool canMap = gles.hasMapBufferRange && api.glMapBufferRange != nullptr && api.glUnmapBuffer != nullptr &&
+                        api.glFlushMappedBufferRange != nullptr;
+    if (canMap && (m_EngineUsage == 2 || !gles.mapOnlyDynamicBuffers))
     {
         if (m_EngineUsage != 2 || m_Data == nullptr || m_Data->GetCapacity() < offset + length)
             EnsureBuffer(std::max(GetBufferSize(), offset + length));
