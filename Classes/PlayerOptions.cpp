@@ -10,7 +10,8 @@ const char* PlayerUsage()
            "  --data DIR    the player's data folder (default: the sample bundle)\n"
            "  --frames N    frames to run before shutting down (default 1)\n"
            "  --force-api gles2|gles3|metal\n"
-           "                create the graphics device for this API (default: no device)\n";
+           "                create the graphics device for this API (default: no device)\n"
+           "  engine options begin with one '-' (such as -batchmode) and are passed to the engine\n";
 }
 
 namespace
@@ -41,39 +42,52 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
     options.dataFolder = defaultDataFolder;
     for (int i = 1; i < argc; ++i)
     {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
         {
             options.help = true;
+            continue;
         }
-        else if (std::strcmp(arg, "--force-api") == 0)
+        // Engine options begin with a single '-'; everything that begins with "--" is ours.
+        if (arg.compare(0, 2, "--") != 0)
+            continue;
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (name != "--data" && name != "--frames" && name != "--force-api")
         {
-            if (!ParseForcedAPI(i + 1 < argc ? argv[++i] : nullptr, options.forceAPI, error))
-                return false;
+            error = "unknown option '" + arg + "'";
+            return false;
         }
-        else if (std::strcmp(arg, "--data") == 0 || std::strcmp(arg, "--frames") == 0)
+        std::string value;
+        if (equals != std::string::npos)
+            value = arg.substr(equals + 1);
+        else if (i + 1 < argc)
+            value = argv[++i];
+        if (name == "--force-api")
         {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0')
-            {
-                error = std::string("option ") + arg + " needs a value";
+            if (!ParseForcedAPI(value.empty() ? nullptr : value.c_str(), options.forceAPI, error))
                 return false;
-            }
-            const char* value = argv[++i];
-            if (arg[2] == 'd')
-                options.dataFolder = value;
-            else
-            {
-                errno = 0;
-                char* end = nullptr;
-                const long n = std::strtol(value, &end, 10);
-                if (errno != 0 || end == value || *end != '\0' || n < 0)
-                {
-                    error = std::string("--frames needs a non-negative number, not '") + value + "'";
-                    return false;
-                }
-                options.frames = n;
-            }
+            continue;
         }
+        if (value.empty())
+        {
+            error = "option " + name + " needs a value";
+            return false;
+        }
+        if (name == "--data")
+        {
+            options.dataFolder = value;
+            continue;
+        }
+        errno = 0;
+        char* end = nullptr;
+        const long n = std::strtol(value.c_str(), &end, 10);
+        if (errno != 0 || end == value.c_str() || *end != '\0' || n < 0)
+        {
+            error = "--frames needs a non-negative number, not '" + value + "'";
+            return false;
+        }
+        options.frames = n;
     }
     return true;
 }

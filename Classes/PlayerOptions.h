@@ -12,7 +12,8 @@ struct PlayerOptions
     int forceAPI = 0;
 };
 
-// Reads the player's own options (--data DIR, --frames N, --force-api API, --help); every other argument is
-// left for the engine's command line. False with a message on a bad option.
+// Reads the player's own options (--data DIR, --frames N, --force-api API, each also as
+// --NAME=VALUE; --help). Arguments that begin with one '-' are the engine's and are left for its
+// command line; any other "--" option is an error. False with a message on a bad option.
 bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& defaultDataFolder, PlayerOptions& options, std::string& error);
 const char* PlayerUsage();

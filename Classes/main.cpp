@@ -13,11 +13,14 @@
 
 #include "Classes/PlayerOptions.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #ifndef PALVO_SAMPLE_DATA_DIR
 #define PALVO_SAMPLE_DATA_DIR "Data"
@@ -41,6 +44,21 @@ void WarnIfUnreadable(const std::string& folder)
         std::fprintf(stderr, "palvo-player: data path '%s' is not a folder\n", folder.c_str());
     else if (::access(folder.c_str(), R_OK | X_OK) != 0)
         std::fprintf(stderr, "palvo-player: data folder '%s' is not readable: %s\n", folder.c_str(), std::strerror(errno));
+}
+
+// The files of the first scene (as the player start-up names them): missing, or refused when
+// opened (the engine has said why).
+bool FirstSceneFailed()
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager == nullptr || GetBuildSettingsPtr() == nullptr)
+        return false;
+    if (!FileExists(JoinPath(GetFileSystem().GetPlayerDataFolder(), "level0")))
+    {
+        std::fprintf(stderr, "palvo-player: the first scene's file 'level0' is missing\n");
+        return true;
+    }
+    return manager->HasFailedToOpen("level0") || manager->HasFailedToOpen("sharedassets0.assets");
 }
 }
 
@@ -89,9 +107,13 @@ int main(int argc, char** argv)
         return 1;
     }
     PlayerLoadFirstScene();
-    for (long frame = 0; frame < options.frames; ++frame)
+    // The engine goes on with what it could read; the player, started to show that scene, fails.
+    const bool failed = FirstSceneFailed();
+    if (failed)
+        std::fprintf(stderr, "palvo-player: the first scene could not be loaded\n");
+    for (long frame = 0; !failed && frame < options.frames; ++frame)
         PlayerLoop();
     PlayerCleanup(true);
     EngineStaticCleanup();
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -1,20 +1,63 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (ASan+UBSan, libFuzzer) and runs each for a bounded time.
-# Usage: bash Fuzz/run-fuzz.sh [seconds per target, default 60]
-set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
-SECONDS_PER_TARGET="${1:-60}"
-BUILD=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DPALVO_SANITIZE=ON -DPALVO_FUZZ=ON \
-  -DPALVO_TESTS=OFF -DPALVO_BENCHMARKS=OFF
-cmake --build "$BUILD" -j3 --target SerializeReadersFuzzer
-mkdir -p "$BUILD/corpus/serialize"
-# Whole files seed the corpus (a leading byte picks the block size and byte order).
-for f in Tests/Serialize/fixtures/v*.bin; do
-  { printf "\\x10"; cat "$f"; } > "$BUILD/corpus/serialize/seed-$(basename "$f")"
-done
-"$BUILD/Fuzz/Serialize/SerializeReadersFuzzer" -max_total_time="$SECONDS_PER_TARGET" -max_len=8192 \
-  -print_final_stats=1 "$BUILD/corpus/serialize"
+# Builds the fuzz targets with clang (libFuzzer, ASan+UBSan, the engine code they call
+# instrumented for coverage) and runs each for a bounded time from the project's fixtures and
+# the corpus earlier runs left in build/fuzz/corpus. Prints one line of figures per target and
+# exits non-zero when a target stopped on a finding (kept in build/fuzz/findings).
+#   bash Fuzz/run-fuzz.sh [seconds per target, default 60] [archive|serialize ...]
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-60}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(archive serialize)
+build="$root/build/fuzz"
 
-# The archive target, from its own fixtures.
-bash Fuzz/Archive/run-fuzz.sh "$SECONDS_PER_TARGET"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVO_SANITIZE=ON -DPALVO_FUZZ=ON \
+  -DPALVO_TESTS=OFF -DPALVO_BENCHMARKS=OFF >/dev/null || exit 1
+cmake --build "$build" -j "${PALVO_JOBS:-3}" --target ArchiveFuzzer SerializeReadersFuzzer || exit 1
+
+# seed_archive DIR / seed_serialize DIR: every fixture of the project's archive and serialized-file
+# tests (the archive fixtures include the inputs earlier fuzzing stopped on).
+seed_archive() {
+  find "$root/Tests/Archive/fixtures" -type f ! -name '*.py' -exec cp {} "$1"/ \;
+}
+seed_serialize() {
+  # The first byte of an input picks the reader's block size and byte order.
+  local f
+  for f in "$root"/Tests/Serialize/fixtures/*.bin; do
+    { printf '\x10'; cat "$f"; } >"$1/seed-$(basename "$f")"
+  done
+}
+
+status=0
+report=()
+for target in "${targets[@]}"; do
+  case "$target" in
+    archive) program="$build/Fuzz/Archive/ArchiveFuzzer"; max_len=65536 ;;
+    serialize) program="$build/Fuzz/Serialize/SerializeReadersFuzzer"; max_len=8192 ;;
+    *) echo "run-fuzz.sh: unknown target '$target'"; exit 2 ;;
+  esac
+  corpus="$build/corpus/$target"
+  findings="$build/findings/$target"
+  mkdir -p "$corpus" "$findings"
+  "seed_$target" "$corpus"
+  log="$build/$target.log"
+  # A single allocation above 256 MiB is a finding: no input of a few KiB may ask for that.
+  "$program" "$corpus" -max_total_time="$seconds" -max_len="$max_len" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=256 \
+    -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
+  rc=$?
+  done_line="$(grep -E '^#[0-9]+.*(DONE|cov:)' "$log" | tail -1)"
+  cov="$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$done_line")"
+  ft="$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$done_line")"
+  runs="$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$log")"
+  rate="$(sed -nE 's/^stat::average_exec_per_sec: *([0-9]+).*/\1/p' "$log")"
+  if [ "$rc" -ne 0 ]; then
+    status=1
+    report+=("$target: FINDING after ${runs:-?} runs (exit $rc); see $log and $findings")
+    grep -E '^==[0-9]+==ERROR|^SUMMARY|runtime error' "$log" | head -5
+  else
+    report+=("$target: no finding in ${seconds} s; coverage ${cov:-?} edges, ${ft:-?} features; ${runs:-?} runs, ${rate:-?} exec/s")
+  fi
+done
+printf '%s\n' "${report[@]}"
+exit $status

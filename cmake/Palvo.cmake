@@ -14,6 +14,11 @@ if(PALVO_TSAN)
   add_compile_definitions(PALVO_TSAN=1)
 endif()
 
+if(PALVO_FUZZ)
+  # Coverage for libFuzzer in everything a fuzz target calls, not only in the target itself.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Our own code: strict warnings. Third-party code never sees these.
 function(palvo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -77,21 +82,39 @@ function(palvo_finish_kovra)
   _palvo_group(palvo_kovra PALVO_KOVRA_MODULES)
 endfunction()
 
-# palvo_test(<target> SOURCES ... [LIBS ...] [KOVRA]): a GoogleTest executable; each test runs in
-# its own process, so process-wide engine state starts fresh in every test.
+# palvo_test(<target> SOURCES ... [LIBS ...] [KOVRA] [MODULES module...]): a GoogleTest
+# executable; each test runs in its own process, so process-wide engine state starts fresh in
+# every test. MODULES links just those engine modules instead of the whole engine, and from them
+# only the objects the program reaches, so that a tree that builds only this program (the
+# ThreadSanitizer tree) compiles only them.
 function(palvo_test target)
-  cmake_parse_arguments(T "KOVRA" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "KOVRA" "" "SOURCES;LIBS;MODULES" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   if(T_KOVRA)
     target_link_libraries(${target} PRIVATE palvo_kovra)
+  elseif(T_MODULES)
+    find_package(Threads REQUIRED)
+    string(REPLACE ";" "," modules "${T_MODULES}")
+    target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${modules}>" Threads::Threads ${CMAKE_DL_LIBS})
   else()
     target_link_libraries(${target} PRIVATE palvo_engine)
   endif()
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE PALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   palvo_warnings(${target})
+  # GoogleTest's header is parsed once for every test file of the build, not once per file.
+  if(NOT TARGET palvo_test_pch)
+    add_library(palvo_test_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/TestPch.cpp")
+    target_link_libraries(palvo_test_pch PRIVATE GTest::gtest)
+    target_compile_definitions(palvo_test_pch PRIVATE PALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    palvo_warnings(palvo_test_pch)
+    target_precompile_headers(palvo_test_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM palvo_test_pch)
+  # Labelled with the program's name: `ctest -L` runs one program's tests (the ThreadSanitizer
+  # stage of the test command runs its programs this way).
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PALVO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+    PROPERTIES ENVIRONMENT "PALVO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" LABELS ${target})
 endfunction()
 
 # palvo_benchmark(<target> SOURCES ... [LIBS ...] [KOVRA]): a Google Benchmark program (never run by ctest).
@@ -106,4 +129,17 @@ function(palvo_benchmark target)
   endif()
   target_link_libraries(${target} PRIVATE ${B_LIBS} benchmark::benchmark)
   palvo_warnings(${target})
+  set_property(GLOBAL APPEND PROPERTY PALVO_BENCHMARK_TARGETS ${target})
+endfunction()
+
+# The target palvo_benchmarks builds every benchmark program; benchmarks.txt in the build folder
+# lists their paths, one a line (the test command runs each once, briefly).
+function(palvo_finish_benchmarks)
+  get_property(targets GLOBAL PROPERTY PALVO_BENCHMARK_TARGETS)
+  add_custom_target(palvo_benchmarks DEPENDS ${targets})
+  set(paths "")
+  foreach(t IN LISTS targets)
+    string(APPEND paths "$<TARGET_FILE:${t}>\n")
+  endforeach()
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/benchmarks.txt" CONTENT "${paths}")
 endfunction()

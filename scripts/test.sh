@@ -1,22 +1,145 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
-set -euo pipefail
+# The test command. Every stage runs, whatever an earlier one did; each prints one summary line,
+# and the command exits non-zero when any stage failed.
+#   1. build/asan: everything but the benchmarks, with AddressSanitizer and UndefinedBehaviorSanitizer
+#      (-O1 -g1: the sanitizers need no more, and the compiler's back end is most of the build);
+#   2. every test in it;
+#   3. build/tsan: only the thread test programs listed below, with ThreadSanitizer; then their tests;
+#   4. build/release: the optimised (Release) tree, only the benchmark programs and the player;
+#      every benchmark program runs once, briefly, and the player runs on the sample bundle.
+# PALVO_JOBS sets the parallel jobs (default: the processors this process may use).
+set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/install-deps.sh"
-jobs="$(nproc)"
-build="$root/build/asan"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVO_SANITIZE=ON
-cmake --build "$build" -j "$jobs"
+jobs="${PALVO_JOBS:-$(nproc)}"
+
+# Test programs (CMake targets made with palvo_test) whose tests run again under
+# ThreadSanitizer. Only these are built in the ThreadSanitizer tree, so give each the engine
+# modules it needs (palvo_test(... MODULES ...)) rather than the whole engine.
+tsan_tests=(
+  ThreadsTests
+  JobsTests
+  ArchiveThreadTests
+  WWWConnectionTests
+)
+
+"$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }
+
+summary=()
+failed_stages=0
+last_ok=0
+tests_passed=0
+tests_failed=0
+
+# stage NAME COMMAND...: runs the command, prints and records its summary line.
+stage() {
+  local name="$1"; shift
+  local start=$SECONDS
+  echo "=== $name"
+  if "$@"; then
+    summary+=("stage $name: passed ($((SECONDS - start)) s)")
+    last_ok=1
+  else
+    summary+=("stage $name: FAILED ($((SECONDS - start)) s)")
+    failed_stages=$((failed_stages + 1))
+    last_ok=0
+  fi
+  echo "${summary[-1]}"
+}
+
+# A stage that cannot run because the one it needs failed.
+blocked() {
+  summary+=("stage $1: FAILED (not run: $2 failed)")
+  failed_stages=$((failed_stages + 1))
+  echo "${summary[-1]}"
+}
+
+# run_ctest ARGS...: ctest with the sanitizer settings; adds its counts to the totals.
+run_ctest() {
+  local log rc line
+  log="$(mktemp)"
+  ctest --output-on-failure --timeout 300 -j "$jobs" "$@" 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  line="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)"
+  rm -f "$log"
+  if [ -z "$line" ]; then
+    echo "test.sh: ctest ran no test"
+    return 1
+  fi
+  local failed total
+  failed="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")"
+  total="$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")"
+  tests_failed=$((tests_failed + failed))
+  tests_passed=$((tests_passed + total - failed))
+  return "$rc"
+}
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
-
-# The thread and job tests again under ThreadSanitizer. Only their two executables are built (they
-# link the engine), and only the tests of their two folders run.
-tsan="$root/build/tsan"
-cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVO_TSAN=ON -DPALVO_BENCHMARKS=OFF
-cmake --build "$tsan" -j "$jobs" --target ThreadsTests JobsTests
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-for folder in Threads Jobs; do
-  ctest --test-dir "$tsan/Tests/$folder" --output-on-failure -j "$jobs" --timeout 300
-done
+debug_flags="-O1 -g1 -DNDEBUG"
+
+# ---- 1, 2: sanitizers
+asan="$root/build/asan"
+build_asan() {
+  cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="$debug_flags" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$debug_flags" -DPALVO_SANITIZE=ON -DPALVO_BENCHMARKS=OFF >/dev/null &&
+    cmake --build "$asan" -j "$jobs"
+}
+stage "asan build" build_asan
+if [ "$last_ok" = 1 ]; then
+  stage "asan tests" run_ctest --test-dir "$asan"
+else
+  blocked "asan tests" "the asan build"
+fi
+
+# ---- 3: ThreadSanitizer
+tsan="$root/build/tsan"
+build_tsan() {
+  cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="$debug_flags" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$debug_flags" -DPALVO_TSAN=ON -DPALVO_BENCHMARKS=OFF >/dev/null &&
+    cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]}"
+}
+stage "tsan build" build_tsan
+if [ "$last_ok" = 1 ]; then
+  labels="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
+  stage "tsan tests" run_ctest --test-dir "$tsan" -L "$labels"
+else
+  blocked "tsan tests" "the tsan build"
+fi
+
+# ---- 4: the optimised tree
+release="$root/build/release"
+build_release() {
+  cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPALVO_TESTS=OFF >/dev/null &&
+    cmake --build "$release" -j "$jobs" --target palvo_benchmarks palvo-player palvo-content
+}
+run_benchmarks() {
+  local ok=0 program
+  while read -r program; do
+    [ -n "$program" ] || continue
+    echo "--- $(basename "$program")"
+    if ! (cd "$release" && "$program" --benchmark_min_time=0.01); then
+      echo "test.sh: $(basename "$program") failed"
+      ok=1
+    fi
+  done <"$release/benchmarks.txt"
+  return $ok
+}
+run_player() {
+  "$release/Tools/palvo-content/palvo-content" build --out "$root/build/sample" --pack --force >/dev/null &&
+    "$release/Classes/palvo-player" --data "$root/build/sample/Data" --frames 3
+}
+stage "release build" build_release
+if [ "$last_ok" = 1 ]; then
+  stage "benchmarks" run_benchmarks
+  stage "release player" run_player
+else
+  blocked "benchmarks" "the release build"
+  blocked "release player" "the release build"
+fi
+
+echo
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
+echo "tests: $tests_passed passed, $tests_failed failed"
+[ "$failed_stages" -eq 0 ]

@@ -139,6 +139,8 @@ void BM_ArchiveFileSystemReadAllNodesCached(benchmark::State& state)
     std::vector<char> buffer(64 * 1024);
     ArchiveFileSystem fs(setup.folder.c_str());
     fs.MountArchive(setup.archive.c_str());
+    // Decoded once before timing, so that no timed pass pays for the first decoding.
+    benchmark::DoNotOptimize(ReadAllNodes(fs, buffer));
     for (auto _ : state)
         benchmark::DoNotOptimize(ReadAllNodes(fs, buffer));
     Record(state);

@@ -46,22 +46,36 @@ void StartObjectModel()
     BuildEngineMessageTable();
 }
 
+// Made once: the benchmark body runs several times (the first runs find the iteration count),
+// and every run must update the same 10,000 behaviours, not 10,000 more each time.
+const std::vector<CountingBehaviour*>& Behaviours()
+{
+    static const std::vector<CountingBehaviour*> behaviours = [] {
+        StartObjectModel();
+        std::vector<CountingBehaviour*> made;
+        for (int i = 0; i < kBehaviours; ++i)
+        {
+            Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+            go->Activate();
+            CountingBehaviour* b = NewObjectWithInstanceID<CountingBehaviour>(kMemBaseObject);
+            go->AddComponentInternal(b);
+            made.push_back(b);
+        }
+        GetBehaviourManagerInstance()->Update();  // moves everything into the active list
+        return made;
+    }();
+    return behaviours;
+}
+
 void BM_BehaviourManagerUpdate(benchmark::State& state)
 {
-    StartObjectModel();
-    std::vector<CountingBehaviour*> behaviours;
-    for (int i = 0; i < kBehaviours; ++i)
-    {
-        Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
-        go->Activate();
-        CountingBehaviour* b = NewObjectWithInstanceID<CountingBehaviour>(kMemBaseObject);
-        go->AddComponentInternal(b);
-        behaviours.push_back(b);
-    }
+    const std::vector<CountingBehaviour*>& behaviours = Behaviours();
     BehaviourManager& manager = *GetBehaviourManagerInstance();
-    manager.Update();  // moves everything into the active list
+    const int before = behaviours.back()->updates;
     for (auto _ : state)
         manager.Update();
+    if (behaviours.back()->updates - before != static_cast<int>(state.iterations()))
+        state.SkipWithError("a behaviour was not updated once per pass");
     benchmark::DoNotOptimize(behaviours.back()->updates);
     state.SetItemsProcessed(state.iterations() * kBehaviours);
     state.counters["ns_per_behaviour"] =

@@ -25,9 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader->Read(0, sizeof(buffer), buffer, &count);
         if (total > 0)
             reader->Read(total / 2, sizeof(buffer), buffer, &count);
+        // The node list may be walked while reads complete a streamed directory: it is empty
+        // until then and never changes after.
         for (const ArchiveNode& node : reader->GetNodes())
             if (node.size > 0)
                 reader->Read(node.offset, node.size < sizeof(buffer) ? node.size : sizeof(buffer), buffer, &count);
+        // Reads may have completed it: its nodes are read once more.
+        for (const ArchiveNode& node : reader->GetNodes())
+            if (node.size > 0)
+                reader->Read(node.offset + node.size / 2, 64, buffer, &count);
     }
     reader->Release();
     return 0;

@@ -487,7 +487,10 @@ size_t PalvoWWWConnectionDelegate::OnHeaderLine(const char* data, size_t size)
     }
     if ((line[0] == ' ' || line[0] == '\t') && !t.fields.empty())
     {
-        t.fields.back().second += " " + Trim(line);
+        // Appended piece by piece: the + chain trips GCC 12's -Wrestrict at -O3
+        std::string& folded = t.fields.back().second;
+        folded += ' ';
+        folded += Trim(line);
         return size;
     }
     const size_t colon = line.find(':');

@@ -72,8 +72,10 @@ bool ArchiveReadFile::Seek(int64_t offset, FileOrigin origin)
 
 ArchiveFileSystem::ArchiveFileSystem(const char* root) : m_Root(root != nullptr ? root : "")
 {
-    if (!m_Root.empty() && m_Root.back() == '/')
-        m_Root.pop_back();
+    // The root is kept in normal form ("Data", not "x/../Data/" or "./Data"): paths that reach
+    // it are compared in that form too.
+    if (!m_Root.empty())
+        m_Root = NormalizePathName(m_Root);
 }
 
 ArchiveFileSystem::~ArchiveFileSystem()
@@ -133,6 +135,12 @@ bool ArchiveFileSystem::HasReaders()
     return !m_Readers.empty();
 }
 
+bool ArchiveFileSystem::StartsWithRoot(const std::string& path) const
+{
+    return !m_Root.empty() && path.compare(0, m_Root.size(), m_Root) == 0 &&
+           (path.size() == m_Root.size() || path[m_Root.size()] == '/' || m_Root.back() == '/');
+}
+
 std::string ArchiveFileSystem::RelativePath(const char* path) const
 {
     const char* rest = path;
@@ -145,7 +153,15 @@ std::string ArchiveFileSystem::RelativePath(const char* path) const
 
 const ArchiveFileSystem::MountedNode* ArchiveFileSystem::Find(const char* path) const
 {
+    // Node paths match exactly; a path that spells the root or its folders another way
+    // ("Data//level0", "x/../Data/level0") is looked up in normal form.
     auto it = m_Nodes.find(RelativePath(path));
+    if (it == m_Nodes.end())
+    {
+        const std::string normal = NormalizePathName(path);
+        if (StartsWithRoot(normal))
+            it = m_Nodes.find(RelativePath(normal.c_str()));
+    }
     return it != m_Nodes.end() ? &it->second : nullptr;
 }
 
@@ -190,7 +206,7 @@ uint64_t ArchiveFileSystem::Size(FileEntry& entry)
 
 bool ArchiveFileSystem::IsPathHandled(const char* path)
 {
-    return std::strstr(path, m_Root.c_str()) != nullptr;
+    return std::strstr(path, m_Root.c_str()) != nullptr || NormalizePathName(path).find(m_Root) != std::string::npos;
 }
 
 std::string ArchiveFileSystem::ToAbsolutePath(const char* path)
@@ -200,7 +216,7 @@ std::string ArchiveFileSystem::ToAbsolutePath(const char* path)
 
 bool ArchiveFileSystem::IsAbsolutePath(const char* path)
 {
-    return std::strncmp(path, m_Root.c_str(), m_Root.size()) == 0;
+    return std::strncmp(path, m_Root.c_str(), m_Root.size()) == 0 || StartsWithRoot(NormalizePathName(path));
 }
 
 bool ArchiveFileSystem::GetParentDirectory(const char* path, std::string& parent)

@@ -97,6 +97,7 @@ private:
     typedef std::map<std::string, MountedNode> NodeTable;
 
     std::string RelativePath(const char* path) const;
+    bool StartsWithRoot(const std::string& normalPath) const;
     const MountedNode* Find(const char* path) const;
     void AddReaderLocked(ArchiveStorageReader* reader);
 

@@ -76,6 +76,13 @@ bool SkipArchiveBytes(FileAccessor& stream, uint64_t count)
     return true;
 }
 
+uint64_t GetRemainingArchiveBytes(FileAccessor& stream)
+{
+    const uint64_t size = stream.Size();
+    const uint64_t position = stream.Tell();
+    return position < size ? size - position : 0;
+}
+
 void AppendArchiveU16(std::vector<uint8_t>& out, uint16_t value) { AppendBigEndian(out, value); }
 void AppendArchiveU32(std::vector<uint8_t>& out, uint32_t value) { AppendBigEndian(out, value); }
 void AppendArchiveU64(std::vector<uint8_t>& out, uint64_t value) { AppendBigEndian(out, value); }
@@ -218,8 +225,10 @@ int ReadBlocksInfo(FileAccessor& stream, uint8_t reserved[16], ArchiveBlockList&
 {
     blocks.clear();
     uint32_t count = 0;
-    if (!ReadExactly(stream, reserved, 16) || !ReadArchiveU32(stream, count))
+    if (!ReadExactly(stream, reserved, 16) || !ReadArchiveU32(stream, count) ||
+        uint64_t(count) * kArchiveBlockRecordSize > GetRemainingArchiveBytes(stream))
         return kArchiveReadTruncated;
+    blocks.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
     {
         ArchiveBlockInfo block;
@@ -263,7 +272,7 @@ int ReadNodes(FileAccessor& stream, const ArchiveHeader& header, ArchiveNodeList
 int ReadNodeRecords(FileAccessor& stream, ArchiveNodeList& nodes)
 {
     uint32_t count = 0;
-    if (!ReadArchiveU32(stream, count))
+    if (!ReadArchiveU32(stream, count) || uint64_t(count) * kArchiveNodeRecordSize > GetRemainingArchiveBytes(stream))
         return kArchiveReadTruncated;
     for (uint32_t i = 0; i < count; ++i)
     {

@@ -105,6 +105,9 @@ bool ReadArchiveU64(FileAccessor& stream, uint64_t& value);
 // Reads bytes up to and including a NUL; false when a read fails before it.
 bool ReadArchiveString(FileAccessor& stream, std::string& value);
 bool SkipArchiveBytes(FileAccessor& stream, uint64_t count);
+// Bytes between the stream's position and its end: a count read from the stream is checked
+// against them before anything is allocated for it.
+uint64_t GetRemainingArchiveBytes(FileAccessor& stream);
 
 void AppendArchiveU16(std::vector<uint8_t>& out, uint16_t value);
 void AppendArchiveU32(std::vector<uint8_t>& out, uint32_t value);

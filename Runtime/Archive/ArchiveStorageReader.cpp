@@ -61,6 +61,8 @@ struct ArchiveStorageReader::CachedBlock
     uint32_t compressedRead = 0;
 };
 
+const ArchiveNodeList ArchiveStorageReader::s_NoNodes;
+
 ArchiveStorageReader::ArchiveStorageReader() : ThreadSharedObject(kMemFile)
 {
 }
@@ -167,6 +169,13 @@ int ArchiveStorageReader::ReadHeaderAndDirectory()
             IDecompressor* decompressor = GetDecompressor(compression);
             if (decompressor == nullptr)
                 return kArchiveReadInvalid;
+            // Sizes are checked against the bytes there and what the kind can expand to before
+            // anything is allocated; a directory too small for its block list cannot be read.
+            if (m_Header.uncompressedDirectorySize > GetMaxDecompressedSize(compression, m_Header.compressedDirectorySize))
+                return kArchiveReadInvalid;
+            if (m_Header.uncompressedDirectorySize < kArchiveBlockListHeaderSize ||
+                m_Header.compressedDirectorySize > GetRemainingArchiveBytes(m_Accessor))
+                return kArchiveReadTruncated;
             std::vector<uint8_t> compressed(m_Header.compressedDirectorySize);
             uint64_t read = 0;
             if (!m_Accessor.Read(compressed.size(), compressed.data(), &read) || read != compressed.size())
@@ -460,8 +469,19 @@ int ArchiveStorageReader::DecodeWholeBlock(CachedBlock* entry)
     if (decompressor == nullptr && block.GetCompression() != kCompressionNone)
         return -1;
     entry->windowStart = 0;
-    entry->decoded.resize(block.uncompressedSize);
     const uint64_t start = m_CompressedStarts[entry->blockIndex];
+    // Nothing is allocated for bytes the file does not hold (yet) or the kind cannot produce.
+    uint64_t fileSize = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_FileMutex);
+        fileSize = m_Accessor.Size();
+    }
+    const uint64_t fileStart = GetFileOffsetOfRaw(start);
+    if (fileStart > fileSize || block.compressedSize > fileSize - fileStart)
+        return 1;
+    if (decompressor != nullptr && block.uncompressedSize > GetMaxDecompressedSize(block.GetCompression(), block.compressedSize))
+        return -1;
+    entry->decoded.resize(block.uncompressedSize);
     uint64_t read = 0;
     if (decompressor == nullptr || block.compressedSize == block.uncompressedSize)
     {
@@ -548,9 +568,12 @@ int ArchiveStorageReader::DecodeNextWindow(CachedBlock* entry)
 
 bool ArchiveStorageReader::ReadRaw(uint64_t offset, uint64_t length, void* buffer, uint64_t* bytesRead)
 {
+    *bytesRead = 0;
+    // Nothing to read may come with no buffer (an empty block's data()).
+    if (length == 0)
+        return true;
     std::lock_guard<std::mutex> lock(m_FileMutex);
     bool ok = true;
-    *bytesRead = 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     if (m_LegacyLzmaHeaderSkip && offset < kLegacyLzmaPropertiesSize)
     {

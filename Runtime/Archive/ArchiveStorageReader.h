@@ -31,8 +31,10 @@ public:
 
     const ArchiveHeader& GetHeader() const { return m_Header; }
     const ArchiveBlockList& GetBlocks() const { return m_Blocks; }
-    // Complete only once IsDirectoryComplete() is true.
-    const ArchiveNodeList& GetNodes() const { return m_Nodes; }
+    // The node list: empty until IsDirectoryComplete(), and never changed after that, so any
+    // thread that holds the reader may walk it, or keep references into it, while other threads
+    // read data (reads are what complete a streamed directory).
+    const ArchiveNodeList& GetNodes() const { return IsDirectoryComplete() ? m_Nodes : s_NoNodes; }
     bool IsDirectoryComplete() const { return m_DirectoryComplete.load(std::memory_order_acquire); }
     uint64_t GetUncompressedTotal() const { return m_UncompressedStarts.empty() ? 0 : m_UncompressedStarts.back(); }
     uint64_t GetDataOffset() const { return m_DataOffset; }
@@ -73,7 +75,8 @@ private:
     ArchiveHeader m_Header;
     uint8_t m_Reserved[16] = {};
     ArchiveBlockList m_Blocks;
-    ArchiveNodeList m_Nodes;
+    ArchiveNodeList m_Nodes;   // written only while the directory is incomplete
+    static const ArchiveNodeList s_NoNodes;
     std::vector<uint64_t> m_UncompressedStarts;
     std::vector<uint64_t> m_CompressedStarts;
     MemoryFileData* m_StreamedDirectory = nullptr;

@@ -20,7 +20,7 @@ int ReadLegacyWebHeader(FileAccessor& stream, ArchiveHeader& header, ArchiveBloc
     if (!ReadArchiveU32(stream, unused) || !ReadArchiveU32(stream, headerSize) || !ReadArchiveU32(stream, countLimit) ||
         !ReadArchiveU32(stream, pairCount))
         return kArchiveReadTruncated;
-    if (countLimit > pairCount)
+    if (countLimit > pairCount || uint64_t(pairCount) * 8 > GetRemainingArchiveBytes(stream))
         return kArchiveReadTruncated;
     uint32_t compressedEnd = 0, uncompressedEnd = 0;
     for (uint32_t i = 0; i < pairCount; ++i)
@@ -48,7 +48,8 @@ int ReadLegacyNodes(FileAccessor& stream, ArchiveNodeList& nodes)
 {
     nodes.clear();
     uint32_t count = 0;
-    if (!ReadArchiveU32(stream, count))
+    // A node takes at least its path's NUL and two u32s.
+    if (!ReadArchiveU32(stream, count) || uint64_t(count) * 9 > GetRemainingArchiveBytes(stream))
         return kArchiveReadTruncated;
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -94,6 +95,9 @@ int ReadLegacyArchiveHeader(FileAccessor& stream, ArchiveHeader& header, Archive
         return kArchiveReadTruncated;
     if (blockCount == 0 || blockCount == 0xFFFFFFFFu)
         return kArchiveReadOK;
+    // Each of the count + 1 boundaries takes 8 + 16 bytes: a count the file cannot hold is a short read.
+    if ((uint64_t(blockCount) + 1) * 24 > GetRemainingArchiveBytes(stream))
+        return kArchiveReadTruncated;
     std::vector<uint64_t> boundaries(static_cast<size_t>(blockCount) + 1);
     for (uint64_t& boundary : boundaries)
         if (!ReadArchiveU64(stream, boundary))

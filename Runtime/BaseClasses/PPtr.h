@@ -6,6 +6,15 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 
+// "PPtr<" + class name + ">", appended piece by piece: a chain of + trips GCC 12's -Wrestrict at -O3.
+inline std::string MakePPtrTypeString(const char* className)
+{
+    std::string text("PPtr<");
+    text.append(className);
+    text.push_back('>');
+    return text;
+}
+
 // A persistent object reference: an instance ID in memory, ("m_FileID", "m_PathID") in files.
 template<class T>
 class PPtr
@@ -27,7 +36,7 @@ public:
     bool operator==(const PPtr& o) const { return m_InstanceID == o.m_InstanceID; }
 
     // The type name the reference has in type trees, e.g. "PPtr<Component>".
-    static std::string GetTypeString() { return std::string("PPtr<") + T::kClassName + ">"; }
+    static std::string GetTypeString() { return MakePPtrTypeString(T::kClassName); }
 
 private:
     int32_t m_InstanceID = 0;
@@ -49,7 +58,7 @@ public:
     // Stores the object resolved for an instance ID (null when it cannot be found or loaded).
     void SetFromInstanceID(int32_t instanceID, unsigned transferOptions);
 
-    static std::string GetTypeString() { return std::string("PPtr<") + T::kClassName + ">"; }
+    static std::string GetTypeString() { return MakePPtrTypeString(T::kClassName); }
 
 private:
     T* m_Ptr = nullptr;

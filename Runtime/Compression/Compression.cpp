@@ -1,5 +1,7 @@
 #include "Runtime/Compression/Compression.h"
 
+#include <algorithm>
+#include <cstring>
 #include <lz4.h>
 
 extern "C" {
@@ -29,7 +31,34 @@ struct LzmaStreamState
 {
     CLzmaDec decoder;
     bool initialised;
+    bool wrapped;   // the dictionary has wrapped round: it no longer grows
 };
+
+// A streamed decoder's dictionary starts at this size and doubles as output fills it, up to the
+// size the stream's properties give: they may ask for gigabytes that a few input bytes never fill.
+constexpr SizeT kInitialStreamDictionary = 64 * 1024;
+
+// Called when the decoder's dictionary is full. Before it first wraps, the dictionary holds all
+// output so far from its start, so it can move into a larger buffer; a full-size one wraps.
+bool GrowOrWrapDictionary(LzmaStreamState& s)
+{
+    CLzmaDec& p = s.decoder;
+    if (s.wrapped || p.dicBufSize >= p.prop.dicSize)
+    {
+        p.dicPos = 0;
+        s.wrapped = true;
+        return true;
+    }
+    const SizeT size = p.dicBufSize > p.prop.dicSize / 2 ? SizeT(p.prop.dicSize) : p.dicBufSize * 2;
+    Byte* dictionary = static_cast<Byte*>(s_LzmaAllocator.Alloc(&s_LzmaAllocator, size));
+    if (dictionary == nullptr)
+        return false;
+    std::memcpy(dictionary, p.dic, p.dicPos);
+    s_LzmaAllocator.Free(&s_LzmaAllocator, p.dic);
+    p.dic = dictionary;
+    p.dicBufSize = size;
+    return true;
+}
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -123,23 +152,47 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, uint32_
     {
         if (*sourceSize < kLzmaPropsSize)
             return false;
-        if (LzmaDec_Allocate(&s->decoder, in, kLzmaPropsSize, &s_LzmaAllocator) != SZ_OK)
+        if (LzmaDec_AllocateProbs(&s->decoder, in, kLzmaPropsSize, &s_LzmaAllocator) != SZ_OK)
             return false;
+        const SizeT size = std::min<SizeT>(s->decoder.prop.dicSize, kInitialStreamDictionary);
+        s->decoder.dic = static_cast<Byte*>(s_LzmaAllocator.Alloc(&s_LzmaAllocator, size));
+        if (s->decoder.dic == nullptr)
+        {
+            LzmaDec_FreeProbs(&s->decoder, &s_LzmaAllocator);
+            return false;
+        }
+        s->decoder.dicBufSize = size;
         LzmaDec_Init(&s->decoder);
         s->initialised = true;
+        s->wrapped = false;
         consumed = kLzmaPropsSize;
     }
+    // The SDK's decode-to-buffer loop, with a dictionary that grows instead of wrapping while
+    // it is smaller than the stream's.
+    CLzmaDec& p = s->decoder;
     for (;;)
     {
-        SizeT inLength = *sourceSize - consumed;
-        SizeT outLength = *destinationSize - produced;
-        ELzmaStatus status;
-        const SRes result = LzmaDec_DecodeToBuf(&s->decoder, out + produced, &outLength, in + consumed, &inLength,
-                                                final ? LZMA_FINISH_END : LZMA_FINISH_ANY, &status);
-        if (result != SZ_OK)
+        if (p.dicPos == p.dicBufSize && !GrowOrWrapDictionary(*s))
             return false;
+        const SizeT start = p.dicPos;
+        const SizeT wanted = *destinationSize - produced;
+        SizeT limit = p.dicBufSize;
+        ELzmaFinishMode mode = LZMA_FINISH_ANY;
+        if (wanted <= p.dicBufSize - start)
+        {
+            limit = start + wanted;
+            mode = final ? LZMA_FINISH_END : LZMA_FINISH_ANY;
+        }
+        SizeT inLength = *sourceSize - consumed;
+        ELzmaStatus status;
+        const SRes result = LzmaDec_DecodeToDic(&p, limit, in + consumed, &inLength, mode, &status);
+        const SizeT outLength = p.dicPos - start;
+        if (outLength != 0)
+            std::memcpy(out + produced, p.dic + start, outLength);
         consumed += inLength;
         produced += outLength;
+        if (result != SZ_OK)
+            return false;
         if (produced == *destinationSize || status == LZMA_STATUS_FINISHED_WITH_MARK || status == LZMA_STATUS_NEEDS_MORE_INPUT)
             break;
         // A call that moves nothing would repeat forever.
@@ -173,4 +226,19 @@ IDecompressor* CreateDecompressor(uint32_t type, int32_t label)
         default:
             return nullptr;
     }
+}
+
+uint64_t GetMaxDecompressedSize(uint32_t type, uint64_t compressedSize)
+{
+    constexpr uint64_t kDecoderLimit = 0x7FFFFFFEu;
+    uint64_t ratio;
+    switch (type)
+    {
+        case kCompressionNone: return compressedSize;
+        case kCompressionLzma: ratio = 32768; break;
+        case kCompressionLz4:
+        case kCompressionLz4HC: ratio = 255; break;
+        default: return ~uint64_t(0);
+    }
+    return compressedSize > kDecoderLimit / ratio ? kDecoderLimit : compressedSize * ratio;
 }

@@ -70,6 +70,12 @@ public:
     bool DecompressStream(void* state, const void* source, uint32_t* sourceSize, void* destination, uint32_t* destinationSize, bool final) override;
 };
 
+// The most bytes that `compressedSize` bytes of this kind can decode to (stored: as many; LZ4 at
+// most 255 to 1; LZMA, whose adaptive coder saturates below 8000 to 1, is given 32768 to 1),
+// never above what the decompressors accept. Sizes stored in a file are checked against it
+// before a buffer is allocated for them. Unknown kinds have no decoder and no bound.
+uint64_t GetMaxDecompressedSize(uint32_t type, uint64_t compressedSize);
+
 // The caller owns the result and frees it with PALVO_DELETE under the same label; null for a
 // kind without one.
 ICompressor* CreateCompressor(uint32_t type, int32_t label);

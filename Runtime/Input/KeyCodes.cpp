@@ -24,7 +24,7 @@ std::array<std::string, kKeyCodeCount> BuildNames()
     for (int code = 91; code <= 122; ++code)
         names[code] = std::string(1, static_cast<char>(code));
     names[127] = "delete";
-    char text[32];
+    char text[48];  // room for any two ints in "joystick %d button %d"
     for (int i = 0; i <= 95; ++i)
     {
         std::snprintf(text, sizeof(text), "world %d", i);

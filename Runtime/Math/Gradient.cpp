@@ -93,7 +93,7 @@ bool ParseColorString(std::string_view text, ColorRGBA32& out)
             if (digits[i] < 0)
                 return false;
         }
-        int pairs[4];
+        int pairs[4] = {};
         size_t pairCount;
         if (count == 6 || count == 8)
         {

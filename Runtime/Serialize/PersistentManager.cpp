@@ -70,45 +70,10 @@ Object* FindLiveObject(int32_t instanceID)
     return InstanceIDMapFind(instanceID);
 }
 
-// Lexical form of a '/' path without "." and ".." parts; false when ".." climbs above its start.
-bool NormalizePath(const std::string& path, std::string& out)
-{
-    std::vector<std::string> parts;
-    size_t begin = 0;
-    while (begin <= path.size())
-    {
-        size_t end = path.find('/', begin);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(begin, end - begin);
-        if (part == "..")
-        {
-            if (parts.empty())
-                return false;
-            parts.pop_back();
-        }
-        else if (!part.empty() && part != ".")
-        {
-            parts.push_back(part);
-        }
-        begin = end + 1;
-    }
-    out.clear();
-    if (!path.empty() && path[0] == '/')
-        out.push_back('/');
-    for (size_t i = 0; i < parts.size(); ++i)
-    {
-        if (i != 0)
-            out.push_back('/');
-        out.append(parts[i]);
-    }
-    return true;
-}
-
 bool IsInsideFolder(const std::string& path, const std::string& folder)
 {
     std::string root;
-    if (folder.empty() || !NormalizePath(folder, root))
+    if (folder.empty() || !NormalizePathName(folder, root))
         return false;
     if (root == "/")
         return !path.empty() && path[0] == '/';
@@ -191,7 +156,7 @@ std::string ResolveSerializedFilePath(const std::string& path)
         // A mounted file system's own path ("archive:/", "mem:"): it never reaches local folders,
         // as long as it does not climb out of its own root.
         const size_t root = p.find(':');
-        return NormalizePath(p.substr(root + 1), normalized) ? p : std::string();
+        return NormalizePathName(p.substr(root + 1), normalized) ? p : std::string();
     }
 
     std::string base = fs != nullptr ? fs->GetCurrentDirectory() : std::string();
@@ -206,9 +171,9 @@ std::string ResolveSerializedFilePath(const std::string& path)
     else if (!base.empty())
         absolute = JoinPath(base, p);
     else
-        return NormalizePath(p, normalized) ? normalized : std::string();   // below the process's folder
+        return NormalizePathName(p, normalized) ? normalized : std::string();   // below the process's folder
 
-    if (absolute.empty() || !NormalizePath(absolute, normalized))
+    if (absolute.empty() || !NormalizePathName(absolute, normalized))
         return std::string();
     if (IsInsideFolder(normalized, base) || IsInsideFolder(normalized, dataFolder))
         return normalized;
@@ -304,9 +269,13 @@ bool PersistentManager::OpenStream(int fileIndex, const std::string& resolvedPat
 {
     SerializedFile* file = new SerializedFile();
     const int result = file->Open(resolvedPath, slots, kReadBlockSize, m_CacheSetting, options, startOffset, length);
+    const int previous = Record(fileIndex).result;
     Record(fileIndex).result = result;
     if (result != kSerializedFileOpened)
     {
+        // Said once per file, however often it is asked for again.
+        if (previous == kSerializedFileOpened)
+            ErrorString(FormatString("The serialized file '%s' cannot be loaded: %s.", resolvedPath.c_str(), file->GetOpenFailure().c_str()).c_str());
         file->Release();
         return false;
     }
@@ -429,6 +398,13 @@ std::string PersistentManager::GetLoadError(const std::string& path)
         default:
             return std::string();
     }
+}
+
+bool PersistentManager::HasFailedToOpen(const std::string& path)
+{
+    Mutex::AutoLock loading(m_LoadingMutex);
+    const int index = InsertPathName(path, false);
+    return index >= 0 && Record(index).result != kSerializedFileOpened;
 }
 
 void PersistentManager::UnloadSerializedFile(const std::string& path, bool freeDestroyedList)

@@ -116,6 +116,8 @@ public:
     bool IsStreamLoaded(const std::string& path);
     SerializedFile* GetSerializedFileByPath(const std::string& path);
     std::string GetLoadError(const std::string& path);
+    // Whether the last attempt to open the registered path failed; opens nothing.
+    bool HasFailedToOpen(const std::string& path);
     void UnloadSerializedFile(const std::string& path, bool freeDestroyedList);
     void UnloadStreams();
 

@@ -6,6 +6,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/CacheStream.h"
 #include "Runtime/Serialize/TypeTreeStorage.h"
+#include "Runtime/Utilities/Word.h"
 #include <cstdarg>
 #include <cstdio>
 
@@ -54,9 +55,10 @@ struct MetadataCursor
         return true;
     }
     // A count that cannot be negative and cannot describe more entries than bytes are left.
-    bool ReadCount(int32_t& count)
+    // A count whose records cannot fit in what is left fails before anything is allocated for it.
+    bool ReadCount(int32_t& count, size_t minRecordSize = 1)
     {
-        return Read(count) && count >= 0 && static_cast<size_t>(count) <= Left();
+        return Read(count) && count >= 0 && static_cast<size_t>(count) <= Left() / minRecordSize;
     }
     bool Skip(size_t count)
     {
@@ -169,8 +171,22 @@ int SerializedFile::OpenFromReader(std::unique_ptr<CacheReaderBase> reader, cons
 
 int SerializedFile::ReadHeader()
 {
+    const int result = ReadHeaderAndMetadata();
+    if (result != kSerializedFileOpened && m_OpenFailure.empty())
+        m_OpenFailure = "its metadata is damaged or cut short";
+    return result;
+}
+
+int SerializedFile::Refuse(int result, const std::string& reason)
+{
+    m_OpenFailure = reason;
+    return result;
+}
+
+int SerializedFile::ReadHeaderAndMetadata()
+{
     if (m_StreamSize < kHeaderSize)
-        return kSerializedFileInvalid;
+        return Refuse(kSerializedFileInvalid, FormatString("it holds %u bytes, fewer than a serialized file header", m_StreamSize));
     uint8_t header[kHeaderSize];
     ReadFromCacher(*m_Reader, header, m_StartOffset, kHeaderSize);
     m_MetadataSize = FromBigEndian(header);
@@ -180,9 +196,11 @@ int SerializedFile::ReadHeader()
     const uint64_t fileEnd = uint64_t(m_StartOffset) + m_FileSize;
 
     if (m_MetadataSize == 0xFFFFFFFFu || m_Version == 1)
-        return kSerializedFileInvalid;
+        return Refuse(kSerializedFileInvalid, "it does not begin with a serialized file header");
     if (static_cast<uint32_t>(m_Version) > uint32_t(kCurrentSerializedFileVersion))
-        return kSerializedFileTooNew;
+        return Refuse(kSerializedFileTooNew, FormatString("its format version %u is newer than this player reads", uint32_t(m_Version)));
+    const std::string truncated = FormatString("it is truncated: its header gives %u bytes, %llu are there", m_FileSize,
+                                               static_cast<unsigned long long>(m_StreamSize > m_StartOffset ? m_StreamSize - m_StartOffset : 0));
 
     uint8_t endianness = 0;
     uint64_t metadataStart = 0;
@@ -190,11 +208,11 @@ int SerializedFile::ReadHeader()
     uint32_t objectLimit = 0;
     if (m_Version >= 9)
     {
-        if (m_DataOffset > m_FileSize || fileEnd > m_StreamSize)
-            return kSerializedFileInvalid;
+        if (fileEnd > m_StreamSize)
+            return Refuse(kSerializedFileInvalid, truncated);
         // The metadata block must lie inside the file.
-        if (uint64_t(kHeaderSize) + m_MetadataSize > m_FileSize)
-            return kSerializedFileInvalid;
+        if (m_DataOffset > m_FileSize || uint64_t(kHeaderSize) + m_MetadataSize > m_FileSize)
+            return Refuse(kSerializedFileInvalid, "its header places its metadata or data beyond its end");
         endianness = header[16];
         metadataStart = kHeaderSize;
         metadataSize = m_MetadataSize;
@@ -203,15 +221,17 @@ int SerializedFile::ReadHeader()
     else
     {
         m_DataOffset = 0;
-        if (m_MetadataSize == 0 || m_MetadataSize > m_FileSize || fileEnd > m_StreamSize)
-            return kSerializedFileInvalid;
+        if (fileEnd > m_StreamSize)
+            return Refuse(kSerializedFileInvalid, truncated);
+        if (m_MetadataSize == 0 || m_MetadataSize > m_FileSize)
+            return Refuse(kSerializedFileInvalid, "its header places its metadata beyond its end");
         ReadFromCacher(*m_Reader, &endianness, m_StartOffset + m_FileSize - m_MetadataSize, 1);
         metadataStart = m_FileSize - m_MetadataSize + 1;
         metadataSize = m_MetadataSize - 1;
         objectLimit = m_FileSize - m_MetadataSize;
     }
     if (endianness > 1)
-        return kSerializedFileInvalid;
+        return Refuse(kSerializedFileInvalid, "its byte-order flag is neither 0 nor 1");
     m_ByteSwap = endianness;
 
     std::vector<uint8_t> metadata(metadataSize);
@@ -222,7 +242,7 @@ int SerializedFile::ReadHeader()
     if (!parsed)
         return kSerializedFileInvalid;
     if (m_Version <= 10 && !ExtractScriptReferences())
-        return kSerializedFileInvalid;
+        return Refuse(kSerializedFileInvalid, "the script reference of a script behaviour cannot be located");
     UpgradeLegacyClassIDs();
     return kSerializedFileOpened;
 }
@@ -246,6 +266,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
                                "this platform.\nPlease make sure to build AssetBundles using the build target platform that it is used "
                                "by.\nFile's Build target is: %d\n",
                                target);
+            m_OpenFailure = FormatString("it was built for another build target (%d)", target);
             return false;
         }
     }
@@ -296,8 +317,10 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
         return false;
 
     // Objects.
+    // An object record takes at least 20 bytes, a script reference 8, an external 21 (from
+    // version 5 on: GUID, type and the path's NUL).
     int32_t objectCount = 0;
-    if (!in.ReadCount(objectCount))
+    if (!in.ReadCount(objectCount, 20))
         return false;
     m_Objects.reserve(static_cast<size_t>(objectCount));
     for (int32_t i = 0; i < objectCount; ++i)
@@ -338,13 +361,14 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
     {
         LogSerializeError("Invalid serialized file version. File: \"%s\". Expected version: 5.3.1f1. Actual version: %s.",
                            m_Reader->GetPathName().c_str(), m_EngineVersion.c_str());
+        m_OpenFailure = "its engine version " + m_EngineVersion + " is not one this player reads";
         return false;
     }
 
     if (v >= 11)
     {
         int32_t count = 0;
-        if (!in.ReadCount(count))
+        if (!in.ReadCount(count, 8))
             return false;
         m_ScriptReferences.resize(static_cast<size_t>(count));
         for (ScriptTypeReference& reference : m_ScriptReferences)
@@ -367,7 +391,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
     }
 
     int32_t externalCount = 0;
-    if (!in.ReadCount(externalCount))
+    if (!in.ReadCount(externalCount, v >= 5 ? 21 : 1))
         return false;
     m_Externals.resize(static_cast<size_t>(externalCount));
     for (ExternalFileReference& external : m_Externals)

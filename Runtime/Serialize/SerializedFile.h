@@ -145,6 +145,8 @@ public:
     uint32_t GetMetadataSize() const { return m_MetadataSize; }
     uint32_t GetDataOffset() const { return m_DataOffset; }
     const std::string& GetEngineVersion() const { return m_EngineVersion; }
+    // Why opening failed, in words ("it is truncated: ..."); empty after a successful open.
+    const std::string& GetOpenFailure() const { return m_OpenFailure; }
 
     // The persistent manager's marks for unloading unused files.
     bool keepLoaded = false;
@@ -153,6 +155,8 @@ public:
 private:
     ~SerializedFile();
     int ReadHeader();
+    int ReadHeaderAndMetadata();
+    int Refuse(int result, const std::string& reason);
     bool ReadMetadata(const uint8_t* begin, const uint8_t* end, uint32_t objectLimit);
     bool ExtractScriptReferences();
     void UpgradeLegacyClassIDs();
@@ -168,6 +172,7 @@ private:
     int32_t m_ObjectMemoryLabel = 49;
     std::vector<ScriptTypeReference> m_ScriptReferences;
     std::deque<ExternalFileReference> m_Externals;   // records never move
+    std::string m_OpenFailure;
     std::unique_ptr<CacheReaderBase> m_Reader;
     ResourceImageSlots m_ResourceImages;
     std::atomic<int> m_RefCount{1};

@@ -1,6 +1,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstring>
+#include <vector>
 
 std::string JoinPath(const std::string& a, const std::string& b)
 {
@@ -127,4 +128,62 @@ const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLe
     while (*p == '/')
         ++p;
     return p;
+}
+
+bool NormalizePathName(const std::string& path, std::string& out)
+{
+    const bool absolute = !path.empty() && path[0] == '/';
+    std::vector<std::string> parts;
+    size_t climbs = 0;
+    bool inside = true;
+    size_t begin = 0;
+    while (begin <= path.size())
+    {
+        size_t end = path.find('/', begin);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(begin, end - begin);
+        if (part == "..")
+        {
+            if (!parts.empty())
+                parts.pop_back();
+            else
+            {
+                inside = false;
+                if (!absolute)
+                    ++climbs;
+            }
+        }
+        else if (!part.empty() && part != ".")
+        {
+            parts.push_back(part);
+        }
+        begin = end + 1;
+    }
+    // Built by appending alone: assigning literals here trips GCC's -Wrestrict at -O3.
+    out.clear();
+    if (absolute)
+        out.push_back('/');
+    for (size_t i = 0; i < climbs; ++i)
+    {
+        if (i != 0)
+            out.push_back('/');
+        out.append(2, '.');
+    }
+    for (const std::string& part : parts)
+    {
+        if (!out.empty() && out.back() != '/')
+            out.push_back('/');
+        out.append(part);
+    }
+    if (out.empty())
+        out.push_back('.');
+    return inside;
+}
+
+std::string NormalizePathName(const std::string& path)
+{
+    std::string out;
+    NormalizePathName(path, out);
+    return out;
 }

@@ -717,8 +717,10 @@ std::string FileSystem::GetLastErrorText()
 
 void FileSystem::SetPlayerDataFolder(const std::string& path)
 {
-    m_DataFolder = path;
-    PalvoSetBundlePath(path.empty() ? std::string() : GetParentPath(path));
+    // Kept in normal form: "./Data", "x//Data" and "x/../y/Data" must name the folder that the
+    // data archive is mounted on and that paths are checked against.
+    m_DataFolder = path.empty() ? path : NormalizePathName(path);
+    PalvoSetBundlePath(m_DataFolder.empty() ? std::string() : GetParentPath(m_DataFolder));
 }
 
 void FileSystem::ClearPlayerDataFolder()

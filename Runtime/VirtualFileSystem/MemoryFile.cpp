@@ -69,7 +69,8 @@ void SingleBlockMemoryFileData::UnlockData(void*)
 uint64_t SingleBlockMemoryFileData::Read(uint64_t position, uint64_t size, void* buffer)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    if (position >= m_Size)
+    // A read of nothing may come with no buffer at all.
+    if (position >= m_Size || size == 0)
         return 0;
     const uint64_t n = std::min(size, m_Size - position);
     std::memcpy(buffer, m_Data + position, n);

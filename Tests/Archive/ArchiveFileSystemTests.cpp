@@ -62,6 +62,25 @@ TEST(ArchiveFileSystem, MountsAnArchiveOnceAndFindsItsNodes)
     EXPECT_EQ(dir.GetError(), kFileNotSupported);
 }
 
+TEST(ArchiveFileSystem, RootAndPathsInAnySpelling)
+{
+    for (const char* root : {"/w/build/sample/Data", "/w/build/asan/../sample/Data", "/w//build/./sample/Data/"})
+    {
+        ArchiveFileSystem fs(root);
+        EXPECT_EQ(fs.GetRoot(), "/w/build/sample/Data") << root;
+        ASSERT_TRUE(fs.MountArchive(FixturePath("stored.palvo3d").c_str()));
+        for (const char* path : {"/w/build/sample/Data/span.bin", "/w/build/x/../sample/Data/span.bin", "/w/build//sample/Data//span.bin",
+                                 "/w/build/sample/./Data/dir/../span.bin"})
+        {
+            FileEntry entry = EntryFor(fs, path);
+            EXPECT_TRUE(fs.Exists(entry)) << root << " " << path;
+            EXPECT_TRUE(fs.IsAbsolutePath(path)) << root << " " << path;
+        }
+        FileEntry beside = EntryFor(fs, "/w/build/sample/DataX/span.bin");
+        EXPECT_FALSE(fs.Exists(beside)) << "a folder that only begins like the root";
+    }
+}
+
 TEST(ArchiveFileSystem, NodeFilesReadSeekAndRefuseWrites)
 {
     ArchiveFileSystem fs("/data");

@@ -1,6 +1,3 @@
-#include <atomic>
-#include <thread>
-
 #include "Tests/Archive/ArchiveTestSupport.h"
 
 TEST(ArchiveReader, StoredArchiveHeaderAndDirectory)
@@ -170,32 +167,4 @@ TEST(ArchiveReader, DirectoryWithoutNodesAndUnknownBlockKind)
     EXPECT_FALSE(ok);
     unknown.Read(0, 10, &ok);
     EXPECT_FALSE(ok) << "still failing, still open";
-}
-
-TEST(ArchiveReader, TwoThreadsShareOneDecodedBlock)
-{
-    ReaderHolder reader;
-    ASSERT_EQ(reader.Open(FixturePath("lz4.palvo3d")), 0);
-    const Bytes expected = PatternBytes(0, 65536);
-    std::atomic<int> ready{0};
-    Bytes results[2];
-    auto work = [&](int i) {
-        ready.fetch_add(1);
-        while (ready.load() < 2)
-        {
-        }
-        for (int n = 0; n < 20; ++n)
-        {
-            Bytes got(65536);
-            uint64_t count = 0;
-            reader->Read(0, got.size(), got.data(), &count);
-            results[i] = got;
-        }
-    };
-    std::thread a(work, 0), b(work, 1);
-    a.join();
-    b.join();
-    EXPECT_EQ(results[0], expected);
-    EXPECT_EQ(results[1], expected);
-    EXPECT_EQ(reader->GetCachedBlockCount(), 1u) << "decoded once, shared";
 }

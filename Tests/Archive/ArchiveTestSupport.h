@@ -29,7 +29,10 @@ inline Bytes PatternBytes(uint64_t start, uint64_t count)
 
 inline std::string FixturePath(const std::string& name)
 {
-    return std::string(PALVO_SOURCE_DIR) + "/Tests/Archive/fixtures/" + name;
+    // Appended piece by piece: a chain of + trips GCC 12's -Wrestrict under ThreadSanitizer.
+    std::string path(PALVO_SOURCE_DIR);
+    path.append("/Tests/Archive/fixtures/").append(name);
+    return path;
 }
 
 inline Bytes ReadFileBytes(const std::string& path)

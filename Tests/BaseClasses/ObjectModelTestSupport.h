@@ -95,7 +95,7 @@ struct FieldRecorder
     void Transfer(T&, const char* name, int metaFlags = 0)
     {
         (void)metaFlags;
-        fields.push_back(name);
+        fields.emplace_back(name);
     }
     void SetVersion(int v) { version = v; }
     void Align() {}

@@ -137,7 +137,7 @@ TEST_F(TagManagerTest, TagsAboveTheWrittenRangeStayOut)
 {
     std::vector<std::string> many;
     for (int i = 0; i < 10003; ++i)
-        many.push_back("t" + std::to_string(i));
+        many.push_back(std::string(1, 't').append(std::to_string(i)));
     tags->RegisterUserTags(many);
     EXPECT_EQ(tags->TagToString(30002), "t10002");
     std::vector<std::string> written;

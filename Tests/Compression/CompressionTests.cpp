@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Compression/Compression.h"
+#include "Tests/Allocator/AllocationProbe.h"
 
 // Compressed fixtures come from Python's lz4 and lzma modules (fixtures/make_fixtures.py).
 
@@ -17,7 +19,9 @@ typedef std::vector<uint8_t> Bytes;
 
 Bytes Fixture(const char* name)
 {
-    std::ifstream in(std::string(PALVO_SOURCE_DIR) + "/Tests/Compression/fixtures/" + name, std::ios::binary);
+    std::string path(PALVO_SOURCE_DIR);
+    path.append("/Tests/Compression/fixtures/").append(name);
+    std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -259,4 +263,60 @@ TEST(Compression, LzmaStreamsInPieces)
     ASSERT_TRUE(d.lzma->DecompressStream(state, block.data(), &in, whole.data(), &produced, true));
     EXPECT_EQ(whole, plain);
     d.lzma->ReleaseStreamState(state);
+}
+
+// A stream decoder's dictionary starts small and grows with its output, up to the size the
+// stream gives, and then wraps: matches 80 KiB back decode across both.
+TEST(Compression, LzmaStreamDictionaryGrowsThenWraps)
+{
+    Decompressors d;
+    const Bytes block = Fixture("repeated.lzmablock");
+    ASSERT_EQ(block[0], 0x5D);
+    ASSERT_EQ(Bytes(block.begin() + 1, block.begin() + 5), (Bytes{0x00, 0x80, 0x01, 0x00})) << "a 96 KiB dictionary";
+    const size_t size = 3 * 80 * 1024;
+    Bytes whole;
+    ASSERT_TRUE(Decode(d.lzma, block, size, whole));
+    ASSERT_EQ(whole.size(), size);
+    for (size_t i = 0; i + 80 * 1024 < size; ++i)
+        ASSERT_EQ(whole[i], whole[i + 80 * 1024]) << i;
+
+    void* state = nullptr;
+    ASSERT_TRUE(d.lzma->CreateStreamState(&state));
+    Bytes out;
+    size_t fed = 0;
+    for (int guard = 0; guard < 10000 && out.size() < size; ++guard)
+    {
+        uint32_t piece = static_cast<uint32_t>(std::min<size_t>(10000, block.size() - fed));
+        // The final call is the one whose window reaches the end of the data, as the archive
+        // reader makes it.
+        Bytes window(std::min<size_t>(128 * 1024, size - out.size()));
+        uint32_t produced = static_cast<uint32_t>(window.size());
+        const bool last = fed + piece == block.size() && out.size() + window.size() == size;
+        ASSERT_TRUE(d.lzma->DecompressStream(state, block.data() + fed, &piece, window.data(), &produced, last));
+        fed += piece;
+        out.insert(out.end(), window.begin(), window.begin() + produced);
+    }
+    d.lzma->ReleaseStreamState(state);
+    EXPECT_EQ(out, whole);
+}
+
+// Stream properties that ask for a 1.3 GB dictionary allocate no such thing for a stream of
+// 22 KiB; the stream still decodes.
+TEST(Compression, LzmaStreamPropertiesAllocateWhatTheOutputNeeds)
+{
+    Decompressors d;
+    const Bytes plain = Fixture("plain.bin");
+    Bytes block = Fixture("plain.lzmablock");
+    for (int i = 1; i < 5; ++i)
+        block[i] = 0x51;   // dictionary size 0x51515151, little-endian
+    AllocationProbe probe;
+    void* state = nullptr;
+    ASSERT_TRUE(d.lzma->CreateStreamState(&state));
+    uint32_t in = static_cast<uint32_t>(block.size());
+    Bytes out(plain.size());
+    uint32_t produced = static_cast<uint32_t>(out.size());
+    ASSERT_TRUE(d.lzma->DecompressStream(state, block.data(), &in, out.data(), &produced, true));
+    d.lzma->ReleaseStreamState(state);
+    EXPECT_EQ(out, plain);
+    EXPECT_LE(probe.LargestAllocation(), 1024u * 1024u);
 }

@@ -121,7 +121,8 @@ TEST_F(CloneTest, InstantiatePlacesTheCloneInTheWorld)
 
 TEST_F(CloneTest, FieldsLongerThanOneStreamBlockAreCopiedWhole)
 {
-    referrer->label = std::string(700, 'x') + "end";
+    referrer->label.assign(700, 'x');
+    referrer->label.append("end");
     Object* clone = CloneObjectAndRename(*a);
     ASSERT_NE(clone, nullptr);
     Palvo::GameObject& aClone = *static_cast<Palvo::GameObject*>(clone);

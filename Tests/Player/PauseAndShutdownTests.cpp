@@ -100,7 +100,9 @@ public:
     SlotZeroManager() : GlobalGameManager(kMemBaseObject, kCreateObjectDefault) {}
     ~SlotZeroManager() override
     {
-        g_Events.push_back(std::string("slot 0 deleted; build settings ") + (GetManagerPtrFromContext(kBuildSettings) == nullptr ? "gone" : "alive"));
+        std::string event("slot 0 deleted; build settings ");
+        event.append(GetManagerPtrFromContext(kBuildSettings) == nullptr ? "gone" : "alive");
+        g_Events.push_back(event);
     }
     static int CountLive()
     {

@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Threads/MainThreadCallQueue.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -48,6 +51,25 @@ TEST(Startup, StaticStartCreatesTheSceneManagerAndCleanupRemovesIt)
     EXPECT_EQ(GetRuntimeSceneManager(), nullptr);
     EXPECT_FALSE(IsEngineStaticInitialized());
     EngineStaticCleanup();  // does nothing a second time
+}
+
+TEST(Startup, MainThreadCallQueueLivesFromStaticStartToStaticCleanup)
+{
+    EXPECT_EQ(GetMainThreadCallQueue(), nullptr);
+    EngineStaticInitialize();
+    ASSERT_NE(GetMainThreadCallQueue(), nullptr);
+    struct PushThree : MainThreadCall
+    {
+        std::vector<int>* calls;
+        explicit PushThree(std::vector<int>* c) : calls(c) {}
+        void Call() override { calls->push_back(3); }
+    };
+    std::vector<int> calls;
+    std::thread([&] { GetMainThreadCallQueue()->Enqueue(PALVO_NEW(PushThree, kMemMessageLoop, &calls)); }).join();
+    RunMainThreadCalls(*GetMainThreadCallQueue());
+    EXPECT_EQ(calls, std::vector<int>{3});
+    EngineStaticCleanup();
+    EXPECT_EQ(GetMainThreadCallQueue(), nullptr);
 }
 
 TEST(Startup, DataFolderWithoutGlobalManagersFails)

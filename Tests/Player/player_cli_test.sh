@@ -27,4 +27,9 @@ expect "option without value" 2 "option --data needs a value" "$player" --data
 expect "frames without value" 2 "option --frames needs a value" "$player" --frames
 expect "frames not a number" 2 "--frames needs a non-negative number" "$player" --frames many
 expect "help" 0 "usage: palvo-player" "$player" --help
+expect "data with equals" 1 "No GlobalGameManagers file was found" "$player" --data="$tmp/empty/Data"
+expect "frames with equals" 2 "--frames needs a non-negative number, not 'x'" "$player" --frames=x
+expect "empty value after equals" 2 "option --data needs a value" "$player" --data=
+expect "unknown option" 2 "unknown option '--fast'" "$player" --fast --data "$tmp/empty/Data"
+expect "unknown option with value" 2 "unknown option '--level=3'" "$player" --level=3
 exit $fail

@@ -15,10 +15,12 @@ struct OpenedFixture
 {
     SerializedFile* file = nullptr;
     int result = 0;
+    std::string failure;
     OpenedFixture(const char* name, uint32_t options = 0)
     {
         file = new SerializedFile();
         result = file->Open(FixturePath(name), ResourceImageSlots(), 7168, 0, options);
+        failure = file->GetOpenFailure();
         if (result != kSerializedFileOpened)
         {
             file->Release();

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "Runtime/Serialize/CacheStream.h"
 #include "Runtime/Serialize/TypeTreeStorage.h"
+#include "Tests/Allocator/AllocationProbe.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Serialize/SerializedFileFixture.h"
 
@@ -168,27 +174,30 @@ TEST_F(SerializedFileTest, RefusalsWithTheirResultsAndMessages)
         const char* file;
         int result;
         std::string message;
+        std::string reason;
     };
+    const std::string damaged = "its metadata is damaged or cut short";
     const Case cases[] = {
-        {"fail-short.bin", -1, ""},
-        {"fail-metadata-size.bin", -1, ""},
-        {"fail-version-1.bin", -1, ""},
-        {"fail-version-16.bin", 1, ""},
-        {"fail-data-offset.bin", -1, ""},
-        {"fail-file-end.bin", -1, ""},
-        {"fail-old-metadata-zero.bin", -1, ""},
-        {"fail-old-metadata-large.bin", -1, ""},
-        {"fail-old-file-end.bin", -1, ""},
-        {"fail-endianness.bin", -1, ""},
-        {"fail-build-target.bin", -1, buildTarget},
-        {"fail-children-5001.bin", -1, "Fatal error while reading file. Header is invalid!"},
-        {"fail-depth-50.bin", -1, "Fatal error while reading file. Header is invalid!"},
-        {"fail-object-range.bin", -1, ""},
-        {"fail-object-end.bin", -1, ""},
+        {"fail-short.bin", -1, "", "it holds 19 bytes, fewer than a serialized file header"},
+        {"fail-metadata-size.bin", -1, "", "it does not begin with a serialized file header"},
+        {"fail-version-1.bin", -1, "", "it does not begin with a serialized file header"},
+        {"fail-version-16.bin", 1, "", "its format version 16 is newer than this player reads"},
+        {"fail-data-offset.bin", -1, "", "its header places its metadata or data beyond its end"},
+        {"fail-file-end.bin", -1, "", "it is truncated: its header gives 437 bytes, 436 are there"},
+        {"fail-old-metadata-zero.bin", -1, "", "its header places its metadata beyond its end"},
+        {"fail-old-metadata-large.bin", -1, "", "its header places its metadata beyond its end"},
+        {"fail-old-file-end.bin", -1, "", "it is truncated: its header gives 328 bytes, 324 are there"},
+        {"fail-endianness.bin", -1, "", "its byte-order flag is neither 0 nor 1"},
+        {"fail-build-target.bin", -1, buildTarget, "it was built for another build target (13)"},
+        {"fail-children-5001.bin", -1, "Fatal error while reading file. Header is invalid!", damaged},
+        {"fail-depth-50.bin", -1, "Fatal error while reading file. Header is invalid!", damaged},
+        {"fail-object-range.bin", -1, "", damaged},
+        {"fail-object-end.bin", -1, "", damaged},
         {"fail-engine-version.bin", -1,
          "Invalid serialized file version. File: \"" + FixturePath("fail-engine-version.bin") +
-             "\". Expected version: 5.3.1f1. Actual version: 4.0.0."},
-        {"fail-script-extraction.bin", -1, "Script extraction failure"},
+             "\". Expected version: 5.3.1f1. Actual version: 4.0.0.",
+         "its engine version 4.0.0 is not one this player reads"},
+        {"fail-script-extraction.bin", -1, "Script extraction failure", "the script reference of a script behaviour cannot be located"},
     };
     for (const Case& c : cases)
     {
@@ -196,11 +205,39 @@ TEST_F(SerializedFileTest, RefusalsWithTheirResultsAndMessages)
         LoggedLines().clear();
         OpenedFixture opened(c.file);
         EXPECT_EQ(opened.result, c.result);
+        EXPECT_EQ(opened.failure, c.reason);
         std::vector<std::string> errors = LoggedErrors();
         if (c.message.empty())
             EXPECT_TRUE(errors.empty());
         else
             EXPECT_EQ(errors, std::vector<std::string>{c.message});
+    }
+}
+
+// A count stored in the metadata that its remaining bytes cannot hold fails the file before
+// anything is allocated for it (v15.bin: type count at 33, node and string sizes of its tree at
+// 57 and 61, object count at 225, script references at 313, externals at 332).
+TEST_F(SerializedFileTest, DamagedCountsFailWithoutLargeAllocations)
+{
+    std::ifstream in(FixturePath("v15.bin"), std::ios::binary);
+    const std::vector<uint8_t> original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(original.size(), 436u);
+    for (size_t offset : {33u, 57u, 61u, 225u, 313u, 332u})
+    {
+        for (uint32_t count : {0x7FFFFFFFu, 0x00100000u})
+        {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << ", count " << count);
+            std::vector<uint8_t> bytes = original;
+            for (int i = 0; i < 4; ++i)
+                bytes[offset + i] = static_cast<uint8_t>(count >> (8 * i));
+            AllocationProbe probe;
+            SerializedFile* file = new SerializedFile();
+            EXPECT_EQ(file->OpenFromReader(std::make_unique<MemoryCacheReader>(bytes.data(), bytes.size()), ResourceImageSlots(), 0),
+                      kSerializedFileInvalid);
+            EXPECT_EQ(file->GetOpenFailure(), "its metadata is damaged or cut short");
+            file->Release();
+            EXPECT_LE(probe.LargestAllocation(), 64u * 1024u);
+        }
     }
 }
 

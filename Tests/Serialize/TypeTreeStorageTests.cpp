@@ -302,7 +302,8 @@ TEST(TypeTreeStorage, RecursiveFormRenamesOldIntegerTypes)
 TEST(TypeTreeStorage, RecursiveFormCutShortFails)
 {
     Bytes bytes = RecursiveRoot("Rec", 9);
-    bytes.resize(bytes.size() - 1);
+    ASSERT_FALSE(bytes.empty());
+    bytes.pop_back();
     TypeTree tree;
     EXPECT_FALSE(Read(tree, bytes, 9, false));
 }

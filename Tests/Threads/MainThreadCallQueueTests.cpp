@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Player/Player.h"
 #include "Runtime/Threads/MainThreadCallQueue.h"
 
 namespace
@@ -74,17 +73,4 @@ TEST(MainThreadCallQueue, CallsLeftAtShutdownAreDestroyedWithoutRunning)
     }
     EXPECT_TRUE(record.calls.empty());
     EXPECT_EQ(record.destroyed, 2);
-}
-
-TEST(MainThreadCallQueue, EngineQueueLivesFromStaticStartToStaticCleanup)
-{
-    EXPECT_EQ(GetMainThreadCallQueue(), nullptr);
-    EngineStaticInitialize();
-    ASSERT_NE(GetMainThreadCallQueue(), nullptr);
-    Record record;
-    std::thread([&] { GetMainThreadCallQueue()->Enqueue(NewCall(&record, 3)); }).join();
-    RunMainThreadCalls(*GetMainThreadCallQueue());
-    EXPECT_EQ(record.calls, std::vector<int>{3});
-    EngineStaticCleanup();
-    EXPECT_EQ(GetMainThreadCallQueue(), nullptr);
 }

@@ -48,6 +48,29 @@ TEST(Paths, JoinAndTakeApart)
     EXPECT_STREQ(back, "a/b/c");
 }
 
+TEST(Paths, NormalForm)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+        bool inside;
+    } cases[] = {
+        {"build/sample/Data", "build/sample/Data", true}, {"./build/sample/Data", "build/sample/Data", true},
+        {"build//sample/Data/", "build/sample/Data", true}, {"build/asan/../sample/Data", "build/sample/Data", true},
+        {"/w/build/./x/../sample//Data", "/w/build/sample/Data", true}, {"//a", "/a", true},
+        {"a/..", ".", true}, {"", ".", true}, {".", ".", true}, {"/", "/", true},
+        {"../sample/Data", "../sample/Data", false}, {"a/../../b", "../b", false}, {"/../a", "/a", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::string out;
+        EXPECT_EQ(NormalizePathName(c.in, out), c.inside) << c.in;
+        EXPECT_EQ(out, c.out) << c.in;
+        EXPECT_EQ(NormalizePathName(c.in), c.out) << c.in;
+    }
+}
+
 TEST(Strings, CompareSplitTrim)
 {
     EXPECT_LT(CompareCaseInsensitive("ABC", "abd"), 0);

@@ -1161,7 +1161,9 @@ namespace kovragen
             {
                 std::string d = a->display;
                 size_t dot = d.find('<') == std::string::npos ? d.rfind('.') : d.rfind('.', d.find('<'));
-                out += "_" + (dot == std::string::npos ? d : d.substr(dot + 1));
+                // Appended piece by piece: "_" + a temporary trips GCC's -Wrestrict at -O3.
+                out += '_';
+                out += dot == std::string::npos ? d : d.substr(dot + 1);
             }
             return out;
         }

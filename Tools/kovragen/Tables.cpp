@@ -53,7 +53,11 @@ namespace kovragen
         std::string shape = signature.isStatic ? "static " : "instance ";
         shape += kind(signature.returnType, false) + "(";
         for (size_t i = 0; i < signature.parameters.size(); ++i)
-            shape += (i ? "," : "") + kind(signature.parameters[i], signature.byRef[i]);
+        {
+            if (i != 0)
+                shape += ',';
+            shape += kind(signature.parameters[i], signature.byRef[i]);
+        }
         return shape + ")";
     }
 
@@ -370,7 +374,10 @@ namespace kovragen
                     {
                         std::string d = p.type->display;
                         size_t dot = d.find('<') == std::string::npos ? d.rfind('.') : d.rfind('.', d.find('<'));
-                        name += "_" + Sanitize(dot == std::string::npos ? d : d.substr(dot + 1)) + (p.byRef ? "_ref" : "");
+                        name += '_';
+                        name += Sanitize(dot == std::string::npos ? d : d.substr(dot + 1));
+                        if (p.byRef)
+                            name += "_ref";
                     }
                     if (mi.parameters.empty()) name += "_0";
                 }

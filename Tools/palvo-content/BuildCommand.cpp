@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -72,41 +73,88 @@ bool WriteRecipe(Recipe recipe, const RecipeOptions& options, const std::string&
 }
 }
 
-bool BuildBundle(const std::string& outFolder, bool pack, const std::set<std::string>& without)
+namespace
+{
+// Relative paths of the regular files under a folder ("" when it does not exist).
+std::set<std::string> ListFiles(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::set<std::string> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (!it->is_directory(error))
+            files.insert(fs::relative(it->path(), folder, error).generic_string());
+    return files;
+}
+}
+
+bool BuildBundle(const std::string& outFolder, bool pack, const std::set<std::string>& without, bool force)
 {
     namespace fs = std::filesystem;
     const std::string data = outFolder + "/Data";
+    // Everything is written into a staging folder first: a build that fails, or that is refused,
+    // leaves the old Data folder as it was.
+    const std::string staging = outFolder + "/.palvo-content-build-" + std::to_string(::getpid());
+    const std::string staged = staging + "/Data";
+    // Packed files are written loose beside the archive first, then packed.
+    const std::string loose = pack ? staging + "/loose" : staged;
     std::error_code error;
-    fs::remove_all(data, error);
-    // Packed files are written loose beside the archive first, then packed and removed.
-    const std::string loose = pack ? outFolder + "/Data.loose" : data;
-    fs::remove_all(loose, error);
+    fs::remove_all(staging, error);
     fs::create_directories(loose, error);
-    fs::create_directories(data, error);
+    fs::create_directories(staged, error);
     if (error)
     {
-        std::fprintf(stderr, "palvo-content build: cannot create '%s': %s\n", data.c_str(), error.message().c_str());
+        std::fprintf(stderr, "palvo-content build: cannot create '%s': %s\n", staged.c_str(), error.message().c_str());
         return false;
     }
     RecipeOptions options;
     options.without = without;
+    bool built = true;
     for (Recipe recipe : kRecipes)
-        if (!WriteRecipe(recipe, options, loose))
-            return false;
+        if (built && !WriteRecipe(recipe, options, loose))
+            built = false;
     // Bundles stay loose beside the packed archive: the player opens them by path.
-    if (!WriteAssetBundles(options, data) || !WriteSceneBundle(options, data))
-        return false;
-    if (!pack)
-        return true;
-    const bool packed = PackFolder(loose, data + "/data.palvo3d");
-    fs::remove_all(loose, error);
-    return packed;
+    built = built && WriteAssetBundles(options, staged) && WriteSceneBundle(options, staged);
+    if (built && pack)
+        built = PackFolder(loose, staged + "/data.palvo3d");
+
+    // What this tool writes in either form may be replaced; anything else is the user's.
+    std::set<std::string> ours = ListFiles(staged);
+    const std::set<std::string> looseFiles = ListFiles(loose);
+    ours.insert(looseFiles.begin(), looseFiles.end());
+    ours.insert("data.palvo3d");
+    std::vector<std::string> foreign;
+    for (const std::string& file : ListFiles(data))
+        if (ours.count(file) == 0)
+            foreign.push_back(file);
+    if (built && !foreign.empty() && !force)
+    {
+        std::string names;
+        for (const std::string& file : foreign)
+            names += "\n  " + file;
+        std::fprintf(stderr, "palvo-content build: '%s' holds files this tool did not write (give --force to replace them):%s\n",
+                     data.c_str(), names.c_str());
+        built = false;
+    }
+    if (built)
+    {
+        fs::remove_all(data, error);
+        fs::rename(staged, data, error);
+        if (error)
+        {
+            std::fprintf(stderr, "palvo-content build: cannot move the build into '%s': %s\n", data.c_str(), error.message().c_str());
+            built = false;
+        }
+    }
+    fs::remove_all(staging, error);
+    return built;
 }
 
 int RunBuildCommand(const std::vector<std::string>& arguments)
 {
     std::string out;
     bool pack = false;
+    bool force = false;
     std::set<std::string> without;
     for (size_t i = 0; i < arguments.size(); ++i)
     {
@@ -114,6 +162,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             out = arguments[++i];
         else if (arguments[i] == "--pack")
             pack = true;
+        else if (arguments[i] == "--force")
+            force = true;
         else if (arguments[i] == "--without" && i + 1 < arguments.size())
             without.insert(arguments[++i]);
         else
@@ -127,7 +177,7 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
         std::fprintf(stderr, "palvo-content build: --out DIR is required\n");
         return 2;
     }
-    if (!BuildBundle(out, pack, without))
+    if (!BuildBundle(out, pack, without, force))
         return 1;
     std::printf("Built %s/Data%s\n", out.c_str(), pack ? "/data.palvo3d" : "");
     return 0;

@@ -1,5 +1,8 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -15,13 +18,32 @@ int RunDumpCommand(const std::vector<std::string>& arguments)
         std::fprintf(stderr, "usage: palvo-content dump FILE\n");
         return 2;
     }
+    const std::string& path = arguments[0];
+    // A file that cannot be read is told apart from one that is not a serialized file.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+    {
+        std::fprintf(stderr, "palvo-content dump: cannot read '%s': %s\n", path.c_str(), std::strerror(errno));
+        return 1;
+    }
+    if (S_ISDIR(st.st_mode))
+    {
+        std::fprintf(stderr, "palvo-content dump: '%s' is a folder, not a file\n", path.c_str());
+        return 1;
+    }
+    if (FILE* probe = std::fopen(path.c_str(), "rb"))
+        std::fclose(probe);
+    else
+    {
+        std::fprintf(stderr, "palvo-content dump: cannot read '%s': %s\n", path.c_str(), std::strerror(errno));
+        return 1;
+    }
     SerializedFile* file = new SerializedFile();
-    int result = file->Open(arguments[0], ResourceImageSlots(), 7168, 0, 0);
+    const int result = file->Open(path, ResourceImageSlots(), 7168, 0, 0);
     if (result != kSerializedFileOpened)
     {
-        std::fprintf(stderr, "%s: %s (open result %d)\n", arguments[0].c_str(),
-                     result == kSerializedFileTooNew ? "the format version is newer than this tool reads" : "not a readable serialized file",
-                     result);
+        std::fprintf(stderr, "palvo-content dump: '%s' is not a serialized file this tool reads: %s\n", path.c_str(),
+                     file->GetOpenFailure().c_str());
         file->Release();
         return 1;
     }

@@ -19,33 +19,61 @@ struct CommandRow
 
 const CommandRow kCommands[] = {
     {"build", RunBuildCommand,
-     "build --out DIR [--pack] [--without CLASS]...\n"
+     "build --out DIR [--pack] [--force] [--without CLASS]...\n"
      "                        write the sample bundle into DIR/Data (--pack: as \"data.palvo3d\";\n"
+     "                        --force: replace a Data folder that holds files the tool did not write;\n"
      "                        --without, for tests: leave out the objects of a class)"},
     {"pack", RunPackCommand, "pack DIR --out FILE   write a folder into a \"PalvoFS\" archive"},
     {"dump", RunDumpCommand, "dump FILE             print a serialized file as text"},
 };
 
-int Usage()
+void PrintUsage(FILE* out)
 {
-    std::fprintf(stderr, "usage: palvo-content COMMAND [arguments]\ncommands:\n");
+    std::fprintf(out, "usage: palvo-content COMMAND [arguments]\n"
+                      "       palvo-content COMMAND --help\n"
+                      "commands:\n");
     for (const CommandRow& row : kCommands)
-        std::fprintf(stderr, "  %s\n", row.usage);
-    return 2;
+        std::fprintf(out, "  %s\n", row.usage);
+}
+
+bool IsHelp(const char* arg)
+{
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
 }
 }
 
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        return Usage();
+    {
+        PrintUsage(stderr);
+        return 2;
+    }
+    if (IsHelp(argv[1]))
+    {
+        PrintUsage(stdout);
+        return 0;
+    }
+    const CommandRow* command = nullptr;
+    for (const CommandRow& row : kCommands)
+        if (std::strcmp(argv[1], row.name) == 0)
+            command = &row;
+    if (command == nullptr)
+    {
+        std::fprintf(stderr, "palvo-content: unknown command '%s'\n", argv[1]);
+        PrintUsage(stderr);
+        return 2;
+    }
+    for (int i = 2; i < argc; ++i)
+    {
+        if (IsHelp(argv[i]))
+        {
+            std::printf("usage: palvo-content %s\n", command->usage);
+            return 0;
+        }
+    }
     // Class names and transfer functions come from the engine's own class registry.
     RunInitCallbacks();
     RegisterAllClasses();
-    const std::vector<std::string> arguments(argv + 2, argv + argc);
-    for (const CommandRow& row : kCommands)
-        if (std::strcmp(argv[1], row.name) == 0)
-            return row.run(arguments);
-    std::fprintf(stderr, "palvo-content: unknown command '%s'\n", argv[1]);
-    return Usage();
+    return command->run(std::vector<std::string>(argv + 2, argv + argc));
 }

@@ -121,7 +121,9 @@ bool HasCallbacks(ThreadImpl* impl)
     return !impl->callbacks.empty();
 }
 
-int TimedWait(WaitObject* o, uint32_t ms)
+// The deadline is fixed once, on the clock the condition waits on, so that a wait woken early
+// (callbacks, spurious wake-ups) never ends before its whole time-out has passed.
+timespec DeadlineAfter(uint32_t ms)
 {
     timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -132,7 +134,7 @@ int TimedWait(WaitObject* o, uint32_t ms)
         deadline.tv_sec += 1;
         deadline.tv_nsec -= 1000000000L;
     }
-    return pthread_cond_timedwait(&o->condition, &o->mutex, &deadline);
+    return deadline;
 }
 }
 
@@ -175,7 +177,7 @@ WaitStatus WaitOn(WaitObject* o, uint32_t timeout, bool interruptible, Thread* n
             return kWaitTimeout;
         }
         WaitStatus result = kWaitSignaled;
-        uint32_t remaining = timeout;
+        const timespec deadline = DeadlineAfter(timeout == kInfinite ? 0 : timeout);
         if (interruptible)
         {
             impl->blockedIn.store(o);
@@ -198,9 +200,8 @@ WaitStatus WaitOn(WaitObject* o, uint32_t timeout, bool interruptible, Thread* n
                 }
                 else
                 {
-                    uint32_t start = Time::GetMonotonicMilliseconds();
                     ++o->waiters;
-                    int error = TimedWait(o, remaining);
+                    int error = pthread_cond_timedwait(&o->condition, &o->mutex, &deadline);
                     --o->waiters;
                     // A signal that raced the time-out is taken, so a semaphore's wake-up is not lost.
                     if (error == ETIMEDOUT)
@@ -214,8 +215,6 @@ WaitStatus WaitOn(WaitObject* o, uint32_t timeout, bool interruptible, Thread* n
                         result = kWaitFailed;
                         break;
                     }
-                    uint32_t elapsed = Time::GetMonotonicMilliseconds() - start;
-                    remaining = elapsed >= remaining ? 0 : remaining - elapsed;
                 }
                 if (interruptible)
                     RunCallbacksUnlocked(o, impl);

@@ -160,30 +160,48 @@ TEST_F(Collector, NullObjectsRaiseArgumentNull)
     }
 }
 
+// The collector is conservative: it promises that what fixed memory references survives, not
+// that a given unreferenced object goes at a given collection (any stray word that looks like
+// its address keeps it). So the objects come in a batch, and only some must go.
 TEST_F(Collector, FixedMemoryIsZeroedScannedAndNeverCollected)
 {
+    constexpr int kObjects = 64;
     void** fixed = nullptr;
-    void** link = static_cast<void**>(malloc(sizeof(void*)));
+    void** links = static_cast<void**>(calloc(kObjects, sizeof(void*)));
     OnCollectorThread([&] {
-        fixed = static_cast<void**>(AllocateFixed(16 * sizeof(void*), 0));
-        for (int i = 0; i < 16; ++i)
+        fixed = static_cast<void**>(AllocateFixed(kObjects * sizeof(void*), 0));
+        for (int i = 0; i < kObjects; ++i)
             EXPECT_EQ(fixed[i], nullptr);
-        void* object = GC_MALLOC(40);
-        StoreObjectReference(&fixed[3], object);
-        // The link lives in memory the collector does not scan, and holds the address inverted.
-        GarbageCollector::AddWeakLink(link, object);
+        for (int i = 0; i < kObjects; ++i)
+        {
+            void* object = GC_MALLOC(40);
+            StoreObjectReference(&fixed[i], object);
+            // The links live in memory the collector does not scan, and hold the address inverted.
+            GarbageCollector::AddWeakLink(&links[i], object);
+        }
     });
     GarbageCollector::Collect();
     OnCollectorThread([&] {
-        EXPECT_NE(GarbageCollector::GetWeakLink(link), nullptr);
-        EXPECT_EQ(GarbageCollector::GetWeakLink(link), fixed[3]);
-        fixed[3] = nullptr;
+        for (int i = 0; i < kObjects; ++i)
+        {
+            EXPECT_NE(GarbageCollector::GetWeakLink(&links[i]), nullptr) << i;
+            EXPECT_EQ(GarbageCollector::GetWeakLink(&links[i]), fixed[i]) << i;
+            fixed[i] = nullptr;
+        }
     });
     GarbageCollector::Collect();
-    EXPECT_EQ(GarbageCollector::GetWeakLink(link), nullptr);
-    EXPECT_EQ(*link, nullptr);
-    GarbageCollector::RemoveWeakLink(link);
-    free(link);
+    int cleared = 0;
+    for (int i = 0; i < kObjects; ++i)
+    {
+        if (GarbageCollector::GetWeakLink(&links[i]) == nullptr)
+        {
+            EXPECT_EQ(links[i], nullptr) << i;
+            ++cleared;
+        }
+        GarbageCollector::RemoveWeakLink(&links[i]);
+    }
+    EXPECT_GT(cleared, kObjects / 2) << "objects that fixed memory no longer references are collected";
+    free(links);
     FreeFixed(fixed);
     FreeFixed(nullptr);
 }

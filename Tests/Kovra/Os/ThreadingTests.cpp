@@ -296,6 +296,38 @@ TEST(Threads, CallbackRunsDuringInterruptibleSleep)
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(record.slept).count(), 2000);
 }
 
+// Every callback wakes the wait, which then waits on for what is left of its time-out: the
+// whole wait never ends before the time-out, whatever the clock's rounding.
+TEST(Threads, InterruptedWaitsNeverEndEarly)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr uint32_t kTimeoutMs = 30;
+    std::atomic<bool> sleeping{false};
+    std::atomic<int> ran{0};
+    for (int round = 0; round < 10; ++round)
+    {
+        Clock::duration slept{};
+        sleeping = false;
+        auto body = [&] {
+            sleeping = true;
+            const auto start = Clock::now();
+            Thread::Sleep(kTimeoutMs, true);
+            slept = Clock::now() - start;
+        };
+        Thread thread;
+        RunOn(thread, &body);
+        ASSERT_TRUE(Eventually([&] { return sleeping.load(); }));
+        for (int i = 0; i < 3; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            thread.QueueCallback([](void* counter) { ++*static_cast<std::atomic<int>*>(counter); }, &ran);
+        }
+        thread.Join();
+        EXPECT_GE(slept, std::chrono::milliseconds(kTimeoutMs)) << "round " << round;
+    }
+    EXPECT_GT(ran.load(), 0);
+}
+
 TEST(Threads, NonInterruptibleWaitLeavesCallbacksQueued)
 {
     std::atomic<int> ran{0};
