@@ -69,22 +69,22 @@ void ApplyDevice(Fixture& f, int i)
     f.device->SetRasterState(f.raster[i]);
 }
 
-// The calls the device makes when the state really changes.
+// The GL calls the device makes when the state really changes (depth testing stays on).
 void ApplyRaw(ApiWrapperGLES& api, int i)
 {
     if (i == 0)
     {
         api.glDisable(GL_BLEND);
-        api.glEnable(GL_DEPTH_TEST);
         api.glDepthFunc(GL_LEQUAL);
         api.glDepthMask(GL_TRUE);
-        api.glEnable(GL_CULL_FACE);
         api.glCullFace(GL_BACK);
+        api.glEnable(GL_CULL_FACE);
     }
     else
     {
         api.glEnable(GL_BLEND);
         api.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
+        api.glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
         api.glDepthFunc(GL_ALWAYS);
         api.glDepthMask(GL_FALSE);
         api.glDisable(GL_CULL_FACE);
