@@ -11,6 +11,7 @@ const char* PlayerUsage()
            "  --frames N    frames to run before shutting down (default 1)\n"
            "  --force-api gles2|gles3|metal\n"
            "                create the graphics device for this API (default: no device)\n"
+           "  --plugin PATH native plug-in library registered after graphics start\n"
            "  engine options begin with one '-' (such as -batchmode) and are passed to the engine\n";
 }
 
@@ -53,7 +54,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
             continue;
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        if (name != "--data" && name != "--frames" && name != "--force-api")
+        if (name != "--data" && name != "--frames" && name != "--force-api" && name != "--plugin")
         {
             error = "unknown option '" + arg + "'";
             return false;
@@ -77,6 +78,11 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         if (name == "--data")
         {
             options.dataFolder = value;
+            continue;
+        }
+        if (name == "--plugin")
+        {
+            options.pluginPath = value;
             continue;
         }
         errno = 0;

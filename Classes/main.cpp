@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Classes/NativePluginLibrary.h"
 #include "Classes/PlayerOptions.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -77,6 +78,13 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    NativePluginLibrary plugin;
+    if (!options.pluginPath.empty() && !OpenNativePluginLibrary(options.pluginPath, plugin, error))
+    {
+        std::fprintf(stderr, "palvo-player: %s\n", error.c_str());
+        return 2;
+    }
+
     EngineStaticInitialize();
     SetupArgv(argc, argv);
     ::signal(SIGPIPE, SIG_IGN);
@@ -106,6 +114,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         return 1;
     }
+    // After graphics start, so that a device, when there is one, exists.
+    RegisterNativePluginLibrary(plugin);
     PlayerLoadFirstScene();
     // The engine goes on with what it could read; the player, started to show that scene, fails.
     const bool failed = FirstSceneFailed();
@@ -115,5 +125,6 @@ int main(int argc, char** argv)
         PlayerLoop();
     PlayerCleanup(true);
     EngineStaticCleanup();
+    CloseNativePluginLibrary(plugin);
     return failed ? 1 : 0;
 }

@@ -3,18 +3,18 @@
 # instrumented for coverage) and runs each for a bounded time from the project's fixtures and
 # the corpus earlier runs left in build/fuzz/corpus. Prints one line of figures per target and
 # exits non-zero when a target stopped on a finding (kept in build/fuzz/findings).
-#   bash Fuzz/run-fuzz.sh [seconds per target, default 60] [archive|serialize ...]
+#   bash Fuzz/run-fuzz.sh [seconds per target, default 60] [archive|serialize|kovra ...]
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(archive serialize)
+[ ${#targets[@]} -gt 0 ] || targets=(archive serialize kovra)
 build="$root/build/fuzz"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVO_SANITIZE=ON -DPALVO_FUZZ=ON \
   -DPALVO_TESTS=OFF -DPALVO_BENCHMARKS=OFF >/dev/null || exit 1
-cmake --build "$build" -j "${PALVO_JOBS:-3}" --target ArchiveFuzzer SerializeReadersFuzzer || exit 1
+cmake --build "$build" -j "${PALVO_JOBS:-3}" --target ArchiveFuzzer SerializeReadersFuzzer KovraMetadataFuzzer || exit 1
 
 # seed_archive DIR / seed_serialize DIR: every fixture of the project's archive and serialized-file
 # tests (the archive fixtures include the inputs earlier fuzzing stopped on).
@@ -28,6 +28,10 @@ seed_serialize() {
     { printf '\x10'; cat "$f"; } >"$1/seed-$(basename "$f")"
   done
 }
+# The runtime's metadata file check and record reads start from the test set's own file.
+seed_kovra() {
+  cp "$build/Managed/KovraTests/KovraRuntimeTests/Data/Metadata/global-metadata.dat" "$1/seed-test-set.dat"
+}
 
 status=0
 report=()
@@ -35,6 +39,7 @@ for target in "${targets[@]}"; do
   case "$target" in
     archive) program="$build/Fuzz/Archive/ArchiveFuzzer"; max_len=65536 ;;
     serialize) program="$build/Fuzz/Serialize/SerializeReadersFuzzer"; max_len=8192 ;;
+    kovra) program="$build/Fuzz/Kovra/KovraMetadataFuzzer"; max_len=65536 ;;
     *) echo "run-fuzz.sh: unknown target '$target'"; exit 2 ;;
   esac
   corpus="$build/corpus/$target"

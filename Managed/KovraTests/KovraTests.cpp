@@ -107,3 +107,67 @@ System_Object* KovraTests_Util_Max_Object(System_Object* a, System_Object* b, co
 {
     return a > b ? a : b;
 }
+
+void KovraTests_Holder__ctor(KovraTests_Holder*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Plain__ctor(KovraTests_Plain*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Tagged__ctor(KovraTests_Tagged*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_NearReference__ctor(KovraTests_NearReference*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_FarReference__ctor(KovraTests_FarReference*, const KovraMethodInfo*)
+{
+}
+
+// Reads its own static field, which must not run the constructor a second time.
+void KovraTests_Counted__cctor(const KovraMethodInfo*)
+{
+    StaticFields<KovraTests_Counted_StaticFields>(ClassOf(kovra::ids::kType_KovraTests_Counted))->s_runs++;
+}
+
+void KovraTests_Counted__ctor(KovraTests_Counted* __this, const KovraMethodInfo*)
+{
+    __this->value = 1;
+}
+
+System_String* KovraTests_Animal_Speak_0(KovraTests_Animal*, const KovraMethodInfo*)
+{
+    return As<System_String>(NewString("..."));
+}
+
+System_String* KovraTests_Animal_Speak_Int32(KovraTests_Animal*, int32_t, const KovraMethodInfo*)
+{
+    return As<System_String>(NewString("... ..."));
+}
+
+KovraTests_Animal* KovraTests_Animal_Make(const KovraMethodInfo*)
+{
+    return As<KovraTests_Animal>(NewObject(kovra::ids::kType_KovraTests_Animal));
+}
+
+void KovraTests_Animal__ctor(KovraTests_Animal*, const KovraMethodInfo*)
+{
+}
+
+System_String* KovraTests_Dog_Speak_0(KovraTests_Dog*, const KovraMethodInfo*)
+{
+    return As<System_String>(NewString("Woof"));
+}
+
+System_String* KovraTests_Dog_Speak_String(KovraTests_Dog*, System_String* how, const KovraMethodInfo*)
+{
+    return how;
+}
+
+void KovraTests_Dog__ctor(KovraTests_Dog*, const KovraMethodInfo*)
+{
+}

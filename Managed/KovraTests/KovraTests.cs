@@ -100,4 +100,85 @@ namespace KovraTests
             public Corner();
         }
     }
+
+    // A string and another object: what the end-to-end run keeps behind GC handles.
+    public class Holder
+    {
+        public string text;
+        public object other;
+        public Holder();
+    }
+
+    // No references: its objects come from pointer-free memory.
+    public class Plain
+    {
+        public long a;
+        public int b;
+        public Plain();
+    }
+
+    // A value type whose only field is static still takes one byte.
+    public struct OnlyStatics
+    {
+        public static int count;
+    }
+
+    public struct Named
+    {
+        public string name;
+        public int id;
+    }
+
+    // Holds a reference only through the structure it embeds.
+    public class Tagged
+    {
+        public byte flag;
+        public Named tag;
+        public Tagged();
+    }
+
+    // Their last reference sits in the 29th and in the 30th word of the object.
+    public class NearReference
+    {
+        public long w02; public long w03; public long w04; public long w05; public long w06; public long w07; public long w08;
+        public long w09; public long w10; public long w11; public long w12; public long w13; public long w14; public long w15;
+        public long w16; public long w17; public long w18; public long w19; public long w20; public long w21; public long w22;
+        public long w23; public long w24; public long w25; public long w26; public long w27;
+        public object last;
+        public NearReference();
+    }
+
+    public class FarReference
+    {
+        public long w02; public long w03; public long w04; public long w05; public long w06; public long w07; public long w08;
+        public long w09; public long w10; public long w11; public long w12; public long w13; public long w14; public long w15;
+        public long w16; public long w17; public long w18; public long w19; public long w20; public long w21; public long w22;
+        public long w23; public long w24; public long w25; public long w26; public long w27; public long w28;
+        public object last;
+        public FarReference();
+    }
+
+    // Counts its static constructor's runs.
+    public class Counted
+    {
+        public static int s_runs;
+        public int value;
+        static Counted();
+        public Counted();
+    }
+
+    public class Animal
+    {
+        public virtual string Speak();
+        public string Speak(int times);
+        public static Animal Make();
+        public Animal();
+    }
+
+    public class Dog : Animal
+    {
+        public override string Speak();
+        public string Speak(string how);
+        public Dog();
+    }
 }

@@ -293,27 +293,6 @@ void GfxDevice::DeleteBuffer(GfxBuffer*) {}
 VertexDeclaration* GfxDevice::GetVertexDeclaration(const VertexChannelLayout&) { return nullptr; }
 void GfxDevice::DrawBuffers(GfxBuffer*, const VertexStreamSource*, int, const DrawBuffersRange*, int, VertexDeclaration*, const VertexChannelBindings&) {}
 
-// --- Geometry jobs, dynamic batching and immediate mode: their bodies come with batching ---
-
-void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc, const GeometryJobInstruction*, uint32_t) {}
-void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc, const DynamicVBOGeometryJobInstruction*, uint32_t, int, DynamicVBOChunkHandle*) {}
-void GfxDevice::WaitOnGeometryJobFence(uint32_t) {}
-void GfxDevice::WaitOnAllGeometryJobs() {}
-void GfxDevice::BeginDynamicBatching(const VertexChannelBindings&, uint32_t, uint32_t, VertexDeclaration*, size_t, size_t, int) {}
-void GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const VertexData&, uint32_t, uint32_t, const uint16_t*, uint32_t, int) {}
-void GfxDevice::EndDynamicBatching(int) {}
-void GfxDevice::ImmediateShape(float, float, float, float, int) {}
-void GfxDevice::ImmediateVertex(float, float, float) {}
-void GfxDevice::ImmediateNormal(float, float, float) {}
-void GfxDevice::ImmediateColor(float, float, float, float) {}
-void GfxDevice::ImmediateTexCoordAll(float, float, float) {}
-void GfxDevice::ImmediateTexCoord(int, float, float, float) {}
-void GfxDevice::ImmediateBegin(int, const VertexChannelBindings*) {}
-void GfxDevice::ImmediateEnd() {}
-void GfxDevice::IssuePluginEvent(int) {}
-void GfxDevice::AsyncResourceUpload(int, int) {}
-void GfxDevice::SyncAsyncResourceUpload(int, AsyncUploadCommand*, int, int) {}
-
 void GfxDevice::IssuePluginEventCallback(GfxPluginRenderEvent callback, int eventID)
 {
     BeforePluginRender();

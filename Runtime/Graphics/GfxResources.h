@@ -39,6 +39,9 @@ public:
     GfxBuffer(const GfxBuffer&) = delete;
     GfxBuffer& operator=(const GfxBuffer&) = delete;
 
+    // The device buffer behind a threaded device's proxy; a real buffer is its own.
+    virtual GfxBuffer* GetRealBuffer() { return this; }
+
     Kind GetKind() const { return m_Kind; }
     size_t GetBufferSize() const { return m_Size; }
     int32_t GetUsage() const { return m_Usage; }

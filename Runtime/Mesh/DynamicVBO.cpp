@@ -137,7 +137,7 @@ void DynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t writtenVer
     FinishChunkWrite(handle, state->vertexCount, state->indexCount);
 }
 
-void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const ChannelInfo* channels, uint32_t presentChannels,
+void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings, uint32_t presentChannels,
                            VertexDeclaration* declaration, const DynamicVBOChunkRange* range)
 {
     DynamicVBOChunkState* state = GetChunkState(handle, false);
@@ -166,7 +166,7 @@ void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const ChannelInf
         }
         draw.vertexCount = range->vertexCount;
     }
-    DrawChunkBuffers(handle, channels, presentChannels, declaration, draw, stride);
+    DrawChunkBuffers(handle, bindings, presentChannels, declaration, draw, stride);
 }
 
 void DynamicVBO::EndFrame(uint32_t)

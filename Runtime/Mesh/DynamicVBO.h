@@ -7,7 +7,6 @@
 
 class GfxBuffer;
 class VertexDeclaration;
-struct ChannelInfo;
 
 // Bookkeeping of one chunk.
 struct DynamicVBOChunkState
@@ -46,13 +45,13 @@ public:
 
     virtual bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology, DynamicVBOChunkHandle& handle);
     virtual void ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t writtenVertices, uint32_t writtenIndices);
-    virtual void DrawChunk(const DynamicVBOChunkHandle& handle, const ChannelInfo* channels, uint32_t presentChannels,
+    virtual void DrawChunk(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings, uint32_t presentChannels,
                            VertexDeclaration* declaration, const DynamicVBOChunkRange* range);
     virtual void EndFrame(uint32_t frame);
     virtual DynamicVBOChunkState* GetChunkState(const DynamicVBOChunkHandle& handle, bool create);
     virtual void* AllocateVertexSpace(uint32_t bytes, const DynamicVBOChunkHandle& handle) = 0;
     virtual void* AllocateIndexSpace(uint32_t bytes, const DynamicVBOChunkHandle& handle) = 0;
-    virtual void DrawChunkBuffers(const DynamicVBOChunkHandle& handle, const ChannelInfo* channels, uint32_t presentChannels,
+    virtual void DrawChunkBuffers(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings, uint32_t presentChannels,
                                   VertexDeclaration* declaration, const DrawBuffersRange& range, uint32_t stride) = 0;
     virtual void FinishChunkWrite(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) = 0;
 

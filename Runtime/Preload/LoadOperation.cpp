@@ -18,7 +18,9 @@ double NowMilliseconds()
 
 bool IsUploadComplete(const LoadOperation::UploadItem& item)
 {
-    return IsAsyncUploadFenceComplete(item.fence[0], item.fence[1]);
+    // A fence of two zero words stands for no upload.
+    const AsyncUploadCommand* command = reinterpret_cast<const AsyncUploadCommand*>(static_cast<uintptr_t>(item.fence[0]));
+    return AsyncUploadManager::IsUploadDone(command, static_cast<uint32_t>(item.fence[1]));
 }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The engine's texture format numbers, as serialized textures store them.
+// Texture formats: one number names a pixel layout everywhere (uploads, images, conversion).
 enum TextureFormat : int32_t
 {
     kTexFormatAlpha8 = 1,
@@ -44,12 +44,6 @@ enum TextureFormat : int32_t
     kTexFormatCount = 62,
 };
 
-// Formats stored in compressed blocks (Crunch included).
-inline bool IsCompressedTextureFormat(int32_t format)
-{
-    return (format >= 10 && format <= 12) || (format >= 28 && format <= 36) || (format >= 41 && format <= 59);
-}
-
 // The smallest mip edge a format stores.
 inline int GetTextureFormatMinimumMipSize(int32_t format)
 {
@@ -79,3 +73,16 @@ inline int CalculateMipMapCount3D(int width, int height, int depth)
 
 // A compressed format the current device cannot sample, so its data must be decompressed.
 bool IsUnsupportedCompressedFormat(int32_t format);
+
+// Bytes per pixel; 0 for block-compressed and special formats.
+uint32_t GetBytesFromTextureFormat(int32_t format);
+// Bytes per pixel of an uncompressed format, 0 for a compressed one (the padding pixel buffers carry).
+uint32_t GetPixelPaddingBytes(int32_t format);
+bool IsCompressedTextureFormat(int32_t format);
+int32_t GetTextureFormatBlockSize(int32_t format);
+// Bytes of one level of width x height pixels.
+uint32_t CalculateImageSize(int32_t width, int32_t height, int32_t format);
+// Bytes of the first levelCount levels, halving each edge (at least 1) from level to level.
+uint32_t CalculateImageMipMapSize(int32_t width, int32_t height, int32_t format, int32_t levelCount);
+// Bytes of one 4x4 block of a block format (DXT, ATC): 8 or 16; 0 for others.
+uint32_t GetBlockBytes(int32_t format);

@@ -40,6 +40,8 @@ RecordingGfxDevice::RecordingGfxDevice(int32_t renderer) : m_Declarations(*this)
 
 RecordingGfxDevice::~RecordingGfxDevice()
 {
+    // Jobs still writing into this device's buffers end before the buffers go.
+    GfxDevice::WaitOnAllGeometryJobs();
     CleanupSharedBuffers();
     ReleaseDynamicVBO();
     m_Declarations.Clear();
@@ -516,7 +518,8 @@ void* RecordingDynamicVBO::AllocateIndexSpace(uint32_t bytes, const DynamicVBOCh
     return Take(m_Indices, bytes, state->indexOffset);
 }
 
-void RecordingDynamicVBO::DrawChunkBuffers(const DynamicVBOChunkHandle& handle, const ChannelInfo*, uint32_t, VertexDeclaration* declaration,
+void RecordingDynamicVBO::DrawChunkBuffers(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings, uint32_t,
+                                           VertexDeclaration* declaration,
                                            const DrawBuffersRange& range, uint32_t stride)
 {
     DynamicVBOChunkState* state = GetChunkState(handle, false);
@@ -533,8 +536,6 @@ void RecordingDynamicVBO::DrawChunkBuffers(const DynamicVBOChunkHandle& handle, 
         draw.firstVertex = stride != 0 ? (state->vertexOffset + draw.firstVertex + stride - 1) / stride : 0;
     }
     const VertexStreamSource stream = {&m_Vertices, stride};
-    VertexChannelBindings bindings;
-    bindings.Clear();
     m_Device.DrawBuffers(state->hasIndices ? &m_Indices : nullptr, &stream, 1, &draw, 1, declaration, bindings);
 }
 
@@ -965,6 +966,7 @@ void RecordingGfxDevice::UnregisterNativeTexture(TextureID texture)
 void RecordingGfxDevice::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height, int format, int mipCount, uint32_t uploadFlags, int extraA, int extraB)
 {
     Log(kGfxOpUploadTexture2D, texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags, extraA, extraB);
+    calls.back().args.push_back(data != nullptr ? std::vector<uint8_t>(data, data + dataSize) : std::vector<uint8_t>());
 }
 
 void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height, int format, int colorSpace)
@@ -975,6 +977,7 @@ void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t
 void RecordingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
     Log(kGfxOpUploadTextureCube, texture, data, faceDataSize, size, format, mipCount, uploadFlags, colorSpace);
+    calls.back().args.push_back(data != nullptr ? std::vector<uint8_t>(data, data + faceDataSize * 6) : std::vector<uint8_t>());
 }
 
 void RecordingGfxDevice::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, int format, int mipCount, uint32_t uploadFlags)

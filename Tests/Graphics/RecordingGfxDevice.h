@@ -80,7 +80,7 @@ public:
     DynamicVBOChunkState* GetChunkState(const DynamicVBOChunkHandle& handle, bool create) override;
     void* AllocateVertexSpace(uint32_t bytes, const DynamicVBOChunkHandle& handle) override;
     void* AllocateIndexSpace(uint32_t bytes, const DynamicVBOChunkHandle& handle) override;
-    void DrawChunkBuffers(const DynamicVBOChunkHandle& handle, const ChannelInfo* channels, uint32_t presentChannels,
+    void DrawChunkBuffers(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings, uint32_t presentChannels,
                           VertexDeclaration* declaration, const DrawBuffersRange& range, uint32_t stride) override;
     void FinishChunkWrite(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;
 

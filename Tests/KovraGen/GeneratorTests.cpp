@@ -147,7 +147,7 @@ namespace
         uint32_t slot0 = Record<uint32_t>(header.vtableMethods, t.vtableStart);
         uint32_t slot1 = Record<uint32_t>(header.vtableMethods, t.vtableStart + 1);
         EXPECT_EQ(slot0, slot1);
-        auto io = Record<KovraInterfaceOffsetPair>(header.interfaceOffsets, t.interfaceOffsetsStart);
+        auto io = Record<KovraInterfaceOffsetEntry>(header.interfaceOffsets, t.interfaceOffsetsStart);
         EXPECT_EQ(io.offset, 1);
         auto run = Record<KovraMethodDefinition>(header.methods, t.methodStart);
         EXPECT_EQ(Identifier(run.nameIndex), "Run");

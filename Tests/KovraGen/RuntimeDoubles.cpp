@@ -1,6 +1,7 @@
 // Stand-ins for the runtime entry points that translated code and the registration call, so the
 // generated code of the runtime's test set can be linked and run without the runtime.
 #include "Tests/KovraGen/RuntimeDoubles.h"
+#include "libkovra/utils/Memory.h"
 
 #include <cstring>
 
@@ -13,11 +14,16 @@ using kovragen_tests::g_Startup;
 using kovragen_tests::g_Doubles;
 using kovragen_tests::Raised;
 
-namespace kovra::utils::StartupCallbacks
+namespace kovra::utils
 {
-    void Register(void (*callback)())
+    const void* StartupCallbackSet::Register(const void* registration, Callback callback)
     {
-        if (g_Startup.count < 8) g_Startup.callbacks[g_Startup.count++] = callback;
+        if (g_Startup.count < 8)
+        {
+            g_Startup.registrations[g_Startup.count] = registration;
+            g_Startup.callbacks[g_Startup.count++] = callback;
+        }
+        return registration;
     }
 }
 

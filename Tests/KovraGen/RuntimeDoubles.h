@@ -30,6 +30,7 @@ namespace kovragen_tests
     struct StartupCallbacks
     {
         void (*callbacks[8])();
+        const void* registrations[8];
         int count;
     };
     extern StartupCallbacks g_Startup;

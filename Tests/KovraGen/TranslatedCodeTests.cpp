@@ -134,6 +134,7 @@ namespace
         g_Startup.callbacks[0]();
         ASSERT_NE(g_Doubles.code, nullptr);
         ASSERT_NE(g_Doubles.metadata, nullptr);
+        EXPECT_EQ(g_Startup.registrations[0], g_Doubles.code);  // the code tables name the registration
         std::vector<uint8_t> bytes = ReadBytes(TEST_SET_METADATA);
         ASSERT_GE(bytes.size(), 192u);
         KovraMetadataFileHeader h;

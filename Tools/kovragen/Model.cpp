@@ -1,5 +1,6 @@
 // Name resolution, members, layouts, vtables and index assignment.
 #include "Tools/kovragen/Model.h"
+#include "libkovra/vm/FieldPlacement.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +9,8 @@
 
 namespace kovragen
 {
+    namespace FieldPlacement = kovra::vm::FieldPlacement;
+
     namespace
     {
         struct Primitive
@@ -51,7 +54,6 @@ namespace kovragen
             return fallback;
         }
 
-        int RoundUp(int v, int a) { return (v + a - 1) / a * a; }
 
         class Builder
         {
@@ -781,9 +783,14 @@ namespace kovragen
                     if (isOverride)
                     {
                         std::string key = MethodKey(mi, {});
+                        // the overridden method's own slot, not an interface slot that also holds it
+                        std::vector<bool> interfaceSlot(keys.size(), false);
+                        for (auto& io : t->interfaceOffsets)
+                            for (size_t s = size_t(io.second); s < size_t(io.second) + io.first->def->vtable.size() && s < keys.size(); ++s)
+                                interfaceSlot[s] = true;
                         int found = -1;
                         for (int s = int(keys.size()) - 1; s >= 0 && found < 0; --s)
-                            if (keys[size_t(s)] == key) found = s;
+                            if (!interfaceSlot[size_t(s)] && keys[size_t(s)] == key) found = s;
                         if (found < 0)
                         {
                             if (mi.decl && mi.decl->kind == MemberDecl::kFinalizer)
@@ -1008,31 +1015,20 @@ namespace kovragen
 
     namespace
     {
-        void SizeAndAlign(Model& model, const Sig* sig, bool byRef, int& size, int& align, const Location& where)
+        // Size and alignment of a field by the runtime's own rule (FieldPlacement.h); structures take
+        // their own layout.
+        FieldPlacement::SizeAndAlignment SizeAndAlign(Model& model, const Sig* sig, const Location& where)
         {
-            size = align = 8;
-            if (byRef) return;
             uint8_t e = ElementTypeOf(sig);
             if (sig->kind == Sig::kDef && sig->def->isEnum) e = ElementTypeOf(sig->def->underlying);
-            switch (e)
+            if ((e == 0x11 || e == 0x16 || e == 0x15) && sig->def->isValueType)
             {
-            case 0x02: case 0x04: case 0x05: size = align = 1; return;
-            case 0x03: case 0x06: case 0x07: size = align = 2; return;
-            case 0x08: case 0x09: case 0x0C: size = align = 4; return;
-            case 0x11:
-            case 0x16:
-            case 0x15:
-                if (sig->def->isValueType)
-                {
-                    TypeInfo* t = sig->def;
-                    if (t->layoutState == 1 && sig->kind == Sig::kDef) throw Error(where, "struct '" + t->fullName + "' contains itself");
-                    Layout l = LayoutOf(model, t, sig->kind == Sig::kInst ? sig->arguments : std::vector<const Sig*>{});
-                    size = l.instanceSize - 16;
-                    align = l.minAlign;
-                }
-                return;
-            default: return;
+                TypeInfo* t = sig->def;
+                if (t->layoutState == 1 && sig->kind == Sig::kDef) throw Error(where, "struct '" + t->fullName + "' contains itself");
+                Layout l = LayoutOf(model, t, sig->kind == Sig::kInst ? sig->arguments : std::vector<const Sig*>{});
+                return {l.instanceSize - FieldPlacement::kObjectHeaderSize, l.minAlign};
             }
+            return FieldPlacement::OfElementType(e, false);
         }
     }
 
@@ -1043,7 +1039,7 @@ namespace kovragen
         if (plain && t->layoutState == 1) throw Error(t->decl->where, "struct '" + t->fullName + "' contains itself");
         if (plain) t->layoutState = 1;
         Layout l;
-        int actual = 16, align = 8;
+        int actual = FieldPlacement::kObjectHeaderSize, align = 8;
         if (t->parent)
         {
             Layout p = LayoutOf(model, t->parent->def, t->parent->kind == Sig::kInst ? [&] {
@@ -1054,46 +1050,35 @@ namespace kovragen
             actual = p.actualSize;
             align = t->isValueType ? 1 : p.minAlign;
         }
-        int staticSize = 0, threadSize = 0, staticAlign = 1, threadAlign = 1;
-        bool anyInstance = false;
+        // Instance fields first: a static field may hold the type itself, whose layout must then be known.
+        auto place = [&](int32_t start, int32_t startAlign, bool isStatic, bool threadStatic, std::vector<int>& offsets) {
+            std::vector<FieldPlacement::SizeAndAlignment> list;
+            std::vector<size_t> members;
+            for (size_t i = 0; i < t->fields.size(); ++i)
+            {
+                FieldInfo& f = t->fields[i];
+                if (f.isStatic != isStatic || f.isLiteral || (isStatic && f.isThreadStatic != threadStatic)) continue;
+                list.push_back(SizeAndAlign(model, Substitute(model, f.type, args), f.decl ? f.decl->where : t->decl->where));
+                members.push_back(i);
+            }
+            std::vector<int32_t> placed(list.size());
+            FieldPlacement::Result r = FieldPlacement::PlaceFields(start, startAlign, list.data(), list.size(), placed.data());
+            for (size_t k = 0; k < members.size(); ++k) offsets[members[k]] = threadStatic ? -1 : placed[k];
+            return std::make_pair(r, !members.empty());
+        };
         l.offsets.assign(t->fields.size(), 0);
-        // instance fields first: a static field may hold the type itself
-        for (size_t i = 0; i < t->fields.size(); ++i)
-        {
-            FieldInfo& f = t->fields[i];
-            if (f.isStatic) continue;
-            int size, falign;
-            SizeAndAlign(model, Substitute(model, f.type, args), false, size, falign, f.decl ? f.decl->where : t->decl->where);
-            int offset = RoundUp(actual, falign);
-            actual = offset + size;
-            align = std::max(align, falign);
-            l.offsets[i] = offset;
-            anyInstance = true;
-        }
-        l.actualSize = actual;
-        l.minAlign = align;
-        l.instanceSize = RoundUp(actual, align);
-        if (t->isValueType && !t->fields.empty() && !anyInstance) l.actualSize = l.instanceSize = 17;
+        auto [instance, anyInstance] = place(actual, align, false, false, l.offsets);
+        l.actualSize = instance.actualSize;
+        l.minAlign = instance.alignment;
+        l.instanceSize = instance.size;
+        if (t->isValueType && !t->fields.empty() && !anyInstance) l.actualSize = l.instanceSize = FieldPlacement::kStaticOnlyValueTypeSize;
         if (plain)
         {
             t->layout = l;
             t->layoutState = 2;
         }
-        for (size_t i = 0; i < t->fields.size(); ++i)
-        {
-            FieldInfo& f = t->fields[i];
-            if (!f.isStatic || f.isLiteral) continue;
-            int size, falign;
-            SizeAndAlign(model, Substitute(model, f.type, args), false, size, falign, f.decl ? f.decl->where : t->decl->where);
-            int& running = f.isThreadStatic ? threadSize : staticSize;
-            int& a = f.isThreadStatic ? threadAlign : staticAlign;
-            int offset = RoundUp(running, falign);
-            running = offset + size;
-            a = std::max(a, falign);
-            l.offsets[i] = f.isThreadStatic ? -1 : offset;
-        }
-        l.staticSize = RoundUp(staticSize, staticAlign);
-        l.threadStaticSize = RoundUp(threadSize, threadAlign);
+        l.staticSize = place(0, 1, true, false, l.offsets).first.size;
+        l.threadStaticSize = place(0, 1, true, true, l.offsets).first.size;
         if (plain) t->layout = l;
         return l;
     }

@@ -565,7 +565,7 @@ namespace kovragen
             {
                 offsetStart.push_back(t->interfaceOffsets.empty() ? -1 : int32_t((out.bytes.size() - size_t(header.interfaceOffsets.offset)) / 8));
                 for (auto& io : t->interfaceOffsets)
-                    out.Put(KovraInterfaceOffsetPair{int32_t(model.typeUsageIndex.at(io.first->key + "|0")), int32_t(io.second)});
+                    out.Put(KovraInterfaceOffsetEntry{int32_t(model.typeUsageIndex.at(io.first->key + "|0")), int32_t(io.second)});
             }
         });
         table(header.typeDefinitions, [&] {

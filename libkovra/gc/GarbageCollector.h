@@ -4,6 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
+// The collector's allocation entry points, declared here so that object creation calls them
+// directly (the allocation path is the runtime's hottest).
+extern "C" {
+void* GC_malloc(size_t size);
+void* GC_malloc_atomic(size_t size);
+void* GC_gcj_malloc(size_t size, void* descriptorRecord);
+}
+
 namespace kovra::gc
 {
 using Descriptor = uintptr_t;
@@ -39,6 +47,12 @@ class GarbageCollector
 {
 public:
     static void Initialize();
+    // Managed memory, null when the collector cannot provide it. Normal memory is scanned and
+    // cleared; pointer-free memory is neither; typed memory is cleared, its first word set to the
+    // record whose second word is the object's mark descriptor.
+    static void* AllocateNormal(size_t size) { return GC_malloc(size); }
+    static void* AllocatePointerFree(size_t size) { return GC_malloc_atomic(size); }
+    static void* AllocateTyped(size_t size, const void* descriptorRecord) { return GC_gcj_malloc(size, const_cast<void*>(descriptorRecord)); }
     static void Collect();
     static void Disable();
     static void Enable();

@@ -168,7 +168,7 @@ struct KovraGenericContainerRecord
     int32_t genericParameterStart;
 };
 
-struct KovraInterfaceOffsetPair
+struct KovraInterfaceOffsetEntry
 {
     int32_t interfaceTypeIndex;
     int32_t offset;
@@ -275,7 +275,7 @@ static_assert(sizeof(KovraParameterDefinition) == 16);
 static_assert(sizeof(KovraFieldDefinition) == 12);
 static_assert(sizeof(KovraGenericParameterRecord) == 16);
 static_assert(sizeof(KovraGenericContainerRecord) == 16);
-static_assert(sizeof(KovraInterfaceOffsetPair) == 8);
+static_assert(sizeof(KovraInterfaceOffsetEntry) == 8);
 static_assert(sizeof(KovraTypeDefinition) == 108);
 KOVRA_RECORD_AT(KovraTypeDefinition, marshalingFunctionsIndex, 48);
 KOVRA_RECORD_AT(KovraTypeDefinition, flags, 52);

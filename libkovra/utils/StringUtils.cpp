@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "libkovra/utils/LowerCaseTables.h"
 #include "libkovra/utils/Memory.h"
@@ -139,6 +140,60 @@ void AppendUtf8AsUtf16(const char* first, const char* end, Utf16String& out)
             out.push_back(static_cast<char16_t>((c >> 10) + 0xD7C0));
             out.push_back(static_cast<char16_t>((c & 0x3FF) | 0xDC00));
         }
+    }
+}
+
+size_t AsciiPrefix(const char* bytes, size_t length)
+{
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16)
+    {
+        int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+        if (high != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+    }
+    while (i < length && static_cast<uint8_t>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+void WidenAscii(const char* bytes, size_t count, char16_t* out)
+{
+    size_t i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16)
+    {
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(b, zero));
+    }
+    for (; i < count; ++i)
+        out[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[i]));
+}
+
+size_t CountUtf8AsUtf16(const char* bytes, size_t length)
+{
+    size_t ascii = AsciiPrefix(bytes, length);
+    size_t units = ascii;
+    const char* end = bytes + length;
+    for (const char* p = bytes + ascii; p < end;)
+        units += DecodeUtf8Bounded(p, end) >= 0x10000 ? 2 : 1;
+    return units;
+}
+
+void WriteUtf8AsUtf16(const char* bytes, size_t length, char16_t* out)
+{
+    size_t ascii = AsciiPrefix(bytes, length);
+    WidenAscii(bytes, ascii, out);
+    out += ascii;
+    const char* end = bytes + length;
+    for (const char* p = bytes + ascii; p < end;)
+    {
+        uint32_t c = DecodeUtf8Bounded(p, end);
+        char16_t low;
+        SplitToUtf16(c, *out++, low);
+        if (c >= 0x10000)
+            *out++ = low;
     }
 }
 

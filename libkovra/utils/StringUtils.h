@@ -12,6 +12,13 @@ std::string ConvertUtf16ToUtf8(const char16_t* text);
 Utf16String ConvertUtf8ToUtf16(const char* bytes, size_t length);
 inline Utf16String ConvertUtf8ToUtf16(const std::string& text) { return ConvertUtf8ToUtf16(text.data(), text.size()); }
 void AppendUtf8AsUtf16(const char* first, const char* end, Utf16String& out);
+// The UTF-16 units the bytes convert to, counted, then written into room for that many: a managed
+// string is sized first and filled in place.
+size_t CountUtf8AsUtf16(const char* bytes, size_t length);
+// Bytes below 0x80 at the start; those bytes widened unit for unit.
+size_t AsciiPrefix(const char* bytes, size_t length);
+void WidenAscii(const char* bytes, size_t count, char16_t* out);
+void WriteUtf8AsUtf16(const char* bytes, size_t length, char16_t* out);
 // Decodes one code point at the cursor and advances it; malformed bytes decode as themselves.
 uint32_t DecodeUtf8(const char*& cursor);
 void AppendCodePointUtf8(uint32_t codePoint, std::string& out);

@@ -1,6 +1,7 @@
 #pragma once
 // Records shared by the runtime and the translated code: the object header, strings and arrays,
-// type records, method records, and the two registration records the translated code hands over.
+// type, class, member and method records, and the two registration records the translated code
+// hands over.
 // Every size and offset here is fixed by the metadata and the translated code: checked below.
 #include <cstddef>
 #include <cstdint>
@@ -140,6 +141,117 @@ struct KovraMethodInfo
     uint8_t isInflated : 1;
 };
 
+struct KovraFieldInfo
+{
+    const char* name;
+    const KovraType* type;  // its attribute bits are the field's: 0x10 static, 0x40 literal, 0x100 RVA, 0x8000 default
+    KovraClass* parent;
+    int32_t offset;  // instance fields from the object start (header included), statics from the static block, -1 thread-static
+    int32_t customAttributeIndex;
+};
+
+struct KovraPropertyInfo
+{
+    KovraClass* parent;
+    const char* name;
+    const KovraMethodInfo* get;
+    const KovraMethodInfo* set;
+    uint32_t attrs;
+    int32_t customAttributeIndex;
+};
+
+struct KovraEventInfo
+{
+    const char* name;
+    const KovraType* eventType;
+    KovraClass* parent;
+    const KovraMethodInfo* add;
+    const KovraMethodInfo* remove;
+    const KovraMethodInfo* raise;
+    int32_t customAttributeIndex;
+};
+
+// An interface a class implements and the vtable slot where its methods start.
+struct KovraInterfaceOffsetPair
+{
+    KovraClass* interfaceType;
+    int32_t offset;
+};
+
+struct KovraImageRecord;
+struct KovraTypeDefinition;
+
+// Flag bits of KovraClass::flags.
+enum KovraClassFlags : uint16_t
+{
+    kClassValueType = 0x001,
+    kClassInitialized = 0x002,
+    kClassEnum = 0x004,
+    kClassGenericDefinition = 0x008,
+    kClassHasReferences = 0x010,
+    kClassInitInProgress = 0x020,
+    kClassFieldsLaidOut = 0x040,
+    kClassHasFinalizer = 0x080,
+    kClassHasStaticConstructor = 0x100,
+    kClassBlittable = 0x200,
+};
+
+// Class record: one per type, never freed. Word 0 is the image and word 1 the collector
+// descriptor: typed allocation stores the class in an object's first word and reads the mark
+// descriptor from the class's second word.
+struct KovraClass
+{
+    const KovraImageRecord* image;
+    uintptr_t gcDescriptor;
+    const char* name;
+    const char* namespaze;
+    const KovraType* byvalType;
+    const KovraType* thisArgType;
+    KovraClass* elementClass;
+    KovraClass* castClass;
+    KovraClass* declaringType;
+    KovraClass* parent;
+    KovraGenericClassInstance* genericClass;
+    const KovraTypeDefinition* typeDefinition;
+    KovraFieldInfo* fields;
+    const KovraEventInfo* events;
+    const KovraPropertyInfo* properties;
+    const KovraMethodInfo** methods;
+    KovraClass** nestedTypes;
+    KovraClass** implementedInterfaces;
+    const KovraMethodInfo** vtable;
+    KovraInterfaceOffsetPair* interfaceOffsets;
+    void* staticFields;
+    const void** genericSharingData;
+    KovraClass** typeHierarchy;  // ancestors from System.Object down to the class itself
+    int32_t cctorStarted;
+    int32_t cctorFinished;
+    uint64_t cctorThread;
+    int32_t genericContainerIndex;
+    int32_t customAttributeIndex;
+    uint32_t instanceSize;  // the 16-byte header included
+    uint32_t actualSize;
+    uint32_t elementSize;
+    int32_t nativeSize;
+    uint32_t staticFieldsSize;
+    uint32_t threadStaticFieldsSize;
+    int32_t threadStaticOffset;
+    uint32_t typeAttributes;
+    uint16_t methodCount;
+    uint16_t propertyCount;
+    uint16_t fieldCount;
+    uint16_t eventCount;
+    uint16_t nestedTypeCount;
+    uint16_t vtableCount;
+    uint16_t interfacesCount;
+    uint16_t interfaceOffsetsCount;
+    uint8_t typeHierarchyDepth;
+    uint8_t rank;
+    uint8_t minimumAlignment;
+    uint8_t packingSize;
+    uint16_t flags;
+};
+
 // Custom-attribute cache record filled by a generator.
 struct KovraAttributeCache
 {
@@ -244,6 +356,26 @@ KOVRA_RECORD_AT(KovraMethodInfo, flags, 72);
 KOVRA_RECORD_AT(KovraMethodInfo, slot, 76);
 KOVRA_RECORD_AT(KovraMethodInfo, parameterCount, 78);
 static_assert(sizeof(KovraMethodInfo) == 80);
+static_assert(sizeof(KovraFieldInfo) == 32);
+static_assert(sizeof(KovraPropertyInfo) == 40);
+static_assert(sizeof(KovraEventInfo) == 56);
+static_assert(sizeof(KovraInterfaceOffsetPair) == 16);
+KOVRA_RECORD_AT(KovraClass, image, 0);
+KOVRA_RECORD_AT(KovraClass, gcDescriptor, 8);
+KOVRA_RECORD_AT(KovraClass, name, 16);
+KOVRA_RECORD_AT(KovraClass, byvalType, 32);
+KOVRA_RECORD_AT(KovraClass, parent, 72);
+KOVRA_RECORD_AT(KovraClass, typeDefinition, 88);
+KOVRA_RECORD_AT(KovraClass, vtable, 144);
+KOVRA_RECORD_AT(KovraClass, typeHierarchy, 176);
+KOVRA_RECORD_AT(KovraClass, cctorStarted, 184);
+KOVRA_RECORD_AT(KovraClass, cctorThread, 192);
+KOVRA_RECORD_AT(KovraClass, instanceSize, 208);
+KOVRA_RECORD_AT(KovraClass, typeAttributes, 236);
+KOVRA_RECORD_AT(KovraClass, methodCount, 240);
+KOVRA_RECORD_AT(KovraClass, typeHierarchyDepth, 256);
+KOVRA_RECORD_AT(KovraClass, flags, 260);
+static_assert(sizeof(KovraClass) == 264);
 static_assert(sizeof(KovraAttributeCache) == 16);
 static_assert(sizeof(KovraMarshalFunctions) == 24);
 static_assert(sizeof(KovraGenericMethodTableEntry) == 12);

@@ -1,0 +1,102 @@
+#include "Runtime/Mesh/MeshRenderer.h"
+
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Graphics/BatchRendering.h"
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+MeshRenderer::MeshRenderer() : BaseRenderer(kRendererKindMesh) {}
+
+void MeshRenderer::RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels)
+{
+    DrawMeshRendererBatch(request, channels, false);
+}
+
+Mesh* MeshRenderer::GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams)
+{
+    staticBatchID = m_StaticBatchIndex;
+    staticBatchVertexOffset = m_StaticBatchVertexOffset;
+    additionalStreams = m_AdditionalStreams;
+    return m_Mesh;
+}
+
+uint32_t MeshRenderer::FillRenderNode(RenderNodeQueue& queue)
+{
+    const uint32_t index = queue.AddNode();
+    const uint32_t offset = m_Mesh != nullptr ? queue.AllocateData(sizeof(MeshRenderNodePayload)) : RenderNode::kNoCustomData;
+    RenderNode& node = queue.GetNode(index);
+    node.worldMatrix = GetWorldMatrix();
+    node.transformType = GetTransformType();
+    node.staticBatchMeshID = GetStaticBatchMeshID();
+    node.flags = 1;
+    node.rendererKind = kRendererKindMesh;
+    node.renderer = this;
+    if (ShaderPropertySheet* properties = GetCustomProperties())
+    {
+        properties->AddRef();
+        node.customProperties = properties;
+    }
+    if (m_Mesh == nullptr)
+        return index;
+    // Upload first, so the payload's rendering data holds buffers.
+    MeshBuffers unused;
+    m_Mesh->GetMeshBuffers(unused, m_Mesh->GetChannelMask());
+    MeshRenderNodePayload& payload = *static_cast<MeshRenderNodePayload*>(queue.GetData(offset));
+    payload.meshData = m_Mesh->AcquireSharedMeshData();
+    payload.renderingData = m_Mesh->AcquireSharedMeshRenderingData();
+    payload.additionalMeshData = m_AdditionalStreams != nullptr ? m_AdditionalStreams->AcquireSharedMeshData() : nullptr;
+    payload.additionalRenderingData = m_AdditionalStreams != nullptr ? m_AdditionalStreams->AcquireSharedMeshRenderingData() : nullptr;
+    payload.rendererInstanceID = 0;
+    payload.replacementStream0 = nullptr;
+    node.customDataOffset = offset;
+    node.customRender = &DrawMeshRenderNode;
+    node.customBatchRender = &DrawMeshRenderNodeBatch;
+    node.cleanup = &CleanupMeshRenderNode;
+    return index;
+}
+
+bool GetMeshRenderNodeBuffers(const MeshRenderNodePayload& payload, uint32_t wantedChannels, MeshBuffers& out)
+{
+    const VertexData& vertices = payload.meshData->m_VertexData;
+    const uint32_t additionalMask = payload.additionalMeshData != nullptr ? payload.additionalMeshData->m_VertexData.GetChannelMask() : 0;
+    return payload.renderingData->GetMeshBuffers(out, wantedChannels, vertices.GetChannelMask(), vertices.GetVertexCount(),
+                                                 payload.additionalRenderingData, additionalMask, payload.replacementStream0);
+}
+
+void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, const VertexChannelBindings& channels, int subMeshIndex)
+{
+    const MeshRenderNodePayload* payload = queue.GetMeshPayload(nodeIndex);
+    if (payload == nullptr)
+        return;
+    MeshBuffers buffers;
+    if (!GetMeshRenderNodeBuffers(*payload, channels.sourceMask, buffers))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const DrawBuffersRange range = GetSubMeshDrawRange(payload->meshData->m_SubMeshes, subMeshIndex, IsTessellationActive(device));
+    const RenderNode& node = queue.GetNode(nodeIndex);
+    device.SetWorldMatrixAndType(node.worldMatrix, static_cast<int>(node.transformType));
+    if (node.customProperties != nullptr)
+        device.ApplySharedShaderProperties(*node.customProperties);
+    device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.vertexDeclaration, channels);
+}
+
+void DrawMeshRenderNodeBatch(const RenderNodeQueue& queue, const BatchRenderRequest& request, const VertexChannelBindings& channels,
+                             bool sharedProperties)
+{
+    DrawRenderNodeBatch(queue, request, channels, sharedProperties);
+}
+
+void CleanupMeshRenderNode(RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    const MeshRenderNodePayload* payload = queue.GetMeshPayload(nodeIndex);
+    if (payload == nullptr)
+        return;
+    payload->meshData->Release(kMemVertexData);
+    if (payload->additionalMeshData != nullptr)
+        payload->additionalMeshData->Release(kMemVertexData);
+    payload->renderingData->Release(kMemVertexData);
+    if (payload->additionalRenderingData != nullptr)
+        payload->additionalRenderingData->Release(kMemVertexData);
+    queue.GetNode(nodeIndex).customDataOffset = RenderNode::kNoCustomData;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Camera/BaseRenderer.h"
+
+class Mesh;
+class RenderNodeQueue;
+struct VertexChannelBindings;
+
+// A renderer that draws a mesh (renderer kind 1). Holds the mesh it draws (the cached mesh),
+// an optional mesh of additional vertex streams and its place in a static batch.
+class MeshRenderer : public BaseRenderer
+{
+public:
+    MeshRenderer();
+
+    void RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels) override;
+    int GetStaticBatchMeshID() const override { return static_cast<int>(m_StaticBatchIndex); }
+    Mesh* GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams) override;
+
+    Mesh* GetCachedMesh() const { return m_Mesh; }
+    void SetMesh(Mesh* mesh) { m_Mesh = mesh; }
+    Mesh* GetAdditionalVertexStreams() const { return m_AdditionalStreams; }
+    void SetAdditionalVertexStreams(Mesh* mesh) { m_AdditionalStreams = mesh; }
+    // 0 when not statically batched; renderers with the same index draw parts of one combined mesh.
+    uint32_t GetStaticBatchIndex() const { return m_StaticBatchIndex; }
+    void SetStaticBatchInfo(uint32_t index, uint32_t vertexOffset)
+    {
+        m_StaticBatchIndex = index;
+        m_StaticBatchVertexOffset = vertexOffset;
+    }
+
+    // Appends a render node for this renderer with a mesh payload (references taken) and the mesh
+    // draw, batch and cleanup callbacks; answers the node index.
+    uint32_t FillRenderNode(RenderNodeQueue& queue);
+
+private:
+    Mesh* m_Mesh = nullptr;
+    Mesh* m_AdditionalStreams = nullptr;
+    uint32_t m_StaticBatchIndex = 0;
+    uint32_t m_StaticBatchVertexOffset = 0;
+};
+
+struct MeshBuffers;
+struct MeshRenderNodePayload;
+// The draw buffers of a mesh node's payload for the wanted channels; false when it has none.
+bool GetMeshRenderNodeBuffers(const MeshRenderNodePayload& payload, uint32_t wantedChannels, MeshBuffers& out);
+
+// The callbacks of mesh render nodes.
+void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, const VertexChannelBindings& channels, int subMeshIndex);
+void DrawMeshRenderNodeBatch(const RenderNodeQueue& queue, const BatchRenderRequest& request, const VertexChannelBindings& channels,
+                             bool sharedProperties);
+void CleanupMeshRenderNode(RenderNodeQueue& queue, uint32_t nodeIndex);

@@ -1,0 +1,1 @@
+int palvo_not_a_plugin(void) { return 0; }

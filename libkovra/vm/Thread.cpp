@@ -1,0 +1,206 @@
+#include "libkovra/vm/Thread.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "libkovra/gc/GarbageCollector.h"
+#include "libkovra/os/Threading.h"
+#include "libkovra/vm/Class.h"
+#include "libkovra/vm/Domain.h"
+#include "libkovra/vm/Object.h"
+#include "libkovra/vm/Runtime.h"
+
+namespace kovra::vm::Thread
+{
+    namespace
+    {
+        os::ThreadLocalValue& CurrentSlot()
+        {
+            static os::ThreadLocalValue* slot = new os::ThreadLocalValue();
+            return *slot;
+        }
+
+        os::FastMutex& ListMutex()
+        {
+            static os::FastMutex* mutex = new os::FastMutex();
+            return *mutex;
+        }
+
+        // The list lives in fixed collector memory: a listed thread object stays alive.
+        KovraObject** g_List;
+        uint32_t g_Count;
+        uint32_t g_Capacity;
+        std::vector<uint32_t> g_BlockSizes;
+
+        // Offsets of the fields of System.Threading.Thread the runtime reads and writes.
+        struct Fields
+        {
+            int32_t osThread = -1;
+            int32_t staticData = -1;
+            int32_t context = -1;
+        };
+
+        const Fields& ThreadFields()
+        {
+            static Fields fields = [] {
+                Fields f;
+                KovraClass* klass = g_CoreClasses.threadClass;
+                auto offset = [&](const char* name) {
+                    const KovraFieldInfo* field = klass ? Class::GetFieldFromName(klass, name) : nullptr;
+                    return field ? field->offset : -1;
+                };
+                f.osThread = offset("system_thread_handle");
+                f.staticData = offset("static_data");
+                f.context = offset("current_appcontext");
+                return f;
+            }();
+            return fields;
+        }
+
+        template <typename T>
+        T ReadField(KovraObject* thread, int32_t offset)
+        {
+            T value{};
+            if (offset > 0) std::memcpy(&value, reinterpret_cast<uint8_t*>(thread) + offset, sizeof(T));
+            return value;
+        }
+
+        template <typename T>
+        void WriteField(KovraObject* thread, int32_t offset, T value)
+        {
+            if (offset > 0) std::memcpy(reinterpret_cast<uint8_t*>(thread) + offset, &value, sizeof(T));
+        }
+
+        void Append(KovraObject* thread)
+        {
+            if (g_Count == g_Capacity)
+            {
+                uint32_t capacity = std::max<uint32_t>(g_Capacity * 2, g_Count + 1);
+                auto* list = static_cast<KovraObject**>(gc::AllocateFixed(sizeof(KovraObject*) * capacity, 0));
+                if (g_Count) std::memcpy(list, g_List, sizeof(KovraObject*) * g_Count);
+                gc::FreeFixed(g_List);
+                g_List = list;
+                g_Capacity = capacity;
+            }
+            g_List[g_Count++] = thread;
+        }
+
+        void Remove(KovraObject* thread)
+        {
+            for (uint32_t i = 0; i < g_Count; ++i)
+                if (g_List[i] == thread)
+                {
+                    std::memmove(&g_List[i], &g_List[i + 1], sizeof(KovraObject*) * (g_Count - i - 1));
+                    g_List[--g_Count] = nullptr;
+                    return;
+                }
+        }
+
+        // The table and its blocks are fixed collector memory: scanned, and freed with the thread.
+        void** StaticTable(KovraObject* thread, bool create)
+        {
+            void** table = ReadField<void**>(thread, ThreadFields().staticData);
+            if (!table && create)
+            {
+                table = static_cast<void**>(gc::AllocateFixed(sizeof(void*) * kThreadStaticSlots, 0));
+                WriteField(thread, ThreadFields().staticData, table);
+            }
+            return table;
+        }
+
+        void GiveStaticBlocks(KovraObject* thread)
+        {
+            void** table = StaticTable(thread, true);
+            if (!table) return;
+            for (size_t slot = 0; slot < g_BlockSizes.size(); ++slot)
+                if (!table[slot]) table[slot] = gc::AllocateFixed(g_BlockSizes[slot], 0);
+        }
+    }
+
+    KovraObject* Current() { return static_cast<KovraObject*>(CurrentSlot().GetValue()); }
+
+    KovraObject* Attach(KovraDomainRecord* domain)
+    {
+        if (KovraObject* thread = Current()) return thread;
+        int stackHint = 0;
+        gc::GarbageCollector::RegisterThread(&stackHint);
+        os::Thread* osThread = os::Thread::GetCurrentThread();
+        KovraObject* thread = Object::New(g_CoreClasses.threadClass);
+        WriteField(thread, ThreadFields().osThread, osThread);
+        Initialize(thread, domain);
+        return thread;
+    }
+
+    void Initialize(KovraObject* thread, KovraDomainRecord* domain)
+    {
+        CurrentSlot().SetValue(thread);
+        if (domain) SetCurrentContext(thread, domain->defaultContext);
+        os::FastMutexLock lock(ListMutex());
+        Append(thread);
+        GiveStaticBlocks(thread);
+    }
+
+    void Uninitialize(KovraObject* thread)
+    {
+        gc::GarbageCollector::UnregisterThread();
+        {
+            os::FastMutexLock lock(ListMutex());
+            Remove(thread);
+            if (void** table = StaticTable(thread, false))
+            {
+                for (int32_t slot = 0; slot < kThreadStaticSlots; ++slot) gc::FreeFixed(table[slot]);
+                gc::FreeFixed(table);
+                WriteField<void**>(thread, ThreadFields().staticData, nullptr);
+            }
+        }
+        os::Thread::DetachCurrentThread();
+        CurrentSlot().SetValue(nullptr);
+    }
+
+    void Detach(KovraObject* thread) { Uninitialize(thread); }
+
+    int32_t AddThreadStaticData(uint32_t size)
+    {
+        os::FastMutexLock lock(ListMutex());
+        int32_t slot = int32_t(g_BlockSizes.size());
+        g_BlockSizes.push_back(size);
+        for (uint32_t i = 0; i < g_Count; ++i) GiveStaticBlocks(g_List[i]);
+        return slot;
+    }
+
+    void* GetThreadStaticData(int32_t slot)
+    {
+        KovraObject* thread = Current();
+        void** table = thread ? StaticTable(thread, false) : nullptr;
+        return table ? table[slot] : nullptr;
+    }
+
+    void CreateThreadList()
+    {
+        os::FastMutexLock lock(ListMutex());
+        g_List = nullptr;
+        g_Count = g_Capacity = 0;
+    }
+
+    void FreeThreadList()
+    {
+        os::FastMutexLock lock(ListMutex());
+        gc::FreeFixed(g_List);
+        g_List = nullptr;
+        g_Count = g_Capacity = 0;
+        g_BlockSizes.clear();
+        g_BlockSizes.shrink_to_fit();
+        // The thread that shuts down keeps no managed thread past the runtime.
+        CurrentSlot().SetValue(nullptr);
+    }
+
+    int32_t ListedCount()
+    {
+        os::FastMutexLock lock(ListMutex());
+        return int32_t(g_Count);
+    }
+
+    void SetCurrentContext(KovraObject* thread, KovraObject* context) { WriteField(thread, ThreadFields().context, context); }
+    KovraObject* GetCurrentContext(KovraObject* thread) { return ReadField<KovraObject*>(thread, ThreadFields().context); }
+}

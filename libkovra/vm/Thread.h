@@ -1,0 +1,34 @@
+#pragma once
+// Native threads bound to managed System.Threading.Thread objects: the current thread, the list
+// of attached threads (kept in fixed collector memory, so listed thread objects stay alive) and
+// every thread's thread-static blocks.
+#include <cstdint>
+
+#include "libkovra/vm/Records.h"
+
+struct KovraDomainRecord;
+
+namespace kovra::vm::Thread
+{
+    constexpr int32_t kThreadStaticSlots = 2048;
+
+    KovraObject* Current();
+    // The calling thread's managed thread, made and initialised if it has none.
+    KovraObject* Attach(KovraDomainRecord* domain);
+    void Initialize(KovraObject* thread, KovraDomainRecord* domain);
+    void Uninitialize(KovraObject* thread);
+    void Detach(KovraObject* thread);
+
+    // A new thread-static block of that size for every listed thread, and for threads listed later;
+    // the result is its slot.
+    int32_t AddThreadStaticData(uint32_t size);
+    void* GetThreadStaticData(int32_t slot);
+
+    void CreateThreadList();
+    void FreeThreadList();
+    int32_t ListedCount();
+
+    // The thread's current application context.
+    void SetCurrentContext(KovraObject* thread, KovraObject* context);
+    KovraObject* GetCurrentContext(KovraObject* thread);
+}

@@ -1,0 +1,74 @@
+// The runtime's side of the entry points translated code calls (libkovra/vm/TranslatedCode.h).
+#include "libkovra/vm/TranslatedCode.h"
+
+#include "libkovra/vm/Array.h"
+#include "libkovra/vm/Class.h"
+#include "libkovra/vm/Exception.h"
+#include "libkovra/vm/Invocation.h"
+#include "libkovra/vm/MetadataCache.h"
+#include "libkovra/vm/Object.h"
+#include "libkovra/vm/String.h"
+
+namespace kovra::vm::translated
+{
+    void RaiseNullReference() { Exception::RaiseNullReferenceException(); }
+    void RaiseIndexOutOfRange() { Exception::Raise(Exception::GetIndexOutOfRangeException()); }
+
+    void RaiseInvalidCast(KovraClass* from, KovraClass* to)
+    {
+        Exception::Raise(Exception::GetInvalidCastException(Exception::FormatInvalidCastMessage(from, to).c_str()));
+    }
+
+    void RaiseArrayTypeMismatch() { Exception::Raise(Exception::GetArrayTypeMismatchException()); }
+    void RaiseOverflow() { Exception::Raise(Exception::GetOverflowException(Array::kOverflowMessage)); }
+    void RaiseDivideByZero() { Exception::Raise(Exception::GetDivideByZeroException()); }
+    void Raise(KovraObject* exception) { Exception::Raise(exception); }
+
+    KovraClass* ClassOf(int32_t typeIndex) { return MetadataCache::GetClassFromTypeIndex(typeIndex); }
+    const KovraMethodInfo* MethodOf(uint32_t methodUsage) { return MetadataCache::GetMethodFromIndex(methodUsage); }
+    KovraString* Literal(int32_t literalIndex) { return MetadataCache::GetStringLiteralFromIndex(literalIndex); }
+    KovraObject* IsInstance(KovraObject* object, KovraClass* klass) { return Object::IsInst(object, klass); }
+
+    bool IsStorable(KovraArray* array, KovraObject* value) { return Class::IsAssignableFrom(array->klass->elementClass, value->klass); }
+
+    KovraObject* NewObject(int32_t typeIndex) { return Object::New(ClassOf(typeIndex)); }
+    KovraArray* NewArray(KovraClass* elementClass, int32_t length) { return Array::New(elementClass, length); }
+    KovraString* NewString(const char* utf8) { return String::New(utf8); }
+    KovraObject* Box(KovraClass* klass, const void* value) { return Object::Box(klass, value); }
+
+    void* Unbox(KovraObject* object, KovraClass* klass)
+    {
+        if (!object) RaiseNullReference();
+        // An enumeration unboxes as its underlying type and back.
+        if (object->klass != klass && object->klass->castClass != klass->castClass) RaiseInvalidCast(object->klass, klass);
+        return Object::Unbox(object);
+    }
+
+    KovraObject* BoxReturn(const KovraMethodInfo* method, const void* value) { return Object::Box(Class::FromType(method->returnType), value); }
+
+    void RunStaticConstructor(KovraClass* klass) { Runtime::RunStaticConstructor(klass); }
+    bool StaticConstructorPending(KovraClass* klass) { return Runtime::StaticConstructorPending(klass); }
+    void* StaticFieldData(KovraClass* klass) { return klass->staticFields; }
+
+    const KovraMethodInfo* VirtualMethod(KovraObject* object, uint16_t slot) { return Runtime::GetVirtualInvokeData(slot, object).method; }
+
+    const KovraMethodInfo* InterfaceMethod(KovraObject* object, KovraClass* interfaceClass, uint16_t slot)
+    {
+        return Runtime::GetInterfaceInvokeData(slot, interfaceClass, object).method;
+    }
+
+    void* ResolveInternalCall(const char*)
+    {
+        Exception::RaiseNotSupported(__FILE__, __LINE__, "ResolveInternalCall", "internal calls are not registered yet");
+    }
+
+    KovraObject** NewAttributeArray(int32_t)
+    {
+        Exception::RaiseNotSupported(__FILE__, __LINE__, "NewAttributeArray", "custom attribute objects are not made yet");
+    }
+
+    KovraObject* TypeObject(int32_t)
+    {
+        Exception::RaiseNotSupported(__FILE__, __LINE__, "TypeObject", "reflection type objects are not made yet");
+    }
+}
