@@ -3,6 +3,7 @@
 #include "KovraSet/Methods.h"
 
 #include <ctime>
+#include <string>
 
 #include "libkovra/gc/GarbageCollector.h"
 #include "libkovra/vm/Exception.h"
@@ -274,4 +275,110 @@ void KovraTests_Ticker_Rethrow(const KovraMethodInfo*)
 int32_t KovraTests_Ticker_Add(KovraTests_Ticker* __this, int32_t a, int32_t b, const KovraMethodInfo*)
 {
     return __this->count + a + b;
+}
+
+// ---- GenericDemo ----------------------------------------------------------------------------------
+namespace
+{
+    using IntList = System_Collections_Generic_List_1_System_Int32;
+    using SharedList = System_Collections_Generic_List_1_System_Object;
+
+    // UTF-8 of a managed string (pairs of surrogates joined).
+    std::string Utf8(System_String* text)
+    {
+        const auto* s = reinterpret_cast<KovraString*>(text);
+        std::string out;
+        for (int32_t i = 0; i < s->length; ++i)
+        {
+            uint32_t c = s->chars[i];
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < s->length && s->chars[i + 1] >= 0xDC00 && s->chars[i + 1] < 0xE000)
+                c = 0x10000 + ((c - 0xD800) << 10) + (s->chars[++i] - 0xDC00);
+            if (c < 0x80) out += char(c);
+            else if (c < 0x800) out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+            else if (c < 0x10000) out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+            else out += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+        }
+        return out;
+    }
+}
+
+System_Collections_Generic_List_1_System_Int32* KovraTests_GenericDemo_Numbers(const KovraMethodInfo*)
+{
+    auto* list = As<IntList>(NewObject(kovra::ids::kType_System_Collections_Generic_List_1_System_Int32));
+    System_Collections_Generic_List_1_System_Int32__ctor(list, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Int32__ctor));
+    for (int32_t i = 1; i <= 3; ++i)
+        System_Collections_Generic_List_1_System_Int32_Add(list, i, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Int32_Add));
+    return list;
+}
+
+int32_t KovraTests_GenericDemo_Sum(System_Collections_Generic_List_1_System_Int32* list, const KovraMethodInfo*)
+{
+    int32_t count = System_Collections_Generic_List_1_System_Int32_get_Count(list, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Int32_get_Count));
+    int32_t sum = 0;
+    for (int32_t i = 0; i < count; ++i)
+        sum += System_Collections_Generic_List_1_System_Int32_get_Item(list, i, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Int32_get_Item));
+    return sum;
+}
+
+// List<string> runs List<object>'s code; the object's own class gives it a String[].
+System_Collections_Generic_List_1_System_String* KovraTests_GenericDemo_Letters(const KovraMethodInfo*)
+{
+    auto* list = As<SharedList>(NewObject(kovra::ids::kType_System_Collections_Generic_List_1_System_String));
+    System_Collections_Generic_List_1_System_Object__ctor(list, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Object__ctor));
+    for (const char* letter : {"a", "b", "c"})
+        System_Collections_Generic_List_1_System_Object_Add(list, As<System_Object>(NewString(letter)),
+                                                            MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Object_Add));
+    return reinterpret_cast<System_Collections_Generic_List_1_System_String*>(list);
+}
+
+// Walks the list with its struct enumerator.
+System_String* KovraTests_GenericDemo_Join(System_Collections_Generic_List_1_System_String* strings, System_String* separator, const KovraMethodInfo*)
+{
+    auto* list = reinterpret_cast<SharedList*>(NullCheck(strings));
+    auto e = System_Collections_Generic_List_1_System_Object_GetEnumerator(list, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Object_GetEnumerator));
+    std::string joined;
+    bool first = true;
+    while (System_Collections_Generic_List_1_Enumerator_1_System_Object_MoveNext(
+        &e, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_Enumerator_1_System_Object_MoveNext)))
+    {
+        if (!first && separator) joined += Utf8(separator);
+        first = false;
+        auto* item = System_Collections_Generic_List_1_Enumerator_1_System_Object_get_Current(
+            &e, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_Enumerator_1_System_Object_get_Current));
+        if (item) joined += Utf8(reinterpret_cast<System_String*>(item));
+    }
+    return As<System_String>(NewString(joined.c_str()));
+}
+
+KovraArray* KovraTests_GenericDemo_Tens(const KovraMethodInfo*)
+{
+    KovraArray* tens = NewArray(ClassOf(kovra::ids::kType_System_Int32), 3);
+    for (int32_t i = 0; i < 3; ++i) StoreValue<int32_t>(tens, i, 10 * (i + 1));
+    return tens;
+}
+
+int32_t KovraTests_GenericDemo_Count(KovraObject* list, const KovraMethodInfo*)
+{
+    using GetCount = int32_t (*)(KovraObject*, const KovraMethodInfo*);
+    auto call = InterfaceCall<GetCount>(list, ClassOf(kovra::ids::kType_System_Collections_Generic_ICollection_1_System_Int32),
+                                        kovra::ids::kSlot_System_Collections_Generic_ICollection_1_get_Count);
+    return call.function(list, call.method);
+}
+
+int32_t KovraTests_GenericDemo_Item(KovraObject* list, int32_t index, const KovraMethodInfo*)
+{
+    using GetItem = int32_t (*)(KovraObject*, int32_t, const KovraMethodInfo*);
+    auto call = InterfaceCall<GetItem>(list, ClassOf(kovra::ids::kType_System_Collections_Generic_IList_1_System_Int32),
+                                       kovra::ids::kSlot_System_Collections_Generic_IList_1_get_Item);
+    return call.function(list, index, call.method);
+}
+
+// Echo<double> is named by this call but no code exists for it.
+double KovraTests_GenericDemo_EchoDouble(double value, const KovraMethodInfo*)
+{
+    auto* echoer = As<KovraTests_Echoer>(NewObject(kovra::ids::kType_KovraTests_Echoer));
+    KovraTests_Echoer__ctor(echoer, MethodOf(kovra::ids::kMethod_KovraTests_Echoer__ctor));
+    using Echo = double (*)(KovraTests_Echoer*, double, const KovraMethodInfo*);
+    auto call = GenericVirtualCall<Echo>(echoer, kovra::ids::kMethod_KovraTests_Echoer_Echo_Double);
+    return call.function(echoer, value, call.method);
 }

@@ -11,8 +11,14 @@
 [assembly: GenericMethodInstance(typeof(KovraTests.Echoer), "Echo", typeof(int))]
 [assembly: GenericMethodInstance(typeof(KovraTests.LoudEchoer), "Echo", typeof(int))]
 [assembly: GenericMethodInstance(typeof(KovraTests.Util), "Max", typeof(string))]
+[assembly: GenericMethodReference(typeof(KovraTests.Echoer), "Echo", typeof(double))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.List<string>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.IList<int>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.ICollection<int>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.Dictionary<string, int>))]
 
 using System;
+using System.Collections.Generic;
 
 namespace KovraTests
 {
@@ -245,5 +251,19 @@ namespace KovraTests
         public static void Bump(ref int value);
         public static void Rethrow();
         public int Add(int a, int b);
+    }
+
+    // What the generics end-to-end host calls: lists of a value type and of a reference type, an
+    // array through IList<int>, and a generic virtual method instance that has no code.
+    public static class GenericDemo
+    {
+        public static List<int> Numbers();
+        public static int Sum(List<int> list);
+        public static List<string> Letters();
+        public static string Join(List<string> list, string separator);
+        public static int[] Tens();
+        public static int Count(IList<int> list);
+        public static int Item(IList<int> list, int index);
+        public static double EchoDouble(double value);
     }
 }

@@ -201,20 +201,3 @@ namespace System.Globalization
         internal SortKey();
     }
 }
-
-namespace System.Collections.Generic
-{
-    public interface IEnumerable<T>
-    {
-    }
-
-    public interface ICollection<T> : IEnumerable<T>
-    {
-        int Count { get; }
-    }
-
-    public interface IList<T> : ICollection<T>
-    {
-        T get_Item(int index);
-    }
-}

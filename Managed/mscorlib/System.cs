@@ -43,7 +43,16 @@ namespace System
     public struct RuntimeTypeHandle { IntPtr value; }
     public struct RuntimeMethodHandle { IntPtr value; }
     public struct RuntimeFieldHandle { IntPtr value; }
-    public struct Nullable<T> { T value; bool has_value; }
+    public struct Nullable<T>
+    {
+        T value;
+        bool has_value;
+        public Nullable(T value);
+        public bool HasValue { get; }
+        public T Value { get; }
+        public T GetValueOrDefault();
+        public T GetValueOrDefault(T defaultValue);
+    }
 
     // A string: the length in UTF-16 units, then the units (the runtime appends a zero unit).
     public sealed class String
@@ -53,12 +62,41 @@ namespace System
         public static readonly string Empty;
         public int Length { get; }
         public extern static string InternalAllocateStr(int length);
+        public override bool Equals(object obj);
+        public override int GetHashCode();
     }
 
+    // The generic list, collection and enumerable interfaces of one-dimensional arrays are bound to
+    // the "InternalArray__" methods, instantiated with the array's element type.
     public abstract class Array
     {
         protected Array();
         public int Length { get; }
+        internal int InternalArray__ICollection_get_Count();
+        internal bool InternalArray__ICollection_get_IsReadOnly();
+        internal void InternalArray__ICollection_Add<T>(T item);
+        internal void InternalArray__ICollection_Clear();
+        internal bool InternalArray__ICollection_Contains<T>(T item);
+        internal void InternalArray__ICollection_CopyTo<T>(T[] array, int arrayIndex);
+        internal bool InternalArray__ICollection_Remove<T>(T item);
+        [ContextClass("Enumerator", typeof(InternalEnumerator<T>))]
+        internal Collections.Generic.IEnumerator<T> InternalArray__IEnumerable_GetEnumerator<T>();
+        internal T InternalArray__get_Item<T>(int index);
+        internal void InternalArray__set_Item<T>(int index, T item);
+        internal int InternalArray__IndexOf<T>(T item);
+        internal void InternalArray__Insert<T>(int index, T item);
+        internal void InternalArray__RemoveAt(int index);
+
+        internal struct InternalEnumerator<T> : Collections.Generic.IEnumerator<T>
+        {
+            Array _array;
+            int _index;
+            internal InternalEnumerator(Array array);
+            public T Current { get; }
+            public bool MoveNext();
+            public void Dispose();
+            void Collections.Generic.IEnumerator<T>.Reset();
+        }
     }
 
     public abstract class Delegate
@@ -270,6 +308,7 @@ namespace System
     public class ArgumentOutOfRangeException : ArgumentException
     {
         public ArgumentOutOfRangeException();
+        public ArgumentOutOfRangeException(string paramName, string message);
     }
 
     public class ArithmeticException : SystemException

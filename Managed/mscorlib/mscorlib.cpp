@@ -4,6 +4,8 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 
+#include <cstring>
+
 using kovra::vm::translated::MethodOf;
 
 void System_Threading_Thread__ctor(System_Threading_Thread*, const KovraMethodInfo*)
@@ -176,6 +178,24 @@ int32_t System_String_get_Length(System_String* __this, const KovraMethodInfo*)
     return __this->length;
 }
 
+// Ordinal: the same units in the same order.
+bool System_String_Equals(System_String* __this, System_Object* obj, const KovraMethodInfo*)
+{
+    if (reinterpret_cast<System_Object*>(__this) == obj) return true;
+    if (!obj || obj->klass != __this->klass) return false;
+    auto* other = reinterpret_cast<System_String*>(obj);
+    return other->length == __this->length &&
+           std::memcmp(&other->start_char, &__this->start_char, sizeof(char16_t) * size_t(__this->length)) == 0;
+}
+
+int32_t System_String_GetHashCode(System_String* __this, const KovraMethodInfo*)
+{
+    const char16_t* units = &__this->start_char;
+    uint32_t hash = 5381;
+    for (int32_t i = 0; i < __this->length; ++i) hash = (hash << 5) + hash + units[i];
+    return int32_t(hash);
+}
+
 void System_Array__ctor(System_Array*, const KovraMethodInfo*)
 {
 }
@@ -343,9 +363,15 @@ void System_ArgumentNullException__ctor_String(System_ArgumentNullException* __t
     __this->param_name = paramName;
 }
 
-void System_ArgumentOutOfRangeException__ctor(System_ArgumentOutOfRangeException* __this, const KovraMethodInfo*)
+void System_ArgumentOutOfRangeException__ctor_0(System_ArgumentOutOfRangeException* __this, const KovraMethodInfo*)
 {
     System_ArgumentException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_ArgumentException__ctor_0));
+}
+
+void System_ArgumentOutOfRangeException__ctor_String_String(System_ArgumentOutOfRangeException* __this, System_String* paramName, System_String* message,
+                                                             const KovraMethodInfo*)
+{
+    System_ArgumentException__ctor_String_String(__this, message, paramName, MethodOf(kovra::ids::kMethod_System_ArgumentException__ctor_String_String));
 }
 
 void System_ArithmeticException__ctor_0(System_ArithmeticException* __this, const KovraMethodInfo*)

@@ -68,7 +68,7 @@ namespace
         std::string a = TempDir("determinism-a"), b = TempDir("determinism-b");
         std::string mscorlib = std::string(PALVO_SOURCE_DIR) + "/Managed/mscorlib/";
         std::string args = " --assembly mscorlib.dll " + mscorlib + "System.cs " + mscorlib + "System.Reflection.cs " + mscorlib +
-                           "System.Other.cs --assembly KovraTests.dll " + PALVO_SOURCE_DIR + "/Managed/KovraTests/KovraTests.cs";
+                           "System.Other.cs " + mscorlib + "System.Collections.cs --assembly KovraTests.dll " + PALVO_SOURCE_DIR + "/Managed/KovraTests/KovraTests.cs";
         for (const std::string& dir : {a, b})
         {
             RunResult r = RunCommand(std::string(KOVRAGEN_PATH) + " --set T --out " + dir + "/gen --metadata " + dir + "/global-metadata.dat" + args);

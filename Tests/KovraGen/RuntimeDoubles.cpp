@@ -60,6 +60,7 @@ namespace kovra::vm::translated
     KovraObject* IsInstance(KovraObject* object, KovraClass* klass) { return object->klass == klass ? object : nullptr; }
     bool IsStorable(KovraArray*, KovraObject* value) { return value->klass != g_Doubles.unstorableClass; }
     KovraObject* NewObject(int32_t) { return nullptr; }
+    KovraObject* NewObjectOfClass(KovraClass*) { return nullptr; }
     KovraArray* NewArray(KovraClass*, int32_t) { return nullptr; }
     KovraString* NewString(const char*) { return nullptr; }
     KovraObject* Box(KovraClass*, const void*) { return nullptr; }
@@ -74,6 +75,7 @@ namespace kovra::vm::translated
     void* StaticFieldData(KovraClass*) { return g_Doubles.staticData; }
     const KovraMethodInfo* VirtualMethod(KovraObject*, uint16_t) { return nullptr; }
     const KovraMethodInfo* InterfaceMethod(KovraObject*, KovraClass*, uint16_t) { return nullptr; }
+    const KovraMethodInfo* GenericVirtualMethod(KovraObject*, const KovraMethodInfo*) { return nullptr; }
     void* ResolveInternalCall(const char* name)
     {
         g_Doubles.resolvedNames.push_back(name);

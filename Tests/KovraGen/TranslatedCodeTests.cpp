@@ -245,7 +245,8 @@ namespace
         const KovraMetadataTables& md = *g_Doubles.metadata;
         const KovraCodeTables& code = *g_Doubles.code;
         ASSERT_EQ(md.genericMethodTableCount, code.genericMethodPointersCount);
-        ASSERT_EQ(md.methodSpecsCount, md.genericMethodTableCount);
+        // Specialisations named only by generic-context entries follow those with code.
+        ASSERT_GE(md.methodSpecsCount, md.genericMethodTableCount);
 
         auto specOf = [&](uint32_t usage) {
             EXPECT_NE(usage & kovra::metadata::kMethodUsageGenericBit, 0u);

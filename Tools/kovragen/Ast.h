@@ -26,6 +26,7 @@ namespace kovragen
         std::string name;                // possibly dotted; C# keywords kept as written
         std::vector<TypeRef> arguments;  // generic arguments
         std::vector<int> arrayRanks;     // one entry per [] suffix, outermost last
+        std::string member;              // I<T>.M as a member name: the M after the arguments
         Location where;
         bool empty() const { return name.empty(); }
     };

@@ -256,6 +256,15 @@ namespace kovragen
                 }
                 for (size_t i = 0; i < m.genericCode.size(); ++i)
                     o << "    constexpr uint32_t kMethod_" << m.genericCode[i].cxxName << " = 0x80000000u | " << (m.methods.size() + 1 + i) << "u;\n";
+                for (const MethodReferenceInfo& r : m.methodReferences)
+                    o << "    constexpr uint32_t kMethod_" << r.cxxName << " = 0x80000000u | " << (m.methods.size() + 1 + size_t(r.spec)) << "u;  // no code listed\n";
+                o << "    // Positions in the generic-sharing data of shared bodies: a class's, or a generic method's\n";
+                for (const TypeInfo* t : m.types)
+                    for (size_t i = 0; i < t->contextEntries.size(); ++i)
+                        o << "    constexpr int32_t kContext_" << t->cxxName << "_" << Sanitize(t->contextEntries[i].name) << " = " << i << ";\n";
+                for (const MethodInfo* mi : m.methods)
+                    for (size_t i = 0; i < mi->contextEntries.size(); ++i)
+                        o << "    constexpr int32_t kContext_" << mi->cxxName << "_" << Sanitize(mi->contextEntries[i].name) << " = " << i << ";\n";
                 o << "    // String literals\n";
                 for (size_t i = 0; i < m.literals.size(); ++i)
                     o << "    constexpr int32_t kLiteral_" << Sanitize(m.literals[i].name) << " = " << i << ";\n";
@@ -550,11 +559,13 @@ namespace kovragen
                 o << "const uint32_t s_MethodUsages[] = {0,";
                 for (const MethodInfo* mi : m.methods) o << (mi->index % 16 ? " " : "\n    ") << mi->index << ",";
                 o << "\n    // method specs\n   ";
-                for (size_t i = 0; i < m.genericCode.size(); ++i) o << " " << i << ",";
+                for (size_t i = 0; i < m.genericCode.size() + m.contextSpecs.size(); ++i) o << " " << i << ",";
                 o << "\n};\n";
                 o << "const KovraMethodSpec s_MethodSpecs[] = {\n";
                 for (const GenericCodeInfo& g : m.genericCode)
                     o << "    {" << g.method->index << ", " << g.classArgumentList << ", " << g.methodArgumentList << "},  // " << g.display << "\n";
+                for (const std::vector<int>& spec : m.contextSpecs)
+                    o << "    {" << spec[0] << ", " << spec[1] << ", " << spec[2] << "},  // named by a generic-context entry\n";
                 o << "    {-1, -1, -1}};\n";
                 o << "const KovraGenericMethodTableEntry s_GenericMethodTable[] = {\n";
                 for (size_t i = 0; i < m.genericCode.size(); ++i)
@@ -617,8 +628,8 @@ namespace kovragen
                   << "    " << m.argumentLists.size() << ", s_GenericInstances,\n"
                   << "    " << m.genericCode.size() << ", s_GenericMethodTable,\n"
                   << "    " << m.typeUsages.size() << ", s_TypeTable,\n"
-                  << "    " << m.genericCode.size() << ", s_MethodSpecs,\n"
-                  << "    " << (m.methods.size() + 1 + m.genericCode.size()) << ", s_MethodUsages,\n"
+                  << "    " << (m.genericCode.size() + m.contextSpecs.size()) << ", s_MethodSpecs,\n"
+                  << "    " << (m.methods.size() + 1 + m.genericCode.size() + m.contextSpecs.size()) << ", s_MethodUsages,\n"
                   << "    " << m.fields.size() << ", s_FieldOffsets,\n"
                   << "    " << m.types.size() << ", s_TypeSizes,\n};\n\n";
                 o << "namespace kovra::vm::MetadataCache\n{\n    void AcceptRegistration(const KovraCodeTables* code, const KovraMetadataTables* metadata);\n}\n"

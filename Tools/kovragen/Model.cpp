@@ -291,6 +291,7 @@ namespace kovragen
                 std::string name;
                 std::vector<const Sig*> arguments;
                 Location where;
+                bool referenceOnly = false;  // named by code, but without code of its own
             };
             const std::vector<GenericMethodDirective>& GenericMethodDirectives() const { return m_GenericMethods; }
             std::vector<GenericMethodDirective> m_GenericMethods;
@@ -705,10 +706,10 @@ namespace kovragen
                                     throw Error(attr.where, "duplicate string literal '" + attr.arguments[0].text + "'");
                                 m.literals.push_back({attr.arguments[0].text, attr.arguments[1].text});
                             }
-                            else if (name == "GenericMethodInstance")
+                            else if (name == "GenericMethodInstance" || name == "GenericMethodReference")
                             {
                                 if (attr.arguments.size() < 3 || attr.arguments[0].kind != Literal::kTypeOf || attr.arguments[1].kind != Literal::kString)
-                                    throw Error(attr.where, "GenericMethodInstance takes typeof(owner), a method name and typeof(...) per type argument");
+                                    throw Error(attr.where, name + " takes typeof(owner), a method name and typeof(...) per type argument");
                                 const Sig* owner = Resolve(attr.arguments[0].type, nullptr, {}, {});
                                 if (!owner->def) throw Error(attr.where, "'" + owner->display + "' cannot own methods");
                                 std::vector<const Sig*> args;
@@ -719,7 +720,7 @@ namespace kovragen
                                     CheckClosed(args.back(), attr.where);
                                 }
                                 CheckClosed(owner, attr.where);
-                                m_GenericMethods.push_back({owner, attr.arguments[1].text, std::move(args), attr.where});
+                                m_GenericMethods.push_back({owner, attr.arguments[1].text, std::move(args), attr.where, name == "GenericMethodReference"});
                             }
                             else if (name == "GenericInstance")
                             {
@@ -1273,7 +1274,7 @@ namespace kovragen
                 g.cxxName = InstanceCxxName(g.sig);
                 g.layout = LayoutOf(model, g.sig->def, g.sig->arguments);
             }
-        for (const auto& [owner, name, args, where] : builder->GenericMethodDirectives())
+        for (const auto& [owner, name, args, where, referenceOnly] : builder->GenericMethodDirectives())
         {
             TypeInfo* def = owner->def;
             MethodInfo* found = nullptr;
@@ -1284,9 +1285,25 @@ namespace kovragen
                     found = &m;
                 }
             if (!found) throw Error(where, "'" + def->fullName + "' has no generic method '" + name + "' with " + std::to_string(args.size()) + " type arguments");
+            if (!def->genericParameters.empty() && owner->kind != Sig::kInst) throw Error(where, "name the instance of '" + def->fullName + "' that owns the method");
+            if (referenceOnly)
+            {
+                // The exact instance, as a call site names it; the runtime finds its code, or none.
+                MethodReferenceInfo r;
+                r.method = found;
+                r.classInstance = owner->kind == Sig::kInst ? owner : nullptr;
+                r.methodArguments = args;
+                std::string cxx = (r.classInstance ? InstanceCxxName(r.classInstance) : def->cxxName) + "_" + found->name + CxxArgs(args);
+                for (char& c : cxx)
+                    if (!std::isalnum(uint8_t(c))) c = '_';
+                r.cxxName = Sanitize(cxx);
+                for (const GenericCodeInfo& g : model.genericCode)
+                    if (g.cxxName == r.cxxName) throw Error(where, "'" + r.cxxName + "' has code: list it as GenericMethodInstance only");
+                model.methodReferences.push_back(std::move(r));
+                continue;
+            }
             if (found->flags & 0x400) throw Error(where, "'" + name + "' is abstract: list the overriding methods");
             const Sig* classInstance = owner->kind == Sig::kInst ? SharedInstance(model, owner) : nullptr;
-            if (!def->genericParameters.empty() && !classInstance) throw Error(where, "name the instance of '" + def->fullName + "' that owns the method");
             AddGenericCode(model, found, classInstance, SharedList(model, args),
                            classInstance ? InstanceCxxName(classInstance) : def->cxxName);
         }
@@ -1296,5 +1313,17 @@ namespace kovragen
     {
         (void)model;
         return g_Builder->Resolve(ref, scope, {}, {});
+    }
+
+    const Sig* ResolveTypeRefIn(Model& model, const TypeRef& ref, TypeInfo* scope, const MethodInfo* method)
+    {
+        (void)model;
+        if (!method || !method->decl) return g_Builder->Resolve(ref, scope, {}, {});
+        return g_Builder->Resolve(ref, scope, method->decl->genericParameters, method->genericParameters);
+    }
+
+    bool IsGeneratorAttribute(const std::string& name)
+    {
+        return name == "ContextType" || name == "ContextClass" || name == "ContextMethod";
     }
 }

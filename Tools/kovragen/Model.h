@@ -69,6 +69,15 @@ namespace kovragen
         int attributeIndex = 0;
     };
 
+    // An entry of a shared body's generic-sharing data: 1 a type, 2 a class, 3 a method instance
+    // (data: type-usage index, or method-specialisation index for 3).
+    struct ContextEntryInfo
+    {
+        std::string name;
+        int kind = 0;
+        int data = -1;
+    };
+
     struct MethodInfo
     {
         const MemberDecl* decl = nullptr;
@@ -91,6 +100,8 @@ namespace kovragen
         const Sig* explicitInterface = nullptr;
         std::string cxxName;
         Location where;
+        std::vector<ContextEntryInfo> contextEntries;
+        int contextStart = -1;
     };
 
     struct PropertyInfo
@@ -144,6 +155,8 @@ namespace kovragen
         int byvalUsage = -1, byrefUsage = -1;
         int attributeIndex = 0;
         std::string cxxName;
+        std::vector<ContextEntryInfo> contextEntries;
+        int contextStart = -1;
     };
 
     struct AssemblyInfo
@@ -226,6 +239,17 @@ namespace kovragen
         std::string display;
     };
 
+    // A generic method instance code names without listing code for it: a method specialisation and
+    // its kMethod_ value only.
+    struct MethodReferenceInfo
+    {
+        MethodInfo* method = nullptr;
+        const Sig* classInstance = nullptr;
+        std::vector<const Sig*> methodArguments;
+        std::string cxxName;
+        int spec = -1;
+    };
+
     struct Model
     {
         std::string setName;
@@ -252,6 +276,11 @@ namespace kovragen
         std::vector<GenericCodeInfo> genericCode;  // by method-specialisation index and generic-method pointer index
         std::map<std::string, TypeInfo*> typesByName;  // full name (with `N and /) -> type
         std::map<const Literal*, int> typeOfUsages;     // typeof(...) arguments of attributes
+        // Method specialisations named by generic-context entries, after those of genericCode:
+        // {method definition, class argument list, method argument list}.
+        std::vector<std::vector<int>> contextSpecs;
+        std::vector<const ContextEntryInfo*> contextEntries;  // the table, owners in definition order
+        std::vector<MethodReferenceInfo> methodReferences;     // their specs are among contextSpecs
 
         TypeInfo* Find(const std::string& fullName) const
         {
@@ -275,4 +304,8 @@ namespace kovragen
                           const std::vector<const Sig*>& methodArguments = {});
     std::string Sanitize(const std::string& text);
     const Sig* ResolveTypeRef(Model& model, const TypeRef& ref, TypeInfo* scope);
+    // Resolves within a method's own type parameters as well (method may be null).
+    const Sig* ResolveTypeRefIn(Model& model, const TypeRef& ref, TypeInfo* scope, const MethodInfo* method);
+    // Attributes that instruct the generator and leave no custom attribute behind.
+    bool IsGeneratorAttribute(const std::string& name);
 }

@@ -341,7 +341,7 @@ namespace kovragen
                 return out;
             }
 
-            TypeRef ParseTypeRef()
+            TypeRef ParseTypeRef(bool memberName = false)
             {
                 TypeRef t;
                 t.where = Here();
@@ -358,7 +358,20 @@ namespace kovragen
                     }
                     if (Is(".") && Peek(1).kind == Token::kIdent)
                     {
-                        if (!t.arguments.empty()) Fail("members of generic instances cannot be named here");
+                        if (!t.arguments.empty() && memberName && !(Is("<", 2) || Is(".", 2)))
+                        {
+                            ++m_Pos;
+                            t.member = Identifier();
+                            break;
+                        }
+                        if (!t.arguments.empty())
+                        {
+                            // A<X>.B<Y>: nested types declare their own type parameters, so only the
+                            // outer type's arity is kept to find it.
+                            if (memberName) Fail("members of generic instances cannot be named here");
+                            t.name += "`" + std::to_string(t.arguments.size());
+                            t.arguments.clear();
+                        }
                         ++m_Pos;
                         t.name += "." + Identifier();
                         continue;
@@ -632,11 +645,17 @@ namespace kovragen
                 }
                 m.type = ParseTypeRef();
                 if (Is("this")) Fail("indexers are not supported in declarations");
-                TypeRef name = ParseTypeRef();  // may be I.M or I<T>.M for explicit implementations
+                TypeRef name = ParseTypeRef(true);  // may be I.M or I<T>.M for explicit implementations
                 if (name.arrayRanks.size()) Fail("bad member name");
                 std::string full = name.name;
                 size_t dot = full.rfind('.');
-                if (dot != std::string::npos)
+                if (!name.member.empty())
+                {
+                    m.name = name.member;
+                    name.member.clear();
+                    m.explicitInterface = name;
+                }
+                else if (dot != std::string::npos)
                 {
                     m.explicitInterface = name;
                     m.explicitInterface.name = full.substr(0, dot);

@@ -81,6 +81,7 @@ namespace kovragen
                 std::string n = a.type.name;
                 if (n == "ThreadStatic" || n == "ThreadStaticAttribute" || n == "System.ThreadStatic") continue;
                 if (n == "AssemblyVersion" || n == "StringLiteral" || n == "GenericInstance" || n == "GenericMethodInstance") continue;
+                if (IsGeneratorAttribute(n) || n == "GenericMethodReference") continue;
                 TypeInfo* type = nullptr;
                 for (const std::string& candidate : {n + "Attribute", n})
                 {
@@ -359,6 +360,81 @@ namespace kovragen
             for (const Sig* p : g.signature.parameters) UsageOf(model, p, 0, false);
         }
 
+        // generic-context entries of shared bodies: what they read at run time instead of their
+        // C++ types
+        auto contextEntries = [&](const std::vector<AttributeDecl>& attrs, TypeInfo* scope, const MethodInfo* method,
+                                  std::vector<ContextEntryInfo>& entries) {
+            for (const AttributeDecl& a : attrs)
+            {
+                const std::string& n = a.type.name;
+                if (!IsGeneratorAttribute(n)) continue;
+                if (scope->genericParameters.empty() && (!method || method->genericParameters.empty()))
+                    throw Error(a.where, "generic-context entries belong to generic types and methods");
+                if (a.arguments.size() < 2 || a.arguments[0].kind != Literal::kString || a.arguments[1].kind != Literal::kTypeOf)
+                    throw Error(a.where, n + " takes a name and typeof(...)");
+                ContextEntryInfo e;
+                e.name = a.arguments[0].text;
+                for (const ContextEntryInfo& other : entries)
+                    if (other.name == e.name) throw Error(a.where, "duplicate generic-context entry '" + e.name + "'");
+                const Sig* type = ResolveTypeRefIn(model, a.arguments[1].type, scope, method);
+                if (n == "ContextType" || n == "ContextClass")
+                {
+                    if (a.arguments.size() != 2) throw Error(a.where, n + " takes a name and typeof(...)");
+                    e.kind = n == "ContextType" ? 1 : 2;
+                    e.data = UsageOf(model, type, 0, false);
+                }
+                else
+                {
+                    if (a.arguments.size() < 3 || a.arguments[2].kind != Literal::kString)
+                        throw Error(a.where, "ContextMethod takes a name, typeof(owner), a method name and typeof(...) per type argument");
+                    std::vector<const Sig*> args;
+                    for (size_t i = 3; i < a.arguments.size(); ++i)
+                    {
+                        if (a.arguments[i].kind != Literal::kTypeOf) throw Error(a.where, "type arguments are given as typeof(...)");
+                        args.push_back(ResolveTypeRefIn(model, a.arguments[i].type, scope, method));
+                    }
+                    if (!type->def) throw Error(a.where, "'" + type->display + "' cannot own methods");
+                    const MethodInfo* found = nullptr;
+                    for (const MethodInfo& candidate : type->def->methods)
+                        if (candidate.name == a.arguments[2].text && candidate.genericParameters.size() == args.size())
+                        {
+                            if (found) throw Error(a.where, "'" + candidate.name + "' is overloaded: more than one method matches");
+                            found = &candidate;
+                        }
+                    if (!found) throw Error(a.where, "'" + type->def->fullName + "' has no method '" + a.arguments[2].text + "' with " +
+                                                         std::to_string(args.size()) + " type arguments");
+                    int classList = type->kind == Sig::kInst ? ArgumentListOf(model, type->arguments) : -1;
+                    int methodList = args.empty() ? -1 : ArgumentListOf(model, args);
+                    e.kind = 3;
+                    e.data = int(model.genericCode.size() + model.contextSpecs.size());
+                    model.contextSpecs.push_back({found->index, classList, methodList});
+                }
+                entries.push_back(e);
+            }
+        };
+        for (MethodReferenceInfo& r : model.methodReferences)
+        {
+            int classList = r.classInstance ? ArgumentListOf(model, r.classInstance->arguments) : -1;
+            int methodList = ArgumentListOf(model, r.methodArguments);
+            r.spec = int(model.genericCode.size() + model.contextSpecs.size());
+            model.contextSpecs.push_back({r.method->index, classList, methodList});
+        }
+        for (TypeInfo* t : model.types) contextEntries(t->decl->attributes, t, nullptr, t->contextEntries);
+        for (MethodInfo* mi : model.methods)
+            if (mi->decl && mi->decl != &mi->owner->decl->signature) contextEntries(mi->decl->attributes, mi->owner, mi, mi->contextEntries);
+        for (TypeInfo* t : model.types)
+        {
+            if (t->contextEntries.empty()) continue;
+            t->contextStart = int(model.contextEntries.size());
+            for (const ContextEntryInfo& e : t->contextEntries) model.contextEntries.push_back(&e);
+        }
+        for (MethodInfo* mi : model.methods)
+        {
+            if (mi->contextEntries.empty()) continue;
+            mi->contextStart = int(model.contextEntries.size());
+            for (const ContextEntryInfo& e : mi->contextEntries) model.contextEntries.push_back(&e);
+        }
+
         // C++ names of methods: overloads carry their parameter types
         for (TypeInfo* t : model.types)
         {
@@ -502,8 +578,8 @@ namespace kovragen
                 d.methodIndex = mi->methodPointerIndex;
                 d.invokerIndex = mi->invokerIndex;
                 d.unused32 = -1;
-                d.contextEntryStart = -1;
-                d.contextEntryCount = 0;
+                d.contextEntryStart = mi->contextStart;
+                d.contextEntryCount = int32_t(mi->contextEntries.size());
                 d.token = 0x06000000u | uint32_t(mi->index + 1);
                 d.flags = mi->flags;
                 d.iflags = mi->iflags;
@@ -581,8 +657,8 @@ namespace kovragen
                 d.declaringTypeIndex = t->outer ? t->outer->byvalUsage : -1;
                 d.parentIndex = t->parent ? int32_t(model.typeUsageIndex.at(t->parent->key + "|0")) : -1;
                 d.elementTypeIndex = t->underlying ? int32_t(model.typeUsageIndex.at(t->underlying->key + "|0")) : t->byvalUsage;
-                d.contextEntryStart = -1;
-                d.contextEntryCount = 0;
+                d.contextEntryStart = t->contextStart;
+                d.contextEntryCount = int32_t(t->contextEntries.size());
                 d.genericContainerIndex = t->genericContainer;
                 d.unused44 = -1;
                 d.marshalingFunctionsIndex = -1;
@@ -618,7 +694,9 @@ namespace kovragen
                 out.Put(d);
             }
         });
-        table(header.genericContextEntries, [] {});
+        table(header.genericContextEntries, [&] {
+            for (const ContextEntryInfo* e : model.contextEntries) out.Put(KovraGenericContextEntry{e->kind, e->data});
+        });
         table(header.images, [&] {
             for (size_t a = 0; a < model.assemblies.size(); ++a)
             {

@@ -9,6 +9,7 @@
 #include "libkovra/metadata/MetadataFormat.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/Generics.h"
+#include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/MetadataLock.h"
 #include "libkovra/vm/MetadataMemory.h"
 #include "libkovra/vm/Runtime.h"
@@ -79,6 +80,115 @@ namespace kovra::vm
             method->iflags = constructor ? 0x1000 : 0x1000 | 3;
             method->slot = 0xFFFF;
             return method;
+        }
+    }
+
+    namespace
+    {
+        // An "InternalArray__" method of System.Array and the generic interface method it implements.
+        struct ArrayInterfaceMethodRecord
+        {
+            std::string name;  // "System.Collections.Generic.IList`1.get_Item"
+            const KovraMethodInfo* arrayMethod;
+            const KovraMethodInfo* interfaceMethod;
+        };
+
+        // Built once, under the metadata lock.
+        const std::vector<ArrayInterfaceMethodRecord>& ArrayInterfaceMethods()
+        {
+            static std::vector<ArrayInterfaceMethodRecord>* records = nullptr;
+            if (records) return *records;
+            records = new std::vector<ArrayInterfaceMethodRecord>();
+            records->reserve(13);
+            KovraClass* arrayBase = g_CoreClasses.arrayClass;
+            Class::SetupMethods(arrayBase);
+            static const char kPrefix[] = "InternalArray__";
+            struct Kind
+            {
+                const char* prefix;
+                KovraClass* definition;
+                const char* recordName;
+            };
+            const Kind kinds[] = {
+                {"InternalArray__ICollection_", g_CoreClasses.genericICollectionClass, "System.Collections.Generic.ICollection`1."},
+                {"InternalArray__IEnumerable_", g_CoreClasses.genericIEnumerableClass, "System.Collections.Generic.IEnumerable`1."},
+                {kPrefix, g_CoreClasses.genericIListClass, "System.Collections.Generic.IList`1."},
+            };
+            for (uint16_t i = 0; i < arrayBase->methodCount; ++i)
+            {
+                const KovraMethodInfo* method = arrayBase->methods[i];
+                if (std::strncmp(method->name, kPrefix, sizeof(kPrefix) - 1) != 0) continue;
+                for (const Kind& kind : kinds)
+                {
+                    size_t length = std::strlen(kind.prefix);
+                    if (std::strncmp(method->name, kind.prefix, length) != 0) continue;
+                    const char* shortName = method->name + length;
+                    const KovraMethodInfo* implemented = nullptr;
+                    if (kind.definition)
+                    {
+                        Class::SetupMethods(kind.definition);
+                        for (uint16_t m = 0; m < kind.definition->methodCount; ++m)
+                            if (!std::strcmp(kind.definition->methods[m]->name, shortName)) implemented = kind.definition->methods[m];
+                    }
+                    if (implemented)
+                    {
+                        std::string name = kind.recordName;
+                        name += shortName;
+                        records->push_back({std::move(name), method, implemented});
+                    }
+                    break;
+                }
+            }
+            return *records;
+        }
+
+        // For each generic interface pair after System.Array's, the methods of the records of that
+        // interface's definition: declared by the array class, stored at the pair's offset plus the
+        // interface method's slot, and appended to the method list.
+        void BindInterfaceMethods(KovraClass* klass, const KovraMethodInfo** vtable)
+        {
+            const auto& records = ArrayInterfaceMethods();
+            if (records.empty()) return;
+            Class::SetupMethods(klass);
+            auto** methods = const_cast<const KovraMethodInfo**>(klass->methods);
+            uint16_t count = klass->methodCount;
+            KovraClass* arrayBase = klass->parent;
+            for (uint16_t p = arrayBase->interfaceOffsetsCount; p < klass->interfaceOffsetsCount; ++p)
+            {
+                const KovraInterfaceOffsetPair& pair = klass->interfaceOffsets[p];
+                KovraClass* interface = pair.interfaceType;
+                if (!interface->genericClass) continue;
+                KovraClass* definition = MetadataCache::ClassForDefinition(interface->genericClass->typeDefinitionIndex);
+                const KovraTypeArgumentList* arguments = interface->genericClass->context.classArguments;
+                for (const ArrayInterfaceMethodRecord& record : records)
+                {
+                    if (record.interfaceMethod->declaringClass != definition) continue;
+                    const KovraMethodInfo* source = record.arrayMethod;
+                    if (source->isGeneric) source = MetadataCache::MethodForTypeArguments(source, arguments->arguments, arguments->count);
+                    auto* method = MetadataMemory::TakeArray<KovraMethodInfo>(1);
+                    method->name = MetadataMemory::TakeText(record.name.data(), record.name.size());
+                    method->declaringClass = klass;
+                    method->slot = source->slot;
+                    method->parameterCount = source->parameterCount;
+                    method->parameters = source->parameters;
+                    method->returnType = source->returnType;
+                    method->methodPointer = source->methodPointer;
+                    method->invoker = source->invoker;
+                    method->flags = source->flags;
+                    method->iflags = source->iflags;
+                    method->token = source->token;
+                    method->customAttributeIndex = source->customAttributeIndex;
+                    if (source->isInflated)
+                    {
+                        method->isInflated = 1;
+                        method->genericData = source->genericData;
+                        method->definitionData = source->definitionData;
+                    }
+                    methods[count++] = method;
+                    vtable[pair.offset + record.interfaceMethod->slot] = method;
+                }
+            }
+            __atomic_store_n(&klass->methodCount, count, __ATOMIC_RELEASE);
         }
     }
 
@@ -180,7 +290,9 @@ namespace kovra::vm
             const KovraType* element = klass->elementClass->byvalType;
             std::vector<const KovraType*> types(2 * rank + 1, Int32Type());
             uint32_t count = rank > 1 ? 5 : 4;
-            auto* methods = MetadataMemory::TakeArray<const KovraMethodInfo*>(count);
+            // Room for the interface methods BindMethods adds: one per element-chain class and record.
+            size_t room = count + CollectImpliedInterfaces(klass).size() * ArrayInterfaceMethods().size();
+            auto* methods = MetadataMemory::TakeArray<const KovraMethodInfo*>(room);
             uint32_t n = 0;
             methods[n++] = MakeArrayMethod(klass, ".ctor", VoidType(), rank, types.data());
             if (rank > 1) methods[n++] = MakeArrayMethod(klass, ".ctor", VoidType(), 2 * rank, types.data());
@@ -224,15 +336,15 @@ namespace kovra::vm
             klass->vtableCount = uint16_t(slot);
             auto* vtable = MetadataMemory::TakeArray<const KovraMethodInfo*>(std::max<size_t>(1, size_t(slot)));
             if (arrayBase->vtableCount) std::memcpy(vtable, arrayBase->vtable, sizeof(const KovraMethodInfo*) * arrayBase->vtableCount);
-            BindMethods(klass);
+            BindInterfaceMethods(klass, vtable);
             __atomic_store_n(&klass->vtable, vtable, __ATOMIC_RELEASE);
         }
 
         void BindMethods(KovraClass* klass)
         {
-            // The synthesised methods; System.Array's "InternalArray__" methods are bound to the generic
-            // interfaces with them.
+            // The interface methods are bound while the vtable is built; this makes sure it is.
             Class::SetupMethods(klass);
+            BuildMethodTable(klass);
         }
     }
 

@@ -37,6 +37,7 @@ namespace kovra::vm::translated
     bool IsStorable(KovraArray* array, KovraObject* value) { return Class::IsAssignableFrom(array->klass->elementClass, value->klass); }
 
     KovraObject* NewObject(int32_t typeIndex) { return Object::New(ClassOf(typeIndex)); }
+    KovraObject* NewObjectOfClass(KovraClass* klass) { return Object::New(klass); }
     KovraArray* NewArray(KovraClass* elementClass, int32_t length) { return Array::New(elementClass, length); }
     KovraString* NewString(const char* utf8) { return String::New(utf8); }
     KovraObject* Box(KovraClass* klass, const void* value) { return Object::Box(klass, value); }
@@ -66,7 +67,10 @@ namespace kovra::vm::translated
 
     const KovraMethodInfo* InterfaceMethod(KovraObject* object, KovraClass* interfaceClass, uint16_t slot)
     {
-        return Runtime::GetInterfaceInvokeData(slot, interfaceClass, object).method;
+        const KovraMethodInfo* method = Runtime::GetInterfaceInvokeData(slot, interfaceClass, object).method;
+        // an array's interface method whose element type has no instance of the shared code
+        if (!method->methodPointer) Runtime::RaiseIfMethodHasNoCode(method);
+        return method;
     }
 
     void* ResolveInternalCall(const char* name)

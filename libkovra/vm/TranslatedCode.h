@@ -39,6 +39,7 @@ namespace kovra::vm::translated
     KovraObject* IsInstance(KovraObject* object, KovraClass* klass);  // null when not an instance
     bool IsStorable(KovraArray* array, KovraObject* value);           // array element type test
     KovraObject* NewObject(int32_t typeIndex);
+    KovraObject* NewObjectOfClass(KovraClass* klass);       // a class read at run time (shared code)
     KovraArray* NewArray(KovraClass* elementClass, int32_t length);
     KovraString* NewString(const char* utf8);
     KovraObject* Box(KovraClass* klass, const void* value);
@@ -142,6 +143,23 @@ namespace kovra::vm::translated
         T value;
         std::memcpy(&value, Unbox(object, klass), sizeof(T));
         return value;
+    }
+
+    // ---- generic-sharing data ----------------------------------------------------------------
+    // A shared body takes run-time types from its generic-sharing data, never from its C++ types:
+    // the class-level entries of a class instance (kContext_<Type>_<Name>), the method-level
+    // entries of a generic method instance (kContext_<Method>_<Name>). A type entry is a KovraType,
+    // a class entry a KovraClass, a method entry a KovraMethodInfo.
+    template <typename T = KovraClass>
+    inline T* ClassContext(const KovraClass* klass, int32_t entry)
+    {
+        return static_cast<T*>(const_cast<void*>(klass->genericSharingData[entry]));
+    }
+
+    template <typename T = KovraClass>
+    inline T* MethodContext(const KovraMethodInfo* method, int32_t entry)
+    {
+        return static_cast<T*>(const_cast<void*>(static_cast<const void* const*>(method->definitionData)[entry]));
     }
 
     // ---- statics and calls -------------------------------------------------------------------

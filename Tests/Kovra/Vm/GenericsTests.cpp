@@ -303,8 +303,8 @@ namespace
             names.push_back(InterfaceName(array->interfaceOffsets[i]));
             offsets.push_back(array->interfaceOffsets[i].offset);
         }
-        // Square, then IDisposable, then Shape and IShape, then System.Object; IList has one method,
-        // ICollection one, IEnumerable none.
+        // Square, then IDisposable, then Shape and IShape, then System.Object; IList declares five
+        // methods, ICollection seven, IEnumerable one.
         const std::vector<std::string> chain = {"KovraTests.Square", "System.IDisposable", "KovraTests.Shape", "KovraTests.IShape",
                                                 "System.Object"};
         std::vector<std::string> expected;
@@ -316,7 +316,7 @@ namespace
             {
                 expected.push_back("System.Collections.Generic." + std::string(d) + "<" + c + ">");
                 expectedOffsets.push_back(slot);
-                slot += std::string(d) == "IEnumerable" ? 0 : 1;
+                slot += std::string(d) == "IList" ? 5 : std::string(d) == "ICollection" ? 7 : 1;
             }
         }
         EXPECT_EQ(names, expected);

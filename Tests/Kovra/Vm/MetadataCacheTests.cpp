@@ -64,7 +64,7 @@ namespace
     }
 
     const int32_t kPacked = kovra::ids::kTypeDef_KovraTests_Packed;
-    const int32_t kLastType = kovra::ids::kTypeDef_KovraTests_Ticker;
+    const int32_t kLastType = kovra::ids::kTypeDef_KovraTests_GenericDemo;
 
     const PatchCase kPatchCases[] = {
         {"PackingCode4", kPacked, [](auto& b, auto& h) { SetPackingCode(b, h, kPacked, 4); }, 8, true},

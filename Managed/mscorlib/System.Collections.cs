@@ -1,0 +1,180 @@
+// Generic collections of the core library. Each body exists once per shared form of its type
+// arguments; run-time types (an items array's class, a boxed enumerator's class, the comparer of a
+// key type) come from the generic-context entries declared beside the type or method.
+[assembly: GenericInstance(typeof(System.Nullable<int>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.List<int>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.List<object>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.List<int>.Enumerator<int>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.List<object>.Enumerator<object>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.EqualityComparer<int>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.EqualityComparer<object>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.KeyValuePair<object, int>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.KeyValuePair<int, object>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.Dictionary<object, int>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.Dictionary<int, object>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.Dictionary<object, int>.Enumerator<object, int>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.Dictionary<int, object>.Enumerator<int, object>))]
+[assembly: GenericInstance(typeof(System.Array.InternalEnumerator<int>))]
+[assembly: GenericInstance(typeof(System.Array.InternalEnumerator<object>))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Add", typeof(int))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Add", typeof(object))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Contains", typeof(int))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Contains", typeof(object))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_CopyTo", typeof(int))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_CopyTo", typeof(object))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Remove", typeof(int))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Remove", typeof(object))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__IEnumerable_GetEnumerator", typeof(int))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__IEnumerable_GetEnumerator", typeof(object))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__get_Item", typeof(int))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__get_Item", typeof(object))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__set_Item", typeof(int))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__set_Item", typeof(object))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__IndexOf", typeof(int))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__IndexOf", typeof(object))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__Insert", typeof(int))]
+[assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__Insert", typeof(object))]
+
+namespace System.Collections.Generic
+{
+    public interface IEnumerator<T> : IDisposable
+    {
+        T Current { get; }
+        bool MoveNext();
+        void Reset();
+    }
+
+    public interface IEnumerable<T>
+    {
+        IEnumerator<T> GetEnumerator();
+    }
+
+    public interface ICollection<T> : IEnumerable<T>
+    {
+        int Count { get; }
+        bool IsReadOnly { get; }
+        void Add(T item);
+        void Clear();
+        bool Contains(T item);
+        void CopyTo(T[] array, int arrayIndex);
+        bool Remove(T item);
+    }
+
+    public interface IList<T> : ICollection<T>
+    {
+        T get_Item(int index);
+        void set_Item(int index, T item);
+        int IndexOf(T item);
+        void Insert(int index, T item);
+        void RemoveAt(int index);
+    }
+
+    public class KeyNotFoundException : SystemException
+    {
+        public KeyNotFoundException();
+        public KeyNotFoundException(string message);
+    }
+
+    // Values by their own equality: value types bit for bit, objects through Object.Equals and
+    // Object.GetHashCode.
+    [ContextClass("Self", typeof(EqualityComparer<T>))]
+    public class EqualityComparer<T>
+    {
+        static EqualityComparer<T> s_default;
+        protected EqualityComparer();
+        public static EqualityComparer<T> Default { get; }
+        public virtual bool Equals(T x, T y);
+        public virtual int GetHashCode(T obj);
+    }
+
+    public struct KeyValuePair<TKey, TValue>
+    {
+        TKey key;
+        TValue value;
+        public KeyValuePair(TKey key, TValue value);
+        public TKey Key { get; }
+        public TValue Value { get; }
+    }
+
+    // The script host reads _items as the second declared field; native code writes _items, _size
+    // and _version.
+    [ContextType("Item", typeof(T))]
+    [ContextClass("ItemArray", typeof(T[]))]
+    [ContextClass("BoxedEnumerator", typeof(Enumerator<T>))]
+    public class List<T> : IList<T>
+    {
+        static T[] s_emptyArray;
+        T[] _items;
+        int _size;
+        int _version;
+        public List();
+        public List(int capacity);
+        public int Count { get; }
+        public int Capacity { get; }
+        bool ICollection<T>.IsReadOnly { get; }
+        public T get_Item(int index);
+        public void set_Item(int index, T item);
+        public void Add(T item);
+        public void Clear();
+        public bool Contains(T item);
+        public void CopyTo(T[] array, int arrayIndex);
+        public int IndexOf(T item);
+        public void Insert(int index, T item);
+        public bool Remove(T item);
+        public void RemoveAt(int index);
+        public Enumerator<T> GetEnumerator();
+        IEnumerator<T> IEnumerable<T>.GetEnumerator();
+
+        public struct Enumerator<T> : IEnumerator<T>
+        {
+            List<T> _list;
+            int _index;
+            int _version;
+            T _current;
+            internal Enumerator(List<T> list);
+            public T Current { get; }
+            public bool MoveNext();
+            public void Dispose();
+            void IEnumerator<T>.Reset();
+        }
+    }
+
+    // Chained hashing over parallel arrays; _buckets holds each chain's first entry plus one.
+    [ContextClass("KeyArray", typeof(TKey[]))]
+    [ContextClass("ValueArray", typeof(TValue[]))]
+    [ContextMethod("KeyComparer", typeof(EqualityComparer<TKey>), "get_Default")]
+    public class Dictionary<TKey, TValue>
+    {
+        int[] _buckets;
+        int[] _hashCodes;
+        int[] _next;
+        TKey[] _keys;
+        TValue[] _values;
+        int _count;
+        int _freeList;
+        int _freeCount;
+        int _version;
+        EqualityComparer<TKey> _comparer;
+        public Dictionary();
+        public int Count { get; }
+        public TValue get_Item(TKey key);
+        public void set_Item(TKey key, TValue value);
+        public void Add(TKey key, TValue value);
+        public bool Remove(TKey key);
+        public void Clear();
+        public bool ContainsKey(TKey key);
+        public bool TryGetValue(TKey key, out TValue value);
+        public Enumerator<TKey, TValue> GetEnumerator();
+
+        public struct Enumerator<TKey, TValue>
+        {
+            Dictionary<TKey, TValue> _dictionary;
+            int _index;
+            int _version;
+            KeyValuePair<TKey, TValue> _current;
+            internal Enumerator(Dictionary<TKey, TValue> dictionary);
+            public KeyValuePair<TKey, TValue> Current { get; }
+            public bool MoveNext();
+        }
+    }
+}
