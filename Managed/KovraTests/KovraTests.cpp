@@ -256,6 +256,13 @@ void KovraTests_Ticker_Bump(int32_t* value, const KovraMethodInfo*)
     *value = *value + 1;
 }
 
+// No value becomes 1, a value grows by one.
+void KovraTests_Ticker_BumpMaybe(System_Nullable_1_System_Int32* value, const KovraMethodInfo*)
+{
+    value->value = value->has_value ? value->value + 1 : 1;
+    value->has_value = true;
+}
+
 // Catches what Explode throws, allocates and collects, then throws it again.
 void KovraTests_Ticker_Rethrow(const KovraMethodInfo*)
 {

@@ -249,6 +249,7 @@ namespace KovraTests
         public void Explode();
         public static void Nothing();
         public static void Bump(ref int value);
+        public static void BumpMaybe(ref int? value);
         public static void Rethrow();
         public int Add(int a, int b);
     }

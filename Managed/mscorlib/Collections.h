@@ -248,7 +248,7 @@ namespace kovra::mscorlib
 
         static bool MoveNext(Enumerator* e)
         {
-            List* list = e->_list;
+            List* list = NullCheck(e->_list);
             if (e->_version != list->_version) RaiseInvalidOperation(kVersionMessage);
             if (uint32_t(e->_index) < uint32_t(list->_size))
             {
@@ -263,7 +263,7 @@ namespace kovra::mscorlib
 
         static void Reset(Enumerator* e)
         {
-            if (e->_version != e->_list->_version) RaiseInvalidOperation(kVersionMessage);
+            if (e->_version != NullCheck(e->_list)->_version) RaiseInvalidOperation(kVersionMessage);
             e->_index = 0;
             e->_current = T{};
         }
@@ -459,7 +459,7 @@ namespace kovra::mscorlib
 
         static bool MoveNext(Enumerator* e)
         {
-            Dictionary* d = e->_dictionary;
+            Dictionary* d = NullCheck(e->_dictionary);
             if (e->_version != d->_version) RaiseInvalidOperation(kVersionMessage);
             while (e->_index < d->_count)
             {
@@ -521,7 +521,7 @@ namespace kovra::mscorlib
 
         static bool MoveNext(Enumerator* e)
         {
-            KovraArray* a = reinterpret_cast<KovraArray*>(e->_array);
+            KovraArray* a = reinterpret_cast<KovraArray*>(NullCheck(e->_array));
             if (e->_index + 1 >= int64_t(a->length))
             {
                 e->_index = int32_t(a->length);
@@ -533,7 +533,7 @@ namespace kovra::mscorlib
 
         static T Current(Enumerator* e)
         {
-            KovraArray* a = reinterpret_cast<KovraArray*>(e->_array);
+            KovraArray* a = reinterpret_cast<KovraArray*>(NullCheck(e->_array));
             if (e->_index < 0) RaiseInvalidOperation("Enumeration has not started. Call MoveNext.");
             if (uint32_t(e->_index) >= a->length) RaiseInvalidOperation("Enumeration already finished.");
             return Items<T>(a)[e->_index];

@@ -93,10 +93,12 @@ namespace kovra::vm
             const KovraMethodInfo* interfaceMethod;
         };
 
-        // Built once, under the metadata lock.
+        // Built once per run of the runtime, under the metadata lock; released with the array caches.
+        std::vector<ArrayInterfaceMethodRecord>* g_ArrayInterfaceMethods = nullptr;
+
         const std::vector<ArrayInterfaceMethodRecord>& ArrayInterfaceMethods()
         {
-            static std::vector<ArrayInterfaceMethodRecord>* records = nullptr;
+            std::vector<ArrayInterfaceMethodRecord>*& records = g_ArrayInterfaceMethods;
             if (records) return *records;
             records = new std::vector<ArrayInterfaceMethodRecord>();
             records->reserve(13);
@@ -355,6 +357,8 @@ namespace kovra::vm
             MetadataLockScope lock;
             OneDimensionalArrays().clear();
             GeneralArrays().clear();
+            delete g_ArrayInterfaceMethods;
+            g_ArrayInterfaceMethods = nullptr;
         }
     }
 }

@@ -54,7 +54,12 @@ namespace kovra::vm::translated
 
     void RunStaticConstructor(KovraClass* klass) { Runtime::RunStaticConstructor(klass); }
     bool StaticConstructorPending(KovraClass* klass) { return Runtime::StaticConstructorPending(klass); }
-    void* StaticFieldData(KovraClass* klass) { return klass->staticFields; }
+    // A class shared code reads at run time (a generic instance nobody listed) may not be set up yet.
+    void* StaticFieldData(KovraClass* klass)
+    {
+        if (!Class::IsInitialized(klass)) Class::Init(klass);
+        return klass->staticFields;
+    }
 
     const KovraMethodInfo* VirtualMethod(KovraObject* object, uint16_t slot) { return Runtime::GetVirtualInvokeData(slot, object).method; }
 

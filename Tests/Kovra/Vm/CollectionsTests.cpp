@@ -1,0 +1,437 @@
+#include "Tests/Kovra/Vm/VmTestSupport.h"
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "KovraSet/Ids.h"
+#include "KovraSet/Layouts.h"
+#include "KovraSet/Methods.h"
+#include "libkovra/vm/Array.h"
+#include "libkovra/vm/Class.h"
+#include "libkovra/vm/Generics.h"
+#include "libkovra/vm/Invocation.h"
+#include "libkovra/vm/MetadataCache.h"
+#include "libkovra/vm/Object.h"
+#include "libkovra/vm/String.h"
+#include "libkovra/vm/TranslatedCode.h"
+#include "libkovra/vm/Type.h"
+#include "libkovra/vm/TypeName.h"
+
+using namespace kovra_vm_tests;
+using namespace kovra::vm;
+using kovra::vm::translated::InterfaceCall;
+using kovra::vm::translated::MethodOf;
+
+namespace
+{
+    using Collections = VmTest;
+    namespace ids = kovra::ids;
+
+    using IntList = System_Collections_Generic_List_1_System_Int32;
+    using SharedList = System_Collections_Generic_List_1_System_Object;
+    using StringIntMap = System_Collections_Generic_Dictionary_2_System_Object_System_Int32;
+    using IntObjectMap = System_Collections_Generic_Dictionary_2_System_Int32_System_Object;
+
+    KovraClass* C(int32_t usage) { return MetadataCache::GetClassFromTypeIndex(usage); }
+    System_Object* S(const char* text) { return reinterpret_cast<System_Object*>(String::New(text)); }
+
+    IntList* NewIntList()
+    {
+        auto* list = reinterpret_cast<IntList*>(Object::New(C(ids::kType_System_Collections_Generic_List_1_System_Int32)));
+        System_Collections_Generic_List_1_System_Int32__ctor(list, MethodOf(ids::kMethod_System_Collections_Generic_List_1_System_Int32__ctor));
+        return list;
+    }
+
+    // A List<String>: its object's class is List<String>, its code List<Object>'s.
+    SharedList* NewStringList()
+    {
+        auto* list = reinterpret_cast<SharedList*>(Object::New(C(ids::kType_System_Collections_Generic_List_1_System_String)));
+        System_Collections_Generic_List_1_System_Object__ctor(list, MethodOf(ids::kMethod_System_Collections_Generic_List_1_System_Object__ctor));
+        return list;
+    }
+
+    TEST_F(Collections, ListOfInt32ChangesItsVersionAndChecksIndices)
+    {
+        IntList* list = NewIntList();
+        const KovraMethodInfo* none = nullptr;
+        EXPECT_EQ(list->_version, 0);
+        EXPECT_EQ(list->_items->length, 0u);
+        struct Step
+        {
+            const char* what;
+            std::function<void()> run;
+            int32_t size, version;
+            std::vector<int32_t> items;
+        };
+        const Step steps[] = {
+            {"Add 5", [&] { System_Collections_Generic_List_1_System_Int32_Add(list, 5, none); }, 1, 1, {5}},
+            {"Add 7", [&] { System_Collections_Generic_List_1_System_Int32_Add(list, 7, none); }, 2, 2, {5, 7}},
+            {"set [0] = 9", [&] { System_Collections_Generic_List_1_System_Int32_set_Item(list, 0, 9, none); }, 2, 3, {9, 7}},
+            {"Insert 4 at 0", [&] { System_Collections_Generic_List_1_System_Int32_Insert(list, 0, 4, none); }, 3, 4, {4, 9, 7}},
+            {"Insert 8 at the end", [&] { System_Collections_Generic_List_1_System_Int32_Insert(list, 3, 8, none); }, 4, 5, {4, 9, 7, 8}},
+            {"RemoveAt 1", [&] { System_Collections_Generic_List_1_System_Int32_RemoveAt(list, 1, none); }, 3, 6, {4, 7, 8}},
+            {"Remove 7", [&] { EXPECT_TRUE(System_Collections_Generic_List_1_System_Int32_Remove(list, 7, none)); }, 2, 7, {4, 8}},
+            {"Remove 99 (absent)", [&] { EXPECT_FALSE(System_Collections_Generic_List_1_System_Int32_Remove(list, 99, none)); }, 2, 7, {4, 8}},
+            {"read [1]", [&] { EXPECT_EQ(System_Collections_Generic_List_1_System_Int32_get_Item(list, 1, none), 8); }, 2, 7, {4, 8}},
+            {"Clear", [&] { System_Collections_Generic_List_1_System_Int32_Clear(list, none); }, 0, 8, {}},
+        };
+        for (const Step& step : steps)
+        {
+            step.run();
+            EXPECT_EQ(list->_size, step.size) << step.what;
+            EXPECT_EQ(list->_version, step.version) << step.what;
+            std::vector<int32_t> items(reinterpret_cast<int32_t*>(list->_items->elements), reinterpret_cast<int32_t*>(list->_items->elements) + list->_size);
+            EXPECT_EQ(items, step.items) << step.what;
+        }
+
+        // Growth: 4 slots, then doubled.
+        for (int32_t i = 0; i < 5; ++i) System_Collections_Generic_List_1_System_Int32_Add(list, i, none);
+        EXPECT_EQ(System_Collections_Generic_List_1_System_Int32_get_Capacity(list, none), 8);
+        EXPECT_EQ(System_Collections_Generic_List_1_System_Int32_IndexOf(list, 3, none), 3);
+
+        // Indices at or past _size (and negative ones) are refused, though the array is larger.
+        for (int32_t index : {5, 6, -1})
+        {
+            Raised r = RaisedBy([&] { System_Collections_Generic_List_1_System_Int32_get_Item(list, index, none); });
+            EXPECT_EQ(r.type, "System.ArgumentOutOfRangeException") << index;
+            EXPECT_EQ(r.message, "Index was out of range. Must be non-negative and less than the size of the collection.");
+            EXPECT_EQ(RaisedBy([&] { System_Collections_Generic_List_1_System_Int32_set_Item(list, index, 1, none); }).type,
+                      "System.ArgumentOutOfRangeException");
+        }
+        EXPECT_EQ(RaisedBy([&] { System_Collections_Generic_List_1_System_Int32_Insert(list, 6, 1, none); }).type, "System.ArgumentOutOfRangeException");
+        EXPECT_EQ(list->_version, 13);
+
+        // Enumerating while the list changes.
+        auto e = System_Collections_Generic_List_1_System_Int32_GetEnumerator(list, none);
+        EXPECT_TRUE(System_Collections_Generic_List_1_Enumerator_1_System_Int32_MoveNext(&e, none));
+        EXPECT_EQ(System_Collections_Generic_List_1_Enumerator_1_System_Int32_get_Current(&e, none), 0);
+        System_Collections_Generic_List_1_System_Int32_Add(list, 1, none);
+        Raised changed = RaisedBy([&] { System_Collections_Generic_List_1_Enumerator_1_System_Int32_MoveNext(&e, none); });
+        EXPECT_EQ(changed.type, "System.InvalidOperationException");
+        EXPECT_EQ(changed.message, "Collection was modified; enumeration operation may not execute.");
+    }
+
+    TEST_F(Collections, ListOfStringHoldsAStringArray)
+    {
+        SharedList* list = NewStringList();
+        KovraClass* stringArray = Class::GetArrayClass(g_CoreClasses.stringClass, 1);
+        // The empty array every List<String> starts with is a String[] of its own instance class.
+        EXPECT_EQ(list->_items->klass, stringArray);
+        EXPECT_EQ(list->_items->length, 0u);
+        EXPECT_EQ(NewStringList()->_items, list->_items);
+        auto* objects = reinterpret_cast<SharedList*>(Object::New(C(ids::kType_System_Collections_Generic_List_1_System_Object)));
+        System_Collections_Generic_List_1_System_Object__ctor(objects, nullptr);
+        EXPECT_EQ(objects->_items->klass, Class::GetArrayClass(g_CoreClasses.objectClass, 1));
+
+        for (const char* letter : {"a", "b", "c", "d", "e"}) System_Collections_Generic_List_1_System_Object_Add(list, S(letter), nullptr);
+        EXPECT_EQ(list->_items->klass, stringArray);
+        EXPECT_EQ(list->_size, 5);
+
+        // Another object in a String[]: refused, and the list is as it was.
+        auto* holder = reinterpret_cast<System_Object*>(Object::New(C(ids::kType_KovraTests_Holder)));
+        int32_t version = list->_version;
+        EXPECT_EQ(RaisedBy([&] { System_Collections_Generic_List_1_System_Object_Add(list, holder, nullptr); }).type, "System.ArrayTypeMismatchException");
+        EXPECT_EQ(RaisedBy([&] { System_Collections_Generic_List_1_System_Object_Insert(list, 0, holder, nullptr); }).type,
+                  "System.ArrayTypeMismatchException");
+        EXPECT_EQ(RaisedBy([&] { System_Collections_Generic_List_1_System_Object_set_Item(list, 0, holder, nullptr); }).type,
+                  "System.ArrayTypeMismatchException");
+        EXPECT_EQ(list->_size, 5);
+        EXPECT_EQ(list->_version, version);
+        EXPECT_EQ(Utf8(reinterpret_cast<KovraString*>(System_Collections_Generic_List_1_System_Object_get_Item(list, 0, nullptr))), "a");
+
+        // Equality of strings is by their units: a fresh "c" is found.
+        EXPECT_EQ(System_Collections_Generic_List_1_System_Object_IndexOf(list, S("c"), nullptr), 2);
+        EXPECT_TRUE(System_Collections_Generic_List_1_System_Object_Remove(list, S("a"), nullptr));
+        EXPECT_EQ(Utf8(reinterpret_cast<KovraString*>(System_Collections_Generic_List_1_System_Object_get_Item(list, 0, nullptr))), "b");
+        EXPECT_EQ(list->_size, 4);
+        // The slot a removal frees holds nothing for the collector.
+        EXPECT_EQ(reinterpret_cast<KovraObject**>(list->_items->elements)[4], nullptr);
+
+        // Through IEnumerable<String>: a boxed List<String>.Enumerator<String>.
+        const KovraType* string = g_CoreClasses.stringClass->byvalType;
+        KovraClass* enumerable = MetadataCache::ClassForTypeArguments(g_CoreClasses.genericIEnumerableClass, &string, 1);
+        using GetEnumerator = KovraObject* (*)(KovraObject*, const KovraMethodInfo*);
+        auto call = InterfaceCall<GetEnumerator>(reinterpret_cast<KovraObject*>(list), enumerable, ids::kSlot_System_Collections_Generic_IEnumerable_1_GetEnumerator);
+        KovraObject* boxed = call.function(reinterpret_cast<KovraObject*>(list), call.method);
+        ASSERT_NE(boxed, nullptr);
+        EXPECT_EQ(Type::GetName(boxed->klass->byvalType, 0), "System.Collections.Generic.List.Enumerator<System.String>");
+    }
+
+    // What shared code reads instead of its C++ types.
+    TEST_F(Collections, GenericSharingDataOfInstances)
+    {
+        KovraClass* strings = C(ids::kType_System_Collections_Generic_List_1_System_String);
+        Class::Init(strings);
+        ASSERT_NE(strings->genericSharingData, nullptr);
+        auto* item = static_cast<const KovraType*>(strings->genericSharingData[ids::kContext_System_Collections_Generic_List_1_Item]);
+        EXPECT_TRUE(TypeCompare(item, g_CoreClasses.stringClass->byvalType));
+        EXPECT_EQ(strings->genericSharingData[ids::kContext_System_Collections_Generic_List_1_ItemArray], Class::GetArrayClass(g_CoreClasses.stringClass, 1));
+        auto* enumerator = static_cast<const KovraClass*>(strings->genericSharingData[ids::kContext_System_Collections_Generic_List_1_BoxedEnumerator]);
+        ASSERT_NE(enumerator->genericClass, nullptr);
+        EXPECT_STREQ(enumerator->name, "Enumerator`1");
+        EXPECT_TRUE(TypeCompare(enumerator->genericClass->context.classArguments->arguments[0], g_CoreClasses.stringClass->byvalType));
+
+        // A method entry: EqualityComparer<String>.get_Default, running EqualityComparer<Object>'s code.
+        KovraClass* map = C(ids::kType_System_Collections_Generic_Dictionary_2_System_String_System_Int32);
+        Class::Init(map);
+        auto* getDefault = static_cast<const KovraMethodInfo*>(map->genericSharingData[ids::kContext_System_Collections_Generic_Dictionary_2_KeyComparer]);
+        const KovraType* string = g_CoreClasses.stringClass->byvalType;
+        EXPECT_STREQ(getDefault->name, "get_Default");
+        EXPECT_EQ(getDefault->declaringClass, MetadataCache::ClassForTypeArguments(C(ids::kType_System_Collections_Generic_EqualityComparer_1), &string, 1));
+        EXPECT_EQ(getDefault->methodPointer, reinterpret_cast<KovraMethodPointer>(&System_Collections_Generic_EqualityComparer_1_System_Object_get_Default));
+        using GetDefault = KovraObject* (*)(const KovraMethodInfo*);
+        KovraObject* comparer = reinterpret_cast<GetDefault>(getDefault->methodPointer)(getDefault);
+        EXPECT_EQ(comparer->klass, getDefault->declaringClass);
+        EXPECT_EQ(reinterpret_cast<GetDefault>(getDefault->methodPointer)(getDefault), comparer);  // made once
+
+        // A generic method's entry: the array enumerator class of its own method argument (the first
+        // binding is IEnumerable<Int32>'s, those of ValueType and Object follow).
+        KovraClass* ints = Class::GetArrayClass(g_CoreClasses.int32Class, 1);
+        Class::Init(ints);
+        const KovraMethodInfo* bound = nullptr;
+        for (uint16_t i = 0; i < ints->methodCount && !bound; ++i)
+            if (std::string(ints->methods[i]->name) == "System.Collections.Generic.IEnumerable`1.GetEnumerator") bound = ints->methods[i];
+        ASSERT_NE(bound, nullptr);
+        auto* arrayEnumerator = static_cast<const KovraClass* const*>(bound->definitionData)[ids::kContext_System_Array_InternalArray__IEnumerable_GetEnumerator_Enumerator];
+        EXPECT_STREQ(arrayEnumerator->name, "InternalEnumerator`1");
+        EXPECT_TRUE(TypeCompare(arrayEnumerator->genericClass->context.classArguments->arguments[0], g_CoreClasses.int32Class->byvalType));
+    }
+
+    TEST_F(Collections, DictionaryOfStringToInt32)
+    {
+        auto* map = reinterpret_cast<StringIntMap*>(Object::New(C(ids::kType_System_Collections_Generic_Dictionary_2_System_String_System_Int32)));
+        System_Collections_Generic_Dictionary_2_System_Object_System_Int32__ctor(map, nullptr);
+        // Enough keys to grow the table several times; looked up through equal, distinct strings.
+        for (int32_t i = 0; i < 40; ++i) System_Collections_Generic_Dictionary_2_System_Object_System_Int32_Add(map, S(std::to_string(i).c_str()), i * 10, nullptr);
+        EXPECT_EQ(System_Collections_Generic_Dictionary_2_System_Object_System_Int32_get_Count(map, nullptr), 40);
+        EXPECT_EQ(map->_keys->klass, Class::GetArrayClass(g_CoreClasses.stringClass, 1));
+        EXPECT_EQ(System_Collections_Generic_Dictionary_2_System_Object_System_Int32_get_Item(map, S("17"), nullptr), 170);
+        for (int32_t i = 0; i < 40; i += 2) EXPECT_TRUE(System_Collections_Generic_Dictionary_2_System_Object_System_Int32_Remove(map, S(std::to_string(i).c_str()), nullptr));
+        EXPECT_FALSE(System_Collections_Generic_Dictionary_2_System_Object_System_Int32_Remove(map, S("0"), nullptr));
+        EXPECT_EQ(System_Collections_Generic_Dictionary_2_System_Object_System_Int32_get_Count(map, nullptr), 20);
+        for (int32_t i = 0; i < 40; ++i)
+        {
+            int32_t value = -1;
+            bool found = System_Collections_Generic_Dictionary_2_System_Object_System_Int32_TryGetValue(map, S(std::to_string(i).c_str()), &value, nullptr);
+            EXPECT_EQ(found, i % 2 == 1) << i;
+            EXPECT_EQ(value, i % 2 ? i * 10 : 0) << i;
+        }
+        // Freed entries are taken again; overwriting keeps the count.
+        System_Collections_Generic_Dictionary_2_System_Object_System_Int32_Add(map, S("new"), 1, nullptr);
+        System_Collections_Generic_Dictionary_2_System_Object_System_Int32_set_Item(map, S("new"), 2, nullptr);
+        EXPECT_EQ(System_Collections_Generic_Dictionary_2_System_Object_System_Int32_get_Item(map, S("new"), nullptr), 2);
+        EXPECT_TRUE(System_Collections_Generic_Dictionary_2_System_Object_System_Int32_ContainsKey(map, S("39"), nullptr));
+        EXPECT_EQ(System_Collections_Generic_Dictionary_2_System_Object_System_Int32_get_Count(map, nullptr), 21);
+
+        struct Refusal
+        {
+            const char* what;
+            std::function<void()> run;
+            const char* type;
+            const char* message;
+        };
+        const Refusal refusals[] = {
+            {"missing key", [&] { System_Collections_Generic_Dictionary_2_System_Object_System_Int32_get_Item(map, S("0"), nullptr); },
+             "System.Collections.Generic.KeyNotFoundException", "The given key was not present in the dictionary."},
+            {"duplicate key", [&] { System_Collections_Generic_Dictionary_2_System_Object_System_Int32_Add(map, S("1"), 5, nullptr); },
+             "System.ArgumentException", "An item with the same key has already been added."},
+            {"null key", [&] { System_Collections_Generic_Dictionary_2_System_Object_System_Int32_Add(map, nullptr, 5, nullptr); },
+             "System.ArgumentNullException", nullptr},
+        };
+        for (const Refusal& r : refusals)
+        {
+            Raised raised = RaisedBy(r.run);
+            EXPECT_EQ(raised.type, r.type) << r.what;
+            if (r.message)
+            {
+                EXPECT_EQ(raised.message, r.message) << r.what;
+            }
+        }
+
+        // The enumerator gives every pair once.
+        std::map<std::string, int32_t> seen;
+        auto e = System_Collections_Generic_Dictionary_2_System_Object_System_Int32_GetEnumerator(map, nullptr);
+        while (System_Collections_Generic_Dictionary_2_Enumerator_2_System_Object_System_Int32_MoveNext(&e, nullptr))
+        {
+            auto pair = System_Collections_Generic_Dictionary_2_Enumerator_2_System_Object_System_Int32_get_Current(&e, nullptr);
+            EXPECT_TRUE(seen.emplace(Utf8(reinterpret_cast<KovraString*>(pair.key)), pair.value).second);
+        }
+        EXPECT_EQ(seen.size(), 21u);
+        EXPECT_EQ(seen["new"], 2);
+        EXPECT_EQ(seen["39"], 390);
+
+        System_Collections_Generic_Dictionary_2_System_Object_System_Int32_Clear(map, nullptr);
+        EXPECT_EQ(System_Collections_Generic_Dictionary_2_System_Object_System_Int32_get_Count(map, nullptr), 0);
+        EXPECT_FALSE(System_Collections_Generic_Dictionary_2_System_Object_System_Int32_ContainsKey(map, S("1"), nullptr));
+    }
+
+    TEST_F(Collections, DictionaryOfInt32ToObject)
+    {
+        auto* map = reinterpret_cast<IntObjectMap*>(Object::New(C(ids::kType_System_Collections_Generic_Dictionary_2_System_Int32_System_Object)));
+        System_Collections_Generic_Dictionary_2_System_Int32_System_Object__ctor(map, nullptr);
+        System_Object* values[3] = {S("zero"), S("one"), S("two")};
+        // Keys that share buckets: 0, 7, 14 ... in a table of 7.
+        for (int32_t i = 0; i < 6; ++i) System_Collections_Generic_Dictionary_2_System_Int32_System_Object_Add(map, i * 7, values[i % 3], nullptr);
+        EXPECT_EQ(System_Collections_Generic_Dictionary_2_System_Int32_System_Object_get_Item(map, 14, nullptr), values[2]);
+        EXPECT_TRUE(System_Collections_Generic_Dictionary_2_System_Int32_System_Object_Remove(map, 7, nullptr));
+        EXPECT_TRUE(System_Collections_Generic_Dictionary_2_System_Int32_System_Object_Remove(map, 0, nullptr));
+        EXPECT_EQ(System_Collections_Generic_Dictionary_2_System_Int32_System_Object_get_Item(map, 35, nullptr), values[2]);
+        System_Object* out = values[0];
+        EXPECT_FALSE(System_Collections_Generic_Dictionary_2_System_Int32_System_Object_TryGetValue(map, 7, &out, nullptr));
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(RaisedBy([&] { System_Collections_Generic_Dictionary_2_System_Int32_System_Object_get_Item(map, 0, nullptr); }).type,
+                  "System.Collections.Generic.KeyNotFoundException");
+        EXPECT_EQ(System_Collections_Generic_Dictionary_2_System_Int32_System_Object_get_Count(map, nullptr), 4);
+    }
+
+    TEST_F(Collections, ArraysThroughTheirGenericInterfaces)
+    {
+        // String[] as IList<String> and ICollection<String>: System.Array's methods for Object.
+        KovraArray* letters = Array::New(g_CoreClasses.stringClass, 3);
+        const char* texts[] = {"x", "y", "z"};
+        for (uint32_t i = 0; i < 3; ++i) reinterpret_cast<KovraObject**>(letters->elements)[i] = reinterpret_cast<KovraObject*>(S(texts[i]));
+        auto* array = reinterpret_cast<KovraObject*>(letters);
+        const KovraType* string = g_CoreClasses.stringClass->byvalType;
+        KovraClass* list = MetadataCache::ClassForTypeArguments(g_CoreClasses.genericIListClass, &string, 1);
+        KovraClass* collection = MetadataCache::ClassForTypeArguments(g_CoreClasses.genericICollectionClass, &string, 1);
+
+        using GetItem = KovraObject* (*)(KovraObject*, int32_t, const KovraMethodInfo*);
+        using SetItem = void (*)(KovraObject*, int32_t, KovraObject*, const KovraMethodInfo*);
+        using IndexOf = int32_t (*)(KovraObject*, KovraObject*, const KovraMethodInfo*);
+        using GetCount = int32_t (*)(KovraObject*, const KovraMethodInfo*);
+        using Add = void (*)(KovraObject*, KovraObject*, const KovraMethodInfo*);
+        auto get = InterfaceCall<GetItem>(array, list, ids::kSlot_System_Collections_Generic_IList_1_get_Item);
+        EXPECT_STREQ(get.method->name, "System.Collections.Generic.IList`1.get_Item");
+        EXPECT_EQ(get.method->declaringClass, array->klass);
+        EXPECT_EQ(Utf8(reinterpret_cast<KovraString*>(get.function(array, 1, get.method))), "y");
+        auto indexOf = InterfaceCall<IndexOf>(array, list, ids::kSlot_System_Collections_Generic_IList_1_IndexOf);
+        EXPECT_EQ(indexOf.function(array, reinterpret_cast<KovraObject*>(S("z")), indexOf.method), 2);
+        auto count = InterfaceCall<GetCount>(array, collection, ids::kSlot_System_Collections_Generic_ICollection_1_get_Count);
+        EXPECT_EQ(count.function(array, count.method), 3);
+
+        auto set = InterfaceCall<SetItem>(array, list, ids::kSlot_System_Collections_Generic_IList_1_set_Item);
+        KovraObject* holder = Object::New(C(ids::kType_KovraTests_Holder));
+        EXPECT_EQ(RaisedBy([&] { set.function(array, 0, holder, set.method); }).type, "System.ArrayTypeMismatchException");
+        EXPECT_EQ(RaisedBy([&] { get.function(array, 3, get.method); }).type, "System.ArgumentOutOfRangeException");
+        auto add = InterfaceCall<Add>(array, collection, ids::kSlot_System_Collections_Generic_ICollection_1_Add);
+        Raised fixed = RaisedBy([&] { add.function(array, holder, add.method); });
+        EXPECT_EQ(fixed.type, "System.NotSupportedException");
+        EXPECT_EQ(fixed.message, "Collection was of a fixed size.");
+
+        // Int32[] through IEnumerable<Int32> and IEnumerator<Int32>.
+        KovraArray* numbers = Array::New(g_CoreClasses.int32Class, 4);
+        for (int32_t i = 0; i < 4; ++i) reinterpret_cast<int32_t*>(numbers->elements)[i] = 1 << i;
+        const KovraType* int32 = g_CoreClasses.int32Class->byvalType;
+        using GetEnumerator = KovraObject* (*)(KovraObject*, const KovraMethodInfo*);
+        using MoveNext = bool (*)(void*, const KovraMethodInfo*);
+        using Current = int32_t (*)(void*, const KovraMethodInfo*);
+        auto enumerate = InterfaceCall<GetEnumerator>(reinterpret_cast<KovraObject*>(numbers),
+                                                      MetadataCache::ClassForTypeArguments(g_CoreClasses.genericIEnumerableClass, &int32, 1),
+                                                      ids::kSlot_System_Collections_Generic_IEnumerable_1_GetEnumerator);
+        KovraObject* e = enumerate.function(reinterpret_cast<KovraObject*>(numbers), enumerate.method);
+        ASSERT_NE(e, nullptr);
+        KovraClass* enumerator = MetadataCache::ClassForTypeArguments(C(ids::kType_System_Collections_Generic_IEnumerator_1), &int32, 1);
+        int32_t sum = 0;
+        for (;;)
+        {
+            // A boxed struct's interface methods take the value after the header.
+            auto next = InterfaceCall<MoveNext>(e, enumerator, ids::kSlot_System_Collections_Generic_IEnumerator_1_MoveNext);
+            if (!next.function(Object::Unbox(e), next.method)) break;
+            auto current = InterfaceCall<Current>(e, enumerator, ids::kSlot_System_Collections_Generic_IEnumerator_1_get_Current);
+            sum += current.function(Object::Unbox(e), current.method);
+        }
+        EXPECT_EQ(sum, 15);
+
+        // Int64 has no instance of the shared code: the call raises, naming the method.
+        KovraArray* longs = Array::New(g_CoreClasses.int64Class, 1);
+        const KovraType* int64 = g_CoreClasses.int64Class->byvalType;
+        KovraClass* longList = MetadataCache::ClassForTypeArguments(g_CoreClasses.genericIListClass, &int64, 1);
+        Raised missing = RaisedBy([&] { InterfaceCall<GetItem>(reinterpret_cast<KovraObject*>(longs), longList, ids::kSlot_System_Collections_Generic_IList_1_get_Item); });
+        EXPECT_EQ(missing.type, "System.ExecutionEngineException");
+        EXPECT_EQ(missing.message,
+                  "Attempting to call method 'System.Int64[]::System.Collections.Generic.IList`1.get_Item<System.Int64>' for which no ahead of time (AOT) code was generated.");
+    }
+
+    TEST_F(Collections, NullableMembersAndByReferenceArguments)
+    {
+        System_Nullable_1_System_Int32 empty{};
+        Raised r = RaisedBy([&] { System_Nullable_1_System_Int32_get_Value(&empty, nullptr); });
+        EXPECT_EQ(r.type, "System.InvalidOperationException");
+        EXPECT_EQ(r.message, "Nullable object must have a value.");
+        EXPECT_EQ(System_Nullable_1_System_Int32_GetValueOrDefault_Int32(&empty, 7, nullptr), 7);
+        System_Nullable_1_System_Int32 full{};
+        System_Nullable_1_System_Int32__ctor(&full, 3, nullptr);
+        EXPECT_TRUE(System_Nullable_1_System_Int32_get_HasValue(&full, nullptr));
+        EXPECT_EQ(System_Nullable_1_System_Int32_GetValueOrDefault_Int32(&full, 7, nullptr), 3);
+
+        // A by-reference Nullable<Int32> argument: no value in, a boxed Int32 back; then one more.
+        KovraClass* ticker = C(ids::kType_KovraTests_Ticker);
+        const KovraMethodInfo* bump = Class::GetMethodFromName(ticker, "BumpMaybe", 1);
+        ASSERT_NE(bump, nullptr);
+        KovraObject* args[] = {nullptr};
+        KovraObject* exception = nullptr;
+        Runtime::CallWithBoxedArguments(bump, nullptr, args, 1, &exception);
+        ASSERT_EQ(exception, nullptr);
+        ASSERT_NE(args[0], nullptr);
+        EXPECT_EQ(args[0]->klass, g_CoreClasses.int32Class);
+        EXPECT_EQ(*static_cast<int32_t*>(Object::Unbox(args[0])), 1);
+        int32_t five = 5;
+        args[0] = Object::Box(g_CoreClasses.int32Class, &five);
+        Runtime::CallWithBoxedArguments(bump, nullptr, args, 1, &exception);
+        EXPECT_EQ(*static_cast<int32_t*>(Object::Unbox(args[0])), 6);
+    }
+
+    using ListedInstances = VmTest;
+
+    // Every instance the test set lists has code and an invoker and runs once through its record
+    // (receivers made by their parameterless constructor, arguments zero); whatever it raises, it is
+    // never the exception of an instance without code.
+    TEST_F(ListedInstances, EveryListedInstanceRuns)
+    {
+        const KovraMetadataTables* tables = MetadataCache::MetadataRegistration();
+        ASSERT_GT(tables->genericMethodTableCount, 0u);
+        for (uint32_t i = 0; i < tables->genericMethodTableCount; ++i)
+        {
+            const KovraMethodInfo* method = MetadataCache::GenericMethodForSpec(tables->genericMethodTable[i].methodSpecIndex);
+            ASSERT_NE(method, nullptr);
+            std::string name = Method::QualifiedName(method);
+            EXPECT_NE(method->methodPointer, nullptr) << name;
+            EXPECT_NE(method->invoker, nullptr) << name;
+            std::vector<std::vector<uint64_t>> values(method->parameterCount, std::vector<uint64_t>(8, 0));
+            std::vector<void*> args(method->parameterCount + 1u, nullptr);
+            for (uint8_t p = 0; p < method->parameterCount; ++p)
+                if (!Type::IsReference(method->parameters[p].parameterType) || method->parameters[p].parameterType->IsByRef()) args[p] = values[p].data();
+            KovraClass* owner = method->declaringClass;
+            KovraObject* receiver = nullptr;
+            if (!(method->flags & 0x10))
+            {
+                if (owner == g_CoreClasses.arrayClass)
+                {
+                    // System.Array's methods run on an array of their method argument.
+                    auto* instance = static_cast<const KovraGenericMethodInstance*>(method->genericData);
+                    KovraClass* element = instance && instance->context.methodArguments
+                                              ? Class::FromType(instance->context.methodArguments->arguments[0])
+                                              : g_CoreClasses.int32Class;
+                    receiver = reinterpret_cast<KovraObject*>(Array::New(element, 2));
+                }
+                else
+                {
+                    receiver = Object::New(owner);
+                    const KovraMethodInfo* ctor = Class::GetMethodFromName(owner, ".ctor", 0);
+                    KovraObject* failed = nullptr;
+                    if (ctor && !Class::IsValueType(owner)) Runtime::CallMethod(ctor, receiver, nullptr, &failed);
+                }
+            }
+            void* self = receiver && Class::IsValueType(owner) ? Object::Unbox(receiver) : receiver;
+            KovraObject* exception = nullptr;
+            Runtime::CallMethod(method, self, args.data(), &exception);
+            if (exception)
+            {
+                EXPECT_STRNE(exception->klass->name, "ExecutionEngineException") << name;
+            }
+        }
+    }
+}
