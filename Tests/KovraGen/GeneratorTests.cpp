@@ -37,6 +37,10 @@ namespace
         {"FieldInitialiser", "namespace D {\n class A {\n  int x = 5;\n }\n}\n", 3, "only constants take a value"},
         {"UnknownAttribute", "namespace D {\n [Nope]\n class A { }\n}\n", 2, "unknown attribute 'Nope'"},
         {"SealedBase", "namespace D {\n sealed class A { }\n class B : A { }\n}\n", 3, "cannot derive from sealed type 'D.A'"},
+        {"ContextEntryOfPlainType", "namespace D {\n [ContextType(\"Item\", typeof(int))]\n class A { }\n}\n", 2,
+         "generic-context entries belong to generic types and methods"},
+        {"DuplicateContextEntry", "namespace D {\n [ContextType(\"Item\", typeof(T))]\n [ContextClass(\"Item\", typeof(T[]))]\n class A<T> { }\n}\n", 3,
+         "duplicate generic-context entry 'Item'"},
         {"UnterminatedString", "namespace D {\n class A {\n  const string s = \"abc;\n }\n}\n", 3, "newline in string"},
     };
 
@@ -83,6 +87,67 @@ namespace
     }
 
     // The summary of a small set, checked by hand against the record sizes of the file format.
+    // Entries of a generic type's and a generic method's sharing data, in declaration order, and a
+    // method instance named without code.
+    TEST(Generator, GenericContextEntries)
+    {
+        std::string dir = TempDir("context-entries");
+        std::string file = dir + "/Bag.cs";
+        WriteText(file,
+                  "[assembly: GenericMethodReference(typeof(D.Maker), \"Make\", typeof(int))]\n"
+                  "namespace D {\n"
+                  " [ContextType(\"Item\", typeof(T))]\n"
+                  " [ContextClass(\"Items\", typeof(T[]))]\n"
+                  " [ContextMethod(\"Make\", typeof(Maker), \"Make\", typeof(T))]\n"
+                  " public class Bag<T> { T[] items; }\n"
+                  " public static class Maker {\n"
+                  "  [ContextClass(\"Box\", typeof(Bag<U>))]\n"
+                  "  public static U Make<U>();\n"
+                  " }\n"
+                  "}\n");
+        RunResult g = Generate(dir, {file});
+        ASSERT_EQ(g.exitCode, 0) << g.output;
+        std::vector<uint8_t> bytes = ReadBytes(dir + "/global-metadata.dat");
+        KovraMetadataFileHeader h;
+        std::memcpy(&h, bytes.data(), sizeof h);
+        ASSERT_EQ(h.genericContextEntries.size, 4 * 8);
+        auto entry = [&](int i) {
+            KovraGenericContextEntry e;
+            std::memcpy(&e, bytes.data() + h.genericContextEntries.offset + 8 * i, 8);
+            return e;
+        };
+        // Bag's three entries first, then Make's one: kinds 1 (type), 2 (class), 3 (method), 2.
+        EXPECT_EQ(entry(0).kind, 1);
+        EXPECT_EQ(entry(1).kind, 2);
+        EXPECT_EQ(entry(2).kind, 3);
+        EXPECT_EQ(entry(3).kind, 2);
+        EXPECT_NE(entry(0).data, entry(1).data);
+        // No code is listed: the reference's specialisation is 0, the entry's 1.
+        EXPECT_EQ(entry(2).data, 1);
+        // Mini core library: 13 types (0..12); Bag 13, Maker 14.
+        KovraTypeDefinition bag, maker;
+        std::memcpy(&bag, bytes.data() + h.typeDefinitions.offset + 108 * 13, sizeof bag);
+        std::memcpy(&maker, bytes.data() + h.typeDefinitions.offset + 108 * 14, sizeof maker);
+        EXPECT_EQ(bag.contextEntryStart, 0);
+        EXPECT_EQ(bag.contextEntryCount, 3);
+        EXPECT_EQ(maker.contextEntryStart, -1);
+        KovraMethodDefinition make;
+        std::memcpy(&make, bytes.data() + h.methods.offset + 56 * size_t(maker.methodStart), sizeof make);
+        EXPECT_EQ(make.contextEntryStart, 3);
+        EXPECT_EQ(make.contextEntryCount, 1);
+
+        std::string ids = ReadText(dir + "/gen/Ids.h");
+        for (const char* line : {"constexpr int32_t kContext_D_Bag_1_Item = 0;", "constexpr int32_t kContext_D_Bag_1_Items = 1;",
+                                 "constexpr int32_t kContext_D_Bag_1_Make = 2;", "constexpr int32_t kContext_D_Maker_Make_Box = 0;",
+                                 "kMethod_D_Maker_Make_Int32 = 0x80000000u | "})
+            EXPECT_NE(ids.find(line), std::string::npos) << line;
+        std::string registration = ReadText(dir + "/gen/Registration.cpp");
+        std::string spec = "    {" + std::to_string(maker.methodStart) + ", -1, ";
+        EXPECT_NE(registration.find(spec), std::string::npos) << registration;
+        RunResult d = RunCommand(std::string(METADUMP_PATH) + " " + dir + "/global-metadata.dat --check");
+        EXPECT_EQ(d.exitCode, 0) << d.output;
+    }
+
     TEST(Generator, GoldenSummaryOfSmallSet)
     {
         std::string dir = TempDir("golden");

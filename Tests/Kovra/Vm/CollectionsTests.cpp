@@ -2,13 +2,16 @@
 
 #include <cstdlib>
 #include <functional>
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "KovraSet/Ids.h"
 #include "KovraSet/Layouts.h"
 #include "KovraSet/Methods.h"
+#include "libkovra/gc/GarbageCollector.h"
 #include "libkovra/vm/Array.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/Generics.h"
@@ -285,6 +288,43 @@ namespace
         EXPECT_EQ(RaisedBy([&] { System_Collections_Generic_Dictionary_2_System_Int32_System_Object_get_Item(map, 0, nullptr); }).type,
                   "System.Collections.Generic.KeyNotFoundException");
         EXPECT_EQ(System_Collections_Generic_Dictionary_2_System_Int32_System_Object_get_Count(map, nullptr), 4);
+    }
+
+    // A dictionary instance nobody listed, made by 8 attached threads at once: one class, one key
+    // comparer of the key's own class, and each thread's dictionary works.
+    TEST_F(Collections, UnlistedInstanceFromEightThreads)
+    {
+        KovraClass* definition = C(ids::kType_System_Collections_Generic_Dictionary_2);
+        const KovraType* args[] = {C(ids::kType_KovraTests_Holder)->byvalType, g_CoreClasses.int32Class->byvalType};
+        std::atomic<int> ready{0};
+        std::vector<const void*> classes(8), comparers(8);
+        std::vector<int32_t> found(8, -1);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&, t] {
+                kovra::gc::GarbageCollector::RegisterThread(nullptr);
+                ready.fetch_add(1);
+                while (ready.load() < 8) {}
+                KovraClass* klass = MetadataCache::ClassForTypeArguments(definition, args, 2);
+                auto* map = reinterpret_cast<StringIntMap*>(Object::New(klass));
+                System_Collections_Generic_Dictionary_2_System_Object_System_Int32__ctor(map, nullptr);
+                auto* key = reinterpret_cast<System_Object*>(Object::New(C(ids::kType_KovraTests_Holder)));
+                System_Collections_Generic_Dictionary_2_System_Object_System_Int32_Add(map, key, t, nullptr);
+                found[size_t(t)] = System_Collections_Generic_Dictionary_2_System_Object_System_Int32_get_Item(map, key, nullptr);
+                classes[size_t(t)] = klass;
+                comparers[size_t(t)] = map->_comparer;
+                kovra::gc::GarbageCollector::UnregisterThread();
+            });
+        for (std::thread& t : threads) t.join();
+        EXPECT_EQ(std::set<const void*>(classes.begin(), classes.end()).size(), 1u);
+        EXPECT_EQ(std::set<const void*>(comparers.begin(), comparers.end()).size(), 1u);
+        for (int t = 0; t < 8; ++t) EXPECT_EQ(found[size_t(t)], t);
+        auto* comparer = static_cast<const KovraObject*>(comparers[0]);
+        EXPECT_EQ(Type::GetName(comparer->klass->byvalType, 0), "System.Collections.Generic.EqualityComparer<KovraTests.Holder>");
+        auto* keys = reinterpret_cast<StringIntMap*>(Object::New(static_cast<KovraClass*>(const_cast<void*>(classes[0]))));
+        System_Collections_Generic_Dictionary_2_System_Object_System_Int32__ctor(keys, nullptr);
+        System_Collections_Generic_Dictionary_2_System_Object_System_Int32_Add(keys, reinterpret_cast<System_Object*>(Object::New(C(ids::kType_KovraTests_Holder))), 1, nullptr);
+        EXPECT_EQ(keys->_keys->klass, Class::GetArrayClass(C(ids::kType_KovraTests_Holder), 1));
     }
 
     TEST_F(Collections, ArraysThroughTheirGenericInterfaces)
