@@ -1,6 +1,9 @@
 // List<Int32> against std::vector<int> on the same work: 100,000 values added one by one, then
 // summed through the indexer. The list runs the core library's translated code (one call per Add
 // and per read, as translated scripts make them); the ratio of the medians is printed at the end.
+// A new vector's growth goes to the system allocator, whose large blocks come from fresh pages each
+// time; the second pair keeps each container's storage between iterations (Clear, clear) so the
+// per-element work is compared on its own.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -41,6 +44,36 @@ namespace
         }
     }
 
+    void ListReusedAddThenSum(benchmark::State& state)
+    {
+        auto* list = reinterpret_cast<IntList*>(Object::New(g_ListClass));
+        System_Collections_Generic_List_1_System_Int32__ctor(list, g_Ctor);
+        for (auto _ : state)
+        {
+            System_Collections_Generic_List_1_System_Int32_Clear(list, nullptr);
+            for (int32_t i = 0; i < kCount; ++i) System_Collections_Generic_List_1_System_Int32_Add(list, i, g_Add);
+            int64_t sum = 0;
+            int32_t count = System_Collections_Generic_List_1_System_Int32_get_Count(list, g_GetCount);
+            for (int32_t i = 0; i < count; ++i) sum += System_Collections_Generic_List_1_System_Int32_get_Item(list, i, g_GetItem);
+            benchmark::DoNotOptimize(sum);
+        }
+        benchmark::DoNotOptimize(list);
+    }
+
+    void VectorReusedPushBackThenSum(benchmark::State& state)
+    {
+        std::vector<int> values;
+        for (auto _ : state)
+        {
+            values.clear();
+            for (int32_t i = 0; i < kCount; ++i) values.push_back(i);
+            int64_t sum = 0;
+            for (size_t i = 0; i < values.size(); ++i) sum += values[i];
+            benchmark::DoNotOptimize(sum);
+            benchmark::DoNotOptimize(values.data());
+        }
+    }
+
     void VectorPushBackThenSum(benchmark::State& state)
     {
         for (auto _ : state)
@@ -68,6 +101,10 @@ int main(int argc, char** argv)
 
     benchmark::RegisterBenchmark("ListAddThenSum", ListAddThenSum)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
     benchmark::RegisterBenchmark("VectorPushBackThenSum", VectorPushBackThenSum)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
+    benchmark::RegisterBenchmark("ListReusedAddThenSum", ListReusedAddThenSum)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
+    benchmark::RegisterBenchmark("VectorReusedPushBackThenSum", VectorReusedPushBackThenSum)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
     return BenchRatios::RunAndPrintRatios(
-        argc, argv, {{"List<Int32> Add x100000 and indexer sum / std::vector<int> push_back and indexed sum", "ListAddThenSum", "VectorPushBackThenSum", "<= 4"}});
+        argc, argv,
+        {{"List<Int32> Add x100000 and indexer sum / std::vector<int> push_back and indexed sum", "ListAddThenSum", "VectorPushBackThenSum", "<= 4"},
+         {"the same with storage kept between iterations", "ListReusedAddThenSum", "VectorReusedPushBackThenSum", "<= 4"}});
 }

@@ -149,7 +149,7 @@ namespace kovra::mscorlib
         static T Get(List* list, int32_t index)
         {
             NullCheck(list);
-            if (uint32_t(index) >= uint32_t(list->_size)) RaiseArgumentOutOfRange("index", kIndexMessage);
+            if (__builtin_expect(uint32_t(index) >= uint32_t(list->_size), 0)) RaiseArgumentOutOfRange("index", kIndexMessage);
             return Items<T>(list->_items)[index];
         }
 
@@ -164,9 +164,12 @@ namespace kovra::mscorlib
         static void Add(List* list, T item)
         {
             NullCheck(list);
-            if (uint32_t(list->_size) == list->_items->length) Grow(list, list->_size + 1);
-            StoreItem<T>(list->_items, list->_size, item);
-            ++list->_size;
+            int32_t size = list->_size;
+            if (__builtin_expect(uint32_t(size) == list->_items->length, 0)) Grow(list, size + 1);
+            // _size is inside the array: only a reference needs the element-type check.
+            if constexpr (std::is_pointer_v<T>) StoreItem<T>(list->_items, size, item);
+            else Items<T>(list->_items)[size] = item;
+            list->_size = size + 1;
             ++list->_version;
         }
 

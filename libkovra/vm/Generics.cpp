@@ -11,6 +11,7 @@
 #include "libkovra/gc/GarbageCollector.h"
 #include "libkovra/metadata/MetadataFormat.h"
 #include "libkovra/vm/Class.h"
+#include "libkovra/vm/Exception.h"
 #include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/MetadataLock.h"
 #include "libkovra/vm/MetadataMemory.h"
@@ -508,7 +509,8 @@ namespace kovra::vm
                 return klass;
             }
             KovraClass* definition = MetadataCache::ClassForDefinition(instance->typeDefinitionIndex);
-            if (!definition) return nullptr;
+            // The translator marks instances nested too deeply with no definition.
+            if (!definition) Exception::Raise(Exception::GetNestingTooDeepException());
             const KovraTypeDefinition* def = definition->typeDefinition;
             KovraTypeArgumentContext context = instance->context;
             auto* klass = MetadataMemory::TakeArray<KovraClass>(1);

@@ -227,6 +227,17 @@ namespace
         EXPECT_EQ(box->klass, boxOfString);
     }
 
+    // The translator marks instances nested too deeply with the definition index -1.
+    TEST_F(Generics, InstanceWithoutDefinitionRaisesTheNestingText)
+    {
+        KovraGenericClassInstance* instance = GenericInflation::FindOrMakeGenericClass(-1, List({T(kovra::ids::kType_System_Int32)}));
+        Raised r = RaisedBy([&] { GenericClass::GetClass(instance); });
+        EXPECT_EQ(r.type, "System.NotSupportedException");
+        EXPECT_EQ(r.message,
+                  "KOVRA encountered a managed type which it cannot convert ahead-of-time. The type uses generic or array types which are nested "
+                  "beyond the maximum depth which can be converted.");
+    }
+
     TEST_F(Generics, InstanceNames)
     {
         const KovraType* pair = T(kovra::ids::kType_KovraTests_Pair_2_System_Byte_System_Int64);
