@@ -142,8 +142,8 @@ namespace
                                  "kMethod_D_Maker_Make_Int32 = 0x80000000u | "})
             EXPECT_NE(ids.find(line), std::string::npos) << line;
         std::string registration = ReadText(dir + "/gen/Registration.cpp");
-        std::string spec = "    {" + std::to_string(maker.methodStart) + ", -1, ";
-        EXPECT_NE(registration.find(spec), std::string::npos) << registration;
+        std::string specialisation = "    {" + std::to_string(maker.methodStart) + ", -1, ";
+        EXPECT_NE(registration.find(specialisation), std::string::npos) << registration;
         RunResult d = RunCommand(std::string(METADUMP_PATH) + " " + dir + "/global-metadata.dat --check");
         EXPECT_EQ(d.exitCode, 0) << d.output;
     }

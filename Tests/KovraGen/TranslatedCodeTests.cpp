@@ -142,7 +142,7 @@ namespace
         const KovraMetadataTables& md = *g_Doubles.metadata;
         EXPECT_EQ(md.typeDefinitionSizesCount, uint32_t(h.typeDefinitions.size / 108));
         EXPECT_EQ(md.fieldOffsetsCount, uint32_t(h.fields.size / 12));
-        EXPECT_EQ(md.methodUsagesCount, uint32_t(h.methods.size / 56) + 1 + md.methodSpecsCount);  // definitions, then specs
+        EXPECT_EQ(md.methodUsagesCount, uint32_t(h.methods.size / 56) + 1 + md.methodSpecsCount);  // definitions, then specialisations
         EXPECT_EQ(md.methodUsages[0], 0u);
 
         // Every method definition with code points at its compiled function and an invoker.

@@ -257,7 +257,7 @@ namespace kovragen
                 for (size_t i = 0; i < m.genericCode.size(); ++i)
                     o << "    constexpr uint32_t kMethod_" << m.genericCode[i].cxxName << " = 0x80000000u | " << (m.methods.size() + 1 + i) << "u;\n";
                 for (const MethodReferenceInfo& r : m.methodReferences)
-                    o << "    constexpr uint32_t kMethod_" << r.cxxName << " = 0x80000000u | " << (m.methods.size() + 1 + size_t(r.spec)) << "u;  // no code listed\n";
+                    o << "    constexpr uint32_t kMethod_" << r.cxxName << " = 0x80000000u | " << (m.methods.size() + 1 + size_t(r.specialisation)) << "u;  // no code listed\n";
                 o << "    // Positions in the generic-sharing data of shared bodies: a class's, or a generic method's\n";
                 for (const TypeInfo* t : m.types)
                     for (size_t i = 0; i < t->contextEntries.size(); ++i)
@@ -558,14 +558,14 @@ namespace kovragen
                 o << "nullptr};\n";
                 o << "const uint32_t s_MethodUsages[] = {0,";
                 for (const MethodInfo* mi : m.methods) o << (mi->index % 16 ? " " : "\n    ") << mi->index << ",";
-                o << "\n    // method specs\n   ";
+                o << "\n    // method specialisations\n   ";
                 for (size_t i = 0; i < m.genericCode.size() + m.contextSpecs.size(); ++i) o << " " << i << ",";
                 o << "\n};\n";
                 o << "const KovraMethodSpec s_MethodSpecs[] = {\n";
                 for (const GenericCodeInfo& g : m.genericCode)
                     o << "    {" << g.method->index << ", " << g.classArgumentList << ", " << g.methodArgumentList << "},  // " << g.display << "\n";
-                for (const std::vector<int>& spec : m.contextSpecs)
-                    o << "    {" << spec[0] << ", " << spec[1] << ", " << spec[2] << "},  // named by a generic-context entry\n";
+                for (const std::vector<int>& entry : m.contextSpecs)
+                    o << "    {" << entry[0] << ", " << entry[1] << ", " << entry[2] << "},  // named by a generic-context entry\n";
                 o << "    {-1, -1, -1}};\n";
                 o << "const KovraGenericMethodTableEntry s_GenericMethodTable[] = {\n";
                 for (size_t i = 0; i < m.genericCode.size(); ++i)

@@ -247,7 +247,7 @@ namespace kovragen
         const Sig* classInstance = nullptr;
         std::vector<const Sig*> methodArguments;
         std::string cxxName;
-        int spec = -1;
+        int specialisation = -1;
     };
 
     struct Model
@@ -280,7 +280,7 @@ namespace kovragen
         // {method definition, class argument list, method argument list}.
         std::vector<std::vector<int>> contextSpecs;
         std::vector<const ContextEntryInfo*> contextEntries;  // the table, owners in definition order
-        std::vector<MethodReferenceInfo> methodReferences;     // their specs are among contextSpecs
+        std::vector<MethodReferenceInfo> methodReferences;     // their specialisations are among contextSpecs
 
         TypeInfo* Find(const std::string& fullName) const
         {

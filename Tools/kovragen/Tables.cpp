@@ -416,7 +416,7 @@ namespace kovragen
         {
             int classList = r.classInstance ? ArgumentListOf(model, r.classInstance->arguments) : -1;
             int methodList = ArgumentListOf(model, r.methodArguments);
-            r.spec = int(model.genericCode.size() + model.contextSpecs.size());
+            r.specialisation = int(model.genericCode.size() + model.contextSpecs.size());
             model.contextSpecs.push_back({r.method->index, classList, methodList});
         }
         for (TypeInfo* t : model.types) contextEntries(t->decl->attributes, t, nullptr, t->contextEntries);

@@ -154,10 +154,10 @@ namespace kovra::vm
             {
                 const KovraGenericMethodTableEntry& entry = tables->genericMethodTable[i];
                 if (entry.methodSpecIndex < 0 || uint32_t(entry.methodSpecIndex) >= tables->methodSpecsCount) continue;
-                const KovraMethodSpec& spec = tables->methodSpecs[entry.methodSpecIndex];
-                MethodKey key{MetadataCache::MethodDefinitionAt(spec.methodDefinitionIndex),
-                              spec.classInstanceIndex == -1 ? nullptr : tables->genericInstances[spec.classInstanceIndex],
-                              spec.methodInstanceIndex == -1 ? nullptr : tables->genericInstances[spec.methodInstanceIndex]};
+                const KovraMethodSpec& specialisation = tables->methodSpecs[entry.methodSpecIndex];
+                MethodKey key{MetadataCache::MethodDefinitionAt(specialisation.methodDefinitionIndex),
+                              specialisation.classInstanceIndex == -1 ? nullptr : tables->genericInstances[specialisation.classInstanceIndex],
+                              specialisation.methodInstanceIndex == -1 ? nullptr : tables->genericInstances[specialisation.methodInstanceIndex]};
                 g.table.emplace(key, TableEntry{entry.methodPointerIndex, entry.invokerIndex});  // the first entry wins
             }
             if (code && code->attributeGeneratorsCount)
@@ -459,13 +459,13 @@ namespace kovra::vm
                 case kContextMethod:
                 {
                     // The entry names a method specialisation whose lists are inflated with this context.
-                    const KovraMethodSpec& spec = tables->methodSpecs[entry->data];
-                    const KovraMethodInfo* definition = MetadataCache::MethodForDefinition(spec.methodDefinitionIndex);
+                    const KovraMethodSpec& specialisation = tables->methodSpecs[entry->data];
+                    const KovraMethodInfo* definition = MetadataCache::MethodForDefinition(specialisation.methodDefinitionIndex);
                     auto list = [&](int32_t index) {
                         return index == -1 ? nullptr : InflateArgumentList(tables->genericInstances[index], context);
                     };
                     data[i] = GenericMethod::MethodRecord(
-                        MetadataCache::InternGenericMethod(definition, list(spec.classInstanceIndex), list(spec.methodInstanceIndex)));
+                        MetadataCache::InternGenericMethod(definition, list(specialisation.classInstanceIndex), list(specialisation.methodInstanceIndex)));
                     break;
                 }
                 default: data[i] = nullptr; break;

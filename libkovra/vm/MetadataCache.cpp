@@ -361,10 +361,10 @@ namespace kovra::vm
         const KovraMethodInfo* GenericMethodForSpec(int32_t index)
         {
             if (const KovraMethodInfo* method = Load(&g.genericMethodsBySpec[index])) return method;
-            const KovraMethodSpec& spec = g.tables->methodSpecs[index];
+            const KovraMethodSpec& specialisation = g.tables->methodSpecs[index];
             auto list = [](int32_t i) { return i == -1 ? nullptr : g.tables->genericInstances[i]; };
             const KovraMethodInfo* method = GenericMethod::MethodRecord(
-                InternGenericMethod(MethodForDefinition(spec.methodDefinitionIndex), list(spec.classInstanceIndex), list(spec.methodInstanceIndex)));
+                InternGenericMethod(MethodForDefinition(specialisation.methodDefinitionIndex), list(specialisation.classInstanceIndex), list(specialisation.methodInstanceIndex)));
             Publish(&g.genericMethodsBySpec[index], method);
             return method;
         }
