@@ -293,7 +293,7 @@ namespace kovra::mscorlib
         static int32_t HashOf(Dictionary* d, Key key)
         {
             if constexpr (std::is_pointer_v<Key>)
-                if (!key) Raise(nullptr);
+                if (!key) RaiseArgumentNullNamed("key");
             auto call = VirtualCall<Hash>(reinterpret_cast<KovraObject*>(d->_comparer),
                                           kovra::ids::kSlot_System_Collections_Generic_EqualityComparer_1_GetHashCode);
             return call.function(d->_comparer, key, call.method) & 0x7FFFFFFF;
