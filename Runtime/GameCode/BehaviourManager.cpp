@@ -92,30 +92,41 @@ void BaseBehaviourManager::IntegrateLists()
         SpliceToTail(entry.second->pending, entry.second->active);
 }
 
-void BaseBehaviourManager::RunPass(BehaviourMethod method)
+template <BaseBehaviourManager::BehaviourMethod Method>
+void BaseBehaviourManager::RunPass()
 {
     IntegrateLists();
     for (auto& entry : m_Queues)
     {
-        Queue& queue = *entry.second;
+        BehaviourListNode& active = entry.second->active;
         // Members removed during the pass unlink themselves from this list and are not called.
         BehaviourListNode pass;
         pass.MakeSentinel();
-        SpliceToTail(queue.active, pass);
-        while (!pass.IsEmptySentinel())
+        SpliceToTail(active, pass);
+        for (BehaviourListNode* node = pass.next; node != &pass; node = pass.next)
         {
-            BehaviourListNode* node = pass.next;
-            node->InsertBefore(queue.active);
-            (node->owner->*method)();
+            // The node is first in the pass list and goes to the tail of the active list: the
+            // general unlink and insert, without their checks.
+            BehaviourListNode* following = node->next;
+            pass.next = following;
+            following->prev = &pass;
+            BehaviourListNode* tail = active.prev;
+            node->prev = tail;
+            node->next = &active;
+            tail->next = node;
+            active.prev = node;
+            // The list is walked node to node: fetch the one after next while this member runs.
+            __builtin_prefetch(following->next);
+            (node->owner->*Method)();
         }
         pass.prev = pass.next = nullptr;
     }
 }
 
-void BehaviourManager::Update() { RunPass(&Behaviour::Update); }
-void FixedBehaviourManager::Update() { RunPass(&Behaviour::FixedUpdate); }
-void LateBehaviourManager::Update() { RunPass(&Behaviour::LateUpdate); }
-void UpdateManager::Update() { RunPass(&Behaviour::Update); }
+void BehaviourManager::Update() { RunPass<&Behaviour::Update>(); }
+void FixedBehaviourManager::Update() { RunPass<&Behaviour::FixedUpdate>(); }
+void LateBehaviourManager::Update() { RunPass<&Behaviour::LateUpdate>(); }
+void UpdateManager::Update() { RunPass<&Behaviour::Update>(); }
 
 BehaviourManager* GetBehaviourManagerInstance() { return s_BehaviourManager; }
 FixedBehaviourManager* GetFixedBehaviourManagerInstance() { return s_FixedBehaviourManager; }

@@ -52,7 +52,10 @@ protected:
     typedef void (Behaviour::*BehaviourMethod)();
 
     void IntegrateLists();
-    void RunPass(BehaviourMethod method);
+    // The method is a template argument so the call is a plain virtual call, not a call through a
+    // member pointer: the pass is per-frame work over every member.
+    template <BehaviourMethod Method>
+    void RunPass();
 
     std::map<int32_t, Queue*> m_Queues;
 };
