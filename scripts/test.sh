@@ -20,6 +20,8 @@ tsan_tests=(
   JobsTests
   ArchiveThreadTests
   WWWConnectionTests
+  KovraUtilsTests
+  KovraThreadingTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

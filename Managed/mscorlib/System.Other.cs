@@ -54,6 +54,32 @@ namespace System.Threading
         internal Thread();
     }
 
+    public static class Monitor
+    {
+        public static void Enter(object obj);
+        public static void Exit(object obj);
+        public static bool Wait(object obj);
+        public static bool Wait(object obj, int millisecondsTimeout);
+        public static void Pulse(object obj);
+        public static bool IsEntered(object obj);
+    }
+
+    // The monitor's native half.
+    internal static class MonitorCalls
+    {
+        internal extern static void EnterLock(object obj);
+        internal extern static void ExitLock(object obj);
+        internal extern static bool TestOwned(object obj);
+        internal extern static void WakeOneWaiter(object obj);
+        internal extern static bool WaitWithTimeout(object obj, int ms);
+    }
+
+    public class SynchronizationLockException : SystemException
+    {
+        public SynchronizationLockException();
+        public SynchronizationLockException(string message);
+    }
+
     public abstract class WaitHandle : MarshalByRefObject, IDisposable
     {
         IntPtr os_handle;

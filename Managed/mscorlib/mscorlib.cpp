@@ -498,3 +498,45 @@ void System_TypeInitializationException__ctor(System_TypeInitializationException
     __this->type_name = fullTypeName;
     __this->inner_exception = innerException;
 }
+
+void System_Threading_Monitor_Enter(System_Object* obj, const KovraMethodInfo*)
+{
+    System_Threading_MonitorCalls_EnterLock(obj, MethodOf(kovra::ids::kMethod_System_Threading_MonitorCalls_EnterLock));
+}
+
+void System_Threading_Monitor_Exit(System_Object* obj, const KovraMethodInfo*)
+{
+    System_Threading_MonitorCalls_ExitLock(obj, MethodOf(kovra::ids::kMethod_System_Threading_MonitorCalls_ExitLock));
+}
+
+bool System_Threading_Monitor_Wait_Object(System_Object* obj, const KovraMethodInfo*)
+{
+    return System_Threading_MonitorCalls_WaitWithTimeout(obj, -1, MethodOf(kovra::ids::kMethod_System_Threading_MonitorCalls_WaitWithTimeout));
+}
+
+bool System_Threading_Monitor_Wait_Object_Int32(System_Object* obj, int32_t millisecondsTimeout, const KovraMethodInfo*)
+{
+    return System_Threading_MonitorCalls_WaitWithTimeout(obj, millisecondsTimeout,
+                                                         MethodOf(kovra::ids::kMethod_System_Threading_MonitorCalls_WaitWithTimeout));
+}
+
+void System_Threading_Monitor_Pulse(System_Object* obj, const KovraMethodInfo*)
+{
+    System_Threading_MonitorCalls_WakeOneWaiter(obj, MethodOf(kovra::ids::kMethod_System_Threading_MonitorCalls_WakeOneWaiter));
+}
+
+bool System_Threading_Monitor_IsEntered(System_Object* obj, const KovraMethodInfo*)
+{
+    return System_Threading_MonitorCalls_TestOwned(obj, MethodOf(kovra::ids::kMethod_System_Threading_MonitorCalls_TestOwned));
+}
+
+void System_Threading_SynchronizationLockException__ctor_0(System_Threading_SynchronizationLockException* __this, const KovraMethodInfo*)
+{
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
+}
+
+void System_Threading_SynchronizationLockException__ctor_String(System_Threading_SynchronizationLockException* __this, System_String* message,
+                                                                const KovraMethodInfo*)
+{
+    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
+}

@@ -74,7 +74,8 @@ namespace
             RunResult r = RunCommand(std::string(KOVRAGEN_PATH) + " --set T --out " + dir + "/gen --metadata " + dir + "/global-metadata.dat" + args);
             ASSERT_EQ(r.exitCode, 0) << r.output;
         }
-        for (const char* name : {"global-metadata.dat", "gen/Layouts.h", "gen/Methods.h", "gen/Ids.h", "gen/InternalCalls.h", "gen/Registration.cpp"})
+        for (const char* name : {"global-metadata.dat", "gen/Layouts.h", "gen/Methods.h", "gen/Ids.h", "gen/InternalCalls.h", "gen/Registration.cpp",
+                                 "gen/InternalCallStubs.cpp"})
         {
             std::string x = ReadText(a + "/" + name), y = ReadText(b + "/" + name);
             EXPECT_FALSE(x.empty()) << name;

@@ -111,7 +111,8 @@ void TaggedStack::Push(TaggedStackNode* node)
     HeadWord seen = AtomicLoad(head);
     for (;;)
     {
-        node->next = TopOf(seen);
+        // Pop reads the link of a node another thread may be pushing: both sides are atomic.
+        __atomic_store_n(&node->next, TopOf(seen), __ATOMIC_RELAXED);
         HeadWord observed = __sync_val_compare_and_swap(head, seen, Pack(node, TagOf(seen) + 1));
         if (observed == seen)
             return;

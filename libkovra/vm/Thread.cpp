@@ -40,6 +40,7 @@ namespace kovra::vm::Thread
             int32_t osThread = -1;
             int32_t staticData = -1;
             int32_t context = -1;
+            int32_t state = -1;
         };
 
         const Fields& ThreadFields()
@@ -54,6 +55,7 @@ namespace kovra::vm::Thread
                 f.osThread = offset("system_thread_handle");
                 f.staticData = offset("static_data");
                 f.context = offset("current_appcontext");
+                f.state = offset("state");
                 return f;
             }();
             return fields;
@@ -206,4 +208,22 @@ namespace kovra::vm::Thread
 
     void SetCurrentContext(KovraObject* thread, KovraObject* context) { WriteField(thread, ThreadFields().context, context); }
     KovraObject* GetCurrentContext(KovraObject* thread) { return ReadField<KovraObject*>(thread, ThreadFields().context); }
+
+    void SetState(KovraObject* thread, int32_t bits)
+    {
+        int32_t offset = thread ? ThreadFields().state : -1;
+        if (offset > 0) __atomic_or_fetch(reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(thread) + offset), bits, __ATOMIC_ACQ_REL);
+    }
+
+    void ClearState(KovraObject* thread, int32_t bits)
+    {
+        int32_t offset = thread ? ThreadFields().state : -1;
+        if (offset > 0) __atomic_and_fetch(reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(thread) + offset), ~bits, __ATOMIC_ACQ_REL);
+    }
+
+    int32_t GetState(KovraObject* thread)
+    {
+        int32_t offset = thread ? ThreadFields().state : -1;
+        return offset > 0 ? __atomic_load_n(reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(thread) + offset), __ATOMIC_ACQUIRE) : 0;
+    }
 }

@@ -28,6 +28,11 @@ namespace kovra::vm::Thread
     void FreeThreadList();
     int32_t ListedCount();
 
+    // Bits of the managed thread's state word (0x20 while it waits); a null thread is ignored.
+    void SetState(KovraObject* thread, int32_t bits);
+    void ClearState(KovraObject* thread, int32_t bits);
+    int32_t GetState(KovraObject* thread);
+
     // The thread's current application context.
     void SetCurrentContext(KovraObject* thread, KovraObject* context);
     KovraObject* GetCurrentContext(KovraObject* thread);
