@@ -1,6 +1,8 @@
 #include "libkovra/vm/Thread.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -169,6 +171,12 @@ namespace kovra::vm::Thread
     {
         os::FastMutexLock lock(ListMutex());
         int32_t slot = int32_t(g_BlockSizes.size());
+        if (slot >= kThreadStaticSlots)
+        {
+            // Every thread's table has this many slots: a further block would be written past it.
+            std::fprintf(stderr, "kovra: too many thread-static blocks (the limit is %d)\n", int(kThreadStaticSlots));
+            std::abort();
+        }
         g_BlockSizes.push_back(size);
         for (uint32_t i = 0; i < g_Count; ++i) GiveStaticBlocks(g_List[i]);
         return slot;

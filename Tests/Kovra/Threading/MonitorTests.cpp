@@ -202,3 +202,61 @@ namespace
         EXPECT_FALSE(System_Threading_Monitor_IsEntered(o, MethodOf(ids::kMethod_System_Threading_Monitor_IsEntered)));
     }
 }
+
+namespace
+{
+    class ThreadStatics : public kovra_vm_tests::VmTest
+    {
+    };
+
+    bool Zeroed(const void* block, size_t size)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(block);
+        for (size_t i = 0; i < size; ++i)
+            if (bytes[i]) return false;
+        return true;
+    }
+
+    // A block registered while three threads are listed: each gets its own zeroed block in the same
+    // slot, and so does a thread attached later.
+    TEST_F(ThreadStatics, EveryListedAndLaterThreadGetsAZeroedBlock)
+    {
+        std::atomic<int> ready{0};
+        std::atomic<bool> registered{false};
+        std::atomic<int32_t> slot{-1};
+        void* blocks[4] = {};
+        bool zeroed[4] = {};
+        auto worker = [&](int index) {
+            return AttachedThread([&, index] {
+                ready.fetch_add(1);
+                while (!registered.load()) std::this_thread::yield();
+                blocks[index] = Thread::GetThreadStaticData(slot.load());
+                zeroed[index] = blocks[index] && Zeroed(blocks[index], 24);
+            });
+        };
+        std::thread a = worker(1), b = worker(2);
+        while (ready.load() < 2) std::this_thread::yield();
+        slot.store(Thread::AddThreadStaticData(24));
+        blocks[0] = Thread::GetThreadStaticData(slot.load());
+        zeroed[0] = blocks[0] && Zeroed(blocks[0], 24);
+        registered.store(true);
+        a.join();
+        b.join();
+        worker(3).join();
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_TRUE(zeroed[i]) << i;
+            for (int j = 0; j < i && i < 3; ++j) EXPECT_NE(blocks[i], blocks[j]);  // the later thread may reuse a freed block
+        }
+    }
+
+    TEST_F(ThreadStatics, ABlockBeyondTheTableIsRefused)
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_DEATH(
+            {
+                for (int i = 0; i <= Thread::kThreadStaticSlots; ++i) Thread::AddThreadStaticData(8);
+            },
+            "kovra: too many thread-static blocks \\(the limit is 2048\\)");
+    }
+}
