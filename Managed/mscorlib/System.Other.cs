@@ -80,12 +80,33 @@ namespace System.Threading
         public SynchronizationLockException(string message);
     }
 
+    // Interlocked's native half.
+    internal static class Atomics
+    {
+        internal extern static int CompareExchange32(ref int location, int value, int comparand);
+    }
+
     public abstract class WaitHandle : MarshalByRefObject, IDisposable
     {
         IntPtr os_handle;
         bool disposed;
         protected WaitHandle();
         public virtual void Dispose();
+        internal extern bool WaitForHandle(IntPtr handle, int ms, bool exitContext);
+    }
+
+    public sealed class Mutex : WaitHandle
+    {
+        internal extern static IntPtr CreateMutex_internal(bool initiallyOwned, string name, out bool created);
+        internal extern static bool UnlockHandle(IntPtr handle);
+    }
+
+    internal static class NativeEventCalls
+    {
+        internal extern static IntPtr CreateEvent_internal(bool manual, bool initialState, string name, out bool created);
+        internal extern static bool SetSignalled(IntPtr handle);
+        internal extern static bool ClearSignalled(IntPtr handle);
+        internal extern static void DeleteHandle(IntPtr handle);
     }
 
     public abstract class EventWaitHandle : WaitHandle
