@@ -52,6 +52,15 @@ namespace System.Threading
         int managed_id;
         object _principal;
         internal Thread();
+        internal extern void CreateThreadLock();
+        internal extern void ReleaseNativeParts(IntPtr handle);
+        internal extern static Thread GetCurrentThreadObject();
+        internal extern static int GetDomainNumber();
+        internal extern void SetStateBits(int bits);
+        internal extern void ClearStateBits(int bits);
+        internal extern void SetNameOnce(string name);
+        internal extern static int NextManagedThreadNumber();
+        internal extern void DoNothing(object argument);
     }
 
     public static class Monitor

@@ -5,4 +5,5 @@ set(KOVRA_CLASS_LIBRARY_CALL_SOURCES
   "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Threading/MonitorCalls.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Threading/Mutex.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Threading/NativeEventCalls.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Threading/Thread.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Threading/WaitHandle.cpp")

@@ -8,8 +8,10 @@
 
 #include "libkovra/gc/GarbageCollector.h"
 #include "libkovra/os/Threading.h"
+#include "libkovra/utils/StringUtils.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/Domain.h"
+#include "libkovra/vm/Exception.h"
 #include "libkovra/vm/Object.h"
 #include "libkovra/vm/Runtime.h"
 #include "libkovra/vm/StackTrace.h"
@@ -43,6 +45,9 @@ namespace kovra::vm::Thread
             int32_t staticData = -1;
             int32_t context = -1;
             int32_t state = -1;
+            int32_t lock = -1;
+            int32_t name = -1;
+            int32_t nameLength = -1;
         };
 
         const Fields& ThreadFields()
@@ -58,6 +63,9 @@ namespace kovra::vm::Thread
                 f.staticData = offset("static_data");
                 f.context = offset("current_appcontext");
                 f.state = offset("state");
+                f.lock = offset("synch_cs");
+                f.name = offset("name");
+                f.nameLength = offset("name_len");
                 return f;
             }();
             return fields;
@@ -233,5 +241,54 @@ namespace kovra::vm::Thread
     {
         int32_t offset = thread ? ThreadFields().state : -1;
         return offset > 0 ? __atomic_load_n(reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(thread) + offset), __ATOMIC_ACQUIRE) : 0;
+    }
+
+    void CreateLock(KovraObject* thread) { WriteField(thread, ThreadFields().lock, new os::FastMutex()); }
+
+    void ReleaseNativeParts(KovraObject* thread, void* osThreadHandle)
+    {
+        delete ReadField<os::FastMutex*>(thread, ThreadFields().lock);
+        WriteField<os::FastMutex*>(thread, ThreadFields().lock, nullptr);
+        delete[] ReadField<char16_t*>(thread, ThreadFields().name);
+        WriteField<char16_t*>(thread, ThreadFields().name, nullptr);
+        WriteField<int32_t>(thread, ThreadFields().nameLength, 0);
+        delete static_cast<os::Thread*>(osThreadHandle);
+    }
+
+    void SetName(KovraObject* thread, const char16_t* name, int32_t length)
+    {
+        os::FastMutex* lock = ReadField<os::FastMutex*>(thread, ThreadFields().lock);
+        if (lock) lock->Lock();
+        struct Unlock
+        {
+            os::FastMutex* lock;
+            ~Unlock()
+            {
+                if (lock) lock->Unlock();
+            }
+        } unlock{lock};
+        if (ReadField<int32_t>(thread, ThreadFields().nameLength) > 0)
+            Exception::Raise(Exception::GetInvalidOperationException("Thread name can only be set once."));
+        if (length <= 0) return;
+        auto* copy = new char16_t[size_t(length) + 1];
+        std::memcpy(copy, name, size_t(length) * sizeof(char16_t));
+        copy[length] = 0;
+        WriteField(thread, ThreadFields().name, copy);
+        WriteField(thread, ThreadFields().nameLength, length);
+        // Linux keeps 15 bytes of it, and only names the calling thread: the full name stays here.
+        if (os::Thread* osThread = ReadField<os::Thread*>(thread, ThreadFields().osThread))
+            osThread->SetName(utils::ConvertUtf16ToUtf8(copy).c_str());
+    }
+
+    std::u16string GetName(KovraObject* thread)
+    {
+        const char16_t* name = ReadField<char16_t*>(thread, ThreadFields().name);
+        return name ? std::u16string(name, size_t(ReadField<int32_t>(thread, ThreadFields().nameLength))) : std::u16string();
+    }
+
+    int32_t NextManagedId()
+    {
+        static int32_t s_Counter = 0;
+        return __atomic_add_fetch(&s_Counter, 1, __ATOMIC_SEQ_CST);
     }
 }

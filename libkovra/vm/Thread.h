@@ -3,6 +3,7 @@
 // of attached threads (kept in fixed collector memory, so listed thread objects stay alive) and
 // every thread's thread-static blocks.
 #include <cstdint>
+#include <string>
 
 #include "libkovra/vm/Records.h"
 
@@ -32,6 +33,17 @@ namespace kovra::vm::Thread
     void SetState(KovraObject* thread, int32_t bits);
     void ClearState(KovraObject* thread, int32_t bits);
     int32_t GetState(KovraObject* thread);
+
+    // The thread's own recursive lock, guarding its state, name and cultures; made by the class
+    // library after the thread object.
+    void CreateLock(KovraObject* thread);
+    // Frees the lock and the name copy; the OS thread too when the handle is not null.
+    void ReleaseNativeParts(KovraObject* thread, void* osThreadHandle);
+    // Raises System.InvalidOperationException when the thread already has a non-empty name.
+    void SetName(KovraObject* thread, const char16_t* name, int32_t length);
+    std::u16string GetName(KovraObject* thread);
+    // 1 for the first call of the process, then 2, 3...
+    int32_t NextManagedId();
 
     // The thread's current application context.
     void SetCurrentContext(KovraObject* thread, KovraObject* context);
