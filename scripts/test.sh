@@ -22,6 +22,8 @@ tsan_tests=(
   WWWConnectionTests
   KovraUtilsTests
   KovraThreadingTests
+  GraphicsThreadTests
+  AppBridgeTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }
