@@ -61,7 +61,10 @@ namespace System.Threading
         internal extern void SetNameOnce(string name);
         internal extern static int NextManagedThreadNumber();
         internal extern void DoNothing(object argument);
+        internal extern IntPtr StartManagedThread(MulticastDelegate start);
     }
+
+    public delegate void ThreadStart();
 
     public static class Monitor
     {

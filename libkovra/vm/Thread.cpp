@@ -12,6 +12,7 @@
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/Domain.h"
 #include "libkovra/vm/Exception.h"
+#include "libkovra/vm/Invocation.h"
 #include "libkovra/vm/Object.h"
 #include "libkovra/vm/Runtime.h"
 #include "libkovra/vm/StackTrace.h"
@@ -48,6 +49,7 @@ namespace kovra::vm::Thread
             int32_t lock = -1;
             int32_t name = -1;
             int32_t nameLength = -1;
+            int32_t stackSize = -1;
         };
 
         const Fields& ThreadFields()
@@ -66,6 +68,7 @@ namespace kovra::vm::Thread
                 f.lock = offset("synch_cs");
                 f.name = offset("name");
                 f.nameLength = offset("name_len");
+                f.stackSize = offset("stack_size");
                 return f;
             }();
             return fields;
@@ -290,5 +293,62 @@ namespace kovra::vm::Thread
     {
         static int32_t s_Counter = 0;
         return __atomic_add_fetch(&s_Counter, 1, __ATOMIC_SEQ_CST);
+    }
+
+    namespace
+    {
+        // In fixed, scanned collector memory: the objects it names stay alive until the thread runs.
+        struct StartRecord
+        {
+            KovraObject* thread;
+            KovraDomainRecord* domain;
+            KovraObject* startDelegate;
+            KovraObject* argument;
+            os::Semaphore* started;
+        };
+
+        void StartRoutine(void* argument)
+        {
+            auto* record = static_cast<StartRecord*>(argument);
+            // The creator has finished filling the thread object once this returns.
+            record->started->Wait(false);
+            KovraObject* thread = record->thread;
+            int stackHint = 0;
+            gc::GarbageCollector::RegisterThread(&stackHint);
+            Initialize(thread, record->domain);
+            std::u16string name = GetName(thread);
+            if (!name.empty()) os::Thread::GetCurrentThread()->SetName(utils::ConvertUtf16ToUtf8(name.c_str()).c_str());
+            void* arguments[] = {record->argument};
+            KovraObject* exception = nullptr;
+            Runtime::CallDelegate(record->startDelegate, record->argument ? arguments : nullptr, &exception);
+            if (exception) Exception::NotifyUnhandled(exception);
+            SetState(thread, kStateStopped);
+            delete record->started;
+            gc::FreeFixed(record);
+            Uninitialize(thread);
+        }
+    }
+
+    void* StartManaged(KovraObject* thread, KovraObject* startDelegate, KovraObject* argument)
+    {
+        os::FastMutex* lock = ReadField<os::FastMutex*>(thread, ThreadFields().lock);
+        if (lock) lock->Lock();
+        auto* record = static_cast<StartRecord*>(gc::AllocateFixed(sizeof(StartRecord), 0));
+        *record = {thread, Domain::Current(), startDelegate, argument, new os::Semaphore(0, 1)};
+        auto* osThread = new os::Thread();
+        int32_t stackSize = ReadField<int32_t>(thread, ThreadFields().stackSize);
+        if (stackSize > 0) osThread->SetStackSize(size_t(stackSize));
+        if (osThread->Run(&StartRoutine, record) != 0)
+        {
+            delete osThread;
+            delete record->started;
+            if (lock) lock->Unlock();
+            return nullptr;
+        }
+        WriteField(thread, ThreadFields().osThread, osThread);
+        ClearState(thread, kStateUnstarted);
+        record->started->Post(1);
+        if (lock) lock->Unlock();
+        return osThread;
     }
 }

@@ -42,6 +42,12 @@ namespace kovra::vm::Thread
     // Raises System.InvalidOperationException when the thread already has a non-empty name.
     void SetName(KovraObject* thread, const char16_t* name, int32_t length);
     std::u16string GetName(KovraObject* thread);
+    // Runs the delegate on a new OS thread attached to the runtime as this managed thread; the
+    // OS thread object, or null when it could not be started. Ends with the Stopped bit (16).
+    void* StartManaged(KovraObject* thread, KovraObject* startDelegate, KovraObject* argument);
+    constexpr int32_t kStateStopped = 16;
+    constexpr int32_t kStateUnstarted = 8;
+
     // 1 for the first call of the process, then 2, 3...
     int32_t NextManagedId();
 

@@ -8,6 +8,12 @@
 #include "libkovra/vm/Object.h"
 #include "libkovra/vm/String.h"
 #include "libkovra/vm/Thread.h"
+#include "libkovra/vm/Class.h"
+#include "libkovra/vm/TranslatedCode.h"
+#include "libkovra/vm/Type.h"
+#include "libkovra/os/Threading.h"
+#include "KovraSet/Ids.h"
+#include "KovraSet/Layouts.h"
 
 using namespace kovra::vm;
 using kovra_vm_tests::Raised;
@@ -66,5 +72,38 @@ namespace
         EXPECT_EQ(threading::Thread::NextManagedThreadNumber(), 1);
         EXPECT_EQ(threading::Thread::NextManagedThreadNumber(), 2);
         EXPECT_EQ(threading::Thread::GetDomainNumber(), Domain::Root()->domainId);
+    }
+}
+
+namespace
+{
+    // The delegate runs on the new thread as that managed thread; a throwing one still ends Stopped.
+    TEST_F(ThreadCalls, StartedThreadRunsItsDelegateAndStops)
+    {
+        KovraClass* tickerClass = kovra::vm::translated::ClassOf(kovra::ids::kType_KovraTests_Ticker);
+        KovraClass* startClass = kovra::vm::translated::ClassOf(kovra::ids::kType_System_Threading_ThreadStart);
+        for (const char* methodName : {"Update", "Fail"})
+        {
+            SCOPED_TRACE(methodName);
+            KovraObject* ticker = Object::New(tickerClass);
+            const KovraMethodInfo* method = Class::GetMethodFromName(tickerClass, methodName, 0);
+            ASSERT_NE(method, nullptr);
+            KovraObject* start = Object::New(startClass);
+            Type::ConstructDelegate(start, ticker, method->methodPointer, method);
+            auto* thread = static_cast<System_Threading_Thread*>(Object::New(g_CoreClasses.threadClass));
+            threading::Thread::CreateThreadLock(thread);
+            threading::Thread::SetStateBits(thread, Thread::kStateUnstarted);
+            intptr_t handle = threading::Thread::StartManagedThread(thread, reinterpret_cast<System_MulticastDelegate*>(start));
+            ASSERT_NE(handle, 0);
+            EXPECT_EQ(reinterpret_cast<kovra::os::Thread*>(handle)->Join(5000), 0);
+            // the Stopped bit is set just before the thread leaves the runtime
+            while (!(Thread::GetState(thread) & Thread::kStateStopped)) std::this_thread::yield();
+            EXPECT_EQ(Thread::GetState(thread), Thread::kStateStopped);
+            if (std::string(methodName) == "Update")
+            {
+                EXPECT_EQ(reinterpret_cast<KovraTests_Ticker*>(ticker)->count, 7);
+            }
+            threading::Thread::ReleaseNativeParts(thread, handle);
+        }
     }
 }

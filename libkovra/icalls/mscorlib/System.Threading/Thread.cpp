@@ -22,3 +22,11 @@ namespace kovra::icalls::mscorlib::System::Threading::Thread
     int32_t NextManagedThreadNumber() { return vm::Thread::NextManagedId(); }
     void DoNothing(System_Threading_Thread*, System_Object*) {}
 }
+
+namespace kovra::icalls::mscorlib::System::Threading::Thread
+{
+    intptr_t StartManagedThread(System_Threading_Thread* thread, System_MulticastDelegate* start)
+    {
+        return reinterpret_cast<intptr_t>(vm::Thread::StartManaged(thread, start, nullptr));
+    }
+}
