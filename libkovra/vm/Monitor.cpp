@@ -194,12 +194,16 @@ namespace kovra::vm::Monitor
             return;
         }
         __atomic_store_n(&o->monitor, static_cast<KovraMonitor*>(nullptr), __ATOMIC_SEQ_CST);
-        m->flushEvent->Reset();
         // A thread that read the word just before the detach may have joined: wake it and let it leave.
-        while (int32_t waiters = __atomic_load_n(&m->entryWaiters, __ATOMIC_ACQUIRE))
+        // The flush event only matters to this loop, so the uncontended path does not touch it.
+        if (__atomic_load_n(&m->entryWaiters, __ATOMIC_ACQUIRE) != 0)
         {
-            m->entrySemaphore->Post(uint32_t(waiters));
-            m->flushEvent->Wait(1, false);
+            m->flushEvent->Reset();
+            while (int32_t waiters = __atomic_load_n(&m->entryWaiters, __ATOMIC_ACQUIRE))
+            {
+                m->entrySemaphore->Post(uint32_t(waiters));
+                m->flushEvent->Wait(1, false);
+            }
         }
         __atomic_store_n(&m->owner, kDetached, __ATOMIC_RELEASE);
         ReturnMonitor(m);
