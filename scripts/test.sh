@@ -24,6 +24,7 @@ tsan_tests=(
   KovraThreadingTests
   GraphicsThreadTests
   AppBridgeTests
+  GraphicsThreadedTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }
