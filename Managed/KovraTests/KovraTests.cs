@@ -202,6 +202,18 @@ namespace KovraTests
         public extern static void Ping(int value);
     }
 
+    // Waits on a native wait handle (-1: no limit) as a thread's start method; keeps the exception
+    // that ended the wait.
+    public class Waiter
+    {
+        public IntPtr handle;
+        public int timeout;
+        public int result;
+        public object caught;
+        public Waiter();
+        public void Run();
+    }
+
     // What the end-to-end host drives: Update passes its count to the host, Fail ends in a throw.
     public class Ticker
     {

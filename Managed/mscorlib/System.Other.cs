@@ -62,6 +62,17 @@ namespace System.Threading
         internal extern static int NextManagedThreadNumber();
         internal extern void DoNothing(object argument);
         internal extern IntPtr StartManagedThread(MulticastDelegate start);
+        internal extern object GetCachedCulture();
+        internal extern object GetCachedInterfaceCulture();
+        internal extern void CacheCulture(object culture);
+        internal extern void CacheInterfaceCulture(object culture);
+        internal extern byte[] GetStoredCultureBytes();
+        internal extern byte[] GetStoredInterfaceCultureBytes();
+    }
+
+    public class ThreadInterruptedException : SystemException
+    {
+        public ThreadInterruptedException();
     }
 
     public delegate void ThreadStart();

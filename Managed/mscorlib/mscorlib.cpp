@@ -535,6 +535,11 @@ void System_Threading_SynchronizationLockException__ctor_0(System_Threading_Sync
     System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
+void System_Threading_ThreadInterruptedException__ctor(System_Threading_ThreadInterruptedException* __this, const KovraMethodInfo*)
+{
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
+}
+
 void System_Threading_SynchronizationLockException__ctor_String(System_Threading_SynchronizationLockException* __this, System_String* message,
                                                                 const KovraMethodInfo*)
 {

@@ -499,7 +499,8 @@ namespace kovragen
                 o << "    kovra::vm::translated::DelegateCall call = kovra::vm::translated::BoundCall(__this);\n";
                 o << "    if (call.target)\n        " << (ret == "void" ? "" : "return ") << "reinterpret_cast<" << ret << " (*)(void*, " << types
                   << "const KovraMethodInfo*)>(call.code)(call.target, " << args << "call.method);\n";
-                o << "    " << (ret == "void" ? "" : "return ") << "reinterpret_cast<" << ret << " (*)(" << types
+                // Without the else a void delegate bound to a target would run a second time as static.
+                o << "    else\n        " << (ret == "void" ? "" : "return ") << "reinterpret_cast<" << ret << " (*)(" << types
                   << "const KovraMethodInfo*)>(call.code)(" << args << "call.method);\n}\n\n";
                 return o.str();
             }

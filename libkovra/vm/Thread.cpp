@@ -9,6 +9,7 @@
 #include "libkovra/gc/GarbageCollector.h"
 #include "libkovra/os/Threading.h"
 #include "libkovra/utils/StringUtils.h"
+#include "libkovra/vm/Array.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/Domain.h"
 #include "libkovra/vm/Exception.h"
@@ -50,6 +51,13 @@ namespace kovra::vm::Thread
             int32_t name = -1;
             int32_t nameLength = -1;
             int32_t stackSize = -1;
+            int32_t interruption = -1;
+            int32_t cultures = -1;
+            int32_t cultureBytes = -1;
+            int32_t cultureBytesLength = -1;
+            int32_t interfaceCultureBytes = -1;
+            int32_t interfaceCultureBytesLength = -1;
+            int32_t poolThread = -1;
         };
 
         const Fields& ThreadFields()
@@ -69,6 +77,13 @@ namespace kovra::vm::Thread
                 f.name = offset("name");
                 f.nameLength = offset("name_len");
                 f.stackSize = offset("stack_size");
+                f.interruption = offset("interruption_requested");
+                f.cultures = offset("cached_culture_info");
+                f.cultureBytes = offset("serialized_culture_info");
+                f.cultureBytesLength = offset("serialized_culture_info_len");
+                f.interfaceCultureBytes = offset("serialized_ui_culture_info");
+                f.interfaceCultureBytesLength = offset("serialized_ui_culture_info_len");
+                f.poolThread = offset("threadpool_thread");
                 return f;
             }();
             return fields;
@@ -86,6 +101,38 @@ namespace kovra::vm::Thread
         void WriteField(KovraObject* thread, int32_t offset, T value)
         {
             if (offset > 0) std::memcpy(reinterpret_cast<uint8_t*>(thread) + offset, &value, sizeof(T));
+        }
+
+        // Locks that Attach made, also held here: the thread objects that point to them live in
+        // collector memory, which the leak checker does not see.
+        std::vector<os::FastMutex*>& AttachedLocks()
+        {
+            static auto* locks = new std::vector<os::FastMutex*>();
+            return *locks;
+        }
+
+        os::FastMutex* LockOf(KovraObject* thread) { return ReadField<os::FastMutex*>(thread, ThreadFields().lock); }
+
+        // Holds the thread's own lock when it has one (the lock is recursive).
+        struct ThreadLock
+        {
+            os::FastMutex* lock;
+            explicit ThreadLock(KovraObject* thread) : lock(LockOf(thread))
+            {
+                if (lock) lock->Lock();
+            }
+            ~ThreadLock()
+            {
+                if (lock) lock->Unlock();
+            }
+            ThreadLock(const ThreadLock&) = delete;
+            ThreadLock& operator=(const ThreadLock&) = delete;
+        };
+
+        int32_t* InterruptionFlag(KovraObject* thread)
+        {
+            int32_t offset = ThreadFields().interruption;
+            return offset > 0 ? reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(thread) + offset) : nullptr;
         }
 
         void Append(KovraObject* thread)
@@ -144,6 +191,11 @@ namespace kovra::vm::Thread
         os::Thread* osThread = os::Thread::GetCurrentThread();
         KovraObject* thread = Object::New(g_CoreClasses.threadClass);
         WriteField(thread, ThreadFields().osThread, osThread);
+        CreateLock(thread);
+        {
+            os::FastMutexLock lock(ListMutex());
+            AttachedLocks().push_back(LockOf(thread));
+        }
         Initialize(thread, domain);
         return thread;
     }
@@ -153,9 +205,14 @@ namespace kovra::vm::Thread
         CurrentSlot().SetValue(thread);
         StackTrace::InitializeStackFrames();
         if (domain) SetCurrentContext(thread, domain->defaultContext);
-        os::FastMutexLock lock(ListMutex());
-        Append(thread);
-        GiveStaticBlocks(thread);
+        {
+            os::FastMutexLock lock(ListMutex());
+            Append(thread);
+            GiveStaticBlocks(thread);
+        }
+        // Asked for before the thread ran: delivered now that it has an OS thread.
+        int32_t* flag = InterruptionFlag(thread);
+        if (flag && __atomic_load_n(flag, __ATOMIC_ACQUIRE)) RequestInterrupt(thread);
     }
 
     void Uninitialize(KovraObject* thread)
@@ -171,12 +228,23 @@ namespace kovra::vm::Thread
                 WriteField<void**>(thread, ThreadFields().staticData, nullptr);
             }
         }
+        WriteField<KovraObject*>(thread, ThreadFields().cultures, nullptr);
         os::Thread::DetachCurrentThread();
         StackTrace::CleanupStackFrames();
         CurrentSlot().SetValue(nullptr);
     }
 
-    void Detach(KovraObject* thread) { Uninitialize(thread); }
+    // Attached threads own the lock Attach made for them.
+    void Detach(KovraObject* thread)
+    {
+        Uninitialize(thread);
+        {
+            os::FastMutexLock lock(ListMutex());
+            auto& locks = AttachedLocks();
+            locks.erase(std::remove(locks.begin(), locks.end(), LockOf(thread)), locks.end());
+        }
+        ReleaseNativeParts(thread, nullptr);
+    }
 
     int32_t AddThreadStaticData(uint32_t size)
     {
@@ -216,7 +284,9 @@ namespace kovra::vm::Thread
         g_BlockSizes.clear();
         g_BlockSizes.shrink_to_fit();
         // The thread that shuts down keeps no managed thread past the runtime.
+        if (KovraObject* thread = Current()) ReleaseNativeParts(thread, nullptr);
         CurrentSlot().SetValue(nullptr);
+        AttachedLocks().clear();
     }
 
     int32_t ListedCount()
@@ -246,7 +316,10 @@ namespace kovra::vm::Thread
         return offset > 0 ? __atomic_load_n(reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(thread) + offset), __ATOMIC_ACQUIRE) : 0;
     }
 
-    void CreateLock(KovraObject* thread) { WriteField(thread, ThreadFields().lock, new os::FastMutex()); }
+    void CreateLock(KovraObject* thread)
+    {
+        if (!LockOf(thread)) WriteField(thread, ThreadFields().lock, new os::FastMutex());
+    }
 
     void ReleaseNativeParts(KovraObject* thread, void* osThreadHandle)
     {
@@ -320,8 +393,15 @@ namespace kovra::vm::Thread
             if (!name.empty()) os::Thread::GetCurrentThread()->SetName(utils::ConvertUtf16ToUtf8(name.c_str()).c_str());
             void* arguments[] = {record->argument};
             KovraObject* exception = nullptr;
-            Runtime::CallDelegate(record->startDelegate, record->argument ? arguments : nullptr, &exception);
-            if (exception) Exception::NotifyUnhandled(exception);
+            try
+            {
+                Runtime::CallDelegate(record->startDelegate, record->argument ? arguments : nullptr, &exception);
+                if (exception) Exception::NotifyUnhandled(exception);
+            }
+            catch (const TempAbortWorkaroundException&)
+            {
+                SetState(thread, kStateAborted);
+            }
             SetState(thread, kStateStopped);
             delete record->started;
             gc::FreeFixed(record);
@@ -350,5 +430,126 @@ namespace kovra::vm::Thread
         record->started->Post(1);
         if (lock) lock->Unlock();
         return osThread;
+    }
+}
+
+namespace kovra::vm::Thread
+{
+    void* GetOsThread(KovraObject* thread) { return ReadField<os::Thread*>(thread, ThreadFields().osThread); }
+
+    void RequestInterrupt(KovraObject* thread)
+    {
+        ThreadLock lock(thread);
+        if (int32_t* flag = InterruptionFlag(thread)) __atomic_store_n(flag, 1, __ATOMIC_RELEASE);
+        if (auto* osThread = static_cast<os::Thread*>(GetOsThread(thread)))
+            osThread->QueueCallback([](void*) { CheckInterrupt(); }, nullptr);
+    }
+
+    void CheckInterrupt()
+    {
+        KovraObject* thread = Current();
+        if (!thread) return;
+        {
+            ThreadLock lock(thread);
+            int32_t* flag = InterruptionFlag(thread);
+            if (!flag || !__atomic_load_n(flag, __ATOMIC_ACQUIRE) || !(GetState(thread) & kStateWaitSleepJoin)) return;
+            __atomic_store_n(flag, 0, __ATOMIC_RELEASE);
+            ClearState(thread, kStateWaitSleepJoin);
+        }
+        Exception::Raise(Exception::GetThreadInterruptedException());
+    }
+
+    namespace
+    {
+        void ThrowAbort(void*) { throw TempAbortWorkaroundException(); }
+
+        // The last listed thread, read under the list's mutex: ending threads remove themselves
+        // while shutdown walks the list.
+        KovraObject* LastListed()
+        {
+            os::FastMutexLock lock(ListMutex());
+            return g_Count ? g_List[g_Count - 1] : nullptr;
+        }
+
+        void RemoveIfLast(KovraObject* thread)
+        {
+            os::FastMutexLock lock(ListMutex());
+            if (g_Count && g_List[g_Count - 1] == thread) g_List[--g_Count] = nullptr;
+        }
+    }
+
+    void AbortAllThreads()
+    {
+        KovraObject* caller = Current();
+        KovraObject* finalizer = nullptr;
+        while (KovraObject* thread = LastListed())
+        {
+            if (gc::GarbageCollector::IsFinalizerThread(thread))
+                finalizer = thread;
+            else if (thread != caller)
+            {
+                auto* osThread = static_cast<os::Thread*>(GetOsThread(thread));
+                while (osThread && osThread->GetState() != os::Thread::kFinished)
+                {
+                    bool background;
+                    {
+                        ThreadLock lock(thread);
+                        background = GetState(thread) & kStateBackground;
+                    }
+                    if (background) osThread->QueueCallback(&ThrowAbort, nullptr);
+                    if (osThread->Join(10) == 0) break;
+                }
+            }
+            RemoveIfLast(thread);
+        }
+        os::FastMutexLock lock(ListMutex());
+        if (finalizer) Append(finalizer);
+        if (caller) Append(caller);
+    }
+
+    void SetPoolThread(KovraObject* thread, bool value) { WriteField<uint8_t>(thread, ThreadFields().poolThread, value ? 1 : 0); }
+    bool IsPoolThread(KovraObject* thread) { return thread && ReadField<uint8_t>(thread, ThreadFields().poolThread) != 0; }
+
+    KovraObject* GetCachedCulture(KovraObject* thread, bool interfaceCulture)
+    {
+        ThreadLock lock(thread);
+        auto* slots = ReadField<KovraArray*>(thread, ThreadFields().cultures);
+        if (!slots) return nullptr;
+        auto* cells = reinterpret_cast<KovraObject**>(slots->elements);
+        for (int i = interfaceCulture ? 4 : 0, end = i + 4; i < end; ++i)
+            if (cells[i]) return cells[i];
+        return nullptr;
+    }
+
+    void CacheCulture(KovraObject* thread, KovraObject* culture, bool interfaceCulture)
+    {
+        ThreadLock lock(thread);
+        auto* slots = ReadField<KovraArray*>(thread, ThreadFields().cultures);
+        if (!slots)
+        {
+            slots = Array::New(g_CoreClasses.objectClass, 8);
+            WriteField(thread, ThreadFields().cultures, slots);
+        }
+        auto* cells = reinterpret_cast<KovraObject**>(slots->elements);
+        int first = interfaceCulture ? 4 : 0;
+        for (int i = first; i < first + 4; ++i)
+            if (cells[i])
+            {
+                cells[i] = culture;
+                return;
+            }
+        cells[first + 3] = culture;
+    }
+
+    KovraObject* GetStoredCultureBytes(KovraObject* thread, bool interfaceCulture)
+    {
+        ThreadLock lock(thread);
+        const Fields& f = ThreadFields();
+        auto* bytes = ReadField<uint8_t*>(thread, interfaceCulture ? f.interfaceCultureBytes : f.cultureBytes);
+        int32_t length = ReadField<int32_t>(thread, interfaceCulture ? f.interfaceCultureBytesLength : f.cultureBytesLength);
+        if (!bytes) return nullptr;
+        KovraArray* copy = Array::New(g_CoreClasses.byteClass, length);
+        if (length > 0) std::memcpy(copy->elements, bytes, size_t(length));
+        return copy;
     }
 }

@@ -45,8 +45,38 @@ namespace kovra::vm::Thread
     // Runs the delegate on a new OS thread attached to the runtime as this managed thread; the
     // OS thread object, or null when it could not be started. Ends with the Stopped bit (16).
     void* StartManaged(KovraObject* thread, KovraObject* startDelegate, KovraObject* argument);
-    constexpr int32_t kStateStopped = 16;
+    constexpr int32_t kStateBackground = 4;
     constexpr int32_t kStateUnstarted = 8;
+    constexpr int32_t kStateStopped = 16;
+    constexpr int32_t kStateWaitSleepJoin = 32;
+    constexpr int32_t kStateAborted = 256;
+
+    // Thrown on a thread to end it (shutdown, the socket polling thread); the start routines of
+    // the runtime's threads catch it and end the thread normally.
+    struct TempAbortWorkaroundException
+    {
+    };
+
+    // Marks an interruption and queues its delivery on the thread's OS thread; a thread that has
+    // not run yet gets it once it is initialised.
+    void RequestInterrupt(KovraObject* thread);
+    // On the calling thread: a pending interruption while the thread waits (state 0x20) clears
+    // both and raises System.Threading.ThreadInterruptedException; otherwise it stays pending.
+    void CheckInterrupt();
+    // Shutdown: waits for every other listed foreground thread and ends the background ones;
+    // leaves the finalizer thread and the caller listed.
+    void AbortAllThreads();
+    inline void MemoryBarrier() { __atomic_thread_fence(__ATOMIC_SEQ_CST); }
+    // Pool and polling threads are marked so that their requests may start workers past the maximum.
+    void SetPoolThread(KovraObject* thread, bool value);
+    bool IsPoolThread(KovraObject* thread);
+    void* GetOsThread(KovraObject* thread);
+
+    // Cultures cached on the thread: slots 0-3 the current culture, 4-7 the interface culture.
+    KovraObject* GetCachedCulture(KovraObject* thread, bool interfaceCulture);
+    void CacheCulture(KovraObject* thread, KovraObject* culture, bool interfaceCulture);
+    // A new byte array copied from the serialized culture bytes, or null when none are stored.
+    KovraObject* GetStoredCultureBytes(KovraObject* thread, bool interfaceCulture);
 
     // 1 for the first call of the process, then 2, 3...
     int32_t NextManagedId();

@@ -21,4 +21,6 @@ namespace kovra::vm::ThreadPool
 
     const Limits& WorkerLimits() { return g_Worker; }
     const Limits& IOLimits() { return g_IO; }
+
+    void Shutdown() {}
 }

@@ -15,4 +15,7 @@ namespace kovra::vm::ThreadPool
     void ConfigureLimits(int32_t processors);
     const Limits& WorkerLimits();
     const Limits& IOLimits();
+
+    // Stops the socket polling thread if it runs and waits for it to end.
+    void Shutdown();
 }

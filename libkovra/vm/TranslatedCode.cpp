@@ -10,6 +10,7 @@
 #include "libkovra/vm/Object.h"
 #include "libkovra/vm/Reflection.h"
 #include "libkovra/vm/String.h"
+#include "libkovra/vm/Thread.h"
 #include "libkovra/vm/Type.h"
 
 #include <cstring>
@@ -54,6 +55,13 @@ namespace kovra::vm::translated
     void RunStaticConstructor(KovraClass* klass) { Runtime::RunStaticConstructor(klass); }
     bool StaticConstructorPending(KovraClass* klass) { return Runtime::StaticConstructorPending(klass); }
     void* StaticFieldData(KovraClass* klass) { return klass->staticFields; }
+
+    void* ThreadStaticFieldData(KovraClass* klass)
+    {
+        // Initialising the class registers its block; the slot is fixed from then on.
+        if (klass->threadStaticOffset < 0) Class::Init(klass);
+        return klass->threadStaticOffset < 0 ? nullptr : Thread::GetThreadStaticData(klass->threadStaticOffset);
+    }
 
     const KovraMethodInfo* VirtualMethod(KovraObject* object, uint16_t slot) { return Runtime::GetVirtualInvokeData(slot, object).method; }
 

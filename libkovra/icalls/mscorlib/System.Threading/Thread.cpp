@@ -21,6 +21,19 @@ namespace kovra::icalls::mscorlib::System::Threading::Thread
 
     int32_t NextManagedThreadNumber() { return vm::Thread::NextManagedId(); }
     void DoNothing(System_Threading_Thread*, System_Object*) {}
+
+    System_Object* GetCachedCulture(System_Threading_Thread* thread) { return static_cast<System_Object*>(vm::Thread::GetCachedCulture(thread, false)); }
+    System_Object* GetCachedInterfaceCulture(System_Threading_Thread* thread) { return static_cast<System_Object*>(vm::Thread::GetCachedCulture(thread, true)); }
+    void CacheCulture(System_Threading_Thread* thread, System_Object* culture) { vm::Thread::CacheCulture(thread, culture, false); }
+    void CacheInterfaceCulture(System_Threading_Thread* thread, System_Object* culture) { vm::Thread::CacheCulture(thread, culture, true); }
+    KovraArray* GetStoredCultureBytes(System_Threading_Thread* thread)
+    {
+        return static_cast<KovraArray*>(vm::Thread::GetStoredCultureBytes(thread, false));
+    }
+    KovraArray* GetStoredInterfaceCultureBytes(System_Threading_Thread* thread)
+    {
+        return static_cast<KovraArray*>(vm::Thread::GetStoredCultureBytes(thread, true));
+    }
 }
 
 namespace kovra::icalls::mscorlib::System::Threading::Thread
