@@ -98,6 +98,7 @@
 //     StoreDataDirectory, StoreArguments
 //   Runtime::GetConfigDir, GetDataDir    -> Runtime::ConfigDirectory, DataDirectory
 //   kovra::utils::StartupCallbacks::Register, RunAll -> kovra::utils::StartupCallbackSet::Register, RunAll
+//   Thread::CheckPendingInterruption, AllocThreadStaticData -> Thread::CheckInterrupt, AddThreadStaticData
 //
 // Entry points are aliased where they are defined (the runtime's C interface) by forwarding to
 // the full name; records are aliased here.
