@@ -56,6 +56,7 @@ namespace KovraTests
     }
 
     public delegate int Combine(int a, int b);
+    public delegate void Bumper(ref int value);
 
     public static class Util
     {

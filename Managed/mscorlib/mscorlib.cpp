@@ -2,6 +2,7 @@
 // will fill are stubs that return the zero value; the ones the runtime relies on today read and
 // write the fields of the layout contract.
 #include "KovraSet/Ids.h"
+#include "KovraSet/InternalCalls.h"
 #include "KovraSet/Methods.h"
 
 using kovra::vm::translated::MethodOf;
@@ -22,22 +23,25 @@ void System_Threading_EventWaitHandle__ctor(System_Threading_EventWaitHandle*, c
 {
 }
 
-void System_Threading_ManualResetEvent__ctor(System_Threading_ManualResetEvent*, bool, const KovraMethodInfo*)
+void System_Threading_ManualResetEvent__ctor(System_Threading_ManualResetEvent* __this, bool initialState, const KovraMethodInfo*)
 {
+    bool created = false;
+    __this->os_handle = kovra::icalls::mscorlib::System::Threading::NativeEventCalls::CreateEvent_internal(true, initialState, nullptr, &created);
 }
 
 void System_Runtime_Remoting_Messaging_AsyncResult__ctor(System_Runtime_Remoting_Messaging_AsyncResult*, const KovraMethodInfo*)
 {
 }
 
-System_Object* System_Runtime_Remoting_Messaging_AsyncResult_get_AsyncState(System_Runtime_Remoting_Messaging_AsyncResult*, const KovraMethodInfo*)
+System_Object* System_Runtime_Remoting_Messaging_AsyncResult_get_AsyncState(System_Runtime_Remoting_Messaging_AsyncResult* __this, const KovraMethodInfo*)
 {
-    return {};
+    return __this->async_state;
 }
 
-bool System_Runtime_Remoting_Messaging_AsyncResult_get_IsCompleted(System_Runtime_Remoting_Messaging_AsyncResult*, const KovraMethodInfo*)
+// The pool sets the flag without the result's lock.
+bool System_Runtime_Remoting_Messaging_AsyncResult_get_IsCompleted(System_Runtime_Remoting_Messaging_AsyncResult* __this, const KovraMethodInfo*)
 {
-    return {};
+    return __atomic_load_n(&__this->completed, __ATOMIC_ACQUIRE);
 }
 
 void System_Runtime_Remoting_Contexts_Context__ctor(System_Runtime_Remoting_Contexts_Context*, const KovraMethodInfo*)

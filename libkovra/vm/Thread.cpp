@@ -325,7 +325,7 @@ namespace kovra::vm::Thread
     {
         delete ReadField<os::FastMutex*>(thread, ThreadFields().lock);
         WriteField<os::FastMutex*>(thread, ThreadFields().lock, nullptr);
-        delete[] ReadField<char16_t*>(thread, ThreadFields().name);
+        gc::FreeFixed(ReadField<char16_t*>(thread, ThreadFields().name));
         WriteField<char16_t*>(thread, ThreadFields().name, nullptr);
         WriteField<int32_t>(thread, ThreadFields().nameLength, 0);
         delete static_cast<os::Thread*>(osThreadHandle);
@@ -346,7 +346,8 @@ namespace kovra::vm::Thread
         if (ReadField<int32_t>(thread, ThreadFields().nameLength) > 0)
             Exception::Raise(Exception::GetInvalidOperationException("Thread name can only be set once."));
         if (length <= 0) return;
-        auto* copy = new char16_t[size_t(length) + 1];
+        // Collector memory: the name of a thread still running at exit is not reported as lost.
+        auto* copy = static_cast<char16_t*>(gc::AllocateFixed((size_t(length) + 1) * sizeof(char16_t), 0));
         std::memcpy(copy, name, size_t(length) * sizeof(char16_t));
         copy[length] = 0;
         WriteField(thread, ThreadFields().name, copy);

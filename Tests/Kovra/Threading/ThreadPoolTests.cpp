@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "KovraSet/Ids.h"
+#include "KovraSet/Layouts.h"
+#include "Tests/Kovra/Vm/VmTestSupport.h"
+#include "libkovra/os/Threading.h"
+#include "libkovra/vm/Class.h"
+#include "libkovra/vm/Object.h"
+#include "libkovra/vm/Thread.h"
+#include "libkovra/vm/ThreadPool.h"
+#include "libkovra/vm/TranslatedCode.h"
+#include "libkovra/vm/Type.h"
+#include "libkovra/vm/WaitHandle.h"
+
+using namespace kovra::vm;
+using kovra_vm_tests::Raised;
+using kovra_vm_tests::RaisedBy;
+
+namespace
+{
+    class ThreadPoolCalls : public kovra_vm_tests::VmTest
+    {
+    };
+
+    KovraClass* ClassOf(int32_t id) { return kovra::vm::translated::ClassOf(id); }
+
+    KovraObject* Bind(int32_t delegateType, KovraObject* target, KovraClass* owner, const char* method, int32_t parameters)
+    {
+        const KovraMethodInfo* info = Class::GetMethodFromName(owner, method, parameters);
+        KovraObject* delegate = Object::New(ClassOf(delegateType));
+        Type::ConstructDelegate(delegate, target, info->methodPointer, info);
+        return delegate;
+    }
+
+    KovraObject* Adder()
+    {
+        KovraClass* ticker = ClassOf(kovra::ids::kType_KovraTests_Ticker);
+        return Bind(kovra::ids::kType_KovraTests_Combine, Object::New(ticker), ticker, "Add", 2);
+    }
+
+    int32_t Int(KovraObject* boxed) { return *static_cast<int32_t*>(Object::Unbox(boxed)); }
+
+    // A call that waits on the gate (no limit) on its pool thread.
+    KovraObject* Blocked(kovra::os::Handle* gate)
+    {
+        KovraClass* waiterClass = ClassOf(kovra::ids::kType_KovraTests_Waiter);
+        auto* waiter = reinterpret_cast<KovraTests_Waiter*>(Object::New(waiterClass));
+        waiter->handle = reinterpret_cast<intptr_t>(gate);
+        waiter->timeout = -1;
+        KovraObject* start = Bind(kovra::ids::kType_System_Threading_ThreadStart, waiter, waiterClass, "Run", 0);
+        return ThreadPool::Queue(start, nullptr, nullptr, nullptr);
+    }
+
+    TEST_F(ThreadPoolCalls, CallRunsOnTheFirstNamedWorker)
+    {
+        int32_t a = 2, b = 3;
+        void* arguments[] = {Object::Box(g_CoreClasses.int32Class, &a), Object::Box(g_CoreClasses.int32Class, &b)};
+        KovraObject* result = ThreadPool::Queue(Adder(), arguments, nullptr, nullptr);
+        EXPECT_EQ(Int(ThreadPool::Wait(result, nullptr)), 5);
+        ASSERT_GE(ThreadPool::WorkerCount(false), 1);
+        KovraObject* worker = ThreadPool::WorkerAt(false, 0);
+        EXPECT_EQ(Thread::GetName(worker), u"Worker Pool Thread #0");
+        EXPECT_EQ(Thread::GetState(worker) & Thread::kStateBackground, Thread::kStateBackground);
+        EXPECT_TRUE(Thread::IsPoolThread(worker));
+    }
+
+    // Completed before EndInvoke: no wait handle is made. Still running: one ManualResetEvent is
+    // made and signalled when the call ends.
+    TEST_F(ThreadPoolCalls, EndInvokeMakesAWaitHandleOnlyForARunningCall)
+    {
+        int32_t a = 2, b = 3;
+        void* arguments[] = {Object::Box(g_CoreClasses.int32Class, &a), Object::Box(g_CoreClasses.int32Class, &b)};
+        auto* done = reinterpret_cast<System_Runtime_Remoting_Messaging_AsyncResult*>(ThreadPool::Queue(Adder(), arguments, nullptr, nullptr));
+        while (!ThreadPool::IsCompleted(done)) std::this_thread::yield();
+        EXPECT_EQ(Int(ThreadPool::Wait(done, nullptr)), 5);
+        EXPECT_EQ(done->handle, nullptr);
+
+        kovra::os::EventHandle gate(new kovra::os::Event(true, false));
+        auto* running = reinterpret_cast<System_Runtime_Remoting_Messaging_AsyncResult*>(Blocked(&gate));
+        std::thread opener([&] {
+            // the handle appears once EndInvoke waits
+            while (!__atomic_load_n(&running->handle, __ATOMIC_ACQUIRE)) std::this_thread::yield();
+            gate.Signal();
+        });
+        ThreadPool::Wait(running, nullptr);
+        opener.join();
+        ASSERT_NE(running->handle, nullptr);
+        EXPECT_EQ(static_cast<KovraObject*>(running->handle)->klass, g_CoreClasses.manualResetEventClass);
+        EXPECT_TRUE(ThreadPool::IsCompleted(running));
+        // nothing can reach the event's OS part after EndInvoke: it is gone
+        EXPECT_EQ(WaitHandle::GetPlatformHandle(running->handle), nullptr);
+    }
+
+    // At the maximum a request from an ordinary thread only posts the work semaphore; one made on
+    // a pool thread starts a worker anyway.
+    TEST_F(ThreadPoolCalls, AtTheMaximumOnlyPoolThreadsStartWorkers)
+    {
+        ThreadPool::SetLimits(false, 0, 1);
+        kovra::os::EventHandle gate(new kovra::os::Event(true, false));
+        KovraObject* first = Blocked(&gate);
+        while (!ThreadPool::WorkerCount(false)) std::this_thread::yield();
+        KovraObject* posted = Blocked(&gate);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(ThreadPool::WorkerCount(false), 1);
+        KovraObject* main = Thread::Current();
+        Thread::SetPoolThread(main, true);
+        KovraObject* started = Blocked(&gate);
+        Thread::SetPoolThread(main, false);
+        while (ThreadPool::WorkerCount(false) < 2) std::this_thread::yield();
+        EXPECT_EQ(Thread::GetName(ThreadPool::WorkerAt(false, 1)), u"Worker Pool Thread #1");
+        gate.Signal();
+        for (KovraObject* result : {first, posted, started}) ThreadPool::Wait(result, nullptr);
+    }
+
+    TEST_F(ThreadPoolCalls, ByReferenceIntegerComesBack)
+    {
+        KovraClass* ticker = ClassOf(kovra::ids::kType_KovraTests_Ticker);
+        KovraObject* bumper = Bind(kovra::ids::kType_KovraTests_Bumper, nullptr, ticker, "Bump", 1);
+        int32_t start = 7;
+        void* arguments[] = {Object::Box(g_CoreClasses.int32Class, &start)};
+        int32_t value = 7;
+        void* byRefs[] = {&value};
+        ThreadPool::Wait(ThreadPool::Queue(bumper, arguments, nullptr, nullptr), byRefs);
+        EXPECT_EQ(value, 8);
+    }
+
+    // The delegate's exception comes out of EndInvoke; a second EndInvoke is refused.
+    TEST_F(ThreadPoolCalls, EndInvokeRaisesTheCallsExceptionAndRefusesASecondCall)
+    {
+        KovraClass* ticker = ClassOf(kovra::ids::kType_KovraTests_Ticker);
+        KovraObject* failing = Bind(kovra::ids::kType_System_Threading_ThreadStart, Object::New(ticker), ticker, "Fail", 0);
+        KovraObject* result = ThreadPool::Queue(failing, nullptr, nullptr, nullptr);
+        Raised first = RaisedBy([&] { ThreadPool::Wait(result, nullptr); });
+        EXPECT_EQ(first.type, "System.InvalidOperationException");
+        EXPECT_EQ(first.message, "ticker failed");
+        Raised second = RaisedBy([&] { ThreadPool::Wait(result, nullptr); });
+        EXPECT_EQ(second.type, "System.InvalidOperationException");
+        EXPECT_EQ(second.message, "Cannot call EndInvoke() repeatedly or concurrently on the same AsyncResult!");
+    }
+}
