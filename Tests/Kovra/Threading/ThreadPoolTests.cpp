@@ -7,6 +7,8 @@
 #include "Tests/Kovra/Vm/VmTestSupport.h"
 #include "libkovra/os/Threading.h"
 #include "libkovra/vm/Class.h"
+#include "libkovra/vm/Domain.h"
+#include "libkovra/vm/Monitor.h"
 #include "libkovra/vm/Object.h"
 #include "libkovra/vm/Thread.h"
 #include "libkovra/vm/ThreadPool.h"
@@ -80,9 +82,16 @@ namespace
         kovra::os::EventHandle gate(new kovra::os::Event(true, false));
         auto* running = reinterpret_cast<System_Runtime_Remoting_Messaging_AsyncResult*>(Blocked(&gate));
         std::thread opener([&] {
-            // the handle appears once EndInvoke waits
-            while (!__atomic_load_n(&running->handle, __ATOMIC_ACQUIRE)) std::this_thread::yield();
+            KovraObject* self = Thread::Attach(Domain::Root());
+            // the handle appears, under the result's lock, once EndInvoke waits
+            for (bool made = false; !made; std::this_thread::yield())
+            {
+                Monitor::Enter(running);
+                made = running->handle != nullptr;
+                Monitor::Exit(running);
+            }
             gate.Signal();
+            Thread::Detach(self);
         });
         ThreadPool::Wait(running, nullptr);
         opener.join();
