@@ -505,6 +505,53 @@ namespace kovragen
                 return o.str();
             }
 
+            // BeginInvoke: every argument as an object (values boxed, a by-reference one boxed from
+            // where it points), then the pool queues the call.
+            std::string DelegateBeginInvoke(const MethodInfo& mi) const
+            {
+                std::ostringstream o;
+                o << "// " << mi.owner->fullName << "::BeginInvoke\n" << Prototype(mi, mi.cxxName) << "\n{\n";
+                o << "    (void)method;\n";
+                size_t count = mi.parameters.size() - 2;
+                o << "    void* arguments[] = {";
+                for (size_t i = 0; i < count; ++i)
+                {
+                    const ParamInfo& p = mi.parameters[i];
+                    std::string name = ParamName(p);
+                    if (IsReference(p.type))
+                        o << (p.byRef ? "*" + name : name);
+                    else
+                        o << "kovra::vm::translated::Box(kovra::vm::translated::ClassOf(" << p.typeUsage << "), " << (p.byRef ? name : "&" + name) << ")";
+                    o << ", ";
+                }
+                o << "nullptr};\n";
+                o << "    return reinterpret_cast<" << ValueType(mi.returnType, mi.where) << ">(kovra::vm::translated::BeginInvoke(__this, arguments, "
+                  << ParamName(mi.parameters[count]) << ", " << ParamName(mi.parameters[count + 1]) << "));\n}\n\n";
+                return o.str();
+            }
+
+            // EndInvoke: the pool waits, copies back the by-reference arguments and gives the result.
+            std::string DelegateEndInvoke(const MethodInfo& mi) const
+            {
+                std::ostringstream o;
+                std::string ret = ValueType(mi.returnType, mi.where);
+                o << "// " << mi.owner->fullName << "::EndInvoke\n" << Prototype(mi, mi.cxxName) << "\n{\n";
+                o << "    (void)method;\n    (void)__this;\n";
+                size_t count = mi.parameters.size() - 1;
+                o << "    void* byRefs[] = {";
+                for (size_t i = 0; i < count; ++i) o << ParamName(mi.parameters[i]) << ", ";
+                o << "nullptr};\n";
+                o << "    KovraObject* returned = kovra::vm::translated::EndInvoke(" << ParamName(mi.parameters[count]) << ", byRefs);\n";
+                if (ret == "void")
+                    o << "    (void)returned;\n";
+                else if (IsReference(mi.returnType))
+                    o << "    return reinterpret_cast<" << ret << ">(returned);\n";
+                else
+                    o << "    return kovra::vm::translated::UnboxValue<" << ret << ">(returned, kovra::vm::translated::ClassOf(" << mi.returnUsage << "));\n";
+                o << "}\n\n";
+                return o.str();
+            }
+
             std::string Literal(const kovragen::Literal& l, const Sig* type, const Location& where) const
             {
                 switch (l.kind)
@@ -666,6 +713,8 @@ namespace kovragen
                 {
                     if (mi->isInternalCall) o << Wrapper(*mi);
                     else if (mi->owner->isDelegate && mi->name == "Invoke") o << DelegateInvoke(*mi);
+                    else if (mi->owner->isDelegate && mi->name == "BeginInvoke") o << DelegateBeginInvoke(*mi);
+                    else if (mi->owner->isDelegate && mi->name == "EndInvoke") o << DelegateEndInvoke(*mi);
                 }
                 o << "namespace\n{\n";
                 for (size_t i = 0; i < m.invokerShapes.size(); ++i) o << Invoker(i);

@@ -11,6 +11,7 @@
 #include "libkovra/vm/Reflection.h"
 #include "libkovra/vm/String.h"
 #include "libkovra/vm/Thread.h"
+#include "libkovra/vm/ThreadPool.h"
 #include "libkovra/vm/Type.h"
 
 #include <cstring>
@@ -55,6 +56,13 @@ namespace kovra::vm::translated
     void RunStaticConstructor(KovraClass* klass) { Runtime::RunStaticConstructor(klass); }
     bool StaticConstructorPending(KovraClass* klass) { return Runtime::StaticConstructorPending(klass); }
     void* StaticFieldData(KovraClass* klass) { return klass->staticFields; }
+
+    KovraObject* BeginInvoke(KovraObject* delegate, void** arguments, KovraObject* callback, KovraObject* state)
+    {
+        return ThreadPool::Queue(NullCheck(delegate), arguments, callback, state);
+    }
+
+    KovraObject* EndInvoke(KovraObject* asyncResult, void** byRefs) { return ThreadPool::Wait(NullCheck(asyncResult), byRefs); }
 
     void* ThreadStaticFieldData(KovraClass* klass)
     {

@@ -48,6 +48,9 @@ namespace kovra::vm::translated
     bool StaticConstructorPending(KovraClass* klass);       // has one and it has not finished
     void* StaticFieldData(KovraClass* klass);
     void* ThreadStaticFieldData(KovraClass* klass);       // the calling thread's block of the class
+    // A delegate's BeginInvoke and EndInvoke: the thread pool's queue and wait.
+    KovraObject* BeginInvoke(KovraObject* delegate, void** arguments, KovraObject* callback, KovraObject* state);
+    KovraObject* EndInvoke(KovraObject* asyncResult, void** byRefs);
     const KovraMethodInfo* VirtualMethod(KovraObject* object, uint16_t slot);
     const KovraMethodInfo* InterfaceMethod(KovraObject* object, KovraClass* interfaceClass, uint16_t slot);
     void* ResolveInternalCall(const char* name);            // raises System.MissingMethodException when unknown

@@ -4,6 +4,7 @@
 
 #include "KovraSet/Ids.h"
 #include "KovraSet/Layouts.h"
+#include "KovraSet/Methods.h"
 #include "Tests/Kovra/Vm/VmTestSupport.h"
 #include "libkovra/os/Threading.h"
 #include "libkovra/vm/Class.h"
@@ -123,15 +124,20 @@ namespace
         for (KovraObject* result : {first, posted, started}) ThreadPool::Wait(result, nullptr);
     }
 
-    TEST_F(ThreadPoolCalls, ByReferenceIntegerComesBack)
+    // Through the generated BeginInvoke/EndInvoke: a returned int, and a by-reference int the
+    // delegate changed.
+    TEST_F(ThreadPoolCalls, GeneratedBeginAndEndInvoke)
     {
+        using kovra::vm::translated::MethodOf;
+        auto* adder = reinterpret_cast<KovraTests_Combine*>(Adder());
+        KovraObject* sum = KovraTests_Combine_BeginInvoke(adder, 2, 3, nullptr, nullptr, MethodOf(kovra::ids::kMethod_KovraTests_Combine_BeginInvoke));
+        EXPECT_EQ(KovraTests_Combine_EndInvoke(adder, sum, MethodOf(kovra::ids::kMethod_KovraTests_Combine_EndInvoke)), 5);
+
         KovraClass* ticker = ClassOf(kovra::ids::kType_KovraTests_Ticker);
-        KovraObject* bumper = Bind(kovra::ids::kType_KovraTests_Bumper, nullptr, ticker, "Bump", 1);
-        int32_t start = 7;
-        void* arguments[] = {Object::Box(g_CoreClasses.int32Class, &start)};
+        auto* bumper = reinterpret_cast<KovraTests_Bumper*>(Bind(kovra::ids::kType_KovraTests_Bumper, nullptr, ticker, "Bump", 1));
         int32_t value = 7;
-        void* byRefs[] = {&value};
-        ThreadPool::Wait(ThreadPool::Queue(bumper, arguments, nullptr, nullptr), byRefs);
+        KovraObject* bumped = KovraTests_Bumper_BeginInvoke(bumper, &value, nullptr, nullptr, MethodOf(kovra::ids::kMethod_KovraTests_Bumper_BeginInvoke));
+        KovraTests_Bumper_EndInvoke(bumper, &value, bumped, MethodOf(kovra::ids::kMethod_KovraTests_Bumper_EndInvoke));
         EXPECT_EQ(value, 8);
     }
 
