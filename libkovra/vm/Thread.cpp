@@ -38,7 +38,8 @@ namespace kovra::vm::Thread
         KovraObject** g_List;
         uint32_t g_Count;
         uint32_t g_Capacity;
-        std::vector<uint32_t> g_BlockSizes;
+        // Never destroyed: a pool thread may still attach while the process exits.
+        std::vector<uint32_t>& g_BlockSizes = *new std::vector<uint32_t>();
 
         // Offsets of the fields of System.Threading.Thread the runtime reads and writes.
         struct Fields

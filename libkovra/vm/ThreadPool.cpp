@@ -1,14 +1,20 @@
 #include "libkovra/vm/ThreadPool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include "libkovra/gc/GCHandle.h"
 #include "libkovra/gc/GarbageCollector.h"
+#include "libkovra/os/Socket.h"
 #include "libkovra/os/Threading.h"
 #include "libkovra/vm/Array.h"
 #include "libkovra/vm/Class.h"
@@ -113,6 +119,71 @@ namespace kovra::vm::ThreadPool
 
         void WorkerMain(void* argument);
 
+        // The socket asynchronous result (the state object of socket calls).
+        struct SocketOffsets
+        {
+            int32_t handle, buffer, offset, size, flags, total, blocking, error, operation, link;
+        };
+
+        const SocketOffsets& SocketFields(KovraClass* klass)
+        {
+            static SocketOffsets offsets = [klass] {
+                return SocketOffsets{OffsetOf(klass, "handle"), OffsetOf(klass, "buffer"), OffsetOf(klass, "offset"),
+                                     OffsetOf(klass, "size"),   OffsetOf(klass, "flags"),  OffsetOf(klass, "total"),
+                                     OffsetOf(klass, "blocking"), OffsetOf(klass, "error"), OffsetOf(klass, "operation"),
+                                     OffsetOf(klass, "ares")};
+            }();
+            return offsets;
+        }
+
+        KovraClass* g_SocketCall;
+        KovraClass* g_ProcessReader;
+        KovraClass* g_FileWrite;
+        KovraClass* g_FileRead;
+
+        bool IsSocketCall(KovraObject* delegate)
+        {
+            KovraClass* known = __atomic_load_n(&g_SocketCall, __ATOMIC_ACQUIRE);
+            return known && delegate->klass == known;
+        }
+
+        // Poll event of each socket operation code: 1 readable, 4 writable, 0 none.
+        int16_t EventOf(int32_t operation)
+        {
+            static const int16_t kEvents[] = {1, 4, 1, 1, 4, 4, 1, 4, 1};
+            return operation >= 0 && operation <= 8 ? kEvents[operation] : 0;
+        }
+
+        // Error of an operation on a handle that names no socket.
+        constexpr int32_t kInvalidHandle = 6;
+
+        void RunSocketOperation(KovraObject* state)
+        {
+            const SocketOffsets& s = SocketFields(state->klass);
+            int32_t operation = Read<int32_t>(state, s.operation);
+            if (operation != 2 && operation != 4) return;
+            auto handle = uint32_t(Read<intptr_t>(state, s.handle));
+            auto* buffer = Read<KovraArray*>(state, s.buffer);
+            int32_t offset = Read<int32_t>(state, s.offset), size = Read<int32_t>(state, s.size);
+            int done = 0;
+            int32_t error = 0;
+            os::Socket* socket = os::SocketHandleTable::Acquire(handle);
+            if (!socket)
+                error = kInvalidHandle;
+            else
+            {
+                bool inside = buffer && offset >= 0 && size >= 0 && uint64_t(offset) + uint64_t(size) <= buffer->length;
+                uint8_t* bytes = inside ? buffer->elements + offset : nullptr;
+                int failed = !inside ? 1
+                             : operation == 2 ? socket->Receive(bytes, size, Read<int32_t>(state, s.flags), &done)
+                                              : socket->Send(bytes, size, Read<int32_t>(state, s.flags), &done);
+                if (failed) error = inside ? int32_t(socket->GetLastError()) : 10014;
+                os::SocketHandleTable::Release(handle);
+            }
+            Write<int32_t>(state, s.total, done);
+            Write<int32_t>(state, s.error, error);
+        }
+
         void StartWorker(KovraThreadPoolRecord& pool)
         {
             for (auto it = pool.ended.begin(); it != pool.ended.end();)
@@ -169,6 +240,7 @@ namespace kovra::vm::ThreadPool
             const Offsets& f = Fields();
             KovraObject* delegate = Read<KovraObject*>(result, f.delegate);
             KovraObject* call = Read<KovraObject*>(result, f.call);
+            if (IsSocketCall(delegate)) RunSocketOperation(Read<KovraObject*>(result, f.state));
             uint32_t handle = Read<uint32_t>(result, f.arguments);
             auto* arguments = static_cast<KovraArray*>(gc::GCHandle::GetTarget(handle));
             const KovraMethodInfo* invoke = InvokeOf(delegate);
@@ -257,15 +329,16 @@ namespace kovra::vm::ThreadPool
             KovraObject* thread = Thread::Attach(Domain::Root());
             Thread::SetState(thread, Thread::kStateBackground);
             Thread::SetPoolThread(thread, true);
-            size_t number;
             {
+                // Named under the queue lock: whoever sees the worker listed sees its name.
                 os::FastMutexLock lock(*pool.queueLock);
                 pool.workers.push_back(thread);
-                number = pool.workers.size() - 1;
+                std::string name = pool.limits.name;
+                name += " Thread #";
+                name += std::to_string(pool.workers.size() - 1);
+                std::u16string wide(name.begin(), name.end());
+                Thread::SetName(thread, wide.c_str(), int32_t(wide.size()));
             }
-            std::string name = std::string(pool.limits.name) + " Thread #" + std::to_string(number);
-            std::u16string wide(name.begin(), name.end());
-            Thread::SetName(thread, wide.c_str(), int32_t(wide.size()));
             try
             {
                 WorkLoop(pool);
@@ -280,6 +353,170 @@ namespace kovra::vm::ThreadPool
                 pool.ended.push_back(static_cast<os::Thread*>(Thread::GetOsThread(thread)));
             }
             Thread::Detach(thread);
+        }
+
+        // The socket polling thread: requests wait here until their socket is ready.
+        struct PollingRecord
+        {
+            os::FastMutex lock;
+            std::vector<uint32_t> queue;  // strong collector handles of the waiting results
+            std::atomic<os::Thread*> thread{nullptr};
+            os::Event started{true, false};
+            int readEnd = -1;
+            int writeEnd = -1;
+        };
+
+        PollingRecord& Polling()
+        {
+            static auto* record = new PollingRecord();
+            return *record;
+        }
+
+        void WriteByte(uint8_t value)
+        {
+            while (::write(Polling().writeEnd, &value, 1) < 0 && errno == EINTR)
+            {
+            }
+        }
+
+        struct Waiting
+        {
+            uint32_t handle;      // strong collector handle of the result
+            uint32_t socket;      // socket table handle, 0 when none was acquired
+            int16_t wanted;
+        };
+
+        void PollLoop()
+        {
+            PollingRecord& polling = Polling();
+            std::vector<Waiting> waiting;
+            std::vector<pollfd> descriptors;
+            for (;;)
+            {
+                // A request whose descriptor has no socket would never be reported by the poll: it
+                // goes to the I/O pool at once, where its operation fails with the handle error.
+                std::vector<uint32_t> ready;
+                {
+                    os::FastMutexLock lock(polling.lock);
+                    for (uint32_t handle : polling.queue)
+                    {
+                        auto* result = static_cast<KovraObject*>(gc::GCHandle::GetTarget(handle));
+                        KovraObject* state = Read<KovraObject*>(result, Fields().state);
+                        const SocketOffsets& so = SocketFields(state->klass);
+                        auto socketHandle = uint32_t(Read<intptr_t>(state, so.handle));
+                        if (!os::SocketHandleTable::Acquire(socketHandle))
+                        {
+                            ready.push_back(handle);
+                            continue;
+                        }
+                        waiting.push_back({handle, socketHandle, EventOf(Read<int32_t>(state, so.operation))});
+                    }
+                    polling.queue.clear();
+                }
+                for (uint32_t handle : ready)
+                {
+                    QueueToPool(Pool(true), static_cast<KovraObject*>(gc::GCHandle::GetTarget(handle)));
+                    gc::GCHandle::Free(handle);
+                }
+                descriptors.assign(1, pollfd{polling.readEnd, POLLIN, 0});
+                for (const Waiting& w : waiting)
+                {
+                    os::Socket* socket = os::SocketHandleTable::Acquire(w.socket);
+                    descriptors.push_back(pollfd{socket ? socket->GetDescriptor() : -1, w.wanted, 0});
+                    if (socket) os::SocketHandleTable::Release(w.socket);
+                }
+                while (::poll(descriptors.data(), descriptors.size(), -1) < 0 && errno == EINTR)
+                {
+                }
+                if (descriptors[0].revents)
+                {
+                    uint8_t byte = 1;
+                    ssize_t got = ::read(polling.readEnd, &byte, 1);
+                    if (got == 1 && byte == 0)
+                    {
+                        for (const Waiting& w : waiting)
+                        {
+                            os::SocketHandleTable::Release(w.socket);
+                            gc::GCHandle::Free(w.handle);
+                        }
+                        throw Thread::TempAbortWorkaroundException();
+                    }
+                }
+                std::vector<Waiting> still;
+                for (size_t i = 0; i < waiting.size(); ++i)
+                {
+                    if (!descriptors[i + 1].revents)
+                    {
+                        still.push_back(waiting[i]);
+                        continue;
+                    }
+                    os::SocketHandleTable::Release(waiting[i].socket);
+                    QueueToPool(Pool(true), static_cast<KovraObject*>(gc::GCHandle::GetTarget(waiting[i].handle)));
+                    gc::GCHandle::Free(waiting[i].handle);
+                }
+                waiting.swap(still);
+            }
+        }
+
+        void PollingMain(void*)
+        {
+            PollingRecord& polling = Polling();
+            KovraObject* thread = Thread::Attach(Domain::Root());
+            Thread::SetState(thread, Thread::kStateBackground);
+            Thread::SetPoolThread(thread, true);
+            std::u16string name = u"Socket I/O Polling Thread";
+            Thread::SetName(thread, name.c_str(), int32_t(name.size()));
+            try
+            {
+                int ends[2];
+                if (::pipe2(ends, O_CLOEXEC) != 0)
+                {
+                    polling.started.Set();
+                    Exception::Raise(Exception::GetExecutionEngineException("Initialization socket polling thread for thread pool failed!"));
+                }
+                polling.readEnd = ends[0];
+                polling.writeEnd = ends[1];
+                polling.started.Set();
+                PollLoop();
+            }
+            catch (const Thread::TempAbortWorkaroundException&)
+            {
+            }
+            catch (const KovraExceptionWrapper&)
+            {
+            }
+            Thread::Detach(thread);
+        }
+
+        void QueueToPolling(KovraObject* result)
+        {
+            PollingRecord& polling = Polling();
+            if (!polling.thread.load())
+            {
+                {
+                    os::FastMutexLock lock(polling.lock);
+                    if (!polling.thread.load())
+                    {
+                        auto* thread = new os::Thread();
+                        if (thread->Run(&PollingMain, nullptr) == 0)
+                            polling.thread.store(thread);
+                        else
+                            delete thread;
+                    }
+                }
+                polling.started.Wait(false);
+            }
+            if (polling.writeEnd < 0)
+            {
+                // No polling thread: the call runs at once on the I/O pool.
+                QueueToPool(Pool(true), result);
+                return;
+            }
+            {
+                os::FastMutexLock lock(polling.lock);
+                polling.queue.push_back(gc::GCHandle::New(result, false));
+            }
+            WriteByte(1);
         }
 
         bool IsNested(KovraClass* klass, const char* name, const char* enclosing)
@@ -353,17 +590,25 @@ namespace kovra::vm::ThreadPool
         Write(result, f.call, call);
         Write(result, f.state, state);
 
-        static KovraClass* s_ProcessReader;
-        static KovraClass* s_FileWrite;
-        static KovraClass* s_FileRead;
-        if (Matches(delegate->klass, s_ProcessReader, "AsyncReadHandler", "Process"))
+        if (Matches(delegate->klass, g_ProcessReader, "AsyncReadHandler", "Process"))
         {
             gc::GCHandle::Free(Read<uint32_t>(result, f.arguments));
             Exception::RaiseUnsupportedCall("libkovra/vm/ThreadPool", 904, "AsyncReadHandler",
                                             "Async Process operations are not supported by Kovra", Exception::Reason::kQuoted);
         }
-        bool io = Matches(delegate->klass, s_FileWrite, "WriteDelegate", "FileStream") ||
-                  Matches(delegate->klass, s_FileRead, "ReadDelegate", "FileStream");
+        if (state && Matches(delegate->klass, g_SocketCall, "SocketAsyncCall", "Socket"))
+        {
+            const SocketOffsets& s = SocketFields(state->klass);
+            Write(state, s.link, result);
+            int32_t operation = Read<int32_t>(state, s.operation);
+            if ((operation == 1 && Read<uint8_t>(state, s.blocking)) || operation >= 10)
+                QueueToPool(Pool(true), result);
+            else
+                QueueToPolling(result);
+            return result;
+        }
+        bool io = Matches(delegate->klass, g_FileWrite, "WriteDelegate", "FileStream") ||
+                  Matches(delegate->klass, g_FileRead, "ReadDelegate", "FileStream");
         QueueToPool(Pool(io), result);
         return result;
     }
@@ -420,5 +665,23 @@ namespace kovra::vm::ThreadPool
         return Read<KovraObject*>(call, f.result);
     }
 
-    void Shutdown() {}
+    void Shutdown()
+    {
+        PollingRecord& polling = Polling();
+        os::Thread* thread = polling.thread.load();
+        if (!thread) return;
+        if (polling.writeEnd >= 0) WriteByte(0);
+        thread->Join();
+        polling.thread.store(nullptr);
+        delete thread;
+        for (int* end : {&polling.readEnd, &polling.writeEnd})
+            if (*end >= 0)
+            {
+                ::close(*end);
+                *end = -1;
+            }
+        polling.started.Reset();
+    }
+
+    bool PollingThreadRuns() { return Polling().thread.load() != nullptr; }
 }

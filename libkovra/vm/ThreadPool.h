@@ -31,6 +31,7 @@ namespace kovra::vm::ThreadPool
 
     // Stops the socket polling thread if it runs and waits for it to end.
     void Shutdown();
+    bool PollingThreadRuns();
 
     // Live workers of a pool (false: the worker pool, true: the I/O pool), and their managed threads.
     int32_t WorkerCount(bool ioPool);

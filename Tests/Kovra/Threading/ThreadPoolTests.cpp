@@ -155,3 +155,92 @@ namespace
         EXPECT_EQ(second.message, "Cannot call EndInvoke() repeatedly or concurrently on the same AsyncResult!");
     }
 }
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "libkovra/os/Socket.h"
+#include "libkovra/vm/Array.h"
+
+namespace
+{
+    struct SocketCall
+    {
+        KovraObject* result;
+        System_Net_Sockets_Socket_SocketAsyncResult* state;
+    };
+
+    // A receive (operation 2) of up to 8 bytes on the socket table's handle.
+    SocketCall QueueReceive(uint32_t socketHandle, int32_t operation)
+    {
+        auto* state = reinterpret_cast<System_Net_Sockets_Socket_SocketAsyncResult*>(
+            Object::New(ClassOf(kovra::ids::kType_System_Net_Sockets_Socket_SocketAsyncResult)));
+        state->handle = intptr_t(socketHandle);
+        state->buffer = Array::New(g_CoreClasses.byteClass, 8);
+        state->size = 8;
+        state->operation = operation;
+        KovraClass* ticker = ClassOf(kovra::ids::kType_KovraTests_Ticker);
+        KovraObject* call = Bind(kovra::ids::kType_System_Net_Sockets_Socket_SocketAsyncCall, nullptr, ticker, "Nothing", 0);
+        return {ThreadPool::Queue(call, nullptr, nullptr, state), state};
+    }
+
+    // The receive waits in the polling thread until the peer writes; shutdown ends that thread.
+    TEST_F(ThreadPoolCalls, ReceiveWaitsForDataInThePollingThread)
+    {
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        uint32_t handle = kovra::os::SocketHandleTable::Insert(new kovra::os::Socket(ends[0], AF_UNIX, SOCK_STREAM, 0));
+        SocketCall call = QueueReceive(handle, 2);
+        EXPECT_TRUE(ThreadPool::PollingThreadRuns());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(ThreadPool::IsCompleted(call.result));
+        ASSERT_EQ(::write(ends[1], "hi", 2), 2);
+        ThreadPool::Wait(call.result, nullptr);
+        EXPECT_EQ(call.state->error, 0);
+        EXPECT_EQ(call.state->total, 2);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(call.state->buffer->elements), 2), "hi");
+        EXPECT_EQ(call.state->ares, call.result);
+        EXPECT_EQ(Thread::GetName(ThreadPool::WorkerAt(true, 0)), u"Async I/O Pool Thread #0");
+        ThreadPool::Shutdown();
+        EXPECT_FALSE(ThreadPool::PollingThreadRuns());
+        kovra::os::SocketHandleTable::Release(handle);
+        ::close(ends[1]);
+    }
+
+    // A handle that names no socket (closed before the call) is not polled: the call ends at once
+    // with the handle error; operations from 10 on never go to the polling thread.
+    TEST_F(ThreadPoolCalls, ClosedSocketEndsItsCallWithTheHandleError)
+    {
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        uint32_t closed = kovra::os::SocketHandleTable::Insert(new kovra::os::Socket(ends[0], AF_UNIX, SOCK_STREAM, 0));
+        kovra::os::SocketHandleTable::Release(closed);
+        struct Case
+        {
+            int32_t operation;
+            int32_t error;
+            bool polled;
+        };
+        for (const Case& c : {Case{10, 0, false}, Case{2, 6, true}})
+        {
+            SCOPED_TRACE(c.operation);
+            SocketCall call = QueueReceive(closed, c.operation);
+            EXPECT_EQ(ThreadPool::PollingThreadRuns(), c.polled);
+            ThreadPool::Wait(call.result, nullptr);
+            EXPECT_EQ(call.state->error, c.error);
+            EXPECT_EQ(call.state->total, 0);
+        }
+        ThreadPool::Shutdown();
+        ::close(ends[1]);
+    }
+
+    TEST_F(ThreadPoolCalls, ProcessReadHandlerIsNotSupported)
+    {
+        KovraClass* ticker = ClassOf(kovra::ids::kType_KovraTests_Ticker);
+        KovraObject* reader = Bind(kovra::ids::kType_System_Diagnostics_Process_AsyncReadHandler, nullptr, ticker, "Nothing", 0);
+        Raised r = RaisedBy([&] { ThreadPool::Queue(reader, nullptr, nullptr, nullptr); });
+        EXPECT_EQ(r.type, "System.NotSupportedException");
+        EXPECT_EQ(r.message, "libkovra/vm/ThreadPool(904) : Unsupported internal call for KOVRA:AsyncReadHandler - "
+                             "\"Async Process operations are not supported by Kovra\"");
+    }
+}
