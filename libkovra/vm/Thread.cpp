@@ -473,10 +473,30 @@ namespace kovra::vm::Thread
             return g_Count ? g_List[g_Count - 1] : nullptr;
         }
 
+        bool Listed(KovraObject* thread)
+        {
+            for (uint32_t i = 0; i < g_Count; ++i)
+                if (g_List[i] == thread) return true;
+            return false;
+        }
+
         void RemoveIfLast(KovraObject* thread)
         {
             os::FastMutexLock lock(ListMutex());
             if (g_Count && g_List[g_Count - 1] == thread) g_List[--g_Count] = nullptr;
+        }
+
+        // False once the thread has left the list. Its OS thread is touched only under the list's
+        // mutex: a thread the runtime did not start frees its OS record once it has left the list.
+        // The state word is read atomically, without the thread's lock (which a detaching thread frees).
+        bool AskToEnd(KovraObject* thread)
+        {
+            os::FastMutexLock lock(ListMutex());
+            if (!Listed(thread)) return false;
+            auto* osThread = static_cast<os::Thread*>(GetOsThread(thread));
+            if (!osThread || osThread->GetState() == os::Thread::kFinished) return false;
+            if (GetState(thread) & kStateBackground) osThread->QueueCallback(&ThrowAbort, nullptr);
+            return true;
         }
     }
 
@@ -489,19 +509,8 @@ namespace kovra::vm::Thread
             if (gc::GarbageCollector::IsFinalizerThread(thread))
                 finalizer = thread;
             else if (thread != caller)
-            {
-                auto* osThread = static_cast<os::Thread*>(GetOsThread(thread));
-                while (osThread && osThread->GetState() != os::Thread::kFinished)
-                {
-                    bool background;
-                    {
-                        ThreadLock lock(thread);
-                        background = GetState(thread) & kStateBackground;
-                    }
-                    if (background) osThread->QueueCallback(&ThrowAbort, nullptr);
-                    if (osThread->Join(10) == 0) break;
-                }
-            }
+                // Foreground threads are waited for; background ones are asked again every 10 ms.
+                while (AskToEnd(thread)) os::Thread::Sleep(10);
             RemoveIfLast(thread);
         }
         os::FastMutexLock lock(ListMutex());
