@@ -50,7 +50,7 @@ function(kovra_managed_set set)
     endif()
   endforeach()
   set(outputs "${gen_dir}/Layouts.h" "${gen_dir}/Methods.h" "${gen_dir}/Ids.h" "${gen_dir}/InternalCalls.h"
-              "${gen_dir}/Registration.cpp" "${metadata}")
+              "${gen_dir}/Registration.cpp" "${gen_dir}/InternalCallStubs.cpp" "${metadata}")
   add_custom_command(OUTPUT ${outputs}
     COMMAND kovragen ${args}
     DEPENDS kovragen ${declarations}
@@ -64,10 +64,28 @@ function(kovra_managed_set set)
   palvo_warnings(kovra_set_${set})
   set_target_properties(kovra_set_${set} PROPERTIES KOVRA_DATA_DIRECTORY "${data_dir}" KOVRA_METADATA "${metadata}"
     KOVRA_GENERATED_DIRECTORY "${gen_root}")
+  # The class library's internal calls, against this set's signatures; the runtime (linked whole by
+  # every program of a set) provides what they call.
+  add_library(kovra_icall_stubs_${set} OBJECT "${gen_dir}/InternalCallStubs.cpp")
+  add_dependencies(kovra_icall_stubs_${set} kovra_set_${set}_generated)
+  target_include_directories(kovra_icall_stubs_${set} PRIVATE "${PROJECT_SOURCE_DIR}" "${gen_root}")
+  palvo_warnings(kovra_icall_stubs_${set})
+  include("${PROJECT_SOURCE_DIR}/libkovra/icalls/Files.cmake")
+  add_library(kovra_icalls_${set} STATIC ${KOVRA_CLASS_LIBRARY_CALL_SOURCES})
+  add_dependencies(kovra_icalls_${set} kovra_set_${set}_generated)
+  target_include_directories(kovra_icalls_${set} PRIVATE "${PROJECT_SOURCE_DIR}" "${gen_root}")
+  palvo_warnings(kovra_icalls_${set})
 endfunction()
 
+# RUNTIME_DOUBLES: the target stands in for the runtime itself; the class library's calls are
+# generated stand-ins that stop the program (they are never called there).
 function(kovra_link_managed_set target set)
   target_link_libraries(${target} PRIVATE kovra_set_${set})
+  if("RUNTIME_DOUBLES" IN_LIST ARGN)
+    target_link_libraries(${target} PRIVATE kovra_icall_stubs_${set})
+  else()
+    target_link_libraries(${target} PRIVATE kovra_icalls_${set})
+  endif()
   add_dependencies(${target} kovra_set_${set}_generated kovra-symbolmap)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND kovra-symbolmap $<TARGET_FILE:${target}> $<TARGET_FILE_DIR:${target}>/SymbolMap-64

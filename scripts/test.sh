@@ -20,6 +20,8 @@ tsan_tests=(
   JobsTests
   ArchiveThreadTests
   WWWConnectionTests
+  KovraUtilsTests
+  KovraThreadingTests
   GraphicsThreadTests
   AppBridgeTests
   GraphicsThreadedTests

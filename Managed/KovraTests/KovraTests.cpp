@@ -1,5 +1,6 @@
 // Hand-written translated code of the runtime's test assembly.
 #include "KovraSet/Ids.h"
+#include "KovraSet/InternalCalls.h"
 #include "KovraSet/Methods.h"
 
 #include <ctime>
@@ -225,6 +226,22 @@ void KovraTests_Slow__cctor(const KovraMethodInfo*)
     timespec pause{0, 50 * 1000 * 1000};
     nanosleep(&pause, nullptr);
     statics->s_value = statics->s_value + 42;
+}
+
+void KovraTests_Waiter__ctor(KovraTests_Waiter*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Waiter_Run(KovraTests_Waiter* __this, const KovraMethodInfo*)
+{
+    try
+    {
+        __this->result = kovra::icalls::mscorlib::System::Threading::WaitHandle::WaitForHandle(nullptr, __this->handle, __this->timeout, false);
+    }
+    catch (const KovraExceptionWrapper& wrapper)
+    {
+        __this->caught = static_cast<System_Object*>(wrapper.exception());
+    }
 }
 
 void KovraTests_Ticker__ctor(KovraTests_Ticker*, const KovraMethodInfo*)

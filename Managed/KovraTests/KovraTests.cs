@@ -93,6 +93,7 @@ namespace KovraTests
     }
 
     public delegate int Combine(int a, int b);
+    public delegate void Bumper(ref int value);
 
     public static class Util
     {
@@ -237,6 +238,18 @@ namespace KovraTests
     public static class Native
     {
         public extern static void Ping(int value);
+    }
+
+    // Waits on a native wait handle (-1: no limit) as a thread's start method; keeps the exception
+    // that ended the wait.
+    public class Waiter
+    {
+        public IntPtr handle;
+        public int timeout;
+        public int result;
+        public object caught;
+        public Waiter();
+        public void Run();
     }
 
     // What the end-to-end host drives: Update passes its count to the host, Fail ends in a throw.

@@ -52,6 +52,61 @@ namespace System.Threading
         int managed_id;
         object _principal;
         internal Thread();
+        internal extern void CreateThreadLock();
+        internal extern void ReleaseNativeParts(IntPtr handle);
+        internal extern static Thread GetCurrentThreadObject();
+        internal extern static int GetDomainNumber();
+        internal extern void SetStateBits(int bits);
+        internal extern void ClearStateBits(int bits);
+        internal extern void SetNameOnce(string name);
+        internal extern static int NextManagedThreadNumber();
+        internal extern void DoNothing(object argument);
+        internal extern IntPtr StartManagedThread(MulticastDelegate start);
+        internal extern object GetCachedCulture();
+        internal extern object GetCachedInterfaceCulture();
+        internal extern void CacheCulture(object culture);
+        internal extern void CacheInterfaceCulture(object culture);
+        internal extern byte[] GetStoredCultureBytes();
+        internal extern byte[] GetStoredInterfaceCultureBytes();
+    }
+
+    public class ThreadInterruptedException : SystemException
+    {
+        public ThreadInterruptedException();
+    }
+
+    public delegate void ThreadStart();
+
+    public static class Monitor
+    {
+        public static void Enter(object obj);
+        public static void Exit(object obj);
+        public static bool Wait(object obj);
+        public static bool Wait(object obj, int millisecondsTimeout);
+        public static void Pulse(object obj);
+        public static bool IsEntered(object obj);
+    }
+
+    // The monitor's native half.
+    internal static class MonitorCalls
+    {
+        internal extern static void EnterLock(object obj);
+        internal extern static void ExitLock(object obj);
+        internal extern static bool TestOwned(object obj);
+        internal extern static void WakeOneWaiter(object obj);
+        internal extern static bool WaitWithTimeout(object obj, int ms);
+    }
+
+    public class SynchronizationLockException : SystemException
+    {
+        public SynchronizationLockException();
+        public SynchronizationLockException(string message);
+    }
+
+    // Interlocked's native half.
+    internal static class Atomics
+    {
+        internal extern static int CompareExchange32(ref int location, int value, int comparand);
     }
 
     public abstract class WaitHandle : MarshalByRefObject, IDisposable
@@ -60,6 +115,21 @@ namespace System.Threading
         bool disposed;
         protected WaitHandle();
         public virtual void Dispose();
+        internal extern bool WaitForHandle(IntPtr handle, int ms, bool exitContext);
+    }
+
+    public sealed class Mutex : WaitHandle
+    {
+        internal extern static IntPtr CreateMutex_internal(bool initiallyOwned, string name, out bool created);
+        internal extern static bool UnlockHandle(IntPtr handle);
+    }
+
+    internal static class NativeEventCalls
+    {
+        internal extern static IntPtr CreateEvent_internal(bool manual, bool initialState, string name, out bool created);
+        internal extern static bool SetSignalled(IntPtr handle);
+        internal extern static bool ClearSignalled(IntPtr handle);
+        internal extern static void DeleteHandle(IntPtr handle);
     }
 
     public abstract class EventWaitHandle : WaitHandle

@@ -2,6 +2,7 @@
 // will fill are stubs that return the zero value; the ones the runtime relies on today read and
 // write the fields of the layout contract.
 #include "KovraSet/Ids.h"
+#include "KovraSet/InternalCalls.h"
 #include "KovraSet/Methods.h"
 
 #include <cstring>
@@ -24,22 +25,25 @@ void System_Threading_EventWaitHandle__ctor(System_Threading_EventWaitHandle*, c
 {
 }
 
-void System_Threading_ManualResetEvent__ctor(System_Threading_ManualResetEvent*, bool, const KovraMethodInfo*)
+void System_Threading_ManualResetEvent__ctor(System_Threading_ManualResetEvent* __this, bool initialState, const KovraMethodInfo*)
 {
+    bool created = false;
+    __this->os_handle = kovra::icalls::mscorlib::System::Threading::NativeEventCalls::CreateEvent_internal(true, initialState, nullptr, &created);
 }
 
 void System_Runtime_Remoting_Messaging_AsyncResult__ctor(System_Runtime_Remoting_Messaging_AsyncResult*, const KovraMethodInfo*)
 {
 }
 
-System_Object* System_Runtime_Remoting_Messaging_AsyncResult_get_AsyncState(System_Runtime_Remoting_Messaging_AsyncResult*, const KovraMethodInfo*)
+System_Object* System_Runtime_Remoting_Messaging_AsyncResult_get_AsyncState(System_Runtime_Remoting_Messaging_AsyncResult* __this, const KovraMethodInfo*)
 {
-    return {};
+    return __this->async_state;
 }
 
-bool System_Runtime_Remoting_Messaging_AsyncResult_get_IsCompleted(System_Runtime_Remoting_Messaging_AsyncResult*, const KovraMethodInfo*)
+// The pool sets the flag without the result's lock.
+bool System_Runtime_Remoting_Messaging_AsyncResult_get_IsCompleted(System_Runtime_Remoting_Messaging_AsyncResult* __this, const KovraMethodInfo*)
 {
-    return {};
+    return __atomic_load_n(&__this->completed, __ATOMIC_ACQUIRE);
 }
 
 void System_Runtime_Remoting_Contexts_Context__ctor(System_Runtime_Remoting_Contexts_Context*, const KovraMethodInfo*)
@@ -523,4 +527,51 @@ void System_TypeInitializationException__ctor(System_TypeInitializationException
     System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
     __this->type_name = fullTypeName;
     __this->inner_exception = innerException;
+}
+
+void System_Threading_Monitor_Enter(System_Object* obj, const KovraMethodInfo*)
+{
+    System_Threading_MonitorCalls_EnterLock(obj, MethodOf(kovra::ids::kMethod_System_Threading_MonitorCalls_EnterLock));
+}
+
+void System_Threading_Monitor_Exit(System_Object* obj, const KovraMethodInfo*)
+{
+    System_Threading_MonitorCalls_ExitLock(obj, MethodOf(kovra::ids::kMethod_System_Threading_MonitorCalls_ExitLock));
+}
+
+bool System_Threading_Monitor_Wait_Object(System_Object* obj, const KovraMethodInfo*)
+{
+    return System_Threading_MonitorCalls_WaitWithTimeout(obj, -1, MethodOf(kovra::ids::kMethod_System_Threading_MonitorCalls_WaitWithTimeout));
+}
+
+bool System_Threading_Monitor_Wait_Object_Int32(System_Object* obj, int32_t millisecondsTimeout, const KovraMethodInfo*)
+{
+    return System_Threading_MonitorCalls_WaitWithTimeout(obj, millisecondsTimeout,
+                                                         MethodOf(kovra::ids::kMethod_System_Threading_MonitorCalls_WaitWithTimeout));
+}
+
+void System_Threading_Monitor_Pulse(System_Object* obj, const KovraMethodInfo*)
+{
+    System_Threading_MonitorCalls_WakeOneWaiter(obj, MethodOf(kovra::ids::kMethod_System_Threading_MonitorCalls_WakeOneWaiter));
+}
+
+bool System_Threading_Monitor_IsEntered(System_Object* obj, const KovraMethodInfo*)
+{
+    return System_Threading_MonitorCalls_TestOwned(obj, MethodOf(kovra::ids::kMethod_System_Threading_MonitorCalls_TestOwned));
+}
+
+void System_Threading_SynchronizationLockException__ctor_0(System_Threading_SynchronizationLockException* __this, const KovraMethodInfo*)
+{
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
+}
+
+void System_Threading_ThreadInterruptedException__ctor(System_Threading_ThreadInterruptedException* __this, const KovraMethodInfo*)
+{
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
+}
+
+void System_Threading_SynchronizationLockException__ctor_String(System_Threading_SynchronizationLockException* __this, System_String* message,
+                                                                const KovraMethodInfo*)
+{
+    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
 }

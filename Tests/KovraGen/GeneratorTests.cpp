@@ -78,7 +78,8 @@ namespace
             RunResult r = RunCommand(std::string(KOVRAGEN_PATH) + " --set T --out " + dir + "/gen --metadata " + dir + "/global-metadata.dat" + args);
             ASSERT_EQ(r.exitCode, 0) << r.output;
         }
-        for (const char* name : {"global-metadata.dat", "gen/Layouts.h", "gen/Methods.h", "gen/Ids.h", "gen/InternalCalls.h", "gen/Registration.cpp"})
+        for (const char* name : {"global-metadata.dat", "gen/Layouts.h", "gen/Methods.h", "gen/Ids.h", "gen/InternalCalls.h", "gen/Registration.cpp",
+                                 "gen/InternalCallStubs.cpp"})
         {
             std::string x = ReadText(a + "/" + name), y = ReadText(b + "/" + name);
             EXPECT_FALSE(x.empty()) << name;
@@ -264,5 +265,36 @@ namespace
         EXPECT_EQ(Identifier(image.nameIndex), "Demo.dll");
         EXPECT_EQ(image.typeStart, 13);
         EXPECT_EQ(image.typeCount, 4u);
+    }
+}
+
+namespace
+{
+    // The class library's externs call the runtime's functions by name at link time; an engine
+    // assembly's externs keep the resolve-once cell.
+    TEST(Generator, ClassLibraryInternalCallsAreDirectCalls)
+    {
+        std::string dir = TempDir("direct-calls");
+        WriteText(dir + "/Threading.cs",
+                  "namespace System.Threading {\n public static class Monitor {\n  public extern static void Enter(object obj);\n"
+                  "  public extern static bool Wait(object obj, int ms);\n }\n public class Timer {\n  public class Handle {\n"
+                  "   public extern int Count();\n  }\n }\n}\n");
+        WriteText(dir + "/Engine.cs", "namespace Engine {\n public static class Native {\n  public extern static void Ping(int value);\n }\n}\n");
+        std::string cmd = std::string(KOVRAGEN_PATH) + " --set Mini --out " + dir + "/gen --metadata " + dir + "/global-metadata.dat" +
+                          " --assembly mscorlib.dll " + Fixture("MiniCorlib.cs") + " " + dir + "/Threading.cs --assembly Demo.dll " + dir + "/Engine.cs";
+        RunResult r = RunCommand(cmd);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::string calls = ReadText(dir + "/gen/InternalCalls.h");
+        for (const char* line : {"namespace kovra::icalls::mscorlib::System::Threading::Monitor\n{\n    // System.Threading.Monitor::Enter(System.Object)\n"
+                                 "    void Enter(System_Object*);\n}\n",
+                                 "    int32_t Wait(System_Object*, int32_t);\n",
+                                 "namespace kovra::icalls::mscorlib::System::Threading::Timer_Handle\n{\n",
+                                 "    int32_t Count(System_Threading_Timer_Handle*);\n"})
+            EXPECT_NE(calls.find(line), std::string::npos) << line << "\n" << calls;
+        EXPECT_EQ(calls.find("namespace kovra::icalls::mscorlib::Engine"), std::string::npos);
+        std::string code = ReadText(dir + "/gen/Registration.cpp");
+        EXPECT_NE(code.find("constexpr Function s_Function = &kovra::icalls::mscorlib::System::Threading::Monitor::Enter;"), std::string::npos);
+        EXPECT_NE(code.find("ResolveInternalCall(\"Engine.Native::Ping(System.Int32)\")"), std::string::npos);
+        EXPECT_EQ(code.find("ResolveInternalCall(\"System.Threading"), std::string::npos);
     }
 }

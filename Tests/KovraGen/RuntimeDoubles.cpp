@@ -85,6 +85,9 @@ namespace kovra::vm::translated
     }
     // Delegates are not bound here: an Invoke call fails as a null delegate would.
     DelegateCall BoundCall(KovraObject*) { throw Raised{"System.NullReferenceException"}; }
+    KovraObject* BeginInvoke(KovraObject*, void**, KovraObject*, KovraObject*) { throw Raised{"System.NotSupportedException"}; }
+    KovraObject* EndInvoke(KovraObject*, void**) { throw Raised{"System.NotSupportedException"}; }
+    void* ThreadStaticFieldData(KovraClass*) { return nullptr; }
     KovraObject** NewAttributeArray(int32_t) { return nullptr; }
     KovraObject* TypeObject(int32_t) { return nullptr; }
 }

@@ -396,6 +396,39 @@ namespace kovragen
                 return info;
             }
 
+            // BeginInvoke (the parameters, a callback and a state object) and EndInvoke (the
+            // by-reference parameters and the asynchronous result), where the class library has
+            // the asynchronous types; the runtime's thread pool runs them.
+            void AddAsynchronousCalls(TypeInfo* t, const TypeDecl& d)
+            {
+                TypeInfo* asyncResult = m.Find("System.IAsyncResult");
+                TypeInfo* asyncCallback = m.Find("System.AsyncCallback");
+                TypeInfo* object = m.Find("System.Object");
+                if (!asyncResult || !asyncCallback || !object || !t->genericParameters.empty()) return;
+                MethodInfo& begin = AddMethod(t, &d.signature, "BeginInvoke", d.where);
+                begin.flags = 0x6 | 0x80 | 0x40 | 0x100;
+                begin.iflags = 0x3;
+                begin.returnType = DefSig(asyncResult);
+                for (const ParamDecl& p : d.signature.parameters) begin.parameters.push_back(MakeParam(p, t, begin));
+                ParamInfo callback, state;
+                callback.name = "callback";
+                callback.type = DefSig(asyncCallback);
+                state.name = "object";
+                state.type = DefSig(object);
+                begin.parameters.push_back(callback);
+                begin.parameters.push_back(state);
+                MethodInfo& end = AddMethod(t, &d.signature, "EndInvoke", d.where);
+                end.flags = 0x6 | 0x80 | 0x40 | 0x100;
+                end.iflags = 0x3;
+                end.returnType = Resolve(d.signature.type, t, {}, {});
+                for (const ParamDecl& p : d.signature.parameters)
+                    if (p.pass == ParamDecl::kRef || p.pass == ParamDecl::kOut) end.parameters.push_back(MakeParam(p, t, end));
+                ParamInfo result;
+                result.name = "result";
+                result.type = DefSig(asyncResult);
+                end.parameters.push_back(result);
+            }
+
             MethodInfo& AddMethod(TypeInfo* t, const MemberDecl* decl, const std::string& name, Location where)
             {
                 t->methods.emplace_back();
@@ -467,6 +500,7 @@ namespace kovragen
                     invoke.iflags = 0x3;
                     invoke.returnType = Resolve(d.signature.type, t, {}, {});
                     for (const ParamDecl& p : d.signature.parameters) invoke.parameters.push_back(MakeParam(p, t, invoke));
+                    AddAsynchronousCalls(t, d);
                     return;
                 }
                 for (const MemberDecl& md : d.members)
@@ -935,7 +969,7 @@ namespace kovragen
                         m.methods.push_back(&mi);
                         if (mi.genericContainer >= 0) m.genericContainers[size_t(mi.genericContainer)].owner = mi.index;
                         // A delegate's Invoke gets a generated body that calls what the delegate is bound to.
-                        bool delegateInvoke = t->isDelegate && mi.name == "Invoke";
+                        bool delegateInvoke = t->isDelegate && (mi.name == "Invoke" || mi.name == "BeginInvoke" || mi.name == "EndInvoke");
                         bool codeless = (mi.flags & 0x400) || ((mi.iflags & 0x3) == 0x3 && !delegateInvoke) ||
                                         !t->genericParameters.empty() || !mi.genericParameters.empty();
                         mi.hasCode = !codeless;

@@ -91,12 +91,19 @@ private:
     FastMutex& m_Mutex;
 };
 
-// Waitable handles as the class library's wait handles see them.
+// Waitable handles as the class library's wait handles see them (a managed WaitHandle holds a
+// pointer to one). Waits are interruptible; the one without a limit answers true.
 class Handle
 {
 public:
+    Handle() = default;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
     virtual ~Handle() = default;
-    virtual WaitStatus Wait(uint32_t timeoutMs, bool interruptible) = 0;
+    virtual bool Wait() = 0;
+    // True when the object was obtained within the limit.
+    virtual bool Wait(uint32_t timeoutMs) = 0;
+    virtual void Signal() = 0;
 };
 
 class MutexHandle : public Handle
@@ -104,10 +111,13 @@ class MutexHandle : public Handle
 public:
     explicit MutexHandle(Mutex* mutex) : m_Mutex(mutex) {}
     ~MutexHandle() override { delete m_Mutex; }
-    WaitStatus Wait(uint32_t timeoutMs, bool interruptible) override
+    bool Wait() override
     {
-        return m_Mutex->TryLock(timeoutMs, interruptible) ? kWaitSignaled : kWaitTimeout;
+        m_Mutex->Lock(true);
+        return true;
     }
+    bool Wait(uint32_t timeoutMs) override { return m_Mutex->TryLock(timeoutMs, true); }
+    void Signal() override { m_Mutex->Unlock(); }
     Mutex* Get() { return m_Mutex; }
 
 private:
@@ -119,7 +129,13 @@ class EventHandle : public Handle
 public:
     explicit EventHandle(Event* event) : m_Event(event) {}
     ~EventHandle() override { delete m_Event; }
-    WaitStatus Wait(uint32_t timeoutMs, bool interruptible) override { return m_Event->Wait(timeoutMs, interruptible); }
+    bool Wait() override
+    {
+        m_Event->Wait(true);
+        return true;
+    }
+    bool Wait(uint32_t timeoutMs) override { return m_Event->Wait(timeoutMs, true) != kWaitTimeout; }
+    void Signal() override { m_Event->Set(); }
     Event* Get() { return m_Event; }
 
 private:

@@ -94,8 +94,12 @@ HeadWord* HeadOf(TaggedStack* stack) { return reinterpret_cast<HeadWord*>(stack)
 
 HeadWord AtomicLoad(HeadWord* head)
 {
-    // A compare-and-swap that replaces a value with itself reads all 16 bytes at once.
-    return __sync_val_compare_and_swap(head, HeadWord(0), HeadWord(0));
+    // Two plain atomic words: a torn pair only makes the following 16-byte swap fail and retry
+    // with the value it observed, and costs far less than a swap that reads.
+    auto* words = reinterpret_cast<uint64_t*>(head);
+    uint64_t tag = __atomic_load_n(&words[1], __ATOMIC_ACQUIRE);
+    uint64_t top = __atomic_load_n(&words[0], __ATOMIC_ACQUIRE);
+    return (static_cast<HeadWord>(tag) << 64) | top;
 }
 }
 
@@ -111,7 +115,8 @@ void TaggedStack::Push(TaggedStackNode* node)
     HeadWord seen = AtomicLoad(head);
     for (;;)
     {
-        node->next = TopOf(seen);
+        // Pop reads the link of a node another thread may be pushing: both sides are atomic.
+        __atomic_store_n(&node->next, TopOf(seen), __ATOMIC_RELAXED);
         HeadWord observed = __sync_val_compare_and_swap(head, seen, Pack(node, TagOf(seen) + 1));
         if (observed == seen)
             return;

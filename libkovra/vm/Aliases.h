@@ -98,6 +98,9 @@
 //     StoreDataDirectory, StoreArguments
 //   Runtime::GetConfigDir, GetDataDir    -> Runtime::ConfigDirectory, DataDirectory
 //   kovra::utils::StartupCallbacks::Register, RunAll -> kovra::utils::StartupCallbackSet::Register, RunAll
+//   Thread::CheckPendingInterruption, AllocThreadStaticData -> Thread::CheckInterrupt, AddThreadStaticData
+//   ThreadPool::BeginInvoke, EndInvoke    -> ThreadPool::Queue, Wait
+//   Monitor::Enter(object, time-out)      -> Monitor::TryEnter
 //
 // Entry points are aliased where they are defined (the runtime's C interface) by forwarding to
 // the full name; records are aliased here.

@@ -1,5 +1,6 @@
 // The runtime's C interface: each entry point forwards to one runtime operation.
 #include "libkovra/vm/EmbeddingApi.h"
+#include "libkovra/vm/Monitor.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "libkovra/vm/Runtime.h"
 #include "libkovra/vm/String.h"
 #include "libkovra/vm/Thread.h"
+#include "libkovra/vm/ThreadPool.h"
 #include "libkovra/vm/Type.h"
 #include "libkovra/vm/TypeName.h"
 
@@ -155,6 +157,13 @@ void kovra_gc_collect() { kovra::gc::GarbageCollector::Collect(); }
 uint32_t kovra_gchandle_new(KovraObject* object, bool pinned) { return kovra::gc::GCHandle::New(object, pinned); }
 KovraObject* kovra_gchandle_get_target(uint32_t handle) { return static_cast<KovraObject*>(kovra::gc::GCHandle::GetTarget(handle)); }
 void kovra_gchandle_free(uint32_t handle) { kovra::gc::GCHandle::Free(handle); }
+void kovra_monitor_enter(KovraObject* object) { kovra::vm::Monitor::Enter(object); }
+void kovra_monitor_exit(KovraObject* object) { kovra::vm::Monitor::Exit(object); }
+KovraObject* kovra_delegate_begin_invoke(KovraObject* delegate, void** arguments, KovraObject* callback, KovraObject* state)
+{
+    return kovra::vm::ThreadPool::Queue(delegate, arguments, callback, state);
+}
+KovraObject* kovra_delegate_end_invoke(KovraObject* asyncResult, void** byRefs) { return kovra::vm::ThreadPool::Wait(asyncResult, byRefs); }
 KovraObject* kovra_thread_attach(KovraDomainRecord* domain) { return Thread::Attach(domain); }
 void kovra_thread_detach(KovraObject* thread) { Thread::Detach(thread); }
 KovraObject* kovra_thread_current() { return Thread::Current(); }

@@ -111,6 +111,14 @@ void kovra_gc_collect();
 uint32_t kovra_gchandle_new(KovraObject* object, bool pinned);
 KovraObject* kovra_gchandle_get_target(uint32_t handle);
 void kovra_gchandle_free(uint32_t handle);
+// Enter waits without a limit; exiting an object not held by the caller raises
+// System.Threading.SynchronizationLockException.
+void kovra_monitor_enter(KovraObject* object);
+void kovra_monitor_exit(KovraObject* object);
+// The delegate runs on a pool thread with the arguments (one object per parameter, values boxed);
+// end waits for it, copies by-reference results to byRefs and returns its result or raises.
+KovraObject* kovra_delegate_begin_invoke(KovraObject* delegate, void** arguments, KovraObject* callback, KovraObject* state);
+KovraObject* kovra_delegate_end_invoke(KovraObject* asyncResult, void** byRefs);
 KovraObject* kovra_thread_attach(KovraDomainRecord* domain);
 void kovra_thread_detach(KovraObject* thread);
 KovraObject* kovra_thread_current();

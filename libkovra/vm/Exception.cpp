@@ -184,10 +184,20 @@ namespace kovra::vm::Exception
         return std::string("Unable to cast object of type '") + from->name + "' to type '" + to->name + "'.";
     }
 
+    std::string UnsupportedCallText(const char* unit, int line, const char* feature, const char* reason, Reason form)
+    {
+        const char* quote = form == Reason::kQuoted ? "\"" : "";
+        return utils::FormatToString("%s(%d) : Unsupported internal call for KOVRA:%s - %s%s%s", unit, line, feature, quote, reason, quote);
+    }
+
+    void RaiseUnsupportedCall(const char* unit, int line, const char* feature, const char* reason, Reason form)
+    {
+        Raise(GetNotSupportedException(UnsupportedCallText(unit, line, feature, reason, form).c_str()));
+    }
+
     std::string NotSupportedMessage(const char* file, int line, const char* feature, const char* reason)
     {
-        return utils::FormatToString("%s(%d) : Unsupported internal call for KOVRA:%s - \"%s\"", SourceLocation(file).c_str(), line, feature,
-                                     reason);
+        return UnsupportedCallText(SourceLocation(file).c_str(), line, feature, reason, Reason::kQuoted);
     }
 
     void RaiseNotSupported(const char* file, int line, const char* feature, const char* reason)

@@ -72,6 +72,12 @@ namespace kovra::vm::Exception
     [[noreturn]] void RaiseNotSupported(const char* file, int line, const char* feature, const char* reason);
     std::string NotSupportedMessage(const char* file, int line, const char* feature, const char* reason);
 
+    // Every unsupported text is built here: "<unit>(<line>) : Unsupported internal call for
+    // KOVRA:<feature> - <reason>", the unit as given and the reason in double quotes when asked.
+    enum class Reason { kPlain, kQuoted };
+    std::string UnsupportedCallText(const char* unit, int line, const char* feature, const char* reason, Reason form);
+    [[noreturn]] void RaiseUnsupportedCall(const char* unit, int line, const char* feature, const char* reason, Reason form);
+
     // The unhandled-exception event of the root domain: the subscribed delegate, when there is one,
     // is called with the AppDomain object and new UnhandledExceptionEventArgs(exception, true).
     // Nothing is terminated, and an exception of the handler is dropped.

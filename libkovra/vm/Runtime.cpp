@@ -291,7 +291,8 @@ namespace kovra::vm
 
         void Terminate()
         {
-            // Socket polling and other managed threads are stopped here once they exist.
+            ThreadPool::Shutdown();
+            Thread::AbortAllThreads();
             os::LibraryLoader::CloseAll();
             gc::GarbageCollector::UninitializeFinalizers();
             Thread::FreeThreadList();

@@ -10,6 +10,8 @@
 #include "libkovra/vm/Object.h"
 #include "libkovra/vm/Reflection.h"
 #include "libkovra/vm/String.h"
+#include "libkovra/vm/Thread.h"
+#include "libkovra/vm/ThreadPool.h"
 #include "libkovra/vm/Type.h"
 
 #include <cstring>
@@ -59,6 +61,20 @@ namespace kovra::vm::translated
     {
         if (!Class::IsInitialized(klass)) Class::Init(klass);
         return klass->staticFields;
+    }
+
+    KovraObject* BeginInvoke(KovraObject* delegate, void** arguments, KovraObject* callback, KovraObject* state)
+    {
+        return ThreadPool::Queue(NullCheck(delegate), arguments, callback, state);
+    }
+
+    KovraObject* EndInvoke(KovraObject* asyncResult, void** byRefs) { return ThreadPool::Wait(NullCheck(asyncResult), byRefs); }
+
+    void* ThreadStaticFieldData(KovraClass* klass)
+    {
+        // Initialising the class registers its block; the slot is fixed from then on.
+        if (klass->threadStaticOffset < 0) Class::Init(klass);
+        return klass->threadStaticOffset < 0 ? nullptr : Thread::GetThreadStaticData(klass->threadStaticOffset);
     }
 
     const KovraMethodInfo* VirtualMethod(KovraObject* object, uint16_t slot) { return Runtime::GetVirtualInvokeData(slot, object).method; }

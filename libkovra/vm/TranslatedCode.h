@@ -48,6 +48,10 @@ namespace kovra::vm::translated
     void RunStaticConstructor(KovraClass* klass);           // returns at once when it already ran
     bool StaticConstructorPending(KovraClass* klass);       // has one and it has not finished
     void* StaticFieldData(KovraClass* klass);
+    void* ThreadStaticFieldData(KovraClass* klass);       // the calling thread's block of the class
+    // A delegate's BeginInvoke and EndInvoke: the thread pool's queue and wait.
+    KovraObject* BeginInvoke(KovraObject* delegate, void** arguments, KovraObject* callback, KovraObject* state);
+    KovraObject* EndInvoke(KovraObject* asyncResult, void** byRefs);
     const KovraMethodInfo* VirtualMethod(KovraObject* object, uint16_t slot);
     const KovraMethodInfo* InterfaceMethod(KovraObject* object, KovraClass* interfaceClass, uint16_t slot);
     // The override of a generic virtual or interface method instance for the object's class;
@@ -169,6 +173,14 @@ namespace kovra::vm::translated
     {
         if (StaticConstructorPending(klass)) RunStaticConstructor(klass);
         return static_cast<Statics*>(StaticFieldData(klass));
+    }
+
+    // Thread-static fields: the calling thread's block, after the static constructor.
+    template <typename Statics>
+    inline Statics* ThreadStaticFields(KovraClass* klass)
+    {
+        if (StaticConstructorPending(klass)) RunStaticConstructor(klass);
+        return static_cast<Statics*>(ThreadStaticFieldData(klass));
     }
 
     // A virtual call: the function of the slot and its method record.

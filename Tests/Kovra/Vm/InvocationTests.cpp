@@ -160,6 +160,22 @@ namespace
         EXPECT_EQ(Exception::FormatInvalidCastMessage(square, nullptr), "");
     }
 
+    TEST(UnsupportedCalls, OneFormForEveryText)
+    {
+        EXPECT_EQ(Exception::UnsupportedCallText("libkovra/icalls/mscorlib/System.Threading/Mutex.cpp", 26, "Mutex::CreateMutex_internal",
+                                                 "Named mutexes are not supported", Exception::Reason::kQuoted),
+                  "libkovra/icalls/mscorlib/System.Threading/Mutex.cpp(26) : Unsupported internal call for KOVRA:Mutex::CreateMutex_internal - "
+                  "\"Named mutexes are not supported\"");
+        EXPECT_EQ(Exception::UnsupportedCallText("libkovra/icalls/mscorlib/System.Reflection.Emit/TypeBuilder.cpp", 21,
+                                                 "TypeBuilder::create_generic_class", "System.Reflection.Emit is not supported.", Exception::Reason::kPlain),
+                  "libkovra/icalls/mscorlib/System.Reflection.Emit/TypeBuilder.cpp(21) : Unsupported internal call for "
+                  "KOVRA:TypeBuilder::create_generic_class - System.Reflection.Emit is not supported.");
+        EXPECT_EQ(Exception::NotSupportedMessage("/src/palvo/libkovra/vm/ThreadPool.cpp", 904, "AsyncReadHandler",
+                                                 "Async Process operations are not supported by Kovra"),
+                  "libkovra/vm/ThreadPool(904) : Unsupported internal call for KOVRA:AsyncReadHandler - "
+                  "\"Async Process operations are not supported by Kovra\"");
+    }
+
     TEST_F(Exceptions, FactoriesMakeTheirClassesAndTexts)
     {
         struct Case
