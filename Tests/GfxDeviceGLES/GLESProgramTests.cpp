@@ -9,6 +9,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
+#include "Runtime/GfxDeviceGLES/BuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/ProgramParamsGLES.h"
 #include "Runtime/GfxDeviceGLES/ProgramsGLES.h"
@@ -613,4 +614,60 @@ TEST_F(GLESProgramTest, DynamicBufferPacksChunksAndDrawsThem)
     ExpectPixel(pixels, 0, 0, 0, 0, 0, 255);
     EXPECT_EQ(api->glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+TEST_F(GLESProgramTest, InstancesAreDrawnWhereTheContextHasInstancing)
+{
+    GlslGpuProgramGLES* program = Make(
+        "#if __VERSION__ >= 300\n#define INSTANCE float(gl_InstanceID)\n#else\n#define INSTANCE 0.0\n#endif\n"
+        "uniform mat4 glstate_matrix_mvp;\n"
+        "#ifdef VERTEX\n"
+        "VIN vec4 in_POSITION0;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.x + 2.0 * INSTANCE, in_POSITION0.y, 0.0, 1.0); }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "void main() { FRAG_COLOR = vec4(1.0, 1.0, 0.0, 1.0); }\n"
+        "#endif\n");
+    ASSERT_TRUE(program != nullptr && program->IsSupported());
+    BindTarget(0.0f, 0.0f, 0.0f);
+    ShaderPropertySheet sheet;
+    SetProgram(program, sheet);
+    PixelMatrices();
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.Scale(Vector3f(4.0f, 4.0f, 1.0f));
+    device->SetWorldMatrix(world);
+    GfxBuffer* vertices = Buffer(false, kQuad, sizeof(kQuad));
+    GfxBuffer* indices = Buffer(true, kQuadIndices, sizeof(kQuadIndices));
+    const VertexStreamSource stream = {vertices, 12};
+    const DrawBuffersRange range = {kPrimitiveTriangles, 0, 6, 0, 0, 4, 2};
+    device->DrawBuffers(indices, &stream, 1, &range, 1, PositionDeclaration(), Channels());
+    const std::vector<uint8_t> pixels = Read();
+    ExpectPixel(pixels, 1, 1, 255, 255, 0, 255);
+    ExpectPixel(pixels, 5, 1, 0, 0, 0, 255);
+    // The second instance lies 8 pixels on where GLSL has the instance number (not GLSL ES 1.00).
+    if (GetGraphicsCaps().hasInstancing && GetGLESTestContext().name != "gles2")
+        ExpectPixel(pixels, 9, 1, 255, 255, 0, 255);
+    else
+        ExpectPixel(pixels, 9, 1, 0, 0, 0, 255);
+    EXPECT_EQ(api->glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+TEST_F(GLESProgramTest, ElementArrayBindingsMarkTheDrawStateDirty)
+{
+    GfxBuffer* indices = Buffer(true, kQuadIndices, sizeof(kQuadIndices));
+    GLuint name = static_cast<DrawBufferGLES*>(indices)->GetGLName();
+    device->GetState().dirtyBits = 0;
+    BindElementArrayBufferGLES(*api, name);
+    EXPECT_EQ(device->GetState().dirtyBits, 7u);
+    // Deleting the bound element-array buffer unbinds it and marks them again.
+    GLuint copy = CreateBufferGLES(*api, 0, 12, nullptr, GL_STATIC_DRAW);
+    BindElementArrayBufferGLES(*api, copy);
+    device->GetState().dirtyBits = 0;
+    DeleteBufferGLES(*api, copy);
+    EXPECT_EQ(device->GetState().dirtyBits, 7u);
+    GLint bound = -1;
+    api->glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+}
+}
+
