@@ -239,12 +239,18 @@ bool CompileAndLinkProgramGLES(ApiWrapperGLES& api, GlslGpuProgramGLES& program,
 {
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     GLuint* shaders = program.m_Shaders;
+    bool vertexRefused = false;
     if (!vertex.empty())
     {
         if (caps.gles.hasVertexTextures == 0 && (Contains(vertex, "texture2D") || Contains(vertex, "tex2D")))
+        {
             LogDebugMessage("GLES20: vprog textures are used, but not supported.\n", 0, "", 0, kLogError, 0, 0);
+            vertexRefused = true;
+        }
         else
+        {
             shaders[1] = CompileShaderGLES(api, 0, vertex.c_str());
+        }
     }
     if (!fragment.empty())
         shaders[2] = CompileFragmentShaderGLES(api, fragment);
@@ -262,7 +268,8 @@ bool CompileAndLinkProgramGLES(ApiWrapperGLES& api, GlslGpuProgramGLES& program,
         if (shaders[stage] != 0 && !CheckShaderGLES(api, shaders[stage]))
             compiled = false;
     }
-    if (!compiled)
+    // Desktop GL links a program without a vertex stage: the refusal must not depend on that.
+    if (!compiled || vertexRefused)
         return false;
 
     GLuint name = CreateProgramWithShadersGLES(api, shaders[1], shaders[4], shaders[5], shaders[3], shaders[2]);

@@ -341,18 +341,25 @@ TEST_F(GLESProgramTest, UniformsSamplersAndBlocksAreEnumerated)
         "uniform mat3 rotation;\n"
         "uniform sampler2D _MainTex;\n"
         "uniform samplerCube _Sky;\n"
+        "uniform sampler2D hlslcc_zcmp_Depth;\n"
+        "uniform vec4 big[120];\n"
         "#ifdef VERTEX\n"
         "VIN vec4 in_POSITION0;\n"
-        "void main() { gl_Position = in_POSITION0 + _glesLightSource[2].position + vec4(rotation * vec3(1.0), float(counts.y)); }\n"
+        "void main() { gl_Position = in_POSITION0 + _glesLightSource[2].position + vec4(rotation * vec3(1.0), float(counts.y))"
+        " + big[int(in_POSITION0.w)]; }\n"
         "#endif\n"
         "#ifdef FRAGMENT\n"
-        "void main() { FRAG_COLOR = colors[0] + colors[1] + colors[2] + single[0] + TEX2D(_MainTex, vec2(0.5)) + TEXCUBE(_Sky, vec3(1.0)); }\n"
+        "void main() { FRAG_COLOR = colors[0] + colors[1] + colors[2] + single[0] + TEX2D(_MainTex, vec2(0.5)) + TEXCUBE(_Sky, vec3(1.0))"
+        " + TEX2D(hlslcc_zcmp_Depth, vec2(0.5)); }\n"
         "#endif\n";
     const bool es2 = GetGLESTestContext().name == "gles2";
     body = std::string(es2 ? "#define TEX2D texture2D\n#define TEXCUBE textureCube\n" : "#define TEX2D texture\n#define TEXCUBE texture\n") + body;
+    ConsoleCapture capture;
     GlslGpuProgramGLES* program = Make(body);
     ASSERT_TRUE(program != nullptr && program->IsSupported());
     const GLuint gl = program->GetGLProgram();
+    // An array of 120 is cut to 99 elements, with its message.
+    EXPECT_NE(capture.Text().find("GLSL: array sizes larger than 99 not supported"), std::string::npos) << capture.Text();
     const GpuProgramParameters& params = Params();
     auto find = [&](const char* name) -> const GpuProgramParameters::ValueParameter* {
         for (const GpuProgramParameters::ValueParameter& p : params.GetValueParams())
@@ -377,6 +384,10 @@ TEST_F(GLESProgramTest, UniformsSamplersAndBlocksAreEnumerated)
         {"single0", "single[0]", 0, 1, 0},
         {"counts", "counts", 1, 2, 0},
         {"rotation", "rotation", 0, 3, 1},
+        {"big", "big", 0, 0, 0},
+        {"big9", "big[9]", 0, 4, 0},
+        {"big10", "big[10]", 0, 4, 0},
+        {"big98", "big[98]", 0, 4, 0},
     };
     for (const Expected& e : expected)
     {
@@ -387,15 +398,23 @@ TEST_F(GLESProgramTest, UniformsSamplersAndBlocksAreEnumerated)
         EXPECT_EQ(p->colCount, e.columns) << e.name;
         EXPECT_EQ(p->isMatrix, e.matrix) << e.name;
     }
-    // Samplers take units 0, 1 in the order GL reports them, and GL holds the unit.
-    ASSERT_EQ(params.GetTextureParams().size(), 2u);
-    for (int unit = 0; unit < 2; ++unit)
+    EXPECT_EQ(find("big99"), nullptr);
+    EXPECT_EQ(find("gl_ModelViewMatrix"), nullptr);
+    // Samplers take units 0, 1, 2 in the order GL reports them, and GL holds the unit; the
+    // depth-compare sampler is registered under the texture's own name.
+    ASSERT_EQ(params.GetTextureParams().size(), 3u);
+    for (int unit = 0; unit < 3; ++unit)
     {
         const GpuProgramParameters::TextureParameter& t = params.GetTextureParams()[static_cast<size_t>(unit)];
         EXPECT_EQ(t.index, unit);
         EXPECT_EQ(t.samplerIndex, -1);
-        const char* glName = t.nameIndex == NameId("_MainTex") ? "_MainTex" : "_Sky";
-        EXPECT_EQ(t.dim, t.nameIndex == NameId("_MainTex") ? 2 : 4);
+        const bool cube = t.nameIndex == NameId("_Sky");
+        const char* glName = cube ? "_Sky" : t.nameIndex == NameId("_MainTex") ? "_MainTex" : "hlslcc_zcmp_Depth";
+        if (!cube && t.nameIndex != NameId("_MainTex"))
+        {
+            EXPECT_EQ(t.nameIndex, NameId("_Depth"));
+        }
+        EXPECT_EQ(t.dim, cube ? 4 : 2);
         GLint held = -1;
         api->glGetUniformiv(gl, api->glGetUniformLocation(gl, glName), &held);
         EXPECT_EQ(held, unit);
@@ -545,6 +564,15 @@ TEST_F(GLESProgramTest, BrokenProgramsStayUnsupportedWithTheirMessage)
     EXPECT_EQ(program->GetGLProgram(), 0u);
     EXPECT_NE(capture.Text().find("Note: Creation of internal variant of shader 'Broken/Shader' failed.\n"), std::string::npos)
         << capture.Text();
+    // Without vertex textures a vertex stage that names one, even in a comment, is not made.
+    const int32_t vertexTextures = GetGraphicsCaps().gles.hasVertexTextures;
+    GetGraphicsCaps().gles.hasVertexTextures = 0;
+    GlslGpuProgramGLES* refused = Make("#ifdef VERTEX\n// tex2D\nvoid main() { gl_Position = vec4(0.0); }\n#endif\n"
+                                       "#ifdef FRAGMENT\nvoid main() { FRAG_COLOR = vec4(1.0); }\n#endif\n");
+    GetGraphicsCaps().gles.hasVertexTextures = vertexTextures;
+    EXPECT_FALSE(refused->IsSupported());
+    EXPECT_EQ(refused->GetShader(1), 0u);
+    EXPECT_NE(capture.Text().find("GLES20: vprog textures are used, but not supported."), std::string::npos) << capture.Text();
     // An empty text makes a supported program without GL objects.
     CreateGpuProgramOutput output;
     GlslGpuProgramGLES empty("", 0, output);
