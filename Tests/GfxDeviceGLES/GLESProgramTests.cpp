@@ -697,5 +697,27 @@ TEST_F(GLESProgramTest, ElementArrayBindingsMarkTheDrawStateDirty)
     api->glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
     EXPECT_EQ(bound, 0);
 }
+
+TEST_F(GLESProgramTest, IntegerUniformsGetTruncatedValues)
+{
+    // Unsigned uniforms take the unsigned entry: the signed one is an invalid operation on them.
+    const bool es2 = GetGLESTestContext().name == "gles2";
+    const std::string type = es2 ? "ivec2" : "uvec2";
+    GlslGpuProgramGLES* program = Make("uniform highp " + type + " counts;\n"
+                                       "#ifdef VERTEX\nVIN vec4 in_POSITION0;\n"
+                                       "void main() { gl_Position = in_POSITION0 * float(counts.x + counts.y); }\n#endif\n"
+                                       "#ifdef FRAGMENT\nvoid main() { FRAG_COLOR = vec4(1.0); }\n#endif\n");
+    ASSERT_TRUE(program != nullptr && program->IsSupported());
+    ASSERT_EQ(Params().GetValueParams().size(), 1u);
+    EXPECT_EQ(Params().GetValueParams()[0].type, es2 ? 1 : 5);
+    ShaderPropertySheet sheet;
+    sheet.SetVector(NameId("counts"), Vector4f(3.9f, 7.2f, 0.0f, 0.0f));
+    SetProgram(program, sheet);
+    GLint held[2] = {};
+    api->glGetUniformiv(program->GetGLProgram(), api->glGetUniformLocation(program->GetGLProgram(), "counts"), held);
+    EXPECT_EQ(held[0], 3);
+    EXPECT_EQ(held[1], 7);
+    EXPECT_EQ(api->glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
 }
 
