@@ -13,6 +13,7 @@
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/ProgramParamsGLES.h"
 #include "Runtime/GfxDeviceGLES/ProgramsGLES.h"
+#include "Runtime/GfxDeviceGLES/TestQuadSceneGLES.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GpuProgram.h"
@@ -717,6 +718,27 @@ TEST_F(GLESProgramTest, IntegerUniformsGetTruncatedValues)
     api->glGetUniformiv(program->GetGLProgram(), api->glGetUniformLocation(program->GetGLProgram(), "counts"), held);
     EXPECT_EQ(held[0], 3);
     EXPECT_EQ(held[1], 7);
+    EXPECT_EQ(api->glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GLESProgramTest, TestSceneQuadCoversTheMiddleOfTheTarget)
+{
+    TestQuadSceneGLES scene(*device);
+    ASSERT_TRUE(scene.IsReady());
+    BindTarget(0.2f, 0.4f, 0.6f);
+    scene.Draw(ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
+    const std::vector<uint8_t> pixels = Read();
+    // Clear colour 0.2, 0.4, 0.6 -> 51, 102, 153; the quad spans pixels 4 to 11.
+    for (const int corner : {0, 15})
+    {
+        ExpectPixel(pixels, corner, corner, 51, 102, 153, 255);
+        ExpectPixel(pixels, corner, 15 - corner, 51, 102, 153, 255);
+    }
+    ExpectPixel(pixels, 3, 8, 51, 102, 153, 255);
+    ExpectPixel(pixels, 4, 4, 255, 128, 0, 255);
+    ExpectPixel(pixels, 8, 8, 255, 128, 0, 255);
+    ExpectPixel(pixels, 11, 11, 255, 128, 0, 255);
+    ExpectPixel(pixels, 12, 8, 51, 102, 153, 255);
     EXPECT_EQ(api->glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 }
