@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/StateGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -131,7 +132,21 @@ void UnbindBufferGLES(ApiWrapperGLES& api, int target)
     api.glBindBuffer(api.enums->bufferTargets[upload], 0);
 }
 
-void BindElementArrayBufferGLES(ApiWrapperGLES& api, GLuint name) { BindBufferGLES(api, kBufferTargetElementArray, name); }
+namespace
+{
+// The element-array binding belongs to the vertex-array state the draw side tracks.
+void MarkDrawStateDirty()
+{
+    if (DeviceStateGLES* state = GetActiveDeviceStateGLES())
+        state->dirtyBits |= 7;
+}
+}
+
+void BindElementArrayBufferGLES(ApiWrapperGLES& api, GLuint name)
+{
+    BindBufferGLES(api, kBufferTargetElementArray, name);
+    MarkDrawStateDirty();
+}
 
 void BindUniformBufferBaseGLES(ApiWrapperGLES& api, int index, GLuint name)
 {
@@ -189,7 +204,11 @@ void DeleteBufferGLES(ApiWrapperGLES& api, GLuint& name)
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     const GraphicsCapabilitiesGLES& gles = caps.gles;
     UnbindIfBound(api, kBufferTargetArray, name);
-    UnbindIfBound(api, kBufferTargetElementArray, name);
+    if (api.state.buffers[kBufferTargetElementArray] == name)
+    {
+        UnbindIfBound(api, kBufferTargetElementArray, name);
+        MarkDrawStateDirty();
+    }
     if (gles.hasQueryBufferObject)
         UnbindIfBound(api, kBufferTargetQuery, name);
     if (gles.hasIndirectParameters)

@@ -60,6 +60,7 @@ bool GfxDeviceGLES::Init(int level)
     if (GetCurrentContextGLES() == nullptr)
         return false;
     s_ActiveDeviceState = &m_State;
+    m_State.device = this;
     if (level == 1)
         m_Renderer = kRendererOpenGLES2;
     else if (level >= 2 && level <= 4)
@@ -319,33 +320,6 @@ void GfxDeviceGLES::ReleaseThreadOwnership()
     ClearCurrentContextGLES();
 }
 
-// --- Matrices ---
-
-void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
-{
-    m_State.worldMatrix = matrix;
-    m_State.dirtyBits |= 1;
-}
-
-void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
-{
-    m_State.viewMatrix = matrix;
-    m_State.dirtyBits |= 2;
-}
-
-void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
-{
-    m_State.projectionMatrix = matrix;
-    m_State.dirtyBits |= 4;
-}
-
-const Matrix4x4f& GfxDeviceGLES::GetWorldViewMatrix()
-{
-    m_State.worldViewMatrix = m_State.viewMatrix;
-    m_State.worldViewMatrix *= m_State.worldMatrix;
-    return m_State.worldViewMatrix;
-}
-
 // --- Textures ---
 
 void GfxDeviceGLES::SetTextures(int, int count, const GfxTextureBinding* bindings)
@@ -508,8 +482,6 @@ VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelLayout
 {
     return m_VertexDeclarations.GetVertexDeclaration(layout);
 }
-
-void GfxDeviceGLES::BeforeDrawCall() { GetFramebufferManager().ApplyRenderTarget(*this); }
 
 // --- Registration ---
 

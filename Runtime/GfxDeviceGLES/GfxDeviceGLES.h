@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "Runtime/GfxDeviceGLES/ApiWrapperGLES.h"
 #include "Runtime/GfxDeviceGLES/BuffersGLES.h"
@@ -43,9 +44,14 @@ struct TextureUnitRecordGLES
     int32_t dimension;
 };
 
+class GfxDeviceGLES;
+class GlslGpuProgramGLES;
+class GpuProgramParameters;
+
 struct DeviceStateGLES
 {
     ApiWrapperGLES* api = nullptr;
+    GfxDeviceGLES* device = nullptr;
     Matrix4x4f worldMatrix;
     Matrix4x4f projectionMatrix;
     Matrix4x4f worldViewMatrix;
@@ -57,6 +63,10 @@ struct DeviceStateGLES
     int32_t unitsInUse = 0;
     GLuint builtinSamplers[4] = {0, 0, 0, 0};
     GLuint activeProgram = 0;
+    // The program of the last SetShadersThreadable, its layout and the reused value block.
+    GlslGpuProgramGLES* activeGpuProgram = nullptr;
+    const GpuProgramParameters* activeParameters = nullptr;
+    std::vector<uint8_t> parameterValues;
     const DeviceBlendStateGLES* blend = nullptr;
     const DeviceDepthStateGLES* depth = nullptr;
     const DeviceStencilStateGLES* stencil = nullptr;
@@ -165,7 +175,7 @@ public:
     const DeviceStencilStateGLES* StencilVariant(const DeviceStencilStateGLES* state, uint8_t writeMask);
     const DeviceRasterStateGLES* RasterVariant(const DeviceRasterStateGLES* state, int cullMode, int depthBias, float slopeBias);
 
-    // Matrices (the drawing side stores them only).
+    // Matrices.
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
@@ -174,6 +184,7 @@ public:
     const Matrix4x4f& GetViewMatrix() override { return m_State.viewMatrix; }
     const Matrix4x4f& GetProjectionMatrix() override { return m_State.projectionMatrix; }
     const Matrix4x4f& GetDeviceProjectionMatrix() override { return m_State.projectionMatrix; }
+    void SetInvertProjectionMatrix(bool) override {}
 
     // Textures.
     void SetTextures(int stage, int count, const GfxTextureBinding* bindings) override;
@@ -190,12 +201,13 @@ public:
     void DeleteTexture(TextureID texture) override;
     void* GetNativeTexturePointer(TextureID texture) override;
 
-    // Programs (the drawing side).
-    void ApplyShaderProperties(const ShaderPropertySheet&) override {}
-    bool HasActiveShader(int) override { return m_State.activeProgram != 0; }
-    void DestroySubProgram(SubProgramHolder*) override {}
-    void SetShadersThreadable(GpuProgram* const[kShaderTypeCount], const GpuProgramParameters* const[kShaderTypeCount],
-                              const uint8_t* const[kShaderTypeCount]) override {}
+    // Programs.
+    void ApplyShaderProperties(const ShaderPropertySheet& properties) override;
+    bool HasActiveShader(int stage) override;
+    void DestroySubProgram(SubProgramHolder* holder) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const uint8_t* const values[kShaderTypeCount]) override;
     void AddConstantBuffer(int nameID, int size) override;
 
     // Buffers and vertex declarations.
@@ -207,7 +219,10 @@ public:
     void DeleteBuffer(GfxBuffer* buffer) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout) override;
     void BeforeDrawCall() override;
-    DynamicVBO* CreateDynamicVBO() override { return nullptr; }
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
+                     int rangeCount, VertexDeclaration* declaration, const VertexChannelBindings& bindings) override;
+    void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+    DynamicVBO* CreateDynamicVBO() override;
 
     // Render surfaces and targets.
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
@@ -244,6 +259,7 @@ private:
     void ApplyBlend(const DeviceBlendStateGLES* state);
     void ApplyDepth(const DeviceDepthStateGLES* state);
     void ApplyFrontFace();
+    void UploadBuiltinMatrix(int entry, const Matrix4x4f& matrix);
 
     ContextRegistryGLES* m_Registry = nullptr;
     ApiWrapperGLES m_Api;
