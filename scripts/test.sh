@@ -20,6 +20,7 @@ tsan_tests=(
   JobsTests
   ArchiveThreadTests
   WWWConnectionTests
+  GraphicsThreadTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

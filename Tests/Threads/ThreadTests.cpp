@@ -30,6 +30,7 @@ void* RecordName(void* userData)
     return nullptr;
 }
 
+#if !defined(PALVO_TSAN)
 struct SelfJoin
 {
     Thread thread;
@@ -46,6 +47,7 @@ void* JoinSelf(void* userData)
     s->joined = true;
     return nullptr;
 }
+#endif
 }
 
 TEST(Thread, RunsUntilAskedToQuitThenJoins)
@@ -88,11 +90,11 @@ TEST(Thread, NameIsVisibleToTheSystemCutToItsLimit)
     }
 }
 
+// The race detector's runtime cannot follow a thread that detaches itself: this one runs in the
+// sanitizer tree only.
+#if !defined(PALVO_TSAN)
 TEST(Thread, JoiningItselfIsLoggedAndTheHandleCleared)
 {
-#if defined(PALVO_TSAN)
-    GTEST_SKIP() << "the race detector's runtime cannot follow a thread that detaches itself";
-#endif
     ConsoleCapture capture;
     SelfJoin s;
     s.thread.SetName("Joiner");
@@ -107,6 +109,7 @@ TEST(Thread, JoiningItselfIsLoggedAndTheHandleCleared)
     while (s.thread.IsRunning())
         std::this_thread::yield();
 }
+#endif
 
 TEST(Thread, PriorityLevelsMapOntoThePolicyRange)
 {
