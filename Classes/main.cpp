@@ -15,6 +15,7 @@
 #include "Classes/PlayerOptions.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -90,6 +91,15 @@ int main(int argc, char** argv)
     ::signal(SIGPIPE, SIG_IGN);
 
     WarnIfUnreadable(options.dataFolder);
+    // The runtime starts before the engine: the script manager the engine loads opens assemblies.
+    const std::string managedFolder = JoinPath(options.dataFolder, "Managed");
+    const char* scriptingArgv[] = {""};
+    if (!InitializeScriptingRuntime(managedFolder, managedFolder, 1, scriptingArgv))
+    {
+        std::printf("   %s\n", "KOVRA intialization failed");
+        std::fflush(stdout);
+        return 1;
+    }
     if (!PlayerInitEngineNoGraphics(options.dataFolder, GetParentPath(options.dataFolder)))
     {
         std::printf("   %s\n", "engine intialization failed");
@@ -123,7 +133,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "palvo-player: the first scene could not be loaded\n");
     for (long frame = 0; !failed && frame < options.frames; ++frame)
         PlayerLoop();
+    if (options.scriptingReport)
+        std::printf("%s\n", ScriptingReport().c_str());
     PlayerCleanup(true);
+    CleanupScriptingRuntime();
     EngineStaticCleanup();
     CloseNativePluginLibrary(plugin);
     return failed ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Tools/ContentLib/SerializedFileWriter.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
@@ -19,6 +20,8 @@ void Configure(Object& manager)
         build->isDebugBuild = false;
         FillBundleClassHashes(*build);
     }
+    if (MonoManager* mono = dynamic_cast<MonoManager*>(&manager))
+        mono->m_AssemblyNames = {"PalvoEngine.dll", "ScriptTests.dll"};
 }
 }
 
