@@ -4,6 +4,8 @@
 
 namespace
 {
+const NativePluginLibrary* s_CommandLinePlugin = nullptr;
+
 template<class Function>
 Function Find(void* handle, const char* name)
 {
@@ -51,4 +53,15 @@ void CloseNativePluginLibrary(NativePluginLibrary& library)
     if (library.handle != nullptr)
         dlclose(library.handle);
     library = NativePluginLibrary();
+}
+
+void SetCommandLineNativePlugin(const NativePluginLibrary* library)
+{
+    s_CommandLinePlugin = library;
+}
+
+void RegisterCommandLineNativePlugin()
+{
+    if (s_CommandLinePlugin != nullptr)
+        RegisterNativePluginLibrary(*s_CommandLinePlugin);
 }

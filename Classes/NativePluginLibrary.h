@@ -21,3 +21,8 @@ bool OpenNativePluginLibrary(const std::string& path, NativePluginLibrary& libra
 void RegisterNativePluginLibrary(const NativePluginLibrary& library);
 // Closes the library once nothing can call it any more (after engine shutdown).
 void CloseNativePluginLibrary(NativePluginLibrary& library);
+
+// The library given on the player's command line (null: none); the application controller
+// registers it once graphics have started.
+void SetCommandLineNativePlugin(const NativePluginLibrary* library);
+void RegisterCommandLineNativePlugin();

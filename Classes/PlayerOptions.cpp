@@ -1,19 +1,29 @@
 #include "Classes/PlayerOptions.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 const char* PlayerUsage()
 {
-    return "usage: palvo-player [--data DIR] [--frames N] [engine options...]\n"
-           "  --data DIR    the player's data folder (default: the sample bundle)\n"
-           "  --frames N    frames to run before shutting down (default 1)\n"
+    return "usage: palvo-player [--data DIR] [--frames N] [--window] [--events FILE] [--size WxH] [--scale S]\n"
+           "                    [--device MODEL] [--force-api gles2|gles3|metal] [--plugin PATH] [engine options...]\n"
+           "  --data DIR      the player's data folder (default: the sample bundle)\n"
+           "  --frames N      display-link frames to run before terminating (default 1 headless;\n"
+           "                  a window runs until it is closed)\n"
+           "  --window        show an SDL2 window instead of running headless\n"
+           "  --events FILE   headless: platform events, one per line: '<frame> resign', 'become-active',\n"
+           "                  'background', 'foreground', 'memory-warning', 'orient N' (1-4),\n"
+           "                  'display-connect WxH', 'quit'\n"
+           "  --size WxH      the main screen in points, held upright (default 320x568)\n"
+           "  --scale S       pixels per point of the main screen (default 2)\n"
+           "  --device MODEL  the phone model string the device reports (e.g. iPhone7,1)\n"
            "  --force-api gles2|gles3|metal\n"
-           "                create the graphics device for this API (default: no device)\n"
-           "  --plugin PATH native plug-in library registered after graphics start\n"
+           "                  create the graphics device for this API (default: none headless)\n"
+           "  --plugin PATH   native plug-in library registered after graphics start\n"
            "  --scripting-report\n"
-           "                print what the script manager found before shutting down\n"
+           "                  print what the script manager found before shutting down\n"
            "  engine options begin with one '-' (such as -batchmode) and are passed to the engine\n";
 }
 
@@ -37,6 +47,51 @@ bool ParseForcedAPI(const char* value, int& api, std::string& error)
     error = std::string("--force-api needs gles2, gles3 or metal") + (value != nullptr ? std::string(", not '") + value + "'" : std::string());
     return false;
 }
+
+bool ParseValue(const std::string& name, const std::string& value, PlayerOptions& options, std::string& error)
+{
+    if (name == "--data")
+        options.dataFolder = value;
+    else if (name == "--events")
+        options.eventsFile = value;
+    else if (name == "--device")
+        options.deviceModel = value;
+    else if (name == "--plugin")
+        options.pluginPath = value;
+    else if (name == "--size")
+    {
+        if (!ParseSizeText(value, options.screenWidth, options.screenHeight))
+        {
+            error = "--size needs WxH with both sides above 0, not '" + value + "'";
+            return false;
+        }
+    }
+    else if (name == "--scale")
+    {
+        char* end = nullptr;
+        errno = 0;
+        const double scale = std::strtod(value.c_str(), &end);
+        if (errno != 0 || end == value.c_str() || *end != '\0' || !std::isfinite(scale) || scale <= 0.0 || scale > 16.0)
+        {
+            error = "--scale needs a number above 0 and at most 16, not '" + value + "'";
+            return false;
+        }
+        options.scale = scale;
+    }
+    else
+    {
+        errno = 0;
+        char* end = nullptr;
+        const long n = std::strtol(value.c_str(), &end, 10);
+        if (errno != 0 || end == value.c_str() || *end != '\0' || n < 0)
+        {
+            error = "--frames needs a non-negative number, not '" + value + "'";
+            return false;
+        }
+        options.frames = n;
+    }
+    return true;
+}
 }
 
 bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& defaultDataFolder, PlayerOptions& options, std::string& error)
@@ -56,12 +111,21 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
             options.scriptingReport = true;
             continue;
         }
+        if (arg == "--window")
+        {
+            options.window = true;
+            continue;
+        }
         // Engine options begin with a single '-'; everything that begins with "--" is ours.
         if (arg.compare(0, 2, "--") != 0)
             continue;
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        if (name != "--data" && name != "--frames" && name != "--force-api" && name != "--plugin")
+        static const char* const kValued[] = {"--data", "--frames", "--force-api", "--events", "--size", "--scale", "--device", "--plugin"};
+        bool known = false;
+        for (const char* valued : kValued)
+            known = known || name == valued;
+        if (!known)
         {
             error = "unknown option '" + arg + "'";
             return false;
@@ -82,25 +146,18 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
             error = "option " + name + " needs a value";
             return false;
         }
-        if (name == "--data")
+        if (!ParseValue(name, value, options, error))
+            return false;
+    }
+    if (!options.eventsFile.empty())
+    {
+        if (options.window)
         {
-            options.dataFolder = value;
-            continue;
-        }
-        if (name == "--plugin")
-        {
-            options.pluginPath = value;
-            continue;
-        }
-        errno = 0;
-        char* end = nullptr;
-        const long n = std::strtol(value.c_str(), &end, 10);
-        if (errno != 0 || end == value.c_str() || *end != '\0' || n < 0)
-        {
-            error = "--frames needs a non-negative number, not '" + value + "'";
+            error = "--events drives the headless player; a window takes its events from the person";
             return false;
         }
-        options.frames = n;
+        if (!LoadScriptedEvents(options.eventsFile, options.events, error))
+            return false;
     }
     return true;
 }

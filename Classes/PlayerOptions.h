@@ -1,14 +1,24 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "Platform/Application/ScriptedEvents.h"
 
 struct PlayerOptions
 {
     std::string dataFolder;
-    long frames = 1;
+    long frames = -1;          // -1: not given (headless runs 1 frame, a window runs until closed)
     bool help = false;
+    bool window = false;       // the SDL2 window instead of the headless backend
+    std::string eventsFile;    // headless script of platform events
+    std::vector<ScriptedEvent> events;
+    int screenWidth = 320;     // main screen in points, held upright
+    int screenHeight = 568;
+    double scale = 2.0;
+    std::string deviceModel;   // phone model string; empty: the machine's
     // --force-api: the rendering API the device is created for (2 gles2, 3 gles3, 4 metal);
-    // 0 starts no graphics device.
+    // 0: none forced.
     int forceAPI = 0;
     // --plugin PATH: a native plug-in library registered after graphics start; empty: none.
     std::string pluginPath;
@@ -16,8 +26,9 @@ struct PlayerOptions
     bool scriptingReport = false;
 };
 
-// Reads the player's own options (--data DIR, --frames N, --force-api API, --plugin PATH, each also as
-// --NAME=VALUE; --help). Arguments that begin with one '-' are the engine's and are left for its
-// command line; any other "--" option is an error. False with a message on a bad option.
+// Reads the player's own options (--data DIR, --frames N, --events FILE, --size WxH, --scale S,
+// --device MODEL, --force-api API, --plugin PATH, each also as --NAME=VALUE; --window; --help). Arguments that
+// begin with one '-' are the engine's and are left for its command line; any other "--" option
+// is an error. The events file is read and checked here. False with a message on a bad option.
 bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& defaultDataFolder, PlayerOptions& options, std::string& error);
 const char* PlayerUsage();

@@ -1,28 +1,25 @@
-// palvo-player: the program entry of the application layer. Starts the engine on a data
-// folder, runs a number of frames headless and shuts down.
+// palvo-player: the program entry. Prepares process-wide state, hands the command line to the
+// engine and runs the application on the headless backend or in a window.
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <signal.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Classes/NativePluginLibrary.h"
+#include "Classes/PalvoAppController.h"
 #include "Classes/PlayerOptions.h"
-#include "Runtime/Graphics/GfxDeviceCreation.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Platform/Folders/PlatformFolders.h"
+#include "Platform/System/PlatformDevice.h"
+#include "Platform/System/PlatformSystem.h"
+#include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Player/ApplicationHooks.h"
-#include "Runtime/Player/Player.h"
-#include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #ifndef PALVO_SAMPLE_DATA_DIR
 #define PALVO_SAMPLE_DATA_DIR "Data"
@@ -30,11 +27,52 @@
 
 namespace
 {
-int s_SelectedAPI;
+bool s_ScriptingReport;
 
-int SelectedRenderingAPI()
+bool StartScriptingRuntime(const char* managedFolder)
 {
-    return s_SelectedAPI;
+    const char* argv[] = {""};
+    return InitializeScriptingRuntime(managedFolder, managedFolder, 1, argv);
+}
+
+void ReportScripting()
+{
+    if (s_ScriptingReport)
+        std::printf("%s\n", ScriptingReport().c_str());
+}
+
+std::terminate_handler s_PreviousTerminate;
+const char kRegisteredModules[] = "palvo modules";
+
+// Logs the exception nothing caught, then hands over to the handler installed before.
+void HandleUncaughtException()
+{
+    const std::exception_ptr current = std::current_exception();
+    if (current)
+    {
+        try
+        {
+            std::rethrow_exception(current);
+        }
+        catch (const std::exception& e)
+        {
+            PalvoSystemLog("Uncaught exception: %s: %s\n%s", typeid(e).name(), e.what(), "");
+            std::fprintf(stderr, "Uncaught exception: %s\n", e.what());
+        }
+        catch (...)
+        {
+            PalvoSystemLog("Uncaught exception: %s: %s\n%s", "unknown", "", "");
+        }
+    }
+    if (s_PreviousTerminate != nullptr)
+        s_PreviousTerminate();
+    std::abort();
+}
+
+int ForwardConsoleToSystemLog(int, const char* format, va_list args)
+{
+    PalvoSystemLogV(format, args);
+    return 1;
 }
 
 void WarnIfUnreadable(const std::string& folder)
@@ -46,21 +84,6 @@ void WarnIfUnreadable(const std::string& folder)
         std::fprintf(stderr, "palvo-player: data path '%s' is not a folder\n", folder.c_str());
     else if (::access(folder.c_str(), R_OK | X_OK) != 0)
         std::fprintf(stderr, "palvo-player: data folder '%s' is not readable: %s\n", folder.c_str(), std::strerror(errno));
-}
-
-// The files of the first scene (as the player start-up names them): missing, or refused when
-// opened (the engine has said why).
-bool FirstSceneFailed()
-{
-    PersistentManager* manager = GetPersistentManagerPtr();
-    if (manager == nullptr || GetBuildSettingsPtr() == nullptr)
-        return false;
-    if (!FileExists(JoinPath(GetFileSystem().GetPlayerDataFolder(), "level0")))
-    {
-        std::fprintf(stderr, "palvo-player: the first scene's file 'level0' is missing\n");
-        return true;
-    }
-    return manager->HasFailedToOpen("level0") || manager->HasFailedToOpen("sharedassets0.assets");
 }
 }
 
@@ -79,65 +102,47 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Opened before the engine starts so a bad path stops the player at once; the application
+    // controller registers it once graphics have started.
     NativePluginLibrary plugin;
     if (!options.pluginPath.empty() && !OpenNativePluginLibrary(options.pluginPath, plugin, error))
     {
         std::fprintf(stderr, "palvo-player: %s\n", error.c_str());
         return 2;
     }
+    SetCommandLineNativePlugin(&plugin);
 
-    EngineStaticInitialize();
-    SetupArgv(argc, argv);
+    s_PreviousTerminate = std::set_terminate(&HandleUncaughtException);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (::lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0)
+        PalvoSetConsoleCallback(&ForwardConsoleToSystemLog);
+    PalvoParseCommandLine(argc, argv);
+    PalvoSystemLog("-> registered mono modules %p\n", static_cast<const void*>(kRegisteredModules));
     ::signal(SIGPIPE, SIG_IGN);
 
     WarnIfUnreadable(options.dataFolder);
-    // The runtime starts before the engine: the script manager the engine loads opens assemblies.
-    const std::string managedFolder = JoinPath(options.dataFolder, "Managed");
-    const char* scriptingArgv[] = {""};
-    if (!InitializeScriptingRuntime(managedFolder, managedFolder, 1, scriptingArgv))
-    {
-        std::printf("   %s\n", "KOVRA intialization failed");
-        std::fflush(stdout);
-        return 1;
-    }
-    if (!PlayerInitEngineNoGraphics(options.dataFolder, GetParentPath(options.dataFolder)))
-    {
-        std::printf("   %s\n", "engine intialization failed");
-        std::fflush(stdout);
-        return 1;
-    }
-    // Without a forced API graphics stay headless: no device is created.
-    if (options.forceAPI != 0)
-    {
-        s_SelectedAPI = options.forceAPI;
-        GetApplicationHooks().selectedRenderingAPI = &SelectedRenderingAPI;
-        if (CreateGfxDevice(0) == nullptr)
-        {
-            std::printf("   %s\n", "gfx device intialization failed");
-            std::fflush(stdout);
-            return 1;
-        }
-    }
-    if (!PlayerInitEngineGraphics())
-    {
-        std::printf("   %s\n", "gfx intialization failed");
-        std::fflush(stdout);
-        return 1;
-    }
-    // After graphics start, so that a device, when there is one, exists.
-    RegisterNativePluginLibrary(plugin);
-    PlayerLoadFirstScene();
-    // The engine goes on with what it could read; the player, started to show that scene, fails.
-    const bool failed = FirstSceneFailed();
-    if (failed)
-        std::fprintf(stderr, "palvo-player: the first scene could not be loaded\n");
-    for (long frame = 0; !failed && frame < options.frames; ++frame)
-        PlayerLoop();
-    if (options.scriptingReport)
-        std::printf("%s\n", ScriptingReport().c_str());
-    PlayerCleanup(true);
-    CleanupScriptingRuntime();
-    EngineStaticCleanup();
+    PalvoSetBundlePath(GetParentPath(options.dataFolder));
+    PalvoSetPlayerDataFolder(options.dataFolder);
+    if (!options.deviceModel.empty())
+        PalvoSetDeviceModel(options.deviceModel);
+    PalvoSetForcedRenderingAPI(options.forceAPI);
+    s_ScriptingReport = options.scriptingReport;
+    GetApplicationHooks().startScriptingRuntime = &StartScriptingRuntime;
+    GetApplicationHooks().engineShuttingDown = &ReportScripting;
+    GetApplicationHooks().cleanupScriptingRuntime = &CleanupScriptingRuntime;
+
+    PlatformLaunchConfig config;
+    config.backend = options.window ? "sdl" : "headless";
+    config.screenSize = PlatformSize{double(options.screenWidth), double(options.screenHeight)};
+    config.scale = options.scale;
+    config.frames = options.frames >= 0 ? options.frames : (options.window ? -1 : 1);
+    config.events = options.events;
+    config.windowTitle = "palvo-player";
+    const int code = PlatformApplicationMain(g_PalvoAppControllerClassName, config, error);
+    if (code != 0 && !error.empty())
+        std::fprintf(stderr, "palvo-player: %s\n", error.c_str());
+    SetCommandLineNativePlugin(nullptr);
     CloseNativePluginLibrary(plugin);
-    return failed ? 1 : 0;
+    return code;
 }

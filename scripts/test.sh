@@ -21,6 +21,7 @@ tsan_tests=(
   ArchiveThreadTests
   WWWConnectionTests
   GraphicsThreadTests
+  AppBridgeTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <cstdio>
+#include <cstring>
 
 std::string ComputeSHA1Hex(const void* bytes, size_t length)
 {
@@ -19,4 +20,12 @@ std::string ComputeSHA1Hex(const void* bytes, size_t length)
         text += pair;
     }
     return text;
+}
+
+void PalvoComputeSHA1(const void* bytes, size_t length, uint8_t digest[20])
+{
+    unsigned int size = 0;
+    static const uint8_t kNothing = 0;
+    if (EVP_Digest(bytes != nullptr ? bytes : &kNothing, length, digest, &size, EVP_sha1(), nullptr) != 1 || size != 20)
+        std::memset(digest, 0, 20);
 }

@@ -3,7 +3,10 @@
 // Our stand-in for the phone's digest services, over OpenSSL's libcrypto.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The SHA-1 digest of the bytes as 40 lower-case hex digits.
 std::string ComputeSHA1Hex(const void* bytes, size_t length);
+// The 20 bytes of the SHA-1 digest of the bytes (zeros if the library fails).
+void PalvoComputeSHA1(const void* bytes, size_t length, uint8_t digest[20]);

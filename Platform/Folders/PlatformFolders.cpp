@@ -95,6 +95,11 @@ void PalvoSetLibraryPath(const std::string& path)
     s_LibraryPath = path;
 }
 
+std::string PalvoGetConfigPath()
+{
+    return UserFolder("XDG_CONFIG_HOME", ".config");
+}
+
 bool PalvoSetSkipBackupAttribute(const std::string& path, bool skip)
 {
     if (skip)

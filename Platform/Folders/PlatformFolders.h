@@ -21,6 +21,11 @@ std::string PalvoGetLibraryPath();
 // Sets the library folder (tests, or a player given one); an empty path returns to the default.
 void PalvoSetLibraryPath(const std::string& path);
 
+// The user's configuration folder, where the player's preferences live:
+// "$XDG_CONFIG_HOME/palvo3d", else "$HOME/.config/palvo3d"; created when missing. Empty when
+// neither variable is usable.
+std::string PalvoGetConfigPath();
+
 // With the flag set, marks the path as excluded from backups (an extended attribute holding the
 // one byte 1); without it, removes the mark. True when the system call succeeded.
 bool PalvoSetSkipBackupAttribute(const std::string& path, bool skip);

@@ -1,26 +1,11 @@
 #include "Platform/System/PlatformSystem.h"
 
 #include <chrono>
-#include <map>
-#include <mutex>
 #include <random>
 #include <sys/random.h>
+#include <sys/sysinfo.h>
+#include <syslog.h>
 #include <unistd.h>
-
-namespace
-{
-std::mutex& PreferencesMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-std::map<std::string, std::string>& Preferences()
-{
-    static std::map<std::string, std::string> p;
-    return p;
-}
-}
 
 void PalvoCreateUUID(uint8_t out[16])
 {
@@ -41,26 +26,6 @@ void PalvoCreateUUID(uint8_t out[16])
     out[8] = static_cast<uint8_t>((out[8] & 0x3F) | 0x80);
 }
 
-std::string PalvoGetPreferenceString(const std::string& key, const std::string& defaultValue)
-{
-    std::lock_guard<std::mutex> lock(PreferencesMutex());
-    auto it = Preferences().find(key);
-    return it != Preferences().end() ? it->second : defaultValue;
-}
-
-bool PalvoSetPreferenceString(const std::string& key, const std::string& value)
-{
-    std::lock_guard<std::mutex> lock(PreferencesMutex());
-    Preferences()[key] = value;
-    return true;
-}
-
-void PalvoDeletePreference(const std::string& key)
-{
-    std::lock_guard<std::mutex> lock(PreferencesMutex());
-    Preferences().erase(key);
-}
-
 int PalvoGetProcessorCount()
 {
     const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
@@ -71,23 +36,37 @@ int PalvoGetPhysicalMemoryMB()
 {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
+    if (pages > 0 && pageSize > 0)
+        return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+    // The kernel's memory statistics when the page count cannot be had.
+    struct sysinfo info;
+    if (::sysinfo(&info) != 0)
         return 0;
-    return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+    return static_cast<int>(static_cast<unsigned long long>(info.totalram) * info.mem_unit / (1024 * 1024));
 }
 
 double PalvoGetTimeSinceStartup()
 {
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-int PalvoGetDisplayCount()
-{
-    return 1;
+    // One reading per call: the first call's reading is the start, so it answers exactly 0.
+    const auto now = std::chrono::steady_clock::now();
+    static const auto start = now;
+    return std::chrono::duration<double>(now - start).count();
 }
 
 bool PalvoIsDisplayActive(int index)
 {
     return index == 0;
+}
+
+void PalvoSystemLogV(const char* format, va_list args)
+{
+    vsyslog(LOG_USER | LOG_NOTICE, format, args);
+}
+
+void PalvoSystemLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    PalvoSystemLogV(format, args);
+    va_end(args);
 }

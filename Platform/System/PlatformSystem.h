@@ -1,15 +1,16 @@
 #pragma once
 
-// Our stand-in for the phone's system services that the engine core asks for. Headless: the
-// user defaults live in memory for the life of the process.
+// Our stand-in for the phone's system services that the engine core asks for.
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
 // Sixteen bytes of a new random (version 4) UUID.
 void PalvoCreateUUID(uint8_t out[16]);
 
-// The text stored under key in the user defaults, or the default when missing.
+// The text stored under key in the user defaults (PlatformUserDefaults), or the default when
+// there is none or it is not a text; the deletion is for tests.
 std::string PalvoGetPreferenceString(const std::string& key, const std::string& defaultValue);
 bool PalvoSetPreferenceString(const std::string& key, const std::string& value);
 void PalvoDeletePreference(const std::string& key);
@@ -23,6 +24,9 @@ int PalvoGetPhysicalMemoryMB();
 // Seconds since the first call, on a monotonic clock.
 double PalvoGetTimeSinceStartup();
 
-// Display count and activity; the headless backend has one active display.
-int PalvoGetDisplayCount();
+// Whether the engine renders into a display: only the main one (index 0).
 bool PalvoIsDisplayActive(int index);
+
+// Writes one formatted line to the system log.
+void PalvoSystemLogV(const char* format, va_list args);
+void PalvoSystemLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

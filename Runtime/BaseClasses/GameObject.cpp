@@ -114,6 +114,59 @@ void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, Messag
     }
 }
 
+namespace
+{
+GameObject* ParentOf(GameObject& go)
+{
+    const TransformHierarchyHooks* hooks = GetTransformHierarchyHooks();
+    Component* transform = go.FindTransform();
+    if (hooks == nullptr || hooks->getParentGameObject == nullptr || transform == nullptr)
+        return nullptr;
+    return hooks->getParentGameObject(*transform);
+}
+
+// Whether the object and its ancestors carry the path's names, the last name being the object's.
+bool MatchesPath(GameObject& go, const std::vector<std::string>& names, bool fromRoot)
+{
+    GameObject* at = &go;
+    for (size_t i = names.size(); i-- > 0;)
+    {
+        if (at == nullptr || names[i] != at->GetName())
+            return false;
+        if (i > 0)
+            at = ParentOf(*at);
+    }
+    return !fromRoot || ParentOf(*at) == nullptr;
+}
+}
+
+GameObject* FindActiveGameObject(const std::string& nameOrPath)
+{
+    if (s_ActiveLists == nullptr || nameOrPath.empty())
+        return nullptr;
+    const bool fromRoot = nameOrPath[0] == '/';
+    std::vector<std::string> names;
+    size_t start = fromRoot ? 1 : 0;
+    for (;;)
+    {
+        const size_t slash = nameOrPath.find('/', start);
+        names.push_back(nameOrPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    for (GameObjectListNode* sentinel : {&s_ActiveLists->tagged, &s_ActiveLists->untagged})
+    {
+        for (GameObjectListNode* n = sentinel->next; n != sentinel; n = n->next)
+        {
+            GameObject* go = n->owner;
+            if (go->IsActiveInHierarchy() && MatchesPath(*go, names, fromRoot))
+                return go;
+        }
+    }
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Component
 

@@ -198,5 +198,8 @@ ActiveGameObjectLists* GetActiveGameObjectLists();
 
 // Sends a message to every game object active in the hierarchy (tagged list, then untagged).
 void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, MessageData& data);
+// The first active game object whose name, or path of names through its parents ("a/b/c"),
+// matches; a leading "/" asks for a path from a root object. None for an empty name.
+GameObject* FindActiveGameObject(const std::string& nameOrPath);
 
 }  // namespace Palvo

@@ -1,10 +1,7 @@
 #include "Runtime/Camera/QualitySettings.h"
 
-#include <cerrno>
-#include <cstdlib>
-
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Platform/System/PlatformSystem.h"
+#include "Runtime/Utilities/PlayerPreferences.h"
 
 PALVO_IMPLEMENT_CLASS(QualitySettings)
 PALVO_IMPLEMENT_TRANSFERS(QualitySettings)
@@ -16,20 +13,6 @@ constexpr const char* kQualityPreference = "PalvoGraphicsQuality";
 int32_t Clamp(int32_t value, int32_t low, int32_t high)
 {
     return value < low ? low : (value > high ? high : value);
-}
-
-// The integer stored under a key of the user defaults, or the default when there is none.
-int ReadPreferenceInt(const char* key, int defaultValue)
-{
-    const std::string text = PalvoGetPreferenceString(key, std::string());
-    if (text.empty())
-        return defaultValue;
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
-        return defaultValue;
-    return static_cast<int>(value);
 }
 }
 
@@ -128,7 +111,7 @@ void QualitySettings::OnAfterLoad(int)
     // Without levels there is no index to choose; only the consistency check adds one.
     if (m_QualitySettings.empty())
         return;
-    const int chosen = ReadPreferenceInt(kQualityPreference, m_CurrentQuality);
+    const int chosen = GetPlayerPreferenceInt(kQualityPreference, m_CurrentQuality);
     m_CurrentQuality = chosen < 0 ? 0 : (chosen > GetLevelCount() - 1 ? GetLevelCount() - 1 : chosen);
     ApplySettings(-1, false);
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/ScreenManager.h"
 
+#include "Platform/Application/PlatformServices.h"
+
 namespace
 {
 ScreenManager* s_Screen;
@@ -31,4 +33,42 @@ ScreenManager* GetScreenManagerPtr()
 ScreenManager& GetScreenManager()
 {
     return *s_Screen;
+}
+
+bool ScreenManager::ApplyRequestedResolution()
+{
+    if (!m_ResolutionRequested)
+        return false;
+    m_ResolutionRequested = false;
+    const Resolution current = GetCurrentResolution();
+    SetResolutionImmediate(m_RequestedWidth != -1 ? m_RequestedWidth : current.width, m_RequestedHeight != -1 ? m_RequestedHeight : current.height,
+                           m_RequestedFullScreen != -1 ? m_RequestedFullScreen != 0 : true,
+                           m_RequestedRefreshRate != -1 ? m_RequestedRefreshRate : current.refreshRate);
+    m_RequestedWidth = m_RequestedHeight = m_RequestedFullScreen = m_RequestedRefreshRate = -1;
+    return true;
+}
+
+void ScreenManager::RequestResolution(int width, int height, bool fullScreen, int refreshRate)
+{
+    m_RequestedWidth = width;
+    m_RequestedHeight = height;
+    m_RequestedFullScreen = fullScreen ? 1 : 0;
+    m_RequestedRefreshRate = refreshRate;
+    m_ResolutionRequested = true;
+}
+
+bool ScreenManager::SetResolutionImmediate(int width, int height, bool, int)
+{
+    m_Width = width;
+    m_Height = height;
+    return true;
+}
+
+void ScreenManager::SetAllowedOrientation(int orientationBit, bool enabled)
+{
+    if (enabled)
+        m_AllowedOrientations |= orientationBit;
+    else
+        m_AllowedOrientations &= ~orientationBit;
+    PlatformAttemptRotationToDeviceOrientation();
 }

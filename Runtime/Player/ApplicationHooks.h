@@ -9,10 +9,21 @@ struct ApplicationHooks
     void (*synchronizeUserDefaults)();
     void (*releaseEngineSideObjects)();
     void (*deliverApplicationNotifications)();
-    void (*deliverNativeSendMessages)();
     void (*runQueuedScriptingRequest)();
-    // The rendering API chosen at launch (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal; 0 none).
+    // The rendering API the application chose at launch (0 none, 2 GLES2, 3 GLES3, 4 Metal).
     int (*selectedRenderingAPI)();
+    // Graphics are up: the application builds the main display's surface.
+    void (*notifyGfxInited)();
+    // Scripts asked to quit and the engine is shut down: the application ends.
+    void (*quitApplication)();
+    // The rendering size of display `index`; false when there is no such display.
+    bool (*displayRenderingSize)(int index, int* width, int* height);
+    // The script host, which lives outside the engine: started on the data's "Managed" folder
+    // before the engine (false: the runtime refused to start), told before the engine shuts
+    // down, and shut down after it.
+    bool (*startScriptingRuntime)(const char* managedFolder);
+    void (*engineShuttingDown)();
+    void (*cleanupScriptingRuntime)();
 };
 
 ApplicationHooks& GetApplicationHooks();

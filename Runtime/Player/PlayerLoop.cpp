@@ -4,6 +4,8 @@
 #include <ctime>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Player/DeferredPlatformEvents.h"
+#include "Runtime/Player/NativeMessages.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/RenderLoopServices.h"
@@ -26,6 +28,7 @@
 #include "Runtime/WebRequest/iPhoneWWW.h"
 #include "Runtime/Threads/MainThreadCallQueue.h"
 #include "Runtime/Time/TimeManager.h"
+#include "Platform/Application/PlatformServices.h"
 #include "Platform/System/PlatformSystem.h"
 
 namespace
@@ -101,6 +104,11 @@ void UpdateBehaviours(Manager* manager)
 int GetTargetFrameRate()
 {
     return s_TargetFrameRate;
+}
+
+void SetTargetFrameRate(int rate)
+{
+    s_TargetFrameRate = rate;
 }
 
 int CalculateTargetFrameRate(int vSyncCount)
@@ -271,6 +279,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
     TimeManager* time = GetTimeManagerPtr();
     if (time != nullptr && std::fabs(time->GetTimeScale()) <= 1e-6f)
         Hook(4);
+    DeliverDeferredPlatformEvents();
     PALVO_CALL_APPLICATION_HOOK(deliverApplicationNotifications);
     if (MainThreadCallQueue* calls = GetMainThreadCallQueue())
         RunMainThreadCalls(*calls);
@@ -370,7 +379,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
         ScopedTiming t(timings.skinning);
         // Per-frame skinning.
     }
-    PALVO_CALL_APPLICATION_HOOK(deliverNativeSendMessages);
+    DeliverQueuedNativeMessages(GetNativeMessageQueue());
     UpdateBehaviours(GetUpdateManagerInstance());
     if (worker != nullptr)
         worker->Update();

@@ -123,4 +123,6 @@ struct PlayerLoopTimings
 
 PlayerLoopTimings& GetPlayerLoopTimings();
 int GetTargetFrameRate();
+// The frame rate scripts ask for; 0 or less for none.
+void SetTargetFrameRate(int rate);
 int CalculateTargetFrameRate(int vSyncCount);

@@ -1,6 +1,6 @@
 #include "Runtime/Utilities/FileUtilities.h"
 
-#include "Platform/System/PlatformSystem.h"
+#include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Hashes.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -60,7 +60,7 @@ std::string CreateTemporaryCacheFolder(const std::string& base, int attempts)
 
 bool GetBoolPreference(const std::string& key, bool defaultValue)
 {
-    const std::string value = PalvoGetPreferenceString(key, std::string());
+    const std::string value = GetPlayerPreferenceString(key, std::string());
     if (value == "yes")
         return true;
     if (value == "no")
@@ -70,12 +70,12 @@ bool GetBoolPreference(const std::string& key, bool defaultValue)
 
 void SetBoolPreference(const std::string& key, bool value)
 {
-    PalvoSetPreferenceString(key, value ? "yes" : "no");
+    SetPlayerPreferenceString(key, value ? "yes" : "no");
 }
 
 void SetStringPreference(const std::string& key, const std::string& value)
 {
-    PalvoSetPreferenceString(key, value);
+    SetPlayerPreferenceString(key, value);
 }
 
 std::string GetApplicationFolderPath()

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 #include "Platform/System/PlatformSystem.h"
+#include "Platform/System/PlatformUserDefaults.h"
 
 namespace
 {
@@ -120,22 +121,22 @@ TEST_F(CameraSettingsTest, DefaultsAndTheConsistencyCheck)
 TEST_F(CameraSettingsTest, ThePreferenceChoosesTheLevelAfterLoading)
 {
     QualitySettings* q = MakeQuality();
+    // The preference is an integer number; text (even of digits) reads as absent.
     const struct
     {
-        const char* preference;
+        PlatformDefaultsValue preference;
         int32_t loaded;
         int expected;
-    } cases[] = {{"9", 2, 5}, {"-1", 2, 0}, {"", 2, 2}, {"", 8, 5}, {"3", 0, 3}};
+    } cases[] = {{PlatformDefaultsValue::Integer(9), 2, 5},      {PlatformDefaultsValue::Integer(-1), 2, 0},
+                 {PlatformDefaultsValue(), 2, 2},                {PlatformDefaultsValue(), 8, 5},
+                 {PlatformDefaultsValue::Integer(3, 'i'), 0, 3}, {PlatformDefaultsValue::String("3"), 1, 1}};
     for (const auto& c : cases)
     {
         q->ResetToDefaults();
         q->m_CurrentQuality = c.loaded;
-        if (c.preference[0] != '\0')
-            PalvoSetPreferenceString("PalvoGraphicsQuality", c.preference);
-        else
-            PalvoDeletePreference("PalvoGraphicsQuality");
+        PlatformUserDefaults::Standard().SetValue("PalvoGraphicsQuality", c.preference);
         q->OnAfterLoad(kDidLoadFromDisk);
-        EXPECT_EQ(q->GetCurrentIndex(), c.expected) << c.preference << " " << c.loaded;
+        EXPECT_EQ(q->GetCurrentIndex(), c.expected) << c.preference.kind << " " << c.preference.integer << " " << c.loaded;
     }
     // Stripped maximum LOD level applies in play mode, which the player always is in.
     q->m_QualitySettings[q->m_CurrentQuality].maximumLODLevel = 1;

@@ -1,0 +1,315 @@
+#include "Classes/PalvoAppController.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Classes/NativePluginLibrary.h"
+#include "Classes/PalvoAssert.h"
+#include "Classes/Palvo/DisplayManager.h"
+#include "Platform/Folders/PlatformFolders.h"
+#include "Platform/System/PlatformSystem.h"
+#include "Runtime/AppBridge/PlayerEntryPoints.h"
+#include "Runtime/Utilities/PlayerPreferences.h"
+#include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Time/TimeManager.h"
+
+bool g_PalvoRenderingInited;
+bool g_PalvoAppReady;
+bool g_PalvoSkipPresent;
+bool g_PalvoDidResignActive;
+const char* g_PalvoAppControllerClassName = "PalvoAppController";
+
+namespace
+{
+PalvoAppController* s_Controller;
+std::string s_DataFolder;
+bool s_StartScheduled;
+
+PlatformDelegateFactory RegisterClass()
+{
+    PlatformDelegateFactory factory = []() -> PlatformApplicationDelegate* { return new PalvoAppController(); };
+    PlatformRegisterDelegateClass("PalvoAppController", factory);
+    return factory;
+}
+const PlatformDelegateFactory s_Registered = RegisterClass();
+
+// The engine's clock follows the run loop's, virtual in the headless backend.
+double RunLoopClock()
+{
+    PlatformApplication* app = PlatformApplication::Shared();
+    return app != nullptr ? app->Now() : 0.0;
+}
+
+void InstallApplicationHooks()
+{
+    ApplicationHooks& hooks = GetApplicationHooks();
+    hooks.synchronizeUserDefaults = &SyncPlayerPreferences;
+    hooks.selectedRenderingAPI = &PalvoSelectedRenderingAPI;
+    hooks.notifyGfxInited = &PalvoNotifyGfxInited;
+    hooks.quitApplication = &PalvoQuitApplication;
+    hooks.displayRenderingSize = &PalvoDisplayRenderingSizeForIndex;
+}
+
+void AddObserverIfSet(const void* listener, const char* name, const std::function<void(const PlatformNotification&)>& handler)
+{
+    if (handler)
+        PlatformNotificationCenter::Default().AddObserver(listener, name, handler);
+}
+}
+
+void PalvoPrintLine(const char* line)
+{
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void PalvoSetPlayerDataFolder(const std::string& folder)
+{
+    s_DataFolder = folder;
+}
+
+PalvoAppController::PalvoAppController()
+{
+    (void)s_Registered;
+    s_Controller = this;
+    InstallApplicationHooks();
+}
+
+PalvoAppController::~PalvoAppController()
+{
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->Invalidate();
+    DisplayManager::Destroy();
+    m_SnapshotView.reset();
+    if (m_Window != nullptr)
+        m_Window->SetRootViewController(nullptr);
+    m_RootController = nullptr;
+    for (auto& controller : m_ViewControllerForOrientation)
+        controller.reset();
+    m_PalvoView.reset();
+    m_Window.reset();
+    TimeManager::SetRealtimeSource(nullptr);
+    if (s_Controller == this)
+        s_Controller = nullptr;
+    s_StartScheduled = false;
+    g_PalvoRenderingInited = g_PalvoAppReady = g_PalvoSkipPresent = g_PalvoDidResignActive = false;
+}
+
+PalvoAppController* PalvoAppController::Shared()
+{
+    return s_Controller;
+}
+
+bool PalvoAppController::WillFinishLaunching()
+{
+    return true;
+}
+
+bool PalvoAppController::DidFinishLaunching()
+{
+    PalvoPrintLine("-> applicationDidFinishLaunching()");
+    // Launch notifications reach the engine here once notifications exist.
+    TimeManager::SetRealtimeSource(&RunLoopClock);
+    const std::string bundle = PalvoGetBundlePath();
+    PalvoStartEngineWithoutGraphics(bundle.c_str(), s_DataFolder.empty() ? nullptr : s_DataFolder.c_str());
+
+    SelectRenderingAPI();
+    PalvoRenderingView::InitializeForAPI(RenderingAPI());
+
+    PlatformApplication* app = PlatformApplication::Shared();
+    m_Window = std::make_unique<PlatformWindow>(app != nullptr ? app->MainScreen() : nullptr);
+    m_PalvoView.reset(CreatePalvoView());
+
+    DisplayManager::Initialize();
+    m_MainDisplay = DisplayManager::Instance().MainDisplay();
+    if (m_MainDisplay != nullptr)
+        m_MainDisplay->CreateWithWindow(m_Window.get(), m_PalvoView.get());
+
+    CreateUI();
+    PreStartPalvo();
+    // The on-screen keyboard is set up here once it exists.
+    return true;
+}
+
+void PalvoAppController::DidBecomeActive()
+{
+    PalvoPrintLine("-> applicationDidBecomeActive()");
+    if (m_SnapshotView != nullptr)
+    {
+        m_SnapshotView->RemoveFromSuperview();
+        m_SnapshotView.reset();
+    }
+    if (g_PalvoAppReady)
+    {
+        if (PalvoIsPaused())
+        {
+            PalvoPause(false);
+            PalvoSetDidBecomeActive();
+        }
+        PalvoSetPlayerFocus(true);
+    }
+    else if (!s_StartScheduled)
+    {
+        s_StartScheduled = true;
+        if (PlatformApplication* app = PlatformApplication::Shared())
+            app->PerformAfterDelay([this] { StartPalvo(); }, 0.0);
+    }
+    g_PalvoDidResignActive = false;
+}
+
+void PalvoAppController::WillResignActive()
+{
+    PalvoPrintLine("-> applicationWillResignActive()");
+    if (g_PalvoAppReady)
+    {
+        PalvoFinishVideoOnResign();
+        PalvoSetPlayerFocus(false);
+        const int behaviour = PalvoGetAppBackgroundBehavior();
+        if (behaviour == 0 || behaviour == 1)
+        {
+            PalvoSetWillResignActive();
+            Repaint();
+            PalvoPause(true);
+            m_SnapshotView = CreateSnapshotView();
+            if (m_SnapshotView != nullptr && m_RootView != nullptr)
+                m_RootView->AddSubview(m_SnapshotView.get());
+        }
+    }
+    g_PalvoDidResignActive = true;
+}
+
+void PalvoAppController::WillEnterForeground()
+{
+    PalvoPrintLine("-> applicationWillEnterForeground()");
+    if (g_PalvoAppReady && m_PalvoView != nullptr)
+        m_PalvoView->RecreateGLESSurfaceIfNeeded();
+}
+
+void PalvoAppController::DidEnterBackground()
+{
+    PalvoPrintLine("-> applicationDidEnterBackground()");
+}
+
+void PalvoAppController::DidReceiveMemoryWarning()
+{
+    PalvoPrintLine("WARNING -> applicationDidReceiveMemoryWarning()");
+}
+
+void PalvoAppController::WillTerminate()
+{
+    PalvoPrintLine("-> applicationWillTerminate()");
+    PalvoShutdownEngine();
+    // Motion sensors stop here once they exist.
+}
+
+bool PalvoAppController::OpenURL(const std::string& url, const std::string& sourceApplication, const std::string& annotation)
+{
+    std::map<std::string, std::string> info;
+    if (!url.empty())
+        info["url"] = url;
+    if (!sourceApplication.empty())
+        info["sourceApplication"] = sourceApplication;
+    if (!annotation.empty())
+        info["annotation"] = annotation;
+    PlatformNotificationCenter::Default().Post("kPalvoOnOpenURL", this, info);
+    return true;
+}
+
+void PalvoAppController::HandleQuitRequest()
+{
+    // Frames run: the quit goes the way a script's does, through the next frame. Otherwise
+    // the platform ends the application as the system would.
+    if (g_PalvoAppReady && !g_PalvoDidResignActive && !PalvoIsPaused())
+        PalvoRequestQuit();
+    else if (PlatformApplication* app = PlatformApplication::Shared())
+        app->Terminate();
+}
+
+void PalvoAppController::StartPalvo()
+{
+    PalvoAssert(!g_PalvoAppReady, "[PalvoAppController startPalvo:] called after Palvo has been initialized");
+    PalvoStartEngineGraphics();
+    // After graphics start, so that a device, when there is one, exists.
+    RegisterCommandLineNativePlugin();
+    DisplayManager::Instance().UpdateDisplayListInPalvo();
+    PalvoLoadFirstScene();
+    if (PalvoFirstSceneFailed())
+    {
+        // The player was started to show that scene: it stops, the engine shut down first.
+        std::fprintf(stderr, "palvo-player: the first scene could not be loaded\n");
+        PalvoShutdownEngine();
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    ShowGameUI();
+    CreateDisplayLink();
+    PalvoSetPlayerFocus(true);
+}
+
+bool PalvoAppController::Paused() const
+{
+    return PalvoIsPaused();
+}
+
+void PalvoAppController::SetPaused(bool paused)
+{
+    PalvoPause(paused);
+}
+
+void PalvoQuitApplication()
+{
+    g_PalvoDidResignActive = true;
+    PalvoAppController* controller = PalvoAppController::Shared();
+    if (controller != nullptr && controller->quitHandler)
+    {
+        controller->quitHandler();
+        return;
+    }
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+PlatformViewController* PalvoGetRootViewController()
+{
+    return s_Controller != nullptr ? s_Controller->RootViewController() : nullptr;
+}
+
+PalvoView* PalvoGetMainView()
+{
+    return s_Controller != nullptr ? s_Controller->GetPalvoView() : nullptr;
+}
+
+void PalvoBreakOnUnhandledException()
+{
+    PalvoSystemLog("Unhandled script exception on the main thread: stopping");
+    std::fflush(stdout);
+    std::abort();
+}
+
+void PalvoRegisterLifeCycleListener(const LifeCycleListener* l)
+{
+    AddObserverIfSet(l, kPlatformDidFinishLaunchingNotification, l->didFinishLaunching);
+    AddObserverIfSet(l, kPlatformDidBecomeActiveNotification, l->didBecomeActive);
+    AddObserverIfSet(l, kPlatformWillResignActiveNotification, l->willResignActive);
+    AddObserverIfSet(l, kPlatformDidEnterBackgroundNotification, l->didEnterBackground);
+    AddObserverIfSet(l, kPlatformWillEnterForegroundNotification, l->willEnterForeground);
+    AddObserverIfSet(l, kPlatformWillTerminateNotification, l->willTerminate);
+}
+
+void PalvoRegisterViewControllerListener(const PalvoViewControllerListener* l)
+{
+    AddObserverIfSet(l, "kPalvoViewDidDisappear", l->viewDidDisappear);
+    AddObserverIfSet(l, "kPalvoViewWillDisappear", l->viewWillDisappear);
+    AddObserverIfSet(l, "kPalvoViewDidAppear", l->viewDidAppear);
+    AddObserverIfSet(l, "kPalvoViewWillAppear", l->viewWillAppear);
+    AddObserverIfSet(l, "kPalvoInterfaceWillChangeOrientation", l->interfaceWillChangeOrientation);
+    AddObserverIfSet(l, "kPalvoInterfaceDidChangeOrientation", l->interfaceDidChangeOrientation);
+}
+
+void PalvoUnregisterViewControllerListener(const PalvoViewControllerListener* l)
+{
+    for (const char* name : {"kPalvoViewDidDisappear", "kPalvoViewWillDisappear", "kPalvoViewDidAppear", "kPalvoViewWillAppear",
+                             "kPalvoInterfaceWillChangeOrientation", "kPalvoInterfaceDidChangeOrientation"})
+        PlatformNotificationCenter::Default().RemoveObserver(l, name);
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+// The application delegate: the platform drives it and it drives the engine. It starts the
+// engine in two stages (without graphics while launching, with graphics on the first
+// activation), builds the window, views and view controllers, runs one engine frame per
+// display-link tick, forwards the life-cycle events, and ends the process when scripts quit.
+// Everything here runs on the main thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Classes/UI/PalvoView.h"
+#include "Platform/Application/PlatformApplication.h"
+
+class DisplayConnection;
+
+// Process-wide state of the application layer.
+extern bool g_PalvoRenderingInited;  // graphics start-up has called back
+extern bool g_PalvoAppReady;         // the game UI is shown and frames run
+extern bool g_PalvoSkipPresent;      // the frame being rendered is not presented
+extern bool g_PalvoDidResignActive;  // inactive or quitting: no repaint, no present
+// The delegate class main asks the platform to create; a subclass may put its own name here.
+extern const char* g_PalvoAppControllerClassName;
+
+class PalvoAppController : public PlatformApplicationDelegate
+{
+public:
+    PalvoAppController();
+    ~PalvoAppController() override;
+
+    // The running application's delegate when it is one of ours.
+    static PalvoAppController* Shared();
+
+    // Life cycle.
+    bool WillFinishLaunching() override;
+    bool DidFinishLaunching() override;
+    void DidBecomeActive() override;
+    void WillResignActive() override;
+    void WillEnterForeground() override;
+    void DidEnterBackground() override;
+    void DidReceiveMemoryWarning() override;
+    void WillTerminate() override;
+    unsigned SupportedInterfaceOrientationsForWindow(PlatformWindow*) override { return 30; }
+    bool OpenURL(const std::string& url, const std::string& sourceApplication, const std::string& annotation) override;
+    void HandleQuitRequest() override;
+    // Graphics start, once, on a run-loop turn after the first activation.
+    void StartPalvo();
+
+    // Hooks for subclasses.
+    virtual void ShouldAttachRenderDelegate() {}
+    virtual void PreStartPalvo() {}
+
+    PlatformWindow* Window() const { return m_Window.get(); }
+    void SetWindow(PlatformWindow*) {}  // the window is the delegate's own
+    PalvoView* GetPalvoView() const { return m_PalvoView.get(); }
+    PlatformView* RootView() const { return m_RootView; }
+    PlatformViewController* RootViewController() const { return m_RootController; }
+    DisplayConnection* MainDisplay() const { return m_MainDisplay; }
+    int64_t InterfaceOrientation() const { return m_CurOrientation; }
+    bool Paused() const;
+    void SetPaused(bool paused);
+    std::function<void()> quitHandler;
+
+    // Rendering.
+    void SelectRenderingAPI();
+    int RenderingAPI() const;
+    void CreateDisplayLink();
+    void RepaintDisplayLink();
+    void Repaint();
+    // One engine frame on the main display.
+    static void RenderFrame();
+    static int64_t RenderedFrameCount();
+    void CallbackGfxInited();
+    void CallbackPresent(const void* frameStats);
+    void CallbackFramerateChange(int framesPerSecond);
+    PlatformDisplayLink* DisplayLink() const { return m_DisplayLink.get(); }
+
+    // Views and orientation.
+    virtual PalvoView* CreatePalvoView();
+    virtual PlatformViewController* CreateAutorotatingPalvoViewController();
+    virtual PlatformViewController* CreatePalvoViewControllerForOrientation(int orientation);
+    PlatformViewController* CreateRootViewControllerForOrientation(int orientation);
+    PlatformViewController* CreateRootViewController();
+    void WillStartWithViewController(PlatformViewController* controller);
+    void WillTransitionToViewController(PlatformViewController* to, PlatformViewController* from);
+    void TransitionToViewController(PlatformViewController* controller);
+    void InterfaceWillChangeOrientationTo(int orientation);
+    void InterfaceDidChangeOrientationFrom(int orientation);
+    void UpdateAppOrientation(int orientation);
+    std::unique_ptr<PlatformView> CreateSnapshotView();
+    void CreateUI();
+    void ShowGameUI();
+    void OrientInterface(int orientation);
+    void OrientPalvo(int orientation) { OrientInterface(orientation); }
+    void CheckOrientationRequest();
+
+private:
+    std::unique_ptr<PalvoView> m_PalvoView;
+    std::unique_ptr<PlatformDisplayLink> m_DisplayLink;
+    std::unique_ptr<PlatformWindow> m_Window;
+    PlatformView* m_RootView = nullptr;
+    PlatformViewController* m_RootController = nullptr;
+    std::unique_ptr<PlatformView> m_SnapshotView;
+    DisplayConnection* m_MainDisplay = nullptr;
+    std::unique_ptr<PlatformViewController> m_ViewControllerForOrientation[5];
+    int64_t m_CurOrientation = 0;
+};
+
+// The rendering API chosen at launch (0 while none could be, or before the choice).
+int PalvoSelectedRenderingAPI();
+// The context made when the API was chosen: the GLES one, or the Metal device (null otherwise).
+void* PalvoGetEAGLContext();
+void* PalvoGetMetalDevice();
+// An API the player's options force (0: none): selected as it is, in place of the build
+// settings' list; headless, no API is selected without one.
+void PalvoSetForcedRenderingAPI(int api);
+void PalvoNotifyGfxInited();
+void PalvoNotifyPresent(const void* frameStats);
+
+// The data folder the player runs on; empty for "<bundle>/Data".
+void PalvoSetPlayerDataFolder(const std::string& folder);
+
+// Ends the application after scripts asked to quit: the quit handler, else exit code 0.
+void PalvoQuitApplication();
+PlatformViewController* PalvoGetRootViewController();
+PalvoView* PalvoGetMainView();
+void PalvoBreakOnUnhandledException();
+
+// Listeners of the life cycle and of the view controllers; each member may be empty.
+struct LifeCycleListener
+{
+    std::function<void(const PlatformNotification&)> didFinishLaunching, didBecomeActive, willResignActive, didEnterBackground,
+        willEnterForeground, willTerminate;
+};
+struct PalvoViewControllerListener
+{
+    std::function<void(const PlatformNotification&)> viewDidDisappear, viewWillDisappear, viewDidAppear, viewWillAppear,
+        interfaceWillChangeOrientation, interfaceDidChangeOrientation;
+};
+void PalvoRegisterLifeCycleListener(const LifeCycleListener* listener);
+void PalvoRegisterViewControllerListener(const PalvoViewControllerListener* listener);
+void PalvoUnregisterViewControllerListener(const PalvoViewControllerListener* listener);
+
+// The delegate's printed life-cycle lines go to standard output at once.
+void PalvoPrintLine(const char* line);

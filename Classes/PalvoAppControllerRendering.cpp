@@ -1,0 +1,165 @@
+// The delegate's rendering: the choice of rendering API, the display link that drives one
+// engine frame per tick, and the engine's graphics-ready and present call-backs.
+
+#include "Classes/PalvoAppController.h"
+#include "Classes/PalvoAssert.h"
+#include "Classes/Palvo/DisplayManager.h"
+#include "Platform/Application/PlatformRendering.h"
+#include "Platform/System/PlatformSystem.h"
+#include "Runtime/AppBridge/PlayerEntryPoints.h"
+
+namespace
+{
+int s_SelectedAPI;
+bool s_Selected;
+int s_ForcedAPI;
+void* s_RenderingContext;
+bool s_AcceptInputBeforeFrame;
+int64_t s_RenderedFrames;
+
+// 60 divided by the rate in single precision, truncated; never below 1.
+int FrameIntervalForRate(int framesPerSecond)
+{
+    if (framesPerSecond <= 0)
+        return 1;
+    const int interval = static_cast<int>(60.0f / static_cast<float>(framesPerSecond));
+    return interval < 1 ? 1 : interval;
+}
+}
+
+int PalvoSelectedRenderingAPI()
+{
+    return s_SelectedAPI;
+}
+
+void* PalvoGetEAGLContext()
+{
+    return s_SelectedAPI == apiOpenGLES2 || s_SelectedAPI == apiOpenGLES3 ? s_RenderingContext : nullptr;
+}
+
+void* PalvoGetMetalDevice()
+{
+    return s_SelectedAPI == apiMetal ? s_RenderingContext : nullptr;
+}
+
+void PalvoSetForcedRenderingAPI(int api)
+{
+    s_ForcedAPI = api;
+}
+
+void PalvoNotifyGfxInited()
+{
+    if (PalvoAppController* controller = PalvoAppController::Shared())
+        controller->CallbackGfxInited();
+}
+
+void PalvoNotifyPresent(const void* frameStats)
+{
+    if (PalvoAppController* controller = PalvoAppController::Shared())
+        controller->CallbackPresent(frameStats);
+}
+
+void PalvoAppController::SelectRenderingAPI()
+{
+    PalvoAssert(!s_Selected, "[PalvoAppController selectRenderingApi] called twice");
+    s_Selected = true;
+    // An API the options force is taken as it is: the device made for it says whether it works.
+    if (s_ForcedAPI != 0)
+    {
+        s_SelectedAPI = s_ForcedAPI;
+        return;
+    }
+    // Headless, a device is made only when the options ask for one.
+    PlatformApplication* app = PlatformApplication::Shared();
+    if (app == nullptr || std::string(app->BackendName()) == "headless")
+        return;
+    int apis[3];
+    const int count = PalvoGetRenderingAPIs(3, apis);
+    for (int i = 0; i < count; ++i)
+    {
+        const int api = apis[i];
+        void* context = PlatformCreateRenderingContext(api);
+        if (context != nullptr)
+        {
+            s_RenderingContext = context;
+            s_SelectedAPI = api;
+            return;
+        }
+    }
+    s_SelectedAPI = apiNone;
+}
+
+int PalvoAppController::RenderingAPI() const
+{
+    // No API could be made: the engine runs without a graphics device.
+    return s_SelectedAPI;
+}
+
+void PalvoAppController::CreateDisplayLink()
+{
+    const int rate = PalvoGetTargetFrameRate();
+    const int interval = static_cast<int>(60.0f / static_cast<float>(rate));
+    PalvoAssert(interval >= 1, "animationFrameInterval >= 1");
+    m_DisplayLink = std::make_unique<PlatformDisplayLink>([this] { RepaintDisplayLink(); });
+    m_DisplayLink->SetFrameInterval(interval);
+    m_DisplayLink->AddToRunLoop();
+    s_AcceptInputBeforeFrame = interval == 1 && PalvoGetProcessorCount() > 1;
+}
+
+void PalvoAppController::RepaintDisplayLink()
+{
+    m_DisplayLink->SetPaused(true);
+    if (!g_PalvoDidResignActive)
+        Repaint();
+    m_DisplayLink->SetPaused(false);
+}
+
+void PalvoAppController::Repaint()
+{
+    CheckOrientationRequest();
+    if (m_PalvoView != nullptr)
+        m_PalvoView->RecreateGLESSurfaceIfNeeded();
+    PalvoShowPendingKeyboard();
+    if (!PalvoIsPaused())
+        RenderFrame();
+}
+
+void PalvoAppController::RenderFrame()
+{
+    // The main display's GLES context is made current for the frame here once it exists.
+    PalvoUpdateInput();
+    ++s_RenderedFrames;
+    PalvoRunPlayerLoopDefault();
+    DisplayManager::Instance().EndFrameRendering();
+    // Platform input is read by the run loop before every tick, so pending touches reach the
+    // engine before the next frame whether or not s_AcceptInputBeforeFrame is set.
+}
+
+int64_t PalvoAppController::RenderedFrameCount()
+{
+    return s_RenderedFrames;
+}
+
+void PalvoAppController::CallbackGfxInited()
+{
+    // The API's surface set-up (GLES or Metal) runs here once those layers exist.
+    g_PalvoRenderingInited = true;
+    ShouldAttachRenderDelegate();
+    if (m_PalvoView != nullptr)
+        m_PalvoView->RecreateGLESSurface();
+    if (m_MainDisplay != nullptr && m_MainDisplay->Surface() != nullptr)
+        m_MainDisplay->Surface()->allowScreenshot = 1;
+}
+
+void PalvoAppController::CallbackPresent(const void*)
+{
+    if (g_PalvoSkipPresent || g_PalvoDidResignActive)
+        return;
+    DisplayManager::Instance().Present();
+}
+
+void PalvoAppController::CallbackFramerateChange(int framesPerSecond)
+{
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->SetFrameInterval(FrameIntervalForRate(framesPerSecond));
+}

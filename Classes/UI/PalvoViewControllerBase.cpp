@@ -1,0 +1,77 @@
+#include "Classes/UI/PalvoViewControllerBase.h"
+
+#include "Classes/PalvoAppController.h"
+#include "Classes/PalvoAssert.h"
+#include "Classes/UI/OrientationSupport.h"
+#include "Platform/Application/PlatformApplication.h"
+#include "Runtime/AppBridge/ScreenManagerIPhone.h"
+
+void PostViewControllerNotification(const char* name)
+{
+    PlatformNotificationCenter::Default().Post(name, PalvoGetRootViewController());
+}
+
+void PalvoViewControllerBase::ViewDidDisappear(bool animated)
+{
+    PlatformViewController::ViewDidDisappear(animated);
+    PostViewControllerNotification("kPalvoViewDidDisappear");
+}
+
+void PalvoViewControllerBase::ViewWillDisappear(bool animated)
+{
+    PlatformViewController::ViewWillDisappear(animated);
+    PostViewControllerNotification("kPalvoViewWillDisappear");
+}
+
+void PalvoViewControllerBase::ViewDidAppear(bool animated)
+{
+    PlatformViewController::ViewDidAppear(animated);
+    PostViewControllerNotification("kPalvoViewDidAppear");
+}
+
+void PalvoViewControllerBase::ViewWillAppear(bool animated)
+{
+    PlatformViewController::ViewWillAppear(animated);
+    PostViewControllerNotification("kPalvoViewWillAppear");
+}
+
+void PalvoViewControllerBase::ViewWillTransitionToSize(PlatformSize size, PlatformTransitionCoordinator* coordinator)
+{
+    const int current = ConvertToEngineOrientation(InterfaceOrientation());
+    const int target =
+        OrientationAfterTransform(current, coordinator != nullptr ? coordinator->TargetTransform() : PlatformAffineTransform::Zero());
+    if (!(SupportedInterfaceOrientations() & (1u << target)))
+        return;
+    // Animations follow the player setting, and the on-screen keyboard re-orients here, once
+    // each exists.
+    PalvoAppController* app = PalvoAppController::Shared();
+    if (app != nullptr)
+        app->InterfaceWillChangeOrientationTo(target);
+    if (coordinator != nullptr)
+    {
+        coordinator->AnimateAlongside([this, current] {
+            if (View() != nullptr)
+                View()->LayoutSubviews();
+            if (PalvoAppController* a = PalvoAppController::Shared())
+                a->InterfaceDidChangeOrientationFrom(current);
+        });
+    }
+    PlatformViewController::ViewWillTransitionToSize(size, coordinator);
+}
+
+unsigned PalvoDefaultViewController::SupportedInterfaceOrientations()
+{
+    PalvoAssert(PalvoIsAutorotationEnabled(), "PalvoDefaultViewController should be used only if palvo is set to autorotate");
+    unsigned mask = 0;
+    for (int o = 1; o <= 4; ++o)
+        if (PalvoIsOrientationEnabled(o))
+            mask |= 1u << o;
+    return mask;
+}
+
+void PalvoFixedOrientationViewController::ViewWillAppear(bool animated)
+{
+    if (PalvoAppController* app = PalvoAppController::Shared())
+        app->UpdateAppOrientation(m_Orientation);
+    PalvoViewControllerBase::ViewWillAppear(animated);
+}

@@ -1,0 +1,278 @@
+#include "Platform/Application/PlatformViews.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/Application/PlatformApplication.h"
+
+PlatformAffineTransform PlatformAffineTransform::Rotation(double radians)
+{
+    const double c = std::cos(radians), s = std::sin(radians);
+    return PlatformAffineTransform{c, s, -s, c, 0.0, 0.0};
+}
+
+PlatformAffineTransform PlatformAffineTransform::Concat(const PlatformAffineTransform& t) const
+{
+    return PlatformAffineTransform{a * t.a + b * t.c,      a * t.b + b * t.d,      c * t.a + d * t.c,
+                                   c * t.b + d * t.d,      tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+}
+
+PlatformAffineTransform PlatformAffineTransform::Inverted() const
+{
+    const double det = a * d - b * c;
+    if (det == 0.0)
+        return *this;
+    const double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    return PlatformAffineTransform{ia, ib, ic, id, -(tx * ia + ty * ic), -(tx * ib + ty * id)};
+}
+
+bool PlatformIsLandscape(int orientation)
+{
+    return orientation == 3 || orientation == 4;
+}
+
+int PlatformOrientationAngle(int orientation)
+{
+    switch (orientation)
+    {
+        case 2: return 180;
+        case 3: return 90;
+        case 4: return -90;
+        default: return 0;
+    }
+}
+
+PlatformScreen::PlatformScreen(PlatformSize nativeBounds, double scale, bool isMain)
+    : m_NativeBounds(nativeBounds), m_Scale(scale), m_IsMain(isMain)
+{
+    m_CurrentMode = PreferredModeSize();
+}
+
+PlatformSize PlatformScreen::BoundsForOrientation(int orientation) const
+{
+    if (PlatformIsLandscape(orientation) == (m_NativeBounds.height >= m_NativeBounds.width))
+        return PlatformSize{m_NativeBounds.height, m_NativeBounds.width};
+    return m_NativeBounds;
+}
+
+PlatformSize PlatformScreen::PreferredModeSize() const
+{
+    return PlatformSize{m_NativeBounds.width * m_Scale, m_NativeBounds.height * m_Scale};
+}
+
+PlatformView::PlatformView(PlatformRect frame) : m_Frame(frame) {}
+
+PlatformView::~PlatformView()
+{
+    RemoveFromSuperview();
+    for (PlatformView* child : m_Subviews)
+        child->m_Superview = nullptr;
+}
+
+void PlatformView::SetFrame(PlatformRect frame)
+{
+    const bool resized = frame.width != m_Frame.width || frame.height != m_Frame.height;
+    m_Frame = frame;
+    if (!resized)
+        return;
+    for (PlatformView* child : m_Subviews)
+        if (child->m_ResizesWithParent)
+            child->SetFrame(PlatformRect{0, 0, frame.width, frame.height});
+    m_NeedsLayout = false;
+    LayoutSubviews();
+}
+
+void PlatformView::SetBounds(PlatformRect bounds)
+{
+    SetFrame(PlatformRect{m_Frame.x, m_Frame.y, bounds.width, bounds.height});
+}
+
+void PlatformView::AddSubview(PlatformView* view)
+{
+    if (view == nullptr || view == this)
+        return;
+    if (view->m_Superview != nullptr)
+        view->RemoveFromSuperview();
+    view->m_Superview = this;
+    m_Subviews.push_back(view);
+    // A view is laid out once when it first joins a hierarchy, whatever its size.
+    if (view->m_NeedsLayout)
+    {
+        view->m_NeedsLayout = false;
+        view->LayoutSubviews();
+    }
+}
+
+void PlatformView::RemoveFromSuperview()
+{
+    if (m_Superview == nullptr)
+        return;
+    auto& siblings = m_Superview->m_Subviews;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    m_Superview = nullptr;
+}
+
+void PlatformView::BringSubviewToFront(PlatformView* view)
+{
+    auto it = std::find(m_Subviews.begin(), m_Subviews.end(), view);
+    if (it == m_Subviews.end())
+        return;
+    m_Subviews.erase(it);
+    m_Subviews.push_back(view);
+}
+
+PlatformWindow* PlatformView::Window()
+{
+    PlatformView* view = this;
+    while (view->m_Superview != nullptr)
+        view = view->m_Superview;
+    return dynamic_cast<PlatformWindow*>(view);
+}
+
+void PlatformView::LayoutSubviews() {}
+
+void PlatformTransitionCoordinator::RunCompletions()
+{
+    std::vector<std::function<void()>> completions;
+    completions.swap(m_Completions);
+    for (auto& completion : completions)
+        completion();
+}
+
+PlatformViewController::~PlatformViewController()
+{
+    if (m_Window != nullptr && m_Window->RootViewController() == this)
+        m_Window->SetRootViewController(nullptr);
+}
+
+int PlatformViewController::InterfaceOrientation() const
+{
+    if (m_Window != nullptr && m_Orientation != 0)
+        return m_Orientation;
+    PlatformApplication* app = PlatformApplication::Shared();
+    return app != nullptr ? app->StatusBarOrientation() : 1;
+}
+
+PlatformWindow::PlatformWindow(PlatformScreen* screen) : m_Screen(screen)
+{
+    PlatformApplication* app = PlatformApplication::Shared();
+    if (screen != nullptr)
+    {
+        const PlatformSize size = screen->BoundsForOrientation(app != nullptr ? app->StatusBarOrientation() : 1);
+        SetFrame(PlatformRect{0, 0, size.width, size.height});
+    }
+}
+
+PlatformWindow::~PlatformWindow()
+{
+    if (m_Root != nullptr)
+        m_Root->m_Window = nullptr;
+    PlatformApplication* app = PlatformApplication::Shared();
+    if (app != nullptr && app->KeyWindow() == this)
+        app->SetKeyWindow(nullptr);
+}
+
+void PlatformWindow::MakeKeyAndVisible()
+{
+    SetHidden(false);
+    if (PlatformApplication* app = PlatformApplication::Shared())
+        app->SetKeyWindow(this);
+}
+
+bool PlatformWindow::IsKey() const
+{
+    PlatformApplication* app = PlatformApplication::Shared();
+    return app != nullptr && app->KeyWindow() == this;
+}
+
+int PlatformWindow::ChooseOrientation(PlatformViewController* controller) const
+{
+    PlatformApplication* app = PlatformApplication::Shared();
+    unsigned mask = controller->SupportedInterfaceOrientations();
+    if (app != nullptr && app->Delegate() != nullptr)
+        mask &= app->Delegate()->SupportedInterfaceOrientationsForWindow(const_cast<PlatformWindow*>(this));
+    const int device = app != nullptr ? app->DeviceOrientation() : 1;
+    if (mask & (1u << device))
+        return device;
+    for (int o : {1, 3, 4, 2})
+        if (mask & (1u << o))
+            return o;
+    return device;
+}
+
+void PlatformWindow::FitRootView()
+{
+    if (m_Root == nullptr || m_Screen == nullptr)
+        return;
+    const PlatformSize size = m_Screen->BoundsForOrientation(m_Root->m_Orientation);
+    SetFrame(PlatformRect{0, 0, size.width, size.height});
+    if (PlatformView* view = m_Root->View())
+        view->SetFrame(PlatformRect{0, 0, size.width, size.height});
+    if (PlatformApplication* app = PlatformApplication::Shared())
+        app->WindowResized(this);
+}
+
+void PlatformWindow::SetRootViewController(PlatformViewController* controller)
+{
+    if (controller == m_Root)
+        return;
+    PlatformViewController* old = m_Root;
+    if (old != nullptr)
+    {
+        old->ViewWillDisappear(false);
+        if (old->View() != nullptr && old->View()->Superview() == this)
+            old->View()->RemoveFromSuperview();
+        old->m_Window = nullptr;
+        old->ViewDidDisappear(false);
+    }
+    m_Root = controller;
+    if (controller == nullptr)
+        return;
+    if (controller->m_Window != nullptr && controller->m_Window != this)
+        controller->m_Window->SetRootViewController(nullptr);
+    controller->m_Window = this;
+    controller->m_Orientation = ChooseOrientation(controller);
+    if (PlatformApplication* app = PlatformApplication::Shared())
+        app->SetStatusBarOrientation(controller->m_Orientation);
+    controller->ViewWillAppear(false);
+    if (controller->View() != nullptr)
+        AddSubview(controller->View());
+    FitRootView();
+    controller->ViewDidAppear(false);
+}
+
+bool PlatformWindow::RotateRoot(int orientation, bool askController)
+{
+    PlatformViewController* root = m_Root;
+    if (root == nullptr || orientation < 1 || orientation > 4)
+        return false;
+    PlatformApplication* app = PlatformApplication::Shared();
+    unsigned mask = root->SupportedInterfaceOrientations();
+    if (app != nullptr && app->Delegate() != nullptr)
+        mask &= app->Delegate()->SupportedInterfaceOrientationsForWindow(this);
+    const int current = root->m_Orientation;
+    if (!(mask & (1u << orientation)) || !root->ShouldAutorotate() || current == orientation)
+        return false;
+    int degrees = PlatformOrientationAngle(orientation) - PlatformOrientationAngle(current);
+    if (degrees > 180)
+        degrees -= 360;
+    if (degrees <= -180)
+        degrees += 360;
+    PlatformTransitionCoordinator coordinator(PlatformAffineTransform::Rotation(degrees * M_PI / 180.0));
+    const PlatformSize size = m_Screen != nullptr ? m_Screen->BoundsForOrientation(orientation) : Bounds().Size();
+    if (askController)
+        root->ViewWillTransitionToSize(size, &coordinator);
+    root->m_Orientation = orientation;
+    if (app != nullptr)
+        app->SetStatusBarOrientation(orientation);
+    FitRootView();
+    coordinator.RunCompletions();
+    return true;
+}
+
+void PlatformWindow::ResizeTo(PlatformSize size)
+{
+    SetFrame(PlatformRect{0, 0, size.width, size.height});
+    if (m_Root != nullptr && m_Root->View() != nullptr)
+        m_Root->View()->SetFrame(PlatformRect{0, 0, size.width, size.height});
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The headless backend's script of platform events: one event per line,
+// "<frame> <event> [argument]", delivered before the display link's frame of that number
+// (frames count from 0). Blank lines and lines starting with '#' are skipped.
+//   resign, become-active, background, foreground, memory-warning, quit,
+//   orient N (N 1 to 4), display-connect WxH (pixels, both above 0)
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScriptedEvent
+{
+    enum Kind
+    {
+        kResign,
+        kBecomeActive,
+        kBackground,
+        kForeground,
+        kMemoryWarning,
+        kOrient,
+        kDisplayConnect,
+        kQuit,
+    };
+    int64_t frame = 0;
+    Kind kind = kQuit;
+    int orientation = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Parses a script; events come out ordered by frame, lines of one frame in file order. False
+// with a message naming the line on the first bad one.
+bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& events, std::string& error);
+// Reads and parses a script file.
+bool LoadScriptedEvents(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error);
+// "WxH" with both sides positive integers.
+bool ParseSizeText(const std::string& text, int& width, int& height);

@@ -1,0 +1,281 @@
+#include "Runtime/AppBridge/PlayerEntryPoints.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Runtime/Player/DeferredPlatformEvents.h"
+#include "Runtime/Utilities/PlayerPreferences.h"
+#include "Runtime/AppBridge/ScreenManagerIPhone.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GfxDeviceCreation.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+
+namespace
+{
+[[noreturn]] void FailStartup(const char* message)
+{
+    ConsolePrintf("   %s\n", message);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+int s_DisplayRecords[8][22];
+}
+
+void PalvoParseCommandLine(int argc, const char* const* argv)
+{
+    EngineStaticInitialize();
+    SetupArgv(argc, argv);
+}
+
+void PalvoStartEngineWithoutGraphics(const char* bundlePath, const char* dataFolder)
+{
+    const std::string bundle = bundlePath != nullptr ? bundlePath : "";
+    const std::string data = dataFolder != nullptr ? std::string(dataFolder) : JoinPath(bundle, "Data");
+    // The runtime starts before the engine: the script manager the engine loads opens assemblies.
+    if (GetApplicationHooks().startScriptingRuntime != nullptr &&
+        !GetApplicationHooks().startScriptingRuntime(JoinPath(data, "Managed").c_str()))
+        FailStartup("KOVRA intialization failed");
+    // The asset-catalog file system starts here once it exists.
+    SetScreenManagerFactory(&CreateScreenManagerIPhone);
+    if (!PlayerInitEngineNoGraphics(data, bundle))
+        FailStartup("engine intialization failed");
+
+    ScreenManager& screen = GetScreenManager();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return;
+    screen.SetAllowedOrientation(1, settings->allowedAutorotateToPortrait);
+    screen.SetAllowedOrientation(2, settings->allowedAutorotateToPortraitUpsideDown);
+    screen.SetAllowedOrientation(8, settings->allowedAutorotateToLandscapeRight);
+    screen.SetAllowedOrientation(4, settings->allowedAutorotateToLandscapeLeft);
+    static const int kRequested[] = {1, 2, 4, 3, 5};
+    const int orientation = settings->defaultScreenOrientation;
+    if (orientation >= 0 && orientation <= 4)
+        screen.SetRequestedOrientation(kRequested[orientation]);
+}
+
+void PalvoStartEngineGraphics()
+{
+    // Without a selected API the engine runs without a device.
+    if (PalvoQueryRenderingAPI() != 0 && CreateGfxDevice(0) == nullptr)
+        FailStartup("gfx device intialization failed");
+    PALVO_CALL_APPLICATION_HOOK(notifyGfxInited);
+    if (!PlayerInitEngineGraphics())
+        FailStartup("gfx intialization failed");
+    // Motion sensors and touch input start here once they exist.
+}
+
+void PalvoLoadFirstScene()
+{
+    PlayerLoadFirstScene();
+}
+
+bool PalvoFirstSceneFailed()
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager == nullptr || GetBuildSettingsPtr() == nullptr)
+        return false;
+    if (!FileExists(JoinPath(GetFileSystem().GetPlayerDataFolder(), "level0")))
+    {
+        std::fprintf(stderr, "palvo-player: the first scene's file 'level0' is missing\n");
+        return true;
+    }
+    return manager->HasFailedToOpen("level0") || manager->HasFailedToOpen("sharedassets0.assets");
+}
+
+void PalvoShutdownEngine()
+{
+    // A quit handler may keep the application running after a script's quit shut the engine
+    // down; the termination that follows finds nothing left to shut down.
+    if (!IsEngineStaticInitialized())
+        return;
+    PALVO_CALL_APPLICATION_HOOK(engineShuttingDown);
+    PlayerCleanup(true);
+    PALVO_CALL_APPLICATION_HOOK(cleanupScriptingRuntime);
+    EngineStaticCleanup();
+}
+
+void PalvoRunPlayerLoopDefault()
+{
+    PalvoRunPlayerLoop(false);
+}
+
+void PalvoRunPlayerLoop(bool noPresent)
+{
+    PlayerLoop(noPresent, !noPresent, nullptr);
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr && input->GetQuitRequested())
+    {
+        PalvoShutdownEngine();
+        PALVO_CALL_APPLICATION_HOOK(quitApplication);
+    }
+}
+
+void PalvoUpdateInput()
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+    // Gyroscope and touches are read here once they exist.
+}
+
+void PalvoSetPlayerFocus(bool focused)
+{
+    SetPlayerFocus(focused);
+}
+
+void PalvoPause(bool paused)
+{
+    SetPlayerPause(paused ? kPlayerPaused : kPlayerRunning, true);
+    SyncPlayerPreferences();
+}
+
+bool PalvoIsPaused()
+{
+    return GetPlayerPause() == kPlayerPaused;
+}
+
+void PalvoSetWillResignActive()
+{
+    RaiseWillResignActiveEvent();
+}
+
+void PalvoSetDidBecomeActive()
+{
+    RaiseDidBecomeActiveEvent();
+}
+
+void PalvoFinishVideoOnResign()
+{
+    // Full-screen movies are finished here once they exist.
+}
+
+void PalvoShowPendingKeyboard()
+{
+    // A deferred on-screen keyboard is shown here once it exists.
+}
+
+void PalvoFinishRendering()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+}
+
+void PalvoRequestQuit()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetQuitRequested(true);
+}
+
+int PalvoGetRenderingAPIs(int maxCount, int* apis)
+{
+    const BuildSettings* build = GetBuildSettingsPtr();
+    int n = build != nullptr ? static_cast<int>(build->m_GraphicsAPIs.size()) : 0;
+    if (maxCount < n)
+        n = maxCount;
+    int written = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        switch (build->m_GraphicsAPIs[static_cast<size_t>(i)])
+        {
+            case 16: apis[written++] = 4; break;
+            case 11: apis[written++] = 3; break;
+            case 8: apis[written++] = 2; break;
+            default: break;
+        }
+    }
+    if (written == 0)
+    {
+        apis[0] = 2;
+        return 1;
+    }
+    return written;
+}
+
+void PalvoSetConsoleCallback(PalvoConsoleCallback callback)
+{
+    SetConsoleLogCallback(callback);
+}
+
+bool PalvoGetDisableDepthAndStencilBuffers()
+{
+    const PlayerSettings* s = GetPlayerSettingsPtr();
+    return s != nullptr && s->disableDepthAndStencilBuffers;
+}
+
+bool PalvoGetUseOSAutorotation()
+{
+    const PlayerSettings* s = GetPlayerSettingsPtr();
+    return s != nullptr && s->useOSAutorotation;
+}
+
+int PalvoGetAccelerometerFrequency()
+{
+    const PlayerSettings* s = GetPlayerSettingsPtr();
+    return s != nullptr ? s->accelerometerFrequency : 0;
+}
+
+int PalvoGetAppBackgroundBehavior()
+{
+    const PlayerSettings* s = GetPlayerSettingsPtr();
+    return s != nullptr ? s->iosAppInBackgroundBehavior : 0;
+}
+
+int PalvoGetDesiredMSAASampleCount(int defaultSampleCount)
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    int samples = quality != nullptr ? quality->GetCurrent().antiAliasing : defaultSampleCount;
+    return samples < 0 ? 0 : (samples > 4 ? 4 : samples);
+}
+
+bool PalvoGetSRGBRequested()
+{
+    return GetActiveColorSpace() == 1;
+}
+
+int PalvoGetTargetFrameRate()
+{
+    const int rate = GetTargetFrameRate();
+    return rate <= 0 ? 30 : (rate > 60 ? 60 : rate);
+}
+
+int PalvoQueryRenderingAPI()
+{
+    return GetApplicationHooks().selectedRenderingAPI != nullptr ? GetApplicationHooks().selectedRenderingAPI() : 0;
+}
+
+void PalvoUpdateDisplayList()
+{
+    RaiseDisplaysUpdatedEvent();
+    // The managed display list is rebuilt here ("RecreateDisplayList") once the script host exists.
+}
+
+int* PalvoRefreshDisplayRecord(int index)
+{
+    if (index < 0 || index > 7 || GetApplicationHooks().displayRenderingSize == nullptr)
+        return nullptr;
+    int* record = s_DisplayRecords[index];
+    if (!GetApplicationHooks().displayRenderingSize(index, &record[6], &record[7]))
+        return nullptr;
+    return record;
+}
+
+int PalvoStartupInitValue()
+{
+    return 1;
+}

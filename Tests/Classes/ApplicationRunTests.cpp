@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Classes/PalvoAppController.h"
+#include "Classes/Palvo/DisplayManager.h"
+#include "Runtime/Player/DeferredPlatformEvents.h"
+#include "Runtime/AppBridge/PlayerEntryPoints.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/InitCleanup.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/VirtualFileSystem/TestFolder.h"
+#include "Tools/palvo-content/Commands.h"
+
+// The application layer run in this process on the headless backend over the content tool's
+// sample bundle, driven by a script of platform events.
+
+namespace
+{
+std::vector<std::string> g_Heard;
+
+void Note(const std::string& what)
+{
+    g_Heard.push_back(what + "@" + std::to_string(PalvoAppController::RenderedFrameCount()));
+}
+
+class AppListener : public Palvo::Component
+{
+    PALVO_DECLARE_CLASS(AppListener, Palvo::Component, 319)
+public:
+    AppListener(int32_t label, ObjectCreationMode mode) : Palvo::Component(label, mode) {}
+    static void OnPause(void*, int, MessageData& d) { Note(*static_cast<const int32_t*>(d.data) != 0 ? "pause" : "resume"); }
+    static void OnFocus(void*, int, MessageData& d) { Note(*static_cast<const int32_t*>(d.data) != 0 ? "focus" : "no focus"); }
+    static void InitializeClass()
+    {
+        RegisterClassMessage(kClassID, kOnApplicationPause, &OnPause, kMessageDataBool);
+        RegisterClassMessage(kClassID, kOnApplicationFocus, &OnFocus, kMessageDataBool);
+    }
+};
+
+struct RunSettings
+{
+    int backgroundBehaviour = 0;
+    int targetFrameRate = 0;
+};
+RunSettings g_Settings;
+
+struct Observed
+{
+    int screenWidth = 0, screenHeight = 0, screenOrientation = 0, displays = 0;
+    int64_t ticksAtEnd = 0, framesAtEnd = 0;
+    int quitHandlerCalls = 0;
+    std::vector<std::string> invoked;
+};
+Observed g_Seen;
+
+// The delegate under test, with a listening object that outlives the first scene load and a
+// look at the screen whenever a memory warning arrives.
+class RecordingAppController : public PalvoAppController
+{
+public:
+    RecordingAppController()
+    {
+        quitHandler = [] {
+            ++g_Seen.quitHandlerCalls;
+            PlatformApplication::Shared()->Terminate();
+        };
+    }
+    void PreStartPalvo() override
+    {
+        GetPlayerSettings().iosAppInBackgroundBehavior = g_Settings.backgroundBehaviour;
+        Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+        Transform* transform = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+        transform->ResetToDefaults();
+        go->AddComponentInternal(transform);
+        go->AddComponentInternal(NewObjectWithInstanceID<AppListener>(kMemBaseObject));
+        go->SetHideFlags(kHideFlagsDontSave);
+        go->Activate();
+    }
+    void DidReceiveMemoryWarning() override
+    {
+        PalvoAppController::DidReceiveMemoryWarning();
+        g_Seen.screenWidth = GetScreenManager().GetWidth();
+        g_Seen.screenHeight = GetScreenManager().GetHeight();
+        g_Seen.screenOrientation = GetScreenManager().GetScreenOrientation();
+        g_Seen.displays = DisplayManager::Instance().DisplayCount();
+    }
+    void WillTerminate() override
+    {
+        g_Seen.ticksAtEnd = PlatformApplication::Shared()->Ticks();
+        g_Seen.framesAtEnd = RenderedFrameCount();
+        PalvoAppController::WillTerminate();
+    }
+};
+
+class ApplicationRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_Heard.clear();
+        g_Seen = Observed();
+        // The content tool's class registry would stay behind in this process: it builds in a child.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            RunInitCallbacks();
+            RegisterAllClasses();
+            ::_exit(BuildBundle(folder.Path(), true, {}) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        PlatformRegisterDelegateClass("RecordingAppController", [] { return static_cast<PlatformApplicationDelegate*>(new RecordingAppController()); });
+        SetDeferredStaticMethodInvoker([](const char* ns, const char* cls, const char* method) {
+            g_Seen.invoked.push_back(std::string(ns) + "." + cls + "::" + method);
+        });
+    }
+    void TearDown() override { SetDeferredStaticMethodInvoker(nullptr); }
+
+    // Runs the application to its end; answers its exit code.
+    int Run(const char* events, long frames, PlatformSize size = PlatformSize{320, 568}, double scale = 2.0)
+    {
+        const char* argv[] = {"palvo-player", nullptr};
+        PalvoParseCommandLine(1, argv);
+        RegisterClassIDFor<AppListener>();
+        SetTargetFrameRate(g_Settings.targetFrameRate);
+        PalvoSetPlayerDataFolder(folder / "Data");
+        PlatformLaunchConfig config;
+        config.screenSize = size;
+        config.scale = scale;
+        config.frames = frames;
+        std::string error;
+        EXPECT_TRUE(ParseScriptedEvents(events, config.events, error)) << error;
+        const int code = PlatformApplicationMain("RecordingAppController", config, error);
+        EXPECT_EQ(error, "");
+        return code;
+    }
+
+    TestFolder folder;
+};
+}
+
+TEST_F(ApplicationRun, ResigningAndReturningBetweenTwoFramesPausesAndFocusesInOrder)
+{
+    // Frames 1 and 2 are the start's (one unpresented, one presented); the display link drives
+    // frames 3 on. The resign runs one more frame, 5, in which scripts hear the pause; the return
+    // restores focus at once and the resume arrives with the next frame.
+    EXPECT_EQ(Run("2 resign\n2 become-active\n", 4), 0);
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"focus@2", "no focus@4", "pause@5", "focus@5", "resume@6"}));
+    EXPECT_EQ(g_Seen.framesAtEnd, 7);
+}
+
+TEST_F(ApplicationRun, ResigningWithBackgroundBehaviourTwoNeitherPausesNorRendersAFrame)
+{
+    g_Settings.backgroundBehaviour = 2;
+    EXPECT_EQ(Run("2 resign\n2 become-active\n", 4), 0);
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"focus@2", "no focus@4", "focus@4"}));
+    EXPECT_EQ(g_Seen.framesAtEnd, 6);
+}
+
+TEST_F(ApplicationRun, TurningTheDeviceReportsTheLandscapeScreen)
+{
+    EXPECT_EQ(Run("0 memory-warning\n2 orient 3\n2 memory-warning\n3 display-connect 1920x1080\n3 memory-warning\n", 5,
+                  PlatformSize{320, 568}, 2.0),
+              0);
+    // Before the turn the portrait screen; after it, landscape 3 at the same scale.
+    EXPECT_EQ(g_Seen.screenWidth, 1136);
+    EXPECT_EQ(g_Seen.screenHeight, 640);
+    EXPECT_EQ(g_Seen.screenOrientation, 3);
+    EXPECT_EQ(g_Seen.displays, 2);
+    // Once for the display list made at the start, once for the new screen.
+    EXPECT_EQ(g_Seen.invoked, (std::vector<std::string>{"PalvoEngine.Display::FireDisplaysUpdated", "PalvoEngine.Display::FireDisplaysUpdated"}));
+}
+
+TEST_F(ApplicationRun, BeforeTurningTheScreenIsPortrait)
+{
+    EXPECT_EQ(Run("1 memory-warning\n", 2, PlatformSize{320, 568}, 2.0), 0);
+    EXPECT_EQ(g_Seen.screenWidth, 640);
+    EXPECT_EQ(g_Seen.screenHeight, 1136);
+    EXPECT_EQ(g_Seen.screenOrientation, 1);
+    EXPECT_EQ(g_Seen.displays, 1);
+}
+
+TEST_F(ApplicationRun, ATargetOfThirtyRunsAnEngineFrameEverySecondTick)
+{
+    g_Settings.targetFrameRate = 30;
+    EXPECT_EQ(Run("", 5), 0);
+    EXPECT_EQ(g_Seen.framesAtEnd, 2 + 5);
+    EXPECT_EQ(g_Seen.ticksAtEnd, 10);
+}
+
+TEST_F(ApplicationRun, SixtyRunsAnEngineFrameEveryTick)
+{
+    g_Settings.targetFrameRate = 60;
+    EXPECT_EQ(Run("", 5), 0);
+    EXPECT_EQ(g_Seen.framesAtEnd, 2 + 5);
+    EXPECT_EQ(g_Seen.ticksAtEnd, 5);
+}
+
+TEST_F(ApplicationRun, QuitEndsThroughTheScriptsQuitPath)
+{
+    EXPECT_EQ(Run("1 quit\n", 5), 0);
+    EXPECT_EQ(g_Seen.quitHandlerCalls, 1);
+    // The frame after the request shut the engine down; no frame ran after it.
+    EXPECT_FALSE(IsEngineStaticInitialized());
+    EXPECT_EQ(g_Seen.framesAtEnd, 2 + 2);
+}

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/Application/ScriptedEvents.h"
+
+TEST(ScriptedEvents, LinesBecomeEventsOrderedByFrame)
+{
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseScriptedEvents("# a comment\n\n5 orient 3\r\n2 resign\n2 become-active\n0 display-connect 800x600\n9 quit\n"
+                                    "3 background\n3 foreground\n4 memory-warning\n",
+                                    events, error))
+        << error;
+    const struct
+    {
+        int64_t frame;
+        ScriptedEvent::Kind kind;
+    } expected[] = {{0, ScriptedEvent::kDisplayConnect}, {2, ScriptedEvent::kResign},     {2, ScriptedEvent::kBecomeActive},
+                    {3, ScriptedEvent::kBackground},     {3, ScriptedEvent::kForeground}, {4, ScriptedEvent::kMemoryWarning},
+                    {5, ScriptedEvent::kOrient},         {9, ScriptedEvent::kQuit}};
+    ASSERT_EQ(events.size(), std::size(expected));
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        EXPECT_EQ(events[i].frame, expected[i].frame) << i;
+        EXPECT_EQ(events[i].kind, expected[i].kind) << i;
+    }
+    EXPECT_EQ(events[0].width, 800);
+    EXPECT_EQ(events[0].height, 600);
+    EXPECT_EQ(events[6].orientation, 3);
+}
+
+TEST(ScriptedEvents, BadLinesAreRefusedWithTheLineNamed)
+{
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"1 jump\n", "line 1 '1 jump': unknown event"},
+        {"1 resign\nx quit\n", "line 2 'x quit': the frame must be a number from 0"},
+        {"-1 quit\n", "the frame must be a number from 0"},
+        {"quit\n", "the frame must be a number from 0"},
+        {"1\n", "unknown event"},
+        {"1 orient 0\n", "the orientation must be 1 to 4"},
+        {"1 orient 5\n", "the orientation must be 1 to 4"},
+        {"1 orient\n", "the event needs one argument"},
+        {"1 resign now\n", "the event takes no argument"},
+        {"1 display-connect 0x0\n", "the display size must be WxH"},
+        {"1 display-connect 800\n", "the display size must be WxH"},
+        {"1 display-connect 800x-6\n", "the display size must be WxH"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<ScriptedEvent> events;
+        std::string error;
+        EXPECT_FALSE(ParseScriptedEvents(c.text, events, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
+    }
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    EXPECT_FALSE(LoadScriptedEvents("/nonexistent/events.txt", events, error));
+    EXPECT_EQ(error, "cannot read the events file '/nonexistent/events.txt'");
+}
+
+TEST(ScriptedEvents, SizeText)
+{
+    int w = 0, h = 0;
+    EXPECT_TRUE(ParseSizeText("320x568", w, h));
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 568);
+    for (const char* bad : {"0x0", "320x0", "x568", "320x", "320*568", "+3x4", "3x4x5", ""})
+        EXPECT_FALSE(ParseSizeText(bad, w, h)) << bad;
+}
