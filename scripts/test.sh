@@ -22,6 +22,7 @@ tsan_tests=(
   WWWConnectionTests
   GraphicsThreadTests
   AppBridgeTests
+  GraphicsThreadedTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

@@ -1,23 +1,32 @@
-// Compares the engine's allocators with the system allocator on the same workloads and prints
-// each result as a ratio to the system allocator (below 1: faster than the system).
+// Compares the engine's allocators with the system allocator (glibc malloc) and with mimalloc on
+// the same workloads: small objects, mixed sizes, and blocks freed on another thread, plus the
+// 99.9th percentile of single allocation-and-free latencies. The engine's own path is the
+// labelled one (NewLabelled/FreeLabelled after memory set-up, served by PalvoDefaultAllocator);
+// the dynamic heap is what serves allocations before set-up and after clean-up.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Benchmarks/Common/RatioReport.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/Allocator/PalvoDefaultAllocator.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
+#include "Runtime/Threads/MainThread.h"
 #include "Runtime/Threads/Mutex.h"
 
 namespace
@@ -40,6 +49,56 @@ struct SystemAlloc
 {
     void* Alloc(size_t size) { return std::malloc(size); }
     void Free(void* p, size_t) { std::free(p); }
+};
+
+// mimalloc's shared library replaces malloc and free for the whole process when linked, which
+// would turn the glibc column into a second mimalloc one: it is opened privately instead, and
+// only its own entry points are called.
+struct Mimalloc
+{
+    void* (*malloc)(size_t) = nullptr;
+    void (*free)(void*) = nullptr;
+    Mimalloc()
+    {
+        void* library = dlopen("libmimalloc.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+        {
+            std::fprintf(stderr, "mimalloc: %s\n", dlerror());
+            std::abort();
+        }
+        malloc = reinterpret_cast<void* (*)(size_t)>(dlsym(library, "mi_malloc"));
+        free = reinterpret_cast<void (*)(void*)>(dlsym(library, "mi_free"));
+        if (malloc == nullptr || free == nullptr)
+            std::abort();
+    }
+};
+
+const Mimalloc& GetMimalloc()
+{
+    static const Mimalloc mimalloc;
+    return mimalloc;
+}
+
+struct MiAlloc
+{
+    const Mimalloc& mi = GetMimalloc();
+    void* Alloc(size_t size) { return mi.malloc(size); }
+    void Free(void* p, size_t) { mi.free(p); }
+};
+
+// The engine's default path: what PALVO_NEW and PALVO_MALLOC reach after memory set-up.
+struct LabelledAlloc
+{
+    void* Alloc(size_t size) { return NewLabelled(size, kMemDefault, 16, __FILE__, __LINE__); }
+    void Free(void* p, size_t) { FreeLabelled(p, kMemDefault); }
+};
+
+// The allocator behind the default labels, called directly.
+struct DefaultAlloc
+{
+    PalvoDefaultAllocator<LowLevelAllocator> allocator{"bench"};
+    void* Alloc(size_t size) { return allocator.Allocate(size, 16); }
+    void Free(void* p, size_t) { allocator.Deallocate(p); }
 };
 
 struct HeapAlloc
@@ -176,59 +235,94 @@ void ProducerConsumer(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-// Keeps every run's time so that the ratios can be printed after the console report.
-class RatioReporter : public benchmark::ConsoleReporter
+// Each allocation and its free timed on their own over mixed sizes; the counter is the 99.9th
+// percentile in nanoseconds (the clock's own cost is in every sample, for every allocator alike).
+template<class A>
+void Latency(benchmark::State& state)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    A a;
+    const std::vector<size_t>& sizes = Sizes();
+    std::vector<double> samples;
+    samples.reserve(1 << 22);
+    void* blocks[kBatch];
+    for (auto _ : state)
     {
-        for (const Run& run : runs)
+        for (int i = 0; i < kBatch; ++i)
         {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            std::string name = run.benchmark_name();
-            const size_t suffix = name.find("/real_time");
-            if (suffix != std::string::npos)
-                name.erase(suffix);
-            times[name] = run.GetAdjustedRealTime();
+            const auto start = std::chrono::steady_clock::now();
+            blocks[i] = a.Alloc(sizes[i]);
+            const auto end = std::chrono::steady_clock::now();
+            if (samples.size() < samples.capacity())
+                samples.push_back(std::chrono::duration<double, std::nano>(end - start).count());
         }
-        ConsoleReporter::ReportRuns(runs);
+        benchmark::DoNotOptimize(blocks);
+        for (int i = 0; i < kBatch; ++i)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            a.Free(blocks[i], sizes[i]);
+            const auto end = std::chrono::steady_clock::now();
+            if (samples.size() < samples.capacity())
+                samples.push_back(std::chrono::duration<double, std::nano>(end - start).count());
+        }
     }
-    std::map<std::string, double> times;
-};
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    if (!samples.empty())
+    {
+        const size_t at = samples.size() * 999 / 1000;
+        std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
+        state.counters["p99.9_ns"] = samples[at];
+    }
+}
 
 typedef void (*Workload)(benchmark::State&);
 
-void RegisterWorkload(const char* name, Workload system, Workload heap, Workload pool, Workload temp, const char* tempName)
+struct Variant
 {
-    const std::string n = name;
-    benchmark::RegisterBenchmark((n + "/System").c_str(), system)->UseRealTime();
-    benchmark::RegisterBenchmark((n + "/DynamicHeap").c_str(), heap)->UseRealTime();
-    benchmark::RegisterBenchmark((n + "/MemoryPool").c_str(), pool)->UseRealTime();
-    benchmark::RegisterBenchmark((n + "/" + tempName).c_str(), temp)->UseRealTime();
+    const char* name;
+    Workload workload;
+};
+
+void Register(const char* workload, std::initializer_list<Variant> variants)
+{
+    for (const Variant& v : variants)
+    {
+        std::string name = workload;
+        name.append("/").append(v.name);
+        benchmark::RegisterBenchmark(name.c_str(), v.workload)->UseRealTime();
+    }
 }
 }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RegisterWorkload("SmallObjects", &SmallObjects<SystemAlloc>, &SmallObjects<HeapAlloc>, &SmallObjects<PoolAlloc>, &SmallObjects<StackAlloc>, "TempStack");
-    RegisterWorkload("ManySizes", &ManySizes<SystemAlloc>, &ManySizes<HeapAlloc>, &ManySizes<PoolAlloc>, &ManySizes<StackAlloc>, "TempStack");
+    // The engine's allocators exist once the main thread's memory is set up.
+    SetCurrentThreadAsMainThread();
+    InitializeMainThreadMemory();
+    Register("SmallObjects", {{"System", &SmallObjects<SystemAlloc>}, {"Mimalloc", &SmallObjects<MiAlloc>}, {"Labelled", &SmallObjects<LabelledAlloc>},
+                              {"DefaultAllocator", &SmallObjects<DefaultAlloc>}, {"DynamicHeap", &SmallObjects<HeapAlloc>},
+                              {"MemoryPool", &SmallObjects<PoolAlloc>}, {"TempStack", &SmallObjects<StackAlloc>}});
+    Register("ManySizes", {{"System", &ManySizes<SystemAlloc>}, {"Mimalloc", &ManySizes<MiAlloc>}, {"Labelled", &ManySizes<LabelledAlloc>},
+                           {"DefaultAllocator", &ManySizes<DefaultAlloc>}, {"DynamicHeap", &ManySizes<HeapAlloc>},
+                           {"MemoryPool", &ManySizes<PoolAlloc>}, {"TempStack", &ManySizes<StackAlloc>}});
     // Stack memory is freed on its own thread only: across threads, temporary memory is TempJobAlloc's.
-    RegisterWorkload("ProducerConsumer", &ProducerConsumer<SystemAlloc>, &ProducerConsumer<HeapAlloc>, &ProducerConsumer<LockedPoolAlloc>,
-                     &ProducerConsumer<LinearAlloc>, "TempJobLinear");
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    Register("ProducerConsumer", {{"System", &ProducerConsumer<SystemAlloc>}, {"Mimalloc", &ProducerConsumer<MiAlloc>},
+                                  {"Labelled", &ProducerConsumer<LabelledAlloc>}, {"DefaultAllocator", &ProducerConsumer<DefaultAlloc>},
+                                  {"DynamicHeap", &ProducerConsumer<HeapAlloc>}, {"MemoryPool", &ProducerConsumer<LockedPoolAlloc>},
+                                  {"TempJobLinear", &ProducerConsumer<LinearAlloc>}});
+    Register("Latency", {{"System", &Latency<SystemAlloc>}, {"Mimalloc", &Latency<MiAlloc>}, {"Labelled", &Latency<LabelledAlloc>}});
 
-    std::printf("\nTime as a ratio to the system allocator (below 1.00: faster)\n");
-    for (const auto& [name, time] : reporter.times)
+    std::vector<BenchRatios::Comparison> comparisons;
+    for (const char* workload : {"SmallObjects", "ManySizes", "ProducerConsumer"})
     {
-        const std::string workload = name.substr(0, name.find('/'));
-        const auto system = reporter.times.find(workload + "/System");
-        if (system == reporter.times.end() || system->second <= 0.0 || name == system->first)
-            continue;
-        std::printf("  %-32s %6.2f\n", name.c_str(), time / system->second);
+        const std::string w = workload;
+        const char* goal = w == "ManySizes" ? "<= 1.0" : "report";
+        comparisons.push_back({w + ", engine labelled path / glibc malloc", w + "/Labelled", w + "/System", goal});
+        comparisons.push_back({w + ", engine labelled path / mimalloc", w + "/Labelled", w + "/Mimalloc", "report"});
+        comparisons.push_back({w + ", mimalloc / glibc malloc", w + "/Mimalloc", w + "/System", "report"});
+        comparisons.push_back({w + ", dynamic heap / glibc malloc", w + "/DynamicHeap", w + "/System", "report"});
+        comparisons.push_back({w + ", memory pool / glibc malloc", w + "/MemoryPool", w + "/System", "report"});
     }
-    benchmark::Shutdown();
-    return 0;
+    comparisons.push_back({"p99.9 latency, engine labelled path / glibc malloc", "Latency/Labelled", "Latency/System", "report", "p99.9_ns"});
+    comparisons.push_back({"p99.9 latency, mimalloc / glibc malloc", "Latency/Mimalloc", "Latency/System", "report", "p99.9_ns"});
+    return BenchRatios::RunAndPrintRatios(argc, argv, comparisons);
 }

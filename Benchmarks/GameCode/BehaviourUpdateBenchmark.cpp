@@ -1,8 +1,12 @@
 // One Update pass of the behaviour manager over 10,000 behaviours in one queue: the cost of the
-// dispatch per behaviour (the behaviours' own Update does nothing).
+// dispatch per behaviour (the behaviours' own Update only counts), against a plain loop of virtual
+// calls over 10,000 objects that do the same.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
+
+#include "Benchmarks/Common/RatioReport.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -67,6 +71,12 @@ const std::vector<CountingBehaviour*>& Behaviours()
     return behaviours;
 }
 
+// Time per behaviour: a rate of behaviours per second, inverted (printed in seconds, e.g. "4.7ns").
+benchmark::Counter TimePerBehaviour(const benchmark::State& state)
+{
+    return benchmark::Counter(static_cast<double>(state.iterations()) * kBehaviours, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_BehaviourManagerUpdate(benchmark::State& state)
 {
     const std::vector<CountingBehaviour*>& behaviours = Behaviours();
@@ -78,10 +88,44 @@ void BM_BehaviourManagerUpdate(benchmark::State& state)
         state.SkipWithError("a behaviour was not updated once per pass");
     benchmark::DoNotOptimize(behaviours.back()->updates);
     state.SetItemsProcessed(state.iterations() * kBehaviours);
-    state.counters["ns_per_behaviour"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBehaviours, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_behaviour"] = TimePerBehaviour(state);
 }
 BENCHMARK(BM_BehaviourManagerUpdate)->Unit(benchmark::kMicrosecond);
+
+// The reference: the same count of objects, each made on its own, called through a virtual Update.
+struct PlainBase
+{
+    virtual ~PlainBase() = default;
+    virtual void Update() = 0;
+};
+
+// Kept out of line: a behaviour's Update is never inlined into the pass either.
+struct PlainCounter : PlainBase
+{
+    [[gnu::noinline]] void Update() override { ++updates; }
+    int updates = 0;
+};
+
+void BM_PlainVirtualUpdateLoop(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<PlainBase>> objects;
+    for (int i = 0; i < kBehaviours; ++i)
+        objects.push_back(std::make_unique<PlainCounter>());
+    for (auto _ : state)
+    {
+        for (const std::unique_ptr<PlainBase>& object : objects)
+            object->Update();
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(static_cast<PlainCounter&>(*objects.back()).updates);
+    state.SetItemsProcessed(state.iterations() * kBehaviours);
+    state.counters["time_per_behaviour"] = TimePerBehaviour(state);
+}
+BENCHMARK(BM_PlainVirtualUpdateLoop)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return BenchRatios::RunAndPrintRatios(
+        argc, argv, {{"behaviour Update pass / plain virtual-call loop", "BM_BehaviourManagerUpdate", "BM_PlainVirtualUpdateLoop", "<= 1.5"}});
+}

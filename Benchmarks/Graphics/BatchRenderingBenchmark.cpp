@@ -1,6 +1,6 @@
 // Batched renderer drawing of 1,000 renderers of one 24-vertex mesh (position, normal, one
 // texture coordinate) on the recording device, with dynamic batching allowed and not. Reports
-// vertices per second of each, the draw calls of each, and the ratio of their median times.
+// the ratio of their median times and the draw calls of each.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/Common/RatioReport.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/BatchRendering.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
@@ -23,7 +24,6 @@ constexpr int kRenderers = 1000;
 constexpr uint32_t kMeshVertices = 24;
 constexpr uint32_t kChannels = 0x0B;  // position, normal, uv0
 
-double s_Medians[2];
 int64_t s_DrawCalls[2];
 
 struct Scene
@@ -108,40 +108,16 @@ void BM_DrawMeshRendererBatchSingleDraws(benchmark::State& state)
 BENCHMARK(BM_DrawMeshRendererBatchDynamic)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_DrawMeshRendererBatchSingleDraws)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.aggregate_name != "median")
-                continue;
-            const std::string name = run.benchmark_name();
-            s_Medians[name.find("Dynamic") != std::string::npos ? 0 : 1] = run.GetAdjustedRealTime();
-        }
-    }
-};
 }
 
 int main(int argc, char** argv)
 {
     SetCurrentThreadAsMainThread();
     InitializeMainThreadMemory();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (s_Medians[0] > 0 && s_Medians[1] > 0)
-    {
-        const double vertices = kRenderers * kMeshVertices;
-        std::printf("\n%d renderers of %u vertices (medians): dynamic batching %.0f vertices/s in %lld draw calls; single draws %.0f vertices/s "
-                    "in %lld draw calls\n",
-                    kRenderers, kMeshVertices, vertices / (s_Medians[0] * 1e-6), static_cast<long long>(s_DrawCalls[0]),
-                    vertices / (s_Medians[1] * 1e-6), static_cast<long long>(s_DrawCalls[1]));
-        std::printf("draw calls saved: %lld of %d; time with dynamic batching / time of single draws = %.2f\n",
-                    static_cast<long long>(s_DrawCalls[1] - s_DrawCalls[0]), kRenderers, s_Medians[0] / s_Medians[1]);
-    }
-    benchmark::Shutdown();
-    return 0;
+    const int result = BenchRatios::RunAndPrintRatios(
+        argc, argv,
+        {{"dynamic batching / single draws", "BM_DrawMeshRendererBatchDynamic", "BM_DrawMeshRendererBatchSingleDraws", "report"}});
+    std::printf("%d renderers of %u vertices: %lld draw calls with dynamic batching, %lld single draws (%lld saved)\n", kRenderers, kMeshVertices,
+                static_cast<long long>(s_DrawCalls[0]), static_cast<long long>(s_DrawCalls[1]), static_cast<long long>(s_DrawCalls[1] - s_DrawCalls[0]));
+    return result;
 }

@@ -1,15 +1,14 @@
 // The job system's cost per empty job, and a parallel-for over 1e6 elements against a plain loop on
-// one thread and against oneTBB's parallel_for. Ratios of the measured times are printed at the end.
+// one thread and against oneTBB's parallel_for. Ratios of the medians are printed at the end.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "Benchmarks/Common/RatioReport.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobSplit.h"
@@ -45,6 +44,12 @@ inline void Kernel(size_t begin, size_t end)
         out[i] = std::sqrt(in[i]) * 1.5f + in[i] * 0.25f;
 }
 
+// Real time per job: a rate of jobs per second, inverted (printed in seconds, e.g. "150ns").
+benchmark::Counter TimePerJob(const benchmark::State& state, int perIteration)
+{
+    return benchmark::Counter(static_cast<double>(state.iterations()) * perIteration, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void EmptyJob(void*)
 {
 }
@@ -65,6 +70,7 @@ void BM_ScheduleAndCompleteEmptyJobs(benchmark::State& state)
             SyncJobFence(f);
     }
     state.SetItemsProcessed(state.iterations() * kEmptyJobs);
+    state.counters["time_per_job"] = TimePerJob(state, kEmptyJobs);
 }
 
 // Empty jobs of one for-each group.
@@ -77,6 +83,7 @@ void BM_ScheduleAndCompleteEmptyForEach(benchmark::State& state)
         SyncJobFence(fence);
     }
     state.SetItemsProcessed(state.iterations() * kEmptyJobs);
+    state.counters["time_per_job"] = TimePerJob(state, kEmptyJobs);
 }
 
 void BM_ParallelForSingleThreadLoop(benchmark::State& state)
@@ -131,26 +138,6 @@ BENCHMARK(BM_ParallelForSingleThreadLoop)->UseRealTime();
 BENCHMARK(BM_ParallelForJobSystem)->UseRealTime();
 BENCHMARK(BM_ParallelForTBB)->UseRealTime();
 
-// Keeps each benchmark's real time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_Seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Seconds(const std::string& name) const
-    {
-        auto it = m_Seconds.find(name + "/real_time");
-        return it != m_Seconds.end() ? it->second : 0.0;
-    }
-
-private:
-    std::map<std::string, double> m_Seconds;
-};
 }
 
 int main(int argc, char** argv)
@@ -160,25 +147,12 @@ int main(int argc, char** argv)
     CreateJobQueue();
     Input();
     Output();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    const double single = reporter.Seconds("BM_ParallelForSingleThreadLoop");
-    const double jobs = reporter.Seconds("BM_ParallelForJobSystem");
-    const double tbb = reporter.Seconds("BM_ParallelForTBB");
-    const double emptyJobs = reporter.Seconds("BM_ScheduleAndCompleteEmptyJobs");
-    const double emptyForEach = reporter.Seconds("BM_ScheduleAndCompleteEmptyForEach");
-    std::printf("\nworkers: %d\n", GetJobQueueThreadCount());
-    if (emptyJobs > 0)
-        std::printf("empty job, own fence, schedule and complete: %.1f ns per job\n", emptyJobs * 1e9 / kEmptyJobs);
-    if (emptyForEach > 0)
-        std::printf("empty job of a for-each group, schedule and complete: %.1f ns per job\n", emptyForEach * 1e9 / kEmptyJobs);
-    if (single > 0 && jobs > 0)
-        std::printf("parallel-for over 1e6: job system time / one-thread loop time = %.3f (speed-up %.2fx)\n", jobs / single, single / jobs);
-    if (tbb > 0 && jobs > 0)
-        std::printf("parallel-for over 1e6: job system time / oneTBB parallel_for time = %.3f\n", jobs / tbb);
+    std::printf("workers: %d\n", GetJobQueueThreadCount());
+    const int result = BenchRatios::RunAndPrintRatios(
+        argc, argv,
+        {{"parallel-for over 1e6, job system / oneTBB parallel_for", "BM_ParallelForJobSystem", "BM_ParallelForTBB", "report"},
+         {"parallel-for over 1e6, job system / one-thread loop", "BM_ParallelForJobSystem", "BM_ParallelForSingleThreadLoop", "report"},
+         {"empty jobs, own fence each / one for-each group", "BM_ScheduleAndCompleteEmptyJobs", "BM_ScheduleAndCompleteEmptyForEach", "report"}});
     DestroyJobQueue();
-    benchmark::Shutdown();
-    return 0;
+    return result;
 }

@@ -10,9 +10,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
+#include "Benchmarks/Common/RatioReport.h"
 #include "KovraSet/Ids.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/MetadataCache.h"
@@ -72,24 +72,10 @@ namespace
             benchmark::DoNotOptimize(p);
         }
     }
-
-    // Keeps the median of every benchmark's repetitions.
-    class MedianReporter : public benchmark::ConsoleReporter
-    {
-    public:
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            for (const Run& run : runs)
-                if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-            ConsoleReporter::ReportRuns(runs);
-        }
-        std::map<std::string, double> medians;
-    };
 }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     Runtime::StoreDataDirectory(KOVRA_TEST_DATA);
     if (!Runtime::Init(Runtime::kRootDomainName)) return 1;
     g_Plain = MetadataCache::GetClassFromTypeIndex(kovra::ids::kType_KovraTests_Plain);
@@ -112,18 +98,9 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, function] : benchmarks)
         benchmark::RegisterBenchmark(name, function)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true)->UseRealTime();
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nMedian time as a ratio to the bare collector call (target 1.30 or less)\n");
-    const std::pair<const char*, const char*> pairs[] = {
-        {"NewPointerFree", "BarePointerFree"}, {"NewTyped", "BareTyped"}, {"NewString16", "BareString16"}};
-    for (const auto& [runtime, bare] : pairs)
-    {
-        auto a = reporter.medians.find(runtime), b = reporter.medians.find(bare);
-        if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
-            std::printf("  %-16s %6.2f  (%.1f ns against %.1f ns)\n", runtime, a->second / b->second, a->second, b->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return BenchRatios::RunAndPrintRatios(
+        argc, argv,
+        {{"Object::New, pointer-free / GC_malloc_atomic and clearing", "NewPointerFree", "BarePointerFree", "<= 1.30"},
+         {"Object::New, typed / GC_gcj_malloc", "NewTyped", "BareTyped", "<= 1.30"},
+         {"String::NewFromUtf8 of 16 bytes / GC_malloc_atomic and clearing", "NewString16", "BareString16", "<= 1.30"}});
 }

@@ -1,11 +1,14 @@
-// The SIMD vector kernels against their scalar reference, kernel by kernel. Each pair runs on the
-// same data; the ratio of the two times is the SIMD gain.
+// The SIMD vector kernels against their scalar reference (compiled without auto-vectorisation),
+// kernel by kernel. Each pair runs on the same data; the ratio of the medians is printed at the end.
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "Benchmarks/Common/RatioReport.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/VectorKernels.h"
 
@@ -176,4 +179,20 @@ BENCHMARK(BM_TransformSpriteVertices<false>)->Arg(0)->Arg(2);
 BENCHMARK(BM_SkinVertices<true>)->Args({1, 0})->Args({2, 1})->Args({4, 2});
 BENCHMARK(BM_SkinVertices<false>)->Args({1, 0})->Args({2, 1})->Args({4, 2});
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::vector<BenchRatios::Comparison> comparisons;
+    auto add = [&](const std::string& kernel, const std::string& args) {
+        comparisons.emplace_back(kernel + args + ", SIMD / scalar", kernel + "<true>" + args, kernel + "<false>" + args, "< 1.0");
+    };
+    add("BM_MultiplyMatrixArray", "");
+    add("BM_MultiplyMatrixArrayWithBase", "");
+    add("BM_TransposeMatrix", "");
+    for (const char* args : {"/0", "/8", "/17"})
+        add("BM_TransformVertices", args);
+    for (const char* args : {"/0", "/2"})
+        add("BM_TransformSpriteVertices", args);
+    for (const char* args : {"/1/0", "/2/1", "/4/2"})
+        add("BM_SkinVertices", args);
+    return BenchRatios::RunAndPrintRatios(argc, argv, comparisons);
+}

@@ -1,8 +1,11 @@
 // World matrices of a 10,000-transform hierarchy recomputed after its root moved: the cost of the
-// lazy cache, per transform.
+// change notification and the lazy cache, per transform, against a hand-written loop that keeps
+// the same hierarchy in arrays (parents before children) and recomputes every world matrix.
 #include <benchmark/benchmark.h>
 
 #include <vector>
+
+#include "Benchmarks/Common/RatioReport.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -49,6 +52,12 @@ std::vector<Transform*> BuildHierarchy(int count)
     return all;
 }
 
+// Time per transform: a rate of transforms per second, inverted (printed in seconds, e.g. "30ns").
+benchmark::Counter TimePerTransform(const benchmark::State& state)
+{
+    return benchmark::Counter(static_cast<double>(state.iterations()) * kTransforms, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_RecomputeWorldMatricesAfterRootMove(benchmark::State& state)
 {
     static bool started = false;
@@ -72,11 +81,53 @@ void BM_RecomputeWorldMatricesAfterRootMove(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * kTransforms);
-    // Seconds per item, inverted from a rate of giga-items: nanoseconds per transform.
-    state.counters["ns_per_transform"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTransforms / 1e9,
-                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_transform"] = TimePerTransform(state);
 }
 BENCHMARK(BM_RecomputeWorldMatricesAfterRootMove)->Unit(benchmark::kMicrosecond);
+
+// The same tree, the same local values and the same matrix functions, in plain arrays.
+void BM_HandWrittenWorldMatrixLoop(benchmark::State& state)
+{
+    std::vector<Vector3f> positions(kTransforms), scales(kTransforms);
+    std::vector<Quaternionf> rotations(kTransforms, Quaternionf(0.0f, 0.1f, 0.0f, 1.0f));
+    std::vector<int> parents(kTransforms);
+    for (int i = 0; i < kTransforms; ++i)
+    {
+        positions[i] = Vector3f(0.1f * static_cast<float>(i % 7), 1.0f, -0.5f);
+        scales[i] = i % 3 == 0 ? Vector3f(1.0f, 1.0f, 1.0f) : Vector3f(1.1f, 1.1f, 1.1f);
+        parents[i] = i == 0 ? -1 : (i - 1) / 10;
+    }
+    std::vector<Matrix4x4f> world(kTransforms);
+    Matrix4x4f m;
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        x += 1.0f;
+        positions[0] = Vector3f(x, 0.0f, 0.0f);
+        for (int i = 0; i < kTransforms; ++i)
+        {
+            Matrix4x4f local;
+            local.SetTranslationRotationScale(positions[i], rotations[i], scales[i]);
+            if (parents[i] < 0)
+                world[i] = local;
+            else
+                MultiplyMatrices3x4(world[parents[i]], local, world[i]);
+        }
+        for (int i = 0; i < kTransforms; ++i)
+        {
+            m = world[i];
+            benchmark::DoNotOptimize(m);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kTransforms);
+    state.counters["time_per_transform"] = TimePerTransform(state);
+}
+BENCHMARK(BM_HandWrittenWorldMatrixLoop)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return BenchRatios::RunAndPrintRatios(argc, argv,
+                                          {{"world matrices after a root move, transform hierarchy / hand-written loop",
+                                            "BM_RecomputeWorldMatricesAfterRootMove", "BM_HandWrittenWorldMatrixLoop", "<= 1.5"}});
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/Common/RatioReport.h"
 #include "Platform/Folders/PlatformFolders.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
@@ -98,7 +99,6 @@ Setup& GetSetup()
     return setup;
 }
 
-double s_Medians[3];
 
 // Downloads a new version of the bundle into the cache and answers the download, or null.
 WWW* DownloadNewVersion(benchmark::State& state, const std::string& url, uint64_t version)
@@ -228,37 +228,12 @@ BENCHMARK(BM_StreamedBundleDownloadThenDecode)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_StreamedBundleDecodedIntoTheCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_CurlThenLz4Decode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.aggregate_name != "median")
-                continue;
-            const std::string name = run.benchmark_name();
-            if (name.find("ThenDecode") != std::string::npos)
-                s_Medians[0] = run.GetAdjustedRealTime();
-            else if (name.find("DecodedIntoTheCache") != std::string::npos)
-                s_Medians[2] = run.GetAdjustedRealTime();
-            else if (name.find("Curl") != std::string::npos)
-                s_Medians[1] = run.GetAdjustedRealTime();
-        }
-    }
-};
 }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (s_Medians[0] > 0 && s_Medians[1] > 0)
-        std::printf("\nstreamed download into the cache, then decode / curl -o then liblz4 (medians): %.2f\n", s_Medians[0] / s_Medians[1]);
-    if (s_Medians[2] > 0 && s_Medians[1] > 0)
-        std::printf("streamed download decoded into the cache / curl -o then liblz4 (medians): %.2f\n", s_Medians[2] / s_Medians[1]);
-    benchmark::Shutdown();
-    return 0;
+    return BenchRatios::RunAndPrintRatios(
+        argc, argv,
+        {{"streamed download into the cache, then decode / curl -o then liblz4", "BM_StreamedBundleDownloadThenDecode", "BM_CurlThenLz4Decode", "report"},
+         {"streamed download decoded into the cache / curl -o then liblz4", "BM_StreamedBundleDecodedIntoTheCache", "BM_CurlThenLz4Decode", "report"}});
 }

@@ -29,6 +29,8 @@ PlatformGLContext* PlatformCreateHeadlessGLContext(const PlatformGLContextReques
 // Makes the context current on the calling thread; null releases the current one.
 bool PlatformMakeGLContextCurrent(PlatformGLContext* context);
 void PlatformDestroyGLContext(PlatformGLContext* context);
+// The context this layer made current on the calling thread, or null.
+PlatformGLContext* PlatformGetCurrentGLContext();
 
 // Reads the context request from a name: "gles2", "gles3" (3.2), "gles31", "gles30", "glcore"
 // (4.5). False for any other name.

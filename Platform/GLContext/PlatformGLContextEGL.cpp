@@ -19,6 +19,7 @@ namespace
 {
 std::mutex s_DisplayMutex;
 EGLDisplay s_Display = EGL_NO_DISPLAY;
+thread_local PlatformGLContext* t_Current = nullptr;
 
 std::string EGLErrorText(const char* what)
 {
@@ -123,11 +124,17 @@ bool PlatformMakeGLContextCurrent(PlatformGLContext* context)
 {
     if (context == nullptr)
     {
+        t_Current = nullptr;
         EGLDisplay display = eglGetCurrentDisplay();
         return display == EGL_NO_DISPLAY || eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
-    return eglMakeCurrent(context->display, EGL_NO_SURFACE, EGL_NO_SURFACE, context->context) == EGL_TRUE;
+    if (eglMakeCurrent(context->display, EGL_NO_SURFACE, EGL_NO_SURFACE, context->context) != EGL_TRUE)
+        return false;
+    t_Current = context;
+    return true;
 }
+
+PlatformGLContext* PlatformGetCurrentGLContext() { return t_Current; }
 
 void PlatformDestroyGLContext(PlatformGLContext* context)
 {
@@ -135,6 +142,8 @@ void PlatformDestroyGLContext(PlatformGLContext* context)
         return;
     if (eglGetCurrentContext() == context->context)
         eglMakeCurrent(context->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (t_Current == context)
+        t_Current = nullptr;
     eglDestroyContext(context->display, context->context);
     delete context;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <random>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/sysinfo.h>
 #include <syslog.h>
@@ -69,4 +70,48 @@ void PalvoSystemLog(const char* format, ...)
     va_start(args, format);
     PalvoSystemLogV(format, args);
     va_end(args);
+}
+
+namespace
+{
+constexpr size_t kLargePage = 2 * 1024 * 1024;
+
+size_t RoundToLargePages(size_t size)
+{
+    return (size + kLargePage - 1) & ~(kLargePage - 1);
+}
+}
+
+size_t PalvoLargePageSize()
+{
+    return kLargePage;
+}
+
+void* PalvoAllocateLargePages(size_t size)
+{
+    if (size == 0 || size > SIZE_MAX - 2 * kLargePage)
+        return nullptr;
+    const size_t rounded = RoundToLargePages(size);
+    // Mapped one granule larger and trimmed, so that the kept range starts on a large page.
+    const size_t mapped = rounded + kLargePage;
+    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kLargePage - 1) & ~static_cast<uintptr_t>(kLargePage - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const uintptr_t end = start + mapped;
+    if (end > aligned + rounded)
+        munmap(reinterpret_cast<void*>(aligned + rounded), end - (aligned + rounded));
+#if defined(MADV_HUGEPAGE)
+    madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+void PalvoFreeLargePages(void* memory, size_t size)
+{
+    if (memory != nullptr && size != 0)
+        munmap(memory, RoundToLargePages(size));
 }

@@ -3,6 +3,7 @@
 // Our stand-in for the phone's system services that the engine core asks for.
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,3 +31,10 @@ bool PalvoIsDisplayActive(int index);
 // Writes one formatted line to the system log.
 void PalvoSystemLogV(const char* format, va_list args);
 void PalvoSystemLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Whole pages for large, long-lived buffers, with a hint to back them with the system's large pages
+// where it has them: touching many megabytes then costs a few page faults rather than one per
+// small page. `PalvoLargePageSize` is the granule; sizes are rounded up to it. Null on failure.
+size_t PalvoLargePageSize();
+void* PalvoAllocateLargePages(size_t size);
+void PalvoFreeLargePages(void* memory, size_t size);

@@ -15,6 +15,8 @@ public:
     void* Allocate(size_t size, int alignment) override;
     void* Reallocate(void* block, size_t size, int alignment) override;
     void Deallocate(void* block) override;
+    // The ownership test and the unregistering in one pass under the mutex.
+    bool TryDeallocate(void* block) override;
     bool Contains(const void* pointer) const override;
     size_t GetPtrSize(const void* block) const override;
 

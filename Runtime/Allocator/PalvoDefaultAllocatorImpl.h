@@ -88,6 +88,15 @@ void PalvoDefaultAllocator<LLAlloc>::Deallocate(void* block)
 }
 
 template<class LLAlloc>
+bool PalvoDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
+{
+    if (!UnregisterBlock(block))
+        return false;
+    LLAlloc::Free(AllocationHeader::SystemBlock(block));
+    return true;
+}
+
+template<class LLAlloc>
 bool PalvoDefaultAllocator<LLAlloc>::Contains(const void* pointer) const
 {
     Mutex::AutoLock lock(m_Mutex);

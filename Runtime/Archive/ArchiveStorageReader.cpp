@@ -10,6 +10,7 @@
 #include "Runtime/Archive/LegacyArchive.h"
 #include "Runtime/Compression/Compression.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/DefaultInitAllocator.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/IFileAdapter.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
@@ -23,6 +24,7 @@ constexpr uint64_t kLegacyLzmaPropertiesSize = 5;
 constexpr uint64_t kLegacyLzmaSizeField = 8;
 constexpr uint64_t kStreamedDirectoryBlockSize = 8192;
 constexpr int kBlockListUnreadable = 2;
+constexpr uint64_t kLargePageArchiveGranules = 4;
 
 double Now()
 {
@@ -48,15 +50,35 @@ struct BufferStream
 
 struct ArchiveStorageReader::CachedBlock
 {
+    // Decoded and input bytes are always overwritten after a resize: not cleared first.
+    using Bytes = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
+
+    // Decoded bytes: from the reader's large-page arena for big archives, else from the heap. The
+    // capacity never shrinks; a window or block needs its room reserved (ReserveDecoded) before it
+    // is resized into it, and its previous contents are not kept across a reservation.
+    struct Decoded
+    {
+        uint8_t* bytes = nullptr;
+        size_t length = 0;
+        size_t capacity = 0;
+        Bytes heap;
+        size_t size() const { return length; }
+        uint8_t* data() { return bytes; }
+        void clear() { length = 0; }
+        void resize(size_t n) { length = n <= capacity ? n : capacity; }
+    };
+
     uint32_t blockIndex = kFreeBlock;
     uint32_t windowStart = 0;
-    std::vector<uint8_t> decoded;
+    uint32_t slot = 0;                    // position in the cache array
+    CachedBlock* nextOfBlock = nullptr;   // the next entry (in array order) holding the same block
+    Decoded decoded;
     std::atomic<int> users{0};
     std::atomic<int> busy{0};
     std::atomic<double> lastUse{0.0};
     void* streamState = nullptr;
     uint32_t streamKind = 0;   // the kind whose decompressor made the stream state
-    std::vector<uint8_t> input;
+    Bytes input;
     uint32_t inputConsumed = 0;
     uint32_t compressedRead = 0;
 };
@@ -83,6 +105,8 @@ ArchiveStorageReader::~ArchiveStorageReader()
     }
     for (IDecompressor*& decompressor : m_Decompressors)
         PALVO_DELETE(decompressor, kMemFile);
+    for (const auto& [slab, size] : m_ArenaSlabs)
+        PalvoFreeLargePages(slab, size);
     if (m_Locked)
         m_LockEntry.Lock(kFileLockUnlock);
     m_Accessor.Close();
@@ -123,6 +147,10 @@ int ArchiveStorageReader::OpenEntry(const FileEntry& entry)
         m_UncompressedStarts.push_back(m_UncompressedStarts.back() + block.uncompressedSize);
         m_CompressedStarts.push_back(m_CompressedStarts.back() + block.compressedSize);
     }
+    m_EntriesOfBlock.assign(m_Blocks.size(), nullptr);
+    // Decoding many megabytes into fresh small pages costs a page fault every 4 KiB; a big
+    // archive's decoded blocks come from large pages instead (they are kept until the reader goes).
+    m_UseLargePages = GetUncompressedTotal() >= kLargePageArchiveGranules * PalvoLargePageSize();
     return kArchiveReadOK;
 }
 
@@ -339,10 +367,9 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::FindCachedBlock(uint32_
 {
     const bool streamed = m_Blocks[blockIndex].IsStreamed();
     std::unique_lock<std::mutex> lock(m_CacheMutex);
-    for (CachedBlock* entry : m_Cache)
+    // Only the entries holding this block, in array order.
+    for (CachedBlock* entry = m_EntriesOfBlock[blockIndex]; entry != nullptr; entry = entry->nextOfBlock)
     {
-        if (entry->blockIndex != blockIndex)
-            continue;
         if (!streamed)
         {
             // Counted as a user before the mutex goes, so that no one recycles it meanwhile.
@@ -374,21 +401,19 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
     const bool streamed = m_Blocks[blockIndex].IsStreamed();
     std::unique_lock<std::mutex> lock(m_CacheMutex);
     // Another reader may have begun this whole block since the search: share its entry then.
-    if (!streamed)
+    if (!streamed && m_EntriesOfBlock[blockIndex] != nullptr)
     {
-        for (CachedBlock* entry : m_Cache)
-        {
-            if (entry->blockIndex == blockIndex)
-            {
-                *appeared = true;
-                return nullptr;
-            }
-        }
+        *appeared = true;
+        return nullptr;
     }
     const double now = Now();
     CachedBlock* victim = nullptr;
     for (CachedBlock* entry : m_Cache)
     {
+        // Entries in use or used lately cannot be chosen; they are passed over without taking them.
+        const double seen = entry->lastUse.load();
+        if (entry->users.load() != 0 || now - seen < kMinimumReuseAge || (victim != nullptr && seen >= victim->lastUse.load()))
+            continue;
         if (!CompareAndSet(entry->busy, 0, 1))
             continue;
         const double lastUse = entry->lastUse.load();
@@ -407,6 +432,7 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
     {
         victim = PALVO_NEW(CachedBlock, kMemFile);
         victim->busy.store(1);
+        victim->slot = static_cast<uint32_t>(m_Cache.size());
         if (m_Cache.size() == m_Cache.capacity())
             m_Cache.reserve(m_Cache.empty() ? 1 : m_Cache.size() * 2);
         m_Cache.push_back(victim);
@@ -423,6 +449,7 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
         return victim;
     }
     lock.lock();
+    UnlinkCachedBlock(victim);
     victim->blockIndex = kFreeBlock;
     victim->users.fetch_sub(1);
     victim->busy.store(0);
@@ -438,6 +465,30 @@ void ArchiveStorageReader::ReleaseCachedBlock(CachedBlock* entry)
         entry->busy.store(0);
 }
 
+void ArchiveStorageReader::LinkCachedBlock(CachedBlock* entry)
+{
+    CachedBlock** link = &m_EntriesOfBlock[entry->blockIndex];
+    while (*link != nullptr && (*link)->slot < entry->slot)
+        link = &(*link)->nextOfBlock;
+    entry->nextOfBlock = *link;
+    *link = entry;
+}
+
+void ArchiveStorageReader::UnlinkCachedBlock(CachedBlock* entry)
+{
+    if (entry->blockIndex == kFreeBlock)
+        return;
+    for (CachedBlock** link = &m_EntriesOfBlock[entry->blockIndex]; *link != nullptr; link = &(*link)->nextOfBlock)
+    {
+        if (*link == entry)
+        {
+            *link = entry->nextOfBlock;
+            entry->nextOfBlock = nullptr;
+            return;
+        }
+    }
+}
+
 void ArchiveStorageReader::ResetCachedBlock(CachedBlock* entry, uint32_t blockIndex)
 {
     const ArchiveBlockInfo& block = m_Blocks[blockIndex];
@@ -447,7 +498,9 @@ void ArchiveStorageReader::ResetCachedBlock(CachedBlock* entry, uint32_t blockIn
             decompressor->ReleaseStreamState(entry->streamState);
         entry->streamState = nullptr;
     }
+    UnlinkCachedBlock(entry);
     entry->blockIndex = blockIndex;
+    LinkCachedBlock(entry);
     entry->windowStart = 0;
     entry->decoded.clear();
     entry->input.clear();
@@ -460,6 +513,51 @@ void ArchiveStorageReader::ResetCachedBlock(CachedBlock* entry, uint32_t blockIn
         if (decompressor != nullptr && !decompressor->CreateStreamState(&entry->streamState))
             entry->streamState = nullptr;
     }
+}
+
+bool ArchiveStorageReader::ReserveDecoded(CachedBlock* entry, size_t size)
+{
+    CachedBlock::Decoded& decoded = entry->decoded;
+    if (size <= decoded.capacity)
+        return true;
+    decoded.length = 0;
+    if (m_UseLargePages)
+    {
+        if (uint8_t* bytes = TakeFromArena(size))
+        {
+            // Heap bytes of an earlier, smaller reservation are given back.
+            CachedBlock::Bytes().swap(decoded.heap);
+            decoded.bytes = bytes;
+            decoded.capacity = size;
+            return true;
+        }
+    }
+    decoded.heap.resize(size);
+    decoded.bytes = decoded.heap.data();
+    decoded.capacity = size;
+    return true;
+}
+
+uint8_t* ArchiveStorageReader::TakeFromArena(size_t size)
+{
+    constexpr size_t kAlign = 64;
+    const size_t rounded = (size + kAlign - 1) & ~(kAlign - 1);
+    std::lock_guard<std::mutex> lock(m_ArenaMutex);
+    if (rounded > m_ArenaLeft)
+    {
+        const size_t granule = PalvoLargePageSize();
+        const size_t slabSize = std::max(granule, (rounded + granule - 1) / granule * granule);
+        void* slab = PalvoAllocateLargePages(slabSize);
+        if (slab == nullptr)
+            return nullptr;
+        m_ArenaSlabs.push_back({slab, slabSize});
+        m_ArenaNext = static_cast<uint8_t*>(slab);
+        m_ArenaLeft = slabSize;
+    }
+    uint8_t* bytes = m_ArenaNext;
+    m_ArenaNext += rounded;
+    m_ArenaLeft -= rounded;
+    return bytes;
 }
 
 int ArchiveStorageReader::DecodeWholeBlock(CachedBlock* entry)
@@ -481,6 +579,8 @@ int ArchiveStorageReader::DecodeWholeBlock(CachedBlock* entry)
         return 1;
     if (decompressor != nullptr && block.uncompressedSize > GetMaxDecompressedSize(block.GetCompression(), block.compressedSize))
         return -1;
+    if (!ReserveDecoded(entry, block.uncompressedSize))
+        return -1;
     entry->decoded.resize(block.uncompressedSize);
     uint64_t read = 0;
     if (decompressor == nullptr || block.compressedSize == block.uncompressedSize)
@@ -489,14 +589,18 @@ int ArchiveStorageReader::DecodeWholeBlock(CachedBlock* entry)
             return -2;
         return read == block.compressedSize ? 0 : 1;
     }
-    entry->input.resize(block.compressedSize);
-    if (!ReadRaw(start, block.compressedSize, entry->input.data(), &read))
+    // A whole block's compressed bytes are needed only while it is decoded: they go through a
+    // buffer of the decoding thread, reused block after block, rather than one kept per entry.
+    static thread_local CachedBlock::Bytes t_Input;
+    if (t_Input.size() < block.compressedSize)
+        t_Input.resize(block.compressedSize);
+    if (!ReadRaw(start, block.compressedSize, t_Input.data(), &read))
         return -2;
     if (read != block.compressedSize)
         return 1;
     uint32_t sourceSize = block.compressedSize;
     uint32_t produced = block.uncompressedSize;
-    if (!decompressor->Decompress(entry->input.data(), &sourceSize, entry->decoded.data(), &produced) ||
+    if (!decompressor->Decompress(t_Input.data(), &sourceSize, entry->decoded.data(), &produced) ||
         produced != block.uncompressedSize)
         return -1;
     return 0;
@@ -512,6 +616,8 @@ int ArchiveStorageReader::DecodeNextWindow(CachedBlock* entry)
 
     entry->windowStart += static_cast<uint32_t>(entry->decoded.size());
     const uint32_t windowSize = std::min<uint32_t>(block.uncompressedSize - entry->windowStart, kStreamWindowSize);
+    if (!ReserveDecoded(entry, windowSize))
+        return -1;
     entry->decoded.resize(windowSize);
     uint32_t produced = 0;
     int result = 0;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Archive/ArchiveFormat.h"
@@ -65,6 +66,10 @@ private:
     CachedBlock* AcquireCachedBlock(uint32_t blockIndex, bool* appeared);
     void ReleaseCachedBlock(CachedBlock* entry);
     void ResetCachedBlock(CachedBlock* entry, uint32_t blockIndex);
+    void LinkCachedBlock(CachedBlock* entry);
+    void UnlinkCachedBlock(CachedBlock* entry);
+    bool ReserveDecoded(CachedBlock* entry, size_t size);
+    uint8_t* TakeFromArena(size_t size);
     int DecodeWholeBlock(CachedBlock* entry);
     int DecodeNextWindow(CachedBlock* entry);
     bool ReadRaw(uint64_t offset, uint64_t length, void* buffer, uint64_t* bytesRead);
@@ -94,7 +99,17 @@ private:
     std::string m_MountPrefix;
 
     std::vector<CachedBlock*> m_Cache;
+    // Per block, the first cache entry holding it (entries of one block are chained in array
+    // order), so that a lookup never walks the whole cache.
+    std::vector<CachedBlock*> m_EntriesOfBlock;
     std::mutex m_CacheMutex;
     std::mutex m_DecompressorMutex;
     IDecompressor* m_Decompressors[kArchiveCompressionKinds] = {};
+
+    // Large-page slabs that decoded bytes are carved from, freed with the reader.
+    bool m_UseLargePages = false;
+    std::mutex m_ArenaMutex;
+    std::vector<std::pair<void*, size_t>> m_ArenaSlabs;
+    uint8_t* m_ArenaNext = nullptr;
+    size_t m_ArenaLeft = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Utilities/Hashes.h"
 
 namespace
 {
@@ -56,14 +57,7 @@ IDMap* s_Map;
 
 uint32_t InstanceIDHash(int32_t instanceID)
 {
-    uint32_t a = static_cast<uint32_t>(instanceID);
-    a = (a + 0x7ed55d16u) + (a << 12);
-    a = (a ^ 0xc761c23cu) ^ (a >> 19);
-    a = (a + 0x165667b1u) + (a << 5);
-    a = (a + 0xd3a2646cu) ^ (a << 9);
-    a = (a + 0xfd7046c5u) + (a << 3);
-    a = (a ^ 0xb55a4f09u) ^ (a >> 16);
-    return a;
+    return JenkinsIntegerHash(static_cast<uint32_t>(instanceID));
 }
 
 void CreateInstanceIDMap()

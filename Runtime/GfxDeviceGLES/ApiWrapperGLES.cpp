@@ -127,9 +127,21 @@ void LoadEntryPointsGLES(ApiWrapperGLES& api, int level)
     if (HasExtensionGLES(api, "GL_NV_framebuffer_blit"))
         TryName(api.glBlitFramebuffer, "glBlitFramebufferNV");
     if (HasExtensionGLES(api, "GL_EXT_discard_framebuffer"))
+    {
+        // A dispatch library exports the core name even for an ES 2.0 context, where calling it
+        // fails: there only the extension's entry may stand in.
+        if (IsLevelES2(level))
+            api.glInvalidateFramebuffer = nullptr;
         TryName(api.glInvalidateFramebuffer, "glDiscardFramebufferEXT");  // same arguments
+    }
     if (HasExtensionGLES(api, "GL_EXT_map_buffer_range"))
     {
+        if (IsLevelES2(level))
+        {
+            api.glMapBufferRange = nullptr;
+            api.glFlushMappedBufferRange = nullptr;
+            api.glUnmapBuffer = nullptr;
+        }
         TryName(api.glMapBufferRange, "glMapBufferRangeEXT");
         TryName(api.glFlushMappedBufferRange, "glFlushMappedBufferRangeEXT");
         TryName(api.glUnmapBuffer, "glUnmapBufferOES");

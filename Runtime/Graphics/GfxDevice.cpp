@@ -507,7 +507,11 @@ void GfxDevice::PresentFrameToSurface(RenderSurfaceBase*) { PresentFrame(); }
 
 void GfxDevice::SetDynamicVBOFrame(uint16_t frame)
 {
-    GetDynamicVBO().EndFrame(frame);
+    // A device whose drawing side has no dynamic buffer yet answers null.
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = CreateDynamicVBO();
+    if (m_DynamicVBO != nullptr)
+        m_DynamicVBO->EndFrame(frame);
 }
 
 bool GfxDevice::HandleInvalidState() { return true; }

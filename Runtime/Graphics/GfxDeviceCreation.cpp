@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/GfxDeviceCreation.h"
+#include "Runtime/Graphics/Threaded/GfxDeviceClient.h"
 
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -74,9 +75,7 @@ GfxDevice* CreateRealGfxDevice(int32_t renderer, uint32_t)
 
 GfxDevice* CreateClientGfxDevice(int32_t renderer, uint32_t flags)
 {
-    if (flags & kGfxCreateDirect)
-        return CreateRealGfxDevice(renderer, flags & kGfxCreatePassThrough);
-    return nullptr;
+    return CreateThreadedClientGfxDevice(renderer, flags);
 }
 
 GfxDevice* CreateGfxDevice(uint32_t flags)

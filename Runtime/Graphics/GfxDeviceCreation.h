@@ -22,8 +22,8 @@ bool RendererSupportsClient(int32_t renderer);
 
 // The real device for a renderer kind, or null. The second argument is ignored.
 GfxDevice* CreateRealGfxDevice(int32_t renderer, uint32_t passThrough);
-// The device for the flags: the real device at once with kGfxCreateDirect; the threaded client
-// is not built yet, so without that bit there is no device.
+// The device for the flags: the real device at once with kGfxCreateDirect, else a device client
+// (threaded with kGfxCreateThreaded; see GfxDeviceClient.h).
 GfxDevice* CreateClientGfxDevice(int32_t renderer, uint32_t flags);
 // Creates the device for the API the application selected and makes it current (unless
 // kGfxCreateKeepCurrent); null when no device could be built.

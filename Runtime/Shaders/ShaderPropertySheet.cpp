@@ -322,3 +322,78 @@ int32_t FindShaderPropertyBuffer(const ShaderPropertySheet* first, const ShaderP
     location = -1;
     return 0;
 }
+
+namespace
+{
+size_t PadTo4(size_t n) { return (n + 3) & ~size_t{3}; }
+}
+
+size_t ShaderPropertySheet::GetFlatSize() const
+{
+    const size_t count = m_Names.size();
+    return 24 + count * 8 + PadTo4(count) + PadTo4(m_Values.size()) + 4;
+}
+
+void ShaderPropertySheet::WriteFlat(uint8_t* out) const
+{
+    const size_t count = m_Names.size();
+    int32_t header[6];
+    for (int k = 0; k < kKindCount; ++k)
+        header[k] = m_Bounds[k + 1];
+    header[5] = static_cast<int32_t>(m_Values.size());
+    std::memset(out, 0, GetFlatSize());
+    std::memcpy(out, header, sizeof(header));
+    uint8_t* at = out + 24;
+    if (count != 0)
+    {
+        std::memcpy(at, m_Names.data(), count * 4);
+        std::memcpy(at + count * 4, m_Offsets.data(), count * 4);
+        std::memcpy(at + count * 8, m_Flags.data(), count);
+    }
+    at += count * 8 + PadTo4(count);
+    if (!m_Values.empty())
+        std::memcpy(at, m_Values.data(), m_Values.size());
+    at += PadTo4(m_Values.size());
+    std::memcpy(at, &m_Hash, 4);
+}
+
+bool ShaderPropertySheet::ReadFromCommandStream(const uint8_t* flat, size_t size)
+{
+    Clear();
+    if (flat == nullptr || size < 28)
+        return false;
+    int32_t header[6];
+    std::memcpy(header, flat, sizeof(header));
+    const int32_t count = header[4];
+    const int32_t valueBytes = header[5];
+    if (count < 0 || valueBytes < 0)
+        return false;
+    const size_t n = static_cast<size_t>(count);
+    if (24 + n * 8 + PadTo4(n) + PadTo4(static_cast<size_t>(valueBytes)) + 4 != size)
+        return false;
+    m_Bounds[0] = 0;
+    for (int k = 0; k < kKindCount; ++k)
+    {
+        if (header[k] < m_Bounds[k] || header[k] > count)
+        {
+            Clear();
+            return false;
+        }
+        m_Bounds[k + 1] = header[k];
+    }
+    const uint8_t* at = flat + 24;
+    m_Names.resize(n);
+    m_Offsets.resize(n);
+    m_Flags.resize(n);
+    if (n != 0)
+    {
+        std::memcpy(m_Names.data(), at, n * 4);
+        std::memcpy(m_Offsets.data(), at + n * 4, n * 4);
+        std::memcpy(m_Flags.data(), at + n * 8, n);
+    }
+    at += n * 8 + PadTo4(n);
+    m_Values.assign(at, at + valueBytes);
+    at += PadTo4(static_cast<size_t>(valueBytes));
+    std::memcpy(&m_Hash, at, 4);
+    return true;
+}

@@ -71,6 +71,15 @@ public:
     void SetBuffer(int32_t name, int32_t buffer);
     void Clear();
 
+    // The flat form that crosses the threaded command stream: a 24-byte header (the five kind
+    // ends and the value bytes), the names, the value offsets, the flag bytes padded to 4, the
+    // values and a trailing word (the hash).
+    size_t GetFlatSize() const;
+    void WriteFlat(uint8_t* out) const;
+    // Rebuilds the sheet from a flat form of `size` bytes; false (and an empty sheet) when the
+    // bytes do not hold one.
+    bool ReadFromCommandStream(const uint8_t* flat, size_t size);
+
     float GetFloatAt(int offset) const;
     Vector4f GetVectorAt(int offset) const;
     Matrix4x4f GetMatrixAt(int offset) const;

@@ -101,6 +101,7 @@ void StreamingRingBuffer::ResetPositions()
     m_ReaderWaiting.store(0);
     m_Reader = Side{};
     m_Writer = Side{};
+    m_ReaderBoundary = 0;
     m_Writer.end = m_BufferSize;
     if (m_Mode == kModeReadOnly)
         m_Reader.end = m_BufferSize;
@@ -134,6 +135,10 @@ void StreamingRingBuffer::HandleWriteOverflow(uint32_t& start, uint32_t& end, ui
         m_Writer.end = newSize;
         return;
     }
+    // What was written so far becomes visible first: a reader waiting for it must be able to
+    // run on and free the room this writer needs.
+    if (m_WriterPublished.load(std::memory_order_relaxed) != m_Writer.lap + m_Writer.position)
+        WriteSubmitData();
     if (end > m_BufferSize)
     {
         start = 0;
@@ -199,6 +204,11 @@ bool StreamingRingBuffer::HandleReadOverflow(uint32_t& start, uint32_t& end, uin
         }
         else
         {
+            if (m_ReaderPublished.load(std::memory_order_relaxed) != m_ReaderBoundary)
+            {
+                m_ReaderPublished.store(m_ReaderBoundary);
+                WakeIfWaiting(m_WriterWaiting, m_WriterSemaphore);
+            }
             m_ReaderWaiting.store(1);
             if (m_WriterPublished.load() != seen)
                 WakeIfWaiting(m_ReaderWaiting, m_ReaderSemaphore);
@@ -244,6 +254,11 @@ void StreamingRingBuffer::WriteSubmitData()
     WakeIfWaiting(m_ReaderWaiting, m_ReaderSemaphore);
 }
 
+void StreamingRingBuffer::WakeReader()
+{
+    WakeIfWaiting(m_ReaderWaiting, m_ReaderSemaphore);
+}
+
 const void* StreamingRingBuffer::ReadData(uint32_t size, uint32_t alignment)
 {
     if (alignment < 4)
@@ -261,7 +276,8 @@ const void* StreamingRingBuffer::ReadData(uint32_t size, uint32_t alignment)
 
 void StreamingRingBuffer::ReadReleaseData()
 {
-    m_ReaderPublished.store(m_Reader.lap + m_Reader.position);
+    m_ReaderBoundary = m_Reader.lap + m_Reader.position;
+    m_ReaderPublished.store(m_ReaderBoundary);
     WakeIfWaiting(m_WriterWaiting, m_WriterSemaphore);
 }
 

@@ -44,6 +44,8 @@ public:
         *static_cast<T*>(WriteReserve(sizeof(T), alignof(T) < 4 ? 4 : alignof(T))) = value;
     }
     void WriteSubmitData();
+    // Wakes a sleeping reader without publishing anything.
+    void WakeReader();
     void WriteStreamingData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
     // Takes the next value or block (alignment at least 4); null past the end of a finished stream.
@@ -55,6 +57,10 @@ public:
         return p != nullptr ? *static_cast<const T*>(p) : T();
     }
     void ReadReleaseData();
+    // Marks the reader's current position as a boundary: everything before it is done with. A
+    // reader that must sleep for data first publishes up to there, so a writer waiting for room
+    // can never wait on a reader that waits for it.
+    void ReadMarkBoundary() { m_ReaderBoundary = m_Reader.lap + m_Reader.position; }
     // Copies the stream's block to destination (or skips it when none); false on a damaged stream.
     bool ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
@@ -63,6 +69,12 @@ public:
     uint32_t GetHalfSize() const { return m_BufferSize / 2; }
     double GetReaderWaitTime() const { return m_ReaderWaitTime; }
     double GetWriterWaitTime() const { return m_WriterWaitTime; }
+    void SetReaderWaitTime(double seconds) { m_ReaderWaitTime = seconds; }
+    void SetWriterWaitTime(double seconds) { m_WriterWaitTime = seconds; }
+    uint32_t GetBufferSize() const { return m_BufferSize; }
+    int32_t GetMode() const { return m_Mode; }
+    uint32_t GetWritePosition() const { return m_Writer.position; }
+    uint32_t GetReadPosition() const { return m_Reader.position; }
 
     void SetWriterWaitCallback(WaitCallback callback, void* userData);
     void SetReaderWaitCallback(WaitCallback callback, void* userData);
@@ -104,4 +116,5 @@ private:
     PollCallback m_ReaderPollCallback = nullptr;
     void* m_ReaderPollUserData = nullptr;
     bool m_OwnsBuffer = false;
+    uint32_t m_ReaderBoundary = 0;
 };

@@ -1,9 +1,13 @@
 // The reader's threaded paths; built into their own program, which the ThreadSanitizer tree
 // builds from the archive module and what it calls.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
+#include "Runtime/Archive/ArchiveStorageWriter.h"
+#include "Runtime/Compression/Compression.h"
 #include "Tests/Archive/ArchiveTestSupport.h"
 
 TEST(ArchiveReader, TwoThreadsShareOneDecodedBlock)
@@ -77,5 +81,68 @@ TEST(ArchiveReader, NodesStayWhileAReadCompletesTheStreamedDirectory)
         EXPECT_EQ(most.load(), 2u);
         ASSERT_EQ(held.size(), 2u);
         EXPECT_EQ(held[1].path, "tex.resS");
+    }
+}
+
+// Eight threads each read their own node of one archive, in reads of odd sizes that cross block
+// ends, and compare every byte. Four nodes lie in small LZ4 blocks (shared entries, found by block
+// index), four in larger blocks that neighbouring nodes share. The archive is big enough (over
+// 8 MiB) for its decoded blocks to come from the reader's large-page slabs.
+TEST(ArchiveReader, EightThreadsReadDifferentNodesByteForByte)
+{
+    constexpr int kThreads = 8;
+    constexpr uint64_t kNodeSize = 1100001;
+    TestFolder folder;
+    const std::string path = folder / "eight.palvo3d";
+    const Bytes data = PatternBytes(0, kNodeSize * kThreads);
+    {
+        ArchiveStorageWriter writer;
+        ASSERT_TRUE(writer.Open(path.c_str(), true, false));
+        ASSERT_TRUE(writer.BeginBlock(false, kCompressionLz4, 1, 16 * 1024));
+        ASSERT_TRUE(writer.AddData(data.data(), kNodeSize * 4));
+        ASSERT_TRUE(writer.BeginBlock(false, kCompressionLz4, 1, 64 * 1024));
+        ASSERT_TRUE(writer.AddData(data.data() + kNodeSize * 4, kNodeSize * 4));
+        for (int i = 0; i < kThreads; ++i)
+            ASSERT_TRUE(writer.AddNode(("node" + std::to_string(i)).c_str(), 0, kNodeSize * i, kNodeSize));
+        ASSERT_TRUE(writer.Finish(nullptr));
+    }
+    ReaderHolder reader;
+    ASSERT_EQ(reader.Open(path), 0);
+    ASSERT_TRUE(reader->IsDirectoryComplete());
+    ASSERT_EQ(reader->GetNodes().size(), static_cast<size_t>(kThreads));
+
+    std::atomic<int> ready{0};
+    Bytes results[kThreads];
+    bool failed[kThreads] = {};
+    auto work = [&](int t) {
+        ready.fetch_add(1);
+        while (ready.load() < kThreads)
+        {
+        }
+        const ArchiveNode& node = reader->GetNodes()[static_cast<size_t>(t)];
+        Bytes& out = results[t];
+        out.assign(node.size, 0);
+        const uint64_t step = 5000 + 777 * static_cast<uint64_t>(t);
+        for (int round = 0; round < 3; ++round)
+        {
+            for (uint64_t at = 0; at < node.size; at += step)
+            {
+                const uint64_t want = std::min(step, node.size - at);
+                uint64_t got = 0;
+                if (!reader->Read(node.offset + at, want, out.data() + at, &got) || got != want)
+                    failed[t] = true;
+            }
+        }
+    };
+    std::thread threads[kThreads];
+    for (int t = 0; t < kThreads; ++t)
+        threads[t] = std::thread(work, t);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        EXPECT_FALSE(failed[t]) << "thread " << t;
+        const Bytes expected(data.begin() + static_cast<std::ptrdiff_t>(kNodeSize * t), data.begin() + static_cast<std::ptrdiff_t>(kNodeSize * (t + 1)));
+        EXPECT_TRUE(results[t] == expected) << "thread " << t;
     }
 }

@@ -127,7 +127,7 @@ TEST_F(GfxDeviceCreationTest, EmptySlotsMakeNoDevice)
         EXPECT_EQ(CreateGfxDevice(0), nullptr) << api;
         EXPECT_FALSE(IsGfxDevice());
     }
-    EXPECT_EQ(CreateClientGfxDevice(kRendererOpenGLES3, kGfxCreateThreaded), nullptr) << "no client without the direct bit yet";
+    EXPECT_EQ(CreateClientGfxDevice(kRendererOpenGLES3, kGfxCreateThreaded), nullptr) << "no client when its real device cannot be made";
 }
 
 // The device graphics start created is destroyed at engine shutdown (nothing else would).

@@ -96,8 +96,9 @@ void RecordingGfxDevice::Clear(uint32_t clearFlags, const ColorRGBAf& color, flo
 
 namespace
 {
-template<class Record, class Base, class Desc>
-const Base* MakeState(std::vector<std::unique_ptr<Base>>& store, const Desc& desc, int order)
+// Stored as the records they are: the state bases have no virtual destructor.
+template<class Record, class Desc>
+const Record* MakeState(std::vector<std::unique_ptr<Record>>& store, const Desc& desc, int order)
 {
     Record* state = new Record();
     state->sourceState = desc;

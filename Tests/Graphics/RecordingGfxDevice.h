@@ -399,10 +399,10 @@ private:
     }
 
     int m_CreationCount = 0;
-    std::vector<std::unique_ptr<DeviceBlendState>> m_BlendStates;
-    std::vector<std::unique_ptr<DeviceDepthState>> m_DepthStates;
-    std::vector<std::unique_ptr<DeviceStencilState>> m_StencilStates;
-    std::vector<std::unique_ptr<DeviceRasterState>> m_RasterStates;
+    std::vector<std::unique_ptr<RecordingBlendState>> m_BlendStates;
+    std::vector<std::unique_ptr<RecordingDepthState>> m_DepthStates;
+    std::vector<std::unique_ptr<RecordingStencilState>> m_StencilStates;
+    std::vector<std::unique_ptr<RecordingRasterState>> m_RasterStates;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
     bool m_NegativeScale = false;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The player creates a graphics device only for a forced rendering API; without a device module
-# for it the device cannot be made and the player stops.
+# for it the device cannot be made and the player stops. The GLES device runs on a headless context.
 set -u
 tool="$1"
 player="$2"
@@ -25,8 +25,8 @@ expect() { # name, expected exit code, expected text, arguments...
 
 expect "no device" 0 "Initialize engine version:" --frames 1
 expect "metal" 1 "   gfx device intialization failed" --force-api metal --frames 1
-expect "gles3" 1 "   gfx device intialization failed" --force-api gles3 --frames 1
-expect "gles2" 1 "   gfx device intialization failed" --force-api gles2 --frames 1
+expect "gles3" 0 "OPENGL LOG: Creating OpenGL ES 3.2 graphics device" --force-api gles3 --frames 2
+expect "gles2" 0 "OPENGL LOG: Creating OpenGL ES 2.0 graphics device" --force-api gles2 --frames 2
 expect "unknown api" 2 "--force-api needs gles2, gles3 or metal, not 'vulkan'" --force-api vulkan
 expect "usage after unknown api" 2 "usage: palvo-player" --force-api vulkan
 expect "api without value" 2 "--force-api needs gles2, gles3 or metal" --force-api

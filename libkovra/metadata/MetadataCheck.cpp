@@ -301,7 +301,7 @@ namespace kovra::metadata
                 {
                     auto e = At<KovraGenericContextEntry>(h.genericContextEntries, i);
                     if (e.kind == kContextType || e.kind == kContextClass) TypeUsage("context entry", i, "type", e.data, false);
-                    else if (e.kind == kContextMethod && m_Tables) Index("context entry", i, "method spec", e.data, m_Tables->methodSpecsCount, false);
+                    else if (e.kind == kContextMethod && m_Tables) Index("context entry", i, "method specialisation", e.data, m_Tables->methodSpecsCount, false);
                 }
             }
 
@@ -414,8 +414,8 @@ namespace kovra::metadata
                 for (uint32_t i = 0; i < r.genericClassesCount && !Stopped(); ++i)
                     Index("registered generic class", int32_t(i), "definition", r.genericClasses[i]->typeDefinitionIndex, m_Types, true);
                 for (uint32_t i = 0; i < r.methodSpecsCount && !Stopped(); ++i)
-                    Index("registered method spec", int32_t(i), "method", r.methodSpecs[i].methodDefinitionIndex, m_Methods, false);
-                // A usage names a method definition, or a method spec when the caller sets the top bit.
+                    Index("registered method specialisation", int32_t(i), "method", r.methodSpecs[i].methodDefinitionIndex, m_Methods, false);
+                // A usage names a method definition, or a method specialisation when the caller sets the top bit.
                 int64_t usageLimit = std::max<int64_t>(m_Methods, r.methodSpecsCount);
                 for (uint32_t i = 0; i < r.methodUsagesCount && !Stopped(); ++i)
                     Index("registered method usage", int32_t(i), "method", r.methodUsages[i], usageLimit, false);

@@ -1,0 +1,126 @@
+// Shared end of every benchmark program: the console report, then one line per comparison,
+// "<what>: <ratio> (goal <goal>)", each ratio taken from the medians of the repetitions.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace BenchRatios
+{
+// Keeps, per benchmark, the median real time per iteration. Without repetitions the single run
+// is its own median; with them only the "median" aggregate counts (never the mean, nor the
+// coefficient of variation, which share the aggregate run type).
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            if (run.error_occurred)
+                continue;
+            // The function name and arguments only: iteration, repetition and time settings would
+            // otherwise become part of the name.
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name.append("/").append(run.run_name.args);
+            if (run.run_type == Run::RT_Iteration)
+            {
+                // A run with repetitions: only its median aggregate will be used.
+                if (run.repetitions <= 1 && run.iterations > 0)
+                    Keep(name, run);
+            }
+            else if (run.aggregate_name == "median" && run.aggregate_unit == benchmark::kTime)
+            {
+                Keep(name, run);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Seconds per iteration of the named benchmark ("name" or "name/arguments"), or the named
+    // counter's median; 0 when it did not run.
+    double Median(const std::string& name, const std::string& counter = std::string()) const
+    {
+        const auto it = m_Medians.find(name);
+        if (it == m_Medians.end())
+            return 0.0;
+        if (counter.empty())
+            return it->second.seconds;
+        const auto c = it->second.counters.find(counter);
+        return c != it->second.counters.end() ? c->second : 0.0;
+    }
+
+private:
+    // An aggregate's accumulated time is rescaled so that dividing by its iteration count gives
+    // the statistic per iteration, as for a plain run.
+    static double Seconds(const Run& run) { return run.real_accumulated_time / static_cast<double>(run.iterations); }
+
+    struct Figures
+    {
+        double seconds = 0.0;
+        std::map<std::string, double> counters;
+    };
+
+    void Keep(const std::string& name, const Run& run)
+    {
+        Figures& f = m_Medians[name];
+        f.seconds = Seconds(run);
+        for (const auto& [key, counter] : run.counters)
+            f.counters[key] = counter.value;
+    }
+
+    std::map<std::string, Figures> m_Medians;
+};
+
+struct Comparison
+{
+    Comparison(std::string w, std::string n, std::string d, std::string g, std::string c = std::string())
+        : what(std::move(w)), numerator(std::move(n)), denominator(std::move(d)), goal(std::move(g)), counter(std::move(c))
+    {
+    }
+
+    std::string what;
+    std::string numerator;
+    std::string denominator;
+    std::string goal;      // e.g. "<= 1.5"; "report" when there is none
+    std::string counter;   // a user counter's median instead of the time, when named
+};
+
+// Runs the registered benchmarks (five repetitions unless the command line sets a count) and
+// prints each comparison. Returns the process exit code.
+inline int RunAndPrintRatios(int argc, char** argv, const std::vector<Comparison>& comparisons)
+{
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitionsGiven = false;
+    for (int i = 1; i < argc; ++i)
+        repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    static char repetitions[] = "--benchmark_repetitions=5";
+    if (!repetitionsGiven)
+        args.push_back(repetitions);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    for (const Comparison& c : comparisons)
+    {
+        const double a = reporter.Median(c.numerator, c.counter);
+        const double b = reporter.Median(c.denominator, c.counter);
+        if (a > 0.0 && b > 0.0)
+            std::printf("%s: %.2f (goal %s)\n", c.what.c_str(), a / b, c.goal.c_str());
+        else
+            std::printf("%s: not measured (goal %s)\n", c.what.c_str(), c.goal.c_str());
+    }
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
+}
+}

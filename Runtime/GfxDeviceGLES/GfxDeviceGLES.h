@@ -1,0 +1,261 @@
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "Runtime/GfxDeviceGLES/ApiWrapperGLES.h"
+#include "Runtime/GfxDeviceGLES/BuffersGLES.h"
+#include "Runtime/GfxDeviceGLES/EnumTablesGLES.h"
+#include "Runtime/GfxDeviceGLES/FramebufferManagerGLES.h"
+#include "Runtime/GfxDeviceGLES/VertexDeclarationGLES.h"
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+// Cached state objects: one per distinct description for the device's life.
+struct DeviceBlendStateGLES : DeviceBlendState
+{
+    BlendStateGLES gl;
+};
+struct DeviceDepthStateGLES : DeviceDepthState
+{
+    GLenum depthFunc;
+};
+struct DeviceStencilStateGLES : DeviceStencilState
+{
+    StencilStateGLES gl;
+};
+struct DeviceRasterStateGLES : DeviceRasterState
+{
+};
+
+// Ordered by the bytes of the description.
+template<class T>
+struct StateBytesLess
+{
+    bool operator()(const T* a, const T* b) const { return std::memcmp(&a->sourceState, &b->sourceState, sizeof(a->sourceState)) < 0; }
+};
+
+struct TextureUnitRecordGLES
+{
+    GLuint texture;  // kUnknownNameGLES: not known
+    int32_t samplerKind;
+    int32_t dimension;
+};
+
+struct DeviceStateGLES
+{
+    ApiWrapperGLES* api = nullptr;
+    Matrix4x4f worldMatrix;
+    Matrix4x4f projectionMatrix;
+    Matrix4x4f worldViewMatrix;
+    Matrix4x4f viewMatrix;
+    uint32_t dirtyBits = 0;  // bit 0 world, bit 1 view, bit 2 projection
+    ConstantBufferTableGLES constantBuffers;
+    TextureUnitRecordGLES units[kMaxTextureUnitsGLES];
+    int32_t activeUnit = -1;
+    int32_t unitsInUse = 0;
+    GLuint builtinSamplers[4] = {0, 0, 0, 0};
+    GLuint activeProgram = 0;
+    const DeviceBlendStateGLES* blend = nullptr;
+    const DeviceDepthStateGLES* depth = nullptr;
+    const DeviceStencilStateGLES* stencil = nullptr;
+    const DeviceRasterStateGLES* raster = nullptr;
+    std::set<DeviceBlendStateGLES*, StateBytesLess<DeviceBlendStateGLES>> blendStates;
+    std::set<DeviceDepthStateGLES*, StateBytesLess<DeviceDepthStateGLES>> depthStates;
+    std::set<DeviceStencilStateGLES*, StateBytesLess<DeviceStencilStateGLES>> stencilStates;
+    std::set<DeviceRasterStateGLES*, StateBytesLess<DeviceRasterStateGLES>> rasterStates;
+    const DeviceDepthStateGLES* noDepthState = nullptr;
+    const DeviceBlendStateGLES* noColorBlendState = nullptr;
+    RectInt viewport{0, 0, 0, 0};
+    RectInt scissor{0, 0, 0, 0};
+    int32_t stencilRef = 0;
+    bool negativeScaleWinding = false;
+    bool scissorEnabled = false;
+    bool sRGBWriteRequested = false;
+    int32_t sRGBWriteApplied = 0;
+    int32_t sRGBWriteAllowed = 0;
+    int32_t highestRandomWriteSlot = -1;
+    int32_t randomWriteTextures[8] = {};
+    int32_t randomWriteBuffers[8] = {};
+    uint64_t barrierSerials[13] = {};
+    uint64_t barrierSerialCounter = 1;
+    uint32_t pendingBarriers = 0;
+    uint32_t relevantBarriers = 0;
+};
+
+DeviceStateGLES* GetActiveDeviceStateGLES();
+
+// Per GL context: framebuffer objects and vertex-array objects are not shared between contexts.
+struct ContextRecordGLES
+{
+    explicit ContextRecordGLES(ApiWrapperGLES& api) : framebuffers(api, this) {}
+    FramebufferManagerGLES framebuffers;
+    GLuint vertexArray = 0;
+};
+
+// Native contexts (compared as pointers) to their records; the value 1 stands for the main one.
+struct ContextRegistryGLES
+{
+    std::map<const void*, ContextRecordGLES*> records;
+    const void* currentKey = nullptr;
+    ContextRecordGLES* current = nullptr;
+    const void* mainKey = nullptr;
+    ContextRecordGLES* main = nullptr;
+};
+
+class GfxDeviceGLES : public GfxThreadableDevice
+{
+public:
+    GfxDeviceGLES();
+    ~GfxDeviceGLES() override;
+
+    bool Init(int level);
+    // Makes a native GL context's record current (creating it on first use); the value 1
+    // stands for the main context.
+    void SetActiveContext(const void* context);
+
+    // Life cycle.
+    void InvalidateState() override;
+    void BeforePluginRender() override;
+    void AfterPluginRender() override;
+    int GetCapabilityValue() override;
+    int GetContextLevel() { return GetCapabilityValue(); }
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsReadyToBeginFrame() override { return true; }
+    bool IsValidState() override { return true; }
+    bool HandleInvalidState() override;
+    void FinishRendering() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    void ReloadContextResources() override {}
+    bool Reserved190() override { return true; }
+    int GetFrameValue() override { return 0; }
+    int Reserved192() override { return 0; }
+    void SetSurfaceHint(RenderSurfaceBase*, int, int) override {}
+
+    // State objects.
+    const DeviceBlendState* CreateBlendState(const GfxBlendStateDesc& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthStateDesc& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilStateDesc& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterStateDesc& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void BlendBarrier() override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int mode) override;
+    void SetWireframe(bool) override {}
+    bool GetWireframe() override { return false; }
+    void SetNegativeScaleWinding(bool negative) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override;
+    RectInt GetScissorRect() override;
+    // Variants with one field replaced, through the same caches.
+    const DeviceBlendStateGLES* BlendVariant(const DeviceBlendStateGLES* state, uint32_t writeMask);
+    const DeviceDepthStateGLES* DepthVariant(const DeviceDepthStateGLES* state, bool write);
+    const DeviceStencilStateGLES* StencilVariant(const DeviceStencilStateGLES* state, uint8_t writeMask);
+    const DeviceRasterStateGLES* RasterVariant(const DeviceRasterStateGLES* state, int cullMode, int depthBias, float slopeBias);
+
+    // Matrices (the drawing side stores them only).
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldViewMatrix() override;
+    const Matrix4x4f& GetWorldMatrix() override { return m_State.worldMatrix; }
+    const Matrix4x4f& GetViewMatrix() override { return m_State.viewMatrix; }
+    const Matrix4x4f& GetProjectionMatrix() override { return m_State.projectionMatrix; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() override { return m_State.projectionMatrix; }
+
+    // Textures.
+    void SetTextures(int stage, int count, const GfxTextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias, bool hasMipMap,
+                          int colorSpace, int shadowSampling) override;
+    void RegisterNativeTexture(TextureID texture, void* nativeTexture, int extra) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height, int format,
+                         int mipCount, uint32_t uploadFlags, int extraA, int extraB) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height,
+                                int format, int colorSpace) override;
+    void UploadTextureCube(TextureID, const uint8_t*, size_t, int, int, int, uint32_t, int) override {}
+    void UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override {}
+    void DeleteTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+
+    // Programs (the drawing side).
+    void ApplyShaderProperties(const ShaderPropertySheet&) override {}
+    bool HasActiveShader(int) override { return m_State.activeProgram != 0; }
+    void DestroySubProgram(SubProgramHolder*) override {}
+    void SetShadersThreadable(GpuProgram* const[kShaderTypeCount], const GpuProgramParameters* const[kShaderTypeCount],
+                              const uint8_t* const[kShaderTypeCount]) override {}
+    void AddConstantBuffer(int nameID, int size) override;
+
+    // Buffers and vertex declarations.
+    GfxBuffer* CreateIndexBuffer() override;
+    GfxBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout) override;
+    void BeforeDrawCall() override;
+    DynamicVBO* CreateDynamicVBO() override { return nullptr; }
+
+    // Render surfaces and targets.
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    void SetRenderTargets(const RenderSurfaceSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceBase* depth, RenderSurfaceBase* destination) override;
+    void DiscardContents(RenderSurfaceBase* surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
+    int GetActiveRenderTargetCount() override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    size_t GetRenderSurfaceDescSize(bool color) override;
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) override;
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int format) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width, int height) override;
+    void SetStereoTarget(int eye) override;
+
+    // Device-level helpers of the GLES code.
+    void DeviceSetProgram(GLuint program, bool usesTessellation, int patchVertices);
+    void DeviceSetTexture(GLuint texture, int dimension, int unit, int samplerKind);
+    void DeviceResetState(bool resetGL);
+    ApiWrapperGLES& GetApi() { return m_Api; }
+    DeviceStateGLES& GetState() { return m_State; }
+    ContextRegistryGLES& GetRegistry() { return *m_Registry; }
+    FramebufferManagerGLES& GetFramebufferManager() { return m_Registry->current->framebuffers; }
+    VertexDeclarationCacheGLES& GetVertexDeclarationCache() { return m_VertexDeclarations; }
+
+private:
+    void ApplyStencil(const DeviceStencilStateGLES* state, int reference);
+    void ApplyRaster(const DeviceRasterStateGLES* state);
+    void ApplyBlend(const DeviceBlendStateGLES* state);
+    void ApplyDepth(const DeviceDepthStateGLES* state);
+    void ApplyFrontFace();
+
+    ContextRegistryGLES* m_Registry = nullptr;
+    ApiWrapperGLES m_Api;
+    DeviceStateGLES m_State;
+    VertexDeclarationCacheGLES m_VertexDeclarations;
+    void* m_CounterBuffers[8] = {};
+    const DeviceRasterStateGLES* m_RequestedRaster = nullptr;
+    bool m_OwnsMasterContext = false;
+};
+
+// The GL-side clearing step shared with the framebuffer manager.
+void ClearCurrentTargetGLES(GfxDeviceGLES& device, uint32_t clearFlags, const float color[4], float depth, int stencil);
+
+// Creation for a requested level (4: from the selected rendering API); null on failure.
+GfxDevice* CreateGfxDeviceGLES(int level);
