@@ -52,6 +52,14 @@ void PalvoEngine_Camera__ctor(PalvoEngine_Camera*, const KovraMethodInfo*)
 {
 }
 
+void PalvoEngine_Texture__ctor(PalvoEngine_Texture*, const KovraMethodInfo*)
+{
+}
+
+void PalvoEngine_RenderTexture__ctor(PalvoEngine_RenderTexture*, const KovraMethodInfo*)
+{
+}
+
 void PalvoEngine_Camera_FireOnPreCull(PalvoEngine_Camera*, const KovraMethodInfo*)
 {
     RaiseNotImplemented("PalvoEngine.Camera::FireOnPreCull");

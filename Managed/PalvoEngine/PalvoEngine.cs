@@ -16,6 +16,8 @@ namespace PalvoEngine
     public class MonoBehaviour : Behaviour { public MonoBehaviour(); }
     public class ScriptableObject : Object { public ScriptableObject(); }
     public class StateMachineBehaviour : ScriptableObject { public StateMachineBehaviour(); }
+    public class Texture : Object { public Texture(); }
+    public class RenderTexture : Texture { public RenderTexture(); }
     public class Camera : Behaviour
     {
         public Camera();

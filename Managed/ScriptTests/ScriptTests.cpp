@@ -52,3 +52,73 @@ int32_t ScriptTests_Probe_Overload_Int32_Int32(int32_t, int32_t, const KovraMeth
 {
     return 2;
 }
+
+void ScriptTests_MessageBase__ctor(ScriptTests_MessageBase* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+void ScriptTests_MessageBase_Update(ScriptTests_MessageBase*, const KovraMethodInfo*)
+{
+}
+
+void ScriptTests_MessageBase_OnGUI(ScriptTests_MessageBase*, const KovraMethodInfo*)
+{
+}
+
+void ScriptTests_MessageProbe__ctor(ScriptTests_MessageProbe* __this, const KovraMethodInfo*)
+{
+    ScriptTests_MessageBase__ctor(__this, MethodOf(kovra::ids::kMethod_ScriptTests_MessageBase__ctor));
+}
+
+void ScriptTests_MessageProbe_Update(ScriptTests_MessageProbe*, const KovraMethodInfo*)
+{
+}
+
+void ScriptTests_MessageProbe_LateUpdate(const KovraMethodInfo*)
+{
+}
+
+void ScriptTests_MessageProbe_OnEnable_0(ScriptTests_MessageProbe*, const KovraMethodInfo*)
+{
+}
+
+void ScriptTests_MessageProbe_OnEnable_Int32(int32_t, const KovraMethodInfo*)
+{
+}
+
+KovraObject* ScriptTests_MessageProbe_Start(ScriptTests_MessageProbe*, const KovraMethodInfo*)
+{
+    return nullptr;
+}
+
+KovraObject* ScriptTests_MessageProbe_FixedUpdate(ScriptTests_MessageProbe*, const KovraMethodInfo*)
+{
+    return nullptr;
+}
+
+void ScriptTests_MessageProbe_Awake(ScriptTests_MessageProbe*, int32_t, const KovraMethodInfo*)
+{
+}
+
+void ScriptTests_MessageProbe_OnRenderImage(ScriptTests_MessageProbe*, PalvoEngine_RenderTexture*, const KovraMethodInfo*)
+{
+}
+
+void ScriptTests_MessageProbe_OnCollisionEnter(ScriptTests_MessageProbe*, System_Object*, const KovraMethodInfo*)
+{
+}
+
+void ScriptTests_MessageProbe_OnCollisionExit(ScriptTests_MessageProbe*, int32_t, const KovraMethodInfo*)
+{
+}
+
+void ScriptTests_ProbeAsset__ctor(ScriptTests_ProbeAsset* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_ScriptableObject__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_ScriptableObject__ctor));
+}
+
+void ScriptTests_AbstractBehaviour__ctor(ScriptTests_AbstractBehaviour* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}

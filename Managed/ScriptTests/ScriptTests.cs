@@ -23,4 +23,41 @@ namespace ScriptTests
     {
         public static int Inherited;
     }
+
+    // Message-table fixtures: what the script cache accepts and drops.
+    public class MessageBase : PalvoEngine.MonoBehaviour
+    {
+        public MessageBase();
+        public void Update();
+        public void OnGUI();
+    }
+
+    public class MessageProbe : MessageBase
+    {
+        public MessageProbe();
+        public new void Update();
+        public static void LateUpdate();
+        public void OnEnable();
+        public static void OnEnable(int a);
+        public System.Collections.IEnumerator Start();
+        public System.Collections.IEnumerator FixedUpdate();
+        public void Awake(int a);
+        public void OnRenderImage(PalvoEngine.RenderTexture source);
+        public void OnCollisionEnter(object collision);
+        public void OnCollisionExit(int collision);
+    }
+
+    public class ProbeAsset : PalvoEngine.ScriptableObject
+    {
+        public ProbeAsset();
+    }
+
+    public abstract class AbstractBehaviour : PalvoEngine.MonoBehaviour
+    {
+        protected AbstractBehaviour();
+    }
+
+    public class GenericBehaviour<T> : PalvoEngine.MonoBehaviour
+    {
+    }
 }

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectTransfer.h"
+#include "Runtime/Mono/ScriptingTypes.h"
 
 class Object;
-struct ScriptingObject;
 
 // How an object is being created: 0 the plain case; 1 on the loading thread (kept out of the id
 // map until the loader enters it); 2 by a caller that already holds the object registry lock.

@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Core/CallbackArray.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -273,6 +275,52 @@ MonoManager::~MonoManager()
     if (s_LoadingManager == this)
         s_LoadingManager = nullptr;
     UninstallScriptingLogHook();
+    // The registry's references go with it; scripts still holding a cache keep it alive.
+    std::map<int32_t, MonoScriptCache*> caches;
+    caches.swap(m_ScriptCaches);
+    for (auto& entry : caches)
+        if (entry.second != nullptr && entry.second->refCount.fetch_sub(1) == 1)
+            delete entry.second;
+}
+
+void MonoManager::SortScripts()
+{
+    std::sort(m_Scripts.begin(), m_Scripts.end(), [](const PPtr<MonoScript>& a, const PPtr<MonoScript>& b) { return a.GetInstanceID() < b.GetInstanceID(); });
+    m_Scripts.erase(std::unique(m_Scripts.begin(), m_Scripts.end()), m_Scripts.end());
+}
+
+void MonoManager::AddScript(const MonoScript& script)
+{
+    const int32_t id = script.GetInstanceID();
+    auto it = std::lower_bound(m_Scripts.begin(), m_Scripts.end(), id, [](const PPtr<MonoScript>& a, int32_t b) { return a.GetInstanceID() < b; });
+    if (it != m_Scripts.end() && it->GetInstanceID() == id)
+        return;
+    PPtr<MonoScript> reference;
+    reference.SetInstanceID(id);
+    m_Scripts.insert(it, reference);
+}
+
+MonoScriptCache* MonoManager::FindScriptCache(int32_t key) const
+{
+    auto it = m_ScriptCaches.find(key);
+    return it != m_ScriptCaches.end() ? it->second : nullptr;
+}
+
+void MonoManager::RegisterScriptCache(MonoScriptCache* cache)
+{
+    MonoScriptCache*& entry = m_ScriptCaches[cache->key];
+    if (entry == nullptr)
+        entry = cache;
+}
+
+void MonoManager::ReleaseScriptCache(int32_t key)
+{
+    auto it = m_ScriptCaches.find(key);
+    if (it == m_ScriptCaches.end() || it->second == nullptr || it->second->refCount.load() > 1)
+        return;
+    MonoScriptCache* cache = it->second;
+    m_ScriptCaches.erase(it);
+    cache->Release();
 }
 
 MonoManager* GetMonoManagerPtr()

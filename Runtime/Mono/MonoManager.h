@@ -1,12 +1,15 @@
 #pragma once
 // The script manager: opens the listed assemblies, keeps the classes the engine calls by name and
 // the two-way map between engine ClassIDs and managed classes.
+#include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
 struct ScriptingCoreTypes
@@ -38,6 +41,9 @@ struct ScriptingCoreTypes
     const ScriptingMethod* ienumeratorCurrent = nullptr;
     const ScriptingMethod* idisposableDispose = nullptr;
 };
+
+class MonoScript;
+struct MonoScriptCache;
 
 // The engine-assembly classes and methods native code calls by name; a missing entry is null.
 struct CommonScriptingClasses
@@ -81,8 +87,40 @@ public:
     {
         Super::Transfer(transfer);
         transfer.SetVersion(2);
+        transfer.Transfer(m_Scripts, "m_Scripts");
+        if (transfer.IsReading())
+            SortScripts();
         transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
     }
+
+    // The script set, by ascending instance ID.
+    typedef vector_set<PPtr<MonoScript>> ScriptSet;
+    const ScriptSet& GetScripts() const { return m_Scripts; }
+    void AddScript(const MonoScript& script);
+    // The first script of the set that matches, in ascending instance-ID order; IDs that no longer
+    // resolve to a script are dropped on the way.
+    template<class Predicate>
+    MonoScript* FindScript(Predicate matches)
+    {
+        for (size_t i = 0; i < m_Scripts.size();)
+        {
+            MonoScript* script = m_Scripts[i];
+            if (script == nullptr)
+            {
+                m_Scripts.erase(m_Scripts.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            if (matches(*script))
+                return script;
+            ++i;
+        }
+        return nullptr;
+    }
+
+    // The script-cache registry, by the hash of the class's full name.
+    MonoScriptCache* FindScriptCache(int32_t key) const;
+    void RegisterScriptCache(MonoScriptCache* cache);
+    void ReleaseScriptCache(int32_t key);
 
     const ScriptingImage* GetAssemblyImage(int index) const;
     int GetAssemblyIndex(const ScriptingImage* image) const;
@@ -99,12 +137,19 @@ public:
     KovraObject* CreateObjectOfClass(ScriptingClass* klass) const;
 
     std::vector<std::string> m_AssemblyNames;
+    ScriptSet m_Scripts;
+
+    // The engine's queries beyond those of a game manager; none is answered yet.
+    virtual bool ReservedQuery() const { return false; }
 
 private:
+    void SortScripts();
+
     std::vector<const ScriptingImage*> m_AssemblyImages;
     ScriptingCoreTypes m_CoreTypes;
     std::vector<ScriptingClass*> m_ClassIDToClass;
     std::vector<std::pair<ScriptingClass*, int>> m_ClassToClassID;
+    std::map<int32_t, MonoScriptCache*> m_ScriptCaches;
 };
 
 // The script manager is the MonoManager under its general name.

@@ -3,7 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "libkovra/vm/EmbeddingApi.h"
 #include "libkovra/vm/Exception.h"
 
@@ -177,4 +180,414 @@ void ScriptingRaiseException(const ScriptingImage* image, const char* namespaze,
 void ScriptingAddInternalCallUnchecked(const char* name, const void* function)
 {
     kovra_add_internal_call(name, function);
+}
+
+const ScriptingImage* ScriptingClassGetImage(ScriptingClass* klass)
+{
+    return kovra_image_of_class(klass);
+}
+
+const char* ScriptingClassGetAssemblyName(ScriptingClass* klass)
+{
+    return kovra_image_name_of_class(klass);
+}
+
+ScriptingClass* ScriptingClassGetParent(ScriptingClass* klass)
+{
+    return kovra_base_of_class(klass);
+}
+
+ScriptingClass* ScriptingClassGetNestingClass(ScriptingClass* klass)
+{
+    return kovra_enclosing_class(klass);
+}
+
+bool ScriptingClassHasParent(ScriptingClass* klass, ScriptingClass* parent)
+{
+    return kovra_class_derives_from(klass, parent);
+}
+
+bool ScriptingClassIsValueType(ScriptingClass* klass)
+{
+    return kovra_class_flag_valuetype(klass);
+}
+
+bool ScriptingClassIsEnum(ScriptingClass* klass)
+{
+    return kovra_class_flag_enum(klass);
+}
+
+bool ScriptingClassIsAbstract(ScriptingClass* klass)
+{
+    return kovra_class_flag_abstract(klass);
+}
+
+bool ScriptingClassIsInterface(ScriptingClass* klass)
+{
+    return kovra_class_flag_interface(klass);
+}
+
+bool ScriptingClassIsGenericDefinition(ScriptingClass* klass)
+{
+    return kovra_class_flag_generic_definition(klass);
+}
+
+bool ScriptingClassIsGenericInstance(ScriptingClass* klass)
+{
+    return kovra_class_flag_generic_instance(klass);
+}
+
+uint32_t ScriptingClassGetFlags(ScriptingClass* klass)
+{
+    return kovra_type_attributes_of_class(klass);
+}
+
+uint32_t ScriptingClassGetInstanceSize(ScriptingClass* klass)
+{
+    return kovra_instance_size_of_class(klass);
+}
+
+uint32_t ScriptingClassGetElementSize(ScriptingClass* arrayClass)
+{
+    return kovra_element_size_of_class(arrayClass);
+}
+
+const ScriptingType* ScriptingClassGetType(ScriptingClass* klass)
+{
+    return kovra_type_of_class(klass);
+}
+
+const ScriptingType* ScriptingClassGetElementType(ScriptingClass* klass)
+{
+    return kovra_element_type_of_class(klass);
+}
+
+ScriptingClass* ScriptingClassGetArrayClass(ScriptingClass* elementClass, uint32_t rank)
+{
+    return kovra_array_class_of(elementClass, rank);
+}
+
+void ScriptingClassGetMethods(ScriptingClass* klass, std::vector<const ScriptingMethod*>& out)
+{
+    void* iterator = nullptr;
+    while (const KovraMethodInfo* method = kovra_next_method_of_class(klass, &iterator))
+        out.push_back(method);
+}
+
+void ScriptingClassGetFields(ScriptingClass* klass, std::vector<const ScriptingField*>& out)
+{
+    void* iterator = nullptr;
+    while (const KovraFieldInfo* field = kovra_next_field_of_class(klass, &iterator))
+        out.push_back(field);
+}
+
+const ScriptingField* ScriptingClassGetFieldByName(ScriptingClass* klass, const char* name)
+{
+    return kovra_find_field_by_name(klass, name);
+}
+
+bool ScriptingClassIsGenericList(ScriptingClass* klass)
+{
+    return klass != nullptr && std::strcmp(kovra_name_of_class(klass), "List`1") == 0 && kovra_image_of_class(klass) == kovra_core_library_image();
+}
+
+const ScriptingField* ScriptingGenericListItemsField(ScriptingClass* klass)
+{
+    if (!ScriptingClassIsGenericList(klass))
+        return nullptr;
+    std::vector<const ScriptingField*> fields;
+    ScriptingClassGetFields(klass, fields);
+    return fields.size() >= 2 ? fields[1] : nullptr;
+}
+
+ScriptingClass* ScriptingClassFromType(const ScriptingType* type)
+{
+    return kovra_class_of_type(type);
+}
+
+ScriptingClass* ScriptingTypeGetClassOrElementClass(const ScriptingType* type)
+{
+    return kovra_class_or_element_class_of_type(type);
+}
+
+int ScriptingTypeGetTypeCode(const ScriptingType* type)
+{
+    return kovra_type_code_of_type(type);
+}
+
+char* ScriptingTypeGetName(const ScriptingType* type)
+{
+    return kovra_full_name_of_type(type);
+}
+
+void ScriptingFreeName(char* name)
+{
+    kovra_release_memory(name);
+}
+
+const char* ScriptingMethodGetName(const ScriptingMethod* method)
+{
+    return kovra_name_of_method(method);
+}
+
+ScriptingClass* ScriptingMethodGetClass(const ScriptingMethod* method)
+{
+    return kovra_declaring_class_of_method(method);
+}
+
+const ScriptingType* ScriptingMethodGetReturnType(const ScriptingMethod* method)
+{
+    return kovra_return_type_of_method(method);
+}
+
+int ScriptingMethodGetParamCount(const ScriptingMethod* method)
+{
+    return static_cast<int>(kovra_method_get_param_count(method));
+}
+
+const ScriptingType* ScriptingMethodGetParamType(const ScriptingMethod* method, int index)
+{
+    if (index < 0 || index >= ScriptingMethodGetParamCount(method))
+        return nullptr;
+    return kovra_parameter_type_of_method(method, static_cast<uint32_t>(index));
+}
+
+bool ScriptingMethodIsInstance(const ScriptingMethod* method)
+{
+    return kovra_method_flag_instance(method);
+}
+
+const ScriptingMethod* ScriptingFindMethodInHierarchy(ScriptingClass* klass, const char* name, int flags)
+{
+    return klass != nullptr ? ScriptingFindMethodWithFlags(klass, name, -1, flags) : nullptr;
+}
+
+const ScriptingMethod* ScriptingFindMethodBelowClass(const char* name, ScriptingClass* klass, ScriptingClass* stop)
+{
+    for (; klass != nullptr && klass != stop; klass = kovra_base_of_class(klass))
+        if (const ScriptingMethod* method = ScriptingFindMethodWithFlags(klass, name, -1, kScriptingDoNotSearchBase))
+            return method;
+    return nullptr;
+}
+
+ScriptingClass* ScriptingClassSkipGenericDefinitions(ScriptingClass* klass, ScriptingClass* stop)
+{
+    while (klass != nullptr && klass != stop && kovra_class_flag_generic_definition(klass))
+        klass = kovra_base_of_class(klass);
+    return klass;
+}
+
+const char* ScriptingFieldGetName(const ScriptingField* field)
+{
+    return kovra_name_of_field(field);
+}
+
+const ScriptingType* ScriptingFieldGetType(const ScriptingField* field)
+{
+    return kovra_type_of_field(field);
+}
+
+ScriptingClass* ScriptingFieldGetParent(const ScriptingField* field)
+{
+    return kovra_declaring_class_of_field(field);
+}
+
+int32_t ScriptingFieldGetOffset(const ScriptingField* field)
+{
+    return kovra_offset_of_field(field);
+}
+
+uint16_t ScriptingFieldGetFlags(const ScriptingField* field)
+{
+    return kovra_attributes_of_field(field);
+}
+
+std::string FormatUnsupportedEnumFieldMessage(const ScriptingField* field)
+{
+    ScriptingClass* enumClass = kovra_class_of_type(kovra_type_of_field(field));
+    char* underlying = kovra_full_name_of_type(kovra_class_enum_basetype(enumClass));
+    std::string message = "Unsupported enum type '";
+    message += underlying != nullptr ? underlying : "";
+    message += "' used for field '";
+    message += kovra_name_of_field(field);
+    message += "' in class '";
+    message += kovra_name_of_class(kovra_declaring_class_of_field(field));
+    message += "'";
+    kovra_release_memory(underlying);
+    return message;
+}
+
+ScriptingClass* ScriptingObjectGetClass(KovraObject* object)
+{
+    return kovra_class_of_object(object);
+}
+
+const ScriptingMethod* ScriptingObjectGetVirtualMethod(KovraObject* object, const ScriptingMethod* method)
+{
+    return kovra_resolve_virtual_method(object, method);
+}
+
+KovraObject* ScriptingValueBox(ScriptingClass* klass, void* value)
+{
+    return kovra_box_value(klass, value);
+}
+
+void* ScriptingObjectUnbox(KovraObject* object)
+{
+    return kovra_unbox_value(object);
+}
+
+void ScriptingObjectRunDefaultConstructor(KovraObject* object)
+{
+    KovraObject* dropped = nullptr;
+    kovra_construct_object_catching(object, &dropped);
+}
+
+void ScriptingObjectRunDefaultConstructorWithException(KovraObject* object, KovraObject** exception)
+{
+    kovra_construct_object_catching(object, exception);
+}
+
+void ScriptingObjectConstruct(KovraObject* object)
+{
+    if (object == nullptr)
+        return;
+    KovraObject* exception = nullptr;
+    kovra_construct_object_catching(object, &exception);
+    if (exception != nullptr)
+        LogManagedException(exception, 0, nullptr);
+}
+
+ScriptingString* ScriptingStringNewWithLength(const char* utf8, int32_t byteCount)
+{
+    return kovra_string_from_utf8_bytes(utf8, static_cast<uint32_t>(byteCount));
+}
+
+ScriptingArray* ScriptingArrayNew(ScriptingClass* elementClass, int32_t, int32_t length)
+{
+    return kovra_create_array(elementClass, length);
+}
+
+int32_t GetScriptingArraySize(ScriptingArray* array)
+{
+    return array != nullptr ? static_cast<int32_t>(kovra_length_of_array(array)) : 0;
+}
+
+int32_t ScriptingArrayLength(ScriptingArray* array)
+{
+    return static_cast<int32_t>(kovra_length_of_array(array));
+}
+
+void* ScriptingArrayElementAddress(ScriptingArray* array, int32_t index, int32_t elementSize)
+{
+    return array->elements + static_cast<ptrdiff_t>(index) * elementSize;
+}
+
+KovraObject** ScriptingArrayRefElementAddress(ScriptingArray* array, int32_t index)
+{
+    return reinterpret_cast<KovraObject**>(array->elements) + index;
+}
+
+ScriptingArray* ScriptingArrayFromObjects(KovraObject* const* objects, int32_t count, ScriptingClass* elementClass)
+{
+    ScriptingArray* array = kovra_create_array(elementClass, count);
+    for (int32_t i = 0; i < count; ++i)
+        ScriptingArraySetElement(array, i, objects[i]);
+    return array;
+}
+
+uint32_t ScriptingGCHandleNewPinned(KovraObject* object)
+{
+    return kovra_handle_create(object, true);
+}
+
+KovraObject* ScriptingGCHandleGetTarget(uint32_t handle)
+{
+    return kovra_handle_target(handle);
+}
+
+void ScriptingGCHandleFree(uint32_t handle)
+{
+    kovra_handle_release(handle);
+}
+
+void ScriptingCollectGarbage()
+{
+    kovra_collect_all();
+}
+
+KovraDomainRecord* ScriptingGetCurrentDomain()
+{
+    return kovra_root_domain();
+}
+
+KovraObject* ScriptingGetCurrentThread()
+{
+    return kovra_current_managed_thread();
+}
+
+KovraObject* ScriptingThreadAttach(KovraDomainRecord* domain)
+{
+    return kovra_attach_current_thread(domain);
+}
+
+void ScriptingThreadDetach(KovraObject* thread)
+{
+    kovra_detach_managed_thread(thread);
+}
+
+const ScriptingImage* ScriptingGetCorlib()
+{
+    return kovra_core_library_image();
+}
+
+namespace
+{
+struct AttachSlot
+{
+    std::thread::id thread;
+    KovraObject* managedThread = nullptr;
+    int count = 0;
+};
+constexpr int kAttachSlotCount = 4;
+std::mutex s_AttachMutex;
+AttachSlot s_AttachSlots[kAttachSlotCount];
+}
+
+KovraObject* ScriptingThreadAttachScopeEnter(KovraDomainRecord* domain)
+{
+    std::lock_guard<std::mutex> lock(s_AttachMutex);
+    const std::thread::id self = std::this_thread::get_id();
+    for (AttachSlot& slot : s_AttachSlots)
+        if (slot.count > 0 && slot.thread == self)
+        {
+            ++slot.count;
+            return slot.managedThread;
+        }
+    for (AttachSlot& slot : s_AttachSlots)
+        if (slot.count == 0)
+        {
+            slot.thread = self;
+            slot.managedThread = ScriptingThreadAttach(domain);
+            slot.count = 1;
+            return slot.managedThread;
+        }
+    return nullptr;
+}
+
+bool ScriptingThreadAttachScopeLeave()
+{
+    std::lock_guard<std::mutex> lock(s_AttachMutex);
+    const std::thread::id self = std::this_thread::get_id();
+    for (AttachSlot& slot : s_AttachSlots)
+        if (slot.count > 0 && slot.thread == self)
+        {
+            if (--slot.count == 0)
+            {
+                ScriptingThreadDetach(slot.managedThread);
+                slot = AttachSlot();
+            }
+            return true;
+        }
+    return false;
 }

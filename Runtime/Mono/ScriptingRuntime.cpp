@@ -4,6 +4,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Threads/MainThread.h"
@@ -112,9 +113,16 @@ void UninstallScriptingLogHook()
 
 std::string ScriptingReport()
 {
-    int assemblies = 0, opened = 0, classes = 0, classesFound = 0, methods = 0, methodsFound = 0;
+    int assemblies = 0, opened = 0, classes = 0, classesFound = 0, methods = 0, methodsFound = 0, scripts = 0, scriptsFound = 0;
     if (MonoManager* manager = GetMonoManagerPtr())
     {
+        // A listed script counts as found when it loads and its class resolves.
+        for (const PPtr<MonoScript>& reference : manager->GetScripts())
+        {
+            ++scripts;
+            const MonoScript* script = reference;
+            scriptsFound += script != nullptr && script->GetClass() != nullptr;
+        }
         for (int i = 0; i < manager->GetAssemblyCount(); ++i)
         {
             ++assemblies;
@@ -139,8 +147,8 @@ std::string ScriptingReport()
             }
         }
     }
-    char line[160];
-    std::snprintf(line, sizeof(line), "scripting: %d/%d assemblies, %d/%d required classes, %d/%d required methods", opened, assemblies,
-                  classesFound, classes, methodsFound, methods);
+    char line[200];
+    std::snprintf(line, sizeof(line), "scripting: %d/%d assemblies, %d/%d required classes, %d/%d required methods, %d/%d scripts", opened,
+                  assemblies, classesFound, classes, methodsFound, methods, scriptsFound, scripts);
     return line;
 }

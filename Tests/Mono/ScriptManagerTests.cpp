@@ -37,7 +37,7 @@ TEST_F(ScriptManager, EveryRequiredEntryOfTheEngineAssemblyIsFound)
 {
     LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
     EXPECT_EQ(CountUnableToFind(), 0);
-    EXPECT_EQ(ScriptingReport(), "scripting: 2/2 assemblies, 38/38 required classes, 46/46 required methods");
+    EXPECT_EQ(ScriptingReport(), "scripting: 2/2 assemblies, 38/38 required classes, 46/46 required methods, 0/0 scripts");
     const ScriptingCoreTypes& core = GetScriptingManager().GetCoreTypes();
     EXPECT_NE(core.ienumeratorMoveNext, nullptr);
     EXPECT_NE(core.idisposableDispose, nullptr);

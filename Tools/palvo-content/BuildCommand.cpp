@@ -47,6 +47,12 @@ bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_
     SerializedFileWriter writer(options);
     for (const RecipeFile::Entry& entry : file.objects)
         writer.AddObject(*entry.object, entry.pathID);
+    for (const RecipeFile::External& external : file.externals)
+    {
+        ExternalFileReference reference;
+        reference.path = external.file;
+        writer.AddExternalObject(external.instanceID, reference, external.pathID);
+    }
     const bool written = writer.Write(bytes);
     DestroyRecipeObjects(file);
     return written;
