@@ -9,6 +9,9 @@ namespace PalvoEngine
         int m_InstanceID;
         IntPtr m_CachedPtr;
         public Object();
+        public static extern void Destroy(Object obj, float t);
+        public static extern Object[] FindObjectsOfType(Type type);
+        public static extern Object[] FindObjectsOfTypeIncludingAssets(Type type);
     }
 
     public class Component : Object { public Component(); }

@@ -122,3 +122,8 @@ void ScriptTests_AbstractBehaviour__ctor(ScriptTests_AbstractBehaviour* __this, 
 {
     PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
 }
+
+void ScriptTests_Camera__ctor(ScriptTests_Camera* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}

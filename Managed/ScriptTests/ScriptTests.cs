@@ -60,4 +60,10 @@ namespace ScriptTests
     public class GenericBehaviour<T> : PalvoEngine.MonoBehaviour
     {
     }
+
+    // Named like an engine class, but a script.
+    public class Camera : PalvoEngine.MonoBehaviour
+    {
+        public Camera();
+    }
 }

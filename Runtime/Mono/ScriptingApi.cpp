@@ -305,6 +305,16 @@ ScriptingClass* ScriptingClassFromType(const ScriptingType* type)
     return kovra_class_of_type(type);
 }
 
+KovraObject* ScriptingClassGetTypeObject(ScriptingClass* klass)
+{
+    return klass != nullptr ? kovra_reflection_object_of_type(kovra_type_of_class(klass)) : nullptr;
+}
+
+ScriptingClass* ScriptingTypeObjectGetClass(KovraObject* typeObject)
+{
+    return kovra_class_of_reflection_type(typeObject);
+}
+
 ScriptingClass* ScriptingTypeGetClassOrElementClass(const ScriptingType* type)
 {
     return kovra_class_or_element_class_of_type(type);

@@ -76,6 +76,9 @@ bool ScriptingClassIsGenericList(ScriptingClass* klass);
 const ScriptingField* ScriptingGenericListItemsField(ScriptingClass* klass);
 inline ScriptingClass* ScriptingClassFromRecord(ScriptingClass* record) { return record; }
 ScriptingClass* ScriptingClassFromType(const ScriptingType* type);
+// The System.Type of a class (one per type), and the class a System.Type stands for; null for null.
+KovraObject* ScriptingClassGetTypeObject(ScriptingClass* klass);
+ScriptingClass* ScriptingTypeObjectGetClass(KovraObject* typeObject);
 ScriptingClass* ScriptingTypeGetClassOrElementClass(const ScriptingType* type);
 int ScriptingTypeGetTypeCode(const ScriptingType* type);
 // Newly allocated; free with kovra_release_memory through ScriptingFreeName.

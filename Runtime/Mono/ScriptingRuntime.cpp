@@ -1,11 +1,14 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Threads/MainThread.h"
 #include "libkovra/vm/EmbeddingApi.h"
@@ -77,12 +80,36 @@ void ScriptingLogStackTraceHook(const std::string&, std::string& strippedStackTr
 
 bool InitializeScriptingRuntime(const std::string& configDirectory, const std::string& dataDirectory, int argc, const char* argv[])
 {
+    RegisterEngineCallList();
     kovra_configure_arguments(argc, argv, nullptr);
     kovra_configure_config_directory(configDirectory.c_str());
     kovra_configure_data_directory(dataDirectory.c_str());
     // The runtime may refuse its metadata file: reported, not ignored.
     s_Initialized = kovra_init("KOVRA Root Domain") != 0;
+    if (s_Initialized)
+        InstallScriptingHooks();
     return s_Initialized;
+}
+
+namespace
+{
+std::vector<EngineCallRegistration>& EngineCallRegistrations()
+{
+    static std::vector<EngineCallRegistration> registrations;
+    return registrations;
+}
+}
+
+EngineCallRegistrar::EngineCallRegistrar(EngineCallRegistration registration)
+{
+    EngineCallRegistrations().push_back(registration);
+}
+
+void RegisterEngineCallList()
+{
+    RegisterManagedWrapperBindings();
+    for (EngineCallRegistration registration : EngineCallRegistrations())
+        registration();
 }
 
 void CleanupScriptingRuntime()
@@ -90,6 +117,7 @@ void CleanupScriptingRuntime()
     UninstallScriptingLogHook();
     if (!s_Initialized)
         return;
+    UninstallScriptingHooks();
     ClearCommonScriptingClasses();
     kovra_shutdown();
     s_Initialized = false;

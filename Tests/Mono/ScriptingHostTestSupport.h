@@ -7,12 +7,14 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 
-class ScriptingHostTest : public ObjectModelTest
+// Over the plain object model, or over a fixture that adds classes and scenes.
+template<class Base>
+class ScriptingHostTestOn : public Base
 {
 protected:
     void SetUp() override
     {
-        ObjectModelTest::SetUp();
+        Base::SetUp();
         const char* argv[] = {""};
         ASSERT_TRUE(InitializeScriptingRuntime(PALVO_PRODUCT_DATA, PALVO_PRODUCT_DATA, 1, argv));
         LoggedLines().clear();
@@ -20,7 +22,7 @@ protected:
 
     void TearDown() override
     {
-        ObjectModelTest::TearDown();
+        Base::TearDown();
         CleanupScriptingRuntime();
     }
 
@@ -36,3 +38,5 @@ protected:
         return *manager;
     }
 };
+
+using ScriptingHostTest = ScriptingHostTestOn<ObjectModelTest>;
