@@ -4,6 +4,7 @@
 
 #include "libkovra/vm/Exception.h"
 #include "libkovra/vm/Object.h"
+#include "libkovra/vm/String.h"
 
 using namespace kovra::vm::translated;
 
@@ -126,4 +127,9 @@ void ScriptTests_AbstractBehaviour__ctor(ScriptTests_AbstractBehaviour* __this, 
 void ScriptTests_Camera__ctor(ScriptTests_Camera* __this, const KovraMethodInfo*)
 {
     PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+void ScriptTests_ThrowsOnConstruction__ctor(ScriptTests_ThrowsOnConstruction*, const KovraMethodInfo*)
+{
+    ScriptTests_Probe_Throw(reinterpret_cast<System_String*>(kovra::vm::String::New("ctor")), nullptr);
 }

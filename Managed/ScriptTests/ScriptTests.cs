@@ -17,6 +17,8 @@ namespace ScriptTests
         public static int Overload();
         public static int Overload(int a);
         public static int Overload(int a, int b);
+        // Registered by the tests: logs from native code while managed code runs.
+        public static extern void LogFromNative(int mode);
     }
 
     public class DerivedProbe : Probe
@@ -65,5 +67,10 @@ namespace ScriptTests
     public class Camera : PalvoEngine.MonoBehaviour
     {
         public Camera();
+    }
+
+    public class ThrowsOnConstruction
+    {
+        public ThrowsOnConstruction();
     }
 }

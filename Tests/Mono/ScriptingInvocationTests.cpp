@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "libkovra/vm/EmbeddingApi.h"
 
@@ -104,5 +107,95 @@ TEST_F(ScriptingInvocationTest, ArgumentChecksAndAdjustment)
     ScriptingInvocation none;
     EXPECT_FALSE(none.CheckArguments());
     EXPECT_EQ(none.InvokeIfArgumentsMatch(), nullptr);
+}
+
+void LogFromNative(int32_t mode)
+{
+    LogDebugMessage("probe", 0, "Probe.cpp", 7, mode, 0, 0);
+}
+
+TEST_F(ScriptingInvocationTest, TheLogHookAddsTheManagedTraceOnTheMainThreadWhileAScriptRuns)
+{
+    ScriptingAddInternalCall("ScriptTests.Probe::LogFromNative", ScriptTests_Probe_LogFromNative, &LogFromNative);
+    InstallScriptingLogHook();
+    const ScriptingMethod* logFromNative = FindScriptingMethod("ScriptTests.dll", "ScriptTests", "Probe", "LogFromNative");
+    ASSERT_NE(logFromNative, nullptr);
+    auto logThroughScript = [logFromNative](int32_t mode) {
+        void* arguments[1] = {&mode};
+        KovraObject* exception = nullptr;
+        kovra_runtime_invoke(logFromNative, nullptr, arguments, &exception);
+        EXPECT_EQ(exception, nullptr);
+    };
+    struct Case
+    {
+        int mode;
+        bool onWorker;
+        const char* stack;
+    };
+    const Case cases[] = {
+        {kLogError, false, "ScriptTests.Probe:LogFromNative ()\n\n[Probe.cpp line 7]"},
+        {kLogError | 0x4000, false, "ScriptTests.Probe:LogFromNative ()\n"},
+        {kLogError | 0x40000, false, ""},
+        {kLogError, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        Entries().clear();
+        if (c.onWorker)
+        {
+            std::thread worker([&] {
+                ASSERT_NE(ScriptingThreadAttachScopeEnter(ScriptingGetCurrentDomain()), nullptr);
+                logThroughScript(c.mode);
+                ScriptingThreadAttachScopeLeave();
+            });
+            worker.join();
+        }
+        else
+            logThroughScript(c.mode);
+        ASSERT_EQ(Entries().size(), 1u) << c.mode;
+        EXPECT_EQ(Entries()[0].message, "probe");
+        EXPECT_EQ(Entries()[0].stack, c.stack) << c.mode << (c.onWorker ? " worker" : "");
+    }
+    // Outside managed code there is no trace to add.
+    Entries().clear();
+    LogFromNative(kLogError);
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(Entries()[0].stack, "");
+    UninstallScriptingLogHook();
+}
+
+TEST_F(ScriptingInvocationTest, ConstructorsRunWithTheirExceptionDroppedHandedBackOrLogged)
+{
+    ScriptingClass* probe = FindScriptingClass("", "ScriptTests", "LifecycleProbe");
+    KovraObject* object = ScriptingObjectNew(probe);
+    ASSERT_NE(object, nullptr);
+    ScriptingObjectRunDefaultConstructor(object);
+    KovraObject* exception = reinterpret_cast<KovraObject*>(1);
+    ScriptingObjectRunDefaultConstructorWithException(object, &exception);
+    EXPECT_EQ(exception, nullptr);
+    ScriptingObjectConstruct(object);
+    ScriptingObjectConstruct(nullptr);
+    EXPECT_TRUE(Entries().empty());
+
+    KovraObject* throwing = ScriptingObjectNew(FindScriptingClass("", "ScriptTests", "ThrowsOnConstruction"));
+    ASSERT_NE(throwing, nullptr);
+    ScriptingObjectRunDefaultConstructor(throwing);
+    EXPECT_TRUE(Entries().empty());
+    ScriptingObjectRunDefaultConstructorWithException(throwing, &exception);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_STREQ(kovra_name_of_class(kovra_class_of_object(exception)), "InvalidOperationException");
+    EXPECT_TRUE(Entries().empty());
+    ScriptingObjectConstruct(throwing);
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(Entries()[0].message, "InvalidOperationException: ctor");
+    Entries().clear();
+
+    ScriptingStringArg argument{ScriptingStringNew("h\xC3\xA9")};
+    EXPECT_FALSE(argument.IsNull());
+    EXPECT_EQ(argument.ToUtf8(), "h\xC3\xA9");
+    EXPECT_EQ(argument.ToStdString(), "h\xC3\xA9");
+    EXPECT_TRUE(ScriptingStringArg{nullptr}.IsNull());
+    EXPECT_EQ(ScriptingStringArg{nullptr}.ToUtf8(), "");
+    EXPECT_EQ(ScriptingStringToUtf8(ScriptingStringNewWithLength("abc", 2)), "ab");
 }
 }
