@@ -2,7 +2,9 @@
 
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
+#include "KovraSet/InternalCalls.h"
 #include "libkovra/vm/EmbeddingApi.h"
+#include "libkovra/vm/InternalCalls.h"
 
 namespace
 {
@@ -99,5 +101,18 @@ TEST_F(ScriptManager, ClassTablesMapClassIDsToManagedClassesAndBack)
     EXPECT_EQ(manager.GetClassIDForScriptingClass(nullptr), -1);
     EXPECT_NE(manager.CreateObjectOfClass(component), nullptr);
     EXPECT_EQ(manager.CreateObjectOfClass(nullptr), nullptr);
+}
+
+TEST_F(ScriptManager, StartUpRegistersEveryInternalCallOfTheEngineAssembly)
+{
+    std::vector<std::string> engineCalls;
+    for (const char* const* name = kovra::icalls::kInternalCallNames; *name != nullptr; ++name)
+        if (std::string(*name).rfind("PalvoEngine.", 0) == 0)
+            engineCalls.push_back(*name);
+    EXPECT_EQ(engineCalls, (std::vector<std::string>{"PalvoEngine.Object::Destroy(PalvoEngine.Object,System.Single)",
+                                                      "PalvoEngine.Object::FindObjectsOfType(System.Type)",
+                                                      "PalvoEngine.Object::FindObjectsOfTypeIncludingAssets(System.Type)"}));
+    for (const std::string& name : engineCalls)
+        EXPECT_NE(kovra::vm::InternalCalls::Resolve(name.c_str()), nullptr) << name;
 }
 }
