@@ -118,3 +118,14 @@ MonoScript* FindMonoScriptByClassName(const std::string& name)
         return nullptr;
     return manager->FindScript([&name](MonoScript& script) { return script.m_ClassName == name; });
 }
+
+int CountResolvedScripts(const MonoManager& manager)
+{
+    int found = 0;
+    for (const PPtr<MonoScript>& reference : manager.GetScripts())
+    {
+        const MonoScript* script = reference;
+        found += script != nullptr && script->GetClass() != nullptr;
+    }
+    return found;
+}

@@ -7,6 +7,8 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Utilities/Hash128.h"
 
+class MonoManager;
+
 class MonoScript : public TextAsset
 {
     PALVO_DECLARE_CLASS(MonoScript, TextAsset, 115)
@@ -75,3 +77,6 @@ private:
 // Walks of the script manager's script set in ascending instance-ID order.
 MonoScript* FindMonoScriptForClass(ScriptingClass* klass);
 MonoScript* FindMonoScriptByClassName(const std::string& name);
+// The listed scripts that load and whose class resolves. (Defined here so that every program with
+// a script manager links the script class and its registration.)
+int CountResolvedScripts(const MonoManager& manager);

@@ -144,13 +144,8 @@ std::string ScriptingReport()
     int assemblies = 0, opened = 0, classes = 0, classesFound = 0, methods = 0, methodsFound = 0, scripts = 0, scriptsFound = 0;
     if (MonoManager* manager = GetMonoManagerPtr())
     {
-        // A listed script counts as found when it loads and its class resolves.
-        for (const PPtr<MonoScript>& reference : manager->GetScripts())
-        {
-            ++scripts;
-            const MonoScript* script = reference;
-            scriptsFound += script != nullptr && script->GetClass() != nullptr;
-        }
+        scripts = static_cast<int>(manager->GetScripts().size());
+        scriptsFound = CountResolvedScripts(*manager);
         for (int i = 0; i < manager->GetAssemblyCount(); ++i)
         {
             ++assemblies;
