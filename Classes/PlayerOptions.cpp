@@ -22,6 +22,8 @@ const char* PlayerUsage()
            "  --force-api gles2|gles3|metal\n"
            "                  create the graphics device for this API (default: none headless)\n"
            "  --plugin PATH   native plug-in library registered after graphics start\n"
+           "  --scripting-report\n"
+           "                  print what the script manager found before shutting down\n"
            "  engine options begin with one '-' (such as -batchmode) and are passed to the engine\n";
 }
 
@@ -102,6 +104,11 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         if (arg == "--help" || arg == "-h")
         {
             options.help = true;
+            continue;
+        }
+        if (arg == "--scripting-report")
+        {
+            options.scriptingReport = true;
             continue;
         }
         if (arg == "--window")

@@ -22,6 +22,8 @@ struct PlayerOptions
     int forceAPI = 0;
     // --plugin PATH: a native plug-in library registered after graphics start; empty: none.
     std::string pluginPath;
+    // --scripting-report: one line on what the script manager found, printed before shutdown.
+    bool scriptingReport = false;
 };
 
 // Reads the player's own options (--data DIR, --frames N, --events FILE, --size WxH, --scale S,

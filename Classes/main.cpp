@@ -17,6 +17,8 @@
 #include "Platform/System/PlatformDevice.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #ifndef PALVO_SAMPLE_DATA_DIR
@@ -25,6 +27,20 @@
 
 namespace
 {
+bool s_ScriptingReport;
+
+bool StartScriptingRuntime(const char* managedFolder)
+{
+    const char* argv[] = {""};
+    return InitializeScriptingRuntime(managedFolder, managedFolder, 1, argv);
+}
+
+void ReportScripting()
+{
+    if (s_ScriptingReport)
+        std::printf("%s\n", ScriptingReport().c_str());
+}
+
 std::terminate_handler s_PreviousTerminate;
 const char kRegisteredModules[] = "palvo modules";
 
@@ -111,6 +127,10 @@ int main(int argc, char** argv)
     if (!options.deviceModel.empty())
         PalvoSetDeviceModel(options.deviceModel);
     PalvoSetForcedRenderingAPI(options.forceAPI);
+    s_ScriptingReport = options.scriptingReport;
+    GetApplicationHooks().startScriptingRuntime = &StartScriptingRuntime;
+    GetApplicationHooks().engineShuttingDown = &ReportScripting;
+    GetApplicationHooks().cleanupScriptingRuntime = &CleanupScriptingRuntime;
 
     PlatformLaunchConfig config;
     config.backend = options.window ? "sdl" : "headless";

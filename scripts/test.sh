@@ -25,6 +25,7 @@ tsan_tests=(
   GraphicsThreadTests
   AppBridgeTests
   GraphicsThreadedTests
+  ScriptingThreadTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

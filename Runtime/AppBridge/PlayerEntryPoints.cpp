@@ -47,7 +47,11 @@ void PalvoStartEngineWithoutGraphics(const char* bundlePath, const char* dataFol
 {
     const std::string bundle = bundlePath != nullptr ? bundlePath : "";
     const std::string data = dataFolder != nullptr ? std::string(dataFolder) : JoinPath(bundle, "Data");
-    // The script host and the asset-catalog file system start here once they exist.
+    // The runtime starts before the engine: the script manager the engine loads opens assemblies.
+    if (GetApplicationHooks().startScriptingRuntime != nullptr &&
+        !GetApplicationHooks().startScriptingRuntime(JoinPath(data, "Managed").c_str()))
+        FailStartup("KOVRA intialization failed");
+    // The asset-catalog file system starts here once it exists.
     SetScreenManagerFactory(&CreateScreenManagerIPhone);
     if (!PlayerInitEngineNoGraphics(data, bundle))
         FailStartup("engine intialization failed");
@@ -101,7 +105,9 @@ void PalvoShutdownEngine()
     // down; the termination that follows finds nothing left to shut down.
     if (!IsEngineStaticInitialized())
         return;
+    PALVO_CALL_APPLICATION_HOOK(engineShuttingDown);
     PlayerCleanup(true);
+    PALVO_CALL_APPLICATION_HOOK(cleanupScriptingRuntime);
     EngineStaticCleanup();
 }
 

@@ -119,7 +119,7 @@ void Object::SetManagedWrapper(ScriptingObject* wrapper)
     if (wrapper != nullptr)
     {
         m_GCHandle = scripting != nullptr && scripting->gcHandleNewPinned != nullptr ? scripting->gcHandleNewPinned(wrapper) : 0;
-        m_ManagedWrapper = wrapper;
+        __atomic_store_n(&m_ManagedWrapper, wrapper, __ATOMIC_RELEASE);
         return;
     }
     if (m_ManagedWrapper == nullptr)
@@ -129,7 +129,7 @@ void Object::SetManagedWrapper(ScriptingObject* wrapper)
     if (scripting != nullptr && scripting->gcHandleFree != nullptr && m_GCHandle != 0)
         scripting->gcHandleFree(m_GCHandle);
     m_GCHandle = 0;
-    m_ManagedWrapper = nullptr;
+    __atomic_store_n(&m_ManagedWrapper, static_cast<ScriptingObject*>(nullptr), __ATOMIC_RELEASE);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectTransfer.h"
+#include "Runtime/Mono/ScriptingTypes.h"
 
 class Object;
-struct ScriptingObject;
 
 // How an object is being created: 0 the plain case; 1 on the loading thread (kept out of the id
 // map until the loader enters it); 2 by a caller that already holds the object registry lock.
@@ -168,7 +168,8 @@ public:
     bool IsPersistent() const { return ((m_Bits >> 20) & 1u) != 0; }
     int32_t GetMemoryLabel() const { return static_cast<int32_t>(m_Bits & 0xFFFu); }
     uint32_t GetGCHandle() const { return m_GCHandle; }
-    ScriptingObject* GetManagedWrapper() const { return m_ManagedWrapper; }
+    // Read without the registry lock by threads that bind wrappers under it: published with release.
+    ScriptingObject* GetManagedWrapper() const { return __atomic_load_n(&m_ManagedWrapper, __ATOMIC_ACQUIRE); }
 
     bool IsDerivedFromClassID(int32_t classID) const { return IsDerivedFrom(GetClassIDFromHeader(), classID); }
     template<class T>

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Mono/ScriptingTypes.h"
+
 // Services of modules that the object model calls but does not own. Each module installs its
 // table when it starts; a table or entry that is null is an absent module and its step is skipped.
 
@@ -11,7 +13,6 @@ namespace Palvo
 class GameObject;
 class Component;
 }
-struct ScriptingObject;
 
 struct LocalSerializedObjectIdentifier
 {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/ScriptingTypes.h"
 
 class Object;
-struct ScriptingClass;
 class MonoScript;
 
 // The engine's rule-keeping operations on game objects: adding components with the components

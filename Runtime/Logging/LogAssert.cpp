@@ -45,33 +45,6 @@ void PrintEntry(int consoleType, const char* format, ...)
     va_end(args);
 }
 
-void DispatchLogEntry(const std::string& message, const std::string& strippedStack, const std::string& fullStack,
-                      int errorNumber, const std::string& file, int line, int mode)
-{
-    if (t_InsideLogger)
-        return;  // a callback that logs does not recurse
-    t_InsideLogger = true;
-
-    const int logType = LogModeToLogType(mode);
-    const CallbackArray<LogEntryCallback>& callbacks = GetGlobalCallbacks().logCallbacks;
-    const bool onMainThread = CurrentThreadIsMainThread();
-    for (uint32_t i = 0; i < callbacks.count; ++i)
-        callbacks.functions[i](message.c_str(), strippedStack.c_str(), logType, onMainThread);
-
-    std::string consoleText = message;
-    consoleText += '\n';
-    consoleText += fullStack;
-
-    const int consoleType = LogModeToConsoleType(mode);
-    if (errorNumber != 0)
-        PrintEntry(consoleType, "%s \n(Error: %i Filename: %s Line: %i)\n\n", consoleText.c_str(), errorNumber, file.c_str(), line);
-    else if (s_StackTraceLogType != kStackTraceLogNone || (mode & 0x300) != 0)
-        PrintEntry(consoleType, "%s \n(Filename: %s Line: %i)\n\n", consoleText.c_str(), file.c_str(), line);
-    else
-        PrintEntry(consoleType, "%s\n", message.c_str());
-
-    t_InsideLogger = false;
-}
 }
 
 int LogModeToLogType(int mode)
@@ -96,6 +69,34 @@ int LogModeToConsoleType(int mode)
     if (mode & 0x200002)
         return 1;
     return 0;
+}
+
+void DispatchLogEntry(const std::string& message, const std::string& strippedStack, const std::string& fullStack,
+                      int errorNumber, const std::string& file, int line, int mode, int)
+{
+    if (t_InsideLogger)
+        return;  // a callback that logs does not recurse
+    t_InsideLogger = true;
+
+    const int logType = LogModeToLogType(mode);
+    const CallbackArray<LogEntryCallback>& callbacks = GetGlobalCallbacks().logCallbacks;
+    const bool onMainThread = CurrentThreadIsMainThread();
+    for (uint32_t i = 0; i < callbacks.count; ++i)
+        callbacks.functions[i](message.c_str(), strippedStack.c_str(), logType, onMainThread);
+
+    std::string consoleText = message;
+    consoleText += '\n';
+    consoleText += fullStack;
+
+    const int consoleType = LogModeToConsoleType(mode);
+    if (errorNumber != 0)
+        PrintEntry(consoleType, "%s \n(Error: %i Filename: %s Line: %i)\n\n", consoleText.c_str(), errorNumber, file.c_str(), line);
+    else if (s_StackTraceLogType != kStackTraceLogNone || (mode & 0x300) != 0)
+        PrintEntry(consoleType, "%s \n(Filename: %s Line: %i)\n\n", consoleText.c_str(), file.c_str(), line);
+    else
+        PrintEntry(consoleType, "%s\n", message.c_str());
+
+    t_InsideLogger = false;
 }
 
 void LogDebugMessage(const char* message, int errorNumber, const char* file, int line, int mode, int instanceID, int)

@@ -45,6 +45,10 @@ enum StackTraceLogType : int
 
 void LogDebugMessage(const char* message, int errorNumber, const char* file, int line, int mode, int instanceID, int identifier);
 
+// Hands a finished entry to the log callbacks and the console, without the pre-processing hook.
+void DispatchLogEntry(const std::string& message, const std::string& strippedStack, const std::string& fullStack,
+                      int errorNumber, const std::string& file, int line, int mode, int instanceID = 0);
+
 typedef void (*LogPreprocessCallback)(const std::string& message, std::string& strippedStackTrace, std::string& fullStackTrace,
                                       int errorNumber, std::string& file, int& line, int mode, int instanceID);
 void SetLogPreprocessCallback(LogPreprocessCallback callback);

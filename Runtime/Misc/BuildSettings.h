@@ -8,24 +8,6 @@
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Utilities/Hash128.h"
 
-// A Hash128 as stored: its sixteen bytes in order.
-struct StoredHash128
-{
-    static constexpr const char* kTransferTypeName = "Hash128";
-
-    Hash128 hash;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        static const char* const kNames[16] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]",  "bytes[4]",  "bytes[5]",
-                                               "bytes[6]",  "bytes[7]",  "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
-                                               "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
-        for (int i = 0; i < 16; ++i)
-            transfer.Transfer(hash.bytes[i], kNames[i]);
-    }
-};
-
 // Ordered as two unsigned 64-bit halves, bytes 0-7 first.
 inline bool HashLess(const Hash128& a, const Hash128& b)
 {

@@ -18,6 +18,12 @@ struct ApplicationHooks
     void (*quitApplication)();
     // The rendering size of display `index`; false when there is no such display.
     bool (*displayRenderingSize)(int index, int* width, int* height);
+    // The script host, which lives outside the engine: started on the data's "Managed" folder
+    // before the engine (false: the runtime refused to start), told before the engine shuts
+    // down, and shut down after it.
+    bool (*startScriptingRuntime)(const char* managedFolder);
+    void (*engineShuttingDown)();
+    void (*cleanupScriptingRuntime)();
 };
 
 ApplicationHooks& GetApplicationHooks();

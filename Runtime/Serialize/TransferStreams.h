@@ -221,7 +221,7 @@ void StreamedReadTransferBase<Swap>::Transfer(T& data, const char*, int)
     {
         using Element = typename T::value_type;
         int32_t count = ReadCount(MinStreamedSize<Element>());
-        if constexpr (IsMap<T>::value)
+        if constexpr (IsMap<T>::value || IsSet<T>::value)
             data.resize(static_cast<size_t>(count));
         else
             ResizeExact(data, static_cast<size_t>(count));
@@ -651,7 +651,7 @@ void CheckedReadTransfer::TransferArrayValue(C& data)
     int32_t count = 0;
     if (!BeginArray("Array", "Array", count))
         return;
-    if constexpr (IsMap<C>::value)
+    if constexpr (IsMap<C>::value || IsSet<C>::value)
         data.resize(static_cast<size_t>(count));
     else
         ResizeExact(data, static_cast<size_t>(count));

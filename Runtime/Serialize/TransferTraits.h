@@ -24,6 +24,15 @@ public:
     using std::vector<std::pair<K, V>>::vector;
 };
 
+// A vector of values the owner keeps in ascending order without duplicates; its type-tree name is
+// "set". The streams read it back as stored; the owner restores the order.
+template<class T>
+class vector_set : public std::vector<T>
+{
+public:
+    using std::vector<T>::vector;
+};
+
 // Records name their type-tree type with `static constexpr const char* kTransferTypeName`, or
 // through a specialisation of TransferTypeNameOf (for types whose headers we leave alone).
 template<class T>
@@ -95,6 +104,14 @@ struct IsMap<vector_map<K, V>> : std::true_type
 {
 };
 template<class T>
+struct IsSet : std::false_type
+{
+};
+template<class T>
+struct IsSet<vector_set<T>> : std::true_type
+{
+};
+template<class T>
 struct IsPair : std::false_type
 {
 };
@@ -120,7 +137,7 @@ constexpr bool kIsPrimitive = std::is_arithmetic_v<T> || std::is_enum_v<T>;
 template<class T>
 constexpr bool kIsString = std::is_same_v<T, std::string>;
 template<class T>
-constexpr bool kIsArray = IsVector<T>::value || IsMap<T>::value;
+constexpr bool kIsArray = IsVector<T>::value || IsMap<T>::value || IsSet<T>::value;
 // Records, pairs and references accept a stored node of any type name; values do not.
 template<class T>
 constexpr bool kAcceptsAnyStoredType = !kIsPrimitive<T> && !kIsString<T> && !std::is_same_v<T, SharedString>;
@@ -180,6 +197,8 @@ std::string TypeName()
         return "string";
     else if constexpr (IsMap<T>::value)
         return "map";
+    else if constexpr (IsSet<T>::value)
+        return "set";
     else if constexpr (IsVector<T>::value)
         return "vector";
     else if constexpr (IsPair<T>::value)

@@ -46,7 +46,9 @@ Initialize engine version:
 UnloadTime:
 -> applicationWillTerminate()" "$player" --data "$data" --frames 5
 
+# The managed metadata alone: the runtime starts, the engine finds nothing.
 mkdir -p "$tmp/empty/Data"
+cp -r "$tmp/sample/Data/Managed" "$tmp/empty/Data/"
 expect_lines "empty data folder" 1 "-> applicationDidFinishLaunching()
 No GlobalGameManagers file was found, quitting player!
    engine intialization failed" "$player" --data "$tmp/empty/Data" --frames 5

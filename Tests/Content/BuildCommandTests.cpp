@@ -83,11 +83,12 @@ TEST_F(BuildCommandTest, TwoBuildsGiveIdenticalBytes)
         ASSERT_TRUE(BuildBundle(root + "/b", pack, {}));
         const auto first = ReadFolder(root + "/a/Data");
         const auto second = ReadFolder(root + "/b/Data");
-        // The bundles always lie beside the player's files.
+        // The bundles and the managed metadata always lie beside the player's files.
         if (pack)
-            EXPECT_EQ(first.size(), 3u) << "the archive and the two bundles";
+            EXPECT_EQ(first.size(), 4u) << "the archive, the two bundles and the metadata";
         else
-            EXPECT_EQ(first.size(), 9u);
+            EXPECT_EQ(first.size(), 10u);
+        EXPECT_EQ(first.count("Managed/Metadata/global-metadata.dat"), 1u);
         EXPECT_EQ(first.count("StreamingAssets/props"), 1u);
         EXPECT_EQ(first.count("StreamingAssets/scenes"), 1u);
         EXPECT_TRUE(first == second);

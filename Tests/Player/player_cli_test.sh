@@ -2,6 +2,7 @@
 # The player executable on bad and missing input: a clear message and a defined exit code.
 set -u
 player="$1"
+metadata="$2"  # the product set's managed metadata: without it the runtime refuses to start
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 fail=0
@@ -17,10 +18,11 @@ expect() { # name, expected exit code, expected text, command...
   fi
 }
 
-mkdir -p "$tmp/empty/Data"
+mkdir -p "$tmp/empty/Data/Managed/Metadata"
+cp "$metadata" "$tmp/empty/Data/Managed/Metadata/global-metadata.dat"
 expect "empty data folder" 1 "No GlobalGameManagers file was found, quitting player!
    engine intialization failed" "$player" --data "$tmp/empty/Data" --frames 3
-expect "missing data folder" 1 "   engine intialization failed" "$player" --data "$tmp/none/Data"
+expect "missing data folder" 1 "   KOVRA intialization failed" "$player" --data "$tmp/none/Data"
 echo x > "$tmp/file"
 expect "data path is a file" 1 "is not a folder" "$player" --data "$tmp/file"
 expect "option without value" 2 "option --data needs a value" "$player" --data

@@ -361,6 +361,13 @@ namespace kovragen
                 for (const MethodInfo* mi : m.codeMethods)
                     if (mi->isInternalCall)
                         o << "    // " << InternalCallName(*mi) << "\n    using " << mi->cxxName << "_ftn = " << NativeTypedef(*mi) << ";\n";
+                // The names alone, for checks that every internal call of the set is registered.
+                o << "    // Every internal call of the set by its managed name, in declaration order; null-terminated.\n";
+                o << "    inline constexpr const char* kInternalCallNames[] = {\n";
+                for (const MethodInfo* mi : m.codeMethods)
+                    if (mi->isInternalCall)
+                        o << "        " << Quote(InternalCallName(*mi)) << ",\n";
+                o << "        nullptr,\n    };\n";
                 o << "}\n";
                 for (const MethodInfo* mi : m.codeMethods)
                     if (mi->isInternalCall && BoundDirectly(*mi))

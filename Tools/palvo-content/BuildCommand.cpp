@@ -47,6 +47,12 @@ bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_
     SerializedFileWriter writer(options);
     for (const RecipeFile::Entry& entry : file.objects)
         writer.AddObject(*entry.object, entry.pathID);
+    for (const RecipeFile::External& external : file.externals)
+    {
+        ExternalFileReference reference;
+        reference.path = external.file;
+        writer.AddExternalObject(external.instanceID, reference, external.pathID);
+    }
     const bool written = writer.Write(bytes);
     DestroyRecipeObjects(file);
     return written;
@@ -88,6 +94,22 @@ std::set<std::string> ListFiles(const std::string& folder)
 }
 }
 
+// The runtime maps the metadata file of the product's managed set, so it stays loose even in a
+// packed build.
+static bool CopyProductMetadata(const std::string& dataFolder)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = dataFolder + "/Managed/Metadata";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!error)
+        fs::copy_file(PALVO_PRODUCT_METADATA, folder + "/global-metadata.dat", fs::copy_options::overwrite_existing, error);
+    if (error)
+        std::fprintf(stderr, "palvo-content build: cannot copy the managed metadata file '%s': %s\n", PALVO_PRODUCT_METADATA,
+                     error.message().c_str());
+    return !error;
+}
+
 bool BuildBundle(const std::string& outFolder, bool pack, const std::set<std::string>& without, bool force)
 {
     namespace fs = std::filesystem;
@@ -117,6 +139,7 @@ bool BuildBundle(const std::string& outFolder, bool pack, const std::set<std::st
     built = built && WriteAssetBundles(options, staged) && WriteSceneBundle(options, staged);
     if (built && pack)
         built = PackFolder(loose, staged + "/data.palvo3d");
+    built = built && CopyProductMetadata(staged);
 
     // What this tool writes in either form may be replaced; anything else is the user's.
     std::set<std::string> ours = ListFiles(staged);

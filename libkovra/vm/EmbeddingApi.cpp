@@ -12,6 +12,7 @@
 #include "libkovra/utils/Memory.h"
 #include "libkovra/vm/Array.h"
 #include "libkovra/vm/Assembly.h"
+#include "libkovra/vm/Reflection.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/Exception.h"
 #include "libkovra/vm/Image.h"
@@ -273,4 +274,15 @@ KovraString* kovra_string_from_utf8_bytes(const char* text, uint32_t length) { r
 int32_t kovra_length_of_string(KovraString* string) { return kovra_string_length(string); }
 char16_t* kovra_chars_of_string(KovraString* string) { return kovra_string_chars(string); }
 void kovra_terminate(void (*)()) { kovra_shutdown(); }
+}
+
+KovraObject* kovra_reflection_object_of_type(const KovraType* type)
+{
+    return type != nullptr ? kovra::vm::Reflection::GetTypeObject(type) : nullptr;
+}
+
+KovraClass* kovra_class_of_reflection_type(KovraObject* typeObject)
+{
+    const KovraType* type = typeObject != nullptr ? kovra::vm::Reflection::TypeOf(typeObject) : nullptr;
+    return type != nullptr ? kovra_class_of_type(type) : nullptr;
 }

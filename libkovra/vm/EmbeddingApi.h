@@ -203,4 +203,8 @@ KovraString* kovra_string_from_utf8_bytes(const char* text, uint32_t length);
 int32_t kovra_length_of_string(KovraString* string);
 char16_t* kovra_chars_of_string(KovraString* string);
 void kovra_terminate(void (*hook)());
+
+// ---- reflection type objects (System.Type of a type record, and back; null for null)
+KovraObject* kovra_reflection_object_of_type(const KovraType* type);
+KovraClass* kovra_class_of_reflection_type(KovraObject* typeObject);
 }

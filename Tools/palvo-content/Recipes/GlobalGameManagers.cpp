@@ -1,6 +1,8 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Tools/ContentLib/SerializedFileWriter.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
@@ -19,6 +21,21 @@ void Configure(Object& manager)
         build->isDebugBuild = false;
         FillBundleClassHashes(*build);
     }
+    if (MonoManager* mono = dynamic_cast<MonoManager*>(&manager))
+        mono->m_AssemblyNames = {"PalvoEngine.dll", "ScriptTests.dll"};
+}
+
+// The manager's script lives in the managers' assets file: an instance ID no live object has
+// stands for it while the file is written.
+void ListScripts(Object& manager, RecipeFile& file)
+{
+    MonoManager* mono = dynamic_cast<MonoManager*>(&manager);
+    if (mono == nullptr)
+        return;
+    PPtr<MonoScript> script;
+    script.SetInstanceID(Object::NextRuntimeInstanceIDNoLock());
+    mono->m_Scripts.push_back(script);
+    file.externals.push_back(RecipeFile::External{script.GetInstanceID(), "globalgamemanagers.assets", kLifecycleProbeScriptPathID});
 }
 }
 
@@ -39,6 +56,7 @@ RecipeFile BuildGlobalGameManagers(const RecipeOptions& options)
             continue;
         manager->ResetToDefaults();
         Configure(*manager);
+        ListScripts(*manager, file);
         file.Add(manager, slot + 1);
     }
     return file;

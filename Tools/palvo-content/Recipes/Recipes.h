@@ -25,8 +25,16 @@ struct RecipeFile
         Object* object;
         int64_t pathID;
     };
+    // A reference into another file of the build: the instance ID the referring object holds.
+    struct External
+    {
+        int32_t instanceID;
+        std::string file;
+        int64_t pathID;
+    };
     std::string name;
     std::vector<Entry> objects;
+    std::vector<External> externals;
 
     void Add(Object* object, int64_t pathID) { objects.push_back(Entry{object, pathID}); }
 };
@@ -44,6 +52,9 @@ struct HierarchyNode
 };
 // A level file of game objects at local IDs 1, 3, 5... each followed by its transform.
 RecipeFile BuildHierarchyLevel(const char* fileName, const HierarchyNode* nodes, size_t count, const RecipeOptions& options);
+
+// The script the global managers list: ScriptTests.LifecycleProbe, in "globalgamemanagers.assets".
+extern const int64_t kLifecycleProbeScriptPathID;
 
 // A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
 // global managers need first).

@@ -1,0 +1,353 @@
+// Hand-written translated code of the engine's managed assembly. The methods whose subsystems are
+// not built yet raise System.NotSupportedException naming themselves.
+#include "KovraSet/Ids.h"
+#include "KovraSet/Methods.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "libkovra/vm/Exception.h"
+#include "libkovra/utils/StringUtils.h"
+#include "libkovra/vm/StackTrace.h"
+#include "libkovra/vm/String.h"
+
+using namespace kovra::vm::translated;
+
+namespace
+{
+[[noreturn]] void RaiseNotImplemented(const char* method)
+{
+    std::string message = "Not implemented yet: ";
+    message += method;
+    kovra::vm::Exception::Raise(kovra::vm::Exception::GetNotSupportedException(message.c_str()));
+}
+}
+
+void PalvoEngine_Object__ctor(PalvoEngine_Object*, const KovraMethodInfo*)
+{
+}
+
+void PalvoEngine_Component__ctor(PalvoEngine_Component*, const KovraMethodInfo*)
+{
+}
+
+void PalvoEngine_Behaviour__ctor(PalvoEngine_Behaviour*, const KovraMethodInfo*)
+{
+}
+
+void PalvoEngine_MonoBehaviour__ctor(PalvoEngine_MonoBehaviour*, const KovraMethodInfo*)
+{
+}
+
+void PalvoEngine_ScriptableObject__ctor(PalvoEngine_ScriptableObject*, const KovraMethodInfo*)
+{
+}
+
+void PalvoEngine_StateMachineBehaviour__ctor(PalvoEngine_StateMachineBehaviour*, const KovraMethodInfo*)
+{
+}
+
+void PalvoEngine_Camera__ctor(PalvoEngine_Camera*, const KovraMethodInfo*)
+{
+}
+
+void PalvoEngine_Texture__ctor(PalvoEngine_Texture*, const KovraMethodInfo*)
+{
+}
+
+void PalvoEngine_RenderTexture__ctor(PalvoEngine_RenderTexture*, const KovraMethodInfo*)
+{
+}
+
+void PalvoEngine_Camera_FireOnPreCull(PalvoEngine_Camera*, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.Camera::FireOnPreCull");
+}
+
+void PalvoEngine_Camera_FireOnPreRender(PalvoEngine_Camera*, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.Camera::FireOnPreRender");
+}
+
+void PalvoEngine_Camera_FireOnPostRender(PalvoEngine_Camera*, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.Camera::FireOnPostRender");
+}
+
+void PalvoEngine_RectTransform_SendReapplyDrivenProperties(PalvoEngine_RectTransform*, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.RectTransform::SendReapplyDrivenProperties");
+}
+
+void PalvoEngine_TextAsset__ctor(PalvoEngine_TextAsset*, const KovraMethodInfo*)
+{
+}
+
+void PalvoEngine_MonoScript__ctor(PalvoEngine_MonoScript*, const KovraMethodInfo*)
+{
+}
+
+void PalvoEngine_Application_CallLogCallback(System_String*, System_String*, int32_t, bool, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.Application::CallLogCallback");
+}
+
+System_Type* PalvoEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(System_Type*, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion");
+}
+
+KovraArray* PalvoEngine_AttributeHelperEngine_GetRequiredComponents(System_Type*, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.AttributeHelperEngine::GetRequiredComponents");
+}
+
+bool PalvoEngine_AttributeHelperEngine_CheckIsEditorScript(System_Type*, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.AttributeHelperEngine::CheckIsEditorScript");
+}
+
+void PalvoEngine_AudioSettings_InvokeOnAudioConfigurationChanged(bool, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.AudioSettings::InvokeOnAudioConfigurationChanged");
+}
+
+void PalvoEngine_CullingGroup_SendEvents(PalvoEngine_CullingGroup*, intptr_t, int32_t, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.CullingGroup::SendEvents");
+}
+
+void PalvoEngine_Display_RecreateDisplayList(KovraArray*, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.Display::RecreateDisplayList");
+}
+
+void PalvoEngine_Display_FireDisplaysUpdated(const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.Display::FireDisplaysUpdated");
+}
+
+void PalvoEngine_SendMouseEvents_SetMouseMoved(const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SendMouseEvents::SetMouseMoved");
+}
+
+void PalvoEngine_SendMouseEvents_DoSendMouseEvents(int32_t, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SendMouseEvents::DoSendMouseEvents");
+}
+
+System_Object* PalvoEngine_SetupCoroutine_InvokeMember(System_Object*, System_String*, System_Object*, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SetupCoroutine::InvokeMember");
+}
+
+void PalvoEngine_iOS_ADBannerView_FireBannerWasClicked(const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.iOS.ADBannerView::FireBannerWasClicked");
+}
+
+void PalvoEngine_iOS_ADBannerView_FireBannerWasLoaded(const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.iOS.ADBannerView::FireBannerWasLoaded");
+}
+
+void PalvoEngine_iOS_ADBannerView_FireBannerFailedToLoad(const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.iOS.ADBannerView::FireBannerFailedToLoad");
+}
+
+void PalvoEngine_iOS_ADInterstitialAd_FireInterstitialWasLoaded(const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.iOS.ADInterstitialAd::FireInterstitialWasLoaded");
+}
+
+void PalvoEngine_iOS_ADInterstitialAd_FireInterstitialWasViewed(const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.iOS.ADInterstitialAd::FireInterstitialWasViewed");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ClearAchievementDescriptions(int32_t, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearAchievementDescriptions");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetAchievementDescription(PalvoEngine_SocialPlatforms_GameCenter_GcAchievementDescriptionData, int32_t, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetAchievementDescription");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetAchievementDescriptionImage(System_Object*, int32_t, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetAchievementDescriptionImage");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_TriggerAchievementDescriptionCallback(const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerAchievementDescriptionCallback");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_AuthenticateCallbackWrapper(int32_t, System_String*, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::AuthenticateCallbackWrapper");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ClearFriends(int32_t, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearFriends");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetFriends(PalvoEngine_SocialPlatforms_GameCenter_GcUserProfileData, int32_t, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetFriends");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetFriendImage(System_Object*, int32_t, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetFriendImage");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_TriggerFriendsCallbackWrapper(int32_t, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerFriendsCallbackWrapper");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_AchievementCallbackWrapper(KovraArray*, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::AchievementCallbackWrapper");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ProgressCallbackWrapper(bool, System_String*, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ProgressCallbackWrapper");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ScoreCallbackWrapper(bool, System_String*, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ScoreCallbackWrapper");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ScoreLoaderCallbackWrapper(KovraArray*, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ScoreLoaderCallbackWrapper");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_PopulateLocalUser(const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::PopulateLocalUser");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_LeaderboardCallbackWrapper(System_Object*, bool, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::LeaderboardCallbackWrapper");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ClearUsers(int32_t, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearUsers");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetUser(PalvoEngine_SocialPlatforms_GameCenter_GcUserProfileData, int32_t, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetUser");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetUserImage(System_Object*, int32_t, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetUserImage");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_TriggerUsersCallbackWrapper(const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerUsersCallbackWrapper");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SafeSetUserImage(System_Object*, System_Object*, int32_t, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SafeSetUserImage");
+}
+
+void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_TriggerResetAchievementCallback(bool, const KovraMethodInfo*)
+{
+    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerResetAchievementCallback");
+}
+
+void PalvoEngine_PalvoException__ctor_0(PalvoEngine_PalvoException* __this, const KovraMethodInfo*)
+{
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
+}
+
+void PalvoEngine_PalvoException__ctor_String(PalvoEngine_PalvoException* __this, System_String* message, const KovraMethodInfo*)
+{
+    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
+}
+
+// The host's own paths get least bodies: the folder is only kept, the trace is the runtime's.
+void PalvoEngine_StackTraceUtility_SetProjectFolder(System_String* folder, const KovraMethodInfo*)
+{
+    StaticFields<PalvoEngine_StackTraceUtility_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_StackTraceUtility))->projectFolder = folder;
+}
+
+namespace
+{
+std::string TraceText(const std::vector<const KovraMethodInfo*>& methods)
+{
+    std::string text;
+    for (const KovraMethodInfo* frame : methods)
+    {
+        if (frame == nullptr)
+            continue;
+        const KovraClass* klass = frame->declaringClass;
+        if (klass->namespaze[0] != '\0')
+        {
+            text += klass->namespaze;
+            text += '.';
+        }
+        text += klass->name;
+        text += ':';
+        text += frame->name;
+        text += " ()\n";
+    }
+    return text;
+}
+
+System_String* ManagedText(const std::string& text)
+{
+    return As<System_String>(kovra::vm::String::NewFromUtf8(text.data(), static_cast<uint32_t>(text.size())));
+}
+}
+
+System_String* PalvoEngine_StackTraceUtility_ExtractStackTrace(const KovraMethodInfo*)
+{
+    std::vector<const KovraMethodInfo*> frames = kovra::vm::StackTrace::GetStackFrames();
+    // Innermost first, as exception traces are; this method itself is not part of it.
+    std::reverse(frames.begin(), frames.end());
+    if (!frames.empty())
+        frames.erase(frames.begin());
+    return ManagedText(TraceText(frames));
+}
+
+System_String* PalvoEngine_StackTraceUtility_PostprocessStacktrace(System_String* oldString, bool, const KovraMethodInfo*)
+{
+    return oldString;
+}
+
+void PalvoEngine_StackTraceUtility_ExtractStringFromExceptionInternal(System_Object* exceptiono, System_String** message, System_String** stackTrace,
+                                                                     const KovraMethodInfo*)
+{
+    KovraObject* exception = NullCheck(exceptiono);
+    std::string text = exception->klass->name;
+    if (KovraString* own = kovra::vm::Exception::GetMessage(exception))
+    {
+        text += ": ";
+        text += kovra::utils::ConvertUtf16ToUtf8(own->chars);
+    }
+    *message = ManagedText(text);
+    *stackTrace = ManagedText(TraceText(kovra::vm::Exception::GetTraceMethods(exception)));
+}
+
+// Unhandled exceptions are reported by the host's invocation paths; nothing is subscribed here.
+void PalvoEngine_UnhandledExceptionHandler_RegisterUECatcher(const KovraMethodInfo*)
+{
+}

@@ -1,0 +1,175 @@
+// The engine's managed assembly: the classes and methods the native side calls by name. Methods
+using System;
+// whose subsystems are not built yet raise System.NotSupportedException naming themselves.
+namespace PalvoEngine
+{
+    public class Object
+    {
+        // Read by the host: the engine object's instance ID and its native pointer.
+        int m_InstanceID;
+        IntPtr m_CachedPtr;
+        public Object();
+        public static extern void Destroy(Object obj, float t);
+        public static extern Object[] FindObjectsOfType(Type type);
+        public static extern Object[] FindObjectsOfTypeIncludingAssets(Type type);
+    }
+
+    public class Component : Object { public Component(); }
+    public class Behaviour : Component { public Behaviour(); }
+    public class MonoBehaviour : Behaviour { public MonoBehaviour(); }
+    public class ScriptableObject : Object { public ScriptableObject(); }
+    public class StateMachineBehaviour : ScriptableObject { public StateMachineBehaviour(); }
+    public class Texture : Object { public Texture(); }
+    public class RenderTexture : Texture { public RenderTexture(); }
+    public class Camera : Behaviour
+    {
+        public Camera();
+        public static void FireOnPreCull(Camera cam);
+        public static void FireOnPreRender(Camera cam);
+        public static void FireOnPostRender(Camera cam);
+    }
+    public class RectTransform : Component
+    {
+        public static void SendReapplyDrivenProperties(RectTransform driven);
+    }
+    public class TextAsset : Object { public TextAsset(); }
+    public class MonoScript : TextAsset { public MonoScript(); }
+
+    public class Application
+    {
+        public static void CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread);
+    }
+    public class AttributeHelperEngine
+    {
+        public static System.Type GetParentTypeDisallowingMultipleInclusion(System.Type type);
+        public static System.Type[] GetRequiredComponents(System.Type klass);
+        public static bool CheckIsEditorScript(System.Type klass);
+    }
+    public class AudioSettings
+    {
+        public static void InvokeOnAudioConfigurationChanged(bool deviceWasChanged);
+    }
+    public class CullingGroup
+    {
+        public void SendEvents(IntPtr cullingStateInfos, int count);
+    }
+    public class Display
+    {
+        public static void RecreateDisplayList(IntPtr[] nativeDisplay);
+        public static void FireDisplaysUpdated();
+    }
+    public class SendMouseEvents
+    {
+        public static void SetMouseMoved();
+        public static void DoSendMouseEvents(int skipRTCameras);
+    }
+    public class SetupCoroutine
+    {
+        public static object InvokeMember(object behaviour, string name, object variable);
+    }
+    public class StackTraceUtility
+    {
+        static string projectFolder;
+        public static void SetProjectFolder(string folder);
+        public static string ExtractStackTrace();
+        public static string PostprocessStacktrace(string oldString, bool stripEngineInternalInformation);
+        public static void ExtractStringFromExceptionInternal(object exceptiono, out string message, out string stackTrace);
+    }
+    public class UnhandledExceptionHandler
+    {
+        public static void RegisterUECatcher();
+    }
+
+    public class PalvoException : System.SystemException
+    {
+        public PalvoException();
+        public PalvoException(string message);
+    }
+
+    public class AnimationCurve { IntPtr m_Ptr; }
+    public struct Keyframe { float m_Time; float m_Value; float m_InTangent; float m_OutTangent; }
+    public class Gradient { IntPtr m_Ptr; }
+    public sealed class AssemblyIsEditorAssembly : System.Attribute { }
+    public sealed class SharedBetweenAnimatorsAttribute : System.Attribute { }
+    public sealed class RPC : System.Attribute { }
+    public class AsyncOperation { IntPtr m_Ptr; }
+    public class AssetBundleCreateRequest : AsyncOperation { }
+    public class AssetBundleRequest : AsyncOperation { }
+    public class ResourceRequest : AsyncOperation { }
+    public class Coroutine { IntPtr m_Ptr; }
+    public class YieldInstruction { }
+    public sealed class WaitForEndOfFrame : YieldInstruction { }
+    public sealed class WaitForFixedUpdate : YieldInstruction { }
+    public sealed class WaitForSeconds : YieldInstruction { float m_Seconds; }
+    public class BitStream { IntPtr m_Ptr; }
+    public class HostData { int m_Nat; string m_GameType; string m_GameName; int m_ConnectedPlayers; int m_PlayerLimit; string[] m_IP; int m_Port; int m_PasswordProtected; string m_Comment; string m_GUID; }
+    public struct NetworkPlayer { int index; }
+    public struct NetworkViewID { int a; int b; int c; }
+    public struct NetworkMessageInfo { double m_TimeStamp; NetworkPlayer m_Sender; NetworkViewID m_ViewID; }
+    public interface ISerializationCallbackReceiver
+    {
+        void OnBeforeSerialize();
+        void OnAfterDeserialize();
+    }
+}
+
+namespace PalvoEngine.Experimental.Director
+{
+    public struct Playable { IntPtr m_Ptr; int m_Version; }
+}
+
+namespace PalvoEngine.Serialization
+{
+    public class FormerlySerializedAsAttribute : System.Attribute { string m_oldName; }
+}
+
+namespace PalvoEngine.iOS
+{
+    public sealed class ADBannerView
+    {
+        IntPtr _bannerView;
+        public static void FireBannerWasClicked();
+        public static void FireBannerWasLoaded();
+        public static void FireBannerFailedToLoad();
+    }
+    public sealed class ADInterstitialAd
+    {
+        IntPtr interstitialView;
+        public static void FireInterstitialWasLoaded();
+        public static void FireInterstitialWasViewed();
+    }
+    public sealed class LocalNotification { IntPtr notificationWrapper; }
+    public sealed class RemoteNotification { IntPtr notificationWrapper; }
+}
+
+namespace PalvoEngine.SocialPlatforms.GameCenter
+{
+    public struct GcUserProfileData { string userName; string userID; int isFriend; }
+    public struct GcAchievementDescriptionData { string m_Identifier; string m_Title; string m_AchievedDescription; string m_UnachievedDescription; int m_Hidden; int m_Points; }
+    public struct GcAchievementData { string m_Identifier; double m_PercentCompleted; int m_Completed; int m_Hidden; int m_LastReportedDate; }
+    public struct GcScoreData { string m_Category; int m_ValueLow; int m_ValueHigh; int m_Date; string m_FormattedValue; string m_PlayerID; int m_Rank; }
+    public class GameCenterPlatform
+    {
+        public static void ClearAchievementDescriptions(int size);
+        public static void SetAchievementDescription(GcAchievementDescriptionData data, int number);
+        public static void SetAchievementDescriptionImage(object texture, int number);
+        public static void TriggerAchievementDescriptionCallback();
+        public static void AuthenticateCallbackWrapper(int result, string error);
+        public static void ClearFriends(int size);
+        public static void SetFriends(GcUserProfileData data, int number);
+        public static void SetFriendImage(object texture, int number);
+        public static void TriggerFriendsCallbackWrapper(int result);
+        public static void AchievementCallbackWrapper(GcAchievementData[] result);
+        public static void ProgressCallbackWrapper(bool success, string errorString);
+        public static void ScoreCallbackWrapper(bool success, string errorString);
+        public static void ScoreLoaderCallbackWrapper(GcScoreData[] result);
+        public static void PopulateLocalUser();
+        public static void LeaderboardCallbackWrapper(object leaderboard, bool success);
+        public static void ClearUsers(int size);
+        public static void SetUser(GcUserProfileData data, int number);
+        public static void SetUserImage(object texture, int number);
+        public static void TriggerUsersCallbackWrapper();
+        public static void SafeSetUserImage(object array, object texture, int number);
+        public static void TriggerResetAchievementCallback(bool result);
+    }
+}

@@ -1,0 +1,292 @@
+#include "Runtime/Mono/ManagedWrappers.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "KovraSet/Layouts.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/ObjectModelHooks.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+
+// The host reads PalvoEngine.Object's fields directly: the instance ID right after the header,
+// then the native pointer.
+static_assert(sizeof(System_Object) == sizeof(KovraObject), "PalvoEngine.Object's fields follow the object header");
+static_assert(sizeof(PalvoEngine_Object::m_InstanceID) == 4, "the instance ID is a 32-bit integer");
+static_assert(sizeof(PalvoEngine_Object::m_CachedPtr) == sizeof(Object*), "the cached pointer holds a native pointer");
+static_assert(sizeof(PalvoEngine_Object) == sizeof(KovraObject) + 2 * sizeof(void*), "PalvoEngine.Object holds exactly its two fields");
+
+namespace
+{
+constexpr int32_t kMonoBehaviourClassID = 114;
+constexpr int32_t kGameObjectClassID = 1;
+constexpr int32_t kComponentClassID = 2;
+constexpr int32_t kBehaviourClassID = 8;
+
+PalvoEngine_Object* Fields(ScriptingObject* object)
+{
+    return static_cast<PalvoEngine_Object*>(object);
+}
+
+void SetCachedPtrHook(ScriptingObject* wrapper, Object* native)
+{
+    ScriptingObjectSetCachedPtr(wrapper, native);
+}
+
+const ScriptingHooks kScriptingHooks = {&ScriptingGCHandleNewPinned, &ScriptingGCHandleFree, &SetCachedPtrHook, nullptr};
+
+void DisableBehaviours(Palvo::GameObject& go)
+{
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        Palvo::Component* component = go.GetComponentPtrAtIndex(i);
+        if (component != nullptr && component->IsDerivedFromClassID(kBehaviourClassID))
+            static_cast<Behaviour*>(component)->SetEnabled(false);
+    }
+}
+}
+
+Object* ScriptingObjectGetCachedPtr(ScriptingObject* object)
+{
+    return object != nullptr ? reinterpret_cast<Object*>(Fields(object)->m_CachedPtr) : nullptr;
+}
+
+void ScriptingObjectSetCachedPtr(ScriptingObject* object, Object* native)
+{
+    Fields(object)->m_CachedPtr = reinterpret_cast<intptr_t>(native);
+}
+
+int32_t ScriptingObjectGetInstanceID(ScriptingObject* object)
+{
+    return object != nullptr ? Fields(object)->m_InstanceID : 0;
+}
+
+void ScriptingObjectSetInstanceID(ScriptingObject* object, int32_t instanceID)
+{
+    Fields(object)->m_InstanceID = instanceID;
+}
+
+ScriptingObject* ScriptingObjectNewForClassID(int32_t classID)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    for (int32_t current = classID; current >= 0;)
+    {
+        if (static_cast<size_t>(current) < manager->GetClassIDTableSize())
+            if (ScriptingClass* klass = manager->GetScriptingClassForClassID(current))
+                return ScriptingObjectNew(klass);
+        if (current == 0)
+            break;
+        current = Object::GetSuperClassID(current);
+    }
+    return nullptr;
+}
+
+ScriptingObject* GetOrCreateManagedWrapper(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (ScriptingObject* wrapper = object->GetManagedWrapper())
+        return wrapper;
+    if (object->GetClassIDFromHeader() == kMonoBehaviourClassID)
+        return nullptr;
+    ScriptingObject* wrapper = ScriptingObjectNewForClassID(object->GetClassIDFromHeader());
+    return wrapper != nullptr ? ConnectManagedWrapper(wrapper, object) : nullptr;
+}
+
+ScriptingObject* ConnectManagedWrapper(ScriptingObject* wrapper, Object* object)
+{
+    ObjectRegistryLock lock;
+    if (ScriptingObject* bound = object->GetManagedWrapper())
+        return bound;
+    ScriptingObjectSetCachedPtr(wrapper, object);
+    ScriptingObjectSetInstanceID(wrapper, object->GetInstanceID());
+    object->SetManagedWrapper(wrapper);
+    return wrapper;
+}
+
+ScriptingObject* GetManagedWrapperForInstanceID(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    PPtr<Object> reference;
+    reference.SetInstanceID(instanceID);
+    return GetOrCreateManagedWrapper(reference);
+}
+
+ScriptingObject* GetOrCreateManagedHandleObject(void* record, ScriptingClass* klass)
+{
+    if (record == nullptr)
+        return nullptr;
+    uint64_t& slot = *static_cast<uint64_t*>(record);
+    if (slot != 0)
+    {
+        const uint32_t handle = static_cast<uint32_t>(slot);
+        if (ScriptingObject* alive = ScriptingGCHandleGetTarget(handle))
+            return alive;
+        ScriptingGCHandleFree(handle);
+        slot = 0;
+    }
+    ScriptingObject* object = ScriptingObjectNew(klass);
+    if (object == nullptr)
+        return nullptr;
+    slot = ScriptingGCHandleNewPinned(object);
+    *reinterpret_cast<void**>(reinterpret_cast<uint8_t*>(object) + sizeof(KovraObject)) = record;
+    return object;
+}
+
+void DestroyObjectOnScriptRequest(int32_t instanceID, float delay)
+{
+    if (!IsPlayMode())
+    {
+        LogDebugMessage("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you really want to destroy "
+                        "something in edit mode. Since this will destroy objects permanently.",
+                        0, __FILE__, __LINE__, kLogError, 0, 0);
+        return;
+    }
+    PPtr<Object> reference;
+    reference.SetInstanceID(instanceID);
+    Object* object = reference;
+    if (object == nullptr)
+        return;
+    if (!(delay > 0.0f))
+    {
+        if (object->IsDerivedFromClassID(kBehaviourClassID))
+            static_cast<Behaviour*>(object)->SetEnabled(false);
+        else if (object->IsDerivedFromClassID(kGameObjectClassID))
+        {
+            Palvo::GameObject& go = *static_cast<Palvo::GameObject*>(object);
+            DisableBehaviours(go);
+            // Direct children only; theirs are left as they are until destruction.
+            const TransformHierarchyHooks* hierarchy = GetTransformHierarchyHooks();
+            Palvo::Component* transform = go.FindTransform();
+            if (hierarchy != nullptr && hierarchy->getChildCount != nullptr && transform != nullptr)
+                for (int i = 0; i < hierarchy->getChildCount(*transform); ++i)
+                    if (Palvo::GameObject* child = hierarchy->getChildGameObject(*transform, i))
+                        DisableBehaviours(*child);
+        }
+    }
+    DestroyObjectDelayed(object, delay);
+}
+
+void DestroyObjectImmediateOnScriptRequest(Object* object, bool)
+{
+    DestroyObjectImmediate(object, false);
+}
+
+int32_t GetClassIDForManagedType(ScriptingClass* klass)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    ScriptingClass* engineObject = common.Class("PalvoEngine", "Object");
+    ScriptingClass* behaviour = common.Class("PalvoEngine", "MonoBehaviour");
+    ScriptingClass* scriptable = common.Class("PalvoEngine", "ScriptableObject");
+    for (ScriptingClass* c = klass; c != nullptr && ScriptingClassIsSubclassOf(c, engineObject); c = ScriptingClassGetParent(c))
+    {
+        const char* name = c == scriptable ? "MonoBehaviour" : ScriptingClassGetName(c);
+        const int32_t id = Object::GetClassIDByName(name);
+        const bool script = ScriptingClassIsSubclassOf(c, behaviour) || ScriptingClassIsSubclassOf(c, scriptable);
+        if (id >= 0 && Object::IsDerivedFrom(id, kMonoBehaviourClassID) == script)
+            return id;
+    }
+    return -1;
+}
+
+ScriptingArray* FindObjectsOfTypeImplementation(ScriptingObject* systemType, int mode)
+{
+    ScriptingClass* klass = ScriptingTypeObjectGetClass(systemType);
+    if (klass == nullptr)
+    {
+        LogDebugMessage("FindAllObjectsOfType: Invalid Type", 0, __FILE__, __LINE__, kLogError, 0, 0);
+        return nullptr;
+    }
+    return FindObjectsOfClassImplementation(klass, mode);
+}
+
+ScriptingArray* FindObjectsOfClassImplementation(ScriptingClass* klass, int mode)
+{
+    const int32_t classID = GetClassIDForManagedType(klass);
+    if (classID < 0)
+    {
+        std::string message = "FindAllObjectsOfType: The type has to be derived from PalvoEngine.Object. Type is ";
+        message += ScriptingClassGetName(klass);
+        message += '.';
+        LogDebugMessage(message.c_str(), 0, __FILE__, __LINE__, kLogError, 0, 0);
+        return nullptr;
+    }
+    std::vector<Object*> objects;
+    Object::CollectObjectsOfClass(classID, objects, true);
+    std::vector<ScriptingObject*> found;
+    for (Object* object : objects)
+    {
+        if ((object->GetHideFlags() & kHideFlagsDontSave) != 0)
+            continue;
+        if (mode == 1)
+        {
+            if (object->IsPersistent())
+                continue;
+            if (object->IsDerivedFromClassID(kGameObjectClassID) && !static_cast<Palvo::GameObject*>(object)->IsActiveInHierarchy())
+                continue;
+            if (object->IsDerivedFromClassID(kComponentClassID))
+            {
+                Palvo::GameObject* go = static_cast<Palvo::Component*>(object)->GetGameObjectPtr();
+                if (go == nullptr || !go->IsActiveInHierarchy())
+                    continue;
+            }
+        }
+        ScriptingObject* wrapper = GetOrCreateManagedWrapper(object);
+        if (wrapper != nullptr && ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), klass))
+            found.push_back(wrapper);
+    }
+    return ScriptingArrayFromObjects(found.data(), static_cast<int32_t>(found.size()), klass);
+}
+
+void InstallScriptingHooks()
+{
+    SetScriptingHooks(&kScriptingHooks);
+}
+
+void UninstallScriptingHooks()
+{
+    SetScriptingHooks(nullptr);
+}
+
+namespace
+{
+void Object_Destroy(PalvoEngine_Object* object, float delay)
+{
+    DestroyObjectOnScriptRequest(ScriptingObjectGetInstanceID(object), delay);
+}
+
+KovraArray* Object_FindObjectsOfType(System_Type* type)
+{
+    return FindObjectsOfTypeImplementation(type, 1);
+}
+
+KovraArray* Object_FindObjectsOfTypeIncludingAssets(System_Type* type)
+{
+    return FindObjectsOfTypeImplementation(type, 0);
+}
+
+void RegisterObjectBindings()
+{
+    ScriptingAddInternalCall("PalvoEngine.Object::Destroy", PalvoEngine_Object_Destroy, &Object_Destroy);
+    ScriptingAddInternalCall("PalvoEngine.Object::FindObjectsOfType", PalvoEngine_Object_FindObjectsOfType, &Object_FindObjectsOfType);
+    ScriptingAddInternalCall("PalvoEngine.Object::FindObjectsOfTypeIncludingAssets", PalvoEngine_Object_FindObjectsOfTypeIncludingAssets,
+                             &Object_FindObjectsOfTypeIncludingAssets);
+}
+}
+
+void RegisterManagedWrapperBindings()
+{
+    RegisterObjectBindings();
+}

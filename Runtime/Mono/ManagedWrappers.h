@@ -1,0 +1,39 @@
+#pragma once
+// Managed wrappers of engine objects: found or created on first request, bound under the object
+// registry lock, and the object API built on them (script destroys, the search by type).
+#include <cstdint>
+
+#include "Runtime/Mono/ScriptingTypes.h"
+
+class Object;
+
+// Fields of PalvoEngine.Object after the header; null objects read as null and 0.
+Object* ScriptingObjectGetCachedPtr(ScriptingObject* object);
+void ScriptingObjectSetCachedPtr(ScriptingObject* object, Object* native);
+int32_t ScriptingObjectGetInstanceID(ScriptingObject* object);
+void ScriptingObjectSetInstanceID(ScriptingObject* object, int32_t instanceID);
+
+// A new object of the class mapped to the ClassID or its nearest base; no constructor runs.
+ScriptingObject* ScriptingObjectNewForClassID(int32_t classID);
+// Null for null and for a MonoBehaviour without a managed instance.
+ScriptingObject* GetOrCreateManagedWrapper(Object* object);
+// Binds the wrapper unless another thread bound one first; answers the wrapper that is bound.
+ScriptingObject* ConnectManagedWrapper(ScriptingObject* wrapper, Object* object);
+ScriptingObject* GetManagedWrapperForInstanceID(int32_t instanceID);
+// A managed object whose first field points to `record`; the record's first 64-bit field holds
+// the object's GC handle. Recreated when the previous object has been collected.
+ScriptingObject* GetOrCreateManagedHandleObject(void* record, ScriptingClass* klass);
+
+void DestroyObjectOnScriptRequest(int32_t instanceID, float delay);
+void DestroyObjectImmediateOnScriptRequest(Object* object, bool allowDestroyingAssets);
+// Mode 1 leaves out assets and what is inactive in its hierarchy; mode 0 gives every object.
+ScriptingArray* FindObjectsOfTypeImplementation(ScriptingObject* systemType, int mode);
+ScriptingArray* FindObjectsOfClassImplementation(ScriptingClass* klass, int mode);
+int32_t GetClassIDForManagedType(ScriptingClass* klass);
+
+// The object API's internal calls (run from the engine's call list at start-up).
+void RegisterManagedWrapperBindings();
+
+// The object model's scripting services (GC handles, clearing a wrapper's pointer).
+void InstallScriptingHooks();
+void UninstallScriptingHooks();

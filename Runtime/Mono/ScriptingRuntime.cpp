@@ -1,0 +1,177 @@
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Threads/MainThread.h"
+#include "libkovra/vm/EmbeddingApi.h"
+
+namespace
+{
+bool s_Initialized;
+bool s_ProjectFolderSet;
+
+// Runs the engine assembly's post-processing over a managed trace; left as it is when that fails.
+std::string PostprocessManagedStackTrace(const std::string& text)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    if (!s_ProjectFolderSet)
+    {
+        s_ProjectFolderSet = true;
+        ScriptingInvocation setFolder(common.Method("StackTraceUtility", "SetProjectFolder"));
+        if (setFolder.method != nullptr)
+        {
+            setFolder.arguments.AddPointer(ScriptingStringNew("KOVRATOBEIMPLEMENTED"));
+            setFolder.Invoke();
+        }
+    }
+    const ScriptingMethod* postprocess = common.Method("StackTraceUtility", "PostprocessStacktrace");
+    if (postprocess == nullptr)
+        return text;
+    int32_t strip = 1;
+    void* arguments[2] = {ScriptingStringNew(text.c_str()), &strip};
+    KovraObject* exception = nullptr;
+    KovraObject* result = kovra_runtime_invoke(postprocess, nullptr, arguments, &exception);
+    if (exception != nullptr)
+    {
+        ConsolePrintf("Failed to postprocess stacktrace\n");
+        return text;
+    }
+    return ScriptingStringToUtf8(reinterpret_cast<KovraString*>(result));
+}
+
+void ScriptingLogStackTraceHook(const std::string&, std::string& strippedStackTrace, std::string& fullStackTrace, int, std::string& file,
+                                int& line, int mode, int)
+{
+    if (!CurrentThreadIsMainThread() || kovra_current_managed_thread() == nullptr || (mode & 0x40000) != 0)
+        return;
+    ScriptingClass* utility = FindScriptingClass("PalvoEngine.dll", "PalvoEngine", "StackTraceUtility");
+    const ScriptingMethod* extract = utility != nullptr ? ScriptingFindMethodWithFlags(utility, "ExtractStackTrace", 0, 0) : nullptr;
+    if (extract == nullptr)
+        return;
+    KovraObject* exception = nullptr;
+    KovraObject* result = kovra_runtime_invoke(extract, nullptr, nullptr, &exception);
+    if (exception != nullptr)
+    {
+        ConsolePrintf("Failed to extract kovra stacktrace from Log message\n");
+        return;
+    }
+    fullStackTrace = ScriptingStringToUtf8(reinterpret_cast<KovraString*>(result));
+    if (fullStackTrace.empty())
+        return;
+    if ((mode & 0x4000) == 0)
+    {
+        char suffix[64];
+        std::snprintf(suffix, sizeof(suffix), " line %d]", line);
+        fullStackTrace += "\n[";
+        fullStackTrace += file;
+        fullStackTrace += suffix;
+    }
+    strippedStackTrace = PostprocessManagedStackTrace(fullStackTrace);
+}
+}
+
+bool InitializeScriptingRuntime(const std::string& configDirectory, const std::string& dataDirectory, int argc, const char* argv[])
+{
+    RegisterEngineCallList();
+    kovra_configure_arguments(argc, argv, nullptr);
+    kovra_configure_config_directory(configDirectory.c_str());
+    kovra_configure_data_directory(dataDirectory.c_str());
+    // The runtime may refuse its metadata file: reported, not ignored.
+    s_Initialized = kovra_init("KOVRA Root Domain") != 0;
+    if (s_Initialized)
+        InstallScriptingHooks();
+    return s_Initialized;
+}
+
+namespace
+{
+std::vector<EngineCallRegistration>& EngineCallRegistrations()
+{
+    static std::vector<EngineCallRegistration> registrations;
+    return registrations;
+}
+}
+
+EngineCallRegistrar::EngineCallRegistrar(EngineCallRegistration registration)
+{
+    EngineCallRegistrations().push_back(registration);
+}
+
+void RegisterEngineCallList()
+{
+    RegisterManagedWrapperBindings();
+    for (EngineCallRegistration registration : EngineCallRegistrations())
+        registration();
+}
+
+void CleanupScriptingRuntime()
+{
+    UninstallScriptingLogHook();
+    if (!s_Initialized)
+        return;
+    UninstallScriptingHooks();
+    ClearCommonScriptingClasses();
+    kovra_shutdown();
+    s_Initialized = false;
+    s_ProjectFolderSet = false;
+}
+
+bool IsScriptingRuntimeInitialized()
+{
+    return s_Initialized;
+}
+
+void InstallScriptingLogHook()
+{
+    SetLogPreprocessCallback(&ScriptingLogStackTraceHook);
+}
+
+void UninstallScriptingLogHook()
+{
+    SetLogPreprocessCallback(nullptr);
+}
+
+std::string ScriptingReport()
+{
+    int assemblies = 0, opened = 0, classes = 0, classesFound = 0, methods = 0, methodsFound = 0, scripts = 0, scriptsFound = 0;
+    if (MonoManager* manager = GetMonoManagerPtr())
+    {
+        scripts = static_cast<int>(manager->GetScripts().size());
+        scriptsFound = CountResolvedScripts(*manager);
+        for (int i = 0; i < manager->GetAssemblyCount(); ++i)
+        {
+            ++assemblies;
+            opened += manager->GetAssemblyImage(i) != nullptr;
+        }
+    }
+    if (s_Initialized)
+    {
+        const CommonScriptingClasses& common = GetCommonScriptingClasses();
+        for (int i = 0; i < CommonScriptingClasses::kEntryCount; ++i)
+        {
+            const bool found = common.found[static_cast<size_t>(i)] != nullptr;
+            if (CommonScriptingClasses::kEntries[i].kind == CommonScriptingClasses::kRequiredClass)
+            {
+                ++classes;
+                classesFound += found;
+            }
+            else if (CommonScriptingClasses::kEntries[i].kind == CommonScriptingClasses::kRequiredMethod)
+            {
+                ++methods;
+                methodsFound += found;
+            }
+        }
+    }
+    char line[200];
+    std::snprintf(line, sizeof(line), "scripting: %d/%d assemblies, %d/%d required classes, %d/%d required methods, %d/%d scripts", opened,
+                  assemblies, classesFound, classes, methodsFound, methods, scriptsFound, scripts);
+    return line;
+}

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Tests/Mono/ScriptingHostTestSupport.h"
+#include "libkovra/vm/EmbeddingApi.h"
+
+namespace
+{
+struct Entry
+{
+    std::string message;
+    std::string stack;
+    int logType;
+};
+
+std::vector<Entry>& Entries()
+{
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+void RecordEntry(const char* message, const char* stack, int logType, bool)
+{
+    Entries().push_back(Entry{message, stack, logType});
+}
+
+class ScriptingInvocationTest : public ScriptingHostTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingHostTest::SetUp();
+        LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
+        GetGlobalCallbacks().logCallbacks.Register(&RecordEntry);
+        Entries().clear();
+    }
+};
+
+TEST_F(ScriptingInvocationTest, AResultComesBackBoxed)
+{
+    ScriptingInvocation invocation("ScriptTests.dll", "ScriptTests", "Probe", "Add");
+    ASSERT_NE(invocation.method, nullptr);
+    int32_t a = 2, b = 40;
+    invocation.arguments.AddPointer(&a);
+    invocation.arguments.AddPointer(&b);
+    KovraObject* result = invocation.Invoke();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(kovra_unbox_value(result)), 42);
+    EXPECT_EQ(invocation.exception, nullptr);
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(ScriptingInvocationTest, AThrowingMethodGivesNullKeepsTheExceptionAndLogsItOnce)
+{
+    for (bool logging : {true, false})
+    {
+        Entries().clear();
+        ScriptingInvocation invocation("ScriptTests.dll", "ScriptTests", "Probe", "Throw");
+        invocation.logInstanceID = 1234;
+        invocation.logException = logging;
+        invocation.arguments.AddPointer(ScriptingStringNew("boom"));
+        EXPECT_EQ(invocation.Invoke(), nullptr);
+        ASSERT_NE(invocation.exception, nullptr);
+        EXPECT_STREQ(kovra_name_of_class(kovra_class_of_object(invocation.exception)), "InvalidOperationException");
+        if (!logging)
+        {
+            EXPECT_TRUE(Entries().empty());
+            continue;
+        }
+        ASSERT_EQ(Entries().size(), 1u);
+        EXPECT_EQ(Entries()[0].message, "InvalidOperationException: boom");
+        EXPECT_EQ(Entries()[0].logType, kLogTypeException);
+        EXPECT_NE(Entries()[0].stack.find("ScriptTests.Probe:Throw ()"), std::string::npos) << Entries()[0].stack;
+    }
+}
+
+TEST_F(ScriptingInvocationTest, ArgumentChecksAndAdjustment)
+{
+    struct Case
+    {
+        const char* method;
+        int count;
+        bool matches;
+        int adjusted;
+    };
+    const Case cases[] = {
+        {"Count", 0, true, 0}, {"Count", 2, false, 0}, {"Add", 2, true, 2}, {"Add", 1, false, 1}, {"Add", 3, false, 2},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingInvocation invocation("ScriptTests.dll", "ScriptTests", "Probe", c.method);
+        int32_t value = 1;
+        for (int i = 0; i < c.count; ++i)
+            invocation.arguments.AddPointer(&value);
+        EXPECT_EQ(invocation.CheckArguments(), c.matches) << c.method << " " << c.count;
+        invocation.AdjustArgumentCount();
+        EXPECT_EQ(invocation.arguments.GetCount(), c.adjusted) << c.method << " " << c.count;
+    }
+    ScriptingInvocation none;
+    EXPECT_FALSE(none.CheckArguments());
+    EXPECT_EQ(none.InvokeIfArgumentsMatch(), nullptr);
+}
+
+void LogFromNative(int32_t mode)
+{
+    LogDebugMessage("probe", 0, "Probe.cpp", 7, mode, 0, 0);
+}
+
+TEST_F(ScriptingInvocationTest, TheLogHookAddsTheManagedTraceOnTheMainThreadWhileAScriptRuns)
+{
+    ScriptingAddInternalCall("ScriptTests.Probe::LogFromNative", ScriptTests_Probe_LogFromNative, &LogFromNative);
+    InstallScriptingLogHook();
+    const ScriptingMethod* logFromNative = FindScriptingMethod("ScriptTests.dll", "ScriptTests", "Probe", "LogFromNative");
+    ASSERT_NE(logFromNative, nullptr);
+    auto logThroughScript = [logFromNative](int32_t mode) {
+        void* arguments[1] = {&mode};
+        KovraObject* exception = nullptr;
+        kovra_runtime_invoke(logFromNative, nullptr, arguments, &exception);
+        EXPECT_EQ(exception, nullptr);
+    };
+    struct Case
+    {
+        int mode;
+        bool onWorker;
+        const char* stack;
+    };
+    const Case cases[] = {
+        {kLogError, false, "ScriptTests.Probe:LogFromNative ()\n\n[Probe.cpp line 7]"},
+        {kLogError | 0x4000, false, "ScriptTests.Probe:LogFromNative ()\n"},
+        {kLogError | 0x40000, false, ""},
+        {kLogError, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        Entries().clear();
+        if (c.onWorker)
+        {
+            std::thread worker([&] {
+                ASSERT_NE(ScriptingThreadAttachScopeEnter(ScriptingGetCurrentDomain()), nullptr);
+                logThroughScript(c.mode);
+                ScriptingThreadAttachScopeLeave();
+            });
+            worker.join();
+        }
+        else
+            logThroughScript(c.mode);
+        ASSERT_EQ(Entries().size(), 1u) << c.mode;
+        EXPECT_EQ(Entries()[0].message, "probe");
+        EXPECT_EQ(Entries()[0].stack, c.stack) << c.mode << (c.onWorker ? " worker" : "");
+    }
+    // Outside managed code there is no trace to add.
+    Entries().clear();
+    LogFromNative(kLogError);
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(Entries()[0].stack, "");
+    UninstallScriptingLogHook();
+}
+
+TEST_F(ScriptingInvocationTest, ConstructorsRunWithTheirExceptionDroppedHandedBackOrLogged)
+{
+    ScriptingClass* probe = FindScriptingClass("", "ScriptTests", "LifecycleProbe");
+    KovraObject* object = ScriptingObjectNew(probe);
+    ASSERT_NE(object, nullptr);
+    ScriptingObjectRunDefaultConstructor(object);
+    KovraObject* exception = reinterpret_cast<KovraObject*>(1);
+    ScriptingObjectRunDefaultConstructorWithException(object, &exception);
+    EXPECT_EQ(exception, nullptr);
+    ScriptingObjectConstruct(object);
+    ScriptingObjectConstruct(nullptr);
+    EXPECT_TRUE(Entries().empty());
+
+    KovraObject* throwing = ScriptingObjectNew(FindScriptingClass("", "ScriptTests", "ThrowsOnConstruction"));
+    ASSERT_NE(throwing, nullptr);
+    ScriptingObjectRunDefaultConstructor(throwing);
+    EXPECT_TRUE(Entries().empty());
+    ScriptingObjectRunDefaultConstructorWithException(throwing, &exception);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_STREQ(kovra_name_of_class(kovra_class_of_object(exception)), "InvalidOperationException");
+    EXPECT_TRUE(Entries().empty());
+    ScriptingObjectConstruct(throwing);
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(Entries()[0].message, "InvalidOperationException: ctor");
+    Entries().clear();
+
+    ScriptingStringArg argument{ScriptingStringNew("h\xC3\xA9")};
+    EXPECT_FALSE(argument.IsNull());
+    EXPECT_EQ(argument.ToUtf8(), "h\xC3\xA9");
+    EXPECT_EQ(argument.ToStdString(), "h\xC3\xA9");
+    EXPECT_TRUE(ScriptingStringArg{nullptr}.IsNull());
+    EXPECT_EQ(ScriptingStringArg{nullptr}.ToUtf8(), "");
+    EXPECT_EQ(ScriptingStringToUtf8(ScriptingStringNewWithLength("abc", 2)), "ab");
+}
+}
