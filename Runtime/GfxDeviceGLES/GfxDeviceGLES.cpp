@@ -184,6 +184,7 @@ void GfxDeviceGLES::SetActiveContext(const void* context)
         registry.current = record;
     }
     ContextRecordGLES& current = *registry.current;
+    m_RequestedSetup = &current.framebuffers.GetRequestedSetup();
     if (GetGraphicsCaps().gles.useVertexArrayObjects && (current.vertexArray == 0 || !m_Api.glIsVertexArray(current.vertexArray)))
         current.vertexArray = CreateVertexArrayGLES(m_Api);
     FramebufferManagerGLES& manager = current.framebuffers;

@@ -16,6 +16,9 @@
 struct DeviceBlendStateGLES : DeviceBlendState
 {
     BlendStateGLES gl;
+    // Worked out once at creation for the per-call path.
+    bool blendsNothing;  // ONE, ZERO for colour and alpha: blending stays off
+    uint8_t equationCall;  // 0 none (the context lacks the equation), 1 glBlendEquation, 2 glBlendEquationSeparate
 };
 struct DeviceDepthStateGLES : DeviceDepthState
 {
@@ -265,6 +268,8 @@ private:
     VertexDeclarationCacheGLES m_VertexDeclarations;
     void* m_CounterBuffers[8] = {};
     const DeviceRasterStateGLES* m_RequestedRaster = nullptr;
+    // The current context's requested targets, read by every blend and depth state request.
+    const RenderSurfaceSetup* m_RequestedSetup = nullptr;
     bool m_OwnsMasterContext = false;
 };
 
