@@ -44,6 +44,11 @@ bool DecodeDXT(int format, int width, int height, const uint8_t* source, int des
         for (int x = 0; x < width; x += 4)
         {
             squish::Decompress(tile, source, flags);
+            if (format == kTexFormatDXT1)  // the opaque variant: its "transparent" index is black
+            {
+                for (int i = 0; i < 16; ++i)
+                    tile[i * 4 + 3] = 255;
+            }
             source += blockBytes;
             StoreTile(tile, 4, 4, x, y, width, height, destinationWidth, destinationHeight, destination);
         }
@@ -51,7 +56,7 @@ bool DecodeDXT(int format, int width, int height, const uint8_t* source, int des
     return true;
 }
 
-// --- ETC1 (and the individual/differential blocks of ETC2 RGB) ---
+// --- ETC1: the individual and differential blocks (ETC2 keeps them) ---
 
 const int kETCModifiers[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183}};
 
@@ -103,15 +108,221 @@ void DecodeETC1Block(const uint8_t* block, uint8_t tile[16 * 4])
     }
 }
 
-bool DecodeETC1(int width, int height, const uint8_t* source, int destinationWidth, int destinationHeight, uint8_t* destination)
+// --- ETC2 RGB: the ETC1 modes plus T, H and planar, chosen by overflowing differential colours ---
+
+const int kETC2Distances[8] = {3, 6, 11, 16, 23, 32, 41, 64};
+
+uint64_t ReadBE64(const uint8_t* p)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+uint32_t Bits(uint64_t block, int high, int low) { return static_cast<uint32_t>((block >> low) & ((uint64_t(1) << (high - low + 1)) - 1)); }
+
+void StorePaint(uint64_t block, const int paint[4][3], uint8_t tile[16 * 4])
+{
+    for (int x = 0; x < 4; ++x)
+    {
+        for (int y = 0; y < 4; ++y)
+        {
+            const int i = x * 4 + y;
+            const int index = static_cast<int>(Bits(block, 16 + i, 16 + i) << 1 | Bits(block, i, i));
+            uint8_t* texel = tile + (y * 4 + x) * 4;
+            for (int c = 0; c < 3; ++c)
+                texel[c] = Clamp255(paint[index][c]);
+            texel[3] = 255;
+        }
+    }
+}
+
+void DecodeETC2Block(const uint8_t* bytes, uint8_t tile[16 * 4])
+{
+    const uint64_t block = ReadBE64(bytes);
+    if (Bits(block, 33, 33) == 0)
+    {
+        DecodeETC1Block(bytes, tile);
+        return;
+    }
+    auto delta = [](uint32_t d) { return d >= 4 ? static_cast<int>(d) - 8 : static_cast<int>(d); };
+    const int r = static_cast<int>(Bits(block, 63, 59)) + delta(Bits(block, 58, 56));
+    const int g = static_cast<int>(Bits(block, 55, 51)) + delta(Bits(block, 50, 48));
+    const int b = static_cast<int>(Bits(block, 47, 43)) + delta(Bits(block, 42, 40));
+    auto four = [](uint32_t v) { return static_cast<int>(v * 17); };
+    if (r < 0 || r > 31)
+    {
+        // T mode: one colour alone, the other spread by a distance.
+        const int c1[3] = {four(Bits(block, 60, 59) << 2 | Bits(block, 57, 56)), four(Bits(block, 55, 52)), four(Bits(block, 51, 48))};
+        const int c2[3] = {four(Bits(block, 47, 44)), four(Bits(block, 43, 40)), four(Bits(block, 39, 36))};
+        const int d = kETC2Distances[Bits(block, 35, 34) << 1 | Bits(block, 32, 32)];
+        const int paint[4][3] = {{c1[0], c1[1], c1[2]}, {c2[0] + d, c2[1] + d, c2[2] + d}, {c2[0], c2[1], c2[2]}, {c2[0] - d, c2[1] - d, c2[2] - d}};
+        StorePaint(block, paint, tile);
+    }
+    else if (g < 0 || g > 31)
+    {
+        // H mode: both colours spread by a distance whose low bit is the colours' order.
+        const uint32_t r1 = Bits(block, 62, 59), g1 = Bits(block, 58, 56) << 1 | Bits(block, 52, 52), b1 = Bits(block, 51, 51) << 3 | Bits(block, 49, 47);
+        const uint32_t r2 = Bits(block, 46, 43), g2 = Bits(block, 42, 39), b2 = Bits(block, 38, 35);
+        const uint32_t first = r1 << 8 | g1 << 4 | b1, second = r2 << 8 | g2 << 4 | b2;
+        const int d = kETC2Distances[Bits(block, 34, 34) << 2 | Bits(block, 32, 32) << 1 | (first >= second ? 1 : 0)];
+        const int c1[3] = {four(r1), four(g1), four(b1)}, c2[3] = {four(r2), four(g2), four(b2)};
+        const int paint[4][3] = {{c1[0] + d, c1[1] + d, c1[2] + d}, {c1[0] - d, c1[1] - d, c1[2] - d}, {c2[0] + d, c2[1] + d, c2[2] + d},
+                                 {c2[0] - d, c2[1] - d, c2[2] - d}};
+        StorePaint(block, paint, tile);
+    }
+    else if (b < 0 || b > 31)
+    {
+        // Planar: colours at the origin, the right and the bottom, extrapolated linearly.
+        auto six = [](uint32_t v) { return static_cast<int>(v << 2 | v >> 4); };
+        auto seven = [](uint32_t v) { return static_cast<int>(v << 1 | v >> 6); };
+        const int o[3] = {six(Bits(block, 62, 57)), seven(Bits(block, 56, 56) << 6 | Bits(block, 54, 49)),
+                          six(Bits(block, 48, 48) << 5 | Bits(block, 44, 43) << 3 | Bits(block, 41, 39))};
+        const int h[3] = {six(Bits(block, 38, 34) << 1 | Bits(block, 32, 32)), seven(Bits(block, 31, 25)), six(Bits(block, 24, 19))};
+        const int v[3] = {six(Bits(block, 18, 13)), seven(Bits(block, 12, 6)), six(Bits(block, 5, 0))};
+        for (int y = 0; y < 4; ++y)
+        {
+            for (int x = 0; x < 4; ++x)
+            {
+                uint8_t* texel = tile + (y * 4 + x) * 4;
+                for (int c = 0; c < 3; ++c)
+                    texel[c] = Clamp255((x * (h[c] - o[c]) + y * (v[c] - o[c]) + 4 * o[c] + 2) >> 2);
+                texel[3] = 255;
+            }
+        }
+    }
+    else
+        DecodeETC1Block(bytes, tile);
+}
+
+// --- EAC: one 11-bit (or, for ETC2 alpha, 8-bit) channel a block ---
+
+const int kEACModifiers[16][8] = {
+    {-3, -6, -9, -15, 2, 5, 8, 14}, {-3, -7, -10, -13, 2, 6, 9, 12}, {-2, -5, -8, -13, 1, 4, 7, 12}, {-2, -4, -6, -13, 1, 3, 5, 12},
+    {-3, -6, -8, -12, 2, 5, 7, 11}, {-3, -7, -9, -11, 2, 6, 8, 10},  {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10},
+    {-2, -6, -8, -10, 1, 5, 7, 9},  {-2, -5, -8, -10, 1, 4, 7, 9},   {-2, -4, -8, -10, 1, 3, 7, 9},  {-2, -5, -7, -10, 1, 4, 6, 9},
+    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},   {-4, -6, -8, -9, 3, 5, 7, 8},   {-3, -5, -7, -9, 2, 4, 6, 8},
+};
+
+// Writes the channel of the 16 texels (column by column in the block) as 8-bit values at the given byte of each texel.
+// kind: 0 8-bit alpha, 1 unsigned 11-bit, 2 signed 11-bit.
+void DecodeEACBlock(const uint8_t* bytes, int kind, uint8_t tile[16 * 4], int channel)
+{
+    const uint64_t block = ReadBE64(bytes);
+    const int multiplier = static_cast<int>(Bits(block, 55, 52));
+    const int* table = kEACModifiers[Bits(block, 51, 48)];
+    for (int i = 0; i < 16; ++i)
+    {
+        const int x = i / 4, y = i % 4;
+        const int modifier = table[Bits(block, 47 - 3 * i, 45 - 3 * i)];
+        int value;
+        if (kind == 0)
+            value = std::clamp(static_cast<int>(Bits(block, 63, 56)) + modifier * multiplier, 0, 255);
+        else if (kind == 1)
+        {
+            const int eleven = std::clamp(static_cast<int>(Bits(block, 63, 56)) * 8 + 4 + modifier * (multiplier != 0 ? multiplier * 8 : 1), 0, 2047);
+            value = eleven >> 3;
+        }
+        else
+        {
+            const int base = static_cast<int8_t>(Bits(block, 63, 56));
+            const int eleven = std::clamp(base * 8 + modifier * (multiplier != 0 ? multiplier * 8 : 1), -1023, 1023);
+            value = (eleven + 1023) * 255 / 2046;
+        }
+        tile[(y * 4 + x) * 4 + channel] = static_cast<uint8_t>(value);
+    }
+}
+
+// --- ATC: DXT-like colour blocks with their own interpolation; alpha as in DXT5 ---
+
+void ExpandColor(uint32_t word, bool fiveFiveFive, int out[3])
+{
+    if (fiveFiveFive)
+    {
+        const uint32_t r = (word >> 10) & 31, g = (word >> 5) & 31, b = word & 31;
+        out[0] = static_cast<int>(r << 3 | r >> 2);
+        out[1] = static_cast<int>(g << 3 | g >> 2);
+        out[2] = static_cast<int>(b << 3 | b >> 2);
+    }
+    else
+    {
+        const uint32_t r = (word >> 11) & 31, g = (word >> 5) & 63, b = word & 31;
+        out[0] = static_cast<int>(r << 3 | r >> 2);
+        out[1] = static_cast<int>(g << 2 | g >> 4);
+        out[2] = static_cast<int>(b << 3 | b >> 2);
+    }
+}
+
+void DecodeATCColorBlock(const uint8_t* block, uint8_t tile[16 * 4])
+{
+    const uint32_t word0 = static_cast<uint32_t>(block[0] | block[1] << 8), word1 = static_cast<uint32_t>(block[2] | block[3] << 8);
+    int c0[3], c1[3], palette[4][3];
+    ExpandColor(word0, true, c0);
+    ExpandColor(word1, false, c1);
+    for (int c = 0; c < 3; ++c)
+    {
+        if (word0 & 0x8000)
+        {
+            palette[0][c] = 0;
+            palette[1][c] = std::max(c0[c] - c1[c] / 4, 0);
+            palette[2][c] = c0[c];
+            palette[3][c] = c1[c];
+        }
+        else
+        {
+            palette[0][c] = c0[c];
+            palette[1][c] = (2 * c0[c] + c1[c]) / 3;
+            palette[2][c] = (c0[c] + 2 * c1[c]) / 3;
+            palette[3][c] = c1[c];
+        }
+    }
+    const uint32_t indices = ReadLE32(block + 4);
+    for (int i = 0; i < 16; ++i)
+    {
+        const int index = static_cast<int>((indices >> (2 * i)) & 3);
+        for (int c = 0; c < 3; ++c)
+            tile[i * 4 + c] = static_cast<uint8_t>(palette[index][c]);
+        tile[i * 4 + 3] = 255;
+    }
+}
+
+void DecodeInterpolatedAlpha(const uint8_t* block, uint8_t tile[16 * 4])
+{
+    const int a0 = block[0], a1 = block[1];
+    int palette[8] = {a0, a1};
+    if (a0 > a1)
+    {
+        for (int i = 1; i < 7; ++i)
+            palette[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+    }
+    else
+    {
+        for (int i = 1; i < 5; ++i)
+            palette[i + 1] = ((5 - i) * a0 + i * a1) / 5;
+        palette[6] = 0;
+        palette[7] = 255;
+    }
+    uint64_t indices = 0;
+    for (int b = 0; b < 6; ++b)
+        indices |= static_cast<uint64_t>(block[2 + b]) << (8 * b);
+    for (int i = 0; i < 16; ++i)
+        tile[i * 4 + 3] = static_cast<uint8_t>(palette[(indices >> (3 * i)) & 7]);
+}
+
+// Runs a 4x4 block decoder over the image.
+template<class DecodeBlock>
+bool DecodeBlocks(int blockBytes, int width, int height, const uint8_t* source, int destinationWidth, int destinationHeight, uint8_t* destination,
+                  DecodeBlock decode)
 {
     uint8_t tile[16 * 4];
     for (int y = 0; y < height; y += 4)
     {
         for (int x = 0; x < width; x += 4)
         {
-            DecodeETC1Block(source, tile);
-            source += 8;
+            std::memset(tile, 0, sizeof(tile));
+            decode(source, tile);
+            source += blockBytes;
             StoreTile(tile, 4, 4, x, y, width, height, destinationWidth, destinationHeight, destination);
         }
     }
@@ -316,7 +527,37 @@ bool DecompressTextureImage(int32_t format, int32_t width, int32_t height, const
         case kTexFormatDXT1:
         case kTexFormatDXT3:
         case kTexFormatDXT5: return DecodeDXT(format, width, height, source, destinationWidth, destinationHeight, destination);
-        case kTexFormatETC_RGB4: return DecodeETC1(width, height, source, destinationWidth, destinationHeight, destination);
+        // ETC2 decodes every valid ETC1 block alike; the blocks ETC1 leaves undefined read as ETC2 does.
+        case kTexFormatETC_RGB4:
+        case kTexFormatETC2_RGB:
+            return DecodeBlocks(8, width, height, source, destinationWidth, destinationHeight, destination, &DecodeETC2Block);
+        case kTexFormatETC2_RGBA8:
+            return DecodeBlocks(16, width, height, source, destinationWidth, destinationHeight, destination, [](const uint8_t* block, uint8_t* tile) {
+                DecodeETC2Block(block + 8, tile);
+                DecodeEACBlock(block, 0, tile, 3);
+            });
+        case kTexFormatEAC_R:
+        case kTexFormatEAC_R_SIGNED:
+            return DecodeBlocks(8, width, height, source, destinationWidth, destinationHeight, destination, [format](const uint8_t* block, uint8_t* tile) {
+                DecodeEACBlock(block, format == kTexFormatEAC_R ? 1 : 2, tile, 0);
+                for (int i = 0; i < 16; ++i)
+                    tile[i * 4 + 3] = 255;
+            });
+        case kTexFormatEAC_RG:
+        case kTexFormatEAC_RG_SIGNED:
+            return DecodeBlocks(16, width, height, source, destinationWidth, destinationHeight, destination, [format](const uint8_t* block, uint8_t* tile) {
+                DecodeEACBlock(block, format == kTexFormatEAC_RG ? 1 : 2, tile, 0);
+                DecodeEACBlock(block + 8, format == kTexFormatEAC_RG ? 1 : 2, tile, 1);
+                for (int i = 0; i < 16; ++i)
+                    tile[i * 4 + 3] = 255;
+            });
+        case kTexFormatATC_RGB4:
+            return DecodeBlocks(8, width, height, source, destinationWidth, destinationHeight, destination, &DecodeATCColorBlock);
+        case kTexFormatATC_RGBA8:
+            return DecodeBlocks(16, width, height, source, destinationWidth, destinationHeight, destination, [](const uint8_t* block, uint8_t* tile) {
+                DecodeATCColorBlock(block + 8, tile);
+                DecodeInterpolatedAlpha(block, tile);
+            });
         case kTexFormatPVRTC_RGB2:
         case kTexFormatPVRTC_RGBA2: return DecodePVRTC(true, width, height, source, destinationWidth, destinationHeight, destination);
         case kTexFormatPVRTC_RGB4:

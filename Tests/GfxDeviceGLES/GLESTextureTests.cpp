@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
@@ -234,6 +236,15 @@ TEST_F(GLESTextureTest, UnsupportedCompressedFormatsAreDecompressedWithAWarning)
     const Bytes dxt5 = {255, 0, 0x49, 0x92, 0x24, 0x49, 0x92, 0x24, 0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0};
     // ETC1 individual block: both halves base 8 (-> 136, 0, 0), table 0, every index 3 (-8).
     const Bytes etc1 = {0x88, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+    // ETC2 planar block (blue overflows): origin, right and bottom colours all (255, 0, 0).
+    const Bytes etc2Planar = {0x7E, 0x00, 0x04, 0x7F, 0x00, 0x07, 0xE0, 0x00};
+    // EAC block: base 128, multiplier 0, table 0, every index 4 (+2): 128 * 8 + 4 + 2 = 1030 -> 128 in 8 bits.
+    const Bytes eacR = {0x80, 0x00, 0x92, 0x49, 0x24, 0x92, 0x49, 0x24};
+    // ETC2 RGBA8: alpha base 200, multiplier 1, table 13, index 4 (+0); then the ETC1 block above.
+    Bytes etc2Rgba = {0xC8, 0x1D, 0x92, 0x49, 0x24, 0x92, 0x49, 0x24};
+    etc2Rgba.insert(etc2Rgba.end(), etc1.begin(), etc1.end());
+    // ATC: colour0 red (5:5:5, interpolating method), colour1 blue (5:6:5), index 1: 2/3 of colour0 and 1/3 of colour1.
+    const Bytes atc = {0x00, 0x7C, 0x1F, 0x00, 0x55, 0x55, 0x55, 0x55};
     struct Case
     {
         int format;
@@ -246,6 +257,10 @@ TEST_F(GLESTextureTest, UnsupportedCompressedFormatsAreDecompressedWithAWarning)
         {kTexFormatDXT1, 4, 4, dxt1Blue, "WARNING: DXT texture format is not supported, decompressing texture\n", {0, 0, 255, 255}},
         {kTexFormatDXT5, 4, 4, dxt5, "WARNING: DXT texture format is not supported, decompressing texture\n", {255, 0, 0, 0}},
         {kTexFormatETC_RGB4, 4, 4, etc1, "WARNING: ETC texture format is not supported, decompressing texture\n", {128, 0, 0, 255}},
+        {kTexFormatETC2_RGB, 4, 4, etc2Planar, "WARNING: ETC2 texture format is not supported, decompressing texture\n", {255, 0, 0, 255}},
+        {kTexFormatETC2_RGBA8, 4, 4, etc2Rgba, "WARNING: ETC2 texture format is not supported, decompressing texture\n", {128, 0, 0, 200}},
+        {kTexFormatEAC_R, 4, 4, eacR, "WARNING: EAC texture format is not supported, decompressing texture\n", {128, 0, 0, 255}},
+        {kTexFormatATC_RGB4, 4, 4, atc, "WARNING: ATC texture format is not supported, decompressing texture\n", {170, 0, 85, 255}},
         // 4 bits: modulation 0 -> colour A, 3 -> colour B, 1 -> 5/8 A + 3/8 B.
         {kTexFormatPVRTC_RGB4, 8, 8, pvrtc(0x00000000u, redBlue, 4), "WARNING: PVRTC texture format is not supported, decompressing texture\n",
          {255, 0, 0, 255}},
@@ -273,6 +288,54 @@ TEST_F(GLESTextureTest, UnsupportedCompressedFormatsAreDecompressedWithAWarning)
         device->DeleteTexture(texture);
     }
     EXPECT_EQ(Error(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Where the driver samples a format itself, our decoder must agree with it on varied blocks
+// (every ETC2 mode, both DXT1 colour modes, all EAC tables). Driver and decoder round alike to
+// within one step.
+TEST_F(GLESTextureTest, SoftwareDecodingMatchesTheDriversOwnDecoding)
+{
+    const int formats[] = {kTexFormatDXT1,  kTexFormatDXT3, kTexFormatDXT5, kTexFormatETC_RGB4, kTexFormatETC2_RGB, kTexFormatETC2_RGBA8,
+                           kTexFormatEAC_R, kTexFormatEAC_RG};
+    int compared = 0;
+    for (int format : formats)
+    {
+        if (!GetGraphicsCaps().supportsTextureFormat[format])
+            continue;
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        // 16x16 texels of blocks from a fixed sequence.
+        Bytes blocks(CalculateImageSize(16, 16, format));
+        uint32_t seed = 12345u + static_cast<uint32_t>(format);
+        for (uint8_t& byte : blocks)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            byte = static_cast<uint8_t>(seed >> 24);
+        }
+        if (format == kTexFormatETC_RGB4)  // differential blocks that overflow are undefined in ETC1: keep to individual ones
+        {
+            for (size_t b = 0; b < blocks.size(); b += 8)
+                blocks[b + 3] &= 0xFD;
+        }
+        Bytes decoded(16 * 16 * 4, 0);
+        ASSERT_TRUE(DecompressTextureImage(format, 16, 16, blocks.data(), 16, 16, decoded.data()));
+        const TextureID texture = device->CreateTextureID();
+        device->UploadTexture2D(texture, kTexDim2D, blocks.data(), blocks.size(), 16, 16, format, 1, 0, 0, 0);
+        const Bytes sampled = SampleLevel(texture, 16, 16, 0, false);
+        device->DeleteTexture(texture);
+        // Channels the format lacks read 0 (colour) or 255 (alpha) from the driver.
+        const bool red = format == kTexFormatEAC_R, redGreen = format == kTexFormatEAC_RG;
+        int worst = 0;
+        for (size_t i = 0; i < decoded.size(); ++i)
+        {
+            const int channel = static_cast<int>(i % 4);
+            if ((red && channel != 0 && channel != 3) || (redGreen && channel == 2))
+                continue;
+            worst = std::max(worst, std::abs(int(decoded[i]) - int(sampled[i])));
+        }
+        EXPECT_LE(worst, 1);
+        ++compared;
+    }
+    EXPECT_GE(compared, 4) << "the driver samples DXT and ETC natively on every context here";
 }
 
 TEST_F(GLESTextureTest, PVRTCBlocksFollowMortonOrderAndBlendBetweenCentres)
