@@ -1,5 +1,7 @@
 #include "Runtime/Textures/TextureDecompression.h"
 
+#define ASTCENC_DYNAMIC_LIBRARY 1  // the shared library exports the C names
+#include <astcenc.h>
 #include <squish.h>
 
 #include <algorithm>
@@ -329,6 +331,33 @@ bool DecodeBlocks(int blockBytes, int width, int height, const uint8_t* source, 
     return true;
 }
 
+// --- ASTC: the astcenc library, decompression only ---
+
+bool DecodeASTC(int format, int width, int height, const uint8_t* source, int destinationWidth, int destinationHeight, uint8_t* destination)
+{
+    static const unsigned kBlockEdges[6] = {4, 5, 6, 8, 10, 12};
+    const unsigned edge = kBlockEdges[(format - kTexFormatASTC_RGB_4x4) % 6];
+    astcenc_config config;
+    astcenc_context* context = nullptr;
+    if (astcenc_config_init(ASTCENC_PRF_LDR, edge, edge, 1, ASTCENC_PRE_FASTEST, ASTCENC_FLG_DECOMPRESS_ONLY, &config) != ASTCENC_SUCCESS ||
+        astcenc_context_alloc(&config, 1, &context) != ASTCENC_SUCCESS)
+        return false;
+    std::vector<uint8_t> texels(static_cast<size_t>(width) * height * 4);
+    void* slices[1] = {texels.data()};
+    astcenc_image image{static_cast<unsigned>(width), static_cast<unsigned>(height), 1, ASTCENC_TYPE_U8, slices};
+    const astcenc_swizzle identity{ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
+    const size_t length = CalculateImageSize(width, height, format);
+    const bool decoded = astcenc_decompress_image(context, source, length, &image, &identity, 0) == ASTCENC_SUCCESS;
+    astcenc_context_free(context);
+    if (!decoded)
+        return false;
+    const int right = std::min(width, destinationWidth), bottom = std::min(height, destinationHeight);
+    for (int y = 0; y < bottom; ++y)
+        std::memcpy(destination + static_cast<size_t>(y) * destinationWidth * 4, texels.data() + static_cast<size_t>(y) * width * 4,
+                    static_cast<size_t>(right) * 4);
+    return true;
+}
+
 // --- PVRTC 2 and 4 bits per texel ---
 // Each block holds a modulation word and a colour word with two low-precision colours; every
 // texel blends the two colours, each bilinearly upscaled from the four nearest block centres.
@@ -562,7 +591,10 @@ bool DecompressTextureImage(int32_t format, int32_t width, int32_t height, const
         case kTexFormatPVRTC_RGBA2: return DecodePVRTC(true, width, height, source, destinationWidth, destinationHeight, destination);
         case kTexFormatPVRTC_RGB4:
         case kTexFormatPVRTC_RGBA4: return DecodePVRTC(false, width, height, source, destinationWidth, destinationHeight, destination);
-        default: return false;
+        default:
+            if (format >= kTexFormatASTC_RGB_4x4 && format <= 59)
+                return DecodeASTC(format, width, height, source, destinationWidth, destinationHeight, destination);
+            return false;
     }
 }
 

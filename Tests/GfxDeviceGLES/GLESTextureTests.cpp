@@ -245,6 +245,8 @@ TEST_F(GLESTextureTest, UnsupportedCompressedFormatsAreDecompressedWithAWarning)
     etc2Rgba.insert(etc2Rgba.end(), etc1.begin(), etc1.end());
     // ATC: colour0 red (5:5:5, interpolating method), colour1 blue (5:6:5), index 1: 2/3 of colour0 and 1/3 of colour1.
     const Bytes atc = {0x00, 0x7C, 0x1F, 0x00, 0x55, 0x55, 0x55, 0x55};
+    // ASTC 4x4 constant-colour block: 16-bit red 0xFFFF, green 0x8000, blue 0, alpha 0xFFFF.
+    const Bytes astc = {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF};
     struct Case
     {
         int format;
@@ -260,6 +262,7 @@ TEST_F(GLESTextureTest, UnsupportedCompressedFormatsAreDecompressedWithAWarning)
         {kTexFormatETC2_RGB, 4, 4, etc2Planar, "WARNING: ETC2 texture format is not supported, decompressing texture\n", {255, 0, 0, 255}},
         {kTexFormatETC2_RGBA8, 4, 4, etc2Rgba, "WARNING: ETC2 texture format is not supported, decompressing texture\n", {128, 0, 0, 200}},
         {kTexFormatEAC_R, 4, 4, eacR, "WARNING: EAC texture format is not supported, decompressing texture\n", {128, 0, 0, 255}},
+        {kTexFormatASTC_RGBA_4x4, 4, 4, astc, "WARNING: ASTC texture format is not supported, decompressing texture\n", {255, 128, 0, 255}},
         {kTexFormatATC_RGB4, 4, 4, atc, "WARNING: ATC texture format is not supported, decompressing texture\n", {170, 0, 85, 255}},
         // 4 bits: modulation 0 -> colour A, 3 -> colour B, 1 -> 5/8 A + 3/8 B.
         {kTexFormatPVRTC_RGB4, 8, 8, pvrtc(0x00000000u, redBlue, 4), "WARNING: PVRTC texture format is not supported, decompressing texture\n",
@@ -290,13 +293,13 @@ TEST_F(GLESTextureTest, UnsupportedCompressedFormatsAreDecompressedWithAWarning)
     EXPECT_EQ(Error(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// Where the driver samples a format itself, our decoder must agree with it on varied blocks
-// (every ETC2 mode, both DXT1 colour modes, all EAC tables). Driver and decoder round alike to
-// within one step.
+// Where the driver samples a format itself, our decoders must agree with it on varied blocks
+// (every ETC2 mode, both DXT1 colour modes, all EAC tables, ASTC constant-colour blocks of two
+// block sizes). Driver and decoder round alike to within one step.
 TEST_F(GLESTextureTest, SoftwareDecodingMatchesTheDriversOwnDecoding)
 {
     const int formats[] = {kTexFormatDXT1,  kTexFormatDXT3, kTexFormatDXT5, kTexFormatETC_RGB4, kTexFormatETC2_RGB, kTexFormatETC2_RGBA8,
-                           kTexFormatEAC_R, kTexFormatEAC_RG};
+                           kTexFormatEAC_R, kTexFormatEAC_RG, kTexFormatASTC_RGBA_4x4, kTexFormatASTC_RGBA_4x4 + 3};
     int compared = 0;
     for (int format : formats)
     {
@@ -315,6 +318,12 @@ TEST_F(GLESTextureTest, SoftwareDecodingMatchesTheDriversOwnDecoding)
         {
             for (size_t b = 0; b < blocks.size(); b += 8)
                 blocks[b + 3] &= 0xFD;
+        }
+        if (format >= kTexFormatASTC_RGB_4x4)  // most random ASTC blocks are reserved encodings: use constant-colour blocks
+        {
+            const uint8_t voidExtent[8] = {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            for (size_t b = 0; b < blocks.size(); b += 16)
+                std::memcpy(&blocks[b], voidExtent, sizeof(voidExtent));
         }
         Bytes decoded(16 * 16 * 4, 0);
         ASSERT_TRUE(DecompressTextureImage(format, 16, 16, blocks.data(), 16, 16, decoded.data()));
