@@ -3,6 +3,10 @@
 // ratio of the medians is what the device layer costs (or saves, when calls are redundant).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -164,7 +168,49 @@ void BM_RawGLTargetSwitch(benchmark::State& state)
     f.device->InvalidateState();
 }
 
+// The same two sides in alternating blocks within each iteration, so that load from other
+// processes falls on both alike: the ratio is that of the medians of the per-block times.
+std::vector<double> s_PairedDevice, s_PairedRaw;
+
+void BM_StateChangingPairedBlocks(benchmark::State& state)
+{
+    Fixture& f = Get();
+    ApiWrapperGLES& api = f.device->GetApi();
+    constexpr int kBlock = 64;
+    typedef std::chrono::steady_clock Clock;
+    ApplyDevice(f, 1);
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        for (int k = 0; k < kBlock; ++k)
+        {
+            ApplyDevice(f, 0);
+            ApplyDevice(f, 1);
+        }
+        const Clock::time_point middle = Clock::now();
+        // Ends in state 1 like the device side, so the device's shadow stays true.
+        for (int k = 0; k < kBlock; ++k)
+        {
+            ApplyRaw(api, 0);
+            ApplyRaw(api, 1);
+        }
+        const Clock::time_point end = Clock::now();
+        s_PairedDevice.push_back(std::chrono::duration<double, std::nano>(middle - start).count() / kBlock);
+        s_PairedRaw.push_back(std::chrono::duration<double, std::nano>(end - middle).count() / kBlock);
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 BENCHMARK(BM_StateObjectsChanging)->Repetitions(5);
+BENCHMARK(BM_StateChangingPairedBlocks)->UseManualTime();
 BENCHMARK(BM_RawGLStateChanging)->Repetitions(5);
 BENCHMARK(BM_StateObjectsRedundant)->Repetitions(5);
 BENCHMARK(BM_RawGLStateRedundant)->Repetitions(5);
@@ -207,6 +253,10 @@ int main(int argc, char** argv)
         if (s_Medians[2 * i] > 0 && s_Medians[2 * i + 1] > 0)
             std::printf("%s (medians): %.2f\n", kPairs[i], s_Medians[2 * i] / s_Medians[2 * i + 1]);
     }
+    const double device = Median(s_PairedDevice), raw = Median(s_PairedRaw);
+    if (device > 0 && raw > 0)
+        std::printf("state objects changing / raw GL, paired blocks (medians of %zu blocks: %.1f ns / %.1f ns): %.2f\n",
+                    s_PairedDevice.size(), device, raw, device / raw);
     benchmark::Shutdown();
     return 0;
 }

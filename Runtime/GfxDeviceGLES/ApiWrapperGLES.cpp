@@ -107,6 +107,11 @@ void LoadEntryPointsGLES(ApiWrapperGLES& api, int level)
     // Fallbacks behind an extension.
     if (HasExtensionGLES(api, "GL_OES_texture_3D"))
     {
+        if (IsLevelES2(level))  // as with discards below: the core names fail on ES 2.0
+        {
+            api.glTexImage3D = nullptr;
+            api.glTexSubImage3D = nullptr;
+        }
         TryName(api.glTexImage3D, "glTexImage3DOES");
         TryName(api.glTexSubImage3D, "glTexSubImage3DOES");
     }

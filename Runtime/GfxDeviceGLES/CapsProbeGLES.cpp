@@ -357,7 +357,7 @@ void ProbeCapabilitiesGLES(ApiWrapperGLES& api, GraphicsCapabilities& caps, int&
                          ext.Unclamped("GL_EXT_disjoint_timer_query") || ext.Unclamped("GL_INTEL_timer_query");
     caps.hasMipmappedRenderTextures = true;
     caps.isOpenGLES = es;
-    caps.has3DTextures = !es2 || ext.Has("GL_OES_texture_3D");
+    caps.has3DTextures = !es2 || (ext.Has("GL_OES_texture_3D") && api.glTexImage3D != nullptr && api.glTexSubImage3D != nullptr);
     if (core || es3)
         caps.npotSupport = 2;
     else

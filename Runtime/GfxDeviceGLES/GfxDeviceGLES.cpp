@@ -10,6 +10,7 @@
 #include "Runtime/GfxDeviceGLES/FramebuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/ShadersGLES.h"
 #include "Runtime/GfxDeviceGLES/StateGLES.h"
+#include "Runtime/GfxDeviceGLES/TextureUploadGLES.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
@@ -184,6 +185,7 @@ void GfxDeviceGLES::SetActiveContext(const void* context)
         registry.current = record;
     }
     ContextRecordGLES& current = *registry.current;
+    m_RequestedSetup = &current.framebuffers.GetRequestedSetup();
     if (GetGraphicsCaps().gles.useVertexArrayObjects && (current.vertexArray == 0 || !m_Api.glIsVertexArray(current.vertexArray)))
         current.vertexArray = CreateVertexArrayGLES(m_Api);
     FramebufferManagerGLES& manager = current.framebuffers;
@@ -328,7 +330,10 @@ void GfxDeviceGLES::SetTextures(int, int count, const GfxTextureBinding* binding
     {
         const TextureRecordGLES* record = FindTextureRecordGLES(bindings[i].texture);
         if (record != nullptr)
+        {
+            RaiseTextureFetchBarrier(record->lastWriteSerial);
             DeviceSetTexture(record->name, record->dimension, bindings[i].unit, 4);
+        }
         else
             DeviceSetTexture(0, kTexDim2D, bindings[i].unit, 4);
     }
@@ -378,44 +383,12 @@ void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
     PALVO_FREE(kMemGfxDevice, record);
 }
 
-// Whole 2D textures of uncompressed formats, level by level.
-void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t, int width, int height, int format,
-                                    int mipCount, uint32_t, int, int colorSpace)
-{
-    TextureRecordGLES* record = RecordForWriting(m_Api, texture, dimension);
-    if (record == nullptr)
-        return;
-    const int row = GetFormatRowGLES(format, colorSpace != 0);
-    DeviceSetTexture(record->name, kTexDim2D, 0, 4);
-    mipCount = AllocateTextureGLES(m_Api, record->name, kTexDim2D, row, std::max(mipCount, 1), width, height, 1, false);
-    DeviceSetTexture(record->name, kTexDim2D, 0, 4);
-    const FormatDescGLES& desc = m_Api.enums->formats[row];
-    const int bytesPerTexel = desc.type == GL_UNSIGNED_BYTE && desc.externalFormat == GL_RGBA ? 4 : 0;
-    const uint8_t* level = data;
-    for (int mip = 0; mip < mipCount && data != nullptr && bytesPerTexel != 0; ++mip)
-    {
-        const int w = std::max(width >> mip, 1), h = std::max(height >> mip, 1);
-        const GLsizei size = w * h * bytesPerTexel;
-        UploadTextureLevelGLES(m_Api, kTexDim2D, -1, row, mip, w, h, 1, size, level);
-        level += size;
-    }
-}
-
-void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width,
-                                           int height, int format, int colorSpace)
-{
-    TextureRecordGLES* record = RecordForWriting(m_Api, texture, kTexDim2D);
-    if (record == nullptr)
-        return;
-    const int row = GetFormatRowGLES(format, colorSpace != 0);
-    UploadTextureRegionGLES(m_Api, record->name, kTexDim2D, row, mipLevel, x, y, 0, width, height, 1, static_cast<GLsizei>(dataSize), data);
-}
-
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
 {
     TextureRecordGLES* record = FindTextureRecordGLES(texture);
     if (record == nullptr)
         return;
+    ForgetSparseTextureGLES(texture);
     const int units = std::min(GetGraphicsCaps().maxTextureBindPoints > 0 ? GetGraphicsCaps().maxTextureBindPoints : kMaxTextureUnitsGLES,
                                kMaxTextureUnitsGLES);
     for (int unit = 0; unit < units; ++unit)

@@ -17,6 +17,9 @@
 struct DeviceBlendStateGLES : DeviceBlendState
 {
     BlendStateGLES gl;
+    // Worked out once at creation for the per-call path.
+    bool blendsNothing;  // ONE, ZERO for colour and alpha: blending stays off
+    uint8_t equationCall;  // 0 none (the context lacks the equation), 1 glBlendEquation, 2 glBlendEquationSeparate
 };
 struct DeviceDepthStateGLES : DeviceDepthState
 {
@@ -196,10 +199,24 @@ public:
                          int mipCount, uint32_t uploadFlags, int extraA, int extraB) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height,
                                 int format, int colorSpace) override;
-    void UploadTextureCube(TextureID, const uint8_t*, size_t, int, int, int, uint32_t, int) override {}
-    void UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override {}
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, int format, int mipCount, uint32_t uploadFlags,
+                           int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, int format, int mipCount,
+                         uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
     void* GetNativeTexturePointer(TextureID texture) override;
+    SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount, int colorSpace) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t dataSize, int rowPitch) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    int GetDefaultRTFormat() override;
+    int GetDefaultHDRRTFormat() override;
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer) override;
+    // Adds a barrier kind to the pending ones when a shader wrote the resource after that kind's last barrier.
+    void RaiseBarrierIfWritten(uint64_t lastWriteSerial, int kind);
+    void RaiseTextureFetchBarrier(uint64_t lastWriteSerial);
 
     // Programs.
     void ApplyShaderProperties(const ShaderPropertySheet& properties) override;
@@ -267,6 +284,8 @@ private:
     VertexDeclarationCacheGLES m_VertexDeclarations;
     void* m_CounterBuffers[8] = {};
     const DeviceRasterStateGLES* m_RequestedRaster = nullptr;
+    // The current context's requested targets, read by every blend and depth state request.
+    const RenderSurfaceSetup* m_RequestedSetup = nullptr;
     bool m_OwnsMasterContext = false;
 };
 

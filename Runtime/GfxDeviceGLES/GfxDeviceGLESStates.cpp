@@ -26,16 +26,29 @@ T* LookupState(Set& set, const decltype(T::sourceState)& desc, Fill fill)
     return object;
 }
 
-bool BlendsNothing(const DeviceBlendStateGLES* state)
+bool BlendsNothing(const BlendStateGLES& gl)
 {
-    return state->gl.srcColor == GL_ONE && state->gl.dstColor == GL_ZERO && state->gl.srcAlpha == GL_ONE && state->gl.dstAlpha == GL_ZERO;
+    return gl.srcColor == GL_ONE && gl.dstColor == GL_ZERO && gl.srcAlpha == GL_ONE && gl.dstAlpha == GL_ZERO;
+}
+
+uint8_t EquationCall(const BlendStateGLES& gl)
+{
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    if ((gl.requirements & 2) != 0)
+        return caps.hasAdvancedBlend ? 1 : 0;
+    if ((gl.requirements & 1) != 0 && !caps.hasBlendMinMax)
+        return 0;
+    return 2;
 }
 }
 
 const DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendStateDesc& state)
 {
-    return LookupState<DeviceBlendStateGLES>(m_State.blendStates, state,
-                                             [&state](DeviceBlendStateGLES& o) { o.gl = TranslateBlendStateGLES(state); });
+    return LookupState<DeviceBlendStateGLES>(m_State.blendStates, state, [&state](DeviceBlendStateGLES& o) {
+        o.gl = TranslateBlendStateGLES(state);
+        o.blendsNothing = BlendsNothing(o.gl);
+        o.equationCall = EquationCall(o.gl);
+    });
 }
 
 const DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthStateDesc& state)
@@ -109,8 +122,8 @@ void GfxDeviceGLES::ApplyBlend(const DeviceBlendStateGLES* state)
     const uint32_t mask = state->sourceState.renderTargetWriteMask;
     if (old == nullptr || old->sourceState.renderTargetWriteMask != mask)
         m_Api.glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
-    const bool oldNothing = old == nullptr || BlendsNothing(old);
-    if (BlendsNothing(state))
+    const bool oldNothing = old == nullptr || old->blendsNothing;
+    if (state->blendsNothing)
     {
         if (!oldNothing || old == nullptr)
             DisableCapGLES(m_Api, kCapBlend);
@@ -129,25 +142,16 @@ void GfxDeviceGLES::ApplyBlend(const DeviceBlendStateGLES* state)
     }
     if (!oldNothing && old->gl.colorEquation == g.colorEquation && old->gl.alphaEquation == g.alphaEquation)
         return;
-    const GraphicsCapabilities& caps = GetGraphicsCaps();
-    if ((g.requirements & 2) != 0)
-    {
-        if (caps.hasAdvancedBlend)
-            m_Api.glBlendEquation(g.colorEquation);
-    }
-    else if ((g.requirements & 1) != 0 && !caps.hasBlendMinMax)
-    {
-    }
-    else
-    {
+    if (state->equationCall == 1)
+        m_Api.glBlendEquation(g.colorEquation);
+    else if (state->equationCall == 2)
         m_Api.glBlendEquationSeparate(g.colorEquation, g.alphaEquation);
-    }
 }
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
 {
     const DeviceBlendStateGLES* blend = static_cast<const DeviceBlendStateGLES*>(state);
-    const RenderSurfaceBase* color = GetFramebufferManager().GetRequestedSetup().color[0];
+    const RenderSurfaceBase* color = m_RequestedSetup->color[0];
     if (color != nullptr && !HasStorageGLES(color))
         blend = BlendVariant(blend, 0);
     else if (blend->sourceState.renderTargetWriteMask == 0)
@@ -182,7 +186,7 @@ void GfxDeviceGLES::ApplyDepth(const DeviceDepthStateGLES* state)
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
 {
     const DeviceDepthStateGLES* depth = static_cast<const DeviceDepthStateGLES*>(state);
-    const RenderSurfaceBase* surface = GetFramebufferManager().GetRequestedSetup().depth;
+    const RenderSurfaceBase* surface = m_RequestedSetup->depth;
     if (surface != nullptr && !HasStorageGLES(surface))
         depth = m_State.noDepthState;
     ApplyDepth(depth);
@@ -202,7 +206,7 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencil
     ApplyStencil(static_cast<const DeviceStencilStateGLES*>(state), stencilRef);
 }
 
-void GfxDeviceGLES::ApplyRaster(const DeviceRasterStateGLES* state)
+inline void GfxDeviceGLES::ApplyRaster(const DeviceRasterStateGLES* state)
 {
     const DeviceRasterStateGLES* old = m_State.raster;
     if (state == old)

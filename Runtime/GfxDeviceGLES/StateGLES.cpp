@@ -15,24 +15,6 @@ GLenum Primitive(const ApiWrapperGLES& api, int topology)
 }
 }
 
-void EnableCapGLES(ApiWrapperGLES& api, CapGLES cap)
-{
-    const uint64_t bit = uint64_t(1) << cap;
-    if (Cached(api) && (api.state.enabledCaps & bit) != 0)
-        return;
-    api.state.enabledCaps |= bit;
-    api.glEnable(kCapabilityGLES[cap]);
-}
-
-void DisableCapGLES(ApiWrapperGLES& api, CapGLES cap)
-{
-    const uint64_t bit = uint64_t(1) << cap;
-    if (Cached(api) && (api.state.enabledCaps & bit) == 0)
-        return;
-    api.state.enabledCaps &= ~bit;
-    api.glDisable(kCapabilityGLES[cap]);
-}
-
 void UseProgramGLES(ApiWrapperGLES& api, GLuint program, bool usesTessellation)
 {
     if (Cached(api) && api.state.program == program)
@@ -154,20 +136,6 @@ void SetPatchVerticesGLES(ApiWrapperGLES& api, int count)
         return;
     api.state.patchVertices = count;
     api.glPatchParameteri(GL_PATCH_VERTICES, count);
-}
-
-void SetCullModeGLES(ApiWrapperGLES& api, int mode)
-{
-    if (Cached(api) && api.state.cullMode == mode)
-        return;
-    api.state.cullMode = mode;
-    if (mode == 0)
-        DisableCapGLES(api, kCapCullFace);
-    else if (mode == 1 || mode == 2)
-    {
-        api.glCullFace(mode == 1 ? GL_FRONT : GL_BACK);
-        EnableCapGLES(api, kCapCullFace);
-    }
 }
 
 void SetWireframeGLES(ApiWrapperGLES& api, bool on)

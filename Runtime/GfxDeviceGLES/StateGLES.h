@@ -6,8 +6,23 @@
 // Operations through the state shadow: each skips its GL call when the shadow may be trusted
 // and already holds the requested value.
 
-void EnableCapGLES(ApiWrapperGLES& api, CapGLES cap);
-void DisableCapGLES(ApiWrapperGLES& api, CapGLES cap);
+// The capability setters and the cull mode are inline: they run on every state change.
+inline void EnableCapGLES(ApiWrapperGLES& api, CapGLES cap)
+{
+    const uint64_t bit = uint64_t(1) << cap;
+    if (api.state.cacheValid && (api.state.enabledCaps & bit) != 0)
+        return;
+    api.state.enabledCaps |= bit;
+    api.glEnable(kCapabilityGLES[cap]);
+}
+inline void DisableCapGLES(ApiWrapperGLES& api, CapGLES cap)
+{
+    const uint64_t bit = uint64_t(1) << cap;
+    if (api.state.cacheValid && (api.state.enabledCaps & bit) == 0)
+        return;
+    api.state.enabledCaps &= ~bit;
+    api.glDisable(kCapabilityGLES[cap]);
+}
 void UseProgramGLES(ApiWrapperGLES& api, GLuint program, bool usesTessellation);
 void SetActiveTextureGLES(ApiWrapperGLES& api, int unit);
 void BindTextureGLES(ApiWrapperGLES& api, GLuint texture, int dimension);
@@ -28,7 +43,19 @@ uint8_t VertexAttribKeyGLES(int kind, int components, int format);
 
 void SetPatchVerticesGLES(ApiWrapperGLES& api, int count);
 // 0 none, 1 front, 2 back; other values change the shadow only.
-void SetCullModeGLES(ApiWrapperGLES& api, int mode);
+inline void SetCullModeGLES(ApiWrapperGLES& api, int mode)
+{
+    if (api.state.cacheValid && api.state.cullMode == mode)
+        return;
+    api.state.cullMode = mode;
+    if (mode == 0)
+        DisableCapGLES(api, kCapCullFace);
+    else if (mode == 1 || mode == 2)
+    {
+        api.glCullFace(mode == 1 ? GL_FRONT : GL_BACK);
+        EnableCapGLES(api, kCapCullFace);
+    }
+}
 void SetWireframeGLES(ApiWrapperGLES& api, bool on);
 void SetStencilStateGLES(ApiWrapperGLES& api, const StencilStateGLES* state, int reference);
 

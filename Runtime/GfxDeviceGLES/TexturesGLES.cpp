@@ -555,8 +555,12 @@ bool CreateSparseTextureGLES(ApiWrapperGLES& api, int dimension, int row, int mi
     const FormatDescGLES& desc = api.enums->formats[row];
     const GLenum target = Target(api, dimension);
     GLint tileWidth = 0, tileHeight = 0;
-    api.glGetInternalformativ(target, desc.internalFormat, GL_VIRTUAL_PAGE_SIZE_X_ARB, 1, &tileWidth);
-    api.glGetInternalformativ(target, desc.internalFormat, GL_VIRTUAL_PAGE_SIZE_Y_ARB, 1, &tileHeight);
+    // Without the extension the page-size queries are invalid enums: the tile stays 0 x 0, which no size fits.
+    if (GetGraphicsCaps().hasSparseTextures && api.glGetInternalformativ != nullptr)
+    {
+        api.glGetInternalformativ(target, desc.internalFormat, GL_VIRTUAL_PAGE_SIZE_X_ARB, 1, &tileWidth);
+        api.glGetInternalformativ(target, desc.internalFormat, GL_VIRTUAL_PAGE_SIZE_Y_ARB, 1, &tileHeight);
+    }
     tileWidthOut = tileWidth;
     tileHeightOut = tileHeight;
     auto fits = [](int size, int tile) { return tile == -1 || (tile != 0 ? size % tile == 0 : size == 0); };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 namespace
@@ -176,7 +177,7 @@ void CopyCompressedBlocks(int32_t format, const uint8_t* source, int32_t sourceW
     }
 }
 
-bool DecompressImage(int32_t, int32_t, int32_t, const uint8_t*, uint8_t*)
+bool DecompressImage(int32_t format, int32_t width, int32_t height, const uint8_t* source, uint8_t* destination)
 {
-    return false;
+    return DecompressTextureImage(format, width, height, source, width, height, destination);
 }

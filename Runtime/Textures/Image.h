@@ -39,5 +39,5 @@ void CopyCompressedBlocks(int32_t format, const uint8_t* source, int32_t sourceW
                           int32_t destinationWidth, int32_t destinationHeight, bool zeroFill);
 
 // Decompresses one block-compressed level into 32-bit RGBA pixels; false for a format no decoder
-// handles (the software decoders come with the texture module).
+// handles (DecompressTextureImage, TextureDecompression.h).
 bool DecompressImage(int32_t format, int32_t width, int32_t height, const uint8_t* source, uint8_t* destination);

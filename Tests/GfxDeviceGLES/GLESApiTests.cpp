@@ -96,6 +96,9 @@ void GL_APIENTRY FakeDrawElementsBaseVertex(GLenum, GLsizei, GLenum, const void*
 std::set<std::string> g_Exported;
 std::vector<std::string> g_LookedUp;
 char g_Markers[512];
+void GL_APIENTRY FakeTexImage3D(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) {}
+void GL_APIENTRY FakeTexSubImage3D(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum, const void*) {}
+
 void* FakeLookup(const char* name)
 {
     g_LookedUp.push_back(name);
@@ -322,6 +325,8 @@ TEST_F(GLESApiTest, NoExtensionsAtES2)
 {
     driver.version = "OpenGL ES 2.0";
     driver.extensionString = "GL_OES_depth24 GL_OES_texture_3D GL_EXT_shadow_samplers GL_OES_depth_texture GL_OES_packed_depth_stencil";
+    api.glTexImage3D = &FakeTexImage3D;  // volume textures need the extension's entries too
+    api.glTexSubImage3D = &FakeTexSubImage3D;
     Probe(kGfxLevelES2);
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     EXPECT_TRUE(caps.gles.hasDepth24 && caps.has3DTextures && caps.hasNativeShadowMaps && caps.hasDepthRenderTextures);
@@ -483,6 +488,7 @@ TEST_F(GLESApiTest, FormatTableRows)
 
 TEST_F(GLESApiTest, SparseTextureSizeMustFitTheTile)
 {
+    driver.extensions.push_back("GL_ARB_sparse_texture");
     Probe(kGfxLevelES3);
     driver.integers[GL_VIRTUAL_PAGE_SIZE_X_ARB] = 64;
     driver.integers[GL_VIRTUAL_PAGE_SIZE_Y_ARB] = 64;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// Software decoding of block-compressed formats for devices that cannot sample them.
+
+// Decodes a width x height image of a compressed format into 32-bit RGBA texels, written into a
+// destination of destinationWidth x destinationHeight texels (rows of destinationWidth * 4 bytes);
+// texels outside either size are left alone. False for a format no decoder handles.
+bool DecompressTextureImage(int32_t format, int32_t width, int32_t height, const uint8_t* source, int32_t destinationWidth,
+                            int32_t destinationHeight, uint8_t* destination);
+
+// Prints the warning line of the format's family, once per upload that decompresses.
+void PrintTextureDecompressionWarning(int32_t format);
