@@ -111,6 +111,8 @@ int main(int argc, char** argv)
     if (!options.deviceModel.empty())
         PalvoSetDeviceModel(options.deviceModel);
     PalvoSetForcedRenderingAPI(options.forceAPI);
+    PalvoSetRequestedRenderingSize(options.renderWidth, options.renderHeight);
+    PalvoSetScreenshotRequest(options.screenshotAt, options.screenshotPath);
 
     PlatformLaunchConfig config;
     config.backend = options.window ? "sdl" : "headless";

@@ -15,6 +15,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Screenshot.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -101,6 +102,7 @@ void PalvoShutdownEngine()
     // down; the termination that follows finds nothing left to shut down.
     if (!IsEngineStaticInitialized())
         return;
+    WaitForScreenshotWriter();
     PlayerCleanup(true);
     EngineStaticCleanup();
 }

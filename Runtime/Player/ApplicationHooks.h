@@ -18,6 +18,8 @@ struct ApplicationHooks
     void (*quitApplication)();
     // The rendering size of display `index`; false when there is no such display.
     bool (*displayRenderingSize)(int index, int* width, int* height);
+    // The device presents a frame: true when the application's displays presented it.
+    bool (*presentFrame)();
 };
 
 ApplicationHooks& GetApplicationHooks();
