@@ -22,6 +22,7 @@ int s_ForcedAPI;
 void* s_RenderingContext;
 bool s_AcceptInputBeforeFrame;
 int64_t s_RenderedFrames;
+int64_t s_DisplayLinkFrames;
 int s_RequestedRenderWidth;
 int s_RequestedRenderHeight;
 long s_ScreenshotFrame;
@@ -155,6 +156,7 @@ void PalvoAppController::CreateDisplayLink()
     const int rate = PalvoGetTargetFrameRate();
     const int interval = static_cast<int>(60.0f / static_cast<float>(rate));
     PalvoAssert(interval >= 1, "animationFrameInterval >= 1");
+    s_DisplayLinkFrames = 0;
     m_DisplayLink = std::make_unique<PlatformDisplayLink>([this] { RepaintDisplayLink(); });
     m_DisplayLink->SetFrameInterval(interval);
     m_DisplayLink->AddToRunLoop();
@@ -164,6 +166,10 @@ void PalvoAppController::CreateDisplayLink()
 void PalvoAppController::RepaintDisplayLink()
 {
     m_DisplayLink->SetPaused(true);
+    // Display-link frames are the ones --frames counts; the request is served at the next present.
+    ++s_DisplayLinkFrames;
+    if (s_ScreenshotFrame > 0 && s_DisplayLinkFrames == s_ScreenshotFrame && !s_ScreenshotPath.empty())
+        RequestScreenshot(s_ScreenshotPath);
     if (!g_PalvoDidResignActive)
         Repaint();
     m_DisplayLink->SetPaused(false);
@@ -186,8 +192,6 @@ void PalvoAppController::RenderFrame()
     ScopedCurrentContextGLES context(gles ? static_cast<PalvoDisplaySurfaceGLES*>(surface)->context : nullptr);
     PalvoUpdateInput();
     ++s_RenderedFrames;
-    if (s_ScreenshotFrame > 0 && s_RenderedFrames == s_ScreenshotFrame && !s_ScreenshotPath.empty())
-        RequestScreenshot(s_ScreenshotPath);
     if (gles)
         PalvoStartFrame(surface->engineColorBuffer, surface->engineDepthBuffer);
     PalvoRunPlayerLoopDefault();

@@ -80,6 +80,9 @@ void PalvoDestroyExternalSurface(RenderSurfaceBase* surface)
     if (device == nullptr)
         return;
     // The GL objects are the display record's: only the engine's names for them go.
+    if (GfxDeviceGLES* gles = DeviceGLES())
+        for (auto& entry : gles->GetRegistry().records)
+            entry.second->framebuffers.ForgetExternalSurface(AsGLES(surface));
     if (surface->textureID != 0)
     {
         device->UnregisterNativeTexture(surface->textureID);
