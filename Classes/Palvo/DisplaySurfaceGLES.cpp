@@ -7,6 +7,8 @@
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/PresentBridge.h"
 #include "Classes/RenderPluginDelegate.h"
+#include "Platform/Application/PlatformRendering.h"
+#include "Platform/Application/PlatformViews.h"
 #include "Platform/GLContext/PlatformGLContext.h"
 #include "Runtime/GfxDeviceGLES/ContextGLES.h"
 #include "Runtime/GfxDeviceGLES/FramebuffersGLES.h"
@@ -449,9 +451,22 @@ void PresentSurfaceGLES(PalvoDisplaySurfaceGLES& s)
     ScopedCurrentContextGLES scope(s);
     GLES_CHK(api->glBindRenderbuffer(GL_RENDERBUFFER, s.systemColorRenderbuffer));
     if (s_LayerPresenter != nullptr)
+    {
         s_LayerPresenter(s.layer, s.systemFramebuffer, int(s.systemWidth), int(s.systemHeight));
+    }
     else
+    {
+        // The engine's context has no window surface: the shown buffer is read back, kept as the
+        // presented frame and, in a window, copied onto it.
         StorePresentedFrameGLES(*api, s.systemFramebuffer, int(s.systemWidth), int(s.systemHeight));
+        PlatformWindow* window = s.layer != nullptr ? s.layer->Window() : nullptr;
+        if (window != nullptr && window->NativeHandle() != nullptr)
+        {
+            int width = 0, height = 0;
+            const std::vector<uint8_t>& frame = GetPresentedFrameGLES(width, height);
+            PlatformShowPixelsInWindow(window->NativeHandle(), frame.data(), width, height);
+        }
+    }
     CheckGLESError(__FILE__, __LINE__);
 }
 
