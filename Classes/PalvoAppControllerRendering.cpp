@@ -12,7 +12,7 @@
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
-#include "Runtime/Misc/Screenshot.h"
+#include "Runtime/Player/Screenshot.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "Runtime/GfxDeviceGLES/ContextGLES.h"
 #include "Runtime/GfxDeviceGLES/FramebuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
-#include "Runtime/Misc/Screenshot.h"
+#include "Runtime/Player/Screenshot.h"
 
 bool g_DiscardSupportedGLES = false;
 bool g_PackedDepthStencilSupportedGLES = false;

@@ -15,7 +15,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/Screenshot.h"
+#include "Runtime/Player/Screenshot.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"

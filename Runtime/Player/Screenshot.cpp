@@ -1,4 +1,4 @@
-#include "Runtime/Misc/Screenshot.h"
+#include "Runtime/Player/Screenshot.h"
 
 #include <cmath>
 #include <cstdlib>
