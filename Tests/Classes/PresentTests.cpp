@@ -306,5 +306,9 @@ TEST_P(PlayerScreenshot, HoldsThePresentedFrameAtTheRenderingSize)
     EXPECT_EQ(shownHeight, 568);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PlayerScreenshot,
-                         ::testing::Values(ScreenshotCase{0, 0, 320, 568}, ScreenshotCase{160, 284, 160, 284}));
+INSTANTIATE_TEST_SUITE_P(Sizes, PlayerScreenshot, ::testing::Values(ScreenshotCase{0, 0, 320, 568}, ScreenshotCase{160, 284, 160, 284}),
+                         [](const ::testing::TestParamInfo<ScreenshotCase>& info) {
+                             return info.param.renderWidth == 0 ? std::string("ScreenSize")
+                                                                : "Render" + std::to_string(info.param.renderWidth) + "x" +
+                                                                      std::to_string(info.param.renderHeight);
+                         });
