@@ -48,6 +48,7 @@ void InstallApplicationHooks()
     hooks.notifyGfxInited = &PalvoNotifyGfxInited;
     hooks.quitApplication = &PalvoQuitApplication;
     hooks.displayRenderingSize = &PalvoDisplayRenderingSizeForIndex;
+    hooks.presentFrame = &PalvoPresentFrameHook;
 }
 
 void AddObserverIfSet(const void* listener, const char* name, const std::function<void(const PlatformNotification&)>& handler)

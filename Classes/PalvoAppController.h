@@ -15,6 +15,7 @@
 #include "Platform/Application/PlatformApplication.h"
 
 class DisplayConnection;
+class RenderPluginDelegateProtocol;
 
 // Process-wide state of the application layer.
 extern bool g_PalvoRenderingInited;  // graphics start-up has called back
@@ -62,6 +63,8 @@ public:
     bool Paused() const;
     void SetPaused(bool paused);
     std::function<void()> quitHandler;
+    // Told of the main display's surface and its frames; may be empty.
+    std::shared_ptr<RenderPluginDelegateProtocol> renderDelegate;
 
     // Rendering.
     void SelectRenderingAPI();
@@ -118,6 +121,12 @@ void* PalvoGetMetalDevice();
 void PalvoSetForcedRenderingAPI(int api);
 void PalvoNotifyGfxInited();
 void PalvoNotifyPresent(const void* frameStats);
+// The device's present: true when the application's display surfaces present the frame.
+bool PalvoPresentFrameHook();
+// Player options: a rendering size asked for once graphics start (0: the screen's), and a
+// screenshot of the frame presented at display-link frame `frame` (0: none).
+void PalvoSetRequestedRenderingSize(int width, int height);
+void PalvoSetScreenshotRequest(long frame, const std::string& path);
 
 // The data folder the player runs on; empty for "<bundle>/Data".
 void PalvoSetPlayerDataFolder(const std::string& folder);

@@ -4,9 +4,15 @@
 #include "Classes/PalvoAppController.h"
 #include "Classes/PalvoAssert.h"
 #include "Classes/Palvo/DisplayManager.h"
+#include "Classes/Palvo/DisplaySurfaceGLES.h"
+#include "Classes/Palvo/PresentBridge.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Platform/Application/PlatformRendering.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Player/Screenshot.h"
 
 namespace
 {
@@ -16,6 +22,31 @@ int s_ForcedAPI;
 void* s_RenderingContext;
 bool s_AcceptInputBeforeFrame;
 int64_t s_RenderedFrames;
+int64_t s_DisplayLinkFrames;
+int s_RequestedRenderWidth;
+int s_RequestedRenderHeight;
+long s_ScreenshotFrame;
+std::string s_ScreenshotPath;
+
+// The engine is shutting down: the displays' records go while the device that made their
+// surfaces still exists.
+void ReleaseDisplaySurfaces()
+{
+    WaitForScreenshotWriter();
+    DisplayManager::Instance().DestroySurfaces();
+    PalvoReleaseLowerResBlitTexture();
+}
+
+bool IsGLES(int api)
+{
+    return api == apiOpenGLES2 || api == apiOpenGLES3;
+}
+
+PalvoDisplaySurfaceBase* MainSurface()
+{
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    return main != nullptr ? main->Surface() : nullptr;
+}
 
 // 60 divided by the rate in single precision, truncated; never below 1.
 int FrameIntervalForRate(int framesPerSecond)
@@ -47,6 +78,27 @@ void PalvoSetForcedRenderingAPI(int api)
     s_ForcedAPI = api;
 }
 
+void PalvoSetRequestedRenderingSize(int width, int height)
+{
+    s_RequestedRenderWidth = width;
+    s_RequestedRenderHeight = height;
+}
+
+void PalvoSetScreenshotRequest(long frame, const std::string& path)
+{
+    s_ScreenshotFrame = frame;
+    s_ScreenshotPath = path;
+}
+
+bool PalvoPresentFrameHook()
+{
+    const PalvoDisplaySurfaceBase* surface = MainSurface();
+    if (surface == nullptr || !IsGLES(surface->api) || !surface->hasSystemPart)
+        return false;
+    PalvoNotifyPresent(nullptr);
+    return true;
+}
+
 void PalvoNotifyGfxInited()
 {
     if (PalvoAppController* controller = PalvoAppController::Shared())
@@ -67,6 +119,8 @@ void PalvoAppController::SelectRenderingAPI()
     if (s_ForcedAPI != 0)
     {
         s_SelectedAPI = s_ForcedAPI;
+        if (IsGLES(s_SelectedAPI))
+            RegisterDisplaySurfaceGLES();
         return;
     }
     // Headless, a device is made only when the options ask for one.
@@ -83,6 +137,8 @@ void PalvoAppController::SelectRenderingAPI()
         {
             s_RenderingContext = context;
             s_SelectedAPI = api;
+            if (IsGLES(api))
+                RegisterDisplaySurfaceGLES();
             return;
         }
     }
@@ -100,6 +156,7 @@ void PalvoAppController::CreateDisplayLink()
     const int rate = PalvoGetTargetFrameRate();
     const int interval = static_cast<int>(60.0f / static_cast<float>(rate));
     PalvoAssert(interval >= 1, "animationFrameInterval >= 1");
+    s_DisplayLinkFrames = 0;
     m_DisplayLink = std::make_unique<PlatformDisplayLink>([this] { RepaintDisplayLink(); });
     m_DisplayLink->SetFrameInterval(interval);
     m_DisplayLink->AddToRunLoop();
@@ -109,6 +166,10 @@ void PalvoAppController::CreateDisplayLink()
 void PalvoAppController::RepaintDisplayLink()
 {
     m_DisplayLink->SetPaused(true);
+    // Display-link frames are the ones --frames counts; the request is served at the next present.
+    ++s_DisplayLinkFrames;
+    if (s_ScreenshotFrame > 0 && s_DisplayLinkFrames == s_ScreenshotFrame && !s_ScreenshotPath.empty())
+        RequestScreenshot(s_ScreenshotPath);
     if (!g_PalvoDidResignActive)
         Repaint();
     m_DisplayLink->SetPaused(false);
@@ -126,11 +187,16 @@ void PalvoAppController::Repaint()
 
 void PalvoAppController::RenderFrame()
 {
-    // The main display's GLES context is made current for the frame here once it exists.
+    PalvoDisplaySurfaceBase* surface = MainSurface();
+    const bool gles = surface != nullptr && IsGLES(surface->api) && surface->hasSystemPart;
+    ScopedCurrentContextGLES context(gles ? static_cast<PalvoDisplaySurfaceGLES*>(surface)->context : nullptr);
     PalvoUpdateInput();
     ++s_RenderedFrames;
+    if (gles)
+        PalvoStartFrame(surface->engineColorBuffer, surface->engineDepthBuffer);
     PalvoRunPlayerLoopDefault();
     DisplayManager::Instance().EndFrameRendering();
+    PalvoEndFrame();
     // Platform input is read by the run loop before every tick, so pending touches reach the
     // engine before the next frame whether or not s_AcceptInputBeforeFrame is set.
 }
@@ -142,9 +208,19 @@ int64_t PalvoAppController::RenderedFrameCount()
 
 void PalvoAppController::CallbackGfxInited()
 {
-    // The API's surface set-up (GLES or Metal) runs here once those layers exist.
+    if (IsGLES(s_SelectedAPI))
+        InitRenderingGLES();
+    GetGlobalCallbacks().playerCleanup.Unregister(&ReleaseDisplaySurfaces);
+    GetGlobalCallbacks().playerCleanup.Register(&ReleaseDisplaySurfaces);
     g_PalvoRenderingInited = true;
     ShouldAttachRenderDelegate();
+    if (m_MainDisplay != nullptr)
+        m_MainDisplay->InitRendering();
+    if (renderDelegate != nullptr && m_MainDisplay != nullptr)
+        renderDelegate->MainDisplayInited(m_MainDisplay->Surface());
+    if (s_RequestedRenderWidth > 0 && s_RequestedRenderHeight > 0)
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->RequestResolution(s_RequestedRenderWidth, s_RequestedRenderHeight, true, 0);
     if (m_PalvoView != nullptr)
         m_PalvoView->RecreateGLESSurface();
     if (m_MainDisplay != nullptr && m_MainDisplay->Surface() != nullptr)

@@ -8,7 +8,8 @@
 const char* PlayerUsage()
 {
     return "usage: palvo-player [--data DIR] [--frames N] [--window] [--events FILE] [--size WxH] [--scale S]\n"
-           "                    [--device MODEL] [--force-api gles2|gles3|metal] [--plugin PATH] [engine options...]\n"
+           "                    [--device MODEL] [--force-api gles2|gles3|metal] [--plugin PATH]\n"
+           "                    [--screenshot-at N --screenshot FILE.png] [--render-size WxH] [engine options...]\n"
            "  --data DIR      the player's data folder (default: the sample bundle)\n"
            "  --frames N      display-link frames to run before terminating (default 1 headless;\n"
            "                  a window runs until it is closed)\n"
@@ -24,6 +25,10 @@ const char* PlayerUsage()
            "  --plugin PATH   native plug-in library registered after graphics start\n"
            "  --scripting-report\n"
            "                  print what the script manager found before shutting down\n"
+           "  --screenshot-at N --screenshot FILE.png\n"
+           "                  write the frame presented at display-link frame N (from 1) as PNG\n"
+           "  --render-size WxH\n"
+           "                  render at this resolution and scale the frame to the screen\n"
            "  engine options begin with one '-' (such as -batchmode) and are passed to the engine\n";
 }
 
@@ -58,6 +63,16 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
         options.deviceModel = value;
     else if (name == "--plugin")
         options.pluginPath = value;
+    else if (name == "--screenshot")
+        options.screenshotPath = value;
+    else if (name == "--render-size")
+    {
+        if (!ParseSizeText(value, options.renderWidth, options.renderHeight))
+        {
+            error = "--render-size needs WxH with both sides above 0, not '" + value + "'";
+            return false;
+        }
+    }
     else if (name == "--size")
     {
         if (!ParseSizeText(value, options.screenWidth, options.screenHeight))
@@ -83,12 +98,13 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
         errno = 0;
         char* end = nullptr;
         const long n = std::strtol(value.c_str(), &end, 10);
-        if (errno != 0 || end == value.c_str() || *end != '\0' || n < 0)
+        const bool frames = name == "--frames";
+        if (errno != 0 || end == value.c_str() || *end != '\0' || n < (frames ? 0 : 1))
         {
-            error = "--frames needs a non-negative number, not '" + value + "'";
+            error = name + (frames ? " needs a non-negative number, not '" : " needs a frame number from 1, not '") + value + "'";
             return false;
         }
-        options.frames = n;
+        (frames ? options.frames : options.screenshotAt) = n;
     }
     return true;
 }
@@ -121,7 +137,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
             continue;
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        static const char* const kValued[] = {"--data", "--frames", "--force-api", "--events", "--size", "--scale", "--device", "--plugin"};
+        static const char* const kValued[] = {"--data", "--frames", "--force-api", "--events", "--size", "--scale", "--device", "--plugin",
+                                              "--screenshot-at", "--screenshot", "--render-size"};
         bool known = false;
         for (const char* valued : kValued)
             known = known || name == valued;
@@ -148,6 +165,11 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         }
         if (!ParseValue(name, value, options, error))
             return false;
+    }
+    if ((options.screenshotAt > 0) != !options.screenshotPath.empty())
+    {
+        error = "--screenshot-at and --screenshot go together";
+        return false;
     }
     if (!options.eventsFile.empty())
     {

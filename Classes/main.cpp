@@ -131,6 +131,8 @@ int main(int argc, char** argv)
     GetApplicationHooks().startScriptingRuntime = &StartScriptingRuntime;
     GetApplicationHooks().engineShuttingDown = &ReportScripting;
     GetApplicationHooks().cleanupScriptingRuntime = &CleanupScriptingRuntime;
+    PalvoSetRequestedRenderingSize(options.renderWidth, options.renderHeight);
+    PalvoSetScreenshotRequest(options.screenshotAt, options.screenshotPath);
 
     PlatformLaunchConfig config;
     config.backend = options.window ? "sdl" : "headless";

@@ -63,9 +63,7 @@ DisplayConnection::DisplayConnection(PlatformScreen* screen) : m_Screen(screen)
 
 DisplayConnection::~DisplayConnection()
 {
-    if (m_Surface != nullptr)
-        PALVO_SURFACE_OP(*m_Surface, destroy);
-    m_Surface.reset();
+    DestroySurface();
     m_OwnView.reset();
     m_OwnWindow.reset();
 }
@@ -106,7 +104,7 @@ void DisplayConnection::InitRendering()
 {
     if (m_Surface == nullptr)
     {
-        m_Surface = std::make_unique<PalvoDisplaySurfaceBase>();
+        m_Surface.reset(CreateDisplaySurfaceRecord(PalvoSelectedRenderingAPI()));
         m_Surface->layer = m_View;
         m_Surface->api = PalvoSelectedRenderingAPI();
         PALVO_SURFACE_OP(*m_Surface, initRecord);
@@ -174,6 +172,13 @@ void DisplayConnection::Present()
         m_NeedRecreateSurface = false;
         m_RequestedRenderingSize = PlatformSize{double(s.targetWidth), double(s.targetHeight)};
     }
+}
+
+void DisplayConnection::DestroySurface()
+{
+    if (m_Surface != nullptr)
+        PALVO_SURFACE_OP(*m_Surface, destroy);
+    m_Surface.reset();
 }
 
 void DisplayConnection::RequestRenderingResolution(PlatformSize size)
@@ -256,6 +261,12 @@ void DisplayManager::EndFrameRendering()
 void DisplayManager::Present()
 {
     EnumerateDisplays([](DisplayConnection& d) { d.Present(); });
+}
+
+void DisplayManager::DestroySurfaces()
+{
+    for (const auto& entry : m_Displays)
+        entry.second->DestroySurface();
 }
 
 void DisplayManager::UpdateDisplayListInPalvo()

@@ -37,6 +37,8 @@ public:
     void RecreateSurface(const RenderingSurfaceParams& params);
     void Present();
     void RequestRenderingResolution(PlatformSize size);
+    // Tears the record down (its API's destroy) and drops it; the engine's device still exists.
+    void DestroySurface();
 
     PlatformScreen* Screen() const { return m_Screen; }
     PlatformWindow* Window() const { return m_Window; }
@@ -78,6 +80,8 @@ public:
     void EndFrameRendering();
     void Present();
     void UpdateDisplayListInPalvo();
+    // Every display's record, before the engine and its device shut down.
+    void DestroySurfaces();
 
     void ScreenDidConnect(PlatformScreen* screen);
     void ScreenDidDisconnect(PlatformScreen* screen);

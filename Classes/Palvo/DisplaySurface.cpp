@@ -17,6 +17,20 @@ void DestroyNone(PalvoDisplaySurfaceBase& surface)
 
 const DisplaySurfaceOps kNoneOps = {nullptr, &CreateSystemNone, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &DestroyNone};
 const DisplaySurfaceOps* s_Ops[5];
+PalvoDisplaySurfaceBase* (*s_Allocators[5])();
+}
+
+void RegisterDisplaySurfaceAllocator(int api, PalvoDisplaySurfaceBase* (*allocate)())
+{
+    if (api >= 0 && api < 5)
+        s_Allocators[api] = allocate;
+}
+
+PalvoDisplaySurfaceBase* CreateDisplaySurfaceRecord(int api)
+{
+    if (api >= 0 && api < 5 && s_Allocators[api] != nullptr)
+        return s_Allocators[api]();
+    return new PalvoDisplaySurfaceBase();
 }
 
 void RegisterDisplaySurfaceOps(int api, const DisplaySurfaceOps* ops)

@@ -20,6 +20,8 @@ enum PalvoRenderingAPI
 
 struct PalvoDisplaySurfaceBase
 {
+    virtual ~PalvoDisplaySurfaceBase() = default;  // an API's record extends this one
+
     RenderSurfaceBase* engineColorBuffer = nullptr;
     RenderSurfaceBase* engineDepthBuffer = nullptr;
     RenderSurfaceBase* systemColorBuffer = nullptr;
@@ -70,6 +72,9 @@ struct DisplaySurfaceOps
 
 // Registers an API's operations (apiOpenGLES2 and apiOpenGLES3 usually share them).
 void RegisterDisplaySurfaceOps(int api, const DisplaySurfaceOps* ops);
+// Makes the record of an API whose record extends the base one (the base record otherwise).
+void RegisterDisplaySurfaceAllocator(int api, PalvoDisplaySurfaceBase* (*allocate)());
+PalvoDisplaySurfaceBase* CreateDisplaySurfaceRecord(int api);
 // The operations of a record's API; never null (API 0 or an unregistered one builds nothing).
 const DisplaySurfaceOps& GetDisplaySurfaceOps(int api);
 

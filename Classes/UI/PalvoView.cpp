@@ -2,6 +2,8 @@
 
 #include "Classes/PalvoAppController.h"
 #include "Classes/Palvo/DisplayManager.h"
+#include "Classes/Palvo/PresentBridge.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/Application/PlatformApplication.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
@@ -95,10 +97,18 @@ void PalvoView::RecreateGLESSurface()
         params.srgb = PalvoGetSRGBRequested() ? 1 : 0;
         params.disableDepthAndStencil = PalvoGetDisableDepthAndStencilBuffers() ? 1 : 0;
         params.useCVTextureCache = 0;
-        // A render delegate may change the parameters here once render delegates exist.
+        PalvoAppController* controller = PalvoAppController::Shared();
+        RenderPluginDelegateProtocol* delegate = controller != nullptr ? controller->renderDelegate.get() : nullptr;
+        if (delegate != nullptr && delegate->RespondsTo(kRenderPluginOnBeforeMainDisplaySurfaceRecreate))
+            delegate->OnBeforeMainDisplaySurfaceRecreate(&params);
         if (DisplayConnection* main = DisplayManager::Instance().MainDisplay())
+        {
             main->RecreateSurface(params);
-        // The engine's back-buffer surfaces are set from the record here once the device wraps them.
+            if (const PalvoDisplaySurfaceBase* surface = main->Surface())
+                PalvoSetBackBufferSurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
+        }
+        if (delegate != nullptr && delegate->RespondsTo(kRenderPluginOnAfterMainDisplaySurfaceRecreate))
+            delegate->OnAfterMainDisplaySurfaceRecreate();
         if (g_PalvoAppReady)
         {
             g_PalvoSkipPresent = true;

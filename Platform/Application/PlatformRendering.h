@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Rendering contexts by API (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal). The graphics layers
 // register how to make one; the application tries the APIs it prefers in order and keeps the
 // first context made.
@@ -14,3 +16,7 @@ void PlatformRegisterRenderingContextCreator(int api, const PlatformRenderingCon
 // A new context for the API; null when none is registered or it failed.
 void* PlatformCreateRenderingContext(int api);
 void PlatformDestroyRenderingContext(int api, void* context);
+
+// Shows an RGBA frame (bottom row first) in a window of the windowed backend, given its native
+// handle; false for a window without one (headless) or when the window cannot show it.
+bool PlatformShowPixelsInWindow(void* nativeWindow, const uint8_t* rgba, int width, int height);

@@ -3,7 +3,11 @@
 
 #include <SDL.h>
 
+#include <cstring>
+#include <vector>
+
 #include "Platform/Application/PlatformBackends.h"
+#include "Platform/Application/PlatformRendering.h"
 
 namespace
 {
@@ -19,6 +23,9 @@ public:
             error = "the window needs a size and a scale above 0";
             return false;
         }
+        // Frames reach the window as pixels of its plain surface: a GL-backed window surface would
+        // make a second GL context current beside the engine's.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         {
             error = std::string("the windowed backend cannot start: ") + SDL_GetError();
@@ -132,4 +139,27 @@ private:
 std::unique_ptr<PlatformBackend> CreateSDLBackend()
 {
     return std::make_unique<SDLBackend>();
+}
+
+bool PlatformShowPixelsInWindow(void* nativeWindow, const uint8_t* rgba, int width, int height)
+{
+    SDL_Window* window = static_cast<SDL_Window*>(nativeWindow);
+    if (window == nullptr || rgba == nullptr || width <= 0 || height <= 0)
+        return false;
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (target == nullptr)
+        return false;
+    // The frame comes bottom row first; the window's rows start at the top. The window is in
+    // points, the frame in pixels: it is scaled to the window.
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&rows[static_cast<size_t>(y) * rowBytes], rgba + static_cast<size_t>(height - 1 - y) * rowBytes, rowBytes);
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (frame == nullptr)
+        return false;
+    SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+    const bool shown = SDL_BlitScaled(frame, nullptr, target, nullptr) == 0 && SDL_UpdateWindowSurface(window) == 0;
+    SDL_FreeSurface(frame);
+    return shown;
 }

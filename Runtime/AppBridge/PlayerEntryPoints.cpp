@@ -15,6 +15,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Player/Screenshot.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -106,6 +107,7 @@ void PalvoShutdownEngine()
     if (!IsEngineStaticInitialized())
         return;
     PALVO_CALL_APPLICATION_HOOK(engineShuttingDown);
+    WaitForScreenshotWriter();
     PlayerCleanup(true);
     PALVO_CALL_APPLICATION_HOOK(cleanupScriptingRuntime);
     EngineStaticCleanup();

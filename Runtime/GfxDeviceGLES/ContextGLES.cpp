@@ -127,16 +127,23 @@ void DestroyHeadlessBackBufferGLES()
 
 void PresentContextGLES(GfxDeviceGLES& device)
 {
-    ++s_PresentCount;
     if (s_BackBuffer.framebuffer == 0)
+    {
+        ++s_PresentCount;
         return;
-    ApiWrapperGLES& api = device.GetApi();
+    }
+    StorePresentedFrameGLES(device.GetApi(), s_BackBuffer.framebuffer, s_BackBuffer.width, s_BackBuffer.height);
+}
+
+void StorePresentedFrameGLES(ApiWrapperGLES& api, GLuint framebuffer, int width, int height)
+{
+    ++s_PresentCount;
     const GLuint previousRead = GetBoundFramebufferGLES(api, 1);
-    BindFramebufferGLES(api, 1, s_BackBuffer.framebuffer);
-    s_Presented.resize(static_cast<size_t>(s_BackBuffer.width) * static_cast<size_t>(s_BackBuffer.height) * 4);
-    api.glReadPixels(0, 0, s_BackBuffer.width, s_BackBuffer.height, GL_RGBA, GL_UNSIGNED_BYTE, s_Presented.data());
-    s_PresentedWidth = s_BackBuffer.width;
-    s_PresentedHeight = s_BackBuffer.height;
+    BindFramebufferGLES(api, 1, framebuffer);
+    s_Presented.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    api.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, s_Presented.data());
+    s_PresentedWidth = width;
+    s_PresentedHeight = height;
     BindFramebufferGLES(api, 1, previousRead);
 }
 

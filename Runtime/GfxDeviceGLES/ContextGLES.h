@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/GfxDeviceGLES/ApiWrapperGLES.h"
+
 // The platform side of the GLES device's contexts. Contexts are the platform's headless GL
 // contexts; a context already current when the device is made becomes its master context,
 // otherwise the device makes one for its level and owns it.
@@ -25,5 +27,7 @@ void CreateHeadlessBackBufferGLES(GfxDeviceGLES& device);
 void DestroyHeadlessBackBufferGLES();
 // Present reads the default target back: what a display would show, bottom row first, RGBA.
 void PresentContextGLES(GfxDeviceGLES& device);
+// A display's shown buffer stands in for the default target where the application has one.
+void StorePresentedFrameGLES(ApiWrapperGLES& api, GLuint framebuffer, int width, int height);
 const std::vector<uint8_t>& GetPresentedFrameGLES(int& width, int& height);
 int GetPresentedFrameCountGLES();

@@ -612,6 +612,23 @@ void FramebufferManagerGLES::DestroySurfaceFramebuffers(GfxDevice& device, Rende
         DeleteRenderbufferGLES(m_Api, surface->secondRenderbuffer);
 }
 
+void FramebufferManagerGLES::ForgetExternalSurface(const RenderSurfaceGLES* surface)
+{
+    if (surface == nullptr)
+        return;
+    for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
+        it = it->first.UsesSurface(*surface) ? m_Framebuffers.erase(it) : std::next(it);
+    // The setups keep no pointer to the record: the back-buffer copies stand in for it.
+    for (RenderSurfaceSetup* setup : {&m_Requested, &m_Current})
+    {
+        for (RenderSurfaceBase*& color : setup->color)
+            if (color == surface)
+                color = &m_DefaultColor;
+        if (setup->depth == surface)
+            setup->depth = &m_DefaultDepth;
+    }
+}
+
 void FramebufferManagerGLES::RunDeferredDeletions()
 {
     for (uint32_t texture : m_DeferredTextures)

@@ -86,6 +86,9 @@ public:
     // The device's DestroyRenderSurfacePlatform; `others` are the registry's other managers.
     void DestroySurfaceFramebuffers(GfxDevice& device, RenderSurfaceGLES* surface, const std::vector<FramebufferManagerGLES*>* others);
     void QueueDeferredDeletion(const RenderSurfaceGLES& surface);
+    // A surface over GL objects owned elsewhere goes: its framebuffers are forgotten (their owner
+    // deletes them) and no setup points at it any more.
+    void ForgetExternalSurface(const RenderSurfaceGLES* surface);
     void RunDeferredDeletions();
     TextureBlitterGLES& GetTextureBlitter() { return m_Blitter; }
 

@@ -312,7 +312,13 @@ void GfxDeviceGLES::EndFrame()
     m_InsideFrame = false;
 }
 
-void GfxDeviceGLES::PresentFrame() { PresentContextGLES(*this); }
+void GfxDeviceGLES::PresentFrame()
+{
+    // The application's display surfaces present where it has them; else the offscreen target.
+    const ApplicationHooks& hooks = GetApplicationHooks();
+    if (hooks.presentFrame == nullptr || !hooks.presentFrame())
+        PresentContextGLES(*this);
+}
 void GfxDeviceGLES::FinishRendering() { m_Api.glFinish(); }
 void GfxDeviceGLES::AcquireThreadOwnership() { MakeMasterContextCurrentGLES(); }
 

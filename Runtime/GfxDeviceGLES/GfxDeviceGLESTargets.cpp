@@ -8,6 +8,7 @@
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
 #include "Runtime/GfxDeviceGLES/StateGLES.h"
+#include "Runtime/GfxDeviceGLES/SurfaceReadbackGLES.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -210,14 +211,17 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase* depth, RenderSurf
 
 bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
-    FramebufferManagerGLES& manager = GetFramebufferManager();
-    BindFramebufferGLES(m_Api, 1, manager.GetBoundFramebuffer());
+    // The framebuffer bound for drawing: at present the display surface binds the resolved one.
+    BindFramebufferGLES(m_Api, 1, GetBoundFramebufferGLES(m_Api, 0));
     m_Api.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
     return true;
 }
 
-// Images are not a type of this engine yet: nothing is read.
-bool GfxDeviceGLES::ReadbackImage(ImageReference&, int, int, int, int, int, int) { return false; }
+bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
+{
+    GetFramebufferManager().ApplyRenderTarget(*this);
+    return ReadbackImageGLES(*this, image, x, y, width, height, destX, destY);
+}
 
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int x, int y, int width, int height)
 {
@@ -427,7 +431,7 @@ void GrabIntoRenderTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES* destina
 {
     ApiWrapperGLES& api = device.GetApi();
     FramebufferManagerGLES& manager = device.GetFramebufferManager();
-    const RenderSurfaceGLES* source = static_cast<const RenderSurfaceGLES*>(manager.GetCurrentSetup().color[0]);
+    RenderSurfaceGLES* source = AsGLES(manager.GetCurrentSetup().color[0]);
     const TextureRecordGLES* record = FindTextureRecordGLES(destination->textureID);
     if (source == nullptr || record == nullptr || record->name == 0)
         return;
@@ -436,20 +440,66 @@ void GrabIntoRenderTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES* destina
     BindFramebufferGLES(api, 1, manager.GetBoundFramebuffer());
     const int sourceRow = GetSurfaceFormatRowGLES(source);
     const int destinationRow = GetSurfaceFormatRowGLES(destination);
-    if (NeedsResolveForReadGLES(api, source, destination) && x == 0 && y == 0 && width == source->width && height == source->height &&
-        sourceRow == destinationRow)
+    int sourceColors = 0, destinationColors = 0;
+    bool sourceAlpha = false, destinationAlpha = false;
+    const bool channelsFit = GetFormatChannelsGLES(api, sourceRow, sourceColors, sourceAlpha) &&
+                             GetFormatChannelsGLES(api, destinationRow, destinationColors, destinationAlpha) &&
+                             sourceColors >= destinationColors && (sourceAlpha || !destinationAlpha);
+
+    RenderSurfaceGLES* resolved = nullptr;
+    const RenderSurfaceGLES* read = source;
+    if (NeedsResolveForReadGLES(api, source, destination))
     {
-        ResolveColorSurfaceGLES(device, destination, const_cast<RenderSurfaceGLES*>(source));
-        BindFramebufferGLES(api, 0, previousDraw);
-        BindFramebufferGLES(api, 1, previousRead);
-        return;
+        const bool whole = x == 0 && y == 0 && width == source->width && height == source->height;
+        if (whole && (sourceRow == destinationRow || channelsFit))
+        {
+            ResolveColorSurfaceGLES(device, destination, source);
+            BindFramebufferGLES(api, 0, previousDraw);
+            BindFramebufferGLES(api, 1, previousRead);
+            return;
+        }
+        resolved = CreateResolveSurfaceGLES(device, source, destination);
+        if (resolved != nullptr)
+            read = resolved;
     }
-    const TextureRecordGLES* sourceRecord = FindTextureRecordGLES(source->textureID);
-    const bool sourceInteger = IsIntegerFormatGLES(api.enums->formats[sourceRow]);
-    if (sourceRecord == nullptr || sourceRecord->name == 0 || sourceInteger)
+
+    const int readRow = GetSurfaceFormatRowGLES(read);
+    const FormatDescGLES& readDesc = api.enums->formats[readRow];
+    const FormatDescGLES& destinationDesc = api.enums->formats[destinationRow];
+    const bool readInteger = IsIntegerFormatGLES(readDesc);
+    const bool destinationInteger = IsIntegerFormatGLES(destinationDesc);
+    const TextureRecordGLES* readRecord = FindTextureRecordGLES(read->textureID);
+    if (readRecord == nullptr || readRecord->name == 0 || read->renderbuffer != 0 || readInteger)
     {
         device.DeviceSetTexture(record->name, kTexDim2D, 0, 4);
-        api.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+        const bool bothHaveChannels = sourceColors + (sourceAlpha ? 1 : 0) > 0 && destinationColors + (destinationAlpha ? 1 : 0) > 0;
+        const bool copies = readRow == destinationRow ||
+                            (readInteger == destinationInteger &&
+                             (IsLevelCore(GetGraphicsCaps().gles.level) ||
+                              (!IsFloatFormatGLES(readDesc) && !IsFloatFormatGLES(destinationDesc) && channelsFit && bothHaveChannels)));
+        if (copies)
+        {
+            api.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+        }
+        else if (GetGraphicsCaps().gles.hasBlitFramebuffer && readInteger == destinationInteger)
+        {
+            BlitDescGLES blit{GetBoundFramebufferGLES(api, 1), 1, manager.GetColorSurfaceFramebuffer(destination), 0, RectInt{x, y, width, height},
+                              RectInt{0, 0, width, height}, 0};
+            BlitFramebufferGLES(api, blit);
+        }
+        else if (destinationRow == 3)
+        {
+            // The last resort every context has: bytes through memory, written as a region so a
+            // destination larger than the rectangle keeps its size (and immutable storage).
+            std::vector<uint8_t> pixels(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4);
+            api.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            UploadTextureRegionGLES(api, record->name, kTexDim2D, destinationRow, 0, 0, 0, 0, width, height, 1,
+                                    static_cast<GLsizei>(pixels.size()), pixels.data());
+        }
+        else
+        {
+            LogDebugMessage(FormatString("Unsupported render texture format :%d", destinationRow).c_str(), 0, __FILE__, __LINE__, 1, 0, 0);
+        }
     }
     else
     {
@@ -457,9 +507,9 @@ void GrabIntoRenderTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES* destina
         BindFramebufferGLES(api, 0, manager.GetColorSurfaceFramebuffer(destination));
         TextureBlitterGLES& blitter = manager.GetTextureBlitter();
         blitter.Init(device, 1, false);
-        blitter.BlitRect(device, source->width, source->height, source->textureID, RectInt{x, y, width, height},
-                         RectInt{0, 0, width, height});
+        blitter.BlitRect(device, read->width, read->height, read->textureID, RectInt{x, y, width, height}, RectInt{0, 0, width, height});
         BindFramebufferGLES(api, 0, previousDraw);
     }
     BindFramebufferGLES(api, 1, previousRead);
+    ReleaseResolveSurfaceGLES(device, previousDraw, resolved);
 }

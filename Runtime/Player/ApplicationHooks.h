@@ -24,6 +24,8 @@ struct ApplicationHooks
     bool (*startScriptingRuntime)(const char* managedFolder);
     void (*engineShuttingDown)();
     void (*cleanupScriptingRuntime)();
+    // The device presents a frame: true when the application's displays presented it.
+    bool (*presentFrame)();
 };
 
 ApplicationHooks& GetApplicationHooks();

@@ -1,0 +1,182 @@
+#include "Classes/Palvo/PresentBridge.h"
+
+#include <cstring>
+
+#include "Classes/PalvoAppController.h"
+#include "Classes/Palvo/DisplayManager.h"
+#include "Runtime/AppBridge/ScreenManagerIPhone.h"
+#include "Runtime/GfxDeviceGLES/FramebuffersGLES.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDeviceGLES/SurfaceReadbackGLES.h"
+#include "Runtime/Graphics/GfxDevice.h"
+
+namespace
+{
+TextureID s_LowerResBlitTexture;
+
+// The GLES device when it is the engine's (surfaces of any other device are not made here).
+GfxDeviceGLES* DeviceGLES()
+{
+    return dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevicePtr());
+}
+
+RenderSurfaceSetup PairSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderSurfaceSetup setup;
+    InitRenderTargetSetupGLES(setup, color, depth);
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.mipLevel = 0;
+    setup.cubemapFace = -1;
+    return setup;
+}
+
+void SetBackBufferOnManager(GfxDeviceGLES& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    FramebufferManagerGLES& manager = device.GetFramebufferManager();
+    const GLuint framebuffer = manager.GetOrCreateFramebuffer(PairSetup(color, depth));
+    manager.SetBackBufferSurfaces(color, depth, framebuffer, sizeof(RenderSurfaceGLES));
+}
+}
+
+RenderSurfaceBase* PalvoCreateExternalSurfaceGLES(RenderSurfaceBase* surface, bool color, uint32_t texture, uint32_t renderbuffer,
+                                                  uint32_t glFormat, const ExternalSurfaceDesc& desc)
+{
+    GfxDeviceGLES* device = DeviceGLES();
+    if (device == nullptr)
+        return surface;
+    // The surface's texture id, or a new one for a texture, maps to the GL name.
+    TextureID id = surface != nullptr ? surface->textureID : 0;
+    if (id != 0 || texture != 0)
+        id = AttachGLTextureToIdGLES(*device, surface, texture);
+    const ExternalSurfaceDescGLES d{desc.width, desc.height, desc.depth, desc.samples, desc.backBuffer};
+    return InitRenderSurfaceFromGLFormatGLES(*device, AsGLES(surface), !color, kTexDim2D, id, renderbuffer, glFormat, 0, d);
+}
+
+RenderSurfaceBase* PalvoCreateDummySurface(RenderSurfaceBase* surface, bool color, const ExternalSurfaceDesc& desc)
+{
+    GfxDeviceGLES* device = DeviceGLES();
+    if (device == nullptr)
+        return surface;
+    if (surface == nullptr)
+        surface = device->AllocRenderSurface(color);
+    else if (surface->textureID != 0)
+        device->DeleteTexture(surface->textureID);
+    surface->textureID = 0;
+    surface->width = desc.width;
+    surface->height = desc.height;
+    surface->samples = 1;
+    surface->flags = kSurfacePlaceholder;
+    surface->dim = kTexDim2D;
+    surface->colorSurface = color ? 1 : 0;
+    surface->backBuffer = desc.backBuffer != 0 ? 1 : 0;
+    return surface;
+}
+
+void PalvoDestroyExternalSurface(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    GfxDevice* device = GetRealGfxDevicePtr();
+    if (device == nullptr)
+        return;
+    // The GL objects are the display record's: only the engine's names for them go.
+    if (GfxDeviceGLES* gles = DeviceGLES())
+        for (auto& entry : gles->GetRegistry().records)
+            entry.second->framebuffers.ForgetExternalSurface(AsGLES(surface));
+    if (surface->textureID != 0)
+    {
+        device->UnregisterNativeTexture(surface->textureID);
+        device->FreeTextureID(surface->textureID);
+    }
+    device->DeallocRenderSurface(surface);
+}
+
+void PalvoRegisterFBO(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+{
+    if (GfxDeviceGLES* device = DeviceGLES())
+        device->GetFramebufferManager().RegisterFramebuffer(PairSetup(color, depth), framebuffer);
+}
+
+void PalvoStartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDeviceGLES* device = DeviceGLES();
+    if (device == nullptr || color == nullptr)
+        return;
+    SetBackBufferOnManager(*device, color, depth);
+    device->GetFramebufferManager().RequestRenderTarget(PairSetup(color, depth));
+    PalvoStartFrameRendering();
+}
+
+void PalvoEndFrame()
+{
+    // Nothing to hand back on GLES: the frame's commands need no commit.
+}
+
+void PalvoSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDeviceGLES* device = DeviceGLES();
+    if (device == nullptr || color == nullptr)
+        return;
+    SetBackBufferOnManager(*device, color, depth);
+    PalvoSetScreenSize(color->width, color->height);
+    RenderSurfaceSetup setup = PairSetup(color, depth);
+    device->SetRenderTargets(setup);
+}
+
+void PalvoSetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (GfxDeviceGLES* device = DeviceGLES())
+        device->GetFramebufferManager().RequestRenderTarget(PairSetup(color, depth));
+}
+
+void PalvoBlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destinationColor, RenderSurfaceBase* destinationDepth)
+{
+    GfxDeviceGLES* device = DeviceGLES();
+    if (device == nullptr || source == nullptr || destinationColor == nullptr)
+        return;
+    if (s_LowerResBlitTexture == 0)
+        s_LowerResBlitTexture = device->CreateTextureID();
+    const TextureRecordGLES* from = FindTextureRecordGLES(source->textureID);
+    TextureRecordGLES* blit = GetOrCreateTextureRecordGLES(s_LowerResBlitTexture);
+    if (blit == nullptr)
+        return;
+    blit->name = from != nullptr ? from->name : 0;
+    blit->dimension = kTexDim2D;
+
+    RenderSurfaceSetup setup = PairSetup(destinationColor, destinationDepth);
+    setup.colorLoadAction[0] = 2;
+    setup.depthLoadAction = 2;
+    device->SetRenderTargets(setup);
+    FramebufferManagerGLES& manager = device->GetFramebufferManager();
+    manager.ApplyRenderTarget(*device);
+    const float transparent[4] = {0, 0, 0, 0};
+    ClearCurrentTargetGLES(*device, 1, transparent, 1.0f, 0);  // colour only
+    TextureBlitterGLES& blitter = manager.GetTextureBlitter();
+    blitter.Init(*device, 0, false);
+    blitter.Blit(*device, s_LowerResBlitTexture);
+}
+
+void PalvoDisableRenderBuffers(RenderSurfaceBase*, RenderSurfaceBase*)
+{
+    GfxDeviceGLES* device = DeviceGLES();
+    if (device != nullptr)
+        device->GetApi().glFinish();
+    // Cameras rendering into display surfaces come with the camera's render targets; no camera
+    // holds one yet, so none is detached.
+}
+
+void PalvoReleaseLowerResBlitTexture()
+{
+    GfxDevice* device = GetRealGfxDevicePtr();
+    if (device != nullptr && s_LowerResBlitTexture != 0)
+    {
+        device->UnregisterNativeTexture(s_LowerResBlitTexture);
+        device->FreeTextureID(s_LowerResBlitTexture);
+    }
+    s_LowerResBlitTexture = 0;
+}
+
+int32_t PalvoLowerResBlitTextureID()
+{
+    return s_LowerResBlitTexture;
+}

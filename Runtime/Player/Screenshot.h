@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// Screenshot requests, served at presentation: the frame about to be shown is read back from
+// the bound read framebuffer (the display surface binds it) and written as a PNG file by a
+// writer thread, so the main thread never waits for the encoding or the file. Main thread,
+// except for the writer.
+
+// Asks for the next presented frame to be written to `path`; a request still pending is
+// replaced. A super size of 2 or more is not served here: the frame is read once.
+void RequestScreenshot(const std::string& path, int superSize = 1);
+bool IsScreenshotPending();
+// Reads the screen-sized rectangle of the frame and hands it to the writer; the request is
+// cleared in every case. "Failed to capture screen shot" when the read fails.
+void CaptureScreenshotNow();
+// Waits until the writer has finished ("Failed to store screen shot" is logged by it when the
+// file cannot be encoded or written).
+void WaitForScreenshotWriter();

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Classes/PalvoAppController.h"
+#include "Classes/Palvo/DisplayManager.h"
+#include "Classes/Palvo/DisplaySurfaceGLES.h"
+#include "Classes/Palvo/PresentBridge.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/AppBridge/PlayerEntryPoints.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Core/InitCleanup.h"
+#include "Runtime/GfxDeviceGLES/ContextGLES.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/Graphics/GfxTextureMap.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Tests/GfxDeviceGLES/GLESTestContext.h"
+#include "Tests/VirtualFileSystem/TestFolder.h"
+#include "Tools/palvo-content/Commands.h"
+
+// The OpenGL ES display surface and the present path on the real driver: every configuration of
+// buffers presents the engine's frame at the shown size, and the player presents, resolves and
+// writes screenshots of what it shows.
+
+namespace
+{
+bool AllPixels(const std::vector<uint8_t>& pixels, size_t stride, std::vector<uint8_t> want)
+{
+    for (size_t i = 0; i + stride <= pixels.size(); i += stride)
+        if (std::vector<uint8_t>(pixels.begin() + long(i), pixels.begin() + long(i + want.size())) != want)
+            return false;
+    return true;
+}
+
+class DisplaySurfaceGLESTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const GLESTestContextInfo& context = GetGLESTestContext();
+        ASSERT_TRUE(context.created) << "No headless GL context \"" << context.name << "\": " << context.error;
+        SetupArgv(0, nullptr);
+        GetGraphicsCaps() = GraphicsCapabilities();
+        CreateGfxTextureMap();
+        {
+            ConsoleCapture quiet;
+            device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(context.level));
+        }
+        ASSERT_NE(device, nullptr);
+        SetGfxDevice(device);
+        SetRealGfxDevice(device);
+        es2 = context.name == "gles2";
+        // What InitRenderingGLES sets for the context's API.
+        g_MultisampleSupported = g_DiscardSupportedGLES = g_PackedDepthStencilSupportedGLES = !es2;
+    }
+    void TearDown() override
+    {
+        if (device != nullptr)
+        {
+            PalvoReleaseLowerResBlitTexture();
+            SetGfxDevice(nullptr);
+            SetRealGfxDevice(nullptr);
+            PALVO_DELETE(device, kMemGfxDevice);
+        }
+        DestroyGfxTextureMap();
+        DisplayManager::Destroy();
+    }
+
+    GfxDeviceGLES* device = nullptr;
+    bool es2 = false;
+};
+}
+
+TEST_F(DisplaySurfaceGLESTest, EveryBufferConfigurationPresentsTheEngineFrameAtTheShownSize)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t targetWidth, targetHeight;
+        int32_t samples;
+        int32_t disableDepth;
+        bool target;  // the rendering size differs from the shown one
+    };
+    const Case cases[] = {
+        {"native size", 48, 32, 0, 0, false},
+        {"native size, one sample", 48, 32, 1, 0, false},
+        {"native size, no depth", 48, 32, 0, 1, false},
+        {"lower resolution", 24, 16, 0, 0, true},
+        {"multisampled (ES 2.0 has no multisample buffers here)", 48, 32, 4, 0, false},
+        {"multisampled at a lower resolution", 24, 16, 4, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const bool multisampled = c.samples > 1 && !es2;
+        PalvoDisplaySurfaceGLES s;
+        s.api = es2 ? apiOpenGLES2 : apiOpenGLES3;
+        s.systemWidth = 48;
+        s.systemHeight = 32;
+        s.targetWidth = c.targetWidth;
+        s.targetHeight = c.targetHeight;
+        s.msaaSamples = c.samples;
+        s.disableDepthAndStencil = c.disableDepth;
+        testing::internal::CaptureStdout();
+        CreateSystemSurfaceGLES(s);
+        CreateTargetSurfaceGLES(s);
+        CreateDepthSurfaceGLES(s);
+        CreateEngineSurfacesGLES(s);
+        PalvoSetBackBufferSurfaces(s.engineColorBuffer, s.engineDepthBuffer);
+        std::string printed = testing::internal::GetCapturedStdout();
+
+        // System surfaces when the engine renders elsewhere; a resolved surface when both exist.
+        EXPECT_EQ(s.systemColorBuffer != nullptr, c.target || multisampled);
+        EXPECT_EQ(s.resolvedColorBuffer != nullptr, c.target && multisampled);
+        EXPECT_EQ(s.targetColorRT != 0, c.target);
+        EXPECT_EQ(s.depthRenderbuffer != 0, c.disableDepth == 0);
+        EXPECT_EQ((s.engineDepthBuffer->flags & 0x40) != 0, c.disableDepth != 0);  // a placeholder without depth
+        EXPECT_EQ(s.engineColorBuffer->width, int32_t(c.targetWidth));
+        EXPECT_EQ(s.engineColorBuffer->samples, multisampled ? 4 : 1);
+
+        testing::internal::CaptureStdout();
+        PalvoStartFrame(s.engineColorBuffer, s.engineDepthBuffer);
+        device->Clear(3, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+        const int presentsBefore = GetPresentedFrameCountGLES();
+        PreparePresentGLES(s);
+        PresentSurfaceGLES(s);
+        DestroySystemSurfaceGLES(s);
+        DestroyTargetSurfaceGLES(s);
+        DestroyDepthSurfaceGLES(s);
+        DestroyEngineSurfacesGLES(s);
+        printed += testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(GetPresentedFrameCountGLES(), presentsBefore + 1);
+        int width = 0, height = 0;
+        const std::vector<uint8_t>& frame = GetPresentedFrameGLES(width, height);
+        EXPECT_EQ(width, 48);
+        EXPECT_EQ(height, 32);
+        EXPECT_TRUE(AllPixels(frame, 4, {51, 102, 153, 255}));
+        EXPECT_EQ(printed.find("OpenGLES error"), std::string::npos) << printed;
+        EXPECT_EQ(s.systemFramebuffer + s.targetFramebuffer + s.msaaFramebuffer + s.depthRenderbuffer + s.targetColorRT, 0u);
+    }
+}
+
+// ---- The player, in this process, on the content tool's sample bundle ----
+
+namespace
+{
+std::vector<std::string> g_Calls;
+
+class RecordingDelegate : public RenderPluginDelegateProtocol
+{
+public:
+    RecordingDelegate(std::string name, bool everything) : m_Name(std::move(name)), m_Everything(everything) {}
+    bool RespondsTo(RenderPluginMessage m) const override { return m_Everything || m == kRenderPluginOnFrameResolved; }
+    void MainDisplayInited(PalvoDisplaySurfaceBase* surface) override
+    {
+        g_Calls.push_back(m_Name + " inited " + (surface != nullptr ? "with a record" : "without"));
+    }
+    void OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* p) override
+    {
+        g_Calls.push_back(m_Name + " before " + std::to_string(p->renderW) + "x" + std::to_string(p->renderH));
+    }
+    void OnAfterMainDisplaySurfaceRecreate() override { g_Calls.push_back(m_Name + " after"); }
+    void OnFrameResolved() override { g_Calls.push_back(m_Name + " resolved"); }
+
+private:
+    std::string m_Name;
+    bool m_Everything;
+};
+
+class PresentingAppController : public PalvoAppController
+{
+public:
+    void ShouldAttachRenderDelegate() override
+    {
+        auto array = std::make_shared<RenderPluginArrayDelegate>();
+        array->SetDelegateArray({std::make_shared<RecordingDelegate>("A", true), std::make_shared<RecordingDelegate>("B", false)});
+        renderDelegate = array;
+    }
+};
+
+// Stands in for the cameras: every display is cleared to one colour.
+void ClearDisplay(int)
+{
+    GetGfxDevice().Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+}
+
+// The pixels of an RGB PNG, top row first; empty when it cannot be read.
+std::vector<uint8_t> ReadPNG(const std::string& path, int& width, int& height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return {};
+    width = int(image.width);
+    height = int(image.height);
+    return pixels;
+}
+
+class PlayerPresent : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_Calls.clear();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            RunInitCallbacks();
+            RegisterAllClasses();
+            ::_exit(BuildBundle(folder.Path(), true, {}) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        PlatformRegisterDelegateClass("PresentingAppController", [] { return static_cast<PlatformApplicationDelegate*>(new PresentingAppController()); });
+        GetPlayerLoopHooks().hooks[13] = &ClearDisplay;
+    }
+    void TearDown() override { GetPlayerLoopHooks().hooks[13] = nullptr; }
+
+    int Run(long frames)
+    {
+        const char* argv[] = {"palvo-player", nullptr};
+        PalvoParseCommandLine(1, argv);
+        PalvoSetPlayerDataFolder(folder / "Data");
+        PalvoSetForcedRenderingAPI(GetGLESTestContext().name == "gles2" ? apiOpenGLES2 : apiOpenGLES3);
+        PlatformLaunchConfig config;
+        config.screenSize = PlatformSize{160, 284};
+        config.scale = 2.0;
+        config.frames = frames;
+        std::string error;
+        const int code = PlatformApplicationMain("PresentingAppController", config, error);
+        EXPECT_EQ(error, "");
+        return code;
+    }
+
+    TestFolder folder;
+};
+}
+
+TEST_F(PlayerPresent, TheRenderDelegateHearsTheSurfaceItsRebuildAndEveryResolvedFrame)
+{
+    const int presentsBefore = GetPresentedFrameCountGLES();
+    ASSERT_EQ(Run(3), 0);
+    const int presented = GetPresentedFrameCountGLES() - presentsBefore;
+    // Graphics start builds the surface at the screen's size (0x0 asks for it), the first frame
+    // once more at the size the view then reports; B answers only resolved frames.
+    std::vector<std::string> want = {"A inited with a record", "A before 0x0", "A after", "A before 320x568", "A after"};
+    for (int i = 0; i < presented; ++i)
+    {
+        want.push_back("A resolved");
+        want.push_back("B resolved");
+    }
+    EXPECT_EQ(g_Calls, want);
+    // The start's presented frame and the three of the display link.
+    EXPECT_EQ(presented, 4);
+    int width = 0, height = 0;
+    EXPECT_TRUE(AllPixels(GetPresentedFrameGLES(width, height), 4, {51, 102, 153, 255}));
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 568);
+}
+
+struct ScreenshotCase
+{
+    int renderWidth, renderHeight;  // 0: the screen's
+    int pngWidth, pngHeight;
+};
+
+// One run per process: the application is launched once.
+class PlayerScreenshot : public PlayerPresent, public ::testing::WithParamInterface<ScreenshotCase>
+{
+};
+
+TEST_P(PlayerScreenshot, HoldsThePresentedFrameAtTheRenderingSize)
+{
+    const ScreenshotCase& c = GetParam();
+    const std::string path = folder / "shot.png";
+    PalvoSetRequestedRenderingSize(c.renderWidth, c.renderHeight);
+    PalvoSetScreenshotRequest(2, path);
+    ASSERT_EQ(Run(2), 0);
+    int width = 0, height = 0;
+    const std::vector<uint8_t> pixels = ReadPNG(path, width, height);
+    EXPECT_EQ(width, c.pngWidth);
+    EXPECT_EQ(height, c.pngHeight);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(AllPixels(pixels, 3, {51, 102, 153}));
+    // The shown frame is the screen's size either way.
+    int shownWidth = 0, shownHeight = 0;
+    EXPECT_TRUE(AllPixels(GetPresentedFrameGLES(shownWidth, shownHeight), 4, {51, 102, 153, 255}));
+    EXPECT_EQ(shownWidth, 320);
+    EXPECT_EQ(shownHeight, 568);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PlayerScreenshot, ::testing::Values(ScreenshotCase{0, 0, 320, 568}, ScreenshotCase{160, 284, 160, 284}),
+                         [](const ::testing::TestParamInfo<ScreenshotCase>& info) {
+                             return info.param.renderWidth == 0 ? std::string("ScreenSize")
+                                                                : "Render" + std::to_string(info.param.renderWidth) + "x" +
+                                                                      std::to_string(info.param.renderHeight);
+                         });

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The player writes the frame it presents at frame N as PNG: the file's size is the rendering
+# size and its pixels are the frame's (no camera draws yet: the fresh back buffer, black), on
+# ES 3.2, ES 2.0, without extensions, at a lower rendering resolution and in a window under a
+# virtual X server. A path that cannot be written is reported and the run goes on.
+set -u
+tool="$1"
+player="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../GfxDeviceGLES/lsan-mesa.supp:suppressions=$here/lsan-window.supp:print_suppressions=0"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+export XDG_CONFIG_HOME="$tmp/config"
+fail=0
+if ! "$tool" build --out "$tmp/sample" --pack >"$tmp/build.log" 2>&1; then
+  echo "FAIL building the sample:"; cat "$tmp/build.log"; exit 1
+fi
+data="$tmp/sample/Data"
+
+# Prints "W H" and the RGB of the corner and centre pixels of an 8-bit RGB PNG.
+describe() {
+  python3 - "$1" <<'PY'
+import struct, sys, zlib
+d = open(sys.argv[1], 'rb').read()
+assert d[:8] == b'\x89PNG\r\n\x1a\n'
+w, h, depth, kind = struct.unpack('>IIBB', d[16:26])
+assert depth == 8 and kind == 2, (depth, kind)
+i, idat = 8, b''
+while i < len(d):
+    n = struct.unpack('>I', d[i:i + 4])[0]
+    if d[i + 4:i + 8] == b'IDAT':
+        idat += d[i + 8:i + 8 + n]
+    i += 12 + n
+raw, stride, rows, prev = zlib.decompress(idat), w * 3 + 1, [], bytearray(w * 3)
+for y in range(h):
+    f, line = raw[y * stride], bytearray(raw[y * stride + 1:(y + 1) * stride])
+    for x in range(len(line)):
+        a = line[x - 3] if x >= 3 else 0
+        b, c = prev[x], prev[x - 3] if x >= 3 else 0
+        p = a + b - c
+        pr = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else (b if abs(p - b) <= abs(p - c) else c)
+        line[x] = (line[x] + [0, a, b, (a + b) // 2, pr][f]) & 255
+    rows.append(line); prev = line
+px = lambda x, y: tuple(rows[y][3 * x:3 * x + 3])
+print(w, h, *px(0, 0), *px(w // 2, h // 2))
+PY
+}
+
+expect_shot() { # name, expected "W H r g b r g b", player arguments...
+  local name="$1" want="$2"; shift 2
+  local out rc got
+  rm -f "$tmp/out.png"
+  out="$("$@" --data "$data" --size 320x568 --scale 2 --frames 2 --screenshot-at 2 --screenshot "$tmp/out.png" 2>&1)"; rc=$?
+  got="$( [ -f "$tmp/out.png" ] && describe "$tmp/out.png" 2>&1)"
+  if [ "$rc" != 0 ] || [ "$got" != "$want" ] || grep -q "OpenGLES error" <<<"$out"; then
+    echo "FAIL $name: exit $rc, png '$got' (want '$want'), output:"; echo "$out"; fail=1
+  else
+    echo "ok   $name"
+  fi
+}
+
+expect_shot "ES 3.2" "640 1136 0 0 0 0 0 0" "$player" --force-api gles3
+expect_shot "ES 3.2 at 320x568, blitted to the screen" "320 568 0 0 0 0 0 0" "$player" --force-api gles3 --render-size 320x568
+expect_shot "ES 3.2 without extensions" "640 1136 0 0 0 0 0 0" "$player" --force-api gles3 -no-extensions
+expect_shot "ES 2.0" "640 1136 0 0 0 0 0 0" env MESA_GLES_VERSION_OVERRIDE=2.0 "$player" --force-api gles2
+if command -v xvfb-run >/dev/null 2>&1; then
+  expect_shot "window" "640 1136 0 0 0 0 0 0" xvfb-run -a "$player" --force-api gles3 --window
+else
+  echo "FAIL xvfb-run is not installed (package xvfb)"; fail=1
+fi
+
+# A file that cannot be written: the message, and the run still ends normally.
+out="$("$player" --data "$data" --force-api gles3 --frames 3 --screenshot-at 1 --screenshot "$tmp/missing/dir/out.png" 2>&1)"; rc=$?
+if [ "$rc" != 0 ] || ! grep -qF "Failed to store screen shot" <<<"$out" || ! grep -qF -- "-> applicationWillTerminate()" <<<"$out"; then
+  echo "FAIL unwritable path: exit $rc, output:"; echo "$out"; fail=1
+else
+  echo "ok   unwritable path"
+fi
+
+# Options that do not go together or name no frame.
+for args in "--screenshot-at 2" "--screenshot $tmp/x.png" "--screenshot-at 0 --screenshot $tmp/x.png" "--render-size 0x4"; do
+  # shellcheck disable=SC2086
+  out="$("$player" --data "$data" $args 2>&1)"; rc=$?
+  if [ "$rc" != 2 ] || ! grep -qF "usage:" <<<"$out"; then
+    echo "FAIL refusing '$args': exit $rc, output:"; echo "$out"; fail=1
+  else
+    echo "ok   refusing '$args'"
+  fi
+done
+exit $fail
