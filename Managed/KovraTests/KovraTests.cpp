@@ -301,6 +301,83 @@ int32_t KovraTests_Ticker_Add(KovraTests_Ticker* __this, int32_t a, int32_t b, c
     return __this->count + a + b;
 }
 
+// ---- ThreadChecks ---------------------------------------------------------------------------------
+
+namespace
+{
+    // lock (obj) { body }: the monitor is left on the way out, also when the body throws.
+    template <typename Body>
+    void Locked(System_Object* obj, Body body)
+    {
+        System_Threading_Monitor_Enter(obj, MethodOf(kovra::ids::kMethod_System_Threading_Monitor_Enter));
+        try
+        {
+            body();
+        }
+        catch (...)
+        {
+            System_Threading_Monitor_Exit(obj, MethodOf(kovra::ids::kMethod_System_Threading_Monitor_Exit));
+            throw;
+        }
+        System_Threading_Monitor_Exit(obj, MethodOf(kovra::ids::kMethod_System_Threading_Monitor_Exit));
+    }
+}
+
+void KovraTests_ThreadChecks__ctor(KovraTests_ThreadChecks*, const KovraMethodInfo*)
+{
+}
+
+// Reads and writes the count only inside the monitor, so the threads' sums add up exactly.
+void KovraTests_ThreadChecks_CountUp(KovraTests_ThreadChecks* __this, const KovraMethodInfo*)
+{
+    for (int32_t i = 0; i < __this->perThread; ++i) Locked(__this, [&] { __this->count = __this->count + 1; });
+}
+
+int32_t KovraTests_ThreadChecks_Total(KovraTests_ThreadChecks* __this, const KovraMethodInfo*)
+{
+    int32_t total = 0;
+    Locked(__this, [&] { total = __this->count; });
+    return total;
+}
+
+void KovraTests_ThreadChecks_Produce(KovraTests_ThreadChecks* __this, const KovraMethodInfo*)
+{
+    Locked(__this, [&] {
+        __this->item = 42;
+        __this->ready = true;
+        System_Threading_Monitor_Pulse(__this, MethodOf(kovra::ids::kMethod_System_Threading_Monitor_Pulse));
+    });
+}
+
+// Waits inside the monitor until a producer has pulsed it.
+int32_t KovraTests_ThreadChecks_WaitForItem(KovraTests_ThreadChecks* __this, const KovraMethodInfo*)
+{
+    int32_t item = 0;
+    Locked(__this, [&] {
+        while (!__this->ready) System_Threading_Monitor_Wait_Object(__this, MethodOf(kovra::ids::kMethod_System_Threading_Monitor_Wait_Object));
+        item = __this->item;
+    });
+    return item;
+}
+
+int32_t KovraTests_ThreadChecks_Add(KovraTests_ThreadChecks*, int32_t a, int32_t b, const KovraMethodInfo*)
+{
+    auto* current = kovra::icalls::mscorlib::System::Threading::Thread::GetCurrentThreadObject();
+    StaticFields<KovraTests_ThreadChecks_StaticFields>(ClassOf(kovra::ids::kType_KovraTests_ThreadChecks))->s_pooled = current->threadpool_thread;
+    return a + b;
+}
+
+int32_t KovraTests_ThreadChecks_AddInPool(KovraTests_Combine* adder, int32_t a, int32_t b, const KovraMethodInfo*)
+{
+    KovraObject* call = KovraTests_Combine_BeginInvoke(adder, a, b, nullptr, nullptr, MethodOf(kovra::ids::kMethod_KovraTests_Combine_BeginInvoke));
+    return KovraTests_Combine_EndInvoke(adder, call, MethodOf(kovra::ids::kMethod_KovraTests_Combine_EndInvoke));
+}
+
+bool KovraTests_ThreadChecks_RanOnPoolThread(const KovraMethodInfo*)
+{
+    return StaticFields<KovraTests_ThreadChecks_StaticFields>(ClassOf(kovra::ids::kType_KovraTests_ThreadChecks))->s_pooled;
+}
+
 // ---- GenericDemo ----------------------------------------------------------------------------------
 namespace
 {

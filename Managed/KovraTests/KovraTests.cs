@@ -267,6 +267,25 @@ namespace KovraTests
         public int Add(int a, int b);
     }
 
+    // What the threads end-to-end host runs: two threads counting under one monitor, a value handed
+    // from a thread to a waiting caller through Wait/Pulse, and a sum through the thread pool.
+    public class ThreadChecks
+    {
+        public int perThread;
+        public int count;
+        public int item;
+        public bool ready;
+        public static bool s_pooled;
+        public ThreadChecks();
+        public void CountUp();
+        public int Total();
+        public void Produce();
+        public int WaitForItem();
+        public int Add(int a, int b);
+        public static int AddInPool(Combine adder, int a, int b);
+        public static bool RanOnPoolThread();
+    }
+
     // What the generics end-to-end host calls: lists of a value type and of a reference type, an
     // array through IList<int>, and a generic virtual method instance that has no code.
     public static class GenericDemo
