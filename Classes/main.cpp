@@ -19,6 +19,7 @@
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Player/Screenshot.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #ifndef PALVO_SAMPLE_DATA_DIR
@@ -141,9 +142,17 @@ int main(int argc, char** argv)
     config.frames = options.frames >= 0 ? options.frames : (options.window ? -1 : 1);
     config.events = options.events;
     config.windowTitle = "palvo-player";
-    const int code = PlatformApplicationMain(g_PalvoAppControllerClassName, config, error);
+    int code = PlatformApplicationMain(g_PalvoAppControllerClassName, config, error);
     if (code != 0 && !error.empty())
         std::fprintf(stderr, "palvo-player: %s\n", error.c_str());
+    // Headless without --force-api there is no device and nothing is presented; fewer frames
+    // than asked also leave no picture: say so instead of ending as if it had been written.
+    if (code == 0 && options.screenshotAt > 0 && CountStoredScreenshots() == 0)
+    {
+        std::fprintf(stderr, "palvo-player: no screenshot written to %s (no frame presented at frame %ld; headless, --force-api gles2|gles3 gives a device)\n",
+                     options.screenshotPath.c_str(), options.screenshotAt);
+        code = 1;
+    }
     SetCommandLineNativePlugin(nullptr);
     CloseNativePluginLibrary(plugin);
     return code;

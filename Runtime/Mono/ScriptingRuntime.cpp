@@ -129,14 +129,22 @@ bool IsScriptingRuntimeInitialized()
     return s_Initialized;
 }
 
+// Whether the log hook is ours: a manager destroyed without a runtime (the content tools, tests)
+// must not take away a hook somebody else installed.
+static bool s_LogHookInstalled = false;
+
 void InstallScriptingLogHook()
 {
     SetLogPreprocessCallback(&ScriptingLogStackTraceHook);
+    s_LogHookInstalled = true;
 }
 
 void UninstallScriptingLogHook()
 {
+    if (!s_LogHookInstalled)
+        return;
     SetLogPreprocessCallback(nullptr);
+    s_LogHookInstalled = false;
 }
 
 std::string ScriptingReport()

@@ -1,5 +1,6 @@
 #include "Runtime/Player/Screenshot.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@ namespace
 char* s_PendingPath = nullptr;
 int s_SuperSize = 1;
 Thread s_Writer;
+std::atomic<int> s_Stored{0};
 
 struct WriteRequest
 {
@@ -37,6 +39,8 @@ void* WriteScreenshot(void* data)
     ImageReference destination(request->width, request->height, request->width * 3, kTexFormatRGB24, rgb.data());
     if (!destination.BlitImage(source, 0) || !SaveImageAsPNG(destination, request->path))
         ErrorString("Failed to store screen shot");
+    else
+        s_Stored.fetch_add(1, std::memory_order_relaxed);
     return nullptr;
 }
 }
@@ -88,4 +92,9 @@ void WaitForScreenshotWriter()
 {
     // Joined even when it has already ended, so its thread is released.
     s_Writer.WaitForExit(false);
+}
+
+int CountStoredScreenshots()
+{
+    return s_Stored.load(std::memory_order_relaxed);
 }

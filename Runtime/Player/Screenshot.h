@@ -17,3 +17,5 @@ void CaptureScreenshotNow();
 // Waits until the writer has finished ("Failed to store screen shot" is logged by it when the
 // file cannot be encoded or written).
 void WaitForScreenshotWriter();
+// Files written so far: the player tells a requested picture that never came from one that did.
+int CountStoredScreenshots();

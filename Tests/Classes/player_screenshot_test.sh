@@ -69,13 +69,27 @@ else
   echo "FAIL xvfb-run is not installed (package xvfb)"; fail=1
 fi
 
-# A file that cannot be written: the message, and the run still ends normally.
+# A file that cannot be written: the message, the run still ends normally, and the exit status
+# says the picture is missing.
 out="$("$player" --data "$data" --force-api gles3 --frames 3 --screenshot-at 1 --screenshot "$tmp/missing/dir/out.png" 2>&1)"; rc=$?
-if [ "$rc" != 0 ] || ! grep -qF "Failed to store screen shot" <<<"$out" || ! grep -qF -- "-> applicationWillTerminate()" <<<"$out"; then
+if [ "$rc" != 1 ] || ! grep -qF "Failed to store screen shot" <<<"$out" || ! grep -qF -- "-> applicationWillTerminate()" <<<"$out" ||
+  ! grep -qF "no screenshot written to $tmp/missing/dir/out.png" <<<"$out"; then
   echo "FAIL unwritable path: exit $rc, output:"; echo "$out"; fail=1
 else
   echo "ok   unwritable path"
 fi
+
+# No frame to write: headless without a device, or fewer frames than the one asked for.
+for args in "--frames 3" "--force-api gles3 --frames 2"; do
+  rm -f "$tmp/none.png"
+  # shellcheck disable=SC2086
+  err="$("$player" --data "$data" $args --screenshot-at 3 --screenshot "$tmp/none.png" 2>&1 >/dev/null)"; rc=$?
+  if [ "$rc" != 1 ] || [ -e "$tmp/none.png" ] || ! grep -qF "no screenshot written to $tmp/none.png (no frame presented at frame 3" <<<"$err"; then
+    echo "FAIL no frame with '$args': exit $rc, stderr:"; echo "$err"; fail=1
+  else
+    echo "ok   no frame with '$args'"
+  fi
+done
 
 # Options that do not go together or name no frame.
 for args in "--screenshot-at 2" "--screenshot $tmp/x.png" "--screenshot-at 0 --screenshot $tmp/x.png" "--render-size 0x4"; do

@@ -15,6 +15,12 @@ public:
         const char* base = std::getenv("PALVO_TEST_TMP");
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_Path = std::string(base != nullptr ? base : "/tmp") + "/" + info->test_suite_name() + "." + info->name();
+        // The GL suites run each test once per context, possibly at the same time.
+        if (const char* context = std::getenv("PALVO_TEST_GL_CONTEXT"))
+        {
+            m_Path += ".";
+            m_Path += context;
+        }
         DeleteFileOrDirectory(m_Path);
         CreateDirectoryRecursive(m_Path);
     }
