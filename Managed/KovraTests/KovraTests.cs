@@ -19,6 +19,7 @@
 
 using System;
 using System.Collections.Generic;
+using System.Runtime.InteropServices;
 
 namespace KovraTests
 {
@@ -238,6 +239,17 @@ namespace KovraTests
     public static class Native
     {
         public extern static void Ping(int value);
+    }
+
+    // Functions of the test's native library (kovra_test_native), and one of a library that is absent.
+    public static class NativeText
+    {
+        [DllImport("kovra_test_native", EntryPoint = "kovra_test_native_length")]
+        public static extern int Length(string text);
+        [DllImport("kovra_test_native", EntryPoint = "kovra_test_native_total_length")]
+        public static extern int TotalLength(string[] texts, int count);
+        [DllImport("kovra_absent")]
+        public static extern int Missing();
     }
 
     // Waits on a native wait handle (-1: no limit) as a thread's start method; keeps the exception

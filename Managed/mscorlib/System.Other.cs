@@ -182,6 +182,14 @@ namespace System.Runtime.Remoting.Contexts
 
 namespace System.Runtime.InteropServices
 {
+    // Marks an extern as a function of a native library; kovragen reads it from the declaration.
+    public sealed class DllImportAttribute : Attribute
+    {
+        public string EntryPoint;
+        string _val;
+        public DllImportAttribute(string dllName);
+    }
+
     public abstract class SafeHandle : IDisposable
     {
         protected IntPtr handle;

@@ -244,6 +244,12 @@ void System_ThreadStaticAttribute__ctor(System_ThreadStaticAttribute*, const Kov
 {
 }
 
+void System_Runtime_InteropServices_DllImportAttribute__ctor(System_Runtime_InteropServices_DllImportAttribute* __this, System_String* dllName,
+                                                             const KovraMethodInfo*)
+{
+    __this->_val = dllName;
+}
+
 void System_MarshalByRefObject__ctor(System_MarshalByRefObject*, const KovraMethodInfo*)
 {
 }

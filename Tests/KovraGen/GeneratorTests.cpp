@@ -41,6 +41,11 @@ namespace
          "generic-context entries belong to generic types and methods"},
         {"DuplicateContextEntry", "namespace D {\n [ContextType(\"Item\", typeof(T))]\n [ContextClass(\"Item\", typeof(T[]))]\n class A<T> { }\n}\n", 3,
          "duplicate generic-context entry 'Item'"},
+        {"PlatformCallOfInstance", "namespace D {\n class A {\n  [DllImport(\"x\")] public extern int M();\n }\n}\n", 3, "a platform call must be static"},
+        {"PlatformCallReturningString", "namespace D {\n class A {\n  [DllImport(\"x\")] public static extern string M();\n }\n}\n", 3,
+         "platform call 'M': only value types are returned"},
+        {"PlatformCallTakingObject", "namespace D {\n class A {\n  [DllImport(\"x\")] public static extern int M(object o);\n }\n}\n", 3,
+         "platform call 'M': only strings and string arrays cross as references"},
         {"UnterminatedString", "namespace D {\n class A {\n  const string s = \"abc;\n }\n}\n", 3, "newline in string"},
     };
 
@@ -296,5 +301,55 @@ namespace
         EXPECT_NE(code.find("constexpr Function s_Function = &kovra::icalls::mscorlib::System::Threading::Monitor::Enter;"), std::string::npos);
         EXPECT_NE(code.find("ResolveInternalCall(\"Engine.Native::Ping(System.Int32)\")"), std::string::npos);
         EXPECT_EQ(code.find("ResolveInternalCall(\"System.Threading"), std::string::npos);
+    }
+}
+
+namespace
+{
+    // A [DllImport] extern resolves its library's function once, passes strings as UTF-8 copies and
+    // frees them; it is no internal call (not named, declared or stubbed as one).
+    TEST(Generator, PlatformCallWrapperMarshalsAndStaysOutOfInternalCalls)
+    {
+        std::string dir = TempDir("platform-calls");
+        WriteText(dir + "/Engine.cs",
+                  "namespace Engine {\n public static class Native {\n  public extern static void Ping(int value);\n"
+                  "  [DllImport(\"libtext\", EntryPoint = \"text_total\")] public static extern int Total(string[] texts, string name, bool flag);\n"
+                  "  [DllImport(\"libtext\")] public static extern void Clear();\n }\n}\n");
+        std::string cmd = std::string(KOVRAGEN_PATH) + " --set Mini --out " + dir + "/gen --metadata " + dir + "/global-metadata.dat" +
+                          " --assembly mscorlib.dll " + Fixture("MiniCorlib.cs") + " --assembly Demo.dll " + dir + "/Engine.cs";
+        RunResult r = RunCommand(cmd);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::string code = ReadText(dir + "/gen/Registration.cpp");
+        const char* expected =
+            "// Engine.Native::Total(System.String[],System.String,System.Boolean): \"text_total\" in \"libtext\"\n"
+            "int32_t Engine_Native_Total(KovraArray* texts, System_String* name, bool flag, const KovraMethodInfo* method)\n{\n"
+            "    (void)method;\n"
+            "    using Function = int32_t (*)(char**, char*, int32_t);\n"
+            "    static Function s_Cell;\n"
+            "    Function s_Function = __atomic_load_n(&s_Cell, __ATOMIC_ACQUIRE);\n"
+            "    if (!s_Function)\n    {\n"
+            "        const kovra::vm::PlatformInvoke::EntryPointRequest request{\"libtext\", \"text_total\", 0, 0, false};\n"
+            "        s_Function = reinterpret_cast<Function>(kovra::vm::PlatformInvoke::Resolve(request));\n"
+            "        __atomic_store_n(&s_Cell, s_Function, __ATOMIC_RELEASE);\n    }\n"
+            "    auto* texts_array = reinterpret_cast<KovraArray*>(texts);\n"
+            "    char** texts_native = nullptr;\n"
+            "    if (texts_array)\n    {\n"
+            "        texts_native = static_cast<char**>(kovra::vm::MarshalMemory::Allocate((size_t(texts_array->length) + 1) * sizeof(char*)));\n"
+            "        kovra::vm::PlatformInvoke::MarshalStringArray(texts_array, texts_native);\n    }\n"
+            "    char* name_native = kovra::vm::PlatformInvoke::MarshalStringToUtf8(reinterpret_cast<KovraString*>(name));\n"
+            "    int32_t result = s_Function(texts_native, name_native, int32_t(flag));\n"
+            "    kovra::vm::PlatformInvoke::MarshalFreeArray(reinterpret_cast<void**>(texts_native), texts_array ? int32_t(texts_array->length) : 0);\n"
+            "    kovra::vm::PlatformInvoke::MarshalFree(name_native);\n"
+            "    return result;\n}\n";
+        EXPECT_NE(code.find(expected), std::string::npos) << code;
+        EXPECT_NE(code.find("request{\"libtext\", \"Clear\", 0, 0, false};"), std::string::npos);
+        EXPECT_NE(code.find("ResolveInternalCall(\"Engine.Native::Ping(System.Int32)\")"), std::string::npos);
+        for (const char* file : {"/gen/InternalCalls.h", "/gen/InternalCallStubs.cpp", "/gen/Registration.cpp"})
+        {
+            std::string text = ReadText(dir + file);
+            EXPECT_EQ(text.find("\"Engine.Native::Total"), std::string::npos) << file;
+            EXPECT_EQ(text.find("Engine_Native_Clear_ftn"), std::string::npos) << file;
+        }
+        EXPECT_NE(ReadText(dir + "/gen/InternalCalls.h").find("\"Engine.Native::Ping(System.Int32)\""), std::string::npos);
     }
 }

@@ -4,7 +4,10 @@
 #include "libkovra/utils/Memory.h"
 #include "libkovra/gc/GarbageCollector.h"
 #include "libkovra/vm/TranslatedCode.h"
+#include "libkovra/vm/InternalCalls.h"
+#include "libkovra/vm/PlatformInvoke.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace kovragen_tests
@@ -90,4 +93,22 @@ namespace kovra::vm::translated
     void* ThreadStaticFieldData(KovraClass*) { return nullptr; }
     KovraObject** NewAttributeArray(int32_t) { return nullptr; }
     KovraObject* TypeObject(int32_t) { return nullptr; }
+}
+
+// Platform calls are not made without the runtime: resolving one fails as a missing library would.
+namespace kovra::vm::PlatformInvoke
+{
+    void* Resolve(const EntryPointRequest&) { throw kovragen_tests::Raised{"System.DllNotFoundException"}; }
+    char* MarshalStringToUtf8(KovraString*) { return nullptr; }
+    void MarshalStringArray(KovraArray* strings, char** native)
+    {
+        for (uint32_t i = 0; i <= strings->length; ++i) native[i] = nullptr;
+    }
+    void MarshalFreeArray(void** native, int32_t) { std::free(native); }
+    void MarshalFree(void* native) { std::free(native); }
+}
+
+namespace kovra::vm::MarshalMemory
+{
+    void* Allocate(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
 }

@@ -440,6 +440,38 @@ namespace kovragen
                 return mi;
             }
 
+            // [DllImport("library", EntryPoint = "name")] on an extern: a native library's function, not the runtime's.
+            static void PlatformInvokeOf(MethodInfo& mi, const MemberDecl& md)
+            {
+                for (const AttributeDecl& a : md.attributes)
+                {
+                    if (!IsDllImport(a.type.name)) continue;
+                    if (a.arguments.size() != 1 || a.arguments[0].kind != Literal::kString)
+                        throw Error(a.where, "DllImport takes the library's name as a string");
+                    mi.isPlatformInvoke = true;
+                    mi.nativeLibrary = a.arguments[0].text;
+                    mi.entryPoint = mi.name;
+                    for (const auto& [name, value] : a.named)
+                    {
+                        if (name != "EntryPoint" || value.kind != Literal::kString)
+                            throw Error(a.where, "DllImport: unsupported setting '" + name + "'");
+                        mi.entryPoint = value.text;
+                    }
+                    if (!(mi.flags & 0x10)) throw Error(mi.where, "a platform call must be static");
+                    auto isString = [](const Sig* s) { return s->kind == Sig::kDef && s->def->fullName == "System.String"; };
+                    if (IsReference(mi.returnType))
+                        throw Error(mi.where, "platform call '" + mi.name + "': only value types are returned");
+                    for (const ParamInfo& p : mi.parameters)
+                    {
+                        bool text = !p.byRef && (isString(p.type) || (p.type->kind == Sig::kSzArray && isString(p.type->element)));
+                        if (!text && (IsReference(p.type) || p.type->kind == Sig::kVar || p.type->kind == Sig::kMVar))
+                            throw Error(mi.where, "platform call '" + mi.name + "': only strings and string arrays cross as references");
+                    }
+                    mi.iflags = uint16_t((mi.iflags & ~0x1000) | 0x80);  // preserve-sig, no internal call
+                    mi.flags |= 0x2000;                                     // platform invoke
+                }
+            }
+
             void SetMethodFlags(MethodInfo& mi, uint32_t mods, bool special)
             {
                 TypeInfo* t = mi.owner;
@@ -604,6 +636,7 @@ namespace kovragen
                         uint16_t extra = mi.flags;
                         SetMethodFlags(mi, mods, ctor);
                         mi.flags |= extra;
+                        if (mods & kExtern) PlatformInvokeOf(mi, md);
                         if (ctor) mi.flags |= 0x1000;
                         if (t->isInterface && ctor) throw Error(md.where, "interfaces cannot declare constructors");
                         if (ctor && t->isValueType && md.parameters.empty() && !(mods & kStatic))
@@ -1354,6 +1387,14 @@ namespace kovragen
         (void)model;
         if (!method || !method->decl) return g_Builder->Resolve(ref, scope, {}, {});
         return g_Builder->Resolve(ref, scope, method->decl->genericParameters, method->genericParameters);
+    }
+
+    bool IsDllImport(const std::string& name)
+    {
+        for (const char* n : {"DllImport", "DllImportAttribute", "System.Runtime.InteropServices.DllImport",
+                              "System.Runtime.InteropServices.DllImportAttribute"})
+            if (name == n) return true;
+        return false;
     }
 
     bool IsGeneratorAttribute(const std::string& name)

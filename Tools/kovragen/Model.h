@@ -92,7 +92,9 @@ namespace kovragen
         int index = -1;                      // method-definition index
         int positionInType = 0;
         bool hasCode = false;
-        bool isInternalCall = false;
+        bool isInternalCall = false;         // every extern, platform calls included
+        bool isPlatformInvoke = false;       // an extern with [DllImport]: a native library's function
+        std::string nativeLibrary, entryPoint;
         int methodPointerIndex = -1;
         int invokerIndex = -1;
         int returnUsage = -1;
@@ -308,4 +310,5 @@ namespace kovragen
     const Sig* ResolveTypeRefIn(Model& model, const TypeRef& ref, TypeInfo* scope, const MethodInfo* method);
     // Attributes that instruct the generator and leave no custom attribute behind.
     bool IsGeneratorAttribute(const std::string& name);
+    bool IsDllImport(const std::string& name);
 }

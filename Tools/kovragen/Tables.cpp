@@ -82,6 +82,7 @@ namespace kovragen
                 if (n == "ThreadStatic" || n == "ThreadStaticAttribute" || n == "System.ThreadStatic") continue;
                 if (n == "AssemblyVersion" || n == "StringLiteral" || n == "GenericInstance" || n == "GenericMethodInstance") continue;
                 if (IsGeneratorAttribute(n) || n == "GenericMethodReference") continue;
+                if (IsDllImport(n)) continue;  // kept in the method's flags and its wrapper, not as an attribute object
                 TypeInfo* type = nullptr;
                 for (const std::string& candidate : {n + "Attribute", n})
                 {

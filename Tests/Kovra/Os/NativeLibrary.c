@@ -1,1 +1,16 @@
+#include <string.h>
+
 int kovra_test_native_answer(void) { return 42; }
+
+// Bytes of a UTF-8 text; -1 for null.
+int kovra_test_native_length(const char* text) { return text ? (int)strlen(text) : -1; }
+
+// Bytes of every text, 100 for a null entry; -1 when the entry after the last is not null, -2 for a null array.
+int kovra_test_native_total_length(const char* const* texts, int count)
+{
+    if (!texts) return -2;
+    if (texts[count]) return -1;
+    int total = 0;
+    for (int i = 0; i < count; ++i) total += texts[i] ? (int)strlen(texts[i]) : 100;
+    return total;
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Tests/Kovra/Vm/VmTestSupport.h"
+#include "KovraSet/Methods.h"
 #include "libkovra/vm/Array.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/InternalCalls.h"
@@ -135,5 +136,39 @@ namespace
         EXPECT_EQ(read(), std::make_pair(std::u16string(u"(null)"), 0));
         PlatformInvoke::MarshalStringBuilderResult(builder, "native");
         EXPECT_EQ(read(), std::make_pair(std::u16string(u"native"), 6));
+    }
+
+    // The test assembly's [DllImport] externs, called as translated code calls them.
+    TEST_F(PlatformInvokeCalls, TranslatedWrapperCallsTheLibrary)
+    {
+        // Loaded by its path first, as a host loads a plug-in; the wrapper names it "kovra_test_native".
+        ASSERT_NE(NativeLibrary::Load(KOVRA_TEST_NATIVE_LIBRARY), nullptr);
+        struct Case
+        {
+            std::u16string text;
+            bool null;
+            int32_t bytes;
+        };
+        const Case cases[] = {{u"", false, 0}, {u"abc", false, 3}, {u"h\u00e9llo", false, 6}, {u"\u20ac", false, 3}, {u"", true, -1}};
+        for (const Case& c : cases)
+        {
+            auto* text = reinterpret_cast<System_String*>(c.null ? nullptr : Utf16(c.text));
+            EXPECT_EQ(KovraTests_NativeText_Length(text, nullptr), c.bytes) << c.bytes;
+        }
+
+        KovraArray* texts = Array::New(g_CoreClasses.stringClass, 3);
+        auto** elements = reinterpret_cast<KovraString**>(texts->elements);
+        elements[0] = String::New("ab");
+        elements[2] = String::New("cde");
+        // 2 + 100 for the null entry + 3, and the entry after the last is null.
+        EXPECT_EQ(KovraTests_NativeText_TotalLength(texts, 3, nullptr), 105);
+        EXPECT_EQ(KovraTests_NativeText_TotalLength(nullptr, 0, nullptr), -2);
+
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            Raised missing = RaisedBy([] { KovraTests_NativeText_Missing(nullptr); });
+            EXPECT_EQ(missing.type, "System.DllNotFoundException");
+            EXPECT_EQ(missing.message, "Unable to load DLL 'kovra_absent': The specified module could not be found.");
+        }
     }
 }
