@@ -250,6 +250,17 @@ namespace KovraTests
         public static extern int TotalLength(string[] texts, int count);
         [DllImport("kovra_absent")]
         public static extern int Missing();
+        [DllImport("kovra_test_native", EntryPoint = "kovra_test_native_label_total")]
+        public static extern int LabelTotal(Label label);
+        [DllImport("kovra_test_native", EntryPoint = "kovra_test_native_label_measure")]
+        public static extern int Measure(ref Label label);
+    }
+
+    // Crosses to native code with its text as UTF-8.
+    public struct Label
+    {
+        public int count;
+        public string text;
     }
 
     // Waits on a native wait handle (-1: no limit) as a thread's start method; keeps the exception

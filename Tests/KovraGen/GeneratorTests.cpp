@@ -352,4 +352,54 @@ namespace
         }
         EXPECT_NE(ReadText(dir + "/gen/InternalCalls.h").find("\"Engine.Native::Ping(System.Int32)\""), std::string::npos);
     }
+
+    // A struct with a string gets a native form and three marshalling functions in the set's table;
+    // a platform call passes it by reference through them. A struct without references gets none.
+    TEST(Generator, PlatformCallMarshalsAStructWithAString)
+    {
+        std::string dir = TempDir("platform-structs");
+        WriteText(dir + "/Engine.cs",
+                  "namespace Engine {\n public struct Tag {\n  public int count;\n  public string name;\n }\n"
+                  " public struct Plain {\n  public int x;\n }\n"
+                  " public static class Native {\n  [DllImport(\"libtext\")] public static extern int Fill(ref Tag tag, Plain plain);\n }\n}\n");
+        std::string cmd = std::string(KOVRAGEN_PATH) + " --set Mini --out " + dir + "/gen --metadata " + dir + "/global-metadata.dat" +
+                          " --assembly mscorlib.dll " + Fixture("MiniCorlib.cs") + " --assembly Demo.dll " + dir + "/Engine.cs";
+        RunResult r = RunCommand(cmd);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::string code = ReadText(dir + "/gen/Registration.cpp");
+        const char* functions =
+            "// Engine.Tag as native code sees it\n"
+            "struct Engine_Tag_native\n{\n    int32_t count;\n    char* name;\n};\n"
+            "static void Engine_Tag_ToNative(void* managed, void* native)\n{\n"
+            "    const auto* from = static_cast<const Engine_Tag*>(managed);\n"
+            "    auto* to = static_cast<Engine_Tag_native*>(native);\n"
+            "    to->count = from->count;\n"
+            "    to->name = kovra::vm::PlatformInvoke::MarshalStringToUtf8(reinterpret_cast<KovraString*>(from->name));\n}\n"
+            "static void Engine_Tag_FromNative(void* native, void* managed)\n{\n"
+            "    const auto* from = static_cast<const Engine_Tag_native*>(native);\n"
+            "    auto* to = static_cast<Engine_Tag*>(managed);\n"
+            "    to->count = from->count;\n"
+            "    to->name = reinterpret_cast<System_String*>(kovra::vm::PlatformInvoke::MarshalUtf8ToString(from->name));\n}\n"
+            "static void Engine_Tag_Cleanup(void* native)\n{\n"
+            "    auto* buffer = static_cast<Engine_Tag_native*>(native);\n"
+            "    kovra::vm::PlatformInvoke::MarshalFree(buffer->name);\n    buffer->name = nullptr;\n}\n";
+        EXPECT_NE(code.find(functions), std::string::npos) << code;
+        const char* call =
+            "    using Function = int32_t (*)(Engine_Tag_native*, Engine_Plain);\n";
+        EXPECT_NE(code.find(call), std::string::npos);
+        const char* conversion =
+            "    Engine_Tag_native tag_native{};\n"
+            "    Engine_Tag_ToNative(tag, &tag_native);\n"
+            "    int32_t result = s_Function(&tag_native, plain);\n"
+            "    Engine_Tag_FromNative(&tag_native, tag);\n"
+            "    Engine_Tag_Cleanup(&tag_native);\n"
+            "    return result;\n";
+        EXPECT_NE(code.find(conversion), std::string::npos);
+        EXPECT_NE(code.find("const KovraMarshalFunctions s_MarshalFunctions[] = {\n"
+                            "    {reinterpret_cast<void (*)()>(&Engine_Tag_ToNative), reinterpret_cast<void (*)()>(&Engine_Tag_FromNative), "
+                            "reinterpret_cast<void (*)()>(&Engine_Tag_Cleanup)},\n    {nullptr, nullptr, nullptr}};\n"),
+                  std::string::npos);
+        EXPECT_NE(code.find("    1, s_MarshalFunctions,\n"), std::string::npos);
+        EXPECT_EQ(code.find("Engine_Plain_ToNative"), std::string::npos);
+    }
 }

@@ -466,6 +466,55 @@ namespace kovragen
 
             static bool IsStringSig(const Sig* s) { return s && s->kind == Sig::kDef && s->def->fullName == "System.String"; }
 
+            static bool IsMarshalledStruct(const Model& model, const Sig* t)
+            {
+                return t && t->kind == Sig::kDef && MarshalIndexOf(model, t->def) >= 0;
+            }
+
+            // A struct whose native form differs (its strings are UTF-8 copies): the native layout and
+            // its three marshalling functions, registered by the type's marshalling index.
+            std::string MarshalFunctions(const TypeInfo& t) const
+            {
+                std::ostringstream o;
+                std::string n = t.cxxName;
+                const Location& where = WhereOf(&t);
+                o << "// " << t.fullName << " as native code sees it\nstruct " << n << "_native\n{\n";
+                for (const FieldInfo& f : t.fields)
+                    if (!f.isStatic && !f.isLiteral)
+                        o << "    " << (IsStringSig(f.type) ? std::string("char*") : ValueType(f.type, where)) << " " << Sanitize(f.name) << ";\n";
+                o << "};\n";
+                o << "static void " << n << "_ToNative(void* managed, void* native)\n{\n    const auto* from = static_cast<const " << n
+                  << "*>(managed);\n    auto* to = static_cast<" << n << "_native*>(native);\n";
+                for (const FieldInfo& f : t.fields)
+                {
+                    if (f.isStatic || f.isLiteral) continue;
+                    std::string name = Sanitize(f.name);
+                    if (IsStringSig(f.type))
+                        o << "    to->" << name << " = kovra::vm::PlatformInvoke::MarshalStringToUtf8(reinterpret_cast<KovraString*>(from->" << name << "));\n";
+                    else o << "    to->" << name << " = from->" << name << ";\n";
+                }
+                o << "}\n";
+                o << "static void " << n << "_FromNative(void* native, void* managed)\n{\n    const auto* from = static_cast<const " << n
+                  << "_native*>(native);\n    auto* to = static_cast<" << n << "*>(managed);\n";
+                for (const FieldInfo& f : t.fields)
+                {
+                    if (f.isStatic || f.isLiteral) continue;
+                    std::string name = Sanitize(f.name);
+                    if (IsStringSig(f.type))
+                        o << "    to->" << name << " = reinterpret_cast<" << ValueType(f.type, where)
+                          << ">(kovra::vm::PlatformInvoke::MarshalUtf8ToString(from->" << name << "));\n";
+                    else o << "    to->" << name << " = from->" << name << ";\n";
+                }
+                o << "}\n";
+                o << "static void " << n << "_Cleanup(void* native)\n{\n    auto* buffer = static_cast<" << n << "_native*>(native);\n";
+                for (const FieldInfo& f : t.fields)
+                    if (!f.isStatic && !f.isLiteral && IsStringSig(f.type))
+                        o << "    kovra::vm::PlatformInvoke::MarshalFree(buffer->" << Sanitize(f.name) << ");\n    buffer->" << Sanitize(f.name)
+                          << " = nullptr;\n";
+                o << "}\n\n";
+                return o.str();
+            }
+
             // A [DllImport] extern: the function is looked up in its library once, strings cross as
             // UTF-8 copies in marshal memory that are freed after the call, string arrays as
             // null-terminated arrays of such copies.
@@ -475,6 +524,7 @@ namespace kovragen
                 auto native = [&](const Sig* t, bool byRef) -> std::string {
                     if (!byRef && IsStringSig(t)) return "char*";
                     if (!byRef && t->kind == Sig::kSzArray && IsStringSig(t->element)) return "char**";
+                    if (IsMarshalledStruct(m, t)) return t->def->cxxName + (byRef ? "_native*" : "_native");
                     if (IsReference(t) || t->kind == Sig::kVar || t->kind == Sig::kMVar)
                         throw Error(mi.where, "platform call '" + mi.name + "': only strings and string arrays cross as references");
                     return NativeType(t, byRef, mi.where);
@@ -515,6 +565,16 @@ namespace kovragen
                         frees += "    kovra::vm::PlatformInvoke::MarshalFreeArray(reinterpret_cast<void**>(" + arg + "_native), " + arg + "_array ? int32_t(" +
                                  arg + "_array->length) : 0);\n";
                         arg += "_native";
+                    }
+                    else if (IsMarshalledStruct(m, p.type))
+                    {
+                        // By reference the native form is read back before it is cleaned up.
+                        std::string n = p.type->def->cxxName;
+                        o << "    " << n << "_native " << arg << "_native{};\n    " << n << "_ToNative(" << (p.byRef ? "" : "&") << arg << ", &" << arg
+                          << "_native);\n";
+                        if (p.byRef) frees += "    " + n + "_FromNative(&" + arg + "_native, " + arg + ");\n";
+                        frees += "    " + n + "_Cleanup(&" + arg + "_native);\n";
+                        arg = (p.byRef ? "&" : "") + arg + "_native";
                     }
                     else if (!p.byRef && IsCxxBool(m, p.type)) arg = "int32_t(" + arg + ")";
                     call += (i ? ", " : "") + arg;
@@ -794,6 +854,10 @@ namespace kovragen
                       << (generic ? 0 : t->layout.threadStaticSize) << "},  // " << t->fullName << "\n";
                 }
                 o << "};\n}\n\n";
+                std::vector<const TypeInfo*> marshalled;
+                for (const TypeInfo* t : m.types)
+                    if (MarshalIndexOf(m, t) >= 0) marshalled.push_back(t);
+                for (const TypeInfo* t : marshalled) o << MarshalFunctions(*t);
                 // internal-call wrappers are the compiled code of extern methods
                 for (const MethodInfo* mi : m.codeMethods)
                 {
@@ -815,6 +879,11 @@ namespace kovragen
                 o << "const KovraInvoker s_Invokers[] = {";
                 for (size_t i = 0; i < m.invokerShapes.size(); ++i) o << "Invoker" << i << ", ";
                 o << "nullptr};\n";
+                o << "const KovraMarshalFunctions s_MarshalFunctions[] = {\n";
+                for (const TypeInfo* t : marshalled)
+                    o << "    {reinterpret_cast<void (*)()>(&" << t->cxxName << "_ToNative), reinterpret_cast<void (*)()>(&" << t->cxxName
+                      << "_FromNative), reinterpret_cast<void (*)()>(&" << t->cxxName << "_Cleanup)},\n";
+                o << "    {nullptr, nullptr, nullptr}};\n";
                 o << "const KovraAttributeGenerator s_AttributeGenerators[] = {nullptr, ";
                 for (size_t i = 1; i < m.attributes.size(); ++i) o << "Attributes" << i << ", ";
                 o << "};\n}\n\n";
@@ -822,7 +891,7 @@ namespace kovragen
                 o << "extern const KovraCodeTables g_KovraCodeTables_" << set << ";\nextern const KovraMetadataTables g_KovraMetadataTables_" << set << ";\n";
                 o << "const KovraCodeTables g_KovraCodeTables_" << set << " = {\n"
                   << "    " << m.codeMethods.size() << ", s_MethodPointers,\n"
-                  << "    0, nullptr,\n    0, nullptr,\n    0, nullptr,\n"
+                  << "    0, nullptr,\n    0, nullptr,\n    " << marshalled.size() << ", s_MarshalFunctions,\n"
                   << "    " << m.genericCode.size() << ", s_GenericMethodPointers,\n"
                   << "    " << m.invokerShapes.size() << ", s_Invokers,\n"
                   << "    " << (m.attributes.empty() ? 0 : m.attributes.size()) << ", s_AttributeGenerators,\n};\n";

@@ -1061,6 +1061,39 @@ namespace kovragen
         return 0;
     }
 
+    namespace
+    {
+        // Strings cross as UTF-8 copies; other fields must already be native (no references inside).
+        bool NeedsMarshalling(const TypeInfo* t)
+        {
+            if (!t->isValueType || t->isEnum || !t->genericParameters.empty() || (t->attrs & 0x18) != 0x8) return false;
+            bool anyString = false;
+            for (const FieldInfo& f : t->fields)
+            {
+                if (f.isStatic || f.isLiteral) continue;
+                const Sig* s = f.type;
+                if (s->kind == Sig::kDef && s->def->fullName == "System.String") { anyString = true; continue; }
+                if (IsReference(s) || s->kind != Sig::kDef) return false;
+                if (s->def->isValueType && !s->def->isEnum && s->def->elementType == 0x11)
+                    for (const FieldInfo& inner : s->def->fields)
+                        if (!inner.isStatic && (IsReference(inner.type) || inner.type->kind != Sig::kDef)) return false;
+            }
+            return anyString;
+        }
+    }
+
+    int MarshalIndexOf(const Model& model, const TypeInfo* type)
+    {
+        if (!NeedsMarshalling(type)) return -1;
+        int index = 0;
+        for (const TypeInfo* t : model.types)
+        {
+            if (t == type) return index;
+            if (NeedsMarshalling(t)) ++index;
+        }
+        return -1;
+    }
+
     bool IsReference(const Sig* sig)
     {
         switch (sig->kind)

@@ -298,6 +298,9 @@ namespace kovragen
     std::string CxxFieldType(const Model& model, const Sig* sig, bool byRef);
     std::string CxxValueType(const Model& model, const Sig* sig);  // parameter and return types
     bool IsReference(const Sig* sig);
+    // Index of a sequential struct's marshalling functions (to native, from native, cleanup) among the
+    // set's, or -1 when its native form is its managed one or it has none.
+    int MarshalIndexOf(const Model& model, const TypeInfo* type);
     uint8_t ElementTypeOf(const Sig* sig);
     Layout LayoutOf(Model& model, TypeInfo* type, const std::vector<const Sig*>& classArguments);
     const Sig* Substitute(Model& model, const Sig* sig, const std::vector<const Sig*>& classArguments,

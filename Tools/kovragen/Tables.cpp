@@ -662,7 +662,7 @@ namespace kovragen
                 d.contextEntryCount = int32_t(t->contextEntries.size());
                 d.genericContainerIndex = t->genericContainer;
                 d.unused44 = -1;
-                d.marshalingFunctionsIndex = -1;
+                d.marshalingFunctionsIndex = MarshalIndexOf(model, t);
                 d.flags = t->attrs;
                 d.fieldStart = t->fields.empty() ? -1 : field;
                 d.methodStart = t->methods.empty() ? -1 : method;

@@ -14,3 +14,19 @@ int kovra_test_native_total_length(const char* const* texts, int count)
     for (int i = 0; i < count; ++i) total += texts[i] ? (int)strlen(texts[i]) : 100;
     return total;
 }
+
+struct kovra_test_label
+{
+    int count;
+    const char* text;
+};
+
+// The count plus the text's UTF-8 bytes (-1 for a null text).
+int kovra_test_native_label_total(struct kovra_test_label label) { return label.count + kovra_test_native_length(label.text); }
+
+// Adds the text's bytes to the count in place; returns the new count.
+int kovra_test_native_label_measure(struct kovra_test_label* label)
+{
+    label->count += kovra_test_native_length(label->text);
+    return label->count;
+}

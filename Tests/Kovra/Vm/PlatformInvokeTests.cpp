@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "Tests/Kovra/Vm/VmTestSupport.h"
+#include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 #include "libkovra/vm/Array.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/InternalCalls.h"
+#include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/Object.h"
 #include "libkovra/vm/PlatformInvoke.h"
 #include "libkovra/vm/Runtime.h"
@@ -170,5 +172,42 @@ namespace
             EXPECT_EQ(missing.type, "System.DllNotFoundException");
             EXPECT_EQ(missing.message, "Unable to load DLL 'kovra_absent': The specified module could not be found.");
         }
+    }
+
+    // A struct holding a string crosses through its generated marshalling functions: by value as a
+    // UTF-8 copy, by reference read back into the managed struct.
+    TEST_F(PlatformInvokeCalls, TranslatedWrapperMarshalsAStructWithAString)
+    {
+        ASSERT_NE(NativeLibrary::Load(KOVRA_TEST_NATIVE_LIBRARY), nullptr);
+        KovraTests_Label label{};
+        label.count = 10;
+        label.text = reinterpret_cast<System_String*>(Utf16(u"h\u00e9llo"));
+        EXPECT_EQ(KovraTests_NativeText_LabelTotal(label, nullptr), 16);
+        EXPECT_EQ(label.count, 10);
+        EXPECT_EQ(KovraTests_NativeText_Measure(&label, nullptr), 16);
+        EXPECT_EQ(label.count, 16);
+        ASSERT_NE(label.text, nullptr);
+        auto* text = reinterpret_cast<KovraString*>(label.text);
+        EXPECT_EQ(std::u16string(text->chars, size_t(text->length)), u"h\u00e9llo");
+
+        KovraTests_Label empty{};
+        empty.count = 5;
+        EXPECT_EQ(KovraTests_NativeText_Measure(&empty, nullptr), 4);
+        EXPECT_EQ(empty.count, 4);
+        EXPECT_EQ(empty.text, nullptr);
+
+        // The same functions are reached through the class; the blittable Point has none.
+        struct NativeLabel
+        {
+            int32_t count;
+            char* text;
+        } native{};
+        KovraClass* labelClass = MetadataCache::GetClassFromTypeIndex(kovra::ids::kType_KovraTests_Label);
+        PlatformInvoke::MarshalStructToNative(&label, &native, labelClass);
+        EXPECT_EQ(native.count, 16);
+        EXPECT_STREQ(native.text, "h\xc3\xa9llo");
+        EXPECT_TRUE(PlatformInvoke::MarshalFreeStruct(&native, labelClass));
+        EXPECT_EQ(native.text, nullptr);
+        EXPECT_FALSE(PlatformInvoke::MarshalFreeStruct(&native, MetadataCache::GetClassFromTypeIndex(kovra::ids::kType_KovraTests_Point)));
     }
 }
