@@ -254,6 +254,8 @@ namespace KovraTests
         public static extern int LabelTotal(Label label);
         [DllImport("kovra_test_native", EntryPoint = "kovra_test_native_label_measure")]
         public static extern int Measure(ref Label label);
+        [DllImport("kovra_test_native", EntryPoint = "kovra_test_native_upper")]
+        public static extern int Upper(System.Text.StringBuilder text);
     }
 
     // Crosses to native code with its text as UTF-8.

@@ -45,7 +45,7 @@ namespace
         {"PlatformCallReturningString", "namespace D {\n class A {\n  [DllImport(\"x\")] public static extern string M();\n }\n}\n", 3,
          "platform call 'M': only value types are returned"},
         {"PlatformCallTakingObject", "namespace D {\n class A {\n  [DllImport(\"x\")] public static extern int M(object o);\n }\n}\n", 3,
-         "platform call 'M': only strings and string arrays cross as references"},
+         "platform call 'M': only strings, string arrays and string builders cross as references"},
         {"UnterminatedString", "namespace D {\n class A {\n  const string s = \"abc;\n }\n}\n", 3, "newline in string"},
     };
 

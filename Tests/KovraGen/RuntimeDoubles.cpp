@@ -101,6 +101,7 @@ namespace kovra::vm::PlatformInvoke
     void* Resolve(const EntryPointRequest&) { throw kovragen_tests::Raised{"System.DllNotFoundException"}; }
     char* MarshalStringToUtf8(KovraString*) { return nullptr; }
     KovraString* MarshalUtf8ToString(const char*) { return nullptr; }
+    void MarshalStringBuilderResult(KovraObject*, const char*) {}
     void MarshalStringArray(KovraArray* strings, char** native)
     {
         for (uint32_t i = 0; i <= strings->length; ++i) native[i] = nullptr;

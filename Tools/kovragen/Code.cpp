@@ -525,8 +525,9 @@ namespace kovragen
                     if (!byRef && IsStringSig(t)) return "char*";
                     if (!byRef && t->kind == Sig::kSzArray && IsStringSig(t->element)) return "char**";
                     if (IsMarshalledStruct(m, t)) return t->def->cxxName + (byRef ? "_native*" : "_native");
+                    if (!byRef && t->kind == Sig::kDef && t->def->fullName == "System.Text.StringBuilder") return "char*";
                     if (IsReference(t) || t->kind == Sig::kVar || t->kind == Sig::kMVar)
-                        throw Error(mi.where, "platform call '" + mi.name + "': only strings and string arrays cross as references");
+                        throw Error(mi.where, "platform call '" + mi.name + "': only strings, string arrays and string builders cross as references");
                     return NativeType(t, byRef, mi.where);
                 };
                 std::string ret = NativeType(mi.returnType, false, mi.where);  // the model lets only value types through
@@ -550,9 +551,14 @@ namespace kovragen
                 {
                     const ParamInfo& p = mi.parameters[i];
                     std::string arg = ParamName(p), kind = native(p.type, p.byRef);
-                    if (kind == "char*")
+                    bool builder = !p.byRef && p.type->kind == Sig::kDef && p.type->def->fullName == "System.Text.StringBuilder";
+                    if (builder)
                     {
-                        o << "    char* " << arg << "_native = kovra::vm::PlatformInvoke::MarshalStringToUtf8(reinterpret_cast<KovraString*>(" << arg << "));\n";
+                        // No capacity is kept: native code may rewrite the builder's text in place, as many
+                        // bytes as its UTF-8 form has; what it leaves becomes the builder's text.
+                        o << "    char* " << arg << "_native = " << arg << " ? kovra::vm::PlatformInvoke::MarshalStringToUtf8(reinterpret_cast<KovraString*>("
+                          << arg << "->_str)) : nullptr;\n";
+                        frees += "    kovra::vm::PlatformInvoke::MarshalStringBuilderResult(reinterpret_cast<KovraObject*>(" + arg + "), " + arg + "_native);\n";
                         frees += "    kovra::vm::PlatformInvoke::MarshalFree(" + arg + "_native);\n";
                         arg += "_native";
                     }
@@ -564,6 +570,12 @@ namespace kovragen
                           << "        kovra::vm::PlatformInvoke::MarshalStringArray(" << arg << "_array, " << arg << "_native);\n    }\n";
                         frees += "    kovra::vm::PlatformInvoke::MarshalFreeArray(reinterpret_cast<void**>(" + arg + "_native), " + arg + "_array ? int32_t(" +
                                  arg + "_array->length) : 0);\n";
+                        arg += "_native";
+                    }
+                    else if (kind == "char*")
+                    {
+                        o << "    char* " << arg << "_native = kovra::vm::PlatformInvoke::MarshalStringToUtf8(reinterpret_cast<KovraString*>(" << arg << "));\n";
+                        frees += "    kovra::vm::PlatformInvoke::MarshalFree(" + arg + "_native);\n";
                         arg += "_native";
                     }
                     else if (IsMarshalledStruct(m, p.type))

@@ -463,9 +463,10 @@ namespace kovragen
                         throw Error(mi.where, "platform call '" + mi.name + "': only value types are returned");
                     for (const ParamInfo& p : mi.parameters)
                     {
-                        bool text = !p.byRef && (isString(p.type) || (p.type->kind == Sig::kSzArray && isString(p.type->element)));
+                        bool text = !p.byRef && (isString(p.type) || (p.type->kind == Sig::kSzArray && isString(p.type->element)) ||
+                                                   (p.type->kind == Sig::kDef && p.type->def->fullName == "System.Text.StringBuilder"));
                         if (!text && (IsReference(p.type) || p.type->kind == Sig::kVar || p.type->kind == Sig::kMVar))
-                            throw Error(mi.where, "platform call '" + mi.name + "': only strings and string arrays cross as references");
+                            throw Error(mi.where, "platform call '" + mi.name + "': only strings, string arrays and string builders cross as references");
                     }
                     mi.iflags = uint16_t((mi.iflags & ~0x1000) | 0x80);  // preserve-sig, no internal call
                     mi.flags |= 0x2000;                                     // platform invoke

@@ -30,3 +30,12 @@ int kovra_test_native_label_measure(struct kovra_test_label* label)
     label->count += kovra_test_native_length(label->text);
     return label->count;
 }
+
+// Upper-cases an ASCII text in place; its byte count, -1 for null.
+int kovra_test_native_upper(char* text)
+{
+    if (!text) return -1;
+    for (char* c = text; *c; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = (char)(*c - 'a' + 'A');
+    return (int)strlen(text);
+}

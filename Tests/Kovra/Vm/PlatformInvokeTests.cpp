@@ -210,4 +210,24 @@ namespace
         EXPECT_EQ(native.text, nullptr);
         EXPECT_FALSE(PlatformInvoke::MarshalFreeStruct(&native, MetadataCache::GetClassFromTypeIndex(kovra::ids::kType_KovraTests_Point)));
     }
+
+    // A builder's text crosses as a UTF-8 copy that native code may rewrite in place; the copy becomes
+    // the builder's text. An empty builder passes null and stays as it was.
+    TEST_F(PlatformInvokeCalls, TranslatedWrapperPassesAStringBuilder)
+    {
+        ASSERT_NE(NativeLibrary::Load(KOVRA_TEST_NATIVE_LIBRARY), nullptr);
+        KovraClass* builderClass = Class::FromName(g_CoreClasses.corlib, "System.Text", "StringBuilder");
+        ASSERT_NE(builderClass, nullptr);
+        auto* builder = reinterpret_cast<System_Text_StringBuilder*>(Object::New(builderClass));
+        EXPECT_EQ(KovraTests_NativeText_Upper(builder, nullptr), -1);
+        EXPECT_EQ(builder->_str, nullptr);
+        EXPECT_EQ(builder->_length, 0);
+        builder->_str = reinterpret_cast<System_String*>(String::New("abc-d"));
+        builder->_length = 5;
+        EXPECT_EQ(KovraTests_NativeText_Upper(builder, nullptr), 5);
+        auto* text = reinterpret_cast<KovraString*>(builder->_str);
+        EXPECT_EQ(std::u16string(text->chars, size_t(text->length)), u"ABC-D");
+        EXPECT_EQ(builder->_length, 5);
+        EXPECT_EQ(KovraTests_NativeText_Upper(nullptr, nullptr), -1);
+    }
 }
