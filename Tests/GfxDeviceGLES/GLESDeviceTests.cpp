@@ -32,17 +32,8 @@ protected:
         const GLESTestContextInfo& context = GetGLESTestContext();
         ASSERT_TRUE(context.created) << "No headless GL context \"" << context.name << "\" (EGL surfaceless platform on Mesa): "
                                      << context.error;
-        SetupArgv(0, nullptr);
-        GetGraphicsCaps() = GraphicsCapabilities();
-        CreateGfxTextureMap();
-        {
-            ConsoleCapture capture;
-            device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(context.level));
-            creationLog = capture.Text();
-        }
+        device = CreateTestDeviceGLES(context.level, &creationLog);
         ASSERT_NE(device, nullptr);
-        SetGfxDevice(device);
-        SetRealGfxDevice(device);
         api = &device->GetApi();
     }
     void TearDown() override
@@ -51,11 +42,8 @@ protected:
         {
             for (RenderSurfaceBase*& s : surfaces)
                 device->DestroyRenderSurface(s);
-            SetGfxDevice(nullptr);
-            SetRealGfxDevice(nullptr);
-            PALVO_DELETE(device, kMemGfxDevice);
         }
-        DestroyGfxTextureMap();
+        DestroyTestDeviceGLES(device);
     }
 
     bool IsES2() const { return GetGLESTestContext().name == "gles2"; }

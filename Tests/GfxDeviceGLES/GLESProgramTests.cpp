@@ -64,17 +64,9 @@ protected:
         const GLESTestContextInfo& context = GetGLESTestContext();
         ASSERT_TRUE(context.created) << "No headless GL context \"" << context.name << "\" (EGL surfaceless platform on Mesa): "
                                      << context.error;
-        SetupArgv(0, nullptr);
         InitPropertyNameTable();
-        GetGraphicsCaps() = GraphicsCapabilities();
-        CreateGfxTextureMap();
-        {
-            ConsoleCapture capture;
-            device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(context.level));
-        }
+        device = CreateTestDeviceGLES(context.level);
         ASSERT_NE(device, nullptr);
-        SetGfxDevice(device);
-        SetRealGfxDevice(device);
         api = &device->GetApi();
         ClearLogMessageOnceSet();
     }
@@ -87,12 +79,9 @@ protected:
             for (GpuProgram* p : programs)
                 device->DestroyGpuProgram(p);
             device->DestroyRenderSurface(target);
-            SetGfxDevice(nullptr);
-            SetRealGfxDevice(nullptr);
-            PALVO_DELETE(device, kMemGfxDevice);
         }
+        DestroyTestDeviceGLES(device);
         outputs.clear();
-        DestroyGfxTextureMap();
         CleanupPropertyNameTable();
     }
 

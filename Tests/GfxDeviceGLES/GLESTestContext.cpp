@@ -4,7 +4,10 @@
 #include <cstdlib>
 
 #include "Platform/GLContext/PlatformGLContext.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/StateGLES.h"
+#include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Argv.h"
@@ -100,4 +103,36 @@ void GLESContextTest::TearDown()
 {
     ReleaseWrapper();
     SetupArgv(0, nullptr);
+}
+
+GfxDeviceGLES* CreateTestDeviceGLES(int level, std::string* creationLog)
+{
+    SetupArgv(0, nullptr);
+    GetGraphicsCaps() = GraphicsCapabilities();
+    CreateGfxTextureMap();
+    GfxDeviceGLES* device = nullptr;
+    {
+        ConsoleCapture capture;
+        device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(level));
+        if (creationLog != nullptr)
+            *creationLog = capture.Text();
+    }
+    if (device != nullptr)
+    {
+        SetGfxDevice(device);
+        SetRealGfxDevice(device);
+    }
+    return device;
+}
+
+void DestroyTestDeviceGLES(GfxDeviceGLES*& device)
+{
+    if (device != nullptr)
+    {
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        PALVO_DELETE(device, kMemGfxDevice);
+        device = nullptr;
+    }
+    DestroyGfxTextureMap();
 }

@@ -17,6 +17,13 @@ struct GLESTestContextInfo
 };
 const GLESTestContextInfo& GetGLESTestContext();
 
+class GfxDeviceGLES;
+// The device on the test context, made current (with fresh capabilities and texture map); null
+// when it could not be made. `creationLog` receives what creation printed.
+GfxDeviceGLES* CreateTestDeviceGLES(int level, std::string* creationLog = nullptr);
+// Undoes CreateTestDeviceGLES; the device's own objects must be gone first.
+void DestroyTestDeviceGLES(GfxDeviceGLES*& device);
+
 // Captures the console while alive.
 class ConsoleCapture
 {

@@ -35,16 +35,8 @@ protected:
         const GLESTestContextInfo& context = GetGLESTestContext();
         ASSERT_TRUE(context.created) << "No headless GL context \"" << context.name << "\" (EGL surfaceless platform on Mesa): "
                                      << context.error;
-        SetupArgv(0, nullptr);
-        GetGraphicsCaps() = GraphicsCapabilities();
-        CreateGfxTextureMap();
-        {
-            ConsoleCapture quiet;
-            device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(context.level));
-        }
+        device = CreateTestDeviceGLES(context.level);
         ASSERT_NE(device, nullptr);
-        SetGfxDevice(device);
-        SetRealGfxDevice(device);
         api = &device->GetApi();
         api->glGenFramebuffers(1, &readFramebuffer);
         // Entries the device itself never needs.
@@ -59,11 +51,8 @@ protected:
             api->glDeleteFramebuffers(1, &readFramebuffer);
             for (RenderSurfaceBase*& s : surfaces)
                 device->DestroyRenderSurface(s);
-            SetGfxDevice(nullptr);
-            SetRealGfxDevice(nullptr);
-            PALVO_DELETE(device, kMemGfxDevice);
         }
-        DestroyGfxTextureMap();
+        DestroyTestDeviceGLES(device);
     }
 
     bool IsES2() const { return GetGLESTestContext().name == "gles2"; }
