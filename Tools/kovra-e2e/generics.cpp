@@ -9,6 +9,7 @@
 #include "libkovra/utils/StringUtils.h"
 #include "libkovra/vm/EmbeddingApi.h"
 #include "libkovra/vm/Exception.h"
+#include "Tools/kovra-e2e/TestHost.h"
 
 using namespace kovra::vm;
 
@@ -55,29 +56,8 @@ namespace
 
 int main(int argc, char** argv)
 {
-    const char* data = nullptr;
-    for (int i = 1; i < argc; ++i)
-    {
-        if (!std::strcmp(argv[i], "--data") && i + 1 < argc) data = argv[++i];
-        else
-        {
-            std::fprintf(stderr, "usage: kovra-e2e-generics --data DIR\n");
-            return 2;
-        }
-    }
-    if (data) kovra_set_data_dir(data);
-    if (!kovra_init("KovraTests"))
-    {
-        std::fprintf(stderr, "   KOVRA intialization failed\n");
-        return 1;
-    }
-    const KovraAssemblyDefinition* assembly = kovra_domain_assembly_open(kovra_domain_get(), "KovraTests.dll");
-    g_Demo = assembly ? kovra_class_from_name(kovra_assembly_get_image(assembly), "KovraTests", "GenericDemo") : nullptr;
-    if (!g_Demo)
-    {
-        std::fprintf(stderr, "kovra-e2e-generics: KovraTests.GenericDemo not found\n");
-        return 1;
-    }
+    if (const int code = StartTestHost(argc, argv, "kovra-e2e-generics", "GenericDemo", &g_Demo))
+        return code;
 
     // Each result is held by a GC handle while the host uses it.
     KovraObject* numbers = Call("Numbers", nullptr);

@@ -12,6 +12,7 @@
 #include "libkovra/vm/Exception.h"
 #include "libkovra/vm/Invocation.h"
 #include "libkovra/vm/StackTrace.h"
+#include "Tools/kovra-e2e/TestHost.h"
 
 using namespace kovra::vm;
 
@@ -42,30 +43,11 @@ namespace
 
 int main(int argc, char** argv)
 {
-    const char* data = nullptr;
-    for (int i = 1; i < argc; ++i)
-    {
-        if (!std::strcmp(argv[i], "--data") && i + 1 < argc) data = argv[++i];
-        else
-        {
-            std::fprintf(stderr, "usage: kovra-e2e-invoke --data DIR\n");
-            return 2;
-        }
-    }
-    if (data) kovra_set_data_dir(data);
-    kovra_add_internal_call("KovraTests.Native::Ping", reinterpret_cast<const void*>(&Ping));
-    if (!kovra_init("KovraTests"))
-    {
-        std::fprintf(stderr, "   KOVRA intialization failed\n");
-        return 1;
-    }
-    const KovraAssemblyDefinition* assembly = kovra_domain_assembly_open(kovra_domain_get(), "KovraTests.dll");
-    KovraClass* ticker = assembly ? kovra_class_from_name(kovra_assembly_get_image(assembly), "KovraTests", "Ticker") : nullptr;
-    if (!ticker)
-    {
-        std::fprintf(stderr, "kovra-e2e-invoke: KovraTests.Ticker not found\n");
-        return 1;
-    }
+    KovraClass* ticker = nullptr;
+    if (const int code = StartTestHost(argc, argv, "kovra-e2e-invoke", "Ticker", &ticker, [] {
+            kovra_add_internal_call("KovraTests.Native::Ping", reinterpret_cast<const void*>(&Ping));
+        }))
+        return code;
     KovraObject* object = kovra_object_new(ticker);
     kovra_runtime_object_init(object);
     uint32_t handle = kovra_gchandle_new(object, false);

@@ -17,6 +17,7 @@
 #include "libkovra/vm/Thread.h"
 #include "libkovra/vm/TranslatedCode.h"
 #include "libkovra/vm/Type.h"
+#include "Tools/kovra-e2e/TestHost.h"
 
 using namespace kovra::vm;
 
@@ -97,29 +98,8 @@ namespace
 
 int main(int argc, char** argv)
 {
-    const char* data = nullptr;
-    for (int i = 1; i < argc; ++i)
-    {
-        if (!std::strcmp(argv[i], "--data") && i + 1 < argc) data = argv[++i];
-        else
-        {
-            std::fprintf(stderr, "usage: kovra-e2e-threads --data DIR\n");
-            return 2;
-        }
-    }
-    if (data) kovra_set_data_dir(data);
-    if (!kovra_init("KovraTests"))
-    {
-        std::fprintf(stderr, "   KOVRA intialization failed\n");
-        return 1;
-    }
-    const KovraAssemblyDefinition* assembly = kovra_domain_assembly_open(kovra_domain_get(), "KovraTests.dll");
-    g_Checks = assembly ? kovra_class_from_name(kovra_assembly_get_image(assembly), "KovraTests", "ThreadChecks") : nullptr;
-    if (!g_Checks)
-    {
-        std::fprintf(stderr, "kovra-e2e-threads: KovraTests.ThreadChecks not found\n");
-        return 1;
-    }
+    if (const int code = StartTestHost(argc, argv, "kovra-e2e-threads", "ThreadChecks", &g_Checks))
+        return code;
 
     // Objects live in locals here: the collector scans the stacks.
     auto* counter = static_cast<KovraTests_ThreadChecks*>(kovra_object_new(g_Checks));
