@@ -185,6 +185,8 @@ namespace System
     public struct DateTime
     {
         ulong ticks;
+        internal extern static long GetUtcTicks();
+        internal extern static long GetUnixEpochTicks();
     }
 }
 

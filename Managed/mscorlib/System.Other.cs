@@ -268,6 +268,11 @@ namespace System.Globalization
         bool constructed;
         byte[] cached_serialized_form;
         public CultureInfo(int culture);
+        internal extern bool FillFromCultureNumber(int culture);
+        internal extern bool FillFromCultureName(string name);
+        internal extern bool FillFromProcessLocale();
+        internal extern void FillDateTimeFormat();
+        internal extern void FillNumberFormat();
     }
 
     public class SortKey

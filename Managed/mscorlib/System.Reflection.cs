@@ -82,6 +82,7 @@ namespace System.Reflection
         public MethodInfo get_method;
         public MethodInfo set_method;
         public int attrs;
+        internal extern static Type[] GetTypeModifiers(PropertyInfo property, bool optional);
     }
 
     public class ParameterInfo

@@ -62,6 +62,9 @@ namespace System
         public static readonly string Empty;
         public int Length { get; }
         public extern static string InternalAllocateStr(int length);
+        internal extern static string AllocateZeroed(int length);
+        internal extern string[] SplitAtSeparators(char[] separators, int count, int options);
+        internal extern void RedirectToCreateString();
         public override bool Equals(object obj);
         public override int GetHashCode();
     }
@@ -86,6 +89,17 @@ namespace System
         internal int InternalArray__IndexOf<T>(T item);
         internal void InternalArray__Insert<T>(int index, T item);
         internal void InternalArray__RemoveAt(int index);
+        internal extern int GetRankOfArray();
+        internal extern int GetDimensionLength(int dimension);
+        internal extern int GetDimensionLowerBound(int dimension);
+        internal extern object GetElementAtFlatIndex(int position);
+        internal extern object GetElementAtIndices(int[] indices);
+        internal extern void SetElementAtFlatIndex(object value, int position);
+        internal extern void SetElementAtIndices(object value, int[] idxs);
+        internal extern void ZeroElementRange(int index, int count);
+        internal extern object CopyWholeArray();
+        internal extern static Array CreateOfShape(Type elementType, int[] lengths, int[] lowerBounds);
+        internal extern static bool CopyElementsByBytes(Array source, int sourceIndex, Array destination, int destinationIndex, int count);
 
         internal struct InternalEnumerator<T> : Collections.Generic.IEnumerator<T>
         {
@@ -189,6 +203,14 @@ namespace System
         public event EventHandler DomainUnload;
         public static AppDomain CurrentDomain { get; }
         public string FriendlyName { get; }
+        internal extern static AppDomain GetCurrentDomainObject();
+        internal extern static AppDomain GetRootDomainObject();
+        internal extern string GetDomainFriendlyName();
+        internal extern static Runtime.Remoting.Contexts.Context GetThreadContext();
+        internal extern static Runtime.Remoting.Contexts.Context GetThreadDefaultContext();
+        internal extern Reflection.Assembly LoadAssemblyByName(string assemblyRef);
+        internal extern static string InternalGetProcessGuid(string newguid);
+        internal extern static Runtime.Remoting.Contexts.Context InternalSetContext(Runtime.Remoting.Contexts.Context context);
     }
 
     public sealed class AppDomainSetup

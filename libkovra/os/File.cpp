@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_set>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,8 @@ struct OpenFiles
     FastMutex mutex;
     FileHandle* first = nullptr;
     FileHandle* last = nullptr;
+    // Every handle given out and not closed: a closed or made-up value is never dereferenced.
+    std::unordered_set<const FileHandle*> live;
 };
 
 OpenFiles& Files()
@@ -65,7 +68,14 @@ void Set(uint32_t* error, uint32_t code)
         *error = code;
 }
 
-bool IsValid(FileHandle* handle) { return handle != nullptr && handle != File::kInvalidHandle; }
+bool IsValid(FileHandle* handle)
+{
+    if (handle == nullptr || handle == File::kInvalidHandle)
+        return false;
+    OpenFiles& files = Files();
+    FastMutexLock lock(files.mutex);
+    return files.live.count(handle) != 0;
+}
 
 int64_t ToFileTime(time_t seconds) { return int64_t(seconds) * 10000000 + kFileTimeUnixEpoch; }
 
@@ -93,6 +103,9 @@ FileHandle* ConsoleHandle(int descriptor, uint32_t access)
     handle->share = 0xFFFFFFFFu;
     handle->access = access;
     handle->console = true;
+    OpenFiles& files = Files();
+    FastMutexLock lock(files.mutex);
+    files.live.insert(handle);
     return handle;
 }
 
@@ -204,15 +217,21 @@ FileHandle* File::Open(const std::string& path, int mode, int access, int share,
     else
         files.first = handle;
     files.last = handle;
+    files.live.insert(handle);
     Set(error, kErrorSuccess);
     return handle;
 }
 
 bool File::Close(FileHandle* handle, uint32_t* error)
 {
+    if (!IsValid(handle))
+    {
+        Set(error, kErrorInvalidHandle);
+        return false;
+    }
     Set(error, kErrorSuccess);
     // The console records are shared by the whole process and stay open.
-    if (!IsValid(handle) || handle->console)
+    if (handle->console)
         return true;
     if (handle->type == kFileTypeDisk && (handle->options & kOptionDeleteOnClose) != 0)
         unlink(handle->path.c_str());
@@ -228,6 +247,7 @@ bool File::Close(FileHandle* handle, uint32_t* error)
             handle->next->previous = handle->previous;
         else
             files.last = handle->previous;
+        files.live.erase(handle);
     }
     delete handle;
     return true;
