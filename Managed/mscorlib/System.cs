@@ -26,7 +26,12 @@ namespace System
 
     public struct Void { }
     public struct Boolean { bool m_value; }
-    public struct Char { char m_value; }
+    public struct Char
+    {
+        char m_value;
+        internal extern static void GetPropertyTableAddresses(out IntPtr category, out IntPtr numericIndex, out IntPtr numericValues,
+            out IntPtr lowerLow, out IntPtr lowerHigh, out IntPtr upperLow, out IntPtr upperHigh);
+    }
     public struct SByte { sbyte m_value; }
     public struct Byte { byte m_value; }
     public struct Int16 { short m_value; }
@@ -36,7 +41,11 @@ namespace System
     public struct Int64 { long m_value; }
     public struct UInt64 { ulong m_value; }
     public struct Single { float m_value; }
-    public struct Double { double m_value; }
+    public struct Double
+    {
+        double m_value;
+        internal extern static bool ParseDigitText(IntPtr text, out double result);
+    }
     public struct IntPtr { IntPtr m_value; public static readonly IntPtr Zero; }
     public struct UIntPtr { UIntPtr _pointer; }
     public struct TypedReference { RuntimeTypeHandle type; IntPtr value; IntPtr klass; }

@@ -6,7 +6,9 @@
 #include "KovraSet/InternalCalls.h"
 #include "libkovra/vm/Array.h"
 #include "libkovra/vm/Class.h"
+#include "libkovra/metadata/MetadataFormat.h"
 #include "libkovra/vm/Exception.h"
+#include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/Object.h"
 #include "libkovra/vm/Reflection.h"
 #include "libkovra/vm/Runtime.h"
@@ -150,6 +152,21 @@ namespace kovra::icalls::mscorlib::System::Array
             return uint64_t(position);
         }
 
+        // Array classes are fixed when the application is translated: the shape must be among the
+        // types the translated code uses.
+        bool ShapeTranslated(KovraClass* element, uint32_t rank)
+        {
+            const KovraMetadataTables* tables = vm::MetadataCache::MetadataRegistration();
+            for (uint32_t i = 0; i < tables->typesCount; ++i)
+            {
+                const KovraType* t = tables->types[i];
+                if (rank == 1 && t->ElementType() == metadata::kElementSzArray && vm::Class::FromType(t->data.type) == element) return true;
+                if (t->ElementType() == metadata::kElementArray && t->data.array->rank == rank && vm::Class::FromType(t->data.array->elementType) == element)
+                    return true;
+            }
+            return false;
+        }
+
         uint64_t ElementCount(KovraArray* array)
         {
             if (!array->bounds) return array->length;
@@ -227,8 +244,7 @@ namespace kovra::icalls::mscorlib::System::Array
         const KovraType* type = vm::Reflection::TypeOf(reinterpret_cast<KovraObject*>(elementType));
         KovraClass* element = vm::Class::FromType(type);
         const uint32_t rank = lengths->length;
-        KovraClass* arrayClass = vm::Class::GetBoundedArrayClass(element, rank, lowerBounds != nullptr && rank == 1);
-        if (!arrayClass && rank == 1) arrayClass = vm::Class::GetArrayClass(element, 1);
+        KovraClass* arrayClass = ShapeTranslated(element, rank) ? vm::Class::GetArrayClass(element, rank) : nullptr;
         if (!arrayClass)
         {
             const std::string name = vm::Type::GetName(type, 2);
