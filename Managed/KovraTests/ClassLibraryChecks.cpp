@@ -7,32 +7,29 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/InternalCalls.h"
 #include "KovraSet/Methods.h"
-#include "libkovra/icalls/ManagedText.h"
-#include "libkovra/utils/StringUtils.h"
-#include "libkovra/vm/Array.h"
 #include "libkovra/vm/Exception.h"
-#include "libkovra/vm/Object.h"
-#include "libkovra/vm/Runtime.h"
-#include "libkovra/vm/String.h"
 #include "libkovra/vm/TranslatedCode.h"
 
 using namespace kovra::icalls::mscorlib;
+using namespace kovra::vm::translated;
 
 namespace
 {
-    void Line(const std::string& text)
+    System_String* Managed(const char* utf8) { return As<System_String>(NewString(utf8)); }
+
+    void Line(const std::string& text) { KovraTests_ClassLibraryChecks_Print(Managed(text.c_str()), nullptr); }
+
+    // The texts printed here are ASCII.
+    std::string Text(System_String* s)
     {
-        KovraTests_ClassLibraryChecks_Print(reinterpret_cast<System_String*>(kovra::vm::String::NewFromUtf8(text.data(), uint32_t(text.size()))), nullptr);
+        std::string out;
+        if (!s) return out;
+        const char16_t* units = As<KovraString>(s)->chars;
+        for (int32_t i = 0; i < s->length; ++i) out += char(units[i]);
+        return out;
     }
 
-    std::string Text(System_String* s) { return s ? kovra::utils::ConvertUtf16ToUtf8(kovra::icalls::CharsOf(s)) : std::string(); }
-    System_String* Managed(const char* utf8) { return reinterpret_cast<System_String*>(kovra::vm::String::New(utf8)); }
-
-    std::string MessageOf(const KovraExceptionWrapper& raised)
-    {
-        KovraString* message = kovra::vm::Exception::GetMessage(raised.exception());
-        return message ? kovra::utils::ConvertUtf16ToUtf8(message->chars) : std::string();
-    }
+    std::string MessageOf(const KovraExceptionWrapper& raised) { return Text(As<System_Exception>(raised.exception())->message); }
 
     System_Decimal Decimal(uint64_t lo, uint32_t hi, int scale)
     {
@@ -83,7 +80,7 @@ void KovraTests_ClassLibraryChecks_Run(const KovraMethodInfo*)
     }
     Line(base64);
 
-    KovraArray* comma = kovra::vm::Array::New(kovra::vm::g_CoreClasses.charClass, 1);
+    KovraArray* comma = NewArray(ClassOf(kovra::ids::kType_System_Char), 1);
     reinterpret_cast<char16_t*>(comma->elements)[0] = u',';
     KovraArray* all = System::String::SplitAtSeparators(Managed("a,,b"), comma, 0x7FFFFFFF, 0);
     KovraArray* nonEmpty = System::String::SplitAtSeparators(Managed("a,,b"), comma, 0x7FFFFFFF, 1);
@@ -93,8 +90,8 @@ void KovraTests_ClassLibraryChecks_Run(const KovraMethodInfo*)
     System::Text::GetPlatformCodePage(&codePage);
     Line("code page: " + std::to_string(codePage));
 
-    KovraClass* cultureClass = kovra::vm::translated::ClassOf(kovra::ids::kType_System_Globalization_CultureInfo);
-    auto* en = reinterpret_cast<System_Globalization_CultureInfo*>(kovra::vm::Object::New(cultureClass));
+    KovraClass* cultureClass = ClassOf(kovra::ids::kType_System_Globalization_CultureInfo);
+    auto* en = reinterpret_cast<System_Globalization_CultureInfo*>(NewObjectOfClass(cultureClass));
     System::Globalization::CultureInfo::FillFromCultureNumber(en, 1033);
     System::Globalization::CultureInfo::FillDateTimeFormat(en);
     System::Globalization::CultureInfo::FillNumberFormat(en);
@@ -103,7 +100,7 @@ void KovraTests_ClassLibraryChecks_Run(const KovraMethodInfo*)
     Line("culture 1033: " + Text(en->m_name) + " " + Text(dates->shortDatePattern) + " " +
          std::to_string(reinterpret_cast<int32_t*>(numbers->currencyGroupSizes->elements)[0]));
 
-    auto* process = reinterpret_cast<System_Globalization_CultureInfo*>(kovra::vm::Object::New(cultureClass));
+    auto* process = reinterpret_cast<System_Globalization_CultureInfo*>(NewObjectOfClass(cultureClass));
     if (System::Globalization::CultureInfo::FillFromProcessLocale(process))
         Line("process culture: " + Text(process->m_name) + " " + std::to_string(process->cultureID));
     else Line("process culture: none");
@@ -115,12 +112,12 @@ void KovraTests_ClassLibraryChecks_Run(const KovraMethodInfo*)
     System_String** names = reinterpret_cast<System_String**>(zoneNames->elements);
     Line("zone 2015: " + Text(names[0]) + " " + Text(names[1]) + " " + std::to_string(rules[2]) + " " + std::to_string(rules[3]));
 
-    KovraArray* shorts = kovra::vm::Array::New(kovra::vm::g_CoreClasses.int16Class, 1);
+    KovraArray* shorts = NewArray(ClassOf(kovra::ids::kType_System_Int16), 1);
     const uint16_t wide = 7;
     try
     {
         System::Array::SetElementAtFlatIndex(reinterpret_cast<System_Array*>(shorts),
-                                             reinterpret_cast<System_Object*>(kovra::vm::Object::Box(kovra::vm::g_CoreClasses.uint16Class, &wide)), 0);
+                                             reinterpret_cast<System_Object*>(Box(ClassOf(kovra::ids::kType_System_UInt16), &wide)), 0);
         Line("widen: stored");
     }
     catch (const KovraExceptionWrapper& raised)
@@ -128,7 +125,7 @@ void KovraTests_ClassLibraryChecks_Run(const KovraMethodInfo*)
         Line("widen: " + MessageOf(raised));
     }
 
-    KovraArray* bytes = kovra::vm::Array::New(kovra::vm::g_CoreClasses.byteClass, 15);
+    KovraArray* bytes = NewArray(ClassOf(kovra::ids::kType_System_Byte), 15);
     int32_t error = 0;
     const int32_t read = System::IO::FileCalls::ReadIntoArray(System::IO::FileCalls::GetInputConsoleHandle(), bytes, 10, 10, &error);
     int32_t badError = 0;

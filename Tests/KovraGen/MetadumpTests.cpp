@@ -10,9 +10,17 @@ using namespace kovragen_tests;
 
 namespace
 {
+    // Appended piece by piece: GCC 12 warns falsely on "+" chains for some folder lengths.
+    std::string Joined(std::initializer_list<std::string_view> parts)
+    {
+        std::string s;
+        for (std::string_view p : parts) s.append(p);
+        return s;
+    }
+
     TEST(Metadump, TestSetPassesTheCheck)
     {
-        RunResult r = RunCommand(std::string(METADUMP_PATH) + " " + TEST_SET_METADATA + " --check");
+        RunResult r = RunCommand(Joined({METADUMP_PATH, " ", TEST_SET_METADATA, " --check"}));
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_NE(r.output.find("check: ok"), std::string::npos);
         EXPECT_NE(r.output.find("[0] mscorlib 2.0.0.0 image 0"), std::string::npos) << r.output;
@@ -21,7 +29,7 @@ namespace
 
     TEST(Metadump, PrintsEveryTableWithoutCheck)
     {
-        RunResult r = RunCommand(std::string(METADUMP_PATH) + " " + TEST_SET_METADATA);
+        RunResult r = RunCommand(Joined({METADUMP_PATH, " ", TEST_SET_METADATA}));
         EXPECT_EQ(r.exitCode, 0);
         for (const char* section : {"methods:", "parameters:", "fields:", "properties:", "events:", "string literals:", "vtable methods:"})
             EXPECT_NE(r.output.find(section), std::string::npos) << section;
@@ -67,7 +75,7 @@ namespace
         std::string dir = TempDir(std::string("corrupt-") + GetParam().name);
         std::string path = dir + "/global-metadata.dat";
         WriteText(path, std::string(bytes.begin(), bytes.end()));
-        RunResult r = RunCommand(std::string(METADUMP_PATH) + " " + path + " --check");
+        RunResult r = RunCommand(Joined({METADUMP_PATH, " ", path, " --check"}));
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.output.find(GetParam().error), std::string::npos) << r.output;
     }

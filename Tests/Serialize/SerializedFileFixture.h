@@ -8,7 +8,11 @@
 // refused (`result` holds the answer).
 inline std::string FixturePath(const char* name)
 {
-    return std::string(PALVO_SOURCE_DIR) + "/Tests/Serialize/fixtures/" + name;
+    // Appended piece by piece: GCC 12 warns falsely on the "+" chain for some folder lengths.
+    std::string path = PALVO_SOURCE_DIR;
+    path += "/Tests/Serialize/fixtures/";
+    path += name;
+    return path;
 }
 
 struct OpenedFixture

@@ -70,7 +70,7 @@ namespace
         {"PackingCode4", kPacked, [](auto& b, auto& h) { SetPackingCode(b, h, kPacked, 4); }, 8, true},
         {"PackingCode0", kPacked, [](auto& b, auto& h) { SetPackingCode(b, h, kPacked, 0); }, 0, true},
         {"PackingCode12", kPacked, [](auto& b, auto& h) { SetPackingCode(b, h, kPacked, 12); }, 0, true},
-        // The last type of the test assembly falls outside its image's shortened range.
+        // The last type of the test assembly (its main declarations come last) falls outside its image's shortened range.
         {"OutsideEveryImage", kLastType,
          [](auto& b, auto& h) {
              size_t count = size_t(h.images.offset) + 20 * 1 + 12;

@@ -49,7 +49,13 @@ namespace
             {"kovra_absent", "anything", "System.DllNotFoundException",
              "Unable to load DLL 'kovra_absent': The specified module could not be found."},
             {KOVRA_TEST_NATIVE_LIBRARY, "kovra_test_missing", "System.EntryPointNotFoundException",
-             std::string("Unable to find an entry point named 'kovra_test_missing' in '") + KOVRA_TEST_NATIVE_LIBRARY + "'."},
+             [] {
+                 // Appended piece by piece: GCC 12 warns falsely on the "+" chain for some folder lengths.
+                 std::string text = "Unable to find an entry point named 'kovra_test_missing' in '";
+                 text += KOVRA_TEST_NATIVE_LIBRARY;
+                 text += "'.";
+                 return text;
+             }()},
         };
         for (const Case& c : cases)
         {

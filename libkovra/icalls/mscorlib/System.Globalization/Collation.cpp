@@ -28,8 +28,10 @@ namespace kovra::icalls::mscorlib::System::Globalization::Collation
         const int32_t common = length1 < length2 ? length1 : length2;
         if (options & kOrdinal)
         {
-            for (int32_t i = 0; i < common; ++i)
-                if (a[i] != b[i]) return int32_t(a[i]) - int32_t(b[i]);
+            // Equal ranges are the common case: one block compare, then a scan only on a difference.
+            if (common > 0 && std::memcmp(a, b, size_t(common) * 2) != 0)
+                for (int32_t i = 0; i < common; ++i)
+                    if (a[i] != b[i]) return int32_t(a[i]) - int32_t(b[i]);
         }
         else
         {

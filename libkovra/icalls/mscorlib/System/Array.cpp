@@ -247,7 +247,7 @@ namespace kovra::icalls::mscorlib::System::Array
         KovraClass* arrayClass = ShapeTranslated(element, rank) ? vm::Class::GetArrayClass(element, rank) : nullptr;
         if (!arrayClass)
         {
-            const std::string name = vm::Type::GetName(type, 2);
+            const std::string name = vm::Type::GetName(type, 0);
             std::string text = "Unable to create an array of type '";
             text += name;
             text += "'. KOVRA needs to know about the array type at compile time, so please define a private static field like this:\n\nprivate static ";
