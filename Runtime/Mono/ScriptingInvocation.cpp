@@ -88,7 +88,7 @@ void LogManagedException(KovraObject* exception, int32_t instanceID, const char*
     ExtractExceptionText(exception, message, stackTrace);
     if (prefix != nullptr && prefix[0] != '\0')
         message = prefix + message;
-    DispatchLogEntry(message, stackTrace, stackTrace, 0, "", -1, 0x20104, instanceID);
+    DispatchLogEntry(message, stackTrace, stackTrace, 0, "currently not available on kovra", -1, 0x20104, instanceID);
 }
 
 int GetMainThreadScriptDepth()
