@@ -395,3 +395,9 @@ void ScriptTests_CountingProbe_Update(ScriptTests_CountingProbe* __this, const K
 {
     __this->count++;
 }
+
+void ScriptTests_CallProbe_Crowd(ScriptTests_CallProbe* __this, const KovraMethodInfo*)
+{
+    PrintOwner("Crowd", __this);
+    ScriptTests_Probe_DestroyNextSibling(__this, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_DestroyNextSibling));
+}

@@ -82,6 +82,7 @@ namespace ScriptTests
         public void Ping();
         public void DestroySelf();
         public void Bump();
+        public void Crowd();
         void OnCollisionEnter(object collision);
         void OnWillRenderObject();
     }
@@ -125,6 +126,7 @@ namespace ScriptTests
         public static extern void PrintFloat(string text, float number);
         public static extern void PrintOwner(string text, PalvoEngine.Component owner);
         public static extern void DestroyOwner(PalvoEngine.Component owner);
+        public static extern void DestroyNextSibling(PalvoEngine.Component owner);
     }
 
     public class DerivedProbe : Probe

@@ -10,6 +10,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Transform/Transform.h"
 
 std::vector<std::string>& ProbeLines()
 {
@@ -72,6 +73,21 @@ void DestroyOwner(PalvoEngine_Component* component)
         DestroyObjectImmediate(go);
 }
 
+void DestroyNextSibling(PalvoEngine_Component* component)
+{
+    Palvo::GameObject* go = OwnerOf(component);
+    Transform* transform = go != nullptr ? static_cast<Transform*>(go->FindTransform()) : nullptr;
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    if (parent == nullptr)
+        return;
+    for (int i = 0; i + 1 < parent->GetChildCount(); ++i)
+        if (&parent->GetChild(i) == transform)
+        {
+            DestroyObjectImmediate(parent->GetChild(i + 1).GetGameObjectPtr());
+            return;
+        }
+}
+
 void RegisterProbeCalls()
 {
     ScriptingAddInternalCall("ScriptTests.Probe::Print", ScriptTests_Probe_Print, &Print);
@@ -80,6 +96,7 @@ void RegisterProbeCalls()
     ScriptingAddInternalCall("ScriptTests.Probe::PrintFloat", ScriptTests_Probe_PrintFloat, &PrintFloat);
     ScriptingAddInternalCall("ScriptTests.Probe::PrintOwner", ScriptTests_Probe_PrintOwner, &PrintOwner);
     ScriptingAddInternalCall("ScriptTests.Probe::DestroyOwner", ScriptTests_Probe_DestroyOwner, &DestroyOwner);
+    ScriptingAddInternalCall("ScriptTests.Probe::DestroyNextSibling", ScriptTests_Probe_DestroyNextSibling, &DestroyNextSibling);
 }
 
 EngineCallRegistrar s_ProbeCalls(&RegisterProbeCalls);

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "KovraSet/Layouts.h"
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -235,6 +237,26 @@ public:
             ScriptingArrayFromObjects(items.data(), static_cast<int32_t>(items.size()), ScriptingClassFromName(ScriptingGetCorlib(), "System", "Object")));
     }
     Coroutine* Start(MonoBehaviour& behaviour, ScriptingObject* items) { return behaviour.StartCoroutineByName("Run", items); }
+    // A YieldList of its own name, started from the enumerator: its managed Coroutine object.
+    ScriptingObject* StartNamed(MonoBehaviour& behaviour, const char* name, std::vector<ScriptingObject*> items)
+    {
+        auto* list = static_cast<ScriptTests_YieldList*>(ScriptingObjectNew(FindScriptingClass("ScriptTests.dll", "ScriptTests", "YieldList")));
+        list->name = reinterpret_cast<System_String*>(ScriptingStringNew(name));
+        list->items = reinterpret_cast<KovraArray*>(Items(std::move(items)));
+        return behaviour.StartCoroutineManaged(list);
+    }
+    static Coroutine* RecordOf(ScriptingObject* managed)
+    {
+        return managed != nullptr ? *reinterpret_cast<Coroutine**>(reinterpret_cast<char*>(managed) + sizeof(KovraObject)) : nullptr;
+    }
+};
+
+class TestOperation : public AsyncOperation
+{
+public:
+    bool done = false;
+    bool IsDone() override { return done; }
+    float GetProgress() override { return done ? 1.0f : 0.0f; }
 };
 
 TEST_F(CoroutineTest, EachYieldResumesAtItsPass)
@@ -273,6 +295,60 @@ TEST_F(CoroutineTest, EachYieldResumesAtItsPass)
         DestroyObjectImmediate(go);
         EXPECT_EQ(GetLiveCoroutineCount(), 0);
     }
+}
+
+TEST_F(CoroutineTest, WaitingForOtherCoroutines)
+{
+    Palvo::GameObject* go = CreateGameObjectWithName("world");
+    MonoBehaviour* behaviour = AddScript(*go, "CallProbe");
+
+    // A finished coroutine lets the one that yields it go on at once.
+    ScriptingObject* finished = StartNamed(*behaviour, "A", {nullptr});
+    Frame();
+    StartNamed(*behaviour, "B", {finished});
+    EXPECT_EQ(TakeLines(), (Lines{"A 1", "A end", "-- frame", "B 1", "B end"}));
+
+    // One waiter per coroutine: the second logs and ends; a stopped waiter is not resumed, and
+    // the coroutine it waited for keeps running.
+    ScriptingObject* awaited = StartNamed(*behaviour, "C", {nullptr, nullptr});
+    ScriptingObject* first = StartNamed(*behaviour, "D", {awaited});
+    ScriptingObject* second = StartNamed(*behaviour, "E", {awaited});
+    EXPECT_TRUE(Logged("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!"));
+    behaviour->StopCoroutineRecord(RecordOf(first));
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_EQ(TakeLines(), (Lines{"C 1", "D 1", "E 1", "C 2", "-- frame", "C end", "-- frame", "-- frame"}));
+
+    // The managed objects' finalisers free the records they hold.
+    for (ScriptingObject* managed : {finished, awaited, first, second})
+        Coroutine::ReleaseFromManaged(RecordOf(managed));
+    DestroyObjectImmediate(go);
+    EXPECT_EQ(GetLiveCoroutineCount(), 0);
+}
+
+TEST_F(CoroutineTest, AnAsynchronousOperationIsYieldedOnce)
+{
+    Palvo::GameObject* go = CreateGameObjectWithName("world");
+    MonoBehaviour* behaviour = AddScript(*go, "CallProbe");
+    TestOperation* operation = new TestOperation();
+    ScriptingObject* managed = ScriptingObjectNew(GetCommonScriptingClasses().Class("PalvoEngine", "AsyncOperation"));
+    *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(managed) + sizeof(KovraObject)) = operation;
+
+    ScriptingObject* a = StartNamed(*behaviour, "A", {managed});
+    ScriptingObject* b = StartNamed(*behaviour, "B", {managed});
+    EXPECT_TRUE(Logged("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be "
+                       "yielded once."));
+    EXPECT_EQ(operation->GetRetainCount(), 2);
+    Frame();
+    operation->done = true;
+    operation->InvokeCompletionCallback();
+    EXPECT_EQ(TakeLines(), (Lines{"A 1", "B 1", "B end", "-- frame", "A end"}));
+    EXPECT_EQ(operation->GetRetainCount(), 1);
+    operation->Release();
+    for (ScriptingObject* managed : {a, b})
+        Coroutine::ReleaseFromManaged(RecordOf(managed));
+    EXPECT_EQ(GetLiveCoroutineCount(), 0);
 }
 
 TEST_F(CoroutineTest, ACoroutineEndingInItsFirstStepIsFreedAtOnce)
