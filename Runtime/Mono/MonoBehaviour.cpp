@@ -20,6 +20,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
 PALVO_IMPLEMENT_CLASS(MonoBehaviour)
@@ -165,8 +166,7 @@ ScriptingClass* CorlibClass(const char* namespaze, const char* name)
 }
 
 MonoBehaviour::MonoBehaviour(int32_t memoryLabel, ObjectCreationMode mode)
-    : Behaviour(memoryLabel, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
-      m_RenderObjectNode(this)
+    : Behaviour(memoryLabel, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this)
 {
     m_Coroutines.MakeEmptyHead();
 }
@@ -242,6 +242,7 @@ void MonoBehaviour::CleanupBeforeDestroy()
 void MonoBehaviour::ReleaseScriptCache()
 {
     m_Methods = nullptr;
+    m_DirectCalls = 0;
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
     m_ScriptCache = nullptr;
@@ -372,6 +373,9 @@ void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass, ScriptingObject
     if (GetInstance() != nullptr)
         SetManagedWrapper(nullptr);
     ReleaseScriptCache();
+    // The content tools and engine-only programs load script components without a runtime.
+    if (!IsScriptingRuntimeInitialized())
+        return;
 
     if (m_ScriptCache == nullptr)
     {
@@ -385,6 +389,9 @@ void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass, ScriptingObject
         return;
     }
     m_Methods = &m_ScriptCache->methods;
+    for (int slot : {kSlotUpdate, kSlotLateUpdate, kSlotFixedUpdate})
+        if (ScriptingMethodIsDirectlyCallable(Method(slot)))
+            m_DirectCalls |= static_cast<uint8_t>(1u << slot);
     if (instance != nullptr)
     {
         ConnectManagedWrapper(instance, this);
@@ -677,16 +684,22 @@ void MonoBehaviour::LazyStart()
 
 void MonoBehaviour::CallUpdateMethod(int slot)
 {
-    if (IsDormant() || GetInstance() == nullptr)
+    ScriptingObject* instance = GetInstance();
+    if (instance == nullptr || IsDormant())
         return;
-    LazyStart();
+    if (m_DidStart == 0)
+    {
+        LazyStart();
+        // Start may have destroyed the object.
+        if (!IsInstanceAlive())
+            return;
+    }
     const ScriptingMethod* method = Method(slot);
-    if (!IsInstanceAlive() || method == nullptr || !IsActiveGameObject(*this))
+    // A member of the managers' lists is on a game object active in the hierarchy (leaving it
+    // unlinks the behaviour); only other callers need the game object looked at.
+    if (method == nullptr || (!IsAddedToManager() && !IsActiveGameObject(*this)) || GetGameObjectPtr() == nullptr)
         return;
-    ScriptingInvocation invocation(method);
-    invocation.object = GetInstance();
-    invocation.logInstanceID = GetInstanceID();
-    invocation.InvokeIgnoringException();
+    ScriptingInvocationNoArgs(method, instance, GetInstanceID(), ((m_DirectCalls >> slot) & 1) != 0).InvokeIgnoringException();
 }
 
 void MonoBehaviour::CallDelayedStart()

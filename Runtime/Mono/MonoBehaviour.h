@@ -186,22 +186,25 @@ private:
     }
     bool IsScriptableNonTemplate() const;
 
-    int32_t m_Script = 0;
-    std::string m_Name;
+    // What each per-frame call reads sits together, first: the pass walks 10,000s of these.
     MonoScriptCache* m_ScriptCache = nullptr;
     const std::vector<const ScriptingMethod*>* m_Methods = nullptr;
-    CoroutineListNode m_Coroutines;
+    uint8_t m_DidAwake = 0;
+    uint8_t m_DidStart = 0;
+    uint8_t m_UseGUILayout = 1;
+    uint8_t m_IsDestroying = 0;
+    // Bit i: the per-frame method of slot i is called through its code directly.
+    uint8_t m_DirectCalls = 0;
+    int32_t m_Script = 0;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
+    CoroutineListNode m_Coroutines;
+    std::string m_Name;
     void* m_GUIState = nullptr;
     int32_t m_GUIClassValue = 1;
-    uint8_t m_DidAwake = 0;
-    uint8_t m_DidStart = 0;
-    uint8_t m_UseGUILayout = 1;
-    uint8_t m_IsDestroying = 0;
     void* m_AudioCustomFilter = nullptr;
 };
 
