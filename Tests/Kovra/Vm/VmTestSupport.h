@@ -30,7 +30,13 @@ namespace kovra_vm_tests
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
-    inline std::string TestSetMetadata() { return std::string(KOVRA_TEST_DATA) + "/Metadata/global-metadata.dat"; }
+    inline std::string TestSetMetadata()
+    {
+        // appended piece by piece: GCC 12 warns falsely on a "+" chain here at -O2
+        std::string path = KOVRA_TEST_DATA;
+        path.append("/Metadata/global-metadata.dat");
+        return path;
+    }
 
     inline KovraMetadataFileHeader HeaderOf(const std::vector<uint8_t>& bytes)
     {
