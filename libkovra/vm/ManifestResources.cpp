@@ -82,6 +82,9 @@ namespace kovra::vm::ManifestResources
         const int32_t count = ReadInt(bytes + 4);
         if (directorySize < 4 || count < 0 || uint64_t(directorySize) + 4 > size) return false;
         const size_t directoryEnd = 4 + size_t(directorySize);
+        // The whole directory is checked before any entry is used: a file that lies anywhere has
+        // no resources.
+        bool found = false;
         size_t cursor = 8;
         uint64_t dataOffset = directoryEnd;
         for (int32_t i = 0; i < count; ++i)
@@ -91,18 +94,18 @@ namespace kovra::vm::ManifestResources
             const int32_t nameLength = ReadInt(bytes + cursor + 4);
             cursor += 8;
             if (dataSize < 0 || nameLength < 0 || cursor + size_t(nameLength) > directoryEnd) return false;
+            if (dataOffset + uint64_t(dataSize) > size) return false;
             const std::string_view entryName(reinterpret_cast<const char*>(bytes + cursor), size_t(nameLength));
             cursor += size_t(nameLength);
-            if (dataOffset + uint64_t(dataSize) > size) return false;
-            if (entryName == name)
+            if (!found && entryName == name)
             {
                 entry.offset = size_t(dataOffset);
                 entry.size = uint32_t(dataSize);
-                return true;
+                found = true;
             }
             dataOffset += uint64_t(dataSize);
         }
-        return false;
+        return found;
     }
 
     const uint8_t* FindForImage(const KovraImageRecord* image, std::string_view name, uint32_t* size)

@@ -199,8 +199,12 @@ namespace kovra::vm::Reflection
     {
         if (!object) return nullptr;
         for (KovraClass* klass = object->klass; klass; klass = klass->parent)
+        {
+            // A parent's fields may not be set up yet (System.Type before its first use).
+            Class::SetupFields(klass);
             if (const KovraFieldInfo* field = Class::GetFieldFromName(klass, name))
                 if (field->offset > 0 && Field::IsInstance(field)) return reinterpret_cast<uint8_t*>(object) + field->offset;
+        }
         return nullptr;
     }
 
@@ -365,8 +369,11 @@ namespace kovra::vm::Reflection
 
     const KovraType* TypeOf(KovraObject* typeObject)
     {
-        if (!typeObject || !Class::IsSubclassOf(typeObject->klass, g_CoreClasses.typeClass, false)) return nullptr;
-        return Load<const KovraType*>(typeObject, "_impl");
+        if (!typeObject) return nullptr;
+        // A walk up the parents: System.Type itself may not be set up yet.
+        const KovraClass* klass = typeObject->klass;
+        while (klass && klass != g_CoreClasses.typeClass) klass = klass->parent;
+        return klass ? Load<const KovraType*>(typeObject, "_impl") : nullptr;
     }
 
     KovraClass* ClassOfTypeObject(KovraObject* typeObject)

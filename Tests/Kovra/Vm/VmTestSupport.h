@@ -30,13 +30,7 @@ namespace kovra_vm_tests
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
-    inline std::string TestSetMetadata()
-    {
-        // appended piece by piece: GCC 12 warns falsely on a "+" chain here at -O2
-        std::string path = KOVRA_TEST_DATA;
-        path.append("/Metadata/global-metadata.dat");
-        return path;
-    }
+    inline std::string TestSetMetadata() { return std::string(KOVRA_TEST_DATA) + "/Metadata/global-metadata.dat"; }
 
     inline KovraMetadataFileHeader HeaderOf(const std::vector<uint8_t>& bytes)
     {
@@ -79,6 +73,16 @@ namespace kovra_vm_tests
     {
     protected:
         void SetUp() override { StartRuntime(); }
+    };
+
+    // Starts the runtime only when no start is in place yet: one start per test process.
+    class StartedOnce : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (!kovra::vm::g_CoreClasses.corlib) StartRuntime();
+        }
     };
 
     struct Raised
