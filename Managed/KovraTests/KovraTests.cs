@@ -182,6 +182,7 @@ namespace KovraTests
     public static class ReflectionChecks
     {
         public static Probe[] s_probes;
+        public static object[] s_mixed;
         public extern static void Print(string format, object[] values);
         public static void Run();
         public static void HoldProbes(int count);
