@@ -152,6 +152,7 @@ namespace KovraTests
         public override int Area();
         public override string Name { get; }
         void IDisposable.Dispose();
+        [Marker(3)]
         public Shade Tint(Shade shade = Shade.Medium, string label = "none", object extra = null, double scale = 1.5);
         public extern static bool NativeCheck(bool flag, ref Point point);
         ~Square();

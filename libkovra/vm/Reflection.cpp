@@ -479,3 +479,30 @@ namespace kovra::vm::Reflection
         g_CoreClassCount = 0;
     }
 }
+
+namespace kovra::vm::CustomAttributes
+{
+    KovraAttributeCache* ForToken(const KovraImageRecord* image, uint32_t token)
+    {
+        if (!image) return nullptr;
+        const uint32_t table = token >> 24;
+        const uint32_t row = token & 0xFFFFFFu;
+        if (table == 0x20) return Reflection::GetAssemblyAttributes(MetadataCache::AssemblyDefinitionAt(image->assemblyIndex));
+        if (table == 0x02) return row >= 1 && row <= image->typeCount ? Reflection::GetClassAttributes(Image::TypeAt(image, row - 1)) : nullptr;
+        if (table != 0x06 && table != 0x08) return nullptr;
+        for (uint32_t i = 0; i < image->typeCount; ++i)
+        {
+            KovraClass* klass = Image::TypeAt(image, i);
+            if (!klass) continue;
+            Class::SetupMethods(klass);
+            for (uint16_t m = 0; klass->methods && m < klass->methodCount; ++m)
+            {
+                const KovraMethodInfo* method = klass->methods[m];
+                if (table == 0x06 && method->token == token) return Reflection::GetMethodAttributes(method);
+                for (uint8_t p = 0; table == 0x08 && p < method->parameterCount; ++p)
+                    if (method->parameters[p].token == token) return Reflection::GetParameterAttributes(method, p);
+            }
+        }
+        return nullptr;
+    }
+}

@@ -62,3 +62,11 @@ namespace kovra::vm::Reflection
     // Shutdown: forgets every cached object.
     void ReleaseCaches();
 }
+
+// Custom attributes by metadata token: token -> member -> the member's attribute list.
+namespace kovra::vm::CustomAttributes
+{
+    // Type definitions (0x02, by row in the image), methods (0x06) and parameters (0x08) by their
+    // records' tokens, the assembly (0x20); null for any other table or a token that names nothing.
+    KovraAttributeCache* ForToken(const KovraImageRecord* image, uint32_t token);
+}

@@ -156,6 +156,19 @@ namespace
         }
         EXPECT_FALSE(Reflection::HasAttribute(nullptr, marker));
 
+        // By token: a type definition by its row, a method by its record's token.
+        const KovraImageRecord* image = shape->image;
+        uint32_t row = 0;
+        for (uint32_t i = 0; i < image->typeCount && !row; ++i)
+            if (Image::TypeAt(image, i) == shape) row = i + 1;
+        EXPECT_EQ(CustomAttributes::ForToken(image, 0x02000000u | row), Reflection::GetClassAttributes(shape));
+        const KovraMethodInfo* tint = MethodOf(kovra::ids::kMethod_KovraTests_Square_Tint);
+        EXPECT_TRUE(Reflection::HasAttribute(CustomAttributes::ForToken(image, tint->token), marker));
+        EXPECT_EQ(CustomAttributes::ForToken(image, tint->token), Reflection::GetMethodAttributes(tint));
+        EXPECT_TRUE(kovra_custom_attrs_has_attr(kovra_custom_attrs_from_method(tint), marker));
+        EXPECT_EQ(CustomAttributes::ForToken(image, 0x04000001u), nullptr);
+        EXPECT_EQ(CustomAttributes::ForToken(image, 0x02FFFFFFu), nullptr);
+
         // An object of a class outside the core library reports its own class's attributes; a type
         // object those of the class it stands for.
         EXPECT_EQ(Reflection::GetCustomAttributesOf(NewSquare(1)), Reflection::GetClassAttributes(square));
