@@ -251,6 +251,7 @@ namespace
              "Type 'KovraTests.Shade' cannot be marshaled as an unmanaged structure; no meaningful size or offset can be computed."},
             {TypeArg(kovra::ids::kType_System_String), "System.ArgumentException",
              "Type 'System.String' cannot be marshaled as an unmanaged structure; no meaningful size or offset can be computed."},
+            {TypeArg(kovra::ids::kType_KovraTests_Box_1_System_String), "System.ArgumentException", "The t parameter is a generic type."},
         };
         for (const Refused& r : refused)
         {
@@ -270,6 +271,9 @@ namespace
         Raised noCtor = RaisedBy([&] { m::StructureFromNative(reinterpret_cast<intptr_t>(native), TypeArg(kovra::ids::kType_System_String)); });
         EXPECT_EQ(noCtor.type, "System.MissingMethodException");
         EXPECT_EQ(noCtor.message, "No parameterless constructor defined for this object.");
+        Raised generic = RaisedBy([&] { m::StructureFromNative(reinterpret_cast<intptr_t>(native), TypeArg(kovra::ids::kType_KovraTests_Box_1_System_String)); });
+        EXPECT_EQ(generic.type, "System.ArgumentException");
+        EXPECT_EQ(generic.message, "The specified object must not be an instance of a generic type.");
         int32_t back[2] = {};
         m::StructureToNative(reinterpret_cast<System_Object*>(point), reinterpret_cast<intptr_t>(back), false);
         EXPECT_EQ(back[0], 7);
