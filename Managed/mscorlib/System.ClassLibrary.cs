@@ -247,19 +247,6 @@ namespace System.Security.Cryptography
     }
 }
 
-namespace System.Reflection
-{
-    internal class MonoGenericMethod : MonoMethod
-    {
-        internal extern Type get_ReflectedType();
-    }
-
-    internal class MonoGenericCMethod : MonoMethod
-    {
-        internal extern Type get_ReflectedType();
-    }
-}
-
 namespace System.Reflection.Emit
 {
     public sealed class MethodBuilder

@@ -8,6 +8,7 @@
 #include "KovraSet/Ids.h"
 #include "Tests/Kovra/ClassLibrary/ClassLibraryTestSupport.h"
 #include "libkovra/os/Environment.h"
+#include "libkovra/vm/Assembly.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/Domain.h"
 #include "libkovra/vm/Object.h"
@@ -90,6 +91,9 @@ namespace
         EXPECT_EQ(sys::AppDomain::LoadAssemblyByName(domain, Text("NotTranslated, Version=1.0.0.0")), nullptr);
         EXPECT_EQ(sys::AppDomain::LoadAssemblyByName(domain, Text(",,,")), nullptr);
         EXPECT_EQ(sys::AppDomain::LoadAssemblyByName(domain, nullptr), nullptr);
+        System_Reflection_Assembly* tests = sys::AppDomain::LoadAssemblyByName(domain, Text("KovraTests, Version=1.0.0.0, Culture=neutral"));
+        ASSERT_NE(tests, nullptr);
+        EXPECT_EQ(reinterpret_cast<KovraObject*>(tests), kovra::vm::Reflection::GetAssemblyObject(kovra::vm::Assembly::Load("KovraTests")));
     }
 
     TEST_F(RuntimeCalls, ObjectsWithoutConstructor)
@@ -154,6 +158,8 @@ namespace
              head + "System.Runtime.Remoting.Activation/ActivationServices.cpp(28)" + mid + "ActivationServices::EnableProxyActivation - " + remotingReason},
             {[] { remoting::Proxies::RealProxy::InternalGetTransparentProxy(nullptr, nullptr); },
              head + "System.Runtime.Remoting.Proxies/RealProxy.cpp(23)" + mid + "RealProxy::InternalGetTransparentProxy - " + remotingReason},
+            {[] { remoting::RemotingServices::GetVirtualMethod(nullptr, nullptr); },
+             head + "System.Runtime.Remoting/RemotingServices.cpp(21)" + mid + "RemotingServices::GetVirtualMethod - " + remotingReason},
             {[] { remoting::Proxies::RealProxy::InternalGetProxyType(nullptr, nullptr); },
              head + "System.Runtime.Remoting.Proxies/RealProxy.cpp(29)" + mid + "RealProxy::InternalGetProxyType - " + remotingReason},
             {[] {

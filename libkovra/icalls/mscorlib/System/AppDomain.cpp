@@ -5,6 +5,7 @@
 #include "libkovra/vm/Domain.h"
 #include "libkovra/vm/Exception.h"
 #include "libkovra/vm/Object.h"
+#include "libkovra/vm/Reflection.h"
 #include "libkovra/vm/Runtime.h"
 #include "libkovra/vm/String.h"
 #include "libkovra/vm/TypeName.h"
@@ -47,9 +48,7 @@ namespace kovra::icalls::mscorlib::System::AppDomain
 
     System_Runtime_Remoting_Contexts_Context* GetThreadDefaultContext() { return GetThreadContext(); }
 
-    // Only assemblies translated into the application exist: nothing is read from disk. The
-    // reflection object of an assembly comes from the assembly reflection service; until it
-    // exists a loaded assembly is reported as absent too.
+    // Only assemblies translated into the application exist: nothing is read from disk.
     System_Reflection_Assembly* LoadAssemblyByName(System_AppDomain*, System_String* assemblyRef)
     {
         if (!assemblyRef) return nullptr;
@@ -59,7 +58,7 @@ namespace kovra::icalls::mscorlib::System::AppDomain
         if (!parser.ParseAssembly() || info.assemblyName.empty()) return nullptr;
         const KovraAssemblyDefinition* assembly = vm::Assembly::GetLoadedAssembly(info.assemblyName.c_str());
         if (!assembly) return nullptr;
-        return nullptr;
+        return reinterpret_cast<System_Reflection_Assembly*>(vm::Reflection::GetAssemblyObject(assembly));
     }
 
     System_String* InternalGetProcessGuid(System_String*)
