@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <locale.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Tests/Kovra/ClassLibrary/ClassLibraryTestSupport.h"
 
@@ -272,24 +274,31 @@ namespace
     }
 
     // A locale with a decimal comma, made with localedef into a temporary folder, does not change
-    // how the class library's digit text is read.
+    // how the class library's digit text is read. The locale is loaded in a child process: the C
+    // library keeps a few bytes of a locale loaded from LOCPATH for the life of the process.
     TEST_F(DoubleCalls, ParseDigitTextIgnoresTheProcessLocale)
     {
         const std::string dir = kovra_vm_tests::TempDir("classlib-locale");
         const std::string command = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << "localedef (Debian locales) must be installed";
-        ::setenv("LOCPATH", dir.c_str(), 1);
-        locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", nullptr);
-        ASSERT_NE(german, locale_t(nullptr));
-        locale_t previous = uselocale(german);
-        char* end = nullptr;
-        EXPECT_EQ(std::strtod("1.5", &end), 1.0);  // the locale really reads a comma
-        double result = 0;
-        EXPECT_EQ(mscorlib::System::Double::ParseDigitText(reinterpret_cast<intptr_t>("1.5"), &result), 1);
-        EXPECT_EQ(result, 1.5);
-        uselocale(previous);
-        freelocale(german);
-        ::unsetenv("LOCPATH");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::setenv("LOCPATH", dir.c_str(), 1);
+            locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", nullptr);
+            if (!german) _exit(1);
+            uselocale(german);
+            char* end = nullptr;
+            if (std::strtod("1.5", &end) != 1.0) _exit(2);  // the locale really reads a comma
+            double result = 0;
+            if (mscorlib::System::Double::ParseDigitText(reinterpret_cast<intptr_t>("1.5"), &result) != 1) _exit(3);
+            _exit(result == 1.5 ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1 no locale, 2 the locale reads a point, 3 not whole, 4 wrong value";
     }
 
     uint64_t Bits(double d)
