@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -66,6 +67,8 @@ Fixture& Data()
     static Fixture fixture = [] {
         Fixture f;
         SetCurrentThreadAsMainThread();
+        // The main thread's own temporary allocator, as the player has it.
+        InitializeMainThreadMemory();
         RunInitCallbacks();
         RegisterEngineClassList();
         BuildClassRegistry();

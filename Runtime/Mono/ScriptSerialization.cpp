@@ -604,12 +604,29 @@ void RunNestedClassCommand(const FieldCommandArgs& args, FieldTransferContext& c
 }
 
 // ---- arrays ----------------------------------------------------------------------------------
+namespace
+{
+// The item array and the size of a List`1: its second and third declared fields.
+void ListStorageFields(ScriptingClass* listClass, const ScriptingField*& items, const ScriptingField*& size)
+{
+    if (listClass != nullptr && listClass->fields != nullptr && listClass->fieldCount >= 3)
+    {
+        items = &listClass->fields[1];
+        size = &listClass->fields[2];
+        return;
+    }
+    items = ScriptingGenericListItemsField(listClass);
+    size = listClass != nullptr ? ScriptingClassGetFieldByName(listClass, "_size") : nullptr;
+}
+}
+
 void ScriptArrayFieldAccess::Init(const ScriptingField* field, const ScriptValueTarget& target)
 {
     const ScriptingType* type = ScriptingFieldGetType(field);
     if (ScriptingTypeGetTypeCode(type) == kScriptTypeSZArray)
     {
         storage = field;
+        storageOffset = ScriptingFieldGetOffset(field);
         container = target;
         isPlainArray = 1;
         elementClass = ElementClassOfArrayType(type);
@@ -621,8 +638,29 @@ void ScriptArrayFieldAccess::Init(const ScriptingField* field, const ScriptValue
     listHolder = target;
     container = GetOrCreateFieldObject(field, listClass, target, false);
     container.klass = listClass;
-    storage = ScriptingGenericListItemsField(listClass);
+    ListStorageFields(listClass, storage, sizeField);
+    storageOffset = storage != nullptr ? ScriptingFieldGetOffset(storage) : 0;
     elementClass = storage != nullptr ? ElementClassOfArrayType(ScriptingFieldGetType(storage)) : nullptr;
+}
+
+void ScriptArrayFieldAccess::Init(const FieldCommandArgs& args, const ScriptValueTarget& target)
+{
+    elementClass = args.elementClass;
+    if (args.typeCode == kScriptTypeSZArray)
+    {
+        storage = args.field;
+        storageOffset = args.offset;
+        container = target;
+        isPlainArray = 1;
+        return;
+    }
+    isPlainArray = 0;
+    listField = args.field;
+    listHolder = target;
+    container = GetOrCreateFieldObject(args.field, args.fieldClass, target, false);
+    container.klass = args.fieldClass;
+    ListStorageFields(args.fieldClass, storage, sizeField);
+    storageOffset = storage != nullptr ? ScriptingFieldGetOffset(storage) : 0;
 }
 
 ScriptArrayRef ScriptArrayFieldAccess::GetArray() const
@@ -630,13 +668,14 @@ ScriptArrayRef ScriptArrayFieldAccess::GetArray() const
     ScriptArrayRef ref;
     if (container.data == nullptr || storage == nullptr)
         return ref;
-    auto* array = *static_cast<ScriptingArray**>(ScriptFieldAddress(container, ScriptingFieldGetOffset(storage)));
+    auto* array = *static_cast<ScriptingArray**>(ScriptFieldAddress(container, storageOffset));
     if (array == nullptr)
         return ref;
     ref.array = array;
-    // A list's size is the 32-bit field right after its item array.
-    ref.count = isPlainArray ? ScriptingArrayLength(array)
-                             : *static_cast<int32_t*>(ScriptFieldAddress(container, ScriptingFieldGetOffset(storage) + static_cast<int32_t>(sizeof(void*))));
+    if (isPlainArray)
+        ref.count = ScriptingArrayLength(array);
+    else
+        ref.count = sizeField != nullptr ? *static_cast<int32_t*>(ScriptFieldAddress(container, ScriptingFieldGetOffset(sizeField))) : 0;
     return ref;
 }
 
@@ -644,10 +683,11 @@ void ScriptArrayFieldAccess::SetArray(const ScriptArrayRef& value) const
 {
     if (container.data == nullptr || storage == nullptr)
         return;
-    *static_cast<ScriptingArray**>(ScriptFieldAddress(container, ScriptingFieldGetOffset(storage))) = value.array;
+    *static_cast<ScriptingArray**>(ScriptFieldAddress(container, storageOffset)) = value.array;
     if (isPlainArray)
         return;
-    *static_cast<int32_t*>(ScriptFieldAddress(container, ScriptingFieldGetOffset(storage) + static_cast<int32_t>(sizeof(void*)))) = value.count;
+    if (sizeField != nullptr)
+        *static_cast<int32_t*>(ScriptFieldAddress(container, ScriptingFieldGetOffset(sizeField))) = value.count;
     if (listHolder.data != nullptr)
         *static_cast<KovraObject**>(ScriptFieldAddress(listHolder, ScriptingFieldGetOffset(listField))) = static_cast<KovraObject*>(container.data);
 }
@@ -655,7 +695,7 @@ void ScriptArrayFieldAccess::SetArray(const ScriptArrayRef& value) const
 void RunReadArrayCommand(const FieldCommandArgs& args, FieldTransferContext& context)
 {
     ScriptArrayFieldAccess access;
-    access.Init(args.field, context.target);
+    access.Init(args, context.target);
     ScriptArrayRef ref = access.GetArray();
     ScriptArrayRef* outer = context.arrayRef;
     context.arrayRef = &ref;
@@ -668,7 +708,7 @@ void RunReadArrayCommand(const FieldCommandArgs& args, FieldTransferContext& con
 void RunWriteArrayCommand(const FieldCommandArgs& args, FieldTransferContext& context)
 {
     ScriptArrayFieldAccess access;
-    access.Init(args.field, context.target);
+    access.Init(args, context.target);
     ScriptArrayRef ref = access.GetArray();
     if (ref.array == nullptr)
     {

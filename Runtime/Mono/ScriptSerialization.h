@@ -228,13 +228,17 @@ struct ScriptFieldInfo
 struct ScriptArrayFieldAccess
 {
     const ScriptingField* storage = nullptr;
+    int32_t storageOffset = 0;
     ScriptValueTarget container;
     ScriptingClass* elementClass = nullptr;
     uint8_t isPlainArray = 1;
     const ScriptingField* listField = nullptr;
+    const ScriptingField* sizeField = nullptr;
     ScriptValueTarget listHolder;
 
     void Init(const ScriptingField* field, const ScriptValueTarget& target);
+    // The same from a command's arguments, without querying the runtime for a plain array.
+    void Init(const FieldCommandArgs& args, const ScriptValueTarget& target);
     ScriptArrayRef GetArray() const;
     void SetArray(const ScriptArrayRef& value) const;
     ScriptingClass* GetElementClass() const { return elementClass; }

@@ -101,12 +101,23 @@ template<class T>
 void ReadSingle(const FieldCommandArgs& args, FieldTransferContext& context)
 {
     StreamedReadTransfer& reader = Reader(context);
-    T value{};
-    ReadValue(reader, value);
+    void* address = FieldAddress(args, context);
+    if constexpr (!std::is_same_v<T, Matrix4x4f>)
+    {
+        if (address != nullptr)
+            reader.GetCache().Read(address, sizeof(T));  // straight into the instance
+        else
+            reader.GetCache().Skip(sizeof(T));
+    }
+    else
+    {
+        T value{};
+        ReadValue(reader, value);
+        if (address != nullptr)
+            std::memcpy(address, static_cast<const void*>(&value), sizeof(T));
+    }
     if constexpr (sizeof(T) < 4)
         reader.Align();
-    if (void* address = FieldAddress(args, context))
-        std::memcpy(address, static_cast<const void*>(&value), sizeof(T));
 }
 
 void WriteString(const FieldCommandArgs& args, FieldTransferContext& context)
