@@ -33,6 +33,7 @@ void ScriptTests_ArrayProbe__ctor(ScriptTests_ArrayProbe* __this, const KovraMet
 void ScriptTests_CallbackProbe__ctor(ScriptTests_CallbackProbe* __this, const KovraMethodInfo*) { BehaviourBase(__this); }
 void ScriptTests_ReferenceProbe__ctor(ScriptTests_ReferenceProbe* __this, const KovraMethodInfo*) { BehaviourBase(__this); }
 void ScriptTests_PlainData__ctor(ScriptTests_PlainData* __this, const KovraMethodInfo*) { BehaviourBase(__this); }
+void ScriptTests_StructArrayProbe__ctor(ScriptTests_StructArrayProbe* __this, const KovraMethodInfo*) { BehaviourBase(__this); }
 void ScriptTests_FieldProbe__ctor(ScriptTests_FieldProbe* __this, const KovraMethodInfo*) { BehaviourBase(__this); }
 
 void ScriptTests_Node__ctor(ScriptTests_Node*, const KovraMethodInfo*) {}

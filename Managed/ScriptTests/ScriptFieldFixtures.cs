@@ -180,6 +180,21 @@ namespace ScriptTests
         public int[] values;
     }
 
+    [Serializable]
+    public struct Pair
+    {
+        public int x;
+        public int y;
+    }
+
+    public class StructArrayProbe : MonoBehaviour
+    {
+        public StructArrayProbe();
+        public Pair single;
+        public Pair[] pairs;
+        public Triple[] triples;
+    }
+
     public enum ProbeMode { Idle, Active }
 
     [Serializable]

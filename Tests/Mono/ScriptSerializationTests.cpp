@@ -288,6 +288,34 @@ TEST_F(ScriptFields, WriteConstructsANullNestedObjectAndCallsOnBeforeSerializeFi
     EXPECT_EQ(callbacks->order, 0);  // OnAfterDeserialize is not a writer's
 }
 
+TEST_F(ScriptFields, ArraysOfNestedClassesRunTheirCommandsPerElement)
+{
+    auto* probe = New<ScriptTests_StructArrayProbe>("StructArrayProbe");
+    probe->single.x = 9;
+    probe->single.y = 8;
+    probe->pairs = Array<int32_t>("ScriptTests", "Pair", {1, 2, 3, 4}, 2);
+    probe->triples = ScriptingArrayNew(TestClass("Triple"), 0, 2);
+    auto* first = New<ScriptTests_Triple>("Triple");
+    first->a = 1;
+    ScriptingArraySetElement(probe->triples, 0, reinterpret_cast<KovraObject*>(first));
+    ByteFixture expected;
+    expected.Int(9).Int(8);                // a struct field in place
+    expected.Int(2).Int(1).Int(2).Int(3).Int(4);
+    expected.Int(2).Int(1).Float(0.0f).Int(0);
+    expected.Int(5).Float(0.0f).Int(0);    // the null slot got a constructed object
+    EXPECT_EQ(Write(probe, "StructArrayProbe"), expected.bytes);
+    EXPECT_NE(ScriptingArrayGetElement(probe->triples, 1), nullptr);
+
+    // Reading changes the struct elements inside the same array; no element objects are made.
+    KovraArray* pairs = probe->pairs;
+    ByteFixture stored;
+    stored.Int(0).Int(0).Int(2).Int(10).Int(20).Int(30).Int(40).Int(0);
+    EXPECT_EQ(Read(stored.bytes, probe, "StructArrayProbe").position, stored.bytes.size());
+    EXPECT_EQ(probe->pairs, pairs);
+    EXPECT_EQ(Elements<int32_t>(pairs, 2), (std::vector<int32_t>{10, 20, 30, 40}));
+    EXPECT_EQ(ScriptingArrayLength(probe->triples), 0);
+}
+
 // ---- streamed read ---------------------------------------------------------------------------------
 TEST_F(ScriptFields, ReadStoresValuesAsStored)
 {
