@@ -23,3 +23,5 @@ struct EngineCallRegistrar
     explicit EngineCallRegistrar(EngineCallRegistration registration);
 };
 void RegisterEngineCallList();
+// The calls of the sample's script tests (ScriptTests.dll).
+void RegisterScriptTestsCalls();

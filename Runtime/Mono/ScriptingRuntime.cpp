@@ -108,6 +108,7 @@ EngineCallRegistrar::EngineCallRegistrar(EngineCallRegistration registration)
 void RegisterEngineCallList()
 {
     RegisterManagedWrapperBindings();
+    RegisterScriptTestsCalls();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }
