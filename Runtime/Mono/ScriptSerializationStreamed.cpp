@@ -229,17 +229,22 @@ void ReadElements(const FieldCommandArgs& args, FieldTransferContext& context)
     CopyToManaged(buffer, *context.arrayRef, args.elementClass);
 }
 
-void WriteNestedElements(const FieldCommandArgs& args, FieldTransferContext& context)
+// Runs the element class's commands that follow once per element, then moves past them.
+void RunNestedElements(const FieldCommandArgs& args, FieldTransferContext& context, int32_t count)
 {
-    ScriptArrayRef& ref = *context.arrayRef;
-    int32_t count = ref.count > 0 ? ref.count : 0;
-    Writer(context).Write(count);
     const FieldTransferCommand* first = context.cursor->next;
     context.cursor->next = first + args.nestedCount;
     ArrayElementIterator iterator;
-    iterator.Begin(ref, args.elementClass, first, first + args.nestedCount);
+    iterator.Begin(*context.arrayRef, args.elementClass, first, first + args.nestedCount);
     for (; iterator.index < count; ++iterator.index)
         RunNestedCommands(first, first + args.nestedCount, iterator.PrepareElement(), context);
+}
+
+void WriteNestedElements(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    int32_t count = context.arrayRef->count > 0 ? context.arrayRef->count : 0;
+    Writer(context).Write(count);
+    RunNestedElements(args, context, count);
 }
 
 void ReadNestedElements(const FieldCommandArgs& args, FieldTransferContext& context)
@@ -251,12 +256,7 @@ void ReadNestedElements(const FieldCommandArgs& args, FieldTransferContext& cont
         ref.array = ScriptingArrayNew(args.elementClass, 0, count);
         ref.count = count;
     }
-    const FieldTransferCommand* first = context.cursor->next;
-    context.cursor->next = first + args.nestedCount;
-    ArrayElementIterator iterator;
-    iterator.Begin(ref, args.elementClass, first, first + args.nestedCount);
-    for (; iterator.index < count; ++iterator.index)
-        RunNestedCommands(first, first + args.nestedCount, iterator.PrepareElement(), context);
+    RunNestedElements(args, context, count);
 }
 
 // One table per direction, in ScriptFieldKind order.
