@@ -65,7 +65,7 @@ bool WriteRecipe(Recipe recipe, const RecipeOptions& options, const std::string&
     const RecipeFile file = recipe(options);
     const std::string path = folder + "/" + file.name;
     std::vector<uint8_t> bytes;
-    bool written = WriteRecipeBytes(file, true, bytes);
+    bool written = WriteRecipeBytes(file, options.typeTrees, bytes);
     if (written)
     {
         std::ofstream out(path, std::ios::binary);
@@ -110,7 +110,7 @@ static bool CopyProductMetadata(const std::string& dataFolder)
     return !error;
 }
 
-bool BuildBundle(const std::string& outFolder, bool pack, const std::set<std::string>& without, bool force)
+bool BuildBundle(const std::string& outFolder, bool pack, const std::set<std::string>& without, bool force, bool typeTrees)
 {
     namespace fs = std::filesystem;
     const std::string data = outFolder + "/Data";
@@ -131,6 +131,7 @@ bool BuildBundle(const std::string& outFolder, bool pack, const std::set<std::st
     }
     RecipeOptions options;
     options.without = without;
+    options.typeTrees = typeTrees;
     bool built = true;
     for (Recipe recipe : kRecipes)
         if (built && !WriteRecipe(recipe, options, loose))
@@ -178,6 +179,7 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
     std::string out;
     bool pack = false;
     bool force = false;
+    bool typeTrees = true;
     std::set<std::string> without;
     for (size_t i = 0; i < arguments.size(); ++i)
     {
@@ -187,6 +189,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             pack = true;
         else if (arguments[i] == "--force")
             force = true;
+        else if (arguments[i] == "--no-type-trees")
+            typeTrees = false;
         else if (arguments[i] == "--without" && i + 1 < arguments.size())
             without.insert(arguments[++i]);
         else
@@ -200,7 +204,7 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
         std::fprintf(stderr, "palvo-content build: --out DIR is required\n");
         return 2;
     }
-    if (!BuildBundle(out, pack, without, force))
+    if (!BuildBundle(out, pack, without, force, typeTrees))
         return 1;
     std::printf("Built %s/Data%s\n", out.c_str(), pack ? "/data.palvo3d" : "");
     return 0;

@@ -13,6 +13,7 @@ class Object;
 struct RecipeOptions
 {
     std::set<std::string> without;
+    bool typeTrees = true;  // false: the files are written without type trees (read by the streamed reader)
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
