@@ -251,7 +251,7 @@ void AddFieldCommands(const ScriptFieldInfo& info, FieldTransferCommandList& lis
 }
 
 template<class Transfer>
-void TransferScriptInstanceOfKind(Transfer& transfer, uint8_t kind, ScriptingObject* instance, ScriptingClass* klass, MonoScriptCache* cache)
+void TransferScriptInstanceOfKind(Transfer& transfer, uint8_t kind, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache)
 {
     ScriptFieldTransferKey key;
     key.kind = kind;
@@ -505,9 +505,9 @@ void FreeScriptTransferCommandTable(ScriptTransferCommandTable* table)
     PalvoDeleteObject(table, kMemMono);
 }
 
-const FieldTransferCommandList* GetScriptTransferCommands(MonoScriptCache& cache, ScriptFieldTransferKey key, uint8_t& depthMessageLogged)
+const FieldTransferCommandList* GetScriptTransferCommands(const MonoScriptCache& cache, ScriptFieldTransferKey key, uint8_t& depthMessageLogged)
 {
-    std::atomic_ref<void*> slot(cache.transferCommands);
+    std::atomic_ref<void*> slot(const_cast<MonoScriptCache&>(cache).transferCommands);
     void* published = slot.load(std::memory_order_acquire);
     while (published == nullptr)
     {
@@ -779,33 +779,33 @@ const ScriptStreamCommands* GetScriptStreamCommands(uint8_t kind)
     }
 }
 
-void TransferScriptInstance(StreamedWriteTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, MonoScriptCache* cache)
+void TransferScriptInstance(StreamedWriteTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache)
 {
     TransferScriptInstanceOfKind(transfer, kScriptTransferStreamedWrite, instance, klass, cache);
 }
 
-void TransferScriptInstance(StreamedReadTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, MonoScriptCache* cache)
+void TransferScriptInstance(StreamedReadTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache)
 {
     TransferScriptInstanceOfKind(transfer, kScriptTransferStreamedRead, instance, klass, cache);
 }
 
-void TransferScriptInstance(StreamedReadSwappedTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, MonoScriptCache*)
+void TransferScriptInstance(StreamedReadSwappedTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache*)
 {
     // Built for every object: data of the other byte order is rare.
     TransferScriptInstanceOfKind(transfer, kScriptTransferStreamedReadSwapped, instance, klass, nullptr);
 }
 
-void TransferScriptInstance(CheckedReadTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, MonoScriptCache* cache)
+void TransferScriptInstance(CheckedReadTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache)
 {
     TransferScriptInstanceOfKind(transfer, kScriptTransferCheckedRead, instance, klass, cache);
 }
 
-void TransferScriptInstance(TypeTreeTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, MonoScriptCache* cache)
+void TransferScriptInstance(TypeTreeTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache)
 {
     TransferScriptInstanceOfKind(transfer, kScriptTransferTypeTree, instance, klass, cache);
 }
 
-void TransferScriptInstance(RemapTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, MonoScriptCache* cache)
+void TransferScriptInstance(RemapTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache)
 {
     TransferScriptInstanceOfKind(transfer, kScriptTransferRemap, instance, klass, cache);
 }

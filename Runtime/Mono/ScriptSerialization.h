@@ -245,16 +245,17 @@ struct ScriptArrayFieldAccess
 };
 
 // ---- transfers of one script object -------------------------------------------------------
-void TransferScriptInstance(StreamedWriteTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, MonoScriptCache* cache);
-void TransferScriptInstance(StreamedReadTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, MonoScriptCache* cache);
-void TransferScriptInstance(StreamedReadSwappedTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, MonoScriptCache* cache);
-void TransferScriptInstance(CheckedReadTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, MonoScriptCache* cache);
-void TransferScriptInstance(TypeTreeTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, MonoScriptCache* cache);
-void TransferScriptInstance(RemapTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, MonoScriptCache* cache);
+void TransferScriptInstance(StreamedWriteTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache);
+void TransferScriptInstance(StreamedReadTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache);
+void TransferScriptInstance(StreamedReadSwappedTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache);
+void TransferScriptInstance(CheckedReadTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache);
+void TransferScriptInstance(TypeTreeTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache);
+void TransferScriptInstance(RemapTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache);
 
 // ---- the command tables ------------------------------------------------------------------
 // The cached list of the key, or null (always for kind 2); builds and publishes the table first.
-const FieldTransferCommandList* GetScriptTransferCommands(MonoScriptCache& cache, ScriptFieldTransferKey key, uint8_t& depthMessageLogged);
+// The table is the cache's one mutable slot, set once.
+const FieldTransferCommandList* GetScriptTransferCommands(const MonoScriptCache& cache, ScriptFieldTransferKey key, uint8_t& depthMessageLogged);
 ScriptTransferCommandTable* BuildScriptTransferCommandTable(ScriptingClass* klass, uint8_t& depthMessageLogged);
 void FreeScriptTransferCommandTable(ScriptTransferCommandTable* table);
 // One class walk for the context's key.
