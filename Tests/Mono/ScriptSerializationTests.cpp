@@ -13,6 +13,7 @@
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/SerializedFileRead.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
@@ -445,6 +446,21 @@ TEST_F(ScriptFields, DataCutShortMarksTheReadCorruptWithoutReadingPastIt)
     Read(hugeCount.bytes, probe, "ArrayProbe");
     ASSERT_NE(probe->ints, nullptr);
     EXPECT_EQ(ScriptingArrayLength(probe->ints), 0);
+}
+
+TEST_F(ScriptFields, TheSizeMismatchErrorNamesTheScriptWhenItResolves)
+{
+    TextAsset* object = NewObjectWithInstanceID<TextAsset>(kMemBaseObject);
+    SetScriptBehaviourNameCallback([](Object&) { return std::string("ScriptTests.FieldProbe"); });
+    ReportSizeMismatch(114, 40, 36, *object);
+    SetScriptBehaviourNameCallback([](Object&) { return std::string(); });
+    ReportSizeMismatch(114, 40, 44, *object);
+    SetScriptBehaviourNameCallback(nullptr);
+    std::vector<std::string> errors = ErrorsContaining("A script behaviour");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "A script behaviour (probably ScriptTests.FieldProbe?) has a different serialization layout when loading. (Read 36 "
+                         "bytes but expected 40 bytes)\nDid you #ifdef PALVO_EDITOR a section of your serialized properties in any of your scripts?");
+    EXPECT_NE(errors[1].find("(script unknown or not yet loaded)"), std::string::npos);
 }
 
 // ---- buffers -----------------------------------------------------------------------------------------
