@@ -93,3 +93,17 @@ bool WriteBundleArchive(const std::string& path, const std::vector<BundleNode>& 
 bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_t>& bytes);
 // The run-time class hashes of the classes the bundles hold.
 void FillBundleClassHashes(BuildSettings& settings);
+
+// The assemblies the sample's script manager lists.
+inline std::vector<std::string> SampleAssemblyNames() { return {"PalvoEngine.dll", "ScriptTests.dll"}; }
+
+// The scripting runtime of the content tool (its own linked set) and a script manager over the
+// sample's assemblies; stopped with everything it made.
+bool StartContentScripting();
+void StopContentScripting();
+// A ScriptTests.FieldProbe with the sample's values: count 7, speed 2.5, label "hi", mode 1, list
+// {1, 2, 3}, inner {4, "x"}, the given target and values {0.5, 1.5}. Null without the runtime.
+class Object;
+struct KovraObject;
+KovraObject* NewFieldProbeInstance(Object* target);
+
