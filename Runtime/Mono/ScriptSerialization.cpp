@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -21,7 +22,6 @@
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Threads/MainThread.h"
 #include "libkovra/vm/EmbeddingApi.h"
-#include "libkovra/vm/Generics.h"
 
 namespace
 {
@@ -43,15 +43,13 @@ ScriptingClass* ElementClassOfArrayType(const ScriptingType* type)
     return ScriptingTypeGetClassOrElementClass(type);
 }
 
-bool AttributeListHasExactClass(int32_t index, ScriptingClass* attributeClass)
+// Serialization attributes count only as themselves: one derived from them does not.
+bool AttributeListHasExactClass(KovraAttributeCache* attributes, ScriptingClass* attributeClass)
 {
-    if (index == 0 || index == -1 || attributeClass == nullptr)
+    if (attributes == nullptr || attributeClass == nullptr)
         return false;
-    KovraAttributeCache* cache = kovra::vm::MetadataCache::AttributeCacheAt(index);
-    if (cache == nullptr)
-        return false;
-    for (int32_t i = 0; i < cache->count; ++i)
-        if (cache->attributes[i] != nullptr && ScriptingObjectGetClass(cache->attributes[i]) == attributeClass)
+    for (int32_t i = 0; i < attributes->count; ++i)
+        if (attributes->attributes[i] != nullptr && ScriptingObjectGetClass(attributes->attributes[i]) == attributeClass)
             return true;
     return false;
 }
@@ -323,14 +321,14 @@ void FieldTransferCommandList::Take(FieldTransferCommandList& other)
 }
 
 // ---- selection -------------------------------------------------------------------------------
-bool ScriptingClassHasAttribute(ScriptingClass* klass, ScriptingClass* attributeClass)
+bool ScriptClassHasExactAttribute(ScriptingClass* klass, ScriptingClass* attributeClass)
 {
-    return klass != nullptr && AttributeListHasExactClass(klass->customAttributeIndex, attributeClass);
+    return klass != nullptr && AttributeListHasExactClass(kovra_custom_attrs_from_class(klass), attributeClass);
 }
 
-bool ScriptingFieldHasAttribute(const ScriptingField* field, ScriptingClass* attributeClass)
+bool ScriptFieldHasExactAttribute(ScriptingClass* klass, const ScriptingField* field, ScriptingClass* attributeClass)
 {
-    return field != nullptr && AttributeListHasExactClass(field->customAttributeIndex, attributeClass);
+    return field != nullptr && AttributeListHasExactClass(kovra_custom_attrs_from_field(klass, field), attributeClass);
 }
 
 bool IsArrayOrListClass(ScriptingClass* klass)
@@ -392,9 +390,9 @@ bool ShouldSerializeScriptField(ScriptFieldInfo& info, const CommandBuildContext
         return false;
     if (ScriptingFieldAttributesArePublic(info.attributes))
         return true;
-    if (ScriptingClassHasAttribute(context.walkedClass, CommonClass(common, "SerializePrivateVariables")))
+    if (ScriptClassHasExactAttribute(context.walkedClass, CommonClass(common, "SerializePrivateVariables")))
         return true;
-    return ScriptingFieldHasAttribute(info.field, CommonClass(common, "SerializeField"));
+    return ScriptFieldHasExactAttribute(context.walkedClass, info.field, CommonClass(common, "SerializeField"));
 }
 
 ScriptFieldKind SelectScriptFieldKind(ScriptingClass* klass, int32_t typeCode, const ScriptingType* declaredType, const ScriptingField* field,
@@ -757,15 +755,7 @@ ScriptValueTarget ArrayElementIterator::PrepareElement()
 // ---- object references ------------------------------------------------------------------------
 ScriptingObject* ScriptFieldInstanceIDToObject(int32_t instanceID, ScriptingClass* klass, unsigned transferFlags)
 {
-    if (instanceID == 0)
-        return nullptr;
-    Object* native = ResolveImmediateReference(instanceID, transferFlags);
-    if (native == nullptr)
-        return nullptr;
-    ScriptingObject* wrapper = GetOrCreateManagedWrapper(native);
-    if (wrapper == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), klass))
-        return nullptr;
-    return wrapper;
+    return InstanceIDToScriptingObject(instanceID, klass, transferFlags);
 }
 
 // ---- entry points ------------------------------------------------------------------------------

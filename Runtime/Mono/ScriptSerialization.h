@@ -277,8 +277,8 @@ ScriptFieldKind SelectScriptFieldKind(ScriptingClass* klass, int32_t typeCode, c
 ScriptValueTarget GetOrCreateFieldObject(const ScriptingField* field, ScriptingClass* fieldClass, const ScriptValueTarget& container, bool store);
 
 // The attribute tests of the field selection: the exact attribute class, not a derived one.
-bool ScriptingClassHasAttribute(ScriptingClass* klass, ScriptingClass* attributeClass);
-bool ScriptingFieldHasAttribute(const ScriptingField* field, ScriptingClass* attributeClass);
+bool ScriptClassHasExactAttribute(ScriptingClass* klass, ScriptingClass* attributeClass);
+bool ScriptFieldHasExactAttribute(ScriptingClass* klass, const ScriptingField* field, ScriptingClass* attributeClass);
 
 // The managed object of an instance ID when its class derives from `klass`; null otherwise.
 ScriptingObject* ScriptFieldInstanceIDToObject(int32_t instanceID, ScriptingClass* klass, unsigned transferFlags);

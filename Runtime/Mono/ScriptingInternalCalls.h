@@ -23,5 +23,3 @@ struct EngineCallRegistrar
     explicit EngineCallRegistrar(EngineCallRegistration registration);
 };
 void RegisterEngineCallList();
-// The calls of the sample's script tests (ScriptTests.dll).
-void RegisterScriptTestsCalls();
