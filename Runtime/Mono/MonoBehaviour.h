@@ -83,6 +83,7 @@ public:
         transfer.Transfer(script, "m_Script");
         transfer.Transfer(m_Name, "m_Name");
         transfer.Align();
+        ScriptInstanceThreadScope attached;
         // A changed script gets its new instance before the fields are read into it.
         if (transfer.IsReading() || script.GetInstanceID() != m_Script)
             SetScript(script.GetInstanceID(), nullptr);

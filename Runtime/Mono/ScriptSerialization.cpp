@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ScriptSerializationCommands.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Threads/MainThread.h"
 #include "libkovra/vm/EmbeddingApi.h"
@@ -756,6 +757,19 @@ ScriptValueTarget ArrayElementIterator::PrepareElement()
 ScriptingObject* ScriptFieldInstanceIDToObject(int32_t instanceID, ScriptingClass* klass, unsigned transferFlags)
 {
     return InstanceIDToScriptingObject(instanceID, klass, transferFlags);
+}
+
+ScriptInstanceThreadScope::ScriptInstanceThreadScope()
+{
+    if (CurrentThreadIsMainThread() || !IsScriptingRuntimeInitialized() || ScriptingGetCurrentThread() != nullptr)
+        return;
+    m_Entered = ScriptingThreadAttachScopeEnter(ScriptingGetCurrentDomain()) != nullptr;
+}
+
+ScriptInstanceThreadScope::~ScriptInstanceThreadScope()
+{
+    if (m_Entered)
+        ScriptingThreadAttachScopeLeave();
 }
 
 // ---- entry points ------------------------------------------------------------------------------

@@ -283,6 +283,21 @@ bool ScriptFieldHasExactAttribute(ScriptingClass* klass, const ScriptingField* f
 // The managed object of an instance ID when its class derives from `klass`; null otherwise.
 ScriptingObject* ScriptFieldInstanceIDToObject(int32_t instanceID, ScriptingClass* klass, unsigned transferFlags);
 
+// Keeps a thread other than the main one attached to the runtime while it makes and fills script
+// instances (a loading thread reading script components); nothing on the main thread or on a
+// thread that is attached already.
+class ScriptInstanceThreadScope
+{
+public:
+    ScriptInstanceThreadScope();
+    ~ScriptInstanceThreadScope();
+    ScriptInstanceThreadScope(const ScriptInstanceThreadScope&) = delete;
+    ScriptInstanceThreadScope& operator=(const ScriptInstanceThreadScope&) = delete;
+
+private:
+    bool m_Entered = false;
+};
+
 // Address of a field inside a target.
 inline void* ScriptFieldAddress(const ScriptValueTarget& target, int32_t offset)
 {

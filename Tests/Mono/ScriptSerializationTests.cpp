@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -15,6 +19,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializedFileRead.h"
 #include "Runtime/Serialize/TransferStreams.h"
+#include "Tests/GameCode/GameCodeTestSupport.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 
@@ -22,6 +27,15 @@
 
 namespace
 {
+std::vector<std::string> ErrorsContaining(const char* text)
+{
+    std::vector<std::string> out;
+    for (const std::string& e : LoggedErrors())
+        if (e.find(text) != std::string::npos)
+            out.push_back(e);
+    return out;
+}
+
 class ScriptFields : public ScriptingHostTest
 {
 protected:
@@ -116,14 +130,6 @@ protected:
         return out;
     }
 
-    static std::vector<std::string> ErrorsContaining(const char* text)
-    {
-        std::vector<std::string> out;
-        for (const std::string& e : LoggedErrors())
-            if (e.find(text) != std::string::npos)
-                out.push_back(e);
-        return out;
-    }
 };
 
 // ---- field selection -------------------------------------------------------------------------------
@@ -461,6 +467,80 @@ TEST_F(ScriptFields, TheSizeMismatchErrorNamesTheScriptWhenItResolves)
     EXPECT_EQ(errors[0], "A script behaviour (probably ScriptTests.FieldProbe?) has a different serialization layout when loading. (Read 36 "
                          "bytes but expected 40 bytes)\nDid you #ifdef PALVO_EDITOR a section of your serialized properties in any of your scripts?");
     EXPECT_NE(errors[1].find("(script unknown or not yet loaded)"), std::string::npos);
+}
+
+// ---- script components ---------------------------------------------------------------------------
+class ScriptFieldComponents : public ScriptingHostTestOn<GameCodeTest>
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingHostTestOn<GameCodeTest>::SetUp();
+        MonoManager& manager = LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
+        // Behaviours find their script in the manager's set, as loaded ones do.
+        script = MonoScript::CreateForClass(TestClass("FieldProbe"));
+        manager.AddScript(*script);
+        LoggedLines().clear();
+    }
+    MonoScript* script = nullptr;
+    static ScriptingClass* TestClass(const char* name) { return FindScriptingClass("ScriptTests.dll", "ScriptTests", name); }
+};
+
+TEST_F(ScriptFieldComponents, ACloneOfAGameObjectCarriesEqualFieldValues)
+{
+    Palvo::GameObject* crate = MakeGameObject("Crate");
+    Palvo::GameObject* props = MakeGameObject("Props");
+    std::string error;
+    auto* behaviour = static_cast<MonoBehaviour*>(AddComponentWithScriptClass(*props, MonoBehaviour::kClassID, TestClass("FieldProbe"), &error));
+    ASSERT_NE(behaviour, nullptr) << error;
+    auto* probe = reinterpret_cast<ScriptTests_FieldProbe*>(behaviour->GetInstance());
+    ASSERT_NE(probe, nullptr);
+    probe->count = 7;
+    probe->speed = 2.5f;
+    probe->label = reinterpret_cast<System_String*>(ScriptingStringNew("hi"));
+    probe->mode = 1;
+    auto* inner = reinterpret_cast<ScriptTests_ProbeInner*>(ScriptingObjectNew(TestClass("ProbeInner")));
+    inner->n = 4;
+    inner->name = reinterpret_cast<System_String*>(ScriptingStringNew("x"));
+    probe->inner = inner;
+    probe->target = reinterpret_cast<PalvoEngine_Transform*>(GetOrCreateManagedWrapper(GetTransformOf(*crate)));
+    probe->values = ScriptingArrayNew(FindScriptingClass("", "System", "Single"), 0, 2);
+    *static_cast<float*>(ScriptingArrayElementAddress(probe->values, 1, sizeof(float))) = 1.5f;
+
+    auto* clone = static_cast<Palvo::GameObject*>(CloneObjectAndRename(*props));
+    ASSERT_NE(clone, nullptr);
+    MonoBehaviour* copied = nullptr;
+    for (int i = 0; i < clone->GetComponentCount(); ++i)
+        if (clone->GetComponentClassIDAtIndex(i) == MonoBehaviour::kClassID)
+            copied = static_cast<MonoBehaviour*>(&clone->GetComponentAtIndex(i));
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied, behaviour);
+    auto* copy = reinterpret_cast<ScriptTests_FieldProbe*>(copied->GetInstance());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, probe);
+    EXPECT_EQ(copy->count, 7);
+    EXPECT_EQ(copy->speed, 2.5f);
+    EXPECT_EQ(ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(copy->label)), "hi");
+    EXPECT_EQ(copy->mode, 1);
+    ASSERT_NE(copy->inner, nullptr);
+    EXPECT_NE(copy->inner, probe->inner);  // a new object with equal fields
+    EXPECT_EQ(copy->inner->n, 4);
+    EXPECT_EQ(ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(copy->inner->name)), "x");
+    EXPECT_EQ(copy->target, probe->target);  // outside the cloned hierarchy: the same object
+    ASSERT_NE(copy->values, nullptr);
+    EXPECT_EQ(ScriptingArrayLength(copy->values), 2);
+    EXPECT_EQ(*static_cast<float*>(ScriptingArrayElementAddress(copy->values, 1, sizeof(float))), 1.5f);
+    EXPECT_TRUE(LoggedErrors().empty());
+}
+
+TEST_F(ScriptFieldComponents, TheSizeMismatchErrorOfABehaviourNamesItsScript)
+{
+    Palvo::GameObject* go = MakeGameObject("Probe");
+    std::string error;
+    Object* behaviour = AddComponentWithScriptClass(*go, MonoBehaviour::kClassID, TestClass("FieldProbe"), &error);
+    ASSERT_NE(behaviour, nullptr) << error;
+    ReportSizeMismatch(MonoBehaviour::kClassID, 40, 36, *behaviour);
+    EXPECT_EQ(ErrorsContaining("A script behaviour (probably ScriptTests.FieldProbe?) has a different serialization layout").size(), 1u);
 }
 
 // ---- buffers -----------------------------------------------------------------------------------------

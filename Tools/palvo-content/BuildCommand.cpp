@@ -146,6 +146,8 @@ bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const Recip
     for (Recipe recipe : kRecipes)
         if (built && !WriteRecipe(recipe, options, loose))
             built = false;
+    // A recipe may have started the script runtime for its script components' fields.
+    StopContentScripting();
     // Bundles stay loose beside the packed archive: the player opens them by path.
     built = built && WriteAssetBundles(options, staged) && WriteSceneBundle(options, staged);
     if (built && pack)

@@ -68,8 +68,10 @@ RecipeFile BuildHierarchyLevel(const char* fileName, const HierarchyNode* nodes,
 
 // The script the global managers list: ScriptTests.LifecycleProbe, in "globalgamemanagers.assets".
 extern const int64_t kLifecycleProbeScriptPathID;
-// The scripts of RecipeOptions::with follow it in the same file, in order.
-inline int64_t WithScriptPathID(size_t index) { return kLifecycleProbeScriptPathID + 1 + static_cast<int64_t>(index); }
+// ScriptTests.FieldProbe, the script of level0's "Props", follows it.
+inline constexpr int64_t kFieldProbeScriptPathIDOffset = 1;
+// The scripts of RecipeOptions::with follow them in the same file, in order.
+inline int64_t WithScriptPathID(size_t index) { return kLifecycleProbeScriptPathID + 2 + static_cast<int64_t>(index); }
 // "Namespace.Class" split at its last point (no point: no namespace).
 void SplitScriptClassName(const std::string& fullName, std::string& namespaze, std::string& className);
 // The hash a stored script component's type carries: of its assembly, namespace and class name.
