@@ -199,6 +199,11 @@ namespace System
         public SerializableAttribute();
     }
 
+    public sealed class NonSerializedAttribute : Attribute
+    {
+        public NonSerializedAttribute();
+    }
+
     public sealed class ThreadStaticAttribute : Attribute
     {
         public ThreadStaticAttribute();

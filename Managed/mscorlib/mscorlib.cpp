@@ -240,6 +240,10 @@ void System_SerializableAttribute__ctor(System_SerializableAttribute*, const Kov
 {
 }
 
+void System_NonSerializedAttribute__ctor(System_NonSerializedAttribute*, const KovraMethodInfo*)
+{
+}
+
 void System_ThreadStaticAttribute__ctor(System_ThreadStaticAttribute*, const KovraMethodInfo*)
 {
 }

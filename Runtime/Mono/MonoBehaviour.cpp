@@ -22,6 +22,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Serialize/SerializedFileRead.h"
 
 PALVO_IMPLEMENT_CLASS(MonoBehaviour)
 PALVO_IMPLEMENT_TRANSFERS(MonoBehaviour)
@@ -178,8 +179,19 @@ MonoBehaviour::~MonoBehaviour()
     m_Coroutines.MakeEmptyHead();
 }
 
+namespace
+{
+// The size-mismatch error of a loaded behaviour names the script its reference resolves to.
+std::string ScriptNameForSizeMismatch(Object& object)
+{
+    MonoScript* script = static_cast<MonoBehaviour&>(object).GetScript();
+    return script != nullptr ? script->GetScriptFullClassName() : std::string();
+}
+}
+
 void MonoBehaviour::InitializeClass()
 {
+    SetScriptBehaviourNameCallback(&ScriptNameForSizeMismatch);
     RegisterClassMessageFunctions(kClassID, &HandleMessageThunk, &CanHandleMessageThunk);
     SetScriptComponentHooks(&kScriptComponentHooks);
     RegisterRenamedField("GUISkin", "customStyles", "m_CustomStyles");
@@ -195,6 +207,7 @@ void MonoBehaviour::InitializeClass()
 
 void MonoBehaviour::CleanupClass()
 {
+    SetScriptBehaviourNameCallback(nullptr);
     SetScriptComponentHooks(nullptr);
     delete s_PropertyBinding;
     s_PropertyBinding = nullptr;

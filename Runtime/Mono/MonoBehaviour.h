@@ -10,6 +10,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
 class MonoScript;
@@ -43,16 +44,6 @@ struct CoroutineListNode
     }
 };
 
-// The script fields of the instance go through every transfer here; the field transfer is not
-// built yet, so nothing is transferred.
-template<class TransferFunction>
-void TransferScriptInstance(TransferFunction& transfer, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache)
-{
-    (void)transfer;
-    (void)instance;
-    (void)klass;
-    (void)cache;
-}
 
 class MonoBehaviour : public Behaviour
 {
@@ -92,6 +83,7 @@ public:
         transfer.Transfer(script, "m_Script");
         transfer.Transfer(m_Name, "m_Name");
         transfer.Align();
+        ScriptInstanceThreadScope attached;
         // A changed script gets its new instance before the fields are read into it.
         if (transfer.IsReading() || script.GetInstanceID() != m_Script)
             SetScript(script.GetInstanceID(), nullptr);

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Utilities/Hash128.h"
 
@@ -354,6 +355,7 @@ void MonoScriptCache::Release()
             manager->ReleaseScriptCache(key);
         return;
     }
+    FreeScriptTransferCommandTable(static_cast<ScriptTransferCommandTable*>(transferCommands));
     delete this;
 }
 

@@ -10,6 +10,12 @@ namespace
 constexpr unsigned kGenerateForComparison = 0x2000;
 constexpr unsigned kLoadingThreadReferences = 0x800000;
 constexpr int kAllHideFlags = 0x3F;
+ScriptBehaviourNameCallback s_ScriptBehaviourName = nullptr;
+}
+
+void SetScriptBehaviourNameCallback(ScriptBehaviourNameCallback callback)
+{
+    s_ScriptBehaviourName = callback;
 }
 
 void UpdateLayoutState(SerializedType& type, const TypeTree* generated)
@@ -21,13 +27,19 @@ void UpdateLayoutState(SerializedType& type, const TypeTree* generated)
 
 void ReportSizeMismatch(int32_t classID, uint32_t storedByteSize, int64_t bytesRead, Object& object)
 {
-    (void)object;
     if (classID == kMonoBehaviourClassID)
     {
-        // Naming the script needs the script host; until it exists the script stays unknown.
+        std::string script("script unknown or not yet loaded");
+        const std::string name = s_ScriptBehaviourName != nullptr ? s_ScriptBehaviourName(object) : std::string();
+        if (!name.empty())
+        {
+            script.assign("probably ");
+            script.append(name);
+            script.push_back('?');
+        }
         LogSerializeError("A script behaviour (%s) has a different serialization layout when loading. (Read %d bytes but expected %d "
                           "bytes)\nDid you #ifdef PALVO_EDITOR a section of your serialized properties in any of your scripts?",
-                          "script unknown or not yet loaded", static_cast<int>(bytesRead), static_cast<int>(storedByteSize));
+                          script.c_str(), static_cast<int>(bytesRead), static_cast<int>(storedByteSize));
         return;
     }
     LogSerializeError("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",

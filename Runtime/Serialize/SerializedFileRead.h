@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class Object;
 class SerializedFile;
@@ -20,3 +21,8 @@ void ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
 // 0 when the stored tree and the generated one are equal from their roots, else 1.
 void UpdateLayoutState(SerializedType& type, const TypeTree* generated);
 void ReportSizeMismatch(int32_t classID, uint32_t storedByteSize, int64_t bytesRead, Object& object);
+
+// The script host names a script behaviour's script for the size-mismatch error: the full class
+// name of the script the object's script reference resolves to, or "" when it does not resolve.
+typedef std::string (*ScriptBehaviourNameCallback)(Object& behaviour);
+void SetScriptBehaviourNameCallback(ScriptBehaviourNameCallback callback);

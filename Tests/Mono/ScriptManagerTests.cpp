@@ -87,9 +87,10 @@ TEST_F(ScriptManager, ClassTablesMapClassIDsToManagedClassesAndBack)
     // ClassIDs from the engine's class table: 1 GameObject, 2 Component, 4 Transform, 8 Behaviour.
     ASSERT_GT(manager.GetClassIDTableSize(), 8u);
     EXPECT_EQ(manager.GetScriptingClassForClassID(0), engineObject);
-    EXPECT_EQ(manager.GetScriptingClassForClassID(1), engineObject);  // nearest ancestor's class
+    EXPECT_EQ(manager.GetScriptingClassForClassID(1), FindScriptingClass("", "PalvoEngine", "GameObject"));
     EXPECT_EQ(manager.GetScriptingClassForClassID(2), component);
-    EXPECT_EQ(manager.GetScriptingClassForClassID(4), component);
+    EXPECT_EQ(manager.GetScriptingClassForClassID(4), FindScriptingClass("", "PalvoEngine", "Transform"));
+    EXPECT_EQ(manager.GetScriptingClassForClassID(78), engineObject);  // TagManager: its nearest ancestor's class
     EXPECT_EQ(manager.GetScriptingClassForClassID(8), behaviour);
     EXPECT_EQ(manager.GetClassIDForScriptingClass(engineObject), 0);
     EXPECT_EQ(manager.GetClassIDForScriptingClass(component), 2);

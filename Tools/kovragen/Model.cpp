@@ -568,6 +568,9 @@ namespace kovragen
                         f.isStatic = md.modifiers & (kStatic | kConst);
                         if (f.isStatic) f.attrs |= 0x10;
                         if (md.modifiers & kReadonly) f.attrs |= 0x20;
+                        for (const AttributeDecl& a : md.attributes)
+                            if (a.type.name == "NonSerialized" || a.type.name == "NonSerializedAttribute" || a.type.name == "System.NonSerialized")
+                                f.attrs |= 0x80;  // not serialized
                         if (md.modifiers & kConst)
                         {
                             if (md.value.kind == Literal::kNone) throw Error(md.where, "a constant needs a value");

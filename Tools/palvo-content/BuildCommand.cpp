@@ -70,7 +70,7 @@ bool WriteRecipe(Recipe recipe, const RecipeOptions& options, const std::string&
     const RecipeFile file = recipe(options);
     const std::string path = folder + "/" + file.name;
     std::vector<uint8_t> bytes;
-    bool written = WriteRecipeBytes(file, true, bytes);
+    bool written = WriteRecipeBytes(file, options.typeTrees, bytes);
     if (written)
     {
         std::ofstream out(path, std::ios::binary);
@@ -146,6 +146,8 @@ bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const Recip
     for (Recipe recipe : kRecipes)
         if (built && !WriteRecipe(recipe, options, loose))
             built = false;
+    // A recipe may have started the script runtime for its script components' fields.
+    StopContentScripting();
     // Bundles stay loose beside the packed archive: the player opens them by path.
     built = built && WriteAssetBundles(options, staged) && WriteSceneBundle(options, staged);
     if (built && pack)
@@ -198,6 +200,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             pack = true;
         else if (arguments[i] == "--force")
             force = true;
+        else if (arguments[i] == "--no-type-trees")
+            options.typeTrees = false;
         else if (arguments[i] == "--without" && i + 1 < arguments.size())
             options.without.insert(arguments[++i]);
         else if (arguments[i] == "--with" && i + 1 < arguments.size())

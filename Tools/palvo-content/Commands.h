@@ -18,7 +18,8 @@ bool PackFolder(const std::string& folder, const std::string& archivePath);
 // Writes the sample bundle into `outFolder`/Data: the global managers, their assets, the first
 // level and the built-in resource file; with `pack`, as one "data.palvo3d" archive. Objects of
 // the classes named in `without` are left out. A Data folder that holds files the tool did not
-// write is replaced only with `force`. False with a message on stderr.
+// write is replaced only with `force`. False with a message on stderr. (RecipeOptions::typeTrees
+// false: the recipes' files carry no type trees.)
 bool BuildBundle(const std::string& outFolder, bool pack, const std::set<std::string>& without, bool force = false);
 struct RecipeOptions;
 bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const RecipeOptions& options, bool force = false);

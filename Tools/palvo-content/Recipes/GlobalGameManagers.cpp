@@ -22,7 +22,7 @@ void Configure(Object& manager)
         FillBundleClassHashes(*build);
     }
     if (MonoManager* mono = dynamic_cast<MonoManager*>(&manager))
-        mono->m_AssemblyNames = {"PalvoEngine.dll", "ScriptTests.dll"};
+        mono->m_AssemblyNames = SampleAssemblyNames();
 }
 
 // The manager's script lives in the managers' assets file: an instance ID no live object has

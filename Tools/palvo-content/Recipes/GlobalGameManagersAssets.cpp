@@ -16,6 +16,12 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
         script->m_Namespace = "ScriptTests";
         script->m_AssemblyName = "ScriptTests.dll";
         file.Add(script, kLifecycleProbeScriptPathID);
+        MonoScript* fieldProbe = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);
+        fieldProbe->SetName("FieldProbe");
+        fieldProbe->m_ClassName = "FieldProbe";
+        fieldProbe->m_Namespace = "ScriptTests";
+        fieldProbe->m_AssemblyName = "ScriptTests.dll";
+        file.Add(fieldProbe, kLifecycleProbeScriptPathID + kFieldProbeScriptPathIDOffset);
         for (size_t i = 0; i < options.with.size(); ++i)
         {
             MonoScript* extra = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);

@@ -1,8 +1,10 @@
+#include <cstring>
 #include <iterator>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingApi.h"
 
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
@@ -19,8 +21,8 @@ const HierarchyNode kNodes[] = {
     {"Light Anchor", -1, 0.0f, 3.0f, 0.0f},
 };
 
-// A script component on the root game object, its script referred to in the managers' assets file.
-void AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID)
+// A script component on a game object, its script referred to in the managers' assets file.
+MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID)
 {
     MonoBehaviour* behaviour = NewObjectWithInstanceID<MonoBehaviour>(kMemBaseObject);
     behaviour->ResetToDefaults();
@@ -33,6 +35,32 @@ void AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::stri
     SplitScriptClassName(fullName, namespaze, className);
     file.Add(behaviour, pathID);
     file.scripts.push_back(RecipeFile::Script{pathID, ComputeScriptClassHash("ScriptTests.dll", namespaze, className)});
+    return behaviour;
+}
+
+Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name)
+{
+    for (const RecipeFile::Entry& entry : file.objects)
+        if (auto* go = dynamic_cast<Palvo::GameObject*>(entry.object); go != nullptr && std::strcmp(go->GetName(), name) == 0)
+            return go;
+    return nullptr;
+}
+
+// "Props" holds a ScriptTests.FieldProbe whose fields the tool sets through the script runtime;
+// its target is the Crate's transform.
+void AddFieldProbe(RecipeFile& file, int64_t pathID)
+{
+    Palvo::GameObject* props = FindGameObject(file, "Props");
+    Palvo::GameObject* crate = FindGameObject(file, "Crate");
+    if (props == nullptr || crate == nullptr || !StartContentScripting())
+        return;
+    ScriptingObject* instance = NewFieldProbeInstance(crate->FindTransform());
+    if (instance == nullptr)
+        return;
+    props->SetActive(true);
+    MonoBehaviour* behaviour =
+        AddScriptComponent(file, *props, "ScriptTests.FieldProbe", kLifecycleProbeScriptPathID + kFieldProbeScriptPathIDOffset, pathID);
+    behaviour->SetClassAndInstance(ScriptingObjectGetClass(instance), instance);
 }
 }
 
@@ -47,6 +75,7 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     world.SetActive(true);
     int64_t pathID = static_cast<int64_t>(file.objects.size()) + 1;
     AddScriptComponent(file, world, "ScriptTests.LifecycleProbe", kLifecycleProbeScriptPathID, pathID++);
+    AddFieldProbe(file, pathID++);
     for (size_t i = 0; i < options.with.size(); ++i)
         AddScriptComponent(file, world, options.with[i], WithScriptPathID(i), pathID++);
     return file;

@@ -15,6 +15,7 @@ class Object;
 struct RecipeOptions
 {
     std::set<std::string> without;
+    bool typeTrees = true;  // false: the files are written without type trees (read by the streamed reader)
     // Script classes ("Namespace.Class") whose component goes on level0's "World", each with a
     // MonoScript naming it, whether or not the class exists (for testing bad scripts).
     std::vector<std::string> with;
@@ -67,8 +68,10 @@ RecipeFile BuildHierarchyLevel(const char* fileName, const HierarchyNode* nodes,
 
 // The script the global managers list: ScriptTests.LifecycleProbe, in "globalgamemanagers.assets".
 extern const int64_t kLifecycleProbeScriptPathID;
-// The scripts of RecipeOptions::with follow it in the same file, in order.
-inline int64_t WithScriptPathID(size_t index) { return kLifecycleProbeScriptPathID + 1 + static_cast<int64_t>(index); }
+// ScriptTests.FieldProbe, the script of level0's "Props", follows it.
+inline constexpr int64_t kFieldProbeScriptPathIDOffset = 1;
+// The scripts of RecipeOptions::with follow them in the same file, in order.
+inline int64_t WithScriptPathID(size_t index) { return kLifecycleProbeScriptPathID + 2 + static_cast<int64_t>(index); }
 // "Namespace.Class" split at its last point (no point: no namespace).
 void SplitScriptClassName(const std::string& fullName, std::string& namespaze, std::string& className);
 // The hash a stored script component's type carries: of its assembly, namespace and class name.
@@ -110,3 +113,17 @@ bool WriteBundleArchive(const std::string& path, const std::vector<BundleNode>& 
 bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_t>& bytes);
 // The run-time class hashes of the classes the bundles hold.
 void FillBundleClassHashes(BuildSettings& settings);
+
+// The assemblies the sample's script manager lists.
+inline std::vector<std::string> SampleAssemblyNames() { return {"PalvoEngine.dll", "ScriptTests.dll"}; }
+
+// The scripting runtime of the content tool (its own linked set) and a script manager over the
+// sample's assemblies; stopped with everything it made.
+bool StartContentScripting();
+void StopContentScripting();
+// A ScriptTests.FieldProbe with the sample's values: count 7, speed 2.5, label "hi", mode 1, list
+// {1, 2, 3}, inner {4, "x"}, the given target and values {0.5, 1.5}. Null without the runtime.
+class Object;
+struct KovraObject;
+KovraObject* NewFieldProbeInstance(Object* target);
+

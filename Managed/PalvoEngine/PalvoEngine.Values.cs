@@ -1,0 +1,30 @@
+// The engine's value types that script fields may hold (their layouts equal the engine's own
+// value types, which the serializer copies bit for bit), the serialization attributes, and the
+// scene classes script fields refer to.
+using System;
+namespace PalvoEngine
+{
+    public struct Vector2 { public float x; public float y; }
+    public struct Vector3 { public float x; public float y; public float z; }
+    public struct Vector4 { public float x; public float y; public float z; public float w; }
+    public struct Rect { float m_XMin; float m_YMin; float m_Width; float m_Height; }
+    public struct Quaternion { public float x; public float y; public float z; public float w; }
+    // Column-major, as the engine's matrix.
+    public struct Matrix4x4
+    {
+        public float m00; public float m10; public float m20; public float m30;
+        public float m01; public float m11; public float m21; public float m31;
+        public float m02; public float m12; public float m22; public float m32;
+        public float m03; public float m13; public float m23; public float m33;
+    }
+    public struct Bounds { Vector3 m_Center; Vector3 m_Extents; }
+    public struct Color { public float r; public float g; public float b; public float a; }
+    public struct Color32 { public byte r; public byte g; public byte b; public byte a; }
+    public struct LayerMask { int m_Mask; }
+
+    public sealed class SerializeField : System.Attribute { public SerializeField(); }
+    public sealed class SerializePrivateVariables : System.Attribute { public SerializePrivateVariables(); }
+
+    public class Transform : Component { public Transform(); }
+    public sealed class GameObject : Object { public GameObject(); }
+}

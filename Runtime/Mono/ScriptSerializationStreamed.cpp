@@ -1,0 +1,294 @@
+// The commands of the streamed write and the streamed read of script fields: each field kind's
+// bytes, in the stream's own conventions (machine byte order, 4-byte alignment after values
+// shorter than 4 bytes, 32-bit counts and lengths).
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Math/ColorRGBA32.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/ScriptArrayBuffer.h"
+#include "Runtime/Mono/ScriptSerializationCommands.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/Utilities/BitField.h"
+
+#include "KovraSet/Layouts.h"
+
+// The buffers copy managed values bit for bit into the engine's types: the layouts must agree.
+#define PALVO_CHECK_SCRIPT_VALUE(Managed, Native) \
+    static_assert(sizeof(Managed) == sizeof(Native) && std::is_trivially_copyable_v<Native>, #Managed " and " #Native " differ")
+PALVO_CHECK_SCRIPT_VALUE(PalvoEngine_Vector2, Vector2f);
+PALVO_CHECK_SCRIPT_VALUE(PalvoEngine_Vector3, Vector3f);
+PALVO_CHECK_SCRIPT_VALUE(PalvoEngine_Vector4, Vector4f);
+PALVO_CHECK_SCRIPT_VALUE(PalvoEngine_Rect, Rectf);
+PALVO_CHECK_SCRIPT_VALUE(PalvoEngine_Quaternion, Quaternionf);
+PALVO_CHECK_SCRIPT_VALUE(PalvoEngine_Matrix4x4, Matrix4x4f);
+PALVO_CHECK_SCRIPT_VALUE(PalvoEngine_Bounds, AABB);
+PALVO_CHECK_SCRIPT_VALUE(PalvoEngine_Color, ColorRGBAf);
+PALVO_CHECK_SCRIPT_VALUE(PalvoEngine_Color32, ColorRGBA32);
+PALVO_CHECK_SCRIPT_VALUE(PalvoEngine_LayerMask, BitField);
+#undef PALVO_CHECK_SCRIPT_VALUE
+static_assert(offsetof(PalvoEngine_Vector3, z) == offsetof(Vector3f, z));
+static_assert(offsetof(PalvoEngine_Vector4, w) == offsetof(Vector4f, w));
+static_assert(offsetof(PalvoEngine_Quaternion, w) == offsetof(Quaternionf, w));
+static_assert(offsetof(PalvoEngine_Rect, m_Width) == offsetof(Rectf, width) && offsetof(PalvoEngine_Rect, m_Height) == offsetof(Rectf, height));
+static_assert(offsetof(PalvoEngine_Bounds, m_Extents) == offsetof(AABB, m_Extent));
+static_assert(offsetof(PalvoEngine_Color, a) == offsetof(ColorRGBAf, a));
+static_assert(offsetof(PalvoEngine_Color32, a) == offsetof(ColorRGBA32, a));
+// Column-major in both: element (row 1, column 0) is the second float, (row 0, column 1) the fifth.
+static_assert(offsetof(PalvoEngine_Matrix4x4, m10) == 4 && offsetof(PalvoEngine_Matrix4x4, m01) == 16 && offsetof(PalvoEngine_Matrix4x4, m33) == 60);
+
+namespace
+{
+void* FieldAddress(const FieldCommandArgs& args, const FieldTransferContext& context)
+{
+    return context.target.data != nullptr ? ScriptFieldAddress(context.target, args.offset) : nullptr;
+}
+
+StreamedWriteTransfer& Writer(FieldTransferContext& context)
+{
+    return *static_cast<StreamedWriteTransfer*>(context.transfer);
+}
+
+StreamedReadTransfer& Reader(FieldTransferContext& context)
+{
+    return *static_cast<StreamedReadTransfer*>(context.transfer);
+}
+
+// ---- values ----------------------------------------------------------------------------------
+template<class T>
+void WriteValue(StreamedWriteTransfer& writer, T& value)
+{
+    if constexpr (std::is_same_v<T, Matrix4x4f>)
+        value.Transfer(writer);  // row by row
+    else
+        writer.GetCache().Write(&value, sizeof(T));
+}
+
+template<class T>
+void ReadValue(StreamedReadTransfer& reader, T& value)
+{
+    if constexpr (std::is_same_v<T, Matrix4x4f>)
+        value.Transfer(reader);
+    else
+        reader.GetCache().Read(&value, sizeof(T));
+}
+
+template<class T>
+void WriteSingle(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    StreamedWriteTransfer& writer = Writer(context);
+    T value{};
+    if (void* address = FieldAddress(args, context))
+        std::memcpy(static_cast<void*>(&value), address, sizeof(T));
+    WriteValue(writer, value);
+    if constexpr (sizeof(T) < 4)
+        writer.Align();
+}
+
+template<class T>
+void ReadSingle(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    StreamedReadTransfer& reader = Reader(context);
+    void* address = FieldAddress(args, context);
+    if constexpr (!std::is_same_v<T, Matrix4x4f>)
+    {
+        if (address != nullptr)
+            reader.GetCache().Read(address, sizeof(T));  // straight into the instance
+        else
+            reader.GetCache().Skip(sizeof(T));
+    }
+    else
+    {
+        T value{};
+        ReadValue(reader, value);
+        if (address != nullptr)
+            std::memcpy(address, static_cast<const void*>(&value), sizeof(T));
+    }
+    if constexpr (sizeof(T) < 4)
+        reader.Align();
+}
+
+void WriteString(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    StreamedWriteTransfer& writer = Writer(context);
+    std::string text;
+    if (void* address = FieldAddress(args, context))
+        text = ScriptingStringToUtf8(*static_cast<ScriptingString**>(address));
+    text.resize(std::strlen(text.c_str()));
+    writer.TransferString(text);
+    writer.Align();
+}
+
+void ReadString(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    StreamedReadTransfer& reader = Reader(context);
+    std::string text;
+    reader.TransferString(text);
+    reader.Align();
+    if (void* address = FieldAddress(args, context))
+        *static_cast<ScriptingString**>(address) = ScriptingStringNew(text.c_str());
+}
+
+void WriteObjectReference(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    PPtr<Object> reference;
+    if (void* address = FieldAddress(args, context))
+        reference.SetInstanceID(ScriptingObjectGetInstanceID(*static_cast<ScriptingObject**>(address)));
+    Writer(context).TransferPPtr(reference);
+}
+
+void ReadObjectReference(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    StreamedReadTransfer& reader = Reader(context);
+    PPtr<Object> reference;
+    reader.TransferPPtr(reference);
+    if (void* address = FieldAddress(args, context))
+        *static_cast<ScriptingObject**>(address) = ScriptFieldInstanceIDToObject(reference.GetInstanceID(), args.fieldClass, reader.GetFlags());
+}
+
+// ---- arrays ----------------------------------------------------------------------------------
+template<class T>
+void WriteElements(const FieldCommandArgs&, FieldTransferContext& context)
+{
+    StreamedWriteTransfer& writer = Writer(context);
+    ScriptArrayBuffer<T> buffer;
+    CopyFromManaged(buffer, *context.arrayRef);
+    int32_t count = static_cast<int32_t>(buffer.size());
+    writer.Write(count);
+    for (T& element : buffer)
+    {
+        if constexpr (std::is_same_v<T, std::string>)
+        {
+            writer.TransferString(element);
+            writer.Align();
+        }
+        else if constexpr (std::is_same_v<T, ScriptInstanceIDElement>)
+        {
+            PPtr<Object> reference;
+            reference.SetInstanceID(element.instanceID);
+            writer.TransferPPtr(reference);
+        }
+        else
+            WriteValue(writer, element);
+    }
+    if constexpr (sizeof(T) < 4)
+        writer.Align();
+}
+
+// The least bytes one element takes in the stream, for the count check.
+template<class T>
+constexpr size_t kMinStreamedElement = std::is_same_v<T, std::string> ? 4 : std::is_same_v<T, ScriptInstanceIDElement> ? 12 : sizeof(T);
+
+template<class T>
+void ReadElements(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    StreamedReadTransfer& reader = Reader(context);
+    int32_t count = reader.ReadCount(kMinStreamedElement<T>);
+    ScriptArrayBuffer<T> buffer;
+    buffer.ResizeTrimmed(static_cast<size_t>(count));
+    if constexpr (std::is_same_v<T, std::string>)
+    {
+        for (std::string& element : buffer)
+        {
+            reader.TransferString(element);
+            reader.Align();
+        }
+    }
+    else if constexpr (std::is_same_v<T, ScriptInstanceIDElement>)
+    {
+        for (ScriptInstanceIDElement& element : buffer)
+        {
+            PPtr<Object> reference;
+            reader.TransferPPtr(reference);
+            element.instanceID = reference.GetInstanceID();
+        }
+        buffer.elementClass = args.elementClass;
+        buffer.transferFlags = reader.GetFlags();
+    }
+    else if constexpr (std::is_same_v<T, Matrix4x4f>)
+    {
+        for (Matrix4x4f& element : buffer)
+            element.Transfer(reader);
+    }
+    else if (count != 0)
+        reader.ReadRaw(buffer.data(), static_cast<size_t>(count) * sizeof(T));
+    if constexpr (sizeof(T) < 4)
+        reader.Align();
+    CopyToManaged(buffer, *context.arrayRef, args.elementClass);
+}
+
+// Runs the element class's commands that follow once per element, then moves past them.
+void RunNestedElements(const FieldCommandArgs& args, FieldTransferContext& context, int32_t count)
+{
+    const FieldTransferCommand* first = context.cursor->next;
+    context.cursor->next = first + args.nestedCount;
+    ArrayElementIterator iterator;
+    iterator.Begin(*context.arrayRef, args.elementClass, first, first + args.nestedCount);
+    for (; iterator.index < count; ++iterator.index)
+        RunNestedCommands(first, first + args.nestedCount, iterator.PrepareElement(), context);
+}
+
+void WriteNestedElements(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    int32_t count = context.arrayRef->count > 0 ? context.arrayRef->count : 0;
+    Writer(context).Write(count);
+    RunNestedElements(args, context, count);
+}
+
+void ReadNestedElements(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    ScriptArrayRef& ref = *context.arrayRef;
+    int32_t count = Reader(context).ReadCount(1);
+    if (ref.array == nullptr || ref.count != count)
+    {
+        ref.array = ScriptingArrayNew(args.elementClass, 0, count);
+        ref.count = count;
+    }
+    RunNestedElements(args, context, count);
+}
+
+// One table per direction, in ScriptFieldKind order.
+#define PALVO_PLAIN_KINDS(Do)                                                                                                        \
+    Do(uint8_t) /* Bool */, Do(uint16_t) /* Char */, Do(int8_t), Do(uint8_t), Do(int16_t), Do(uint16_t), Do(int32_t), Do(uint32_t), \
+        Do(int64_t), Do(uint64_t), Do(float), Do(double)
+#define PALVO_VALUE_KINDS(Do)                                                                                                        \
+    Do(Vector3f), Do(Vector2f), Do(Vector4f), Do(Rectf), Do(Quaternionf), Do(Matrix4x4f), Do(AABB), Do(ColorRGBAf), Do(ColorRGBA32), \
+        Do(BitField), Do(int32_t) /* EnumInt */, Do(uint8_t) /* EnumByte */
+}  // namespace
+
+#define PALVO_WRITE_SINGLE(T) &WriteSingle<T>
+#define PALVO_READ_SINGLE(T) &ReadSingle<T>
+#define PALVO_WRITE_ELEMENTS(T) &WriteElements<T>
+#define PALVO_READ_ELEMENTS(T) &ReadElements<T>
+
+const ScriptStreamCommands kStreamedWriteScriptCommands = {
+    {PALVO_PLAIN_KINDS(PALVO_WRITE_SINGLE), &WriteString, PALVO_VALUE_KINDS(PALVO_WRITE_SINGLE), nullptr, nullptr, nullptr, nullptr,
+     &WriteObjectReference},
+    {PALVO_PLAIN_KINDS(PALVO_WRITE_ELEMENTS), &WriteElements<std::string>, PALVO_VALUE_KINDS(PALVO_WRITE_ELEMENTS), nullptr, nullptr, nullptr,
+     nullptr, &WriteElements<ScriptInstanceIDElement>},
+    &RunWriteArrayCommand,
+    &RunNestedClassCommand,
+    &WriteNestedElements,
+};
+
+const ScriptStreamCommands kStreamedReadScriptCommands = {
+    {PALVO_PLAIN_KINDS(PALVO_READ_SINGLE), &ReadString, PALVO_VALUE_KINDS(PALVO_READ_SINGLE), nullptr, nullptr, nullptr, nullptr,
+     &ReadObjectReference},
+    {PALVO_PLAIN_KINDS(PALVO_READ_ELEMENTS), &ReadElements<std::string>, PALVO_VALUE_KINDS(PALVO_READ_ELEMENTS), nullptr, nullptr, nullptr,
+     nullptr, &ReadElements<ScriptInstanceIDElement>},
+    &RunReadArrayCommand,
+    &RunNestedClassCommand,
+    &ReadNestedElements,
+};

@@ -1,0 +1,90 @@
+// The scripting runtime inside the content tool: started on the tool's own linked managed set with
+// a script manager over the sample's assemblies, so that script components get instances whose
+// fields are set through the generated layouts and written by the engine's transfers.
+#include <filesystem>
+#include <string>
+
+#include "KovraSet/Layouts.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Tools/palvo-content/Recipes/Recipes.h"
+
+namespace
+{
+MonoManager* s_Manager = nullptr;
+
+template<class T>
+T* NewConstructed(ScriptingClass* klass)
+{
+    KovraObject* object = ScriptingObjectNew(klass);
+    ScriptingObjectConstruct(object);
+    return reinterpret_cast<T*>(object);
+}
+
+KovraArray* NewArray(const char* namespaze, const char* name, int32_t length)
+{
+    return ScriptingArrayNew(FindScriptingClass("", namespaze, name), 0, length);
+}
+}
+
+bool StartContentScripting()
+{
+    if (IsScriptingRuntimeInitialized())
+        return true;
+    // The metadata file sits in "<data>/Metadata/global-metadata.dat".
+    const std::string data = std::filesystem::path(PALVO_PRODUCT_METADATA).parent_path().parent_path().string();
+    const char* argv[] = {""};
+    if (!InitializeScriptingRuntime(data, data, 1, argv))
+        return false;
+    InitializeManagerContext();
+    s_Manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    s_Manager->m_AssemblyNames = SampleAssemblyNames();
+    SetManagerByIndex(kMonoManager, s_Manager);
+    s_Manager->OnAfterLoad(0);
+    return true;
+}
+
+void StopContentScripting()
+{
+    if (!IsScriptingRuntimeInitialized())
+        return;
+    if (s_Manager != nullptr)
+    {
+        SetManagerByIndex(kMonoManager, nullptr);
+        DestroyObjectLowLevel(s_Manager);
+        s_Manager = nullptr;
+    }
+    CleanupScriptingRuntime();
+}
+
+ScriptingObject* NewFieldProbeInstance(Object* target)
+{
+    ScriptingClass* klass = FindScriptingClass("ScriptTests.dll", "ScriptTests", "FieldProbe");
+    if (klass == nullptr)
+        return nullptr;
+    auto* probe = reinterpret_cast<ScriptTests_FieldProbe*>(ScriptingObjectNew(klass));
+    probe->count = 7;
+    probe->speed = 2.5f;
+    probe->label = reinterpret_cast<System_String*>(ScriptingStringNew("hi"));
+    probe->mode = 1;
+    auto* list = NewConstructed<System_Collections_Generic_List_1_System_Int32>(ScriptingClassFromType(ScriptingFieldGetType(
+        ScriptingClassGetFieldByName(klass, "list"))));
+    list->_items = NewArray("System", "Int32", 3);
+    for (int32_t i = 0; i < 3; ++i)
+        *static_cast<int32_t*>(ScriptingArrayElementAddress(list->_items, i, sizeof(int32_t))) = i + 1;
+    list->_size = 3;
+    probe->list = list;
+    auto* inner = NewConstructed<ScriptTests_ProbeInner>(FindScriptingClass("ScriptTests.dll", "ScriptTests", "ProbeInner"));
+    inner->n = 4;
+    inner->name = reinterpret_cast<System_String*>(ScriptingStringNew("x"));
+    probe->inner = inner;
+    probe->target = reinterpret_cast<PalvoEngine_Transform*>(target != nullptr ? GetOrCreateManagedWrapper(target) : nullptr);
+    probe->values = NewArray("System", "Single", 2);
+    *static_cast<float*>(ScriptingArrayElementAddress(probe->values, 0, sizeof(float))) = 0.5f;
+    *static_cast<float*>(ScriptingArrayElementAddress(probe->values, 1, sizeof(float))) = 1.5f;
+    return reinterpret_cast<ScriptingObject*>(probe);
+}
