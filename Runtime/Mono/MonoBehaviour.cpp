@@ -579,10 +579,9 @@ void RenderImageThunk(void* behaviour, Object* source, Object* destination)
 
 bool MethodHasAttribute(const ScriptingMethod* method, const char* name)
 {
-    (void)method;
-    (void)name;
-    // Method attributes are not read yet: the two image-effect flags stay clear.
-    return false;
+    // An attribute class the engine assembly does not declare is carried by no method.
+    ScriptingClass* attribute = FindEngineScriptingClass(name);
+    return attribute != nullptr && ScriptingMethodHasAttribute(method, attribute);
 }
 }
 
