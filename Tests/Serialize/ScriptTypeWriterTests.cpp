@@ -51,11 +51,9 @@ TEST_F(ScriptTypeWriterTest, ScriptObjectsTakeOneTypePerScriptAndTheReferenceTab
     const uint8_t typeMinusOne[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
                                     0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(typeMinusOne), std::end(typeMinusOne)), bytes.end());
-    // The reference table: two entries (file 1, path 2) and (file 1, path 7), 64-bit path IDs
-    // aligned to 4 within the metadata.
-    const uint8_t table[] = {0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                             0x01, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(table), std::end(table)), bytes.end());
+    // The object entry of path 4: ID, start, size, type -2, class, script index 1, not stripped.
+    const uint8_t entryTail[] = {0xFE, 0xFF, 0xFF, 0xFF, 0x05, 0x00, 0x01, 0x00, 0x00};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(entryTail), std::end(entryTail)), bytes.end());
 
     SerializedFile* file = new SerializedFile();
     ASSERT_EQ(file->OpenFromReader(std::unique_ptr<CacheReaderBase>(new MemoryCacheReader(bytes.data(), bytes.size())), ResourceImageSlots(), 0), 0);
