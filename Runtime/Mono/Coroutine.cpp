@@ -268,7 +268,8 @@ void Coroutine::ProcessCurrent(Coroutine* record)
     invocation.object = record->enumerator;
     invocation.logInstanceID = OwnerID(record);
     ScriptingObject* value = invocation.Invoke();
-    if (invocation.exception != nullptr)
+    // get_Current may have raised, or stopped this coroutine (destroying its owner stops it).
+    if (invocation.exception != nullptr || record->owner == nullptr)
         return;
     if (value == nullptr)
     {

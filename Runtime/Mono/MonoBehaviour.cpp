@@ -149,6 +149,14 @@ bool InvokeNameMatches(void* userData, void* matchData)
     return std::strcmp(static_cast<const char*>(userData), static_cast<const char*>(matchData)) == 0;
 }
 
+// Whether the script instance still belongs to its engine object. Asked after every call into
+// script code, which may have destroyed the object: it reads the managed object only, never the
+// possibly freed behaviour.
+bool Alive(ScriptingObject* instance)
+{
+    return instance != nullptr && ScriptingObjectGetCachedPtr(instance) != nullptr;
+}
+
 bool IsActiveGameObject(const MonoBehaviour& behaviour)
 {
     Palvo::GameObject* go = behaviour.GetGameObjectPtr();
@@ -472,15 +480,17 @@ bool MonoBehaviour::CallMessageMethod(int slot)
 
 void MonoBehaviour::CallAwake()
 {
+    ScriptingObject* const instance = GetInstance();
     m_DidAwake = 1;
     if (Method(kSlotAwake) == nullptr)
         return;
-    if (!CallMessageMethod(kSlotAwake) && IsInstanceAlive())
+    if (!CallMessageMethod(kSlotAwake) && Alive(instance))
         SetEnabled(false);
 }
 
 void MonoBehaviour::OnAfterLoad(int mode)
 {
+    ScriptingObject* const instance = GetInstance();
     // The instance lives across the calls below; `this` may not.
     const int32_t id = GetInstanceID();
     if (Palvo::GameObject* go = GetGameObjectPtr())
@@ -510,12 +520,12 @@ void MonoBehaviour::OnAfterLoad(int mode)
         return;
     }
     CallAwake();
-    if (!IsInstanceAlive())
+    if (!Alive(instance))
         return;
     if (scriptable && Method(kSlotOnEnable) != nullptr)
     {
         CallMessageMethod(kSlotOnEnable);
-        if (!IsInstanceAlive())
+        if (!Alive(instance))
             return;
     }
     Behaviour::OnAfterLoad(mode);
@@ -523,6 +533,7 @@ void MonoBehaviour::OnAfterLoad(int mode)
 
 void MonoBehaviour::RegisterWithManager()
 {
+    ScriptingObject* const instance = GetInstance();
     if (GetInstance() == nullptr || IsDormant())
         return;
     if (Method(kSlotStart) != nullptr || Method(kSlotMain) != nullptr)
@@ -534,14 +545,14 @@ void MonoBehaviour::RegisterWithManager()
     if (m_DidAwake == 0)
     {
         CallAwake();
-        if (!IsInstanceAlive() || !GetEnabled())
+        if (!Alive(instance) || !GetEnabled())
             return;
     }
     if (Method(kSlotOnEnable) != nullptr)
     {
         if (IsActiveGameObject(*this))
             CallMessageMethod(kSlotOnEnable);
-        if (!IsInstanceAlive() || !GetEnabled())
+        if (!Alive(instance) || !GetEnabled())
             return;
     }
     AttachRenderAndAudioHooks();
@@ -592,10 +603,9 @@ void RenderImageThunk(void* behaviour, Object* source, Object* destination)
 
 bool MethodHasAttribute(const ScriptingMethod* method, const char* name)
 {
-    (void)method;
-    (void)name;
-    // Method attributes are not read yet: the two image-effect flags stay clear.
-    return false;
+    // An attribute class the engine assembly does not declare is carried by no method.
+    ScriptingClass* attribute = FindEngineScriptingClass(name);
+    return attribute != nullptr && ScriptingMethodHasAttribute(method, attribute);
 }
 }
 
@@ -615,6 +625,7 @@ void MonoBehaviour::AttachRenderAndAudioHooks()
 
 void MonoBehaviour::UnregisterFromManager()
 {
+    ScriptingObject* const instance = GetInstance();
     RemoveFromCallLists();
     Palvo::GameObject* go = GetGameObjectPtr();
     if (GetInstance() != nullptr && Method(kSlotOnRenderImage) != nullptr && go != nullptr)
@@ -625,11 +636,11 @@ void MonoBehaviour::UnregisterFromManager()
     }
     if (IsDormant() || GetInstance() == nullptr)
         return;
-    if (IsInstanceAlive() && Method(kSlotOnDisable) != nullptr && m_DidAwake != 0)
+    if (Alive(instance) && Method(kSlotOnDisable) != nullptr && m_DidAwake != 0)
         CallMessageMethod(kSlotOnDisable);
-    if (IsInstanceAlive() && Method(kSlotOnDisableInternal) != nullptr && m_DidAwake != 0)
+    if (Alive(instance) && Method(kSlotOnDisableInternal) != nullptr && m_DidAwake != 0)
         CallMessageMethod(kSlotOnDisableInternal);
-    if (!IsInstanceAlive())
+    if (!Alive(instance))
         return;
     if (Method(kSlotStart) != nullptr || Method(kSlotMain) != nullptr)
     {
@@ -641,6 +652,7 @@ void MonoBehaviour::UnregisterFromManager()
 
 void MonoBehaviour::WillDestroyComponent()
 {
+    ScriptingObject* const instance = GetInstance();
     if (m_IsDestroying != 0)
     {
         Log("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour", kModeError, GetInstanceID());
@@ -653,25 +665,26 @@ void MonoBehaviour::WillDestroyComponent()
     {
         if (Method(kSlotOnDisable) != nullptr)
             CallMessageMethod(kSlotOnDisable);
-        if (Method(kSlotOnDisableInternal) != nullptr && IsInstanceAlive())
+        if (Method(kSlotOnDisableInternal) != nullptr && Alive(instance))
             CallMessageMethod(kSlotOnDisableInternal);
     }
-    if (IsInstanceAlive() && Method(kSlotOnDestroy) != nullptr)
+    if (Alive(instance) && Method(kSlotOnDestroy) != nullptr)
         CallMessageMethod(kSlotOnDestroy);
 }
 
 bool MonoBehaviour::CallOnDisableForUnload()
 {
+    ScriptingObject* const instance = GetInstance();
     if (GetScript() == nullptr || GetInstance() == nullptr)
         return true;
     if (IsScriptableNonTemplate())
     {
         if (Method(kSlotOnDisable) != nullptr)
             CallMessageMethod(kSlotOnDisable);
-        if (IsInstanceAlive() && Method(kSlotOnDisableInternal) != nullptr)
+        if (Alive(instance) && Method(kSlotOnDisableInternal) != nullptr)
             CallMessageMethod(kSlotOnDisableInternal);
     }
-    return IsInstanceAlive();
+    return Alive(instance);
 }
 
 void MonoBehaviour::OnGameObjectDeactivated(int mode)
@@ -682,13 +695,14 @@ void MonoBehaviour::OnGameObjectDeactivated(int mode)
 
 void MonoBehaviour::LazyStart()
 {
+    ScriptingObject* const instance = GetInstance();
     if (m_DidStart != 0)
         return;
     m_DidStart = 1;
     if (const ScriptingMethod* main = Method(kSlotCoroutineMain))
     {
         CallMethodOrCoroutine(main, nullptr);
-        if (!IsInstanceAlive())
+        if (!Alive(instance))
             return;
     }
     if (const ScriptingMethod* start = Method(kSlotCoroutineStart))
@@ -697,14 +711,14 @@ void MonoBehaviour::LazyStart()
 
 void MonoBehaviour::CallUpdateMethod(int slot)
 {
-    ScriptingObject* instance = GetInstance();
+    ScriptingObject* const instance = GetInstance();
     if (instance == nullptr || IsDormant())
         return;
     if (m_DidStart == 0)
     {
         LazyStart();
         // Start may have destroyed the object.
-        if (!IsInstanceAlive())
+        if (!Alive(instance))
             return;
     }
     const ScriptingMethod* method = Method(slot);
@@ -853,10 +867,11 @@ Coroutine* MonoBehaviour::CallMethodOrCoroutine(const ScriptingMethod* method, S
         result = invocation.Invoke();
     if (invocation.exception != nullptr)
     {
-        LogManagedException(invocation.exception, GetInstanceID(), "");
+        LogManagedException(invocation.exception, invocation.logInstanceID, "");
         return nullptr;
     }
-    if (result == nullptr)
+    // The method may have destroyed this behaviour.
+    if (result == nullptr || !Alive(instance))
         return nullptr;
     return StartCoroutineIfEnumerator(result, method);
 }
@@ -937,7 +952,7 @@ void MonoBehaviour::HandleEngineMessage(int messageID, MessageData& data)
     }
     invocation.AdjustArgumentCount();
     KovraObject* result = invocation.Invoke();
-    if (result != nullptr && invocation.exception == nullptr)
+    if (result != nullptr && invocation.exception == nullptr && Alive(instance))
         StartCoroutineIfEnumerator(result, method);
 }
 
@@ -969,20 +984,22 @@ int MonoBehaviour::GetMessageMask() const
 
 void MonoBehaviour::CallOnRenderObject()
 {
+    ScriptingObject* const instance = GetInstance();
     if (GetInstance() == nullptr)
         return;
     LazyStart();
-    if (IsInstanceAlive() && IsActiveGameObject(*this))
+    if (Alive(instance) && IsActiveGameObject(*this))
         CallMessageMethod(kSlotOnRenderObject);
 }
 
 void MonoBehaviour::RenderImageCallback(Object* source, Object* destination)
 {
+    ScriptingObject* const instance = GetInstance();
     if (IsDormant() || GetInstance() == nullptr)
         return;
     LazyStart();
     const ScriptingMethod* method = Method(kSlotOnRenderImage);
-    if (!IsInstanceAlive() || method == nullptr)
+    if (!Alive(instance) || method == nullptr)
         return;
     ScriptingInvocation invocation(method);
     invocation.object = GetInstance();
@@ -994,11 +1011,12 @@ void MonoBehaviour::RenderImageCallback(Object* source, Object* destination)
 
 int MonoBehaviour::CallOnGUI(int a, int b, int layoutMode)
 {
+    ScriptingObject* const instance = GetInstance();
     const ScriptingMethod* method = Method(kSlotOnGUI);
     if (GetInstance() == nullptr || method == nullptr)
         return 0;
     LazyStart();
-    if (!IsInstanceAlive())
+    if (!Alive(instance))
         return 0;
     if (m_GUIState == nullptr)
         m_GUIState = new GUIStateRecord();

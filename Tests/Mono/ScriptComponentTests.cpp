@@ -12,6 +12,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Time/TimeManager.h"
@@ -178,11 +179,20 @@ TEST_F(ScriptComponentTest, AScriptThatDestroysItsGameObjectInAwakeGetsNothingAf
 
 TEST_F(ScriptComponentTest, ScriptableObjectFromATypeAwakesAndEnablesAtCreation)
 {
+    // Without a MonoScript of its class, unloading has nothing to call.
+    MonoBehaviour* unscripted = CreateScriptableObjectFromClass(Class("AssetProbe"));
+    ASSERT_NE(unscripted, nullptr);
+    EXPECT_TRUE(unscripted->CallOnDisableForUnload());
+    DestroyObjectImmediate(unscripted);
+    TakeLines();
+
+    MonoScript::CreateForClass(Class("AssetProbe"));
     MonoBehaviour* asset = CreateScriptableObjectFromClass(Class("AssetProbe"));
     ASSERT_NE(asset, nullptr);
+    EXPECT_NE(asset->GetScript(), nullptr);
     EXPECT_EQ(TakeLines(), (Lines{"AssetProbe Awake", "AssetProbe OnEnable"}));
-    EXPECT_TRUE(asset->CallOnDisableForUnload() || true);
-    EXPECT_TRUE(ProbeLines().empty()) << "no MonoScript: unloading keeps it";
+    EXPECT_TRUE(asset->CallOnDisableForUnload());
+    EXPECT_EQ(TakeLines(), (Lines{"AssetProbe OnDisable"}));
     DestroyObjectImmediate(asset);
     EXPECT_EQ(TakeLines(), (Lines{"AssetProbe OnDisable", "AssetProbe OnDestroy"}));
     // A behaviour class is refused.
