@@ -30,6 +30,7 @@ ArchiveReadFile::ArchiveReadFile(ArchiveStorageReader* reader, const ArchiveNode
 
 ArchiveReadFile::~ArchiveReadFile()
 {
+    m_Reader->EndCursor(m_Cursor);
     m_Reader->Release();
 }
 
@@ -40,7 +41,7 @@ bool ArchiveReadFile::ReadAt(uint64_t position, uint64_t size, void* buffer, uin
     if (position > m_Node.size)
         return false;
     uint64_t count = 0;
-    const bool ok = m_Reader->Read(m_Node.offset + position, std::min(size, m_Node.size - position), buffer, &count);
+    const bool ok = m_Reader->Read(m_Node.offset + position, std::min(size, m_Node.size - position), buffer, &count, &m_Cursor);
     m_Position = ok ? position + count : position;
     if (bytesRead != nullptr)
         *bytesRead = count;

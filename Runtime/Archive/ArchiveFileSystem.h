@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "Runtime/Archive/ArchiveFormat.h"
+#include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
-
-class ArchiveStorageReader;
 
 // A read-only file whose bytes are one node of an archive's data space.
 class ArchiveReadFile : public IFile
@@ -36,6 +35,8 @@ private:
     ArchiveStorageReader* m_Reader;
     ArchiveNode m_Node;
     uint64_t m_Position = 0;
+    // Reads of a node are mostly sequential: they walk the archive's blocks with a cursor.
+    ArchiveStorageReader::Cursor m_Cursor;
 };
 
 // Serves the nodes of mounted archives as files under a root prefix.
