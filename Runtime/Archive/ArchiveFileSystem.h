@@ -2,6 +2,7 @@
 
 #include "Runtime/VirtualFileSystem/IFileHandleFileSystem.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -35,8 +36,9 @@ private:
     ArchiveStorageReader* m_Reader;
     ArchiveNode m_Node;
     uint64_t m_Position = 0;
-    // Reads of a node are mostly sequential: they walk the archive's blocks with a cursor.
-    ArchiveStorageReader::Cursor m_Cursor;
+    // Reads of a node are mostly sequential: they walk the archive's blocks with a cursor. A read
+    // takes it for its own (a second thread reading the same file meanwhile reads without one).
+    std::atomic<ArchiveStorageReader::Cursor> m_Cursor{ArchiveStorageReader::Cursor{}};
 };
 
 // Serves the nodes of mounted archives as files under a root prefix.
