@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <limits>
+#include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -27,7 +28,39 @@ struct LocalFile
     FILE* stream = nullptr;
     bool readOnly = false;
     off_t pendingPosition = -1;
+    LocalFile* previous = nullptr;
+    LocalFile* next = nullptr;
 };
+
+// Every open file is listed, as the C library lists its streams: a file left open (a lock held
+// to the end of the process) stays reachable, like the stream inside it.
+std::mutex s_OpenFilesMutex;
+LocalFile* s_OpenFiles = nullptr;
+
+LocalFile* NewLocalFile(FILE* stream, bool readOnly)
+{
+    LocalFile* file = new LocalFile{stream, readOnly, -1, nullptr, nullptr};
+    std::lock_guard<std::mutex> lock(s_OpenFilesMutex);
+    file->next = s_OpenFiles;
+    if (s_OpenFiles != nullptr)
+        s_OpenFiles->previous = file;
+    s_OpenFiles = file;
+    return file;
+}
+
+void DeleteLocalFile(LocalFile* file)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_OpenFilesMutex);
+        if (file->previous != nullptr)
+            file->previous->next = file->next;
+        else
+            s_OpenFiles = file->next;
+        if (file->next != nullptr)
+            file->next->previous = file->previous;
+    }
+    delete file;
+}
 
 LocalFile* FileOf(FileEntry& entry)
 {
@@ -97,7 +130,7 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, FilePermission permission, uin
     if (stream != nullptr && permission == kAppendPermission)
         fseeko(stream, 0, SEEK_END);
     const int error = errno;
-    entry.SetHandle(stream != nullptr ? new LocalFile{stream, permission == kReadPermission, -1} : nullptr);
+    entry.SetHandle(stream != nullptr ? NewLocalFile(stream, permission == kReadPermission) : nullptr);
     entry.SetError(stream != nullptr ? kFileOK : FileErrorFromErrno(error));
     return entry.GetError() == kFileOK;
 }
@@ -197,7 +230,7 @@ bool LocalFileSystemPosix::Close(FileEntry& entry)
     if (file == nullptr)
         return true;
     FILE* stream = file->stream;
-    delete file;
+    DeleteLocalFile(file);
     entry.SetError(kFileOK);
     entry.SetHandle(nullptr);
     if (std::fclose(stream) == 0)
