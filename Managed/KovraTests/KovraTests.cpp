@@ -483,3 +483,134 @@ double KovraTests_GenericDemo_EchoDouble(double value, const KovraMethodInfo*)
     auto call = GenericVirtualCall<Echo>(echoer, kovra::ids::kMethod_KovraTests_Echoer_Echo_Double);
     return call.function(echoer, value, call.method);
 }
+
+void KovraTests_TagAttribute__ctor(KovraTests_TagAttribute*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Probe__ctor(KovraTests_Probe*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_ReflectionChecks_HoldProbes(int32_t count, const KovraMethodInfo*)
+{
+    KovraArray* probes = NewArray(ClassOf(kovra::ids::kType_KovraTests_Probe), count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* probe = As<KovraTests_Probe>(NewObjectOfClass(ClassOf(kovra::ids::kType_KovraTests_Probe)));
+        KovraTests_Probe__ctor(probe, MethodOf(kovra::ids::kMethod_KovraTests_Probe__ctor));
+        probe->id = i;
+        StoreReference(probes, i, probe);
+    }
+    StaticFields<KovraTests_ReflectionChecks_StaticFields>(ClassOf(kovra::ids::kType_KovraTests_ReflectionChecks))->s_probes = probes;
+}
+
+namespace
+{
+    // BindingFlags.Instance | BindingFlags.Public
+    constexpr int32_t kPublicInstance = 4 | 16;
+
+    KovraArray* Values(std::initializer_list<KovraObject*> items)
+    {
+        KovraArray* array = NewArray(ClassOf(kovra::ids::kType_System_Object), int32_t(items.size()));
+        int32_t i = 0;
+        for (KovraObject* item : items) StoreReference(array, i++, item);
+        return array;
+    }
+
+    void Print(int32_t literal, std::initializer_list<KovraObject*> items)
+    {
+        KovraTests_ReflectionChecks_Print(As<System_String>(Literal(literal)), Values(items),
+                                          MethodOf(kovra::ids::kMethod_KovraTests_ReflectionChecks_Print));
+    }
+
+    System_MonoType* TypeOfSet(int32_t typeIndex) { return As<System_MonoType>(TypeObject(typeIndex)); }
+
+    System_Reflection_MonoMethod* FirstMethod(int32_t typeIndex, int32_t nameLiteral, KovraArray** all)
+    {
+        System_MonoType* type = TypeOfSet(typeIndex);
+        KovraArray* methods = System_MonoType_ListMethods(type, As<System_String>(Literal(nameLiteral)), kPublicInstance, false, type,
+                                                          MethodOf(kovra::ids::kMethod_System_MonoType_ListMethods));
+        if (all) *all = methods;
+        return LoadElement<System_Reflection_MonoMethod*>(methods, 0);
+    }
+
+    KovraObject* MessageOf(const KovraExceptionWrapper& raised) { return As<System_Exception>(raised.exception())->message; }
+}
+
+void KovraTests_ReflectionChecks_Run(const KovraMethodInfo*)
+{
+    auto* square = As<KovraTests_Square>(NewObjectOfClass(ClassOf(kovra::ids::kType_KovraTests_Square)));
+    KovraTests_Square__ctor(square, 3, MethodOf(kovra::ids::kMethod_KovraTests_Square__ctor));
+
+    System_Type* fromObject = System_Object_GetTypeObject(square, MethodOf(kovra::ids::kMethod_System_Object_GetTypeObject));
+    if (fromObject == As<System_Type>(TypeObject(kovra::ids::kType_KovraTests_Square))) Print(kovra::ids::kLiteral_RcType, {});
+
+    KovraArray* areaMethods = nullptr;
+    System_Reflection_MonoMethod* area = FirstMethod(kovra::ids::kType_KovraTests_Square, kovra::ids::kLiteral_Area, &areaMethods);
+    System_Exception* exception = nullptr;
+    KovraObject* areaValue = System_Reflection_MonoMethod_InvokeReflected(area, square, nullptr, &exception,
+                                                                          MethodOf(kovra::ids::kMethod_System_Reflection_MonoMethod_InvokeReflected));
+    Print(kovra::ids::kLiteral_RcInvoke, {areaValue});
+
+    System_Reflection_MonoMethodInfo info{};
+    System_Reflection_MonoMethod_DescribeMethod(area->mhandle, &info, MethodOf(kovra::ids::kMethod_System_Reflection_MonoMethod_DescribeMethod));
+    Print(kovra::ids::kLiteral_RcMethods, {BoxValue(ClassOf(kovra::ids::kType_System_Int32), int32_t(areaMethods->length)), info.parent});
+
+    KovraArray* attributes = System_CustomAttributes_CreateAttributeObjects(
+        As<System_Object>(TypeObject(kovra::ids::kType_KovraTests_Shape)), nullptr, MethodOf(kovra::ids::kMethod_System_CustomAttributes_CreateAttributeObjects));
+    auto* marker = CastClass<KovraTests_MarkerAttribute>(LoadElement<System_Object*>(attributes, 0),
+                                                         ClassOf(kovra::ids::kType_KovraTests_MarkerAttribute));
+    Print(kovra::ids::kLiteral_RcAttribute, {System_Object_GetTypeObject(marker, MethodOf(kovra::ids::kMethod_System_Object_GetTypeObject)),
+                                             BoxValue(ClassOf(kovra::ids::kType_System_Int32), marker->level)});
+
+    System_Reflection_MonoMethod* tint = FirstMethod(kovra::ids::kType_KovraTests_Square, kovra::ids::kLiteral_Tint, nullptr);
+    KovraArray* parameters =
+        System_Reflection_MonoMethod_ListParameters(tint->mhandle, tint, MethodOf(kovra::ids::kMethod_System_Reflection_MonoMethod_ListParameters));
+    auto defaultOf = [&](int32_t i) { return LoadElement<System_Reflection_ParameterInfo*>(parameters, i)->DefaultValueImpl; };
+    Print(kovra::ids::kLiteral_RcDefaults, {defaultOf(0), defaultOf(1), defaultOf(2), defaultOf(3)});
+
+    System_MonoEnumInfo shades{};
+    System_Enum_ListNamesAndValues(As<System_Type>(TypeObject(kovra::ids::kType_KovraTests_Shade)), &shades,
+                                   MethodOf(kovra::ids::kMethod_System_Enum_ListNamesAndValues));
+    auto* values = reinterpret_cast<KovraArray*>(shades.values);
+    auto name = [&](int32_t i) { return LoadElement<System_String*>(shades.names, i); };
+    auto value = [&](int32_t i) { return BoxValue(ClassOf(kovra::ids::kType_KovraTests_Shade), LoadElement<uint8_t>(values, i)); };
+    Print(kovra::ids::kLiteral_RcEnum, {name(0), value(0), name(1), value(1), name(2), value(2)});
+
+    KovraTests_Point point{1, 2};
+    KovraObject* boxedPoint = BoxValue(ClassOf(kovra::ids::kType_KovraTests_Point), point);
+    auto* x = As<System_Reflection_MonoField>(System_MonoType_FindFieldByName(TypeOfSet(kovra::ids::kType_KovraTests_Point),
+                                                                              As<System_String>(Literal(kovra::ids::kLiteral_FieldX)), kPublicInstance,
+                                                                              MethodOf(kovra::ids::kMethod_System_MonoType_FindFieldByName)));
+    try
+    {
+        System_Reflection_MonoField_WriteValue(x, As<System_Object>(boxedPoint), As<System_Object>(Literal(kovra::ids::kLiteral_Greeting)),
+                                               MethodOf(kovra::ids::kMethod_System_Reflection_MonoField_WriteValue));
+    }
+    catch (const KovraExceptionWrapper& raised)
+    {
+        Print(kovra::ids::kLiteral_RcSetField, {MessageOf(raised)});
+    }
+
+    try
+    {
+        System_Reflection_MonoMethod_InvokeReflected(area, nullptr, nullptr, &exception,
+                                                     MethodOf(kovra::ids::kMethod_System_Reflection_MonoMethod_InvokeReflected));
+    }
+    catch (const KovraExceptionWrapper& raised)
+    {
+        Print(kovra::ids::kLiteral_RcNoTarget, {MessageOf(raised)});
+    }
+
+    System_Reflection_MethodBase* frameMethod = nullptr;
+    int32_t il = 0, native = 0, line = 0, column = 0;
+    System_String* file = nullptr;
+    if (System_Diagnostics_StackFrame_DescribeFrame(2, false, &frameMethod, &il, &native, &file, &line, &column,
+                                                    MethodOf(kovra::ids::kMethod_System_Diagnostics_StackFrame_DescribeFrame)))
+    {
+        auto* described = CastClass<System_Reflection_MonoMethod>(frameMethod, ClassOf(kovra::ids::kType_System_Reflection_MonoMethod));
+        Print(kovra::ids::kLiteral_RcFrame,
+              {System_Reflection_MonoMethod_GetMethodName(described, MethodOf(kovra::ids::kMethod_System_Reflection_MonoMethod_GetMethodName))});
+    }
+}

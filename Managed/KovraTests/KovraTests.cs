@@ -2,6 +2,18 @@
 [assembly: AssemblyVersion("1.0.0.0")]
 [assembly: StringLiteral("Greeting", "Hello, Kovra")]
 [assembly: StringLiteral("NonAscii", "Grüße \u2603")]
+[assembly: StringLiteral("RcType", "type: same object")]
+[assembly: StringLiteral("RcInvoke", "invoke: Area = {0}")]
+[assembly: StringLiteral("RcMethods", "methods named Area: {0}, declared by {1}")]
+[assembly: StringLiteral("RcAttribute", "attribute on Shape: {0} {1}")]
+[assembly: StringLiteral("RcDefaults", "defaults of Tint: {0} {1} {2} {3}")]
+[assembly: StringLiteral("RcEnum", "enum Shade: {0}={1} {2}={3} {4}={5}")]
+[assembly: StringLiteral("RcSetField", "set field: {0}")]
+[assembly: StringLiteral("RcNoTarget", "no target: {0}")]
+[assembly: StringLiteral("RcFrame", "frame: {0}")]
+[assembly: StringLiteral("Area", "Area")]
+[assembly: StringLiteral("Tint", "Tint")]
+[assembly: StringLiteral("FieldX", "x")]
 [assembly: GenericInstance(typeof(KovraTests.Box<int>))]
 [assembly: GenericInstance(typeof(KovraTests.Box<string>))]
 [assembly: GenericInstance(typeof(KovraTests.Pair<byte, long>))]
@@ -122,6 +134,17 @@ namespace KovraTests
         static Shape();
     }
 
+    // An attribute found through the interface it implements.
+    public interface ITag
+    {
+    }
+
+    public sealed class TagAttribute : Attribute, ITag
+    {
+        public TagAttribute();
+    }
+
+    [Tag]
     public class Square : Shape, IDisposable
     {
         public byte side;
@@ -129,6 +152,7 @@ namespace KovraTests
         public override int Area();
         public override string Name { get; }
         void IDisposable.Dispose();
+        [Marker(3)]
         public Shade Tint(Shade shade = Shade.Medium, string label = "none", object extra = null, double scale = 1.5);
         public extern static bool NativeCheck(bool flag, ref Point point);
         ~Square();
@@ -138,6 +162,31 @@ namespace KovraTests
             public Point where;
             public Corner();
         }
+    }
+
+    // A string the runtime compares and an object it hands back.
+    public struct Entry
+    {
+        public string key;
+        public object payload;
+    }
+
+    // The liveness walk's filter class: no references of its own.
+    public class Probe
+    {
+        public int id;
+        public Probe();
+    }
+
+    // What the reflection end-to-end host runs: reflection through the class library's internal
+    // calls, each result printed through Print ("{0}".."{9}" replaced by the values, formatted natively).
+    public static class ReflectionChecks
+    {
+        public static Probe[] s_probes;
+        public static object[] s_mixed;
+        public extern static void Print(string format, object[] values);
+        public static void Run();
+        public static void HoldProbes(int count);
     }
 
     // A string and another object: what the end-to-end run keeps behind GC handles.

@@ -133,3 +133,271 @@ void ScriptTests_ThrowsOnConstruction__ctor(ScriptTests_ThrowsOnConstruction*, c
 {
     ScriptTests_Probe_Throw(reinterpret_cast<System_String*>(kovra::vm::String::New("ctor")), nullptr);
 }
+
+namespace
+{
+System_String* Text(const char* text)
+{
+    return reinterpret_cast<System_String*>(kovra::vm::String::New(text));
+}
+
+void Print(const char* text)
+{
+    ScriptTests_Probe_Print(Text(text), MethodOf(kovra::ids::kMethod_ScriptTests_Probe_Print));
+}
+
+void PrintOwner(const char* text, PalvoEngine_Component* owner)
+{
+    ScriptTests_Probe_PrintOwner(Text(text), owner, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintOwner));
+}
+
+void DestroyOwner(PalvoEngine_Component* owner)
+{
+    ScriptTests_Probe_DestroyOwner(owner, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_DestroyOwner));
+}
+
+void RaiseInvalidOperation(const char* message)
+{
+    auto* exception = As<System_InvalidOperationException>(kovra::vm::Object::New(ClassOf(kovra::ids::kType_System_InvalidOperationException)));
+    System_InvalidOperationException__ctor_String(exception, Text(message), MethodOf(kovra::ids::kMethod_System_InvalidOperationException__ctor_String));
+    kovra::vm::Exception::Raise(exception);
+}
+}
+
+void ScriptTests_LifecycleProbe_Awake(ScriptTests_LifecycleProbe*, const KovraMethodInfo*)
+{
+    Print("LifecycleProbe Awake");
+}
+
+void ScriptTests_LifecycleProbe_OnEnable(ScriptTests_LifecycleProbe*, const KovraMethodInfo*)
+{
+    Print("LifecycleProbe OnEnable");
+}
+
+void ScriptTests_LifecycleProbe_Start(ScriptTests_LifecycleProbe*, const KovraMethodInfo*)
+{
+    Print("LifecycleProbe Start");
+}
+
+void ScriptTests_LifecycleProbe_Update(ScriptTests_LifecycleProbe* __this, const KovraMethodInfo*)
+{
+    __this->updates++;
+    ScriptTests_Probe_PrintNumber(Text("LifecycleProbe Update"), __this->updates, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintNumber));
+}
+
+void ScriptTests_LifecycleProbe_OnDisable(ScriptTests_LifecycleProbe*, const KovraMethodInfo*)
+{
+    Print("LifecycleProbe OnDisable");
+}
+
+void ScriptTests_LifecycleProbe_OnDestroy(ScriptTests_LifecycleProbe*, const KovraMethodInfo*)
+{
+    Print("LifecycleProbe OnDestroy");
+}
+
+void ScriptTests_ThrowingProbe__ctor(ScriptTests_ThrowingProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+void ScriptTests_ThrowingProbe_Update(ScriptTests_ThrowingProbe*, const KovraMethodInfo*)
+{
+    RaiseInvalidOperation("ThrowingProbe fails every frame");
+}
+
+void ScriptTests_StartOnlyProbe__ctor(ScriptTests_StartOnlyProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+void ScriptTests_StartOnlyProbe_Start(ScriptTests_StartOnlyProbe*, const KovraMethodInfo*)
+{
+    Print("StartOnlyProbe Start");
+}
+
+void ScriptTests_AwakeThrowsProbe__ctor(ScriptTests_AwakeThrowsProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+void ScriptTests_AwakeThrowsProbe_Awake(ScriptTests_AwakeThrowsProbe*, const KovraMethodInfo*)
+{
+    Print("AwakeThrowsProbe Awake");
+    RaiseInvalidOperation("Awake fails");
+}
+
+void ScriptTests_AwakeThrowsProbe_OnEnable(ScriptTests_AwakeThrowsProbe*, const KovraMethodInfo*)
+{
+    Print("AwakeThrowsProbe OnEnable");
+}
+
+void ScriptTests_SelfDestroyingProbe__ctor(ScriptTests_SelfDestroyingProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+void ScriptTests_SelfDestroyingProbe_Awake(ScriptTests_SelfDestroyingProbe* __this, const KovraMethodInfo*)
+{
+    Print("SelfDestroyingProbe Awake");
+    DestroyOwner(__this);
+}
+
+void ScriptTests_SelfDestroyingProbe_OnEnable(ScriptTests_SelfDestroyingProbe*, const KovraMethodInfo*)
+{
+    Print("SelfDestroyingProbe OnEnable");
+}
+
+void ScriptTests_SelfDestroyingProbe_Start(ScriptTests_SelfDestroyingProbe*, const KovraMethodInfo*)
+{
+    Print("SelfDestroyingProbe Start");
+}
+
+void ScriptTests_AssetProbe__ctor(ScriptTests_AssetProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_ScriptableObject__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_ScriptableObject__ctor));
+}
+
+void ScriptTests_AssetProbe_Awake(ScriptTests_AssetProbe*, const KovraMethodInfo*)
+{
+    Print("AssetProbe Awake");
+}
+
+void ScriptTests_AssetProbe_OnEnable(ScriptTests_AssetProbe*, const KovraMethodInfo*)
+{
+    Print("AssetProbe OnEnable");
+}
+
+void ScriptTests_AssetProbe_OnDisable(ScriptTests_AssetProbe*, const KovraMethodInfo*)
+{
+    Print("AssetProbe OnDisable");
+}
+
+void ScriptTests_AssetProbe_OnDestroy(ScriptTests_AssetProbe*, const KovraMethodInfo*)
+{
+    Print("AssetProbe OnDestroy");
+}
+
+void ScriptTests_StateProbe__ctor(ScriptTests_StateProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_StateMachineBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_StateMachineBehaviour__ctor));
+}
+
+void ScriptTests_StateProbe_Update(ScriptTests_StateProbe*, const KovraMethodInfo*)
+{
+    Print("StateProbe Update");
+}
+
+void ScriptTests_StateProbe_OnCollisionEnter(ScriptTests_StateProbe*, System_Object*, const KovraMethodInfo*)
+{
+    Print("StateProbe OnCollisionEnter");
+}
+
+void ScriptTests_YieldList__ctor(ScriptTests_YieldList* __this, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+}
+
+bool ScriptTests_YieldList_MoveNext(ScriptTests_YieldList* __this, const KovraMethodInfo*)
+{
+    const int32_t length = __this->items != nullptr ? static_cast<int32_t>(__this->items->length) : 0;
+    if (__this->index >= length)
+    {
+        ScriptTests_Probe_PrintPair(__this->name, Text("end"), MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintPair));
+        return false;
+    }
+    __this->index++;
+    ScriptTests_Probe_PrintNumber(__this->name, __this->index, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintNumber));
+    return true;
+}
+
+System_Object* ScriptTests_YieldList_get_Current(ScriptTests_YieldList* __this, const KovraMethodInfo*)
+{
+    if (__this->index == 0)
+        return nullptr;
+    return LoadElement<System_Object*>(__this->items, __this->index - 1);
+}
+
+void ScriptTests_YieldList_Reset(ScriptTests_YieldList* __this, const KovraMethodInfo*)
+{
+    __this->index = 0;
+}
+
+void ScriptTests_CallProbe__ctor(ScriptTests_CallProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+KovraObject* ScriptTests_CallProbe_Run(ScriptTests_CallProbe*, System_Object* items, const KovraMethodInfo*)
+{
+    auto* list = As<ScriptTests_YieldList>(kovra::vm::Object::New(ClassOf(kovra::ids::kType_ScriptTests_YieldList)));
+    ScriptTests_YieldList__ctor(list, MethodOf(kovra::ids::kMethod_ScriptTests_YieldList__ctor));
+    list->name = Text("Run");
+    list->items = reinterpret_cast<KovraArray*>(items);
+    return list;
+}
+
+void ScriptTests_CallProbe_TakeFloat(ScriptTests_CallProbe*, float value, const KovraMethodInfo*)
+{
+    ScriptTests_Probe_PrintFloat(Text("TakeFloat"), value, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintFloat));
+}
+
+void ScriptTests_CallProbe_NoArguments(ScriptTests_CallProbe*, const KovraMethodInfo*)
+{
+    Print("NoArguments");
+}
+
+void ScriptTests_CallProbe_TwoArguments(ScriptTests_CallProbe*, int32_t, int32_t, const KovraMethodInfo*)
+{
+    Print("TwoArguments");
+}
+
+void ScriptTests_CallProbe_Ping(ScriptTests_CallProbe* __this, const KovraMethodInfo*)
+{
+    PrintOwner("Ping", __this);
+}
+
+void ScriptTests_CallProbe_DestroySelf(ScriptTests_CallProbe* __this, const KovraMethodInfo*)
+{
+    PrintOwner("DestroySelf", __this);
+    DestroyOwner(__this);
+}
+
+void ScriptTests_CallProbe_Bump(ScriptTests_CallProbe* __this, const KovraMethodInfo*)
+{
+    PrintOwner("Bump", __this);
+}
+
+void ScriptTests_CallProbe_OnCollisionEnter(ScriptTests_CallProbe*, System_Object*, const KovraMethodInfo*)
+{
+    Print("OnCollisionEnter");
+}
+
+void ScriptTests_CallProbe_OnWillRenderObject(ScriptTests_CallProbe*, const KovraMethodInfo*)
+{
+    Print("OnWillRenderObject");
+}
+
+void ScriptTests_InterfaceProbe__ctor(ScriptTests_InterfaceProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+void ScriptTests_InterfaceProbe_Touch(ScriptTests_InterfaceProbe*, const KovraMethodInfo*)
+{
+}
+
+void ScriptTests_CountingProbe__ctor(ScriptTests_CountingProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+void ScriptTests_CountingProbe_Update(ScriptTests_CountingProbe* __this, const KovraMethodInfo*)
+{
+    __this->count++;
+}
+
+void ScriptTests_CallProbe_Crowd(ScriptTests_CallProbe* __this, const KovraMethodInfo*)
+{
+    PrintOwner("Crowd", __this);
+    ScriptTests_Probe_DestroyNextSibling(__this, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_DestroyNextSibling));
+}

@@ -1,9 +1,109 @@
 // Fixtures and probes of the script host's tests and the sample's scenes.
 namespace ScriptTests
 {
+    // Prints each life-cycle message it gets as "probe: LifecycleProbe <message>".
     public class LifecycleProbe : PalvoEngine.MonoBehaviour
     {
+        int updates;
         public LifecycleProbe();
+        void Awake();
+        void OnEnable();
+        void Start();
+        void Update();
+        void OnDisable();
+        void OnDestroy();
+    }
+
+    // Throws System.InvalidOperationException from every Update.
+    public class ThrowingProbe : PalvoEngine.MonoBehaviour
+    {
+        public ThrowingProbe();
+        void Update();
+    }
+
+    public class StartOnlyProbe : PalvoEngine.MonoBehaviour
+    {
+        public StartOnlyProbe();
+        void Start();
+    }
+
+    public class AwakeThrowsProbe : PalvoEngine.MonoBehaviour
+    {
+        public AwakeThrowsProbe();
+        void Awake();
+        void OnEnable();
+    }
+
+    // Destroys its game object in Awake.
+    public class SelfDestroyingProbe : PalvoEngine.MonoBehaviour
+    {
+        public SelfDestroyingProbe();
+        void Awake();
+        void OnEnable();
+        void Start();
+    }
+
+    public class AssetProbe : PalvoEngine.ScriptableObject
+    {
+        public AssetProbe();
+        void Awake();
+        void OnEnable();
+        void OnDisable();
+        void OnDestroy();
+    }
+
+    public class StateProbe : PalvoEngine.StateMachineBehaviour
+    {
+        public StateProbe();
+        void Update();
+        void OnCollisionEnter(object collision);
+    }
+
+    // Steps through its items: each MoveNext prints "<name> <step>" and yields the next item.
+    public class YieldList : System.Collections.IEnumerator
+    {
+        public string name;
+        public object[] items;
+        public int index;
+        public YieldList();
+        public bool MoveNext();
+        public object Current { get; }
+        public void Reset();
+    }
+
+    // Coroutines by name, calls by name, messages and engine messages.
+    public class CallProbe : PalvoEngine.MonoBehaviour
+    {
+        public CallProbe();
+        public System.Collections.IEnumerator Run(object items);
+        public void TakeFloat(float value);
+        public void NoArguments();
+        public void TwoArguments(int a, int b);
+        public void Ping();
+        public void DestroySelf();
+        public void Bump();
+        public void Crowd();
+        void OnCollisionEnter(object collision);
+        void OnWillRenderObject();
+    }
+
+    public interface IProbeInterface
+    {
+        void Touch();
+    }
+
+    public class InterfaceProbe : PalvoEngine.MonoBehaviour, IProbeInterface
+    {
+        public InterfaceProbe();
+        public void Touch();
+    }
+
+    // The Update of the script side of the update benchmark.
+    public class CountingProbe : PalvoEngine.MonoBehaviour
+    {
+        public int count;
+        public CountingProbe();
+        void Update();
     }
 
     public class Probe
@@ -19,6 +119,14 @@ namespace ScriptTests
         public static int Overload(int a, int b);
         // Registered by the tests: logs from native code while managed code runs.
         public static extern void LogFromNative(int mode);
+        // The set's own calls: "probe: <text>" lines on stdout.
+        public static extern void Print(string text);
+        public static extern void PrintNumber(string text, int number);
+        public static extern void PrintPair(string text, string suffix);
+        public static extern void PrintFloat(string text, float number);
+        public static extern void PrintOwner(string text, PalvoEngine.Component owner);
+        public static extern void DestroyOwner(PalvoEngine.Component owner);
+        public static extern void DestroyNextSibling(PalvoEngine.Component owner);
     }
 
     public class DerivedProbe : Probe
@@ -27,6 +135,11 @@ namespace ScriptTests
     }
 
     // Message-table fixtures: what the script cache accepts and drops.
+    public class CollectionHolder
+    {
+        public System.Collections.Generic.List<object> list;
+    }
+
     public class MessageBase : PalvoEngine.MonoBehaviour
     {
         public MessageBase();

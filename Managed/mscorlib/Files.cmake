@@ -3,5 +3,7 @@ set(KOVRA_MSCORLIB_DECLARATIONS
   "${CMAKE_CURRENT_LIST_DIR}/System.cs"
   "${CMAKE_CURRENT_LIST_DIR}/System.Reflection.cs"
   "${CMAKE_CURRENT_LIST_DIR}/System.Other.cs"
+  "${CMAKE_CURRENT_LIST_DIR}/System.Interop.cs"
   "${CMAKE_CURRENT_LIST_DIR}/System.Collections.cs")
-set(KOVRA_MSCORLIB_SOURCES "${CMAKE_CURRENT_LIST_DIR}/mscorlib.cpp" "${CMAKE_CURRENT_LIST_DIR}/Collections.cpp")
+set(KOVRA_MSCORLIB_SOURCES "${CMAKE_CURRENT_LIST_DIR}/mscorlib.cpp" "${CMAKE_CURRENT_LIST_DIR}/Collections.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/Reflection.cpp")

@@ -225,6 +225,8 @@ namespace System.Diagnostics
         int columnNumber;
         string internalMethodName;
         public StackFrame();
+        internal extern static bool DescribeFrame(int skip, bool needFileInfo, out Reflection.MethodBase method, out int ilOffset,
+                                                  out int nativeOffset, out string file, out int line, out int column);
     }
 
     public class StackTrace
@@ -232,6 +234,7 @@ namespace System.Diagnostics
         StackFrame[] frames;
         bool debug_info;
         public StackTrace();
+        internal extern static StackFrame[] ListExceptionFrames(Exception e, int skipFrames, bool needFileInfo);
     }
 }
 

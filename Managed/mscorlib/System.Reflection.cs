@@ -46,6 +46,52 @@ namespace System.Reflection
         public int attrs;
         public MethodInfo[] other_methods;
         public MonoEventInfo();
+        internal extern static void DescribeEvent(MonoEvent ev, MonoEventInfo info);
+    }
+
+    internal sealed class MonoEvent : EventInfo
+    {
+        internal Type reflected;
+        internal IntPtr handle;
+        internal MonoEvent();
+    }
+
+    internal class MonoProperty : PropertyInfo
+    {
+        internal IntPtr klass;
+        internal IntPtr prop;
+        internal MonoProperty();
+    }
+
+    internal class MonoCMethod : ConstructorInfo
+    {
+        internal IntPtr mhandle;
+        string name;
+        Type reftype;
+        internal MonoCMethod();
+    }
+
+    internal class MonoGenericMethod : MonoMethod
+    {
+        internal MonoGenericMethod();
+    }
+
+    internal class MonoGenericCMethod : MonoCMethod
+    {
+        internal MonoGenericCMethod();
+    }
+
+    public class TargetException : Exception
+    {
+        public TargetException();
+        public TargetException(string message);
+    }
+
+    public sealed class Missing
+    {
+        public static readonly Missing Value;
+        Missing();
+        static Missing();
     }
 
     internal class MonoField : FieldInfo
@@ -56,6 +102,11 @@ namespace System.Reflection
         Type type;
         int attrs;
         internal MonoField();
+        internal extern static FieldInfo FromFieldRecord(IntPtr field, IntPtr type);
+        internal extern Type GetOwnerType(bool declaring);
+        internal extern int GetDataOffset();
+        internal extern object ReadValue(object obj);
+        internal extern void WriteValue(object obj, object value);
     }
 
     internal class MonoMethod : MethodInfo
@@ -64,6 +115,18 @@ namespace System.Reflection
         string name;
         Type reftype;
         internal MonoMethod();
+        internal extern static MethodBase FromMethodRecord(IntPtr method, IntPtr type);
+        internal extern static object QueryNull(object unused);
+        internal extern string GetMethodName();
+        internal extern MethodInfo GetBaseDefinition();
+        internal extern bool TestGenericMethod();
+        internal extern bool TestGenericMethodDefinition();
+        internal extern Type[] ListGenericArguments();
+        internal extern static object MakeEmptyImportAttribute(IntPtr method);
+        internal extern object InvokeReflected(object target, object[] arguments, out Exception exception);
+        internal extern MethodInfo BuildGenericMethod(Type[] arguments);
+        internal extern static void DescribeMethod(IntPtr method, out MonoMethodInfo info);
+        internal extern static ParameterInfo[] ListParameters(IntPtr method, MemberInfo member);
     }
 
     internal struct MonoMethodInfo
@@ -82,6 +145,7 @@ namespace System.Reflection
         public MethodInfo get_method;
         public MethodInfo set_method;
         public int attrs;
+        internal extern static void DescribeProperty(MonoProperty property, out MonoPropertyInfo info, int request);
     }
 
     public class ParameterInfo
@@ -121,6 +185,16 @@ namespace System.Reflection
         bool fromByteArray;
         string assemblyName;
         internal Assembly();
+        internal extern string GetDisplayName();
+        internal extern string GetShortName();
+        internal extern static string GetEmptyLocation();
+        internal extern static Assembly GetCallerAssembly();
+        internal extern Type FindTypeByName(Module module, string name, bool throwOnError, bool ignoreCase);
+        internal extern void FillNameObject(AssemblyName name);
+        internal extern Type[] ListTypes();
+        internal extern IntPtr FindResourceData(string name, out int size, out Module module);
+        internal extern bool QueryFalseFlag();
+        internal extern static object QueryNull();
     }
 
     public sealed class AssemblyName
@@ -156,6 +230,7 @@ namespace System.Reflection
         object ctorArgs;
         object namedArgs;
         internal CustomAttributeData();
+        internal CustomAttributeData(ConstructorInfo ctorInfo, object ctorArgs, object namedArgs);
     }
 }
 

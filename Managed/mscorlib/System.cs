@@ -12,6 +12,9 @@ namespace System
         public virtual string ToString();
         ~Object();
         public extern Type GetType();
+        internal extern Type GetTypeObject();
+        internal extern int GetIdentityHash();
+        internal extern object CopyShallow();
     }
 
     public abstract class ValueType
@@ -22,6 +25,12 @@ namespace System
     public abstract class Enum : ValueType
     {
         protected Enum();
+        internal extern object GetBoxedValue();
+        internal extern static Type GetUnderlyingType(Type enumType);
+        internal extern static object FromIntegral(Type enumType, object value);
+        internal extern int CompareValues(object other);
+        internal extern int HashValue();
+        internal extern static void ListNamesAndValues(Type enumType, out MonoEnumInfo info);
     }
 
     public struct Void { }
@@ -112,6 +121,8 @@ namespace System
         Reflection.MethodInfo original_method_info;
         DelegateData data;
         protected Delegate(object target, string method);
+        internal extern static Delegate CreateForTarget(Type type, object target, Reflection.MethodInfo method);
+        internal extern void SetInvokeEntry();
     }
 
     public abstract class MulticastDelegate : Delegate
@@ -220,6 +231,18 @@ namespace System
         protected Type();
         public abstract string Name { get; }
         public extern static Type internal_from_handle(IntPtr handle);
+        internal extern bool SameTypeRecord(Type other);
+        internal extern bool TestGenericType();
+        internal extern bool TestGenericDefinition();
+        internal extern Type GetGenericDefinitionOf();
+        internal extern bool TestArrayType();
+        internal extern bool TestInstance(object o);
+        internal extern bool TestAssignable(Type other);
+        internal extern bool TestSubclass(Type other, bool checkInterfaces);
+        internal extern static Type FromTypeRecord(IntPtr handle);
+        internal extern static Type FromTypeNameText(string typeName, bool throwOnError, bool ignoreCase);
+        internal extern static int GetLibraryTypeCode(Type type);
+        internal extern static Type BuildGenericInstance(Type definition, Type[] arguments);
     }
 
     internal class MonoType : Type
@@ -227,6 +250,26 @@ namespace System
         MonoTypeInfo type_info;
         internal MonoType();
         public override string Name { get; }
+        internal extern string GetTypeName();
+        internal extern string GetTypeNamespace();
+        internal extern string FormatTypeName(bool fullName, bool assemblyQualified);
+        internal extern Type GetParentType();
+        internal extern Type GetEnclosingType();
+        internal extern Reflection.Assembly GetOwningAssembly();
+        internal extern Reflection.Module GetOwningModule();
+        internal extern int GetTypeAttributes();
+        internal extern Type GetElementTypeOf();
+        internal extern bool TestByReference();
+        internal extern bool TestPointer();
+        internal extern bool TestPrimitive();
+        internal extern Type[] ListGenericArguments();
+        internal extern Reflection.FieldInfo FindFieldByName(string name, int bindingFlags);
+        internal extern Reflection.FieldInfo[] ListFields(int bindingFlags, Type reflectedType);
+        internal extern Reflection.ConstructorInfo[] ListConstructors(int bindingFlags, Type reflectedType);
+        internal extern Reflection.MethodInfo[] ListMethods(string name, int bindingFlags, bool ignoreCase, Type reflectedType);
+        internal extern Reflection.PropertyInfo[] ListProperties(string name, int bindingFlags, bool ignoreCase, Type reflectedType);
+        internal extern Reflection.EventInfo FindEventByName(string name, int bindingFlags);
+        internal extern Type[] ListInterfaces();
     }
 
     internal class MonoTypeInfo
@@ -262,6 +305,28 @@ namespace System
         int _Build;
         int _Revision;
         public Version(int major, int minor, int build, int revision);
+    }
+
+    // Value equality and hashing of boxed values, the fields the runtime cannot compare handed back.
+    internal static class BoxedValue
+    {
+        internal extern static bool CompareFields(object self, object that, out object[] fields);
+        internal extern static int HashFields(object self, out object[] fields);
+    }
+
+    // The custom-attribute reader's native half.
+    internal static class CustomAttributes
+    {
+        internal extern static object[] CreateAttributeObjects(object member, Type attributeType);
+        internal extern static bool TestDefined(object member, Type attributeType);
+        internal extern static Reflection.CustomAttributeData[] CreateAttributeData(object member);
+    }
+
+    public sealed class DBNull
+    {
+        public static readonly DBNull Value;
+        DBNull();
+        static DBNull();
     }
 
     public class Exception

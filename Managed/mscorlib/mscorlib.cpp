@@ -138,7 +138,7 @@ void System_Reflection_Pointer__ctor(System_Reflection_Pointer*, const KovraMeth
 {
 }
 
-void System_Reflection_CustomAttributeData__ctor(System_Reflection_CustomAttributeData*, const KovraMethodInfo*)
+void System_Reflection_CustomAttributeData__ctor_0(System_Reflection_CustomAttributeData*, const KovraMethodInfo*)
 {
 }
 

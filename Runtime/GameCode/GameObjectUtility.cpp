@@ -276,18 +276,26 @@ Palvo::Component* AddComponentWithRequirements(Palvo::GameObject& go, int32_t cl
     return last;
 }
 
+namespace
+{
+const ScriptComponentHooks* s_ScriptComponentHooks;
+}
+
+void SetScriptComponentHooks(const ScriptComponentHooks* hooks)
+{
+    s_ScriptComponentHooks = hooks;
+}
+
 Palvo::Component* AddComponentWithScriptClass(Palvo::GameObject& go, int32_t classID, ScriptingClass* scriptClass,
                                               std::string* error)
 {
-    // Looking up the script's MonoScript is the script host's; none without it.
+    // Looking up the script's MonoScript is the script host's, through its bind hook.
     return AddComponentUnchecked(go, classID, scriptClass, nullptr, error);
 }
 
 Palvo::Component* AddComponentUnchecked(Palvo::GameObject& go, int32_t classID, ScriptingClass* scriptClass, MonoScript* script,
                                         std::string* error)
 {
-    (void)scriptClass;
-    (void)script;
     if (classID == kTransformID && go.FindComponentOfExactClass(kTransformID) != nullptr)
     {
         Fail(error, Format("Can't add a %s component because one is already added.", ClassName(classID)));
@@ -305,6 +313,13 @@ Palvo::Component* AddComponentUnchecked(Palvo::GameObject& go, int32_t classID, 
     component->ResetToDefaults();
     go.AddComponentInternal(component);
     component->ResetToDefaults();
+    if ((scriptClass != nullptr || script != nullptr) && s_ScriptComponentHooks != nullptr && s_ScriptComponentHooks->bindScript != nullptr)
+    {
+        const int32_t id = component->GetInstanceID();
+        s_ScriptComponentHooks->bindScript(*component, scriptClass, script);
+        if (Object::IDToPointer(id) == nullptr)
+            return nullptr;
+    }
     component->ResetFromContext();
     if (classID == kTransformID || classID == kRectTransformID)
     {
@@ -644,7 +659,16 @@ Palvo::Component* FindComponentOfClassOrScript(Palvo::GameObject& go, int32_t cl
     if (classID != kMonoBehaviourID)
         return go.FindComponentOfClass(classID);
     // Matching a script's managed class is the script host's; without a script class there is nothing to match.
-    (void)scriptClass;
+    if (scriptClass == nullptr || s_ScriptComponentHooks == nullptr || s_ScriptComponentHooks->isScriptOfClass == nullptr)
+        return nullptr;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        if (go.GetComponentClassIDAtIndex(i) != kMonoBehaviourID)
+            continue;
+        Palvo::Component* component = go.GetComponentPtrAtIndex(i);
+        if (component != nullptr && s_ScriptComponentHooks->isScriptOfClass(*component, scriptClass))
+            return component;
+    }
     return nullptr;
 }
 

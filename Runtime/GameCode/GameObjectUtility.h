@@ -36,6 +36,16 @@ bool CollectComponentsToAdd(Palvo::GameObject& go, int32_t classID, ScriptingCla
 bool CheckRequiredClassIsConcrete(Palvo::GameObject& go, int32_t classID, std::string* error);
 bool CanAddComponentOfClass(Palvo::GameObject& go, int32_t classID);
 
+// What the script host does for script components: binds a new component's script (class or
+// MonoScript) before it is after-loaded, and names the script class of a component. Null hooks:
+// script components stay unbound.
+struct ScriptComponentHooks
+{
+    void (*bindScript)(Palvo::Component& component, ScriptingClass* scriptClass, MonoScript* script);
+    bool (*isScriptOfClass)(Palvo::Component& component, ScriptingClass* scriptClass);
+};
+void SetScriptComponentHooks(const ScriptComponentHooks* hooks);
+
 // The requirement rules.
 const std::vector<int32_t>& GetRequiredComponentClasses(int32_t classID);
 const std::vector<int32_t>& GetConflictingComponentClasses(int32_t classID);

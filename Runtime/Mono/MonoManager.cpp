@@ -274,6 +274,9 @@ MonoManager::~MonoManager()
 {
     if (s_LoadingManager == this)
         s_LoadingManager = nullptr;
+    // Objects destroyed after the manager release their script caches through this slot.
+    if (GetManagerPtrFromContext(kMonoManager) == this)
+        SetManagerByIndex(kMonoManager, nullptr);
     UninstallScriptingLogHook();
     // The registry's references go with it; scripts still holding a cache keep it alive.
     std::map<int32_t, MonoScriptCache*> caches;

@@ -324,10 +324,14 @@ MonoScriptCache* MonoScriptCache::Build(ScriptingClass* klass, const std::string
             CheckEngineMessage(*cache, *message, found->second, kFixedMessageSlotCount + k, ownerID);
     }
 
-    // Methods marked as remote calls need the runtime's attribute queries; the callback receives
-    // none until they exist.
-    (void)s_RPCCallback;
+    // Every remote-call method of the class and its bases goes to the networking module's callback.
+    ScriptingClass* rpc = EngineClass("RPC");
+    if (s_RPCCallback != nullptr && rpc != nullptr)
+        for (const ScriptingMethod* method : collected)
+            if (ScriptingMethodIsInstance(method) && ScriptingMethodHasAttribute(method, rpc))
+                s_RPCCallback(ScriptingMethodGetName(method));
     cache->isStateMachineScript = ScriptingClassIsSubclassOf(klass, EngineClass("StateMachineBehaviour"));
+    cache->sharedBetweenAnimators = ScriptingClassHasAttribute(klass, EngineClass("SharedBetweenAnimatorsAttribute"));
     return cache;
 }
 

@@ -305,6 +305,22 @@ ScriptingClass* ScriptingClassFromType(const ScriptingType* type)
     return kovra_class_of_type(type);
 }
 
+bool ScriptingClassHasAttribute(ScriptingClass* klass, ScriptingClass* attributeClass)
+{
+    return klass != nullptr && attributeClass != nullptr && kovra_custom_attrs_has_attr(kovra_custom_attrs_from_class(klass), attributeClass);
+}
+
+bool ScriptingMethodHasAttribute(const ScriptingMethod* method, ScriptingClass* attributeClass)
+{
+    return method != nullptr && attributeClass != nullptr && kovra_custom_attrs_has_attr(kovra_custom_attrs_from_method(method), attributeClass);
+}
+
+bool ScriptingFieldHasAttribute(ScriptingClass* klass, const ScriptingField* field, ScriptingClass* attributeClass)
+{
+    return field != nullptr && attributeClass != nullptr &&
+           kovra_custom_attrs_has_attr(kovra_custom_attrs_from_field(klass, field), attributeClass);
+}
+
 KovraObject* ScriptingClassGetTypeObject(ScriptingClass* klass)
 {
     return klass != nullptr ? kovra_reflection_object_of_type(kovra_type_of_class(klass)) : nullptr;

@@ -92,6 +92,11 @@ int ScriptingMethodGetParamCount(const ScriptingMethod* method);
 // Null when the index is not below the count.
 const ScriptingType* ScriptingMethodGetParamType(const ScriptingMethod* method, int index);
 bool ScriptingMethodIsInstance(const ScriptingMethod* method);
+// Whether the class, method or field carries an attribute of the attribute class (or derived from
+// it); false for a null argument.
+bool ScriptingClassHasAttribute(ScriptingClass* klass, ScriptingClass* attributeClass);
+bool ScriptingMethodHasAttribute(const ScriptingMethod* method, ScriptingClass* attributeClass);
+bool ScriptingFieldHasAttribute(ScriptingClass* klass, const ScriptingField* field, ScriptingClass* attributeClass);
 inline const ScriptingMethod* ScriptingMethodFromRecord(const ScriptingMethod* record) { return record; }
 // Null for a null class; any parameter count.
 const ScriptingMethod* ScriptingFindMethodInHierarchy(ScriptingClass* klass, const char* name, int flags);

@@ -5,10 +5,13 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Threads/MainThread.h"
 #include "libkovra/vm/EmbeddingApi.h"
+#include "libkovra/vm/Exception.h"
+#include "libkovra/vm/Records.h"
 
 namespace
 {
-int s_MainThreadScriptDepth;
+// Counted per thread (no thread test on the per-frame path); read for the main thread only.
+thread_local int t_ScriptDepth;
 
 // Extracts "<Class>: <message>" and the trace through the engine assembly's helpers.
 void ExtractExceptionText(KovraObject* exception, std::string& message, std::string& stackTrace)
@@ -61,21 +64,59 @@ ScriptingInvocation::ScriptingInvocation(ScriptingClass* klass, const char* meth
 KovraObject* ScriptingInvocation::Invoke(int flags)
 {
     exception = nullptr;
-    const bool mainThread = CurrentThreadIsMainThread();
-    if (mainThread)
-        ++s_MainThreadScriptDepth;
+    ++t_ScriptDepth;
     KovraObject* result;
     if (flags & 1)
         result = kovra_invoke_with_object_arguments(method, object, reinterpret_cast<KovraObject**>(arguments.arguments), arguments.count,
                                                     &exception);
     else
         result = kovra_runtime_invoke(method, object, arguments.arguments, &exception);
-    if (mainThread)
-        --s_MainThreadScriptDepth;
+    --t_ScriptDepth;
     if (exception != nullptr)
     {
         if (logException)
             LogManagedException(exception, logInstanceID, "");
+        return nullptr;
+    }
+    return result;
+}
+
+namespace
+{
+constexpr int kElementTypeVoid = 1;
+
+// An instance method without parameters or result is called through its code directly: this is
+// the per-frame path of every script, and the runtime's general invoke adds a call chain and an
+// argument block it does not need. Exceptions are caught as the runtime's invoke catches them.
+KovraObject* CallDirectly(const KovraMethodInfo* method, KovraObject* object, KovraObject** exception)
+{
+    try
+    {
+        reinterpret_cast<void (*)(KovraObject*, const KovraMethodInfo*)>(method->methodPointer)(object, method);
+    }
+    catch (const KovraExceptionWrapper& wrapper)
+    {
+        *exception = wrapper.exception();
+    }
+    return nullptr;
+}
+}
+
+bool ScriptingMethodIsDirectlyCallable(const ScriptingMethod* method)
+{
+    return method != nullptr && method->methodPointer != nullptr && method->parameterCount == 0 && kovra_method_flag_instance(method) &&
+           kovra_type_get_type(method->returnType) == kElementTypeVoid;
+}
+
+KovraObject* ScriptingInvocationNoArgs::InvokeIgnoringException()
+{
+    exception = nullptr;
+    ++t_ScriptDepth;
+    KovraObject* result = direct ? CallDirectly(method, object, &exception) : kovra_runtime_invoke(method, object, nullptr, &exception);
+    --t_ScriptDepth;
+    if (exception != nullptr)
+    {
+        LogManagedException(exception, logInstanceID, "");
         return nullptr;
     }
     return result;
@@ -88,10 +129,10 @@ void LogManagedException(KovraObject* exception, int32_t instanceID, const char*
     ExtractExceptionText(exception, message, stackTrace);
     if (prefix != nullptr && prefix[0] != '\0')
         message = prefix + message;
-    DispatchLogEntry(message, stackTrace, stackTrace, 0, "", -1, 0x20104, instanceID);
+    DispatchLogEntry(message, stackTrace, stackTrace, 0, "currently not available on kovra", -1, 0x20104, instanceID);
 }
 
 int GetMainThreadScriptDepth()
 {
-    return s_MainThreadScriptDepth;
+    return CurrentThreadIsMainThread() ? t_ScriptDepth : 0;
 }

@@ -41,6 +41,28 @@ struct ScriptingInvocation
     void AdjustArgumentCount() { arguments.AdjustArgumentCount(method); }
 };
 
+// A call without arguments: the per-frame messages. Nothing to fill but the target.
+struct ScriptingInvocationNoArgs
+{
+    const ScriptingMethod* method = nullptr;
+    KovraObject* object = nullptr;
+    int32_t logInstanceID = 0;
+    KovraObject* exception = nullptr;
+    // The method passed ScriptingMethodIsDirectlyCallable: its code is called without the
+    // runtime's general invoke.
+    bool direct = false;
+
+    ScriptingInvocationNoArgs(const ScriptingMethod* m, KovraObject* o, int32_t instanceID, bool directCall = false)
+        : method(m), object(o), logInstanceID(instanceID), direct(directCall)
+    {
+    }
+    // Logs a managed exception (as ScriptingInvocation does) and answers the result, null after one.
+    KovraObject* InvokeIgnoringException();
+};
+
+// An instance method with code, without parameters and without a result.
+bool ScriptingMethodIsDirectlyCallable(const ScriptingMethod* method);
+
 // Writes one exception entry (mode 0x20104) with the managed message and stack trace.
 void LogManagedException(KovraObject* exception, int32_t instanceID, const char* prefix);
 // How many invocations are running on the main thread (the log hook adds traces only then).

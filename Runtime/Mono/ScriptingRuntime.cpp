@@ -5,6 +5,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -108,6 +109,7 @@ EngineCallRegistrar::EngineCallRegistrar(EngineCallRegistration registration)
 void RegisterEngineCallList()
 {
     RegisterManagedWrapperBindings();
+    RegisterScriptComponentCalls();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }

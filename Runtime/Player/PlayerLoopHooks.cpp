@@ -20,6 +20,7 @@ IPhysics* s_Physics;
 ITextRendering* s_TextRendering;
 IRaycast* s_Raycast;
 IAudio* s_Audio;
+IImageEffects* s_ImageEffects;
 int s_CachedColorSpace = -1;
 
 const StaticModuleRegistration* s_ModuleRegistrations;
@@ -74,6 +75,7 @@ PALVO_MODULE_INTERFACE(IPhysics, GetIPhysics, SetIPhysics, s_Physics)
 PALVO_MODULE_INTERFACE(ITextRendering, GetITextRendering, SetITextRendering, s_TextRendering)
 PALVO_MODULE_INTERFACE(IRaycast, GetIRaycast, SetIRaycast, s_Raycast)
 PALVO_MODULE_INTERFACE(IAudio, GetIAudio, SetIAudio, s_Audio)
+PALVO_MODULE_INTERFACE(IImageEffects, GetIImageEffects, SetIImageEffects, s_ImageEffects)
 
 ITerrainManager* GetTerrainInterface()
 {

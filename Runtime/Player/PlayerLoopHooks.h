@@ -26,6 +26,11 @@ PlayerLoopHooks& GetPlayerLoopHooks();
 
 // Module interfaces: process-wide pointers set once by the module at registration; null while
 // the module is absent.
+class Object;
+struct KovraObject;
+struct KovraClass;
+struct KovraMethodInfo;
+
 class IAudio
 {
 public:
@@ -35,6 +40,86 @@ public:
     virtual void Update() = 0;                       // slot 3
     virtual void StopVideoTextures() = 0;            // slot 4
     virtual void UpdateVideoTextures() = 0;          // slot 5
+    // A script's custom filter (OnAudioFilterRead) and its DSP; a module without them answers null.
+    virtual void* CreateCustomFilter(Object* behaviour) { (void)behaviour; return nullptr; }
+    virtual void DestroyCustomFilter(void* filter) { (void)filter; }
+    virtual void* GetFilterDSP(void* filter) { (void)filter; return nullptr; }
+    virtual void* GetPlayingFilterDSP(void* filter) { (void)filter; return nullptr; }
+    virtual void SetDSPBypass(void* dsp, bool bypass) { (void)dsp; (void)bypass; }
+};
+
+// A curve of the animation system bound to one object's property.
+struct BoundCurve
+{
+    Object* targetObject = nullptr;
+    void* targetPointer = nullptr;
+    int32_t bindingKind = 0;
+};
+
+// How the animation system reads and writes one kind of property.
+class IAnimationBinding
+{
+public:
+    virtual ~IAnimationBinding() {}
+    virtual float GetFloatValue(const BoundCurve& bound) const = 0;
+    virtual void SetFloatValue(const BoundCurve& bound, float value) const = 0;
+    virtual void SetObjectValue(const BoundCurve& bound, int32_t instanceID) const = 0;
+    virtual int32_t GetObjectValue(const BoundCurve& bound) const = 0;
+    virtual bool GenerateBinding(const char* attribute, bool pptrCurve, BoundCurve& out) const = 0;
+    virtual int32_t GetValueType(const BoundCurve& bound) const = 0;
+    virtual const char* SerializedPropertyPathToCurveAttribute(Object* target, const char* path) const = 0;
+    virtual const char* CurveAttributeToSerializedPath(const BoundCurve& bound) const = 0;
+};
+
+// What the script host asks of the animation module.
+class IAnimation
+{
+public:
+    virtual ~IAnimation() {}
+    virtual void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) = 0;
+};
+
+// What the script host asks of the immediate-mode GUI module.
+class IIMGUI
+{
+public:
+    virtual ~IIMGUI() {}
+    virtual int32_t QueryClassGUIValue(KovraClass* scriptClass) = 0;
+    // `node` is the behaviour's GUI list node (a BehaviourListNode).
+    virtual void AddGUIBehaviour(void* node) = 0;
+    virtual int CallOnGUI(int layoutMode, void* guiState, int a, int b, const KovraMethodInfo* method, int32_t instanceID) = 0;
+};
+
+// Collisions handed to scripts: the module turns its native record into a managed object.
+class IPhysics
+{
+public:
+    virtual ~IPhysics() {}
+    virtual KovraObject* ConvertCollisionToManaged(const void* collision) = 0;
+};
+
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() {}
+    virtual KovraObject* ConvertCollisionToManaged(const void* collision) = 0;
+};
+
+// A camera's image effects: the script host adds a behaviour's OnRenderImage to the camera it sits on.
+struct ImageEffectRecord
+{
+    void* behaviour;
+    void (*callback)(void* behaviour, Object* source, Object* destination);
+    bool transformsToLDR;
+    bool opaque;
+};
+
+class IImageEffects
+{
+public:
+    virtual ~IImageEffects() {}
+    virtual void AddImageEffect(Object* camera, const ImageEffectRecord& effect) = 0;
+    virtual void RemoveImageEffect(Object* camera, void* behaviour) = 0;
 };
 
 class IVRInterface
@@ -52,11 +137,7 @@ public:
 };
 
 class IAnimationStateNetworkProvider;
-class IAnimation;
 class IEnlighten;
-class IIMGUI;
-class IPhysics2D;
-class IPhysics;
 class IRaycast;
 class ITerrainManager;
 class IOcclusionCulling;
@@ -79,6 +160,8 @@ IRaycast* GetIRaycast();
 void SetIRaycast(IRaycast* module);
 IAudio* GetIAudio();
 void SetIAudio(IAudio* module);
+IImageEffects* GetIImageEffects();
+void SetIImageEffects(IImageEffects* module);
 // None in this system: getters only.
 ITerrainManager* GetTerrainInterface();
 IOcclusionCulling* GetOcclusionCullingInterface();

@@ -182,6 +182,11 @@ void SerializedFileWriter::AddObject(Object& object, int64_t pathID)
     m_LocalIDs[object.GetInstanceID()] = pathID;
 }
 
+void SerializedFileWriter::SetObjectScript(int64_t pathID, int32_t scriptInstanceID, const Hash128& scriptHash)
+{
+    m_Scripts[pathID] = ScriptInfo{scriptInstanceID, scriptHash};
+}
+
 void SerializedFileWriter::AddExternalObject(int32_t instanceID, const ExternalFileReference& file, int64_t pathID)
 {
     auto it = std::find_if(m_Externals.begin(), m_Externals.end(), [&](const ExternalFileReference& e) { return e.path == file.path; });
@@ -216,12 +221,40 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
         int32_t ca = a.object->GetClassID(), cb = b.object->GetClassID();
         return ca != cb ? ca < cb : a.pathID < b.pathID;
     });
+    // Script components take one type per script, numbered -1, -2... in the order of the
+    // script-reference table.
+    std::vector<LocalSerializedObjectIdentifier> scriptReferences;
+    std::map<int32_t, Hash128> scriptHashes;
+    std::map<int64_t, int32_t> scriptIndexOf;
+    {
+        for (const Stored& s : byType)
+        {
+            auto script = m_Scripts.find(s.pathID);
+            if (script == m_Scripts.end())
+                continue;
+            const LocalSerializedObjectIdentifier reference = ToLocal(script->second.instanceID);
+            auto known = std::find_if(scriptReferences.begin(), scriptReferences.end(), [&](const LocalSerializedObjectIdentifier& r) {
+                return r.fileID == reference.fileID && r.pathID == reference.pathID;
+            });
+            const int32_t index = int32_t(known - scriptReferences.begin());
+            if (known == scriptReferences.end())
+            {
+                scriptReferences.push_back(reference);
+                scriptHashes[-1 - index] = script->second.hash;
+            }
+            scriptIndexOf[s.pathID] = index;
+        }
+    }
+    auto typeIDOf = [&](const Stored& s) {
+        auto script = scriptIndexOf.find(s.pathID);
+        return script != scriptIndexOf.end() ? -1 - script->second : s.object->GetClassID();
+    };
     std::map<int32_t, TypeTree> trees;
     for (const Stored& s : byType)
     {
-        int32_t classID = s.object->GetClassID();
-        if (trees.find(classID) == trees.end())
-            GenerateTypeTree(*s.object, trees[classID], 0);
+        const int32_t typeID = typeIDOf(s);
+        if (trees.find(typeID) == trees.end())
+            GenerateTypeTree(*s.object, trees[typeID], 0);
     }
 
     struct Placed
@@ -230,6 +263,8 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
         uint32_t start;
         uint32_t size;
         int32_t classID;
+        int32_t typeID;
+        int16_t scriptIndex;
     };
     std::vector<Placed> placed;
     std::vector<uint8_t> data;
@@ -243,13 +278,16 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
             transfer.GetCache().InitWrite(sink);
             s.object->TransferStreamedWrite(transfer);
             transfer.GetCache().CompleteWriting();
-            if (m_Options.bigEndian && !SwapObjectData(trees[s.object->GetClassID()], bytes))
+            const int32_t typeID = typeIDOf(s);
+            if (m_Options.bigEndian && !SwapObjectData(trees[typeID], bytes))
             {
                 ErrorString("An object's data does not follow its type tree; it cannot be written big-endian");
                 return false;
             }
             data.resize(AlignUp(data.size(), kObjectAlignment), 0);
-            placed.push_back(Placed{s.pathID, uint32_t(data.size()), uint32_t(bytes.size()), s.object->GetClassID()});
+            auto script = scriptIndexOf.find(s.pathID);
+            placed.push_back(Placed{s.pathID, uint32_t(data.size()), uint32_t(bytes.size()), s.object->GetClassID(), typeID,
+                                    int16_t(script != scriptIndexOf.end() ? script->second : -1)});
             data.insert(data.end(), bytes.begin(), bytes.end());
         }
     }
@@ -264,9 +302,12 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
     {
         metadata.push_back(m_Options.typeTrees ? 1 : 0);
         w.Put<int32_t>(int32_t(trees.size()));
-        for (const auto& [classID, tree] : trees)
+        for (const auto& [typeID, tree] : trees)
         {
-            w.Put<int32_t>(classID);
+            w.Put<int32_t>(typeID);
+            if (IsScriptTypeID(typeID))
+                for (uint32_t word : Hash128Words::FromHash128(scriptHashes[typeID]).words)
+                    w.Put<uint32_t>(word);
             const Hash128Words hash = Hash128Words::FromHash128(ComputeTypeTreeHash(tree));
             for (uint32_t word : hash.words)
                 w.Put<uint32_t>(word);
@@ -300,14 +341,27 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
             w.Put<int32_t>(int32_t(p.pathID));
         w.Put<uint32_t>(p.start);
         w.Put<uint32_t>(p.size);
-        w.Put<int32_t>(p.classID);
+        w.Put<int32_t>(v >= 13 ? p.typeID : p.classID);
         w.Put<uint16_t>(uint16_t(p.classID));
-        w.Put<int16_t>(-1);
+        w.Put<int16_t>(v >= 11 ? p.scriptIndex : int16_t(-1));
         if (v >= 15)
             metadata.push_back(0);
     }
     if (v >= 11)
-        w.Put<int32_t>(0);   // script references: no script objects exist to write
+    {
+        w.Put<int32_t>(int32_t(scriptReferences.size()));
+        for (const LocalSerializedObjectIdentifier& reference : scriptReferences)
+        {
+            w.Put<int32_t>(reference.fileID);
+            if (v >= 14)
+            {
+                w.Align4();
+                w.Put<int64_t>(reference.pathID);
+            }
+            else
+                w.Put<int32_t>(int32_t(reference.pathID));
+        }
+    }
     w.Put<int32_t>(int32_t(m_Externals.size()));
     for (const ExternalFileReference& e : m_Externals)
     {

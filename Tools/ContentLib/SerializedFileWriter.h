@@ -31,6 +31,9 @@ public:
 
     // Stores the object under a path ID (not 0, unique in the file).
     void AddObject(Object& object, int64_t pathID);
+    // Marks a stored script component: its type entry is the script's own (a negative type ID with
+    // the script hash) and its script reference goes into the file's script-reference table.
+    void SetObjectScript(int64_t pathID, int32_t scriptInstanceID, const Hash128& scriptHash);
     // Lets references to an object stored in another file be written: they become (index of
     // that external, path ID). Externals are numbered in the order their paths first appear.
     void AddExternalObject(int32_t instanceID, const ExternalFileReference& file, int64_t pathID);
@@ -50,6 +53,12 @@ private:
     };
     SerializedFileWriterOptions m_Options;
     std::vector<Stored> m_Objects;
+    struct ScriptInfo
+    {
+        int32_t instanceID;
+        Hash128 hash;
+    };
+    std::map<int64_t, ScriptInfo> m_Scripts;   // path ID -> its script
     std::map<int32_t, int64_t> m_LocalIDs;
     std::map<int32_t, std::pair<int32_t, int64_t>> m_ExternalIDs;   // instance ID -> (file index, path ID)
     std::vector<ExternalFileReference> m_Externals;

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Tools/ContentLib/SerializedFileWriter.h"
 #include "Tools/palvo-content/Commands.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
@@ -47,6 +48,10 @@ bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_
     SerializedFileWriter writer(options);
     for (const RecipeFile::Entry& entry : file.objects)
         writer.AddObject(*entry.object, entry.pathID);
+    for (const RecipeFile::Script& script : file.scripts)
+        for (const RecipeFile::Entry& entry : file.objects)
+            if (entry.pathID == script.pathID && entry.object->GetClassIDFromHeader() == MonoBehaviour::kClassID)
+                writer.SetObjectScript(script.pathID, static_cast<MonoBehaviour*>(entry.object)->GetScriptInstanceID(), script.hash);
     for (const RecipeFile::External& external : file.externals)
     {
         ExternalFileReference reference;
@@ -112,6 +117,13 @@ static bool CopyProductMetadata(const std::string& dataFolder)
 
 bool BuildBundle(const std::string& outFolder, bool pack, const std::set<std::string>& without, bool force)
 {
+    RecipeOptions options;
+    options.without = without;
+    return BuildBundleWithOptions(outFolder, pack, options, force);
+}
+
+bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const RecipeOptions& recipeOptions, bool force)
+{
     namespace fs = std::filesystem;
     const std::string data = outFolder + "/Data";
     // Everything is written into a staging folder first: a build that fails, or that is refused,
@@ -129,8 +141,7 @@ bool BuildBundle(const std::string& outFolder, bool pack, const std::set<std::st
         std::fprintf(stderr, "palvo-content build: cannot create '%s': %s\n", staged.c_str(), error.message().c_str());
         return false;
     }
-    RecipeOptions options;
-    options.without = without;
+    const RecipeOptions& options = recipeOptions;
     bool built = true;
     for (Recipe recipe : kRecipes)
         if (built && !WriteRecipe(recipe, options, loose))
@@ -178,7 +189,7 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
     std::string out;
     bool pack = false;
     bool force = false;
-    std::set<std::string> without;
+    RecipeOptions options;
     for (size_t i = 0; i < arguments.size(); ++i)
     {
         if (arguments[i] == "--out" && i + 1 < arguments.size())
@@ -188,7 +199,9 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
         else if (arguments[i] == "--force")
             force = true;
         else if (arguments[i] == "--without" && i + 1 < arguments.size())
-            without.insert(arguments[++i]);
+            options.without.insert(arguments[++i]);
+        else if (arguments[i] == "--with" && i + 1 < arguments.size())
+            options.with.push_back(arguments[++i]);
         else
         {
             std::fprintf(stderr, "palvo-content build: unexpected argument '%s'\n", arguments[i].c_str());
@@ -200,7 +213,7 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
         std::fprintf(stderr, "palvo-content build: --out DIR is required\n");
         return 2;
     }
-    if (!BuildBundle(out, pack, without, force))
+    if (!BuildBundleWithOptions(out, pack, options, force))
         return 1;
     std::printf("Built %s/Data%s\n", out.c_str(), pack ? "/data.palvo3d" : "");
     return 0;

@@ -20,3 +20,5 @@ bool PackFolder(const std::string& folder, const std::string& archivePath);
 // the classes named in `without` are left out. A Data folder that holds files the tool did not
 // write is replaced only with `force`. False with a message on stderr.
 bool BuildBundle(const std::string& outFolder, bool pack, const std::set<std::string>& without, bool force = false);
+struct RecipeOptions;
+bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const RecipeOptions& options, bool force = false);

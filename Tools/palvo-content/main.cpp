@@ -19,10 +19,12 @@ struct CommandRow
 
 const CommandRow kCommands[] = {
     {"build", RunBuildCommand,
-     "build --out DIR [--pack] [--force] [--without CLASS]...\n"
+     "build --out DIR [--pack] [--force] [--without CLASS]... [--with SCRIPT]...\n"
      "                        write the sample bundle into DIR/Data (--pack: as \"data.palvo3d\";\n"
      "                        --force: replace a Data folder that holds files the tool did not write;\n"
-     "                        --without, for tests: leave out the objects of a class)"},
+     "                        --without, for tests: leave out the objects of a class;\n"
+     "                        --with, for tests: put a component of the ScriptTests class SCRIPT\n"
+     "                        (\"ScriptTests.Name\") on level0's \"World\", whether or not it exists)"},
     {"pack", RunPackCommand, "pack DIR --out FILE   write a folder into a \"PalvoFS\" archive"},
     {"dump", RunDumpCommand, "dump FILE             print a serialized file as text"},
 };

@@ -1,6 +1,23 @@
 # The class library's internal calls: compiled against each managed set's generated layouts
 # (their signatures are the set's), linked with the runtime into every executable of the set.
 set(KOVRA_CLASS_LIBRARY_CALL_SOURCES
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System/BoxedValue.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System/CustomAttributes.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System/Delegate.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System/Enum.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System/MonoType.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System/Object.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System/Type.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Diagnostics/StackFrame.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Diagnostics/StackTrace.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Reflection/Assembly.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Reflection/MonoEventInfo.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Reflection/MonoField.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Reflection/MonoMethod.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Reflection/MonoPropertyInfo.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Runtime.InteropServices/HandleCalls.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Runtime.InteropServices/Marshalling.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Runtime.Remoting/RemotingServices.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Threading/Atomics.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Threading/MonitorCalls.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Threading/Mutex.cpp"

@@ -52,6 +52,9 @@
 //   kovra_current_managed_thread, kovra_attach_current_thread, kovra_detach_managed_thread
 //     -> kovra_thread_current, kovra_thread_attach, kovra_thread_detach
 //   kovra_handle_create, kovra_handle_target, kovra_handle_release -> kovra_gchandle_new, _get_target, _free
+//   kovra_reflection_object_of_type -> kovra_type_get_object
+//   kovra_reachability_begin, _finish, _from_root, _from_statics
+//     -> kovra_liveness_calculation_begin, _end, _from_root, _from_statics
 //   kovra_string_from_utf8, kovra_string_from_utf8_bytes, kovra_length_of_string, kovra_chars_of_string
 //     -> kovra_string_new, kovra_string_new_len, kovra_string_length, kovra_string_chars
 //
@@ -101,6 +104,9 @@
 //   Thread::CheckPendingInterruption, AllocThreadStaticData -> Thread::CheckInterrupt, AddThreadStaticData
 //   ThreadPool::BeginInvoke, EndInvoke    -> ThreadPool::Queue, Wait
 //   Monitor::Enter(object, time-out)      -> Monitor::TryEnter
+//   ReachabilityScan::Begin, ScanFromRoot, ScanStatics, End -> ReachabilityWalk::Begin, FromRoot,
+//     FromStatics, Finish (inline forwarders in libkovra/vm/ReachabilityWalk.h)
+//   CustomAttributes::ForToken            -> token -> member -> Reflection::Get<Member>Attributes
 //
 // Entry points are aliased where they are defined (the runtime's C interface) by forwarding to
 // the full name; records are aliased here.

@@ -276,10 +276,35 @@ char16_t* kovra_chars_of_string(KovraString* string) { return kovra_string_chars
 void kovra_terminate(void (*)()) { kovra_shutdown(); }
 }
 
-KovraObject* kovra_reflection_object_of_type(const KovraType* type)
+KovraObject* kovra_type_get_object(const KovraType* type) { return kovra::vm::Reflection::GetTypeObject(type); }
+
+KovraReachabilityState* kovra_liveness_calculation_begin(KovraClass* filter, int32_t initialCount, KovraReachabilityReport report,
+                                                         void* userData, KovraReachabilityHook afterStart, KovraReachabilityHook beforeStop)
 {
-    return type != nullptr ? kovra::vm::Reflection::GetTypeObject(type) : nullptr;
+    return kovra::vm::ReachabilityWalk::Begin(filter, initialCount, report, userData, afterStart, beforeStop);
 }
+void kovra_liveness_calculation_end(KovraReachabilityState* state) { kovra::vm::ReachabilityWalk::Finish(state); }
+void kovra_liveness_calculation_from_root(KovraObject* root, KovraReachabilityState* state) { kovra::vm::ReachabilityWalk::FromRoot(root, state); }
+void kovra_liveness_calculation_from_statics(KovraReachabilityState* state) { kovra::vm::ReachabilityWalk::FromStatics(state); }
+
+KovraAttributeCache* kovra_custom_attrs_from_class(KovraClass* klass) { return kovra::vm::Reflection::GetClassAttributes(klass); }
+KovraAttributeCache* kovra_custom_attrs_from_field(KovraClass*, const KovraFieldInfo* field) { return kovra::vm::Reflection::GetFieldAttributes(field); }
+KovraAttributeCache* kovra_custom_attrs_from_method(const KovraMethodInfo* method) { return kovra::vm::Reflection::GetMethodAttributes(method); }
+bool kovra_custom_attrs_has_attr(KovraAttributeCache* attributes, KovraClass* attributeClass)
+{
+    return kovra::vm::Reflection::HasAttribute(attributes, attributeClass);
+}
+
+KovraObject* kovra_reflection_object_of_type(const KovraType* type) { return kovra_type_get_object(type); }
+
+KovraReachabilityState* kovra_reachability_begin(KovraClass* filter, int32_t initialCount, KovraReachabilityReport report, void* userData,
+                                                 KovraReachabilityHook afterStart, KovraReachabilityHook beforeStop)
+{
+    return kovra_liveness_calculation_begin(filter, initialCount, report, userData, afterStart, beforeStop);
+}
+void kovra_reachability_finish(KovraReachabilityState* state) { kovra_liveness_calculation_end(state); }
+void kovra_reachability_from_root(KovraObject* root, KovraReachabilityState* state) { kovra_liveness_calculation_from_root(root, state); }
+void kovra_reachability_from_statics(KovraReachabilityState* state) { kovra_liveness_calculation_from_statics(state); }
 
 KovraClass* kovra_class_of_reflection_type(KovraObject* typeObject)
 {

@@ -15,6 +15,7 @@
 #include "libkovra/metadata/MetadataFormat.h"
 #include "libkovra/vm/Domain.h"
 #include "libkovra/vm/MetadataCache.h"
+#include "libkovra/vm/ReachabilityWalk.h"
 #include "libkovra/vm/Records.h"
 
 extern "C" {
@@ -127,6 +128,22 @@ KovraObject* kovra_thread_current();
 uint8_t kovra_type_get_type(const KovraType* type);
 KovraClass* kovra_type_get_class_or_element_class(const KovraType* type);
 char* kovra_type_get_name(const KovraType* type);
+// The type's System.Type object, one per type.
+KovraObject* kovra_type_get_object(const KovraType* type);
+
+// ---- liveness walk (the world stays stopped from begin to end, except while its lists grow)
+KovraReachabilityState* kovra_liveness_calculation_begin(KovraClass* filter, int32_t initialCount, KovraReachabilityReport report,
+                                                         void* userData, KovraReachabilityHook afterStart, KovraReachabilityHook beforeStop);
+void kovra_liveness_calculation_end(KovraReachabilityState* state);
+void kovra_liveness_calculation_from_root(KovraObject* root, KovraReachabilityState* state);
+void kovra_liveness_calculation_from_statics(KovraReachabilityState* state);
+
+// ---- custom attributes of classes, fields and methods (the list is the runtime's; null: none)
+KovraAttributeCache* kovra_custom_attrs_from_class(KovraClass* klass);
+KovraAttributeCache* kovra_custom_attrs_from_field(KovraClass* klass, const KovraFieldInfo* field);
+KovraAttributeCache* kovra_custom_attrs_from_method(const KovraMethodInfo* method);
+// Whether the list holds an attribute of the class (derived from it, or implementing it).
+bool kovra_custom_attrs_has_attr(KovraAttributeCache* attributes, KovraClass* attributeClass);
 
 // ---- the other names of the entry points above
 bool kovra_class_assignable_to(KovraClass* klass, KovraClass* other, bool checkInterfaces);
@@ -207,4 +224,11 @@ void kovra_terminate(void (*hook)());
 // ---- reflection type objects (System.Type of a type record, and back; null for null)
 KovraObject* kovra_reflection_object_of_type(const KovraType* type);
 KovraClass* kovra_class_of_reflection_type(KovraObject* typeObject);
+
+// ---- the liveness walk under the engine's names
+KovraReachabilityState* kovra_reachability_begin(KovraClass* filter, int32_t initialCount, KovraReachabilityReport report, void* userData,
+                                                 KovraReachabilityHook afterStart, KovraReachabilityHook beforeStop);
+void kovra_reachability_finish(KovraReachabilityState* state);
+void kovra_reachability_from_root(KovraObject* root, KovraReachabilityState* state);
+void kovra_reachability_from_statics(KovraReachabilityState* state);
 }

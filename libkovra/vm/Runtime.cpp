@@ -238,6 +238,8 @@ namespace kovra::vm
 
         bool Init(const char* domainName, const char*)
         {
+            // Reflection objects of an earlier start name records that are gone.
+            Reflection::ReleaseCaches();
             MetadataMemory::CreatePools();
             Config().frameworkVersion = "2.0";
             os::Thread::GetCurrentThread();

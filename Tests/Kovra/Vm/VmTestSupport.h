@@ -75,6 +75,16 @@ namespace kovra_vm_tests
         void SetUp() override { StartRuntime(); }
     };
 
+    // Starts the runtime only when no start is in place yet: one start per test process.
+    class StartedOnce : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (!kovra::vm::g_CoreClasses.corlib) StartRuntime();
+        }
+    };
+
     struct Raised
     {
         std::string type;  // Namespace.Name, empty when nothing was raised

@@ -16,6 +16,33 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
         script->m_Namespace = "ScriptTests";
         script->m_AssemblyName = "ScriptTests.dll";
         file.Add(script, kLifecycleProbeScriptPathID);
+        for (size_t i = 0; i < options.with.size(); ++i)
+        {
+            MonoScript* extra = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);
+            SplitScriptClassName(options.with[i], extra->m_Namespace, extra->m_ClassName);
+            extra->SetName(extra->m_ClassName.c_str());
+            extra->m_AssemblyName = "ScriptTests.dll";
+            file.Add(extra, WithScriptPathID(i));
+        }
     }
     return file;
+}
+
+void SplitScriptClassName(const std::string& fullName, std::string& namespaze, std::string& className)
+{
+    const size_t dot = fullName.rfind('.');
+    namespaze = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
+    className = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+}
+
+Hash128 ComputeScriptClassHash(const std::string& assembly, const std::string& namespaze, const std::string& className)
+{
+    std::string key = assembly;
+    key += ':';
+    key += namespaze;
+    key += ':';
+    key += className;
+    Hash128 hash;
+    SpookyHashInto(hash, key.data(), key.size());
+    return hash;
 }

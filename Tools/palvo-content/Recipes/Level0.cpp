@@ -1,5 +1,9 @@
 #include <iterator>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
 namespace
@@ -14,9 +18,36 @@ const HierarchyNode kNodes[] = {
     {"Barrel", 3, -1.5f, 0.5f, 3.0f},
     {"Light Anchor", -1, 0.0f, 3.0f, 0.0f},
 };
+
+// A script component on the root game object, its script referred to in the managers' assets file.
+void AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID)
+{
+    MonoBehaviour* behaviour = NewObjectWithInstanceID<MonoBehaviour>(kMemBaseObject);
+    behaviour->ResetToDefaults();
+    go.AddComponentInternal(behaviour);
+    // An instance ID no live object has stands for the script while the file is written.
+    const int32_t scriptID = Object::NextRuntimeInstanceIDNoLock();
+    behaviour->SetScriptReference(scriptID);
+    file.externals.push_back(RecipeFile::External{scriptID, "globalgamemanagers.assets", scriptPathID});
+    std::string namespaze, className;
+    SplitScriptClassName(fullName, namespaze, className);
+    file.Add(behaviour, pathID);
+    file.scripts.push_back(RecipeFile::Script{pathID, ComputeScriptClassHash("ScriptTests.dll", namespaze, className)});
+}
 }
 
 RecipeFile BuildLevel0(const RecipeOptions& options)
 {
-    return BuildHierarchyLevel("level0", kNodes, std::size(kNodes), options);
+    RecipeFile file = BuildHierarchyLevel("level0", kNodes, std::size(kNodes), options);
+    if (file.objects.empty() || !options.Allows(MonoBehaviour::kClassName) || !options.Allows(MonoScript::kClassName))
+        return file;
+    // Script components follow the hierarchy's objects.
+    Palvo::GameObject& world = *static_cast<Palvo::GameObject*>(file.objects.front().object);
+    // Its scripts run: the root is stored active (the rest of the scene stays as it was).
+    world.SetActive(true);
+    int64_t pathID = static_cast<int64_t>(file.objects.size()) + 1;
+    AddScriptComponent(file, world, "ScriptTests.LifecycleProbe", kLifecycleProbeScriptPathID, pathID++);
+    for (size_t i = 0; i < options.with.size(); ++i)
+        AddScriptComponent(file, world, options.with[i], WithScriptPathID(i), pathID++);
+    return file;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Utilities/Hash128.h"
+
 class BuildSettings;
 class Object;
 
@@ -13,6 +15,9 @@ class Object;
 struct RecipeOptions
 {
     std::set<std::string> without;
+    // Script classes ("Namespace.Class") whose component goes on level0's "World", each with a
+    // MonoScript naming it, whether or not the class exists (for testing bad scripts).
+    std::vector<std::string> with;
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
@@ -32,9 +37,16 @@ struct RecipeFile
         std::string file;
         int64_t pathID;
     };
+    // A stored script component and the hash of its script class.
+    struct Script
+    {
+        int64_t pathID;
+        Hash128 hash;
+    };
     std::string name;
     std::vector<Entry> objects;
     std::vector<External> externals;
+    std::vector<Script> scripts;
 
     void Add(Object* object, int64_t pathID) { objects.push_back(Entry{object, pathID}); }
 };
@@ -55,6 +67,12 @@ RecipeFile BuildHierarchyLevel(const char* fileName, const HierarchyNode* nodes,
 
 // The script the global managers list: ScriptTests.LifecycleProbe, in "globalgamemanagers.assets".
 extern const int64_t kLifecycleProbeScriptPathID;
+// The scripts of RecipeOptions::with follow it in the same file, in order.
+inline int64_t WithScriptPathID(size_t index) { return kLifecycleProbeScriptPathID + 1 + static_cast<int64_t>(index); }
+// "Namespace.Class" split at its last point (no point: no namespace).
+void SplitScriptClassName(const std::string& fullName, std::string& namespaze, std::string& className);
+// The hash a stored script component's type carries: of its assembly, namespace and class name.
+Hash128 ComputeScriptClassHash(const std::string& assembly, const std::string& namespaze, const std::string& className);
 
 // A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
 // global managers need first).

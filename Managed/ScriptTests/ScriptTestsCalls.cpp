@@ -1,0 +1,103 @@
+// The script tests' internal calls. They join the engine's call list from the set's own object
+// library, so only programs that link the product set have them.
+#include "Managed/ScriptTests/ScriptTestsCalls.h"
+
+#include <cstdio>
+
+#include "KovraSet/Layouts.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Transform/Transform.h"
+
+std::vector<std::string>& ProbeLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+namespace
+{
+void Emit(const std::string& text)
+{
+    ProbeLines().push_back(text);
+    std::printf("probe: %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+std::string Utf8(System_String* text)
+{
+    return ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(text));
+}
+
+void Print(System_String* text)
+{
+    Emit(Utf8(text));
+}
+
+void PrintNumber(System_String* text, int32_t number)
+{
+    Emit(Utf8(text) + " " + std::to_string(number));
+}
+
+void PrintPair(System_String* text, System_String* suffix)
+{
+    Emit(Utf8(text) + " " + Utf8(suffix));
+}
+
+void PrintFloat(System_String* text, float number)
+{
+    char value[32];
+    std::snprintf(value, sizeof(value), "%g", static_cast<double>(number));
+    Emit(Utf8(text) + " " + value);
+}
+
+Palvo::GameObject* OwnerOf(ScriptingObject* component)
+{
+    Object* native = ScriptingObjectGetCachedPtr(component);
+    return native != nullptr && native->IsDerivedFromClassID(Palvo::Component::kClassID) ? static_cast<Palvo::Component*>(native)->GetGameObjectPtr()
+                                                                                          : nullptr;
+}
+
+void PrintOwner(System_String* text, PalvoEngine_Component* component)
+{
+    Palvo::GameObject* go = OwnerOf(component);
+    Emit(Utf8(text) + " " + (go != nullptr ? go->GetName() : "<none>"));
+}
+
+void DestroyOwner(PalvoEngine_Component* component)
+{
+    if (Palvo::GameObject* go = OwnerOf(component))
+        DestroyObjectImmediate(go);
+}
+
+void DestroyNextSibling(PalvoEngine_Component* component)
+{
+    Palvo::GameObject* go = OwnerOf(component);
+    Transform* transform = go != nullptr ? static_cast<Transform*>(go->FindTransform()) : nullptr;
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    if (parent == nullptr)
+        return;
+    for (int i = 0; i + 1 < parent->GetChildCount(); ++i)
+        if (&parent->GetChild(i) == transform)
+        {
+            DestroyObjectImmediate(parent->GetChild(i + 1).GetGameObjectPtr());
+            return;
+        }
+}
+
+void RegisterProbeCalls()
+{
+    ScriptingAddInternalCall("ScriptTests.Probe::Print", ScriptTests_Probe_Print, &Print);
+    ScriptingAddInternalCall("ScriptTests.Probe::PrintNumber", ScriptTests_Probe_PrintNumber, &PrintNumber);
+    ScriptingAddInternalCall("ScriptTests.Probe::PrintPair", ScriptTests_Probe_PrintPair, &PrintPair);
+    ScriptingAddInternalCall("ScriptTests.Probe::PrintFloat", ScriptTests_Probe_PrintFloat, &PrintFloat);
+    ScriptingAddInternalCall("ScriptTests.Probe::PrintOwner", ScriptTests_Probe_PrintOwner, &PrintOwner);
+    ScriptingAddInternalCall("ScriptTests.Probe::DestroyOwner", ScriptTests_Probe_DestroyOwner, &DestroyOwner);
+    ScriptingAddInternalCall("ScriptTests.Probe::DestroyNextSibling", ScriptTests_Probe_DestroyNextSibling, &DestroyNextSibling);
+}
+
+EngineCallRegistrar s_ProbeCalls(&RegisterProbeCalls);
+}

@@ -1,0 +1,1144 @@
+#include "Runtime/Mono/MonoBehaviour.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "KovraSet/Layouts.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/EngineMessageTable.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+
+PALVO_IMPLEMENT_CLASS(MonoBehaviour)
+PALVO_IMPLEMENT_TRANSFERS(MonoBehaviour)
+
+namespace
+{
+constexpr int kModeError = 1;
+constexpr int kModeLog = 4;
+constexpr int kModeWarning = 512;
+constexpr int32_t kCameraClassID = 20;
+constexpr int32_t kComponentClassID = 2;
+// Start and Main run at the first pass before the fixed steps, after one, or after Update or
+// LateUpdate; never in the pass that scheduled them.
+constexpr int kDelayedStartMode = 7;
+constexpr float kDelayedStartDelay = -10.0f;
+constexpr int kInvokeMode = 3;
+
+void Log(const std::string& message, int mode, int32_t instanceID)
+{
+    LogDebugMessage(message.c_str(), 0, "", 0, mode, instanceID, 0);
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...)
+{
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return buffer;
+}
+
+struct GUIStateRecord
+{
+    int32_t reserved = 0;
+};
+
+BehaviourListNode* s_RenderObjectList;
+IAnimationBinding* s_PropertyBinding;
+
+// Animation curves on "m_Enabled" switch script components on and off.
+class MonoBehaviourPropertyBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve& bound) const override
+    {
+        return static_cast<Behaviour*>(bound.targetObject)->GetEnabled() ? 1.0f : 0.0f;
+    }
+    void SetFloatValue(const BoundCurve& bound, float value) const override
+    {
+        static_cast<Behaviour*>(bound.targetObject)->SetEnabled(value > 0.001f || value < -0.001f);
+    }
+    void SetObjectValue(const BoundCurve&, int32_t) const override {}
+    int32_t GetObjectValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const char* attribute, bool pptrCurve, BoundCurve&) const override
+    {
+        return !pptrCurve && attribute != nullptr && std::strcmp(attribute, "m_Enabled") == 0;
+    }
+    int32_t GetValueType(const BoundCurve&) const override { return 100001; }
+    const char* SerializedPropertyPathToCurveAttribute(Object*, const char*) const override { return ""; }
+    const char* CurveAttributeToSerializedPath(const BoundCurve&) const override { return ""; }
+};
+
+void HandleMessageThunk(void* receiver, int messageID, MessageData& data)
+{
+    static_cast<MonoBehaviour*>(receiver)->HandleEngineMessage(messageID, data);
+}
+
+bool CanHandleMessageThunk(void* receiver, int messageID, MessageData&)
+{
+    return static_cast<MonoBehaviour*>(receiver)->CanHandleEngineMessage(messageID);
+}
+
+void BindScriptComponent(Palvo::Component& component, ScriptingClass* scriptClass, MonoScript* script)
+{
+    if (component.GetClassIDFromHeader() != MonoBehaviour::kClassID)
+        return;
+    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
+    if (script == nullptr && scriptClass != nullptr)
+        script = FindMonoScriptForClass(scriptClass);
+    if (script != nullptr)
+        behaviour.SetScript(script->GetInstanceID(), nullptr);
+    else
+        behaviour.SetClassAndInstance(scriptClass, nullptr);
+}
+
+bool IsScriptOfClass(Palvo::Component& component, ScriptingClass* scriptClass)
+{
+    ScriptingClass* klass = static_cast<MonoBehaviour&>(component).GetClass();
+    return klass != nullptr && ScriptingClassHasParent(klass, scriptClass);
+}
+
+const ScriptComponentHooks kScriptComponentHooks = {&BindScriptComponent, &IsScriptOfClass};
+
+void DelayedStartCallback(Object* object, void*)
+{
+    static_cast<MonoBehaviour*>(object)->CallDelayedStart();
+}
+
+void InvokeDelayedCallback(Object* object, void* userData)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+    if (behaviour->GetInstance() != nullptr)
+        behaviour->CallMethod(static_cast<const char*>(userData));
+}
+
+void FreeInvokeName(void* userData)
+{
+    delete[] static_cast<char*>(userData);
+}
+
+char* CopyInvokeName(const char* name)
+{
+    const char* text = name != nullptr ? name : "";
+    const size_t size = std::strlen(text) + 1;
+    char* copy = new char[size];
+    std::memcpy(copy, text, size);
+    return copy;
+}
+
+bool InvokeNameMatches(void* userData, void* matchData)
+{
+    return std::strcmp(static_cast<const char*>(userData), static_cast<const char*>(matchData)) == 0;
+}
+
+bool IsActiveGameObject(const MonoBehaviour& behaviour)
+{
+    Palvo::GameObject* go = behaviour.GetGameObjectPtr();
+    return go != nullptr && go->IsActiveInHierarchy();
+}
+
+int MessageSlot(const MessageIdentifier& message)
+{
+    return kFixedMessageSlotCount + message.messageID;
+}
+
+ScriptingClass* CorlibClass(const char* namespaze, const char* name)
+{
+    return ScriptingClassFromName(ScriptingGetCorlib(), namespaze, name);
+}
+}
+
+MonoBehaviour::MonoBehaviour(int32_t memoryLabel, ObjectCreationMode mode)
+    : Behaviour(memoryLabel, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this)
+{
+    m_Coroutines.MakeEmptyHead();
+}
+
+MonoBehaviour::~MonoBehaviour()
+{
+    delete static_cast<GUIStateRecord*>(m_GUIState);
+    m_GUIState = nullptr;
+    m_Coroutines.MakeEmptyHead();
+}
+
+void MonoBehaviour::InitializeClass()
+{
+    RegisterClassMessageFunctions(kClassID, &HandleMessageThunk, &CanHandleMessageThunk);
+    SetScriptComponentHooks(&kScriptComponentHooks);
+    RegisterRenamedField("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterRenamedField("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
+    s_RenderObjectList = new BehaviourListNode();
+    s_RenderObjectList->MakeSentinel();
+    if (IAnimation* animation = GetIAnimation())
+    {
+        s_PropertyBinding = new MonoBehaviourPropertyBinding();
+        animation->RegisterBinding(kClassID, 24, s_PropertyBinding);
+    }
+}
+
+void MonoBehaviour::CleanupClass()
+{
+    SetScriptComponentHooks(nullptr);
+    delete s_PropertyBinding;
+    s_PropertyBinding = nullptr;
+    if (s_RenderObjectList != nullptr)
+    {
+        while (!s_RenderObjectList->IsEmptySentinel())
+            s_RenderObjectList->next->RemoveFromList();
+        s_RenderObjectList->prev = s_RenderObjectList->next = nullptr;
+        delete s_RenderObjectList;
+        s_RenderObjectList = nullptr;
+    }
+}
+
+BehaviourListNode& GetRenderObjectBehaviours()
+{
+    return *s_RenderObjectList;
+}
+
+void CallRenderObjectBehaviours()
+{
+    if (s_RenderObjectList == nullptr)
+        return;
+    // A call may unlink any member: collect the IDs first.
+    std::vector<int32_t> ids;
+    for (BehaviourListNode* n = s_RenderObjectList->next; n != s_RenderObjectList; n = n->next)
+        ids.push_back(n->owner->GetInstanceID());
+    for (int32_t id : ids)
+        if (Object* object = Object::IDToPointer(id))
+            static_cast<MonoBehaviour*>(object)->CallOnRenderObject();
+}
+
+void MonoBehaviour::CleanupBeforeDestroy()
+{
+    RemoveFromCallLists();
+    // Records still linked would point at a freed owner.
+    if (!m_Coroutines.IsEmptyHead())
+        StopAllCoroutines();
+    if (IAudio* audio = GetIAudio())
+        audio->DestroyCustomFilter(m_AudioCustomFilter);
+    m_AudioCustomFilter = nullptr;
+    ReleaseScriptCache();
+    Super::CleanupBeforeDestroy();
+}
+
+void MonoBehaviour::ReleaseScriptCache()
+{
+    m_Methods = nullptr;
+    m_DirectCalls = 0;
+    if (m_ScriptCache != nullptr)
+        m_ScriptCache->Release();
+    m_ScriptCache = nullptr;
+}
+
+void MonoBehaviour::ResetFromContext()
+{
+    if (GetInstance() != nullptr && !IsPlayMode())
+        CallMethod("Reset");
+}
+
+const char* MonoBehaviour::GetName() const
+{
+    if (Palvo::GameObject* go = GetGameObjectPtr())
+        return go->GetName();
+    return m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+    if (Palvo::GameObject* go = GetGameObjectPtr())
+        go->SetName(name);
+    else
+        m_Name = name != nullptr ? name : "";
+}
+
+MonoScript* MonoBehaviour::GetScript() const
+{
+    PPtr<MonoScript> script;
+    script.SetInstanceID(m_Script);
+    return script;
+}
+
+std::string MonoBehaviour::GetScriptClassName() const
+{
+    if (m_Script != 0)
+    {
+        ObjectRegistryLock lock;
+        Object* object = Object::IDToPointer(m_Script);
+        if (object != nullptr && object->GetClassIDFromHeader() == MonoScript::kClassID)
+            return static_cast<MonoScript*>(object)->GetScriptClassName();
+    }
+    if (ScriptingClass* klass = GetClass())
+        return ScriptingClassGetName(klass);
+    return "";
+}
+
+std::string MonoBehaviour::GetScriptFullClassName() const
+{
+    if (m_Script != 0)
+    {
+        ObjectRegistryLock lock;
+        Object* object = Object::IDToPointer(m_Script);
+        if (object != nullptr && object->GetClassIDFromHeader() == MonoScript::kClassID)
+            return static_cast<MonoScript*>(object)->GetScriptFullClassName();
+    }
+    if (ScriptingClass* klass = GetClass())
+    {
+        std::string name = ScriptingClassGetNamespace(klass);
+        if (!name.empty())
+            name += '.';
+        name += ScriptingClassGetName(klass);
+        return name;
+    }
+    return "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Binding
+
+void MonoBehaviour::SetScript(int32_t scriptInstanceID, ScriptingObject* instance)
+{
+    if (m_Script == scriptInstanceID)
+    {
+        ReportMissingScript();
+        return;
+    }
+    m_Script = scriptInstanceID;
+    MonoScript* script = GetScript();
+    ChangeScriptInstance(script != nullptr ? script->GetClass() : nullptr, instance);
+}
+
+void MonoBehaviour::SetClassAndInstance(ScriptingClass* klass, ScriptingObject* instance)
+{
+    if (klass == nullptr)
+    {
+        ReportMissingScript();
+        return;
+    }
+    if (MonoScript* script = FindMonoScriptForClass(klass))
+    {
+        if (IsValidScriptKind(script->GetScriptKind()) && script->GetClass() != nullptr)
+        {
+            SetScript(script->GetInstanceID(), instance);
+            return;
+        }
+        if (script->GetClass() != nullptr)
+            Log(Format("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", ScriptingClassGetName(klass)),
+                kModeError, GetInstanceID());
+        else
+            Log(Format("Instance of %s couldn't be created. All script needs to successfully compile first!", ScriptingClassGetName(klass)),
+                kModeError, GetInstanceID());
+    }
+    ChangeScriptInstance(klass, instance);
+}
+
+void MonoBehaviour::SetScriptFrom(const MonoBehaviour& other)
+{
+    MonoScript* script = other.GetScript();
+    if (script != nullptr)
+        SetScript(other.m_Script, nullptr);
+    else
+        SetClassAndInstance(other.GetClass(), nullptr);
+}
+
+void MonoBehaviour::ChangeScriptInstance(ScriptingClass* klass, ScriptingObject* instance)
+{
+    const bool registered = IsAddedToManager();
+    if (registered)
+        UnregisterFromManager();
+    RebuildScriptInstance(klass, instance, GetScript());
+    if (registered)
+        RegisterWithManager();
+}
+
+void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass, ScriptingObject* instance, MonoScript* script)
+{
+    if (GetInstance() != nullptr)
+        SetManagedWrapper(nullptr);
+    ReleaseScriptCache();
+    // The content tools and engine-only programs load script components without a runtime.
+    if (!IsScriptingRuntimeInitialized())
+        return;
+
+    if (m_ScriptCache == nullptr)
+    {
+        m_ScriptCache = GetOrBuildScriptCache(script != nullptr ? script->GetClass() : klass, this);
+        m_ScriptCache->Retain();
+    }
+    if (!IsValidScriptKind(m_ScriptCache->scriptKind))
+    {
+        if (IsPlayMode())
+            Log(GetScriptKindMessage(m_ScriptCache->scriptKind, GetScriptFullClassName().c_str()), kModeWarning, GetInstanceID());
+        return;
+    }
+    m_Methods = &m_ScriptCache->methods;
+    for (int slot : {kSlotUpdate, kSlotLateUpdate, kSlotFixedUpdate})
+        if (ScriptingMethodIsDirectlyCallable(Method(slot)))
+            m_DirectCalls |= static_cast<uint8_t>(1u << slot);
+    if (instance != nullptr)
+    {
+        ConnectManagedWrapper(instance, this);
+        return;
+    }
+    ScriptingObject* created = ScriptingObjectNew(m_ScriptCache->klass);
+    if (created == nullptr)
+    {
+        if (IsPlayMode())
+            Log(Format("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str()), kModeWarning, GetInstanceID());
+        return;
+    }
+    ConnectManagedWrapper(created, this);
+    KovraObject* exception = nullptr;
+    ScriptingObjectRunDefaultConstructorWithException(created, &exception);
+    if (exception != nullptr)
+        LogManagedException(exception, GetInstanceID(), "");
+}
+
+void MonoBehaviour::ReportMissingScript()
+{
+    if (GetClass() != nullptr || !IsPlayMode())
+        return;
+    Palvo::GameObject* go = GetGameObjectPtr();
+    const char* name = go != nullptr && go->GetName()[0] != '\0' ? go->GetName() : "<null>";
+    Log(Format("The referenced script on this Behaviour (Game Object '%s') is missing!", name), kModeWarning, GetInstanceID());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+bool MonoBehaviour::IsInstanceAlive() const
+{
+    ScriptingObject* instance = GetInstance();
+    return instance != nullptr && ScriptingObjectGetCachedPtr(instance) != nullptr;
+}
+
+bool MonoBehaviour::IsDormant() const
+{
+    return m_ScriptCache != nullptr && m_ScriptCache->isStateMachineScript && !m_ScriptCache->sharedBetweenAnimators && IsPersistent();
+}
+
+bool MonoBehaviour::IsScriptableNonTemplate() const
+{
+    if (m_ScriptCache == nullptr)
+        return false;
+    if (m_ScriptCache->isStateMachineScript)
+        return m_ScriptCache->sharedBetweenAnimators || !IsPersistent();
+    return m_ScriptCache->scriptKind == kScriptKindScriptableObject;
+}
+
+bool MonoBehaviour::CallMessageMethod(int slot)
+{
+    const ScriptingMethod* method = Method(slot);
+    ScriptingObject* instance = GetInstance();
+    if (method == nullptr || instance == nullptr)
+        return false;
+    ScriptingInvocation invocation(method);
+    invocation.object = instance;
+    invocation.logInstanceID = GetInstanceID();
+    invocation.AdjustArgumentCount();
+    invocation.InvokeIfArgumentsMatch();
+    return invocation.exception == nullptr;
+}
+
+void MonoBehaviour::CallAwake()
+{
+    m_DidAwake = 1;
+    if (Method(kSlotAwake) == nullptr)
+        return;
+    if (!CallMessageMethod(kSlotAwake) && IsInstanceAlive())
+        SetEnabled(false);
+}
+
+void MonoBehaviour::OnAfterLoad(int mode)
+{
+    // The instance lives across the calls below; `this` may not.
+    const int32_t id = GetInstanceID();
+    if (Palvo::GameObject* go = GetGameObjectPtr())
+        go->UpdateMessageMask();
+    if (GetInstance() == nullptr)
+    {
+        Behaviour::OnAfterLoad(mode);
+        return;
+    }
+    const bool active = IsActiveGameObject(*this);
+    if ((mode & 0x10) != 0 && active && !IsDormant() && Method(kSlotOnDidApplyAnimationProperties) != nullptr)
+    {
+        CallMessageMethod(kSlotOnDidApplyAnimationProperties);
+        if (Object::IDToPointer(id) == nullptr)
+            return;
+    }
+    if (!IsDormant() && GetEnabled() && active)
+    {
+        Behaviour::OnAfterLoad(mode);
+        return;
+    }
+    const bool awakeNow = m_DidAwake == 0 && !IsDormant() && active;
+    const bool scriptable = m_DidAwake == 0 && IsScriptableNonTemplate();
+    if (!awakeNow && !scriptable)
+    {
+        Behaviour::OnAfterLoad(mode);
+        return;
+    }
+    CallAwake();
+    if (!IsInstanceAlive())
+        return;
+    if (scriptable && Method(kSlotOnEnable) != nullptr)
+    {
+        CallMessageMethod(kSlotOnEnable);
+        if (!IsInstanceAlive())
+            return;
+    }
+    Behaviour::OnAfterLoad(mode);
+}
+
+void MonoBehaviour::RegisterWithManager()
+{
+    if (GetInstance() == nullptr || IsDormant())
+        return;
+    if (Method(kSlotStart) != nullptr || Method(kSlotMain) != nullptr)
+    {
+        if (DelayedCallManager* calls = GetDelayedCallManagerInstance())
+            calls->ScheduleCall(&DelayedStartCallback, GetInstanceID(), nullptr, nullptr, kDelayedStartMode, kDelayedStartDelay, 0.0f);
+    }
+    AddToCallLists();
+    if (m_DidAwake == 0)
+    {
+        CallAwake();
+        if (!IsInstanceAlive() || !GetEnabled())
+            return;
+    }
+    if (Method(kSlotOnEnable) != nullptr)
+    {
+        if (IsActiveGameObject(*this))
+            CallMessageMethod(kSlotOnEnable);
+        if (!IsInstanceAlive() || !GetEnabled())
+            return;
+    }
+    AttachRenderAndAudioHooks();
+}
+
+void MonoBehaviour::AddToCallLists()
+{
+    MonoScript* script = GetScript();
+    const int32_t order = script != nullptr ? script->m_ExecutionOrder : 0;
+    if (Method(kSlotUpdate) != nullptr)
+        GetBehaviourManagerInstance()->AddBehaviour(m_UpdateNode, order);
+    if (Method(kSlotFixedUpdate) != nullptr)
+        GetFixedBehaviourManagerInstance()->AddBehaviour(m_FixedUpdateNode, order);
+    if (Method(kSlotLateUpdate) != nullptr)
+        GetLateBehaviourManagerInstance()->AddBehaviour(m_LateUpdateNode, order);
+    if (Method(kSlotOnRenderObject) != nullptr && s_RenderObjectList != nullptr)
+    {
+        // At the front of the list.
+        m_RenderObjectNode.InsertBefore(*s_RenderObjectList->next);
+    }
+    if (Method(kSlotOnGUI) != nullptr)
+    {
+        if (IIMGUI* gui = GetIIMGUI())
+        {
+            m_GUIClassValue = gui->QueryClassGUIValue(GetClass());
+            gui->AddGUIBehaviour(&m_GUINode);
+        }
+        else
+            LogString("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+    }
+}
+
+void MonoBehaviour::RemoveFromCallLists()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
+}
+
+namespace
+{
+void RenderImageThunk(void* behaviour, Object* source, Object* destination)
+{
+    static_cast<MonoBehaviour*>(behaviour)->RenderImageCallback(source, destination);
+}
+
+bool MethodHasAttribute(const ScriptingMethod* method, const char* name)
+{
+    (void)method;
+    (void)name;
+    // Method attributes are not read yet: the two image-effect flags stay clear.
+    return false;
+}
+}
+
+void MonoBehaviour::AttachRenderAndAudioHooks()
+{
+    Palvo::GameObject* go = GetGameObjectPtr();
+    if (const ScriptingMethod* renderImage = Method(kSlotOnRenderImage); renderImage != nullptr && go != nullptr)
+    {
+        Palvo::Component* camera = go->FindComponentOfExactClass(kCameraClassID);
+        IImageEffects* effects = GetIImageEffects();
+        if (camera != nullptr && effects != nullptr)
+            effects->AddImageEffect(camera, ImageEffectRecord{this, &RenderImageThunk, MethodHasAttribute(renderImage, "ImageEffectTransformsToLDR"),
+                                                              MethodHasAttribute(renderImage, "ImageEffectOpaque")});
+    }
+    SetAudioFilterBypass(false);
+}
+
+void MonoBehaviour::UnregisterFromManager()
+{
+    RemoveFromCallLists();
+    Palvo::GameObject* go = GetGameObjectPtr();
+    if (GetInstance() != nullptr && Method(kSlotOnRenderImage) != nullptr && go != nullptr)
+    {
+        Palvo::Component* camera = go->FindComponentOfExactClass(kCameraClassID);
+        if (IImageEffects* effects = GetIImageEffects(); camera != nullptr && effects != nullptr)
+            effects->RemoveImageEffect(camera, this);
+    }
+    if (IsDormant() || GetInstance() == nullptr)
+        return;
+    if (IsInstanceAlive() && Method(kSlotOnDisable) != nullptr && m_DidAwake != 0)
+        CallMessageMethod(kSlotOnDisable);
+    if (IsInstanceAlive() && Method(kSlotOnDisableInternal) != nullptr && m_DidAwake != 0)
+        CallMessageMethod(kSlotOnDisableInternal);
+    if (!IsInstanceAlive())
+        return;
+    if (Method(kSlotStart) != nullptr || Method(kSlotMain) != nullptr)
+    {
+        if (DelayedCallManager* calls = GetDelayedCallManagerInstance())
+            calls->CancelCalls(GetInstanceID(), &DelayedStartCallback);
+    }
+    SetAudioFilterBypass(true);
+}
+
+void MonoBehaviour::WillDestroyComponent()
+{
+    if (m_IsDestroying != 0)
+    {
+        Log("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour", kModeError, GetInstanceID());
+        return;
+    }
+    m_IsDestroying = 1;
+    if (GetInstance() == nullptr || m_DidAwake == 0)
+        return;
+    if (GetScriptKind() == kScriptKindScriptableObject)
+    {
+        if (Method(kSlotOnDisable) != nullptr)
+            CallMessageMethod(kSlotOnDisable);
+        if (Method(kSlotOnDisableInternal) != nullptr && IsInstanceAlive())
+            CallMessageMethod(kSlotOnDisableInternal);
+    }
+    if (IsInstanceAlive() && Method(kSlotOnDestroy) != nullptr)
+        CallMessageMethod(kSlotOnDestroy);
+}
+
+bool MonoBehaviour::CallOnDisableForUnload()
+{
+    if (GetScript() == nullptr || GetInstance() == nullptr)
+        return true;
+    if (IsScriptableNonTemplate())
+    {
+        if (Method(kSlotOnDisable) != nullptr)
+            CallMessageMethod(kSlotOnDisable);
+        if (IsInstanceAlive() && Method(kSlotOnDisableInternal) != nullptr)
+            CallMessageMethod(kSlotOnDisableInternal);
+    }
+    return IsInstanceAlive();
+}
+
+void MonoBehaviour::OnGameObjectDeactivated(int mode)
+{
+    StopAllCoroutines();
+    Behaviour::OnGameObjectDeactivated(mode);
+}
+
+void MonoBehaviour::LazyStart()
+{
+    if (m_DidStart != 0)
+        return;
+    m_DidStart = 1;
+    if (const ScriptingMethod* main = Method(kSlotCoroutineMain))
+    {
+        CallMethodOrCoroutine(main, nullptr);
+        if (!IsInstanceAlive())
+            return;
+    }
+    if (const ScriptingMethod* start = Method(kSlotCoroutineStart))
+        CallMethodOrCoroutine(start, nullptr);
+}
+
+void MonoBehaviour::CallUpdateMethod(int slot)
+{
+    ScriptingObject* instance = GetInstance();
+    if (instance == nullptr || IsDormant())
+        return;
+    if (m_DidStart == 0)
+    {
+        LazyStart();
+        // Start may have destroyed the object.
+        if (!IsInstanceAlive())
+            return;
+    }
+    const ScriptingMethod* method = Method(slot);
+    // A member of the managers' lists is on a game object active in the hierarchy (leaving it
+    // unlinks the behaviour); only other callers need the game object looked at.
+    if (method == nullptr || (!IsAddedToManager() && !IsActiveGameObject(*this)) || GetGameObjectPtr() == nullptr)
+        return;
+    ScriptingInvocationNoArgs(method, instance, GetInstanceID(), ((m_DirectCalls >> slot) & 1) != 0).InvokeIgnoringException();
+}
+
+void MonoBehaviour::CallDelayedStart()
+{
+    if (GetInstance() != nullptr)
+        LazyStart();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calls by name
+
+const ScriptingMethod* MonoBehaviour::FindMethod(const char* name) const
+{
+    if (GetInstance() == nullptr)
+        return nullptr;
+    return ScriptingFindMethodInHierarchy(GetClass(), name, kScriptingInstanceMethodsOnly);
+}
+
+bool MonoBehaviour::CallMethod(const char* name)
+{
+    const ScriptingMethod* method = ScriptingFindMethodInHierarchy(GetClass(), name, kScriptingNoParametersOnly);
+    ScriptingObject* instance = GetInstance();
+    if (method == nullptr || instance == nullptr)
+        return false;
+    ScriptingInvocation invocation(method);
+    invocation.object = instance;
+    invocation.logInstanceID = GetInstanceID();
+    invocation.AdjustArgumentCount();
+    invocation.InvokeIfArgumentsMatch();
+    return true;
+}
+
+namespace
+{
+enum ElementType : int
+{
+    kTypeI4 = 8,
+    kTypeR4 = 12,
+    kTypeR8 = 13,
+    kTypeString = 14,
+    kTypeValueType = 17,
+    kTypeClass = 18,
+    kTypeObject = 28,
+};
+
+// Adds the argument when its class fits the parameter (converting between the three number
+// kinds); false when it cannot be added.
+bool AddConvertedArgument(ScriptingInvocation& invocation, const ScriptingType* parameter, ScriptingObject* argument, void* storage)
+{
+    const int code = ScriptingTypeGetTypeCode(parameter);
+    ScriptingClass* argumentClass = ScriptingObjectGetClass(argument);
+    const int argumentCode = ScriptingTypeGetTypeCode(ScriptingClassGetType(argumentClass));
+    if (code >= 2 && code <= 13)
+    {
+        void* value = ScriptingObjectUnbox(argument);
+        if (argumentCode == code)
+        {
+            invocation.arguments.AddPointer(value);
+            return true;
+        }
+        double number = 0.0;
+        if (argumentCode == kTypeR4)
+            number = *static_cast<float*>(value);
+        else if (argumentCode == kTypeR8)
+            number = *static_cast<double*>(value);
+        else if (argumentCode == kTypeI4)
+            number = *static_cast<int32_t*>(value);
+        else
+            return false;
+        if (code == kTypeR8 && (argumentCode == kTypeR4 || argumentCode == kTypeI4))
+            *static_cast<double*>(storage) = number;
+        else if (code == kTypeR4 && (argumentCode == kTypeR8 || argumentCode == kTypeI4))
+            *static_cast<float*>(storage) = static_cast<float>(number);
+        else if (code == kTypeI4 && (argumentCode == kTypeR8 || argumentCode == kTypeR4))
+            *static_cast<int32_t*>(storage) = static_cast<int32_t>(number);
+        else
+            return false;
+        invocation.arguments.AddPointer(storage);
+        return true;
+    }
+    ScriptingClass* parameterClass = ScriptingClassFromType(parameter);
+    bool fits = false;
+    if (code == kTypeString)
+        fits = argumentClass == CorlibClass("System", "String");
+    else if (code == kTypeValueType)
+        fits = argumentClass == parameterClass;
+    else if (code == kTypeClass)
+        fits = ScriptingClassIsSubclassOf(argumentClass, parameterClass);
+    else if (code == kTypeObject)
+        fits = true;
+    if (!fits)
+        return false;
+    invocation.arguments.AddPointer(code == kTypeValueType ? ScriptingObjectUnbox(argument) : argument);
+    return true;
+}
+}
+
+Coroutine* MonoBehaviour::CallMethodOrCoroutine(const ScriptingMethod* method, ScriptingObject* argument)
+{
+    ScriptingObject* instance = GetInstance();
+    if (method == nullptr || instance == nullptr)
+        return nullptr;
+    const int count = ScriptingMethodGetParamCount(method);
+    ScriptingInvocation invocation(method);
+    invocation.object = instance;
+    invocation.logInstanceID = GetInstanceID();
+    invocation.logException = false;
+    if (count > 0 && argument == nullptr)
+    {
+        Log(Format("Failed to call function %s of class %s\nCalling function %s with no parameters but the function requires %d.",
+                   ScriptingMethodGetName(method), GetScriptClassName().c_str(), ScriptingMethodGetName(method), count),
+            kModeError, GetInstanceID());
+        return nullptr;
+    }
+    if (count > 1)
+    {
+        Log(Format("Failed to call function %s of class %s\nCalling function %s with 1 parameter but the function requires %d.",
+                   ScriptingMethodGetName(method), GetScriptClassName().c_str(), ScriptingMethodGetName(method), count),
+            kModeError, GetInstanceID());
+        return nullptr;
+    }
+    double storage = 0.0;
+    KovraObject* result = nullptr;
+    if (count == 1 && !AddConvertedArgument(invocation, ScriptingMethodGetParamType(method, 0), argument, &storage))
+    {
+        // Managed reflection makes the call when the argument does not fit directly.
+        ScriptingInvocation member(GetCommonScriptingClasses().Method("SetupCoroutine", "InvokeMember"));
+        member.logException = false;
+        member.logInstanceID = GetInstanceID();
+        ScriptingString* name = ScriptingStringNew(ScriptingMethodGetName(method));
+        member.arguments.AddPointer(instance);
+        member.arguments.AddPointer(name);
+        member.arguments.AddPointer(argument);
+        result = member.Invoke();
+        invocation.exception = member.exception;
+    }
+    else
+        result = invocation.Invoke();
+    if (invocation.exception != nullptr)
+    {
+        LogManagedException(invocation.exception, GetInstanceID(), "");
+        return nullptr;
+    }
+    if (result == nullptr)
+        return nullptr;
+    return StartCoroutineIfEnumerator(result, method);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Engine messages
+
+bool MonoBehaviour::CanHandleEngineMessage(int messageID) const
+{
+    return GetInstance() != nullptr && Method(kFixedMessageSlotCount + messageID) != nullptr;
+}
+
+void MonoBehaviour::HandleEngineMessage(int messageID, MessageData& data)
+{
+    const ScriptingMethod* method = Method(kFixedMessageSlotCount + messageID);
+    ScriptingObject* instance = GetInstance();
+    if (IsDormant() || instance == nullptr || method == nullptr)
+        return;
+    const EngineMessageTable* table = GetEngineMessageTable();
+    const MessageIdentifier* message = table != nullptr ? table->GetMessageIdentifier(messageID) : nullptr;
+    if (!GetEnabled() && message != nullptr && (message->options & kMessageScriptHostOption) != 0)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.object = instance;
+    invocation.logInstanceID = GetInstanceID();
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    switch (data.type)
+    {
+    case kMessageDataNone:
+        break;
+    case kMessageDataInt:
+        intValue = *static_cast<const int32_t*>(data.data);
+        invocation.arguments.AddPointer(&intValue);
+        break;
+    case kMessageDataBool:
+        intValue = *static_cast<const int32_t*>(data.data) != 0 ? 1 : 0;
+        invocation.arguments.AddPointer(&intValue);
+        break;
+    case kMessageDataFloat:
+        floatValue = *static_cast<const float*>(data.data);
+        invocation.arguments.AddPointer(&floatValue);
+        break;
+    case kMessageDataControllerHit:
+    {
+        ScriptingObject* argument = const_cast<ScriptingObject*>(static_cast<const ScriptingObject*>(data.data));
+        if (argument != nullptr)
+        {
+            const ScriptingType* parameter = ScriptingMethodGetParamType(method, 0);
+            ScriptingClass* expected = parameter != nullptr ? ScriptingClassFromType(parameter) : nullptr;
+            ScriptingClass* given = ScriptingObjectGetClass(argument);
+            if (expected != nullptr && !ScriptingClassIsSubclassOf(given, expected))
+            {
+                Log(Format("%s couldn't be called because the expected parameter %s doesn't match %s.", ScriptingMethodGetName(method),
+                           ScriptingClassGetName(expected), ScriptingClassGetName(given)),
+                    kModeError, GetInstanceID());
+                return;
+            }
+        }
+        invocation.arguments.AddPointer(argument);
+        break;
+    }
+    case kMessageDataCollision:
+    {
+        IPhysics* physics = GetIPhysics();
+        invocation.arguments.AddPointer(physics != nullptr ? physics->ConvertCollisionToManaged(data.data) : nullptr);
+        break;
+    }
+    case kMessageDataCollision2D:
+    {
+        IPhysics2D* physics = GetIPhysics2D();
+        invocation.arguments.AddPointer(physics != nullptr ? physics->ConvertCollisionToManaged(data.data) : nullptr);
+        break;
+    }
+    default:
+        invocation.arguments.AddPointer(GetOrCreateManagedWrapper(const_cast<Object*>(static_cast<const Object*>(data.data))));
+        break;
+    }
+    invocation.AdjustArgumentCount();
+    KovraObject* result = invocation.Invoke();
+    if (result != nullptr && invocation.exception == nullptr)
+        StartCoroutineIfEnumerator(result, method);
+}
+
+int MonoBehaviour::GetMessageMask() const
+{
+    if (GetInstance() == nullptr)
+        return 0;
+    auto has = [this](const MessageIdentifier& message) { return message.messageID >= 0 && Method(MessageSlot(message)) != nullptr; };
+    int mask = 0;
+    if (has(kOnCollisionStay))
+        mask |= 1;
+    if (has(kOnCollisionEnter) || has(kOnCollisionExit))
+        mask |= 2;
+    if (has(kOnWillRenderObject))
+        mask |= 0x10;
+    if (has(kOnAnimatorMove))
+        mask |= 0x40;
+    if (has(kOnAnimatorIK))
+        mask |= 0x80;
+    if (has(kOnCollisionEnter2D) || has(kOnCollisionExit2D) || has(kOnCollisionStay2D))
+        mask |= 0x100;
+    if (has(kOnTriggerStay))
+        mask |= 0x200;
+    return mask;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Render, GUI and audio hooks
+
+void MonoBehaviour::CallOnRenderObject()
+{
+    if (GetInstance() == nullptr)
+        return;
+    LazyStart();
+    if (IsInstanceAlive() && IsActiveGameObject(*this))
+        CallMessageMethod(kSlotOnRenderObject);
+}
+
+void MonoBehaviour::RenderImageCallback(Object* source, Object* destination)
+{
+    if (IsDormant() || GetInstance() == nullptr)
+        return;
+    LazyStart();
+    const ScriptingMethod* method = Method(kSlotOnRenderImage);
+    if (!IsInstanceAlive() || method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.object = GetInstance();
+    invocation.logInstanceID = GetInstanceID();
+    invocation.arguments.AddPointer(GetOrCreateManagedWrapper(source));
+    invocation.arguments.AddPointer(GetOrCreateManagedWrapper(destination));
+    invocation.Invoke();
+}
+
+int MonoBehaviour::CallOnGUI(int a, int b, int layoutMode)
+{
+    const ScriptingMethod* method = Method(kSlotOnGUI);
+    if (GetInstance() == nullptr || method == nullptr)
+        return 0;
+    LazyStart();
+    if (!IsInstanceAlive())
+        return 0;
+    if (m_GUIState == nullptr)
+        m_GUIState = new GUIStateRecord();
+    IIMGUI* gui = GetIIMGUI();
+    return gui != nullptr ? gui->CallOnGUI(layoutMode, m_GUIState, a, b, method, GetInstanceID()) : 0;
+}
+
+void* MonoBehaviour::GetOrCreateAudioFilterDSP()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_AudioCustomFilter == nullptr)
+    {
+        if (Method(kSlotOnAudioFilterRead) == nullptr || !IsActiveGameObject(*this))
+            return nullptr;
+        m_AudioCustomFilter = audio->CreateCustomFilter(this);
+    }
+    return audio->GetFilterDSP(m_AudioCustomFilter);
+}
+
+void* MonoBehaviour::GetAudioFilterDSPIfCreated()
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr && m_AudioCustomFilter != nullptr ? audio->GetPlayingFilterDSP(m_AudioCustomFilter) : nullptr;
+}
+
+void MonoBehaviour::SetAudioFilterBypass(bool bypass)
+{
+    if (void* dsp = GetOrCreateAudioFilterDSP())
+        GetIAudio()->SetDSPBypass(dsp, bypass);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Invoke
+
+bool MonoBehaviour::IsValidInvokeRate(float rate)
+{
+    return rate > 0.00001f || rate == 0.0f;
+}
+
+void MonoBehaviour::InvokeDelayed(const char* name, float time, float repeatRate)
+{
+    if (!IsValidInvokeRate(repeatRate))
+        ScriptingRaiseException(GetMonoManager().GetCoreTypes().engineImage, "PalvoEngine", "PalvoException",
+                                "Invoke repeat rate has to be larger than 0.00001F)");
+    if (DelayedCallManager* calls = GetDelayedCallManagerInstance())
+        calls->ScheduleCall(&InvokeDelayedCallback, GetInstanceID(), CopyInvokeName(name), &FreeInvokeName, kInvokeMode, time, repeatRate);
+}
+
+void MonoBehaviour::CancelInvokeByName(const char* name)
+{
+    char* copy = CopyInvokeName(name);
+    if (DelayedCallManager* calls = GetDelayedCallManagerInstance())
+        calls->CancelCalls(GetInstanceID(), &InvokeDelayedCallback, &InvokeNameMatches, copy);
+    FreeInvokeName(copy);
+}
+
+void MonoBehaviour::CancelAllInvokes()
+{
+    if (DelayedCallManager* calls = GetDelayedCallManagerInstance())
+        calls->CancelCalls(GetInstanceID(), &InvokeDelayedCallback);
+}
+
+bool MonoBehaviour::IsInvokingByName(const char* name) const
+{
+    DelayedCallManager* calls = GetDelayedCallManagerInstance();
+    if (calls == nullptr)
+        return false;
+    char* copy = CopyInvokeName(name);
+    const bool found = calls->HasDelayedCall(GetInstanceID(), &InvokeDelayedCallback, &InvokeNameMatches, copy);
+    FreeInvokeName(copy);
+    return found;
+}
+
+bool MonoBehaviour::IsInvokingAny() const
+{
+    DelayedCallManager* calls = GetDelayedCallManagerInstance();
+    return calls != nullptr && calls->HasDelayedCall(GetInstanceID(), &InvokeDelayedCallback);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers for other code
+
+ScriptingObject* InstanceIDToScriptingObject(int32_t instanceID, ScriptingClass* expectedClass, uint32_t transferOptions)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = nullptr;
+    if ((transferOptions & kThreadedSerialization) != 0)
+    {
+        {
+            ObjectRegistryLock lock;
+            object = Object::IDToPointer(instanceID);
+        }
+        if (object == nullptr)
+        {
+            PPtr<Object> reference;
+            reference.SetInstanceID(instanceID);
+            object = reference;
+        }
+    }
+    else
+    {
+        PPtr<Object> reference;
+        reference.SetInstanceID(instanceID);
+        object = reference;
+    }
+    ScriptingObject* wrapper = GetOrCreateManagedWrapper(object);
+    if (wrapper == nullptr)
+        return nullptr;
+    if (expectedClass != nullptr && !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), expectedClass))
+        return nullptr;
+    return wrapper;
+}
+
+ScriptingArray* ScriptingGetRequiredComponents(ScriptingClass* klass)
+{
+    const ScriptingMethod* method = GetCommonScriptingClasses().Method("AttributeHelperEngine", "GetRequiredComponents");
+    if (method == nullptr || klass == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddPointer(ScriptingClassGetTypeObject(klass));
+    return reinterpret_cast<ScriptingArray*>(invocation.Invoke());
+}
+
+void ResetObjectAndCallOnAfterLoad(Object& object, bool callOnAfterLoad)
+{
+    object.ResetToDefaults();
+    object.ResetFromContext();
+    if (callOnAfterLoad)
+        object.OnAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+MonoBehaviour* CreateScriptableObjectFromClass(ScriptingClass* klass)
+{
+    MonoBehaviour* behaviour = NewObjectWithInstanceID<MonoBehaviour>(kMemBaseObject);
+    behaviour->ResetToDefaults();
+    behaviour->SetClassAndInstance(klass, nullptr);
+    if (behaviour->GetScriptKind() != kScriptKindScriptableObject)
+    {
+        Log(Format("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+                   klass != nullptr ? ScriptingClassGetName(klass) : "Unknown"),
+            kModeError, 0);
+        DestroyObjectLowLevel(behaviour);
+        return nullptr;
+    }
+    ResetObjectAndCallOnAfterLoad(*behaviour, true);
+    return behaviour;
+}
+
+void RegisterScriptComponentCalls()
+{
+    // The managed MonoBehaviour's calls (Invoke, StartCoroutine, SendMessage...) are declared with
+    // the core engine bindings; they end in the operations above.
+}
