@@ -51,6 +51,36 @@ struct SystemAlloc
     void Free(void* p, size_t) { std::free(p); }
 };
 
+// What the default allocator must do at the least for every block: a system block of the request
+// plus alignment - 1 + 8 header bytes, and the allocator's recursive mutex taken once per call
+// (for its counters and registry). The rest of its cost is the registry, the header and the
+// counters themselves.
+struct SystemPaddedLocked
+{
+    Mutex mutex;
+    void* Alloc(size_t size)
+    {
+        void* p = std::malloc(size + 16 - 1 + 8);
+        Mutex::AutoLock lock(mutex);
+        benchmark::DoNotOptimize(p);
+        return p;
+    }
+    void Free(void* p, size_t)
+    {
+        {
+            Mutex::AutoLock lock(mutex);
+            benchmark::DoNotOptimize(p);
+        }
+        std::free(p);
+    }
+};
+
+struct SystemPadded
+{
+    void* Alloc(size_t size) { return std::malloc(size + 16 - 1 + 8); }
+    void Free(void* p, size_t) { std::free(p); }
+};
+
 // mimalloc's shared library replaces malloc and free for the whole process when linked, which
 // would turn the glibc column into a second mimalloc one: it is opened privately instead, and
 // only its own entry points are called.
@@ -302,6 +332,7 @@ int main(int argc, char** argv)
                               {"DefaultAllocator", &SmallObjects<DefaultAlloc>}, {"DynamicHeap", &SmallObjects<HeapAlloc>},
                               {"MemoryPool", &SmallObjects<PoolAlloc>}, {"TempStack", &SmallObjects<StackAlloc>}});
     Register("ManySizes", {{"System", &ManySizes<SystemAlloc>}, {"Mimalloc", &ManySizes<MiAlloc>}, {"Labelled", &ManySizes<LabelledAlloc>},
+                           {"SystemPadded", &ManySizes<SystemPadded>}, {"SystemPaddedLocked", &ManySizes<SystemPaddedLocked>},
                            {"DefaultAllocator", &ManySizes<DefaultAlloc>}, {"DynamicHeap", &ManySizes<HeapAlloc>},
                            {"MemoryPool", &ManySizes<PoolAlloc>}, {"TempStack", &ManySizes<StackAlloc>}});
     // Stack memory is freed on its own thread only: across threads, temporary memory is TempJobAlloc's.
@@ -322,6 +353,10 @@ int main(int argc, char** argv)
         comparisons.push_back({w + ", dynamic heap / glibc malloc", w + "/DynamicHeap", w + "/System", "report"});
         comparisons.push_back({w + ", memory pool / glibc malloc", w + "/MemoryPool", w + "/System", "report"});
     }
+    comparisons.push_back({"ManySizes, glibc malloc of the default allocator's system sizes under its mutex / glibc malloc", "ManySizes/SystemPaddedLocked",
+                           "ManySizes/System", "report"});
+    comparisons.push_back({"ManySizes, engine labelled path / glibc malloc of its system sizes under its mutex", "ManySizes/Labelled",
+                           "ManySizes/SystemPaddedLocked", "report"});
     comparisons.push_back({"p99.9 latency, engine labelled path / glibc malloc", "Latency/Labelled", "Latency/System", "report", "p99.9_ns"});
     comparisons.push_back({"p99.9 latency, mimalloc / glibc malloc", "Latency/Mimalloc", "Latency/System", "report", "p99.9_ns"});
     return BenchRatios::RunAndPrintRatios(argc, argv, comparisons);

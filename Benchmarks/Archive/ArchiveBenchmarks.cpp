@@ -138,7 +138,8 @@ void BM_ArchiveFileSystemReadAllNodes(benchmark::State& state)
     Record(state);
 }
 
-// The same archive read again: decoded blocks stay in the reader's cache.
+// The same archive read again through the same mount. Node files read sequentially and keep only
+// a bounded set of decoded blocks, so this decodes again what no other reader kept.
 void BM_ArchiveFileSystemReadAllNodesCached(benchmark::State& state)
 {
     Setup& setup = GetSetup();
@@ -150,6 +151,32 @@ void BM_ArchiveFileSystemReadAllNodesCached(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(ReadAllNodes(fs, buffer));
     Record(state);
+}
+
+// The whole data space read again through plain reader reads (no node files), whose decoded
+// blocks the reader keeps: every block comes from the cache.
+void BM_ArchiveReaderReadAllCached(benchmark::State& state)
+{
+    Setup& setup = GetSetup();
+    std::vector<char> buffer(64 * 1024);
+    ArchiveStorageReader* reader = PALVO_NEW(ArchiveStorageReader, kMemFile);
+    reader->Open(setup.archive.c_str());
+    auto readAll = [&] {
+        uint64_t sum = 0;
+        uint64_t read = 0;
+        for (uint64_t at = 0; at < setup.total; at += read)
+        {
+            if (!reader->Read(at, buffer.size(), buffer.data(), &read) || read == 0)
+                std::abort();
+            sum += read;
+        }
+        return sum;
+    };
+    benchmark::DoNotOptimize(readAll());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readAll());
+    Record(state);
+    reader->Release();
 }
 
 void BM_Lz4RawBlockDecompression(benchmark::State& state)
@@ -195,6 +222,7 @@ void BM_PlainFileRead(benchmark::State& state)
 
 BENCHMARK(BM_ArchiveFileSystemReadAllNodes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveFileSystemReadAllNodesCached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveReaderReadAllCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lz4RawBlockDecompression)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond);
 
@@ -206,5 +234,6 @@ int main(int argc, char** argv)
         argc, argv,
         {{"fresh archive read / raw liblz4 decode of the same blocks", "BM_ArchiveFileSystemReadAllNodes", "BM_Lz4RawBlockDecompression", "<= 1.5"},
          {"fresh archive read / plain file read", "BM_ArchiveFileSystemReadAllNodes", "BM_PlainFileRead", "report"},
-         {"cached archive read / plain file read", "BM_ArchiveFileSystemReadAllNodesCached", "BM_PlainFileRead", "<= 1.1"}});
+         {"cached archive read / plain file read", "BM_ArchiveFileSystemReadAllNodesCached", "BM_PlainFileRead", "<= 1.1"},
+         {"cached blocks read by plain reader reads / plain file read", "BM_ArchiveReaderReadAllCached", "BM_PlainFileRead", "report"}});
 }

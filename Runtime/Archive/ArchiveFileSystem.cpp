@@ -30,6 +30,8 @@ ArchiveReadFile::ArchiveReadFile(ArchiveStorageReader* reader, const ArchiveNode
 
 ArchiveReadFile::~ArchiveReadFile()
 {
+    ArchiveStorageReader::Cursor cursor = m_Cursor.exchange({});
+    m_Reader->EndCursor(cursor);
     m_Reader->Release();
 }
 
@@ -40,7 +42,11 @@ bool ArchiveReadFile::ReadAt(uint64_t position, uint64_t size, void* buffer, uin
     if (position > m_Node.size)
         return false;
     uint64_t count = 0;
-    const bool ok = m_Reader->Read(m_Node.offset + position, std::min(size, m_Node.size - position), buffer, &count);
+    ArchiveStorageReader::Cursor cursor = m_Cursor.exchange({});
+    const bool ok = m_Reader->Read(m_Node.offset + position, std::min(size, m_Node.size - position), buffer, &count, &cursor);
+    // One left by another thread's read meanwhile is given back.
+    cursor = m_Cursor.exchange(cursor);
+    m_Reader->EndCursor(cursor);
     m_Position = ok ? position + count : position;
     if (bytesRead != nullptr)
         *bytesRead = count;

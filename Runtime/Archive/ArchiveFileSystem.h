@@ -2,6 +2,7 @@
 
 #include "Runtime/VirtualFileSystem/IFileHandleFileSystem.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -9,10 +10,9 @@
 #include <vector>
 
 #include "Runtime/Archive/ArchiveFormat.h"
+#include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
-
-class ArchiveStorageReader;
 
 // A read-only file whose bytes are one node of an archive's data space.
 class ArchiveReadFile : public IFile
@@ -36,6 +36,9 @@ private:
     ArchiveStorageReader* m_Reader;
     ArchiveNode m_Node;
     uint64_t m_Position = 0;
+    // Reads of a node are mostly sequential: they walk the archive's blocks with a cursor. A read
+    // takes it for its own (a second thread reading the same file meanwhile reads without one).
+    std::atomic<ArchiveStorageReader::Cursor> m_Cursor{ArchiveStorageReader::Cursor{}};
 };
 
 // Serves the nodes of mounted archives as files under a root prefix.

@@ -19,6 +19,9 @@ namespace
 {
 constexpr uint32_t kFreeBlock = 0xFFFFFFFFu;
 constexpr double kMinimumReuseAge = 0.5;
+// The last use given to an entry that may be reused at once: older than any real time, also in
+// the first half second after start-up.
+constexpr double kReusableAt = -1.0e9;
 // The 8-byte size of the legacy LZMA stream follows its 5 property bytes.
 constexpr uint64_t kLegacyLzmaPropertiesSize = 5;
 constexpr uint64_t kLegacyLzmaSizeField = 8;
@@ -76,6 +79,7 @@ struct ArchiveStorageReader::CachedBlock
     std::atomic<int> users{0};
     std::atomic<int> busy{0};
     std::atomic<double> lastUse{0.0};
+    std::atomic<bool> sequentialOnly{false};   // only cursors have asked for this block
     void* streamState = nullptr;
     uint32_t streamKind = 0;   // the kind whose decompressor made the stream state
     Bytes input;
@@ -281,6 +285,18 @@ size_t ArchiveStorageReader::GetCachedBlockCount()
 
 bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
+    return Read(offset, size, buffer, bytesRead, nullptr);
+}
+
+void ArchiveStorageReader::EndCursor(Cursor& cursor)
+{
+    if (cursor.entry != nullptr)
+        ReleaseCachedBlock(cursor.entry);
+    cursor.entry = nullptr;
+}
+
+bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* buffer, uint64_t* bytesRead, Cursor* cursor)
+{
     if (bytesRead != nullptr)
         *bytesRead = 0;
     if (m_Blocks.empty() || offset >= GetUncompressedTotal())
@@ -299,7 +315,7 @@ bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* buffer, ui
         if (length == 0)
             continue;
         uint64_t got = 0;
-        if (!ReadFromBlock(index, inBlock, length, out + produced, &got))
+        if (!ReadFromBlock(index, inBlock, length, out + produced, &got, cursor))
             return false;
         produced += got;
         // A short block ends the read: the next block's bytes do not follow these.
@@ -313,22 +329,47 @@ bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* buffer, ui
     return true;
 }
 
-bool ArchiveStorageReader::ReadFromBlock(uint32_t blockIndex, uint64_t offsetInBlock, uint64_t length, uint8_t* out, uint64_t* produced)
+bool ArchiveStorageReader::ReadFromBlock(uint32_t blockIndex, uint64_t offsetInBlock, uint64_t length, uint8_t* out, uint64_t* produced,
+                                         Cursor* cursor)
 {
     const ArchiveBlockInfo& block = m_Blocks[blockIndex];
     if (block.GetCompression() == kCompressionNone)
         return ReadRaw(m_CompressedStarts[blockIndex] + offsetInBlock, length, out, produced);
 
+    // Only whole blocks are held by a cursor: a streamed block's entry belongs to one reader
+    // while it is busy, and it is found by its window anyway.
+    if (block.IsStreamed())
+        cursor = nullptr;
     CachedBlock* entry = nullptr;
+    if (cursor != nullptr && cursor->entry != nullptr)
+    {
+        // A held entry has users, so it still holds its block.
+        if (cursor->entry->blockIndex == blockIndex)
+        {
+            entry = cursor->entry;
+            cursor->entry = nullptr;
+        }
+        else
+        {
+            EndCursor(*cursor);
+        }
+    }
     while (entry == nullptr)
     {
         entry = FindCachedBlock(blockIndex, offsetInBlock);
         if (entry != nullptr)
+        {
+            // Any other reader may come back to the block: it is kept as usual from now on.
+            if (cursor == nullptr)
+                entry->sequentialOnly.store(false);
             break;
+        }
         bool appeared = false;
         entry = AcquireCachedBlock(blockIndex, &appeared);
         if (entry == nullptr && !appeared)
             return false;
+        if (entry != nullptr)
+            entry->sequentialOnly.store(cursor != nullptr);
     }
 
     bool ok = true;
@@ -358,8 +399,19 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t blockIndex, uint64_t offsetInB
             break;
         }
     }
-    ReleaseCachedBlock(entry);
     *produced = done;
+    if (cursor != nullptr)
+    {
+        const bool toEnd = offsetInBlock + done >= block.uncompressedSize;
+        if (ok && !toEnd)
+        {
+            cursor->entry = entry;
+            return ok;
+        }
+        ReleaseCachedBlock(entry, toEnd && entry->sequentialOnly.load());
+        return ok;
+    }
+    ReleaseCachedBlock(entry);
     return ok;
 }
 
@@ -456,9 +508,11 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
     return nullptr;
 }
 
-void ArchiveStorageReader::ReleaseCachedBlock(CachedBlock* entry)
+void ArchiveStorageReader::ReleaseCachedBlock(CachedBlock* entry, bool reusable)
 {
-    entry->lastUse.store(Now());
+    // A reusable entry looks as old as can be: it is the first victim once no one uses it.
+    // Another reader sharing it meanwhile sets its own time when it lets go.
+    entry->lastUse.store(reusable ? kReusableAt : Now());
     const bool streamed = m_Blocks[entry->blockIndex].IsStreamed();
     entry->users.fetch_sub(1);
     if (streamed)
@@ -569,12 +623,16 @@ int ArchiveStorageReader::DecodeWholeBlock(CachedBlock* entry)
     entry->windowStart = 0;
     const uint64_t start = m_CompressedStarts[entry->blockIndex];
     // Nothing is allocated for bytes the file does not hold (yet) or the kind cannot produce.
-    uint64_t fileSize = 0;
+    // The file only grows (a converter may still be writing it): its size is asked again only
+    // when a block lies beyond what it was known to hold.
+    const uint64_t fileStart = GetFileOffsetOfRaw(start);
+    uint64_t fileSize = m_KnownFileSize.load(std::memory_order_relaxed);
+    if (fileStart > fileSize || block.compressedSize > fileSize - fileStart)
     {
         std::lock_guard<std::mutex> lock(m_FileMutex);
         fileSize = m_Accessor.Size();
+        m_KnownFileSize.store(fileSize, std::memory_order_relaxed);
     }
-    const uint64_t fileStart = GetFileOffsetOfRaw(start);
     if (fileStart > fileSize || block.compressedSize > fileSize - fileStart)
         return 1;
     if (decompressor != nullptr && block.uncompressedSize > GetMaxDecompressedSize(block.GetCompression(), block.compressedSize))
@@ -759,7 +817,7 @@ void ArchiveStorageReader::RecycleBlocksBefore(uint64_t dataPosition)
             continue;
         if (entry->users.load() == 0 && CompareAndSet(entry->busy, 0, 1))
         {
-            entry->lastUse.store(0.0);
+            entry->lastUse.store(kReusableAt);
             entry->busy.store(0);
         }
     }

@@ -17,8 +17,20 @@ class MemoryFileData;
 // data space through a cache of decoded blocks that any number of threads share.
 class ArchiveStorageReader : public ThreadSharedObject
 {
+    struct CachedBlock;
+
 public:
     static constexpr uint32_t kStreamWindowSize = 128 * 1024;
+
+    // The place of one sequential reader (an open node file). The whole block it is reading
+    // through stays held between its reads (no cache lookup per read), and a block that only
+    // sequential readers have asked for is free for reuse at once when one of them has read it
+    // to the end: they are past it. A sequential read thus streams through a bounded set of
+    // entries instead of keeping every block it passed. Given back with EndCursor.
+    struct Cursor
+    {
+        CachedBlock* entry = nullptr;
+    };
 
     ArchiveStorageReader();
     ~ArchiveStorageReader() override;
@@ -28,6 +40,8 @@ public:
     int OpenEntry(const FileEntry& entry);
 
     bool Read(uint64_t offset, uint64_t size, void* buffer, uint64_t* bytesRead);
+    bool Read(uint64_t offset, uint64_t size, void* buffer, uint64_t* bytesRead, Cursor* cursor);
+    void EndCursor(Cursor& cursor);
     bool HasCompressedStreamedBlocks() const;
 
     const ArchiveHeader& GetHeader() const { return m_Header; }
@@ -57,14 +71,12 @@ public:
     void RecycleBlocksBefore(uint64_t dataPosition);
 
 private:
-    struct CachedBlock;
-
     int ReadHeaderAndDirectory();
     int ReadDirectory(FileAccessor& stream);
-    bool ReadFromBlock(uint32_t blockIndex, uint64_t offsetInBlock, uint64_t length, uint8_t* out, uint64_t* produced);
+    bool ReadFromBlock(uint32_t blockIndex, uint64_t offsetInBlock, uint64_t length, uint8_t* out, uint64_t* produced, Cursor* cursor);
     CachedBlock* FindCachedBlock(uint32_t blockIndex, uint64_t offsetInBlock);
     CachedBlock* AcquireCachedBlock(uint32_t blockIndex, bool* appeared);
-    void ReleaseCachedBlock(CachedBlock* entry);
+    void ReleaseCachedBlock(CachedBlock* entry, bool reusable = false);
     void ResetCachedBlock(CachedBlock* entry, uint32_t blockIndex);
     void LinkCachedBlock(CachedBlock* entry);
     void UnlinkCachedBlock(CachedBlock* entry);
@@ -93,6 +105,7 @@ private:
     FileAccessor m_Accessor;
     bool m_Locked = false;
     uint64_t m_DataOffset = 0;
+    std::atomic<uint64_t> m_KnownFileSize{0};   // the archive file holds at least this much
     std::atomic<uint64_t> m_FilePosition{0};
     std::mutex m_FileMutex;
     bool m_LegacyLzmaHeaderSkip = false;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <limits>
+#include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,9 +20,64 @@ namespace
 {
 char s_ApplicationPath[FileEntry::kMaxPath];
 
+// An open file. A positional read of a read-only file goes to the descriptor (one system call,
+// where a seek of the stream costs a seek and a read to the buffer's boundary); the stream's
+// own position is moved after it only when the stream is used next.
+struct LocalFile
+{
+    FILE* stream = nullptr;
+    bool readOnly = false;
+    off_t pendingPosition = -1;
+    LocalFile* previous = nullptr;
+    LocalFile* next = nullptr;
+};
+
+// Every open file is listed, as the C library lists its streams: a file left open (a lock held
+// to the end of the process) stays reachable, like the stream inside it.
+std::mutex s_OpenFilesMutex;
+LocalFile* s_OpenFiles = nullptr;
+
+LocalFile* NewLocalFile(FILE* stream, bool readOnly)
+{
+    LocalFile* file = new LocalFile{stream, readOnly, -1, nullptr, nullptr};
+    std::lock_guard<std::mutex> lock(s_OpenFilesMutex);
+    file->next = s_OpenFiles;
+    if (s_OpenFiles != nullptr)
+        s_OpenFiles->previous = file;
+    s_OpenFiles = file;
+    return file;
+}
+
+void DeleteLocalFile(LocalFile* file)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_OpenFilesMutex);
+        if (file->previous != nullptr)
+            file->previous->next = file->next;
+        else
+            s_OpenFiles = file->next;
+        if (file->next != nullptr)
+            file->next->previous = file->previous;
+    }
+    delete file;
+}
+
+LocalFile* FileOf(FileEntry& entry)
+{
+    return static_cast<LocalFile*>(entry.GetHandle());
+}
+
 FILE* StreamOf(FileEntry& entry)
 {
-    return static_cast<FILE*>(entry.GetHandle());
+    LocalFile* file = FileOf(entry);
+    if (file == nullptr)
+        return nullptr;
+    if (file->pendingPosition >= 0)
+    {
+        fseeko(file->stream, file->pendingPosition, SEEK_SET);
+        file->pendingPosition = -1;
+    }
+    return file->stream;
 }
 
 // After a transfer: the stream's error indicator decides whether errno is the reason.
@@ -72,18 +129,47 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, FilePermission permission, uin
         stream = std::fopen(entry.Path(), "w+b");
     if (stream != nullptr && permission == kAppendPermission)
         fseeko(stream, 0, SEEK_END);
-    entry.SetHandle(stream);
-    entry.SetError(stream != nullptr ? kFileOK : FileErrorFromErrno(errno));
+    const int error = errno;
+    entry.SetHandle(stream != nullptr ? NewLocalFile(stream, permission == kReadPermission) : nullptr);
+    entry.SetError(stream != nullptr ? kFileOK : FileErrorFromErrno(error));
     return entry.GetError() == kFileOK;
 }
 
 bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t* bytesRead)
 {
-    FILE* stream = StreamOf(entry);
-    if (stream == nullptr)
+    LocalFile* file = FileOf(entry);
+    if (file == nullptr)
         return false;
     if (bytesRead != nullptr)
         *bytesRead = 0;
+    if (file->readOnly && position <= static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+    {
+        const int fd = ::fileno(file->stream);
+        uint64_t done = 0;
+        while (done < count)
+        {
+            const ssize_t n = ::pread(fd, static_cast<uint8_t*>(buffer) + done, count - done, static_cast<off_t>(position + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+            {
+                entry.SetError(FileErrorFromErrno(errno));
+                file->pendingPosition = static_cast<off_t>(position + done);
+                if (bytesRead != nullptr)
+                    *bytesRead = done;
+                return false;
+            }
+            if (n == 0)
+                break;
+            done += static_cast<uint64_t>(n);
+        }
+        file->pendingPosition = static_cast<off_t>(position + done);
+        if (bytesRead != nullptr)
+            *bytesRead = done;
+        entry.SetError(kFileOK);
+        return true;
+    }
+    FILE* stream = StreamOf(entry);
     if (fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0)
     {
         entry.SetError(FileErrorFromErrno(errno));
@@ -140,9 +226,11 @@ bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t count, const void* d
 
 bool LocalFileSystemPosix::Close(FileEntry& entry)
 {
-    FILE* stream = StreamOf(entry);
-    if (stream == nullptr)
+    LocalFile* file = FileOf(entry);
+    if (file == nullptr)
         return true;
+    FILE* stream = file->stream;
+    DeleteLocalFile(file);
     entry.SetError(kFileOK);
     entry.SetHandle(nullptr);
     if (std::fclose(stream) == 0)

@@ -117,6 +117,49 @@ TEST(PointerRegistry, EmptyRegionsGiveTheirNodesBack)
     EXPECT_EQ(0u, r.GetBookkeepingBytes());
 }
 
+// Steps that go back and forth between regions (the registry remembers the path it used last),
+// free a region's last pointer and fill it again: every answer and the bookkeeping stay exact.
+TEST(PointerRegistry, AnswersStayExactAcrossRegionChanges)
+{
+    PointerRegistry r;
+    const uintptr_t base = uintptr_t(0x7f12) << 32;
+    const uintptr_t next8k = base + 0x2000;             // another level-4 node, same level-3 node
+    const uintptr_t otherHigh = uintptr_t(0x5612) << 32;  // another entry
+    struct Step
+    {
+        char op;   // 'r' register, 'u' unregister (expects the result), 'c' contains
+        uintptr_t address;
+        bool result;
+    };
+    const Step steps[] = {
+        {'r', base + 0x10, true},     {'c', base + 0x10, true},     {'c', base + 0x20, false},   {'r', next8k + 0x40, true},
+        {'c', base + 0x10, true},     {'u', base + 0x10, true},     {'c', base + 0x10, false},   {'u', base + 0x10, false},
+        {'c', next8k + 0x40, true},   {'r', base + 0x30, true},     {'c', base + 0x30, true},    {'r', otherHigh + 0x10, true},
+        {'u', next8k + 0x40, true},   {'c', next8k + 0x40, false},  {'u', next8k + 0x50, false}, {'c', otherHigh + 0x10, true},
+        {'u', otherHigh + 0x10, true}, {'c', otherHigh + 0x10, false}, {'u', base + 0x30, true},
+    };
+    size_t oneRegion = 0;
+    for (const Step& step : steps)
+    {
+        const void* p = reinterpret_cast<const void*>(step.address);
+        if (oneRegion == 0 && step.op == 'c')
+            oneRegion = r.GetBookkeepingBytes();
+        if (step.op == 'r')
+            EXPECT_TRUE(r.Register(p));
+        else if (step.op == 'u')
+            EXPECT_EQ(r.Unregister(p), step.result) << std::hex << step.address;
+        else
+            EXPECT_EQ(r.Contains(p), step.result) << std::hex << step.address;
+    }
+    EXPECT_EQ(0u, r.GetBookkeepingBytes());
+    // A region emptied and filled again gets a fresh node, not the freed one.
+    EXPECT_TRUE(r.Register(reinterpret_cast<void*>(base + 0x10)));
+    EXPECT_EQ(oneRegion, r.GetBookkeepingBytes());
+    EXPECT_TRUE(r.Contains(reinterpret_cast<void*>(base + 0x10)));
+    EXPECT_TRUE(r.Unregister(reinterpret_cast<void*>(base + 0x10)));
+    EXPECT_EQ(0u, r.GetBookkeepingBytes());
+}
+
 TEST(PointerRegistry, OneHighWordTooManyIsReportedAndNotTracked)
 {
     PointerRegistry r;

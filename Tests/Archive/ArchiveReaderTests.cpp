@@ -1,3 +1,6 @@
+#include "Runtime/Archive/ArchiveFileSystem.h"
+#include "Runtime/Archive/ArchiveStorageWriter.h"
+#include "Runtime/Compression/Compression.h"
 #include "Tests/Archive/ArchiveTestSupport.h"
 
 TEST(ArchiveReader, StoredArchiveHeaderAndDirectory)
@@ -123,6 +126,65 @@ TEST(ArchiveReader, StreamedBlockIsDecodedInWindows)
     // Backwards needs a new entry that decodes from the block's start.
     EXPECT_EQ(reader.Read(10, 100), PatternBytes(10, 100));
     EXPECT_EQ(reader->GetCachedBlockCount(), 2u);
+}
+
+// A sequential read (an open node file) passes through many LZ4 blocks with a bounded number of
+// cache entries, and every byte is right; blocks another reader asked for are kept as usual.
+TEST(ArchiveReader, SequentialNodeReadStreamsThroughABoundedSetOfBlocks)
+{
+    constexpr uint32_t kBlock = 16 * 1024;
+    constexpr uint64_t kSize = kBlock * 40 + 999;
+    TestFolder folder;
+    const std::string path = folder / "many.palvo3d";
+    const Bytes data = PatternBytes(0, kSize);
+    {
+        ArchiveStorageWriter writer;
+        ASSERT_TRUE(writer.Open(path.c_str(), true, false));
+        ASSERT_TRUE(writer.BeginBlock(false, kCompressionLz4, 1, kBlock));
+        ASSERT_TRUE(writer.AddData(data.data(), kSize));
+        ASSERT_TRUE(writer.AddNode("first", 0, 0, kSize / 2));
+        ASSERT_TRUE(writer.AddNode("second", 0, kSize / 2, kSize - kSize / 2));
+        ASSERT_TRUE(writer.Finish(nullptr));
+    }
+    ReaderHolder holder;
+    ASSERT_EQ(holder.Open(path), 0);
+    ArchiveStorageReader* reader = holder.reader;
+    ArchiveFileSystem fs(folder.Path().c_str());
+    ASSERT_TRUE(fs.AddReader(reader));
+    // Block 3 was read by a plain reader first: a node file walking past it leaves it cached.
+    Bytes early(100);
+    uint64_t got = 0;
+    ASSERT_TRUE(reader->Read(kBlock * 3 + 5, early.size(), early.data(), &got));
+    EXPECT_EQ(early, PatternBytes(kBlock * 3 + 5, 100));
+
+    // Reads smaller than a block and larger than one, crossing block ends.
+    for (uint64_t step : {uint64_t{5000}, uint64_t{kBlock * 2 + 77}})
+    {
+        Bytes all;
+        for (const char* name : {"first", "second"})
+        {
+            FileEntry entry((folder / name).c_str());
+            fs.AttachEntry(entry);
+            ASSERT_TRUE(fs.Open(entry, kReadPermission, 0));
+            Bytes chunk(step);
+            while (fs.Read(entry, chunk.size(), chunk.data(), &got) && got > 0)
+            {
+                all.insert(all.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+                EXPECT_LE(reader->GetCachedBlockCount(), 5u) << "step " << step << " at " << all.size();
+            }
+            EXPECT_TRUE(fs.Close(entry));
+        }
+        EXPECT_TRUE(all == data) << "step " << step;
+    }
+    // The plain reader's block is still there: reading it again adds no entry.
+    const size_t entries = reader->GetCachedBlockCount();
+    ASSERT_TRUE(reader->Read(kBlock * 3, early.size(), early.data(), &got));
+    EXPECT_EQ(reader->GetCachedBlockCount(), entries);
+    // Plain reads keep what they decode (nothing is reused within half a second).
+    for (uint64_t at = 0; at < kSize; at += kBlock)
+        ASSERT_TRUE(reader->Read(at, 1, early.data(), &got));
+    EXPECT_GE(reader->GetCachedBlockCount(), 41u);
+    EXPECT_TRUE(fs.RemoveReader(reader));
 }
 
 TEST(ArchiveReader, CompressedDirectories)

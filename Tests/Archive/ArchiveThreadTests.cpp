@@ -106,43 +106,56 @@ TEST(ArchiveReader, EightThreadsReadDifferentNodesByteForByte)
             ASSERT_TRUE(writer.AddNode(("node" + std::to_string(i)).c_str(), 0, kNodeSize * i, kNodeSize));
         ASSERT_TRUE(writer.Finish(nullptr));
     }
-    ReaderHolder reader;
-    ASSERT_EQ(reader.Open(path), 0);
-    ASSERT_TRUE(reader->IsDirectoryComplete());
-    ASSERT_EQ(reader->GetNodes().size(), static_cast<size_t>(kThreads));
-
-    std::atomic<int> ready{0};
-    Bytes results[kThreads];
-    bool failed[kThreads] = {};
-    auto work = [&](int t) {
-        ready.fetch_add(1);
-        while (ready.load() < kThreads)
-        {
-        }
-        const ArchiveNode& node = reader->GetNodes()[static_cast<size_t>(t)];
-        Bytes& out = results[t];
-        out.assign(node.size, 0);
-        const uint64_t step = 5000 + 777 * static_cast<uint64_t>(t);
-        for (int round = 0; round < 3; ++round)
-        {
-            for (uint64_t at = 0; at < node.size; at += step)
-            {
-                const uint64_t want = std::min(step, node.size - at);
-                uint64_t got = 0;
-                if (!reader->Read(node.offset + at, want, out.data() + at, &got) || got != want)
-                    failed[t] = true;
-            }
-        }
-    };
-    std::thread threads[kThreads];
-    for (int t = 0; t < kThreads; ++t)
-        threads[t] = std::thread(work, t);
-    for (std::thread& thread : threads)
-        thread.join();
-    for (int t = 0; t < kThreads; ++t)
+    // Plain reads, sequential readers with a cursor (which reuse the blocks they have passed), and
+    // both at once (neighbours share the blocks between their nodes); each on a fresh reader.
+    enum Mode
     {
-        EXPECT_FALSE(failed[t]) << "thread " << t;
-        const Bytes expected(data.begin() + static_cast<std::ptrdiff_t>(kNodeSize * t), data.begin() + static_cast<std::ptrdiff_t>(kNodeSize * (t + 1)));
-        EXPECT_TRUE(results[t] == expected) << "thread " << t;
+        kPlain,
+        kCursors,
+        kMixed
+    };
+    for (Mode mode : {kPlain, kCursors, kMixed})
+    {
+        ReaderHolder reader;
+        ASSERT_EQ(reader.Open(path), 0);
+        ASSERT_TRUE(reader->IsDirectoryComplete());
+        ASSERT_EQ(reader->GetNodes().size(), static_cast<size_t>(kThreads));
+        std::atomic<int> ready{0};
+        Bytes results[kThreads];
+        bool failed[kThreads] = {};
+        auto work = [&](int t) {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads)
+            {
+            }
+            const ArchiveNode& node = reader->GetNodes()[static_cast<size_t>(t)];
+            const bool cursor = mode == kCursors || (mode == kMixed && t % 2 == 0);
+            Bytes& out = results[t];
+            out.assign(node.size, 0);
+            const uint64_t step = 5000 + 777 * static_cast<uint64_t>(t);
+            for (int round = 0; round < 3; ++round)
+            {
+                ArchiveStorageReader::Cursor place;
+                for (uint64_t at = 0; at < node.size; at += step)
+                {
+                    const uint64_t want = std::min(step, node.size - at);
+                    uint64_t got = 0;
+                    if (!reader->Read(node.offset + at, want, out.data() + at, &got, cursor ? &place : nullptr) || got != want)
+                        failed[t] = true;
+                }
+                reader->EndCursor(place);
+            }
+        };
+        std::thread threads[kThreads];
+        for (int t = 0; t < kThreads; ++t)
+            threads[t] = std::thread(work, t);
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t)
+        {
+            EXPECT_FALSE(failed[t]) << "mode " << mode << " thread " << t;
+            const Bytes expected(data.begin() + static_cast<std::ptrdiff_t>(kNodeSize * t), data.begin() + static_cast<std::ptrdiff_t>(kNodeSize * (t + 1)));
+            EXPECT_TRUE(results[t] == expected) << "mode " << mode << " thread " << t;
+        }
     }
 }

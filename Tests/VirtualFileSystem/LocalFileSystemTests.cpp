@@ -105,6 +105,49 @@ TEST(LocalFileSystem, ReadSeekAndLength)
     EXPECT_FALSE(Local().ReadAt(missing, 0, 1, buffer, &n)) << "not open";
 }
 
+// A positional read leaves the position after the bytes it read, whatever the stream did before;
+// a read-only file and a writable one behave alike.
+TEST(LocalFileSystem, PositionalReadsMoveThePosition)
+{
+    TestFolder dir;
+    WriteText(dir / "ten", "0123456789");
+    struct Step
+    {
+        char op;   // 'a' ReadAt(at, count), 'r' Read(count), 's' Seek(at)
+        uint64_t at;
+        uint64_t count;
+        const char* expected;
+        uint64_t tell;
+    };
+    const Step steps[] = {
+        {'r', 0, 2, "01", 2},  {'a', 6, 3, "678", 9}, {'r', 0, 2, "9", 10}, {'a', 1, 2, "12", 3},
+        {'a', 8, 5, "89", 10}, {'s', 4, 0, "", 4},    {'a', 0, 1, "0", 1},  {'r', 0, 3, "123", 4},
+        {'a', 12, 2, "", 12},
+    };
+    for (FilePermission permission : {kReadPermission, kReadWritePermission})
+    {
+        FileAccessor a;
+        ASSERT_TRUE(a.Open((dir / "ten").c_str(), permission));
+        for (const Step& step : steps)
+        {
+            char buffer[8] = {};
+            uint64_t n = 99;
+            if (step.op == 'a')
+                EXPECT_TRUE(a.ReadAt(step.at, step.count, buffer, &n));
+            else if (step.op == 'r')
+                a.Read(step.count, buffer, &n);
+            else
+            {
+                EXPECT_TRUE(a.Seek(static_cast<int64_t>(step.at), kBeginning));
+                n = 0;
+            }
+            EXPECT_EQ(std::string(buffer, n), step.expected) << permission << " " << step.op << step.at;
+            EXPECT_EQ(a.Tell(), step.tell) << permission << " " << step.op << step.at;
+        }
+        EXPECT_TRUE(a.Close());
+    }
+}
+
 TEST(LocalFileSystem, PathHelpers)
 {
     ::setenv("HOME", "/home/tester", 1);
