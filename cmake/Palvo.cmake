@@ -22,6 +22,12 @@ endif()
 # Our own code: strict warnings. Third-party code never sees these.
 function(palvo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12's flow-sensitive buffer checks misfire on inlined std::string code at -O2 and above,
+  # depending on the build path's length: kept as warnings, never errors.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-error=array-bounds -Wno-error=restrict
+      -Wno-error=stringop-overflow -Wno-error=stringop-overread)
+  endif()
 endfunction()
 
 # Adds every direct subdirectory of DIR that has a CMakeLists.txt, in name order.
