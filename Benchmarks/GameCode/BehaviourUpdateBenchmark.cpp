@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Benchmarks/Common/ObjectModelStartup.h"
 #include "Benchmarks/Common/RatioReport.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -38,16 +39,7 @@ private:
 
 void StartObjectModel()
 {
-    SetCurrentThreadAsMainThread();
-    RunInitCallbacks();
-    RegisterEngineClassList();
-    RegisterClassIDFor<CountingBehaviour>();
-    BuildClassRegistry();
-    InitializeManagerContext();
-    CreateEngineMessageTables();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildEngineMessageTable();
+    BenchStartup::StartObjectModel([] { RegisterClassIDFor<CountingBehaviour>(); });
 }
 
 // Made once: the benchmark body runs several times (the first runs find the iteration count),

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/Common/ObjectModelStartup.h"
 #include "Benchmarks/Common/RatioReport.h"
+#include "Benchmarks/Common/ScriptHostStartup.h"
 
 #include "KovraSet/Layouts.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -53,23 +55,8 @@ struct World
 const World& TheWorld()
 {
     static const World world = [] {
-        SetCurrentThreadAsMainThread();
-        RunInitCallbacks();
-        RegisterEngineClassList();
-        RegisterClassIDFor<NativeCounter>();
-        BuildClassRegistry();
-        InitializeManagerContext();
-        CreateEngineMessageTables();
-        InitializeAllClasses();
-        PostInitializeAllClasses();
-        BuildEngineMessageTable();
-        const char* argv[] = {""};
-        if (!InitializeScriptingRuntime(PALVO_PRODUCT_DATA, PALVO_PRODUCT_DATA, 1, argv))
-            std::abort();
-        MonoManager* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->m_AssemblyNames = {"PalvoEngine.dll", "ScriptTests.dll"};
-        SetManagerByIndex(kMonoManager, manager);
-        manager->OnAfterLoad(0);
+        BenchStartup::StartObjectModel([] { RegisterClassIDFor<NativeCounter>(); });
+        BenchStartup::StartScriptManager();
         s_NativeManager = new BehaviourManager();
 
         World made;

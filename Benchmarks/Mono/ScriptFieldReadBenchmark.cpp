@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "Benchmarks/Common/ObjectModelStartup.h"
 #include "Benchmarks/Common/RatioReport.h"
+#include "Benchmarks/Common/ScriptHostStartup.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
@@ -69,21 +71,8 @@ Fixture& Data()
         SetCurrentThreadAsMainThread();
         // The main thread's own temporary allocator, as the player has it.
         InitializeMainThreadMemory();
-        RunInitCallbacks();
-        RegisterEngineClassList();
-        BuildClassRegistry();
-        InitializeManagerContext();
-        CreateEngineMessageTables();
-        InitializeAllClasses();
-        PostInitializeAllClasses();
-        BuildEngineMessageTable();
-        const char* argv[] = {""};
-        if (!InitializeScriptingRuntime(PALVO_PRODUCT_DATA, PALVO_PRODUCT_DATA, 1, argv))
-            return f;
-        auto* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->m_AssemblyNames = {"PalvoEngine.dll", "ScriptTests.dll"};
-        SetManagerByIndex(kMonoManager, manager);
-        manager->OnAfterLoad(0);
+        BenchStartup::StartObjectModel();
+        BenchStartup::StartScriptManager();
         f.klass = FindScriptingClass("ScriptTests.dll", "ScriptTests", "PlainData");
         f.cache = new MonoScriptCache();
         f.cache->klass = f.klass;

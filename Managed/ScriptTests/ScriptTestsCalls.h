@@ -5,3 +5,11 @@
 #include <vector>
 
 std::vector<std::string>& ProbeLines();
+
+// The lines printed so far, the record left empty.
+inline std::vector<std::string> TakeProbeLines()
+{
+    std::vector<std::string> lines;
+    lines.swap(ProbeLines());
+    return lines;
+}

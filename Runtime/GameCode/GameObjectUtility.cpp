@@ -1,4 +1,5 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -111,17 +112,6 @@ bool ValidClassID(int32_t classID) { return classID >= 0 && classID < kClassCoun
 
 const char* ClassName(int32_t classID) { return Object::GetClassNameByID(classID); }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char buffer[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    return buffer;
-}
-
 bool Fail(std::string* error, const std::string& message)
 {
     if (error != nullptr)
@@ -188,7 +178,7 @@ bool CheckRequiredClassIsConcrete(Palvo::GameObject& go, int32_t classID, std::s
             types += " or ";
         types += std::string("'") + ClassName(c) + "'";
     }
-    return Fail(error, Format("Adding component failed. Add required component of type %s to the game object '%s' first.",
+    return Fail(error, FormatString("Adding component failed. Add required component of type %s to the game object '%s' first.",
                               types.c_str(), go.GetName()));
 }
 
@@ -199,13 +189,13 @@ bool CollectComponentsToAdd(Palvo::GameObject& go, int32_t classID, ScriptingCla
     if (go.IsBeingDestroyed())
         return Fail(error, "Can't add component to object that is being destroyed.");
     if (!Object::IsDerivedFrom(classID, kComponentID))
-        return Fail(error, Format("Can't add component because '%s' is not derived from Component.", name));
+        return Fail(error, FormatString("Can't add component because '%s' is not derived from Component.", name));
 
     const std::vector<int32_t>& conflicts = GetConflictingComponentClasses(classID);
     for (int32_t conflict : conflicts)
     {
         if (Palvo::Component* existing = go.FindComponentOfClass(conflict))
-            return Fail(error, Format("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+            return Fail(error, FormatString("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
                                       name, go.GetName(), Object::GetTypeName(existing)));
     }
     for (const ComponentPlanEntry& entry : considered)
@@ -213,20 +203,20 @@ bool CollectComponentsToAdd(Palvo::GameObject& go, int32_t classID, ScriptingCla
         for (int32_t conflict : conflicts)
         {
             if (Object::IsDerivedFrom(entry.classID, conflict))
-                return Fail(error, Format("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                return Fail(error, FormatString("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
                                           name, go.GetName(), ClassName(conflict)));
         }
     }
     if (!CanAddComponentOfClass(go, classID))
-        return Fail(error, Format("Can't add component '%s' to %s because such a component is already added to the game object!",
+        return Fail(error, FormatString("Can't add component '%s' to %s because such a component is already added to the game object!",
                                   name, go.GetName()));
     if (go.IsPersistent() && (go.GetHideFlags() & kHideFlagsNotEditable) != 0)
-        return Fail(error, Format("Can't add component '%s' to %s because the game object is a generated prefab and can only be "
+        return Fail(error, FormatString("Can't add component '%s' to %s because the game object is a generated prefab and can only be "
                                   "modified through an AssetPostprocessor.",
                                   name, go.GetName()));
     const ClassInfo* info = Object::GetClassInfo(classID);
     if (info != nullptr && info->isAbstract)
-        return Fail(error, Format("Cannot add component of type '%s' because it is abstract. Add component of type that is derived "
+        return Fail(error, FormatString("Cannot add component of type '%s' because it is abstract. Add component of type that is derived "
                                   "from '%s' instead.",
                                   name, name));
 
@@ -298,7 +288,7 @@ Palvo::Component* AddComponentUnchecked(Palvo::GameObject& go, int32_t classID, 
 {
     if (classID == kTransformID && go.FindComponentOfExactClass(kTransformID) != nullptr)
     {
-        Fail(error, Format("Can't add a %s component because one is already added.", ClassName(classID)));
+        Fail(error, FormatString("Can't add a %s component because one is already added.", ClassName(classID)));
         return nullptr;
     }
     Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
@@ -306,7 +296,7 @@ Palvo::Component* AddComponentUnchecked(Palvo::GameObject& go, int32_t classID, 
     {
         if (object != nullptr)
             DestroyObjectLowLevel(object);
-        Fail(error, Format("Can't add component because the component '%s' can't be produced.", ClassName(classID)));
+        Fail(error, FormatString("Can't add component because the component '%s' can't be produced.", ClassName(classID)));
         return nullptr;
     }
     Palvo::Component* component = static_cast<Palvo::Component*>(object);
@@ -344,9 +334,9 @@ Palvo::Component* AddComponentByName(Palvo::GameObject& go, const char* name, st
         return AddComponentWithRequirements(go, classID, nullptr, error);
     // A script class of that name is the script host's to find.
     if (classID < 0)
-        Fail(error, Format("Can't add component because class '%s' doesn't exist!", name));
+        Fail(error, FormatString("Can't add component because class '%s' doesn't exist!", name));
     else
-        Fail(error, Format("Can't add component because '%s' is not derived from Component.", name));
+        Fail(error, FormatString("Can't add component because '%s' is not derived from Component.", name));
     return nullptr;
 }
 
@@ -441,7 +431,7 @@ bool CanRemoveComponent(Palvo::Component& component, std::string* reason)
         return false;
     const int32_t classID = component.GetClassIDFromHeader();
     if (classID == kTransformID)
-        return Fail(reason, Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call "
+        return Fail(reason, FormatString("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call "
                                    "'Destroy' on the game object instead. Destroying the transform component is not allowed.",
                                    go->GetName()));
     std::string dependents;
@@ -459,7 +449,7 @@ bool CanRemoveComponent(Palvo::Component& component, std::string* reason)
             ++sameKind;
     }
     if (!dependents.empty() && sameKind < 2)
-        return Fail(reason, Format("Can't remove %s because %s depends on it", Object::GetTypeName(&component), dependents.c_str()));
+        return Fail(reason, FormatString("Can't remove %s because %s depends on it", Object::GetTypeName(&component), dependents.c_str()));
     if (reason != nullptr)
         reason->clear();
     return true;
@@ -493,7 +483,7 @@ void DestroyComponentImmediate(Palvo::Component& component, bool skipDependencyC
     if (!skipDependencyCheck && !CanRemoveComponent(component, &reason))
         return LogError(reason, id);
     if (component.GetClassIDFromHeader() == kRectTransformID)
-        return LogError(Format("Can't destroy RectTransform component of '%s'. If you want to destroy the game object, please call "
+        return LogError(FormatString("Can't destroy RectTransform component of '%s'. If you want to destroy the game object, please call "
                                "'Destroy' on the game object instead. Destroying the RectTransform component is not allowed.",
                                go->GetName()),
                         id);
@@ -717,7 +707,7 @@ std::string GetObjectDescription(Object* object)
     if (object == nullptr)
         return "null";
     // A script's full class name comes from the script host; without it the registered name stands.
-    return Format("%s (PalvoEngine.%s)", object->GetName(), Object::GetTypeName(object));
+    return FormatString("%s (PalvoEngine.%s)", object->GetName(), Object::GetTypeName(object));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -43,17 +44,6 @@ constexpr int kInvokeMode = 3;
 void Log(const std::string& message, int mode, int32_t instanceID)
 {
     LogDebugMessage(message.c_str(), 0, "", 0, mode, instanceID, 0);
-}
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char buffer[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    return buffer;
 }
 
 struct GUIStateRecord
@@ -297,39 +287,32 @@ MonoScript* MonoBehaviour::GetScript() const
     return script;
 }
 
-std::string MonoBehaviour::GetScriptClassName() const
+// The script asset names the class when it is loaded; otherwise the bound class does.
+std::string MonoBehaviour::ScriptClassName(bool full) const
 {
     if (m_Script != 0)
     {
         ObjectRegistryLock lock;
         Object* object = Object::IDToPointer(m_Script);
         if (object != nullptr && object->GetClassIDFromHeader() == MonoScript::kClassID)
-            return static_cast<MonoScript*>(object)->GetScriptClassName();
+        {
+            const MonoScript* script = static_cast<MonoScript*>(object);
+            return full ? script->GetScriptFullClassName() : script->GetScriptClassName();
+        }
     }
-    if (ScriptingClass* klass = GetClass())
-        return ScriptingClassGetName(klass);
-    return "";
+    ScriptingClass* klass = GetClass();
+    if (klass == nullptr)
+        return "";
+    std::string name = full ? ScriptingClassGetNamespace(klass) : "";
+    if (!name.empty())
+        name += '.';
+    name += ScriptingClassGetName(klass);
+    return name;
 }
 
-std::string MonoBehaviour::GetScriptFullClassName() const
-{
-    if (m_Script != 0)
-    {
-        ObjectRegistryLock lock;
-        Object* object = Object::IDToPointer(m_Script);
-        if (object != nullptr && object->GetClassIDFromHeader() == MonoScript::kClassID)
-            return static_cast<MonoScript*>(object)->GetScriptFullClassName();
-    }
-    if (ScriptingClass* klass = GetClass())
-    {
-        std::string name = ScriptingClassGetNamespace(klass);
-        if (!name.empty())
-            name += '.';
-        name += ScriptingClassGetName(klass);
-        return name;
-    }
-    return "";
-}
+std::string MonoBehaviour::GetScriptClassName() const { return ScriptClassName(false); }
+
+std::string MonoBehaviour::GetScriptFullClassName() const { return ScriptClassName(true); }
 
 // ---------------------------------------------------------------------------------------------
 // Binding
@@ -361,10 +344,10 @@ void MonoBehaviour::SetClassAndInstance(ScriptingClass* klass, ScriptingObject* 
             return;
         }
         if (script->GetClass() != nullptr)
-            Log(Format("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", ScriptingClassGetName(klass)),
+            Log(FormatString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", ScriptingClassGetName(klass)),
                 kModeError, GetInstanceID());
         else
-            Log(Format("Instance of %s couldn't be created. All script needs to successfully compile first!", ScriptingClassGetName(klass)),
+            Log(FormatString("Instance of %s couldn't be created. All script needs to successfully compile first!", ScriptingClassGetName(klass)),
                 kModeError, GetInstanceID());
     }
     ChangeScriptInstance(klass, instance);
@@ -422,7 +405,7 @@ void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass, ScriptingObject
     if (created == nullptr)
     {
         if (IsPlayMode())
-            Log(Format("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str()), kModeWarning, GetInstanceID());
+            Log(FormatString("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str()), kModeWarning, GetInstanceID());
         return;
     }
     ConnectManagedWrapper(created, this);
@@ -438,7 +421,7 @@ void MonoBehaviour::ReportMissingScript()
         return;
     Palvo::GameObject* go = GetGameObjectPtr();
     const char* name = go != nullptr && go->GetName()[0] != '\0' ? go->GetName() : "<null>";
-    Log(Format("The referenced script on this Behaviour (Game Object '%s') is missing!", name), kModeWarning, GetInstanceID());
+    Log(FormatString("The referenced script on this Behaviour (Game Object '%s') is missing!", name), kModeWarning, GetInstanceID());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -836,14 +819,14 @@ Coroutine* MonoBehaviour::CallMethodOrCoroutine(const ScriptingMethod* method, S
     invocation.logException = false;
     if (count > 0 && argument == nullptr)
     {
-        Log(Format("Failed to call function %s of class %s\nCalling function %s with no parameters but the function requires %d.",
+        Log(FormatString("Failed to call function %s of class %s\nCalling function %s with no parameters but the function requires %d.",
                    ScriptingMethodGetName(method), GetScriptClassName().c_str(), ScriptingMethodGetName(method), count),
             kModeError, GetInstanceID());
         return nullptr;
     }
     if (count > 1)
     {
-        Log(Format("Failed to call function %s of class %s\nCalling function %s with 1 parameter but the function requires %d.",
+        Log(FormatString("Failed to call function %s of class %s\nCalling function %s with 1 parameter but the function requires %d.",
                    ScriptingMethodGetName(method), GetScriptClassName().c_str(), ScriptingMethodGetName(method), count),
             kModeError, GetInstanceID());
         return nullptr;
@@ -925,7 +908,7 @@ void MonoBehaviour::HandleEngineMessage(int messageID, MessageData& data)
             ScriptingClass* given = ScriptingObjectGetClass(argument);
             if (expected != nullptr && !ScriptingClassIsSubclassOf(given, expected))
             {
-                Log(Format("%s couldn't be called because the expected parameter %s doesn't match %s.", ScriptingMethodGetName(method),
+                Log(FormatString("%s couldn't be called because the expected parameter %s doesn't match %s.", ScriptingMethodGetName(method),
                            ScriptingClassGetName(expected), ScriptingClassGetName(given)),
                     kModeError, GetInstanceID());
                 return;
@@ -1158,7 +1141,7 @@ MonoBehaviour* CreateScriptableObjectFromClass(ScriptingClass* klass)
     behaviour->SetClassAndInstance(klass, nullptr);
     if (behaviour->GetScriptKind() != kScriptKindScriptableObject)
     {
-        Log(Format("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+        Log(FormatString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
                    klass != nullptr ? ScriptingClassGetName(klass) : "Unknown"),
             kModeError, 0);
         DestroyObjectLowLevel(behaviour);

@@ -164,6 +164,7 @@ public:
     BehaviourListNode& GetGUINode() { return m_GUINode; }
 
 private:
+    std::string ScriptClassName(bool full) const;
     void ReportMissingScript();
     void ChangeScriptInstance(ScriptingClass* klass, ScriptingObject* instance);
     void RebuildScriptInstance(ScriptingClass* klass, ScriptingObject* instance, MonoScript* script);

@@ -87,20 +87,6 @@ protected:
         return static_cast<MonoBehaviour*>(component);
     }
 
-    Lines TakeLines()
-    {
-        Lines lines = ProbeLines();
-        ProbeLines().clear();
-        return lines;
-    }
-
-    bool Logged(const std::string& text) const
-    {
-        for (const LoggedLine& line : LoggedLines())
-            if (line.message.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
 
     TimeManager* time = nullptr;
     DelayedCallManager* calls = nullptr;
@@ -113,7 +99,7 @@ TEST_F(ScriptComponentTest, LifeCycleOfABehaviourOnAnActiveGameObject)
     Frame();
     Frame();
     DestroyObjectImmediate(go);
-    EXPECT_EQ(TakeLines(), (Lines{"LifecycleProbe Awake", "LifecycleProbe OnEnable", "LifecycleProbe Start", "LifecycleProbe Update 1", "-- frame",
+    EXPECT_EQ(TakeProbeLines(), (Lines{"LifecycleProbe Awake", "LifecycleProbe OnEnable", "LifecycleProbe Start", "LifecycleProbe Update 1", "-- frame",
                                   "LifecycleProbe Update 2", "-- frame", "LifecycleProbe OnDisable", "LifecycleProbe OnDestroy"}));
 }
 
@@ -124,7 +110,7 @@ TEST_F(ScriptComponentTest, AScriptWithOnlyStartJoinsNoUpdateListButStarts)
     EXPECT_EQ(GetBehaviourManagerInstance()->CountMembers(0), 0);
     Frame();
     Frame();
-    EXPECT_EQ(TakeLines(), (Lines{"StartOnlyProbe Start", "-- frame", "-- frame"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"StartOnlyProbe Start", "-- frame", "-- frame"}));
 }
 
 TEST_F(ScriptComponentTest, DisablingBeforeTheFirstFrameDefersStartToTheNextEnabling)
@@ -136,7 +122,7 @@ TEST_F(ScriptComponentTest, DisablingBeforeTheFirstFrameDefersStartToTheNextEnab
     behaviour->SetEnabled(true);
     Frame();
     Frame();
-    EXPECT_EQ(TakeLines(), (Lines{"LifecycleProbe Awake", "LifecycleProbe OnEnable", "LifecycleProbe OnDisable", "-- frame", "LifecycleProbe OnEnable",
+    EXPECT_EQ(TakeProbeLines(), (Lines{"LifecycleProbe Awake", "LifecycleProbe OnEnable", "LifecycleProbe OnDisable", "-- frame", "LifecycleProbe OnEnable",
                                   "LifecycleProbe Start", "LifecycleProbe Update 1", "-- frame", "LifecycleProbe Update 2", "-- frame"}));
 }
 
@@ -150,20 +136,20 @@ TEST_F(ScriptComponentTest, LoadedDisabledOrInactive)
     disabled->SetClassAndInstance(Class("LifecycleProbe"), nullptr);
     active->AddComponentInternal(disabled);
     Frame();
-    EXPECT_EQ(TakeLines(), (Lines{"LifecycleProbe Awake", "-- frame"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"LifecycleProbe Awake", "-- frame"}));
 
     Palvo::GameObject* inactive = CreateGameObjectWithName("inactive");
     inactive->SetActive(false);
     AddScript(*inactive, "LifecycleProbe");
     Frame();
-    EXPECT_EQ(TakeLines(), (Lines{"-- frame"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"-- frame"}));
 }
 
 TEST_F(ScriptComponentTest, AwakeThatThrowsDisablesTheBehaviour)
 {
     Palvo::GameObject* go = CreateGameObjectWithName("world");
     MonoBehaviour* behaviour = AddScript(*go, "AwakeThrowsProbe");
-    EXPECT_EQ(TakeLines(), (Lines{"AwakeThrowsProbe Awake"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"AwakeThrowsProbe Awake"}));
     EXPECT_FALSE(behaviour->GetEnabled());
 }
 
@@ -173,7 +159,7 @@ TEST_F(ScriptComponentTest, AScriptThatDestroysItsGameObjectInAwakeGetsNothingAf
     const int32_t id = go->GetInstanceID();
     AddScript(*go, "SelfDestroyingProbe");
     Frame();
-    EXPECT_EQ(TakeLines(), (Lines{"SelfDestroyingProbe Awake", "-- frame"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"SelfDestroyingProbe Awake", "-- frame"}));
     EXPECT_EQ(Object::IDToPointer(id), nullptr);
 }
 
@@ -184,17 +170,17 @@ TEST_F(ScriptComponentTest, ScriptableObjectFromATypeAwakesAndEnablesAtCreation)
     ASSERT_NE(unscripted, nullptr);
     EXPECT_TRUE(unscripted->CallOnDisableForUnload());
     DestroyObjectImmediate(unscripted);
-    TakeLines();
+    TakeProbeLines();
 
     MonoScript::CreateForClass(Class("AssetProbe"));
     MonoBehaviour* asset = CreateScriptableObjectFromClass(Class("AssetProbe"));
     ASSERT_NE(asset, nullptr);
     EXPECT_NE(asset->GetScript(), nullptr);
-    EXPECT_EQ(TakeLines(), (Lines{"AssetProbe Awake", "AssetProbe OnEnable"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"AssetProbe Awake", "AssetProbe OnEnable"}));
     EXPECT_TRUE(asset->CallOnDisableForUnload());
-    EXPECT_EQ(TakeLines(), (Lines{"AssetProbe OnDisable"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"AssetProbe OnDisable"}));
     DestroyObjectImmediate(asset);
-    EXPECT_EQ(TakeLines(), (Lines{"AssetProbe OnDisable", "AssetProbe OnDestroy"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"AssetProbe OnDisable", "AssetProbe OnDestroy"}));
     // A behaviour class is refused.
     EXPECT_EQ(CreateScriptableObjectFromClass(Class("LifecycleProbe")), nullptr);
     EXPECT_TRUE(Logged("couldn't be created. The the script class needs to derive from ScriptableObject."));
@@ -211,7 +197,7 @@ TEST_F(ScriptComponentTest, APersistentStateMachineTemplateGetsNoUpdate)
     EXPECT_TRUE(behaviour->IsDormant());
     behaviour->Update();
     Frame();
-    EXPECT_EQ(TakeLines(), (Lines{"-- frame"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"-- frame"}));
     Object::SetIsPersistent(behaviour, false);
 }
 
@@ -222,7 +208,7 @@ TEST_F(ScriptComponentTest, WillDestroyComponentTwiceLogsTheDestroyImmediateMess
     behaviour->WillDestroyComponent();
     behaviour->WillDestroyComponent();
     EXPECT_TRUE(Logged("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour"));
-    EXPECT_EQ(TakeLines(), (Lines{"LifecycleProbe Awake", "LifecycleProbe OnEnable", "LifecycleProbe OnDestroy"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"LifecycleProbe Awake", "LifecycleProbe OnEnable", "LifecycleProbe OnDestroy"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -301,7 +287,7 @@ TEST_F(CoroutineTest, EachYieldResumesAtItsPass)
         Frame([&] { EXPECT_NE(Start(*behaviour, items), nullptr); }, true);
         for (int i = 0; i < 3; ++i)
             Frame(nullptr, true);
-        EXPECT_EQ(TakeLines(), c.expected);
+        EXPECT_EQ(TakeProbeLines(), c.expected);
         DestroyObjectImmediate(go);
         EXPECT_EQ(GetLiveCoroutineCount(), 0);
     }
@@ -316,7 +302,7 @@ TEST_F(CoroutineTest, WaitingForOtherCoroutines)
     ScriptingObject* finished = StartNamed(*behaviour, "A", {nullptr});
     Frame();
     StartNamed(*behaviour, "B", {finished});
-    EXPECT_EQ(TakeLines(), (Lines{"A 1", "A end", "-- frame", "B 1", "B end"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"A 1", "A end", "-- frame", "B 1", "B end"}));
 
     // One waiter per coroutine: the second logs and ends; a stopped waiter is not resumed, and
     // the coroutine it waited for keeps running.
@@ -328,7 +314,7 @@ TEST_F(CoroutineTest, WaitingForOtherCoroutines)
     Frame();
     Frame();
     Frame();
-    EXPECT_EQ(TakeLines(), (Lines{"C 1", "D 1", "E 1", "C 2", "-- frame", "C end", "-- frame", "-- frame"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"C 1", "D 1", "E 1", "C 2", "-- frame", "C end", "-- frame", "-- frame"}));
 
     // The managed objects' finalisers free the records they hold.
     for (ScriptingObject* managed : {finished, awaited, first, second})
@@ -353,7 +339,7 @@ TEST_F(CoroutineTest, AnAsynchronousOperationIsYieldedOnce)
     Frame();
     operation->done = true;
     operation->InvokeCompletionCallback();
-    EXPECT_EQ(TakeLines(), (Lines{"A 1", "B 1", "B end", "-- frame", "A end"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"A 1", "B 1", "B end", "-- frame", "A end"}));
     EXPECT_EQ(operation->GetRetainCount(), 1);
     operation->Release();
     for (ScriptingObject* managed : {a, b})
@@ -368,7 +354,7 @@ TEST_F(CoroutineTest, ACoroutineEndingInItsFirstStepIsFreedAtOnce)
     const int before = GetLiveCoroutineCount();
     EXPECT_EQ(Start(*behaviour, Items({})), nullptr);
     EXPECT_EQ(GetLiveCoroutineCount(), before);
-    EXPECT_EQ(TakeLines(), (Lines{"Run end"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"Run end"}));
 }
 
 TEST_F(CoroutineTest, DisablingKeepsCoroutinesDeactivatingStopsThem)
@@ -380,7 +366,7 @@ TEST_F(CoroutineTest, DisablingKeepsCoroutinesDeactivatingStopsThem)
     Frame();
     go->SetActive(false);
     Frame();
-    EXPECT_EQ(TakeLines(), (Lines{"Run 1", "Run 2", "-- frame", "-- frame"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"Run 1", "Run 2", "-- frame", "-- frame"}));
     EXPECT_EQ(GetLiveCoroutineCount(), 0);
 }
 
@@ -392,7 +378,7 @@ TEST_F(CoroutineTest, StopByNameDetachesTheOldestAndCancelsEveryWait)
     Start(*behaviour, Items({nullptr, nullptr}));
     behaviour->StopCoroutineByName("Run");
     Frame();
-    EXPECT_EQ(TakeLines(), (Lines{"Run 1", "Run 1", "-- frame"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"Run 1", "Run 1", "-- frame"}));
     EXPECT_EQ(GetLiveCoroutineCount(), 0);
 }
 
@@ -408,7 +394,7 @@ TEST_F(CoroutineTest, ANestedEnumeratorRunsInTheSameStep)
     Start(*behaviour, Items({inner}));
     Frame();
     // The outer one resumes inside the step in which the inner one ends.
-    EXPECT_EQ(TakeLines(), (Lines{"Run 1", "Run 1", "Run end", "Run end", "-- frame"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"Run 1", "Run 1", "Run end", "Run end", "-- frame"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -439,7 +425,7 @@ TEST_F(ScriptComponentTest, InvokeRatesAndCancelling)
     a->CancelAllInvokes();
     EXPECT_FALSE(a->IsInvokingAny());
     // Mode 3: the pass after the fixed step and the two after Update and LateUpdate.
-    EXPECT_EQ(TakeLines(), (Lines{"Bump world", "Ping world", "Ping world", "Ping world", "-- frame", "Ping world", "Ping world", "Ping world", "-- frame"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"Bump world", "Ping world", "Ping world", "Ping world", "-- frame", "Ping world", "Ping world", "Ping world", "-- frame"}));
     try
     {
         a->InvokeDelayed("Bump", 0.0f, 0.00001f);

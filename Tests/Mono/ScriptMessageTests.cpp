@@ -63,20 +63,6 @@ protected:
         return go;
     }
 
-    Lines TakeLines()
-    {
-        Lines lines = ProbeLines();
-        ProbeLines().clear();
-        return lines;
-    }
-
-    bool Logged(const std::string& text) const
-    {
-        for (const LoggedLine& line : LoggedLines())
-            if (line.message.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
 
     template<class T>
     ScriptingObject* Box(const char* typeName, T value)
@@ -92,7 +78,7 @@ TEST_F(ScriptMessageTest, CallsByNameConvertTheArgumentOrRefuseTheCall)
     probe->CallMethodOrCoroutine(probe->FindMethod("TakeFloat"), Box<int32_t>("Int32", 3));
     probe->CallMethodOrCoroutine(probe->FindMethod("TakeFloat"), Box<double>("Double", 2.5));
     probe->CallMethodOrCoroutine(probe->FindMethod("NoArguments"), Box<int32_t>("Int32", 7));
-    EXPECT_EQ(TakeLines(), (Lines{"TakeFloat 3", "TakeFloat 2.5", "NoArguments"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"TakeFloat 3", "TakeFloat 2.5", "NoArguments"}));
 
     probe->CallMethodOrCoroutine(probe->FindMethod("TwoArguments"), Box<int32_t>("Int32", 1));
     EXPECT_TRUE(Logged("Failed to call function TwoArguments of class CallProbe\nCalling function TwoArguments with 1 parameter but the function "
@@ -100,7 +86,7 @@ TEST_F(ScriptMessageTest, CallsByNameConvertTheArgumentOrRefuseTheCall)
     probe->CallMethodOrCoroutine(probe->FindMethod("TakeFloat"), nullptr);
     EXPECT_TRUE(Logged("Failed to call function TakeFloat of class CallProbe\nCalling function TakeFloat with no parameters but the function "
                        "requires 1."));
-    EXPECT_TRUE(TakeLines().empty());
+    EXPECT_TRUE(TakeProbeLines().empty());
 
     // A string for a float: managed reflection is asked to make the call.
     probe->CallMethodOrCoroutine(probe->FindMethod("TakeFloat"), reinterpret_cast<ScriptingObject*>(ScriptingStringNew("4")));
@@ -109,7 +95,7 @@ TEST_F(ScriptMessageTest, CallsByNameConvertTheArgumentOrRefuseTheCall)
     EXPECT_TRUE(probe->CallMethod("NoArguments"));
     EXPECT_FALSE(probe->CallMethod("TakeFloat"));
     EXPECT_FALSE(probe->CallMethod("Missing"));
-    EXPECT_EQ(TakeLines(), (Lines{"NoArguments"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"NoArguments"}));
 }
 
 TEST_F(ScriptMessageTest, EngineMessagesAndTheMessageMask)
@@ -127,7 +113,7 @@ TEST_F(ScriptMessageTest, EngineMessagesAndTheMessageMask)
     go->SendEngineMessage(kOnWillRenderObject, none);
     probe->SetEnabled(true);
     go->SendEngineMessage(kOnWillRenderObject, none);
-    EXPECT_EQ(TakeLines(), (Lines{"OnCollisionEnter", "OnWillRenderObject"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"OnCollisionEnter", "OnWillRenderObject"}));
 
     // A persistent state-machine template gets no engine messages.
     MonoBehaviour* state = NewObjectWithInstanceID<MonoBehaviour>(kMemBaseObject);
@@ -135,7 +121,7 @@ TEST_F(ScriptMessageTest, EngineMessagesAndTheMessageMask)
     Object::SetIsPersistent(state, true);
     state->SetClassAndInstance(Class("StateProbe"), nullptr);
     state->HandleEngineMessage(kOnCollisionEnter.messageID, collision);
-    EXPECT_TRUE(TakeLines().empty());
+    EXPECT_TRUE(TakeProbeLines().empty());
     Object::SetIsPersistent(state, false);
 
     // Without a GUI module an OnGUI script says so when it joins.
@@ -157,7 +143,7 @@ TEST_F(ScriptMessageTest, SendMessageToOneGameObject)
     AddScript(*go, "CallProbe");
     EXPECT_TRUE(SendMessageToGameObject(*go, "DestroySelf", nullptr));
     EXPECT_FALSE(SendMessageToGameObject(*CreateGameObjectWithName("empty"), "Ping", nullptr));
-    EXPECT_EQ(TakeLines(), (Lines{"DestroySelf doomed"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"DestroySelf doomed"}));
 }
 
 TEST_F(ScriptMessageTest, UpwardsAndBroadcast)
@@ -170,16 +156,16 @@ TEST_F(ScriptMessageTest, UpwardsAndBroadcast)
         AddScript(*go, "CallProbe");
 
     EXPECT_TRUE(SendMessageUpwardsFromGameObject(*grandchild, "Ping", nullptr));
-    EXPECT_EQ(TakeLines(), (Lines{"Ping grandchild", "Ping a", "Ping root"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"Ping grandchild", "Ping a", "Ping root"}));
     EXPECT_TRUE(SendMessageUpwardsFromGameObject(*root, "Ping", nullptr));
-    EXPECT_EQ(TakeLines(), (Lines{"Ping root"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"Ping root"}));
 
     EXPECT_TRUE(BroadcastMessageToGameObject(*root, "Ping", nullptr));
-    EXPECT_EQ(TakeLines(), (Lines{"Ping root", "Ping a", "Ping grandchild", "Ping b"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"Ping root", "Ping a", "Ping grandchild", "Ping b"}));
     // "a" destroys its next sibling "b" on the way: "b" is skipped.
     const int32_t bID = b->GetInstanceID();
     EXPECT_TRUE(BroadcastMessageToGameObject(*root, "Crowd", nullptr));
-    EXPECT_EQ(TakeLines(), (Lines{"Crowd root", "Crowd a", "Crowd grandchild"}));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"Crowd root", "Crowd a", "Crowd grandchild"}));
     EXPECT_EQ(Object::IDToPointer(bID), nullptr);
     EXPECT_FALSE(BroadcastMessageToGameObject(*root, "Missing", nullptr));
 }

@@ -37,6 +37,15 @@ protected:
         SetLogPreprocessCallback(&RecordLogLine);
         return *manager;
     }
+
+    // Whether a recorded log line holds this text.
+    static bool Logged(const std::string& text)
+    {
+        for (const LoggedLine& line : LoggedLines())
+            if (line.message.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
 };
 
 using ScriptingHostTest = ScriptingHostTestOn<ObjectModelTest>;
