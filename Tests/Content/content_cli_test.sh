@@ -27,6 +27,8 @@ expect "dump help" 0 "usage: palvo-content dump FILE" "" "$tool" dump --help
 expect "build help" 0 "usage: palvo-content build --out DIR" "" "$tool" build --help
 expect "no command" 2 "" "usage: palvo-content COMMAND" "$tool"
 expect "unknown command" 2 "" "palvo-content: unknown command 'frobnicate'" "$tool" frobnicate
+expect "build option without a value" 2 "" "palvo-content build: option --with needs a value" "$tool" build --out "$tmp/x" --with
+expect "build unknown option" 2 "" "palvo-content build: unexpected argument '--bogus'" "$tool" build --bogus
 
 expect "dump missing file" 1 "" "cannot read '$tmp/none': No such file or directory" "$tool" dump "$tmp/none"
 mkdir "$tmp/folder"

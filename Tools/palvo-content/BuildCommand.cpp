@@ -206,6 +206,11 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.without.insert(arguments[++i]);
         else if (arguments[i] == "--with" && i + 1 < arguments.size())
             options.with.push_back(arguments[++i]);
+        else if (arguments[i] == "--out" || arguments[i] == "--without" || arguments[i] == "--with")
+        {
+            std::fprintf(stderr, "palvo-content build: option %s needs a value\n", arguments[i].c_str());
+            return 2;
+        }
         else
         {
             std::fprintf(stderr, "palvo-content build: unexpected argument '%s'\n", arguments[i].c_str());
