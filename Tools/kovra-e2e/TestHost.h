@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "libkovra/utils/StringUtils.h"
 #include "libkovra/vm/EmbeddingApi.h"
+#include "libkovra/vm/Exception.h"
 
 // The start every host program shares: "--data DIR", the runtime started on the test set, and the
 // class of KovraTests.dll the program drives. Answers 0, or the exit code after its message.
@@ -36,4 +38,18 @@ inline int StartTestHost(int argc, char** argv, const char* program, const char*
         return 1;
     }
     return 0;
+}
+
+// Invokes a managed method. A call that ends in an exception prints "Namespace.Class: message" on
+// stdout and answers nullptr.
+inline KovraObject* InvokePrintingException(const KovraMethodInfo* method, KovraObject* target, void** arguments)
+{
+    KovraObject* exception = nullptr;
+    KovraObject* result = kovra_runtime_invoke(method, target, arguments, &exception);
+    if (!exception) return result;
+    KovraClass* klass = kovra_object_get_class(exception);
+    KovraString* message = kovra::vm::Exception::GetMessage(exception);
+    std::printf("%s.%s: %s\n", kovra_class_get_namespace(klass), kovra_class_get_name(klass),
+                message ? kovra::utils::ConvertUtf16ToUtf8(message->chars).c_str() : "");
+    return nullptr;
 }

@@ -28,17 +28,7 @@ namespace
             std::fprintf(stderr, "kovra-e2e-generics: KovraTests.GenericDemo::%s missing\n", name);
             std::exit(1);
         }
-        KovraObject* exception = nullptr;
-        KovraObject* result = kovra_runtime_invoke(method, nullptr, arguments, &exception);
-        if (exception)
-        {
-            KovraClass* klass = kovra_object_get_class(exception);
-            KovraString* message = Exception::GetMessage(exception);
-            std::printf("%s.%s: %s\n", kovra_class_get_namespace(klass), kovra_class_get_name(klass),
-                        message ? kovra::utils::ConvertUtf16ToUtf8(message->chars).c_str() : "");
-            return nullptr;
-        }
-        return result;
+        return InvokePrintingException(method, nullptr, arguments);
     }
 
     std::string ClassName(KovraClass* klass)

@@ -80,16 +80,7 @@ namespace
     void* Call(const char* name, KovraObject* target, void** arguments)
     {
         const KovraMethodInfo* method = MethodNamed(name);
-        KovraObject* exception = nullptr;
-        KovraObject* result = kovra_runtime_invoke(method, target, arguments, &exception);
-        if (exception)
-        {
-            KovraClass* klass = kovra_object_get_class(exception);
-            KovraString* message = Exception::GetMessage(exception);
-            std::printf("%s.%s: %s\n", kovra_class_get_namespace(klass), kovra_class_get_name(klass),
-                        message ? kovra::utils::ConvertUtf16ToUtf8(message->chars).c_str() : "");
-            return nullptr;
-        }
+        KovraObject* result = InvokePrintingException(method, target, arguments);
         return result ? kovra_object_unbox(result) : nullptr;
     }
 
