@@ -1,0 +1,6 @@
+#include "Runtime/Mono/ScriptingBindings.h"
+
+void ScriptingRaiseNullReferenceForObject(ScriptingObject*)
+{
+    ScriptingRaiseNullException("%s", "");
+}

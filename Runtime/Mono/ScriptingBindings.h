@@ -1,0 +1,21 @@
+#pragma once
+// What every internal call of the engine's managed API shares: how a receiver or a required object
+// argument becomes its engine object.
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/ScriptingApi.h"
+
+class Object;
+
+// System.NullReferenceException with an empty message: the object is null or its engine object is gone.
+[[noreturn]] void ScriptingRaiseNullReferenceForObject(ScriptingObject* object);
+
+// The engine object behind a receiver or required argument; a null reference or a null cached
+// pointer raises.
+template<class T>
+T* ScriptingGetNativeOrThrow(ScriptingObject* object)
+{
+    Object* native = ScriptingObjectGetCachedPtr(object);
+    if (native == nullptr)
+        ScriptingRaiseNullReferenceForObject(object);
+    return static_cast<T*>(native);
+}
