@@ -397,3 +397,37 @@ TEST_F(ValueClasses, StoredCountsBeyondTheDataMarkTheReadCorrupt)
     EXPECT_EQ(ScriptingArrayLength(holder->styles), 0);
 }
 }  // namespace
+
+namespace
+{
+// ---- the style record ----------------------------------------------------------------------------
+class RecordingIDs : public GenerateIDFunctor
+{
+public:
+    std::vector<int32_t> ids;
+    std::vector<uint32_t> flags;
+    int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t metaFlags) override
+    {
+        ids.push_back(oldInstanceID);
+        flags.push_back(metaFlags);
+        return oldInstanceID + 100;
+    }
+};
+
+TEST(GUIStyleRecord, RemappingVisitsTheEightBackgroundsThenTheFont)
+{
+    GUIStyle style;
+    GUIStyleState* states[] = {&style.m_Normal, &style.m_Hover, &style.m_Active, &style.m_Focused,
+                               &style.m_OnNormal, &style.m_OnHover, &style.m_OnActive, &style.m_OnFocused};
+    for (int i = 0; i < 8; ++i)
+        states[i]->background.SetInstanceID(i + 1);
+    style.m_Font.SetInstanceID(9);
+    RecordingIDs functor;
+    RemapTransfer remap(0, true, &functor);
+    remap.Transfer(style, "style", 0x800);
+    EXPECT_EQ(functor.ids, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(functor.flags, std::vector<uint32_t>(9, 0x800u));
+    EXPECT_EQ(style.m_Hover.background.GetInstanceID(), 102);
+    EXPECT_EQ(style.m_Font.GetInstanceID(), 109);
+}
+}  // namespace
