@@ -106,10 +106,15 @@ EngineCallRegistrar::EngineCallRegistrar(EngineCallRegistration registration)
     EngineCallRegistrations().push_back(registration);
 }
 
+void RegisterSceneLoadingBindings();
+void RegisterApplicationBindings();
+
 void RegisterEngineCallList()
 {
     RegisterManagedWrapperBindings();
     RegisterScriptComponentCalls();
+    RegisterSceneLoadingBindings();
+    RegisterApplicationBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }
