@@ -5,6 +5,7 @@
 
 #include "Classes/NativePluginLibrary.h"
 #include "Classes/PalvoAssert.h"
+#include "Classes/Palvo/AppLayerServicesInstall.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Platform/Folders/PlatformFolders.h"
 #include "Platform/System/PlatformSystem.h"
@@ -49,6 +50,7 @@ void InstallApplicationHooks()
     hooks.quitApplication = &PalvoQuitApplication;
     hooks.displayRenderingSize = &PalvoDisplayRenderingSizeForIndex;
     hooks.presentFrame = &PalvoPresentFrameHook;
+    InstallAppLayerServices();
 }
 
 void AddObserverIfSet(const void* listener, const char* name, const std::function<void(const PlatformNotification&)>& handler)

@@ -107,11 +107,16 @@ EngineCallRegistrar::EngineCallRegistrar(EngineCallRegistration registration)
     EngineCallRegistrations().push_back(registration);
 }
 
+void RegisterSceneLoadingBindings();
+void RegisterApplicationBindings();
+
 void RegisterEngineCallList()
 {
     RegisterManagedWrapperBindings();
     RegisterScriptComponentCalls();
     RegisterValueClassBindings();
+    RegisterSceneLoadingBindings();
+    RegisterApplicationBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }
