@@ -3,6 +3,7 @@
 // meta flags combined with those of every enclosing field; a writing remap stores the answer.
 #include "Runtime/Mono/ScriptArrayBuffer.h"
 #include "Runtime/Mono/ScriptSerializationCommands.h"
+#include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/TransferStreams.h"
@@ -66,6 +67,36 @@ void RemapObjectReferenceElements(const FieldCommandArgs& args, FieldTransferCon
     CopyToManaged(buffer, *context.arrayRef, args.elementClass);
 }
 
+// Of the value classes only a style holds references: its eight state backgrounds, then its font,
+// under the field's flags. The style goes through a native copy and back into the field.
+void RemapGUIStyle(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    RemapTransfer& remap = Remapper(context);
+    GUIStyle style;
+    CopyFromManagedObject(args, context, style);
+    {
+        FieldMetaFlagsScope flags(remap, args.metaFlags);
+        style.Transfer(remap);
+    }
+    CopyToManagedObject(style, args, context);
+    if (ScriptingObject** slot = ScriptValueFieldSlot(args, context))
+        InvokeInternalOnAfterDeserialize(*slot);
+}
+
+void RemapGUIStyleElements(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    RemapTransfer& remap = Remapper(context);
+    ScriptArrayBuffer<GUIStyle> buffer;
+    CopyFromManagedObject(buffer, *context.arrayRef);
+    {
+        FieldMetaFlagsScope flags(remap, args.metaFlags);
+        for (GUIStyle& style : buffer)
+            style.Transfer(remap);
+    }
+    CopyToManagedObject(buffer, *context.arrayRef, args.elementClass);
+    InvokeInternalOnAfterDeserialize(*context.arrayRef);
+}
+
 // A null array field is walked as an empty one, which only a writing remap stores.
 void RunRemapArrayCommand(const FieldCommandArgs& args, FieldTransferContext& context)
 {
@@ -107,12 +138,15 @@ void RemapNestedElements(const FieldCommandArgs& args, FieldTransferContext& con
 
 namespace
 {
-// Numbers, strings and the other value kinds hold no references: they have no command here.
+// Numbers, strings, curves, gradients, offsets and the other value kinds hold no references: they
+// have no command here.
 constexpr ScriptStreamCommands MakeRemapCommands()
 {
     ScriptStreamCommands commands{};
     commands.single[kScriptFieldObjectReference] = &RemapObjectReference;
     commands.element[kScriptFieldObjectReference] = &RemapObjectReferenceElements;
+    commands.single[kScriptFieldGUIStyle] = &RemapGUIStyle;
+    commands.element[kScriptFieldGUIStyle] = &RemapGUIStyleElements;
     commands.arrayWrapper = &RunRemapArrayCommand;
     commands.nestedClass = &RemapNestedClass;
     commands.nestedArray = &RemapNestedElements;

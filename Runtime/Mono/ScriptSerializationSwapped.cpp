@@ -17,6 +17,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/ScriptArrayBuffer.h"
 #include "Runtime/Mono/ScriptSerializationCommands.h"
+#include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Utilities/BitField.h"
@@ -126,21 +127,51 @@ void ReadNestedElements(const FieldCommandArgs& args, FieldTransferContext& cont
         RunNestedCommands(first, first + args.nestedCount, iterator.PrepareElement(), context);
 }
 
+// Curves, gradients, offsets and styles: a default native value read by the native type's swapped
+// transfer, then copied into the managed object (a null field or element gets a new one).
+template<class T>
+void ReadValueClass(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    T value;
+    ReadValue(Reader(context), value);
+    CopyToManagedObject(value, args, context);
+    if constexpr (std::is_same_v<T, GUIStyle>)
+    {
+        if (ScriptingObject** slot = ScriptValueFieldSlot(args, context))
+            InvokeInternalOnAfterDeserialize(*slot);
+    }
+}
+
+template<class T>
+void ReadValueClassElements(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    StreamedReadSwappedTransfer& reader = Reader(context);
+    int32_t count = reader.ReadCount(kScriptValueMinStreamedSize<T>);
+    ScriptArrayBuffer<T> buffer;
+    buffer.ResizeTrimmed(static_cast<size_t>(count));
+    for (T& element : buffer)
+        ReadValue(reader, element);
+    CopyToManagedObject(buffer, *context.arrayRef, args.elementClass);
+    if constexpr (std::is_same_v<T, GUIStyle>)
+        InvokeInternalOnAfterDeserialize(*context.arrayRef);
+}
+
 #define PALVO_PLAIN_KINDS(Do)                                                                                                        \
     Do(uint8_t) /* Bool */, Do(uint16_t) /* Char */, Do(int8_t), Do(uint8_t), Do(int16_t), Do(uint16_t), Do(int32_t), Do(uint32_t), \
         Do(int64_t), Do(uint64_t), Do(float), Do(double)
 #define PALVO_VALUE_KINDS(Do)                                                                                                        \
     Do(Vector3f), Do(Vector2f), Do(Vector4f), Do(Rectf), Do(Quaternionf), Do(Matrix4x4f), Do(AABB), Do(ColorRGBAf), Do(ColorRGBA32), \
         Do(BitField), Do(int32_t) /* EnumInt */, Do(uint8_t) /* EnumByte */
+#define PALVO_OBJECT_VALUE_KINDS(Command) &Command<AnimationCurve>, &Command<Gradient>, &Command<RectOffset>, &Command<GUIStyle>
 #define PALVO_READ_SINGLE(T) &ReadSingle<T>
 #define PALVO_READ_ELEMENTS(T) &ReadElements<T>
 }  // namespace
 
 const ScriptStreamCommands kStreamedReadSwappedScriptCommands = {
-    {PALVO_PLAIN_KINDS(PALVO_READ_SINGLE), &ReadString, PALVO_VALUE_KINDS(PALVO_READ_SINGLE), nullptr, nullptr, nullptr, nullptr,
+    {PALVO_PLAIN_KINDS(PALVO_READ_SINGLE), &ReadString, PALVO_VALUE_KINDS(PALVO_READ_SINGLE), PALVO_OBJECT_VALUE_KINDS(ReadValueClass),
      &ReadObjectReference},
-    {PALVO_PLAIN_KINDS(PALVO_READ_ELEMENTS), &ReadElements<std::string>, PALVO_VALUE_KINDS(PALVO_READ_ELEMENTS), nullptr, nullptr, nullptr,
-     nullptr, &ReadElements<ScriptInstanceIDElement>},
+    {PALVO_PLAIN_KINDS(PALVO_READ_ELEMENTS), &ReadElements<std::string>, PALVO_VALUE_KINDS(PALVO_READ_ELEMENTS),
+     PALVO_OBJECT_VALUE_KINDS(ReadValueClassElements), &ReadElements<ScriptInstanceIDElement>},
     &RunReadArrayCommand,
     &RunNestedClassCommand,
     &ReadNestedElements,

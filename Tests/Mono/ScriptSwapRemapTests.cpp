@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -221,6 +222,53 @@ TEST_F(ScriptSwappedRead, ImpossibleCountsMarkTheDataCorrupt)
     }
 }
 
+// The native style in the other byte order: every number reversed, single bytes and the name's
+// bytes as stored, a reference as (file ID, path ID) whose file ID is the instance ID here.
+TEST(SwappedNativeValues, AStyleAndItsOffsetsReadTheirFieldsInStoredOrder)
+{
+    Bytes stored = {0, 0, 0, 2, 'h', 'i', 0, 0};  // m_Name, aligned
+    for (uint32_t state = 1; state <= 8; ++state)
+    {
+        PutBigEndian(stored, state);  // m_Background: file ID, then a 64-bit path ID
+        stored.insert(stored.end(), 8, 0);
+        stored.insert(stored.end(), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0x80, 0, 0});  // m_TextColor (0, 0, 0, 1)
+    }
+    for (uint32_t offset = 0; offset < 4; ++offset)  // m_Border (1, 2, 3, 4), m_Margin (5, ...) ...
+        for (uint32_t side = 1; side <= 4; ++side)
+            PutBigEndian(stored, offset * 4 + side);
+    stored.insert(stored.end(), {0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0x2A});  // m_Font: the path ID is dropped
+    stored.insert(stored.end(), {0, 0, 0, 0x0C, 0, 0, 0, 1, 0, 0, 0, 4});  // m_FontSize, m_FontStyle, m_Alignment
+    stored.insert(stored.end(), {1, 0, 0, 0});                              // m_WordWrap, m_RichText, aligned
+    stored.insert(stored.end(), {0, 0, 0, 1, 0, 0, 0, 2});                  // m_TextClipping, m_ImagePosition
+    stored.insert(stored.end(), {0x3F, 0x80, 0, 0, 0x40, 0, 0, 0});         // m_ContentOffset (1, 2)
+    stored.insert(stored.end(), {0x40, 0x40, 0, 0, 0x40, 0x80, 0, 0});      // m_FixedWidth 3, m_FixedHeight 4
+    stored.insert(stored.end(), {0, 1, 0, 0});                              // m_StretchWidth, m_StretchHeight, aligned
+    ASSERT_EQ(stored.size(), 352u);
+
+    MemoryCacheReader source(stored.data(), stored.size(), 16);
+    StreamedReadSwappedTransfer reader(0, kMemBaseObject);
+    reader.GetCache().InitRead(source, 0, stored.size());
+    GUIStyle style;
+    reader.Transfer(style, "style");
+    EXPECT_EQ(reader.GetCache().GetPosition(), stored.size());
+    EXPECT_EQ(style.m_Name, "hi");
+    EXPECT_EQ(style.m_Normal.background.GetInstanceID(), 1);
+    EXPECT_EQ(style.m_OnFocused.background.GetInstanceID(), 8);
+    EXPECT_EQ(style.m_Hover.textColor.a, 1.0f);
+    EXPECT_EQ(style.m_Border, (RectOffset{1, 2, 3, 4}));
+    EXPECT_EQ(style.m_Overflow, (RectOffset{13, 14, 15, 16}));
+    EXPECT_EQ(style.m_Font.GetInstanceID(), 9);
+    EXPECT_EQ(style.m_FontSize, 12);
+    EXPECT_EQ(style.m_Alignment, 4);
+    EXPECT_TRUE(style.m_WordWrap);
+    EXPECT_FALSE(style.m_RichText);
+    EXPECT_EQ(style.m_ImagePosition, 2);
+    EXPECT_EQ(style.m_ContentOffset.y, 2.0f);
+    EXPECT_EQ(style.m_FixedHeight, 4.0f);
+    EXPECT_FALSE(style.m_StretchWidth);
+    EXPECT_TRUE(style.m_StretchHeight);
+}
+
 // ---- remapping -----------------------------------------------------------------------------------
 // Answers the mapped id and records every call.
 class RecordingFunctor : public GenerateIDFunctor
@@ -236,6 +284,27 @@ public:
         return it != map.end() ? it->second : id;
     }
 };
+
+TEST(RemapNativeStyle, AStyleHandsNineIdsTheFontLast)
+{
+    GUIStyle style;
+    GUIStyleState* states[] = {&style.m_Normal, &style.m_Hover, &style.m_Active, &style.m_Focused,
+                               &style.m_OnNormal, &style.m_OnHover, &style.m_OnActive, &style.m_OnFocused};
+    for (int i = 0; i < 8; ++i)
+        states[i]->background.SetInstanceID(10 + i);
+    style.m_Font.SetInstanceID(30);
+    RecordingFunctor functor;
+    functor.map[30] = 31;
+    functor.map[12] = 22;
+    RemapTransfer remap(0, true, &functor);
+    remap.PushMetaFlags(0x800);
+    style.Transfer(remap);
+    const std::vector<std::pair<int32_t, uint32_t>> expected = {{10, 0x800}, {11, 0x800}, {12, 0x800}, {13, 0x800}, {14, 0x800},
+                                                                 {15, 0x800}, {16, 0x800}, {17, 0x800}, {30, 0x800}};
+    EXPECT_EQ(functor.calls, expected);
+    EXPECT_EQ(style.m_Active.background.GetInstanceID(), 22);
+    EXPECT_EQ(style.m_Font.GetInstanceID(), 31);
+}
 
 class ScriptRemap : public ScriptingHostTestOn<GameCodeTest>
 {
