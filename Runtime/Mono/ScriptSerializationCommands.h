@@ -19,6 +19,7 @@ extern const ScriptStreamCommands kStreamedWriteScriptCommands;
 extern const ScriptStreamCommands kStreamedReadScriptCommands;
 extern const ScriptStreamCommands kStreamedReadSwappedScriptCommands;
 extern const ScriptStreamCommands kRemapScriptCommands;
+extern const ScriptStreamCommands kTypeTreeScriptCommands;
 
 // The nested-class command of the streamed kinds: runs the commands that follow on the field's
 // object (or value data), then moves the parent cursor past them.
