@@ -11,6 +11,11 @@ void ScriptTests_SwappedProbe__ctor(ScriptTests_SwappedProbe* __this, const Kovr
     PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
 }
 
+void ScriptTests_ValueSwapProbe__ctor(ScriptTests_ValueSwapProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
 void ScriptTests_RemapProbe__ctor(ScriptTests_RemapProbe* __this, const KovraMethodInfo*)
 {
     PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));

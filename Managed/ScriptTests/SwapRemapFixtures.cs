@@ -19,6 +19,13 @@ namespace ScriptTests
         public string text;
     }
 
+    public class ValueSwapProbe : MonoBehaviour
+    {
+        public ValueSwapProbe();
+        public Gradient gradient;
+        public Gradient[] gradients;
+    }
+
     [Serializable]
     public class RemapHolder
     {
@@ -35,6 +42,8 @@ namespace ScriptTests
         public Vector3 point;
         public Transform target;
         public PalvoEngine.Object[] objects;
+        public AnimationCurve curve;
+        public Gradient gradient;
         public RemapHolder holder;
         public RemapHolder[] holders;
         [NonSerialized] public int before;

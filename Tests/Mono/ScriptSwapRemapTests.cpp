@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptSerialization.h"
+#include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferStreams.h"
@@ -205,6 +206,54 @@ TEST_F(ScriptSwappedRead, ArraysListsNestedClassesAndReferences)
     EXPECT_EQ(ReadSwapped(references, refs, "ReferenceProbe").position, references.size());
     EXPECT_EQ(refs->script, nullptr);
     EXPECT_EQ(reinterpret_cast<KovraObject*>(refs->any), GetOrCreateManagedWrapper(asset));
+}
+
+TEST_F(ScriptSwappedRead, AGradientReadsTimesReversedAndColoursAsStored)
+{
+    Bytes one = {0x11, 0x22, 0x33, 0x44};   // key0; key1 to key7 follow as zeros
+    one.insert(one.end(), 28, 0);
+    one.insert(one.end(), {0x00, 0x01, 0xFF, 0xFE});  // ctime0, ctime1; the rest zero
+    one.insert(one.end(), 12, 0);
+    one.insert(one.end(), {0x00, 0x02});  // atime0; the rest zero
+    one.insert(one.end(), 14, 0);
+    one.insert(one.end(), {2, 3, 0, 0});  // the key counts, aligned
+    ASSERT_EQ(one.size(), 68u);
+    Bytes stored = one;
+    stored.insert(stored.end(), {0, 0, 0, 1});  // gradients: one element
+    stored.insert(stored.end(), one.begin(), one.end());
+
+    ScriptingClass* gradientClass = FindScriptingClass("PalvoEngine.dll", "PalvoEngine", "Gradient");
+    Gradient single, element;
+    KovraObject* singleObject = ScriptingObjectNew(gradientClass);
+    KovraObject* elementObject = ScriptingObjectNew(gradientClass);
+    ScriptValueObjectSetNative(singleObject, &single);
+    ScriptValueObjectSetNative(elementObject, &element);
+    auto* probe = New<ScriptTests_ValueSwapProbe>("ValueSwapProbe");
+    probe->gradient = reinterpret_cast<PalvoEngine_Gradient*>(singleObject);
+    probe->gradients = ScriptingArrayNew(gradientClass, 0, 1);
+    ScriptingArraySetElement(probe->gradients, 0, elementObject);
+    KovraArray* gradients = probe->gradients;
+
+    ReadResult result = ReadSwapped(stored, probe, "ValueSwapProbe");
+    EXPECT_EQ(result.position, stored.size());
+    EXPECT_FALSE(result.failed);
+    for (const Gradient* read : {&single, &element})
+    {
+        EXPECT_EQ(read->m_Keys[0].r, 0x11);
+        EXPECT_EQ(read->m_Keys[0].a, 0x44);
+        EXPECT_EQ(read->m_ColorTimes[0], 1);
+        EXPECT_EQ(read->m_ColorTimes[1], 0xFFFE);
+        EXPECT_EQ(read->m_AlphaTimes[0], 2);
+        EXPECT_EQ(read->m_NumColorKeys, 2);
+        EXPECT_EQ(read->m_NumAlphaKeys, 3);
+    }
+    // The stored length: the same array and element object.
+    EXPECT_EQ(probe->gradients, gradients);
+    EXPECT_EQ(ScriptingArrayGetElement(gradients, 0), elementObject);
+    EXPECT_EQ(reinterpret_cast<KovraObject*>(probe->gradient), singleObject);
+    // The natives are the test's: the managed objects must not free them.
+    ScriptValueObjectSetNative(singleObject, nullptr);
+    ScriptValueObjectSetNative(elementObject, nullptr);
 }
 
 TEST_F(ScriptSwappedRead, ImpossibleCountsMarkTheDataCorrupt)
