@@ -71,8 +71,10 @@ RecipeFile BuildHierarchyLevel(const char* fileName, const HierarchyNode* nodes,
 extern const int64_t kLifecycleProbeScriptPathID;
 // ScriptTests.FieldProbe, the script of level0's "Props", follows it.
 inline constexpr int64_t kFieldProbeScriptPathIDOffset = 1;
+// ScriptTests.ValueProbe, the other script of "Props", follows that.
+inline constexpr int64_t kValueProbeScriptPathIDOffset = 2;
 // The scripts of RecipeOptions::with follow them in the same file, in order.
-inline int64_t WithScriptPathID(size_t index) { return kLifecycleProbeScriptPathID + 2 + static_cast<int64_t>(index); }
+inline int64_t WithScriptPathID(size_t index) { return kLifecycleProbeScriptPathID + 3 + static_cast<int64_t>(index); }
 // "Namespace.Class" split at its last point (no point: no namespace).
 void SplitScriptClassName(const std::string& fullName, std::string& namespaze, std::string& className);
 // The hash a stored script component's type carries: of its assembly, namespace and class name.
@@ -127,4 +129,7 @@ void StopContentScripting();
 class Object;
 struct KovraObject;
 KovraObject* NewFieldProbeInstance(Object* target);
+// A ScriptTests.ValueProbe with offset (1, 2, 3, 4), a curve with keys (0, 0) and (1, 2) and items
+// {("a", 1), ("b", 2)}. Null without the runtime.
+KovraObject* NewValueProbeInstance();
 
