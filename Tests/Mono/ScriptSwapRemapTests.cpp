@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Transform/Transform.h"
@@ -26,7 +27,9 @@
 #include "Tests/Misc/SettingsTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 
+#include "KovraSet/Ids.h"
 #include "KovraSet/Layouts.h"
+#include "libkovra/vm/TranslatedCode.h"
 
 namespace
 {
@@ -334,27 +337,6 @@ public:
     }
 };
 
-TEST(RemapNativeStyle, AStyleHandsNineIdsTheFontLast)
-{
-    GUIStyle style;
-    GUIStyleState* states[] = {&style.m_Normal, &style.m_Hover, &style.m_Active, &style.m_Focused,
-                               &style.m_OnNormal, &style.m_OnHover, &style.m_OnActive, &style.m_OnFocused};
-    for (int i = 0; i < 8; ++i)
-        states[i]->background.SetInstanceID(10 + i);
-    style.m_Font.SetInstanceID(30);
-    RecordingFunctor functor;
-    functor.map[30] = 31;
-    functor.map[12] = 22;
-    RemapTransfer remap(0, true, &functor);
-    remap.PushMetaFlags(0x800);
-    style.Transfer(remap);
-    const std::vector<std::pair<int32_t, uint32_t>> expected = {{10, 0x800}, {11, 0x800}, {12, 0x800}, {13, 0x800}, {14, 0x800},
-                                                                 {15, 0x800}, {16, 0x800}, {17, 0x800}, {30, 0x800}};
-    EXPECT_EQ(functor.calls, expected);
-    EXPECT_EQ(style.m_Active.background.GetInstanceID(), 22);
-    EXPECT_EQ(style.m_Font.GetInstanceID(), 31);
-}
-
 class ScriptRemap : public ScriptingHostTestOn<GameCodeTest>
 {
 protected:
@@ -512,5 +494,82 @@ TEST_F(ScriptRemap, ACloneTargetsTheTransformInsideTheClonedHierarchy)
             copy = reinterpret_cast<ScriptTests_FieldProbe*>(static_cast<MonoBehaviour&>(second->GetComponentAtIndex(i)).GetInstance());
     EXPECT_EQ(copy->target, Wrapper(outside));
     EXPECT_TRUE(LoggedErrors().empty());
+}
+// ---- value classes ---------------------------------------------------------------------------------
+// A GUI module whose style class is ScriptTests.TestStyle.
+class StyleGUIModule : public IIMGUI
+{
+public:
+    KovraClass* styleClass = nullptr;
+    int32_t QueryClassGUIValue(KovraClass*) override { return 1; }
+    void AddGUIBehaviour(void*) override {}
+    int CallOnGUI(int, void*, int, int, const KovraMethodInfo*, int32_t) override { return 0; }
+    KovraClass* GetGUIStyleClass() override { return styleClass; }
+};
+
+class ScriptValueSwapRemap : public ScriptingHostTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingHostTest::SetUp();
+        LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
+        m_GUI.styleClass = TestClass("TestStyle");
+        SetIIMGUI(&m_GUI);
+        LoggedLines().clear();
+    }
+    void TearDown() override
+    {
+        SetIIMGUI(nullptr);
+        ScriptingHostTest::TearDown();
+    }
+    static GUIStyle* StyleOf(void* object) { return ScriptValueObjectGet<GUIStyle>(static_cast<ScriptingObject*>(object)); }
+    static int32_t AfterDeserializeCalls()
+    {
+        using namespace kovra::vm::translated;
+        return StaticFields<ScriptTests_TestStyle_StaticFields>(ClassOf(kovra::ids::kType_ScriptTests_TestStyle))->afterDeserializeCalls;
+    }
+    StyleGUIModule m_GUI;
+};
+
+TEST_F(ScriptValueSwapRemap, AStyleFieldHandsNineIdsAndNullStyleElementsAreMade)
+{
+    auto* holder = New<ScriptTests_StyleHolder>("StyleHolder");
+    holder->style = New<ScriptTests_TestStyle>("TestStyle");
+    GUIStyle& style = *StyleOf(holder->style);
+    GUIStyleState* states[] = {&style.m_Normal, &style.m_Hover, &style.m_Active, &style.m_Focused,
+                               &style.m_OnNormal, &style.m_OnHover, &style.m_OnActive, &style.m_OnFocused};
+    for (int i = 0; i < 8; ++i)
+        states[i]->background.SetInstanceID(10 + i);
+    style.m_Font.SetInstanceID(30);
+    holder->styles = ScriptingArrayNew(TestClass("TestStyle"), 0, 1);
+    const int32_t before = AfterDeserializeCalls();
+
+    RecordingFunctor functor;
+    functor.map[30] = 31;
+    RemapTransfer remap(0, true, &functor);
+    TransferScriptInstance(remap, reinterpret_cast<KovraObject*>(holder), TestClass("StyleHolder"), nullptr);
+    std::vector<std::pair<int32_t, uint32_t>> expected;
+    for (int32_t id : {10, 11, 12, 13, 14, 15, 16, 17, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+        expected.emplace_back(id, 0x800);
+    EXPECT_EQ(functor.calls, expected);  // the field's eight backgrounds and font, then the default element's
+    EXPECT_EQ(StyleOf(holder->style)->m_Font.GetInstanceID(), 31);
+    ASSERT_NE(ScriptingArrayGetElement(holder->styles, 0), nullptr);
+    EXPECT_EQ(AfterDeserializeCalls(), before + 2);
+}
+
+TEST_F(ScriptValueSwapRemap, AnOffsetReadIntoANullFieldIsStoredAsANewObject)
+{
+    const Bytes stored = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4,  // offset (1, 2, 3, 4)
+                          0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0, 8,  // offsets: one element
+                          0, 0, 0, 0};  // offsetList: empty
+    auto* holder = New<ScriptTests_OffsetHolder>("OffsetHolder");
+    ReadResult result = ReadSwapped(stored, holder, "OffsetHolder");
+    EXPECT_EQ(result.position, stored.size());
+    EXPECT_FALSE(result.failed);
+    ASSERT_NE(holder->offset, nullptr);
+    EXPECT_EQ(*ScriptValueObjectGet<RectOffset>(reinterpret_cast<ScriptingObject*>(holder->offset)), (RectOffset{1, 2, 3, 4}));
+    ASSERT_EQ(ScriptingArrayLength(holder->offsets), 1);
+    EXPECT_EQ(*ScriptValueObjectGet<RectOffset>(ScriptingArrayGetElement(holder->offsets, 0)), (RectOffset{5, 6, 7, 8}));
 }
 }  // namespace
