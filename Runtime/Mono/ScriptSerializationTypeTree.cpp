@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/RectOffset.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Mono/ScriptSerializationCommands.h"
@@ -98,6 +100,14 @@ void ReferenceTypeTree(TypeTreeTransfer& tree, const char* name, const char* cla
     tree.EndNode();
 }
 
+// The engine's own description of a default value: the field holds only a handle to one.
+template<class T>
+void DeclareEngineValue(TypeTreeTransfer& tree, const char* name, uint32_t metaFlags)
+{
+    T value;
+    tree.Transfer(value, name, static_cast<int>(metaFlags));
+}
+
 // One value of a kind, as a single field's node or an array's "data" node. Only single values of
 // the kinds shorter than four bytes are followed by an alignment.
 template<ScriptFieldKind Kind>
@@ -170,16 +180,13 @@ void DeclareValue(TypeTreeTransfer& tree, const char* name, const void* address,
         tree.EndNode();
     }
     else if constexpr (Kind == kScriptFieldAnimationCurve)
-    {
-        // The engine's own description of a default value; the field holds only a handle.
-        AnimationCurve value;
-        tree.Transfer(value, name, static_cast<int>(metaFlags));
-    }
+        DeclareEngineValue<AnimationCurve>(tree, name, metaFlags);
     else if constexpr (Kind == kScriptFieldGradient)
-    {
-        Gradient value;
-        tree.Transfer(value, name, static_cast<int>(metaFlags));
-    }
+        DeclareEngineValue<Gradient>(tree, name, metaFlags);
+    else if constexpr (Kind == kScriptFieldRectOffset)
+        DeclareEngineValue<RectOffset>(tree, name, metaFlags);
+    else if constexpr (Kind == kScriptFieldGUIStyle)
+        DeclareEngineValue<GUIStyle>(tree, name, metaFlags);
     else if constexpr (Kind == kScriptFieldObjectReference)
         ReferenceTypeTree(tree, name, className, address, metaFlags);
     else
@@ -270,15 +277,30 @@ void DeclareNestedElements(const FieldCommandArgs& args, FieldTransferContext& c
         Do(kScriptFieldFloat), Do(kScriptFieldDouble), Do(kScriptFieldString), Do(kScriptFieldVector3), Do(kScriptFieldVector2),      \
         Do(kScriptFieldVector4), Do(kScriptFieldRect), Do(kScriptFieldQuaternion), Do(kScriptFieldMatrix4x4), Do(kScriptFieldBounds), \
         Do(kScriptFieldColor), Do(kScriptFieldColor32), Do(kScriptFieldLayerMask), Do(kScriptFieldEnumInt), Do(kScriptFieldEnumByte), \
-        Do(kScriptFieldAnimationCurve), Do(kScriptFieldGradient)
+        Do(kScriptFieldAnimationCurve), Do(kScriptFieldGradient), Do(kScriptFieldRectOffset), Do(kScriptFieldGUIStyle),                 \
+        Do(kScriptFieldObjectReference)
 #define PALVO_DECLARE_SINGLE(Kind) &DeclareSingle<Kind>
 #define PALVO_DECLARE_ELEMENTS(Kind) &DeclareElements<Kind>
+
+// The tables list every kind in ScriptFieldKind order.
+#define PALVO_KIND(Kind) Kind
+constexpr ScriptFieldKind kListedKinds[] = {PALVO_TYPE_TREE_KINDS(PALVO_KIND)};
+constexpr bool ListedInKindOrder()
+{
+    if (sizeof(kListedKinds) / sizeof(kListedKinds[0]) != kScriptFieldKindCount)
+        return false;
+    for (int i = 0; i < kScriptFieldKindCount; ++i)
+        if (kListedKinds[i] != i)
+            return false;
+    return true;
+}
+static_assert(ListedInKindOrder());
+#undef PALVO_KIND
 }  // namespace
 
-// In ScriptFieldKind order.
 const ScriptStreamCommands kTypeTreeScriptCommands = {
-    {PALVO_TYPE_TREE_KINDS(PALVO_DECLARE_SINGLE), nullptr, nullptr, &DeclareSingle<kScriptFieldObjectReference>},
-    {PALVO_TYPE_TREE_KINDS(PALVO_DECLARE_ELEMENTS), nullptr, nullptr, &DeclareElements<kScriptFieldObjectReference>},
+    {PALVO_TYPE_TREE_KINDS(PALVO_DECLARE_SINGLE)},
+    {PALVO_TYPE_TREE_KINDS(PALVO_DECLARE_ELEMENTS)},
     &DeclareArray,
     &DeclareNestedClass,
     &DeclareNestedElements,

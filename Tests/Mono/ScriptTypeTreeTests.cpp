@@ -11,12 +11,15 @@
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Serialize/ObjectStreams.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Tests/GameCode/GameCodeTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 
+#include "KovraSet/Ids.h"
 #include "KovraSet/Layouts.h"
+#include "libkovra/vm/TranslatedCode.h"
 
 namespace
 {
@@ -264,6 +267,99 @@ TEST_F(ScriptTypeTrees, CurvesAndGradientsDeclareTheEngineValue)
     const int counts = tree.FindChild(tree.FindChild(0, "gradient"), "m_NumAlphaKeys");
     EXPECT_EQ(tree[counts].metaFlags & kAlignedBits, A);  // the gradient ends aligned
     EXPECT_EQ(tree[tree.FindChild(tree.FindChild(0, "gradient"), "key0")].byteSize, 4);
+}
+
+// ---- engine records -----------------------------------------------------------------------------------
+// A GUI module whose style class is the tests' wrapper of the native style.
+class StyleModule : public IIMGUI
+{
+public:
+    KovraClass* styleClass = nullptr;
+    int32_t QueryClassGUIValue(KovraClass*) override { return 0; }
+    void AddGUIBehaviour(void*) override {}
+    int CallOnGUI(int, void*, int, int, const KovraMethodInfo*, int32_t) override { return 0; }
+    KovraClass* GetGUIStyleClass() override { return styleClass; }
+};
+
+// The nodes of a RectOffset at `level` (its four ints below it).
+Nodes RectOffsetNodes(int level, const char* name, uint32_t flags)
+{
+    Nodes out = {{level, "RectOffset", name, 16, 1, flags, 0}};
+    for (const char* side : {"m_Left", "m_Right", "m_Top", "m_Bottom"})
+        out.push_back({level + 1, "int", side, 4, 1, flags, 0});
+    return out;
+}
+
+TEST_F(ScriptTypeTrees, OffsetsAndStylesDeclareTheirStoredLayout)
+{
+    StyleModule gui;
+    gui.styleClass = TestClass("TestStyle");
+    SetIIMGUI(&gui);
+    const uint32_t F = 0x800;
+    const uint32_t V = 0x200000;
+    auto* holder = reinterpret_cast<ScriptTests_StyleHolder*>(NewConstructed(TestClass("StyleHolder")));
+    const TypeTree styles = TreeOfFields(TestClass("StyleHolder"), reinterpret_cast<KovraObject*>(holder));
+    const TypeTree offsets = TreeOfFields(TestClass("OffsetHolder"), nullptr);
+    SetIIMGUI(nullptr);
+
+    ExpectSubtree(offsets, offsets.FindChild(0, "offset"), RectOffsetNodes(0, "offset", F), "offset");
+    ExpectSubtree(offsets, offsets.FindChild(0, "offsets"),
+                  Concat({{{0, "vector", "offsets", -1, 1, F, 0}, {1, "Array", "Array", -1, 1, F, 0}, {2, "int", "size", 4, 1, F, 0}},
+                          RectOffsetNodes(2, "data", F)}),
+                  "offsets");
+
+    // The style: 26 children in stored order; states are a background reference and a float colour.
+    Nodes style = Concat({{{0, "GUIStyle", "style", -1, 1, F, C}, {1, "string", "m_Name", -1, 1, F, A | C}}, StringBody(1, F)});
+    for (const char* state : {"m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"})
+        style = Concat({style,
+                        {{1, "GUIStyleState", state, 28, 1, F, 0},
+                         {2, "PPtr<Texture2D>", "m_Background", 12, 1, F, 0},
+                         {3, "int", "m_FileID", 4, 1, F | 1, 0},
+                         {3, "SInt64", "m_PathID", 8, 1, F | 1, 0},
+                         {2, "ColorRGBA", "m_TextColor", 16, 1, F | V, 0},
+                         {3, "float", "r", 4, 1, F | V | 1, 0},
+                         {3, "float", "g", 4, 1, F | V | 1, 0},
+                         {3, "float", "b", 4, 1, F | V | 1, 0},
+                         {3, "float", "a", 4, 1, F | V | 1, 0}}});
+    for (const char* offset : {"m_Border", "m_Margin", "m_Padding", "m_Overflow"})
+        style = Concat({style, RectOffsetNodes(1, offset, F)});
+    style = Concat({style,
+                    {{1, "PPtr<Font>", "m_Font", 12, 1, F, 0},
+                     {2, "int", "m_FileID", 4, 1, F | 1, 0},
+                     {2, "SInt64", "m_PathID", 8, 1, F | 1, 0},
+                     {1, "int", "m_FontSize", 4, 1, F, 0},
+                     {1, "int", "m_FontStyle", 4, 1, F, 0},
+                     {1, "int", "m_Alignment", 4, 1, F, 0},
+                     {1, "bool", "m_WordWrap", 1, 1, F, 0},
+                     {1, "bool", "m_RichText", 1, 1, F, A},
+                     {1, "int", "m_TextClipping", 4, 1, F, 0},
+                     {1, "int", "m_ImagePosition", 4, 1, F, 0},
+                     {1, "Vector2f", "m_ContentOffset", 8, 1, F | V, 0},
+                     {2, "float", "x", 4, 1, F | V, 0},
+                     {2, "float", "y", 4, 1, F | V, 0},
+                     {1, "float", "m_FixedWidth", 4, 1, F, 0},
+                     {1, "float", "m_FixedHeight", 4, 1, F, 0},
+                     {1, "bool", "m_StretchWidth", 1, 1, F, 0},
+                     {1, "bool", "m_StretchHeight", 1, 1, F, A}}});
+    ExpectSubtree(styles, styles.FindChild(0, "style"), style, "style");
+    int children = 0;
+    for (int c = styles.FirstChild(styles.FindChild(0, "style")); c != -1; c = styles.NextSibling(c))
+        ++children;
+    EXPECT_EQ(children, 26);
+    // An array of styles: the same style under "data"; references nowhere but in the style.
+    const int array = styles.FindChild(0, "styles");
+    ASSERT_GE(array, 0);
+    EXPECT_EQ(styles[array].type, "vector");
+    const int data = styles.FindChild(styles.FindChild(array, "Array"), "data");
+    ASSERT_GE(data, 0);
+    EXPECT_EQ(styles[data].type, "GUIStyle");
+    EXPECT_EQ(styles.NodeCount() - data, static_cast<int>(style.size()));
+
+    // Describing a style reads nothing into it: no after-read call, the field stays null.
+    using namespace kovra::vm::translated;
+    EXPECT_EQ(StaticFields<ScriptTests_TestStyle_StaticFields>(ClassOf(kovra::ids::kType_ScriptTests_TestStyle))->afterDeserializeCalls, 0);
+    EXPECT_EQ(holder->style, nullptr);
+    EXPECT_TRUE(LoggedErrors().empty());
 }
 
 // ---- instances ---------------------------------------------------------------------------------------
