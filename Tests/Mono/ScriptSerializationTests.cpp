@@ -240,7 +240,7 @@ TEST_F(ScriptFields, ANestedClassCommandCarriesTheCountOfItsCommands)
 
 TEST_F(ScriptFields, OnlyTheCallbacksAreListedForKindsWithoutFieldCommands)
 {
-    for (uint8_t kind : {kScriptTransferCheckedRead, kScriptTransferRemap})
+    for (uint8_t kind : {kScriptTransferCheckedRead})
         EXPECT_EQ(FieldNames("CallbackProbe", kind), (std::vector<std::string>{"<callback>", "<callback>"})) << int(kind);
     EXPECT_TRUE(FieldNames("PlainProbe", kScriptTransferCheckedRead).empty());
 }

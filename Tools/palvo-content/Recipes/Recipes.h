@@ -16,6 +16,7 @@ struct RecipeOptions
 {
     std::set<std::string> without;
     bool typeTrees = true;  // false: the files are written without type trees (read by the streamed reader)
+    bool bigEndian = false;  // true: the scene files are written in the other byte order
     // Script classes ("Namespace.Class") whose component goes on level0's "World", each with a
     // MonoScript naming it, whether or not the class exists (for testing bad scripts).
     std::vector<std::string> with;
@@ -112,7 +113,7 @@ struct BundleNode
 bool WriteBundleArchive(const std::string& path, const std::vector<BundleNode>& nodes);
 // Writes a recipe's objects as one serialized file (with or without type trees), then destroys
 // them; false when the writer refuses.
-bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_t>& bytes);
+bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_t>& bytes, bool bigEndian = false);
 // The run-time class hashes of the classes the bundles hold.
 void FillBundleClassHashes(BuildSettings& settings);
 
