@@ -110,6 +110,8 @@ void RegisterEngineCallList()
 {
     RegisterManagedWrapperBindings();
     RegisterScriptComponentCalls();
+    RegisterTransformBindings();
+    RegisterMathBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }
