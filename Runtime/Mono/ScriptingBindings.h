@@ -1,6 +1,7 @@
 #pragma once
 // What every internal call of the engine's managed API shares: how a receiver or a required object
 // argument becomes its engine object.
+#include "KovraSet/Layouts.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingApi.h"
 
@@ -14,7 +15,8 @@ class Object;
 template<class T>
 T* ScriptingGetNativeOrThrow(ScriptingObject* object)
 {
-    Object* native = ScriptingObjectGetCachedPtr(object);
+    // The field read in place: every engine API call passes here.
+    Object* native = object != nullptr ? reinterpret_cast<Object*>(static_cast<PalvoEngine_Object*>(object)->m_CachedPtr) : nullptr;
     if (native == nullptr)
         ScriptingRaiseNullReferenceForObject(object);
     return static_cast<T*>(native);

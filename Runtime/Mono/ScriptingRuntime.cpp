@@ -117,6 +117,8 @@ void RegisterEngineCallList()
     RegisterValueClassBindings();
     RegisterSceneLoadingBindings();
     RegisterApplicationBindings();
+    RegisterTransformBindings();
+    RegisterMathBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }
