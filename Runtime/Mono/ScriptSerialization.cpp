@@ -100,6 +100,8 @@ void InitFieldCommandArgs(FieldCommandArgs& args, const ScriptFieldInfo& info)
     args.metaFlags = info.metaFlags;
     args.elementClass = info.fieldClass;
     args.elementTypeCode = info.typeCode;
+    if (info.key.kind == kScriptTransferCheckedRead)
+        args.formerNames = FindFormerFieldNames(info.field);
 }
 
 void AppendCommand(FieldTransferCommandList& list, FieldCommandFunction function, const FieldCommandArgs& args)
@@ -779,6 +781,7 @@ const ScriptStreamCommands* GetScriptStreamCommands(uint8_t kind)
     {
         case kScriptTransferStreamedWrite: return &kStreamedWriteScriptCommands;
         case kScriptTransferStreamedRead: return &kStreamedReadScriptCommands;
+        case kScriptTransferCheckedRead: return &kCheckedReadScriptCommands;
         default: return nullptr;
     }
 }

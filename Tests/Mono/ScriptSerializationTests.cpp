@@ -240,7 +240,7 @@ TEST_F(ScriptFields, ANestedClassCommandCarriesTheCountOfItsCommands)
 
 TEST_F(ScriptFields, OnlyTheCallbacksAreListedForKindsWithoutFieldCommands)
 {
-    for (uint8_t kind : {kScriptTransferTypeTree, kScriptTransferCheckedRead, kScriptTransferRemap})
+    for (uint8_t kind : {kScriptTransferTypeTree, kScriptTransferRemap})
         EXPECT_EQ(FieldNames("CallbackProbe", kind), (std::vector<std::string>{"<callback>", "<callback>"})) << int(kind);
     EXPECT_TRUE(FieldNames("PlainProbe", kScriptTransferTypeTree).empty());
 }
