@@ -20,6 +20,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Threads/MainThread.h"
 #include "libkovra/vm/EmbeddingApi.h"
@@ -435,6 +436,12 @@ ScriptFieldKind SelectScriptFieldKind(ScriptingClass* klass, int32_t typeCode, c
         ScriptingClass* candidate = CommonClass(common, kObjectValueClasses[i]);
         if (candidate != nullptr && candidate == klass)
             return static_cast<ScriptFieldKind>(kScriptFieldAnimationCurve + i);
+    }
+    // Without a GUI module a style is an ordinary class.
+    if (IIMGUI* gui = GetIIMGUI(); gui != nullptr && klass == gui->GetGUIStyleClass())
+    {
+        holdsReferences = true;
+        return kScriptFieldGUIStyle;
     }
     if (typeCode == kScriptTypeClass && ScriptingClassIsSubclassOf(klass, CommonClass(common, "Object")))
     {

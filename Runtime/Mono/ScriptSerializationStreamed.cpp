@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptArrayBuffer.h"
 #include "Runtime/Mono/ScriptSerializationCommands.h"
+#include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Utilities/BitField.h"
@@ -259,6 +260,54 @@ void ReadNestedElements(const FieldCommandArgs& args, FieldTransferContext& cont
     RunNestedElements(args, context, count);
 }
 
+// ---- value classes: a temporary native value moved by the native type's own transfer ------------
+template<class T>
+void WriteValueClass(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    T value;
+    CopyFromManagedObject(args, context, value);
+    Writer(context).Transfer(value, args.fieldName);
+}
+
+template<class T>
+void ReadValueClass(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    T value;
+    Reader(context).Transfer(value, args.fieldName);
+    CopyToManagedObject(value, args, context);
+    if constexpr (std::is_same_v<T, GUIStyle>)
+    {
+        if (ScriptingObject** slot = ScriptValueFieldSlot(args, context))
+            InvokeInternalOnAfterDeserialize(*slot);
+    }
+}
+
+template<class T>
+void WriteValueClassElements(const FieldCommandArgs&, FieldTransferContext& context)
+{
+    StreamedWriteTransfer& writer = Writer(context);
+    ScriptArrayBuffer<T> buffer;
+    CopyFromManagedObject(buffer, *context.arrayRef);
+    int32_t count = static_cast<int32_t>(buffer.size());
+    writer.Write(count);
+    for (T& element : buffer)
+        writer.Transfer(element, "data");
+}
+
+template<class T>
+void ReadValueClassElements(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    StreamedReadTransfer& reader = Reader(context);
+    int32_t count = reader.ReadCount(kScriptValueMinStreamedSize<T>);
+    ScriptArrayBuffer<T> buffer;
+    buffer.ResizeTrimmed(static_cast<size_t>(count));
+    for (T& element : buffer)
+        reader.Transfer(element, "data");
+    CopyToManagedObject(buffer, *context.arrayRef, args.elementClass);
+    if constexpr (std::is_same_v<T, GUIStyle>)
+        InvokeInternalOnAfterDeserialize(*context.arrayRef);
+}
+
 // One table per direction, in ScriptFieldKind order.
 #define PALVO_PLAIN_KINDS(Do)                                                                                                        \
     Do(uint8_t) /* Bool */, Do(uint16_t) /* Char */, Do(int8_t), Do(uint8_t), Do(int16_t), Do(uint16_t), Do(int32_t), Do(uint32_t), \
@@ -266,6 +315,7 @@ void ReadNestedElements(const FieldCommandArgs& args, FieldTransferContext& cont
 #define PALVO_VALUE_KINDS(Do)                                                                                                        \
     Do(Vector3f), Do(Vector2f), Do(Vector4f), Do(Rectf), Do(Quaternionf), Do(Matrix4x4f), Do(AABB), Do(ColorRGBAf), Do(ColorRGBA32), \
         Do(BitField), Do(int32_t) /* EnumInt */, Do(uint8_t) /* EnumByte */
+#define PALVO_OBJECT_VALUE_KINDS(Command) &Command<AnimationCurve>, &Command<Gradient>, &Command<RectOffset>, &Command<GUIStyle>
 }  // namespace
 
 #define PALVO_WRITE_SINGLE(T) &WriteSingle<T>
@@ -274,20 +324,20 @@ void ReadNestedElements(const FieldCommandArgs& args, FieldTransferContext& cont
 #define PALVO_READ_ELEMENTS(T) &ReadElements<T>
 
 const ScriptStreamCommands kStreamedWriteScriptCommands = {
-    {PALVO_PLAIN_KINDS(PALVO_WRITE_SINGLE), &WriteString, PALVO_VALUE_KINDS(PALVO_WRITE_SINGLE), nullptr, nullptr, nullptr, nullptr,
+    {PALVO_PLAIN_KINDS(PALVO_WRITE_SINGLE), &WriteString, PALVO_VALUE_KINDS(PALVO_WRITE_SINGLE), PALVO_OBJECT_VALUE_KINDS(WriteValueClass),
      &WriteObjectReference},
-    {PALVO_PLAIN_KINDS(PALVO_WRITE_ELEMENTS), &WriteElements<std::string>, PALVO_VALUE_KINDS(PALVO_WRITE_ELEMENTS), nullptr, nullptr, nullptr,
-     nullptr, &WriteElements<ScriptInstanceIDElement>},
+    {PALVO_PLAIN_KINDS(PALVO_WRITE_ELEMENTS), &WriteElements<std::string>, PALVO_VALUE_KINDS(PALVO_WRITE_ELEMENTS),
+     PALVO_OBJECT_VALUE_KINDS(WriteValueClassElements), &WriteElements<ScriptInstanceIDElement>},
     &RunWriteArrayCommand,
     &RunNestedClassCommand,
     &WriteNestedElements,
 };
 
 const ScriptStreamCommands kStreamedReadScriptCommands = {
-    {PALVO_PLAIN_KINDS(PALVO_READ_SINGLE), &ReadString, PALVO_VALUE_KINDS(PALVO_READ_SINGLE), nullptr, nullptr, nullptr, nullptr,
+    {PALVO_PLAIN_KINDS(PALVO_READ_SINGLE), &ReadString, PALVO_VALUE_KINDS(PALVO_READ_SINGLE), PALVO_OBJECT_VALUE_KINDS(ReadValueClass),
      &ReadObjectReference},
-    {PALVO_PLAIN_KINDS(PALVO_READ_ELEMENTS), &ReadElements<std::string>, PALVO_VALUE_KINDS(PALVO_READ_ELEMENTS), nullptr, nullptr, nullptr,
-     nullptr, &ReadElements<ScriptInstanceIDElement>},
+    {PALVO_PLAIN_KINDS(PALVO_READ_ELEMENTS), &ReadElements<std::string>, PALVO_VALUE_KINDS(PALVO_READ_ELEMENTS),
+     PALVO_OBJECT_VALUE_KINDS(ReadValueClassElements), &ReadElements<ScriptInstanceIDElement>},
     &RunReadArrayCommand,
     &RunNestedClassCommand,
     &ReadNestedElements,

@@ -88,6 +88,8 @@ public:
     // `node` is the behaviour's GUI list node (a BehaviourListNode).
     virtual void AddGUIBehaviour(void* node) = 0;
     virtual int CallOnGUI(int layoutMode, void* guiState, int a, int b, const KovraMethodInfo* method, int32_t instanceID) = 0;
+    // The managed "PalvoEngine.GUIStyle" class; its instances point at a native GUIStyle with their first field.
+    virtual KovraClass* GetGUIStyleClass() = 0;
 };
 
 // Collisions handed to scripts: the module turns its native record into a managed object.
