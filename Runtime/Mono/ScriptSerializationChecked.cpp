@@ -22,6 +22,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptArrayBuffer.h"
 #include "Runtime/Mono/ScriptSerializationCommands.h"
+#include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Utilities/BitField.h"
@@ -76,6 +77,10 @@ constexpr char kBounds[] = "AABB";
 constexpr char kColor[] = "ColorRGBA";
 constexpr char kBitField[] = "BitField";
 constexpr char kReference[] = "PPtr<$>";
+constexpr char kAnimationCurve[] = "AnimationCurve";
+constexpr char kGradient[] = "GradientNEW";
+constexpr char kRectOffset[] = "RectOffset";
+constexpr char kGUIStyle[] = "GUIStyle";
 
 template<class T>
 constexpr bool kPlainValue = std::is_arithmetic_v<T>;
@@ -360,6 +365,53 @@ void ReadNestedElements(const FieldCommandArgs& args, FieldTransferContext& cont
     transfer.EndNode();
 }
 
+// ---- value classes: a temporary native value read by the native type's own transfer -------------
+// Copied into the managed object only when the stored node was read: one of another type without a
+// conversion leaves the field as it was.
+template<class T, const char* Type>
+void ReadValueClass(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    CheckedReadTransfer& transfer = Checked(context);
+    ConversionFunction converter = nullptr;
+    int match = BeginFieldNode(args, transfer, Type, &converter, false);
+    if (match == kCheckedNotFound)
+        return;
+    T value;
+    bool read = match > 0;
+    if (read)
+        transfer.TransferValue(value);
+    else if (converter != nullptr)
+        read = converter(&value, transfer);
+    transfer.EndNode();
+    if (!read)
+        return;
+    CopyToManagedObject(value, args, context);
+    if constexpr (std::is_same_v<T, GUIStyle>)
+    {
+        if (ScriptingObject** slot = ScriptValueFieldSlot(args, context))
+            InvokeInternalOnAfterDeserialize(*slot);
+    }
+}
+
+template<class T, const char* Type>
+void ReadValueClassElements(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    CheckedReadTransfer& transfer = Checked(context);
+    ConversionFunction converter = nullptr;
+    int match = BeginFieldNode(args, transfer, "vector", &converter, false);
+    if (match == kCheckedNotFound)
+        return;
+    ScriptArrayBuffer<T> buffer;
+    if (match > 0)
+        ReadStoredElements<T, Type, true>(transfer, buffer);
+    transfer.EndNode();
+    if (match < 0)
+        return;
+    CopyToManagedObject(buffer, *context.arrayRef, args.elementClass);
+    if constexpr (std::is_same_v<T, GUIStyle>)
+        InvokeInternalOnAfterDeserialize(*context.arrayRef);
+}
+
 std::mutex s_FormerNamesMutex;
 }  // namespace
 
@@ -408,10 +460,12 @@ const char* FindFormerFieldNames(const ScriptingField* field)
 
 const ScriptStreamCommands kCheckedReadScriptCommands = {
     {PALVO_CHECKED_PLAIN_KINDS(PALVO_SINGLE_PLAIN), &ReadString, PALVO_CHECKED_VALUE_KINDS(PALVO_SINGLE_VALUE), &ReadSingle<int32_t, kInt>,
-     &ReadSingle<uint8_t, kUInt8>, nullptr, nullptr, nullptr, nullptr, &ReadObjectReference},
+     &ReadSingle<uint8_t, kUInt8>, &ReadValueClass<AnimationCurve, kAnimationCurve>, &ReadValueClass<Gradient, kGradient>,
+     &ReadValueClass<RectOffset, kRectOffset>, &ReadValueClass<GUIStyle, kGUIStyle>, &ReadObjectReference},
     {PALVO_CHECKED_PLAIN_KINDS(PALVO_ELEMENTS_PLAIN), &ReadElements<std::string, kString, false>, PALVO_CHECKED_VALUE_KINDS(PALVO_ELEMENTS_VALUE),
-     &ReadElements<int32_t, kInt, false>, &ReadElements<uint8_t, kUInt8, false>, nullptr, nullptr, nullptr, nullptr,
-     &ReadElements<ScriptInstanceIDElement, kReference, true>},
+     &ReadElements<int32_t, kInt, false>, &ReadElements<uint8_t, kUInt8, false>, &ReadValueClassElements<AnimationCurve, kAnimationCurve>,
+     &ReadValueClassElements<Gradient, kGradient>, &ReadValueClassElements<RectOffset, kRectOffset>,
+     &ReadValueClassElements<GUIStyle, kGUIStyle>, &ReadElements<ScriptInstanceIDElement, kReference, true>},
     &ReadArrayField,
     &ReadNestedClass,
     &ReadNestedElements,
