@@ -789,6 +789,7 @@ const ScriptStreamCommands* GetScriptStreamCommands(uint8_t kind)
         case kScriptTransferStreamedWrite: return &kStreamedWriteScriptCommands;
         case kScriptTransferStreamedRead: return &kStreamedReadScriptCommands;
         case kScriptTransferCheckedRead: return &kCheckedReadScriptCommands;
+        case kScriptTransferTypeTree: return &kTypeTreeScriptCommands;
         default: return nullptr;
     }
 }
@@ -816,6 +817,9 @@ void TransferScriptInstance(CheckedReadTransfer& transfer, ScriptingObject* inst
 
 void TransferScriptInstance(TypeTreeTransfer& transfer, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache)
 {
+    // Field nodes note their offsets inside the instance; without one the nodes are the same.
+    if (instance != nullptr)
+        transfer.SetManagedInstanceRange(instance, ScriptingClassGetInstanceSize(klass));
     TransferScriptInstanceOfKind(transfer, kScriptTransferTypeTree, instance, klass, cache);
 }
 

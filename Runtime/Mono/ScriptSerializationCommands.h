@@ -17,6 +17,7 @@ struct ScriptStreamCommands
 const ScriptStreamCommands* GetScriptStreamCommands(uint8_t kind);
 extern const ScriptStreamCommands kStreamedWriteScriptCommands;
 extern const ScriptStreamCommands kStreamedReadScriptCommands;
+extern const ScriptStreamCommands kTypeTreeScriptCommands;
 extern const ScriptStreamCommands kCheckedReadScriptCommands;
 
 // The names a field's FormerlySerializedAs attributes give, as one "a\0b\0\0" string that lives

@@ -240,9 +240,9 @@ TEST_F(ScriptFields, ANestedClassCommandCarriesTheCountOfItsCommands)
 
 TEST_F(ScriptFields, OnlyTheCallbacksAreListedForKindsWithoutFieldCommands)
 {
-    for (uint8_t kind : {kScriptTransferTypeTree, kScriptTransferRemap})
+    for (uint8_t kind : {kScriptTransferRemap})
         EXPECT_EQ(FieldNames("CallbackProbe", kind), (std::vector<std::string>{"<callback>", "<callback>"})) << int(kind);
-    EXPECT_TRUE(FieldNames("PlainProbe", kScriptTransferTypeTree).empty());
+    EXPECT_TRUE(FieldNames("PlainProbe", kScriptTransferRemap, 1).empty());
 }
 
 // ---- streamed write --------------------------------------------------------------------------------
