@@ -86,9 +86,25 @@ namespace PalvoEngine
         public PalvoException(string message);
     }
 
-    public class AnimationCurve { IntPtr m_Ptr; }
+    // Curves and gradients wrap a native record that their constructors make and their finalisers free.
+    public class AnimationCurve
+    {
+        IntPtr m_Ptr;
+        public AnimationCurve(Keyframe[] keys);
+        public AnimationCurve();
+        ~AnimationCurve();
+        extern void Cleanup();
+        extern void Init(Keyframe[] keys);
+    }
     public struct Keyframe { float m_Time; float m_Value; float m_InTangent; float m_OutTangent; }
-    public class Gradient { IntPtr m_Ptr; }
+    public class Gradient
+    {
+        IntPtr m_Ptr;
+        public Gradient();
+        ~Gradient();
+        extern void Init();
+        extern void Cleanup();
+    }
     public sealed class AssemblyIsEditorAssembly : System.Attribute { }
     public sealed class SharedBetweenAnimatorsAttribute : System.Attribute { }
     public sealed class RPC : System.Attribute { }

@@ -122,9 +122,9 @@ void InvokeSerializationCallback(const FieldCommandArgs& args, FieldTransferCont
         case kScriptTransferStreamedRead:
         case kScriptTransferStreamedReadSwapped:
         case kScriptTransferCheckedRead: call = args.callbackAfter != 0; break;
-        // Remapping calls OnAfterDeserialize only when it writes its results back, which its
-        // commands decide once they exist.
-        case kScriptTransferRemap: call = args.callbackBefore != 0; break;
+        case kScriptTransferRemap:
+            call = args.callbackBefore != 0 || (args.callbackAfter != 0 && static_cast<RemapTransfer*>(context.transfer)->IsWritingBack());
+            break;
         default: break;
     }
     const ScriptValueTarget& target = context.target;
@@ -789,6 +789,8 @@ const ScriptStreamCommands* GetScriptStreamCommands(uint8_t kind)
         case kScriptTransferStreamedWrite: return &kStreamedWriteScriptCommands;
         case kScriptTransferStreamedRead: return &kStreamedReadScriptCommands;
         case kScriptTransferCheckedRead: return &kCheckedReadScriptCommands;
+        case kScriptTransferStreamedReadSwapped: return &kStreamedReadSwappedScriptCommands;
+        case kScriptTransferRemap: return &kRemapScriptCommands;
         case kScriptTransferTypeTree: return &kTypeTreeScriptCommands;
         default: return nullptr;
     }

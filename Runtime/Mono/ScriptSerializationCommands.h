@@ -17,6 +17,8 @@ struct ScriptStreamCommands
 const ScriptStreamCommands* GetScriptStreamCommands(uint8_t kind);
 extern const ScriptStreamCommands kStreamedWriteScriptCommands;
 extern const ScriptStreamCommands kStreamedReadScriptCommands;
+extern const ScriptStreamCommands kStreamedReadSwappedScriptCommands;
+extern const ScriptStreamCommands kRemapScriptCommands;
 extern const ScriptStreamCommands kTypeTreeScriptCommands;
 extern const ScriptStreamCommands kCheckedReadScriptCommands;
 

@@ -1,6 +1,8 @@
 #include "Runtime/Mono/ScriptValueClasses.h"
 
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -21,6 +23,40 @@ void ScriptValueObjectSetNative(ScriptingObject* object, void* native)
 {
     if (object != nullptr)
         std::memcpy(reinterpret_cast<char*>(object) + sizeof(KovraObject), &native, sizeof(native));
+}
+
+namespace
+{
+std::mutex s_RecordsMutex;
+std::unordered_map<void*, void (*)(void*)>& Records()
+{
+    static std::unordered_map<void*, void (*)(void*)> records;
+    return records;
+}
+}
+
+void TrackScriptValueRecord(void* record, void (*destroy)(void*))
+{
+    std::lock_guard<std::mutex> lock(s_RecordsMutex);
+    Records()[record] = destroy;
+}
+
+// Finalizers run on the collector's thread.
+bool UntrackScriptValueRecord(void* record)
+{
+    std::lock_guard<std::mutex> lock(s_RecordsMutex);
+    return Records().erase(record) != 0;
+}
+
+void FreeScriptValueRecords()
+{
+    std::unordered_map<void*, void (*)(void*)> records;
+    {
+        std::lock_guard<std::mutex> lock(s_RecordsMutex);
+        records.swap(Records());
+    }
+    for (const auto& [record, destroy] : records)
+        destroy(record);
 }
 
 ScriptingObject* NewScriptValueObject(ScriptingClass* klass)

@@ -22,6 +22,26 @@ T* ScriptValueObjectGet(ScriptingObject* object)
     return static_cast<T*>(ScriptValueObjectGetNative(object));
 }
 
+// The records behind managed value objects, made by their constructors and freed by their
+// finalizers. The runtime does not finalize what is alive when it stops: those records are freed
+// when it stops (FreeScriptValueRecords), and a later Delete of one does nothing.
+void TrackScriptValueRecord(void* record, void (*destroy)(void*));
+bool UntrackScriptValueRecord(void* record);
+void FreeScriptValueRecords();
+template<class T>
+T* NewScriptValueRecord()
+{
+    T* record = new T();
+    TrackScriptValueRecord(record, [](void* p) { delete static_cast<T*>(p); });
+    return record;
+}
+template<class T>
+void DeleteScriptValueRecord(T* record)
+{
+    if (record != nullptr && UntrackScriptValueRecord(record))
+        delete record;
+}
+
 // A new object of the class with its parameterless constructor run (an exception is logged and
 // the object used).
 ScriptingObject* NewScriptValueObject(ScriptingClass* klass);

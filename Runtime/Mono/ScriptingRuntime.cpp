@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Threads/MainThread.h"
@@ -110,6 +111,7 @@ void RegisterEngineCallList()
 {
     RegisterManagedWrapperBindings();
     RegisterScriptComponentCalls();
+    RegisterValueClassBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }
@@ -122,6 +124,7 @@ void CleanupScriptingRuntime()
     UninstallScriptingHooks();
     ClearCommonScriptingClasses();
     kovra_shutdown();
+    FreeScriptValueRecords();
     s_Initialized = false;
     s_ProjectFolderSet = false;
 }

@@ -271,6 +271,7 @@ public:
     virtual ~GenerateIDFunctor() {}
     // Answers the instance ID to store for `oldInstanceID`.
     virtual int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t metaFlags) = 0;
+    int32_t RemapInstanceID(int32_t oldInstanceID, uint32_t metaFlags) { return GenerateInstanceID(oldInstanceID, metaFlags); }
 };
 
 class RemapTransfer : public TransferBase
@@ -295,6 +296,17 @@ public:
     void PushMetaFlags(uint32_t flags) { m_MetaFlags.push_back(flags | m_MetaFlags.back()); }
     void PopMetaFlags() { m_MetaFlags.pop_back(); }
     uint32_t GetMetaFlags() const { return m_MetaFlags.back(); }
+    // False for a remap that only collects what an object references.
+    bool IsWritingBack() const { return m_WriteBack; }
+    // The id to keep for `instanceID` under the current meta flags: the functor's answer when
+    // writing back, the same id when collecting (the functor still sees it).
+    int32_t RemapReferenceID(int32_t instanceID)
+    {
+        if (m_Functor == nullptr)
+            return instanceID;
+        int32_t mapped = m_Functor->RemapInstanceID(instanceID, GetMetaFlags());
+        return m_WriteBack ? mapped : instanceID;
+    }
 
     template<class R>
     void TransferPPtr(R& reference)

@@ -42,6 +42,12 @@ protected:
         GetGlobalCallbacks().logCallbacks.Register(&RecordEntry);
         Entries().clear();
     }
+
+    void TearDown() override
+    {
+        GetGlobalCallbacks().logCallbacks.Unregister(&RecordEntry);
+        ScriptingHostTest::TearDown();
+    }
 };
 
 TEST_F(ScriptingInvocationTest, AResultComesBackBoxed)

@@ -72,11 +72,25 @@ void WriteRecursiveNode(const TypeTree& tree, int index, int fileVersion, ByteWr
         WriteRecursiveNode(tree, c, fileVersion, w);
 }
 
+// A 32-bit colour is four bytes, r first, in either byte order: its word is not reversed.
+bool KeepsStoredByteOrder(const TypeTree& tree, int index)
+{
+    const int child = tree.FirstChild(index);
+    return tree[index].type == "ColorRGBA" && child != -1 && tree[child].name == "rgba" && tree.NextSibling(child) == -1;
+}
+
 // Swaps one node's data in place, starting at `position`; answers the position after it.
 bool SwapNode(const TypeTree& tree, int index, std::vector<uint8_t>& data, size_t& position)
 {
     const TypeTreeNode& node = tree[index];
-    if (node.isArray)
+    if (KeepsStoredByteOrder(tree, index))
+    {
+        const int32_t size = tree[tree.FirstChild(index)].byteSize;
+        if (size < 0 || position + size_t(size) > data.size())
+            return false;
+        position += size_t(size);
+    }
+    else if (node.isArray)
     {
         int sizeNode = tree.FirstChild(index);
         int elementNode = sizeNode != -1 ? tree.NextSibling(sizeNode) : -1;

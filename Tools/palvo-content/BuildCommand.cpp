@@ -41,10 +41,11 @@ void DestroyRecipeObjects(const RecipeFile& file)
 }
 }
 
-bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_t>& bytes)
+bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_t>& bytes, bool bigEndian)
 {
     SerializedFileWriterOptions options;
     options.typeTrees = typeTrees;
+    options.bigEndian = bigEndian;
     SerializedFileWriter writer(options);
     for (const RecipeFile::Entry& entry : file.objects)
         writer.AddObject(*entry.object, entry.pathID);
@@ -70,7 +71,7 @@ bool WriteRecipe(Recipe recipe, const RecipeOptions& options, const std::string&
     const RecipeFile file = recipe(options);
     const std::string path = folder + "/" + file.name;
     std::vector<uint8_t> bytes;
-    bool written = WriteRecipeBytes(file, options.typeTrees, bytes);
+    bool written = WriteRecipeBytes(file, options.typeTrees, bytes, options.bigEndian);
     if (written)
     {
         std::ofstream out(path, std::ios::binary);
@@ -202,6 +203,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             force = true;
         else if (arguments[i] == "--no-type-trees")
             options.typeTrees = false;
+        else if (arguments[i] == "--big-endian")
+            options.bigEndian = true;
         else if (arguments[i] == "--without" && i + 1 < arguments.size())
             options.without.insert(arguments[++i]);
         else if (arguments[i] == "--with" && i + 1 < arguments.size())

@@ -57,9 +57,13 @@ struct FinalizerState
 };
 FinalizerState g_Finalizer;
 
-void RunFinalizer(void* object, void*)
+// Objects registered while an earlier runtime ran (one process may start the runtime again) belong
+// to classes that runtime has released: their finalizers never run.
+std::atomic<uintptr_t> g_FinalizerGeneration{1};
+
+void RunFinalizer(void* object, void* generation)
 {
-    if (g_Hooks.runFinalizer == nullptr)
+    if (g_Hooks.runFinalizer == nullptr || reinterpret_cast<uintptr_t>(generation) != g_FinalizerGeneration.load())
         return;
     try
     {
@@ -171,7 +175,7 @@ void GarbageCollector::RegisterFinalizer(void* object)
         g_Hooks.raiseArgumentNull("obj");
         return;
     }
-    GC_register_finalizer_no_order(object, RunFinalizer, nullptr, nullptr, nullptr);
+    GC_register_finalizer_no_order(object, RunFinalizer, reinterpret_cast<void*>(g_FinalizerGeneration.load()), nullptr, nullptr);
 }
 
 void GarbageCollector::SuppressFinalizer(void* object)
@@ -202,6 +206,7 @@ void GarbageCollector::UninitializeFinalizers()
     g_Finalizer.shutdown.store(true);
     g_Finalizer.workPending->Post(1);
     g_Finalizer.thread->Join();
+    g_FinalizerGeneration.fetch_add(1);
     delete g_Finalizer.thread;
     delete g_Finalizer.started;
     delete g_Finalizer.workPending;

@@ -123,6 +123,20 @@ TEST_F(Collector, SuppressedAndFailingFinalizers)
     EXPECT_EQ(Finalized(), (std::set<uintptr_t>{1, 3}));
 }
 
+TEST_F(Collector, ObjectsRegisteredBeforeARestartAreNeverFinalized)
+{
+    // Their classes went with the runtime that registered them.
+    GarbageCollector::InitializeFinalizer();
+    MakeFinalizable({41});
+    GarbageCollector::UninitializeFinalizers();
+    GarbageCollector::InitializeFinalizer();
+    MakeFinalizable({42});
+    GarbageCollector::Collect();
+    GarbageCollector::UninitializeFinalizers();
+    EXPECT_EQ(Finalized().count(41), 0u);
+    EXPECT_EQ(Finalized().count(42), 1u);
+}
+
 TEST_F(Collector, TwoNotificationsGiveOnePass)
 {
     Event entered(true, false), release(true, false);

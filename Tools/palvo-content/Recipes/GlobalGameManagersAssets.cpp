@@ -22,6 +22,12 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
         fieldProbe->m_Namespace = "ScriptTests";
         fieldProbe->m_AssemblyName = "ScriptTests.dll";
         file.Add(fieldProbe, kLifecycleProbeScriptPathID + kFieldProbeScriptPathIDOffset);
+        MonoScript* valueProbe = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);
+        valueProbe->SetName("ValueProbe");
+        valueProbe->m_ClassName = "ValueProbe";
+        valueProbe->m_Namespace = "ScriptTests";
+        valueProbe->m_AssemblyName = "ScriptTests.dll";
+        file.Add(valueProbe, kLifecycleProbeScriptPathID + kValueProbeScriptPathIDOffset);
         for (size_t i = 0; i < options.with.size(); ++i)
         {
             MonoScript* extra = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);

@@ -62,6 +62,20 @@ void AddFieldProbe(RecipeFile& file, int64_t pathID)
         AddScriptComponent(file, *props, "ScriptTests.FieldProbe", kLifecycleProbeScriptPathID + kFieldProbeScriptPathIDOffset, pathID);
     behaviour->SetClassAndInstance(ScriptingObjectGetClass(instance), instance);
 }
+
+// "Props" also holds a ScriptTests.ValueProbe: engine value classes and an array of a nested class.
+void AddValueProbe(RecipeFile& file, int64_t pathID)
+{
+    Palvo::GameObject* props = FindGameObject(file, "Props");
+    if (props == nullptr || !StartContentScripting())
+        return;
+    ScriptingObject* instance = NewValueProbeInstance();
+    if (instance == nullptr)
+        return;
+    MonoBehaviour* behaviour =
+        AddScriptComponent(file, *props, "ScriptTests.ValueProbe", kLifecycleProbeScriptPathID + kValueProbeScriptPathIDOffset, pathID);
+    behaviour->SetClassAndInstance(ScriptingObjectGetClass(instance), instance);
+}
 }
 
 RecipeFile BuildLevel0(const RecipeOptions& options)
@@ -76,6 +90,7 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     int64_t pathID = static_cast<int64_t>(file.objects.size()) + 1;
     AddScriptComponent(file, world, "ScriptTests.LifecycleProbe", kLifecycleProbeScriptPathID, pathID++);
     AddFieldProbe(file, pathID++);
+    AddValueProbe(file, pathID++);
     for (size_t i = 0; i < options.with.size(); ++i)
         AddScriptComponent(file, world, options.with[i], WithScriptPathID(i), pathID++);
     return file;

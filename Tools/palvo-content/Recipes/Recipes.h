@@ -16,6 +16,7 @@ struct RecipeOptions
 {
     std::set<std::string> without;
     bool typeTrees = true;  // false: the files are written without type trees (read by the streamed reader)
+    bool bigEndian = false;  // true: the scene files are written in the other byte order
     // Script classes ("Namespace.Class") whose component goes on level0's "World", each with a
     // MonoScript naming it, whether or not the class exists (for testing bad scripts).
     std::vector<std::string> with;
@@ -70,8 +71,10 @@ RecipeFile BuildHierarchyLevel(const char* fileName, const HierarchyNode* nodes,
 extern const int64_t kLifecycleProbeScriptPathID;
 // ScriptTests.FieldProbe, the script of level0's "Props", follows it.
 inline constexpr int64_t kFieldProbeScriptPathIDOffset = 1;
+// ScriptTests.ValueProbe, the other script of "Props", follows that.
+inline constexpr int64_t kValueProbeScriptPathIDOffset = 2;
 // The scripts of RecipeOptions::with follow them in the same file, in order.
-inline int64_t WithScriptPathID(size_t index) { return kLifecycleProbeScriptPathID + 2 + static_cast<int64_t>(index); }
+inline int64_t WithScriptPathID(size_t index) { return kLifecycleProbeScriptPathID + 3 + static_cast<int64_t>(index); }
 // "Namespace.Class" split at its last point (no point: no namespace).
 void SplitScriptClassName(const std::string& fullName, std::string& namespaze, std::string& className);
 // The hash a stored script component's type carries: of its assembly, namespace and class name.
@@ -110,7 +113,7 @@ struct BundleNode
 bool WriteBundleArchive(const std::string& path, const std::vector<BundleNode>& nodes);
 // Writes a recipe's objects as one serialized file (with or without type trees), then destroys
 // them; false when the writer refuses.
-bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_t>& bytes);
+bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_t>& bytes, bool bigEndian = false);
 // The run-time class hashes of the classes the bundles hold.
 void FillBundleClassHashes(BuildSettings& settings);
 
@@ -126,4 +129,7 @@ void StopContentScripting();
 class Object;
 struct KovraObject;
 KovraObject* NewFieldProbeInstance(Object* target);
+// A ScriptTests.ValueProbe with offset (1, 2, 3, 4), a curve with keys (0, 0) and (1, 2) and items
+// {("a", 1), ("b", 2)}. Null without the runtime.
+KovraObject* NewValueProbeInstance();
 

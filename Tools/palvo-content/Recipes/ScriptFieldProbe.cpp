@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
@@ -86,5 +87,33 @@ ScriptingObject* NewFieldProbeInstance(Object* target)
     probe->values = NewArray("System", "Single", 2);
     *static_cast<float*>(ScriptingArrayElementAddress(probe->values, 0, sizeof(float))) = 0.5f;
     *static_cast<float*>(ScriptingArrayElementAddress(probe->values, 1, sizeof(float))) = 1.5f;
+    return reinterpret_cast<ScriptingObject*>(probe);
+}
+
+ScriptingObject* NewValueProbeInstance()
+{
+    ScriptingClass* klass = FindScriptingClass("ScriptTests.dll", "ScriptTests", "ValueProbe");
+    ScriptingClass* itemClass = FindScriptingClass("ScriptTests.dll", "ScriptTests", "Item");
+    if (klass == nullptr || itemClass == nullptr)
+        return nullptr;
+    auto* probe = reinterpret_cast<ScriptTests_ValueProbe*>(ScriptingObjectNew(klass));
+    probe->offset = NewConstructed<PalvoEngine_RectOffset>(FindScriptingClass("PalvoEngine.dll", "PalvoEngine", "RectOffset"));
+    if (RectOffset* offset = ScriptValueObjectGet<RectOffset>(reinterpret_cast<ScriptingObject*>(probe->offset)))
+        *offset = RectOffset{1, 2, 3, 4};
+    probe->curve = NewConstructed<PalvoEngine_AnimationCurve>(FindScriptingClass("PalvoEngine.dll", "PalvoEngine", "AnimationCurve"));
+    if (AnimationCurve* curve = ScriptValueObjectGet<AnimationCurve>(reinterpret_cast<ScriptingObject*>(probe->curve)))
+    {
+        curve->m_Curve.assign({Keyframe(0.0f, 0.0f), Keyframe(1.0f, 2.0f)});
+        curve->InvalidateCaches();
+    }
+    probe->items = ScriptingArrayNew(itemClass, 0, 2);
+    const char* const names[] = {"a", "b"};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        auto* item = NewConstructed<ScriptTests_Item>(itemClass);
+        item->name = reinterpret_cast<System_String*>(ScriptingStringNew(names[i]));
+        item->count = i + 1;
+        ScriptingArraySetElement(probe->items, i, reinterpret_cast<KovraObject*>(item));
+    }
     return reinterpret_cast<ScriptingObject*>(probe);
 }
