@@ -9,6 +9,7 @@
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptSerialization.h"
+#include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferStreams.h"
@@ -370,6 +371,52 @@ TEST_F(ScriptCheckedRead, ArraysOfNestedClassesReadEachElementByItsFieldNames)
     }
     EXPECT_EQ(probe->pairs, pairs);
     EXPECT_EQ(Elements<int32_t>(pairs, 2), (std::vector<int32_t>{31, 5, 32, 6}));
+}
+
+// ---- engine value classes -------------------------------------------------------------------------
+TEST_F(ScriptCheckedRead, OffsetFieldsReadTheirNativeValueOnlyWhenTheStoredNodeMatches)
+{
+    ScriptingClass* offsetClass = FindScriptingClass("PalvoEngine.dll", "PalvoEngine", "RectOffset");
+    auto* holder = New<ScriptTests_OffsetHolder>("OffsetHolder");
+    ScriptingArray* array = ScriptingArrayNew(offsetClass, 0, 2);
+    KovraObject* first = NewScriptValueObject(offsetClass);
+    ScriptingArraySetElement(array, 0, first);
+    holder->offsets = array;
+    // A null field gets a new object; an array of the stored length keeps itself and its elements
+    // (fixed-size elements, read by position), its null element gets an object; "m_Top" of the
+    // single offset is stored as "SInt16"; the list is absent and stays null.
+    TypeTree tree = Tree({{1, "RectOffset", "offset", 14, kField},
+                          {2, "int", "m_Left", 4},
+                          {2, "int", "m_Right", 4},
+                          {2, "SInt16", "m_Top", 2},
+                          {2, "int", "m_Bottom", 4},
+                          {1, "vector", "offsets", -1, kField},
+                          {2, "Array", "Array", -1, 0, true},
+                          {3, "int", "size", 4},
+                          {3, "RectOffset", "data", 8},
+                          {4, "int", "m_Left", 4},
+                          {4, "int", "m_Bottom", 4}});
+    ByteFixture bytes;
+    bytes.Int(1).Int(2).Raw("\x03\x00", 2).Int(4);
+    bytes.Int(2).Int(5).Int(8).Int(9).Int(12);
+    EXPECT_FALSE(Read(tree, bytes.bytes, holder, "OffsetHolder"));
+    ASSERT_NE(holder->offset, nullptr);
+    EXPECT_EQ(*ScriptValueObjectGet<RectOffset>(holder->offset), (RectOffset{1, 2, 3, 4}));
+    ASSERT_EQ(holder->offsets, array);
+    EXPECT_EQ(ScriptingArrayGetElement(array, 0), first);
+    EXPECT_EQ(*ScriptValueObjectGet<RectOffset>(first), (RectOffset{5, 0, 0, 8}));
+    ASSERT_NE(ScriptingArrayGetElement(array, 1), nullptr);
+    EXPECT_EQ(*ScriptValueObjectGet<RectOffset>(ScriptingArrayGetElement(array, 1)), (RectOffset{9, 0, 0, 12}));
+    EXPECT_EQ(holder->offsetList, nullptr);
+
+    // Stored under another type, with no conversion: the field and the array stay as they were.
+    auto* other = New<ScriptTests_OffsetHolder>("OffsetHolder");
+    TypeTree retyped = Tree({{1, "Rectf", "offset", 16, kField}, {2, "int", "m_Left", 4}, {1, "staticvector", "offsets", 4, kField}});
+    ByteFixture retypedBytes;
+    retypedBytes.Int(1).Int(0);
+    EXPECT_FALSE(Read(retyped, retypedBytes.bytes, other, "OffsetHolder"));
+    EXPECT_EQ(other->offset, nullptr);
+    EXPECT_EQ(other->offsets, nullptr);
 }
 
 // ---- bad input ----------------------------------------------------------------------------------
