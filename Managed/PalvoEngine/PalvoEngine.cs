@@ -175,7 +175,12 @@ namespace PalvoEngine.Experimental.Director
 
 namespace PalvoEngine.Serialization
 {
-    public class FormerlySerializedAsAttribute : System.Attribute { string m_oldName; }
+    public class FormerlySerializedAsAttribute : System.Attribute
+    {
+        string m_oldName;
+        public FormerlySerializedAsAttribute(string oldName);
+        public string oldName { get; }
+    }
 }
 
 namespace PalvoEngine.iOS

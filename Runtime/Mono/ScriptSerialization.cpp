@@ -101,6 +101,8 @@ void InitFieldCommandArgs(FieldCommandArgs& args, const ScriptFieldInfo& info)
     args.metaFlags = info.metaFlags;
     args.elementClass = info.fieldClass;
     args.elementTypeCode = info.typeCode;
+    if (info.key.kind == kScriptTransferCheckedRead)
+        args.formerNames = FindFormerFieldNames(info.field);
 }
 
 void AppendCommand(FieldTransferCommandList& list, FieldCommandFunction function, const FieldCommandArgs& args)
@@ -786,6 +788,7 @@ const ScriptStreamCommands* GetScriptStreamCommands(uint8_t kind)
     {
         case kScriptTransferStreamedWrite: return &kStreamedWriteScriptCommands;
         case kScriptTransferStreamedRead: return &kStreamedReadScriptCommands;
+        case kScriptTransferCheckedRead: return &kCheckedReadScriptCommands;
         case kScriptTransferStreamedReadSwapped: return &kStreamedReadSwappedScriptCommands;
         case kScriptTransferRemap: return &kRemapScriptCommands;
         case kScriptTransferTypeTree: return &kTypeTreeScriptCommands;

@@ -137,6 +137,8 @@ struct FieldCommandArgs
     const ScriptingMethod* callbackMethod = nullptr;
     uint8_t callbackBefore = 0;
     uint8_t callbackAfter = 0;
+    // Checked read only: the field's former names ("a\0b\0\0"), null when it has none.
+    const char* formerNames = nullptr;
 };
 
 struct FieldTransferCommand

@@ -20,6 +20,11 @@ extern const ScriptStreamCommands kStreamedReadScriptCommands;
 extern const ScriptStreamCommands kStreamedReadSwappedScriptCommands;
 extern const ScriptStreamCommands kRemapScriptCommands;
 extern const ScriptStreamCommands kTypeTreeScriptCommands;
+extern const ScriptStreamCommands kCheckedReadScriptCommands;
+
+// The names a field's FormerlySerializedAs attributes give, as one "a\0b\0\0" string that lives
+// as long as the process; null when there are none.
+const char* FindFormerFieldNames(const ScriptingField* field);
 
 // The nested-class command of the streamed kinds: runs the commands that follow on the field's
 // object (or value data), then moves the parent cursor past them.

@@ -525,6 +525,15 @@ public:
     int64_t GetActivePosition() const { return m_Positions.back().start; }
     bool HasOpenNode() const { return !m_Positions.empty(); }
     size_t GetOpenArrayCount() const { return m_Arrays.size(); }
+    // Fixed-size array elements by computed position: the open node is moved to `position` with
+    // its child cursor on its first child, and the open array's element index is set directly.
+    void MoveActiveNodeTo(int64_t position)
+    {
+        CheckedReadPosition& top = m_Positions.back();
+        top.start = top.childPosition = position;
+        top.childCursor = m_Root.tree->FirstChild(top.node);
+    }
+    void SetArrayElementIndex(int32_t index) { m_Arrays.back().nextElement = index; }
 
     template<class T>
     void ReadActiveValue(T& value)

@@ -238,11 +238,12 @@ TEST_F(ScriptFields, ANestedClassCommandCarriesTheCountOfItsCommands)
     EXPECT_EQ(list.commands[4].args.nestedCount, 0);
 }
 
-TEST_F(ScriptFields, OnlyTheCallbacksAreListedForKindsWithoutFieldCommands)
+TEST_F(ScriptFields, EveryKindListsTheSameFieldsAndRemappingOnlyReferences)
 {
-    for (uint8_t kind : {kScriptTransferCheckedRead})
-        EXPECT_EQ(FieldNames("CallbackProbe", kind), (std::vector<std::string>{"<callback>", "<callback>"})) << int(kind);
-    EXPECT_TRUE(FieldNames("PlainProbe", kScriptTransferCheckedRead).empty());
+    for (uint8_t kind : {kScriptTransferStreamedRead, kScriptTransferStreamedReadSwapped, kScriptTransferStreamedWrite, kScriptTransferCheckedRead,
+                         kScriptTransferTypeTree})
+        EXPECT_EQ(FieldNames("PlainProbe", kind), (std::vector<std::string>{"number", "text", "point", "target"})) << int(kind);
+    EXPECT_EQ(FieldNames("PlainProbe", kScriptTransferRemap, 1), (std::vector<std::string>{"target"}));
 }
 
 // ---- streamed write --------------------------------------------------------------------------------
