@@ -1,5 +1,6 @@
 #include "Classes/PalvoAppController.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,6 +50,7 @@ void InstallApplicationHooks()
     hooks.quitApplication = &PalvoQuitApplication;
     hooks.displayRenderingSize = &PalvoDisplayRenderingSizeForIndex;
     hooks.presentFrame = &PalvoPresentFrameHook;
+    hooks.breakOnUnhandledException = &PalvoBreakOnUnhandledException;
 }
 
 void AddObserverIfSet(const void* listener, const char* name, const std::function<void(const PlatformNotification&)>& handler)
@@ -283,9 +285,9 @@ PalvoView* PalvoGetMainView()
 
 void PalvoBreakOnUnhandledException()
 {
-    PalvoSystemLog("Unhandled script exception on the main thread: stopping");
-    std::fflush(stdout);
-    std::abort();
+    // A trap would end a run without a debugger: only one that is attached stops here.
+    if (PalvoIsDebuggerAttached())
+        std::raise(SIGTRAP);
 }
 
 void PalvoRegisterLifeCycleListener(const LifeCycleListener* l)

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ObjectBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -110,6 +111,7 @@ void RegisterEngineCallList()
 {
     RegisterManagedWrapperBindings();
     RegisterScriptComponentCalls();
+    RegisterObjectModelBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }

@@ -22,6 +22,12 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
         fieldProbe->m_Namespace = "ScriptTests";
         fieldProbe->m_AssemblyName = "ScriptTests.dll";
         file.Add(fieldProbe, kLifecycleProbeScriptPathID + kFieldProbeScriptPathIDOffset);
+        MonoScript* sceneProbe = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);
+        sceneProbe->SetName("SceneProbe");
+        sceneProbe->m_ClassName = "SceneProbe";
+        sceneProbe->m_Namespace = "ScriptTests";
+        sceneProbe->m_AssemblyName = "ScriptTests.dll";
+        file.Add(sceneProbe, kLifecycleProbeScriptPathID + kSceneProbeScriptPathIDOffset);
         for (size_t i = 0; i < options.with.size(); ++i)
         {
             MonoScript* extra = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);

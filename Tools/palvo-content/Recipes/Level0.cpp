@@ -21,6 +21,24 @@ const HierarchyNode kNodes[] = {
     {"Light Anchor", -1, 0.0f, 3.0f, 0.0f},
 };
 
+// "Props" holds a ScriptTests.FieldProbe whose fields the tool sets through the script runtime;
+// its target is the Crate's transform.
+void AddFieldProbe(RecipeFile& file, int64_t pathID)
+{
+    Palvo::GameObject* props = FindGameObject(file, "Props");
+    Palvo::GameObject* crate = FindGameObject(file, "Crate");
+    if (props == nullptr || crate == nullptr || !StartContentScripting())
+        return;
+    ScriptingObject* instance = NewFieldProbeInstance(crate->FindTransform());
+    if (instance == nullptr)
+        return;
+    props->SetActive(true);
+    MonoBehaviour* behaviour =
+        AddScriptComponent(file, *props, "ScriptTests.FieldProbe", kLifecycleProbeScriptPathID + kFieldProbeScriptPathIDOffset, pathID);
+    behaviour->SetClassAndInstance(ScriptingObjectGetClass(instance), instance);
+}
+}
+
 // A script component on a game object, its script referred to in the managers' assets file.
 MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID)
 {
@@ -44,24 +62,6 @@ Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name)
         if (auto* go = dynamic_cast<Palvo::GameObject*>(entry.object); go != nullptr && std::strcmp(go->GetName(), name) == 0)
             return go;
     return nullptr;
-}
-
-// "Props" holds a ScriptTests.FieldProbe whose fields the tool sets through the script runtime;
-// its target is the Crate's transform.
-void AddFieldProbe(RecipeFile& file, int64_t pathID)
-{
-    Palvo::GameObject* props = FindGameObject(file, "Props");
-    Palvo::GameObject* crate = FindGameObject(file, "Crate");
-    if (props == nullptr || crate == nullptr || !StartContentScripting())
-        return;
-    ScriptingObject* instance = NewFieldProbeInstance(crate->FindTransform());
-    if (instance == nullptr)
-        return;
-    props->SetActive(true);
-    MonoBehaviour* behaviour =
-        AddScriptComponent(file, *props, "ScriptTests.FieldProbe", kLifecycleProbeScriptPathID + kFieldProbeScriptPathIDOffset, pathID);
-    behaviour->SetClassAndInstance(ScriptingObjectGetClass(instance), instance);
-}
 }
 
 RecipeFile BuildLevel0(const RecipeOptions& options)
