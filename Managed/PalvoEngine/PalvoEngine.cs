@@ -78,9 +78,20 @@ namespace PalvoEngine
         public static void FireOnPreRender(Camera cam);
         public static void FireOnPostRender(Camera cam);
     }
-    public class RectTransform : Component
+    public class RectTransform : Transform
     {
         public static void SendReapplyDrivenProperties(RectTransform driven);
+        extern void INTERNAL_get_rect(out Rect value);
+        extern void INTERNAL_get_anchorMin(out Vector2 value);
+        extern void INTERNAL_set_anchorMin(ref Vector2 value);
+        extern void INTERNAL_get_anchorMax(out Vector2 value);
+        extern void INTERNAL_set_anchorMax(ref Vector2 value);
+        extern void INTERNAL_get_anchoredPosition(out Vector2 value);
+        extern void INTERNAL_set_anchoredPosition(ref Vector2 value);
+        extern void INTERNAL_get_sizeDelta(out Vector2 value);
+        extern void INTERNAL_set_sizeDelta(ref Vector2 value);
+        extern void INTERNAL_get_pivot(out Vector2 value);
+        extern void INTERNAL_set_pivot(ref Vector2 value);
     }
     public class TextAsset : Object { public TextAsset(); }
     public class MonoScript : TextAsset { public MonoScript(); }

@@ -23,3 +23,7 @@ struct EngineCallRegistrar
     explicit EngineCallRegistrar(EngineCallRegistration registration);
 };
 void RegisterEngineCallList();
+
+// Each family of internal calls registers from its own file.
+void RegisterTransformBindings();
+void RegisterMathBindings();

@@ -111,6 +111,8 @@ void RegisterEngineCallList()
 {
     RegisterManagedWrapperBindings();
     RegisterScriptComponentCalls();
+    RegisterTransformBindings();
+    RegisterMathBindings();
     RegisterObjectModelBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();

@@ -116,7 +116,7 @@ TEST(Half, ConvertsByTableWithTruncation)
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
         {1.0f, 0x3C00}, {-2.0f, 0xC000}, {0.5f, 0x3800}, {65504.0f, 0x7BFF}, {65520.0f, 0x7BFF},
-        {1e6f, 0x7C00}, {-1e6f, 0xFC00}, {0.0f, 0x0000}, {-0.0f, 0x8000},
+        {1e6f, 0x7C00}, {-1e6f, 0xFC00}, {65536.0f, 0x7C00}, {0.0f, 0x0000}, {-0.0f, 0x8000}, {1e-10f, 0x0000},
         {1.0009765625f, 0x3C01}, {1.00048828125f, 0x3C00},     // one half step, half a step (truncated)
         // smallest normal half and the subnormal halves
         {FromBits(0x38800000), 0x0400},                        // 2^-14

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "KovraSet/InternalCalls.h"
@@ -110,9 +112,9 @@ TEST_F(ScriptManager, StartUpRegistersEveryInternalCallOfTheEngineAssembly)
     for (const char* const* name = kovra::icalls::kInternalCallNames; *name != nullptr; ++name)
         if (std::string(*name).rfind("PalvoEngine.", 0) == 0)
             engineCalls.push_back(*name);
-    EXPECT_EQ(engineCalls, (std::vector<std::string>{"PalvoEngine.Object::Destroy(PalvoEngine.Object,System.Single)",
-                                                      "PalvoEngine.Object::FindObjectsOfType(System.Type)",
-                                                      "PalvoEngine.Object::FindObjectsOfTypeIncludingAssets(System.Type)"}));
+    for (const char* name : {"PalvoEngine.Object::Destroy(PalvoEngine.Object,System.Single)", "PalvoEngine.Object::FindObjectsOfType(System.Type)",
+                             "PalvoEngine.Object::FindObjectsOfTypeIncludingAssets(System.Type)"})
+        EXPECT_NE(std::find(engineCalls.begin(), engineCalls.end(), name), engineCalls.end()) << name;
     for (const std::string& name : engineCalls)
         EXPECT_NE(kovra::vm::InternalCalls::Resolve(name.c_str()), nullptr) << name;
 }
