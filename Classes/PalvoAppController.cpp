@@ -6,6 +6,7 @@
 
 #include "Classes/NativePluginLibrary.h"
 #include "Classes/PalvoAssert.h"
+#include "Classes/Palvo/AppLayerServicesInstall.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Platform/Folders/PlatformFolders.h"
 #include "Platform/System/PlatformSystem.h"
@@ -51,6 +52,7 @@ void InstallApplicationHooks()
     hooks.displayRenderingSize = &PalvoDisplayRenderingSizeForIndex;
     hooks.presentFrame = &PalvoPresentFrameHook;
     hooks.breakOnUnhandledException = &PalvoBreakOnUnhandledException;
+    InstallAppLayerServices();
 }
 
 void AddObserverIfSet(const void* listener, const char* name, const std::function<void(const PlatformNotification&)>& handler)

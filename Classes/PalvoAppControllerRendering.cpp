@@ -6,6 +6,7 @@
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/DisplaySurfaceGLES.h"
 #include "Classes/Palvo/PresentBridge.h"
+#include "Classes/Palvo/TouchInput.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Platform/Application/PlatformRendering.h"
 #include "Platform/System/PlatformSystem.h"
@@ -191,6 +192,7 @@ void PalvoAppController::RenderFrame()
     const bool gles = surface != nullptr && IsGLES(surface->api) && surface->hasSystemPart;
     ScopedCurrentContextGLES context(gles ? static_cast<PalvoDisplaySurfaceGLES*>(surface)->context : nullptr);
     PalvoUpdateInput();
+    UpdateTouches();
     ++s_RenderedFrames;
     if (gles)
         PalvoStartFrame(surface->engineColorBuffer, surface->engineDepthBuffer);

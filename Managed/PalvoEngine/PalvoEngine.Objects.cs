@@ -18,6 +18,7 @@ namespace PalvoEngine
     public sealed class Resources
     {
         public static extern Object Load(string path, Type systemTypeInstance);
+        public static extern AsyncOperation UnloadUnusedAssets();
     }
 
     public sealed class DebugLogHandler

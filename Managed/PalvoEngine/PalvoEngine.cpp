@@ -351,3 +351,22 @@ void PalvoEngine_StackTraceUtility_ExtractStringFromExceptionInternal(System_Obj
 void PalvoEngine_UnhandledExceptionHandler_RegisterUECatcher(const KovraMethodInfo*)
 {
 }
+
+// The managed side's reference to the engine operation goes with the object. An object whose
+// operation was already given back has nothing to release.
+void PalvoEngine_AsyncOperation_Finalize(PalvoEngine_AsyncOperation* __this, const KovraMethodInfo*)
+{
+    if (__this->m_Ptr != 0)
+    {
+        try
+        {
+            PalvoEngine_AsyncOperation_InternalDestroy(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_AsyncOperation_InternalDestroy));
+        }
+        catch (const KovraExceptionWrapper& raised)
+        {
+            System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
+            Raise(raised.exception());
+        }
+    }
+    System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
+}

@@ -99,6 +99,14 @@ namespace PalvoEngine
     public class Application
     {
         public static void CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread);
+        public static extern void Quit();
+        public static extern bool isPlaying { get; }
+        public static extern bool isEditor { get; }
+        public static extern RuntimePlatform platform { get; }
+        public static extern bool runInBackground { set; }
+        public static extern string dataPath { get; }
+        public static extern string palvoVersion { get; }
+        public static extern void OpenURL(string url);
     }
     public class AttributeHelperEngine
     {
@@ -116,6 +124,9 @@ namespace PalvoEngine
     }
     public class Display
     {
+        IntPtr nativeDisplay;
+        public static extern void GetSystemExtImpl(IntPtr nativeDisplay, out int w, out int h);
+        public static extern void GetRenderingExtImpl(IntPtr nativeDisplay, out int w, out int h);
         public static void RecreateDisplayList(IntPtr[] nativeDisplay);
         public static void FireDisplaysUpdated();
     }
@@ -154,8 +165,21 @@ namespace PalvoEngine
     public sealed class AssemblyIsEditorAssembly : System.Attribute { }
     public sealed class SharedBetweenAnimatorsAttribute : System.Attribute { }
     public sealed class RPC : System.Attribute { }
-    public class AsyncOperation { IntPtr m_Ptr; }
-    public class AssetBundleCreateRequest : AsyncOperation { }
+    public class AsyncOperation
+    {
+        IntPtr m_Ptr;
+        extern void InternalDestroy();
+        ~AsyncOperation();
+        public extern bool isDone { get; }
+        public extern float progress { get; }
+        public extern int priority { get; set; }
+        public extern bool allowSceneActivation { get; set; }
+    }
+    public class AssetBundleCreateRequest : AsyncOperation
+    {
+        public extern AssetBundle assetBundle { get; }
+        public extern void DisableCompatibilityChecks();
+    }
     public class AssetBundleRequest : AsyncOperation { }
     public class ResourceRequest : AsyncOperation { }
     public class Coroutine

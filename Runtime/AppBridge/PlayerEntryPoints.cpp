@@ -167,11 +167,6 @@ void PalvoFinishVideoOnResign()
     // Full-screen movies are finished here once they exist.
 }
 
-void PalvoShowPendingKeyboard()
-{
-    // A deferred on-screen keyboard is shown here once it exists.
-}
-
 void PalvoFinishRendering()
 {
     if (IsGfxDevice())

@@ -29,12 +29,17 @@ struct AssetInfo
     }
 };
 
-// What a load by name accepts. Today a native class; the scripting side will hand its managed
-// type through the same filter.
+// What a load by name accepts: a native class and, for a script's type, a test of the object's
+// managed class.
 struct AssetTypeFilter
 {
     int32_t classID = 0;  // Object: anything
-    bool Matches(const Object& object) const { return object.IsDerivedFromClassID(classID); }
+    bool (*accepts)(const Object& object, const void* context) = nullptr;
+    const void* context = nullptr;
+    bool Matches(const Object& object) const
+    {
+        return object.IsDerivedFromClassID(classID) && (accepts == nullptr || accepts(object, context));
+    }
 };
 
 // The index object of an asset bundle: asset paths to objects, the bundle's name and the bundles

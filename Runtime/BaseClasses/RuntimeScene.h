@@ -32,6 +32,8 @@ public:
 
     void SetPath(const std::string& path, const uint8_t identifier[16]);
     void SetLoadingState(int32_t state) { m_LoadingState = state; }
+    // A scene loaded by name keeps the name it was asked for.
+    void SetName(const std::string& name) { m_Name = name; }
 
     int32_t GetHandle() const { return m_Handle; }
     const std::string& GetPath() const { return m_Path; }

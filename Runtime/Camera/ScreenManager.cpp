@@ -1,5 +1,7 @@
 #include "Runtime/Camera/ScreenManager.h"
 
+#include <utility>
+
 #include "Platform/Application/PlatformServices.h"
 
 namespace
@@ -57,11 +59,24 @@ void ScreenManager::RequestResolution(int width, int height, bool fullScreen, in
     m_ResolutionRequested = true;
 }
 
-bool ScreenManager::SetResolutionImmediate(int width, int height, bool, int)
+bool ScreenManager::SetResolutionImmediate(int width, int height, bool fullScreen, int)
 {
     m_Width = width;
     m_Height = height;
+    m_FullScreen = fullScreen;
     return true;
+}
+
+void ScreenManager::SetRequestedOrientation(int orientation)
+{
+    m_RequestedOrientation = orientation;
+    if (!m_ResolutionRequested || m_RequestedWidth <= 0 || m_RequestedHeight <= 0)
+        return;
+    const int shape = orientation == 5 ? GetScreenOrientation() : orientation;
+    const bool portrait = shape == 1 || shape == 2;
+    const bool landscape = shape == 3 || shape == 4;
+    if ((portrait && m_RequestedHeight < m_RequestedWidth) || (landscape && m_RequestedWidth < m_RequestedHeight))
+        std::swap(m_RequestedWidth, m_RequestedHeight);
 }
 
 void ScreenManager::SetAllowedOrientation(int orientationBit, bool enabled)

@@ -38,13 +38,17 @@ public:
     virtual void SetShowCursor(bool show) { m_ShowCursor = show; }
     virtual bool GetShowCursor() const { return m_ShowCursor; }
     virtual bool IsStereoscopic() const { return false; }
+    virtual bool GetFullscreen() const { return m_FullScreen; }
 
     // Orientations 1 to 4 (5 requests auto-rotation). The allowed mask uses bit
     // 1 << (orientation - 1); changing it asks the platform to re-evaluate the orientation.
     void SetAllowedOrientation(int orientationBit, bool enabled);
     bool IsOrientationAllowed(int orientationBit) const { return (m_AllowedOrientations & orientationBit) != 0; }
     int GetAllowedOrientations() const { return m_AllowedOrientations; }
-    virtual void SetRequestedOrientation(int orientation) { m_RequestedOrientation = orientation; }
+    // Stores the requested code (5: follow the device); a requested resolution is turned at once
+    // to the shape of that orientation (for 5, the current one).
+    virtual void SetRequestedOrientation(int orientation);
+    void RequestOrientation(int orientation) { SetRequestedOrientation(orientation); }
     int GetRequestedOrientationSetting() const { return m_RequestedOrientation; }
     virtual int GetScreenOrientation() const { return m_ScreenOrientation; }
     virtual void SetScreenOrientation(int orientation) { m_ScreenOrientation = orientation; }
@@ -60,6 +64,7 @@ protected:
     bool m_CursorInside = false;
     bool m_CursorLocked = false;
     bool m_ShowCursor = true;
+    bool m_FullScreen = true;
     // A resolution request; -1 where nothing was requested.
     int m_RequestedWidth = -1;
     int m_RequestedHeight = -1;

@@ -107,6 +107,9 @@ EngineCallRegistrar::EngineCallRegistrar(EngineCallRegistration registration)
     EngineCallRegistrations().push_back(registration);
 }
 
+void RegisterSceneLoadingBindings();
+void RegisterApplicationBindings();
+
 void RegisterEngineCallList()
 {
     RegisterManagedWrapperBindings();
@@ -114,6 +117,8 @@ void RegisterEngineCallList()
     RegisterTransformBindings();
     RegisterMathBindings();
     RegisterObjectModelBindings();
+    RegisterSceneLoadingBindings();
+    RegisterApplicationBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }

@@ -28,6 +28,12 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
         sceneProbe->m_Namespace = "ScriptTests";
         sceneProbe->m_AssemblyName = "ScriptTests.dll";
         file.Add(sceneProbe, kLifecycleProbeScriptPathID + kSceneProbeScriptPathIDOffset);
+        MonoScript* mover = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);
+        mover->SetName("Mover");
+        mover->m_ClassName = "Mover";
+        mover->m_Namespace = "ScriptTests";
+        mover->m_AssemblyName = "ScriptTests.dll";
+        file.Add(mover, kLifecycleProbeScriptPathID + kMoverScriptPathIDOffset);
         for (size_t i = 0; i < options.with.size(); ++i)
         {
             MonoScript* extra = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);

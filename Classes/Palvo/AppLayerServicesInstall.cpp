@@ -1,0 +1,58 @@
+#include "Classes/Palvo/AppLayerServicesInstall.h"
+
+#include "Classes/Palvo/DisplayManager.h"
+#include "Classes/Palvo/Keyboard.h"
+#include "Classes/Palvo/TouchInput.h"
+#include "Platform/Application/PlatformApplication.h"
+#include "Platform/Application/PlatformInput.h"
+#include "Runtime/AppBridge/AppLayerServices.h"
+
+namespace
+{
+void DisplaySystemSize(void* display, int* width, int* height)
+{
+    const PlatformScreen* screen = static_cast<const PlatformScreen*>(display);
+    if (screen == nullptr)
+    {
+        DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+        if (main == nullptr)
+            return;
+        screen = main->Screen();
+    }
+    PalvoGetDisplaySystemSize(screen, width, height);
+}
+}
+
+void OpenURLWithSystem(const char* url)
+{
+    PlatformOpenURL(url != nullptr ? url : "");
+}
+
+void InstallAppLayerServices()
+{
+    AppLayerServices& services = GetAppLayerServices();
+    services.getTouchCount = &GetTouchCount;
+    services.getTouchRecord = &GetTouchRecord;
+    services.isMousePresent = &IsMousePresent;
+    services.keyboardCreate = &PalvoKeyboardCreate;
+    services.keyboardShow = &PalvoKeyboardShow;
+    services.keyboardHide = &PalvoKeyboardHide;
+    services.keyboardSetText = &PalvoKeyboardSetText;
+    services.keyboardGetText = &PalvoKeyboardGetText;
+    services.keyboardIsActive = &PalvoKeyboardIsActive;
+    services.keyboardIsDone = &PalvoKeyboardIsDone;
+    services.keyboardWasCanceled = &PalvoKeyboardWasCanceled;
+    services.keyboardSetInputHidden = &PalvoKeyboardSetInputHidden;
+    services.openURL = &OpenURLWithSystem;
+    services.displaySystemSize = &DisplaySystemSize;
+    InitInput();
+    PlatformSetTouchHandler(&ProcessTouchEvents);
+}
+
+void UninstallAppLayerServices()
+{
+    PlatformSetTouchHandler(nullptr);
+    GetAppLayerServices() = AppLayerServices{};
+    ShutdownInput();
+    KeyboardDelegate::Reset();
+}

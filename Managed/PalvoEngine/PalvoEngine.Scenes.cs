@@ -1,0 +1,22 @@
+// Scene loading and asset bundles: the engine starts the loads, scripts hold the operations.
+using System;
+namespace PalvoEngine.SceneManagement
+{
+    public enum LoadSceneMode { Single = 0, Additive = 1 }
+
+    public class SceneManager
+    {
+        public SceneManager();
+        public static void LoadScene(string sceneName, LoadSceneMode mode);
+        public static extern AsyncOperation LoadSceneAsyncNameIndexInternal(string sceneName, int sceneBuildIndex, bool isAdditive, bool mustCompleteNextFrame);
+    }
+}
+
+namespace PalvoEngine
+{
+    public sealed class AssetBundle : Object
+    {
+        public extern Object LoadAsset_Internal(string name, Type type);
+        public extern Object[] LoadAssetWithSubAssets_Internal(string name, Type type);
+    }
+}

@@ -1,0 +1,78 @@
+#include "Platform/Application/PlatformInput.h"
+
+namespace
+{
+PlatformTouchHandler s_TouchHandler;
+std::vector<std::string> s_OpenedURLs;
+}
+
+void PlatformSetTouchHandler(PlatformTouchHandler handler)
+{
+    s_TouchHandler = std::move(handler);
+}
+
+void PlatformDeliverTouches(const std::vector<PlatformTouch>& changed, const std::vector<PlatformTouch>& all)
+{
+    if (s_TouchHandler)
+        s_TouchHandler(changed, all);
+}
+
+PlatformTextInput& PlatformTextInput::Shared()
+{
+    static PlatformTextInput input;
+    return input;
+}
+
+void PlatformTextInput::Configure(const PlatformTextInputTraits& traits, const std::string& text)
+{
+    m_Traits = traits;
+    m_Text = text;
+}
+
+void PlatformTextInput::Show()
+{
+    m_Shown = true;
+}
+
+void PlatformTextInput::Hide()
+{
+    m_Shown = false;
+}
+
+void PlatformTextInput::Type(const std::string& text)
+{
+    if (m_Shown)
+        m_Text += text;
+}
+
+void PlatformTextInput::PressDone()
+{
+    if (m_Shown && onDone)
+        onDone();
+}
+
+void PlatformTextInput::PressCancel()
+{
+    if (m_Shown && onCancel)
+        onCancel();
+}
+
+void PlatformTextInput::Reset()
+{
+    *this = PlatformTextInput();
+}
+
+void PlatformOpenURL(const std::string& url)
+{
+    s_OpenedURLs.push_back(url);
+}
+
+const std::vector<std::string>& PlatformOpenedURLs()
+{
+    return s_OpenedURLs;
+}
+
+void PlatformClearOpenedURLs()
+{
+    s_OpenedURLs.clear();
+}

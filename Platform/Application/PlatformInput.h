@@ -1,0 +1,81 @@
+#pragma once
+
+// The system's input services that have no window-system event of their own: finger touches on
+// the views, the one on-screen text input, and opening a URL. The headless backend takes them
+// from its driver (tests); nothing here is handed to a shell.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// One finger's contact as the system reports it.
+struct PlatformTouch
+{
+    const void* identity = nullptr;  // the same for the whole contact
+    const void* view = nullptr;
+    int phase = 0;                   // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
+    double x = 0, y = 0;             // in the view's points, origin at the top left
+    double previousX = 0, previousY = 0;
+    double viewWidth = 1, viewHeight = 1;
+    int tapCount = 1;
+    double timestamp = 0;            // seconds of system uptime
+    int type = 0;                    // 0 direct, 1 indirect, 2 stylus
+    double majorRadius = 0, majorRadiusTolerance = 0;
+};
+
+// Changed touches, then every touch the system still knows.
+typedef std::function<void(const std::vector<PlatformTouch>& changed, const std::vector<PlatformTouch>& all)> PlatformTouchHandler;
+void PlatformSetTouchHandler(PlatformTouchHandler handler);
+// Delivers touches to the handler as the system would (main thread).
+void PlatformDeliverTouches(const std::vector<PlatformTouch>& changed, const std::vector<PlatformTouch>& all);
+
+// The system's text input: configured, shown and hidden by the application; typed into, finished
+// or cancelled by the person (the headless driver).
+struct PlatformTextInputTraits
+{
+    int keyboardType = 0;
+    int autocorrectionType = 0;
+    int appearance = 0;
+    int autocapitalization = 0;
+    bool multiline = false;
+    bool secure = false;
+    std::string placeholder;
+};
+
+class PlatformTextInput
+{
+public:
+    static PlatformTextInput& Shared();
+
+    void Configure(const PlatformTextInputTraits& traits, const std::string& text);
+    const PlatformTextInputTraits& Traits() const { return m_Traits; }
+    void Show();
+    void Hide();
+    bool IsShown() const { return m_Shown; }
+    const std::string& Text() const { return m_Text; }
+    void SetText(const std::string& text) { m_Text = text; }
+    void SetFieldHidden(bool hidden) { m_FieldHidden = hidden; }
+    bool IsFieldHidden() const { return m_FieldHidden; }
+
+    // The application's reactions to the person's Done and Cancel.
+    std::function<void()> onDone;
+    std::function<void()> onCancel;
+
+    // What the person does.
+    void Type(const std::string& text);
+    void PressDone();
+    void PressCancel();
+
+    void Reset();
+
+private:
+    PlatformTextInputTraits m_Traits;
+    std::string m_Text;
+    bool m_Shown = false;
+    bool m_FieldHidden = false;
+};
+
+// Asks the system to open the URL. Recorded for whoever looks; never run.
+void PlatformOpenURL(const std::string& url);
+const std::vector<std::string>& PlatformOpenedURLs();
+void PlatformClearOpenedURLs();
