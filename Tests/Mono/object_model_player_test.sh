@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # The object model's calls end to end in the player.
+#   mover: level0's "Crate" runs ScriptTests.Mover (each Update moves it by (0, 0, 1) and prints the
+#     position; the first loads "Gallery" beside the running scene), whose root "Gallery" runs
+#     ScriptTests.SceneProbe: its Awake is printed once, before the scene's last Mover line.
 #   destroyed: ScriptTests.DestroyedUser reads the transform of a game object it destroyed; one
 #     null-reference entry naming it, and the frames go on.
 # --frames counts display-link frames; showing the game UI runs two loops before the first, so one
@@ -23,6 +26,19 @@ play() { # name, frames
     echo "FAIL $1: exit $rc, output:"; cat "$tmp/out"; fail=1; return 1
   fi
 }
+
+expected="probe: Mover position 1 0.5 3
+probe: SceneProbe Awake
+probe: Mover position 1 0.5 4
+probe: Mover position 1 0.5 5"
+if build mover && play mover 1; then
+  probes="$(grep -E '^probe: (Mover|SceneProbe)' "$tmp/out")"
+  if [ "$probes" != "$expected" ]; then
+    echo "FAIL mover: output:"; cat "$tmp/out"; fail=1
+  else
+    echo "ok   mover"
+  fi
+fi
 
 if build destroyed --with ScriptTests.DestroyedUser && play destroyed 1; then
   # One entry, with an empty message; its trace names the script.

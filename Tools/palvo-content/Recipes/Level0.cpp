@@ -76,8 +76,12 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     int64_t pathID = static_cast<int64_t>(file.objects.size()) + 1;
     AddScriptComponent(file, world, "ScriptTests.LifecycleProbe", kLifecycleProbeScriptPathID, pathID++);
     AddFieldProbe(file, pathID++);
+    // The crate moves: it is stored active, under "Props", which the field probe activates.
     if (Palvo::GameObject* crate = FindGameObject(file, "Crate"))
+    {
+        crate->SetActive(true);
         AddScriptComponent(file, *crate, "ScriptTests.Mover", kLifecycleProbeScriptPathID + kMoverScriptPathIDOffset, pathID++);
+    }
     for (size_t i = 0; i < options.with.size(); ++i)
         AddScriptComponent(file, world, options.with[i], WithScriptPathID(i), pathID++);
     return file;
