@@ -324,6 +324,39 @@ TEST_F(ObjectBindingTest, TransformOfAComponentAndTheScriptableObjectsOfTypeAndN
     EXPECT_TRUE(Logged("Instance of NoSuchScript couldn't be created because there is no script with that name."));
 }
 
+// A null name gives the default name; an empty one stays empty.
+TEST_F(ObjectBindingTest, ManagedConstructorsMakeAGameObjectWithATransform)
+{
+    auto create = ICALL(PalvoEngine_GameObject_Internal_CreateGameObject, "PalvoEngine.GameObject::Internal_CreateGameObject");
+    ASSERT_NE(create, nullptr);
+    ScriptingClass* gameObjectClass = FindScriptingClass("PalvoEngine.dll", "PalvoEngine", "GameObject");
+    const struct
+    {
+        const char* name;
+        const char* expected;
+    } cases[] = {{nullptr, "New Game Object"}, {"", ""}, {"Made", "Made"}};
+    for (const auto& c : cases)
+    {
+        auto* managed = static_cast<PalvoEngine_GameObject*>(ScriptingObjectNew(gameObjectClass));
+        create(managed, c.name != nullptr ? String(c.name) : nullptr);
+        auto* go = static_cast<Palvo::GameObject*>(ScriptingObjectGetCachedPtr(managed));
+        ASSERT_NE(go, nullptr) << c.expected;
+        EXPECT_STREQ(go->GetName(), c.expected);
+        EXPECT_EQ(go->GetManagedWrapper(), managed);
+        EXPECT_EQ(ScriptingObjectGetInstanceID(managed), go->GetInstanceID());
+        EXPECT_NE(go->FindTransform(), nullptr);
+    }
+}
+
+TEST_F(ObjectBindingTest, PrimitiveKindsOutsideTheTableGiveNull)
+{
+    auto primitive = ICALL(PalvoEngine_GameObject_CreatePrimitive, "PalvoEngine.GameObject::CreatePrimitive");
+    ASSERT_NE(primitive, nullptr);
+    EXPECT_EQ(primitive(6), nullptr);
+    EXPECT_EQ(primitive(-1), nullptr);
+    EXPECT_TRUE(LoggedLines().empty());
+}
+
 int g_Breaks;
 void CountBreak() { ++g_Breaks; }
 
