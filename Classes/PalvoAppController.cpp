@@ -1,5 +1,6 @@
 #include "Classes/PalvoAppController.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -50,6 +51,7 @@ void InstallApplicationHooks()
     hooks.quitApplication = &PalvoQuitApplication;
     hooks.displayRenderingSize = &PalvoDisplayRenderingSizeForIndex;
     hooks.presentFrame = &PalvoPresentFrameHook;
+    hooks.breakOnUnhandledException = &PalvoBreakOnUnhandledException;
     InstallAppLayerServices();
 }
 
@@ -285,9 +287,9 @@ PalvoView* PalvoGetMainView()
 
 void PalvoBreakOnUnhandledException()
 {
-    PalvoSystemLog("Unhandled script exception on the main thread: stopping");
-    std::fflush(stdout);
-    std::abort();
+    // A trap would end a run without a debugger: only one that is attached stops here.
+    if (PalvoIsDebuggerAttached())
+        std::raise(SIGTRAP);
 }
 
 void PalvoRegisterLifeCycleListener(const LifeCycleListener* l)

@@ -14,6 +14,3 @@ void PalvoEngine_Transform__ctor(PalvoEngine_Transform*, const KovraMethodInfo*)
 {
 }
 
-void PalvoEngine_GameObject__ctor(PalvoEngine_GameObject*, const KovraMethodInfo*)
-{
-}

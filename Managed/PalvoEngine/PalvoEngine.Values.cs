@@ -64,5 +64,24 @@ namespace PalvoEngine
         public extern bool IsChildOf(Transform parent);
         public extern Transform GetChild(int index);
     }
-    public sealed class GameObject : Object { public GameObject(); }
+    public sealed class GameObject : Object
+    {
+        public GameObject();
+        public GameObject(string name);
+        static extern void Internal_CreateGameObject(GameObject mono, string name);
+        public static extern GameObject CreatePrimitive(PrimitiveType type);
+        extern Component Internal_AddComponentWithType(Type componentType);
+        public extern Component GetComponent(Type type);
+        extern void GetComponentFastPath(Type type, IntPtr oneFurtherThanResultValue);
+        public extern Component GetComponentInChildren(Type type, bool includeInactive);
+        public extern Component GetComponentInParent(Type type);
+        extern object GetComponentsInternal(Type type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive, bool reverse, object resultList);
+        public extern Transform transform { get; }
+        public extern int layer { get; set; }
+        public extern void SetActive(bool value);
+        public extern bool activeSelf { get; }
+        public extern bool activeInHierarchy { get; }
+        public extern string tag { get; set; }
+        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
+    }
 }

@@ -12,12 +12,62 @@ namespace PalvoEngine
         public static extern void Destroy(Object obj, float t);
         public static extern Object[] FindObjectsOfType(Type type);
         public static extern Object[] FindObjectsOfTypeIncludingAssets(Type type);
+        static extern Object Internal_CloneSingle(Object data);
+        static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object data, ref Vector3 pos, ref Quaternion rot);
+        public static extern void DestroyImmediate(Object obj, bool allowDestroyingAssets);
+        public static void DestroyImmediate(Object obj);
+        public static extern void DestroyObject(Object obj, float t);
+        public static extern Object[] FindSceneObjectsOfType(Type type);
+        public extern string name { get; set; }
+        public static extern void DontDestroyOnLoad(Object target);
+        public extern HideFlags hideFlags { get; set; }
+        public override extern string ToString();
+        static extern bool DoesObjectWithInstanceIDExist(int instanceID);
     }
 
-    public class Component : Object { public Component(); }
-    public class Behaviour : Component { public Behaviour(); }
-    public class MonoBehaviour : Behaviour { public MonoBehaviour(); }
-    public class ScriptableObject : Object { public ScriptableObject(); }
+    public class Component : Object
+    {
+        public Component();
+        public extern Transform transform { get; }
+        public extern GameObject gameObject { get; }
+        extern void GetComponentFastPath(Type type, IntPtr oneFurtherThanResultValue);
+        public extern Component GetComponent(string type);
+        extern void GetComponentsForListInternal(Type searchType, object resultList);
+        public extern bool CompareTag(string tag);
+        public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
+        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
+        public extern void BroadcastMessage(string methodName, object parameter, SendMessageOptions options);
+    }
+    public class Behaviour : Component
+    {
+        public Behaviour();
+        public extern bool enabled { get; set; }
+        public extern bool isActiveAndEnabled { get; }
+    }
+    public class MonoBehaviour : Behaviour
+    {
+        public MonoBehaviour();
+        extern void Internal_CancelInvokeAll();
+        extern bool Internal_IsInvokingAll();
+        public extern void Invoke(string methodName, float time);
+        public extern void InvokeRepeating(string methodName, float time, float repeatRate);
+        public extern void CancelInvoke(string methodName);
+        public extern bool IsInvoking(string methodName);
+        public extern Coroutine StartCoroutine_Auto(System.Collections.IEnumerator routine);
+        public extern Coroutine StartCoroutine(string methodName, object value);
+        public extern void StopCoroutine(string methodName);
+        extern void StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator routine);
+        extern void StopCoroutine_Auto(Coroutine routine);
+        public extern void StopAllCoroutines();
+        public extern bool useGUILayout { get; set; }
+    }
+    public class ScriptableObject : Object
+    {
+        public ScriptableObject();
+        static extern void Internal_CreateScriptableObject(ScriptableObject self);
+        public static extern ScriptableObject CreateInstance(string className);
+        static extern ScriptableObject CreateInstanceFromType(Type type);
+    }
     public class StateMachineBehaviour : ScriptableObject { public StateMachineBehaviour(); }
     public class Texture : Object { public Texture(); }
     public class RenderTexture : Texture { public RenderTexture(); }
@@ -100,6 +150,7 @@ namespace PalvoEngine
     public class UnhandledExceptionHandler
     {
         public static void RegisterUECatcher();
+        static extern void NativeUnhandledExceptionHandler();
     }
 
     public class PalvoException : System.SystemException
@@ -147,10 +198,10 @@ namespace PalvoEngine
     }
     public class AssetBundleRequest : AsyncOperation { }
     public class ResourceRequest : AsyncOperation { }
-    public class Coroutine { IntPtr m_Ptr; }
-    public class Resources
+    public class Coroutine
     {
-        public static extern AsyncOperation UnloadUnusedAssets();
+        IntPtr m_Ptr;
+        extern void ReleaseCoroutine();
     }
     public class YieldInstruction { }
     public sealed class WaitForEndOfFrame : YieldInstruction { }

@@ -55,6 +55,13 @@ void PrintFloat(System_String* text, float number)
     Emit(Utf8(text) + " " + value);
 }
 
+void PrintPosition(System_String* text, float x, float y, float z)
+{
+    char value[96];
+    std::snprintf(value, sizeof(value), " %g %g %g", static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
+    Emit(Utf8(text) + value);
+}
+
 Palvo::GameObject* OwnerOf(ScriptingObject* component)
 {
     Object* native = ScriptingObjectGetCachedPtr(component);
@@ -151,6 +158,7 @@ void RegisterProbeCalls()
     ScriptingAddInternalCall("ScriptTests.Probe::PrintOwner", ScriptTests_Probe_PrintOwner, &PrintOwner);
     ScriptingAddInternalCall("ScriptTests.Probe::DestroyOwner", ScriptTests_Probe_DestroyOwner, &DestroyOwner);
     ScriptingAddInternalCall("ScriptTests.Probe::DestroyNextSibling", ScriptTests_Probe_DestroyNextSibling, &DestroyNextSibling);
+    ScriptingAddInternalCall("ScriptTests.Mover::PrintPosition", ScriptTests_Mover_PrintPosition, &PrintPosition);
 }
 
 EngineCallRegistrar s_ProbeCalls(&RegisterProbeCalls);

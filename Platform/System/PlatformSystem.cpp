@@ -1,6 +1,9 @@
 #include "Platform/System/PlatformSystem.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -114,4 +117,21 @@ void PalvoFreeLargePages(void* memory, size_t size)
 {
     if (memory != nullptr && size != 0)
         munmap(memory, RoundToLargePages(size));
+}
+
+bool PalvoIsDebuggerAttached()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return false;
+    char line[256];
+    bool attached = false;
+    while (std::fgets(line, sizeof(line), status) != nullptr)
+        if (std::strncmp(line, "TracerPid:", 10) == 0)
+        {
+            attached = std::atoi(line + 10) != 0;
+            break;
+        }
+    std::fclose(status);
+    return attached;
 }

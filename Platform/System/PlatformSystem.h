@@ -28,6 +28,9 @@ double PalvoGetTimeSinceStartup();
 // Whether the engine renders into a display: only the main one (index 0).
 bool PalvoIsDisplayActive(int index);
 
+// Whether a debugger is attached to this process (a tracer is recorded for it).
+bool PalvoIsDebuggerAttached();
+
 // Writes one formatted line to the system log.
 void PalvoSystemLogV(const char* format, va_list args);
 void PalvoSystemLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

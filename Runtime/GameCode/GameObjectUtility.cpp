@@ -401,6 +401,22 @@ Palvo::GameObject* CreateGameObjectWithName(const char* name)
     return CreateGameObject(name != nullptr ? name : "New Game Object", "Transform", nullptr);
 }
 
+Palvo::GameObject* CreatePrimitive(int32_t kind)
+{
+    struct Row
+    {
+        const char* name;
+        const char* collider;
+    };
+    static const Row kRows[] = {{"Sphere", "SphereCollider"}, {"Capsule", "CapsuleCollider"}, {"Cylinder", "CapsuleCollider"},
+                                {"Cube", "BoxCollider"},      {"Plane", "MeshCollider"},      {"Quad", "MeshCollider"}};
+    if (static_cast<uint32_t>(kind) > 5u)
+        return nullptr;
+    const Row& row = kRows[kind];
+    // Classes this build does not register are reported by the by-name creation; the rest is made.
+    return CreateGameObject(row.name, "MeshFilter", row.collider, "MeshRenderer", nullptr);
+}
+
 Palvo::GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* firstComponent, ...)
 {
     va_list args;

@@ -55,6 +55,9 @@ bool AllowsMultipleComponents(int32_t classID);
 Palvo::GameObject* CreateGameObject(const char* name, const char* firstComponent, ...);
 // An active game object with the name ("New Game Object" when null) and a Transform (scripts).
 Palvo::GameObject* CreateGameObjectWithName(const char* name);
+// A game object of a primitive shape (0 sphere, 1 capsule, 2 cylinder, 3 cube, 4 plane, 5 quad)
+// with a mesh filter, a matching collider and a mesh renderer; null for any other kind.
+Palvo::GameObject* CreatePrimitive(int32_t kind);
 Palvo::GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* firstComponent, ...);
 void ResetObject(Object& object);
 

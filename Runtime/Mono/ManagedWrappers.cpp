@@ -14,7 +14,10 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 
@@ -248,6 +251,77 @@ ScriptingArray* FindObjectsOfClassImplementation(ScriptingClass* klass, int mode
             found.push_back(wrapper);
     }
     return ScriptingArrayFromObjects(found.data(), static_cast<int32_t>(found.size()), klass);
+}
+
+ScriptingObject* NewScriptableObjectOfType(ScriptingObject* systemType, bool reset)
+{
+    ScriptingClass* klass = ScriptingTypeObjectGetClass(systemType);
+    if (klass == nullptr)
+        return nullptr;
+    MonoBehaviour* behaviour = NewObjectWithInstanceID<MonoBehaviour>(kMemBaseObject);
+    behaviour->SetClassAndInstance(klass, nullptr);
+    if (reset)
+        ResetObjectAndCallOnAfterLoad(*behaviour, true);
+    return behaviour->GetManagedWrapper();
+}
+
+ScriptingObject* NewScriptableObjectByClassName(const std::string& name)
+{
+    MonoScript* script = FindMonoScriptByClassName(name);
+    const char* problem = nullptr;
+    if (script == nullptr)
+        problem = "Instance of %s couldn't be created because there is no script with that name.";
+    else if (script->GetScriptKind() != kScriptKindScriptableObject)
+        problem = "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.";
+    else if (script->GetClass() == nullptr)
+        problem = "Instance of %s couldn't be created. All script needs to successfully compile first!";
+    if (problem != nullptr)
+    {
+        LogDebugMessage(FormatString(problem, name.c_str()).c_str(), 0, __FILE__, __LINE__, kLogError, 0, 0);
+        return nullptr;
+    }
+    MonoBehaviour* behaviour = NewObjectWithInstanceID<MonoBehaviour>(kMemBaseObject);
+    behaviour->SetScript(script->GetInstanceID(), nullptr);
+    ResetObjectAndCallOnAfterLoad(*behaviour, true);
+    return behaviour->GetManagedWrapper();
+}
+
+void AttachEngineObjectToScriptableInstance(ScriptingObject* instance)
+{
+    if (instance == nullptr || ScriptingObjectGetInstanceID(instance) != 0)
+        return;
+    ScriptingClass* klass = ScriptingObjectGetClass(instance);
+    const std::string namespaze = ScriptingClassGetNamespace(klass);
+    const char* name = ScriptingClassGetName(klass);
+    const std::string message = FormatString("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
+                                             namespaze.c_str(), namespaze.empty() ? "" : ".", name, name);
+    LogDebugMessage(message.c_str(), 0, __FILE__, __LINE__, kLogScriptingWarning, 0, 0);
+    MonoBehaviour* behaviour = NewObjectWithInstanceID<MonoBehaviour>(kMemBaseObject);
+    behaviour->SetClassAndInstance(klass, instance);
+    ResetObjectAndCallOnAfterLoad(*behaviour, true);
+}
+
+ScriptingObject* AddComponentOfManagedType(Palvo::GameObject& go, ScriptingObject* systemType)
+{
+    ScriptingClass* klass = ScriptingTypeObjectGetClass(systemType);
+    if (klass == nullptr)
+    {
+        LogDebugMessage("AddComponent asking for invalid type", 0, __FILE__, __LINE__, kLogError, go.GetInstanceID(), 0);
+        return nullptr;
+    }
+    const int32_t classID = GetClassIDForManagedType(klass);
+    if (classID < 0 || !Object::IsDerivedFrom(classID, kComponentClassID))
+    {
+        const std::string message = FormatString("AddComponent asking for \"%s\" which is not a Palvo engine type.", ScriptingClassGetName(klass));
+        LogDebugMessage(message.c_str(), 0, __FILE__, __LINE__, kLogError, go.GetInstanceID(), 0);
+        return nullptr;
+    }
+    const bool script = classID == kMonoBehaviourClassID;
+    std::string error;
+    Palvo::Component* component = AddComponentWithRequirements(go, classID, script ? klass : nullptr, &error);
+    if (component == nullptr && !error.empty())
+        LogDebugMessage(error.c_str(), 0, __FILE__, __LINE__, kLogError, go.GetInstanceID(), 0);
+    return GetOrCreateManagedWrapper(component);
 }
 
 void InstallScriptingHooks()

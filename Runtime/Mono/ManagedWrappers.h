@@ -2,10 +2,15 @@
 // Managed wrappers of engine objects: found or created on first request, bound under the object
 // registry lock, and the object API built on them (script destroys, the search by type).
 #include <cstdint>
+#include <string>
 
 #include "Runtime/Mono/ScriptingTypes.h"
 
 class Object;
+namespace Palvo
+{
+class GameObject;
+}
 
 // Fields of PalvoEngine.Object after the header; null objects read as null and 0.
 Object* ScriptingObjectGetCachedPtr(ScriptingObject* object);
@@ -30,6 +35,16 @@ void DestroyObjectImmediateOnScriptRequest(Object* object, bool allowDestroyingA
 ScriptingArray* FindObjectsOfTypeImplementation(ScriptingObject* systemType, int mode);
 ScriptingArray* FindObjectsOfClassImplementation(ScriptingClass* klass, int mode);
 int32_t GetClassIDForManagedType(ScriptingClass* klass);
+
+// Scriptable objects: of a System.Type (reset: reset and after-load it), of a script found by class
+// name, and the engine object of an instance managed code made with `new`. Each answers the
+// managed instance, or null (logged) when no object can be made.
+ScriptingObject* NewScriptableObjectOfType(ScriptingObject* systemType, bool reset);
+ScriptingObject* NewScriptableObjectByClassName(const std::string& name);
+void AttachEngineObjectToScriptableInstance(ScriptingObject* instance);
+// A component of a System.Type added to the game object: a script component for a script class,
+// else the engine class; null (logged) for a null type or one that is neither.
+ScriptingObject* AddComponentOfManagedType(Palvo::GameObject& go, ScriptingObject* systemType);
 
 // The object API's internal calls (run from the engine's call list at start-up).
 void RegisterManagedWrapperBindings();

@@ -20,6 +20,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -1151,8 +1153,140 @@ MonoBehaviour* CreateScriptableObjectFromClass(ScriptingClass* klass)
     return behaviour;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The managed MonoBehaviour's internal calls
+
+namespace
+{
+MonoBehaviour* BehaviourOrThrow(PalvoEngine_MonoBehaviour* self)
+{
+    return ScriptingGetNativeOrThrow<MonoBehaviour>(self);
+}
+
+std::string NameArg(System_String* name)
+{
+    return ScriptingStringArg{reinterpret_cast<ScriptingString*>(name)}.ToUtf8();
+}
+
+// Coroutines start and stop only on script behaviours with an identity.
+MonoBehaviour* CoroutineOwnerOrThrow(PalvoEngine_MonoBehaviour* self, const char* message)
+{
+    Object* object = ScriptingGetNativeOrThrow<Object>(self);
+    if (object->GetInstanceID() == 0 || !object->IsDerivedFromClassID(MonoBehaviour::kClassID))
+        ScriptingRaiseException(ScriptingGetCorlib(), "System", "ArgumentException", "%s", message);
+    return static_cast<MonoBehaviour*>(object);
+}
+
+const char* const kCoroutineStartMessage = "Coroutines can only be started from a MonoBehaviour";
+const char* const kCoroutineStopMessage = "Coroutines can only be stopped on a MonoBehaviour";
+
+void MonoBehaviour_Internal_CancelInvokeAll(PalvoEngine_MonoBehaviour* self)
+{
+    BehaviourOrThrow(self)->CancelAllInvokes();
+}
+
+int32_t MonoBehaviour_Internal_IsInvokingAll(PalvoEngine_MonoBehaviour* self)
+{
+    return BehaviourOrThrow(self)->IsInvokingAny() ? 1 : 0;
+}
+
+void MonoBehaviour_Invoke(PalvoEngine_MonoBehaviour* self, System_String* methodName, float time)
+{
+    MonoBehaviour* behaviour = BehaviourOrThrow(self);
+    behaviour->InvokeDelayed(NameArg(methodName).c_str(), time, 0.0f);
+}
+
+void MonoBehaviour_InvokeRepeating(PalvoEngine_MonoBehaviour* self, System_String* methodName, float time, float repeatRate)
+{
+    MonoBehaviour* behaviour = BehaviourOrThrow(self);
+    behaviour->InvokeDelayed(NameArg(methodName).c_str(), time, repeatRate);
+}
+
+void MonoBehaviour_CancelInvoke(PalvoEngine_MonoBehaviour* self, System_String* methodName)
+{
+    MonoBehaviour* behaviour = BehaviourOrThrow(self);
+    behaviour->CancelInvokeByName(NameArg(methodName).c_str());
+}
+
+int32_t MonoBehaviour_IsInvoking(PalvoEngine_MonoBehaviour* self, System_String* methodName)
+{
+    MonoBehaviour* behaviour = BehaviourOrThrow(self);
+    return behaviour->IsInvokingByName(NameArg(methodName).c_str()) ? 1 : 0;
+}
+
+PalvoEngine_Coroutine* MonoBehaviour_StartCoroutine_Auto(PalvoEngine_MonoBehaviour* self, KovraObject* routine)
+{
+    ScriptingCheckNotNull(routine);
+    MonoBehaviour* behaviour = CoroutineOwnerOrThrow(self, kCoroutineStartMessage);
+    return static_cast<PalvoEngine_Coroutine*>(behaviour->StartCoroutineManaged(routine));
+}
+
+PalvoEngine_Coroutine* MonoBehaviour_StartCoroutine(PalvoEngine_MonoBehaviour* self, System_String* methodName, System_Object* value)
+{
+    // The name is checked before the receiver, and copied: the copy goes when the call returns or raises.
+    ScriptingCheckNotNull(methodName);
+    MonoBehaviour* behaviour = CoroutineOwnerOrThrow(self, kCoroutineStartMessage);
+    const std::string name = NameArg(methodName);
+    return static_cast<PalvoEngine_Coroutine*>(behaviour->StartCoroutineByNameManaged(name.c_str(), value));
+}
+
+void MonoBehaviour_StopCoroutine(PalvoEngine_MonoBehaviour* self, System_String* methodName)
+{
+    MonoBehaviour* behaviour = BehaviourOrThrow(self);
+    behaviour->StopCoroutineByName(NameArg(methodName).c_str());
+}
+
+void MonoBehaviour_StopCoroutineViaEnumerator_Auto(PalvoEngine_MonoBehaviour* self, KovraObject* routine)
+{
+    ScriptingCheckNotNull(routine);
+    CoroutineOwnerOrThrow(self, kCoroutineStopMessage)->StopCoroutineByEnumerator(routine);
+}
+
+void MonoBehaviour_StopCoroutine_Auto(PalvoEngine_MonoBehaviour* self, PalvoEngine_Coroutine* routine)
+{
+    Coroutine* record = routine != nullptr ? reinterpret_cast<Coroutine*>(routine->m_Ptr) : nullptr;
+    ScriptingCheckNotNull(record);
+    CoroutineOwnerOrThrow(self, kCoroutineStopMessage)->StopCoroutineRecord(record);
+}
+
+void MonoBehaviour_StopAllCoroutines(PalvoEngine_MonoBehaviour* self)
+{
+    BehaviourOrThrow(self)->StopAllCoroutines();
+}
+
+int32_t MonoBehaviour_get_useGUILayout(PalvoEngine_MonoBehaviour* self)
+{
+    return BehaviourOrThrow(self)->GetUseGUILayout() ? 1 : 0;
+}
+
+void MonoBehaviour_set_useGUILayout(PalvoEngine_MonoBehaviour* self, int32_t value)
+{
+    BehaviourOrThrow(self)->SetUseGUILayout(value != 0);
+}
+}
+
 void RegisterScriptComponentCalls()
 {
-    // The managed MonoBehaviour's calls (Invoke, StartCoroutine, SendMessage...) are declared with
-    // the core engine bindings; they end in the operations above.
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::Internal_CancelInvokeAll", PalvoEngine_MonoBehaviour_Internal_CancelInvokeAll,
+                             &MonoBehaviour_Internal_CancelInvokeAll);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::Internal_IsInvokingAll", PalvoEngine_MonoBehaviour_Internal_IsInvokingAll,
+                             &MonoBehaviour_Internal_IsInvokingAll);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::Invoke", PalvoEngine_MonoBehaviour_Invoke, &MonoBehaviour_Invoke);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::InvokeRepeating", PalvoEngine_MonoBehaviour_InvokeRepeating, &MonoBehaviour_InvokeRepeating);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::CancelInvoke", PalvoEngine_MonoBehaviour_CancelInvoke, &MonoBehaviour_CancelInvoke);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::IsInvoking", PalvoEngine_MonoBehaviour_IsInvoking, &MonoBehaviour_IsInvoking);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::StartCoroutine_Auto", PalvoEngine_MonoBehaviour_StartCoroutine_Auto,
+                             &MonoBehaviour_StartCoroutine_Auto);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::StartCoroutine", PalvoEngine_MonoBehaviour_StartCoroutine, &MonoBehaviour_StartCoroutine);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::StopCoroutine", PalvoEngine_MonoBehaviour_StopCoroutine, &MonoBehaviour_StopCoroutine);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", PalvoEngine_MonoBehaviour_StopCoroutineViaEnumerator_Auto,
+                             &MonoBehaviour_StopCoroutineViaEnumerator_Auto);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::StopCoroutine_Auto", PalvoEngine_MonoBehaviour_StopCoroutine_Auto,
+                             &MonoBehaviour_StopCoroutine_Auto);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::StopAllCoroutines", PalvoEngine_MonoBehaviour_StopAllCoroutines,
+                             &MonoBehaviour_StopAllCoroutines);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::get_useGUILayout", PalvoEngine_MonoBehaviour_get_useGUILayout,
+                             &MonoBehaviour_get_useGUILayout);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::set_useGUILayout", PalvoEngine_MonoBehaviour_set_useGUILayout,
+                             &MonoBehaviour_set_useGUILayout);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ObjectBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
@@ -119,6 +120,7 @@ void RegisterEngineCallList()
     RegisterApplicationBindings();
     RegisterTransformBindings();
     RegisterMathBindings();
+    RegisterObjectModelBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }

@@ -26,6 +26,8 @@ struct ApplicationHooks
     void (*cleanupScriptingRuntime)();
     // The device presents a frame: true when the application's displays presented it.
     bool (*presentFrame)();
+    // A script exception nobody caught, on the main thread: the application may stop in a debugger.
+    void (*breakOnUnhandledException)();
 };
 
 ApplicationHooks& GetApplicationHooks();

@@ -7,6 +7,7 @@
 
 #include "Classes/PalvoAppController.h"
 #include "Classes/Palvo/DisplayManager.h"
+#include "Platform/System/PlatformSystem.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -215,4 +216,12 @@ TEST_F(ApplicationRun, QuitEndsThroughTheScriptsQuitPath)
     // The frame after the request shut the engine down; no frame ran after it.
     EXPECT_FALSE(IsEngineStaticInitialized());
     EXPECT_EQ(g_Seen.framesAtEnd, 2 + 2);
+}
+
+// Without a debugger the unhandled-exception break returns: a trap would end a plain run.
+TEST(UnhandledScriptException, WithoutADebuggerTheBreakLetsTheRunGoOn)
+{
+    ASSERT_FALSE(PalvoIsDebuggerAttached());
+    PalvoBreakOnUnhandledException();
+    SUCCEED();
 }

@@ -120,9 +120,15 @@ void LogFromNative(int32_t mode)
     LogDebugMessage("probe", 0, "Probe.cpp", 7, mode, 0, 0);
 }
 
-TEST_F(ScriptingInvocationTest, TheLogHookAddsTheManagedTraceOnTheMainThreadWhileAScriptRuns)
+// The call joins this program's engine call list: every declared call has a registration.
+void RegisterLogFromNative()
 {
     ScriptingAddInternalCall("ScriptTests.Probe::LogFromNative", ScriptTests_Probe_LogFromNative, &LogFromNative);
+}
+EngineCallRegistrar s_LogFromNative(&RegisterLogFromNative);
+
+TEST_F(ScriptingInvocationTest, TheLogHookAddsTheManagedTraceOnTheMainThreadWhileAScriptRuns)
+{
     InstallScriptingLogHook();
     const ScriptingMethod* logFromNative = FindScriptingMethod("ScriptTests.dll", "ScriptTests", "Probe", "LogFromNative");
     ASSERT_NE(logFromNative, nullptr);

@@ -10,32 +10,20 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
     RecipeFile file = BuildPreloadDataFile("globalgamemanagers.assets", options);
     if (options.Allows(MonoScript::kClassName))
     {
-        MonoScript* script = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);
-        script->SetName("LifecycleProbe");
-        script->m_ClassName = "LifecycleProbe";
-        script->m_Namespace = "ScriptTests";
-        script->m_AssemblyName = "ScriptTests.dll";
-        file.Add(script, kLifecycleProbeScriptPathID);
-        MonoScript* fieldProbe = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);
-        fieldProbe->SetName("FieldProbe");
-        fieldProbe->m_ClassName = "FieldProbe";
-        fieldProbe->m_Namespace = "ScriptTests";
-        fieldProbe->m_AssemblyName = "ScriptTests.dll";
-        file.Add(fieldProbe, kLifecycleProbeScriptPathID + kFieldProbeScriptPathIDOffset);
-        MonoScript* valueProbe = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);
-        valueProbe->SetName("ValueProbe");
-        valueProbe->m_ClassName = "ValueProbe";
-        valueProbe->m_Namespace = "ScriptTests";
-        valueProbe->m_AssemblyName = "ScriptTests.dll";
-        file.Add(valueProbe, kLifecycleProbeScriptPathID + kValueProbeScriptPathIDOffset);
+        auto addScript = [&file](const std::string& fullName, int64_t pathID) {
+            MonoScript* script = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);
+            SplitScriptClassName(fullName, script->m_Namespace, script->m_ClassName);
+            script->SetName(script->m_ClassName.c_str());
+            script->m_AssemblyName = "ScriptTests.dll";
+            file.Add(script, pathID);
+        };
+        addScript("ScriptTests.LifecycleProbe", kLifecycleProbeScriptPathID);
+        addScript("ScriptTests.FieldProbe", kLifecycleProbeScriptPathID + kFieldProbeScriptPathIDOffset);
+        addScript("ScriptTests.ValueProbe", kLifecycleProbeScriptPathID + kValueProbeScriptPathIDOffset);
+        addScript("ScriptTests.SceneProbe", kLifecycleProbeScriptPathID + kSceneProbeScriptPathIDOffset);
+        addScript("ScriptTests.Mover", kLifecycleProbeScriptPathID + kMoverScriptPathIDOffset);
         for (size_t i = 0; i < options.with.size(); ++i)
-        {
-            MonoScript* extra = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);
-            SplitScriptClassName(options.with[i], extra->m_Namespace, extra->m_ClassName);
-            extra->SetName(extra->m_ClassName.c_str());
-            extra->m_AssemblyName = "ScriptTests.dll";
-            file.Add(extra, WithScriptPathID(i));
-        }
+            addScript(options.with[i], WithScriptPathID(i));
     }
     return file;
 }

@@ -21,31 +21,6 @@ const HierarchyNode kNodes[] = {
     {"Light Anchor", -1, 0.0f, 3.0f, 0.0f},
 };
 
-// A script component on a game object, its script referred to in the managers' assets file.
-MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID)
-{
-    MonoBehaviour* behaviour = NewObjectWithInstanceID<MonoBehaviour>(kMemBaseObject);
-    behaviour->ResetToDefaults();
-    go.AddComponentInternal(behaviour);
-    // An instance ID no live object has stands for the script while the file is written.
-    const int32_t scriptID = Object::NextRuntimeInstanceIDNoLock();
-    behaviour->SetScriptReference(scriptID);
-    file.externals.push_back(RecipeFile::External{scriptID, "globalgamemanagers.assets", scriptPathID});
-    std::string namespaze, className;
-    SplitScriptClassName(fullName, namespaze, className);
-    file.Add(behaviour, pathID);
-    file.scripts.push_back(RecipeFile::Script{pathID, ComputeScriptClassHash("ScriptTests.dll", namespaze, className)});
-    return behaviour;
-}
-
-Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name)
-{
-    for (const RecipeFile::Entry& entry : file.objects)
-        if (auto* go = dynamic_cast<Palvo::GameObject*>(entry.object); go != nullptr && std::strcmp(go->GetName(), name) == 0)
-            return go;
-    return nullptr;
-}
-
 // "Props" holds a ScriptTests.FieldProbe whose fields the tool sets through the script runtime;
 // its target is the Crate's transform.
 void AddFieldProbe(RecipeFile& file, int64_t pathID)
@@ -78,6 +53,31 @@ void AddValueProbe(RecipeFile& file, int64_t pathID)
 }
 }
 
+// A script component on a game object, its script referred to in the managers' assets file.
+MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID)
+{
+    MonoBehaviour* behaviour = NewObjectWithInstanceID<MonoBehaviour>(kMemBaseObject);
+    behaviour->ResetToDefaults();
+    go.AddComponentInternal(behaviour);
+    // An instance ID no live object has stands for the script while the file is written.
+    const int32_t scriptID = Object::NextRuntimeInstanceIDNoLock();
+    behaviour->SetScriptReference(scriptID);
+    file.externals.push_back(RecipeFile::External{scriptID, "globalgamemanagers.assets", scriptPathID});
+    std::string namespaze, className;
+    SplitScriptClassName(fullName, namespaze, className);
+    file.Add(behaviour, pathID);
+    file.scripts.push_back(RecipeFile::Script{pathID, ComputeScriptClassHash("ScriptTests.dll", namespaze, className)});
+    return behaviour;
+}
+
+Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name)
+{
+    for (const RecipeFile::Entry& entry : file.objects)
+        if (auto* go = dynamic_cast<Palvo::GameObject*>(entry.object); go != nullptr && std::strcmp(go->GetName(), name) == 0)
+            return go;
+    return nullptr;
+}
+
 RecipeFile BuildLevel0(const RecipeOptions& options)
 {
     RecipeFile file = BuildHierarchyLevel("level0", kNodes, std::size(kNodes), options);
@@ -91,6 +91,12 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     AddScriptComponent(file, world, "ScriptTests.LifecycleProbe", kLifecycleProbeScriptPathID, pathID++);
     AddFieldProbe(file, pathID++);
     AddValueProbe(file, pathID++);
+    // The crate moves: it is stored active, under "Props", which the field probe activates.
+    if (Palvo::GameObject* crate = FindGameObject(file, "Crate"))
+    {
+        crate->SetActive(true);
+        AddScriptComponent(file, *crate, "ScriptTests.Mover", kLifecycleProbeScriptPathID + kMoverScriptPathIDOffset, pathID++);
+    }
     for (size_t i = 0; i < options.with.size(); ++i)
         AddScriptComponent(file, world, options.with[i], WithScriptPathID(i), pathID++);
     return file;

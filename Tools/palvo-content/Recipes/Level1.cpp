@@ -1,5 +1,9 @@
 #include <iterator>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
 const char* const kSecondScenePath = "Assets/Scenes/Gallery.scene";
@@ -19,5 +23,13 @@ const HierarchyNode kNodes[] = {
 
 RecipeFile BuildLevel1(const RecipeOptions& options)
 {
-    return BuildHierarchyLevel("level1", kNodes, std::size(kNodes), options);
+    RecipeFile file = BuildHierarchyLevel("level1", kNodes, std::size(kNodes), options);
+    if (file.objects.empty() || !options.Allows(MonoBehaviour::kClassName) || !options.Allows(MonoScript::kClassName))
+        return file;
+    // The root is stored active so that its script wakes when the scene loads.
+    Palvo::GameObject& gallery = *static_cast<Palvo::GameObject*>(file.objects.front().object);
+    gallery.SetActive(true);
+    const int64_t pathID = static_cast<int64_t>(file.objects.size()) + 1;
+    AddScriptComponent(file, gallery, "ScriptTests.SceneProbe", kLifecycleProbeScriptPathID + kSceneProbeScriptPathIDOffset, pathID);
+    return file;
 }

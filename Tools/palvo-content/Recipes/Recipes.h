@@ -9,6 +9,10 @@
 
 class BuildSettings;
 class Object;
+namespace Palvo
+{
+class GameObject;
+}
 
 // What a build leaves out: class names whose objects no recipe writes (for testing how the
 // player meets incomplete data).
@@ -73,12 +77,23 @@ extern const int64_t kLifecycleProbeScriptPathID;
 inline constexpr int64_t kFieldProbeScriptPathIDOffset = 1;
 // ScriptTests.ValueProbe, the other script of "Props", follows that.
 inline constexpr int64_t kValueProbeScriptPathIDOffset = 2;
+// ScriptTests.SceneProbe, the script of level1's "Gallery", and ScriptTests.Mover, of level0's
+// "Crate", follow it.
+inline constexpr int64_t kSceneProbeScriptPathIDOffset = 3;
+inline constexpr int64_t kMoverScriptPathIDOffset = 4;
 // The scripts of RecipeOptions::with follow them in the same file, in order.
-inline int64_t WithScriptPathID(size_t index) { return kLifecycleProbeScriptPathID + 3 + static_cast<int64_t>(index); }
+inline int64_t WithScriptPathID(size_t index) { return kLifecycleProbeScriptPathID + 5 + static_cast<int64_t>(index); }
 // "Namespace.Class" split at its last point (no point: no namespace).
 void SplitScriptClassName(const std::string& fullName, std::string& namespaze, std::string& className);
 // The hash a stored script component's type carries: of its assembly, namespace and class name.
 Hash128 ComputeScriptClassHash(const std::string& assembly, const std::string& namespaze, const std::string& className);
+
+// A script component of class "Namespace.Class" on the game object, its script referred to in the
+// managers' assets file at scriptPathID; stored at pathID.
+class MonoBehaviour;
+MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID);
+// The file's game object of that name, or null.
+Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name);
 
 // A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
 // global managers need first).

@@ -1,0 +1,10 @@
+#include "Runtime/Substance/SubstanceSystem.h"
+
+void SubstanceSystem::WaitForPendingWork(void*)
+{
+}
+
+SubstanceSystem* GetSubstanceSystem()
+{
+    return nullptr;
+}
