@@ -6,23 +6,8 @@
 #include <string>
 #include <type_traits>
 
-#include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Math/AABB.h"
-#include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Math/ColorRGBA32.h"
-#include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Math/Quaternion.h"
-#include "Runtime/Math/Rect.h"
-#include "Runtime/Math/Vector2.h"
-#include "Runtime/Math/Vector3.h"
-#include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/ManagedWrappers.h"
-#include "Runtime/Mono/ScriptArrayBuffer.h"
-#include "Runtime/Mono/ScriptSerializationCommands.h"
-#include "Runtime/Mono/ScriptValueClasses.h"
-#include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Serialize/TransferStreams.h"
-#include "Runtime/Utilities/BitField.h"
+#include "Runtime/Mono/ScriptSerializationStreamedRead.h"
 
 #include "KovraSet/Layouts.h"
 
@@ -52,19 +37,13 @@ static_assert(offsetof(PalvoEngine_Matrix4x4, m10) == 4 && offsetof(PalvoEngine_
 
 namespace
 {
-void* FieldAddress(const FieldCommandArgs& args, const FieldTransferContext& context)
-{
-    return context.target.data != nullptr ? ScriptFieldAddress(context.target, args.offset) : nullptr;
-}
+using ScriptStreamedRead::FieldAddress;
+using ScriptStreamedRead::ReaderOf;
+using ScriptStreamedRead::RunNestedElements;
 
 StreamedWriteTransfer& Writer(FieldTransferContext& context)
 {
     return *static_cast<StreamedWriteTransfer*>(context.transfer);
-}
-
-StreamedReadTransfer& Reader(FieldTransferContext& context)
-{
-    return *static_cast<StreamedReadTransfer*>(context.transfer);
 }
 
 // ---- values ----------------------------------------------------------------------------------
@@ -101,7 +80,7 @@ void WriteSingle(const FieldCommandArgs& args, FieldTransferContext& context)
 template<class T>
 void ReadSingle(const FieldCommandArgs& args, FieldTransferContext& context)
 {
-    StreamedReadTransfer& reader = Reader(context);
+    StreamedReadTransfer& reader = ReaderOf<StreamedReadTransfer>(context);
     void* address = FieldAddress(args, context);
     if constexpr (!std::is_same_v<T, Matrix4x4f>)
     {
@@ -132,31 +111,12 @@ void WriteString(const FieldCommandArgs& args, FieldTransferContext& context)
     writer.Align();
 }
 
-void ReadString(const FieldCommandArgs& args, FieldTransferContext& context)
-{
-    StreamedReadTransfer& reader = Reader(context);
-    std::string text;
-    reader.TransferString(text);
-    reader.Align();
-    if (void* address = FieldAddress(args, context))
-        *static_cast<ScriptingString**>(address) = ScriptingStringNew(text.c_str());
-}
-
 void WriteObjectReference(const FieldCommandArgs& args, FieldTransferContext& context)
 {
     PPtr<Object> reference;
     if (void* address = FieldAddress(args, context))
         reference.SetInstanceID(ScriptingObjectGetInstanceID(*static_cast<ScriptingObject**>(address)));
     Writer(context).TransferPPtr(reference);
-}
-
-void ReadObjectReference(const FieldCommandArgs& args, FieldTransferContext& context)
-{
-    StreamedReadTransfer& reader = Reader(context);
-    PPtr<Object> reference;
-    reader.TransferPPtr(reference);
-    if (void* address = FieldAddress(args, context))
-        *static_cast<ScriptingObject**>(address) = ScriptFieldInstanceIDToObject(reference.GetInstanceID(), args.fieldClass, reader.GetFlags());
 }
 
 // ---- arrays ----------------------------------------------------------------------------------
@@ -188,75 +148,26 @@ void WriteElements(const FieldCommandArgs&, FieldTransferContext& context)
         writer.Align();
 }
 
-// The least bytes one element takes in the stream, for the count check.
-template<class T>
-constexpr size_t kMinStreamedElement = std::is_same_v<T, std::string> ? 4 : std::is_same_v<T, ScriptInstanceIDElement> ? 12 : sizeof(T);
-
 template<class T>
 void ReadElements(const FieldCommandArgs& args, FieldTransferContext& context)
 {
-    StreamedReadTransfer& reader = Reader(context);
-    int32_t count = reader.ReadCount(kMinStreamedElement<T>);
-    ScriptArrayBuffer<T> buffer;
-    buffer.ResizeTrimmed(static_cast<size_t>(count));
-    if constexpr (std::is_same_v<T, std::string>)
+    auto readValues = [](StreamedReadTransfer& reader, auto& buffer)
     {
-        for (std::string& element : buffer)
+        if constexpr (std::is_same_v<T, Matrix4x4f>)
         {
-            reader.TransferString(element);
-            reader.Align();
+            for (Matrix4x4f& element : buffer)
+                element.Transfer(reader);
         }
-    }
-    else if constexpr (std::is_same_v<T, ScriptInstanceIDElement>)
-    {
-        for (ScriptInstanceIDElement& element : buffer)
-        {
-            PPtr<Object> reference;
-            reader.TransferPPtr(reference);
-            element.instanceID = reference.GetInstanceID();
-        }
-        buffer.elementClass = args.elementClass;
-        buffer.transferFlags = reader.GetFlags();
-    }
-    else if constexpr (std::is_same_v<T, Matrix4x4f>)
-    {
-        for (Matrix4x4f& element : buffer)
-            element.Transfer(reader);
-    }
-    else if (count != 0)
-        reader.ReadRaw(buffer.data(), static_cast<size_t>(count) * sizeof(T));
-    if constexpr (sizeof(T) < 4)
-        reader.Align();
-    CopyToManaged(buffer, *context.arrayRef, args.elementClass);
-}
-
-// Runs the element class's commands that follow once per element, then moves past them.
-void RunNestedElements(const FieldCommandArgs& args, FieldTransferContext& context, int32_t count)
-{
-    const FieldTransferCommand* first = context.cursor->next;
-    context.cursor->next = first + args.nestedCount;
-    ArrayElementIterator iterator;
-    iterator.Begin(*context.arrayRef, args.elementClass, first, first + args.nestedCount);
-    for (; iterator.index < count; ++iterator.index)
-        RunNestedCommands(first, first + args.nestedCount, iterator.PrepareElement(), context);
+        else if (!buffer.empty())
+            reader.ReadRaw(buffer.data(), buffer.size() * sizeof(T));
+    };
+    ScriptStreamedRead::ReadElements<StreamedReadTransfer, T>(args, context, readValues);
 }
 
 void WriteNestedElements(const FieldCommandArgs& args, FieldTransferContext& context)
 {
     int32_t count = context.arrayRef->count > 0 ? context.arrayRef->count : 0;
     Writer(context).Write(count);
-    RunNestedElements(args, context, count);
-}
-
-void ReadNestedElements(const FieldCommandArgs& args, FieldTransferContext& context)
-{
-    ScriptArrayRef& ref = *context.arrayRef;
-    int32_t count = Reader(context).ReadCount(1);
-    if (ref.array == nullptr || ref.count != count)
-    {
-        ref.array = ScriptingArrayNew(args.elementClass, 0, count);
-        ref.count = count;
-    }
     RunNestedElements(args, context, count);
 }
 
@@ -270,19 +181,6 @@ void WriteValueClass(const FieldCommandArgs& args, FieldTransferContext& context
 }
 
 template<class T>
-void ReadValueClass(const FieldCommandArgs& args, FieldTransferContext& context)
-{
-    T value;
-    Reader(context).Transfer(value, args.fieldName);
-    CopyToManagedObject(value, args, context);
-    if constexpr (std::is_same_v<T, GUIStyle>)
-    {
-        if (ScriptingObject** slot = ScriptValueFieldSlot(args, context))
-            InvokeInternalOnAfterDeserialize(*slot);
-    }
-}
-
-template<class T>
 void WriteValueClassElements(const FieldCommandArgs&, FieldTransferContext& context)
 {
     StreamedWriteTransfer& writer = Writer(context);
@@ -293,52 +191,33 @@ void WriteValueClassElements(const FieldCommandArgs&, FieldTransferContext& cont
     for (T& element : buffer)
         writer.Transfer(element, "data");
 }
-
-template<class T>
-void ReadValueClassElements(const FieldCommandArgs& args, FieldTransferContext& context)
-{
-    StreamedReadTransfer& reader = Reader(context);
-    int32_t count = reader.ReadCount(kScriptValueMinStreamedSize<T>);
-    ScriptArrayBuffer<T> buffer;
-    buffer.ResizeTrimmed(static_cast<size_t>(count));
-    for (T& element : buffer)
-        reader.Transfer(element, "data");
-    CopyToManagedObject(buffer, *context.arrayRef, args.elementClass);
-    if constexpr (std::is_same_v<T, GUIStyle>)
-        InvokeInternalOnAfterDeserialize(*context.arrayRef);
-}
-
-// One table per direction, in ScriptFieldKind order.
-#define PALVO_PLAIN_KINDS(Do)                                                                                                        \
-    Do(uint8_t) /* Bool */, Do(uint16_t) /* Char */, Do(int8_t), Do(uint8_t), Do(int16_t), Do(uint16_t), Do(int32_t), Do(uint32_t), \
-        Do(int64_t), Do(uint64_t), Do(float), Do(double)
-#define PALVO_VALUE_KINDS(Do)                                                                                                        \
-    Do(Vector3f), Do(Vector2f), Do(Vector4f), Do(Rectf), Do(Quaternionf), Do(Matrix4x4f), Do(AABB), Do(ColorRGBAf), Do(ColorRGBA32), \
-        Do(BitField), Do(int32_t) /* EnumInt */, Do(uint8_t) /* EnumByte */
-#define PALVO_OBJECT_VALUE_KINDS(Command) &Command<AnimationCurve>, &Command<Gradient>, &Command<RectOffset>, &Command<GUIStyle>
 }  // namespace
 
 #define PALVO_WRITE_SINGLE(T) &WriteSingle<T>
 #define PALVO_READ_SINGLE(T) &ReadSingle<T>
 #define PALVO_WRITE_ELEMENTS(T) &WriteElements<T>
 #define PALVO_READ_ELEMENTS(T) &ReadElements<T>
+#define PALVO_WRITE_VALUE_CLASS(T) &WriteValueClass<T>
+#define PALVO_READ_VALUE_CLASS(T) &ScriptStreamedRead::ReadValueClass<StreamedReadTransfer, T>
+#define PALVO_WRITE_VALUE_CLASS_ELEMENTS(T) &WriteValueClassElements<T>
+#define PALVO_READ_VALUE_CLASS_ELEMENTS(T) &ScriptStreamedRead::ReadValueClassElements<StreamedReadTransfer, T>
 
 const ScriptStreamCommands kStreamedWriteScriptCommands = {
-    {PALVO_PLAIN_KINDS(PALVO_WRITE_SINGLE), &WriteString, PALVO_VALUE_KINDS(PALVO_WRITE_SINGLE), PALVO_OBJECT_VALUE_KINDS(WriteValueClass),
-     &WriteObjectReference},
+    {PALVO_PLAIN_KINDS(PALVO_WRITE_SINGLE), &WriteString, PALVO_VALUE_KINDS(PALVO_WRITE_SINGLE),
+     PALVO_OBJECT_VALUE_KINDS(PALVO_WRITE_VALUE_CLASS), &WriteObjectReference},
     {PALVO_PLAIN_KINDS(PALVO_WRITE_ELEMENTS), &WriteElements<std::string>, PALVO_VALUE_KINDS(PALVO_WRITE_ELEMENTS),
-     PALVO_OBJECT_VALUE_KINDS(WriteValueClassElements), &WriteElements<ScriptInstanceIDElement>},
+     PALVO_OBJECT_VALUE_KINDS(PALVO_WRITE_VALUE_CLASS_ELEMENTS), &WriteElements<ScriptInstanceIDElement>},
     &RunWriteArrayCommand,
     &RunNestedClassCommand,
     &WriteNestedElements,
 };
 
 const ScriptStreamCommands kStreamedReadScriptCommands = {
-    {PALVO_PLAIN_KINDS(PALVO_READ_SINGLE), &ReadString, PALVO_VALUE_KINDS(PALVO_READ_SINGLE), PALVO_OBJECT_VALUE_KINDS(ReadValueClass),
-     &ReadObjectReference},
+    {PALVO_PLAIN_KINDS(PALVO_READ_SINGLE), &ScriptStreamedRead::ReadString<StreamedReadTransfer>, PALVO_VALUE_KINDS(PALVO_READ_SINGLE),
+     PALVO_OBJECT_VALUE_KINDS(PALVO_READ_VALUE_CLASS), &ScriptStreamedRead::ReadObjectReference<StreamedReadTransfer>},
     {PALVO_PLAIN_KINDS(PALVO_READ_ELEMENTS), &ReadElements<std::string>, PALVO_VALUE_KINDS(PALVO_READ_ELEMENTS),
-     PALVO_OBJECT_VALUE_KINDS(ReadValueClassElements), &ReadElements<ScriptInstanceIDElement>},
+     PALVO_OBJECT_VALUE_KINDS(PALVO_READ_VALUE_CLASS_ELEMENTS), &ReadElements<ScriptInstanceIDElement>},
     &RunReadArrayCommand,
     &RunNestedClassCommand,
-    &ReadNestedElements,
+    &ScriptStreamedRead::ReadNestedElements<StreamedReadTransfer>,
 };
