@@ -11,6 +11,7 @@
 #include "Runtime/AppBridge/ScreenManagerIPhone.h"
 #include "Runtime/Input/InputManager.h"
 #include "Tests/Mono/EngineCallTable.h"
+#include "Tests/Mono/ManagedExceptionTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -24,32 +25,6 @@ namespace ids = kovra::ids;
 
 namespace
 {
-System_String* Str(const char* text)
-{
-    return reinterpret_cast<System_String*>(ScriptingStringNew(text));
-}
-
-std::string MessageOf(const KovraExceptionWrapper& wrapper)
-{
-    KovraString* message = kovra::vm::Exception::GetMessage(wrapper.exception());
-    return message != nullptr ? kovra::utils::ConvertUtf16ToUtf8(message->chars) : "<none>";
-}
-
-// "ClassName: message" of what the call raised, or "" when it returned.
-template<class Call>
-std::string RaisedBy(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (const KovraExceptionWrapper& wrapper)
-    {
-        return std::string(kovra_name_of_class(kovra_class_of_object(wrapper.exception()))) + ": " + MessageOf(wrapper);
-    }
-    return "";
-}
-
 std::string Text(System_String* string)
 {
     return ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(string));
@@ -172,9 +147,9 @@ TEST_F(ApplicationBindings, MouseButtonsAreKeys323To329)
     for (int32_t button : {-1, 7, INT32_MIN})
     {
         const std::string expected = "ArgumentException: Invalid mouse button index.";
-        EXPECT_EQ(RaisedBy([&] { PalvoEngine_Input_GetMouseButton(button, MethodOf(ids::kMethod_PalvoEngine_Input_GetMouseButton)); }), expected) << button;
-        EXPECT_EQ(RaisedBy([&] { PalvoEngine_Input_GetMouseButtonDown(button, MethodOf(ids::kMethod_PalvoEngine_Input_GetMouseButtonDown)); }), expected) << button;
-        EXPECT_EQ(RaisedBy([&] { PalvoEngine_Input_GetMouseButtonUp(button, MethodOf(ids::kMethod_PalvoEngine_Input_GetMouseButtonUp)); }), expected) << button;
+        EXPECT_EQ(RaisedText([&] { PalvoEngine_Input_GetMouseButton(button, MethodOf(ids::kMethod_PalvoEngine_Input_GetMouseButton)); }), expected) << button;
+        EXPECT_EQ(RaisedText([&] { PalvoEngine_Input_GetMouseButtonDown(button, MethodOf(ids::kMethod_PalvoEngine_Input_GetMouseButtonDown)); }), expected) << button;
+        EXPECT_EQ(RaisedText([&] { PalvoEngine_Input_GetMouseButtonUp(button, MethodOf(ids::kMethod_PalvoEngine_Input_GetMouseButtonUp)); }), expected) << button;
     }
 
     input->SetMousePosition(Vector2f(12.5f, 40.0f));
@@ -192,7 +167,7 @@ TEST_F(ApplicationBindings, TouchesComeFromTheFrameTable)
 {
     PalvoOnSurfaceSizeChanged(640, 1136, 1);
     EXPECT_EQ(PalvoEngine_Input_get_touchCount(MethodOf(ids::kMethod_PalvoEngine_Input_get_touchCount)), 0);
-    EXPECT_EQ(RaisedBy([] { GetTouch(0); }), "ArgumentException: Index out of bounds.");
+    EXPECT_EQ(RaisedText([] { GetTouch(0); }), "ArgumentException: Index out of bounds.");
 
     int finger = 0;
     PlatformTouch touch;
@@ -216,7 +191,7 @@ TEST_F(ApplicationBindings, TouchesComeFromTheFrameTable)
     EXPECT_EQ(first.m_TapCount, 1);
     EXPECT_EQ(first.m_Pressure, 1.0f);
     for (int32_t index : {1, -1})
-        EXPECT_EQ(RaisedBy([&] { GetTouch(index); }), "ArgumentException: Index out of bounds.") << index;
+        EXPECT_EQ(RaisedText([&] { GetTouch(index); }), "ArgumentException: Index out of bounds.") << index;
 
     // Not moved in the next frame: stationary; ended: exported once as ended, then gone.
     UpdateTouches();

@@ -19,6 +19,7 @@
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Tests/Mono/EngineCallTable.h"
+#include "Tests/Mono/ManagedExceptionTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "Tests/Serialize/PersistentManagerTestSupport.h"
 #include "libkovra/utils/StringUtils.h"
@@ -38,35 +39,9 @@ namespace
 // The registered function of a call, typed by the signature kovragen derived for it.
 #define ICALL(CxxName, ManagedName) reinterpret_cast<kovra::icalls::CxxName##_ftn>(kovra::vm::InternalCalls::Resolve(ManagedName))
 
-struct Raised
-{
-    std::string className;  // empty: nothing was raised
-    std::string message;
-};
-
-Raised RaisedBy(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const KovraExceptionWrapper& wrapper)
-    {
-        KovraString* message = kovra::vm::Exception::GetMessage(wrapper.exception());
-        return Raised{kovra_name_of_class(kovra_class_of_object(wrapper.exception())),
-                      message != nullptr ? kovra::utils::ConvertUtf16ToUtf8(message->chars) : "<none>"};
-    }
-    return Raised{};
-}
-
 std::string Utf8(System_String* text)
 {
     return ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(text));
-}
-
-System_String* String(const char* text)
-{
-    return reinterpret_cast<System_String*>(ScriptingStringNew(text));
 }
 
 class ObjectBindingTest : public ScriptingHostTest
@@ -155,7 +130,7 @@ TEST_F(ObjectBindingTest, NullNameIsEmptyAndComponentsAnswerTheirGameObjectsName
     EXPECT_EQ(Utf8(getName(Wrapper<PalvoEngine_Object>(go->FindTransform()))), "Named");
     setName(wrapper, nullptr);
     EXPECT_STREQ(go->GetName(), "");
-    setName(wrapper, String("Renamed"));
+    setName(wrapper, Str("Renamed"));
     EXPECT_STREQ(go->GetName(), "Renamed");
     const Raised raised = RaisedBy([&] { getName(DestroyedWrapper<PalvoEngine_Object>()); });
     EXPECT_EQ(raised.className, "NullReferenceException");
@@ -188,15 +163,15 @@ TEST_F(ObjectBindingTest, TagsAreConvertedBeforeTheReceiverIsResolved)
     };
     for (const Case& c : cases)
     {
-        const Raised raised = RaisedBy([&] { compare(c.receiver, c.tag != nullptr ? String(c.tag) : nullptr); });
+        const Raised raised = RaisedBy([&] { compare(c.receiver, c.tag != nullptr ? Str(c.tag) : nullptr); });
         EXPECT_EQ(raised.className, c.exception) << (c.tag != nullptr ? c.tag : "null");
         EXPECT_EQ(raised.message, c.message) << (c.tag != nullptr ? c.tag : "null");
     }
-    EXPECT_EQ(compare(transform, String("Untagged")), 1);
-    setTag(Wrapper<PalvoEngine_GameObject>(go), String("Player"));
+    EXPECT_EQ(compare(transform, Str("Untagged")), 1);
+    setTag(Wrapper<PalvoEngine_GameObject>(go), Str("Player"));
     EXPECT_EQ(go->GetTag(), 6);
-    EXPECT_EQ(compare(transform, String("Player")), 1);
-    EXPECT_EQ(compare(transform, String("Untagged")), 0);
+    EXPECT_EQ(compare(transform, Str("Player")), 1);
+    EXPECT_EQ(compare(transform, Str("Untagged")), 0);
     EXPECT_EQ(Utf8(getTag(Wrapper<PalvoEngine_GameObject>(go))), "Player");
     go->SetTag(40);
     const Raised undefined = RaisedBy([&] { getTag(Wrapper<PalvoEngine_GameObject>(go)); });
@@ -253,7 +228,7 @@ TEST_F(ObjectBindingTest, CoroutineCallsCheckTheirArgumentsThenTheReceiver)
     const Case cases[] = {
         {"null name, null receiver", [&] { startByName(nullptr, nullptr, nullptr); }, "NullReferenceException", "(null)"},
         {"null name", [&] { startByName(notBehaviour, nullptr, nullptr); }, "NullReferenceException", "(null)"},
-        {"name on a transform", [&] { startByName(notBehaviour, String("Run"), nullptr); }, "ArgumentException",
+        {"name on a transform", [&] { startByName(notBehaviour, Str("Run"), nullptr); }, "ArgumentException",
          "Coroutines can only be started from a MonoBehaviour"},
         {"null enumerator", [&] { start(notBehaviour, nullptr); }, "NullReferenceException", "(null)"},
         {"enumerator on a transform", [&] { start(notBehaviour, enumerator); }, "ArgumentException",
@@ -281,14 +256,14 @@ TEST_F(ObjectBindingTest, LogTypesBecomeLogModes)
     for (const auto& c : cases)
     {
         LoggedLines().clear();
-        log(c.type, String("logged"), Wrapper<PalvoEngine_Object>(context));
+        log(c.type, Str("logged"), Wrapper<PalvoEngine_Object>(context));
         ASSERT_EQ(LoggedLines().size(), 1u) << c.type;
         EXPECT_EQ(LoggedLines()[0].message, "logged");
         EXPECT_EQ(LoggedLines()[0].mode, c.mode) << c.type;
         EXPECT_EQ(LoggedLines()[0].instanceID, context->GetInstanceID());
     }
     LoggedLines().clear();
-    log(3, String("no context"), nullptr);
+    log(3, Str("no context"), nullptr);
     ASSERT_EQ(LoggedLines().size(), 1u);
     EXPECT_EQ(LoggedLines()[0].instanceID, 0);
 }
@@ -305,11 +280,11 @@ TEST_F(ObjectBindingTest, ResourcesLoadByPathAndType)
     auto* gameObjectType = reinterpret_cast<System_Type*>(TypeOf("PalvoEngine", "GameObject"));
     auto* transformType = reinterpret_cast<System_Type*>(TypeOf("PalvoEngine", "Transform"));
     auto* behaviourType = reinterpret_cast<System_Type*>(TypeOf("PalvoEngine", "MonoBehaviour"));
-    EXPECT_EQ(load(String("Prefabs\\Crate"), gameObjectType), Wrapper<PalvoEngine_Object>(crate));
-    EXPECT_EQ(load(String("prefabs/crate"), transformType), Wrapper<PalvoEngine_Object>(crate->FindTransform()));
-    EXPECT_EQ(load(String("prefabs/crate"), behaviourType), nullptr);
-    EXPECT_EQ(load(String("prefabs/barrel"), gameObjectType), nullptr);
-    const Raised raised = RaisedBy([&] { load(String("prefabs/crate"), nullptr); });
+    EXPECT_EQ(load(Str("Prefabs\\Crate"), gameObjectType), Wrapper<PalvoEngine_Object>(crate));
+    EXPECT_EQ(load(Str("prefabs/crate"), transformType), Wrapper<PalvoEngine_Object>(crate->FindTransform()));
+    EXPECT_EQ(load(Str("prefabs/crate"), behaviourType), nullptr);
+    EXPECT_EQ(load(Str("prefabs/barrel"), gameObjectType), nullptr);
+    const Raised raised = RaisedBy([&] { load(Str("prefabs/crate"), nullptr); });
     EXPECT_EQ(raised.className, "NullReferenceException");
     EXPECT_EQ(raised.message, "(null)");
 }
@@ -320,7 +295,7 @@ TEST_F(ObjectBindingTest, TransformOfAComponentAndTheScriptableObjectsOfTypeAndN
     auto createByName = ICALL(PalvoEngine_ScriptableObject_CreateInstance, "PalvoEngine.ScriptableObject::CreateInstance");
     Palvo::GameObject* go = NewGameObject("Owner");
     EXPECT_EQ(transformOf(Wrapper<PalvoEngine_Component>(go->FindTransform())), Wrapper<PalvoEngine_Transform>(go->FindTransform()));
-    EXPECT_EQ(createByName(String("NoSuchScript")), nullptr);
+    EXPECT_EQ(createByName(Str("NoSuchScript")), nullptr);
     EXPECT_TRUE(Logged("Instance of NoSuchScript couldn't be created because there is no script with that name."));
 }
 
@@ -338,7 +313,7 @@ TEST_F(ObjectBindingTest, ManagedConstructorsMakeAGameObjectWithATransform)
     for (const auto& c : cases)
     {
         auto* managed = static_cast<PalvoEngine_GameObject*>(ScriptingObjectNew(gameObjectClass));
-        create(managed, c.name != nullptr ? String(c.name) : nullptr);
+        create(managed, c.name != nullptr ? Str(c.name) : nullptr);
         auto* go = static_cast<Palvo::GameObject*>(ScriptingObjectGetCachedPtr(managed));
         ASSERT_NE(go, nullptr) << c.expected;
         EXPECT_STREQ(go->GetName(), c.expected);

@@ -6,6 +6,7 @@
 #include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/AssetBundles/AssetBundleUnload.h"
 #include "Tests/Mono/EngineCallTable.h"
+#include "Tests/Mono/ManagedExceptionTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "Tests/SceneManager/SampleSceneTestSupport.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
@@ -21,17 +22,6 @@ namespace ids = kovra::ids;
 
 namespace
 {
-System_String* Str(const char* text)
-{
-    return reinterpret_cast<System_String*>(ScriptingStringNew(text));
-}
-
-std::string MessageOf(const KovraExceptionWrapper& wrapper)
-{
-    KovraString* message = kovra::vm::Exception::GetMessage(wrapper.exception());
-    return message != nullptr ? kovra::utils::ConvertUtf16ToUtf8(message->chars) : "<none>";
-}
-
 class SceneLoadingBindings : public ScriptingHostTestOn<SampleSceneTest>
 {
 protected:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Tests/Mono/ManagedExceptionTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "libkovra/utils/StringUtils.h"
 #include "libkovra/vm/EmbeddingApi.h"
@@ -105,12 +106,6 @@ TEST_F(ScriptingApi, ArrayElementSizes)
         ASSERT_NE(element, nullptr) << c.name;
         EXPECT_EQ(ScriptingClassArrayElementSize(ScriptingArrayClassOf(element)), c.size) << c.name;
     }
-}
-
-std::string MessageOf(const KovraExceptionWrapper& wrapper)
-{
-    KovraString* message = kovra::vm::Exception::GetMessage(wrapper.exception());
-    return message != nullptr ? kovra::utils::ConvertUtf16ToUtf8(message->chars) : "<none>";
 }
 
 TEST_F(ScriptingApi, CheckNotNullRaisesWithTheNullMessage)

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Tests/Mono/EngineCallTable.h"
+#include "Tests/Mono/ManagedExceptionTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "Tests/Transform/TransformTestSupport.h"
 #include "libkovra/utils/StringUtils.h"
@@ -19,27 +20,6 @@
 
 namespace
 {
-struct Raised
-{
-    std::string className;  // empty: nothing was raised
-    std::string message;
-};
-
-Raised RaisedBy(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const KovraExceptionWrapper& wrapper)
-    {
-        KovraString* message = kovra::vm::Exception::GetMessage(wrapper.exception());
-        return Raised{kovra_name_of_class(kovra_class_of_object(wrapper.exception())),
-                      message != nullptr ? kovra::utils::ConvertUtf16ToUtf8(message->chars) : "<none>"};
-    }
-    return Raised{};
-}
-
 class TransformBindings : public ScriptingHostTestOn<TransformTest>
 {
 protected:
