@@ -13,6 +13,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferStreams.h"
+#include "Tests/Mono/ScriptFieldTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
@@ -23,19 +24,17 @@ namespace
 {
 constexpr uint32_t kField = 0x800;
 
-class ScriptCheckedRead : public ScriptingHostTest
+class ScriptCheckedRead : public ScriptFieldTest
 {
 protected:
     void SetUp() override
     {
-        ScriptingHostTest::SetUp();
+        ScriptFieldTest::SetUp();
         // Start-up registers them once per process; a test run's clean-up empties the table.
         CheckedReadTransfer::RegisterPrimitiveConverters();
         LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
         LoggedLines().clear();
     }
-
-    static ScriptingClass* TestClass(const char* name) { return FindScriptingClass("ScriptTests.dll", "ScriptTests", name); }
 
     template<class T>
     static T* New(const char* name)
@@ -78,27 +77,6 @@ protected:
             tree.AddNode(node);
         }
         return tree;
-    }
-
-    static std::string Text(void* string) { return ScriptingStringToUtf8(static_cast<ScriptingString*>(string)); }
-
-    template<class T>
-    static KovraArray* Array(const char* elementNamespace, const char* elementName, std::vector<T> values, size_t perElement = 1)
-    {
-        ScriptingClass* element = FindScriptingClass("", elementNamespace, elementName);
-        ScriptingArray* array = ScriptingArrayNew(element, 0, static_cast<int32_t>(values.size() / perElement));
-        if (!values.empty())
-            std::memcpy(ScriptingArrayElementAddress(array, 0, sizeof(T)), values.data(), values.size() * sizeof(T));
-        return array;
-    }
-
-    template<class T>
-    static std::vector<T> Elements(KovraArray* array, size_t perElement = 1)
-    {
-        std::vector<T> out(static_cast<size_t>(ScriptingArrayLength(array)) * perElement);
-        if (!out.empty())
-            std::memcpy(out.data(), ScriptingArrayElementAddress(array, 0, sizeof(T)), out.size() * sizeof(T));
-        return out;
     }
 };
 

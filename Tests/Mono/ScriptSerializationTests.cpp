@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Tests/GameCode/GameCodeTestSupport.h"
 #include "Tests/Misc/SettingsTestSupport.h"
+#include "Tests/Mono/ScriptFieldTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 
 #include "KovraSet/Layouts.h"
@@ -36,17 +37,16 @@ std::vector<std::string> ErrorsContaining(const char* text)
     return out;
 }
 
-class ScriptFields : public ScriptingHostTest
+class ScriptFields : public ScriptFieldTest
 {
 protected:
     void SetUp() override
     {
-        ScriptingHostTest::SetUp();
+        ScriptFieldTest::SetUp();
         LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
         LoggedLines().clear();
     }
 
-    static ScriptingClass* TestClass(const char* name) { return FindScriptingClass("ScriptTests.dll", "ScriptTests", name); }
     static ScriptingClass* EngineClass(const char* name) { return FindScriptingClass("PalvoEngine.dll", "PalvoEngine", name); }
 
     template<class T>
@@ -80,17 +80,6 @@ protected:
         return names;
     }
 
-    static Bytes Write(void* instance, const char* className)
-    {
-        Bytes out;
-        MemoryCacheWriter sink(out, 16);
-        StreamedWriteTransfer writer(0);
-        writer.GetCache().InitWrite(sink);
-        TransferScriptInstance(writer, static_cast<KovraObject*>(instance), TestClass(className), nullptr);
-        writer.GetCache().CompleteWriting();
-        return out;
-    }
-
     struct ReadResult
     {
         size_t position;
@@ -106,30 +95,7 @@ protected:
         return {reader.GetCache().GetPosition(), reader.GetCache().HasFailed()};
     }
 
-    static std::string Text(void* string) { return ScriptingStringToUtf8(static_cast<ScriptingString*>(string)); }
     static System_String* String(const char* text) { return reinterpret_cast<System_String*>(ScriptingStringNew(text)); }
-
-    // An array of `values.size() / perElement` elements, each made of `perElement` values.
-    template<class T>
-    static KovraArray* Array(const char* elementNamespace, const char* elementName, std::vector<T> values, size_t perElement = 1)
-    {
-        ScriptingClass* element = FindScriptingClass("", elementNamespace, elementName);
-        EXPECT_NE(element, nullptr) << elementName;
-        ScriptingArray* array = ScriptingArrayNew(element, 0, static_cast<int32_t>(values.size() / perElement));
-        if (!values.empty())
-            std::memcpy(ScriptingArrayElementAddress(array, 0, sizeof(T)), values.data(), values.size() * sizeof(T));
-        return array;
-    }
-
-    template<class T>
-    static std::vector<T> Elements(KovraArray* array, size_t perElement = 1)
-    {
-        std::vector<T> out(static_cast<size_t>(ScriptingArrayLength(array)) * perElement);
-        if (!out.empty())
-            std::memcpy(out.data(), ScriptingArrayElementAddress(array, 0, sizeof(T)), out.size() * sizeof(T));
-        return out;
-    }
-
 };
 
 // ---- field selection -------------------------------------------------------------------------------
@@ -471,21 +437,7 @@ TEST_F(ScriptFields, TheSizeMismatchErrorNamesTheScriptWhenItResolves)
 }
 
 // ---- script components ---------------------------------------------------------------------------
-class ScriptFieldComponents : public ScriptingHostTestOn<GameCodeTest>
-{
-protected:
-    void SetUp() override
-    {
-        ScriptingHostTestOn<GameCodeTest>::SetUp();
-        MonoManager& manager = LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
-        // Behaviours find their script in the manager's set, as loaded ones do.
-        script = MonoScript::CreateForClass(TestClass("FieldProbe"));
-        manager.AddScript(*script);
-        LoggedLines().clear();
-    }
-    MonoScript* script = nullptr;
-    static ScriptingClass* TestClass(const char* name) { return FindScriptingClass("ScriptTests.dll", "ScriptTests", name); }
-};
+using ScriptFieldComponents = ScriptFieldProbeTest;
 
 TEST_F(ScriptFieldComponents, ACloneOfAGameObjectCarriesEqualFieldValues)
 {

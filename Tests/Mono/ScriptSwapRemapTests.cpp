@@ -25,6 +25,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/GameCode/GameCodeTestSupport.h"
 #include "Tests/Misc/SettingsTestSupport.h"
+#include "Tests/Mono/ScriptFieldTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 
 #include "KovraSet/Ids.h"
@@ -337,18 +338,9 @@ public:
     }
 };
 
-class ScriptRemap : public ScriptingHostTestOn<GameCodeTest>
+class ScriptRemap : public ScriptFieldProbeTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptingHostTestOn<GameCodeTest>::SetUp();
-        MonoManager& manager = LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
-        script = MonoScript::CreateForClass(TestClass("FieldProbe"));
-        manager.AddScript(*script);
-        LoggedLines().clear();
-    }
-
     static std::vector<std::string> RemapFieldNames(const char* className)
     {
         CommandBuildContext context;
@@ -377,8 +369,6 @@ protected:
             remap.PushMetaFlags(outerFlags);
         TransferScriptInstance(remap, static_cast<KovraObject*>(instance), TestClass(className), nullptr);
     }
-
-    MonoScript* script = nullptr;
 };
 
 TEST_F(ScriptRemap, OnlyFieldsThatCanHoldReferencesAreListed)
@@ -496,40 +486,10 @@ TEST_F(ScriptRemap, ACloneTargetsTheTransformInsideTheClonedHierarchy)
     EXPECT_TRUE(LoggedErrors().empty());
 }
 // ---- value classes ---------------------------------------------------------------------------------
-// A GUI module whose style class is ScriptTests.TestStyle.
-class StyleGUIModule : public IIMGUI
-{
-public:
-    KovraClass* styleClass = nullptr;
-    int32_t QueryClassGUIValue(KovraClass*) override { return 1; }
-    void AddGUIBehaviour(void*) override {}
-    int CallOnGUI(int, void*, int, int, const KovraMethodInfo*, int32_t) override { return 0; }
-    KovraClass* GetGUIStyleClass() override { return styleClass; }
-};
-
-class ScriptValueSwapRemap : public ScriptingHostTest
+class ScriptValueSwapRemap : public ScriptStyleTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptingHostTest::SetUp();
-        LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
-        m_GUI.styleClass = TestClass("TestStyle");
-        SetIIMGUI(&m_GUI);
-        LoggedLines().clear();
-    }
-    void TearDown() override
-    {
-        SetIIMGUI(nullptr);
-        ScriptingHostTest::TearDown();
-    }
     static GUIStyle* StyleOf(void* object) { return ScriptValueObjectGet<GUIStyle>(static_cast<ScriptingObject*>(object)); }
-    static int32_t AfterDeserializeCalls()
-    {
-        using namespace kovra::vm::translated;
-        return StaticFields<ScriptTests_TestStyle_StaticFields>(ClassOf(kovra::ids::kType_ScriptTests_TestStyle))->afterDeserializeCalls;
-    }
-    StyleGUIModule m_GUI;
 };
 
 TEST_F(ScriptValueSwapRemap, AStyleFieldHandsNineIdsAndNullStyleElementsAreMade)

@@ -18,6 +18,8 @@
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 #include "Tests/Mono/EngineCallTable.h"
+#include "Tests/Mono/ManagedExceptionTestSupport.h"
+#include "Tests/Mono/ScriptFieldTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "libkovra/utils/StringUtils.h"
 #include "libkovra/vm/EmbeddingApi.h"
@@ -28,17 +30,6 @@
 
 namespace
 {
-// The GUI module of these tests: its style class is ScriptTests.TestStyle.
-class TestGUIModule : public IIMGUI
-{
-public:
-    KovraClass* styleClass = nullptr;
-    int32_t QueryClassGUIValue(KovraClass*) override { return 1; }
-    void AddGUIBehaviour(void*) override {}
-    int CallOnGUI(int, void*, int, int, const KovraMethodInfo*, int32_t) override { return 0; }
-    KovraClass* GetGUIStyleClass() override { return styleClass; }
-};
-
 // Little-endian stream bytes, value by value.
 struct StreamBytes
 {
@@ -89,31 +80,9 @@ struct StreamBytes
     }
 };
 
-std::string MessageOf(const KovraExceptionWrapper& wrapper)
-{
-    KovraString* message = kovra::vm::Exception::GetMessage(wrapper.exception());
-    return message != nullptr ? kovra::utils::ConvertUtf16ToUtf8(message->chars) : "<none>";
-}
-
-class ValueClasses : public ScriptingHostTest
+class ValueClasses : public ScriptStyleTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptingHostTest::SetUp();
-        LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
-        m_GUI.styleClass = TestClass("TestStyle");
-        SetIIMGUI(&m_GUI);
-        LoggedLines().clear();
-    }
-
-    void TearDown() override
-    {
-        SetIIMGUI(nullptr);
-        ScriptingHostTest::TearDown();
-    }
-
-    static ScriptingClass* TestClass(const char* name) { return FindScriptingClass("ScriptTests.dll", "ScriptTests", name); }
     static ScriptingClass* EngineClass(const char* name) { return FindScriptingClass("PalvoEngine.dll", "PalvoEngine", name); }
 
     template<class T>
@@ -130,17 +99,6 @@ protected:
     static T* Native(Managed* object)
     {
         return ScriptValueObjectGet<T>(reinterpret_cast<ScriptingObject*>(object));
-    }
-
-    static Bytes Write(void* instance, const char* className)
-    {
-        Bytes out;
-        MemoryCacheWriter sink(out, 16);
-        StreamedWriteTransfer writer(0);
-        writer.GetCache().InitWrite(sink);
-        TransferScriptInstance(writer, static_cast<KovraObject*>(instance), TestClass(className), nullptr);
-        writer.GetCache().CompleteWriting();
-        return out;
     }
 
     // True when the whole stream was read without a fault.
@@ -167,19 +125,11 @@ protected:
         return names;
     }
 
-    static int32_t AfterDeserializeCalls()
-    {
-        using namespace kovra::vm::translated;
-        return StaticFields<ScriptTests_TestStyle_StaticFields>(ClassOf(kovra::ids::kType_ScriptTests_TestStyle))->afterDeserializeCalls;
-    }
-
     template<class F>
     static F Call(const char* name)
     {
         return reinterpret_cast<F>(kovra::vm::InternalCalls::Resolve(name));
     }
-
-    TestGUIModule m_GUI;
 };
 
 // ---- internal calls ----------------------------------------------------------------------------
