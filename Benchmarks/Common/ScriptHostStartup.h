@@ -3,10 +3,13 @@
 // assemblies, as the player loads them; a benchmark cannot run without them.
 #include <cstdlib>
 
+#include "Benchmarks/Common/ObjectModelStartup.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Threads/MainThread.h"
 
 namespace BenchStartup
 {
@@ -19,5 +22,15 @@ inline void StartScriptManager()
     manager->m_AssemblyNames = {"PalvoEngine.dll", "ScriptTests.dll"};
     SetManagerByIndex(kMonoManager, manager);
     manager->OnAfterLoad(0);
+}
+
+// The main thread with its own temporary allocator (as the player has it), the object model and
+// the script manager, in that order.
+inline void StartScriptHost()
+{
+    SetCurrentThreadAsMainThread();
+    InitializeMainThreadMemory();
+    StartObjectModel();
+    StartScriptManager();
 }
 }

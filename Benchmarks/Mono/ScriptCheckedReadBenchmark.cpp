@@ -51,10 +51,7 @@ Fixture& Data()
 {
     static Fixture fixture = [] {
         Fixture f;
-        SetCurrentThreadAsMainThread();
-        InitializeMainThreadMemory();
-        BenchStartup::StartObjectModel();
-        BenchStartup::StartScriptManager();
+        BenchStartup::StartScriptHost();
         f.klass = FindScriptingClass("ScriptTests.dll", "ScriptTests", "IntArrayHolder");
         if (f.klass == nullptr)
             return f;

@@ -68,11 +68,7 @@ Fixture& Data()
 {
     static Fixture fixture = [] {
         Fixture f;
-        SetCurrentThreadAsMainThread();
-        // The main thread's own temporary allocator, as the player has it.
-        InitializeMainThreadMemory();
-        BenchStartup::StartObjectModel();
-        BenchStartup::StartScriptManager();
+        BenchStartup::StartScriptHost();
         f.klass = FindScriptingClass("ScriptTests.dll", "ScriptTests", "PlainData");
         f.cache = new MonoScriptCache();
         f.cache->klass = f.klass;

@@ -68,10 +68,7 @@ Scene BuildScene(bool withParents)
 Scene& Data(bool withParents)
 {
     static bool started = [] {
-        SetCurrentThreadAsMainThread();
-        InitializeMainThreadMemory();
-        BenchStartup::StartObjectModel();
-        BenchStartup::StartScriptManager();
+        BenchStartup::StartScriptHost();
         return true;
     }();
     (void)started;
