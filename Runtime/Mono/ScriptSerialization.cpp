@@ -700,17 +700,27 @@ void ScriptArrayFieldAccess::SetArray(const ScriptArrayRef& value) const
         *static_cast<KovraObject**>(ScriptFieldAddress(listHolder, ScriptingFieldGetOffset(listField))) = static_cast<KovraObject*>(container.data);
 }
 
-void RunReadArrayCommand(const FieldCommandArgs& args, FieldTransferContext& context)
+void RunElementCommandOn(ScriptArrayRef& ref, const FieldCommandArgs& args, FieldTransferContext& context)
 {
-    ScriptArrayFieldAccess access;
-    access.Init(args, context.target);
-    ScriptArrayRef ref = access.GetArray();
     ScriptArrayRef* outer = context.arrayRef;
     context.arrayRef = &ref;
     args.elementCommand(args, context);
     context.arrayRef = outer;
-    if (ref.count != -1)
+}
+
+void RunReadArrayCommandStoringWhen(const FieldCommandArgs& args, FieldTransferContext& context, bool (*store)(FieldTransferContext&))
+{
+    ScriptArrayFieldAccess access;
+    access.Init(args, context.target);
+    ScriptArrayRef ref = access.GetArray();
+    RunElementCommandOn(ref, args, context);
+    if (ref.count != -1 && (store == nullptr || store(context)))
         access.SetArray(ref);
+}
+
+void RunReadArrayCommand(const FieldCommandArgs& args, FieldTransferContext& context)
+{
+    RunReadArrayCommandStoringWhen(args, context, nullptr);
 }
 
 void RunWriteArrayCommand(const FieldCommandArgs& args, FieldTransferContext& context)
@@ -723,10 +733,7 @@ void RunWriteArrayCommand(const FieldCommandArgs& args, FieldTransferContext& co
         ref.array = ScriptingArrayNew(access.GetElementClass(), 0, 0);
         ref.count = 0;
     }
-    ScriptArrayRef* outer = context.arrayRef;
-    context.arrayRef = &ref;
-    args.elementCommand(args, context);
-    context.arrayRef = outer;
+    RunElementCommandOn(ref, args, context);
 }
 
 void ArrayElementIterator::Begin(ScriptArrayRef& arrayRef, ScriptingClass* klass, const FieldTransferCommand* firstCommand,

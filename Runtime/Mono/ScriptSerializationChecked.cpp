@@ -279,15 +279,7 @@ void ReadElements(const FieldCommandArgs& args, FieldTransferContext& context)
 // back only when the field was found, so an absent list field stays as it was, null included.
 void ReadArrayField(const FieldCommandArgs& args, FieldTransferContext& context)
 {
-    ScriptArrayFieldAccess access;
-    access.Init(args, context.target);
-    ScriptArrayRef ref = access.GetArray();
-    ScriptArrayRef* outer = context.arrayRef;
-    context.arrayRef = &ref;
-    args.elementCommand(args, context);
-    context.arrayRef = outer;
-    if (ref.count != -1 && Checked(context).DidReadLastField())
-        access.SetArray(ref);
+    RunReadArrayCommandStoringWhen(args, context, [](FieldTransferContext& c) { return Checked(c).DidReadLastField(); });
 }
 
 // ---- nested classes --------------------------------------------------------------------------

@@ -35,6 +35,10 @@ void RunNestedCommands(const FieldTransferCommand* first, const FieldTransferCom
 
 // Runs the element command with the field's (array, count); readers store the result back.
 void RunReadArrayCommand(const FieldCommandArgs& args, FieldTransferContext& context);
+// The same, storing the result back only when `store` (null: always) agrees.
+void RunReadArrayCommandStoringWhen(const FieldCommandArgs& args, FieldTransferContext& context, bool (*store)(FieldTransferContext&));
+// Runs the element command with `ref` as the field's (array, count).
+void RunElementCommandOn(ScriptArrayRef& ref, const FieldCommandArgs& args, FieldTransferContext& context);
 void RunWriteArrayCommand(const FieldCommandArgs& args, FieldTransferContext& context);
 
 // Iteration over an array of a nested serializable class.

@@ -108,10 +108,7 @@ void RunRemapArrayCommand(const FieldCommandArgs& args, FieldTransferContext& co
         ref.array = ScriptingArrayNew(access.GetElementClass(), 0, 0);
         ref.count = 0;
     }
-    ScriptArrayRef* outer = context.arrayRef;
-    context.arrayRef = &ref;
-    args.elementCommand(args, context);
-    context.arrayRef = outer;
+    RunElementCommandOn(ref, args, context);
     if (Remapper(context).IsWritingBack() && ref.count != -1)
         access.SetArray(ref);
 }

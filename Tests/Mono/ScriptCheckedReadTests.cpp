@@ -63,20 +63,9 @@ protected:
     // A tree of the root and these nodes one level below it or deeper.
     static TypeTree Tree(std::initializer_list<StoredNode> fields)
     {
-        TypeTree tree = MakeStoredTree({{0, "MonoBehaviour", "Base", -1}});
-        for (StoredNode n : fields)
-        {
-            TypeTreeNode node;
-            node.level = static_cast<uint8_t>(n.level);
-            node.type = n.type;
-            node.name = n.name;
-            node.byteSize = n.byteSize;
-            node.metaFlags = n.metaFlags;
-            node.isArray = n.isArray ? 1 : 0;
-            node.version = static_cast<int16_t>(n.version);
-            tree.AddNode(node);
-        }
-        return tree;
+        std::vector<StoredNode> nodes{{0, "MonoBehaviour", "Base", -1}};
+        nodes.insert(nodes.end(), fields.begin(), fields.end());
+        return MakeStoredTreeFrom(nodes);
     }
 };
 

@@ -107,7 +107,8 @@ struct StoredNode
     int version = 1;
 };
 
-inline TypeTree MakeStoredTree(std::initializer_list<StoredNode> nodes)
+template<class Nodes>
+TypeTree MakeStoredTreeFrom(const Nodes& nodes)
 {
     TypeTree tree;
     int index = 0;
@@ -125,6 +126,11 @@ inline TypeTree MakeStoredTree(std::initializer_list<StoredNode> nodes)
         tree.AddNode(node);
     }
     return tree;
+}
+
+inline TypeTree MakeStoredTree(std::initializer_list<StoredNode> nodes)
+{
+    return MakeStoredTreeFrom(nodes);
 }
 
 // Reads a record against a stored tree, as a class's checked transfer would be run.
