@@ -103,7 +103,8 @@ void BaseBehaviourManager::RunPass()
         BehaviourListNode pass;
         pass.MakeSentinel();
         SpliceToTail(active, pass);
-        for (BehaviourListNode* node = pass.next; node != &pass; node = pass.next)
+        BehaviourListNode* node = pass.next;
+        while (node != &pass)
         {
             // The node is first in the pass list and goes to the tail of the active list: the
             // general unlink and insert, without their checks.
@@ -118,6 +119,16 @@ void BaseBehaviourManager::RunPass()
             // The list is walked node to node: fetch the one after next while this member runs.
             __builtin_prefetch(following->next);
             (node->owner->*Method)();
+            // The member may have removed others: the pass list's head decides. Going on with the
+            // node held in a register keeps the walk off a store-and-reload of the head; the
+            // branch is almost never taken.
+            BehaviourListNode* first = pass.next;
+            if (first != following) [[unlikely]]
+            {
+                asm volatile("" : "+r"(first));
+                following = first;
+            }
+            node = following;
         }
         pass.prev = pass.next = nullptr;
     }

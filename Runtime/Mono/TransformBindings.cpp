@@ -113,7 +113,7 @@ void Transform_GetLocalToWorldMatrix(PalvoEngine_Transform* self, PalvoEngine_Ma
 
 void Transform_RotateAroundInternal(PalvoEngine_Transform* self, PalvoEngine_Vector3* axis, float angle)
 {
-    Self(self).RotateAroundWorldAxis(ScriptingValueIn<Vector3f>(axis), angle);
+    Self(self).RotateAroundLocal(ScriptingValueIn<Vector3f>(axis), angle);
 }
 
 void Transform_TransformPoint(PalvoEngine_Transform* self, PalvoEngine_Vector3* point, PalvoEngine_Vector3* value)

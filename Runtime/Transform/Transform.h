@@ -137,6 +137,8 @@ public:
     Vector3f RotateDirectionToWorld(const Vector3f& direction) const;
     Vector3f InverseTransformDirection(const Vector3f& direction) const;
     void RotateAroundWorldAxis(const Vector3f& axis, float angle);
+    // The name the script bindings know it by.
+    void RotateAroundLocal(const Vector3f& worldAxis, float angle) { RotateAroundWorldAxis(worldAxis, angle); }
 
     // Writes without notification, for systems that announce many changes at once.
     void SetLocalPositionWithoutNotification(const Vector3f& position);
