@@ -8,9 +8,41 @@
 
 #include "Platform/Application/PlatformBackends.h"
 #include "Platform/Application/PlatformRendering.h"
+#include "Platform/Library/PlatformLibrary.h"
 
 namespace
 {
+// SDL2 (and the display, sound and input libraries under it) is opened when a window is asked
+// for: the headless player never loads it.
+#define PALVO_SDL_FUNCTIONS(X)                                                                                                          \
+    X(Init) X(Quit) X(SetHint) X(GetError) X(Log) X(CreateWindow) X(DestroyWindow) X(GetWindowID) X(GetWindowSize) X(SetWindowSize)   \
+    X(PollEvent) X(Delay) X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetWindowSurface) X(CreateRGBSurfaceWithFormatFrom) \
+    X(SetSurfaceBlendMode) X(UpperBlitScaled) X(UpdateWindowSurface) X(FreeSurface)
+
+struct SDLFunctions
+{
+#define PALVO_SDL_DECLARE(name) decltype(&::SDL_##name) name = nullptr;
+    PALVO_SDL_FUNCTIONS(PALVO_SDL_DECLARE)
+#undef PALVO_SDL_DECLARE
+};
+
+SDLFunctions s_SDL;
+
+bool BindSDL(const PlatformLibrary& library, std::string& error)
+{
+    bool ok = true;
+#define PALVO_SDL_BIND(name) ok = ok && library.Bind(s_SDL.name, "SDL_" #name, error);
+    PALVO_SDL_FUNCTIONS(PALVO_SDL_BIND)
+#undef PALVO_SDL_BIND
+    return ok;
+}
+
+bool LoadSDL(std::string& error)
+{
+    static PlatformLibrary library("libSDL2-2.0.so.0");
+    return library.Open(error, &BindSDL);
+}
+
 class SDLBackend : public PlatformBackend
 {
 public:
@@ -25,14 +57,20 @@ public:
         }
         // Frames reach the window as pixels of its plain surface: a GL-backed window surface would
         // make a second GL context current beside the engine's.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        std::string loadError;
+        if (!LoadSDL(loadError))
         {
-            error = std::string("the windowed backend cannot start: ") + SDL_GetError();
+            error = "the windowed backend cannot start: " + loadError;
+            return false;
+        }
+        s_SDL.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (s_SDL.Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        {
+            error = std::string("the windowed backend cannot start: ") + s_SDL.GetError();
             return false;
         }
         m_Started = true;
-        m_Start = SDL_GetPerformanceCounter();
+        m_Start = s_SDL.GetPerformanceCounter();
         m_NextTick = m_Start;
         return true;
     }
@@ -40,10 +78,10 @@ public:
     void Stop() override
     {
         if (m_Window != nullptr)
-            SDL_DestroyWindow(m_Window);
+            s_SDL.DestroyWindow(m_Window);
         m_Window = nullptr;
         if (m_Started)
-            SDL_Quit();
+            s_SDL.Quit();
         m_Started = false;
     }
 
@@ -52,11 +90,11 @@ public:
         const PlatformSize size = window.Bounds().Size();
         if (m_Window == nullptr)
         {
-            m_Window = SDL_CreateWindow(m_Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
+            m_Window = s_SDL.CreateWindow(m_Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
                                         static_cast<int>(size.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
             if (m_Window == nullptr)
             {
-                SDL_Log("cannot create the window: %s", SDL_GetError());
+                s_SDL.Log("cannot create the window: %s", s_SDL.GetError());
                 return;
             }
         }
@@ -70,22 +108,22 @@ public:
             return;
         const PlatformSize size = window.Bounds().Size();
         int w = 0, h = 0;
-        SDL_GetWindowSize(m_Window, &w, &h);
+        s_SDL.GetWindowSize(m_Window, &w, &h);
         if (w != static_cast<int>(size.width) || h != static_cast<int>(size.height))
-            SDL_SetWindowSize(m_Window, static_cast<int>(size.width), static_cast<int>(size.height));
+            s_SDL.SetWindowSize(m_Window, static_cast<int>(size.width), static_cast<int>(size.height));
     }
 
     void PumpEvents(PlatformApplication& app) override
     {
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (s_SDL.PollEvent(&e))
         {
             if (e.type == SDL_QUIT)
             {
                 app.RequestQuit();
                 continue;
             }
-            if (e.type != SDL_WINDOWEVENT || m_Window == nullptr || e.window.windowID != SDL_GetWindowID(m_Window))
+            if (e.type != SDL_WINDOWEVENT || m_Window == nullptr || e.window.windowID != s_SDL.GetWindowID(m_Window))
                 continue;
             switch (e.window.event)
             {
@@ -110,18 +148,20 @@ public:
 
     void WaitForTick(PlatformApplication&) override
     {
-        const uint64_t frequency = SDL_GetPerformanceFrequency();
+        const uint64_t frequency = s_SDL.GetPerformanceFrequency();
         m_NextTick += frequency / 60;
-        const uint64_t now = SDL_GetPerformanceCounter();
+        const uint64_t now = s_SDL.GetPerformanceCounter();
         if (now < m_NextTick)
-            SDL_Delay(static_cast<Uint32>((m_NextTick - now) * 1000 / frequency));
+            s_SDL.Delay(static_cast<Uint32>((m_NextTick - now) * 1000 / frequency));
         else if (now - m_NextTick > frequency / 10)
             m_NextTick = now;  // far behind (a long frame): do not try to catch up
     }
 
     double Now(const PlatformApplication&) const override
     {
-        return static_cast<double>(SDL_GetPerformanceCounter() - m_Start) / static_cast<double>(SDL_GetPerformanceFrequency());
+        if (s_SDL.GetPerformanceCounter == nullptr)
+            return 0.0;  // asked before the backend started
+        return static_cast<double>(s_SDL.GetPerformanceCounter() - m_Start) / static_cast<double>(s_SDL.GetPerformanceFrequency());
     }
 
     bool HasPendingWork(const PlatformApplication&) const override { return m_Window != nullptr; }
@@ -146,7 +186,7 @@ bool PlatformShowPixelsInWindow(void* nativeWindow, const uint8_t* rgba, int wid
     SDL_Window* window = static_cast<SDL_Window*>(nativeWindow);
     if (window == nullptr || rgba == nullptr || width <= 0 || height <= 0)
         return false;
-    SDL_Surface* target = SDL_GetWindowSurface(window);
+    SDL_Surface* target = s_SDL.GetWindowSurface(window);
     if (target == nullptr)
         return false;
     // The frame comes bottom row first; the window's rows start at the top. The window is in
@@ -155,11 +195,11 @@ bool PlatformShowPixelsInWindow(void* nativeWindow, const uint8_t* rgba, int wid
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
         std::memcpy(&rows[static_cast<size_t>(y) * rowBytes], rgba + static_cast<size_t>(height - 1 - y) * rowBytes, rowBytes);
-    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* frame = s_SDL.CreateRGBSurfaceWithFormatFrom(rows.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ABGR8888);
     if (frame == nullptr)
         return false;
-    SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
-    const bool shown = SDL_BlitScaled(frame, nullptr, target, nullptr) == 0 && SDL_UpdateWindowSurface(window) == 0;
-    SDL_FreeSurface(frame);
+    s_SDL.SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+    const bool shown = s_SDL.UpperBlitScaled(frame, nullptr, target, nullptr) == 0 && s_SDL.UpdateWindowSurface(window) == 0;
+    s_SDL.FreeSurface(frame);
     return shown;
 }

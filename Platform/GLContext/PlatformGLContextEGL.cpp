@@ -4,10 +4,13 @@
 #include <EGL/eglext.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "Platform/Library/PlatformLibrary.h"
 
 struct PlatformGLContext
 {
@@ -17,6 +20,38 @@ struct PlatformGLContext
 
 namespace
 {
+// libEGL (and the dispatch library under it) is opened with the first context: a player that
+// makes none, as the headless one without a device, never loads it.
+#define PALVO_EGL_FUNCTIONS(X)                                                                                                       \
+    X(GetError) X(QueryString) X(GetProcAddress) X(Initialize) X(BindAPI) X(CreateContext) X(DestroyContext) X(MakeCurrent)        \
+    X(GetCurrentContext) X(GetCurrentDisplay)
+
+struct EGLFunctions
+{
+#define PALVO_EGL_DECLARE(name) decltype(&::egl##name) name = nullptr;
+    PALVO_EGL_FUNCTIONS(PALVO_EGL_DECLARE)
+#undef PALVO_EGL_DECLARE
+};
+
+EGLFunctions s_EGL;
+std::atomic<bool> s_EGLLoaded{false};
+
+bool BindEGL(const PlatformLibrary& library, std::string& error)
+{
+    bool ok = true;
+#define PALVO_EGL_BIND(name) ok = ok && library.Bind(s_EGL.name, "egl" #name, error);
+    PALVO_EGL_FUNCTIONS(PALVO_EGL_BIND)
+#undef PALVO_EGL_BIND
+    s_EGLLoaded.store(ok, std::memory_order_release);
+    return ok;
+}
+
+bool LoadEGL(std::string& error)
+{
+    static PlatformLibrary library("libEGL.so.1");
+    return library.Open(error, &BindEGL);
+}
+
 std::mutex s_DisplayMutex;
 EGLDisplay s_Display = EGL_NO_DISPLAY;
 thread_local PlatformGLContext* t_Current = nullptr;
@@ -24,7 +59,7 @@ thread_local PlatformGLContext* t_Current = nullptr;
 std::string EGLErrorText(const char* what)
 {
     char text[128];
-    std::snprintf(text, sizeof(text), "%s failed (EGL error 0x%04X)", what, static_cast<unsigned>(eglGetError()));
+    std::snprintf(text, sizeof(text), "%s failed (EGL error 0x%04X)", what, static_cast<unsigned>(s_EGL.GetError()));
     return text;
 }
 
@@ -44,13 +79,13 @@ EGLDisplay GetDisplay(bool wantsES2, std::string& error)
     std::lock_guard<std::mutex> lock(s_DisplayMutex);
     if (s_Display != EGL_NO_DISPLAY)
         return s_Display;
-    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    const char* clientExtensions = s_EGL.QueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (clientExtensions == nullptr || std::strstr(clientExtensions, "EGL_MESA_platform_surfaceless") == nullptr)
     {
         error = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
         return EGL_NO_DISPLAY;
     }
-    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(s_EGL.GetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr)
     {
         error = "EGL has no eglGetPlatformDisplayEXT";
@@ -66,7 +101,7 @@ EGLDisplay GetDisplay(bool wantsES2, std::string& error)
         return EGL_NO_DISPLAY;
     }
     EGLint major = 0, minor = 0;
-    if (!eglInitialize(display, &major, &minor))
+    if (!s_EGL.Initialize(display, &major, &minor))
     {
         error = EGLErrorText("eglInitialize");
         return EGL_NO_DISPLAY;
@@ -79,12 +114,12 @@ EGLDisplay GetDisplay(bool wantsES2, std::string& error)
 PlatformGLContext* PlatformCreateHeadlessGLContext(const PlatformGLContextRequest& request, std::string& error)
 {
     const bool core = request.api == kPlatformGLCore;
-    if (!LoadGLLibrary(request.api, error))
+    if (!LoadGLLibrary(request.api, error) || !LoadEGL(error))
         return nullptr;
     EGLDisplay display = GetDisplay(!core && request.major == 2, error);
     if (display == EGL_NO_DISPLAY)
         return nullptr;
-    if (!eglBindAPI(core ? EGL_OPENGL_API : EGL_OPENGL_ES_API))
+    if (!s_EGL.BindAPI(core ? EGL_OPENGL_API : EGL_OPENGL_ES_API))
     {
         error = EGLErrorText("eglBindAPI");
         return nullptr;
@@ -102,7 +137,7 @@ PlatformGLContext* PlatformCreateHeadlessGLContext(const PlatformGLContextReques
     }
     attributes[n++] = EGL_NONE;
     // No surface is ever made, so no config is needed.
-    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    EGLContext context = s_EGL.CreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT)
     {
         char what[96];
@@ -125,10 +160,13 @@ bool PlatformMakeGLContextCurrent(PlatformGLContext* context)
     if (context == nullptr)
     {
         t_Current = nullptr;
-        EGLDisplay display = eglGetCurrentDisplay();
-        return display == EGL_NO_DISPLAY || eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        // Without the library no context was ever made current.
+        if (!s_EGLLoaded.load(std::memory_order_acquire))
+            return true;
+        EGLDisplay display = s_EGL.GetCurrentDisplay();
+        return display == EGL_NO_DISPLAY || s_EGL.MakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
-    if (eglMakeCurrent(context->display, EGL_NO_SURFACE, EGL_NO_SURFACE, context->context) != EGL_TRUE)
+    if (s_EGL.MakeCurrent(context->display, EGL_NO_SURFACE, EGL_NO_SURFACE, context->context) != EGL_TRUE)
         return false;
     t_Current = context;
     return true;
@@ -140,11 +178,11 @@ void PlatformDestroyGLContext(PlatformGLContext* context)
 {
     if (context == nullptr)
         return;
-    if (eglGetCurrentContext() == context->context)
-        eglMakeCurrent(context->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (s_EGL.GetCurrentContext() == context->context)
+        s_EGL.MakeCurrent(context->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (t_Current == context)
         t_Current = nullptr;
-    eglDestroyContext(context->display, context->context);
+    s_EGL.DestroyContext(context->display, context->context);
     delete context;
 }
 

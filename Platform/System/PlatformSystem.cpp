@@ -113,6 +113,16 @@ void* PalvoAllocateLargePages(size_t size)
     return reinterpret_cast<void*>(aligned);
 }
 
+void PalvoAdviseLargePages(void* memory, size_t size)
+{
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + kLargePage - 1) & ~static_cast<uintptr_t>(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + size) & ~static_cast<uintptr_t>(kLargePage - 1);
+#if defined(MADV_HUGEPAGE)
+    if (memory != nullptr && end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
+
 void PalvoFreeLargePages(void* memory, size_t size)
 {
     if (memory != nullptr && size != 0)

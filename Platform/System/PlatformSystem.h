@@ -41,3 +41,5 @@ void PalvoSystemLog(const char* format, ...) __attribute__((format(printf, 1, 2)
 size_t PalvoLargePageSize();
 void* PalvoAllocateLargePages(size_t size);
 void PalvoFreeLargePages(void* memory, size_t size);
+// The same hint for the whole large pages inside memory the caller already holds.
+void PalvoAdviseLargePages(void* memory, size_t size);

@@ -7,8 +7,49 @@
 #include <cstring>
 #include <strings.h>
 
+#include "Platform/Library/PlatformLibrary.h"
+
 namespace
 {
+// libcurl (and the TLS, compression and name libraries under it) is opened with the first URL or
+// connection: runs without the network never load it.
+#define PALVO_CURL_FUNCTIONS(X)                                                                                                          \
+    X(global_init) X(free) X(url) X(url_cleanup) X(url_get) X(url_set) X(slist_append) X(slist_free_all) X(easy_init) X(easy_reset)     \
+    X(easy_cleanup) X(easy_setopt) X(easy_strerror) X(multi_init) X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle)          \
+    X(multi_perform) X(multi_poll) X(multi_wakeup) X(multi_info_read)
+
+struct CurlFunctions
+{
+#define PALVO_CURL_DECLARE(name) decltype(&::curl_##name) name = nullptr;
+    PALVO_CURL_FUNCTIONS(PALVO_CURL_DECLARE)
+#undef PALVO_CURL_DECLARE
+};
+
+CurlFunctions s_Curl;
+
+bool BindCurl(const PlatformLibrary& library, std::string& error)
+{
+    bool ok = true;
+#define PALVO_CURL_BIND(name) ok = ok && library.Bind(s_Curl.name, "curl_" #name, error);
+    PALVO_CURL_FUNCTIONS(PALVO_CURL_BIND)
+#undef PALVO_CURL_BIND
+    return ok;
+}
+
+// The library is a dependency of the program: without it nothing here can work, as the program
+// loader would have refused to start the program had it been linked directly.
+const CurlFunctions& Curl()
+{
+    static PlatformLibrary library("libcurl.so.4");
+    std::string error;
+    if (!library.Open(error, &BindCurl))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::abort();
+    }
+    return s_Curl;
+}
+
 std::mutex s_SettingsLock;
 PalvoWWWCallbacks s_Callbacks;
 PalvoWWWConnectionDelegate::AllocFunction s_DelegateAlloc = nullptr;
@@ -18,7 +59,7 @@ PalvoWWWRequestProvider* s_Provider = &s_DefaultProvider;
 void InitCurlOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { Curl().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 bool EqualNoCase(const std::string& a, const char* b)
@@ -53,17 +94,17 @@ bool IsRedirectStatus(int status)
 // The Location value resolved against the URL of the request that got it.
 std::string AbsoluteURL(const std::string& base, const std::string& location)
 {
-    CURLU* url = curl_url();
+    CURLU* url = Curl().url();
     std::string result = location;
-    if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-        curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
+    if (Curl().url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        Curl().url_set(url, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
     {
         char* text = nullptr;
-        if (curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK && text != nullptr)
+        if (Curl().url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK && text != nullptr)
             result = text;
-        curl_free(text);
+        Curl().free(text);
     }
-    curl_url_cleanup(url);
+    Curl().url_cleanup(url);
     return result;
 }
 }
@@ -134,20 +175,20 @@ PalvoWWWRequest* PalvoWWWRequestDefaultProvider::allocRequestForHTTPMethod(const
 
 std::string PalvoWWWRemoveCredentials(const std::string& text)
 {
-    CURLU* url = curl_url();
+    CURLU* url = Curl().url();
     std::string result = text;
-    if (curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
+    if (Curl().url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
     {
         char* user = nullptr;
-        const bool hasUser = curl_url_get(url, CURLUPART_USER, &user, 0) == CURLUE_OK;
-        curl_free(user);
+        const bool hasUser = Curl().url_get(url, CURLUPART_USER, &user, 0) == CURLUE_OK;
+        Curl().free(user);
         char* rebuilt = nullptr;
-        if (hasUser && curl_url_set(url, CURLUPART_USER, nullptr, 0) == CURLUE_OK &&
-            curl_url_set(url, CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK && curl_url_get(url, CURLUPART_URL, &rebuilt, 0) == CURLUE_OK)
+        if (hasUser && Curl().url_set(url, CURLUPART_USER, nullptr, 0) == CURLUE_OK &&
+            Curl().url_set(url, CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK && Curl().url_get(url, CURLUPART_URL, &rebuilt, 0) == CURLUE_OK)
             result = rebuilt;
-        curl_free(rebuilt);
+        Curl().free(rebuilt);
     }
-    curl_url_cleanup(url);
+    Curl().url_cleanup(url);
     return result;
 }
 
@@ -190,28 +231,28 @@ PalvoWWWConnectionDelegate* PalvoWWWConnectionDelegate::initWithURL(const std::s
     }
     _retryCount = 0;
     _url = url;
-    CURLU* parsed = curl_url();
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
+    CURLU* parsed = Curl().url();
+    if (Curl().url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
     {
         char* user = nullptr;
-        if (curl_url_get(parsed, CURLUPART_USER, &user, CURLU_URLDECODE) == CURLUE_OK && user != nullptr)
+        if (Curl().url_get(parsed, CURLUPART_USER, &user, CURLU_URLDECODE) == CURLUE_OK && user != nullptr)
         {
             _user = user;
             char* password = nullptr;
-            if (curl_url_get(parsed, CURLUPART_PASSWORD, &password, CURLU_URLDECODE) == CURLUE_OK && password != nullptr)
+            if (Curl().url_get(parsed, CURLUPART_PASSWORD, &password, CURLU_URLDECODE) == CURLUE_OK && password != nullptr)
                 _password = password;
-            curl_free(password);
+            Curl().free(password);
             // The rest of the URL, query included, is requested as given.
             _url = PalvoWWWRemoveCredentials(url);
         }
-        curl_free(user);
+        Curl().free(user);
         char* scheme = nullptr;
-        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme != nullptr && strcasecmp(scheme, "http") == 0)
+        if (Curl().url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme != nullptr && strcasecmp(scheme, "http") == 0)
             std::fprintf(stderr, "You are using download over http. Currently palvo adds NSAllowsArbitraryLoads to Info.plist to simplify "
                                  "transition, but it will be removed soon. Please consider updating to https.\n");
-        curl_free(scheme);
+        Curl().free(scheme);
     }
-    curl_url_cleanup(parsed);
+    Curl().url_cleanup(parsed);
     _udata = udata;
     return this;
 }
@@ -251,7 +292,7 @@ void PalvoWWWConnectionDelegate::start(const void* body, uint32_t length)
             _request->SetHeader("Content-Length", text);
         }
         _connection = new Transfer;
-        _connection->multi = curl_multi_init();
+        _connection->multi = Curl().multi_init();
         m_Active = _connection;
     }
     // Only the connection's thread uses m_Active until cleanup has joined it.
@@ -292,10 +333,10 @@ void PalvoWWWConnectionDelegate::cleanup()
     if (transfer != nullptr)
     {
         transfer->cancel.store(true, std::memory_order_release);
-        curl_multi_wakeup(transfer->multi);
+        Curl().multi_wakeup(transfer->multi);
         if (transfer->thread.joinable())
             transfer->thread.join();
-        curl_multi_cleanup(transfer->multi);
+        Curl().multi_cleanup(transfer->multi);
         delete transfer;
         m_Active = nullptr;
     }
@@ -357,58 +398,58 @@ bool PalvoWWWConnectionDelegate::RunAttempt(int& result, std::string& errorText)
     t.errorBuffer[0] = '\0';
 
     if (t.easy == nullptr)
-        t.easy = curl_easy_init();
+        t.easy = Curl().easy_init();
     else
-        curl_easy_reset(t.easy);
-    curl_slist_free_all(t.headers);
+        Curl().easy_reset(t.easy);
+    Curl().slist_free_all(t.headers);
     t.headers = nullptr;
     CURL* easy = t.easy;
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HeaderThunk);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &BodyThunk);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressThunk);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    Curl().easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HeaderThunk);
+    Curl().easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &BodyThunk);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressThunk);
+    Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     if (request.method == "HEAD")
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        Curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
     else if (request.method != "GET")
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     if (!request.body.empty())
     {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, reinterpret_cast<const char*>(request.body.data()));
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        Curl().easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, reinterpret_cast<const char*>(request.body.data()));
     }
     for (const auto& header : request.headers)
-        t.headers = curl_slist_append(t.headers, (header.first + ": " + header.second).c_str());
+        t.headers = Curl().slist_append(t.headers, (header.first + ": " + header.second).c_str());
     // No interim "100 Continue" round trip before a body.
-    t.headers = curl_slist_append(t.headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
+    t.headers = Curl().slist_append(t.headers, "Expect:");
+    Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
     if (withCredential)
     {
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-        curl_easy_setopt(easy, CURLOPT_USERNAME, t.credential.user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, t.credential.password.c_str());
+        Curl().easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        Curl().easy_setopt(easy, CURLOPT_USERNAME, t.credential.user.c_str());
+        Curl().easy_setopt(easy, CURLOPT_PASSWORD, t.credential.password.c_str());
     }
 
     CURLcode code = CURLE_OK;
-    curl_multi_add_handle(t.multi, easy);
+    Curl().multi_add_handle(t.multi, easy);
     int running = 1;
     while (!t.cancel.load(std::memory_order_acquire))
     {
-        if (curl_multi_perform(t.multi, &running) != CURLM_OK)
+        if (Curl().multi_perform(t.multi, &running) != CURLM_OK)
         {
             code = CURLE_FAILED_INIT;
             break;
         }
         int queued = 0;
         bool done = false;
-        while (CURLMsg* message = curl_multi_info_read(t.multi, &queued))
+        while (CURLMsg* message = Curl().multi_info_read(t.multi, &queued))
         {
             if (message->msg == CURLMSG_DONE)
             {
@@ -418,24 +459,24 @@ bool PalvoWWWConnectionDelegate::RunAttempt(int& result, std::string& errorText)
         }
         if (done || running == 0)
             break;
-        curl_multi_poll(t.multi, nullptr, 0, 1000, nullptr);
+        Curl().multi_poll(t.multi, nullptr, 0, 1000, nullptr);
     }
-    curl_multi_remove_handle(t.multi, easy);
-    curl_slist_free_all(t.headers);
+    Curl().multi_remove_handle(t.multi, easy);
+    Curl().slist_free_all(t.headers);
     t.headers = nullptr;
     if (t.retryWithCredential || t.cancel.load(std::memory_order_acquire))
     {
         if (!t.retryWithCredential)
         {
-            curl_easy_cleanup(t.easy);
+            Curl().easy_cleanup(t.easy);
             t.easy = nullptr;
         }
         return false;
     }
-    curl_easy_cleanup(t.easy);
+    Curl().easy_cleanup(t.easy);
     t.easy = nullptr;
     result = static_cast<int>(code);
-    errorText = t.errorBuffer[0] != '\0' ? t.errorBuffer : curl_easy_strerror(code);
+    errorText = t.errorBuffer[0] != '\0' ? t.errorBuffer : Curl().easy_strerror(code);
     if (code == CURLE_OK && t.inResponse)
     {
         // The transport accepts a connection closed inside the header; a response it is not.

@@ -1,8 +1,10 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 
+#include <cstring>
 #include <limits>
 #include <sparsehash/dense_hash_map>
 
+#include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Utilities/Hashes.h"
@@ -20,6 +22,7 @@ struct IDMapAllocator
     typedef const T& const_reference;
     typedef size_t size_type;
     typedef ptrdiff_t difference_type;
+    static constexpr size_t kAlignment = alignof(T) > 16 ? alignof(T) : 16;
     template<class U>
     struct rebind
     {
@@ -30,8 +33,31 @@ struct IDMapAllocator
     template<class U>
     IDMapAllocator(const IDMapAllocator<U>&) {}
 
-    pointer allocate(size_type n) { return static_cast<pointer>(NewLabelled(n * sizeof(T), kMemBaseObject, alignof(T) > 16 ? alignof(T) : 16, __FILE__, __LINE__)); }
-    void deallocate(pointer p, size_type) { DeleteLabelled(p, kMemBaseObject); }
+    // A table of whole large pages (the first one, 131072 buckets, is 2 MiB) starts on a large page
+    // of a labelled block one large page longer, with the hint to back it with large pages: filling
+    // it with the empty key then faults once per large page instead of once per small page. The
+    // word before such a table holds its block.
+    pointer allocate(size_type n)
+    {
+        const size_t bytes = n * sizeof(T);
+        const size_t large = PalvoLargePageSize();
+        if (bytes < large)
+            return static_cast<pointer>(NewLabelled(bytes, kMemBaseObject, kAlignment, __FILE__, __LINE__));
+        void* block = NewLabelled(bytes + large + sizeof(void*), kMemBaseObject, kAlignment, __FILE__, __LINE__);
+        if (block == nullptr)
+            return nullptr;
+        const uintptr_t table = (reinterpret_cast<uintptr_t>(block) + sizeof(void*) + large - 1) & ~static_cast<uintptr_t>(large - 1);
+        std::memcpy(reinterpret_cast<void*>(table - sizeof(void*)), &block, sizeof(block));
+        PalvoAdviseLargePages(reinterpret_cast<void*>(table), bytes);
+        return reinterpret_cast<pointer>(table);
+    }
+    void deallocate(pointer p, size_type n)
+    {
+        void* block = p;
+        if (p != nullptr && n * sizeof(T) >= PalvoLargePageSize())
+            std::memcpy(&block, reinterpret_cast<const uint8_t*>(p) - sizeof(void*), sizeof(block));
+        DeleteLabelled(block, kMemBaseObject);
+    }
     size_type max_size() const { return std::numeric_limits<size_type>::max() / sizeof(T); }
     template<class U, class... Args>
     void construct(U* p, Args&&... args) { new (p) U(std::forward<Args>(args)...); }

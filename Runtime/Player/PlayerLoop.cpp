@@ -249,7 +249,10 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
 
     Hook(34);
     Hook(35);
-    GetBackgroundJobQueue().ExecuteMainThreadJobs();
+    // Main-thread jobs come only through the group, which starts its workers on first use: a
+    // player that never asked for one has none to run and does not start them.
+    if (BackgroundJobQueue* background = GetBackgroundJobQueuePtr())
+        background->ExecuteMainThreadJobs();
 
     if (!noPresent)
         UpdateMouseInsideScreen();

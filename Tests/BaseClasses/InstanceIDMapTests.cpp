@@ -53,6 +53,35 @@ TEST_F(InstanceIDMapTest, StartsLargeAndNeverHoldsTheReservedKeys)
     EXPECT_EQ(InstanceIDMapFind(0), nullptr);
 }
 
+// The first table lies on a large page of a longer block; the tables the map grows into and
+// shrinks back to are freed through the same path without losing an entry.
+TEST_F(InstanceIDMapTest, GrowsPastItsFirstTableAndShrinksBackKeepingEveryEntry)
+{
+    std::vector<int32_t> live;
+    CollectAllLiveInstanceIDs(live);
+    // Stand-in pointers: the map never looks through them, and every one is erased below.
+    static int stand;
+    Object* const fake = reinterpret_cast<Object*>(&stand);
+    constexpr int32_t kFirst = 1000000, kCount = 70000;
+    for (int32_t id = kFirst; id < kFirst + kCount; ++id)
+        InstanceIDMapInsert(id, fake);
+    EXPECT_EQ(InstanceIDMapBucketCount(), 262144u);
+    for (int32_t id = kFirst; id < kFirst + kCount; ++id)
+        ASSERT_EQ(InstanceIDMapFind(id), fake) << id;
+    for (int32_t id = kFirst + 10; id < kFirst + kCount; ++id)
+        InstanceIDMapErase(id);
+    InstanceIDMapInsert(kFirst + kCount, fake);  // the insert after erasing shrinks the table
+    EXPECT_LT(InstanceIDMapBucketCount(), 131072u);
+    for (int32_t id : live)
+        EXPECT_NE(InstanceIDMapFind(id), nullptr) << id;
+    for (int32_t id = kFirst; id < kFirst + 10; ++id)
+        EXPECT_EQ(InstanceIDMapFind(id), fake) << id;
+    EXPECT_EQ(InstanceIDMapFind(kFirst + kCount), fake);
+    for (int32_t id = kFirst; id <= kFirst + kCount; ++id)
+        InstanceIDMapErase(id);
+    EXPECT_EQ(InstanceIDMapSize(), live.size());
+}
+
 TEST_F(InstanceIDMapTest, ADestroyedIDIsGoneAndItsBucketCanBeReused)
 {
     Object* a = Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
