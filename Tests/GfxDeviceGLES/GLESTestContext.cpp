@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/StateGLES.h"
+#include "Runtime/Graphics/GpuProgram.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -51,6 +52,22 @@ const GLESTestContextInfo& GetGLESTestContext()
 {
     static const GLESTestContextInfo s_Info = MakeContext();
     return s_Info;
+}
+
+std::string TestProgramHeadGLES()
+{
+    const std::string& name = GetGLESTestContext().name;
+    if (name == "gles2")
+        return "#version 100\n#define VIN attribute\n#define VOUT varying\n#define FIN varying\n#define FRAG_COLOR gl_FragColor\n";
+    return std::string(name == "glcore" ? "#version 330\n" : "#version 300 es\n") +
+           "#define VIN in\n#define VOUT out\n#define FIN in\n#define FRAG_COLOR fragColor\n"
+           "#ifdef GL_ES\nprecision highp float;\n#endif\n#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n";
+}
+
+int TestProgramTypeGLES()
+{
+    const std::string& name = GetGLESTestContext().name;
+    return name == "gles2" ? kShaderGpuProgramGLES : name == "glcore" ? kShaderGpuProgramGLCore32 : kShaderGpuProgramGLES3;
 }
 
 ConsoleCapture::ConsoleCapture()

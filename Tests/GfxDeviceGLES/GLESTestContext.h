@@ -17,6 +17,11 @@ struct GLESTestContextInfo
 };
 const GLESTestContextInfo& GetGLESTestContext();
 
+// The head of a test program's text for the test context's GLSL dialect (VIN, VOUT, FIN and
+// FRAG_COLOR stand for the dialect's words), and the program type that goes with it.
+std::string TestProgramHeadGLES();
+int TestProgramTypeGLES();
+
 class GfxDeviceGLES;
 // The device on the test context, made current (with fresh capabilities and texture map); null
 // when it could not be made. `creationLog` receives what creation printed.
