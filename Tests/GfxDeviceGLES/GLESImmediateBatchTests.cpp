@@ -17,25 +17,11 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
+#include "Tests/GfxDeviceGLES/GLESTestHelpers.h"
 
 namespace GLESImmediateBatch
 {
 constexpr int kSize = 16;
-
-// Position and vertex colour, the colour scaled by _Color.
-const char* const kColourBody =
-    "uniform mat4 glstate_matrix_mvp;\n"
-    "uniform vec4 _Color;\n"
-    "#ifdef VERTEX\n"
-    "VIN vec4 in_POSITION0;\n"
-    "VIN vec4 in_COLOR0;\n"
-    "VOUT vec4 colour;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0); colour = in_COLOR0 * _Color; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "FIN vec4 colour;\n"
-    "void main() { FRAG_COLOR = colour; }\n"
-    "#endif\n";
 
 struct Pixel
 {
@@ -60,7 +46,7 @@ protected:
         ClearLogMessageOnceSet();
         device = CreateTestDeviceGLES(context.level);
         ASSERT_NE(device, nullptr);
-        const std::string text = TestProgramHeadGLES() + kColourBody;
+        const std::string text = TestProgramHeadGLES() + kVertexColourBodyGLES;
         output.shaderName = "Test/VertexColour";
         program = static_cast<GlslGpuProgramGLES*>(CreateGpuProgram(TestProgramTypeGLES(), text.c_str(), text.size(), output));
         ASSERT_TRUE(program != nullptr && program->IsSupported());
@@ -80,12 +66,7 @@ protected:
     // The target cleared, the program active with _Color, blending replace or add, no culling.
     void Begin(const ColorRGBAf& clear, const Vector4f& colour, bool additive)
     {
-        RenderSurfaceSetup setup;
-        std::memset(&setup, 0, sizeof(setup));
-        setup.color[0] = target;
-        setup.colorCount = 1;
-        setup.cubemapFace = -1;
-        device->SetRenderTargets(setup);
+        device->SetRenderTargets(TestTargetSetup(target));
         device->SetViewport(RectInt{0, 0, kSize, kSize});
         device->Clear(1, clear, 1.0f, 0);
         device->SetRasterState(device->CreateRasterState(GfxRasterStateDesc{0, 0, 0.0f}));

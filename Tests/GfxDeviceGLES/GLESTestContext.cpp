@@ -1,13 +1,9 @@
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 
-#include <cstdarg>
-#include <cstdlib>
-
 #include "Platform/GLContext/PlatformGLContext.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/StateGLES.h"
-#include "Runtime/Graphics/GpuProgram.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -15,24 +11,10 @@
 
 namespace
 {
-std::string g_Console;
-
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char buffer[8192];
-    va_list copy;
-    va_copy(copy, args);
-    std::vsnprintf(buffer, sizeof(buffer), format, copy);
-    va_end(copy);
-    g_Console += buffer;
-    return 0;
-}
-
 GLESTestContextInfo MakeContext()
 {
     GLESTestContextInfo info;
-    const char* name = std::getenv("PALVO_TEST_GL_CONTEXT");
-    info.name = name != nullptr && name[0] != '\0' ? name : "gles3";
+    info.name = TestContextNameFromEnvironment();
     PlatformGLContextRequest request;
     if (!PlatformParseGLContextName(info.name.c_str(), request))
     {
@@ -40,7 +22,7 @@ GLESTestContextInfo MakeContext()
         info.error = "unknown context name \"" + info.name + "\"";
         return info;
     }
-    info.level = info.name == "gles2" ? kGfxLevelES2 : info.name == "glcore" ? kGfxLevelCore45 : kGfxLevelES31AEP;
+    info.level = TestContextLevelFor(info.name);
     // Kept current for the life of the process.
     static PlatformGLContext* s_Context = PlatformCreateHeadlessGLContext(request, info.error);
     info.created = s_Context != nullptr;
@@ -54,31 +36,8 @@ const GLESTestContextInfo& GetGLESTestContext()
     return s_Info;
 }
 
-std::string TestProgramHeadGLES()
-{
-    const std::string& name = GetGLESTestContext().name;
-    if (name == "gles2")
-        return "#version 100\n#define VIN attribute\n#define VOUT varying\n#define FIN varying\n#define FRAG_COLOR gl_FragColor\n";
-    return std::string(name == "glcore" ? "#version 330\n" : "#version 300 es\n") +
-           "#define VIN in\n#define VOUT out\n#define FIN in\n#define FRAG_COLOR fragColor\n"
-           "#ifdef GL_ES\nprecision highp float;\n#endif\n#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n";
-}
-
-int TestProgramTypeGLES()
-{
-    const std::string& name = GetGLESTestContext().name;
-    return name == "gles2" ? kShaderGpuProgramGLES : name == "glcore" ? kShaderGpuProgramGLCore32 : kShaderGpuProgramGLES3;
-}
-
-ConsoleCapture::ConsoleCapture()
-{
-    g_Console.clear();
-    SetConsoleLogCallback(&CaptureConsole);
-}
-
-ConsoleCapture::~ConsoleCapture() { SetConsoleLogCallback(nullptr); }
-
-const std::string& ConsoleCapture::Text() const { return g_Console; }
+std::string TestProgramHeadGLES() { return TestProgramHeadFor(GetGLESTestContext().name); }
+int TestProgramTypeGLES() { return TestProgramTypeFor(GetGLESTestContext().name); }
 
 void GLESContextTest::SetUp()
 {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/GfxDeviceGLES/ApiWrapperGLES.h"
+#include "Tests/GfxDeviceGLES/GLESTestHelpers.h"
 
 // The headless context the tests run on, chosen by PALVO_TEST_GL_CONTEXT ("gles3", "gles2" or
 // "glcore"; "gles3" when unset). Made once per process.
@@ -29,14 +30,6 @@ GfxDeviceGLES* CreateTestDeviceGLES(int level, std::string* creationLog = nullpt
 // Undoes CreateTestDeviceGLES; the device's own objects must be gone first.
 void DestroyTestDeviceGLES(GfxDeviceGLES*& device);
 
-// Captures the console while alive.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture();
-    ~ConsoleCapture();
-    const std::string& Text() const;
-};
 
 // A wrapper initialised on the test context, its state reset as the device does it.
 class GLESContextTest : public ::testing::Test

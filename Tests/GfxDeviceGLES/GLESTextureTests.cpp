@@ -24,6 +24,7 @@
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
+#include "Tests/GfxDeviceGLES/GLESTestHelpers.h"
 
 namespace
 {
@@ -518,12 +519,7 @@ TEST_F(GLESTextureTest, CapabilitiesReportWhatTheCallsDo)
     surfaces.push_back(bufferTarget);
     for (RenderSurfaceBase* target : {textureTarget, bufferTarget})
     {
-        RenderSurfaceSetup setup;
-        std::memset(&setup, 0, sizeof(setup));
-        setup.color[0] = target;
-        setup.colorCount = 1;
-        setup.cubemapFace = -1;
-        device->SetRenderTargets(setup);
+        device->SetRenderTargets(TestTargetSetup(target));
         device->Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);  // gives the surface its storage
     }
     device->SetRenderSurfaceName(textureTarget, "ColourTexture");

@@ -4,10 +4,8 @@
 // ThreadSanitizer by the test command.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +19,6 @@
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/Threaded/GfxDeviceClient.h"
-#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -30,62 +27,14 @@
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Threads/MainThread.h"
+#include "Tests/GfxDeviceGLES/GLESTestHelpers.h"
 
 namespace
 {
 constexpr int kSize = 16;
 
-// The context the run is for (PALVO_TEST_GL_CONTEXT); the device makes its own of that kind.
-struct ContextKind
-{
-    std::string name;
-    int level;
-    int programType;
-    std::string head;
-};
-
-ContextKind CurrentContextKind()
-{
-    const char* name = std::getenv("PALVO_TEST_GL_CONTEXT");
-    const std::string kind = name != nullptr && name[0] != '\0' ? name : "gles3";
-    if (kind == "gles2")
-        return {kind, kGfxLevelES2, kShaderGpuProgramGLES,
-                "#version 100\n#define VIN attribute\n#define VOUT varying\n#define FIN varying\n#define FRAG_COLOR gl_FragColor\n"};
-    const std::string head = "#define VIN in\n#define VOUT out\n#define FIN in\n#define FRAG_COLOR fragColor\n"
-                             "#ifdef GL_ES\nprecision highp float;\n#endif\n#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n";
-    if (kind == "glcore")
-        return {kind, kGfxLevelCore45, kShaderGpuProgramGLCore32, "#version 330\n" + head};
-    return {kind, kGfxLevelES31AEP, kShaderGpuProgramGLES3, "#version 300 es\n" + head};
-}
-
 int g_Level = 0;
 GfxDevice* CreateDeviceAtTestLevel(int) { return CreateGfxDeviceGLES(g_Level); }
-
-std::string g_Console;
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char text[4096];
-    va_list copy;
-    va_copy(copy, args);
-    std::vsnprintf(text, sizeof(text), format, copy);
-    va_end(copy);
-    g_Console += text;
-    return 0;
-}
-
-const char* const kBody =
-    "uniform mat4 glstate_matrix_mvp;\n"
-    "uniform vec4 _Color;\n"
-    "#ifdef VERTEX\n"
-    "VIN vec4 in_POSITION0;\n"
-    "VIN vec4 in_COLOR0;\n"
-    "VOUT vec4 colour;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0); colour = in_COLOR0 * _Color; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "FIN vec4 colour;\n"
-    "void main() { FRAG_COLOR = colour; }\n"
-    "#endif\n";
 
 // A unit square: positions, then UNorm8 colours (1.0, 0.6, 0.2, 1.0 give 255, 153, 51, 255).
 struct QuadVertex
@@ -100,12 +49,12 @@ const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 // The frame, made through either device: a blue clear, the square through DrawBuffers moved and
 // scaled to pixels 4..11, and an immediate-mode green square on pixels 0..3 x 12..15. The pixels
 // come back through ReadbackImage.
-std::vector<uint8_t> DrawFrame(GfxDevice& device, bool client, const ContextKind& context)
+std::vector<uint8_t> DrawFrame(GfxDevice& device, bool client, const std::string& context)
 {
-    const std::string text = context.head + kBody;
+    const std::string text = TestProgramHeadFor(context) + kVertexColourBodyGLES;
     CreateGpuProgramOutput output;
     output.shaderName = "Test/ThreadedFrame";
-    GpuProgram* program = device.CreateGpuProgram(context.programType, text.c_str(), text.size(), output);
+    GpuProgram* program = device.CreateGpuProgram(TestProgramTypeFor(context), text.c_str(), text.size(), output);
     EXPECT_TRUE(program != nullptr && program->IsSupported() && output.parameters != nullptr && output.channelBindings != nullptr);
     if (program == nullptr || output.parameters == nullptr || output.channelBindings == nullptr)
         return {};
@@ -123,13 +72,7 @@ std::vector<uint8_t> DrawFrame(GfxDevice& device, bool client, const ContextKind
     layout.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
     VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
 
-    RenderSurfaceSetup setup;
-    std::memset(&setup, 0, sizeof(setup));
-    setup.color[0] = target;
-    setup.depth = noDepth;
-    setup.colorCount = 1;
-    setup.cubemapFace = -1;
-    device.SetRenderTargets(setup);
+    device.SetRenderTargets(TestTargetSetup(target, noDepth));
     device.SetViewport(RectInt{0, 0, kSize, kSize});
     device.Clear(1, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
     device.SetRasterState(device.CreateRasterState(GfxRasterStateDesc{0, 0, 0.0f}));
@@ -180,9 +123,7 @@ std::vector<uint8_t> DrawFrame(GfxDevice& device, bool client, const ContextKind
     ImageReference image(kSize, kSize, kSize * 4, kTexFormatRGBA32, pixels.data());
     EXPECT_TRUE(device.ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
 
-    setup.color[0] = device.GetBackBufferColorSurface();
-    setup.depth = device.GetBackBufferDepthSurface();
-    device.SetRenderTargets(setup);
+    device.SetRenderTargets(TestTargetSetup(device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface()));
     device.DeleteBuffer(vertices);
     device.DeleteBuffer(indices);
     device.DestroyRenderSurface(noDepth);
@@ -198,15 +139,14 @@ protected:
     {
         SetCurrentThreadAsMainThread();
         InitPropertyNameTable();
-        context = CurrentContextKind();
-        g_Level = context.level;
+        context = TestContextNameFromEnvironment();
+        g_Level = TestContextLevelFor(context);
         SetGLESGfxDeviceFactory(&CreateDeviceAtTestLevel);
-        g_Console.clear();
-        SetConsoleLogCallback(&CaptureConsole);
+        console = std::make_unique<ConsoleCapture>();
     }
     void TearDown() override
     {
-        SetConsoleLogCallback(nullptr);
+        console.reset();
         SetGLESGfxDeviceFactory(nullptr);
         CleanupPropertyNameTable();
     }
@@ -231,19 +171,20 @@ protected:
         DestroyGfxTextureMap();
     }
 
-    ContextKind context;
+    std::string context;
+    std::unique_ptr<ConsoleCapture> console;
 };
 }
 
 TEST_F(GLESThreadedTest, FrameThroughTheWorkerEqualsTheDirectFrame)
 {
     GfxDevice* direct = Create(kGfxCreateDirect);
-    ASSERT_NE(direct, nullptr) << "no GLES device on a headless " << context.name << " context";
+    ASSERT_NE(direct, nullptr) << "no GLES device on a headless " << context << " context";
     const std::vector<uint8_t> directPixels = DrawFrame(*direct, false, context);
     Destroy(direct);
 
     GfxDevice* device = Create(kGfxCreateThreaded);
-    ASSERT_NE(device, nullptr) << "no threaded client over a GLES device on " << context.name;
+    ASSERT_NE(device, nullptr) << "no threaded client over a GLES device on " << context;
     GfxDeviceClient& client = *static_cast<GfxDeviceClient*>(device);
     ASSERT_TRUE(client.IsThreaded());
     ASSERT_NE(client.GetWorker(), nullptr);
@@ -252,7 +193,7 @@ TEST_F(GLESThreadedTest, FrameThroughTheWorkerEqualsTheDirectFrame)
     // The worker lets go of the context as its thread ends, so the device is destroyed with its
     // context current on this thread.
     Destroy(device);
-    EXPECT_EQ(g_Console.find("cannot be made current"), std::string::npos) << g_Console;
+    EXPECT_EQ(console->Text().find("cannot be made current"), std::string::npos) << console->Text();
 
     ASSERT_EQ(directPixels.size(), static_cast<size_t>(kSize * kSize * 4));
     EXPECT_TRUE(directPixels == threadedPixels) << "the client's frame differs from the direct one";
