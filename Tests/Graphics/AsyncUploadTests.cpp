@@ -323,23 +323,23 @@ TEST_F(AsyncUploadTest, ConversionRunsOnAJobAndACompressedSourceFailsItsCommand)
 
 // Stand-ins of the texture classes: Texture (27), Texture2D (28) with the upload it queued, a
 // class built on Texture2D, and another texture class that is not one.
-class UploadTexture : public NamedObject
+class StandInTexture : public NamedObject
 {
-    PALVO_DECLARE_ABSTRACT_CLASS(UploadTexture, NamedObject, 27)
+    PALVO_DECLARE_ABSTRACT_CLASS(StandInTexture, NamedObject, 27)
     PALVO_DECLARE_TRANSFERS()
 public:
-    UploadTexture(int32_t label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    StandInTexture(int32_t label, ObjectCreationMode mode) : NamedObject(label, mode) {}
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 };
-PALVO_IMPLEMENT_TRANSFERS(UploadTexture)
+PALVO_IMPLEMENT_TRANSFERS(StandInTexture)
 
-class UploadTexture2D : public UploadTexture, public ITextureAsyncUpload
+class StandInTexture2D : public StandInTexture, public ITextureAsyncUpload
 {
-    PALVO_DECLARE_CLASS(UploadTexture2D, UploadTexture, 28)
+    PALVO_DECLARE_CLASS(StandInTexture2D, StandInTexture, 28)
     PALVO_DECLARE_TRANSFERS()
 public:
-    UploadTexture2D(int32_t label, ObjectCreationMode mode) : UploadTexture(label, mode) {}
+    StandInTexture2D(int32_t label, ObjectCreationMode mode) : StandInTexture(label, mode) {}
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
     AsyncUploadCommand* GetAsyncUploadCommand(uint32_t& completionValue) const override
@@ -350,25 +350,25 @@ public:
     AsyncUploadCommand* queued = nullptr;
     uint32_t queuedValue = 0;
 };
-PALVO_IMPLEMENT_TRANSFERS(UploadTexture2D)
+PALVO_IMPLEMENT_TRANSFERS(StandInTexture2D)
 
-class UploadTextureArray : public UploadTexture2D
+class StandInTextureArray : public StandInTexture2D
 {
-    PALVO_DECLARE_CLASS(UploadTextureArray, UploadTexture2D, 323)
+    PALVO_DECLARE_CLASS(StandInTextureArray, StandInTexture2D, 323)
     PALVO_DECLARE_TRANSFERS()
 public:
-    UploadTextureArray(int32_t label, ObjectCreationMode mode) : UploadTexture2D(label, mode) {}
+    StandInTextureArray(int32_t label, ObjectCreationMode mode) : StandInTexture2D(label, mode) {}
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 };
-PALVO_IMPLEMENT_TRANSFERS(UploadTextureArray)
+PALVO_IMPLEMENT_TRANSFERS(StandInTextureArray)
 
-class UploadRenderTarget : public UploadTexture, public ITextureAsyncUpload
+class StandInRenderTexture : public StandInTexture, public ITextureAsyncUpload
 {
-    PALVO_DECLARE_CLASS(UploadRenderTarget, UploadTexture, 324)
+    PALVO_DECLARE_CLASS(StandInRenderTexture, StandInTexture, 324)
     PALVO_DECLARE_TRANSFERS()
 public:
-    UploadRenderTarget(int32_t label, ObjectCreationMode mode) : UploadTexture(label, mode) {}
+    StandInRenderTexture(int32_t label, ObjectCreationMode mode) : StandInTexture(label, mode) {}
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
     // Answers even though it is no Texture2D: it must never be asked.
@@ -378,32 +378,32 @@ public:
         return reinterpret_cast<AsyncUploadCommand*>(uintptr_t{0x1000});
     }
 };
-PALVO_IMPLEMENT_TRANSFERS(UploadRenderTarget)
+PALVO_IMPLEMENT_TRANSFERS(StandInRenderTexture)
 
 class TextureUploadLookupTest : public ObjectModelTest
 {
 protected:
     void RegisterTestClasses() override
     {
-        RegisterClassIDFor<UploadTexture>();
-        RegisterClassIDFor<UploadTexture2D>();
-        RegisterClassIDFor<UploadTextureArray>();
-        RegisterClassIDFor<UploadRenderTarget>();
+        RegisterClassIDFor<StandInTexture>();
+        RegisterClassIDFor<StandInTexture2D>();
+        RegisterClassIDFor<StandInTextureArray>();
+        RegisterClassIDFor<StandInRenderTexture>();
     }
 };
 
 TEST_F(TextureUploadLookupTest, OnlyTexture2DAndItsDescendantsAnswerWithTheirUpload)
 {
     AsyncUploadCommand command;
-    UploadTexture2D* queued = NewObjectWithInstanceID<UploadTexture2D>(kMemBaseObject);
+    StandInTexture2D* queued = NewObjectWithInstanceID<StandInTexture2D>(kMemBaseObject);
     queued->queued = &command;
     queued->queuedValue = 7;
-    UploadTexture2D* idle = NewObjectWithInstanceID<UploadTexture2D>(kMemBaseObject);
+    StandInTexture2D* idle = NewObjectWithInstanceID<StandInTexture2D>(kMemBaseObject);
     idle->queuedValue = 5;  // a value without a command is not handed on
-    UploadTextureArray* derived = NewObjectWithInstanceID<UploadTextureArray>(kMemBaseObject);
+    StandInTextureArray* derived = NewObjectWithInstanceID<StandInTextureArray>(kMemBaseObject);
     derived->queued = &command;
     derived->queuedValue = 3;
-    UploadRenderTarget* other = NewObjectWithInstanceID<UploadRenderTarget>(kMemBaseObject);
+    StandInRenderTexture* other = NewObjectWithInstanceID<StandInRenderTexture>(kMemBaseObject);
     struct Case
     {
         const char* what;
