@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "KovraSet/InternalCalls.h"
+#include "Tests/Common/WaitFor.h"
 #include "Tests/Kovra/Vm/VmTestSupport.h"
 #include "libkovra/vm/Domain.h"
 #include "libkovra/vm/Object.h"
@@ -95,7 +96,7 @@ namespace
             threading::Thread::SetStateBits(thread, Thread::kStateUnstarted);
             intptr_t handle = threading::Thread::StartManagedThread(thread, reinterpret_cast<System_MulticastDelegate*>(start));
             ASSERT_NE(handle, 0);
-            EXPECT_EQ(reinterpret_cast<kovra::os::Thread*>(handle)->Join(5000), 0);
+            EXPECT_EQ(reinterpret_cast<kovra::os::Thread*>(handle)->Join(palvo_test::kHangGuardMs), 0);
             // the Stopped bit is set just before the thread leaves the runtime
             while (!(Thread::GetState(thread) & Thread::kStateStopped)) std::this_thread::yield();
             EXPECT_EQ(Thread::GetState(thread), Thread::kStateStopped);
@@ -165,7 +166,7 @@ namespace
                 Thread::RequestInterrupt(started.thread);
             }
             auto* osThread = reinterpret_cast<kovra::os::Thread*>(started.osThread);
-            ASSERT_EQ(osThread->Join(5000), 0);
+            ASSERT_EQ(osThread->Join(palvo_test::kHangGuardMs), 0);
             EXPECT_EQ(ClassName(started.waiter->caught), "System.Threading.ThreadInterruptedException");
             EXPECT_EQ(started.waiter->result, -1);
             AwaitState(started.thread, Thread::kStateStopped);
@@ -210,7 +211,7 @@ namespace
         EXPECT_EQ(ClassName(background.waiter->caught), "(none)");
         for (const StartedWaiter& w : {foreground, background})
         {
-            EXPECT_EQ(reinterpret_cast<kovra::os::Thread*>(w.osThread)->Join(5000), 0);
+            EXPECT_EQ(reinterpret_cast<kovra::os::Thread*>(w.osThread)->Join(palvo_test::kHangGuardMs), 0);
             threading::Thread::ReleaseNativeParts(w.thread, w.osThread);
         }
         EXPECT_EQ(Thread::ListedCount(), listed);
