@@ -155,7 +155,7 @@ namespace
     };
 
     const BadFile kBadFiles[] = {
-        {"NoFile", nullptr, "cannot be opened (error 2)"},
+        {"NoFile", nullptr, "cannot be opened (No such file or directory)"},
         {"Empty", [](auto& b, auto&) { b.clear(); }, "file is shorter than the 192-byte header"},
         {"CutAt100", [](auto& b, auto&) { b.resize(100); }, "file is shorter than the 192-byte header"},
         {"CutAtHalf", [](auto& b, auto&) { b.resize(b.size() / 2); }, "lies outside the file"},
