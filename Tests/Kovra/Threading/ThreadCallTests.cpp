@@ -150,6 +150,12 @@ namespace
         while ((Thread::GetState(thread) & bits) != bits) std::this_thread::yield();
     }
 
+    // Until the thread shows any of the bits.
+    void AwaitAnyState(KovraObject* thread, int32_t bits)
+    {
+        while ((Thread::GetState(thread) & bits) == 0) std::this_thread::yield();
+    }
+
     // Asked for before the thread ran, or while it waits: the wait ends in the exception and the
     // request is used up.
     TEST_F(ThreadCalls, InterruptionEndsAnInterruptibleWait)
@@ -200,7 +206,8 @@ namespace
         int32_t listed = Thread::ListedCount();
         StartedWaiter foreground = StartWaiter(&never, 200, 0, false);
         StartedWaiter background = StartWaiter(&never, -1, Thread::kStateBackground, false);
-        AwaitState(foreground.thread, Thread::kStateWaitSleepJoin);
+        // The foreground wait may be over before this thread looks: then the thread has stopped.
+        AwaitAnyState(foreground.thread, Thread::kStateWaitSleepJoin | Thread::kStateStopped);
         AwaitState(background.thread, Thread::kStateWaitSleepJoin);
         Thread::AbortAllThreads();
         EXPECT_EQ(foreground.waiter->result, 0);  // its 200 ms ran out
