@@ -18,6 +18,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Threads/MainThread.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Common/WaitFor.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace
@@ -79,17 +80,15 @@ protected:
         return command;
     }
 
-    // Steps until the command is done (bounded).
-    bool RunUntilDone(AsyncUploadCommand* command, uint32_t value, int sliceMS = 100, int sizeMB = 1)
+    // Steps until the command is done.
+    ::testing::AssertionResult RunUntilDone(AsyncUploadCommand* command, uint32_t value, int sliceMS = 100, int sizeMB = 1)
     {
-        for (int step = 0; step < 2000; ++step)
-        {
+        return palvo_test::WaitFor("the upload to be done", [&] {
             if (AsyncUploadManager::IsUploadDone(command, value))
                 return true;
             m_Device->AsyncResourceUpload(sliceMS, sizeMB);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return AsyncUploadManager::IsUploadDone(command, value);
+            return false;
+        });
     }
 
     std::vector<GfxCall> UploadsOf(int32_t texture) const
