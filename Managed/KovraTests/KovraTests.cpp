@@ -5,7 +5,9 @@
 
 #include <ctime>
 #include <string>
+#include <thread>
 
+#include "Managed/mscorlib/Collections.h"
 #include "libkovra/gc/GarbageCollector.h"
 #include "libkovra/vm/Exception.h"
 
@@ -327,55 +329,225 @@ void KovraTests_ThreadChecks__ctor(KovraTests_ThreadChecks*, const KovraMethodIn
 {
 }
 
-// Reads and writes the count only inside the monitor, so the threads' sums add up exactly.
-void KovraTests_ThreadChecks_CountUp(KovraTests_ThreadChecks* __this, const KovraMethodInfo*)
+namespace
 {
-    for (int32_t i = 0; i < __this->perThread; ++i) Locked(__this, [&] { __this->count = __this->count + 1; });
+    // An object[] of the items, for the checks' Print calls (formatted by the host).
+    KovraArray* Values(std::initializer_list<KovraObject*> items)
+    {
+        KovraArray* array = NewArray(ClassOf(kovra::ids::kType_System_Object), int32_t(items.size()));
+        int32_t i = 0;
+        for (KovraObject* item : items) StoreReference(array, i++, item);
+        return array;
+    }
+
+    void PrintCheck(int32_t literal, std::initializer_list<KovraObject*> items)
+    {
+        KovraTests_ThreadChecks_Print(As<System_String>(Literal(literal)), Values(items), MethodOf(kovra::ids::kMethod_KovraTests_ThreadChecks_Print));
+    }
+
+    KovraObject* Text(const char* utf8) { return NewString(utf8); }
+    KovraObject* Number(int32_t value) { return Box(ClassOf(kovra::ids::kType_System_Int32), &value); }
+    KovraObject* RaisedMessage(const KovraExceptionWrapper& e) { return As<System_Exception>(e.exception())->message; }
+
+    namespace threading = kovra::icalls::mscorlib::System::Threading;
+    constexpr int32_t kUnstarted = 8, kStopped = 16;
+
+    // A started managed thread: new Thread(target.Method).Start().
+    struct StartedThread
+    {
+        System_Threading_Thread* thread;
+        intptr_t osThread;
+    };
+
+    StartedThread StartThread(KovraObject* target, uint32_t method)
+    {
+        KovraObject* start = NewDelegate(kovra::ids::kType_System_Threading_ThreadStart, target, method);
+        auto* thread = As<System_Threading_Thread>(NewObject(kovra::ids::kType_System_Threading_Thread));
+        threading::Thread::CreateThreadLock(thread);
+        threading::Thread::SetStateBits(thread, kUnstarted);
+        return {thread, threading::Thread::StartManagedThread(thread, As<System_MulticastDelegate>(start))};
+    }
+
+    void JoinThread(StartedThread started)
+    {
+        KovraTests_ThreadChecks_JoinThread(started.thread, started.osThread, MethodOf(kovra::ids::kMethod_KovraTests_ThreadChecks_JoinThread));
+    }
+
+    // Waits until the condition holds when read inside the object's monitor.
+    template <typename Condition>
+    void WaitInside(System_Object* obj, Condition condition)
+    {
+        for (;;)
+        {
+            bool done = false;
+            Locked(obj, [&] { done = condition(); });
+            if (done) return;
+            std::this_thread::yield();
+        }
+    }
+
+    System_Object* NewChecks()
+    {
+        auto* checks = As<KovraTests_ThreadChecks>(NewObject(kovra::ids::kType_KovraTests_ThreadChecks));
+        KovraTests_ThreadChecks__ctor(checks, MethodOf(kovra::ids::kMethod_KovraTests_ThreadChecks__ctor));
+        return checks;
+    }
 }
 
-int32_t KovraTests_ThreadChecks_Total(KovraTests_ThreadChecks* __this, const KovraMethodInfo*)
-{
-    int32_t total = 0;
-    Locked(__this, [&] { total = __this->count; });
-    return total;
-}
-
-void KovraTests_ThreadChecks_Produce(KovraTests_ThreadChecks* __this, const KovraMethodInfo*)
+// Each waiter takes its number, waits to be pulsed, then notes its number behind the earlier ones.
+void KovraTests_ThreadChecks_WaitForPulse(KovraTests_ThreadChecks* __this, const KovraMethodInfo*)
 {
     Locked(__this, [&] {
-        __this->item = 42;
+        const int32_t me = ++__this->waiting;
+        System_Threading_Monitor_Wait_Object(__this, MethodOf(kovra::ids::kMethod_System_Threading_Monitor_Wait_Object));
+        __this->woken = __this->woken * 10 + me;
+    });
+}
+
+void KovraTests_ThreadChecks_ReadThreadStatic(KovraTests_ThreadChecks* __this, const KovraMethodInfo*)
+{
+    auto* statics = ThreadStaticFields<KovraTests_ThreadChecks_ThreadStaticFields>(ClassOf(kovra::ids::kType_KovraTests_ThreadChecks));
+    statics->t_value = 2;
+    __this->workerSaw = statics->t_value;
+}
+
+// Waits inside the monitor until interrupted; notes what ended the wait and whether the monitor
+// was held again afterwards.
+void KovraTests_ThreadChecks_WaitToBeInterrupted(KovraTests_ThreadChecks* __this, const KovraMethodInfo*)
+{
+    Locked(__this, [&] {
         __this->ready = true;
-        System_Threading_Monitor_Pulse(__this, MethodOf(kovra::ids::kMethod_System_Threading_Monitor_Pulse));
+        try
+        {
+            System_Threading_Monitor_Wait_Object(__this, MethodOf(kovra::ids::kMethod_System_Threading_Monitor_Wait_Object));
+        }
+        catch (const KovraExceptionWrapper& e)
+        {
+            __this->caught = As<System_Object>(e.exception());
+            __this->held = System_Threading_Monitor_IsEntered(__this, MethodOf(kovra::ids::kMethod_System_Threading_Monitor_IsEntered));
+        }
     });
 }
 
-// Waits inside the monitor until a producer has pulsed it.
-int32_t KovraTests_ThreadChecks_WaitForItem(KovraTests_ThreadChecks* __this, const KovraMethodInfo*)
-{
-    int32_t item = 0;
-    Locked(__this, [&] {
-        while (!__this->ready) System_Threading_Monitor_Wait_Object(__this, MethodOf(kovra::ids::kMethod_System_Threading_Monitor_Wait_Object));
-        item = __this->item;
-    });
-    return item;
-}
-
+// Notes the name of the thread it runs on.
 int32_t KovraTests_ThreadChecks_Add(KovraTests_ThreadChecks*, int32_t a, int32_t b, const KovraMethodInfo*)
 {
-    auto* current = kovra::icalls::mscorlib::System::Threading::Thread::GetCurrentThreadObject();
-    StaticFields<KovraTests_ThreadChecks_StaticFields>(ClassOf(kovra::ids::kType_KovraTests_ThreadChecks))->s_pooled = current->threadpool_thread;
+    System_Threading_Thread* current = threading::Thread::GetCurrentThreadObject();
+    StaticFields<KovraTests_ThreadChecks_StaticFields>(ClassOf(kovra::ids::kType_KovraTests_ThreadChecks))->s_poolThreadName =
+        As<System_String>(NewStringUtf16(reinterpret_cast<const char16_t*>(current->name), current->name_len));
     return a + b;
 }
 
-int32_t KovraTests_ThreadChecks_AddInPool(KovraTests_Combine* adder, int32_t a, int32_t b, const KovraMethodInfo*)
+void KovraTests_ThreadChecks_Run(const KovraMethodInfo*)
 {
-    KovraObject* call = KovraTests_Combine_BeginInvoke(adder, a, b, nullptr, nullptr, MethodOf(kovra::ids::kMethod_KovraTests_Combine_BeginInvoke));
-    return KovraTests_Combine_EndInvoke(adder, call, MethodOf(kovra::ids::kMethod_KovraTests_Combine_EndInvoke));
-}
+    namespace ids = kovra::ids;
+    // Leaving a monitor nobody holds.
+    try
+    {
+        System_Threading_Monitor_Exit(As<System_Object>(NewObject(ids::kType_System_Object)), MethodOf(ids::kMethod_System_Threading_Monitor_Exit));
+        PrintCheck(ids::kLiteral_TcLock, {Text("nothing raised")});
+    }
+    catch (const KovraExceptionWrapper& e)
+    {
+        PrintCheck(ids::kLiteral_TcLock, {RaisedMessage(e)});
+    }
 
-bool KovraTests_ThreadChecks_RanOnPoolThread(const KovraMethodInfo*)
-{
-    return StaticFields<KovraTests_ThreadChecks_StaticFields>(ClassOf(kovra::ids::kType_KovraTests_ThreadChecks))->s_pooled;
+    // Two waiters, each inside Wait before the next starts; one pulse wakes one of them.
+    {
+        auto* gate = As<KovraTests_ThreadChecks>(NewChecks());
+        StartedThread first = StartThread(gate, ids::kMethod_KovraTests_ThreadChecks_WaitForPulse);
+        WaitInside(gate, [&] { return gate->waiting == 1; });
+        StartedThread second = StartThread(gate, ids::kMethod_KovraTests_ThreadChecks_WaitForPulse);
+        WaitInside(gate, [&] { return gate->waiting == 2; });
+        auto pulse = [&] { Locked(gate, [&] { System_Threading_Monitor_Pulse(gate, MethodOf(ids::kMethod_System_Threading_Monitor_Pulse)); }); };
+        pulse();
+        WaitInside(gate, [&] { return gate->woken != 0; });
+        pulse();
+        JoinThread(first);
+        JoinThread(second);
+        PrintCheck(ids::kLiteral_TcPulse, {Text(gate->woken == 21 ? "last" : gate->woken == 12 ? "first" : "no")});
+    }
+
+    // One thread-static field, two threads.
+    {
+        auto* checks = As<KovraTests_ThreadChecks>(NewChecks());
+        auto* statics = ThreadStaticFields<KovraTests_ThreadChecks_ThreadStaticFields>(ClassOf(ids::kType_KovraTests_ThreadChecks));
+        statics->t_value = 1;
+        JoinThread(StartThread(checks, ids::kMethod_KovraTests_ThreadChecks_ReadThreadStatic));
+        PrintCheck(ids::kLiteral_TcThreadStatic, {Number(statics->t_value), Number(checks->workerSaw)});
+    }
+
+    // A waiting thread interrupted: the wait ends in the exception with the monitor held again.
+    {
+        auto* waiter = As<KovraTests_ThreadChecks>(NewChecks());
+        StartedThread started = StartThread(waiter, ids::kMethod_KovraTests_ThreadChecks_WaitToBeInterrupted);
+        // Seen inside the monitor: the waiter has let it go, so it waits.
+        WaitInside(waiter, [&] { return waiter->ready; });
+        KovraTests_ThreadChecks_InterruptThread(started.thread, MethodOf(ids::kMethod_KovraTests_ThreadChecks_InterruptThread));
+        JoinThread(started);
+        const KovraObject* caught = waiter->caught;
+        const std::string name = caught ? std::string(caught->klass->namespaze) + "." + caught->klass->name : std::string("nothing");
+        PrintCheck(ids::kLiteral_TcInterrupt, {Text(name.c_str()), Text(waiter->held ? "held" : "free")});
+    }
+
+    // The thread pool: a result, a by-reference argument, a second EndInvoke.
+    {
+        auto* adder = As<KovraTests_Combine>(NewDelegate(ids::kType_KovraTests_Combine, NewChecks(), ids::kMethod_KovraTests_ThreadChecks_Add));
+        KovraObject* call = KovraTests_Combine_BeginInvoke(adder, 2, 3, nullptr, nullptr, MethodOf(ids::kMethod_KovraTests_Combine_BeginInvoke));
+        const int32_t sum = KovraTests_Combine_EndInvoke(adder, call, MethodOf(ids::kMethod_KovraTests_Combine_EndInvoke));
+        PrintCheck(ids::kLiteral_TcAsync,
+                   {Number(sum), StaticFields<KovraTests_ThreadChecks_StaticFields>(ClassOf(ids::kType_KovraTests_ThreadChecks))->s_poolThreadName});
+
+        auto* bumper = As<KovraTests_Bumper>(NewDelegate(ids::kType_KovraTests_Bumper, nullptr, ids::kMethod_KovraTests_Ticker_Bump));
+        int32_t value = 7;
+        KovraObject* bumped = KovraTests_Bumper_BeginInvoke(bumper, &value, nullptr, nullptr, MethodOf(ids::kMethod_KovraTests_Bumper_BeginInvoke));
+        KovraTests_Bumper_EndInvoke(bumper, &value, bumped, MethodOf(ids::kMethod_KovraTests_Bumper_EndInvoke));
+        PrintCheck(ids::kLiteral_TcAsyncRef, {Number(value)});
+
+        KovraObject* once = KovraTests_Combine_BeginInvoke(adder, 1, 1, nullptr, nullptr, MethodOf(ids::kMethod_KovraTests_Combine_BeginInvoke));
+        KovraTests_Combine_EndInvoke(adder, once, MethodOf(ids::kMethod_KovraTests_Combine_EndInvoke));
+        try
+        {
+            KovraTests_Combine_EndInvoke(adder, once, MethodOf(ids::kMethod_KovraTests_Combine_EndInvoke));
+            PrintCheck(ids::kLiteral_TcEndTwice, {Text("nothing raised")});
+        }
+        catch (const KovraExceptionWrapper& e)
+        {
+            PrintCheck(ids::kLiteral_TcEndTwice, {RaisedMessage(e)});
+        }
+    }
+
+    // Platform calls: a function of the test library, and one it does not have.
+    try
+    {
+        PrintCheck(ids::kLiteral_TcPlatformCall, {Number(KovraTests_ThreadChecks_Answer(MethodOf(ids::kMethod_KovraTests_ThreadChecks_Answer)))});
+    }
+    catch (const KovraExceptionWrapper& e)
+    {
+        PrintCheck(ids::kLiteral_TcPlatformCall, {RaisedMessage(e)});
+    }
+    try
+    {
+        KovraTests_ThreadChecks_NoEntry(MethodOf(ids::kMethod_KovraTests_ThreadChecks_NoEntry));
+        PrintCheck(ids::kLiteral_TcNoEntry, {Text("nothing raised")});
+    }
+    catch (const KovraExceptionWrapper& e)
+    {
+        PrintCheck(ids::kLiteral_TcNoEntry, {RaisedMessage(e)});
+    }
+
+    // Named mutexes are not supported.
+    try
+    {
+        bool created = false;
+        System_Threading_Mutex_CreateMutex_internal(false, As<System_String>(Text("kovra-e2e")), &created,
+                                                    MethodOf(ids::kMethod_System_Threading_Mutex_CreateMutex_internal));
+        PrintCheck(ids::kLiteral_TcNamedMutex, {Text("nothing raised")});
+    }
+    catch (const KovraExceptionWrapper& e)
+    {
+        PrintCheck(ids::kLiteral_TcNamedMutex, {RaisedMessage(e)});
+    }
 }
 
 // ---- GenericDemo ----------------------------------------------------------------------------------
@@ -458,6 +630,122 @@ KovraArray* KovraTests_GenericDemo_Tens(const KovraMethodInfo*)
     return tens;
 }
 
+// ---- Trail -----------------------------------------------------------------------------------------
+
+void KovraTests_Trail__ctor(KovraTests_Trail*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Trail_One(KovraTests_Trail* __this, const KovraMethodInfo*)
+{
+    __this->trail = __this->trail * 10 + 1;
+}
+
+void KovraTests_Trail_Two(KovraTests_Trail* __this, const KovraMethodInfo*)
+{
+    __this->trail = __this->trail * 10 + 2;
+}
+
+void KovraTests_Trail_Three(KovraTests_Trail* __this, const KovraMethodInfo*)
+{
+    __this->trail = __this->trail * 10 + 3;
+}
+
+void KovraTests_Trail_Fail(KovraTests_Trail* __this, const KovraMethodInfo*)
+{
+    __this->trail = __this->trail * 10 + 4;
+    kovra::mscorlib::RaiseInvalidOperation("trail");
+}
+
+// Appends a and answers a * 100 + b.
+int32_t KovraTests_Trail_Digit(KovraTests_Trail* __this, int32_t a, int32_t b, const KovraMethodInfo*)
+{
+    __this->trail = __this->trail * 10 + a;
+    return a * 100 + b;
+}
+
+void KovraTests_Trail_Handle(KovraTests_Trail* __this, System_Object*, System_UnhandledExceptionEventArgs*, const KovraMethodInfo*)
+{
+    __this->trail = __this->trail * 10 + 9;
+}
+
+int32_t KovraTests_Trail_Descending(int32_t x, int32_t y, const KovraMethodInfo*)
+{
+    return y < x ? -1 : y > x ? 1 : 0;
+}
+
+int32_t KovraTests_Trail_ByLength(System_String* x, System_String* y, const KovraMethodInfo*)
+{
+    return NullCheck(x)->length - NullCheck(y)->length;
+}
+
+int32_t KovraTests_Trail_AlwaysLess(int32_t, int32_t, const KovraMethodInfo*)
+{
+    return -1;
+}
+
+int32_t KovraTests_Trail_Throwing(int32_t, int32_t, const KovraMethodInfo*)
+{
+    kovra::mscorlib::RaiseInvalidOperation("no order");
+}
+
+namespace
+{
+    // foreach (T item in items) body(item): GetEnumerator, then MoveNext and Current until the end;
+    // the enumerator is disposed on every way out.
+    template <typename T, typename Body>
+    void ForEach(KovraObject* items, KovraClass* enumerable, KovraClass* enumerator, Body body)
+    {
+        using GetEnumerator = KovraObject* (*)(void*, const KovraMethodInfo*);
+        using MoveNext = bool (*)(void*, const KovraMethodInfo*);
+        using Current = T (*)(void*, const KovraMethodInfo*);
+        using Dispose = void (*)(void*, const KovraMethodInfo*);
+        auto get = InterfaceCall<GetEnumerator>(items, enumerable, kovra::ids::kSlot_System_Collections_Generic_IEnumerable_1_GetEnumerator);
+        KovraObject* e = get.function(get.receiver, get.method);
+        auto dispose = [&] {
+            if (!e) return;
+            auto call = InterfaceCall<Dispose>(e, ClassOf(kovra::ids::kType_System_IDisposable), kovra::ids::kSlot_System_IDisposable_Dispose);
+            call.function(call.receiver, call.method);
+        };
+        try
+        {
+            for (;;)
+            {
+                auto next = InterfaceCall<MoveNext>(e, enumerator, kovra::ids::kSlot_System_Collections_Generic_IEnumerator_1_MoveNext);
+                if (!next.function(next.receiver, next.method)) break;
+                auto current = InterfaceCall<Current>(e, enumerator, kovra::ids::kSlot_System_Collections_Generic_IEnumerator_1_get_Current);
+                body(current.function(current.receiver, current.method));
+            }
+        }
+        catch (...)
+        {
+            dispose();
+            throw;
+        }
+        dispose();
+    }
+}
+
+int32_t KovraTests_ArrayLoops_Sum(KovraObject* items, const KovraMethodInfo*)
+{
+    int32_t total = 0;
+    ForEach<int32_t>(items, ClassOf(kovra::ids::kType_System_Collections_Generic_IEnumerable_1_System_Int32),
+                     ClassOf(kovra::ids::kType_System_Collections_Generic_IEnumerator_1_System_Int32), [&](int32_t item) { total += item; });
+    return total;
+}
+
+int32_t KovraTests_ArrayLoops_TotalArea(KovraObject* shapes, const KovraMethodInfo*)
+{
+    int32_t total = 0;
+    ForEach<KovraObject*>(shapes, ClassOf(kovra::ids::kType_System_Collections_Generic_IEnumerable_1_KovraTests_IShape),
+                          ClassOf(kovra::ids::kType_System_Collections_Generic_IEnumerator_1_KovraTests_IShape), [&](KovraObject* shape) {
+                              using Area = int32_t (*)(void*, const KovraMethodInfo*);
+                              auto area = InterfaceCall<Area>(shape, ClassOf(kovra::ids::kType_KovraTests_IShape), kovra::ids::kSlot_KovraTests_IShape_Area);
+                              total += area.function(area.receiver, area.method);
+                          });
+    return total;
+}
+
 int32_t KovraTests_GenericDemo_Count(KovraObject* list, const KovraMethodInfo*)
 {
     using GetCount = int32_t (*)(KovraObject*, const KovraMethodInfo*);
@@ -488,6 +776,23 @@ void KovraTests_TagAttribute__ctor(KovraTests_TagAttribute*, const KovraMethodIn
 {
 }
 
+void KovraTests_RankAttribute__ctor(KovraTests_RankAttribute*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_TopRankAttribute__ctor(KovraTests_TopRankAttribute*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Ranked__ctor(KovraTests_Ranked*, const KovraMethodInfo*)
+{
+}
+
+void KovraTests_Ranked_Promote(KovraTests_Ranked* __this, const KovraMethodInfo*)
+{
+    ++__this->level;
+}
+
 void KovraTests_Probe__ctor(KovraTests_Probe*, const KovraMethodInfo*)
 {
 }
@@ -509,14 +814,6 @@ namespace
 {
     // BindingFlags.Instance | BindingFlags.Public
     constexpr int32_t kPublicInstance = 4 | 16;
-
-    KovraArray* Values(std::initializer_list<KovraObject*> items)
-    {
-        KovraArray* array = NewArray(ClassOf(kovra::ids::kType_System_Object), int32_t(items.size()));
-        int32_t i = 0;
-        for (KovraObject* item : items) StoreReference(array, i++, item);
-        return array;
-    }
 
     void Print(int32_t literal, std::initializer_list<KovraObject*> items)
     {

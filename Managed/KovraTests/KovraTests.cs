@@ -14,6 +14,16 @@
 [assembly: StringLiteral("Area", "Area")]
 [assembly: StringLiteral("Tint", "Tint")]
 [assembly: StringLiteral("FieldX", "x")]
+[assembly: StringLiteral("TcLock", "lock: {0}")]
+[assembly: StringLiteral("TcPulse", "pulse: {0} waiter woke first")]
+[assembly: StringLiteral("TcThreadStatic", "thread-static: main {0}, worker {1}")]
+[assembly: StringLiteral("TcInterrupt", "interrupt: {0}, lock {1}")]
+[assembly: StringLiteral("TcAsync", "async: {0} on {1}")]
+[assembly: StringLiteral("TcAsyncRef", "async ref: {0}")]
+[assembly: StringLiteral("TcEndTwice", "end twice: {0}")]
+[assembly: StringLiteral("TcPlatformCall", "pinvoke: {0}")]
+[assembly: StringLiteral("TcNoEntry", "no entry: {0}")]
+[assembly: StringLiteral("TcNamedMutex", "named mutex: {0}")]
 [assembly: GenericInstance(typeof(KovraTests.Box<int>))]
 [assembly: GenericInstance(typeof(KovraTests.Box<string>))]
 [assembly: GenericInstance(typeof(KovraTests.Pair<byte, long>))]
@@ -27,6 +37,10 @@
 [assembly: GenericInstance(typeof(System.Collections.Generic.List<string>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.IList<int>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.ICollection<int>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.IEnumerable<int>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.IEnumerator<int>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.IEnumerable<KovraTests.IShape>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.IEnumerator<KovraTests.IShape>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.Dictionary<string, int>))]
 
 using System;
@@ -142,6 +156,31 @@ namespace KovraTests
     public sealed class TagAttribute : Attribute, ITag
     {
         public TagAttribute();
+    }
+
+    // The exact-class attribute tests: a class, a method and a field carrying an attribute that
+    // derives from another one and implements an interface.
+    public interface IRank
+    {
+    }
+
+    public class RankAttribute : Attribute
+    {
+        public RankAttribute();
+    }
+
+    public sealed class TopRankAttribute : RankAttribute, IRank
+    {
+        public TopRankAttribute();
+    }
+
+    [TopRank]
+    public class Ranked
+    {
+        [TopRank] public int level;
+        [Rank] public int plain;
+        public Ranked();
+        [TopRank] public void Promote();
     }
 
     [Tag]
@@ -341,23 +380,58 @@ namespace KovraTests
         public int Add(int a, int b);
     }
 
-    // What the threads end-to-end host runs: two threads counting under one monitor, a value handed
-    // from a thread to a waiting caller through Wait/Pulse, and a sum through the thread pool.
+    // What the threads end-to-end host runs: Run makes one check after another on threads, monitors,
+    // thread statics, interruption, the thread pool and platform calls, and prints one line each
+    // through Print, an internal call the host registers.
     public class ThreadChecks
     {
-        public int perThread;
-        public int count;
-        public int item;
+        public int waiting;
+        public int woken;
         public bool ready;
-        public static bool s_pooled;
+        public int workerSaw;
+        public object caught;
+        public bool held;
+        [ThreadStatic] public static int t_value;
+        public static string s_poolThreadName;
         public ThreadChecks();
-        public void CountUp();
-        public int Total();
-        public void Produce();
-        public int WaitForItem();
+        // The host's: a line ("{N}" replaced by value N), joining a thread (its OS thread ended and
+        // its native parts freed), interrupting one.
+        public static extern void Print(string format, object[] values);
+        public static extern void JoinThread(System.Threading.Thread thread, IntPtr handle);
+        public static extern void InterruptThread(System.Threading.Thread thread);
+        public static void Run();
+        public void WaitForPulse();
+        public void ReadThreadStatic();
+        public void WaitToBeInterrupted();
         public int Add(int a, int b);
-        public static int AddInPool(Combine adder, int a, int b);
-        public static bool RanOnPoolThread();
+        [DllImport("kovra_test_native", EntryPoint = "kovra_test_native_answer")]
+        public static extern int Answer();
+        [DllImport("kovra_test_native", EntryPoint = "kovra_test_missing")]
+        public static extern int NoEntry();
+    }
+
+    // Records the order its methods run in: each call appends its digit to the trail.
+    public class Trail
+    {
+        public int trail;
+        public Trail();
+        public void One();
+        public void Two();
+        public void Three();
+        public void Fail();
+        public int Digit(int a, int b);
+        public void Handle(object sender, UnhandledExceptionEventArgs e);
+        public static int Descending(int x, int y);
+        public static int ByLength(string x, string y);
+        public static int AlwaysLess(int x, int y);
+        public static int Throwing(int x, int y);
+    }
+
+    // foreach loops over arrays through their generic interfaces.
+    public static class ArrayLoops
+    {
+        public static int Sum(IEnumerable<int> items);
+        public static int TotalArea(IEnumerable<IShape> shapes);
     }
 
     // What the generics end-to-end host calls: lists of a value type and of a reference type, an

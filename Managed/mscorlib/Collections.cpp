@@ -8,7 +8,7 @@ namespace kovra::mscorlib
 {
     namespace
     {
-        System_String* Text(const char* text) { return As<System_String>(NewString(text)); }
+        System_String* Text(const char* text) { return text ? As<System_String>(NewString(text)) : nullptr; }
     }
 
     void RaiseArgumentOutOfRange(const char* parameter, const char* message)
@@ -190,6 +190,12 @@ KOVRA_COMPARER(System_Object, System_Object*)
     void System_Collections_Generic_List_1_##I##_RemoveAt(List_##I* __this, int32_t index, const KovraMethodInfo*)     \
     {                                                                                                                    \
         ListCode_##I::RemoveAt(__this, index);                                                                           \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_Sort(List_##I* __this, System_Comparison_1_##I* comparison,           \
+                                                      const KovraMethodInfo*)                                           \
+    {                                                                                                                    \
+        ListCode_##I::Sort(__this, comparison, &System_Comparison_1_##I##_Invoke,                                        \
+                           MethodOf(kovra::ids::kMethod_System_Comparison_1_##I##_Invoke));                              \
     }                                                                                                                    \
     ListEnumerator_##I System_Collections_Generic_List_1_##I##_GetEnumerator(List_##I* __this, const KovraMethodInfo*) \
     {                                                                                                                    \

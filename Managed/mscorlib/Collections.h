@@ -8,15 +8,17 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace kovra::mscorlib
 {
     using namespace kovra::vm::translated;
 
     [[noreturn]] void RaiseArgumentOutOfRange(const char* parameter, const char* message);
-    [[noreturn]] void RaiseArgument(const char* parameter, const char* message);
+    [[noreturn]] void RaiseArgument(const char* parameter, const char* message);  // parameter may be null
     [[noreturn]] void RaiseInvalidOperation(const char* message);
     [[noreturn]] void RaiseNotSupported(const char* message);
     [[noreturn]] void RaiseKeyNotFound();
@@ -232,6 +234,37 @@ namespace kovra::mscorlib
             if (arrayIndex < 0 || int64_t(arrayIndex) + list->_size > int64_t(array->length))
                 RaiseArgument("arrayIndex", "Destination array was not long enough.");
             for (int32_t i = 0; i < list->_size; ++i) StoreItem<T>(array, arrayIndex + i, Items<T>(list->_items)[i]);
+        }
+
+        // Heap sort: unstable, as the class library's sort may be, and it never steps outside the
+        // items it took at the start however the comparison answers (or changes the list meanwhile).
+        template <typename Comparison, typename Invoke>
+        static void Sort(List* list, Comparison* comparison, Invoke invoke, const KovraMethodInfo* invokeMethod)
+        {
+            NullCheck(list);
+            if (!comparison) RaiseArgumentNullNamed("comparison");
+            KovraArray* array = list->_items;
+            const int32_t count = int32_t(std::min<int64_t>(list->_size, int64_t(array->length)));
+            T* items = Items<T>(array);
+            auto less = [&](int32_t a, int32_t b) { return invoke(comparison, items[a], items[b], invokeMethod) < 0; };
+            auto siftDown = [&](int32_t root, int32_t end) {
+                for (;;)
+                {
+                    int32_t child = 2 * root + 1;
+                    if (child >= end) return;
+                    if (child + 1 < end && less(child, child + 1)) ++child;
+                    if (!less(root, child)) return;
+                    std::swap(items[root], items[child]);
+                    root = child;
+                }
+            };
+            for (int32_t start = count / 2 - 1; start >= 0; --start) siftDown(start, count);
+            for (int32_t end = count - 1; end > 0; --end)
+            {
+                std::swap(items[0], items[end]);
+                siftDown(0, end);
+            }
+            ++list->_version;
         }
 
         static Enumerator GetEnumerator(List* list)

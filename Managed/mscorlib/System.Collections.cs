@@ -16,6 +16,8 @@
 [assembly: GenericInstance(typeof(System.Collections.Generic.Dictionary<int, object>.Enumerator<int, object>))]
 [assembly: GenericInstance(typeof(System.Array.InternalEnumerator<int>))]
 [assembly: GenericInstance(typeof(System.Array.InternalEnumerator<object>))]
+[assembly: GenericInstance(typeof(System.Comparison<int>))]
+[assembly: GenericInstance(typeof(System.Comparison<object>))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Add", typeof(int))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Add", typeof(object))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Contains", typeof(int))]
@@ -122,6 +124,8 @@ namespace System.Collections.Generic
         public void Insert(int index, T item);
         public bool Remove(T item);
         public void RemoveAt(int index);
+        // Unstable: equal items may change places.
+        public void Sort(Comparison<T> comparison);
         public Enumerator<T> GetEnumerator();
         IEnumerator<T> IEnumerable<T>.GetEnumerator();
 
@@ -182,6 +186,8 @@ namespace System.Collections.Generic
 // Non-generic collections and the date type the engine's script host looks up by name.
 namespace System
 {
+    public delegate int Comparison<T>(T x, T y);
+
     public struct DateTime
     {
         ulong ticks;

@@ -144,12 +144,20 @@ namespace System
         Reflection.MethodInfo original_method_info;
         DelegateData data;
         protected Delegate(object target, string method);
+        // Invocation lists: a combined delegate calls the list in order (the result is the last
+        // call's); removing takes out the last occurrence of the other's list; an empty list is null.
+        public static Delegate Combine(Delegate a, Delegate b);
+        public static Delegate Remove(Delegate source, Delegate value);
+        public virtual Delegate[] GetInvocationList();
+        public override bool Equals(object obj);
+        public override int GetHashCode();
         internal extern static Delegate CreateForTarget(Type type, object target, Reflection.MethodInfo method);
         internal extern void SetInvokeEntry();
     }
 
     public abstract class MulticastDelegate : Delegate
     {
+        // the delegate combined before this one: the invocation list runs back along these links
         MulticastDelegate prev;
         MulticastDelegate kpm_next;
         protected MulticastDelegate(object target, string method);

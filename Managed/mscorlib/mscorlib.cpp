@@ -1,13 +1,17 @@
-// Hand-written translated code of the mscorlib core types. Bodies that the runtime's own work
-// will fill are stubs that return the zero value; the ones the runtime relies on today read and
-// write the fields of the layout contract.
+// Hand-written translated code of the mscorlib core types. Constructors the runtime fills itself
+// are empty; the other bodies read and write the fields of the layout contract or call their
+// internal calls.
 #include "KovraSet/Ids.h"
 #include "KovraSet/InternalCalls.h"
 #include "KovraSet/Methods.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
-using kovra::vm::translated::MethodOf;
+#include "Managed/mscorlib/Collections.h"
+
+using namespace kovra::vm::translated;
 
 void System_Threading_Thread__ctor(System_Threading_Thread*, const KovraMethodInfo*)
 {
@@ -155,14 +159,17 @@ bool System_Object_Equals(System_Object* __this, System_Object* obj, const Kovra
     return __this == obj;
 }
 
-int32_t System_Object_GetHashCode(System_Object*, const KovraMethodInfo*)
+// The identity hash: stable, since objects never move.
+int32_t System_Object_GetHashCode(System_Object* __this, const KovraMethodInfo*)
 {
-    return {};
+    return System_Object_GetIdentityHash(__this, MethodOf(kovra::ids::kMethod_System_Object_GetIdentityHash));
 }
 
-System_String* System_Object_ToString(System_Object*, const KovraMethodInfo*)
+// The full name of the object's type.
+System_String* System_Object_ToString(System_Object* __this, const KovraMethodInfo*)
 {
-    return {};
+    System_Type* type = System_Object_GetTypeObject(__this, MethodOf(kovra::ids::kMethod_System_Object_GetTypeObject));
+    return System_MonoType_FormatTypeName(As<System_MonoType>(type), true, false, MethodOf(kovra::ids::kMethod_System_MonoType_FormatTypeName));
 }
 
 void System_Object_Finalize(System_Object*, const KovraMethodInfo*)
@@ -213,6 +220,102 @@ void System_Delegate__ctor(System_Delegate*, System_Object*, System_String*, con
 {
 }
 
+namespace
+{
+    // A delegate's invocation list, earliest first: the delegates combined before it, then itself.
+    std::vector<System_MulticastDelegate*> InvocationListOf(System_Delegate* last)
+    {
+        std::vector<System_MulticastDelegate*> list;
+        for (auto* d = As<System_MulticastDelegate>(last); d; d = d->prev) list.push_back(d);
+        std::reverse(list.begin(), list.end());
+        return list;
+    }
+
+    // One entry of a list equals another when it calls the same method on the same target.
+    bool SameEntry(const System_MulticastDelegate* a, const System_MulticastDelegate* b)
+    {
+        return a->klass == b->klass && a->m_target == b->m_target && a->method == b->method && a->method_ptr == b->method_ptr;
+    }
+
+    // Copies of the entries, each linked to the one before it and the first to `before`; the last.
+    // Every entry stays reachable from a caller's delegate while the copies are made.
+    System_MulticastDelegate* AppendCopies(System_MulticastDelegate* before, const System_MulticastDelegate* const* first,
+                                           const System_MulticastDelegate* const* end)
+    {
+        for (; first != end; ++first)
+        {
+            auto* copy = As<System_MulticastDelegate>(
+                System_Object_CopyShallow(const_cast<System_MulticastDelegate*>(*first), MethodOf(kovra::ids::kMethod_System_Object_CopyShallow)));
+            copy->prev = before;
+            copy->kpm_next = nullptr;
+            before = copy;
+        }
+        return before;
+    }
+
+    void RequireSameType(const System_Delegate* a, const System_Delegate* b)
+    {
+        if (a->klass != b->klass) kovra::mscorlib::RaiseArgument(nullptr, "Delegates must be of the same type.");
+    }
+}
+
+System_Delegate* System_Delegate_Combine(System_Delegate* a, System_Delegate* b, const KovraMethodInfo*)
+{
+    if (!a) return b;
+    if (!b) return a;
+    RequireSameType(a, b);
+    std::vector<System_MulticastDelegate*> appended = InvocationListOf(b);
+    return AppendCopies(As<System_MulticastDelegate>(a), appended.data(), appended.data() + appended.size());
+}
+
+System_Delegate* System_Delegate_Remove(System_Delegate* source, System_Delegate* value, const KovraMethodInfo*)
+{
+    if (!source) return nullptr;
+    if (!value) return source;
+    RequireSameType(source, value);
+    std::vector<System_MulticastDelegate*> list = InvocationListOf(source), removed = InvocationListOf(value);
+    const size_t n = list.size(), m = removed.size();
+    for (size_t j = n >= m ? n - m + 1 : 0; j-- > 0;)
+    {
+        bool match = true;
+        for (size_t k = 0; k < m && match; ++k) match = SameEntry(list[j + k], removed[k]);
+        if (!match) continue;
+        System_MulticastDelegate* before = j ? list[j - 1] : nullptr;
+        // The entries after the run are copied onto the ones before it, which are kept as they are.
+        return AppendCopies(before, list.data() + j + m, list.data() + n);
+    }
+    return source;
+}
+
+KovraArray* System_Delegate_GetInvocationList(System_Delegate* __this, const KovraMethodInfo*)
+{
+    std::vector<System_MulticastDelegate*> list = InvocationListOf(NullCheck(__this));
+    KovraArray* entries = NewArray(ClassOf(kovra::ids::kType_System_Delegate), int32_t(list.size()));
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        System_MulticastDelegate* entry = list[i];
+        if (entry->prev) entry = AppendCopies(nullptr, &list[i], &list[i] + 1);
+        StoreReference(entries, int64_t(i), entry);
+    }
+    return entries;
+}
+
+bool System_Delegate_Equals(System_Delegate* __this, System_Object* obj, const KovraMethodInfo*)
+{
+    if (!obj || obj->klass != __this->klass) return false;
+    std::vector<System_MulticastDelegate*> mine = InvocationListOf(__this), theirs = InvocationListOf(As<System_Delegate>(obj));
+    if (mine.size() != theirs.size()) return false;
+    for (size_t i = 0; i < mine.size(); ++i)
+        if (!SameEntry(mine[i], theirs[i])) return false;
+    return true;
+}
+
+int32_t System_Delegate_GetHashCode(System_Delegate* __this, const KovraMethodInfo*)
+{
+    const uint64_t code = uint64_t(__this->method_ptr);
+    return int32_t(uint32_t(code >> 3) ^ uint32_t(code >> 35));
+}
+
 void System_MulticastDelegate__ctor(System_MulticastDelegate*, System_Object*, System_String*, const KovraMethodInfo*)
 {
 }
@@ -258,16 +361,34 @@ void System_MarshalByRefObject__ctor(System_MarshalByRefObject*, const KovraMeth
 {
 }
 
-// One subscriber at a time: delegates are not combined yet.
+namespace
+{
+    // A field-like event: the stored delegate replaced by one combined with (or without) the value,
+    // retried when another thread changed it meanwhile.
+    template <typename Handler, typename Change>
+    void ChangeHandler(Handler** field, Change change)
+    {
+        Handler* seen = __atomic_load_n(field, __ATOMIC_ACQUIRE);
+        for (;;)
+        {
+            auto* next = reinterpret_cast<Handler*>(change(reinterpret_cast<System_Delegate*>(seen)));
+            if (__atomic_compare_exchange_n(field, &seen, next, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return;
+        }
+    }
+}
+
 void System_AppDomain_add_UnhandledException(System_AppDomain* __this, System_UnhandledExceptionEventHandler* value, const KovraMethodInfo*)
 {
-    __atomic_store_n(&__this->UnhandledException, value, __ATOMIC_RELEASE);
+    ChangeHandler(&__this->UnhandledException, [&](System_Delegate* current) {
+        return System_Delegate_Combine(current, reinterpret_cast<System_Delegate*>(value), MethodOf(kovra::ids::kMethod_System_Delegate_Combine));
+    });
 }
 
 void System_AppDomain_remove_UnhandledException(System_AppDomain* __this, System_UnhandledExceptionEventHandler* value, const KovraMethodInfo*)
 {
-    System_UnhandledExceptionEventHandler* expected = value;
-    __atomic_compare_exchange_n(&__this->UnhandledException, &expected, nullptr, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+    ChangeHandler(&__this->UnhandledException, [&](System_Delegate* current) {
+        return System_Delegate_Remove(current, reinterpret_cast<System_Delegate*>(value), MethodOf(kovra::ids::kMethod_System_Delegate_Remove));
+    });
 }
 
 void System_AppDomain_add_DomainUnload(System_AppDomain*, System_EventHandler*, const KovraMethodInfo*)
@@ -280,12 +401,12 @@ void System_AppDomain_remove_DomainUnload(System_AppDomain*, System_EventHandler
 
 System_AppDomain* System_AppDomain_get_CurrentDomain(const KovraMethodInfo*)
 {
-    return {};
+    return System_AppDomain_GetCurrentDomainObject(MethodOf(kovra::ids::kMethod_System_AppDomain_GetCurrentDomainObject));
 }
 
-System_String* System_AppDomain_get_FriendlyName(System_AppDomain*, const KovraMethodInfo*)
+System_String* System_AppDomain_get_FriendlyName(System_AppDomain* __this, const KovraMethodInfo*)
 {
-    return {};
+    return System_AppDomain_GetDomainFriendlyName(NullCheck(__this), MethodOf(kovra::ids::kMethod_System_AppDomain_GetDomainFriendlyName));
 }
 
 void System_AppDomainSetup__ctor(System_AppDomainSetup*, const KovraMethodInfo*)
@@ -300,9 +421,9 @@ void System_MonoType__ctor(System_MonoType*, const KovraMethodInfo*)
 {
 }
 
-System_String* System_MonoType_get_Name(System_MonoType*, const KovraMethodInfo*)
+System_String* System_MonoType_get_Name(System_MonoType* __this, const KovraMethodInfo*)
 {
-    return {};
+    return System_MonoType_GetTypeName(NullCheck(__this), MethodOf(kovra::ids::kMethod_System_MonoType_GetTypeName));
 }
 
 void System_MonoTypeInfo__ctor(System_MonoTypeInfo*, const KovraMethodInfo*)

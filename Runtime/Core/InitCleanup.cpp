@@ -66,7 +66,12 @@ void RunCleanupCallbacks()
     for (int32_t i = s_EntryCount - 1; i >= 0; --i)
     {
         if (s_Entries[i].cleanup != nullptr)
+        {
             s_Entries[i].cleanup(s_Entries[i].userData);
+            // What the row's start-up made is gone, so a later start (a host that starts the
+            // engine again) runs it again. A row without a shutdown callback keeps its one start.
+            s_Entries[i].done = 0;
+        }
     }
 }
 

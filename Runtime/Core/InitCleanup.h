@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // The registration table of start-up and shutdown work. File initialisers append rows before
-// main runs; engine static start runs them by order, static clean-up runs them in reverse.
+// main runs; engine static start runs them by order, static clean-up runs them in reverse (a row
+// whose shutdown ran starts again at the next start).
 
 typedef void (*InitCleanupCallback)(void* userData);
 

@@ -45,17 +45,6 @@ ScriptingClass* ElementClassOfArrayType(const ScriptingType* type)
     return ScriptingTypeGetClassOrElementClass(type);
 }
 
-// Serialization attributes count only as themselves: one derived from them does not.
-bool AttributeListHasExactClass(KovraAttributeCache* attributes, ScriptingClass* attributeClass)
-{
-    if (attributes == nullptr || attributeClass == nullptr)
-        return false;
-    for (int32_t i = 0; i < attributes->count; ++i)
-        if (attributes->attributes[i] != nullptr && ScriptingObjectGetClass(attributes->attributes[i]) == attributeClass)
-            return true;
-    return false;
-}
-
 void LogDepthLimit(ScriptingClass* walked)
 {
     std::string where;
@@ -327,12 +316,13 @@ void FieldTransferCommandList::Take(FieldTransferCommandList& other)
 // ---- selection -------------------------------------------------------------------------------
 bool ScriptClassHasExactAttribute(ScriptingClass* klass, ScriptingClass* attributeClass)
 {
-    return klass != nullptr && AttributeListHasExactClass(kovra_custom_attrs_from_class(klass), attributeClass);
+    // Serialization attributes count only as themselves: one derived from them does not.
+    return klass != nullptr && kovra_class_has_attribute(klass, attributeClass);
 }
 
-bool ScriptFieldHasExactAttribute(ScriptingClass* klass, const ScriptingField* field, ScriptingClass* attributeClass)
+bool ScriptFieldHasExactAttribute(ScriptingClass*, const ScriptingField* field, ScriptingClass* attributeClass)
 {
-    return field != nullptr && AttributeListHasExactClass(kovra_custom_attrs_from_field(klass, field), attributeClass);
+    return field != nullptr && kovra_field_has_attribute(field, attributeClass);
 }
 
 bool IsArrayOrListClass(ScriptingClass* klass)

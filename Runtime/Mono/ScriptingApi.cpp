@@ -307,18 +307,17 @@ ScriptingClass* ScriptingClassFromType(const ScriptingType* type)
 
 bool ScriptingClassHasAttribute(ScriptingClass* klass, ScriptingClass* attributeClass)
 {
-    return klass != nullptr && attributeClass != nullptr && kovra_custom_attrs_has_attr(kovra_custom_attrs_from_class(klass), attributeClass);
+    return klass != nullptr && attributeClass != nullptr && kovra_class_has_attribute(klass, attributeClass);
 }
 
 bool ScriptingMethodHasAttribute(const ScriptingMethod* method, ScriptingClass* attributeClass)
 {
-    return method != nullptr && attributeClass != nullptr && kovra_custom_attrs_has_attr(kovra_custom_attrs_from_method(method), attributeClass);
+    return method != nullptr && attributeClass != nullptr && kovra_method_has_attribute(method, attributeClass);
 }
 
-bool ScriptingFieldHasAttribute(ScriptingClass* klass, const ScriptingField* field, ScriptingClass* attributeClass)
+bool ScriptingFieldHasAttribute(ScriptingClass*, const ScriptingField* field, ScriptingClass* attributeClass)
 {
-    return field != nullptr && attributeClass != nullptr &&
-           kovra_custom_attrs_has_attr(kovra_custom_attrs_from_field(klass, field), attributeClass);
+    return field != nullptr && attributeClass != nullptr && kovra_field_has_attribute(field, attributeClass);
 }
 
 KovraObject* ScriptingClassGetTypeObject(ScriptingClass* klass)

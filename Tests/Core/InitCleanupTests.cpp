@@ -71,6 +71,20 @@ TEST(InitCleanup, CleanupRunsEveryRowInReverseWhetherOrNotStartupRan)
     EXPECT_LT(ib, ia);
 }
 
+// Start, stop, start: a row whose shutdown undid its start-up runs again; a row without a shutdown
+// callback does not.
+TEST(InitCleanup, ASecondStartRunsTheRowsTheCleanupUndid)
+{
+    static char d[] = "d";
+    AddInitCleanupEntry(&RecordA, &CleanupTagged, 0, d);
+    AddInitCleanupEntry(&RecordB, nullptr, 0, nullptr);
+    RunInitCallbacks();
+    RunCleanupCallbacks();
+    g_Calls.clear();
+    RunInitCallbacks();
+    EXPECT_EQ(g_Calls, std::vector<std::string>{"A"});
+}
+
 namespace
 {
 struct Counted

@@ -66,6 +66,7 @@ namespace kovra::vm::translated
     KovraObject* NewObjectOfClass(KovraClass*) { return nullptr; }
     KovraArray* NewArray(KovraClass*, int32_t) { return nullptr; }
     KovraString* NewString(const char*) { return nullptr; }
+    KovraString* NewStringUtf16(const char16_t*, int32_t) { return nullptr; }
     KovraObject* Box(KovraClass*, const void*) { return nullptr; }
     void* Unbox(KovraObject* object, KovraClass*) { return reinterpret_cast<char*>(object) + sizeof(KovraObject); }
     KovraObject* BoxReturn(const KovraMethodInfo*, const void* value)
@@ -88,6 +89,7 @@ namespace kovra::vm::translated
     }
     // Delegates are not bound here: an Invoke call fails as a null delegate would.
     DelegateCall BoundCall(KovraObject*) { throw Raised{"System.NullReferenceException"}; }
+    KovraObject* NewDelegate(int32_t, KovraObject*, uint32_t) { throw Raised{"System.NotSupportedException"}; }
     KovraObject* BeginInvoke(KovraObject*, void**, KovraObject*, KovraObject*) { throw Raised{"System.NotSupportedException"}; }
     KovraObject* EndInvoke(KovraObject*, void**) { throw Raised{"System.NotSupportedException"}; }
     void* ThreadStaticFieldData(KovraClass*) { return nullptr; }

@@ -1,5 +1,5 @@
-// kovra-tablegen UnicodeData.txt OUTDIR: writes the runtime's generated tables as C++ sources:
-// CharacterTables.cpp and LowerCaseTables.cpp from the Unicode Character Database, and
+// kovra-tablegen UnicodeData.txt DerivedAge.txt OUTDIR: writes the runtime's generated tables as
+// C++ sources: CharacterTables.cpp and LowerCaseTables.cpp from the Unicode Character Database, and
 // NumberFormatTables.cpp (leading decimal digits of every power of two a double can hold).
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +16,27 @@ namespace
     const char* const kCategoryNames[] = {"Lu", "Ll", "Lt", "Lm", "Lo", "Mn", "Mc", "Me", "Nd", "Nl", "No", "Zs", "Zl", "Zp", "Cc",
                                           "Cf", "Cs", "Co", "Pc", "Pd", "Ps", "Pe", "Pi", "Pf", "Po", "Sm", "Sc", "Sk", "So", "Cn"};
     constexpr uint8_t kUnassigned = 29;
+
+    // The runtime's own lower-casing (names, sort keys, Char.ToLower) is a fixed early table, not
+    // today's database: it changes only these blocks, and within them only what Unicode 1.1
+    // already paired.
+    struct CodeRange
+    {
+        uint32_t first, last;
+    };
+    const CodeRange kLowerCaseBlocks[] = {
+        {0x0041, 0x005A}, {0x00C0, 0x00DE}, {0x0100, 0x0216}, {0x0386, 0x03AB}, {0x03E2, 0x03EE},
+        {0x0401, 0x042F}, {0x0460, 0x0480}, {0x0490, 0x04F8}, {0x0531, 0x0556}, {0x10A0, 0x10C5},
+        {0x1E00, 0x1EF8}, {0x1F08, 0x1FFB}, {0x2160, 0x216F}, {0x24B6, 0x24CF},
+    };
+    constexpr uint32_t kEarlyVersion = 0x0101;  // Unicode 1.1, major << 8 | minor
+
+    bool InLowerCaseBlocks(uint32_t code)
+    {
+        for (const CodeRange& r : kLowerCaseBlocks)
+            if (code >= r.first && code <= r.last) return true;
+        return false;
+    }
 
     uint8_t CategoryCode(const std::string& name)
     {
@@ -105,11 +126,33 @@ namespace
     }
 }
 
+// Per code unit the version that assigned it (major << 8 | minor); 0xFFFF for unassigned units.
+static bool ReadAges(const char* path, std::vector<uint32_t>& age)
+{
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        line = line.substr(0, line.find('#'));
+        const size_t semicolon = line.find(';');
+        if (semicolon == std::string::npos) continue;
+        const std::string range = line.substr(0, semicolon);
+        const size_t dots = range.find("..");
+        const uint32_t first = uint32_t(std::stoul(range, nullptr, 16));
+        const uint32_t last = dots == std::string::npos ? first : uint32_t(std::stoul(range.substr(dots + 2), nullptr, 16));
+        unsigned major = 0, minor = 0;
+        if (std::sscanf(line.c_str() + semicolon + 1, " %u.%u", &major, &minor) != 2) continue;
+        for (uint32_t u = first; u <= last && u < age.size(); ++u) age[u] = major << 8 | minor;
+    }
+    return true;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
     {
-        std::fprintf(stderr, "usage: kovra-tablegen UnicodeData.txt OUTDIR\n");
+        std::fprintf(stderr, "usage: kovra-tablegen UnicodeData.txt DerivedAge.txt OUTDIR\n");
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -118,11 +161,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kovra-tablegen: cannot read %s\n", argv[1]);
         return 1;
     }
+    std::vector<uint32_t> age(0x10000, 0xFFFF);
+    if (!ReadAges(argv[2], age))
+    {
+        std::fprintf(stderr, "kovra-tablegen: cannot read %s\n", argv[2]);
+        return 1;
+    }
     std::vector<uint8_t> category(0x10000, kUnassigned);
     std::vector<double> numeric(0x10000, -1);
     std::vector<bool> hasNumeric(0x10000, false);
-    std::vector<uint16_t> lower(0x10000), upper(0x10000);
-    for (uint32_t u = 0; u < 0x10000; ++u) lower[u] = upper[u] = uint16_t(u);
+    std::vector<uint16_t> lower(0x10000), upper(0x10000), earlyLower(0x10000);
+    for (uint32_t u = 0; u < 0x10000; ++u) lower[u] = upper[u] = earlyLower[u] = uint16_t(u);
+    std::vector<std::string> names(0x10000);
     std::string line;
     uint32_t rangeStart = 0;
     while (std::getline(in, line))
@@ -143,6 +193,7 @@ int main(int argc, char** argv)
             continue;
         }
         category[code] = cat;
+        names[code] = f[1];
         double value;
         if (ParseValue(f[8], value))
         {
@@ -160,6 +211,23 @@ int main(int argc, char** argv)
             if (m <= 0xFFFF) lower[code] = uint16_t(m);
         }
     }
+
+    // The early lower-case table. Upper-case letters named as capitals (titlecase digraphs and
+    // letters such as YR were paired later), Roman numerals and circled letters, when both the
+    // character and its lower case were in Unicode 1.1. Georgian capitals pair with the Mkhedruli
+    // letters U+10D0.. as they did then (today's U+2D00.. came later). Dotted capital I keeps its
+    // case: its lower case "i" would make a Turkish name equal an ASCII one.
+    for (uint32_t u = 0; u < 0x10000; ++u)
+    {
+        if (!InLowerCaseBlocks(u) || u == 0x0130 || age[u] > kEarlyVersion) continue;
+        const bool capitalLetter = category[u] == 0 && names[u].find("CAPITAL") != std::string::npos;
+        const bool numberOrSymbol = category[u] == CategoryCode("Nl") || category[u] == CategoryCode("So");
+        if (!capitalLetter && !numberOrSymbol) continue;
+        uint32_t mapped = lower[u];
+        if (u >= 0x10A0 && u <= 0x10C5) mapped = u + 0x30;
+        if (mapped != u && age[mapped] <= kEarlyVersion) earlyLower[u] = uint16_t(mapped);
+    }
+    for (uint32_t u = 0xFF21; u <= 0xFF3A; ++u) earlyLower[u] = lower[u];
 
     // Numeric values: the fixed first 33 entries, then the other values of the indexed range in
     // ascending order while room lasts; index 57 means none.
@@ -188,7 +256,7 @@ int main(int argc, char** argv)
             }
     }
 
-    const std::string dir = argv[2];
+    const std::string dir = argv[3];
     {
         std::ofstream out(dir + "/CharacterTables.cpp");
         out << "// Generated by kovra-tablegen from UnicodeData.txt. Do not edit.\n#include \"libkovra/utils/CharacterTables.h\"\n\nnamespace kovra::utils\n{\n";
@@ -203,8 +271,8 @@ int main(int argc, char** argv)
     }
     {
         std::ofstream out(dir + "/LowerCaseTables.cpp");
-        out << "// Generated by kovra-tablegen from UnicodeData.txt. Do not edit.\n#include \"libkovra/utils/LowerCaseTables.h\"\n\nnamespace kovra::utils\n{\n";
-        std::vector<unsigned> la(lower.begin(), lower.begin() + 0x24D0), lb(lower.begin() + 0xFF21, lower.end());
+        out << "// Generated by kovra-tablegen from UnicodeData.txt and DerivedAge.txt. Do not edit.\n#include \"libkovra/utils/LowerCaseTables.h\"\n\nnamespace kovra::utils\n{\n";
+        std::vector<unsigned> la(earlyLower.begin(), earlyLower.begin() + 0x24D0), lb(earlyLower.begin() + 0xFF21, earlyLower.end());
         WriteArray(out, "const uint16_t kLowerTableA[kLowerTableASize]", la, "0x%04X", 12);
         WriteArray(out, "const uint16_t kLowerTableB[kLowerTableBSize]", lb, "0x%04X", 12);
         out << "}\n";

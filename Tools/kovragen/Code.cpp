@@ -637,26 +637,47 @@ namespace kovragen
                 return o.str();
             }
 
-            // A delegate's Invoke: the bound code with the target first when bound to an instance.
-            std::string DelegateInvoke(const MethodInfo& mi) const
+            // A delegate's Invoke: the delegates combined before this one first (the invocation list
+            // in order, each through this same function), then the bound code, with the target first
+            // when bound to an instance. The result is the last call's.
+            std::string DelegateInvokeBody(const std::string& prototype, const std::string& function, const std::string& ret,
+                                           const std::vector<std::pair<std::string, std::string>>& parameters) const
             {
                 std::ostringstream o;
-                std::string ret = ValueType(mi.returnType, mi.where);
                 std::string types, args;
-                for (const ParamInfo& p : mi.parameters)
+                for (const auto& [type, name] : parameters)
                 {
-                    types += ParamType(p, mi.where) + ", ";
-                    args += ParamName(p) + ", ";
+                    types += type + ", ";
+                    args += name + ", ";
                 }
-                o << "// " << mi.owner->fullName << "::Invoke\n" << Prototype(mi, mi.cxxName) << "\n{\n";
-                o << "    (void)method;\n";
+                o << prototype << "\n{\n";
                 o << "    kovra::vm::translated::DelegateCall call = kovra::vm::translated::BoundCall(__this);\n";
+                o << "    if (call.earlier) " << function << "(reinterpret_cast<decltype(__this)>(call.earlier), " << args << "method);\n";
                 o << "    if (call.target)\n        " << (ret == "void" ? "" : "return ") << "reinterpret_cast<" << ret << " (*)(void*, " << types
                   << "const KovraMethodInfo*)>(call.code)(call.target, " << args << "call.method);\n";
                 // Without the else a void delegate bound to a target would run a second time as static.
                 o << "    else\n        " << (ret == "void" ? "" : "return ") << "reinterpret_cast<" << ret << " (*)(" << types
                   << "const KovraMethodInfo*)>(call.code)(" << args << "call.method);\n}\n\n";
                 return o.str();
+            }
+
+            std::string DelegateInvoke(const MethodInfo& mi) const
+            {
+                std::vector<std::pair<std::string, std::string>> parameters;
+                for (const ParamInfo& p : mi.parameters) parameters.emplace_back(ParamType(p, mi.where), ParamName(p));
+                return "// " + mi.owner->fullName + "::Invoke\n" +
+                       DelegateInvokeBody(Prototype(mi, mi.cxxName), mi.cxxName, ValueType(mi.returnType, mi.where), parameters);
+            }
+
+            // The Invoke of a generic delegate's shared instance.
+            std::string GenericDelegateInvoke(const GenericCodeInfo& g) const
+            {
+                const Signature& sig = g.signature;
+                std::vector<std::pair<std::string, std::string>> parameters;
+                for (size_t i = 0; i < sig.parameters.size(); ++i)
+                    parameters.emplace_back(ValueType(sig.parameters[i], sig.where) + (sig.byRef[i] ? "*" : ""), ParamName(g.method->parameters[i]));
+                return "// " + g.display + " (shared instance)\n" +
+                       DelegateInvokeBody(GenericPrototype(g), g.cxxName, ValueType(sig.returnType, sig.where), parameters);
             }
 
             // BeginInvoke: every argument as an object (values boxed, a by-reference one boxed from
@@ -879,6 +900,8 @@ namespace kovragen
                     else if (mi->owner->isDelegate && mi->name == "BeginInvoke") o << DelegateBeginInvoke(*mi);
                     else if (mi->owner->isDelegate && mi->name == "EndInvoke") o << DelegateEndInvoke(*mi);
                 }
+                for (const GenericCodeInfo& g : m.genericCode)
+                    if (IsGeneratedGenericCode(g)) o << GenericDelegateInvoke(g);
                 o << "namespace\n{\n";
                 for (size_t i = 0; i < m.invokerShapes.size(); ++i) o << Invoker(i);
                 for (size_t i = 1; i < m.attributes.size(); ++i) o << AttributeGenerator(i);

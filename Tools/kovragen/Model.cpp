@@ -1348,8 +1348,12 @@ namespace kovragen
                 const Sig* inst = model.genericInstances[i].sig;
                 if (SharedInstance(model, inst) != inst || inst->def->isInterface) continue;
                 for (MethodInfo& m : inst->def->methods)
-                    if (!(m.flags & 0x400) && (m.iflags & 0x3) != 0x3 && m.genericParameters.empty() && !m.isInternalCall)
+                {
+                    // A delegate's Invoke is runtime-implemented but gets a generated body.
+                    const bool delegateInvoke = inst->def->isDelegate && m.name == "Invoke";
+                    if (!(m.flags & 0x400) && ((m.iflags & 0x3) != 0x3 || delegateInvoke) && m.genericParameters.empty() && !m.isInternalCall)
                         AddGenericCode(model, &m, inst, {}, InstanceCxxName(inst));
+                }
             }
             (void)methodInstances;
         }
@@ -1425,6 +1429,8 @@ namespace kovragen
         if (!method || !method->decl) return g_Builder->Resolve(ref, scope, {}, {});
         return g_Builder->Resolve(ref, scope, method->decl->genericParameters, method->genericParameters);
     }
+
+    bool IsGeneratedGenericCode(const GenericCodeInfo& g) { return g.method->owner->isDelegate && g.method->name == "Invoke"; }
 
     bool IsDllImport(const std::string& name)
     {

@@ -298,6 +298,8 @@ namespace kovragen
     std::string CxxFieldType(const Model& model, const Sig* sig, bool byRef);
     std::string CxxValueType(const Model& model, const Sig* sig);  // parameter and return types
     bool IsReference(const Sig* sig);
+    // Shared generic code the generator writes itself (a generic delegate's Invoke); people write the rest.
+    bool IsGeneratedGenericCode(const GenericCodeInfo& g);
     // Index of a sequential struct's marshalling functions (to native, from native, cleanup) among the
     // set's, or -1 when its native form is its managed one or it has none.
     int MarshalIndexOf(const Model& model, const TypeInfo* type);

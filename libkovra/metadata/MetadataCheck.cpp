@@ -160,6 +160,15 @@ namespace kovra::metadata
                 if (m_TypeUsages >= 0) Index(what, i, field, value, m_TypeUsages, allowNone);
             }
 
+            // A custom-attribute index: 0 for none, else a generator of the code registration.
+            void Attributes(const char* what, int32_t i, int32_t index)
+            {
+                if (!m_Code || index == 0) return;
+                if (index < 0 || uint32_t(index) >= m_Code->attributeGeneratorsCount)
+                    Fault("%s %d: custom attributes %d outside 0..%u", what, i, index,
+                          m_Code->attributeGeneratorsCount ? m_Code->attributeGeneratorsCount - 1 : 0u);
+            }
+
             void Name(const char* what, int32_t i, int32_t index)
             {
                 if (index < 0 || index >= m_Header.identifiers.size) Fault("%s %d: name %d outside the identifier table", what, i, index);
@@ -184,6 +193,7 @@ namespace kovra::metadata
                     auto t = At<KovraTypeDefinition>(h.typeDefinitions, i);
                     Name("type", i, t.nameIndex);
                     Name("type", i, t.namespaceIndex);
+                    Attributes("type", i, t.customAttributeIndex);
                     Range("type", i, "fields", t.fieldStart, t.fieldCount, m_Fields, true);
                     bool methods = Range("type", i, "methods", t.methodStart, t.methodCount, m_Methods, true);
                     bool events = Range("type", i, "events", t.eventStart, t.eventCount, m_Events, true);
@@ -209,6 +219,7 @@ namespace kovra::metadata
                     {
                         auto p = At<KovraPropertyDefinition>(h.properties, t.propertyStart + k);
                         Name("property", t.propertyStart + k, p.nameIndex);
+                        Attributes("property", t.propertyStart + k, p.customAttributeIndex);
                         Index("property", t.propertyStart + k, "get", p.get, t.methodCount, true);
                         Index("property", t.propertyStart + k, "set", p.set, t.methodCount, true);
                     }
@@ -216,6 +227,7 @@ namespace kovra::metadata
                     {
                         auto e = At<KovraEventDefinition>(h.events, t.eventStart + k);
                         Name("event", t.eventStart + k, e.nameIndex);
+                        Attributes("event", t.eventStart + k, e.customAttributeIndex);
                         TypeUsage("event", t.eventStart + k, "type", e.typeIndex, false);
                         Index("event", t.eventStart + k, "add", e.add, t.methodCount, true);
                         Index("event", t.eventStart + k, "remove", e.remove, t.methodCount, true);
@@ -246,6 +258,7 @@ namespace kovra::metadata
                 {
                     auto m = At<KovraMethodDefinition>(h.methods, i);
                     Name("method", i, m.nameIndex);
+                    Attributes("method", i, m.customAttributeIndex);
                     Index("method", i, "declaring type", m.declaringType, m_Types, false);
                     Range("method", i, "parameters", m.parameterStart, m.parameterCount, m_Params, true);
                     Range("method", i, "context entries", m.contextEntryStart, m.contextEntryCount, m_ContextEntries, true);
@@ -272,12 +285,14 @@ namespace kovra::metadata
                 {
                     auto p = At<KovraParameterDefinition>(h.parameters, i);
                     Name("parameter", i, p.nameIndex);
+                    Attributes("parameter", i, p.customAttributeIndex);
                     TypeUsage("parameter", i, "type", p.typeIndex, false);
                 }
                 for (int32_t i = 0; i < m_Fields && !Stopped(); ++i)
                 {
                     auto f = At<KovraFieldDefinition>(h.fields, i);
                     Name("field", i, f.nameIndex);
+                    Attributes("field", i, f.customAttributeIndex);
                     TypeUsage("field", i, "type", f.typeIndex, false);
                 }
             }
@@ -391,6 +406,7 @@ namespace kovra::metadata
                     auto a = At<KovraAssemblyDefinition>(h.assemblies, i);
                     Index("assembly", i, "image", a.imageIndex, m_Images, false);
                     Name("assembly", i, a.aname.nameIndex);
+                    Attributes("assembly", i, a.customAttributeIndex);
                     if (a.aname.cultureIndex != -1) Name("assembly", i, a.aname.cultureIndex);
                 }
             }

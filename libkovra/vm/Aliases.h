@@ -53,6 +53,13 @@
 //     -> kovra_thread_current, kovra_thread_attach, kovra_thread_detach
 //   kovra_handle_create, kovra_handle_target, kovra_handle_release -> kovra_gchandle_new, _get_target, _free
 //   kovra_reflection_object_of_type -> kovra_type_get_object
+//   kovra_class_of_reflection_type -> kovra_class_from_system_type
+//   kovra_class_carries_attribute, kovra_method_carries_attribute, kovra_field_carries_attribute
+//     -> kovra_class_has_attribute, kovra_method_has_attribute, kovra_field_has_attribute (exact class)
+//   kovra_custom_attrs_from_class, _from_field, _from_method: the member's attribute list
+//     (Reflection::GetClassAttributes, GetFieldAttributes, GetMethodAttributes) for a host that reads
+//     the attribute objects; they test nothing. The list test that also takes derived classes and
+//     interfaces is Reflection::HasAttribute, the class library's.
 //   kovra_reachability_begin, _finish, _from_root, _from_statics
 //     -> kovra_liveness_calculation_begin, _end, _from_root, _from_statics
 //   kovra_string_from_utf8, kovra_string_from_utf8_bytes, kovra_length_of_string, kovra_chars_of_string
@@ -77,6 +84,9 @@
 //   Array::ElementAddress, Length        -> Array::GetElementAddress, GetLength
 //   Assembly::FindByName, Image          -> Assembly::Load, GetImage
 //   Class::OfType, FindByName            -> Class::FromType, FromName (both spellings exist)
+//   Class::FromSystemType                -> Class::FromTypeObject (both spellings exist)
+//   GenericClass::GetTypeDefinition      -> GenericClass::DefinitionClass
+//   CustomAttributes of a reflection object, the exact test -> CustomAttributes::HoldsExactly
 //   Class::FindMethod, FindMethodWithFlags -> Class::GetMethodFromName, GetMethodFromNameFlags
 //   Class::FindStaticConstructor, FindField -> Class::GetStaticConstructor, GetFieldFromName
 //   Class::InterfaceSlotBase             -> Class::GetInterfaceOffset
@@ -94,6 +104,7 @@
 //   Runtime::SetUnhandledExceptionPolicy -> Runtime::StoreUnhandledExceptionPolicy
 //   Type::GetTypeCode, IsGenericInstanceOfValueType -> Type::GetType, IsGenericInstanceValueType (both spellings exist)
 //   Delegate::Bind                       -> Type::ConstructDelegate (its invoke pointer is the method's code)
+//   Type::QualifyWithAssembly            -> Type::AddDefaultAssemblyName (both spellings exist)
 //   kovra::os::StackTrace::WalkStack     -> kovra::os::StackWalker::Walk
 //   kovra::os::Image::GetSlide           -> kovra::os::Image::GetLoadSlide
 //   kovra::os::DynamicLibraries::Open    -> kovra::os::LibraryLoader::Load (through NativeLibrary::Load)

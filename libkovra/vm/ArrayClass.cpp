@@ -243,9 +243,8 @@ namespace kovra::vm
                 klass->byvalType = CopyType(type, false);
                 klass->thisArgType = CopyType(type, true);
             }
-            // The generic list, collection and enumerable interfaces of one-dimensional arrays come
-            // with generic class instances; until then arrays list no interfaces of their own.
-            klass->interfacesCount = 0;
+            // IList<T>, ICollection<T> and IEnumerable<T> of the element (BindInterfaces).
+            klass->interfacesCount = oneDimensional ? 3 : 0;
             cache.emplace(ArrayKey{element->byvalType, key.rank}, klass);
             return klass;
         }
@@ -266,17 +265,36 @@ namespace kovra::vm
             if (Type::IsReference(element->byvalType) || Class::HasReferences(element)) __atomic_or_fetch(&klass->flags, uint16_t(kClassHasReferences), __ATOMIC_RELEASE);
         }
 
-        void BindInterfaces(KovraClass*)
+        // One-dimensional arrays implement IList<T>, ICollection<T> and IEnumerable<T> of their
+        // element type; the same interfaces of the element's bases and interfaces are only in the
+        // interface-offset pairs (BuildMethodTable). Runs under the metadata lock.
+        void BindInterfaces(KovraClass* klass)
         {
-            // An array's generic interfaces are its interface-offset pairs (BuildMethodTable).
+            if (klass->rank != 1 || klass->byvalType->ElementType() != kElementSzArray) return;
+            KovraClass* const definitions[] = {g_CoreClasses.genericIListClass, g_CoreClasses.genericICollectionClass,
+                                               g_CoreClasses.genericIEnumerableClass};
+            const KovraType* argument = klass->elementClass->byvalType;
+            auto* interfaces = MetadataMemory::TakeArray<KovraClass*>(3);
+            uint16_t count = 0;
+            for (KovraClass* definition : definitions)
+                if (definition) interfaces[count++] = MetadataCache::ClassForTypeArguments(definition, &argument, 1);
+            klass->interfacesCount = count;
+            __atomic_store_n(&klass->implementedInterfaces, interfaces, __ATOMIC_RELEASE);
         }
 
         // The element class and its interfaces, then each parent and its interfaces, up to
-        // System.Object; one-dimensional arrays only.
+        // System.Object; one-dimensional arrays only. A value-type element stands alone: its
+        // values are not references, so an Int32[] seen as an IList<Object> would hand out its
+        // numbers as objects.
         std::vector<KovraClass*> CollectImpliedInterfaces(KovraClass* klass)
         {
             std::vector<KovraClass*> chain;
             if (klass->rank != 1 || klass->byvalType->ElementType() != kElementSzArray) return chain;
+            if (Class::IsValueType(klass->elementClass))
+            {
+                chain.push_back(klass->elementClass);
+                return chain;
+            }
             for (KovraClass* c = klass->elementClass; c; c = c->parent)
             {
                 Class::Init(c);

@@ -14,6 +14,7 @@
 #include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/MetadataLock.h"
 #include "libkovra/vm/MetadataMemory.h"
+#include "libkovra/vm/Reflection.h"
 #include "libkovra/vm/Runtime.h"
 #include "libkovra/vm/Thread.h"
 #include "libkovra/vm/Type.h"
@@ -281,6 +282,13 @@ namespace kovra::vm
                     return MetadataCache::ClassForDefinition(type->data.typeDefinitionIndex);
                 return nullptr;
             }
+        }
+
+        KovraClass* FromTypeObject(KovraObject* typeObject) { return typeObject ? Reflection::ClassOfTypeObject(typeObject) : nullptr; }
+
+        bool HasAttribute(KovraClass* klass, KovraClass* attributeClass)
+        {
+            return klass && CustomAttributes::HoldsExactly(Reflection::GetClassAttributes(klass), attributeClass);
         }
 
         KovraClass* FromName(const KovraImageRecord* image, const char* namespaze, const char* name)
@@ -696,6 +704,13 @@ namespace kovra::vm
                         SetupInterfaces(c);
                         for (uint16_t i = 0; c->implementedInterfaces && i < c->interfacesCount; ++i)
                             if (c->implementedInterfaces[i] == candidate) return true;
+                    }
+                    // An array is also IList<B> (and the rest) of each base and interface B of its
+                    // element: those are in its interface-offset pairs, made with its vtable.
+                    if (IsArray(klass))
+                    {
+                        Init(klass);
+                        if (ListsInterface(klass, candidate)) return true;
                     }
                 }
                 else

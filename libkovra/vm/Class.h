@@ -28,6 +28,9 @@ namespace kovra::vm::Class
     KovraClass* FromType(const KovraType* type);
     inline KovraClass* OfType(const KovraType* type) { return FromType(type); }
     KovraClass* FromName(const KovraImageRecord* image, const char* namespaze, const char* name);
+    // The class of the type record a reflection type object holds; null for null.
+    KovraClass* FromTypeObject(KovraObject* typeObject);
+    inline KovraClass* FromSystemType(KovraObject* typeObject) { return FromTypeObject(typeObject); }
     inline KovraClass* FindByName(const KovraImageRecord* image, const char* namespaze, const char* name)
     {
         return FromName(image, namespaze, name);
@@ -63,6 +66,9 @@ namespace kovra::vm::Class
     int32_t GetInterfaceOffset(KovraClass* klass, KovraClass* interfaceClass);
     int32_t GetValueSize(KovraClass* klass, uint32_t* alignment);
     uint32_t GetArrayElementSize(KovraClass* klass);
+
+    // Whether one of the class's attribute objects is of exactly that class.
+    bool HasAttribute(KovraClass* klass, KovraClass* attributeClass);
 
     // Type tests.
     bool IsAssignableFrom(KovraClass* target, KovraClass* source);

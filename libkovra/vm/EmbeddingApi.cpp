@@ -53,6 +53,7 @@ KovraClass* kovra_class_from_name(const KovraImageRecord* image, const char* nam
     return Class::FromName(image, namespaze, name);
 }
 KovraClass* kovra_class_from_type(const KovraType* type) { return Class::FromType(type); }
+KovraClass* kovra_class_from_system_type(KovraObject* typeObject) { return Class::FromSystemType(typeObject); }
 const KovraType* kovra_class_get_type(KovraClass* klass) { return Class::GetType(klass); }
 const char* kovra_class_get_name(KovraClass* klass) { return Class::GetName(klass); }
 const char* kovra_class_get_namespace(KovraClass* klass) { return Class::GetNamespace(klass); }
@@ -80,6 +81,7 @@ bool kovra_class_has_parent(KovraClass* klass, KovraClass* parent)
     uint8_t depth = parent->typeHierarchyDepth;
     return depth >= 1 && depth <= klass->typeHierarchyDepth && klass->typeHierarchy && klass->typeHierarchy[depth - 1] == parent;
 }
+bool kovra_class_has_attribute(KovraClass* klass, KovraClass* attributeClass) { return Class::HasAttribute(klass, attributeClass); }
 
 const KovraFieldInfo* kovra_class_get_fields(KovraClass* klass, void** iterator) { return Class::GetFields(klass, iterator); }
 const KovraFieldInfo* kovra_class_get_field_from_name(KovraClass* klass, const char* name) { return Class::GetFieldFromName(klass, name); }
@@ -100,11 +102,13 @@ const KovraType* kovra_method_get_param(const KovraMethodInfo* method, uint32_t 
 bool kovra_method_is_generic(const KovraMethodInfo* method) { return Method::IsGeneric(method); }
 bool kovra_method_is_inflated(const KovraMethodInfo* method) { return Method::IsInflated(method); }
 bool kovra_method_is_instance(const KovraMethodInfo* method) { return Method::IsInstance(method); }
+bool kovra_method_has_attribute(const KovraMethodInfo* method, KovraClass* attributeClass) { return Method::HasAttribute(method, attributeClass); }
 const char* kovra_field_get_name(const KovraFieldInfo* field) { return Field::Name(field); }
 const KovraType* kovra_field_get_type(const KovraFieldInfo* field) { return Field::Type(field); }
 KovraClass* kovra_field_get_parent(const KovraFieldInfo* field) { return Field::Parent(field); }
 int32_t kovra_field_get_offset(const KovraFieldInfo* field) { return Field::Offset(field); }
 uint16_t kovra_field_get_flags(const KovraFieldInfo* field) { return Field::Flags(field); }
+bool kovra_field_has_attribute(const KovraFieldInfo* field, KovraClass* attributeClass) { return Field::HasAttribute(field, attributeClass); }
 
 // The one entry point that turns a managed exception into a null result.
 KovraObject* kovra_object_new(KovraClass* klass)
@@ -193,6 +197,12 @@ bool kovra_class_flag_abstract(KovraClass* klass) { return kovra_class_is_abstra
 bool kovra_class_flag_interface(KovraClass* klass) { return kovra_class_is_interface(klass); }
 bool kovra_class_flag_generic_definition(KovraClass* klass) { return kovra_class_is_generic(klass); }
 bool kovra_class_flag_generic_instance(KovraClass* klass) { return kovra_class_is_inflated(klass); }
+bool kovra_class_carries_attribute(KovraClass* klass, KovraClass* attributeClass) { return kovra_class_has_attribute(klass, attributeClass); }
+bool kovra_method_carries_attribute(const KovraMethodInfo* method, KovraClass* attributeClass)
+{
+    return kovra_method_has_attribute(method, attributeClass);
+}
+bool kovra_field_carries_attribute(const KovraFieldInfo* field, KovraClass* attributeClass) { return kovra_field_has_attribute(field, attributeClass); }
 KovraClass* kovra_class_of_type(const KovraType* type) { return kovra_class_from_type(type); }
 KovraClass* kovra_class_or_element_class_of_type(const KovraType* type) { return kovra_type_get_class_or_element_class(type); }
 uint8_t kovra_type_code_of_type(const KovraType* type) { return kovra_type_get_type(type); }
@@ -290,10 +300,6 @@ void kovra_liveness_calculation_from_statics(KovraReachabilityState* state) { ko
 KovraAttributeCache* kovra_custom_attrs_from_class(KovraClass* klass) { return kovra::vm::Reflection::GetClassAttributes(klass); }
 KovraAttributeCache* kovra_custom_attrs_from_field(KovraClass*, const KovraFieldInfo* field) { return kovra::vm::Reflection::GetFieldAttributes(field); }
 KovraAttributeCache* kovra_custom_attrs_from_method(const KovraMethodInfo* method) { return kovra::vm::Reflection::GetMethodAttributes(method); }
-bool kovra_custom_attrs_has_attr(KovraAttributeCache* attributes, KovraClass* attributeClass)
-{
-    return kovra::vm::Reflection::HasAttribute(attributes, attributeClass);
-}
 
 KovraObject* kovra_reflection_object_of_type(const KovraType* type) { return kovra_type_get_object(type); }
 
@@ -306,8 +312,4 @@ void kovra_reachability_finish(KovraReachabilityState* state) { kovra_liveness_c
 void kovra_reachability_from_root(KovraObject* root, KovraReachabilityState* state) { kovra_liveness_calculation_from_root(root, state); }
 void kovra_reachability_from_statics(KovraReachabilityState* state) { kovra_liveness_calculation_from_statics(state); }
 
-KovraClass* kovra_class_of_reflection_type(KovraObject* typeObject)
-{
-    const KovraType* type = typeObject != nullptr ? kovra::vm::Reflection::TypeOf(typeObject) : nullptr;
-    return type != nullptr ? kovra_class_of_type(type) : nullptr;
-}
+KovraClass* kovra_class_of_reflection_type(KovraObject* typeObject) { return kovra_class_from_system_type(typeObject); }

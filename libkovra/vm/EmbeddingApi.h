@@ -38,6 +38,8 @@ const KovraImageRecord* kovra_assembly_get_image(const KovraAssemblyDefinition* 
 // ---- classes
 KovraClass* kovra_class_from_name(const KovraImageRecord* image, const char* namespaze, const char* name);
 KovraClass* kovra_class_from_type(const KovraType* type);
+// The class of the type record a reflection type object (System.Type) holds; null for null.
+KovraClass* kovra_class_from_system_type(KovraObject* typeObject);
 const KovraType* kovra_class_get_type(KovraClass* klass);
 const char* kovra_class_get_name(KovraClass* klass);
 const char* kovra_class_get_namespace(KovraClass* klass);
@@ -56,6 +58,9 @@ bool kovra_class_is_inflated(KovraClass* klass);
 const KovraType* kovra_class_enum_basetype(KovraClass* klass);
 bool kovra_class_is_subclass_of(KovraClass* klass, KovraClass* parent, bool checkInterfaces);
 bool kovra_class_has_parent(KovraClass* klass, KovraClass* parent);
+// Whether one of the class's custom-attribute objects is of exactly that class (the method and
+// field forms below likewise): a derived attribute class or an interface does not count.
+bool kovra_class_has_attribute(KovraClass* klass, KovraClass* attributeClass);
 const KovraFieldInfo* kovra_class_get_fields(KovraClass* klass, void** iterator);
 const KovraFieldInfo* kovra_class_get_field_from_name(KovraClass* klass, const char* name);
 const KovraMethodInfo* kovra_class_get_methods(KovraClass* klass, void** iterator);
@@ -77,11 +82,13 @@ const KovraType* kovra_method_get_param(const KovraMethodInfo* method, uint32_t 
 bool kovra_method_is_generic(const KovraMethodInfo* method);
 bool kovra_method_is_inflated(const KovraMethodInfo* method);
 bool kovra_method_is_instance(const KovraMethodInfo* method);
+bool kovra_method_has_attribute(const KovraMethodInfo* method, KovraClass* attributeClass);
 const char* kovra_field_get_name(const KovraFieldInfo* field);
 const KovraType* kovra_field_get_type(const KovraFieldInfo* field);
 KovraClass* kovra_field_get_parent(const KovraFieldInfo* field);
 int32_t kovra_field_get_offset(const KovraFieldInfo* field);
 uint16_t kovra_field_get_flags(const KovraFieldInfo* field);
+bool kovra_field_has_attribute(const KovraFieldInfo* field, KovraClass* attributeClass);
 
 // ---- objects and invocation
 KovraObject* kovra_object_new(KovraClass* klass);
@@ -138,12 +145,11 @@ void kovra_liveness_calculation_end(KovraReachabilityState* state);
 void kovra_liveness_calculation_from_root(KovraObject* root, KovraReachabilityState* state);
 void kovra_liveness_calculation_from_statics(KovraReachabilityState* state);
 
-// ---- custom attributes of classes, fields and methods (the list is the runtime's; null: none)
+// ---- the attribute objects of classes, fields and methods, for a host that reads them (the list
+// is the runtime's; null: none). The tests are kovra_class_has_attribute and its siblings.
 KovraAttributeCache* kovra_custom_attrs_from_class(KovraClass* klass);
 KovraAttributeCache* kovra_custom_attrs_from_field(KovraClass* klass, const KovraFieldInfo* field);
 KovraAttributeCache* kovra_custom_attrs_from_method(const KovraMethodInfo* method);
-// Whether the list holds an attribute of the class (derived from it, or implementing it).
-bool kovra_custom_attrs_has_attr(KovraAttributeCache* attributes, KovraClass* attributeClass);
 
 // ---- the other names of the entry points above
 bool kovra_class_assignable_to(KovraClass* klass, KovraClass* other, bool checkInterfaces);
@@ -154,6 +160,9 @@ bool kovra_class_flag_abstract(KovraClass* klass);
 bool kovra_class_flag_interface(KovraClass* klass);
 bool kovra_class_flag_generic_definition(KovraClass* klass);
 bool kovra_class_flag_generic_instance(KovraClass* klass);
+bool kovra_class_carries_attribute(KovraClass* klass, KovraClass* attributeClass);
+bool kovra_method_carries_attribute(const KovraMethodInfo* method, KovraClass* attributeClass);
+bool kovra_field_carries_attribute(const KovraFieldInfo* field, KovraClass* attributeClass);
 KovraClass* kovra_class_of_type(const KovraType* type);
 KovraClass* kovra_class_or_element_class_of_type(const KovraType* type);
 uint8_t kovra_type_code_of_type(const KovraType* type);

@@ -61,17 +61,19 @@ namespace kovra::vm::Exception
             return offset > 0 && object ? *FieldAt<T*>(object, offset) : nullptr;
         }
 
-        // Start-up may run again in one process (tests): the offsets follow the current classes.
+        // Start-up may run again in one process: the offsets follow the current start's classes.
         int32_t ExceptionFieldOffset(int n)
         {
-            static KovraClass* s_Class;
-            static int32_t s_Offsets[3];
-            if (s_Class != g_CoreClasses.exceptionClass)
+            struct Offsets
             {
-                for (int i = 0; i < 3; ++i) s_Offsets[i] = InstanceFieldOffset(g_CoreClasses.exceptionClass, i);
-                s_Class = g_CoreClasses.exceptionClass;
-            }
-            return s_Offsets[n];
+                int32_t at[3];
+            };
+            static PerStartValue<Offsets> s_Offsets;
+            return s_Offsets.Get([] {
+                Offsets offsets{};
+                for (int i = 0; i < 3; ++i) offsets.at[i] = InstanceFieldOffset(g_CoreClasses.exceptionClass, i);
+                return offsets;
+            }).at[n];
         }
 
         int32_t TraceOffset() { return ExceptionFieldOffset(0); }
@@ -127,9 +129,17 @@ namespace kovra::vm::Exception
         KovraClass* klass = Class::FindByName(const_cast<KovraImageRecord*>(image), namespaze, name);
         if (!klass)
         {
-            // The core library's exception classes are part of the runtime's contract with it.
-            std::fprintf(stderr, "kovra: the core library has no class %s.%s\n", namespaze, name);
-            std::abort();
+            // Asked for a class the image lacks: a type-load failure naming it. Only a core
+            // library without the class of that failure itself leaves nothing to raise.
+            const bool loadFailure = image == g_CoreClasses.corlib && !std::strcmp(namespaze, "System") && !std::strcmp(name, "TypeLoadException");
+            if (loadFailure || !g_CoreClasses.corlib)
+            {
+                std::fprintf(stderr, "kovra: the core library has no class %s.%s\n", namespaze, name);
+                std::abort();
+            }
+            const std::string text = utils::FormatToString("Could not load type '%s%s%s' from assembly '%s'.", namespaze, *namespaze ? "." : "",
+                                                           name, image ? image->name : "");
+            Raise(CreateByName(g_CoreClasses.corlib, "System", "TypeLoadException", text.c_str()));
         }
         KovraObject* exception = Object::New(klass);
         Runtime::RunDefaultConstructor(exception);

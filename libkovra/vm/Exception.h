@@ -32,7 +32,8 @@ namespace kovra::vm::Exception
     [[noreturn]] void Raise(KovraObject* exception);
 
     // A new exception of the named class: parameterless constructor run (its own exception dropped),
-    // then the message stored when one is given.
+    // then the message stored when one is given. A class the image lacks raises
+    // System.TypeLoadException "Could not load type 'Namespace.Name' from assembly 'image'.".
     KovraObject* CreateByName(const KovraImageRecord* image, const char* namespaze, const char* name, const char* message);
 
     // The runtime's standard exceptions; the Get factories return the object for the caller to raise.

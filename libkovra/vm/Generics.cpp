@@ -495,6 +495,11 @@ namespace kovra::vm
             return klass && klass->genericClass ? klass->genericClass->context : KovraTypeArgumentContext{nullptr, nullptr};
         }
 
+        KovraClass* DefinitionClass(const KovraGenericClassInstance* instance)
+        {
+            return MetadataCache::ClassForDefinition(instance->typeDefinitionIndex);
+        }
+
         KovraClass* GetClass(KovraGenericClassInstance* instance)
         {
             if (KovraClass* klass = Load(&instance->cachedClass)) return klass;

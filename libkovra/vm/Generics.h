@@ -61,6 +61,8 @@ namespace kovra::vm::GenericClass
     KovraClass* GetClass(KovraGenericClassInstance* instance);
     // The context of a class: its generic class's arguments, or none.
     KovraTypeArgumentContext ContextOf(const KovraClass* klass);
+    // The class of the instance's generic type definition (null for the index -1).
+    KovraClass* DefinitionClass(const KovraGenericClassInstance* instance);
 }
 
 namespace kovra::vm::GenericMethod

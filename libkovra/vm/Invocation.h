@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "libkovra/vm/Members.h"
 #include "libkovra/vm/Records.h"
 
 // The method a dispatch lookup chose and the receiver to pass it.
@@ -51,33 +52,4 @@ namespace kovra::vm::Runtime
 
     KovraCallTarget GetVirtualInvokeData(uint16_t slot, KovraObject* object);
     KovraCallTarget GetInterfaceInvokeData(uint16_t slot, KovraClass* interfaceClass, KovraObject* object);
-}
-
-namespace kovra::vm::Method
-{
-    inline const char* Name(const KovraMethodInfo* method) { return method->name; }
-    inline const KovraType* ReturnType(const KovraMethodInfo* method) { return method->returnType; }
-    inline KovraClass* DeclaringClass(const KovraMethodInfo* method) { return method->declaringClass; }
-    inline uint8_t GetParamCount(const KovraMethodInfo* method) { return method->parameterCount; }
-    inline const KovraType* ParameterType(const KovraMethodInfo* method, uint32_t position)
-    {
-        return position < method->parameterCount ? method->parameters[position].parameterType : nullptr;
-    }
-    inline bool IsGeneric(const KovraMethodInfo* method) { return method->isGeneric; }
-    inline bool IsInflated(const KovraMethodInfo* method) { return method->isInflated; }
-    inline bool IsInstance(const KovraMethodInfo* method) { return !(method->flags & 0x10); }
-    // The declaring class's full name (form 2), "::" and the method's name.
-    std::string QualifiedName(const KovraMethodInfo* method);
-}
-
-namespace kovra::vm::Field
-{
-    inline const char* Name(const KovraFieldInfo* field) { return field->name; }
-    inline const KovraType* Type(const KovraFieldInfo* field) { return field->type; }
-    inline KovraClass* Parent(const KovraFieldInfo* field) { return field->parent; }
-    inline int32_t Offset(const KovraFieldInfo* field) { return field->offset; }
-    inline uint16_t Flags(const KovraFieldInfo* field) { return uint16_t(field->type->Attributes()); }
-    inline bool IsInstance(const KovraFieldInfo* field) { return !(Flags(field) & 0x10); }
-    inline bool IsNormalStatic(const KovraFieldInfo* field) { return (Flags(field) & 0x50) == 0x10 && field->offset != -1; }
-    inline bool IsThreadStatic(const KovraFieldInfo* field) { return (Flags(field) & 0x50) == 0x10 && field->offset == -1; }
 }

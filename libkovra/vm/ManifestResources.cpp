@@ -1,55 +1,49 @@
 #include "libkovra/vm/ManifestResources.h"
 
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "libkovra/os/File.h"
 #include "libkovra/utils/PathUtils.h"
 #include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/Runtime.h"
 
-namespace kovra::vm::ManifestResources
+namespace kovra::vm
 {
     namespace
     {
-        int32_t ReadInt(const uint8_t* at)
+        int32_t ReadResourceInt(const uint8_t* at)
         {
             int32_t value;
             std::memcpy(&value, at, 4);
             return value;
         }
 
-        struct Mapping
+        // Recursive: a lookup holds it across its steps, each of which takes it again.
+        std::recursive_mutex& ResourceMutex()
         {
-            const uint8_t* bytes = nullptr;
-            size_t size = 0;
-        };
-
-        std::mutex& ResourceMutex()
-        {
-            static std::mutex* mutex = new std::mutex();
+            static auto* mutex = new std::recursive_mutex();
             return *mutex;
         }
 
-        // Per image the mapping, and per (image, name) the address handed out. Never unmapped.
-        std::map<const KovraImageRecord*, Mapping>& Mappings()
+        struct ResourceTables
         {
-            static auto* mappings = new std::map<const KovraImageRecord*, Mapping>();
-            return *mappings;
-        }
-        std::map<std::pair<const KovraImageRecord*, std::string>, const uint8_t*>& Addresses()
+            std::vector<std::pair<KovraObject*, ResourceCache::MappedFile>> files;
+            std::vector<std::pair<std::pair<const KovraImageRecord*, std::string>, const uint8_t*>> data;
+        };
+
+        ResourceTables& Tables()
         {
-            static auto* addresses = new std::map<std::pair<const KovraImageRecord*, std::string>, const uint8_t*>();
-            return *addresses;
+            static auto* tables = new ResourceTables();
+            return *tables;
         }
 
-        Mapping MapFor(const KovraImageRecord* image)
+        ResourceCache::MappedFile MapResourceFile(const KovraImageRecord* image)
         {
-            auto found = Mappings().find(image);
-            if (found != Mappings().end()) return found->second;
-            Mapping mapping;
+            ResourceCache::MappedFile mapping;
             std::string fileName = image->name;
             fileName.append("-resources.dat");
             const std::string path = utils::PathJoin(utils::PathJoin(Runtime::DataDirectory(), "Resources"), fileName);
@@ -67,60 +61,109 @@ namespace kovra::vm::ManifestResources
                 if (!os::File::Close(handle, &error) && address)
                 {
                     os::MemoryMappedFile::Unmap(address, 0);
-                    mapping = Mapping{};
+                    mapping = ResourceCache::MappedFile{};
                 }
             }
-            Mappings()[image] = mapping;
             return mapping;
         }
     }
 
-    bool Find(const uint8_t* bytes, size_t size, std::string_view name, Entry& entry)
+    namespace ResourceCache
     {
-        if (!bytes || size < 8) return false;
-        const int32_t directorySize = ReadInt(bytes);
-        const int32_t count = ReadInt(bytes + 4);
-        if (directorySize < 4 || count < 0 || uint64_t(directorySize) + 4 > size) return false;
-        const size_t directoryEnd = 4 + size_t(directorySize);
-        // The whole directory is checked before any entry is used: a file that lies anywhere has
-        // no resources.
-        bool found = false;
-        size_t cursor = 8;
-        uint64_t dataOffset = directoryEnd;
-        for (int32_t i = 0; i < count; ++i)
+        void RememberFile(KovraObject* assemblyObject, MappedFile file)
         {
-            if (cursor + 8 > directoryEnd) return false;
-            const int32_t dataSize = ReadInt(bytes + cursor);
-            const int32_t nameLength = ReadInt(bytes + cursor + 4);
-            cursor += 8;
-            if (dataSize < 0 || nameLength < 0 || cursor + size_t(nameLength) > directoryEnd) return false;
-            if (dataOffset + uint64_t(dataSize) > size) return false;
-            const std::string_view entryName(reinterpret_cast<const char*>(bytes + cursor), size_t(nameLength));
-            cursor += size_t(nameLength);
-            if (!found && entryName == name)
-            {
-                entry.offset = size_t(dataOffset);
-                entry.size = uint32_t(dataSize);
-                found = true;
-            }
-            dataOffset += uint64_t(dataSize);
+            std::lock_guard<std::recursive_mutex> lock(ResourceMutex());
+            Tables().files.emplace_back(assemblyObject, file);
         }
-        return found;
+
+        bool FindFile(KovraObject* assemblyObject, MappedFile* file)
+        {
+            std::lock_guard<std::recursive_mutex> lock(ResourceMutex());
+            for (const auto& [owner, mapped] : Tables().files)
+                if (owner == assemblyObject)
+                {
+                    *file = mapped;
+                    return true;
+                }
+            return false;
+        }
+
+        void RememberData(const KovraImageRecord* image, std::string_view name, const uint8_t* address)
+        {
+            std::lock_guard<std::recursive_mutex> lock(ResourceMutex());
+            Tables().data.push_back({{image, std::string(name)}, address});
+        }
+
+        const uint8_t* FindData(const KovraImageRecord* image, std::string_view name)
+        {
+            std::lock_guard<std::recursive_mutex> lock(ResourceMutex());
+            for (const auto& [key, address] : Tables().data)
+                if (key.first == image && key.second == name) return address;
+            return nullptr;
+        }
+
+        void Clear()
+        {
+            std::lock_guard<std::recursive_mutex> lock(ResourceMutex());
+            for (const auto& entry : Tables().files)
+                if (entry.second.bytes) os::MemoryMappedFile::Unmap(const_cast<uint8_t*>(entry.second.bytes), 0);
+            Tables().files.clear();
+            Tables().data.clear();
+        }
     }
 
-    const uint8_t* FindForImage(const KovraImageRecord* image, std::string_view name, uint32_t* size)
+    namespace ManifestResources
     {
-        if (!image) return nullptr;
-        std::lock_guard<std::mutex> lock(ResourceMutex());
-        const Mapping mapping = MapFor(image);
-        Entry entry{};
-        if (!Find(mapping.bytes, mapping.size, name, entry)) return nullptr;
-        if (size) *size = entry.size;
-        auto key = std::make_pair(image, std::string(name));
-        auto found = Addresses().find(key);
-        if (found != Addresses().end()) return found->second;
-        const uint8_t* address = mapping.bytes + entry.offset;
-        Addresses().emplace(std::move(key), address);
-        return address;
+        bool Find(const uint8_t* bytes, size_t size, std::string_view name, Entry& entry)
+        {
+            if (!bytes || size < 8) return false;
+            const int32_t directorySize = ReadResourceInt(bytes);
+            const int32_t count = ReadResourceInt(bytes + 4);
+            if (directorySize < 4 || count < 0 || uint64_t(directorySize) + 4 > size) return false;
+            const size_t directoryEnd = 4 + size_t(directorySize);
+            // The whole directory is checked before any entry is used: a file that lies anywhere has
+            // no resources.
+            bool found = false;
+            size_t cursor = 8;
+            uint64_t dataOffset = directoryEnd;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                if (cursor + 8 > directoryEnd) return false;
+                const int32_t dataSize = ReadResourceInt(bytes + cursor);
+                const int32_t nameLength = ReadResourceInt(bytes + cursor + 4);
+                cursor += 8;
+                if (dataSize < 0 || nameLength < 0 || cursor + size_t(nameLength) > directoryEnd) return false;
+                if (dataOffset + uint64_t(dataSize) > size) return false;
+                const std::string_view entryName(reinterpret_cast<const char*>(bytes + cursor), size_t(nameLength));
+                cursor += size_t(nameLength);
+                if (!found && entryName == name)
+                {
+                    entry.offset = size_t(dataOffset);
+                    entry.size = uint32_t(dataSize);
+                    found = true;
+                }
+                dataOffset += uint64_t(dataSize);
+            }
+            return found;
+        }
+
+        const uint8_t* FindForAssembly(KovraObject* assemblyObject, const KovraImageRecord* image, std::string_view name, uint32_t* size)
+        {
+            if (!image) return nullptr;
+            std::lock_guard<std::recursive_mutex> lock(ResourceMutex());
+            ResourceCache::MappedFile mapping;
+            if (!ResourceCache::FindFile(assemblyObject, &mapping))
+            {
+                mapping = MapResourceFile(image);
+                ResourceCache::RememberFile(assemblyObject, mapping);
+            }
+            Entry entry{};
+            if (!Find(mapping.bytes, mapping.size, name, entry)) return nullptr;
+            if (size) *size = entry.size;
+            if (const uint8_t* known = ResourceCache::FindData(image, name)) return known;
+            const uint8_t* address = mapping.bytes + entry.offset;
+            ResourceCache::RememberData(image, name, address);
+            return address;
+        }
     }
 }

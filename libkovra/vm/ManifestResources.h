@@ -1,6 +1,6 @@
 #pragma once
 // Resources embedded with an assembly: "Resources/<image name>-resources.dat" in the data
-// directory, mapped read-only on first use and kept for the rest of the run. Little-endian:
+// directory, mapped read-only on first use and kept until shutdown. Little-endian:
 // int32 H (directory size after this word), int32 N, N entries (int32 data size, int32 name
 // length L, L name bytes), then the data back to back from offset 4 + H.
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "libkovra/metadata/MetadataFormat.h"
+#include "libkovra/vm/Records.h"
 
 struct KovraImageRecord;
 
@@ -25,6 +26,27 @@ namespace kovra::vm::ManifestResources
     bool Find(const uint8_t* bytes, size_t size, std::string_view name, Entry& entry);
 
     // The data address of the assembly's named resource and its size; null when the assembly has
-    // no resource file or no such resource. The same resource always gives the same address.
-    const uint8_t* FindForImage(const KovraImageRecord* image, std::string_view name, uint32_t* size);
+    // no resource file or no such resource. The same resource gives the same address until shutdown.
+    const uint8_t* FindForAssembly(KovraObject* assemblyObject, const KovraImageRecord* image, std::string_view name, uint32_t* size);
+}
+
+// The two tables behind the lookups, each operation under one process-wide mutex: per assembly
+// object its mapped resource file, per (image record, resource name) the data address handed out.
+namespace kovra::vm::ResourceCache
+{
+    struct MappedFile
+    {
+        const uint8_t* bytes = nullptr;  // null: the assembly has no readable resource file
+        size_t size = 0;
+    };
+
+    void RememberFile(KovraObject* assemblyObject, MappedFile file);
+    // False when nothing is remembered for the assembly.
+    bool FindFile(KovraObject* assemblyObject, MappedFile* file);
+    void RememberData(const KovraImageRecord* image, std::string_view name, const uint8_t* address);
+    // The first entry of the image with a byte-equal name; null when none.
+    const uint8_t* FindData(const KovraImageRecord* image, std::string_view name);
+    // Shutdown: unmaps every remembered file and forgets both tables (a later start may reuse the
+    // same image-record and object addresses).
+    void Clear();
 }

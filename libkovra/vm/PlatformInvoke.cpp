@@ -67,8 +67,8 @@ namespace kovra::vm::PlatformInvoke
     void MarshalStringBuilderResult(KovraObject* builder, const char* text)
     {
         if (!builder || !text) return;
-        static const KovraFieldInfo* s_String = Class::GetFieldFromName(builder->klass, "_str");
-        static const KovraFieldInfo* s_Length = Class::GetFieldFromName(builder->klass, "_length");
+        const KovraFieldInfo* s_String = Class::GetFieldFromName(builder->klass, "_str");
+        const KovraFieldInfo* s_Length = Class::GetFieldFromName(builder->klass, "_length");
         KovraString* string = String::New(text);
         if (s_String) std::memcpy(reinterpret_cast<uint8_t*>(builder) + s_String->offset, &string, sizeof string);
         if (s_Length) std::memcpy(reinterpret_cast<uint8_t*>(builder) + s_Length->offset, &string->length, sizeof string->length);

@@ -482,6 +482,14 @@ namespace kovra::vm::Reflection
 
 namespace kovra::vm::CustomAttributes
 {
+    bool HoldsExactly(const KovraAttributeCache* attributes, const KovraClass* attributeClass)
+    {
+        if (!attributes || !attributeClass) return false;
+        for (int32_t i = 0; i < attributes->count; ++i)
+            if (attributes->attributes[i] && attributes->attributes[i]->klass == attributeClass) return true;
+        return false;
+    }
+
     KovraAttributeCache* ForToken(const KovraImageRecord* image, uint32_t token)
     {
         if (!image) return nullptr;

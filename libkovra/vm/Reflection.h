@@ -69,4 +69,7 @@ namespace kovra::vm::CustomAttributes
     // Type definitions (0x02, by row in the image), methods (0x06) and parameters (0x08) by their
     // records' tokens, the assembly (0x20); null for any other table or a token that names nothing.
     KovraAttributeCache* ForToken(const KovraImageRecord* image, uint32_t token);
+    // Whether the list holds an attribute object of exactly that class (the tests of classes,
+    // methods and fields; Reflection::HasAttribute also takes derived classes and interfaces).
+    bool HoldsExactly(const KovraAttributeCache* attributes, const KovraClass* attributeClass);
 }

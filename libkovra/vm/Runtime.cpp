@@ -15,6 +15,7 @@
 #include "libkovra/vm/Domain.h"
 #include "libkovra/vm/Exception.h"
 #include "libkovra/vm/Image.h"
+#include "libkovra/vm/ManifestResources.h"
 #include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/MetadataMemory.h"
 #include "libkovra/vm/Object.h"
@@ -199,10 +200,13 @@ namespace kovra::vm
         void StoreConfigDirectory(const char* path) { Config().configDirectory = path ? path : ""; }
         void StoreDataDirectory(const char* path) { Config().dataDirectory = path ? path : ""; }
 
+        // New arguments give a new fallback directory, computed once from them.
         void StoreArguments(char** argv, int32_t argc)
         {
             Config().argv = argv;
             Config().argc = argc;
+            Config().fallbackComputed = false;
+            Config().fallbackDirectory.clear();
         }
 
         void StoreUnhandledExceptionPolicy(int32_t policy) { Config().unhandledExceptionPolicy = policy; }
@@ -229,6 +233,13 @@ namespace kovra::vm
             return String::NewFromUtf8(path.data(), uint32_t(path.size()));
         }
 
+        namespace
+        {
+            uint32_t g_StartCount;
+        }
+
+        uint32_t StartCount() { return __atomic_load_n(&g_StartCount, __ATOMIC_ACQUIRE); }
+
         int CoreClassesFound()
         {
             int found = 0;
@@ -252,6 +263,8 @@ namespace kovra::vm
                 Unwind();
                 return false;
             }
+            // Caches of the previous start's records are stale from here on.
+            __atomic_add_fetch(&g_StartCount, 1, __ATOMIC_ACQ_REL);
             InstallHooks();
             gc::GarbageCollector::Initialize();
             Thread::CreateThreadList();
@@ -298,6 +311,7 @@ namespace kovra::vm
             os::LibraryLoader::CloseAll();
             gc::GarbageCollector::UninitializeFinalizers();
             Thread::FreeThreadList();
+            ResourceCache::Clear();
             Domain::Release();
             Reflection::ReleaseCaches();
             StackTrace::ReleaseMethods();

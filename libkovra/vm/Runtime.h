@@ -2,6 +2,7 @@
 // Runtime start-up and shutdown, the host's configuration, the directories derived from it, and
 // the table of core classes every other part of the runtime uses directly.
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "libkovra/vm/Records.h"
@@ -115,4 +116,38 @@ namespace kovra::vm::Runtime
 
     // Core classes found at start-up (null entries not counted).
     int CoreClassesFound();
+
+    // Counts start-ups in this process. The runtime may be stopped and started again, and the
+    // records of one start (and their addresses) do not outlive it: a cache of them compares this.
+    uint32_t StartCount();
+}
+
+namespace kovra::vm
+{
+    // A value worked out from the records of the current start, worked out again after each start.
+    template <typename T>
+    class PerStartValue
+    {
+    public:
+        template <typename Compute>
+        const T& Get(Compute compute)
+        {
+            const uint32_t start = Runtime::StartCount();
+            if (__atomic_load_n(&m_Start, __ATOMIC_ACQUIRE) != start)
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                if (__atomic_load_n(&m_Start, __ATOMIC_RELAXED) != start)
+                {
+                    m_Value = compute();
+                    __atomic_store_n(&m_Start, start, __ATOMIC_RELEASE);
+                }
+            }
+            return m_Value;
+        }
+
+    private:
+        T m_Value{};
+        uint32_t m_Start = ~0u;
+        std::mutex m_Mutex;
+    };
 }

@@ -45,6 +45,7 @@ namespace kovra::vm::Thread
         struct Fields
         {
             int32_t osThread = -1;
+            int32_t osThreadId = -1;
             int32_t staticData = -1;
             int32_t context = -1;
             int32_t state = -1;
@@ -63,7 +64,8 @@ namespace kovra::vm::Thread
 
         const Fields& ThreadFields()
         {
-            static Fields fields = [] {
+            static PerStartValue<Fields> s_Fields;
+            return s_Fields.Get([] {
                 Fields f;
                 KovraClass* klass = g_CoreClasses.threadClass;
                 auto offset = [&](const char* name) {
@@ -71,6 +73,7 @@ namespace kovra::vm::Thread
                     return field ? field->offset : -1;
                 };
                 f.osThread = offset("system_thread_handle");
+                f.osThreadId = offset("thread_id");
                 f.staticData = offset("static_data");
                 f.context = offset("current_appcontext");
                 f.state = offset("state");
@@ -86,8 +89,7 @@ namespace kovra::vm::Thread
                 f.interfaceCultureBytesLength = offset("serialized_ui_culture_info_len");
                 f.poolThread = offset("threadpool_thread");
                 return f;
-            }();
-            return fields;
+            });
         }
 
         template <typename T>
@@ -429,6 +431,8 @@ namespace kovra::vm::Thread
         }
         WriteField(thread, ThreadFields().osThread, osThread);
         ClearState(thread, kStateUnstarted);
+        // The identity the new thread has for itself (kovra::os::Thread::CurrentThreadId there).
+        WriteField(thread, ThreadFields().osThreadId, int64_t(osThread->GetNativeHandle()));
         record->started->Post(1);
         if (lock) lock->Unlock();
         return osThread;

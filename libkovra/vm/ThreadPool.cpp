@@ -86,7 +86,8 @@ namespace kovra::vm::ThreadPool
 
         const Offsets& Fields()
         {
-            static Offsets offsets = [] {
+            static PerStartValue<Offsets> s_Offsets;
+            return s_Offsets.Get([] {
                 KovraClass* a = g_CoreClasses.asyncResultClass;
                 KovraClass* c = g_CoreClasses.monoAsyncCallClass;
                 // The call record's fields by role: the callback delegate in "cb_target", the
@@ -95,8 +96,7 @@ namespace kovra::vm::ThreadPool
                                OffsetOf(a, "gchandle"),    OffsetOf(a, "object_data"), OffsetOf(a, "completed"),
                                OffsetOf(a, "endinvoke_called"), OffsetOf(c, "cb_target"), OffsetOf(c, "state"),
                                OffsetOf(c, "res"),         OffsetOf(c, "msg"),       OffsetOf(c, "out_args")};
-            }();
-            return offsets;
+            });
         }
 
         template <typename T>
@@ -127,13 +127,13 @@ namespace kovra::vm::ThreadPool
 
         const SocketOffsets& SocketFields(KovraClass* klass)
         {
-            static SocketOffsets offsets = [klass] {
+            static PerStartValue<SocketOffsets> s_Offsets;
+            return s_Offsets.Get([klass] {
                 return SocketOffsets{OffsetOf(klass, "handle"), OffsetOf(klass, "buffer"), OffsetOf(klass, "offset"),
                                      OffsetOf(klass, "size"),   OffsetOf(klass, "flags"),  OffsetOf(klass, "total"),
                                      OffsetOf(klass, "blocking"), OffsetOf(klass, "error"), OffsetOf(klass, "operation"),
                                      OffsetOf(klass, "ares")};
-            }();
-            return offsets;
+            });
         }
 
         KovraClass* g_SocketCall;

@@ -42,6 +42,7 @@ namespace kovra::vm::translated
     KovraObject* NewObjectOfClass(KovraClass* klass) { return Object::New(klass); }
     KovraArray* NewArray(KovraClass* elementClass, int32_t length) { return Array::New(elementClass, length); }
     KovraString* NewString(const char* utf8) { return String::New(utf8); }
+    KovraString* NewStringUtf16(const char16_t* units, int32_t count) { return units ? String::NewUtf16(units, count) : nullptr; }
     KovraObject* Box(KovraClass* klass, const void* value) { return Object::Box(klass, value); }
 
     void* Unbox(KovraObject* object, KovraClass* klass)
@@ -109,12 +110,20 @@ namespace kovra::vm::translated
             return value;
         };
         DelegateCall call{reinterpret_cast<KovraMethodPointer>(read(f.methodCode)), read(f.target),
-                          static_cast<const KovraMethodInfo*>(read(f.method))};
+                          static_cast<const KovraMethodInfo*>(read(f.method)), static_cast<KovraObject*>(read(f.earlier))};
         if (!call.code) RaiseNullReference();
         // A method of a value type bound to a boxed value takes the value's address.
         if (call.target && call.method && call.method->declaringClass && Class::IsValueType(call.method->declaringClass))
             call.target = static_cast<KovraObject*>(call.target) + 1;
         return call;
+    }
+
+    KovraObject* NewDelegate(int32_t delegateType, KovraObject* target, uint32_t methodUsage)
+    {
+        KovraObject* bound = NewObject(delegateType);
+        const KovraMethodInfo* method = MethodOf(methodUsage);
+        Type::ConstructDelegate(bound, target, method->methodPointer, method);
+        return bound;
     }
 
     // Fixed collector memory: the attribute objects stay alive while their cache record holds them.

@@ -42,6 +42,7 @@ namespace kovra::vm::translated
     KovraObject* NewObjectOfClass(KovraClass* klass);       // a class read at run time (shared code)
     KovraArray* NewArray(KovraClass* elementClass, int32_t length);
     KovraString* NewString(const char* utf8);
+    KovraString* NewStringUtf16(const char16_t* units, int32_t count);  // the units copied; null units give null
     KovraObject* Box(KovraClass* klass, const void* value);
     void* Unbox(KovraObject* object, KovraClass* klass);   // raises on null and on a class mismatch
     KovraObject* BoxReturn(const KovraMethodInfo* method, const void* value);
@@ -65,8 +66,12 @@ namespace kovra::vm::translated
         KovraMethodPointer code;
         void* target;
         const KovraMethodInfo* method;
+        KovraObject* earlier;  // the delegate combined before this one, called first; null when none
     };
     DelegateCall BoundCall(KovraObject* delegate);
+    // new D(target.Method) (a null target for a static method): a delegate of the type bound to the
+    // method's code.
+    KovraObject* NewDelegate(int32_t delegateType, KovraObject* target, uint32_t methodUsage);
     KovraObject** NewAttributeArray(int32_t count);
     KovraObject* TypeObject(int32_t typeIndex);
 }
@@ -183,19 +188,27 @@ namespace kovra::vm::translated
         return static_cast<Statics*>(ThreadStaticFieldData(klass));
     }
 
-    // A virtual call: the function of the slot and its method record.
+    // A virtual call: the function of the slot, its method record, and the receiver to pass: the
+    // object, or the value after its header when the method is a boxed value type's own.
     template <typename Function>
     struct CallTarget
     {
         Function function;
         const KovraMethodInfo* method;
+        void* receiver;
     };
+
+    inline void* ReceiverFor(KovraObject* object, const KovraMethodInfo* method)
+    {
+        const KovraClass* owner = method->declaringClass;
+        return owner && (__atomic_load_n(&owner->flags, __ATOMIC_RELAXED) & kClassValueType) ? static_cast<void*>(object + 1) : object;
+    }
 
     template <typename Function>
     inline CallTarget<Function> VirtualCall(KovraObject* object, uint16_t slot)
     {
         const KovraMethodInfo* method = VirtualMethod(NullCheck(object), slot);
-        return {reinterpret_cast<Function>(method->methodPointer), method};
+        return {reinterpret_cast<Function>(method->methodPointer), method, ReceiverFor(object, method)};
     }
 
     // A generic virtual or interface call of the method instance `kMethod_...` names.
@@ -203,14 +216,14 @@ namespace kovra::vm::translated
     inline CallTarget<Function> GenericVirtualCall(KovraObject* object, uint32_t methodUsage)
     {
         const KovraMethodInfo* method = GenericVirtualMethod(NullCheck(object), MethodOf(methodUsage));
-        return {reinterpret_cast<Function>(method->methodPointer), method};
+        return {reinterpret_cast<Function>(method->methodPointer), method, ReceiverFor(object, method)};
     }
 
     template <typename Function>
     inline CallTarget<Function> InterfaceCall(KovraObject* object, KovraClass* interfaceClass, uint16_t slot)
     {
         const KovraMethodInfo* method = InterfaceMethod(NullCheck(object), interfaceClass, slot);
-        return {reinterpret_cast<Function>(method->methodPointer), method};
+        return {reinterpret_cast<Function>(method->methodPointer), method, ReceiverFor(object, method)};
     }
 
     // ---- managed arithmetic ------------------------------------------------------------------

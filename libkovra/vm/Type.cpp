@@ -181,17 +181,19 @@ namespace kovra::vm::Delegate
 {
     const Fields& FieldOffsets()
     {
-        static KovraClass* s_Class;
-        static Fields s_Fields;
-        if (s_Class != g_CoreClasses.delegateClass && g_CoreClasses.delegateClass)
-        {
+        static PerStartValue<Fields> s_Fields;
+        return s_Fields.Get([] {
+            Fields fields;
+            if (!g_CoreClasses.delegateClass) return fields;
             auto offset = [](const char* name) {
                 const KovraFieldInfo* field = Class::GetFieldFromName(g_CoreClasses.delegateClass, name);
                 return field ? field->offset : -1;
             };
-            s_Fields = {offset("method_ptr"), offset("invoke_impl"), offset("m_target"), offset("method")};
-            s_Class = g_CoreClasses.delegateClass;
-        }
-        return s_Fields;
+            fields = {offset("method_ptr"), offset("invoke_impl"), offset("m_target"), offset("method"), -1};
+            if (g_CoreClasses.multicastDelegateClass)
+                if (const KovraFieldInfo* field = Class::GetFieldFromName(g_CoreClasses.multicastDelegateClass, "prev"))
+                    fields.earlier = field->offset;
+            return fields;
+        });
     }
 }

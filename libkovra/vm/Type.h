@@ -51,6 +51,7 @@ namespace kovra::vm::Delegate
         int32_t invokeCode = -1;
         int32_t target = -1;
         int32_t method = -1;
+        int32_t earlier = -1;  // System.MulticastDelegate's link to the delegate combined before it
     };
     const Fields& FieldOffsets();
 }

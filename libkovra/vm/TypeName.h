@@ -68,4 +68,8 @@ namespace kovra::vm::Type
     // A new string of the type name, ", " and the assembly name when the name parses and names no
     // assembly; otherwise the given string (null for null).
     KovraString* AddDefaultAssemblyName(KovraString* typeName, const char* assemblyName);
+    inline KovraString* QualifyWithAssembly(KovraString* typeName, const char* assemblyName)
+    {
+        return AddDefaultAssemblyName(typeName, assemblyName);
+    }
 }

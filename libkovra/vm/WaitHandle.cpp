@@ -11,11 +11,13 @@ namespace kovra::vm::WaitHandle
 {
     KovraObject* NewManualResetEvent(bool initialState)
     {
-        static const KovraMethodInfo* s_Constructor = Class::GetMethodFromName(g_CoreClasses.manualResetEventClass, ".ctor", 1);
+        static PerStartValue<const KovraMethodInfo*> s_Constructor;
+        const KovraMethodInfo* constructor =
+            s_Constructor.Get([] { return Class::GetMethodFromName(g_CoreClasses.manualResetEventClass, ".ctor", 1); });
         KovraObject* event = Object::New(g_CoreClasses.manualResetEventClass);
         void* arguments[] = {&initialState};
         KovraObject* exception = nullptr;
-        Runtime::CallMethod(s_Constructor, event, arguments, &exception);
+        Runtime::CallMethod(constructor, event, arguments, &exception);
         return event;
     }
 
@@ -23,11 +25,11 @@ namespace kovra::vm::WaitHandle
     {
         const KovraFieldInfo* OsHandleField()
         {
-            static const KovraFieldInfo* s_Field = [] {
+            static PerStartValue<const KovraFieldInfo*> s_Field;
+            return s_Field.Get([] {
                 KovraClass* klass = Class::FromName(g_CoreClasses.corlib, "System.Threading", "WaitHandle");
                 return klass ? Class::GetFieldFromName(klass, "os_handle") : nullptr;
-            }();
-            return s_Field;
+            });
         }
     }
 
@@ -42,11 +44,12 @@ namespace kovra::vm::WaitHandle
 
     os::Handle* GetPlatformHandle(KovraObject* waitHandle)
     {
-        static const KovraFieldInfo* s_OsHandle = OsHandleField();
-        static const KovraFieldInfo* s_SafeHandle = [] {
+        const KovraFieldInfo* s_OsHandle = OsHandleField();
+        static PerStartValue<const KovraFieldInfo*> s_SafeHandleField;
+        const KovraFieldInfo* s_SafeHandle = s_SafeHandleField.Get([s_OsHandle] {
             KovraClass* klass = s_OsHandle ? nullptr : Class::FromName(g_CoreClasses.corlib, "System.Threading", "WaitHandle");
             return klass ? Class::GetFieldFromName(klass, "safe_wait_handle") : nullptr;
-        }();
+        });
         os::Handle* handle = nullptr;
         if (s_OsHandle)
             std::memcpy(&handle, reinterpret_cast<uint8_t*>(waitHandle) + s_OsHandle->offset, sizeof handle);

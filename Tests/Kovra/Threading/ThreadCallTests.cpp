@@ -96,6 +96,9 @@ namespace
             threading::Thread::SetStateBits(thread, Thread::kStateUnstarted);
             intptr_t handle = threading::Thread::StartManagedThread(thread, reinterpret_cast<System_MulticastDelegate*>(start));
             ASSERT_NE(handle, 0);
+            // The new thread's own identity is stored before it runs.
+            EXPECT_EQ(uint64_t(thread->thread_id), uint64_t(reinterpret_cast<kovra::os::Thread*>(handle)->GetNativeHandle()));
+            EXPECT_NE(uint64_t(thread->thread_id), kovra::os::Thread::CurrentThreadId());
             EXPECT_EQ(reinterpret_cast<kovra::os::Thread*>(handle)->Join(palvo_test::kHangGuardMs), 0);
             // the Stopped bit is set just before the thread leaves the runtime
             while (!(Thread::GetState(thread) & Thread::kStateStopped)) std::this_thread::yield();

@@ -160,4 +160,30 @@ namespace
         kovra_notify_unhandled_exception(e1);
         kovra_collect_all();
     }
+
+    // An exception class the image lacks: the caller gets a type-load failure naming it, the
+    // process goes on.
+    TEST_F(EmbeddingApi, ExceptionOfAMissingClassIsATypeLoadFailure)
+    {
+        struct Case
+        {
+            const char* image;
+            const char* namespaze;
+            const char* name;
+            const char* message;
+        } cases[] = {
+            {"mscorlib.dll", "System", "NoSuchException", "Could not load type 'System.NoSuchException' from assembly 'mscorlib.dll'."},
+            {"KovraTests.dll", "", "Loose", "Could not load type 'Loose' from assembly 'KovraTests.dll'."},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            const KovraImageRecord* image = kovra_assembly_get_image(kovra_domain_assembly_open(kovra_domain_get(), c.image));
+            Raised r = RaisedBy([&] { kovra_exception_from_name_msg(image, c.namespaze, c.name, "unused"); });
+            EXPECT_EQ(r.type, "System.TypeLoadException");
+            EXPECT_EQ(r.message, c.message);
+        }
+        EXPECT_EQ(kovra_object_get_class(kovra_exception_from_name_msg(kovra_get_corlib(), "System", "FormatException", nullptr))->name,
+                  std::string("FormatException"));
+    }
 }

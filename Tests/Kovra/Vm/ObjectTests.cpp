@@ -4,10 +4,14 @@
 
 #include "KovraSet/Ids.h"
 #include "KovraSet/Layouts.h"
+#include "KovraSet/Methods.h"
 #include "libkovra/gc/GarbageCollector.h"
+#include "libkovra/vm/Array.h"
 #include "libkovra/vm/Class.h"
+#include "libkovra/vm/Domain.h"
 #include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/Object.h"
+#include "libkovra/vm/Reflection.h"
 #include "libkovra/vm/String.h"
 
 using namespace kovra_vm_tests;
@@ -197,5 +201,32 @@ namespace
             for (KovraClass* klass : log.classes) EXPECT_NE(klass, g_CoreClasses.stringClass) << count;
         }
         EXPECT_EQ(String::GetLength(String::NewSize((1 << 20))), 1 << 20);
+    }
+
+    // The class library's bodies that answer through their internal calls.
+    TEST_F(Objects, ClassLibraryBodiesAnswerThroughTheirCalls)
+    {
+        using kovra::vm::translated::MethodOf;
+        KovraObject* square = Object::New(TypeClass(kovra::ids::kType_KovraTests_Square));
+        KovraObject* other = Object::New(TypeClass(kovra::ids::kType_KovraTests_Square));
+        auto hash = [](KovraObject* o) { return System_Object_GetHashCode(reinterpret_cast<System_Object*>(o), nullptr); };
+        EXPECT_EQ(hash(square), int32_t(Object::GetHash(square)));
+        EXPECT_EQ(hash(square), hash(square));
+        EXPECT_NE(hash(square), hash(other)) << "every object key no longer lands in one bucket";
+
+        auto text = [](KovraObject* o) { return Utf8(reinterpret_cast<KovraString*>(System_Object_ToString(reinterpret_cast<System_Object*>(o), nullptr))); };
+        EXPECT_EQ(text(square), "KovraTests.Square");
+        EXPECT_EQ(text(reinterpret_cast<KovraObject*>(Array::New(g_CoreClasses.int32Class, 1))), "System.Int32[]");
+
+        System_AppDomain* domain = System_AppDomain_get_CurrentDomain(MethodOf(kovra::ids::kMethod_System_AppDomain_get_CurrentDomain));
+        EXPECT_EQ(reinterpret_cast<KovraObject*>(domain), Domain::Root()->domain);
+        EXPECT_EQ(Utf8(reinterpret_cast<KovraString*>(System_AppDomain_get_FriendlyName(domain, nullptr))), "KOVRA Root Domain");
+
+        auto name = [](const KovraType* type) {
+            auto* typeObject = reinterpret_cast<System_MonoType*>(Reflection::GetTypeObject(type));
+            return Utf8(reinterpret_cast<KovraString*>(System_MonoType_get_Name(typeObject, nullptr)));
+        };
+        EXPECT_EQ(name(TypeClass(kovra::ids::kType_KovraTests_Square)->byvalType), "Square");
+        EXPECT_EQ(name(Class::GetArrayClass(g_CoreClasses.int32Class, 1)->byvalType), "Int32[]");
     }
 }

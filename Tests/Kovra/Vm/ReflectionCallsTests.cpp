@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "KovraSet/Ids.h"
 #include "KovraSet/InternalCalls.h"
@@ -102,14 +103,22 @@ namespace
     {
     };
 
-    TEST_F(ReflectionCalls, ResourcesOfAnAssembly)
+    // A data folder of its own (the test set's metadata) whose KovraTests.dll has these resources.
+    std::string DataWithResources(const std::string& name, const std::vector<uint8_t>& resources)
     {
+        std::string dir = PatchedDataDir(name, nullptr);
+        std::filesystem::create_directories(dir + "/Resources");
+        WriteBytes(dir + "/Resources/KovraTests.dll-resources.dat", resources);
+        return dir;
+    }
+
+    TEST(ResourceCalls, ResourcesOfAnAssembly)
+    {
+        std::string dir = DataWithResources("resources", kTwoResources);
+        StartRuntime(dir);
         System_Reflection_Assembly* tests = AssemblyObject("KovraTests.dll");
         const KovraImageRecord* image = Assembly::GetImage(Assembly::Load("KovraTests.dll"));
-        std::string folder = Runtime::DataDirectory() + "/Resources";
-        std::filesystem::create_directories(folder);
-        std::string path = folder + "/" + image->name + "-resources.dat";
-        WriteBytes(path, kTwoResources);
+        std::string path = dir + "/Resources/" + image->name + "-resources.dat";
 
         int32_t size = 0;
         System_Reflection_Module* module = nullptr;
@@ -122,6 +131,68 @@ namespace
         EXPECT_EQ(calls::System::Reflection::Assembly::FindResourceData(tests, Str("bc"), &size, &module), first);
         EXPECT_EQ(calls::System::Reflection::Assembly::FindResourceData(tests, Str("zz"), &size, &module), 0);
         EXPECT_EQ(calls::System::Reflection::Assembly::FindResourceData(AssemblyObject("mscorlib.dll"), Str("a"), &size, &module), 0);
+    }
+
+    // Whether the process maps a file of that folder.
+    bool MapsFileOf(const std::string& folder)
+    {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        while (std::getline(maps, line))
+            if (line.find(folder) != std::string::npos) return true;
+        return false;
+    }
+
+    // Shutdown unmaps the files and forgets the addresses handed out: the next start, on another
+    // data folder, reads that folder's bytes (its records may take the addresses of the last ones).
+    TEST(ResourceCalls, ARestartReadsTheNewDataFolder)
+    {
+        const std::vector<uint8_t> first = {0x0D, 0, 0, 0, 0x01, 0, 0, 0, 0x03, 0, 0, 0, 0x01, 0, 0, 0, 'a', 'o', 'n', 'e'};
+        const std::vector<uint8_t> second = {0x0D, 0, 0, 0, 0x01, 0, 0, 0, 0x03, 0, 0, 0, 0x01, 0, 0, 0, 'a', 't', 'w', 'o'};
+        std::string dirs[] = {DataWithResources("restart-first", first), DataWithResources("restart-second", second)};
+        const char* expected[] = {"one", "two"};
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE(dirs[run]);
+            StartRuntime(dirs[run]);
+            KovraObject* assembly = AssemblyObject("KovraTests.dll");
+            const KovraImageRecord* image = Assembly::GetImage(Assembly::Load("KovraTests.dll"));
+            int32_t size = 0;
+            System_Reflection_Module* module = nullptr;
+            intptr_t data = calls::System::Reflection::Assembly::FindResourceData(reinterpret_cast<System_Reflection_Assembly*>(assembly), Str("a"),
+                                                                                   &size, &module);
+            ASSERT_NE(data, 0);
+            ASSERT_EQ(size, 3);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), 3), expected[run]);
+            EXPECT_TRUE(MapsFileOf(dirs[run] + "/Resources/"));
+            Runtime::Terminate();
+            // Nothing is left under the old keys, which a later start may hand out again.
+            ResourceCache::MappedFile file;
+            EXPECT_FALSE(ResourceCache::FindFile(assembly, &file));
+            EXPECT_EQ(ResourceCache::FindData(image, "a"), nullptr);
+            EXPECT_FALSE(MapsFileOf(dirs[run] + "/Resources/"));
+        }
+    }
+
+    // The cache's own operations; Clear empties both tables.
+    TEST(ResourceCalls, CacheRemembersUntilCleared)
+    {
+        ResourceCache::Clear();
+        KovraObject* assembly = reinterpret_cast<KovraObject*>(uintptr_t(0x1000));
+        const auto* image = reinterpret_cast<const KovraImageRecord*>(uintptr_t(0x2000));
+        const uint8_t bytes[4] = {1, 2, 3, 4};
+        ResourceCache::MappedFile file;
+        EXPECT_FALSE(ResourceCache::FindFile(assembly, &file));
+        ResourceCache::RememberFile(assembly, ResourceCache::MappedFile{});  // no resource file: nothing to unmap
+        ResourceCache::RememberData(image, "x", bytes + 1);
+        ResourceCache::RememberData(image, "x", bytes + 2);
+        EXPECT_TRUE(ResourceCache::FindFile(assembly, &file));
+        EXPECT_EQ(file.bytes, nullptr);
+        EXPECT_EQ(ResourceCache::FindData(image, "x"), bytes + 1) << "the first entry wins";
+        EXPECT_EQ(ResourceCache::FindData(image, "y"), nullptr);
+        ResourceCache::Clear();
+        EXPECT_FALSE(ResourceCache::FindFile(assembly, &file));
+        EXPECT_EQ(ResourceCache::FindData(image, "x"), nullptr);
     }
 
     TEST_F(ReflectionCalls, AssemblyNamesAndTypes)

@@ -12,6 +12,7 @@
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/EmbeddingApi.h"
 #include "libkovra/vm/Image.h"
+#include "libkovra/vm/Members.h"
 #include "libkovra/vm/ManifestResources.h"
 #include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/Object.h"
@@ -139,20 +140,22 @@ namespace
         KovraClass* tag = ClassOf(kovra::ids::kType_KovraTests_TagAttribute);
         KovraClass* itag = ClassOf(kovra::ids::kType_KovraTests_ITag);
         KovraClass* attribute = ClassOf(kovra::ids::kType_System_Attribute);
+        // found: the class library's test (derived classes and interfaces count); exact: the
+        // runtime's and the host's class test.
         struct Case
         {
             KovraClass* owner;
             KovraClass* asked;
-            bool found;
+            bool found, exact;
         } cases[] = {
-            {shape, marker, true}, {shape, attribute, true}, {shape, tag, false}, {square, itag, true},
-            {square, tag, true},   {square, marker, false},  {square, attribute, true},
+            {shape, marker, true, true},   {shape, attribute, true, false}, {shape, tag, false, false},  {square, itag, true, false},
+            {square, tag, true, true},     {square, marker, false, false},  {square, attribute, true, false},
         };
         for (const Case& c : cases)
         {
             SCOPED_TRACE(std::string(c.owner->name) + " / " + c.asked->name);
             EXPECT_EQ(Reflection::HasAttribute(Reflection::GetClassAttributes(c.owner), c.asked), c.found);
-            EXPECT_EQ(kovra_custom_attrs_has_attr(kovra_custom_attrs_from_class(c.owner), c.asked), c.found);
+            EXPECT_EQ(kovra_class_has_attribute(c.owner, c.asked), c.exact);
         }
         EXPECT_FALSE(Reflection::HasAttribute(nullptr, marker));
 
@@ -165,7 +168,7 @@ namespace
         const KovraMethodInfo* tint = MethodOf(kovra::ids::kMethod_KovraTests_Square_Tint);
         EXPECT_TRUE(Reflection::HasAttribute(CustomAttributes::ForToken(image, tint->token), marker));
         EXPECT_EQ(CustomAttributes::ForToken(image, tint->token), Reflection::GetMethodAttributes(tint));
-        EXPECT_TRUE(kovra_custom_attrs_has_attr(kovra_custom_attrs_from_method(tint), marker));
+        EXPECT_TRUE(kovra_method_has_attribute(tint, marker));
         EXPECT_EQ(CustomAttributes::ForToken(image, 0x04000001u), nullptr);
         EXPECT_EQ(CustomAttributes::ForToken(image, 0x02FFFFFFu), nullptr);
 
@@ -193,6 +196,78 @@ namespace
         EXPECT_EQ(first->ctorArgs, nullptr);
         EXPECT_EQ(first->namedArgs, nullptr);
         EXPECT_TRUE(Items(calls::System::CustomAttributes::CreateAttributeData(reinterpret_cast<System_Object*>(TypeObjectOf(kovra::ids::kType_KovraTests_Point)))).empty());
+    }
+
+    // A class, a method and a field each carrying TopRank (derived from Rank, implementing IRank),
+    // asked for each of the three: only the exact class counts, through every entry point.
+    TEST_F(Reflect, ExactClassAttributeTests)
+    {
+        KovraClass* ranked = ClassOf(kovra::ids::kType_KovraTests_Ranked);
+        KovraClass* top = ClassOf(kovra::ids::kType_KovraTests_TopRankAttribute);
+        KovraClass* rank = ClassOf(kovra::ids::kType_KovraTests_RankAttribute);
+        KovraClass* irank = ClassOf(kovra::ids::kType_KovraTests_IRank);
+        const KovraMethodInfo* promote = MethodOf(kovra::ids::kMethod_KovraTests_Ranked_Promote);
+        const KovraFieldInfo* level = Class::GetFieldFromName(ranked, "level");
+        const KovraFieldInfo* plain = Class::GetFieldFromName(ranked, "plain");
+        ASSERT_NE(level, nullptr);
+        ASSERT_NE(plain, nullptr);
+        struct Case
+        {
+            const char* member;
+            KovraClass* asked;
+            bool exact;   // runtime, C entry points and their other names
+            bool broad;   // the class library's test, for contrast
+        } cases[] = {
+            {"class", top, true, true},  {"class", rank, false, true},  {"class", irank, false, true},
+            {"method", top, true, true}, {"method", rank, false, true}, {"method", irank, false, true},
+            {"field", top, true, true},  {"field", rank, false, true},  {"field", irank, false, true},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.member) + " asked for " + c.asked->name);
+            const std::string member = c.member;
+            if (member == "class")
+            {
+                EXPECT_EQ(Class::HasAttribute(ranked, c.asked), c.exact);
+                EXPECT_EQ(kovra_class_has_attribute(ranked, c.asked), c.exact);
+                EXPECT_EQ(kovra_class_carries_attribute(ranked, c.asked), c.exact);
+                EXPECT_EQ(Reflection::HasAttribute(Reflection::GetClassAttributes(ranked), c.asked), c.broad);
+            }
+            else if (member == "method")
+            {
+                EXPECT_EQ(Method::HasAttribute(promote, c.asked), c.exact);
+                EXPECT_EQ(kovra_method_has_attribute(promote, c.asked), c.exact);
+                EXPECT_EQ(kovra_method_carries_attribute(promote, c.asked), c.exact);
+                EXPECT_EQ(Reflection::HasAttribute(Reflection::GetMethodAttributes(promote), c.asked), c.broad);
+            }
+            else
+            {
+                EXPECT_EQ(Field::HasAttribute(level, c.asked), c.exact);
+                EXPECT_EQ(kovra_field_has_attribute(level, c.asked), c.exact);
+                EXPECT_EQ(kovra_field_carries_attribute(level, c.asked), c.exact);
+                EXPECT_EQ(Reflection::HasAttribute(Reflection::GetFieldAttributes(level), c.asked), c.broad);
+            }
+        }
+        // The base attribute itself is found exactly where it is put; nothing is found on nothing.
+        EXPECT_TRUE(kovra_field_has_attribute(plain, rank));
+        EXPECT_FALSE(kovra_field_has_attribute(plain, top));
+        EXPECT_FALSE(kovra_class_has_attribute(ClassOf(kovra::ids::kType_KovraTests_Point), top));
+        EXPECT_FALSE(kovra_method_has_attribute(promote, nullptr));
+    }
+
+    // The class of the record a type object holds, under both names; null for null and for an
+    // object that is no type object.
+    TEST_F(Reflect, ClassFromSystemType)
+    {
+        KovraClass* square = ClassOf(kovra::ids::kType_KovraTests_Square);
+        KovraObject* type = TypeObjectOf(kovra::ids::kType_KovraTests_Square);
+        EXPECT_EQ(kovra_class_from_system_type(type), square);
+        EXPECT_EQ(kovra_class_of_reflection_type(type), square);
+        EXPECT_EQ(Class::FromSystemType(type), square);
+        EXPECT_EQ(kovra_class_from_system_type(nullptr), nullptr);
+        EXPECT_EQ(kovra_class_from_system_type(NewSquare(2)), nullptr);
+        KovraClass* ints = Class::GetArrayClass(g_CoreClasses.int32Class, 1);
+        EXPECT_EQ(kovra_class_from_system_type(kovra_type_get_object(ints->byvalType)), ints);
     }
 
     std::set<std::string> Names(KovraArray* members, const char* field = "name")

@@ -70,8 +70,7 @@ namespace
     TEST(StartUp, BuildsTheDomainAndTheMainThread)
     {
         setenv("MONO_REFLECTION_SERIALIZER", "no", 1);
-        Runtime::StoreDataDirectory(KOVRA_TEST_DATA);
-        ASSERT_TRUE(Runtime::Init("/apps/Player"));
+        StartRuntime(KOVRA_TEST_DATA, "/apps/Player");
         EXPECT_EQ(Runtime::CoreClassesFound(), 63);
         EXPECT_STREQ(Image::GetCorlib()->name, "mscorlib.dll");
         EXPECT_EQ(kovra::os::Environment::GetEnvironmentVariable("MONO_REFLECTION_SERIALIZER"), "yes");
@@ -164,6 +163,14 @@ namespace
         {"IdentifierOutOfRange", [](auto& b, auto& h) { PutInt(b, size_t(h.typeDefinitions.offset), h.identifiers.size); },
          "type 0: name"},
         {"ForeignSet", [](auto& b, auto&) { b = ForeignFile(); }, "type sizes for 17 type definitions"},
+        // Custom-attribute indices are bounded at open, not at first use: a type's (at +8 of its
+        // record), a method's (+16), a field's (+8).
+        {"TypeAttributesOutOfRange", [](auto& b, auto& h) { PutInt(b, size_t(h.typeDefinitions.offset) + 8, 99999); },
+         "type 0: custom attributes 99999 outside"},
+        {"MethodAttributesOutOfRange", [](auto& b, auto& h) { PutInt(b, size_t(h.methods.offset) + 16, -5); },
+         "method 0: custom attributes -5 outside"},
+        {"FieldAttributesOutOfRange", [](auto& b, auto& h) { PutInt(b, size_t(h.fields.offset) + 8, 1 << 20); },
+         "field 0: custom attributes 1048576 outside"},
         {"NoCoreLibrary",
          [](auto& b, auto& h) {
              // The core image renamed: "mscorlib.dll" becomes "mscorlib.dlx".

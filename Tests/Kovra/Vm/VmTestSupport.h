@@ -69,10 +69,13 @@ namespace kovra_vm_tests
         return dir;
     }
 
-    inline void StartRuntime(const std::string& dataDir = KOVRA_TEST_DATA)
+    // A fresh start: a runtime still running from an earlier test is shut down first, as a host
+    // that stops and starts it again would.
+    inline void StartRuntime(const std::string& dataDir = KOVRA_TEST_DATA, const char* domainName = kovra::vm::Runtime::kRootDomainName)
     {
+        if (kovra::vm::g_CoreClasses.corlib) kovra::vm::Runtime::Terminate();
         kovra::vm::Runtime::StoreDataDirectory(dataDir.c_str());
-        ASSERT_TRUE(kovra::vm::Runtime::Init(kovra::vm::Runtime::kRootDomainName));
+        ASSERT_TRUE(kovra::vm::Runtime::Init(domainName));
     }
 
     class VmTest : public testing::Test

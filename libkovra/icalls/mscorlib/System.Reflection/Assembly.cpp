@@ -144,7 +144,7 @@ namespace kovra::icalls::mscorlib::System::Reflection::Assembly
         const KovraImageRecord* image = ImageOf(assembly);
         if (!image || !name) return 0;
         uint32_t length = 0;
-        const uint8_t* address = vm::ManifestResources::FindForImage(image, Utf8(name), &length);
+        const uint8_t* address = vm::ManifestResources::FindForAssembly(assembly, image, Utf8(name), &length);
         if (!address) return 0;
         *module = As<System_Reflection_Module>(vm::Reflection::GetModuleObject(image));
         *size = int32_t(length);

@@ -10,38 +10,8 @@ namespace kovra::icalls::mscorlib::System::Reflection::MonoField
 {
     namespace
     {
-        bool Literal(const KovraFieldInfo* field) { return field->type->Attributes() & 0x40; }
-
-        KovraObject* BoxAt(const KovraFieldInfo* field, const uint8_t* at)
-        {
-            if (vm::Type::IsReference(field->type) || field->type->ElementType() == 0x12)
-            {
-                KovraObject* value;
-                std::memcpy(&value, at, sizeof value);
-                return value;
-            }
-            KovraClass* klass = vm::Class::FromType(field->type);
-            if (!klass) return nullptr;
-            vm::Class::Init(klass);
-            if (vm::Class::IsNullable(klass)) return vm::Object::BoxNullable(klass, at);
-            return vm::Object::Box(klass, at);
-        }
-
-        KovraObject* LiteralValue(const KovraFieldInfo* field)
-        {
-            const KovraFieldDefaultValue* record = vm::MetadataCache::FieldDefaultRecordFor(field);
-            if (!record || record->dataIndex < 0) return nullptr;
-            const uint8_t* data = vm::MetadataCache::FieldDefaultDataAt(record->dataIndex);
-            if (!data) return nullptr;
-            if (field->type->ElementType() == 0x0E)
-            {
-                int32_t length;
-                std::memcpy(&length, data, 4);
-                return reinterpret_cast<KovraObject*>(vm::String::NewFromUtf8(reinterpret_cast<const char*>(data + 4), uint32_t(length)));
-            }
-            return BoxAt(field, data);
-        }
-
+        // A static field's storage after its class's static constructor ran, an instance field's
+        // in the object (null raises System.NullReferenceException).
         uint8_t* StorageOf(const KovraFieldInfo* field, KovraObject* object)
         {
             if (!vm::Field::IsInstance(field))
@@ -81,11 +51,7 @@ namespace kovra::icalls::mscorlib::System::Reflection::MonoField
     System_Object* ReadValue(System_Reflection_MonoField* fieldObject, System_Object* object)
     {
         const KovraFieldInfo* field = vm::Reflection::FieldOf(fieldObject);
-        if (!field) return nullptr;
-        if (Literal(field)) return static_cast<System_Object*>(LiteralValue(field));
-        if (vm::Field::IsThreadStatic(field)) return nullptr;
-        const uint8_t* at = StorageOf(field, object);
-        return at ? static_cast<System_Object*>(BoxAt(field, at)) : nullptr;
+        return field ? static_cast<System_Object*>(vm::Field::BoxedValue(field, object)) : nullptr;
     }
 
     void WriteValue(System_Reflection_MonoField* fieldObject, System_Object* object, System_Object* value)
@@ -105,20 +71,21 @@ namespace kovra::icalls::mscorlib::System::Reflection::MonoField
         if (vm::Field::IsThreadStatic(field)) return;
         uint8_t* at = StorageOf(field, object);
         if (!at) return;
-        if (vm::Type::IsReference(field->type) || !fieldClass || !vm::Class::IsValueType(fieldClass))
+        // A reference is stored as itself, a value from its box (zeros for null).
+        const bool byValue = !vm::Type::IsReference(field->type) && fieldClass && vm::Class::IsValueType(fieldClass);
+        const void* source = value;
+        if (byValue)
         {
-            std::memcpy(at, &value, sizeof value);
-            return;
+            vm::Class::Init(fieldClass);
+            if (vm::Class::IsNullable(fieldClass))
+            {
+                // The value's bytes, then the has-value byte; a null value only clears that byte.
+                vm::Object::UnboxNullable(value, fieldClass, at);
+                return;
+            }
+            source = value ? vm::Object::Unbox(value) : nullptr;
         }
-        vm::Class::Init(fieldClass);
-        if (vm::Class::IsNullable(fieldClass))
-        {
-            // The value's bytes, then the has-value byte; a null value only clears that byte.
-            vm::Object::UnboxNullable(value, fieldClass, at);
-            return;
-        }
-        const int32_t size = vm::Class::GetValueSize(fieldClass, nullptr);
-        if (value) std::memcpy(at, vm::Object::Unbox(value), size_t(size));
-        else std::memset(at, 0, size_t(size));
+        if (vm::Field::IsInstance(field)) vm::Field::WriteValue(object, field, source);
+        else vm::Field::CopyValue(field->type, at, source, false);
     }
 }

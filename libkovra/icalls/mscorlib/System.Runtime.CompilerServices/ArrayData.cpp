@@ -5,6 +5,7 @@
 #include "libkovra/metadata/MetadataFormat.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/Exception.h"
+#include "libkovra/vm/Members.h"
 #include "libkovra/vm/MetadataCache.h"
 
 namespace kovra::icalls::mscorlib::System::Runtime::CompilerServices::ArrayData
@@ -25,8 +26,7 @@ namespace kovra::icalls::mscorlib::System::Runtime::CompilerServices::ArrayData
         std::memcpy(&info, &field, sizeof info);
         if (!info || !(info->type->Attributes() & kHasFieldData))
             vm::Exception::Raise(vm::Exception::GetArgumentException("field_handle", "Field doesn't have an RVA"));
-        const KovraFieldDefaultValue* record = vm::MetadataCache::FieldDefaultRecordFor(info);
-        const uint8_t* data = record && record->dataIndex >= 0 ? vm::MetadataCache::FieldDefaultDataAt(record->dataIndex) : nullptr;
+        const uint8_t* data = vm::Field::DefaultValueData(info);
         if (!data) vm::Exception::Raise(vm::Exception::GetArgumentException("field_handle", "Field doesn't have an RVA"));
         std::memcpy(target->elements, data, uint64_t(target->klass->elementSize) * target->length);
     }

@@ -135,10 +135,7 @@ namespace kovra::icalls::mscorlib::System::Enum
             const KovraFieldInfo* field = &fieldsOf->fields[i];
             if (!std::strcmp(field->name, "value__")) continue;
             reinterpret_cast<KovraString**>(names->elements)[at] = vm::String::New(field->name);
-            if (const KovraFieldDefaultValue* record = vm::MetadataCache::FieldDefaultRecordFor(field))
-                if (record->dataIndex >= 0)
-                    if (const uint8_t* data = vm::MetadataCache::FieldDefaultDataAt(record->dataIndex))
-                        std::memcpy(values->elements + size_t(at) * width, data, width);
+            if (const uint8_t* data = vm::Field::DefaultValueData(field)) std::memcpy(values->elements + size_t(at) * width, data, width);
             ++at;
         }
         info->names = names;
