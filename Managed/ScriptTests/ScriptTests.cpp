@@ -54,6 +54,17 @@ int32_t ScriptTests_Probe_Overload_Int32_Int32(int32_t, int32_t, const KovraMeth
     return 2;
 }
 
+bool ScriptTests_Probe_IsPositive(int32_t value, const KovraMethodInfo*)
+{
+    return value > 0;
+}
+
+void ScriptTests_Probe_TakeEngineObject(PalvoEngine_Object* target, const KovraMethodInfo*)
+{
+    ScriptTests_Probe_PrintObject(As<System_String>(kovra::vm::String::New("TakeEngineObject")), target,
+                                  MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintObject));
+}
+
 void ScriptTests_MessageBase__ctor(ScriptTests_MessageBase* __this, const KovraMethodInfo*)
 {
     PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));

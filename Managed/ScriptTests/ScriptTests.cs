@@ -127,6 +127,12 @@ namespace ScriptTests
         public static extern void PrintOwner(string text, PalvoEngine.Component owner);
         public static extern void DestroyOwner(PalvoEngine.Component owner);
         public static extern void DestroyNextSibling(PalvoEngine.Component owner);
+        // "<text> <name of the engine object>", or "<text> <none>" when it has none.
+        public static extern void PrintObject(string text, PalvoEngine.Object target);
+        // "<text> loaded" while an object of that instance ID is in memory, else "<text> unloaded".
+        public static extern void PrintLoaded(string text, int instanceID);
+        public static bool IsPositive(int value);
+        public static void TakeEngineObject(PalvoEngine.Object target);
     }
 
     public class DerivedProbe : Probe

@@ -238,9 +238,8 @@ void Coroutine::Run(Coroutine* record)
     ScriptingInvocation invocation(record->moveNext);
     invocation.object = record->enumerator;
     invocation.logInstanceID = OwnerID(record);
-    KovraObject* result = invocation.Invoke();
+    const bool more = invocation.InvokeReturningBool();
     const bool raised = invocation.exception != nullptr;
-    const bool more = !raised && result != nullptr && *static_cast<const uint8_t*>(ScriptingObjectUnbox(result)) != 0;
     const int count = record->refCount;
     // Holds one more reference while the record is used below.
     Release(record);

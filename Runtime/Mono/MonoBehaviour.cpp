@@ -769,7 +769,7 @@ bool AddConvertedArgument(ScriptingInvocation& invocation, const ScriptingType* 
         void* value = ScriptingObjectUnbox(argument);
         if (argumentCode == code)
         {
-            invocation.arguments.AddPointer(value);
+            invocation.arguments.AddStruct(value);
             return true;
         }
         double number = 0.0;
@@ -789,7 +789,7 @@ bool AddConvertedArgument(ScriptingInvocation& invocation, const ScriptingType* 
             *static_cast<int32_t*>(storage) = static_cast<int32_t>(number);
         else
             return false;
-        invocation.arguments.AddPointer(storage);
+        invocation.arguments.AddStruct(storage);
         return true;
     }
     ScriptingClass* parameterClass = ScriptingClassFromType(parameter);
@@ -804,7 +804,10 @@ bool AddConvertedArgument(ScriptingInvocation& invocation, const ScriptingType* 
         fits = true;
     if (!fits)
         return false;
-    invocation.arguments.AddPointer(code == kTypeValueType ? ScriptingObjectUnbox(argument) : argument);
+    if (code == kTypeValueType)
+        invocation.arguments.AddStruct(ScriptingObjectUnbox(argument));
+    else
+        invocation.arguments.AddObject(argument);
     return true;
 }
 }
@@ -841,10 +844,9 @@ Coroutine* MonoBehaviour::CallMethodOrCoroutine(const ScriptingMethod* method, S
         ScriptingInvocation member(GetCommonScriptingClasses().Method("SetupCoroutine", "InvokeMember"));
         member.logException = false;
         member.logInstanceID = GetInstanceID();
-        ScriptingString* name = ScriptingStringNew(ScriptingMethodGetName(method));
-        member.arguments.AddPointer(instance);
-        member.arguments.AddPointer(name);
-        member.arguments.AddPointer(argument);
+        member.arguments.AddObject(instance);
+        member.arguments.AddString(ScriptingMethodGetName(method));
+        member.arguments.AddObject(argument);
         result = member.Invoke();
         invocation.exception = member.exception;
     }
@@ -882,23 +884,18 @@ void MonoBehaviour::HandleEngineMessage(int messageID, MessageData& data)
     ScriptingInvocation invocation(method);
     invocation.object = instance;
     invocation.logInstanceID = GetInstanceID();
-    int32_t intValue = 0;
-    float floatValue = 0.0f;
     switch (data.type)
     {
     case kMessageDataNone:
         break;
     case kMessageDataInt:
-        intValue = *static_cast<const int32_t*>(data.data);
-        invocation.arguments.AddPointer(&intValue);
+        invocation.arguments.AddInt(*static_cast<const int32_t*>(data.data));
         break;
     case kMessageDataBool:
-        intValue = *static_cast<const int32_t*>(data.data) != 0 ? 1 : 0;
-        invocation.arguments.AddPointer(&intValue);
+        invocation.arguments.AddBoolean(*static_cast<const int32_t*>(data.data) != 0);
         break;
     case kMessageDataFloat:
-        floatValue = *static_cast<const float*>(data.data);
-        invocation.arguments.AddPointer(&floatValue);
+        invocation.arguments.AddFloat(*static_cast<const float*>(data.data));
         break;
     case kMessageDataControllerHit:
     {
@@ -916,23 +913,23 @@ void MonoBehaviour::HandleEngineMessage(int messageID, MessageData& data)
                 return;
             }
         }
-        invocation.arguments.AddPointer(argument);
+        invocation.arguments.AddObject(argument);
         break;
     }
     case kMessageDataCollision:
     {
         IPhysics* physics = GetIPhysics();
-        invocation.arguments.AddPointer(physics != nullptr ? physics->ConvertCollisionToManaged(data.data) : nullptr);
+        invocation.arguments.AddObject(physics != nullptr ? physics->ConvertCollisionToManaged(data.data) : nullptr);
         break;
     }
     case kMessageDataCollision2D:
     {
         IPhysics2D* physics = GetIPhysics2D();
-        invocation.arguments.AddPointer(physics != nullptr ? physics->ConvertCollisionToManaged(data.data) : nullptr);
+        invocation.arguments.AddObject(physics != nullptr ? physics->ConvertCollisionToManaged(data.data) : nullptr);
         break;
     }
     default:
-        invocation.arguments.AddPointer(GetOrCreateManagedWrapper(const_cast<Object*>(static_cast<const Object*>(data.data))));
+        invocation.arguments.AddObject(GetOrCreateManagedWrapper(const_cast<Object*>(static_cast<const Object*>(data.data))));
         break;
     }
     invocation.AdjustArgumentCount();
@@ -989,8 +986,8 @@ void MonoBehaviour::RenderImageCallback(Object* source, Object* destination)
     ScriptingInvocation invocation(method);
     invocation.object = GetInstance();
     invocation.logInstanceID = GetInstanceID();
-    invocation.arguments.AddPointer(GetOrCreateManagedWrapper(source));
-    invocation.arguments.AddPointer(GetOrCreateManagedWrapper(destination));
+    invocation.arguments.AddObject(GetOrCreateManagedWrapper(source));
+    invocation.arguments.AddObject(GetOrCreateManagedWrapper(destination));
     invocation.Invoke();
 }
 
@@ -1046,8 +1043,7 @@ bool MonoBehaviour::IsValidInvokeRate(float rate)
 void MonoBehaviour::InvokeDelayed(const char* name, float time, float repeatRate)
 {
     if (!IsValidInvokeRate(repeatRate))
-        ScriptingRaiseException(GetMonoManager().GetCoreTypes().engineImage, "PalvoEngine", "PalvoException",
-                                "Invoke repeat rate has to be larger than 0.00001F)");
+        ScriptingRaisePalvoException("Invoke repeat rate has to be larger than 0.00001F)");
     if (DelayedCallManager* calls = GetDelayedCallManagerInstance())
         calls->ScheduleCall(&InvokeDelayedCallback, GetInstanceID(), CopyInvokeName(name), &FreeInvokeName, kInvokeMode, time, repeatRate);
 }
@@ -1124,7 +1120,7 @@ ScriptingArray* ScriptingGetRequiredComponents(ScriptingClass* klass)
     if (method == nullptr || klass == nullptr)
         return nullptr;
     ScriptingInvocation invocation(method);
-    invocation.arguments.AddPointer(ScriptingClassGetTypeObject(klass));
+    invocation.arguments.AddObject(ScriptingClassGetTypeObject(klass));
     return reinterpret_cast<ScriptingArray*>(invocation.Invoke());
 }
 
@@ -1173,7 +1169,7 @@ MonoBehaviour* CoroutineOwnerOrThrow(PalvoEngine_MonoBehaviour* self, const char
 {
     Object* object = ScriptingGetNativeOrThrow<Object>(self);
     if (object->GetInstanceID() == 0 || !object->IsDerivedFromClassID(MonoBehaviour::kClassID))
-        ScriptingRaiseException(ScriptingGetCorlib(), "System", "ArgumentException", "%s", message);
+        ScriptingRaiseArgumentException("%s", message);
     return static_cast<MonoBehaviour*>(object);
 }
 

@@ -50,15 +50,13 @@ int DebugLogTypeToMode(int32_t logType)
 
 [[noreturn]] void ScriptingRaiseEngineException(const std::string& message)
 {
-    MonoManager* manager = GetMonoManagerPtr();
-    ScriptingRaiseException(manager != nullptr ? manager->GetCoreTypes().engineImage : nullptr, "PalvoEngine", "PalvoException", "%s",
-                            message.c_str());
+    ScriptingRaisePalvoException("%s", message.c_str());
 }
 
 int ScriptingStringToTag(ScriptingString* name)
 {
     if (name == nullptr)
-        ScriptingRaiseNullException("Tag: tag name is null.");
+        ScriptingRaiseNullReference("Tag: tag name is null.");
     const std::string text = ScriptingStringArg{name}.ToUtf8();
     TagManager* tags = GetTagManagerInstance();
     const int tag = tags != nullptr ? tags->StringToTag(text) : -1;

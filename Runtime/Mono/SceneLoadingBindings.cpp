@@ -28,7 +28,7 @@ ScriptingStringArg StringArg(System_String* string)
 AsyncOperation* GetOperationOrThrow(PalvoEngine_AsyncOperation* self)
 {
     if (self == nullptr || self->m_Ptr == 0)
-        ScriptingRaiseNullException("GetRef");
+        ScriptingRaiseNullReference("GetRef");
     return reinterpret_cast<AsyncOperation*>(self->m_Ptr);
 }
 

@@ -389,7 +389,7 @@ TEST_F(CoroutineTest, ANestedEnumeratorRunsInTheSameStep)
     // The inner enumerator is CallProbe.Run's own result.
     ScriptingInvocation run(behaviour->FindMethod("Run"));
     run.object = behaviour->GetInstance();
-    run.arguments.AddPointer(Items({nullptr}));
+    run.arguments.AddObject(Items({nullptr}));
     ScriptingObject* inner = run.Invoke();
     Start(*behaviour, Items({inner}));
     Frame();
