@@ -370,3 +370,18 @@ void PalvoEngine_AsyncOperation_Finalize(PalvoEngine_AsyncOperation* __this, con
     }
     System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
 }
+
+// ~Coroutine() { ReleaseCoroutine(); }
+void PalvoEngine_Coroutine_Finalize(PalvoEngine_Coroutine* __this, const KovraMethodInfo*)
+{
+    try
+    {
+        PalvoEngine_Coroutine_ReleaseCoroutine(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Coroutine_ReleaseCoroutine));
+    }
+    catch (const KovraExceptionWrapper& raised)
+    {
+        System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
+        Raise(raised.exception());
+    }
+    System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
+}

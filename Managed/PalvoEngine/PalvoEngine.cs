@@ -198,10 +198,12 @@ namespace PalvoEngine
     }
     public class AssetBundleRequest : AsyncOperation { }
     public class ResourceRequest : AsyncOperation { }
+    // Its finaliser gives the native record back.
     public class Coroutine
     {
         IntPtr m_Ptr;
         extern void ReleaseCoroutine();
+        ~Coroutine();
     }
     public class YieldInstruction { }
     public sealed class WaitForEndOfFrame : YieldInstruction { }

@@ -333,6 +333,26 @@ void ScriptTests_YieldList_Reset(ScriptTests_YieldList* __this, const KovraMetho
     __this->index = 0;
 }
 
+void ScriptTests_YieldOnce__ctor(ScriptTests_YieldOnce* __this, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+}
+
+bool ScriptTests_YieldOnce_MoveNext(ScriptTests_YieldOnce* __this, const KovraMethodInfo*)
+{
+    return ++__this->steps == 1;
+}
+
+System_Object* ScriptTests_YieldOnce_get_Current(ScriptTests_YieldOnce*, const KovraMethodInfo*)
+{
+    return nullptr;
+}
+
+void ScriptTests_YieldOnce_Reset(ScriptTests_YieldOnce* __this, const KovraMethodInfo*)
+{
+    __this->steps = 0;
+}
+
 void ScriptTests_CallProbe__ctor(ScriptTests_CallProbe* __this, const KovraMethodInfo*)
 {
     PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));

@@ -71,6 +71,16 @@ namespace ScriptTests
         public void Reset();
     }
 
+    // Yields null once and ends at its second step, silently (for counting many coroutines).
+    public class YieldOnce : System.Collections.IEnumerator
+    {
+        int steps;
+        public YieldOnce();
+        public bool MoveNext();
+        public object Current { get; }
+        public void Reset();
+    }
+
     // Coroutines by name, calls by name, messages and engine messages.
     public class CallProbe : PalvoEngine.MonoBehaviour
     {

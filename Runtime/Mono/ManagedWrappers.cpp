@@ -327,10 +327,12 @@ ScriptingObject* AddComponentOfManagedType(Palvo::GameObject& go, ScriptingObjec
 void InstallScriptingHooks()
 {
     SetScriptingHooks(&kScriptingHooks);
+    InstallUnusedAssetScriptingHooks();
 }
 
 void UninstallScriptingHooks()
 {
+    UninstallUnusedAssetScriptingHooks();
     SetScriptingHooks(nullptr);
 }
 

@@ -49,6 +49,9 @@ ScriptingObject* AddComponentOfManagedType(Palvo::GameObject& go, ScriptingObjec
 // The object API's internal calls (run from the engine's call list at start-up).
 void RegisterManagedWrapperBindings();
 
-// The object model's scripting services (GC handles, clearing a wrapper's pointer).
+// The object model's scripting services (GC handles, clearing a wrapper's pointer) and the script
+// host's part of unused-asset collection.
 void InstallScriptingHooks();
 void UninstallScriptingHooks();
+void InstallUnusedAssetScriptingHooks();
+void UninstallUnusedAssetScriptingHooks();

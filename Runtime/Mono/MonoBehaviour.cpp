@@ -660,7 +660,9 @@ void MonoBehaviour::WillDestroyComponent()
 bool MonoBehaviour::CallOnDisableForUnload()
 {
     ScriptingObject* const instance = GetInstance();
-    if (GetScript() == nullptr || GetInstance() == nullptr)
+    // Asked while unused assets are deleted: a script that is not in memory is not loaded for it.
+    Object* script = Object::IDToPointer(m_Script);
+    if (script == nullptr || script->GetClassIDFromHeader() != MonoScript::kClassID || instance == nullptr)
         return true;
     if (IsScriptableNonTemplate())
     {

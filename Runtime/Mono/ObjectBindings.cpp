@@ -449,7 +449,7 @@ PalvoEngine_Object* Resources_Load(System_String* path, System_Type* systemTypeI
 
 void Coroutine_ReleaseCoroutine(PalvoEngine_Coroutine* self)
 {
-    Coroutine::ReleaseFromManaged(reinterpret_cast<Coroutine*>(self->m_Ptr));
+    Coroutine::ReleaseFromManagedOnAnyThread(reinterpret_cast<Coroutine*>(self->m_Ptr));
 }
 
 void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -80,6 +81,8 @@ EngineCallRegistrar::EngineCallRegistrar(EngineCallRegistration registration)
 
 void RegisterSceneLoadingBindings();
 void RegisterApplicationBindings();
+// No finaliser runs after the runtime shut down: what managed objects held is given back then.
+void ReleaseOperationsHeldByScripts();
 
 void RegisterEngineCallList()
 {
@@ -103,6 +106,8 @@ void CleanupScriptingRuntime()
     UninstallScriptingHooks();
     ClearCommonScriptingClasses();
     kovra_shutdown();
+    ReleaseOperationsHeldByScripts();
+    FreeCoroutinesHeldAtShutdown();
     FreeScriptValueRecords();
     s_Initialized = false;
     ResetManagedStackTraceSetup();

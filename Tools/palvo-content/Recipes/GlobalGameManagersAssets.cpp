@@ -1,10 +1,11 @@
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
 const int64_t kLifecycleProbeScriptPathID = 2;
 
-// The assets the global managers need, listed by the preload data at local ID 1, and the script
-// the script manager lists.
+// The assets the global managers need, listed by the preload data at local ID 1, the scripts the
+// script manager lists and the resources scripts load by path.
 RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
 {
     RecipeFile file = BuildPreloadDataFile("globalgamemanagers.assets", options);
@@ -25,6 +26,14 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
         for (size_t i = 0; i < options.with.size(); ++i)
             addScript(options.with[i], WithScriptPathID(i));
     }
+    if (options.Allows(TextAsset::kClassName))
+        for (const SampleResource& resource : kSampleResources)
+        {
+            TextAsset* text = NewObjectWithInstanceID<TextAsset>(kMemBaseObject);
+            text->SetName(resource.name);
+            text->SetScriptText(resource.path);
+            file.Add(text, resource.pathID);
+        }
     return file;
 }
 

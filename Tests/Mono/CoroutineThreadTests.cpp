@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Threads/MainThreadCallQueue.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Tests/GameCode/GameCodeTestSupport.h"
+#include "Tests/Mono/ScriptingHostTestSupport.h"
+
+// Managed Coroutine objects are finalised on the finalizer thread; the record they held is freed on
+// the main thread a frame later (also run under ThreadSanitizer).
+namespace
+{
+double g_CoroutineClock;
+double CoroutineClock() { return g_CoroutineClock; }
+
+class CoroutineRelease : public ScriptingHostTestOn<GameCodeTest>
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingHostTestOn<GameCodeTest>::SetUp();
+        LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
+        g_CoroutineClock = 0.0;
+        TimeManager::SetRealtimeSource(&CoroutineClock);
+        time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
+        time->ResetToDefaults();
+        time->OnAfterLoad(kDefaultAwakeFromLoad);
+        SetManagerByIndex(kTimeManager, time);
+        time->ResetTime(true);
+        calls = NewObjectWithInstanceID<DelayedCallManager>(kMemBaseObject);
+        SetManagerByIndex(kDelayedCallManager, calls);
+        Frame();
+        Frame();
+    }
+    void TearDown() override
+    {
+        SetManagerByIndex(kTimeManager, nullptr);
+        TimeManager::SetRealtimeSource(nullptr);
+        ScriptingHostTestOn<GameCodeTest>::TearDown();
+    }
+
+    // The frame's coroutine pass, then the calls other threads queued for the main thread.
+    void Frame()
+    {
+        g_CoroutineClock += 0.02;
+        time->Update();
+        calls->Update(kRunDynamicFrameRate);
+        RunMainThreadCalls(*GetMainThreadCallQueue());
+    }
+
+    TimeManager* time = nullptr;
+    DelayedCallManager* calls = nullptr;
+};
+
+// In a frame of its own, so that no word of the caller's frame still points at a started coroutine.
+__attribute__((noinline)) int StartAndDrop(MonoBehaviour& behaviour, int count)
+{
+    ScriptingClass* yieldOnce = FindScriptingClass("ScriptTests.dll", "ScriptTests", "YieldOnce");
+    int started = 0;
+    for (int i = 0; i < count; ++i)
+        started += behaviour.StartCoroutineManaged(ScriptingObjectNew(yieldOnce)) != nullptr;
+    return started;
+}
+
+TEST_F(CoroutineRelease, TenThousandDroppedCoroutinesAreFreedAfterACollectionAndAFrame)
+{
+    std::string error;
+    auto* behaviour = static_cast<MonoBehaviour*>(AddComponentWithScriptClass(*MakeGameObject("world"), MonoBehaviour::kClassID,
+                                                                              FindScriptingClass("", "ScriptTests", "CallProbe"), &error));
+    ASSERT_NE(behaviour, nullptr) << error;
+    const int before = GetLiveCoroutineCount();
+    // One managed Coroutine stays referenced: its record outlives the coroutine.
+    const uint32_t kept =
+        ScriptingGCHandleNewPinned(behaviour->StartCoroutineManaged(ScriptingObjectNew(FindScriptingClass("", "ScriptTests", "YieldOnce"))));
+    ASSERT_EQ(StartAndDrop(*behaviour, 10000), 10000);
+    EXPECT_EQ(GetLiveCoroutineCount(), before + 10001);
+
+    // Each coroutine ends at its second step, in the next frame. A collection finalises the dropped
+    // managed objects on the finalizer thread, which queues their releases; a frame makes them. A
+    // word the collector scans conservatively may keep an object one round longer; the deadline
+    // only guards against a hang.
+    auto collectAndFrameUntil = [this](int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        do
+        {
+            Frame();
+            ScriptingCollectGarbage();
+            std::this_thread::yield();
+        } while (GetLiveCoroutineCount() != count && std::chrono::steady_clock::now() < deadline);
+    };
+    collectAndFrameUntil(before + 1);
+    EXPECT_TRUE(behaviour->GetCoroutineList().IsEmptyHead());
+    EXPECT_EQ(GetLiveCoroutineCount(), before + 1);
+
+    ScriptingGCHandleFree(kept);
+    collectAndFrameUntil(before);
+    EXPECT_EQ(GetLiveCoroutineCount(), before);
+}
+}
