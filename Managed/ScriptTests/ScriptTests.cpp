@@ -372,6 +372,11 @@ void ScriptTests_CallProbe_TakeFloat(ScriptTests_CallProbe*, float value, const 
     ScriptTests_Probe_PrintFloat(Text("TakeFloat"), value, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintFloat));
 }
 
+void ScriptTests_CallProbe_TakeLong(ScriptTests_CallProbe*, int64_t value, const KovraMethodInfo*)
+{
+    ScriptTests_Probe_PrintNumber(Text("TakeLong"), static_cast<int32_t>(value), MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintNumber));
+}
+
 void ScriptTests_CallProbe_NoArguments(ScriptTests_CallProbe*, const KovraMethodInfo*)
 {
     Print("NoArguments");

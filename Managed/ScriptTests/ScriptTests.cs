@@ -87,6 +87,7 @@ namespace ScriptTests
         public CallProbe();
         public System.Collections.IEnumerator Run(object items);
         public void TakeFloat(float value);
+        public void TakeLong(long value);
         public void NoArguments();
         public void TwoArguments(int a, int b);
         public void Ping();
