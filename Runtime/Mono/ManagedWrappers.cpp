@@ -239,7 +239,10 @@ ScriptingArray* FindObjectsOfClassImplementation(ScriptingClass* klass, int mode
                 continue;
             if (object->IsDerivedFromClassID(kGameObjectClassID) && !static_cast<Palvo::GameObject*>(object)->IsActiveInHierarchy())
                 continue;
-            if (object->IsDerivedFromClassID(kComponentClassID))
+            // A scriptable object is a script component without a game object.
+            const bool scriptable = object->GetClassIDFromHeader() == kMonoBehaviourClassID &&
+                                    static_cast<MonoBehaviour*>(object)->GetScriptKind() == kScriptKindScriptableObject;
+            if (object->IsDerivedFromClassID(kComponentClassID) && !scriptable)
             {
                 Palvo::GameObject* go = static_cast<Palvo::Component*>(object)->GetGameObjectPtr();
                 if (go == nullptr || !go->IsActiveInHierarchy())

@@ -25,6 +25,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileRead.h"
 
 PALVO_IMPLEMENT_CLASS(MonoBehaviour)
@@ -110,6 +111,12 @@ bool IsScriptOfClass(Palvo::Component& component, ScriptingClass* scriptClass)
 
 const ScriptComponentHooks kScriptComponentHooks = {&BindScriptComponent, &IsScriptOfClass};
 
+void BindProducedBehaviour(Object& object, int32_t scriptInstanceID, Object& script)
+{
+    if (object.GetClassIDFromHeader() == MonoBehaviour::kClassID && script.GetClassIDFromHeader() == MonoScript::kClassID)
+        static_cast<MonoBehaviour&>(object).SetScriptFromLoadedObject(scriptInstanceID, static_cast<MonoScript&>(script));
+}
+
 void DelayedStartCallback(Object* object, void*)
 {
     static_cast<MonoBehaviour*>(object)->CallDelayedStart();
@@ -194,6 +201,7 @@ void MonoBehaviour::InitializeClass()
     SetScriptBehaviourNameCallback(&ScriptNameForSizeMismatch);
     RegisterClassMessageFunctions(kClassID, &HandleMessageThunk, &CanHandleMessageThunk);
     SetScriptComponentHooks(&kScriptComponentHooks);
+    SetProducedScriptBehaviourBinder(&BindProducedBehaviour);
     RegisterRenamedField("GUISkin", "customStyles", "m_CustomStyles");
     RegisterRenamedField("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     s_RenderObjectList = new BehaviourListNode();
@@ -209,6 +217,7 @@ void MonoBehaviour::CleanupClass()
 {
     SetScriptBehaviourNameCallback(nullptr);
     SetScriptComponentHooks(nullptr);
+    SetProducedScriptBehaviourBinder(nullptr);
     delete s_PropertyBinding;
     s_PropertyBinding = nullptr;
     if (s_RenderObjectList != nullptr)
@@ -353,6 +362,13 @@ void MonoBehaviour::SetClassAndInstance(ScriptingClass* klass, ScriptingObject* 
                 kModeError, GetInstanceID());
     }
     ChangeScriptInstance(klass, instance);
+}
+
+void MonoBehaviour::SetScriptFromLoadedObject(int32_t scriptInstanceID, MonoScript& script)
+{
+    m_Script = scriptInstanceID;
+    ScriptInstanceThreadScope attached;
+    RebuildScriptInstance(script.GetClass(), nullptr, &script);
 }
 
 void MonoBehaviour::SetScriptFrom(const MonoBehaviour& other)

@@ -11,6 +11,7 @@
 #include "Runtime/Time/TimeManager.h"
 #include "Tests/GameCode/GameCodeTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
+#include "libkovra/gc/GarbageCollector.h"
 
 // Managed Coroutine objects are finalised on the finalizer thread; the record they held is freed on
 // the main thread a frame later (also run under ThreadSanitizer).
@@ -68,12 +69,29 @@ __attribute__((noinline)) int StartAndDrop(MonoBehaviour& behaviour, int count)
     return started;
 }
 
+// One collection, then the finaliser pass it queued. Collections run only here, while the finalizer
+// thread waits: a thread inside a finaliser may hold back the collector's stop signal under
+// ThreadSanitizer. The deadline only guards against a hang.
+void CollectAndFinalize()
+{
+    using kovra::gc::GarbageCollector;
+    const uint32_t passes = GarbageCollector::FinalizerPassCount();
+    GarbageCollector::Enable();
+    ScriptingCollectGarbage();
+    GarbageCollector::Disable();
+    GarbageCollector::NotifyFinalizers();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (GarbageCollector::FinalizerPassCount() == passes && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+}
+
 TEST_F(CoroutineRelease, TenThousandDroppedCoroutinesAreFreedAfterACollectionAndAFrame)
 {
     std::string error;
     auto* behaviour = static_cast<MonoBehaviour*>(AddComponentWithScriptClass(*MakeGameObject("world"), MonoBehaviour::kClassID,
                                                                               FindScriptingClass("", "ScriptTests", "CallProbe"), &error));
     ASSERT_NE(behaviour, nullptr) << error;
+    kovra::gc::GarbageCollector::Disable();
     const int before = GetLiveCoroutineCount();
     // One managed Coroutine stays referenced: its record outlives the coroutine.
     const uint32_t kept =
@@ -81,25 +99,27 @@ TEST_F(CoroutineRelease, TenThousandDroppedCoroutinesAreFreedAfterACollectionAnd
     ASSERT_EQ(StartAndDrop(*behaviour, 10000), 10000);
     EXPECT_EQ(GetLiveCoroutineCount(), before + 10001);
 
-    // Each coroutine ends at its second step, in the next frame. A collection finalises the dropped
-    // managed objects on the finalizer thread, which queues their releases; a frame makes them. A
-    // word the collector scans conservatively may keep an object one round longer; the deadline
-    // only guards against a hang.
+    // Each coroutine ends at its second step, in the next frame; its managed object still holds
+    // the record until the object is finalised.
+    Frame();
+    EXPECT_TRUE(behaviour->GetCoroutineList().IsEmptyHead());
+    EXPECT_EQ(GetLiveCoroutineCount(), before + 10001);
+
+    // The finaliser queues the release to the main thread; the next frame makes it. A word the
+    // collector scans conservatively may keep an object one round longer.
     auto collectAndFrameUntil = [this](int count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        do
+        for (int round = 0; round < 100 && GetLiveCoroutineCount() != count; ++round)
         {
+            CollectAndFinalize();
             Frame();
-            ScriptingCollectGarbage();
-            std::this_thread::yield();
-        } while (GetLiveCoroutineCount() != count && std::chrono::steady_clock::now() < deadline);
+        }
     };
     collectAndFrameUntil(before + 1);
-    EXPECT_TRUE(behaviour->GetCoroutineList().IsEmptyHead());
     EXPECT_EQ(GetLiveCoroutineCount(), before + 1);
 
     ScriptingGCHandleFree(kept);
     collectAndFrameUntil(before);
     EXPECT_EQ(GetLiveCoroutineCount(), before);
+    kovra::gc::GarbageCollector::Enable();
 }
 }

@@ -11,7 +11,7 @@ fail=0
 
 "$tool" build --out "$tmp/s" --pack >/dev/null || { echo "FAIL build"; exit 1; }
 out="$("$player" --data "$tmp/s/Data" --frames 1 --scripting-report 2>&1)"; rc=$?
-if [ "$rc" != 0 ] || ! grep -qxF "scripting: 2/2 assemblies, 38/38 required classes, 46/46 required methods, 5/5 scripts" <<<"$out" ||
+if [ "$rc" != 0 ] || ! grep -qxF "scripting: 2/2 assemblies, 38/38 required classes, 46/46 required methods, 6/6 scripts" <<<"$out" ||
    grep -q "^Unable to find" <<<"$out"; then
   echo "FAIL report: exit $rc, output:"; echo "$out"; fail=1
 else

@@ -21,9 +21,9 @@ else
   echo "ok   keeper"
 fi
 
-# The script manager lists every script of the bundle: the sample's five and the keeper.
+# The script manager lists every script of the bundle: the sample's six and the keeper.
 out="$("$player" --data "$tmp/s/Data" --frames 1 --scripting-report 2>&1)"; rc=$?
-if [ "$rc" != 0 ] || ! grep -q "^scripting: .*, 6/6 scripts$" <<<"$out"; then
+if [ "$rc" != 0 ] || ! grep -q "^scripting: .*, 7/7 scripts$" <<<"$out"; then
   echo "FAIL report: exit $rc, output:"; echo "$out"; fail=1
 else
   echo "ok   report"

@@ -37,7 +37,7 @@ PPtr<Object> AssetsFileReference(RecipeFile& file, int64_t pathID)
     return reference;
 }
 
-// Every script the bundle holds: the sample's five and those asked for.
+// Every script the bundle holds: the sample's scripts and those asked for.
 void ListScripts(Object& manager, RecipeFile& file, const RecipeOptions& options)
 {
     MonoManager* mono = dynamic_cast<MonoManager*>(&manager);
@@ -49,6 +49,8 @@ void ListScripts(Object& manager, RecipeFile& file, const RecipeOptions& options
         pathIDs.push_back(kLifecycleProbeScriptPathID + offset);
     for (size_t i = 0; i < options.with.size(); ++i)
         pathIDs.push_back(WithScriptPathID(i));
+    if (BuildsProbeAsset(options))
+        pathIDs.push_back(kProbeAssetScriptPathID);
     for (int64_t pathID : pathIDs)
     {
         PPtr<MonoScript> script;
@@ -60,10 +62,13 @@ void ListScripts(Object& manager, RecipeFile& file, const RecipeOptions& options
 void ListResources(Object& manager, RecipeFile& file, const RecipeOptions& options)
 {
     ResourceManager* resources = dynamic_cast<ResourceManager*>(&manager);
-    if (resources == nullptr || !options.Allows(TextAsset::kClassName))
+    if (resources == nullptr)
         return;
     for (const SampleResource& resource : kSampleResources)
-        resources->GetContainer().push_back(std::make_pair(std::string(resource.path), AssetsFileReference(file, resource.pathID)));
+        if (options.Allows(TextAsset::kClassName))
+            resources->GetContainer().push_back(std::make_pair(std::string(resource.path), AssetsFileReference(file, resource.pathID)));
+    if (BuildsProbeAsset(options))
+        resources->GetContainer().push_back(std::make_pair(std::string(kProbeAssetResourcePath), AssetsFileReference(file, kProbeAssetPathID)));
 }
 }
 
