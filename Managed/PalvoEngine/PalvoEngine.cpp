@@ -103,9 +103,63 @@ System_Type* PalvoEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleI
     RaiseNotImplemented("PalvoEngine.AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion");
 }
 
-KovraArray* PalvoEngine_AttributeHelperEngine_GetRequiredComponents(System_Type*, const KovraMethodInfo*)
+void PalvoEngine_RequiredComponentsAttribute__ctor(PalvoEngine_RequiredComponentsAttribute* __this, System_Type* requiredComponent,
+                                                  const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.AttributeHelperEngine::GetRequiredComponents");
+    System_Attribute__ctor(__this, MethodOf(kovra::ids::kMethod_System_Attribute__ctor));
+    __this->m_Type0 = requiredComponent;
+}
+
+// List<Type> list = null;
+// for (Type t = klass; t != null && t != typeof(MonoBehaviour); t = t.BaseType) {
+//     var attributes = (RequiredComponentsAttribute[])t.GetCustomAttributes(typeof(RequiredComponentsAttribute), false);
+//     Type baseType = t.BaseType;
+//     foreach (RequiredComponentsAttribute a in attributes) {
+//         if (list == null && attributes.Length == 1 && baseType == typeof(MonoBehaviour))
+//             return new Type[] { a.m_Type0, a.m_Type1, a.m_Type2 };
+//         if (list == null) list = new List<Type>();
+//         if (a.m_Type0 != null) list.Add(a.m_Type0); ... m_Type1, m_Type2
+//     }
+// }
+// return list == null ? null : list.ToArray();
+KovraArray* PalvoEngine_AttributeHelperEngine_GetRequiredComponents(System_Type* klass, const KovraMethodInfo*)
+{
+    KovraClass* typeClass = ClassOf(kovra::ids::kType_System_Type);
+    System_Type* behaviour = As<System_Type>(TypeObject(kovra::ids::kType_PalvoEngine_MonoBehaviour));
+    System_Type* attributeType = As<System_Type>(TypeObject(kovra::ids::kType_PalvoEngine_RequiredComponentsAttribute));
+    std::vector<KovraObject*> list;
+    bool listed = false;
+    for (System_Type* t = klass; t != nullptr && t != behaviour;)
+    {
+        KovraArray* attributes = System_CustomAttributes_CreateAttributeObjects(t, attributeType,
+                                                                                MethodOf(kovra::ids::kMethod_System_CustomAttributes_CreateAttributeObjects));
+        System_Type* baseType = System_MonoType_GetParentType(As<System_MonoType>(t), MethodOf(kovra::ids::kMethod_System_MonoType_GetParentType));
+        const uint32_t count = attributes != nullptr ? attributes->length : 0;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            auto* attribute = CastClass<PalvoEngine_RequiredComponentsAttribute>(LoadElement<KovraObject*>(attributes, static_cast<int32_t>(i)),
+                                                                                 ClassOf(kovra::ids::kType_PalvoEngine_RequiredComponentsAttribute));
+            System_Type* slots[3] = {attribute->m_Type0, attribute->m_Type1, attribute->m_Type2};
+            if (!listed && count == 1 && baseType == behaviour)
+            {
+                KovraArray* three = kovra::vm::Array::New(typeClass, 3);
+                for (int32_t s = 0; s < 3; ++s)
+                    StoreReference(three, s, slots[s]);
+                return three;
+            }
+            listed = true;
+            for (System_Type* slot : slots)
+                if (slot != nullptr)
+                    list.push_back(slot);
+        }
+        t = baseType;
+    }
+    if (!listed)
+        return nullptr;
+    KovraArray* result = kovra::vm::Array::New(typeClass, static_cast<int32_t>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i)
+        StoreReference(result, static_cast<int64_t>(i), list[i]);
+    return result;
 }
 
 bool PalvoEngine_AttributeHelperEngine_CheckIsEditorScript(System_Type*, const KovraMethodInfo*)

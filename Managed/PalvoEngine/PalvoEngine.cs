@@ -178,6 +178,14 @@ namespace PalvoEngine
         extern void Init();
         extern void Cleanup();
     }
+    // The component types a script needs on its game object: up to three, unused slots null.
+    public sealed class RequiredComponentsAttribute : System.Attribute
+    {
+        public System.Type m_Type0;
+        public System.Type m_Type1;
+        public System.Type m_Type2;
+        public RequiredComponentsAttribute(System.Type requiredComponent);
+    }
     public sealed class AssemblyIsEditorAssembly : System.Attribute { }
     public sealed class SharedBetweenAnimatorsAttribute : System.Attribute { }
     public sealed class RPC : System.Attribute { }

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -109,7 +110,75 @@ bool IsScriptOfClass(Palvo::Component& component, ScriptingClass* scriptClass)
     return klass != nullptr && ScriptingClassHasParent(klass, scriptClass);
 }
 
-const ScriptComponentHooks kScriptComponentHooks = {&BindScriptComponent, &IsScriptOfClass};
+// The managed class a planned or present component stands for: its script class, else the class
+// mapped to its ClassID.
+ScriptingClass* ManagedClassOf(int32_t classID, ScriptingClass* scriptClass)
+{
+    if (scriptClass != nullptr)
+        return scriptClass;
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr && classID >= 0 && static_cast<size_t>(classID) < manager->GetClassIDTableSize()
+               ? manager->GetScriptingClassForClassID(classID)
+               : nullptr;
+}
+
+bool IsSatisfiedBy(ScriptingClass* klass, ScriptingClass* required)
+{
+    return klass != nullptr && ScriptingClassIsSubclassOf(klass, required);
+}
+
+bool AsciiEqualsIgnoringCase(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+// The types a script class requires (AttributeHelperEngine.GetRequiredComponents), each planned
+// unless a planned or present component already is one.
+bool CollectScriptRequirements(Palvo::GameObject& go, ScriptingClass* scriptClass, ComponentPlan& toAdd, ComponentPlan& considered,
+                               std::string* error)
+{
+    ScriptingArray* types = ScriptingGetRequiredComponents(scriptClass);
+    for (int32_t i = 0; i < GetScriptingArraySize(types); ++i)
+    {
+        ScriptingClass* required = ScriptingTypeObjectGetClass(ScriptingArrayGetElement(types, i));
+        if (required == nullptr)
+            continue;
+        bool present = false;
+        for (const ComponentPlanEntry& entry : considered)
+            present = present || IsSatisfiedBy(ManagedClassOf(entry.classID, entry.scriptClass), required);
+        for (int c = 0; !present && c < go.GetComponentCount(); ++c)
+        {
+            Palvo::Component* component = go.GetComponentPtrAtIndex(c);
+            if (component == nullptr)
+                continue;
+            ScriptingClass* own = component->GetClassIDFromHeader() == MonoBehaviour::kClassID ? static_cast<MonoBehaviour*>(component)->GetClass() : nullptr;
+            present = IsSatisfiedBy(ManagedClassOf(component->GetClassIDFromHeader(), own), required);
+        }
+        if (present)
+            continue;
+        int32_t classID = -1;
+        ScriptingClass* requiredScript = nullptr;
+        const int32_t engineClassID = Object::GetClassIDByName(ScriptingClassGetName(required));
+        if (AsciiEqualsIgnoringCase(ScriptingClassGetNamespace(required), "PalvoEngine") && engineClassID >= 0 &&
+            Object::IsDerivedFrom(engineClassID, kComponentClassID))
+            classID = engineClassID;
+        else if (FindMonoScriptForClass(required) != nullptr)
+        {
+            classID = MonoBehaviour::kClassID;
+            requiredScript = required;
+        }
+        else
+            continue;
+        if (!CheckRequiredClassIsConcrete(go, classID, error) || !CollectComponentsToAdd(go, classID, requiredScript, toAdd, considered, error))
+            return false;
+    }
+    return true;
+}
+
+const ScriptComponentHooks kScriptComponentHooks = {&BindScriptComponent, &IsScriptOfClass, &CollectScriptRequirements};
 
 void BindProducedBehaviour(Object& object, int32_t scriptInstanceID, Object& script)
 {

@@ -298,7 +298,7 @@ PalvoEngine_GameObject* GameObject_CreatePrimitive(int32_t type)
 PalvoEngine_Component* GameObject_Internal_AddComponentWithType(PalvoEngine_GameObject* self, System_Type* componentType)
 {
     Palvo::GameObject* go = ScriptingGetNativeOrThrow<Palvo::GameObject>(self);
-    return static_cast<PalvoEngine_Component*>(AddComponentOfManagedType(*go, componentType));
+    return static_cast<PalvoEngine_Component*>(AddComponentByManagedType(*go, componentType));
 }
 
 PalvoEngine_Component* GameObject_GetComponent(PalvoEngine_GameObject* self, System_Type* type)
