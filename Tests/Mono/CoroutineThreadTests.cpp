@@ -17,9 +17,6 @@
 // the main thread a frame later (also run under ThreadSanitizer).
 namespace
 {
-double g_CoroutineClock;
-double CoroutineClock() { return g_CoroutineClock; }
-
 class CoroutineRelease : public ScriptingHostTestOn<GameCodeTest>
 {
 protected:
@@ -27,36 +24,25 @@ protected:
     {
         ScriptingHostTestOn<GameCodeTest>::SetUp();
         LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
-        g_CoroutineClock = 0.0;
-        TimeManager::SetRealtimeSource(&CoroutineClock);
-        time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
-        time->ResetToDefaults();
-        time->OnAfterLoad(kDefaultAwakeFromLoad);
-        SetManagerByIndex(kTimeManager, time);
-        time->ResetTime(true);
-        calls = NewObjectWithInstanceID<DelayedCallManager>(kMemBaseObject);
-        SetManagerByIndex(kDelayedCallManager, calls);
+        managers.Install();
         Frame();
         Frame();
     }
     void TearDown() override
     {
-        SetManagerByIndex(kTimeManager, nullptr);
-        TimeManager::SetRealtimeSource(nullptr);
+        managers.Uninstall();
         ScriptingHostTestOn<GameCodeTest>::TearDown();
     }
 
     // The frame's coroutine pass, then the calls other threads queued for the main thread.
     void Frame()
     {
-        g_CoroutineClock += 0.02;
-        time->Update();
-        calls->Update(kRunDynamicFrameRate);
+        managers.Tick();
+        managers.calls->Update(kRunDynamicFrameRate);
         RunMainThreadCalls(*GetMainThreadCallQueue());
     }
 
-    TimeManager* time = nullptr;
-    DelayedCallManager* calls = nullptr;
+    ScriptFrameManagers managers;
 };
 
 // In a frame of its own, so that no word of the caller's frame still points at a started coroutine.

@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Tests/Mono/ManagedExceptionTestSupport.h"
+#include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "Tests/SceneManager/SampleSceneTestSupport.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
@@ -49,13 +50,6 @@ protected:
         CleanupScriptingRuntime();
     }
 
-    static std::vector<int32_t> IDsOf(ScriptingArray* array)
-    {
-        std::vector<int32_t> ids;
-        for (int32_t i = 0; i < GetScriptingArraySize(array); ++i)
-            ids.push_back(ScriptingObjectGetInstanceID(ScriptingArrayGetElement(array, i)));
-        return ids;
-    }
 };
 
 TEST_F(SampleScriptAssets, FindObjectsOfTypeGivesScriptableObjectsInSceneModeAndAssetsOnlyWithThem)
@@ -74,10 +68,10 @@ TEST_F(SampleScriptAssets, FindObjectsOfTypeGivesScriptableObjectsInSceneModeAnd
     ScriptingObject* made = NewScriptableObjectOfType(type, true);
     ASSERT_NE(made, nullptr);
 
-    EXPECT_EQ(IDsOf(FindObjectsOfTypeImplementation(type, 1)), std::vector<int32_t>{ScriptingObjectGetInstanceID(made)});
+    EXPECT_EQ(InstanceIDsOf(FindObjectsOfTypeImplementation(type, 1)), std::vector<int32_t>{ScriptingObjectGetInstanceID(made)});
     std::vector<int32_t> both = {ScriptingObjectGetInstanceID(made), ScriptingObjectGetInstanceID(loaded)};
     std::sort(both.begin(), both.end());
-    EXPECT_EQ(IDsOf(FindObjectsOfTypeImplementation(type, 0)), both);
+    EXPECT_EQ(InstanceIDsOf(FindObjectsOfTypeImplementation(type, 0)), both);
     // Nothing was loaded again from inside a read (the script of the stored probe is its neighbour).
     for (const std::string& message : LoggedMessages())
         ADD_FAILURE() << message;
