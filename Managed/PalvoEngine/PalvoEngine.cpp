@@ -4,10 +4,15 @@
 #include "KovraSet/Methods.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "libkovra/vm/Array.h"
+#include "libkovra/vm/Class.h"
 #include "libkovra/vm/Exception.h"
+#include "libkovra/vm/Object.h"
+#include "libkovra/vm/Reflection.h"
 #include "libkovra/utils/StringUtils.h"
 #include "libkovra/vm/StackTrace.h"
 #include "libkovra/vm/String.h"
@@ -98,9 +103,63 @@ System_Type* PalvoEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleI
     RaiseNotImplemented("PalvoEngine.AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion");
 }
 
-KovraArray* PalvoEngine_AttributeHelperEngine_GetRequiredComponents(System_Type*, const KovraMethodInfo*)
+void PalvoEngine_RequiredComponentsAttribute__ctor(PalvoEngine_RequiredComponentsAttribute* __this, System_Type* requiredComponent,
+                                                  const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.AttributeHelperEngine::GetRequiredComponents");
+    System_Attribute__ctor(__this, MethodOf(kovra::ids::kMethod_System_Attribute__ctor));
+    __this->m_Type0 = requiredComponent;
+}
+
+// List<Type> list = null;
+// for (Type t = klass; t != null && t != typeof(MonoBehaviour); t = t.BaseType) {
+//     var attributes = (RequiredComponentsAttribute[])t.GetCustomAttributes(typeof(RequiredComponentsAttribute), false);
+//     Type baseType = t.BaseType;
+//     foreach (RequiredComponentsAttribute a in attributes) {
+//         if (list == null && attributes.Length == 1 && baseType == typeof(MonoBehaviour))
+//             return new Type[] { a.m_Type0, a.m_Type1, a.m_Type2 };
+//         if (list == null) list = new List<Type>();
+//         if (a.m_Type0 != null) list.Add(a.m_Type0); ... m_Type1, m_Type2
+//     }
+// }
+// return list == null ? null : list.ToArray();
+KovraArray* PalvoEngine_AttributeHelperEngine_GetRequiredComponents(System_Type* klass, const KovraMethodInfo*)
+{
+    KovraClass* typeClass = ClassOf(kovra::ids::kType_System_Type);
+    System_Type* behaviour = As<System_Type>(TypeObject(kovra::ids::kType_PalvoEngine_MonoBehaviour));
+    System_Type* attributeType = As<System_Type>(TypeObject(kovra::ids::kType_PalvoEngine_RequiredComponentsAttribute));
+    std::vector<KovraObject*> list;
+    bool listed = false;
+    for (System_Type* t = klass; t != nullptr && t != behaviour;)
+    {
+        KovraArray* attributes = System_CustomAttributes_CreateAttributeObjects(t, attributeType,
+                                                                                MethodOf(kovra::ids::kMethod_System_CustomAttributes_CreateAttributeObjects));
+        System_Type* baseType = System_MonoType_GetParentType(As<System_MonoType>(t), MethodOf(kovra::ids::kMethod_System_MonoType_GetParentType));
+        const uint32_t count = attributes != nullptr ? attributes->length : 0;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            auto* attribute = CastClass<PalvoEngine_RequiredComponentsAttribute>(LoadElement<KovraObject*>(attributes, static_cast<int32_t>(i)),
+                                                                                 ClassOf(kovra::ids::kType_PalvoEngine_RequiredComponentsAttribute));
+            System_Type* slots[3] = {attribute->m_Type0, attribute->m_Type1, attribute->m_Type2};
+            if (!listed && count == 1 && baseType == behaviour)
+            {
+                KovraArray* three = kovra::vm::Array::New(typeClass, 3);
+                for (int32_t s = 0; s < 3; ++s)
+                    StoreReference(three, s, slots[s]);
+                return three;
+            }
+            listed = true;
+            for (System_Type* slot : slots)
+                if (slot != nullptr)
+                    list.push_back(slot);
+        }
+        t = baseType;
+    }
+    if (!listed)
+        return nullptr;
+    KovraArray* result = kovra::vm::Array::New(typeClass, static_cast<int32_t>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i)
+        StoreReference(result, static_cast<int64_t>(i), list[i]);
+    return result;
 }
 
 bool PalvoEngine_AttributeHelperEngine_CheckIsEditorScript(System_Type*, const KovraMethodInfo*)
@@ -138,9 +197,176 @@ void PalvoEngine_SendMouseEvents_DoSendMouseEvents(int32_t, const KovraMethodInf
     RaiseNotImplemented("PalvoEngine.SendMouseEvents::DoSendMouseEvents");
 }
 
-System_Object* PalvoEngine_SetupCoroutine_InvokeMember(System_Object*, System_String*, System_Object*, const KovraMethodInfo*)
+namespace
 {
-    RaiseNotImplemented("PalvoEngine.SetupCoroutine::InvokeMember");
+// ECMA-335 element types of the primitives.
+enum PrimitiveCode : uint8_t
+{
+    kCodeBoolean = 2, kCodeChar, kCodeI1, kCodeU1, kCodeI2, kCodeU2, kCodeI4, kCodeU4, kCodeI8, kCodeU8, kCodeR4, kCodeR8,
+};
+
+bool IsPrimitiveCode(uint8_t code)
+{
+    return code >= kCodeBoolean && code <= kCodeR8;
+}
+
+// The class library's widening conversions between primitives, the ones its default binder makes
+// when an argument's type differs from the parameter's.
+bool Widens(uint8_t from, uint8_t to)
+{
+    switch (from)
+    {
+    case kCodeChar: return to == kCodeU2 || to == kCodeI4 || to == kCodeU4 || to == kCodeI8 || to == kCodeU8 || to == kCodeR4 || to == kCodeR8;
+    case kCodeI1: return to == kCodeI2 || to == kCodeI4 || to == kCodeI8 || to == kCodeR4 || to == kCodeR8;
+    case kCodeU1: return to == kCodeChar || (to >= kCodeI2 && to <= kCodeR8);
+    case kCodeI2: return to == kCodeI4 || to == kCodeI8 || to == kCodeR4 || to == kCodeR8;
+    case kCodeU2: return to == kCodeChar || (to >= kCodeI4 && to <= kCodeR8);
+    case kCodeI4: return to == kCodeI8 || to == kCodeR4 || to == kCodeR8;
+    case kCodeU4: return to == kCodeI8 || to == kCodeU8 || to == kCodeR4 || to == kCodeR8;
+    case kCodeI8: case kCodeU8: return to == kCodeR4 || to == kCodeR8;
+    case kCodeR4: return to == kCodeR8;
+    default: return false;
+    }
+}
+
+template<class T>
+T ReadAs(const void* value, uint8_t code)
+{
+    switch (code)
+    {
+    case kCodeChar: return static_cast<T>(*static_cast<const char16_t*>(value));
+    case kCodeI1: return static_cast<T>(*static_cast<const int8_t*>(value));
+    case kCodeU1: return static_cast<T>(*static_cast<const uint8_t*>(value));
+    case kCodeI2: return static_cast<T>(*static_cast<const int16_t*>(value));
+    case kCodeU2: return static_cast<T>(*static_cast<const uint16_t*>(value));
+    case kCodeI4: return static_cast<T>(*static_cast<const int32_t*>(value));
+    case kCodeU4: return static_cast<T>(*static_cast<const uint32_t*>(value));
+    case kCodeI8: return static_cast<T>(*static_cast<const int64_t*>(value));
+    case kCodeU8: return static_cast<T>(*static_cast<const uint64_t*>(value));
+    case kCodeR4: return static_cast<T>(*static_cast<const float*>(value));
+    default: return static_cast<T>(*static_cast<const double*>(value));
+    }
+}
+
+// A box of the parameter's type holding the widened value.
+KovraObject* WidenBoxed(KovraObject* argument, uint8_t from, KovraClass* parameterClass, uint8_t to)
+{
+    const void* value = kovra::vm::Object::Unbox(argument);
+    uint64_t storage = 0;
+    switch (to)
+    {
+    case kCodeChar: case kCodeU2: { const uint16_t v = ReadAs<uint16_t>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
+    case kCodeI2: { const int16_t v = ReadAs<int16_t>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
+    case kCodeI4: { const int32_t v = ReadAs<int32_t>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
+    case kCodeU4: { const uint32_t v = ReadAs<uint32_t>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
+    case kCodeI8: { const int64_t v = ReadAs<int64_t>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
+    case kCodeU8: { const uint64_t v = ReadAs<uint64_t>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
+    case kCodeR4: { const float v = ReadAs<float>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
+    default: { const double v = ReadAs<double>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
+    }
+    return kovra::vm::Object::Box(parameterClass, &storage);
+}
+
+enum ArgumentFit
+{
+    kNoFit,
+    kWidened,
+    kAssignable,
+};
+
+ArgumentFit FitOf(KovraObject* argument, const KovraType* parameter)
+{
+    KovraClass* parameterClass = kovra::vm::Class::FromType(parameter);
+    if (argument == nullptr)
+        return kovra::vm::Class::IsValueType(parameterClass) ? kNoFit : kAssignable;
+    if (kovra::vm::Class::IsAssignableFrom(parameterClass, argument->klass))
+        return kAssignable;
+    const uint8_t from = argument->klass->byvalType->ElementType();
+    const uint8_t to = parameter->ElementType();
+    return IsPrimitiveCode(from) && IsPrimitiveCode(to) && Widens(from, to) ? kWidened : kNoFit;
+}
+
+// Type.InvokeMember with the invoke-method flag and the default binder: the method of that name
+// among the target's methods the binding flags select, whose parameters take the arguments
+// (assignable first, then by widening a primitive), called on the target.
+System_Object* InvokeMethodByName(System_Object* target, System_String* name, int32_t bindingFlags, KovraArray* arguments)
+{
+    constexpr int32_t kInvokeMethod = 256;
+    // target.GetType()
+    System_Type* type = As<System_Type>(kovra::vm::Reflection::GetTypeObject(target->klass->byvalType));
+    KovraArray* methods = System_MonoType_ListMethods(As<System_MonoType>(type), name, bindingFlags & ~kInvokeMethod, false, nullptr,
+                                                      MethodOf(kovra::ids::kMethod_System_MonoType_ListMethods));
+    const uint32_t count = arguments != nullptr ? arguments->length : 0;
+    auto** items = arguments != nullptr ? reinterpret_cast<KovraObject**>(arguments->elements) : nullptr;
+    System_Reflection_MonoMethod* chosen = nullptr;
+    ArgumentFit chosenFit = kNoFit;
+    for (uint32_t m = 0; methods != nullptr && m < methods->length; ++m)
+    {
+        auto* candidate = As<System_Reflection_MonoMethod>(reinterpret_cast<KovraObject**>(methods->elements)[m]);
+        const KovraMethodInfo* record = reinterpret_cast<const KovraMethodInfo*>(candidate->mhandle);
+        if (record == nullptr || record->parameterCount != count)
+            continue;
+        ArgumentFit fit = kAssignable;
+        for (uint32_t i = 0; i < count && fit != kNoFit; ++i)
+            fit = std::min(fit, FitOf(items[i], record->parameters[i].parameterType));
+        if (fit > chosenFit)
+        {
+            chosen = candidate;
+            chosenFit = fit;
+        }
+    }
+    if (chosen == nullptr)
+    {
+        const KovraClass* klass = target->klass;
+        std::string message = "Method '";
+        if (klass->namespaze[0] != '\0')
+        {
+            message += klass->namespaze;
+            message += '.';
+        }
+        message += klass->name;
+        message += '.';
+        message += kovra::utils::ConvertUtf16ToUtf8(reinterpret_cast<KovraString*>(NullCheck(name))->chars);
+        message += "' not found.";
+        Raise(kovra::vm::Exception::GetMissingMethodException(message.c_str()));
+    }
+    KovraArray* converted = arguments;
+    if (chosenFit == kWidened)
+    {
+        const KovraMethodInfo* record = reinterpret_cast<const KovraMethodInfo*>(chosen->mhandle);
+        converted = kovra::vm::Array::New(ClassOf(kovra::ids::kType_System_Object), static_cast<int32_t>(count));
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            KovraObject* argument = items[i];
+            const KovraType* parameter = record->parameters[i].parameterType;
+            KovraClass* parameterClass = kovra::vm::Class::FromType(parameter);
+            if (argument != nullptr && !kovra::vm::Class::IsAssignableFrom(parameterClass, argument->klass))
+                argument = WidenBoxed(argument, argument->klass->byvalType->ElementType(), parameterClass, parameter->ElementType());
+            StoreReference(converted, static_cast<int32_t>(i), argument);
+        }
+    }
+    System_Exception* raised = nullptr;
+    System_Object* result = System_Reflection_MonoMethod_InvokeReflected(chosen, target, converted, &raised,
+                                                                          MethodOf(kovra::ids::kMethod_System_Reflection_MonoMethod_InvokeReflected));
+    if (raised != nullptr)
+        Raise(raised);
+    return result;
+}
+}
+
+// object[] args = variable != null ? new object[] { variable } : null;
+// return behaviour.GetType().InvokeMember(name, BindingFlags.InvokeMethod | BindingFlags.NonPublic | BindingFlags.Public |
+//                                         BindingFlags.Instance, null, behaviour, args, null, null, null);
+System_Object* PalvoEngine_SetupCoroutine_InvokeMember(System_Object* behaviour, System_String* name, System_Object* variable, const KovraMethodInfo*)
+{
+    NullCheck(behaviour);
+    KovraArray* arguments = nullptr;
+    if (variable != nullptr)
+    {
+        arguments = kovra::vm::Array::New(ClassOf(kovra::ids::kType_System_Object), 1);
+        StoreReference(arguments, 0, variable);
+    }
+    return InvokeMethodByName(behaviour, name, 308, arguments);
 }
 
 void PalvoEngine_iOS_ADBannerView_FireBannerWasClicked(const KovraMethodInfo*)
@@ -367,6 +593,21 @@ void PalvoEngine_AsyncOperation_Finalize(PalvoEngine_AsyncOperation* __this, con
             System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
             Raise(raised.exception());
         }
+    }
+    System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
+}
+
+// ~Coroutine() { ReleaseCoroutine(); }
+void PalvoEngine_Coroutine_Finalize(PalvoEngine_Coroutine* __this, const KovraMethodInfo*)
+{
+    try
+    {
+        PalvoEngine_Coroutine_ReleaseCoroutine(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Coroutine_ReleaseCoroutine));
+    }
+    catch (const KovraExceptionWrapper& raised)
+    {
+        System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
+        Raise(raised.exception());
     }
     System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
 }

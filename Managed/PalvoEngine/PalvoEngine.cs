@@ -178,6 +178,14 @@ namespace PalvoEngine
         extern void Init();
         extern void Cleanup();
     }
+    // The component types a script needs on its game object: up to three, unused slots null.
+    public sealed class RequiredComponentsAttribute : System.Attribute
+    {
+        public System.Type m_Type0;
+        public System.Type m_Type1;
+        public System.Type m_Type2;
+        public RequiredComponentsAttribute(System.Type requiredComponent);
+    }
     public sealed class AssemblyIsEditorAssembly : System.Attribute { }
     public sealed class SharedBetweenAnimatorsAttribute : System.Attribute { }
     public sealed class RPC : System.Attribute { }
@@ -198,10 +206,12 @@ namespace PalvoEngine
     }
     public class AssetBundleRequest : AsyncOperation { }
     public class ResourceRequest : AsyncOperation { }
+    // Its finaliser gives the native record back.
     public class Coroutine
     {
         IntPtr m_Ptr;
         extern void ReleaseCoroutine();
+        ~Coroutine();
     }
     public class YieldInstruction { }
     public sealed class WaitForEndOfFrame : YieldInstruction { }

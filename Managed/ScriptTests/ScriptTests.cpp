@@ -54,6 +54,17 @@ int32_t ScriptTests_Probe_Overload_Int32_Int32(int32_t, int32_t, const KovraMeth
     return 2;
 }
 
+bool ScriptTests_Probe_IsPositive(int32_t value, const KovraMethodInfo*)
+{
+    return value > 0;
+}
+
+void ScriptTests_Probe_TakeEngineObject(PalvoEngine_Object* target, const KovraMethodInfo*)
+{
+    ScriptTests_Probe_PrintObject(As<System_String>(kovra::vm::String::New("TakeEngineObject")), target,
+                                  MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintObject));
+}
+
 void ScriptTests_MessageBase__ctor(ScriptTests_MessageBase* __this, const KovraMethodInfo*)
 {
     PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
@@ -322,6 +333,26 @@ void ScriptTests_YieldList_Reset(ScriptTests_YieldList* __this, const KovraMetho
     __this->index = 0;
 }
 
+void ScriptTests_YieldOnce__ctor(ScriptTests_YieldOnce* __this, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+}
+
+bool ScriptTests_YieldOnce_MoveNext(ScriptTests_YieldOnce* __this, const KovraMethodInfo*)
+{
+    return ++__this->steps == 1;
+}
+
+System_Object* ScriptTests_YieldOnce_get_Current(ScriptTests_YieldOnce*, const KovraMethodInfo*)
+{
+    return nullptr;
+}
+
+void ScriptTests_YieldOnce_Reset(ScriptTests_YieldOnce* __this, const KovraMethodInfo*)
+{
+    __this->steps = 0;
+}
+
 void ScriptTests_CallProbe__ctor(ScriptTests_CallProbe* __this, const KovraMethodInfo*)
 {
     PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
@@ -339,6 +370,11 @@ KovraObject* ScriptTests_CallProbe_Run(ScriptTests_CallProbe*, System_Object* it
 void ScriptTests_CallProbe_TakeFloat(ScriptTests_CallProbe*, float value, const KovraMethodInfo*)
 {
     ScriptTests_Probe_PrintFloat(Text("TakeFloat"), value, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintFloat));
+}
+
+void ScriptTests_CallProbe_TakeLong(ScriptTests_CallProbe*, int64_t value, const KovraMethodInfo*)
+{
+    ScriptTests_Probe_PrintNumber(Text("TakeLong"), static_cast<int32_t>(value), MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintNumber));
 }
 
 void ScriptTests_CallProbe_NoArguments(ScriptTests_CallProbe*, const KovraMethodInfo*)

@@ -71,12 +71,23 @@ namespace ScriptTests
         public void Reset();
     }
 
+    // Yields null once and ends at its second step, silently (for counting many coroutines).
+    public class YieldOnce : System.Collections.IEnumerator
+    {
+        int steps;
+        public YieldOnce();
+        public bool MoveNext();
+        public object Current { get; }
+        public void Reset();
+    }
+
     // Coroutines by name, calls by name, messages and engine messages.
     public class CallProbe : PalvoEngine.MonoBehaviour
     {
         public CallProbe();
         public System.Collections.IEnumerator Run(object items);
         public void TakeFloat(float value);
+        public void TakeLong(long value);
         public void NoArguments();
         public void TwoArguments(int a, int b);
         public void Ping();
@@ -127,6 +138,12 @@ namespace ScriptTests
         public static extern void PrintOwner(string text, PalvoEngine.Component owner);
         public static extern void DestroyOwner(PalvoEngine.Component owner);
         public static extern void DestroyNextSibling(PalvoEngine.Component owner);
+        // "<text> <name of the engine object>", or "<text> <none>" when it has none.
+        public static extern void PrintObject(string text, PalvoEngine.Object target);
+        // "<text> loaded" while an object of that instance ID is in memory, else "<text> unloaded".
+        public static extern void PrintLoaded(string text, int instanceID);
+        public static bool IsPositive(int value);
+        public static void TakeEngineObject(PalvoEngine.Object target);
     }
 
     public class DerivedProbe : Probe

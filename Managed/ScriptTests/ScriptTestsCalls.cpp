@@ -96,6 +96,17 @@ void DestroyNextSibling(PalvoEngine_Component* component)
         }
 }
 
+void PrintObject(System_String* text, PalvoEngine_Object* target)
+{
+    Object* native = ScriptingObjectGetCachedPtr(target);
+    Emit(Utf8(text) + " " + (native != nullptr ? native->GetName() : "<none>"));
+}
+
+void PrintLoaded(System_String* text, int32_t instanceID)
+{
+    Emit(Utf8(text) + (Object::IDToPointer(instanceID) != nullptr ? " loaded" : " unloaded"));
+}
+
 // The field probe's fields, read natively through the generated layout.
 void AppendFormat(std::string& out, const char* format, double value)
 {
@@ -152,6 +163,8 @@ void RegisterProbeCalls()
 {
     ScriptingAddInternalCall("ScriptTests.FieldProbe::PrintFields", ScriptTests_FieldProbe_PrintFields, &FieldProbe_PrintFields);
     ScriptingAddInternalCall("ScriptTests.Probe::Print", ScriptTests_Probe_Print, &Print);
+    ScriptingAddInternalCall("ScriptTests.Probe::PrintObject", ScriptTests_Probe_PrintObject, &PrintObject);
+    ScriptingAddInternalCall("ScriptTests.Probe::PrintLoaded", ScriptTests_Probe_PrintLoaded, &PrintLoaded);
     ScriptingAddInternalCall("ScriptTests.Probe::PrintNumber", ScriptTests_Probe_PrintNumber, &PrintNumber);
     ScriptingAddInternalCall("ScriptTests.Probe::PrintPair", ScriptTests_Probe_PrintPair, &PrintPair);
     ScriptingAddInternalCall("ScriptTests.Probe::PrintFloat", ScriptTests_Probe_PrintFloat, &PrintFloat);

@@ -287,3 +287,12 @@ namespace System.Globalization
         internal SortKey();
     }
 }
+
+namespace System.Security
+{
+    public class SecurityException : SystemException
+    {
+        public SecurityException();
+        public SecurityException(string message);
+    }
+}

@@ -471,6 +471,16 @@ void System_SystemException__ctor_String(System_SystemException* __this, System_
     System_Exception__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_Exception__ctor_String));
 }
 
+void System_Security_SecurityException__ctor_0(System_Security_SecurityException* __this, const KovraMethodInfo*)
+{
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
+}
+
+void System_Security_SecurityException__ctor_String(System_Security_SecurityException* __this, System_String* message, const KovraMethodInfo*)
+{
+    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
+}
+
 void System_ArgumentException__ctor_0(System_ArgumentException* __this, const KovraMethodInfo*)
 {
     System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));

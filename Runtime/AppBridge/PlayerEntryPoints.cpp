@@ -109,7 +109,6 @@ void PalvoShutdownEngine()
     PALVO_CALL_APPLICATION_HOOK(engineShuttingDown);
     WaitForScreenshotWriter();
     PlayerCleanup(true);
-    PALVO_CALL_APPLICATION_HOOK(cleanupScriptingRuntime);
     EngineStaticCleanup();
 }
 

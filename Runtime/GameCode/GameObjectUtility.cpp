@@ -53,6 +53,7 @@ struct RequirementTable
 
 RequirementTable* s_Requirements;
 const std::vector<int32_t> s_NoClasses;
+const ScriptComponentHooks* s_ScriptComponentHooks;
 
 void CreateRequirementTable(void*) { s_Requirements = PALVO_NEW(RequirementTable, kMemResource); }
 void DestroyRequirementTable(void*)
@@ -237,8 +238,12 @@ bool CollectComponentsToAdd(Palvo::GameObject& go, int32_t classID, ScriptingCla
             !CollectComponentsToAdd(go, requiredClass, nullptr, toAdd, considered, error))
             return false;
     }
-    // Script checks (file name, abstract, generic, disallowed multiples, required types) belong
-    // to the script host; without one a script class has nothing more to check.
+    // The types a script class requires are the script host's to read; without one a script
+    // class has nothing more to check.
+    if (classID == kMonoBehaviourID && scriptClass != nullptr && s_ScriptComponentHooks != nullptr &&
+        s_ScriptComponentHooks->collectScriptRequirements != nullptr &&
+        !s_ScriptComponentHooks->collectScriptRequirements(go, scriptClass, toAdd, considered, error))
+        return false;
     toAdd.push_back(ComponentPlanEntry{classID, scriptClass});
     return true;
 }
@@ -264,11 +269,6 @@ Palvo::Component* AddComponentWithRequirements(Palvo::GameObject& go, int32_t cl
             return nullptr;
     }
     return last;
-}
-
-namespace
-{
-const ScriptComponentHooks* s_ScriptComponentHooks;
 }
 
 void SetScriptComponentHooks(const ScriptComponentHooks* hooks)

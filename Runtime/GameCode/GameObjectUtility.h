@@ -37,12 +37,15 @@ bool CheckRequiredClassIsConcrete(Palvo::GameObject& go, int32_t classID, std::s
 bool CanAddComponentOfClass(Palvo::GameObject& go, int32_t classID);
 
 // What the script host does for script components: binds a new component's script (class or
-// MonoScript) before it is after-loaded, and names the script class of a component. Null hooks:
-// script components stay unbound.
+// MonoScript) before it is after-loaded, names the script class of a component, and plans the
+// components a script class requires (false, with the error text, when one cannot be added).
+// Null hooks: script components stay unbound and require nothing.
 struct ScriptComponentHooks
 {
     void (*bindScript)(Palvo::Component& component, ScriptingClass* scriptClass, MonoScript* script);
     bool (*isScriptOfClass)(Palvo::Component& component, ScriptingClass* scriptClass);
+    bool (*collectScriptRequirements)(Palvo::GameObject& go, ScriptingClass* scriptClass, ComponentPlan& toAdd, ComponentPlan& considered,
+                                      std::string* error);
 };
 void SetScriptComponentHooks(const ScriptComponentHooks* hooks);
 

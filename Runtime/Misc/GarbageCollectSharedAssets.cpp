@@ -171,6 +171,8 @@ struct Candidate
     uint32_t flags;
 };
 
+const UnusedAssetScriptingHooks* s_ScriptingHooks;
+
 template<class T>
 using GCVector = std::vector<T, stl_allocator<T, kMemDynamicArray>>;
 }
@@ -194,6 +196,8 @@ private:
 
 struct GarbageCollectorMarkingState
 {
+    // The script host's walk over managed references while it runs; null without one.
+    void* managedLiveness = nullptr;
     GCVector<Candidate> candidates;
     GCVector<int32_t> rootQueue;
     std::unordered_map<int32_t, int32_t> candidateMap;
@@ -258,6 +262,16 @@ void ScanLiveObject(GarbageCollectorMarkingState& state, int32_t index)
                 MarkObjectAsLive(go.GetComponentPtrAtIndex(i), &state);
             return;
         }
+        case kMonoBehaviourClassID:
+            if (state.managedLiveness != nullptr)
+            {
+                if (persistent)
+                    MarkGameObjectOf(c.object, &state);
+                s_ScriptingHooks->markScriptBehaviour(*c.object, state.managedLiveness, &state);
+                return;
+            }
+            c.object->TransferRemap(state.visitor);
+            return;
         case Transform::kClassID:
         {
             Transform& t = *static_cast<Transform*>(c.object);
@@ -306,10 +320,15 @@ void MarkAsRoot(GarbageCollectorMarkingState& state, int32_t index)
 
 }
 
+void SetUnusedAssetScriptingHooks(const UnusedAssetScriptingHooks* hooks)
+{
+    s_ScriptingHooks = hooks;
+}
+
 void CollectUnusedAssets(bool includeManaged)
 {
-    // The managed liveness walk belongs to the script host; without one only native references count.
-    (void)includeManaged;
+    // Managed references count only through a script host; without one only native ones do.
+    const UnusedAssetScriptingHooks* scripting = includeManaged ? s_ScriptingHooks : nullptr;
     const int64_t t0 = Ticks();
     const int32_t startCount = static_cast<int32_t>(InstanceIDMapSize());
     GarbageCollectorMarkingState* state = PALVO_NEW(GarbageCollectorMarkingState, kMemGarbageCollector);
@@ -372,8 +391,12 @@ void CollectUnusedAssets(bool includeManaged)
             MarkAsRoot(*state, it->second);
     }
     state->workStack.reserve(candidates.size());
+    if (scripting != nullptr)
+        state->managedLiveness = scripting->beginLiveness(static_cast<int32_t>(candidates.size()), state);
     state->rootCounter.store(static_cast<int32_t>(state->rootQueue.size()));
     GetGlobalCallbacks().unusedAssetMarking.Invoke(static_cast<void*>(state));
+    if (state->managedLiveness != nullptr)
+        scripting->markFromStatics(state->managedLiveness);
     for (;;)
     {
         const int32_t index = state->rootCounter.fetch_sub(1) - 1;
@@ -383,6 +406,11 @@ void CollectUnusedAssets(bool includeManaged)
         PopAndScanUntilEmpty(*state);
     }
     PopAndScanUntilEmpty(*state);
+    if (state->managedLiveness != nullptr)
+    {
+        scripting->endLiveness(state->managedLiveness);
+        state->managedLiveness = nullptr;
+    }
     const int64_t t6 = Ticks();
 
     if (static_cast<int32_t>(InstanceIDMapSize()) != startCount)
@@ -392,12 +420,21 @@ void CollectUnusedAssets(bool includeManaged)
     // Delete.
     const int64_t t7 = Ticks();
     std::vector<int32_t> unused;
+    std::vector<int32_t> unusedBehaviours;
     for (const Candidate& c : candidates)
     {
-        if ((c.flags & kMarkedBit) == 0)
-            unused.push_back(c.object->GetInstanceID());
+        if ((c.flags & kMarkedBit) != 0)
+            continue;
+        unused.push_back(c.object->GetInstanceID());
+        if ((c.flags & kClassMask) == static_cast<uint32_t>(kMonoBehaviourClassID))
+            unusedBehaviours.push_back(c.object->GetInstanceID());
     }
     PALVO_DELETE(state, kMemGarbageCollector);
+    // A script being unloaded hears OnDisable first; it may destroy objects itself.
+    if (s_ScriptingHooks != nullptr && s_ScriptingHooks->disableForUnload != nullptr)
+        for (int32_t id : unusedBehaviours)
+            if (Object* behaviour = Object::IDToPointer(id))
+                s_ScriptingHooks->disableForUnload(*behaviour);
     DeleteObjectsByInstanceID(unused.data(), unused.size());
     const int64_t t8 = Ticks();
 

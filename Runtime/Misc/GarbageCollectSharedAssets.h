@@ -37,5 +37,19 @@ void CollectUnusedAssets(bool includeManaged);
 void MarkInstanceIDAsLive(int32_t instanceID, GarbageCollectorMarkingState* state);
 void MarkObjectAsLive(Object* object, GarbageCollectorMarkingState* state);
 
+// The script host's part of a collection that includes managed objects: a walk over what managed
+// code references (the other managed threads stay stopped from begin to end; nothing managed may be
+// allocated meanwhile), the scan of a script behaviour (its script, its instance and its
+// coroutines' enumerators) and the unload step of an unused one. Null while no script host runs.
+struct UnusedAssetScriptingHooks
+{
+    void* (*beginLiveness)(int32_t maxCount, GarbageCollectorMarkingState* state);
+    void (*markFromStatics)(void* liveness);
+    void (*markScriptBehaviour)(Object& behaviour, void* liveness, GarbageCollectorMarkingState* state);
+    void (*endLiveness)(void* liveness);
+    void (*disableForUnload)(Object& behaviour);
+};
+void SetUnusedAssetScriptingHooks(const UnusedAssetScriptingHooks* hooks);
+
 // ClassIDs whose objects are marked but never scanned.
 bool ClassHoldsNoReferences(int32_t classID);

@@ -24,12 +24,12 @@ namespace
 {
 [[noreturn]] void RaiseArgumentException(const char* message)
 {
-    ScriptingRaiseException(ScriptingGetCorlib(), "System", "ArgumentException", "%s", message);
+    ScriptingRaiseArgumentException("%s", message);
 }
 
 [[noreturn]] void RaisePalvoException(const char* message)
 {
-    ScriptingRaiseException(GetMonoManager().GetCoreTypes().engineImage, "PalvoEngine", "PalvoException", "%s", message);
+    ScriptingRaisePalvoException("%s", message);
 }
 
 ScriptingStringArg StringArg(System_String* string)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "KovraSet/Layouts.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -13,6 +14,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Threads/MainThreadCallQueue.h"
 
 namespace
 {
@@ -50,11 +53,32 @@ void* FirstPointerField(ScriptingObject* object)
     return value;
 }
 
+// Records a managed Coroutine object points at (main thread only), and the runtime they belong to:
+// a release queued by a finaliser of an earlier runtime finds another generation and is dropped.
+std::unordered_set<Coroutine*> s_HeldRecords;
+std::atomic<uint32_t> s_HeldGeneration{0};
+
 void FreeRecord(Coroutine* record)
 {
+    s_HeldRecords.erase(record);
     delete record;
     s_LiveCoroutines.fetch_sub(1);
 }
+
+class QueuedCoroutineRelease : public MainThreadCall
+{
+public:
+    QueuedCoroutineRelease(Coroutine* record, uint32_t generation) : m_Record(record), m_Generation(generation) {}
+    void Call() override
+    {
+        if (m_Generation == s_HeldGeneration.load() && s_HeldRecords.count(m_Record) != 0)
+            Coroutine::ReleaseFromManaged(m_Record);
+    }
+
+private:
+    Coroutine* m_Record;
+    uint32_t m_Generation;
+};
 
 ScriptingClass* IEnumeratorClass()
 {
@@ -228,6 +252,7 @@ ScriptingObject* MonoBehaviour::CreateManagedCoroutine(Coroutine* record)
     if (object == nullptr)
         return nullptr;
     record->heldByManagedObject = 1;
+    s_HeldRecords.insert(record);
     std::memcpy(reinterpret_cast<char*>(object) + sizeof(KovraObject), &record, sizeof(record));
     return object;
 }
@@ -238,9 +263,8 @@ void Coroutine::Run(Coroutine* record)
     ScriptingInvocation invocation(record->moveNext);
     invocation.object = record->enumerator;
     invocation.logInstanceID = OwnerID(record);
-    KovraObject* result = invocation.Invoke();
+    const bool more = invocation.InvokeReturningBool();
     const bool raised = invocation.exception != nullptr;
-    const bool more = !raised && result != nullptr && *static_cast<const uint8_t*>(ScriptingObjectUnbox(result)) != 0;
     const int count = record->refCount;
     // Holds one more reference while the record is used below.
     Release(record);
@@ -421,6 +445,39 @@ void Coroutine::ReleaseFromManaged(Coroutine* record)
         return;
     }
     record->heldByManagedObject = 0;
+    s_HeldRecords.erase(record);
+}
+
+void Coroutine::ReleaseFromManagedOnAnyThread(Coroutine* record)
+{
+    if (record == nullptr)
+        return;
+    if (CurrentThreadIsMainThread())
+    {
+        if (s_HeldRecords.count(record) != 0)
+            ReleaseFromManaged(record);
+        return;
+    }
+    // Without the engine's queue (shut down) the record is freed with the runtime.
+    if (MainThreadCallQueue* queue = GetMainThreadCallQueue())
+        queue->Enqueue(PALVO_NEW(QueuedCoroutineRelease, kMemMessageLoop, record, s_HeldGeneration.load()));
+}
+
+void FreeCoroutinesHeldAtShutdown()
+{
+    for (Coroutine* record : std::unordered_set<Coroutine*>(s_HeldRecords))
+    {
+        if (record->refCount != 0)
+        {
+            // Still waiting: its last release frees it.
+            record->heldByManagedObject = 0;
+            continue;
+        }
+        record->links.Unlink();
+        FreeRecord(record);
+    }
+    s_HeldRecords.clear();
+    s_HeldGeneration.fetch_add(1);
 }
 
 void Coroutine::Detach(Coroutine* record)

@@ -31,6 +31,9 @@ struct Coroutine
     static void ContinueCoroutine(Object* behaviour, void* record);
     static void Release(void* record);
     static void ReleaseFromManaged(Coroutine* record);
+    // The finaliser of the managed Coroutine runs on the finalizer thread: the release is queued
+    // to the main thread (records are main-thread data) and made in its next frame.
+    static void ReleaseFromManagedOnAnyThread(Coroutine* record);
     static void Detach(Coroutine* record);
     // The behaviour's delayed-call key of a continuation.
     static void Schedule(Coroutine* record, int mode, float delay);
@@ -38,3 +41,6 @@ struct Coroutine
 
 // How many records exist (tests check that finished coroutines are freed).
 int GetLiveCoroutineCount();
+// No finaliser runs once the runtime has shut down: the finished records that managed objects still
+// held are freed, and releases still queued for them are dropped.
+void FreeCoroutinesHeldAtShutdown();

@@ -239,7 +239,10 @@ ScriptingArray* FindObjectsOfClassImplementation(ScriptingClass* klass, int mode
                 continue;
             if (object->IsDerivedFromClassID(kGameObjectClassID) && !static_cast<Palvo::GameObject*>(object)->IsActiveInHierarchy())
                 continue;
-            if (object->IsDerivedFromClassID(kComponentClassID))
+            // A scriptable object is a script component without a game object.
+            const bool scriptable = object->GetClassIDFromHeader() == kMonoBehaviourClassID &&
+                                    static_cast<MonoBehaviour*>(object)->GetScriptKind() == kScriptKindScriptableObject;
+            if (object->IsDerivedFromClassID(kComponentClassID) && !scriptable)
             {
                 Palvo::GameObject* go = static_cast<Palvo::Component*>(object)->GetGameObjectPtr();
                 if (go == nullptr || !go->IsActiveInHierarchy())
@@ -301,36 +304,51 @@ void AttachEngineObjectToScriptableInstance(ScriptingObject* instance)
     ResetObjectAndCallOnAfterLoad(*behaviour, true);
 }
 
-ScriptingObject* AddComponentOfManagedType(Palvo::GameObject& go, ScriptingObject* systemType)
+ScriptingObject* AddComponentByManagedType(Palvo::GameObject& go, ScriptingObject* systemType)
 {
     ScriptingClass* klass = ScriptingTypeObjectGetClass(systemType);
     if (klass == nullptr)
     {
-        LogDebugMessage("AddComponent asking for invalid type", 0, __FILE__, __LINE__, kLogError, go.GetInstanceID(), 0);
+        LogDebugMessage("AddComponent asking for invalid type", 0, __FILE__, __LINE__, kLogScriptingWarning, 0, 0);
         return nullptr;
     }
-    const int32_t classID = GetClassIDForManagedType(klass);
-    if (classID < 0 || !Object::IsDerivedFrom(classID, kComponentClassID))
-    {
-        const std::string message = FormatString("AddComponent asking for \"%s\" which is not a Palvo engine type.", ScriptingClassGetName(klass));
-        LogDebugMessage(message.c_str(), 0, __FILE__, __LINE__, kLogError, go.GetInstanceID(), 0);
-        return nullptr;
-    }
-    const bool script = classID == kMonoBehaviourClassID;
+    const int32_t gameObjectID = go.GetInstanceID();
     std::string error;
-    Palvo::Component* component = AddComponentWithRequirements(go, classID, script ? klass : nullptr, &error);
-    if (component == nullptr && !error.empty())
-        LogDebugMessage(error.c_str(), 0, __FILE__, __LINE__, kLogError, go.GetInstanceID(), 0);
-    return GetOrCreateManagedWrapper(component);
+    Palvo::Component* component = nullptr;
+    if (ScriptingClassIsSubclassOf(klass, GetCommonScriptingClasses().Class("PalvoEngine", "MonoBehaviour")))
+    {
+        // A script class gets the script object the component refers to, made when it has none.
+        if (FindMonoScriptForClass(klass) == nullptr)
+            MonoScript::CreateForClass(klass);
+        component = AddComponentWithRequirements(go, kMonoBehaviourClassID, klass, &error);
+    }
+    else
+    {
+        const int32_t classID = Object::GetClassIDByName(ScriptingClassGetName(klass));
+        if (classID < 0)
+        {
+            const std::string message = FormatString("AddComponent asking for \"%s\" which is not a Palvo engine type.", ScriptingClassGetName(klass));
+            LogDebugMessage(message.c_str(), 0, __FILE__, __LINE__, kLogScriptingWarning, 0, 0);
+            return nullptr;
+        }
+        component = AddComponentWithRequirements(go, classID, nullptr, &error);
+    }
+    if (component != nullptr)
+        return GetOrCreateManagedWrapper(component);
+    // Adding may have destroyed the game object (a script destroying it as it wakes).
+    LogDebugMessage(error.c_str(), 0, __FILE__, __LINE__, kLogLog, Object::IDToPointer(gameObjectID) != nullptr ? gameObjectID : 0, 0);
+    return nullptr;
 }
 
 void InstallScriptingHooks()
 {
     SetScriptingHooks(&kScriptingHooks);
+    InstallUnusedAssetScriptingHooks();
 }
 
 void UninstallScriptingHooks()
 {
+    UninstallUnusedAssetScriptingHooks();
     SetScriptingHooks(nullptr);
 }
 

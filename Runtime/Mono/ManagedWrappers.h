@@ -42,13 +42,17 @@ int32_t GetClassIDForManagedType(ScriptingClass* klass);
 ScriptingObject* NewScriptableObjectOfType(ScriptingObject* systemType, bool reset);
 ScriptingObject* NewScriptableObjectByClassName(const std::string& name);
 void AttachEngineObjectToScriptableInstance(ScriptingObject* instance);
-// A component of a System.Type added to the game object: a script component for a script class,
-// else the engine class; null (logged) for a null type or one that is neither.
-ScriptingObject* AddComponentOfManagedType(Palvo::GameObject& go, ScriptingObject* systemType);
+// A component of a System.Type added to the game object: a script component for a script class
+// (whose script object is made when it has none), else the engine class of the type's name; null,
+// logged, for a type that is neither or a component that cannot be added.
+ScriptingObject* AddComponentByManagedType(Palvo::GameObject& go, ScriptingObject* systemType);
 
 // The object API's internal calls (run from the engine's call list at start-up).
 void RegisterManagedWrapperBindings();
 
-// The object model's scripting services (GC handles, clearing a wrapper's pointer).
+// The object model's scripting services (GC handles, clearing a wrapper's pointer) and the script
+// host's part of unused-asset collection.
 void InstallScriptingHooks();
 void UninstallScriptingHooks();
+void InstallUnusedAssetScriptingHooks();
+void UninstallUnusedAssetScriptingHooks();

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileRead.h"
 
 PALVO_IMPLEMENT_CLASS(MonoBehaviour)
@@ -108,7 +110,81 @@ bool IsScriptOfClass(Palvo::Component& component, ScriptingClass* scriptClass)
     return klass != nullptr && ScriptingClassHasParent(klass, scriptClass);
 }
 
-const ScriptComponentHooks kScriptComponentHooks = {&BindScriptComponent, &IsScriptOfClass};
+// The managed class a planned or present component stands for: its script class, else the class
+// mapped to its ClassID.
+ScriptingClass* ManagedClassOf(int32_t classID, ScriptingClass* scriptClass)
+{
+    if (scriptClass != nullptr)
+        return scriptClass;
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr && classID >= 0 && static_cast<size_t>(classID) < manager->GetClassIDTableSize()
+               ? manager->GetScriptingClassForClassID(classID)
+               : nullptr;
+}
+
+bool IsSatisfiedBy(ScriptingClass* klass, ScriptingClass* required)
+{
+    return klass != nullptr && ScriptingClassIsSubclassOf(klass, required);
+}
+
+bool AsciiEqualsIgnoringCase(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+// The types a script class requires (AttributeHelperEngine.GetRequiredComponents), each planned
+// unless a planned or present component already is one.
+bool CollectScriptRequirements(Palvo::GameObject& go, ScriptingClass* scriptClass, ComponentPlan& toAdd, ComponentPlan& considered,
+                               std::string* error)
+{
+    ScriptingArray* types = ScriptingGetRequiredComponents(scriptClass);
+    for (int32_t i = 0; i < GetScriptingArraySize(types); ++i)
+    {
+        ScriptingClass* required = ScriptingTypeObjectGetClass(ScriptingArrayGetElement(types, i));
+        if (required == nullptr)
+            continue;
+        bool present = false;
+        for (const ComponentPlanEntry& entry : considered)
+            present = present || IsSatisfiedBy(ManagedClassOf(entry.classID, entry.scriptClass), required);
+        for (int c = 0; !present && c < go.GetComponentCount(); ++c)
+        {
+            Palvo::Component* component = go.GetComponentPtrAtIndex(c);
+            if (component == nullptr)
+                continue;
+            ScriptingClass* own = component->GetClassIDFromHeader() == MonoBehaviour::kClassID ? static_cast<MonoBehaviour*>(component)->GetClass() : nullptr;
+            present = IsSatisfiedBy(ManagedClassOf(component->GetClassIDFromHeader(), own), required);
+        }
+        if (present)
+            continue;
+        int32_t classID = -1;
+        ScriptingClass* requiredScript = nullptr;
+        const int32_t engineClassID = Object::GetClassIDByName(ScriptingClassGetName(required));
+        if (AsciiEqualsIgnoringCase(ScriptingClassGetNamespace(required), "PalvoEngine") && engineClassID >= 0 &&
+            Object::IsDerivedFrom(engineClassID, kComponentClassID))
+            classID = engineClassID;
+        else if (FindMonoScriptForClass(required) != nullptr)
+        {
+            classID = MonoBehaviour::kClassID;
+            requiredScript = required;
+        }
+        else
+            continue;
+        if (!CheckRequiredClassIsConcrete(go, classID, error) || !CollectComponentsToAdd(go, classID, requiredScript, toAdd, considered, error))
+            return false;
+    }
+    return true;
+}
+
+const ScriptComponentHooks kScriptComponentHooks = {&BindScriptComponent, &IsScriptOfClass, &CollectScriptRequirements};
+
+void BindProducedBehaviour(Object& object, int32_t scriptInstanceID, Object& script)
+{
+    if (object.GetClassIDFromHeader() == MonoBehaviour::kClassID && script.GetClassIDFromHeader() == MonoScript::kClassID)
+        static_cast<MonoBehaviour&>(object).SetScriptFromLoadedObject(scriptInstanceID, static_cast<MonoScript&>(script));
+}
 
 void DelayedStartCallback(Object* object, void*)
 {
@@ -194,6 +270,7 @@ void MonoBehaviour::InitializeClass()
     SetScriptBehaviourNameCallback(&ScriptNameForSizeMismatch);
     RegisterClassMessageFunctions(kClassID, &HandleMessageThunk, &CanHandleMessageThunk);
     SetScriptComponentHooks(&kScriptComponentHooks);
+    SetProducedScriptBehaviourBinder(&BindProducedBehaviour);
     RegisterRenamedField("GUISkin", "customStyles", "m_CustomStyles");
     RegisterRenamedField("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     s_RenderObjectList = new BehaviourListNode();
@@ -209,6 +286,7 @@ void MonoBehaviour::CleanupClass()
 {
     SetScriptBehaviourNameCallback(nullptr);
     SetScriptComponentHooks(nullptr);
+    SetProducedScriptBehaviourBinder(nullptr);
     delete s_PropertyBinding;
     s_PropertyBinding = nullptr;
     if (s_RenderObjectList != nullptr)
@@ -353,6 +431,13 @@ void MonoBehaviour::SetClassAndInstance(ScriptingClass* klass, ScriptingObject* 
                 kModeError, GetInstanceID());
     }
     ChangeScriptInstance(klass, instance);
+}
+
+void MonoBehaviour::SetScriptFromLoadedObject(int32_t scriptInstanceID, MonoScript& script)
+{
+    m_Script = scriptInstanceID;
+    ScriptInstanceThreadScope attached;
+    RebuildScriptInstance(script.GetClass(), nullptr, &script);
 }
 
 void MonoBehaviour::SetScriptFrom(const MonoBehaviour& other)
@@ -660,7 +745,9 @@ void MonoBehaviour::WillDestroyComponent()
 bool MonoBehaviour::CallOnDisableForUnload()
 {
     ScriptingObject* const instance = GetInstance();
-    if (GetScript() == nullptr || GetInstance() == nullptr)
+    // Asked while unused assets are deleted: a script that is not in memory is not loaded for it.
+    Object* script = Object::IDToPointer(m_Script);
+    if (script == nullptr || script->GetClassIDFromHeader() != MonoScript::kClassID || instance == nullptr)
         return true;
     if (IsScriptableNonTemplate())
     {
@@ -769,7 +856,7 @@ bool AddConvertedArgument(ScriptingInvocation& invocation, const ScriptingType* 
         void* value = ScriptingObjectUnbox(argument);
         if (argumentCode == code)
         {
-            invocation.arguments.AddPointer(value);
+            invocation.arguments.AddStruct(value);
             return true;
         }
         double number = 0.0;
@@ -789,7 +876,7 @@ bool AddConvertedArgument(ScriptingInvocation& invocation, const ScriptingType* 
             *static_cast<int32_t*>(storage) = static_cast<int32_t>(number);
         else
             return false;
-        invocation.arguments.AddPointer(storage);
+        invocation.arguments.AddStruct(storage);
         return true;
     }
     ScriptingClass* parameterClass = ScriptingClassFromType(parameter);
@@ -804,7 +891,10 @@ bool AddConvertedArgument(ScriptingInvocation& invocation, const ScriptingType* 
         fits = true;
     if (!fits)
         return false;
-    invocation.arguments.AddPointer(code == kTypeValueType ? ScriptingObjectUnbox(argument) : argument);
+    if (code == kTypeValueType)
+        invocation.arguments.AddStruct(ScriptingObjectUnbox(argument));
+    else
+        invocation.arguments.AddObject(argument);
     return true;
 }
 }
@@ -841,10 +931,9 @@ Coroutine* MonoBehaviour::CallMethodOrCoroutine(const ScriptingMethod* method, S
         ScriptingInvocation member(GetCommonScriptingClasses().Method("SetupCoroutine", "InvokeMember"));
         member.logException = false;
         member.logInstanceID = GetInstanceID();
-        ScriptingString* name = ScriptingStringNew(ScriptingMethodGetName(method));
-        member.arguments.AddPointer(instance);
-        member.arguments.AddPointer(name);
-        member.arguments.AddPointer(argument);
+        member.arguments.AddObject(instance);
+        member.arguments.AddString(ScriptingMethodGetName(method));
+        member.arguments.AddObject(argument);
         result = member.Invoke();
         invocation.exception = member.exception;
     }
@@ -882,23 +971,18 @@ void MonoBehaviour::HandleEngineMessage(int messageID, MessageData& data)
     ScriptingInvocation invocation(method);
     invocation.object = instance;
     invocation.logInstanceID = GetInstanceID();
-    int32_t intValue = 0;
-    float floatValue = 0.0f;
     switch (data.type)
     {
     case kMessageDataNone:
         break;
     case kMessageDataInt:
-        intValue = *static_cast<const int32_t*>(data.data);
-        invocation.arguments.AddPointer(&intValue);
+        invocation.arguments.AddInt(*static_cast<const int32_t*>(data.data));
         break;
     case kMessageDataBool:
-        intValue = *static_cast<const int32_t*>(data.data) != 0 ? 1 : 0;
-        invocation.arguments.AddPointer(&intValue);
+        invocation.arguments.AddBoolean(*static_cast<const int32_t*>(data.data) != 0);
         break;
     case kMessageDataFloat:
-        floatValue = *static_cast<const float*>(data.data);
-        invocation.arguments.AddPointer(&floatValue);
+        invocation.arguments.AddFloat(*static_cast<const float*>(data.data));
         break;
     case kMessageDataControllerHit:
     {
@@ -916,23 +1000,23 @@ void MonoBehaviour::HandleEngineMessage(int messageID, MessageData& data)
                 return;
             }
         }
-        invocation.arguments.AddPointer(argument);
+        invocation.arguments.AddObject(argument);
         break;
     }
     case kMessageDataCollision:
     {
         IPhysics* physics = GetIPhysics();
-        invocation.arguments.AddPointer(physics != nullptr ? physics->ConvertCollisionToManaged(data.data) : nullptr);
+        invocation.arguments.AddObject(physics != nullptr ? physics->ConvertCollisionToManaged(data.data) : nullptr);
         break;
     }
     case kMessageDataCollision2D:
     {
         IPhysics2D* physics = GetIPhysics2D();
-        invocation.arguments.AddPointer(physics != nullptr ? physics->ConvertCollisionToManaged(data.data) : nullptr);
+        invocation.arguments.AddObject(physics != nullptr ? physics->ConvertCollisionToManaged(data.data) : nullptr);
         break;
     }
     default:
-        invocation.arguments.AddPointer(GetOrCreateManagedWrapper(const_cast<Object*>(static_cast<const Object*>(data.data))));
+        invocation.arguments.AddObject(GetOrCreateManagedWrapper(const_cast<Object*>(static_cast<const Object*>(data.data))));
         break;
     }
     invocation.AdjustArgumentCount();
@@ -989,8 +1073,8 @@ void MonoBehaviour::RenderImageCallback(Object* source, Object* destination)
     ScriptingInvocation invocation(method);
     invocation.object = GetInstance();
     invocation.logInstanceID = GetInstanceID();
-    invocation.arguments.AddPointer(GetOrCreateManagedWrapper(source));
-    invocation.arguments.AddPointer(GetOrCreateManagedWrapper(destination));
+    invocation.arguments.AddObject(GetOrCreateManagedWrapper(source));
+    invocation.arguments.AddObject(GetOrCreateManagedWrapper(destination));
     invocation.Invoke();
 }
 
@@ -1046,8 +1130,7 @@ bool MonoBehaviour::IsValidInvokeRate(float rate)
 void MonoBehaviour::InvokeDelayed(const char* name, float time, float repeatRate)
 {
     if (!IsValidInvokeRate(repeatRate))
-        ScriptingRaiseException(GetMonoManager().GetCoreTypes().engineImage, "PalvoEngine", "PalvoException",
-                                "Invoke repeat rate has to be larger than 0.00001F)");
+        ScriptingRaisePalvoException("Invoke repeat rate has to be larger than 0.00001F)");
     if (DelayedCallManager* calls = GetDelayedCallManagerInstance())
         calls->ScheduleCall(&InvokeDelayedCallback, GetInstanceID(), CopyInvokeName(name), &FreeInvokeName, kInvokeMode, time, repeatRate);
 }
@@ -1124,7 +1207,7 @@ ScriptingArray* ScriptingGetRequiredComponents(ScriptingClass* klass)
     if (method == nullptr || klass == nullptr)
         return nullptr;
     ScriptingInvocation invocation(method);
-    invocation.arguments.AddPointer(ScriptingClassGetTypeObject(klass));
+    invocation.arguments.AddObject(ScriptingClassGetTypeObject(klass));
     return reinterpret_cast<ScriptingArray*>(invocation.Invoke());
 }
 
@@ -1173,7 +1256,7 @@ MonoBehaviour* CoroutineOwnerOrThrow(PalvoEngine_MonoBehaviour* self, const char
 {
     Object* object = ScriptingGetNativeOrThrow<Object>(self);
     if (object->GetInstanceID() == 0 || !object->IsDerivedFromClassID(MonoBehaviour::kClassID))
-        ScriptingRaiseException(ScriptingGetCorlib(), "System", "ArgumentException", "%s", message);
+        ScriptingRaiseArgumentException("%s", message);
     return static_cast<MonoBehaviour*>(object);
 }
 

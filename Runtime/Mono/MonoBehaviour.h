@@ -95,6 +95,9 @@ public:
     void SetScript(int32_t scriptInstanceID, ScriptingObject* instance);
     void SetClassAndInstance(ScriptingClass* klass, ScriptingObject* instance);
     void SetScriptFrom(const MonoBehaviour& other);
+    // Binds a component the persistent manager just produced to its script object, read already
+    // but perhaps not integrated yet (so not reached through its reference).
+    void SetScriptFromLoadedObject(int32_t scriptInstanceID, MonoScript& script);
     int32_t GetScriptInstanceID() const { return m_Script; }
     // Stores the reference without binding anything (the content tools, which run no scripts).
     void SetScriptReference(int32_t scriptInstanceID) { m_Script = scriptInstanceID; }

@@ -50,15 +50,13 @@ int DebugLogTypeToMode(int32_t logType)
 
 [[noreturn]] void ScriptingRaiseEngineException(const std::string& message)
 {
-    MonoManager* manager = GetMonoManagerPtr();
-    ScriptingRaiseException(manager != nullptr ? manager->GetCoreTypes().engineImage : nullptr, "PalvoEngine", "PalvoException", "%s",
-                            message.c_str());
+    ScriptingRaisePalvoException("%s", message.c_str());
 }
 
 int ScriptingStringToTag(ScriptingString* name)
 {
     if (name == nullptr)
-        ScriptingRaiseNullException("Tag: tag name is null.");
+        ScriptingRaiseNullReference("Tag: tag name is null.");
     const std::string text = ScriptingStringArg{name}.ToUtf8();
     TagManager* tags = GetTagManagerInstance();
     const int tag = tags != nullptr ? tags->StringToTag(text) : -1;
@@ -300,7 +298,7 @@ PalvoEngine_GameObject* GameObject_CreatePrimitive(int32_t type)
 PalvoEngine_Component* GameObject_Internal_AddComponentWithType(PalvoEngine_GameObject* self, System_Type* componentType)
 {
     Palvo::GameObject* go = ScriptingGetNativeOrThrow<Palvo::GameObject>(self);
-    return static_cast<PalvoEngine_Component*>(AddComponentOfManagedType(*go, componentType));
+    return static_cast<PalvoEngine_Component*>(AddComponentByManagedType(*go, componentType));
 }
 
 PalvoEngine_Component* GameObject_GetComponent(PalvoEngine_GameObject* self, System_Type* type)
@@ -451,7 +449,7 @@ PalvoEngine_Object* Resources_Load(System_String* path, System_Type* systemTypeI
 
 void Coroutine_ReleaseCoroutine(PalvoEngine_Coroutine* self)
 {
-    Coroutine::ReleaseFromManaged(reinterpret_cast<Coroutine*>(self->m_Ptr));
+    Coroutine::ReleaseFromManagedOnAnyThread(reinterpret_cast<Coroutine*>(self->m_Ptr));
 }
 
 void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()

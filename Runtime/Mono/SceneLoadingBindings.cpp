@@ -1,7 +1,9 @@
 // Internal calls that start loads and query their operations: scene loading, asset bundles, the
 // operations scripts hold, and the collection of unused assets.
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "KovraSet/Layouts.h"
@@ -28,8 +30,19 @@ ScriptingStringArg StringArg(System_String* string)
 AsyncOperation* GetOperationOrThrow(PalvoEngine_AsyncOperation* self)
 {
     if (self == nullptr || self->m_Ptr == 0)
-        ScriptingRaiseNullException("GetRef");
+        ScriptingRaiseNullReference("GetRef");
     return reinterpret_cast<AsyncOperation*>(self->m_Ptr);
+}
+
+// The operations managed objects hold a reference on. Their finalisers (on the finalizer thread)
+// give it back; what is still held when the runtime shuts down is given back then.
+std::mutex s_HeldOperationsLock;
+std::unordered_set<AsyncOperation*> s_HeldOperations;
+
+void ForgetHeldOperation(AsyncOperation* operation)
+{
+    std::lock_guard<std::mutex> lock(s_HeldOperationsLock);
+    s_HeldOperations.erase(operation);
 }
 
 // Hands the caller's reference to a new managed AsyncOperation.
@@ -41,6 +54,10 @@ PalvoEngine_AsyncOperation* NewManagedOperation(AsyncOperation* operation)
     {
         operation->Release();
         return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(s_HeldOperationsLock);
+        s_HeldOperations.insert(operation);
     }
     managed->m_Ptr = reinterpret_cast<intptr_t>(operation);
     return managed;
@@ -133,6 +150,7 @@ void AsyncOperation_InternalDestroy(PalvoEngine_AsyncOperation* self)
 {
     AsyncOperation* operation = GetOperationOrThrow(self);
     self->m_Ptr = 0;
+    ForgetHeldOperation(operation);
     operation->Release();
 }
 
@@ -176,6 +194,17 @@ PalvoEngine_AsyncOperation* Resources_UnloadUnusedAssets()
 {
     return NewManagedOperation(StartUnloadUnusedAssets(true));
 }
+}
+
+void ReleaseOperationsHeldByScripts()
+{
+    std::unordered_set<AsyncOperation*> held;
+    {
+        std::lock_guard<std::mutex> lock(s_HeldOperationsLock);
+        held.swap(s_HeldOperations);
+    }
+    for (AsyncOperation* operation : held)
+        operation->Release();
 }
 
 void RegisterSceneLoadingBindings()

@@ -199,7 +199,7 @@ T& FieldAt(ScriptingObject* object, const ScriptingField* field)
 ScriptingObject* RunComponentQuery(const ComponentQuery& query)
 {
     if (query.type == nullptr)
-        ScriptingRaiseException(ScriptingGetCorlib(), "System", "ArgumentException", "Type cannot be null.");
+        ScriptingRaiseArgumentException("Type cannot be null.");
     ScriptingClass* klass = ScriptingTypeObjectGetClass(query.type);
     const Matcher matcher = Classify(klass);
     const bool single = query.singleResult != 0;
@@ -240,7 +240,7 @@ ScriptingObject* RunComponentQuery(const ComponentQuery& query)
     const ScriptingField* sizeField = ScriptingClassGetFieldByName(listClass, "_size");
     const ScriptingField* versionField = ScriptingClassGetFieldByName(listClass, "_version");
     if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
-        ScriptingRaiseException(ScriptingGetCorlib(), "System", "ArgumentException", "The result list is not a List<T>.");
+        ScriptingRaiseArgumentException("The result list is not a List<T>.");
     ScriptingArray*& items = FieldAt<ScriptingArray*>(query.resultList, itemsField);
     if (items == nullptr || ScriptingArrayLength(items) < count)
         items = ScriptingArrayNew(element, sizeof(void*), count);

@@ -732,7 +732,7 @@ void ArrayElementIterator::Begin(ScriptArrayRef& arrayRef, ScriptingClass* klass
     ref = &arrayRef;
     elementClass = klass;
     valueElements = ScriptingClassIsValueType(klass);
-    elementSize = arrayRef.array != nullptr ? ScriptingClassArrayElementSize(ScriptingObjectGetClass(reinterpret_cast<KovraObject*>(arrayRef.array))) : 0;
+    elementSize = arrayRef.array != nullptr ? static_cast<int32_t>(ScriptingClassGetElementSize(ScriptingObjectGetClass(reinterpret_cast<KovraObject*>(arrayRef.array)))) : 0;
     index = 0;
     first = firstCommand;
     end = endCommand;

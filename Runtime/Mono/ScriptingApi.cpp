@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "libkovra/vm/EmbeddingApi.h"
 #include "libkovra/vm/Exception.h"
@@ -68,9 +69,9 @@ const char* ScriptingClassGetNamespace(ScriptingClass* klass)
     return kovra_namespace_of_class(klass);
 }
 
-int32_t ScriptingClassArrayElementSize(ScriptingClass* arrayClass)
+int32_t ScriptingClassGetArrayElementSize(ScriptingClass* klass)
 {
-    return static_cast<int32_t>(kovra_element_size_of_class(arrayClass));
+    return kovra_array_slot_size_of_class(klass);
 }
 
 ScriptingClass* ScriptingArrayClassOf(ScriptingClass* elementClass)
@@ -159,22 +160,85 @@ std::string ScriptingFormatExceptionMessage(const char* format, ...)
     return message;
 }
 
-void ScriptingRaiseNullException(const char* format, ...)
+namespace
 {
-    va_list args;
-    va_start(args, format);
-    const std::string message = FormatMessage(format, args);
-    va_end(args);
-    kovra_raise_managed_exception(kovra_create_exception_by_name(kovra_core_library_image(), "System", "NullReferenceException", message.c_str()));
+[[noreturn]] void RaiseWithMessage(const ScriptingImage* image, const char* namespaze, const char* name, const std::string& message)
+{
+    kovra_raise_managed_exception(kovra_create_exception_by_name(image, namespaze, name, message.c_str()));
+}
 }
 
-void ScriptingRaiseException(const ScriptingImage* image, const char* namespaze, const char* name, const char* format, ...)
+// The message is formatted (and the argument list released) before the raise leaves this frame.
+#define PALVO_FORMAT_RAISE_MESSAGE(format, message) \
+    std::string message;                             \
+    {                                                \
+        va_list args;                                \
+        va_start(args, format);                      \
+        message = FormatMessage(format, args);       \
+        va_end(args);                                \
+    }
+
+void ScriptingRaiseExceptionV(const char* namespaze, const char* name, const char* format, va_list args)
 {
-    va_list args;
-    va_start(args, format);
-    const std::string message = FormatMessage(format, args);
-    va_end(args);
-    kovra_raise_managed_exception(kovra_create_exception_by_name(image, namespaze, name, message.c_str()));
+    RaiseWithMessage(kovra_core_library_image(), namespaze, name, FormatMessage(format, args));
+}
+
+void ScriptingRaisePalvoException(const char* format, ...)
+{
+    PALVO_FORMAT_RAISE_MESSAGE(format, message)
+    MonoManager* manager = GetMonoManagerPtr();
+    RaiseWithMessage(manager != nullptr ? manager->GetAssemblyImage(0) : nullptr, "PalvoEngine", "PalvoException", message);
+}
+
+void ScriptingRaiseNullReference(const char* format, ...)
+{
+    PALVO_FORMAT_RAISE_MESSAGE(format, message)
+    RaiseWithMessage(kovra_core_library_image(), "System", "NullReferenceException", message);
+}
+
+void ScriptingRaiseArgumentException(const char* format, ...)
+{
+    PALVO_FORMAT_RAISE_MESSAGE(format, message)
+    RaiseWithMessage(kovra_core_library_image(), "System", "ArgumentException", message);
+}
+
+void ScriptingRaiseSecurityException(const char* format, ...)
+{
+    PALVO_FORMAT_RAISE_MESSAGE(format, message)
+    RaiseWithMessage(kovra_core_library_image(), "System.Security", "SecurityException", message);
+}
+
+#undef PALVO_FORMAT_RAISE_MESSAGE
+
+void ScriptingRaiseNullReferenceForObject(ScriptingObject*)
+{
+    ScriptingRaiseNullReference("%s", "");
+}
+
+KovraObject* ScriptingMethodInvoke(const ScriptingMethod* method, KovraObject* target, ScriptingArguments& arguments, KovraObject** exception)
+{
+    return kovra_runtime_invoke(method, target, arguments.arguments, exception);
+}
+
+ScriptingLivenessState* ScriptingLivenessBegin(ScriptingClass* filter, int32_t maxCount, ScriptingLivenessReport report, void* userData,
+                                               ScriptingLivenessHook afterStart, ScriptingLivenessHook beforeStop)
+{
+    return kovra_reachability_begin(filter, maxCount, report, userData, afterStart, beforeStop);
+}
+
+void ScriptingLivenessFromRoot(KovraObject* root, ScriptingLivenessState* state)
+{
+    kovra_reachability_from_root(root, state);
+}
+
+void ScriptingLivenessFromStatics(ScriptingLivenessState* state)
+{
+    kovra_reachability_from_statics(state);
+}
+
+void ScriptingLivenessEnd(ScriptingLivenessState* state)
+{
+    kovra_reachability_finish(state);
 }
 
 void ScriptingAddInternalCallUnchecked(const char* name, const void* function)

@@ -1,5 +1,6 @@
 #pragma once
 // The facade over the managed runtime: the only engine code that includes the runtime's C API.
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,8 +23,10 @@ ScriptingClass* ScriptingClassFromName(const ScriptingImage* image, const char* 
 bool ScriptingClassIsSubclassOf(ScriptingClass* klass, ScriptingClass* parent);
 const char* ScriptingClassGetName(ScriptingClass* klass);
 const char* ScriptingClassGetNamespace(ScriptingClass* klass);
-int32_t ScriptingClassArrayElementSize(ScriptingClass* arrayClass);
 ScriptingClass* ScriptingArrayClassOf(ScriptingClass* elementClass);
+// The bytes an element of this class takes in an array: 0 void, 1, 2, 4 or 8 for primitives, 8 for
+// every reference, a value type's fields, an enum's underlying type; -1 when it cannot be one.
+int32_t ScriptingClassGetArrayElementSize(ScriptingClass* klass);
 
 // Null gives ""; a lone surrogate is written as its own three-byte sequence.
 std::string ScriptingStringToUtf8(ScriptingString* string);
@@ -32,15 +35,20 @@ ScriptingString* ScriptingStringNew(const char* utf8);
 // The new object without its constructor; null when the class is null or allocation raised.
 KovraObject* ScriptingObjectNew(ScriptingClass* klass);
 
-// Raise a managed exception; messages are cut at 5,119 characters.
-[[noreturn]] void ScriptingRaiseNullException(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void ScriptingRaiseException(const ScriptingImage* image, const char* namespaze, const char* name, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+// Raise a managed exception from native code; messages are cut at 5,119 characters. None returns.
+// The class of ScriptingRaiseExceptionV is the core library's.
+[[noreturn]] void ScriptingRaiseExceptionV(const char* namespaze, const char* name, const char* format, va_list args);
+[[noreturn]] void ScriptingRaisePalvoException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ScriptingRaiseNullReference(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ScriptingRaiseArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ScriptingRaiseSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// System.NullReferenceException with an empty message; the object is not consulted.
+[[noreturn]] void ScriptingRaiseNullReferenceForObject(ScriptingObject* object);
 template<class T>
 T* ScriptingCheckNotNull(T* pointer)
 {
     if (pointer == nullptr)
-        ScriptingRaiseNullException("(null)");
+        ScriptingRaiseNullReference("(null)");
     return pointer;
 }
 // The message a raise of that format would carry (the cut included).
@@ -144,12 +152,28 @@ inline void ScriptingArraySetElement(ScriptingArray* array, int32_t index, Kovra
 inline KovraObject* ScriptingArrayGetElement(ScriptingArray* array, int32_t index) { return *ScriptingArrayRefElementAddress(array, index); }
 ScriptingArray* ScriptingArrayFromObjects(KovraObject* const* objects, int32_t count, ScriptingClass* elementClass);
 
+// Invokes with the block's argument pointers as they are: the result, or null and the exception.
+struct ScriptingArguments;
+KovraObject* ScriptingMethodInvoke(const ScriptingMethod* method, KovraObject* target, ScriptingArguments& arguments, KovraObject** exception);
+
 // GC handles and collection.
 uint32_t ScriptingGCHandleNewPinned(KovraObject* object);
 KovraObject* ScriptingGCHandleGetTarget(uint32_t handle);
 void ScriptingGCHandleFree(uint32_t handle);
 void ScriptingCollectGarbage();
 inline int ScriptingCollectNothing() { return 0; }
+
+// The walk that finds which objects of the filter class managed code reaches: from the statics and
+// from root objects, reported in batches. The other managed threads stay stopped from Begin to End.
+struct KovraReachabilityState;
+typedef KovraReachabilityState ScriptingLivenessState;
+typedef void (*ScriptingLivenessReport)(void** objects, int32_t count, void* userData);
+typedef void (*ScriptingLivenessHook)();
+ScriptingLivenessState* ScriptingLivenessBegin(ScriptingClass* filter, int32_t maxCount, ScriptingLivenessReport report, void* userData,
+                                               ScriptingLivenessHook afterStart, ScriptingLivenessHook beforeStop);
+void ScriptingLivenessFromRoot(KovraObject* root, ScriptingLivenessState* state);
+void ScriptingLivenessFromStatics(ScriptingLivenessState* state);
+void ScriptingLivenessEnd(ScriptingLivenessState* state);
 
 // Domain and threads.
 KovraDomainRecord* ScriptingGetCurrentDomain();

@@ -1,6 +1,2 @@
 #include "Runtime/Mono/ScriptingBindings.h"
 
-void ScriptingRaiseNullReferenceForObject(ScriptingObject*)
-{
-    ScriptingRaiseNullException("%s", "");
-}

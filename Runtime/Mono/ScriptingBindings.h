@@ -7,9 +7,6 @@
 
 class Object;
 
-// System.NullReferenceException with an empty message: the object is null or its engine object is gone.
-[[noreturn]] void ScriptingRaiseNullReferenceForObject(ScriptingObject* object);
-
 // The engine object behind a receiver or required argument; a null reference or a null cached
 // pointer raises.
 template<class T>

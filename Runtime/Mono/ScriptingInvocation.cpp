@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Threads/MainThread.h"
@@ -12,29 +13,64 @@ namespace
 {
 // Counted per thread (no thread test on the per-frame path); read for the main thread only.
 thread_local int t_ScriptDepth;
-
-// Extracts "<Class>: <message>" and the trace through the engine assembly's helpers.
-void ExtractExceptionText(KovraObject* exception, std::string& message, std::string& stackTrace)
-{
-    const ScriptingMethod* extract = GetCommonScriptingClasses().Method("StackTraceUtility", "ExtractStringFromExceptionInternal");
-    if (extract == nullptr)
-        return;
-    KovraString* managedMessage = nullptr;
-    KovraString* managedTrace = nullptr;
-    void* arguments[3] = {exception, &managedMessage, &managedTrace};
-    KovraObject* inner = nullptr;
-    kovra_runtime_invoke(extract, nullptr, arguments, &inner);
-    if (inner != nullptr)
-    {
-        std::string text = "Couldn't extract exception string from exception (another exception of class '";
-        text += kovra_name_of_class(kovra_class_of_object(inner));
-        text += "' was thrown while processing the stack trace)";
-        LogDebugMessage(text.c_str(), 0, "", 430, kLogError, 0, 0);
-        return;
-    }
-    message = ScriptingStringToUtf8(managedMessage);
-    stackTrace = ScriptingStringToUtf8(managedTrace);
+// SetProjectFolder runs once per runtime, before the first trace is post-processed.
+bool s_ProjectFolderSet;
 }
+
+void ScriptingArguments::AddBoolean(bool value)
+{
+    values[count].boolean = value ? 1 : 0;
+    AddValue(kBoolean);
+}
+
+void ScriptingArguments::AddInt(int32_t value)
+{
+    values[count].int32 = value;
+    AddValue(kInt);
+}
+
+void ScriptingArguments::AddFloat(float value)
+{
+    values[count].single = value;
+    AddValue(kFloat);
+}
+
+void ScriptingArguments::AddString(const char* utf8)
+{
+    AddReference(kString, ScriptingStringNew(utf8));
+}
+
+void ScriptingArguments::AddObject(KovraObject* object)
+{
+    AddReference(kObject, object);
+}
+
+void ScriptingArguments::AddStruct(void* value)
+{
+    AddReference(kStruct, value);
+}
+
+void ScriptingArguments::AddArray(ScriptingArray* array)
+{
+    AddReference(kArray, array);
+}
+
+void ScriptingArguments::AddEnum(int32_t value)
+{
+    values[count].int32 = value;
+    AddValue(kEnum);
+}
+
+void ScriptingArguments::AddInt64(int64_t value)
+{
+    values[count].int64 = value;
+    AddValue(kInt64);
+}
+
+void ScriptingArguments::AddIntPtr(void* value)
+{
+    values[count].pointer = value;
+    AddValue(kIntPtr);
 }
 
 bool ScriptingArguments::MatchesParameterCount(const ScriptingMethod* method) const
@@ -70,7 +106,7 @@ KovraObject* ScriptingInvocation::Invoke(int flags)
         result = kovra_invoke_with_object_arguments(method, object, reinterpret_cast<KovraObject**>(arguments.arguments), arguments.count,
                                                     &exception);
     else
-        result = kovra_runtime_invoke(method, object, arguments.arguments, &exception);
+        result = ScriptingMethodInvoke(method, object, arguments, &exception);
     --t_ScriptDepth;
     if (exception != nullptr)
     {
@@ -79,6 +115,35 @@ KovraObject* ScriptingInvocation::Invoke(int flags)
         return nullptr;
     }
     return result;
+}
+
+KovraObject* ScriptingInvocation::Invoke(KovraObject** exceptionOut, int flags)
+{
+    if (exceptionOut != nullptr)
+        *exceptionOut = nullptr;
+    KovraObject* result = Invoke(flags);
+    if (exceptionOut != nullptr)
+        *exceptionOut = exception;
+    return result;
+}
+
+bool ScriptingInvocation::InvokeReturningBool(KovraObject** exceptionOut, int flags)
+{
+    KovraObject* result = Invoke(exceptionOut, flags);
+    return exception == nullptr && result != nullptr && *static_cast<const uint8_t*>(ScriptingObjectUnbox(result)) != 0;
+}
+
+int32_t ScriptingInvocation::InvokeReturningInt(KovraObject** exceptionOut, int flags)
+{
+    KovraObject* result = Invoke(exceptionOut, flags);
+    return exception == nullptr && result != nullptr ? *static_cast<const int32_t*>(ScriptingObjectUnbox(result)) : 0;
+}
+
+KovraObject* InvokeStaticWithEngineObject(const ScriptingMethod* method, Object* object)
+{
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddObject(GetOrCreateManagedWrapper(object));
+    return invocation.Invoke(0);
 }
 
 namespace
@@ -122,14 +187,78 @@ KovraObject* ScriptingInvocationNoArgs::InvokeIgnoringException()
     return result;
 }
 
+void PostprocessManagedStackTrace(const std::string& text, std::string& result)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    if (!s_ProjectFolderSet)
+    {
+        s_ProjectFolderSet = true;
+        if (const ScriptingMethod* setFolder = common.Method("StackTraceUtility", "SetProjectFolder"))
+        {
+            ScriptingInvocation invocation(setFolder);
+            invocation.arguments.AddString("KOVRATOBEIMPLEMENTED");
+            invocation.logException = false;
+            if (invocation.Invoke() == nullptr && invocation.exception != nullptr)
+                LogManagedException(invocation.exception, 0, "");
+        }
+    }
+    const ScriptingMethod* postprocess = common.Method("StackTraceUtility", "PostprocessStacktrace");
+    if (postprocess == nullptr)
+        return;
+    ScriptingArguments arguments;
+    arguments.AddString(text.c_str());
+    arguments.AddBoolean(true);
+    KovraObject* exception = nullptr;
+    KovraObject* processed = ScriptingMethodInvoke(postprocess, nullptr, arguments, &exception);
+    if (exception != nullptr)
+    {
+        ConsolePrintf("Failed to postprocess stacktrace\n");
+        return;
+    }
+    result = ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(processed));
+}
+
+void ExtractManagedExceptionInfo(KovraObject* exception, ManagedExceptionInfo& info)
+{
+    if (const ScriptingMethod* extract = GetCommonScriptingClasses().Method("StackTraceUtility", "ExtractStringFromExceptionInternal"))
+    {
+        KovraString* message = nullptr;
+        KovraString* trace = nullptr;
+        ScriptingArguments arguments;
+        arguments.AddObject(exception);
+        arguments.AddStruct(&message);
+        arguments.AddStruct(&trace);
+        KovraObject* inner = nullptr;
+        ScriptingMethodInvoke(extract, nullptr, arguments, &inner);
+        if (inner != nullptr)
+        {
+            std::string text = "Couldn't extract exception string from exception (another exception of class '";
+            text += ScriptingClassGetName(ScriptingObjectGetClass(inner));
+            text += "' was thrown while processing the stack trace)";
+            LogDebugMessage(text.c_str(), 0, "", 430, kLogError, 0, 0);
+            return;
+        }
+        info.message = ScriptingStringToUtf8(message);
+        info.unprocessedStackTrace = ScriptingStringToUtf8(trace);
+        PostprocessManagedStackTrace(info.unprocessedStackTrace, info.stackTrace);
+    }
+    info.errorNumber = 0;
+    info.file = "currently not available on kovra";
+    info.line = -1;
+}
+
 void LogManagedException(KovraObject* exception, int32_t instanceID, const char* prefix)
 {
-    std::string message;
-    std::string stackTrace;
-    ExtractExceptionText(exception, message, stackTrace);
+    ManagedExceptionInfo info;
+    ExtractManagedExceptionInfo(exception, info);
     if (prefix != nullptr && prefix[0] != '\0')
-        message = prefix + message;
-    DispatchLogEntry(message, stackTrace, stackTrace, 0, "currently not available on kovra", -1, 0x20104, instanceID);
+        info.message = prefix + info.message;
+    DispatchLogEntry(info.message, info.stackTrace, info.unprocessedStackTrace, info.errorNumber, info.file, info.line, 0x20104, instanceID);
+}
+
+void ResetManagedStackTraceSetup()
+{
+    s_ProjectFolderSet = false;
 }
 
 int GetMainThreadScriptDepth()

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -19,48 +20,18 @@
 namespace
 {
 bool s_Initialized;
-bool s_ProjectFolderSet;
-
-// Runs the engine assembly's post-processing over a managed trace; left as it is when that fails.
-std::string PostprocessManagedStackTrace(const std::string& text)
-{
-    const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    if (!s_ProjectFolderSet)
-    {
-        s_ProjectFolderSet = true;
-        ScriptingInvocation setFolder(common.Method("StackTraceUtility", "SetProjectFolder"));
-        if (setFolder.method != nullptr)
-        {
-            setFolder.arguments.AddPointer(ScriptingStringNew("KOVRATOBEIMPLEMENTED"));
-            setFolder.Invoke();
-        }
-    }
-    const ScriptingMethod* postprocess = common.Method("StackTraceUtility", "PostprocessStacktrace");
-    if (postprocess == nullptr)
-        return text;
-    int32_t strip = 1;
-    void* arguments[2] = {ScriptingStringNew(text.c_str()), &strip};
-    KovraObject* exception = nullptr;
-    KovraObject* result = kovra_runtime_invoke(postprocess, nullptr, arguments, &exception);
-    if (exception != nullptr)
-    {
-        ConsolePrintf("Failed to postprocess stacktrace\n");
-        return text;
-    }
-    return ScriptingStringToUtf8(reinterpret_cast<KovraString*>(result));
-}
-
 void ScriptingLogStackTraceHook(const std::string&, std::string& strippedStackTrace, std::string& fullStackTrace, int, std::string& file,
                                 int& line, int mode, int)
 {
-    if (!CurrentThreadIsMainThread() || kovra_current_managed_thread() == nullptr || (mode & 0x40000) != 0)
+    if (!CurrentThreadIsMainThread() || ScriptingGetCurrentThread() == nullptr || (mode & 0x40000) != 0)
         return;
     ScriptingClass* utility = FindScriptingClass("PalvoEngine.dll", "PalvoEngine", "StackTraceUtility");
     const ScriptingMethod* extract = utility != nullptr ? ScriptingFindMethodWithFlags(utility, "ExtractStackTrace", 0, 0) : nullptr;
     if (extract == nullptr)
         return;
     KovraObject* exception = nullptr;
-    KovraObject* result = kovra_runtime_invoke(extract, nullptr, nullptr, &exception);
+    ScriptingArguments none;
+    KovraObject* result = ScriptingMethodInvoke(extract, nullptr, none, &exception);
     if (exception != nullptr)
     {
         ConsolePrintf("Failed to extract kovra stacktrace from Log message\n");
@@ -77,7 +48,7 @@ void ScriptingLogStackTraceHook(const std::string&, std::string& strippedStackTr
         fullStackTrace += file;
         fullStackTrace += suffix;
     }
-    strippedStackTrace = PostprocessManagedStackTrace(fullStackTrace);
+    PostprocessManagedStackTrace(fullStackTrace, strippedStackTrace);
 }
 }
 
@@ -110,6 +81,8 @@ EngineCallRegistrar::EngineCallRegistrar(EngineCallRegistration registration)
 
 void RegisterSceneLoadingBindings();
 void RegisterApplicationBindings();
+// No finaliser runs after the runtime shut down: what managed objects held is given back then.
+void ReleaseOperationsHeldByScripts();
 
 void RegisterEngineCallList()
 {
@@ -133,9 +106,11 @@ void CleanupScriptingRuntime()
     UninstallScriptingHooks();
     ClearCommonScriptingClasses();
     kovra_shutdown();
+    ReleaseOperationsHeldByScripts();
+    FreeCoroutinesHeldAtShutdown();
     FreeScriptValueRecords();
     s_Initialized = false;
-    s_ProjectFolderSet = false;
+    ResetManagedStackTraceSetup();
 }
 
 bool IsScriptingRuntimeInitialized()

@@ -163,8 +163,7 @@ PalvoEngine_Transform* Transform_GetChild(PalvoEngine_Transform* self, int32_t i
 {
     Transform& transform = Self(self);
     if (index < 0 || index >= transform.GetChildCount())
-        ScriptingRaiseException(ScriptingClassGetImage(ScriptingObjectGetClass(self)), "PalvoEngine", "PalvoException", "%s",
-                                "Transform child out of bounds");
+        ScriptingRaisePalvoException("%s", "Transform child out of bounds");
     return Wrapper(&transform.GetChild(index));
 }
 

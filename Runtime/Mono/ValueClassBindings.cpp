@@ -19,7 +19,7 @@ T& GetRef(Managed* self)
 {
     T* native = ScriptValueObjectGet<T>(reinterpret_cast<ScriptingObject*>(self));
     if (native == nullptr)
-        ScriptingRaiseNullException("GetRef");
+        ScriptingRaiseNullReference("GetRef");
     return *native;
 }
 
@@ -27,7 +27,7 @@ template<class T, class Managed>
 void CreateRecord(Managed* self)
 {
     if (self == nullptr)
-        ScriptingRaiseNullException("GetRef");
+        ScriptingRaiseNullReference("GetRef");
     ScriptValueObjectSetNative(reinterpret_cast<ScriptingObject*>(self), NewScriptValueRecord<T>());
 }
 

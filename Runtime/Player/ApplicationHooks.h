@@ -20,7 +20,7 @@ struct ApplicationHooks
     bool (*displayRenderingSize)(int index, int* width, int* height);
     // The script host, which lives outside the engine: started on the data's "Managed" folder
     // before the engine (false: the runtime refused to start), told before the engine shuts
-    // down, and shut down after it.
+    // down, and shut down by the player's clean-up once the engine's objects are gone.
     bool (*startScriptingRuntime)(const char* managedFolder);
     void (*engineShuttingDown)();
     void (*cleanupScriptingRuntime)();

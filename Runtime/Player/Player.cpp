@@ -495,6 +495,9 @@ bool PlayerCleanup(bool forceQuit)
     GetGlobalCallbacks().playerCleanup.Invoke();
     PALVO_CALL_APPLICATION_HOOK(synchronizeUserDefaults);
     CleanupEngine();
+    // The script host goes before the persistent manager: nothing managed runs once objects can
+    // no longer be read.
+    PALVO_CALL_APPLICATION_HOOK(cleanupScriptingRuntime);
     PALVO_CALL_APPLICATION_HOOK(releaseEngineSideObjects);
     // The loading thread ends before the persistent manager it reads through goes away.
     if (PreloadManager* preload = GetPreloadManagerPtr())

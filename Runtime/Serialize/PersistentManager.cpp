@@ -64,6 +64,9 @@ bool IsFile(const std::string& path)
     return entry.Exists() && !entry.IsDirectory();
 }
 
+constexpr int32_t kScriptBehaviourClassID = 114;
+ProducedScriptBehaviourBinder s_ScriptBinder;
+
 Object* FindLiveObject(int32_t instanceID)
 {
     ObjectRegistryLock lock;
@@ -650,23 +653,48 @@ void PersistentManager::SetFileBeingWritten(int fileIndex)
 
 // ---- reading ----
 
-Object* PersistentManager::ProduceObject(SerializedFile& file, int64_t localIdentifier, int32_t instanceID)
+Object* PersistentManager::ProduceObject(SerializedFile& file, int fileIndex, int64_t localIdentifier, int32_t instanceID)
 {
     int32_t classID = 0;
     int32_t memoryLabel = kMemBaseObject;
     ScriptTypeReference script;
     if (!file.GetObjectInfo(localIdentifier, classID, script, memoryLabel))
         return nullptr;
-    // Kept out of the id map until it is integrated. Binding a script behaviour to its script's
-    // class is the script host's work; without one the behaviour stays unbound.
+    // Kept out of the id map until it is integrated.
     Object* object = Object::Produce(classID, instanceID, memoryLabel, kCreateObjectFromNonMainThread);
     if (object == nullptr)
     {
         LogSerializeError("Could not produce class with ID %d.\nThis could be caused by a class being stripped from the build even though "
                           "it is needed. Try disabling 'Strip Engine Code' in Player Settings.",
                           classID);
+        return nullptr;
     }
+    if (script.pathID != 0 && Object::IsDerivedFrom(classID, kScriptBehaviourClassID))
+        BindProducedScriptBehaviour(*object, fileIndex, script);
     return object;
+}
+
+void PersistentManager::BindProducedScriptBehaviour(Object& behaviour, int fileIndex, const ScriptTypeReference& script)
+{
+    int32_t global = -1;
+    if (s_ScriptBinder == nullptr || !FindFileNumber(Record(fileIndex).localToGlobal, script.fileIndex, global))
+        return;
+    const int32_t scriptID = FileIdentifierToInstanceID(global, script.pathID);
+    // Only a script whose data is read has a class: one still to be read binds the behaviour
+    // when the behaviour's own data names it.
+    Object* scriptObject = nullptr;
+    auto it = m_Loaded.find(scriptID);
+    if (it != m_Loaded.end())
+        scriptObject = it->second.completed ? it->second.object : nullptr;
+    else
+        scriptObject = FindLiveObject(scriptID);
+    if (scriptObject != nullptr)
+        s_ScriptBinder(behaviour, scriptID, *scriptObject);
+}
+
+void SetProducedScriptBehaviourBinder(ProducedScriptBehaviourBinder binder)
+{
+    s_ScriptBinder = binder;
 }
 
 Object* PersistentManager::ReadObjectThreaded(int32_t instanceID, bool persistent)
@@ -688,7 +716,7 @@ Object* PersistentManager::ReadObjectThreaded(int32_t instanceID, bool persisten
         auto it = m_Loaded.find(instanceID);
         if (it == m_Loaded.end())
         {
-            object = ProduceObject(*file, id.localIdentifier, instanceID);
+            object = ProduceObject(*file, id.fileIndex, id.localIdentifier, instanceID);
             if (object == nullptr)
                 return nullptr;
             LoadedRecord record;
@@ -836,7 +864,7 @@ Object* PersistentManager::FindOrProduceObject(int32_t instanceID)
     SerializedFile* file = FindStoredObject(instanceID, id);
     if (file == nullptr)
         return nullptr;
-    Object* object = ProduceObject(*file, id.localIdentifier, instanceID);
+    Object* object = ProduceObject(*file, id.fileIndex, id.localIdentifier, instanceID);
     if (object == nullptr)
         return nullptr;
     LoadedRecord record;

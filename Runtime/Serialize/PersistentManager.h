@@ -17,6 +17,7 @@ class Object;
 class SerializedFile;
 class TypeTree;
 struct ResourceImageSlots;
+struct ScriptTypeReference;
 
 // What a batch load reports as it goes: a fraction written to `destination` (scaled by
 // `weight`) and callbacks run on every object read.
@@ -188,7 +189,9 @@ private:
     int32_t FileIdentifierToInstanceID(int fileIndex, int64_t localIdentifier);
     void RemoveInstanceID(int32_t instanceID);
 
-    Object* ProduceObject(SerializedFile& file, int64_t localIdentifier, int32_t instanceID);
+    Object* ProduceObject(SerializedFile& file, int fileIndex, int64_t localIdentifier, int32_t instanceID);
+    // Binds a produced script component to its script when that is read already (integration lock held).
+    void BindProducedScriptBehaviour(Object& behaviour, int fileIndex, const ScriptTypeReference& script);
     Object* ReadObjectThreaded(int32_t instanceID, bool persistent);
     void ReadPlaceholders();
     void IntegratePending();
@@ -217,6 +220,11 @@ private:
     std::vector<std::string> m_PathNames;
     std::map<std::string, int> m_Indices;   // by the ASCII lower-cased path
 };
+
+// How the script host binds a script component the manager produced to its script object, read
+// already (in the table of loaded objects or live). Without one, components bind when read.
+typedef void (*ProducedScriptBehaviourBinder)(Object& behaviour, int32_t scriptInstanceID, Object& script);
+void SetProducedScriptBehaviourBinder(ProducedScriptBehaviourBinder binder);
 
 void CreatePathNamePersistentManager();
 void DestroyPersistentManager();

@@ -37,13 +37,6 @@ protected:
         LoggedLines().clear();
     }
     static ScriptingClass* Engine(const char* name) { return FindScriptingClass("", "PalvoEngine", name); }
-    static std::vector<int32_t> IDsOf(ScriptingArray* array)
-    {
-        std::vector<int32_t> ids;
-        for (int32_t i = 0; i < GetScriptingArraySize(array); ++i)
-            ids.push_back(ScriptingObjectGetInstanceID(ScriptingArrayGetElement(array, i)));
-        return ids;
-    }
 };
 
 TEST_F(ManagedWrappers, AnObjectHasOneWrapperUntilItIsDestroyed)
@@ -123,9 +116,9 @@ TEST_F(ManagedWrappers, FindObjectsOfTypeLeavesOutAssetsAndInactiveObjectsInScen
     ASSERT_NE(behaviourType, nullptr);
     std::vector<int32_t> all = {shown->GetInstanceID(), underInactive->GetInstanceID(), asset->GetInstanceID()};
     std::sort(all.begin(), all.end());
-    std::vector<int32_t> scene = IDsOf(FindObjectsOfTypeImplementation(behaviourType, 1));
+    std::vector<int32_t> scene = InstanceIDsOf(FindObjectsOfTypeImplementation(behaviourType, 1));
     EXPECT_EQ(scene, std::vector<int32_t>{shown->GetInstanceID()});
-    EXPECT_EQ(IDsOf(FindObjectsOfTypeImplementation(behaviourType, 0)), all);
+    EXPECT_EQ(InstanceIDsOf(FindObjectsOfTypeImplementation(behaviourType, 0)), all);
     EXPECT_TRUE(LoggedLines().empty());
 
     EXPECT_EQ(FindObjectsOfTypeImplementation(nullptr, 1), nullptr);

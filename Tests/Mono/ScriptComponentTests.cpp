@@ -21,8 +21,6 @@
 
 namespace
 {
-double g_Now;
-double FakeClock() { return g_Now; }
 
 using Lines = std::vector<std::string>;
 
@@ -33,15 +31,9 @@ protected:
     {
         ScriptingHostTest::SetUp();
         LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
-        g_Now = 0.0;
-        TimeManager::SetRealtimeSource(&FakeClock);
-        time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
-        time->ResetToDefaults();
-        time->OnAfterLoad(kDefaultAwakeFromLoad);
-        SetManagerByIndex(kTimeManager, time);
-        time->ResetTime(true);
-        calls = NewObjectWithInstanceID<DelayedCallManager>(kMemBaseObject);
-        SetManagerByIndex(kDelayedCallManager, calls);
+        managers.Install();
+        time = managers.time;
+        calls = managers.calls;
         // Two frames so that game time follows the clock from here on.
         Frame();
         Frame();
@@ -49,8 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        SetManagerByIndex(kTimeManager, nullptr);
-        TimeManager::SetRealtimeSource(nullptr);
+        managers.Uninstall();
         ScriptingHostTest::TearDown();
     }
 
@@ -58,8 +49,7 @@ protected:
     // `markPasses` the lines show where the fixed, the Update and the frame's passes end.
     void Frame(const std::function<void()>& duringUpdate = nullptr, bool markPasses = false)
     {
-        g_Now += 0.02;
-        time->Update();
+        managers.Tick();
         calls->Update(kRunStartupFrame);
         GetFixedBehaviourManagerInstance()->Update();
         calls->Update(kRunFixedFrameRate);
@@ -88,6 +78,7 @@ protected:
     }
 
 
+    ScriptFrameManagers managers;
     TimeManager* time = nullptr;
     DelayedCallManager* calls = nullptr;
 };
@@ -389,7 +380,7 @@ TEST_F(CoroutineTest, ANestedEnumeratorRunsInTheSameStep)
     // The inner enumerator is CallProbe.Run's own result.
     ScriptingInvocation run(behaviour->FindMethod("Run"));
     run.object = behaviour->GetInstance();
-    run.arguments.AddPointer(Items({nullptr}));
+    run.arguments.AddObject(Items({nullptr}));
     ScriptingObject* inner = run.Invoke();
     Start(*behaviour, Items({inner}));
     Frame();

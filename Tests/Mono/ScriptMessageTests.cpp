@@ -2,6 +2,7 @@
 // type and the enabled-state animation binding, on the script tests' probes.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
@@ -88,14 +90,67 @@ TEST_F(ScriptMessageTest, CallsByNameConvertTheArgumentOrRefuseTheCall)
                        "requires 1."));
     EXPECT_TRUE(TakeProbeLines().empty());
 
-    // A string for a float: managed reflection is asked to make the call.
+    // Arguments the host does not convert go to managed reflection: a short or an int for a long
+    // is widened there; a string for a float fits nothing, and the reflection's error is logged.
+    probe->CallMethodOrCoroutine(probe->FindMethod("TakeLong"), Box<int32_t>("Int32", 4));
+    probe->CallMethodOrCoroutine(probe->FindMethod("TakeLong"), Box<int16_t>("Int16", -5));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"TakeLong 4", "TakeLong -5"}));
     probe->CallMethodOrCoroutine(probe->FindMethod("TakeFloat"), reinterpret_cast<ScriptingObject*>(ScriptingStringNew("4")));
-    EXPECT_NE(ConsoleText().find("SetupCoroutine::InvokeMember"), std::string::npos) << ConsoleText();
+    EXPECT_NE(ConsoleText().find("MissingMethodException: Method 'ScriptTests.CallProbe.TakeFloat' not found."), std::string::npos)
+        << ConsoleText();
+    EXPECT_TRUE(TakeProbeLines().empty());
 
     EXPECT_TRUE(probe->CallMethod("NoArguments"));
     EXPECT_FALSE(probe->CallMethod("TakeFloat"));
     EXPECT_FALSE(probe->CallMethod("Missing"));
     EXPECT_EQ(TakeProbeLines(), (Lines{"NoArguments"}));
+}
+
+TEST_F(ScriptMessageTest, InvokeMemberFindsAnInstanceMethodByNameAndConvertsItsArgument)
+{
+    Palvo::GameObject* go = CreateGameObjectWithName("world");
+    ScriptingObject* callProbe = AddScript(*go, "CallProbe")->GetInstance();
+    ScriptingObject* probe = ScriptingObjectNew(FindScriptingClass("ScriptTests.dll", "ScriptTests", "Probe"));
+    const ScriptingMethod* invokeMember = GetCommonScriptingClasses().Method("SetupCoroutine", "InvokeMember");
+    ASSERT_NE(invokeMember, nullptr);
+    struct Case
+    {
+        ScriptingObject* target;
+        const char* name;
+        ScriptingObject* argument;
+        Lines printed;
+        const char* raised;  // the exception's text, "" for none
+    };
+    const Case cases[] = {
+        {callProbe, "NoArguments", nullptr, {"NoArguments"}, ""},
+        {callProbe, "TakeFloat", Box<int32_t>("Int32", 3), {"TakeFloat 3"}, ""},
+        {callProbe, "TakeLong", Box<uint8_t>("Byte", 200), {"TakeLong 200"}, ""},
+        {callProbe, "TakeLong", Box<double>("Double", 1.0), {}, "MissingMethodException: Method 'ScriptTests.CallProbe.TakeLong' not found."},
+        {callProbe, "TwoArguments", Box<int32_t>("Int32", 1), {}, "MissingMethodException: Method 'ScriptTests.CallProbe.TwoArguments' not found."},
+        // Instance methods only: a static method of the class is not found.
+        {probe, "Instance", nullptr, {}, ""},
+        {probe, "Count", nullptr, {}, "MissingMethodException: Method 'ScriptTests.Probe.Count' not found."},
+        {nullptr, "Instance", nullptr, {}, "NullReferenceException"},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingInvocation invocation(invokeMember);
+        invocation.logException = false;
+        invocation.arguments.AddObject(c.target);
+        invocation.arguments.AddString(c.name);
+        invocation.arguments.AddObject(c.argument);
+        invocation.Invoke();
+        std::string raised;
+        if (invocation.exception != nullptr)
+        {
+            ManagedExceptionInfo info;
+            ExtractManagedExceptionInfo(invocation.exception, info);
+            raised = info.message;
+        }
+        EXPECT_EQ(raised.substr(0, std::strlen(c.raised)), c.raised) << c.name;
+        EXPECT_EQ(raised.empty(), c.raised[0] == '\0') << c.name << ": " << raised;
+        EXPECT_EQ(TakeProbeLines(), c.printed) << c.name;
+    }
 }
 
 TEST_F(ScriptMessageTest, EngineMessagesAndTheMessageMask)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <functional>
 #include <string>
 
 #include "Runtime/Mono/ScriptingApi.h"
@@ -96,15 +98,71 @@ TEST_F(ScriptingApi, ArrayElementSizes)
 {
     struct Case
     {
+        const char* namespaze;
         const char* name;
-        int32_t size;
+        int32_t size;  // of an element of this class in an array
     };
-    const Case cases[] = {{"Byte", 1}, {"Char", 2}, {"Int16", 2}, {"Int32", 4}, {"Single", 4}, {"Int64", 8}, {"Double", 8}, {"Object", 8}, {"String", 8}};
+    const Case cases[] = {
+        {"System", "Void", 0},     {"System", "Boolean", 1},  {"System", "SByte", 1},   {"System", "Byte", 1},
+        {"System", "Char", 2},     {"System", "Int16", 2},    {"System", "UInt16", 2},  {"System", "Int32", 4},
+        {"System", "UInt32", 4},   {"System", "Single", 4},   {"System", "Int64", 8},   {"System", "Double", 8},
+        {"System", "IntPtr", 8},   {"System", "Object", 8},   {"System", "String", 8},  {"ScriptTests", "Probe", 8},
+        // A value type takes its fields (three floats); an enum its underlying Int32.
+        {"PalvoEngine", "Vector3", 12}, {"PalvoEngine", "SendMessageOptions", 4},
+        {"System", "TypedReference", -1},
+    };
     for (const Case& c : cases)
     {
-        ScriptingClass* element = Class("System", c.name);
+        ScriptingClass* element = Class(c.namespaze, c.name);
+        if (element == nullptr)
+        {
+            const KovraAssemblyDefinition* engine = kovra_find_loaded_assembly(kovra_root_domain(), "PalvoEngine.dll");
+            element = ScriptingClassFromName(kovra_image_of_assembly(engine), c.namespaze, c.name);
+        }
         ASSERT_NE(element, nullptr) << c.name;
-        EXPECT_EQ(ScriptingClassArrayElementSize(ScriptingArrayClassOf(element)), c.size) << c.name;
+        EXPECT_EQ(ScriptingClassGetArrayElementSize(element), c.size) << c.name;
+        if (c.size > 0)
+        {
+            EXPECT_EQ(ScriptingClassGetElementSize(ScriptingArrayClassOf(element)), static_cast<uint32_t>(c.size)) << c.name;
+        }
+    }
+}
+
+namespace
+{
+[[noreturn]] void RaiseFromCoreLibrary(const char* namespaze, const char* name, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ScriptingRaiseExceptionV(namespaze, name, format, args);
+}
+}
+
+TEST_F(ScriptingApi, EachRaiseHelperRaisesItsClassWithTheFormattedMessage)
+{
+    LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
+    struct Case
+    {
+        std::function<void()> raise;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[] { RaiseFromCoreLibrary("System", "InvalidOperationException", "%s %d", "n", 1); }, "InvalidOperationException: n 1"},
+        {[] { ScriptingRaisePalvoException("engine %s", "error"); }, "PalvoException: engine error"},
+        {[] { ScriptingRaiseNullReference("GetRef"); }, "NullReferenceException: GetRef"},
+        {[] { ScriptingRaiseArgumentException("bad %d", 7); }, "ArgumentException: bad 7"},
+        {[] { ScriptingRaiseSecurityException("no %s", "access"); }, "SecurityException: no access"},
+        {[] { ScriptingRaiseNullReferenceForObject(nullptr); }, "NullReferenceException: "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RaisedText(c.raise), c.text);
+    try
+    {
+        ScriptingRaiseSecurityException("x");
+    }
+    catch (const KovraExceptionWrapper& wrapper)
+    {
+        EXPECT_STREQ(kovra_namespace_of_class(kovra_class_of_object(wrapper.exception())), "System.Security");
     }
 }
 
@@ -129,7 +187,7 @@ TEST_F(ScriptingApi, LongMessagesAreCutNotRefused)
     const std::string text(6000, 'm');
     try
     {
-        ScriptingRaiseException(kovra_core_library_image(), "System", "InvalidOperationException", "%s", text.c_str());
+        RaiseFromCoreLibrary("System", "InvalidOperationException", "%s", text.c_str());
         FAIL() << "no exception";
     }
     catch (const KovraExceptionWrapper& wrapper)

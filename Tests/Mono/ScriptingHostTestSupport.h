@@ -3,8 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 
 // Over the plain object model, or over a fixture that adds classes and scenes.
@@ -49,3 +53,49 @@ protected:
 };
 
 using ScriptingHostTest = ScriptingHostTestOn<ObjectModelTest>;
+
+// The instance IDs of the objects of a managed array, in order.
+inline std::vector<int32_t> InstanceIDsOf(ScriptingArray* array)
+{
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < GetScriptingArraySize(array); ++i)
+        ids.push_back(ScriptingObjectGetInstanceID(ScriptingArrayGetElement(array, i)));
+    return ids;
+}
+
+// What frames of script calls need: a time manager on a clock the test advances and the delayed
+// calls, in their manager slots. Once installed, game time follows the clock.
+class ScriptFrameManagers
+{
+public:
+    void Install()
+    {
+        s_Now = 0.0;
+        TimeManager::SetRealtimeSource(&Now);
+        time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
+        time->ResetToDefaults();
+        time->OnAfterLoad(kDefaultAwakeFromLoad);
+        SetManagerByIndex(kTimeManager, time);
+        time->ResetTime(true);
+        calls = NewObjectWithInstanceID<DelayedCallManager>(kMemBaseObject);
+        SetManagerByIndex(kDelayedCallManager, calls);
+    }
+    void Uninstall()
+    {
+        SetManagerByIndex(kTimeManager, nullptr);
+        TimeManager::SetRealtimeSource(nullptr);
+    }
+    // The clock moves by one 50 Hz step and the time manager follows.
+    void Tick()
+    {
+        s_Now += 0.02;
+        time->Update();
+    }
+
+    TimeManager* time = nullptr;
+    DelayedCallManager* calls = nullptr;
+
+private:
+    static double Now() { return s_Now; }
+    static inline double s_Now = 0.0;
+};

@@ -4,6 +4,9 @@
 #include <thread>
 #include <vector>
 
+#include "KovraSet/Layouts.h"
+#include "Managed/ScriptTests/ScriptTestsCalls.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
@@ -11,6 +14,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "libkovra/vm/EmbeddingApi.h"
+#include "libkovra/vm/TranslatedCode.h"
 
 namespace
 {
@@ -54,9 +58,8 @@ TEST_F(ScriptingInvocationTest, AResultComesBackBoxed)
 {
     ScriptingInvocation invocation("ScriptTests.dll", "ScriptTests", "Probe", "Add");
     ASSERT_NE(invocation.method, nullptr);
-    int32_t a = 2, b = 40;
-    invocation.arguments.AddPointer(&a);
-    invocation.arguments.AddPointer(&b);
+    invocation.arguments.AddInt(2);
+    invocation.arguments.AddInt(40);
     KovraObject* result = invocation.Invoke();
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(*static_cast<int32_t*>(kovra_unbox_value(result)), 42);
@@ -72,7 +75,7 @@ TEST_F(ScriptingInvocationTest, AThrowingMethodGivesNullKeepsTheExceptionAndLogs
         ScriptingInvocation invocation("ScriptTests.dll", "ScriptTests", "Probe", "Throw");
         invocation.logInstanceID = 1234;
         invocation.logException = logging;
-        invocation.arguments.AddPointer(ScriptingStringNew("boom"));
+        invocation.arguments.AddString("boom");
         EXPECT_EQ(invocation.Invoke(), nullptr);
         ASSERT_NE(invocation.exception, nullptr);
         EXPECT_STREQ(kovra_name_of_class(kovra_class_of_object(invocation.exception)), "InvalidOperationException");
@@ -103,9 +106,8 @@ TEST_F(ScriptingInvocationTest, ArgumentChecksAndAdjustment)
     for (const Case& c : cases)
     {
         ScriptingInvocation invocation("ScriptTests.dll", "ScriptTests", "Probe", c.method);
-        int32_t value = 1;
         for (int i = 0; i < c.count; ++i)
-            invocation.arguments.AddPointer(&value);
+            invocation.arguments.AddInt(1);
         EXPECT_EQ(invocation.CheckArguments(), c.matches) << c.method << " " << c.count;
         invocation.AdjustArgumentCount();
         EXPECT_EQ(invocation.arguments.GetCount(), c.adjusted) << c.method << " " << c.count;
@@ -113,6 +115,116 @@ TEST_F(ScriptingInvocationTest, ArgumentChecksAndAdjustment)
     ScriptingInvocation none;
     EXPECT_FALSE(none.CheckArguments());
     EXPECT_EQ(none.InvokeIfArgumentsMatch(), nullptr);
+}
+
+TEST_F(ScriptingInvocationTest, EachAdderKeepsItsTypeCodeValueSlotAndPointer)
+{
+    ScriptingArguments block;
+    EXPECT_EQ(block.GetCount(), 0);
+    for (void* pointer : block.arguments)
+        EXPECT_EQ(pointer, nullptr);
+
+    KovraObject* object = ScriptingObjectNew(FindScriptingClass("", "ScriptTests", "Probe"));
+    ScriptingArray* array = ScriptingArrayNew(FindScriptingClass("", "System", "Int32"), 4, 2);
+    int32_t structValue = 5;
+    block.AddBoolean(true);
+    block.AddInt(-7);
+    block.AddFloat(2.5f);
+    block.AddString("h\xC3\xA9");
+    block.AddObject(object);
+    block.AddStruct(&structValue);
+    block.AddArray(array);
+    block.AddEnum(3);
+    block.AddInt64(int64_t(1) << 40);
+    block.AddIntPtr(&structValue);
+    ASSERT_EQ(block.GetCount(), 10);
+    for (int32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(block.types[i], i) << i;
+
+    // Values sit in their slots and are passed by the slot's address.
+    for (int i : {0, 1, 2, 7, 8, 9})
+        EXPECT_EQ(block.arguments[i], &block.values[i]) << i;
+    EXPECT_EQ(*static_cast<uint8_t*>(block.arguments[0]), 1);
+    EXPECT_EQ(*static_cast<int32_t*>(block.arguments[1]), -7);
+    EXPECT_EQ(*static_cast<float*>(block.arguments[2]), 2.5f);
+    EXPECT_EQ(*static_cast<int32_t*>(block.arguments[7]), 3);
+    EXPECT_EQ(*static_cast<int64_t*>(block.arguments[8]), int64_t(1) << 40);
+    EXPECT_EQ(*static_cast<void**>(block.arguments[9]), &structValue);
+    // References are passed as they are; a string is made from the text.
+    EXPECT_EQ(ScriptingStringToUtf8(static_cast<ScriptingString*>(block.arguments[3])), "h\xC3\xA9");
+    EXPECT_EQ(block.arguments[4], object);
+    EXPECT_EQ(block.arguments[5], &structValue);
+    EXPECT_EQ(block.arguments[6], array);
+    block.AdjustArgumentCount(FindScriptingMethod("", "ScriptTests", "Probe", "Add"));
+    EXPECT_EQ(block.GetCount(), 2);
+}
+
+TEST_F(ScriptingInvocationTest, TypedResultsAndTheirValuesAfterAnException)
+{
+    ScriptingInvocation add("ScriptTests.dll", "ScriptTests", "Probe", "Add");
+    add.arguments.AddInt(2);
+    add.arguments.AddInt(40);
+    EXPECT_EQ(add.InvokeReturningInt(), 42);
+    KovraObject* exception = reinterpret_cast<KovraObject*>(1);
+    KovraObject* boxed = ScriptingMethodInvoke(add.method, nullptr, add.arguments, &exception);
+    EXPECT_EQ(exception, nullptr);
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptingObjectUnbox(boxed)), 42);
+
+    for (int32_t value : {3, -1})
+    {
+        ScriptingInvocation positive("ScriptTests.dll", "ScriptTests", "Probe", "IsPositive");
+        positive.arguments.AddInt(value);
+        EXPECT_EQ(positive.InvokeReturningBool(), value > 0) << value;
+    }
+
+    ScriptingInvocation throwing("ScriptTests.dll", "ScriptTests", "Probe", "Throw");
+    throwing.logException = false;
+    throwing.arguments.AddString("boom");
+    exception = nullptr;
+    EXPECT_EQ(throwing.InvokeReturningInt(&exception), 0);
+    EXPECT_NE(exception, nullptr);
+    EXPECT_EQ(exception, throwing.exception);
+    EXPECT_FALSE(throwing.InvokeReturningBool(&exception));
+    EXPECT_NE(exception, nullptr);
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(ScriptingInvocationTest, AStaticMethodGetsTheWrapperOfAnEngineObject)
+{
+    ProbeLines().clear();
+    Palvo::GameObject* go = CreateGameObjectWithName("camera holder");
+    EXPECT_EQ(InvokeStaticWithEngineObject(FindScriptingMethod("", "ScriptTests", "Probe", "TakeEngineObject"), go), nullptr);
+    EXPECT_EQ(TakeProbeLines(), (std::vector<std::string>{"TakeEngineObject camera holder"}));
+    EXPECT_NE(go->GetManagedWrapper(), nullptr);
+}
+
+TEST_F(ScriptingInvocationTest, AnExceptionEntryCarriesThePrefixAndThePostprocessedTrace)
+{
+    ScriptingInvocation throwing("ScriptTests.dll", "ScriptTests", "Probe", "Throw");
+    throwing.logException = false;
+    throwing.arguments.AddString("boom");
+    throwing.Invoke();
+    ASSERT_NE(throwing.exception, nullptr);
+
+    ManagedExceptionInfo info;
+    ExtractManagedExceptionInfo(throwing.exception, info);
+    EXPECT_EQ(info.message, "InvalidOperationException: boom");
+    EXPECT_NE(info.unprocessedStackTrace.find("ScriptTests.Probe:Throw ()"), std::string::npos) << info.unprocessedStackTrace;
+    EXPECT_NE(info.stackTrace.find("ScriptTests.Probe:Throw ()"), std::string::npos) << info.stackTrace;
+    EXPECT_EQ(info.errorNumber, 0);
+    EXPECT_EQ(info.file, "currently not available on kovra");
+    EXPECT_EQ(info.line, -1);
+    // Post-processing first handed the engine assembly its project folder.
+    auto* statics = kovra::vm::translated::StaticFields<PalvoEngine_StackTraceUtility_StaticFields>(
+        FindScriptingClass("", "PalvoEngine", "StackTraceUtility"));
+    EXPECT_EQ(ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(statics->projectFolder)), "KOVRATOBEIMPLEMENTED");
+
+    LogManagedException(throwing.exception, 9, "while testing: ");
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(Entries()[0].message, "while testing: InvalidOperationException: boom");
+    EXPECT_EQ(Entries()[0].logType, kLogTypeException);
+    EXPECT_EQ(Entries()[0].stack, info.stackTrace);
 }
 
 void LogFromNative(int32_t mode)

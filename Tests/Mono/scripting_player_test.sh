@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The player on built data: the script manager finds every assembly and required entry; a missing,
-# cut or foreign metadata file stops start-up with the runtime's message and exit 1.
+# The player on built data: the script manager finds every assembly and required entry and the sample
+# calls no placeholder; a missing, cut or foreign metadata file stops start-up with the runtime's
+# message and exit 1.
 set -u
 tool="$1"
 player="$2"
@@ -11,11 +12,19 @@ fail=0
 
 "$tool" build --out "$tmp/s" --pack >/dev/null || { echo "FAIL build"; exit 1; }
 out="$("$player" --data "$tmp/s/Data" --frames 1 --scripting-report 2>&1)"; rc=$?
-if [ "$rc" != 0 ] || ! grep -qxF "scripting: 2/2 assemblies, 38/38 required classes, 46/46 required methods, 1/1 scripts" <<<"$out" ||
+if [ "$rc" != 0 ] || ! grep -qxF "scripting: 2/2 assemblies, 38/38 required classes, 46/46 required methods, 6/6 scripts" <<<"$out" ||
    grep -q "^Unable to find" <<<"$out"; then
   echo "FAIL report: exit $rc, output:"; echo "$out"; fail=1
 else
   echo "ok   report"
+fi
+
+# The sample reaches none of the engine assembly's placeholders (methods whose subsystems come later).
+out="$("$player" --data "$tmp/s/Data" --frames 5 2>&1)"; rc=$?
+if [ "$rc" != 0 ] || grep -q "Not implemented yet" <<<"$out"; then
+  echo "FAIL placeholders: exit $rc, output:"; echo "$out"; fail=1
+else
+  echo "ok   placeholders"
 fi
 
 metadata="$tmp/s/Data/Managed/Metadata/global-metadata.dat"

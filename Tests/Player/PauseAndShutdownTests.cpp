@@ -11,8 +11,10 @@
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Serialize/PersistentManager.h"
 
 namespace
 {
@@ -128,4 +130,37 @@ TEST_F(PlayerStateTest, ShutdownDestroysEverythingAndSlotZeroLast)
     EXPECT_EQ(g_Events.back(), "slot 0 deleted; build settings gone") << "the player settings go after every other manager";
     EXPECT_EQ(SlotZeroManager::CountLive(), 0);
     EXPECT_EQ(GetPlayerPause(), kPlayerPaused) << "the player stays paused through shutdown";
+}
+
+namespace
+{
+// A clean-up step, with whether the engine's objects and the persistent manager still exist.
+void RecordCleanupStep(const char* step)
+{
+    std::string event(step);
+    event.append(SlotZeroManager::CountLive() == 0 ? ", objects gone" : ", objects alive");
+    event.append(GetPersistentManagerPtr() != nullptr ? ", persistent manager alive" : ", persistent manager gone");
+    g_Events.push_back(event);
+}
+}
+
+TEST_F(PlayerStateTest, TheScriptingRuntimeShutsDownAfterTheEngineAndBeforeThePersistentManager)
+{
+    CreatePathNamePersistentManager();
+    InstallBuildSettings();
+    ApplicationHooks& hooks = GetApplicationHooks();
+    const ApplicationHooks saved = hooks;
+    hooks.synchronizeUserDefaults = [] { RecordCleanupStep("user defaults"); };
+    hooks.cleanupScriptingRuntime = [] { RecordCleanupStep("scripting runtime"); };
+    hooks.releaseEngineSideObjects = [] { RecordCleanupStep("engine-side objects"); };
+    hooks.releaseHardwareReport = [] { RecordCleanupStep("hardware report"); };
+
+    PlayerCleanup(true);
+    hooks = saved;
+    EXPECT_EQ(g_Events, (std::vector<std::string>{
+                            "user defaults, objects alive, persistent manager alive",
+                            "scripting runtime, objects gone, persistent manager alive",
+                            "engine-side objects, objects gone, persistent manager alive",
+                            "hardware report, objects gone, persistent manager gone",
+                        }));
 }

@@ -61,6 +61,9 @@ protected:
         folder.emplace();
         root = folder->Path();
         ASSERT_TRUE(BuildBundle(root, true, {}));
+        BeforeLoading();
+        if (HasFatalFailure())
+            return;
         const std::string data = root + "/Data";
         SetPlayerDataFolder(data);
         CreatePathNamePersistentManager();
@@ -82,6 +85,9 @@ protected:
         folder.reset();
         DestroyFileSystem();
     }
+
+    // Runs once the sample is built, before the player loads it.
+    virtual void BeforeLoading() {}
 
     RuntimeSceneManager& scenes() { return *GetRuntimeSceneManager(); }
 

@@ -1,6 +1,8 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Tools/ContentLib/SerializedFileWriter.h"
@@ -25,17 +27,48 @@ void Configure(Object& manager)
         mono->m_AssemblyNames = SampleAssemblyNames();
 }
 
-// The manager's script lives in the managers' assets file: an instance ID no live object has
-// stands for it while the file is written.
-void ListScripts(Object& manager, RecipeFile& file)
+// The scripts and resources live in the managers' assets file: an instance ID no live object has
+// stands for each while the file is written.
+PPtr<Object> AssetsFileReference(RecipeFile& file, int64_t pathID)
+{
+    PPtr<Object> reference;
+    reference.SetInstanceID(Object::NextRuntimeInstanceIDNoLock());
+    file.externals.push_back(RecipeFile::External{reference.GetInstanceID(), "globalgamemanagers.assets", pathID});
+    return reference;
+}
+
+// Every script the bundle holds: the sample's scripts and those asked for.
+void ListScripts(Object& manager, RecipeFile& file, const RecipeOptions& options)
 {
     MonoManager* mono = dynamic_cast<MonoManager*>(&manager);
     if (mono == nullptr)
         return;
-    PPtr<MonoScript> script;
-    script.SetInstanceID(Object::NextRuntimeInstanceIDNoLock());
-    mono->m_Scripts.push_back(script);
-    file.externals.push_back(RecipeFile::External{script.GetInstanceID(), "globalgamemanagers.assets", kLifecycleProbeScriptPathID});
+    std::vector<int64_t> pathIDs;
+    for (int64_t offset : {int64_t(0), kFieldProbeScriptPathIDOffset, kValueProbeScriptPathIDOffset, kSceneProbeScriptPathIDOffset,
+                           kMoverScriptPathIDOffset})
+        pathIDs.push_back(kLifecycleProbeScriptPathID + offset);
+    for (size_t i = 0; i < options.with.size(); ++i)
+        pathIDs.push_back(WithScriptPathID(i));
+    if (BuildsProbeAsset(options))
+        pathIDs.push_back(kProbeAssetScriptPathID);
+    for (int64_t pathID : pathIDs)
+    {
+        PPtr<MonoScript> script;
+        script.SetInstanceID(AssetsFileReference(file, pathID).GetInstanceID());
+        mono->m_Scripts.push_back(script);
+    }
+}
+
+void ListResources(Object& manager, RecipeFile& file, const RecipeOptions& options)
+{
+    ResourceManager* resources = dynamic_cast<ResourceManager*>(&manager);
+    if (resources == nullptr)
+        return;
+    for (const SampleResource& resource : kSampleResources)
+        if (options.Allows(TextAsset::kClassName))
+            resources->GetContainer().push_back(std::make_pair(std::string(resource.path), AssetsFileReference(file, resource.pathID)));
+    if (BuildsProbeAsset(options))
+        resources->GetContainer().push_back(std::make_pair(std::string(kProbeAssetResourcePath), AssetsFileReference(file, kProbeAssetPathID)));
 }
 }
 
@@ -56,7 +89,8 @@ RecipeFile BuildGlobalGameManagers(const RecipeOptions& options)
             continue;
         manager->ResetToDefaults();
         Configure(*manager);
-        ListScripts(*manager, file);
+        ListScripts(*manager, file, options);
+        ListResources(*manager, file, options);
         file.Add(manager, slot + 1);
     }
     return file;

@@ -1,10 +1,12 @@
+#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
 const int64_t kLifecycleProbeScriptPathID = 2;
 
-// The assets the global managers need, listed by the preload data at local ID 1, and the script
-// the script manager lists.
+// The assets the global managers need, listed by the preload data at local ID 1, the scripts the
+// script manager lists, the resources scripts load by path and a scriptable object beside its script.
 RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
 {
     RecipeFile file = BuildPreloadDataFile("globalgamemanagers.assets", options);
@@ -24,7 +26,25 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
         addScript("ScriptTests.Mover", kLifecycleProbeScriptPathID + kMoverScriptPathIDOffset);
         for (size_t i = 0; i < options.with.size(); ++i)
             addScript(options.with[i], WithScriptPathID(i));
+        if (BuildsProbeAsset(options))
+        {
+            addScript("ScriptTests.ProbeAsset", kProbeAssetScriptPathID);
+            MonoBehaviour* asset = static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            asset->ResetToDefaults();
+            asset->SetName("probe asset");
+            asset->SetScriptReference(file.objects.back().object->GetInstanceID());
+            file.Add(asset, kProbeAssetPathID);
+            file.scripts.push_back(RecipeFile::Script{kProbeAssetPathID, ComputeScriptClassHash("ScriptTests.dll", "ScriptTests", "ProbeAsset")});
+        }
     }
+    if (options.Allows(TextAsset::kClassName))
+        for (const SampleResource& resource : kSampleResources)
+        {
+            TextAsset* text = NewObjectWithInstanceID<TextAsset>(kMemBaseObject);
+            text->SetName(resource.name);
+            text->SetScriptText(resource.path);
+            file.Add(text, resource.pathID);
+        }
     return file;
 }
 

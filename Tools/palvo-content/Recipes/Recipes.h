@@ -83,6 +83,24 @@ inline constexpr int64_t kSceneProbeScriptPathIDOffset = 3;
 inline constexpr int64_t kMoverScriptPathIDOffset = 4;
 // The scripts of RecipeOptions::with follow them in the same file, in order.
 inline int64_t WithScriptPathID(size_t index) { return kLifecycleProbeScriptPathID + 5 + static_cast<int64_t>(index); }
+// Text assets scripts load by path (the resource manager lists them), in the managers' assets file.
+struct SampleResource
+{
+    const char* path;
+    const char* name;
+    int64_t pathID;
+};
+inline constexpr SampleResource kSampleResources[] = {
+    {"keeper/field", "keeper-field", 100},
+    {"keeper/static", "keeper-static", 101},
+    {"keeper/dropped", "keeper-dropped", 102},
+};
+// A scriptable object of ScriptTests.ProbeAsset, listed as the resource "probes/asset", beside its
+// script in the managers' assets file.
+inline constexpr const char* kProbeAssetResourcePath = "probes/asset";
+inline constexpr int64_t kProbeAssetScriptPathID = 110;
+inline constexpr int64_t kProbeAssetPathID = 111;
+inline bool BuildsProbeAsset(const RecipeOptions& options) { return options.Allows("MonoBehaviour") && options.Allows("MonoScript"); }
 // "Namespace.Class" split at its last point (no point: no namespace).
 void SplitScriptClassName(const std::string& fullName, std::string& namespaze, std::string& className);
 // The hash a stored script component's type carries: of its assembly, namespace and class name.
