@@ -22,9 +22,11 @@ seed_archive() {
   find "$root/Tests/Archive/fixtures" -type f ! -name '*.py' -exec cp {} "$1"/ \;
 }
 seed_serialize() {
-  # The first byte of an input picks the reader's block size and byte order.
+  # The first byte of an input picks the reader's block size and byte order. Fuzz/Serialize/seeds
+  # holds stored classes written by palvo-content (a global-manager file with only the physics
+  # manager: `build --without` every other manager).
   local f
-  for f in "$root"/Tests/Serialize/fixtures/*.bin; do
+  for f in "$root"/Tests/Serialize/fixtures/*.bin "$root"/Fuzz/Serialize/seeds/*.bin; do
     { printf '\x10'; cat "$f"; } >"$1/seed-$(basename "$f")"
   done
 }
