@@ -14,7 +14,14 @@ build="$root/build/fuzz"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVO_SANITIZE=ON -DPALVO_FUZZ=ON \
   -DPALVO_TESTS=OFF -DPALVO_BENCHMARKS=OFF >/dev/null || exit 1
-cmake --build "$build" -j "${PALVO_JOBS:-3}" --target ArchiveFuzzer SerializeReadersFuzzer KovraMetadataFuzzer KovraTypeNameFuzzer || exit 1
+# Only the fuzzers asked for are built.
+declare -A fuzzer_target=([archive]=ArchiveFuzzer [serialize]=SerializeReadersFuzzer [kovra]=KovraMetadataFuzzer [typename]=KovraTypeNameFuzzer)
+build_targets=()
+for target in "${targets[@]}"; do
+  [ -n "${fuzzer_target[$target]:-}" ] || { echo "run-fuzz.sh: unknown target '$target'"; exit 2; }
+  build_targets+=("${fuzzer_target[$target]}")
+done
+cmake --build "$build" -j "${PALVO_JOBS:-3}" --target "${build_targets[@]}" || exit 1
 
 # seed_archive DIR / seed_serialize DIR: every fixture of the project's archive and serialized-file
 # tests (the archive fixtures include the inputs earlier fuzzing stopped on).
