@@ -26,6 +26,7 @@ tsan_tests=(
   AppBridgeTests
   GraphicsThreadedTests
   ScriptingThreadTests
+  GLESThreadedTests
   PhysicsThreadTests
 )
 
