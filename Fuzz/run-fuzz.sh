@@ -14,7 +14,14 @@ build="$root/build/fuzz"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVO_SANITIZE=ON -DPALVO_FUZZ=ON \
   -DPALVO_TESTS=OFF -DPALVO_BENCHMARKS=OFF >/dev/null || exit 1
-cmake --build "$build" -j "${PALVO_JOBS:-3}" --target ArchiveFuzzer SerializeReadersFuzzer KovraMetadataFuzzer KovraTypeNameFuzzer || exit 1
+# Only the fuzzers asked for are built.
+declare -A fuzzer_target=([archive]=ArchiveFuzzer [serialize]=SerializeReadersFuzzer [kovra]=KovraMetadataFuzzer [typename]=KovraTypeNameFuzzer)
+build_targets=()
+for target in "${targets[@]}"; do
+  [ -n "${fuzzer_target[$target]:-}" ] || { echo "run-fuzz.sh: unknown target '$target'"; exit 2; }
+  build_targets+=("${fuzzer_target[$target]}")
+done
+cmake --build "$build" -j "${PALVO_JOBS:-3}" --target "${build_targets[@]}" || exit 1
 
 # seed_archive DIR / seed_serialize DIR: every fixture of the project's archive and serialized-file
 # tests (the archive fixtures include the inputs earlier fuzzing stopped on).
@@ -22,9 +29,11 @@ seed_archive() {
   find "$root/Tests/Archive/fixtures" -type f ! -name '*.py' -exec cp {} "$1"/ \;
 }
 seed_serialize() {
-  # The first byte of an input picks the reader's block size and byte order.
+  # The first byte of an input picks the reader's block size and byte order. Fuzz/Serialize/seeds
+  # holds stored classes written by palvo-content (a global-manager file with only the physics
+  # manager: `build --without` every other manager).
   local f
-  for f in "$root"/Tests/Serialize/fixtures/*.bin; do
+  for f in "$root"/Tests/Serialize/fixtures/*.bin "$root"/Fuzz/Serialize/seeds/*.bin; do
     { printf '\x10'; cat "$f"; } >"$1/seed-$(basename "$f")"
   done
 }

@@ -7,7 +7,8 @@ every module a layer (the most specific matching row wins, so `Runtime/Mono` ove
 `Runtime/*`) and every layer the layers it may include. An include fails when the included
 module's layer is not in that list, unless the include is listed as an allowed hook. Apart from
 the hooks, the include graph between modules must have no cycle; the layers that may include
-anything (tools, tests) are left out of that.
+anything (tools, tests) are left out of that. The optional "Library headers" table names headers
+(quoted or angled) that only some modules may include.
 
 Usage: check-layers.py [--root DIR]
 """
@@ -30,12 +31,14 @@ def module_of(path):
     return "/".join(parts[:2]) if len(parts) > 2 else parts[0]
 
 
-def table_rows(text, heading):
+def table_rows(text, heading, optional=False):
     """The body rows of the first table after the heading, as lists of cells."""
     lines = text.splitlines()
     try:
         start = next(i for i, line in enumerate(lines) if line.strip() == heading)
     except StopIteration:
+        if optional:
+            return []
         raise SystemExit(f"check-layers: docs/architecture.md has no '{heading}' section")
     rows = []
     in_table = False
@@ -68,7 +71,26 @@ def read_table(root):
     hooks = []
     for cells in table_rows(text, "### Allowed hooks"):
         hooks.append((cells[0].strip("`"), cells[1].strip("`"), cells[2]))
-    return layers, allowed, hooks
+    libraries = []   # (header patterns, modules that may include them)
+    for cells in table_rows(text, "### Library headers", optional=True):
+        libraries.append((names(cells[0]), names(cells[1])))
+    return layers, allowed, hooks, libraries
+
+
+LIBRARY_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+
+
+def library_failures(root, libraries):
+    """Headers of a library that only the listed modules may include (its layer keeps it hidden)."""
+    failures = []
+    for source, line in source_lines(root):
+        m = LIBRARY_INCLUDE.match(line)
+        if not m:
+            continue
+        for headers, modules in libraries:
+            if any(fnmatch.fnmatchcase(m.group(1), h) for h in headers) and not any(matches(mod, source) for mod in modules):
+                failures.append(f"{source} includes {m.group(1)}: only {', '.join(modules)} may include it")
+    return failures
 
 
 def layer_of(module, layers):
@@ -82,8 +104,8 @@ def layer_of(module, layers):
     return best[1] if best else None
 
 
-def collect_includes(root):
-    edges = []  # (including file, included file), repository-relative
+def source_lines(root):
+    """Every line of every source file, with the file's repository-relative path."""
     for top in SOURCE_DIRS:
         base = os.path.join(root, top)
         for folder, dirs, files in os.walk(base):
@@ -95,16 +117,22 @@ def collect_includes(root):
                 source = os.path.relpath(path, root)
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for line in f:
-                        m = INCLUDE.match(line)
-                        if not m:
-                            continue
-                        included = m.group(1)
-                        beside = os.path.normpath(os.path.join(os.path.dirname(source), included))
-                        if os.path.isfile(os.path.join(root, beside)):
-                            edges.append((source, beside))
-                        elif os.path.isfile(os.path.join(root, included)):
-                            edges.append((source, os.path.normpath(included)))
-                        # Anything else is generated or a system header.
+                        yield source, line
+
+
+def collect_includes(root):
+    edges = []  # (including file, included file), repository-relative
+    for source, line in source_lines(root):
+        m = INCLUDE.match(line)
+        if not m:
+            continue
+        included = m.group(1)
+        beside = os.path.normpath(os.path.join(os.path.dirname(source), included))
+        if os.path.isfile(os.path.join(root, beside)):
+            edges.append((source, beside))
+        elif os.path.isfile(os.path.join(root, included)):
+            edges.append((source, os.path.normpath(included)))
+        # Anything else is generated or a system header.
     return edges
 
 
@@ -151,8 +179,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     root = os.path.abspath(parser.parse_args().root)
-    layers, allowed, hooks = read_table(root)
-    failures = []
+    layers, allowed, hooks, libraries = read_table(root)
+    failures = library_failures(root, libraries)
 
     for layer in set(l for _, l in layers):
         if layer not in allowed:

@@ -27,6 +27,7 @@ tsan_tests=(
   GraphicsThreadedTests
   ScriptingThreadTests
   GLESThreadedTests
+  PhysicsThreadTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the streamed readers (both byte orders) and to the checked reader
 // against a fixed stored tree with arrays of strings and records, converted fields and
 // references. The same bytes are then opened as a whole serialized file, and every object it
-// lists is read with the checked reader against its own stored tree. Readers must stay inside
-// their buffer whatever the bytes say.
+// lists is read with the checked reader against its own stored tree (a physics manager by its
+// own field names). Readers must stay inside their buffer whatever the bytes say.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,6 +54,58 @@ struct Record
         transfer.Transfer(real, "real");
         transfer.Transfer(flag, "flag");
         transfer.TransferTypelessData(blob, "blob");
+    }
+};
+
+// The stored fields of the physics manager (the seeds hold one written by palvo-content): read by
+// name against whatever tree the file stores for it.
+struct StoredVector3
+{
+    static constexpr const char* kTransferTypeName = "Vector3f";
+    float x = 0, y = 0, z = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+    }
+};
+
+struct StoredMaterialReference
+{
+    static constexpr const char* kTransferTypeName = "PPtr<PhysicMaterial>";
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(fileID, "m_FileID");
+        transfer.Transfer(pathID, "m_PathID");
+    }
+};
+
+struct PhysicsSettingsRecord
+{
+    StoredVector3 gravity;
+    StoredMaterialReference material;
+    float bounce = 0, sleep = 0, offset = 0;
+    int32_t iterations = 0;
+    bool queriesHitTriggers = false, adaptiveForce = false;
+    std::vector<uint32_t> layers;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(gravity, "m_Gravity");
+        transfer.Transfer(material, "m_DefaultMaterial");
+        transfer.Transfer(bounce, "m_BounceThreshold");
+        transfer.Transfer(sleep, "m_SleepThreshold");
+        transfer.Transfer(offset, "m_DefaultContactOffset");
+        transfer.Transfer(iterations, "m_SolverIterationCount");
+        transfer.Transfer(queriesHitTriggers, "m_QueriesHitTriggers");
+        transfer.Transfer(adaptiveForce, "m_EnableAdaptiveForce");
+        transfer.Align();
+        transfer.Transfer(layers, "m_LayerCollisionMatrix");
     }
 };
 
@@ -181,6 +233,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CheckedReadTransfer objectReader(objectFlags);
             objectReader.GetCache().InitRead(*file->GetReader(), entry.byteStart, entry.byteSize);
             objectReader.Setup(TypeTreeCursor{stored, 0}, entry.byteStart, entry.byteSize, objectFlags, 0);
+            if ((*stored)[0].type == "PhysicsManager")
+            {
+                PhysicsSettingsRecord settings;
+                objectReader.BeginNode("Base", "PhysicsManager", nullptr, true);
+                settings.Transfer(objectReader);
+                objectReader.EndNode();
+                continue;
+            }
             Record object;
             objectReader.BeginNode("Base", "Record", nullptr, true);
             object.Transfer(objectReader);

@@ -69,6 +69,7 @@ void EndJobFenceSet(JobFence& fence, uint32_t flags = 0);
 
 // Runs one ready job or expands one pending group; false when there was nothing (or no queue).
 bool ExecuteJobOrGroup();
+inline bool ExecutePendingJob() { return ExecuteJobOrGroup(); }
 // Runs one main-thread group; answers whether there was one. Called by the player loop.
 bool RunMainThreadJobGroup();
 

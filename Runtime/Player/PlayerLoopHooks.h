@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Core/CallbackArray.h"
 
@@ -92,12 +93,40 @@ public:
     virtual KovraClass* GetGUIStyleClass() = 0;
 };
 
-// Collisions handed to scripts: the module turns its native record into a managed object.
+// What the engine core and other modules ask of the 3D physics module. Bodies, colliders and
+// cloth are engine objects of the physics module; meshes, height fields and cooked data are the
+// physics kit's objects, handed around as opaque handles.
+struct RigidbodyState;
+struct Vector3f;
+class Matrix4x4f;
+class Mesh;
+
 class IPhysics
 {
 public:
     virtual ~IPhysics() {}
-    virtual KovraObject* ConvertCollisionToManaged(const void* collision) = 0;
+    virtual void SetRigidbodyState(Object* body, const RigidbodyState& state) = 0;
+    virtual void GetRigidbodyState(Object* body, RigidbodyState& state) = 0;
+    virtual Vector3f GetRigidbodyVelocity(Object* body) = 0;
+    virtual Vector3f GetGravity() = 0;
+    virtual void SetCapsuleHeight(Object* capsuleCollider, float height) = 0;
+    // A delivered collision record as a new managed Collision object.
+    virtual KovraObject* CreateManagedCollision(const void* collision) = 0;
+    virtual int32_t GetColliderMaterialID(Object* collider) = 0;
+    virtual int32_t GetMeshColliderMeshID(Object* meshCollider) = 0;
+    // A new convex (convex set) or triangle mesh, null on failure.
+    virtual void* CreateMeshFromMesh(Mesh* mesh, bool convex, const Matrix4x4f& transform, int options) = 0;
+    virtual void CookMeshToBytes(Mesh* mesh, int targetPlatform, std::vector<uint8_t>& bytes) = 0;
+    virtual void UpdateClothFromSkin(Object* cloth, void* vertices, void* normals, void* stride, void* count, bool readBack) = 0;
+    virtual void ReleaseHeightField(void* heightField) = 0;
+    virtual void* CreateHeightField(const void* description) = 0;
+    virtual void ReleaseTriangleMesh(void* mesh) = 0;
+    virtual void ReleaseConvexMesh(void* mesh) = 0;
+    virtual void* CreateMeshFromCookedData(bool convex, const void* data, int32_t byteCount) = 0;
+    virtual void FreeCookedData(void* data) = 0;
+
+    // The script host's name for CreateManagedCollision.
+    KovraObject* ConvertCollisionToManaged(const void* collision) { return CreateManagedCollision(collision); }
 };
 
 class IPhysics2D

@@ -147,6 +147,10 @@ public:
     void SetWorldPositionWithoutNotification(const Vector3f& position);
     void SetWorldRotationWithoutNotification(const Quaternionf& rotation);
     void SetWorldPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    void SetWorldPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation)
+    {
+        SetWorldPositionAndRotationWithoutNotification(position, rotation);
+    }
     static void SendPendingChanges(Transform& transform);
     int GetPendingChanges() const { return m_PendingChanges; }
     void AddPendingChanges(int bits) { m_PendingChanges = static_cast<uint16_t>(m_PendingChanges | bits); }

@@ -50,6 +50,20 @@ for form in good packed; do
   (cd "$tmp" && run "$form" 0 "Initialize engine version:" "error|failed|missing|Could" "./$form/Data") || fail=1
 done
 
+# The physics manager is stored with the global managers, and the physics world starts and steps
+# through a longer run.
+if [ "$("$tool" dump "$tmp/good/Data/globalgamemanagers" | grep -o 'class 55 (PhysicsManager), type 55, start [0-9]*, size 176' | wc -l)" != 1 ]; then
+  echo "FAIL good: globalgamemanagers does not hold the physics manager once:"; "$tool" dump "$tmp/good/Data/globalgamemanagers" | grep -i physics; fail=1
+else
+  echo "ok   physics manager stored"
+fi
+out="$("$player" --data "$tmp/good/Data" --frames 120 2>&1)"; rc=$?
+if [ "$rc" != 0 ] || grep -qF "Couldn't load physics" <<<"$out"; then
+  echo "FAIL good, 120 frames: exit $rc, output:"; echo "$out"; fail=1
+else
+  echo "ok   good, 120 frames with physics"
+fi
+
 # A cut-short file of the first scene: named with its reason, and the player exits 1. Packed,
 # the archive holds the cut-short file.
 for file in sharedassets0.assets level0; do

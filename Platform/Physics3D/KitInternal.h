@@ -1,0 +1,385 @@
+#pragma once
+
+// The kit's own records over Bullet. Only the kit's sources include this header.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <atomic>
+#include <new>
+#include <utility>
+
+#include "Platform/Physics3D/PhysicsKit.h"
+
+namespace physx
+{
+namespace kit
+{
+// Reports through the live foundation (nothing without one), formatted printf-style.
+void Report(PxErrorCode::Enum code, const char* file, int line, const char* format, ...) __attribute__((format(printf, 4, 5)));
+
+// The kit's own records live in the host's memory, like Bullet's.
+void* Allocate(size_t size, const char* typeName);
+void Free(void* block);
+
+template<class T, class... Args>
+T* New(const char* typeName, Args&&... args)
+{
+    void* block = Allocate(sizeof(T), typeName);
+    if (block == nullptr)
+        return nullptr;
+    return new (block) T(std::forward<Args>(args)...);
+}
+
+template<class T>
+void Delete(T* object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    Free(object);
+}
+
+inline btVector3 ToBt(const PxVec3& v) { return btVector3(v.x, v.y, v.z); }
+inline btQuaternion ToBt(const PxQuat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline btTransform ToBt(const PxTransform& t) { return btTransform(ToBt(t.q), ToBt(t.p)); }
+inline PxVec3 FromBt(const btVector3& v) { return PxVec3(v.x(), v.y(), v.z()); }
+inline PxQuat FromBt(const btQuaternion& q) { return PxQuat(q.x(), q.y(), q.z(), q.w()); }
+inline PxTransform FromBt(const btTransform& t) { return PxTransform(FromBt(t.getOrigin()), FromBt(t.getRotation())); }
+
+// Removes one entry, keeping the order of the others (Bullet's own removal swaps in the last).
+template<class T>
+void RemoveInOrder(btAlignedObjectArray<T>& list, const T& key)
+{
+    const int index = list.findLinearSearch(key);
+    if (index >= list.size())
+        return;
+    for (int i = index + 1; i < list.size(); ++i)
+        list[i - 1] = list[i];
+    list.pop_back();
+}
+
+class PhysicsImpl;
+class SceneImpl;
+class ShapeImpl;
+
+class MaterialImpl final : public PxMaterial
+{
+public:
+    MaterialImpl(PhysicsImpl& physics, PxReal staticFriction, PxReal dynamicFriction, PxReal restitution)
+        : m_Physics(physics), m_StaticFriction(staticFriction), m_DynamicFriction(dynamicFriction), m_Restitution(restitution)
+    {
+    }
+    void release() override;
+    void setStaticFriction(PxReal value) override { m_StaticFriction = value; }
+    PxReal getStaticFriction() const override { return m_StaticFriction; }
+    void setDynamicFriction(PxReal value) override { m_DynamicFriction = value; }
+    PxReal getDynamicFriction() const override { return m_DynamicFriction; }
+    void setRestitution(PxReal value) override { m_Restitution = value; }
+    PxReal getRestitution() const override { return m_Restitution; }
+    void setFlag(PxMaterialFlag::Enum flag, bool value) override { m_Flags = value ? (m_Flags | flag) : (m_Flags & ~PxU32(flag)); }
+    PxU32 getFlags() const override { return m_Flags; }
+    void setFrictionCombineMode(PxCombineMode::Enum mode) override { m_FrictionCombine = mode; }
+    PxCombineMode::Enum getFrictionCombineMode() const override { return m_FrictionCombine; }
+    void setRestitutionCombineMode(PxCombineMode::Enum mode) override { m_RestitutionCombine = mode; }
+    PxCombineMode::Enum getRestitutionCombineMode() const override { return m_RestitutionCombine; }
+
+    // Frees the record; the physics object has already forgotten it.
+    void Destroy() { Delete(this); }
+
+private:
+    PhysicsImpl& m_Physics;
+    PxReal m_StaticFriction;
+    PxReal m_DynamicFriction;
+    PxReal m_Restitution;
+    PxU32 m_Flags = 0;
+    PxCombineMode::Enum m_FrictionCombine = PxCombineMode::eAVERAGE;
+    PxCombineMode::Enum m_RestitutionCombine = PxCombineMode::eAVERAGE;
+};
+
+// The common part of static and dynamic actors: pose, shapes, scene membership.
+class ActorCore
+{
+public:
+    ActorCore(PhysicsImpl& physics, PxActorType::Enum type, const PxTransform& pose) : physics(physics), type(type), pose(pose) {}
+    // The shapes go with the actor.
+    ~ActorCore();
+
+    // Whether the actor may change now (not while its scene steps); reports the refusal.
+    bool MayChange(const char* operation) const;
+    // A new pose must be finite, and the actor free to change.
+    bool AcceptsPose(const PxTransform& newPose, const char* operation) const;
+    // Leaves the scene and the physics object's list; false (and nothing done) while stepping.
+    bool Leave(PxActor& actor);
+
+    PhysicsImpl& physics;
+    PxActorType::Enum type;
+    PxTransform pose;
+    SceneImpl* scene = nullptr;
+    btAlignedObjectArray<ShapeImpl*> shapes;
+};
+
+class ShapeImpl final : public PxShape
+{
+public:
+    ShapeImpl(ActorCore& actor, PxRigidActor& owner, btCollisionShape* shape, MaterialImpl& material, const PxTransform& localPose);
+    ~ShapeImpl() override;
+
+    PxGeometryType::Enum getGeometryType() const override { return m_Type; }
+    bool getBoxGeometry(PxBoxGeometry& out) const override;
+    bool getSphereGeometry(PxSphereGeometry& out) const override;
+    bool getCapsuleGeometry(PxCapsuleGeometry& out) const override;
+    void setLocalPose(const PxTransform& pose) override;
+    PxTransform getLocalPose() const override { return m_LocalPose; }
+    void setSimulationFilterData(const PxFilterData& data) override { m_SimulationFilter = data; }
+    PxFilterData getSimulationFilterData() const override { return m_SimulationFilter; }
+    void setQueryFilterData(const PxFilterData& data) override { m_QueryFilter = data; }
+    PxFilterData getQueryFilterData() const override { return m_QueryFilter; }
+    void setFlag(PxShapeFlag::Enum flag, bool value) override;
+    PxU32 getFlags() const override { return m_Flags; }
+    void setContactOffset(PxReal offset) override;
+    PxReal getContactOffset() const override { return m_ContactOffset; }
+    void setMaterial(PxMaterial& material) override { m_Material = static_cast<MaterialImpl*>(&material); }
+    PxMaterial* getMaterial() const override { return m_Material; }
+    PxRigidActor* getActor() const override { return &m_Owner; }
+
+    // Whether the shape takes part in pairs at all, and its attributes for the filter shader.
+    bool TakesPart() const { return (m_Flags & (PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eTRIGGER_SHAPE)) != 0; }
+    PxFilterObjectAttributes Attributes() const;
+    const ActorCore& Actor() const { return m_Actor; }
+    MaterialImpl* Material() const { return m_Material; }
+    btCollisionShape* BulletShape() const { return m_Shape; }
+    // Static actors give every shape its own collision object at actor pose * local pose.
+    btCollisionObject* StaticObject() const { return m_StaticObject; }
+    void PlaceStaticObject();
+    // Trigger shapes take part in pairs without a contact response.
+    int CollisionFlags() const;
+
+private:
+    ActorCore& m_Actor;
+    PxRigidActor& m_Owner;
+    btCollisionShape* m_Shape;
+    btCollisionObject* m_StaticObject = nullptr;
+    PxGeometryType::Enum m_Type;
+    PxTransform m_LocalPose;
+    PxFilterData m_SimulationFilter;
+    PxFilterData m_QueryFilter;
+    PxU32 m_Flags = PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE | PxShapeFlag::eVISUALIZATION;
+    PxReal m_ContactOffset = 0.02f;
+    MaterialImpl* m_Material;
+};
+
+// Bullet's shape for a geometry, or null with the refusal reported.
+btCollisionShape* CreateBulletShape(const PxGeometry& geometry);
+
+class StaticActorImpl final : public PxRigidStatic
+{
+public:
+    StaticActorImpl(PhysicsImpl& physics, const PxTransform& pose) : m_Core(physics, PxActorType::eRIGID_STATIC, pose) {}
+    ~StaticActorImpl() override;
+
+    void release() override;
+    PxActorType::Enum getType() const override { return PxActorType::eRIGID_STATIC; }
+    PxScene* getScene() const override;
+    PxTransform getGlobalPose() const override { return m_Core.pose; }
+    void setGlobalPose(const PxTransform& pose, bool autowake) override;
+    PxShape* createShape(const PxGeometry& geometry, PxMaterial& material, const PxTransform& localPose) override;
+    void detachShape(PxShape& shape) override;
+    PxU32 getNbShapes() const override { return static_cast<PxU32>(m_Core.shapes.size()); }
+    PxU32 getShapes(PxShape** buffer, PxU32 bufferSize, PxU32 startIndex) const override;
+
+    ActorCore& Core() { return m_Core; }
+    // Scene membership: every shape's collision object enters or leaves the world.
+    void AddToWorld(btDiscreteDynamicsWorld& world);
+    void RemoveFromWorld(btDiscreteDynamicsWorld& world);
+
+private:
+    ActorCore m_Core;
+};
+
+class DynamicActorImpl final : public PxRigidDynamic
+{
+public:
+    DynamicActorImpl(PhysicsImpl& physics, const PxTransform& pose);
+    ~DynamicActorImpl() override;
+
+    void release() override;
+    PxActorType::Enum getType() const override { return PxActorType::eRIGID_DYNAMIC; }
+    PxScene* getScene() const override;
+    PxTransform getGlobalPose() const override;
+    void setGlobalPose(const PxTransform& pose, bool autowake) override;
+    PxShape* createShape(const PxGeometry& geometry, PxMaterial& material, const PxTransform& localPose) override;
+    void detachShape(PxShape& shape) override;
+    PxU32 getNbShapes() const override { return static_cast<PxU32>(m_Core.shapes.size()); }
+    PxU32 getShapes(PxShape** buffer, PxU32 bufferSize, PxU32 startIndex) const override;
+
+    void setLinearVelocity(const PxVec3& velocity, bool autowake) override;
+    PxVec3 getLinearVelocity() const override { return FromBt(m_Body->getLinearVelocity()); }
+    void setAngularVelocity(const PxVec3& velocity, bool autowake) override;
+    PxVec3 getAngularVelocity() const override { return FromBt(m_Body->getAngularVelocity()); }
+    void setMass(PxReal mass) override;
+    PxReal getMass() const override { return m_Mass; }
+    void setMassSpaceInertiaTensor(const PxVec3& inertia) override;
+    PxVec3 getMassSpaceInertiaTensor() const override { return m_Inertia; }
+    bool isSleeping() const override { return !m_Body->isActive(); }
+    void wakeUp() override { m_Body->activate(true); }
+    void putToSleep() override;
+    void setSleepThreshold(PxReal threshold) override;
+    PxReal getSleepThreshold() const override { return m_SleepThreshold; }
+    void setSolverIterationCounts(PxU32 positionIterations, PxU32 velocityIterations) override;
+    void getSolverIterationCounts(PxU32& positionIterations, PxU32& velocityIterations) const override;
+
+    ActorCore& Core() { return m_Core; }
+    btRigidBody& Body() { return *m_Body; }
+    // Rebuilds the body's shape after its shapes changed, leaving and re-entering the world.
+    void ShapesChanged();
+    void AddToWorld(btDiscreteDynamicsWorld& world);
+    void RemoveFromWorld(btDiscreteDynamicsWorld& world);
+
+private:
+    // One shape at the actor's origin is the body's shape; any other set becomes a compound.
+    void RebuildBodyShape();
+
+    ActorCore m_Core;
+    btRigidBody* m_Body = nullptr;
+    btEmptyShape* m_EmptyShape = nullptr;
+    btCompoundShape* m_Compound = nullptr;
+    PxReal m_Mass = 1.0f;
+    PxVec3 m_Inertia = PxVec3(1.0f, 1.0f, 1.0f);
+    PxReal m_SleepThreshold = 0.005f;
+    PxU32 m_PositionIterations = 4;
+    PxU32 m_VelocityIterations = 1;
+};
+
+ActorCore& CoreOf(PxActor& actor);
+
+// The pair cache that runs the scene's filter shader once per new pair; the pair keeps the
+// shader's pair flags for the contact reports.
+ATTRIBUTE_ALIGNED16(class) PairFilterCache : public btHashedOverlappingPairCache
+{
+public:
+    BT_DECLARE_ALIGNED_ALLOCATOR();
+    explicit PairFilterCache(PxSimulationFilterShader shader) : m_Shader(shader) {}
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+    static PxPairFlags PairFlagsOf(const btBroadphasePair& pair) { return static_cast<PxPairFlags>(pair.m_internalTmpValue); }
+
+private:
+    PxSimulationFilterShader m_Shader;
+};
+
+class SceneImpl;
+
+// The task that runs one Bullet step; its continuation is the caller's completion task.
+class StepTask final : public PxLightCpuTask
+{
+public:
+    explicit StepTask(SceneImpl& scene) : m_Scene(scene) {}
+    void run() override;
+    const char* getName() const override { return "Simulation Step"; }
+    void release() override;
+
+private:
+    SceneImpl& m_Scene;
+};
+
+class SceneImpl final : public PxScene
+{
+public:
+    SceneImpl(PhysicsImpl& physics, const PxSceneDesc& desc);
+    ~SceneImpl() override;
+
+    void release() override;
+    PxPhysics& getPhysics() override;
+    void setGravity(const PxVec3& gravity) override;
+    PxVec3 getGravity() const override { return m_Gravity; }
+    void setBounceThresholdVelocity(PxReal velocity) override;
+    PxReal getBounceThresholdVelocity() const override { return m_BounceThreshold; }
+    void setSimulationEventCallback(PxSimulationEventCallback* callback, PxU32 client) override;
+    PxSimulationEventCallback* getSimulationEventCallback(PxU32 client) const override { return client == 0 ? m_EventCallback : nullptr; }
+    PxU32 getFlags() const override { return m_Flags; }
+    PxTaskManager* getTaskManager() const override { return const_cast<PxTaskManager*>(&m_TaskManager); }
+    PxCpuDispatcher* getCpuDispatcher() const override { return m_TaskManager.getCpuDispatcher(); }
+
+    void addActor(PxActor& actor) override;
+    void removeActor(PxActor& actor, bool wakeOnLostTouch) override;
+    PxU32 getNbActors(PxU32 types) const override;
+    PxU32 getActors(PxU32 types, PxActor** buffer, PxU32 bufferSize, PxU32 startIndex) const override;
+
+    bool simulate(PxReal elapsedTime, PxBaseTask* completionTask, void* scratchMemBlock, PxU32 scratchMemBlockSize,
+                  bool controlSimulation) override;
+    bool checkResults(bool block) override;
+    bool fetchResults(bool block, PxU32* errorState) override;
+
+    btDiscreteDynamicsWorld& World() { return *m_World; }
+    bool StepRunning() const { return m_StepPending; }
+    // Run by the step task on whichever thread runs it.
+    void RunStep();
+    void MarkStepDone() { m_StepDone.store(true, std::memory_order_release); }
+    // Whether the caller may change the world now; reports the refusal when not.
+    bool CheckNotStepping(const char* operation) const;
+
+private:
+    void WaitForStep();
+    void RemoveAllActors();
+
+    PhysicsImpl& m_Physics;
+    PxTaskManager m_TaskManager;
+    StepTask m_StepTask;
+    btDefaultCollisionConfiguration* m_Configuration = nullptr;
+    btCollisionDispatcher* m_Dispatcher = nullptr;
+    PairFilterCache* m_PairCache = nullptr;
+    btDbvtBroadphase* m_Broadphase = nullptr;
+    btSequentialImpulseConstraintSolver* m_Solver = nullptr;
+    btDiscreteDynamicsWorld* m_World = nullptr;
+    btAlignedObjectArray<PxActor*> m_Actors;
+    PxSimulationEventCallback* m_EventCallback = nullptr;
+    PxVec3 m_Gravity;
+    PxReal m_BounceThreshold;
+    PxU32 m_Flags;
+    PxReal m_StepTime = 0.0f;
+    bool m_StepPending = false;
+    std::atomic<bool> m_StepDone{false};
+};
+
+class PhysicsImpl final : public PxPhysics
+{
+public:
+    PhysicsImpl(PxFoundation& foundation, const PxTolerancesScale& scale);
+    ~PhysicsImpl() override;
+
+    void release() override;
+    PxFoundation& getFoundation() override { return m_Foundation; }
+    const PxTolerancesScale& getTolerancesScale() const override { return m_Scale; }
+    PxScene* createScene(const PxSceneDesc& desc) override;
+    PxRigidStatic* createRigidStatic(const PxTransform& pose) override;
+    PxRigidDynamic* createRigidDynamic(const PxTransform& pose) override;
+    PxMaterial* createMaterial(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution) override;
+    PxU32 getNbMaterials() const override { return static_cast<PxU32>(m_Materials.size()); }
+    PxU32 getMaterials(PxMaterial** buffer, PxU32 bufferSize, PxU32 startIndex) const override;
+
+    // The objects forget their records when released one by one.
+    void Forget(MaterialImpl* material) { RemoveInOrder(m_Materials, material); }
+    void Forget(SceneImpl* scene) { RemoveInOrder(m_Scenes, scene); }
+    void Forget(PxActor* actor) { RemoveInOrder(m_Actors, actor); }
+
+private:
+    template<class Impl>
+    Impl* CreateActor(const PxTransform& pose, const char* typeName);
+
+    PxFoundation& m_Foundation;
+    PxTolerancesScale m_Scale;
+    btAlignedObjectArray<MaterialImpl*> m_Materials;
+    btAlignedObjectArray<SceneImpl*> m_Scenes;
+    btAlignedObjectArray<PxActor*> m_Actors;
+};
+
+// Copies up to bufferSize entries of a list from startIndex; answers how many were written.
+template<class Out, class In>
+PxU32 CopyOut(const btAlignedObjectArray<In>& list, Out** buffer, PxU32 bufferSize, PxU32 startIndex)
+{
+    PxU32 written = 0;
+    for (int i = static_cast<int>(startIndex); i < list.size() && written < bufferSize; ++i)
+        buffer[written++] = list[i];
+    return written;
+}
+}  // namespace kit
+}  // namespace physx

@@ -1,0 +1,395 @@
+// The physics object and its scenes: a Bullet world per scene, the pair filter, per-contact
+// materials, and the step run as a task of the host's dispatcher.
+#include <algorithm>
+#include <thread>
+
+#include "Platform/Physics3D/KitInternal.h"
+
+namespace physx
+{
+namespace kit
+{
+namespace
+{
+// Below this relative sliding speed (m/s) a new contact holds with static friction.
+constexpr btScalar kKitStickingSpeed = btScalar(0.01);
+
+PxReal CombineMaterialValues(PxReal a, PxReal b, PxCombineMode::Enum modeA, PxCombineMode::Enum modeB)
+{
+    switch (std::max(modeA, modeB))
+    {
+        case PxCombineMode::eMIN:
+            return std::min(a, b);
+        case PxCombineMode::eMULTIPLY:
+            return a * b;
+        case PxCombineMode::eMAX:
+            return std::max(a, b);
+        default:
+            return 0.5f * (a + b);
+    }
+}
+
+btVector3 VelocityAtPoint(const btCollisionObject* object, const btVector3& point)
+{
+    const btRigidBody* body = btRigidBody::upcast(object);
+    if (body == nullptr)
+        return btVector3(0, 0, 0);
+    return body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition());
+}
+
+ShapeImpl* KitShapeOf(const btCollisionObjectWrapper* wrapper)
+{
+    return static_cast<ShapeImpl*>(wrapper->getCollisionShape()->getUserPointer());
+}
+
+// Bullet asks once per new contact point: the two shapes' materials decide its friction and bounce.
+bool KitContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int, const btCollisionObjectWrapper* wrapper1, int, int)
+{
+    ShapeImpl* shape0 = KitShapeOf(wrapper0);
+    ShapeImpl* shape1 = KitShapeOf(wrapper1);
+    if (shape0 == nullptr || shape1 == nullptr)
+        return false;
+    const MaterialImpl& a = *shape0->Material();
+    const MaterialImpl& b = *shape1->Material();
+    point.m_combinedRestitution =
+        CombineMaterialValues(a.getRestitution(), b.getRestitution(), a.getRestitutionCombineMode(), b.getRestitutionCombineMode());
+    if ((a.getFlags() | b.getFlags()) & PxMaterialFlag::eDISABLE_FRICTION)
+    {
+        point.m_combinedFriction = 0;
+        return true;
+    }
+    btVector3 relative = VelocityAtPoint(wrapper0->getCollisionObject(), point.getPositionWorldOnA()) -
+                         VelocityAtPoint(wrapper1->getCollisionObject(), point.getPositionWorldOnB());
+    relative -= point.m_normalWorldOnB * relative.dot(point.m_normalWorldOnB);
+    const bool sliding = relative.length2() > kKitStickingSpeed * kKitStickingSpeed;
+    point.m_combinedFriction = sliding ? CombineMaterialValues(a.getDynamicFriction(), b.getDynamicFriction(), a.getFrictionCombineMode(),
+                                                               b.getFrictionCombineMode())
+                                       : CombineMaterialValues(a.getStaticFriction(), b.getStaticFriction(), a.getFrictionCombineMode(),
+                                                               b.getFrictionCombineMode());
+    return true;
+}
+
+const ShapeImpl* FilterShapeOf(const btBroadphaseProxy* proxy)
+{
+    const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return object != nullptr ? static_cast<const ShapeImpl*>(object->getUserPointer()) : nullptr;
+}
+
+bool IsActorKind(PxActor& actor, PxU32 types)
+{
+    const PxU32 flag = actor.getType() == PxActorType::eRIGID_STATIC ? PxActorTypeFlag::eRIGID_STATIC : PxActorTypeFlag::eRIGID_DYNAMIC;
+    return (types & flag) != 0;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+btBroadphasePair* PairFilterCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1)
+{
+    // Bullet offers a pair again on every step its proxies move: only new pairs see the shader.
+    if (btBroadphasePair* existing = findPair(proxy0, proxy1))
+        return existing;
+    const ShapeImpl* shape0 = FilterShapeOf(proxy0);
+    const ShapeImpl* shape1 = FilterShapeOf(proxy1);
+    if (shape0 == nullptr || shape1 == nullptr || &shape0->Actor() == &shape1->Actor() || !shape0->TakesPart() || !shape1->TakesPart())
+        return nullptr;
+    if (shape0->Actor().type == PxActorType::eRIGID_STATIC && shape1->Actor().type == PxActorType::eRIGID_STATIC)
+        return nullptr;
+    PxPairFlags pairFlags = 0;
+    const PxFilterFlags result =
+        m_Shader(shape0->Attributes(), shape0->getSimulationFilterData(), shape1->Attributes(), shape1->getSimulationFilterData(), pairFlags);
+    if (result & (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS))
+        return nullptr;
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+    if (pair != nullptr)
+        pair->m_internalTmpValue = static_cast<int>(pairFlags);
+    return pair;
+}
+
+// ---------------------------------------------------------------------------------------------
+void StepTask::run()
+{
+    m_Scene.RunStep();
+}
+
+void StepTask::release()
+{
+    PxLightCpuTask::release();
+    // The last touch of the task: fetchResults may follow at once on another thread.
+    m_Scene.MarkStepDone();
+}
+
+SceneImpl::SceneImpl(PhysicsImpl& physics, const PxSceneDesc& desc)
+    : m_Physics(physics), m_TaskManager(desc.cpuDispatcher), m_StepTask(*this), m_EventCallback(desc.simulationEventCallback),
+      m_Gravity(desc.gravity), m_BounceThreshold(desc.bounceThresholdVelocity), m_Flags(desc.flags)
+{
+    m_Configuration = new btDefaultCollisionConfiguration();
+    m_Dispatcher = new btCollisionDispatcher(m_Configuration);
+    m_PairCache = new PairFilterCache(desc.filterShader);
+    m_Broadphase = new btDbvtBroadphase(m_PairCache);
+    m_Solver = new btSequentialImpulseConstraintSolver();
+    m_World = new btDiscreteDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
+    // Static shapes update their bounds when they move; a step updates only the active objects.
+    m_World->setForceUpdateAllAabbs(false);
+    m_World->setGravity(ToBt(m_Gravity));
+    m_World->getSolverInfo().m_restitutionVelocityThreshold = m_BounceThreshold;
+}
+
+SceneImpl::~SceneImpl()
+{
+    delete m_World;
+    delete m_Solver;
+    delete m_Broadphase;
+    delete m_PairCache;
+    delete m_Dispatcher;
+    delete m_Configuration;
+}
+
+void SceneImpl::WaitForStep()
+{
+    while (!m_StepDone.load(std::memory_order_acquire))
+        std::this_thread::yield();
+}
+
+void SceneImpl::RemoveAllActors()
+{
+    while (m_Actors.size() > 0)
+        removeActor(*m_Actors[m_Actors.size() - 1], false);
+}
+
+void SceneImpl::release()
+{
+    if (m_StepPending)
+        fetchResults(true, nullptr);
+    RemoveAllActors();
+    m_Physics.Forget(this);
+    Delete(this);
+}
+
+PxPhysics& SceneImpl::getPhysics()
+{
+    return m_Physics;
+}
+
+bool SceneImpl::CheckNotStepping(const char* operation) const
+{
+    if (!m_StepPending)
+        return true;
+    Report(PxErrorCode::eINVALID_OPERATION, __FILE__, __LINE__, "%s: not allowed while the scene is simulating", operation);
+    return false;
+}
+
+void SceneImpl::setGravity(const PxVec3& gravity)
+{
+    if (!gravity.isFinite())
+    {
+        Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxScene::setGravity: the gravity is not finite");
+        return;
+    }
+    if (!CheckNotStepping("PxScene::setGravity"))
+        return;
+    m_Gravity = gravity;
+    m_World->setGravity(ToBt(gravity));
+}
+
+void SceneImpl::setBounceThresholdVelocity(PxReal velocity)
+{
+    if (!(velocity > 0.0f) || !std::isfinite(velocity))
+    {
+        Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxScene::setBounceThresholdVelocity: the velocity must be positive");
+        return;
+    }
+    if (!CheckNotStepping("PxScene::setBounceThresholdVelocity"))
+        return;
+    m_BounceThreshold = velocity;
+    m_World->getSolverInfo().m_restitutionVelocityThreshold = velocity;
+}
+
+void SceneImpl::setSimulationEventCallback(PxSimulationEventCallback* callback, PxU32 client)
+{
+    if (client != 0)
+    {
+        Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxScene::setSimulationEventCallback: only client 0 exists");
+        return;
+    }
+    m_EventCallback = callback;
+}
+
+void SceneImpl::addActor(PxActor& actor)
+{
+    ActorCore& core = CoreOf(actor);
+    if (core.scene != nullptr)
+    {
+        Report(PxErrorCode::eINVALID_OPERATION, __FILE__, __LINE__, "PxScene::addActor: the actor is already in a scene");
+        return;
+    }
+    if (!CheckNotStepping("PxScene::addActor"))
+        return;
+    core.scene = this;
+    if (actor.getType() == PxActorType::eRIGID_STATIC)
+        static_cast<StaticActorImpl&>(actor).AddToWorld(*m_World);
+    else
+        static_cast<DynamicActorImpl&>(actor).AddToWorld(*m_World);
+    m_Actors.push_back(&actor);
+}
+
+void SceneImpl::removeActor(PxActor& actor, bool)
+{
+    ActorCore& core = CoreOf(actor);
+    if (core.scene != this || !CheckNotStepping("PxScene::removeActor"))
+        return;
+    if (actor.getType() == PxActorType::eRIGID_STATIC)
+        static_cast<StaticActorImpl&>(actor).RemoveFromWorld(*m_World);
+    else
+        static_cast<DynamicActorImpl&>(actor).RemoveFromWorld(*m_World);
+    core.scene = nullptr;
+    RemoveInOrder(m_Actors, &actor);
+}
+
+PxU32 SceneImpl::getNbActors(PxU32 types) const
+{
+    PxU32 count = 0;
+    for (int i = 0; i < m_Actors.size(); ++i)
+        count += IsActorKind(*m_Actors[i], types) ? 1 : 0;
+    return count;
+}
+
+PxU32 SceneImpl::getActors(PxU32 types, PxActor** buffer, PxU32 bufferSize, PxU32 startIndex) const
+{
+    PxU32 seen = 0;
+    PxU32 written = 0;
+    for (int i = 0; i < m_Actors.size() && written < bufferSize; ++i)
+    {
+        if (!IsActorKind(*m_Actors[i], types))
+            continue;
+        if (seen++ >= startIndex)
+            buffer[written++] = m_Actors[i];
+    }
+    return written;
+}
+
+bool SceneImpl::simulate(PxReal elapsedTime, PxBaseTask* completionTask, void*, PxU32, bool)
+{
+    if (!(elapsedTime > 0.0f) || !std::isfinite(elapsedTime))
+    {
+        Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxScene::simulate: the elapsed time must be positive and finite");
+        return false;
+    }
+    if (!CheckNotStepping("PxScene::simulate"))
+        return false;
+    m_StepPending = true;
+    m_StepDone.store(false, std::memory_order_relaxed);
+    m_StepTime = elapsedTime;
+    m_StepTask.setContinuation(m_TaskManager, completionTask);
+    m_StepTask.removeReference();
+    return true;
+}
+
+void SceneImpl::RunStep()
+{
+    // No sub-steps: one step of exactly the elapsed time.
+    m_World->stepSimulation(m_StepTime, 0);
+}
+
+bool SceneImpl::checkResults(bool block)
+{
+    if (!m_StepPending)
+        return true;
+    if (block)
+        WaitForStep();
+    return m_StepDone.load(std::memory_order_acquire);
+}
+
+bool SceneImpl::fetchResults(bool block, PxU32* errorState)
+{
+    if (errorState != nullptr)
+        *errorState = 0;
+    if (!m_StepPending || !checkResults(block))
+        return false;
+    m_StepPending = false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bullet's contact callback is process-wide: set while any physics object lives.
+int s_KitPhysicsObjects;
+
+PhysicsImpl::PhysicsImpl(PxFoundation& foundation, const PxTolerancesScale& scale) : m_Foundation(foundation), m_Scale(scale)
+{
+    if (s_KitPhysicsObjects++ == 0)
+        gContactAddedCallback = &KitContactAdded;
+}
+
+PhysicsImpl::~PhysicsImpl()
+{
+    if (--s_KitPhysicsObjects == 0 && gContactAddedCallback == &KitContactAdded)
+        gContactAddedCallback = nullptr;
+}
+
+void PhysicsImpl::release()
+{
+    while (m_Scenes.size() > 0)
+        m_Scenes[m_Scenes.size() - 1]->release();
+    while (m_Actors.size() > 0)
+        m_Actors[m_Actors.size() - 1]->release();
+    while (m_Materials.size() > 0)
+        m_Materials[m_Materials.size() - 1]->release();
+    Delete(this);
+}
+
+PxScene* PhysicsImpl::createScene(const PxSceneDesc& desc)
+{
+    if (!desc.isValid())
+    {
+        Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxPhysics::createScene: the scene description is not valid");
+        return nullptr;
+    }
+    SceneImpl* scene = New<SceneImpl>("PxScene", *this, desc);
+    if (scene != nullptr)
+        m_Scenes.push_back(scene);
+    return scene;
+}
+
+template<class Impl>
+Impl* PhysicsImpl::CreateActor(const PxTransform& pose, const char* typeName)
+{
+    if (!pose.isFinite())
+    {
+        Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxPhysics::create %s: the pose is not finite", typeName);
+        return nullptr;
+    }
+    Impl* actor = New<Impl>(typeName, *this, pose);
+    if (actor != nullptr)
+        m_Actors.push_back(actor);
+    return actor;
+}
+
+PxRigidStatic* PhysicsImpl::createRigidStatic(const PxTransform& pose)
+{
+    return CreateActor<StaticActorImpl>(pose, "PxRigidStatic");
+}
+
+PxRigidDynamic* PhysicsImpl::createRigidDynamic(const PxTransform& pose)
+{
+    return CreateActor<DynamicActorImpl>(pose, "PxRigidDynamic");
+}
+
+PxMaterial* PhysicsImpl::createMaterial(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution)
+{
+    if (!std::isfinite(staticFriction) || !std::isfinite(dynamicFriction) || !std::isfinite(restitution) || staticFriction < 0.0f ||
+        dynamicFriction < 0.0f || restitution < 0.0f || restitution > 1.0f)
+    {
+        Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxPhysics::createMaterial: a value is out of range");
+        return nullptr;
+    }
+    MaterialImpl* material = New<MaterialImpl>("PxMaterial", *this, staticFriction, dynamicFriction, restitution);
+    if (material != nullptr)
+        m_Materials.push_back(material);
+    return material;
+}
+
+PxU32 PhysicsImpl::getMaterials(PxMaterial** buffer, PxU32 bufferSize, PxU32 startIndex) const
+{
+    return CopyOut(m_Materials, buffer, bufferSize, startIndex);
+}
+}  // namespace kit
+}  // namespace physx

@@ -1,0 +1,558 @@
+#pragma once
+
+// The 3D physics kit: foundation, physics object, scenes, static and dynamic actors with their
+// shapes and materials, the pair filter, and stepping through the host's CPU dispatcher. It runs
+// on Bullet, whose headers stay inside this module; the host sees only these interfaces.
+//
+// While a foundation lives, every Bullet allocation of the process goes through the foundation's
+// allocator callback, so Bullet objects made outside the kit (a comparison world) must be created
+// and destroyed inside that lifetime. One foundation exists at a time.
+
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace physx
+{
+typedef uint8_t PxU8;
+typedef uint16_t PxU16;
+typedef uint32_t PxU32;
+typedef int32_t PxI32;
+typedef float PxReal;
+
+// The interface version hosts create the foundation and physics object with.
+constexpr PxU32 PX_PHYSICS_VERSION = 0x03030100;
+
+struct PxVec3
+{
+    PxReal x = 0.0f, y = 0.0f, z = 0.0f;
+    PxVec3() = default;
+    PxVec3(PxReal ax, PxReal ay, PxReal az) : x(ax), y(ay), z(az) {}
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+};
+
+struct PxQuat
+{
+    PxReal x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+    PxQuat() = default;
+    PxQuat(PxReal ax, PxReal ay, PxReal az, PxReal aw) : x(ax), y(ay), z(az), w(aw) {}
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w); }
+};
+
+struct PxTransform
+{
+    PxQuat q;
+    PxVec3 p;
+    PxTransform() = default;
+    explicit PxTransform(const PxVec3& position) : p(position) {}
+    PxTransform(const PxVec3& position, const PxQuat& rotation) : q(rotation), p(position) {}
+    bool isFinite() const { return q.isFinite() && p.isFinite(); }
+};
+
+// Error codes: one bit each, filtered by the foundation's error level.
+namespace PxErrorCode
+{
+enum Enum : PxU32
+{
+    eNO_ERROR = 0,
+    eDEBUG_INFO = 1,
+    eDEBUG_WARNING = 2,
+    eINVALID_PARAMETER = 4,
+    eINVALID_OPERATION = 8,
+    eOUT_OF_MEMORY = 16,
+    eINTERNAL_ERROR = 32,
+    eABORT = 64,
+    ePERF_WARNING = 128,
+    eMASK_ALL = 0xFFFFFFFFu,
+};
+}
+
+// The host's memory: blocks of at least 16-byte alignment. Called from any thread that runs a step.
+class PxAllocatorCallback
+{
+public:
+    virtual ~PxAllocatorCallback() {}
+    virtual void* allocate(size_t size, const char* typeName, const char* filename, int line) = 0;
+    virtual void deallocate(void* ptr) = 0;
+};
+
+// The host's sink of the kit's reports (refusals, failed allocations). Called from any thread.
+class PxErrorCallback
+{
+public:
+    virtual ~PxErrorCallback() {}
+    virtual void reportError(PxErrorCode::Enum code, const char* message, const char* file, int line) = 0;
+};
+
+class PxFoundation
+{
+public:
+    virtual void release() = 0;
+    virtual PxAllocatorCallback& getAllocatorCallback() = 0;
+    virtual PxErrorCallback& getErrorCallback() = 0;
+    // Codes whose bit is clear are dropped before they reach the error callback.
+    virtual void setErrorLevel(PxU32 mask) = 0;
+    virtual PxU32 getErrorLevel() const = 0;
+    // Hands a report to the error callback when its code passes the error level.
+    virtual void reportError(PxErrorCode::Enum code, const char* message, const char* file, int line) = 0;
+
+protected:
+    virtual ~PxFoundation() {}
+};
+
+// Null for another version, while a foundation exists, or when the test seam refuses.
+PxFoundation* PxCreateFoundation(PxU32 version, PxAllocatorCallback& allocator, PxErrorCallback& errorCallback);
+PxFoundation* PxGetFoundation();
+
+// ---------------------------------------------------------------------------------------------
+// Tasks. A task runs when its reference count drops to 0: the task manager then hands it to the
+// scene's CPU dispatcher, which runs it and then releases it (release passes one reference on to
+// the continuation).
+class PxTaskManager;
+
+class PxBaseTask
+{
+public:
+    virtual ~PxBaseTask() {}
+    virtual void run() = 0;
+    virtual const char* getName() const = 0;
+    virtual void addReference() = 0;
+    virtual void removeReference() = 0;
+    virtual PxI32 getReference() const = 0;
+    virtual void release() = 0;
+    PxTaskManager* getTaskManager() const { return mTm; }
+
+protected:
+    PxTaskManager* mTm = nullptr;
+};
+
+class PxLightCpuTask : public PxBaseTask
+{
+public:
+    ~PxLightCpuTask() override { mTm = nullptr; }
+    // One reference held by the caller; the continuation (if any) gains one until this task is released.
+    void setContinuation(PxTaskManager& tm, PxBaseTask* continuation);
+    PxBaseTask* getContinuation() const { return mCont.load(std::memory_order_acquire); }
+    void addReference() override;
+    void removeReference() override;
+    PxI32 getReference() const override { return mRefCount.load(std::memory_order_acquire); }
+    void release() override;
+
+protected:
+    // Atomic: a task that signals its end from run() is prepared again by its owner while the
+    // finishing thread may still be in release().
+    std::atomic<PxBaseTask*> mCont{nullptr};
+    std::atomic<PxI32> mRefCount{0};
+};
+
+class PxCpuDispatcher
+{
+public:
+    virtual ~PxCpuDispatcher() {}
+    // Runs the task (run, then release) on some thread.
+    virtual void submitTask(PxBaseTask& task) = 0;
+    virtual PxU32 getWorkerCount() const = 0;
+};
+
+class PxTaskManager
+{
+public:
+    // Without a dispatcher a task runs on the thread that submits it.
+    explicit PxTaskManager(PxCpuDispatcher* dispatcher) : mDispatcher(dispatcher) {}
+    PxCpuDispatcher* getCpuDispatcher() const { return mDispatcher; }
+    void submit(PxBaseTask& task);
+
+private:
+    PxCpuDispatcher* mDispatcher;
+};
+
+// ---------------------------------------------------------------------------------------------
+struct PxTolerancesScale
+{
+    PxReal length = 1.0f;
+    PxReal mass = 1000.0f;
+    PxReal speed = 10.0f;
+};
+
+namespace PxGeometryType
+{
+enum Enum : PxI32
+{
+    eSPHERE = 0,
+    ePLANE = 1,
+    eCAPSULE = 2,
+    eBOX = 3,
+    eCONVEXMESH = 4,
+    eTRIANGLEMESH = 5,
+    eHEIGHTFIELD = 6,
+    eINVALID = -1,
+};
+}
+
+class PxGeometry
+{
+public:
+    PxGeometryType::Enum getType() const { return mType; }
+
+protected:
+    explicit PxGeometry(PxGeometryType::Enum type) : mType(type) {}
+    PxGeometryType::Enum mType;
+};
+
+class PxBoxGeometry : public PxGeometry
+{
+public:
+    explicit PxBoxGeometry(const PxVec3& extents = PxVec3()) : PxGeometry(PxGeometryType::eBOX), halfExtents(extents) {}
+    PxVec3 halfExtents;
+};
+
+class PxSphereGeometry : public PxGeometry
+{
+public:
+    explicit PxSphereGeometry(PxReal r = 0.0f) : PxGeometry(PxGeometryType::eSPHERE), radius(r) {}
+    PxReal radius;
+};
+
+// Along the x axis: two hemispheres of the radius, their centres halfHeight from the origin.
+class PxCapsuleGeometry : public PxGeometry
+{
+public:
+    PxCapsuleGeometry(PxReal r = 0.0f, PxReal h = 0.0f) : PxGeometry(PxGeometryType::eCAPSULE), radius(r), halfHeight(h) {}
+    PxReal radius;
+    PxReal halfHeight;
+};
+
+// ---------------------------------------------------------------------------------------------
+// How two materials' values combine at a contact: the larger mode of the two wins.
+namespace PxCombineMode
+{
+enum Enum : PxU32
+{
+    eAVERAGE = 0,
+    eMIN = 1,
+    eMULTIPLY = 2,
+    eMAX = 3,
+};
+}
+
+namespace PxMaterialFlag
+{
+enum Enum : PxU32
+{
+    eDISABLE_FRICTION = 1,
+    eDISABLE_STRONG_FRICTION = 2,
+};
+}
+
+// Static friction holds contacts that do not slide; dynamic friction acts on sliding ones.
+class PxMaterial
+{
+public:
+    virtual void release() = 0;
+    virtual void setStaticFriction(PxReal value) = 0;
+    virtual PxReal getStaticFriction() const = 0;
+    virtual void setDynamicFriction(PxReal value) = 0;
+    virtual PxReal getDynamicFriction() const = 0;
+    virtual void setRestitution(PxReal value) = 0;
+    virtual PxReal getRestitution() const = 0;
+    virtual void setFlag(PxMaterialFlag::Enum flag, bool value) = 0;
+    virtual PxU32 getFlags() const = 0;
+    virtual void setFrictionCombineMode(PxCombineMode::Enum mode) = 0;
+    virtual PxCombineMode::Enum getFrictionCombineMode() const = 0;
+    virtual void setRestitutionCombineMode(PxCombineMode::Enum mode) = 0;
+    virtual PxCombineMode::Enum getRestitutionCombineMode() const = 0;
+
+    void* userData = nullptr;
+
+protected:
+    virtual ~PxMaterial() {}
+};
+
+// ---------------------------------------------------------------------------------------------
+// Pair filtering. Every shape carries two records of four words (simulation and scene queries);
+// the scene's filter shader decides each new pair of shapes from their attributes and records.
+struct PxFilterData
+{
+    PxU32 word0 = 0, word1 = 0, word2 = 0, word3 = 0;
+    PxFilterData() = default;
+    PxFilterData(PxU32 w0, PxU32 w1, PxU32 w2, PxU32 w3) : word0(w0), word1(w1), word2(w2), word3(w3) {}
+};
+
+typedef PxU32 PxFilterObjectAttributes;
+
+namespace PxFilterObjectType
+{
+enum Enum : PxU32
+{
+    eRIGID_STATIC = 0,
+    eRIGID_DYNAMIC = 1,
+};
+}
+
+namespace PxFilterObjectFlag
+{
+enum Enum : PxU32
+{
+    eKINEMATIC = 0x10,
+    eTRIGGER = 0x20,
+};
+}
+
+// A result with eKILL or eSUPPRESS drops the pair: its shapes never touch.
+namespace PxFilterFlag
+{
+enum Enum : PxU16
+{
+    eDEFAULT = 0,
+    eKILL = 1,
+    eSUPPRESS = 2,
+    eCALLBACK = 4,
+};
+}
+typedef PxU16 PxFilterFlags;
+
+namespace PxPairFlag
+{
+enum Enum : PxU32
+{
+    eSOLVE_CONTACT = 0x1,
+    eMODIFY_CONTACTS = 0x2,
+    eNOTIFY_TOUCH_FOUND = 0x4,
+    eNOTIFY_TOUCH_PERSISTS = 0x8,
+    eNOTIFY_TOUCH_LOST = 0x10,
+    eNOTIFY_CONTACT_POINTS = 0x200,
+    eDETECT_DISCRETE_CONTACT = 0x400,
+    eDETECT_CCD_CONTACT = 0x800,
+};
+}
+typedef PxU32 PxPairFlags;
+
+typedef PxFilterFlags (*PxSimulationFilterShader)(PxFilterObjectAttributes attributes0, PxFilterData filterData0,
+                                                   PxFilterObjectAttributes attributes1, PxFilterData filterData1,
+                                                   PxPairFlags& pairFlags);
+
+// ---------------------------------------------------------------------------------------------
+namespace PxShapeFlag
+{
+enum Enum : PxU32
+{
+    eSIMULATION_SHAPE = 1,
+    eSCENE_QUERY_SHAPE = 2,
+    eTRIGGER_SHAPE = 4,
+    eVISUALIZATION = 8,
+};
+}
+
+class PxRigidActor;
+
+class PxShape
+{
+public:
+    virtual PxGeometryType::Enum getGeometryType() const = 0;
+    virtual bool getBoxGeometry(PxBoxGeometry& out) const = 0;
+    virtual bool getSphereGeometry(PxSphereGeometry& out) const = 0;
+    virtual bool getCapsuleGeometry(PxCapsuleGeometry& out) const = 0;
+    virtual void setLocalPose(const PxTransform& pose) = 0;
+    virtual PxTransform getLocalPose() const = 0;
+    virtual void setSimulationFilterData(const PxFilterData& data) = 0;
+    virtual PxFilterData getSimulationFilterData() const = 0;
+    virtual void setQueryFilterData(const PxFilterData& data) = 0;
+    virtual PxFilterData getQueryFilterData() const = 0;
+    virtual void setFlag(PxShapeFlag::Enum flag, bool value) = 0;
+    virtual PxU32 getFlags() const = 0;
+    virtual void setContactOffset(PxReal offset) = 0;
+    virtual PxReal getContactOffset() const = 0;
+    virtual void setMaterial(PxMaterial& material) = 0;
+    virtual PxMaterial* getMaterial() const = 0;
+    virtual PxRigidActor* getActor() const = 0;
+
+    void* userData = nullptr;
+
+protected:
+    virtual ~PxShape() {}
+};
+
+namespace PxActorType
+{
+enum Enum : PxU32
+{
+    eRIGID_STATIC = 0,
+    eRIGID_DYNAMIC = 1,
+};
+}
+
+namespace PxActorTypeFlag
+{
+enum Enum : PxU32
+{
+    eRIGID_STATIC = 1,
+    eRIGID_DYNAMIC = 2,
+};
+}
+
+class PxScene;
+
+class PxActor
+{
+public:
+    // Leaves the actor's scene first; its shapes go with it.
+    virtual void release() = 0;
+    virtual PxActorType::Enum getType() const = 0;
+    virtual PxScene* getScene() const = 0;
+
+    void* userData = nullptr;
+
+protected:
+    virtual ~PxActor() {}
+};
+
+class PxRigidActor : public PxActor
+{
+public:
+    virtual PxTransform getGlobalPose() const = 0;
+    // A pose with a non-finite value is refused.
+    virtual void setGlobalPose(const PxTransform& pose, bool autowake = true) = 0;
+    // Null for empty or non-finite geometry and a non-finite local pose.
+    virtual PxShape* createShape(const PxGeometry& geometry, PxMaterial& material, const PxTransform& localPose = PxTransform()) = 0;
+    // Detaching releases the shape.
+    virtual void detachShape(PxShape& shape) = 0;
+    virtual PxU32 getNbShapes() const = 0;
+    virtual PxU32 getShapes(PxShape** buffer, PxU32 bufferSize, PxU32 startIndex = 0) const = 0;
+};
+
+class PxRigidStatic : public PxRigidActor
+{
+};
+
+class PxRigidDynamic : public PxRigidActor
+{
+public:
+    virtual void setLinearVelocity(const PxVec3& velocity, bool autowake = true) = 0;
+    virtual PxVec3 getLinearVelocity() const = 0;
+    virtual void setAngularVelocity(const PxVec3& velocity, bool autowake = true) = 0;
+    virtual PxVec3 getAngularVelocity() const = 0;
+    virtual void setMass(PxReal mass) = 0;
+    virtual PxReal getMass() const = 0;
+    virtual void setMassSpaceInertiaTensor(const PxVec3& inertia) = 0;
+    virtual PxVec3 getMassSpaceInertiaTensor() const = 0;
+    virtual bool isSleeping() const = 0;
+    virtual void wakeUp() = 0;
+    virtual void putToSleep() = 0;
+    // Mass-normalised kinetic energy below which the body may fall asleep.
+    virtual void setSleepThreshold(PxReal threshold) = 0;
+    virtual PxReal getSleepThreshold() const = 0;
+    virtual void setSolverIterationCounts(PxU32 positionIterations, PxU32 velocityIterations = 1) = 0;
+    virtual void getSolverIterationCounts(PxU32& positionIterations, PxU32& velocityIterations) const = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+struct PxConstraintInfo;
+struct PxContactPairHeader;
+struct PxContactPair;
+struct PxTriggerPair;
+
+// What a step reports, delivered inside fetchResults on the thread that calls it.
+class PxSimulationEventCallback
+{
+public:
+    virtual void onConstraintBreak(PxConstraintInfo* constraints, PxU32 count) = 0;
+    virtual void onWake(PxActor** actors, PxU32 count) = 0;
+    virtual void onSleep(PxActor** actors, PxU32 count) = 0;
+    virtual void onContact(const PxContactPairHeader& pairHeader, const PxContactPair* pairs, PxU32 nbPairs) = 0;
+    virtual void onTrigger(PxTriggerPair* pairs, PxU32 count) = 0;
+    virtual ~PxSimulationEventCallback() {}
+};
+
+namespace PxSceneFlag
+{
+enum Enum : PxU32
+{
+    eENABLE_ACTIVETRANSFORMS = 0x1,
+    eENABLE_CCD = 0x2,
+    eADAPTIVE_FORCE = 0x8,
+};
+}
+
+class PxSceneDesc
+{
+public:
+    explicit PxSceneDesc(const PxTolerancesScale& scale) : bounceThresholdVelocity(0.2f * scale.speed), tolerancesScale(scale) {}
+    // A description needs a filter shader.
+    bool isValid() const { return filterShader != nullptr && gravity.isFinite() && bounceThresholdVelocity > 0.0f; }
+
+    PxVec3 gravity;
+    PxSimulationFilterShader filterShader = nullptr;
+    PxCpuDispatcher* cpuDispatcher = nullptr;
+    PxSimulationEventCallback* simulationEventCallback = nullptr;
+    PxU32 flags = 0;
+    PxReal bounceThresholdVelocity;
+    PxTolerancesScale tolerancesScale;
+};
+
+class PxPhysics;
+
+class PxScene
+{
+public:
+    // Takes its actors out (they stay alive) and frees the scene.
+    virtual void release() = 0;
+    virtual PxPhysics& getPhysics() = 0;
+    virtual void setGravity(const PxVec3& gravity) = 0;
+    virtual PxVec3 getGravity() const = 0;
+    // Contacts approaching slower than this do not bounce.
+    virtual void setBounceThresholdVelocity(PxReal velocity) = 0;
+    virtual PxReal getBounceThresholdVelocity() const = 0;
+    virtual void setSimulationEventCallback(PxSimulationEventCallback* callback, PxU32 client = 0) = 0;
+    virtual PxSimulationEventCallback* getSimulationEventCallback(PxU32 client = 0) const = 0;
+    virtual PxU32 getFlags() const = 0;
+    virtual PxTaskManager* getTaskManager() const = 0;
+    virtual PxCpuDispatcher* getCpuDispatcher() const = 0;
+
+    virtual void addActor(PxActor& actor) = 0;
+    virtual void removeActor(PxActor& actor, bool wakeOnLostTouch = true) = 0;
+    virtual PxU32 getNbActors(PxU32 types) const = 0;
+    virtual PxU32 getActors(PxU32 types, PxActor** buffer, PxU32 bufferSize, PxU32 startIndex = 0) const = 0;
+
+    // Starts one step of elapsedTime seconds as a task of the dispatcher. The completion task,
+    // when given, gains a reference that the step drops when it has finished. False (and no step)
+    // for a time that is not positive and finite or while a step is running.
+    virtual bool simulate(PxReal elapsedTime, PxBaseTask* completionTask = nullptr, void* scratchMemBlock = nullptr,
+                          PxU32 scratchMemBlockSize = 0, bool controlSimulation = true) = 0;
+    // Whether the running step has finished; with block, waits for it. True without a step.
+    virtual bool checkResults(bool block = false) = 0;
+    // Ends the step: waits for it when asked and delivers its events. False without a finished step.
+    virtual bool fetchResults(bool block = false, PxU32* errorState = nullptr) = 0;
+
+protected:
+    virtual ~PxScene() {}
+};
+
+class PxPhysics
+{
+public:
+    // Frees every scene, actor and material it still has.
+    virtual void release() = 0;
+    virtual PxFoundation& getFoundation() = 0;
+    virtual const PxTolerancesScale& getTolerancesScale() const = 0;
+    // Null for an invalid description.
+    virtual PxScene* createScene(const PxSceneDesc& desc) = 0;
+    // Null for a non-finite pose.
+    virtual PxRigidStatic* createRigidStatic(const PxTransform& pose) = 0;
+    virtual PxRigidDynamic* createRigidDynamic(const PxTransform& pose) = 0;
+    virtual PxMaterial* createMaterial(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution) = 0;
+    // Materials in creation order; the first one is the default material of the host.
+    virtual PxU32 getNbMaterials() const = 0;
+    virtual PxU32 getMaterials(PxMaterial** buffer, PxU32 bufferSize, PxU32 startIndex = 0) const = 0;
+
+protected:
+    virtual ~PxPhysics() {}
+};
+
+// Null for another version, without the foundation given, or when the test seam refuses.
+PxPhysics* PxCreatePhysics(PxU32 version, PxFoundation& foundation, const PxTolerancesScale& scale,
+                           bool trackOutstandingAllocations = false, void* profileZoneManager = nullptr);
+
+bool PxInitExtensions(PxPhysics& physics);
+void PxCloseExtensions();
+}  // namespace physx

@@ -1,0 +1,105 @@
+// A step handed to the job system's workers: the completion task runs once per step, on a worker,
+// and the results are there for the main thread when its done flag is seen. Runs under
+// ThreadSanitizer too.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Physics/PhysicsAdapters.h"
+#include "Runtime/Threads/MainThread.h"
+
+using namespace physx;
+
+namespace
+{
+class CountingCompletionTask : public CompletionTask
+{
+public:
+    void run() override
+    {
+        runs.fetch_add(1, std::memory_order_relaxed);
+        onMainThread.store(CurrentThreadIsMainThread(), std::memory_order_relaxed);
+        CompletionTask::run();
+    }
+    std::atomic<int> runs{0};
+    std::atomic<bool> onMainThread{false};
+};
+
+PxFilterFlags PassEveryPair(PxFilterObjectAttributes, PxFilterData, PxFilterObjectAttributes, PxFilterData, PxPairFlags& flags)
+{
+    flags = PxPairFlag::eSOLVE_CONTACT | PxPairFlag::eDETECT_DISCRETE_CONTACT;
+    return PxFilterFlag::eDEFAULT;
+}
+
+class PhysicsThreadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetCurrentThreadAsMainThread();
+        CreateJobQueue(2);
+        m_Foundation = PxCreateFoundation(PX_PHYSICS_VERSION, GetPhysicsAllocator(), GetPhysicsErrorStream());
+        ASSERT_NE(m_Foundation, nullptr);
+        m_Physics = PxCreatePhysics(PX_PHYSICS_VERSION, *m_Foundation, PxTolerancesScale());
+        ASSERT_NE(m_Physics, nullptr);
+        PxSceneDesc desc(m_Physics->getTolerancesScale());
+        desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
+        desc.filterShader = &PassEveryPair;
+        desc.cpuDispatcher = &GetPhysicsJobDispatcher();
+        m_Scene = m_Physics->createScene(desc);
+        PxMaterial* material = m_Physics->createMaterial(0.6f, 0.6f, 0.0f);
+        PxRigidStatic* ground = m_Physics->createRigidStatic(PxTransform(PxVec3(0.0f, -1.0f, 0.0f)));
+        ground->createShape(PxBoxGeometry(PxVec3(5.0f, 1.0f, 5.0f)), *material);
+        m_Scene->addActor(*ground);
+        m_Sphere = m_Physics->createRigidDynamic(PxTransform(PxVec3(0.0f, 2.0f, 0.0f)));
+        m_Sphere->createShape(PxSphereGeometry(0.5f), *material);
+        m_Scene->addActor(*m_Sphere);
+    }
+
+    void TearDown() override
+    {
+        if (m_Physics != nullptr)
+            m_Physics->release();
+        if (m_Foundation != nullptr)
+            m_Foundation->release();
+        DestroyJobQueue();
+    }
+
+    PxFoundation* m_Foundation = nullptr;
+    PxPhysics* m_Physics = nullptr;
+    PxScene* m_Scene = nullptr;
+    PxRigidDynamic* m_Sphere = nullptr;
+};
+}  // namespace
+
+TEST_F(PhysicsThreadTest, AStepFinishedOnAWorkerSetsTheDoneFlagOnce)
+{
+    CountingCompletionTask task;
+    for (int step = 1; step <= 20; ++step)
+    {
+        task.Prepare(*m_Scene);
+        ASSERT_TRUE(m_Scene->simulate(0.02f, &task));
+        task.removeReference();
+        // The main thread runs no job here, so a worker runs the step and the task.
+        while (!task.IsDone())
+            std::this_thread::yield();
+        ASSERT_TRUE(m_Scene->fetchResults(true));
+        EXPECT_EQ(task.runs.load(), step);
+        EXPECT_FALSE(task.onMainThread.load());
+        EXPECT_EQ(task.getReference(), 0);
+    }
+    // The results written on the workers are the main thread's to read: 20 steps of free fall.
+    EXPECT_NEAR(m_Sphere->getGlobalPose().p.y, 2.0f - 9.81f * 0.0004f * 210.0f, 1e-4f);
+}
+
+TEST_F(PhysicsThreadTest, TheMainThreadHelpsWhileItWaits)
+{
+    CountingCompletionTask task;
+    for (int step = 0; step < 100; ++step)
+        SimulateAndFetch(*m_Scene, 0.02f, task);
+    EXPECT_EQ(task.runs.load(), 100);
+    // Two seconds later the sphere rests on the ground.
+    EXPECT_NEAR(m_Sphere->getGlobalPose().p.y, 0.5f, 0.01f);
+}
