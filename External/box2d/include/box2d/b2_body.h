@@ -125,6 +125,29 @@ struct B2_API b2BodyDef
 };
 
 /// A rigid body. These are created via b2World::CreateBody.
+class b2Body;
+
+/// The mass decisions of the program object that owns a dynamic body. ResetMassData
+/// reads them and, with useAutoMass, stores the mass it computed in `mass`.
+struct B2_API b2BodyMassSettings
+{
+	float mass;
+	bool useAutoMass;
+	bool customCenter;
+	b2Vec2 center;
+	bool customInertia;
+	float inertia;
+};
+
+/// The owner's settings of a body, or null for a body without an owner (the mass then
+/// comes from the fixtures alone).
+typedef b2BodyMassSettings* (*b2BodyMassSettingsFunction)(b2Body* body);
+/// Runs at the end of every mass reset of a dynamic body that has settings.
+typedef void (*b2BodyMassResetFunction)(b2Body* body);
+
+/// Set once by the program that owns the worlds; null for none.
+B2_API void b2SetBodyMassHooks(b2BodyMassSettingsFunction settings, b2BodyMassResetFunction reset);
+
 class B2_API b2Body
 {
 public:
@@ -153,7 +176,9 @@ public:
 	/// All fixtures attached to a body are implicitly destroyed when the body is destroyed.
 	/// @param fixture the fixture to be removed.
 	/// @warning This function is locked during callbacks.
-	void DestroyFixture(b2Fixture* fixture);
+	/// @param resetMass recompute the mass data afterwards; a caller that removes several
+	/// fixtures passes false and resets the mass once itself.
+	void DestroyFixture(b2Fixture* fixture, bool resetMass);
 
 	/// Set the position of the body's origin and rotation.
 	/// Manipulating a body's transform may cause non-physical behavior.

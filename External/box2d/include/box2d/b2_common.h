@@ -60,9 +60,34 @@
 /// This is a dimensionless multiplier.
 #define b2_aabbMultiplier		4.0f
 
+/// Tuning values read at run time instead of compile-time constants: the program that owns
+/// the worlds sets them (b2_tuning) from its settings. The initial values are the engine's.
+struct B2_API b2TuningValues
+{
+	float linearSlop;
+	float velocityThreshold;
+	float maxLinearCorrection;
+	float maxAngularCorrection;
+	float maxTranslation;
+	float maxTranslationSquared;
+	float maxRotation;
+	float maxRotationSquared;
+	float baumgarte;
+	float toiBaumgarte;
+	float timeToSleep;
+	float linearSleepTolerance;
+	float angularSleepTolerance;
+};
+
+extern B2_API b2TuningValues b2_tuning;
+
 /// A small length used as a collision and constraint tolerance. Usually it is
 /// chosen to be numerically significant, but visually insignificant. In meters.
-#define b2_linearSlop			(0.005f * b2_lengthUnitsPerMeter)
+#define b2_linearSlop			(b2_tuning.linearSlop)
+
+/// A contact whose relative normal speed is below this is inelastic. One value for every
+/// contact (not one per fixture). Meters per second.
+#define b2_velocityThreshold	(b2_tuning.velocityThreshold)
 
 /// A small angle used as a collision and constraint tolerance. Usually it is
 /// chosen to be numerically significant, but visually insignificant.
@@ -84,39 +109,39 @@
 
 /// The maximum linear position correction used when solving constraints. This helps to
 /// prevent overshoot. Meters.
-#define b2_maxLinearCorrection		(0.2f * b2_lengthUnitsPerMeter)
+#define b2_maxLinearCorrection		(b2_tuning.maxLinearCorrection)
 
 /// The maximum angular position correction used when solving constraints. This helps to
 /// prevent overshoot.
-#define b2_maxAngularCorrection		(8.0f / 180.0f * b2_pi)
+#define b2_maxAngularCorrection		(b2_tuning.maxAngularCorrection)
 
 /// The maximum linear translation of a body per step. This limit is very large and is used
 /// to prevent numerical problems. You shouldn't need to adjust this. Meters.
-#define b2_maxTranslation			(2.0f * b2_lengthUnitsPerMeter)
-#define b2_maxTranslationSquared	(b2_maxTranslation * b2_maxTranslation)
+#define b2_maxTranslation			(b2_tuning.maxTranslation)
+#define b2_maxTranslationSquared	(b2_tuning.maxTranslationSquared)
 
 /// The maximum angular velocity of a body. This limit is very large and is used
 /// to prevent numerical problems. You shouldn't need to adjust this.
-#define b2_maxRotation				(0.5f * b2_pi)
-#define b2_maxRotationSquared		(b2_maxRotation * b2_maxRotation)
+#define b2_maxRotation				(b2_tuning.maxRotation)
+#define b2_maxRotationSquared		(b2_tuning.maxRotationSquared)
 
 /// This scale factor controls how fast overlap is resolved. Ideally this would be 1 so
 /// that overlap is removed in one time step. However using values close to 1 often lead
 /// to overshoot.
-#define b2_baumgarte				0.2f
-#define b2_toiBaumgarte				0.75f
+#define b2_baumgarte				(b2_tuning.baumgarte)
+#define b2_toiBaumgarte				(b2_tuning.toiBaumgarte)
 
 
 // Sleep
 
 /// The time that a body must be still before it will go to sleep.
-#define b2_timeToSleep				0.5f
+#define b2_timeToSleep				(b2_tuning.timeToSleep)
 
 /// A body cannot sleep if its linear velocity is above this tolerance.
-#define b2_linearSleepTolerance		(0.01f * b2_lengthUnitsPerMeter)
+#define b2_linearSleepTolerance		(b2_tuning.linearSleepTolerance)
 
 /// A body cannot sleep if its angular velocity is above this tolerance.
-#define b2_angularSleepTolerance	(2.0f / 180.0f * b2_pi)
+#define b2_angularSleepTolerance	(b2_tuning.angularSleepTolerance)
 
 /// Dump to a file. Only one dump file allowed at a time.
 void b2OpenDump(const char* fileName);

@@ -191,11 +191,32 @@ protected:
 		e_bulletHitFlag		= 0x0010,
 
 		// This contact has a valid TOI in m_toi
-		e_toiFlag			= 0x0020
+		e_toiFlag			= 0x0020,
+
+		// Stays disabled until the contact ends: Update does not enable it again.
+		e_disabledUntilEndFlag	= 0x0040
 	};
 
 	/// Flag this contact for filtering. Filtering will occur the next time step.
 	void FlagForFiltering();
+
+public:
+	/// Keep this contact disabled until it ends (the end-contact handler clears the mark).
+	void SetDisabledUntilEnd(bool flag)
+	{
+		if (flag)
+		{
+			m_flags |= e_disabledUntilEndFlag;
+			m_flags &= ~e_enabledFlag;
+		}
+		else
+		{
+			m_flags &= ~e_disabledUntilEndFlag;
+		}
+	}
+	bool IsDisabledUntilEnd() const { return (m_flags & e_disabledUntilEndFlag) != 0; }
+
+protected:
 
 	static void AddType(b2ContactCreateFcn* createFcn, b2ContactDestroyFcn* destroyFcn,
 						b2Shape::Type typeA, b2Shape::Type typeB);

@@ -96,16 +96,22 @@ struct B2_API b2JointUserData
 B2_API void* b2Alloc_Default(int32 size);
 B2_API void b2Free_Default(void* mem);
 
-/// Implement this function to use your own memory allocator.
+/// The allocation functions in force. The program that owns the worlds may replace them once,
+/// before anything is allocated (b2SetAllocFunctions).
+typedef void* (*b2AllocFunction)(int32 size);
+typedef void (*b2FreeFunction)(void* mem);
+extern B2_API b2AllocFunction b2_allocFunction;
+extern B2_API b2FreeFunction b2_freeFunction;
+B2_API void b2SetAllocFunctions(b2AllocFunction allocFunction, b2FreeFunction freeFunction);
+
 inline void* b2Alloc(int32 size)
 {
-	return b2Alloc_Default(size);
+	return b2_allocFunction(size);
 }
 
-/// If you implement b2Alloc, you should also implement this function.
 inline void b2Free(void* mem)
 {
-	b2Free_Default(mem);
+	b2_freeFunction(mem);
 }
 
 /// Default logging function

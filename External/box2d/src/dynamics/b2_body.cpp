@@ -210,7 +210,7 @@ b2Fixture* b2Body::CreateFixture(const b2Shape* shape, float density)
 	return CreateFixture(&def);
 }
 
-void b2Body::DestroyFixture(b2Fixture* fixture)
+void b2Body::DestroyFixture(b2Fixture* fixture, bool resetMass)
 {
 	if (fixture == NULL)
 	{
@@ -278,8 +278,19 @@ void b2Body::DestroyFixture(b2Fixture* fixture)
 
 	--m_fixtureCount;
 
-	// Reset the mass data.
-	ResetMassData();
+	if (resetMass)
+	{
+		ResetMassData();
+	}
+}
+
+static b2BodyMassSettingsFunction s_bodyMassSettings = nullptr;
+static b2BodyMassResetFunction s_bodyMassReset = nullptr;
+
+void b2SetBodyMassHooks(b2BodyMassSettingsFunction settings, b2BodyMassResetFunction reset)
+{
+	s_bodyMassSettings = settings;
+	s_bodyMassReset = reset;
 }
 
 void b2Body::ResetMassData()
@@ -302,41 +313,73 @@ void b2Body::ResetMassData()
 
 	b2Assert(m_type == b2_dynamicBody);
 
-	// Accumulate mass over all fixtures.
+	// Sensors and fixtures without density carry no mass.
+	float mass = 0.0f;
+	float inertia = 0.0f;
 	b2Vec2 localCenter = b2Vec2_zero;
 	for (b2Fixture* f = m_fixtureList; f; f = f->m_next)
 	{
-		if (f->m_density == 0.0f)
+		if (f->m_density == 0.0f || f->m_isSensor)
 		{
 			continue;
 		}
 
 		b2MassData massData;
 		f->GetMassData(&massData);
-		m_mass += massData.mass;
+		mass += massData.mass;
 		localCenter += massData.mass * massData.center;
-		m_I += massData.I;
+		inertia += massData.I;
 	}
 
-	// Compute center of mass.
-	if (m_mass > 0.0f)
+	// A dynamic body always has a positive mass.
+	if (mass > 0.0f)
 	{
-		m_invMass = 1.0f / m_mass;
-		localCenter *= m_invMass;
-	}
-
-	if (m_I > 0.0f && (m_flags & e_fixedRotationFlag) == 0)
-	{
-		// Center the inertia about the center of mass.
-		m_I -= m_mass * b2Dot(localCenter, localCenter);
-		b2Assert(m_I > 0.0f);
-		m_invI = 1.0f / m_I;
-
+		localCenter *= 1.0f / mass;
 	}
 	else
 	{
+		mass = 1.0f;
+		localCenter.SetZero();
+	}
+
+	b2BodyMassSettings* settings = s_bodyMassSettings != nullptr ? s_bodyMassSettings(this) : nullptr;
+	if (settings != nullptr && settings->useAutoMass)
+	{
+		settings->mass = b2Clamp(mass, 0.0001f, 1000000.0f);
+		mass = settings->mass;
+	}
+	const float ownerMass = settings != nullptr ? settings->mass : mass;
+
+	if (m_flags & e_fixedRotationFlag)
+	{
+		m_mass = ownerMass;
 		m_I = 0.0f;
-		m_invI = 0.0f;
+	}
+	else if (inertia > 0.0f)
+	{
+		// Center the inertia about the center of mass, then scale it to the owner's mass.
+		inertia -= mass * b2Dot(localCenter, localCenter);
+		m_mass = ownerMass;
+		if (settings != nullptr && settings->customInertia)
+		{
+			m_I = settings->inertia;
+		}
+		else
+		{
+			m_I = inertia * (ownerMass / mass);
+		}
+	}
+	else
+	{
+		m_mass = ownerMass;
+		m_I = settings != nullptr && settings->customInertia ? settings->inertia : 1.0f;
+	}
+	m_invMass = m_mass > 0.0f ? 1.0f / m_mass : 0.0f;
+	m_invI = m_I > 0.0f ? 1.0f / m_I : 0.0f;
+
+	if (settings != nullptr && settings->customCenter)
+	{
+		localCenter = settings->center;
 	}
 
 	// Move center of mass.
@@ -346,6 +389,11 @@ void b2Body::ResetMassData()
 
 	// Update center of mass velocity.
 	m_linearVelocity += b2Cross(m_angularVelocity, m_sweep.c - oldCenter);
+
+	if (settings != nullptr && s_bodyMassReset != nullptr)
+	{
+		s_bodyMassReset(this);
+	}
 }
 
 void b2Body::SetMassData(const b2MassData* massData)

@@ -167,8 +167,11 @@ void b2Contact::Update(b2ContactListener* listener)
 {
 	b2Manifold oldManifold = m_manifold;
 
-	// Re-enable this contact.
-	m_flags |= e_enabledFlag;
+	// Re-enable this contact unless it stays disabled until it ends.
+	if ((m_flags & e_disabledUntilEndFlag) == 0)
+	{
+		m_flags |= e_enabledFlag;
+	}
 
 	bool touching = false;
 	bool wasTouching = (m_flags & e_touchingFlag) == e_touchingFlag;
