@@ -45,6 +45,18 @@ public:
         return ((m_Bits[bit >> 5] >> (bit & 31)) & 1u) != 0;
     }
 
+    // Turns the resolved bit on or off (a module that briefly mutes a message for some classes).
+    void SetMessageBit(int32_t classID, int messageID, bool on)
+    {
+        if (classID < 0 || classID >= m_ClassCount || messageID < 0 || messageID >= m_MessageCount)
+            return;
+        const uint32_t bit = static_cast<uint32_t>(classID) + static_cast<uint32_t>(m_ClassCount) * static_cast<uint32_t>(messageID);
+        if (on)
+            m_Bits[bit >> 5] |= 1u << (bit & 31);
+        else
+            m_Bits[bit >> 5] &= ~(1u << (bit & 31));
+    }
+
     const char* GetMessageName(int messageID) const;
     int32_t GetMessageParameterType(int messageID) const;
     const MessageIdentifier* GetMessageIdentifier(int messageID) const;
