@@ -1,11 +1,15 @@
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include <box2d/b2_fixture.h>
 #include <box2d/b2_joint.h>
 #include <box2d/b2_wheel_joint.h>
 #include <box2d/b2_world.h>
 
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -102,6 +106,16 @@ void Rigidbody2D::DestroyBody()
     m_Record.links.Unlink();
     if (m_Body == nullptr)
         return;
+    // Colliders let go of their fixtures first (one collider may hold several).
+    std::vector<Collider2D*> colliders;
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        Collider2D* collider = reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
+        if (collider != nullptr && std::find(colliders.begin(), colliders.end(), collider) == colliders.end())
+            colliders.push_back(collider);
+    }
+    for (Collider2D* collider : colliders)
+        collider->DestroyShapes(false);
     // Joint components let go of their joints first; the lock joints go with the body.
     for (b2JointEdge* edge = m_Body->GetJointList(); edge != nullptr;)
     {
