@@ -10,19 +10,14 @@
 #include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
 
+#include "Benchmarks/Common/ObjectModelStartup.h"
 #include "Benchmarks/Common/RatioReport.h"
 
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/BaseClasses/EngineMessageTable.h"
-#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Threads/MainThread.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -30,19 +25,16 @@ namespace
 constexpr int kBodies = 500;
 constexpr float kStep = 0.02f;
 
-void StartEngineWith2DPhysics()
+void RegisterBodyClass()
 {
-    SetCurrentThreadAsMainThread();
-    RunInitCallbacks();
-    RegisterEngineClassList();
+    // The 2D module exists before the classes initialise, as in the player.
     RunModuleStartupCallbacks();
     RegisterClassIDFor<Rigidbody2D>();
-    BuildClassRegistry();
-    InitializeManagerContext();
-    CreateEngineMessageTables();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildEngineMessageTable();
+}
+
+void StartEngineWith2DPhysics()
+{
+    BenchStartup::StartObjectModel(&RegisterBodyClass);
     GetRuntimeSceneManager()->CreateInitialScene();
 }
 

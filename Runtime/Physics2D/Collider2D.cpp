@@ -76,7 +76,7 @@ float ZAngleOf(const Transform& transform)
     return 2.0f * std::atan2(q.z, q.w);
 }
 
-Matrix4x4f RotationAboutZ(float angle)
+Matrix4x4f RotationMatrixAboutZ(float angle)
 {
     Matrix4x4f m;
     m.SetTranslationRotation(Vector3f(0.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f)));
@@ -150,7 +150,7 @@ void Collider2D::ComputePoseRelativeToBody(b2Body*& body, Matrix4x4f& pose, cons
     {
         Matrix4x4f m = world;
         m[12] = m[13] = m[14] = 0.0f;
-        pose = Multiply(RotationAboutZ(-ZAngleOf(*own)), m);
+        pose = Multiply(RotationMatrixAboutZ(-ZAngleOf(*own)), m);
         body = onSelf->GetBody();
         return;
     }

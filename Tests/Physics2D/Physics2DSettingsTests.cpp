@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <box2d/b2_common.h>
 
+#include "Runtime/Serialize/SerializedFileRead.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
+#include "Tests/Serialize/SerializedFileFixture.h"
 
 namespace
 {
@@ -88,6 +91,13 @@ void ExpectStoredSettings(const Physics2DSettings& s)
     EXPECT_EQ(s.m_LayerCollisionMatrix[31], 0x7FFFFFFFu);
 }
 
+// The ten tuning values clamped to [0.0001, 1000000].
+std::array<float*, 10> ClampedTuningFields(Physics2DSettings& s)
+{
+    return {&s.m_VelocityThreshold, &s.m_MaxLinearCorrection, &s.m_MaxAngularCorrection, &s.m_MaxTranslationSpeed, &s.m_MaxRotationSpeed,
+            &s.m_BaumgarteScale, &s.m_BaumgarteTimeOfImpactScale, &s.m_TimeToSleep, &s.m_LinearSleepTolerance, &s.m_AngularSleepTolerance};
+}
+
 class Physics2DSettingsTest : public Physics2DTest
 {
 protected:
@@ -144,18 +154,14 @@ TEST_F(Physics2DSettingsTest, ConsistencyCheckClampsEachSetting)
         s->ResetToDefaults();
         s->m_VelocityIterations = s->m_PositionIterations = c.iterations;
         s->m_MinPenetrationForPenalty = c.penetration;
-        for (float* v : {&s->m_VelocityThreshold, &s->m_MaxLinearCorrection, &s->m_MaxAngularCorrection, &s->m_MaxTranslationSpeed,
-                         &s->m_MaxRotationSpeed, &s->m_BaumgarteScale, &s->m_BaumgarteTimeOfImpactScale, &s->m_TimeToSleep,
-                         &s->m_LinearSleepTolerance, &s->m_AngularSleepTolerance})
+        for (float* v : ClampedTuningFields(*s))
             *v = c.tuning;
         s->CheckConsistency();
         EXPECT_EQ(s->m_VelocityIterations, c.expectedIterations);
         EXPECT_EQ(s->m_PositionIterations, c.expectedIterations);
         EXPECT_EQ(s->m_MinPenetrationForPenalty, c.expectedPenetration);
-        for (float v : {s->m_VelocityThreshold, s->m_MaxLinearCorrection, s->m_MaxAngularCorrection, s->m_MaxTranslationSpeed,
-                        s->m_MaxRotationSpeed, s->m_BaumgarteScale, s->m_BaumgarteTimeOfImpactScale, s->m_TimeToSleep,
-                        s->m_LinearSleepTolerance, s->m_AngularSleepTolerance})
-            EXPECT_EQ(v, c.expectedTuning);
+        for (float* v : ClampedTuningFields(*s))
+            EXPECT_EQ(*v, c.expectedTuning);
     }
 }
 
@@ -264,4 +270,17 @@ TEST_F(Physics2DSettingsTest, TypeTreeNamesAndOlderStoredForms)
     EXPECT_FALSE(fromOld->m_QueriesHitTriggers);
     EXPECT_TRUE(fromOld->m_QueriesStartInColliders);
     EXPECT_TRUE(fromOld->m_ChangeStopsCallbacks);
+}
+
+// The stored settings as a serialized file holds them (type tree and all), read by the file reader.
+TEST_F(Physics2DSettingsTest, ReadFromASerializedFile)
+{
+    OpenedFixture opened("v15-physics2d-settings.bin");
+    ASSERT_NE(opened.file, nullptr) << opened.failure;
+    Physics2DSettings* s = Fresh();
+    bool converted = true;
+    ReadObject(*opened.file, 1, 1, true, nullptr, &converted, *s);
+    EXPECT_FALSE(converted);
+    ExpectStoredSettings(*s);
+    EXPECT_TRUE(LoggedErrors().empty());
 }
