@@ -313,10 +313,10 @@ void Physics2DManager::WriteBackPose(Rigidbody2D& rigidbody)
     const float theta = 2.0f * std::atan2(q.z, q.w);
     const Quaternionf rotation = RotationAboutZ(angle - theta) * q;
 
+    // The body component tells its own Transform messages apart by this byte.
     Rigidbody2DRecord& record = rigidbody.m_Record;
     record.movedByPhysics = 1;
-    if (record.movedByPhysics)
-        transform->SetWorldPositionAndRotation(worldPosition, rotation);
+    transform->SetWorldPositionAndRotation(worldPosition, rotation);
     record.movedByPhysics = 0;
     record.current.position = record.lastPhysics.position = worldPosition;
     record.current.rotation = record.lastPhysics.rotation = rotation;
