@@ -25,6 +25,10 @@ int s_CachedColorSpace = -1;
 
 const StaticModuleRegistration* s_ModuleRegistrations;
 int s_ModuleRegistrationCount;
+// Zero-initialised before any file initialiser runs, so registrars may add in any order.
+constexpr int kMaxAddedModuleRegistrations = 16;
+StaticModuleRegistration s_AddedModuleRegistrations[kMaxAddedModuleRegistrations];
+int s_AddedModuleRegistrationCount;
 
 StaticObject<ModuleCallbacks> s_ModuleCallbacks("ModuleCallbacks", "", kMemDefault, 16, kStaticObjectCreateOnDemand);
 
@@ -34,6 +38,8 @@ void RunOneTimeModuleInitialization(ModuleCallbacks& callbacks)
         return;
     for (int i = 0; i < s_ModuleRegistrationCount; ++i)
         s_ModuleRegistrations[i]();
+    for (int i = 0; i < s_AddedModuleRegistrationCount; ++i)
+        s_AddedModuleRegistrations[i]();
     RunInitCallbacks();
     for (uint32_t i = 0; i < callbacks.oneTimeInitialize.count; ++i)
         callbacks.oneTimeInitialize.functions[i](callbacks);
@@ -109,6 +115,12 @@ int GetCachedActiveColorSpace()
 ModuleCallbacks& GetModuleCallbacks()
 {
     return *s_ModuleCallbacks.Get();
+}
+
+StaticModuleRegistrar::StaticModuleRegistrar(StaticModuleRegistration function)
+{
+    if (s_AddedModuleRegistrationCount < kMaxAddedModuleRegistrations)
+        s_AddedModuleRegistrations[s_AddedModuleRegistrationCount++] = function;
 }
 
 void SetStaticModuleRegistrations(const StaticModuleRegistration* functions, int count)

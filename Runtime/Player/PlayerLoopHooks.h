@@ -129,11 +129,31 @@ public:
     KovraObject* ConvertCollisionToManaged(const void* collision) { return CreateManagedCollision(collision); }
 };
 
+// The 2D physics module: its per-step and per-frame work, the managed form of a delivered
+// contact, and the queries other modules ask of it.
+struct Vector3f;
+struct RaycastHit2D;
+struct CircleCastCommand2D;
+namespace Palvo { class GameObject; }
 class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() {}
-    virtual KovraObject* ConvertCollisionToManaged(const void* collision) = 0;
+    virtual void StepFixed() = 0;
+    virtual void Interpolate() = 0;
+    virtual KovraObject* CreateCollision2D(const void* contact) = 0;
+    // A 3D ray (origin, normalised direction) against the 2D world; true when `hit` was written.
+    virtual bool RaycastIntersection(const Vector3f& origin, const Vector3f& direction, int layerMask, RaycastHit2D& hit, float distance) = 0;
+    virtual Palvo::GameObject* GetHitGameObject(const RaycastHit2D& hit) = 0;
+    // Writes at most `limit` results; answers how many.
+    virtual int CircleCastBatch(const CircleCastCommand2D* commands, int commandCount, RaycastHit2D* results, int layerMask, int limit) = 0;
+
+    // Older names of the same operations.
+    KovraObject* ConvertCollisionToManaged(const void* collision) { return CreateCollision2D(collision); }
+    bool RaycastClosest(const Vector3f& origin, const Vector3f& direction, int layerMask, RaycastHit2D& hit, float distance)
+    {
+        return RaycastIntersection(origin, direction, layerMask, hit, distance);
+    }
 };
 
 // A camera's image effects: the script host adds a behaviour's OnRenderImage to the camera it sits on.
@@ -221,6 +241,12 @@ void RunModuleShutdownCallbacks();
 // The registration functions of the optional modules, in order; filled by the class table.
 typedef void (*StaticModuleRegistration)();
 void SetStaticModuleRegistrations(const StaticModuleRegistration* functions, int count);
+// A module of the build adds its registration function at file initialisation; these run after
+// the list above, in the order they were added.
+struct StaticModuleRegistrar
+{
+    explicit StaticModuleRegistrar(StaticModuleRegistration function);
+};
 
 // Ticks spent per phase in the current frame (monotonic counter units) and the fixed steps run.
 struct PlayerLoopTimings
