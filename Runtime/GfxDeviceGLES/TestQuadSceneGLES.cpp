@@ -85,9 +85,9 @@ void TestQuadSceneGLES::Draw(const ColorRGBAf& colour)
     sheet.SetVector(FastPropertyName::FromString("_Color"), Vector4f(colour.r, colour.g, colour.b, colour.a));
     m_Values.clear();
     m_Output.parameters->PrepareValues(&sheet, nullptr, m_Values, 0, nullptr, nullptr);
-    GpuProgram* stages[kShaderTypeCount] = {m_Program};
-    const GpuProgramParameters* parameters[kShaderTypeCount] = {m_Output.parameters};
-    const uint8_t* values[kShaderTypeCount] = {m_Values.data()};
+    GpuProgram* stages[kShaderTypeCount] = {nullptr, m_Program};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, m_Output.parameters};
+    const uint8_t* values[kShaderTypeCount] = {nullptr, m_Values.data()};
     m_Device.SetShadersThreadable(stages, parameters, values);
     m_Device.SetRasterState(m_Device.CreateRasterState(GfxRasterStateDesc{0, 0, 0.0f}));
     m_Device.SetDepthState(m_Device.CreateDepthState(GfxDepthStateDesc{0, 0}));
