@@ -4,10 +4,6 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -37,25 +33,6 @@ const char* TextureDimensionName(int32_t dimension)
     return dimension >= 0 && dimension <= 5 ? kNames[dimension] : "unknown";
 }
 
-// The index of name among count ids from first on; -1 when absent. Four ids are compared at once.
-int FindNameIndex(const int32_t* first, int count, int32_t name)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi32(name);
-    for (; i + 4 <= count; i += 4)
-    {
-        const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i));
-        const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids, wanted)));
-        if (mask != 0)
-            return i + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-#endif
-    for (; i < count; ++i)
-        if (first[i] == name)
-            return i;
-    return -1;
-}
 }
 
 void TexturePropertyValue::SetTexture(TexturePropertyValue& value, TextureID id, int32_t dimension, int32_t name)
@@ -141,19 +118,6 @@ void ShaderPropertySheet::UpdateHash()
     hash = MurmurHash2A(m_Offsets.data(), static_cast<uint32_t>(count * 4), hash);
     hash = MurmurHash2A(m_Flags.data(), static_cast<uint32_t>(count), hash);
     m_Hash = MurmurHash2A(m_Values.data(), static_cast<uint32_t>(m_Values.size()), hash);
-}
-
-int ShaderPropertySheet::FindIndex(Kind kind, int32_t name) const
-{
-    const int begin = m_Bounds[kind];
-    const int found = FindNameIndex(m_Names.data() + begin, m_Bounds[kind + 1] - begin, name);
-    return found < 0 ? -1 : begin + found;
-}
-
-int ShaderPropertySheet::FindOffset(Kind kind, int32_t name) const
-{
-    const int index = FindIndex(kind, name);
-    return index < 0 ? -1 : m_Offsets[static_cast<size_t>(index)];
 }
 
 bool ShaderPropertySheet::HasProperty(int32_t name) const

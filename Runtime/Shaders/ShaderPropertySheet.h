@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -147,9 +151,39 @@ public:
     const TexturePropertyValue& GetTextureAt(int offset) const;
     int32_t GetBufferAt(int offset) const;
 
+    // The index of name among count ids from first on; -1 when absent. Four ids are compared at
+    // once: kinds hold tens of properties, and this runs for every parameter of every draw.
+    static int FindNameIndex(const int32_t* first, int count, int32_t name)
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i wanted = _mm_set1_epi32(name);
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i));
+            const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids, wanted)));
+            if (mask != 0)
+                return i + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+#endif
+        for (; i < count; ++i)
+            if (first[i] == name)
+                return i;
+        return -1;
+    }
+
 private:
-    int FindOffset(Kind kind, int32_t name) const;
-    int FindIndex(Kind kind, int32_t name) const;
+    int FindIndex(Kind kind, int32_t name) const
+    {
+        const int begin = m_Bounds[kind];
+        const int found = FindNameIndex(m_Names.data() + begin, m_Bounds[kind + 1] - begin, name);
+        return found < 0 ? -1 : begin + found;
+    }
+    int FindOffset(Kind kind, int32_t name) const
+    {
+        const int index = FindIndex(kind, name);
+        return index < 0 ? -1 : m_Offsets[static_cast<size_t>(index)];
+    }
     // Finds or adds a float or vector, marking it as a colour when flags ask; answers whether its
     // value is a colour.
     int FindOrAddConverted(Kind kind, int32_t name, uint8_t flags, bool& color);

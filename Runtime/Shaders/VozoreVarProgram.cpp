@@ -164,19 +164,8 @@ int Program::SelectVariant(const ShaderKeywordSet& requested) const
     return best;
 }
 
-SubProgram* Program::GetSubProgram(const ShaderKeywordSet& requested, ShaderKeywordSet& actual, int& status)
+SubProgram* Program::SelectAndCache(const ShaderKeywordSet& requested, ShaderKeywordSet& actual, int& status)
 {
-    status = kSubProgramFine;
-    actual = requested;
-    if (m_GpuProgramID == -1 && m_Variants.empty())
-        return nullptr;
-    SubProgram* cached = nullptr;
-    if (m_Cache.Find(requested, cached))
-    {
-        if (cached != nullptr)
-            actual = cached->GetKeywords();
-        return cached;
-    }
     SubProgram* result = nullptr;
     const int index = SelectVariant(requested);
     if (index >= 0)

@@ -77,7 +77,22 @@ public:
     // The variant for the requested keywords, its GPU program made on first use. actual receives
     // the chosen variant's keywords; status kSubProgramFailed when its program could not be made
     // (the variant is then kept out of every later choice for that request).
-    SubProgram* GetSubProgram(const ShaderKeywordSet& requested, ShaderKeywordSet& actual, int& status);
+    SubProgram* GetSubProgram(const ShaderKeywordSet& requested, ShaderKeywordSet& actual, int& status)
+    {
+        status = kSubProgramFine;
+        actual = requested;
+        if (m_GpuProgramID == -1 && m_Variants.empty())
+            return nullptr;
+        // The common case, the keywords of the last frame: one probe of the cache.
+        SubProgram* cached = nullptr;
+        if (m_Cache.Find(requested, cached))
+        {
+            if (cached != nullptr)
+                actual = cached->GetKeywords();
+            return cached;
+        }
+        return SelectAndCache(requested, actual, status);
+    }
     // The index of the best variant: most requested keywords, each unrequested one costing 16;
     // the first of equals; -1 when none is usable.
     int SelectVariant(const ShaderKeywordSet& requested) const;
@@ -98,6 +113,7 @@ public:
 
 private:
     bool IsUnsupported(const ShaderKeywordSet& keywords) const;
+    SubProgram* SelectAndCache(const ShaderKeywordSet& requested, ShaderKeywordSet& actual, int& status);
 
     dynamic_array<SubProgram*> m_Variants;
     dynamic_array<ShaderKeywordSet> m_VariantKeywords;
