@@ -11,7 +11,7 @@
 
 namespace
 {
-std::vector<std::string>& Errors() { return ShaderTestErrors(); }
+std::vector<std::string>& KeywordErrors() { return ShaderTestErrors(); }
 
 class ShaderKeywordTest : public ::testing::Test
 {
@@ -77,15 +77,15 @@ TEST_F(ShaderKeywordTest, KeywordsPastOneHundredTwentyEightAreReportedOnceAndTur
 {
     for (int i = 31; i < kMaxShaderKeywords; ++i)
         ASSERT_EQ(GetShaderKeywordIndex(("K" + std::to_string(i)).c_str()), i);
-    EXPECT_TRUE(Errors().empty());
+    EXPECT_TRUE(KeywordErrors().empty());
     for (int attempt = 0; attempt < 3; ++attempt)
         EXPECT_EQ(GetShaderKeywordIndex("ONE_TOO_MANY"), -1);
-    ASSERT_EQ(Errors().size(), 1u) << "logged once however often asked";
+    ASSERT_EQ(KeywordErrors().size(), 1u) << "logged once however often asked";
     const std::string head = "Maximum number (128) of shader keywords exceeded, keyword ONE_TOO_MANY will be ignored.\n"
                              "You will have to delete some shaders or make them use less keywords.\nKeywords used in project now:";
-    EXPECT_EQ(Errors()[0].substr(0, head.size()), head);
+    EXPECT_EQ(KeywordErrors()[0].substr(0, head.size()), head);
     // The names follow in name order, one space before each.
-    EXPECT_EQ(Errors()[0].substr(head.size(), 24), " DIRECTIONAL DIRECTIONAL");
+    EXPECT_EQ(KeywordErrors()[0].substr(head.size(), 24), " DIRECTIONAL DIRECTIONAL");
     EXPECT_EQ(GetShaderKeywordCount(), 128);
 
     ShaderKeywordSet set;

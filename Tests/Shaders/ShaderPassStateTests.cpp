@@ -23,7 +23,7 @@ namespace
 using VozoreVar::PassState;
 using VozoreVar::StateValue;
 
-int32_t Id(const char* name) { return FastPropertyName::FromString(name); }
+int32_t PassId(const char* name) { return FastPropertyName::FromString(name); }
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -150,16 +150,16 @@ TEST_F(ShaderPassStateTest, DeviceStatesAreMadeOncePerKeyAndApplicationUsesTheMa
 {
     VozoreVar::Pass* pass = MakeDrawablePass();
     PassState& state = pass->GetState();
-    state.blend[VozoreVar::kBlendSrc].Bind(Id("_Src"));
+    state.blend[VozoreVar::kBlendSrc].Bind(PassId("_Src"));
     ShaderPropertySheet declared(kMemShader);
-    declared.SetFloat(Id("_Src"), 0.0f);
+    declared.SetFloat(PassId("_Src"), 0.0f);
     dynamic_array<int32_t> shaderBound;
     state.CollectPropertyDependencies(&declared, shaderBound);
     EXPECT_FALSE(state.HasUndeclaredBoundProperties());
 
     ShaderPropertySheet one, five;
-    one.SetFloat(Id("_Src"), 1.0f);
-    five.SetFloat(Id("_Src"), 5.0f);
+    one.SetFloat(PassId("_Src"), 1.0f);
+    five.SetFloat(PassId("_Src"), 5.0f);
     state.GetOrCreateDeviceStates(0, &declared, &declared);
     state.GetOrCreateDeviceStates(11, &one, nullptr);
     state.GetOrCreateDeviceStates(11, &five, nullptr);
@@ -191,12 +191,12 @@ TEST_F(ShaderPassStateTest, UndeclaredBoundValuesPickTheirSetByTheirValues)
 {
     VozoreVar::Pass* pass = MakeDrawablePass();
     PassState& state = pass->GetState();
-    state.blend[VozoreVar::kBlendSrc].Bind(Id("_Src"));
-    state.blend[VozoreVar::kBlendDst].Bind(Id("_Dst"));
-    state.stencilRef.Bind(Id("_Ref"));  // the reference takes no part in the bound list
-    state.cullMode.Bind(Id("palvo_LightColor0"));  // nor do built-in values
+    state.blend[VozoreVar::kBlendSrc].Bind(PassId("_Src"));
+    state.blend[VozoreVar::kBlendDst].Bind(PassId("_Dst"));
+    state.stencilRef.Bind(PassId("_Ref"));  // the reference takes no part in the bound list
+    state.cullMode.Bind(PassId("palvo_LightColor0"));  // nor do built-in values
     dynamic_array<int32_t> shaderBound;
-    shaderBound.push_back(Id("_Dst"));
+    shaderBound.push_back(PassId("_Dst"));
     state.CollectPropertyDependencies(nullptr, shaderBound);
     EXPECT_TRUE(state.HasUndeclaredBoundProperties());
     ASSERT_EQ(state.GetBoundProperties().size(), 2u);
@@ -205,11 +205,11 @@ TEST_F(ShaderPassStateTest, UndeclaredBoundValuesPickTheirSetByTheirValues)
 
     GlobalShaderState& global = GetGlobalShaderState();
     ShaderPropertySheet a, b, c;
-    a.SetFloat(Id("_Src"), 5.0f);
-    a.SetFloat(Id("_Dst"), 10.0f);
-    b.SetFloat(Id("_Src"), 1.0f);
-    global.properties.SetFloat(Id("_Src"), 5.0f);  // c reads both values from the global sheet
-    global.properties.SetFloat(Id("_Dst"), 10.0f);
+    a.SetFloat(PassId("_Src"), 5.0f);
+    a.SetFloat(PassId("_Dst"), 10.0f);
+    b.SetFloat(PassId("_Src"), 1.0f);
+    global.properties.SetFloat(PassId("_Src"), 5.0f);  // c reads both values from the global sheet
+    global.properties.SetFloat(PassId("_Dst"), 10.0f);
     for (ShaderPropertySheet* sheet : {&a, &b, &c, &a})
         pass->ApplyPass(0, sheet, global, nullptr, 0);
     EXPECT_EQ(state.GetDeviceStateSets().size(), 2u) << "a and c hold the same values";
@@ -224,9 +224,9 @@ TEST_F(ShaderPassStateTest, UndeclaredBoundValuesPickTheirSetByTheirValues)
 TEST_F(ShaderPassStateTest, TheStencilStateIsSentOnlyWhenTheGlobalStateAsks)
 {
     VozoreVar::Pass* pass = MakeDrawablePass();
-    pass->GetState().stencilRef.Bind(Id("_Ref"));
+    pass->GetState().stencilRef.Bind(PassId("_Ref"));
     ShaderPropertySheet sheet;
-    sheet.SetFloat(Id("_Ref"), 3.9f);
+    sheet.SetFloat(PassId("_Ref"), 3.9f);
     GlobalShaderState& global = GetGlobalShaderState();
     pass->ApplyPass(0, &sheet, global, nullptr, 0);
     ASSERT_EQ(device.CallsOf(kGfxOpSetStencilState).size(), 1u);
@@ -243,12 +243,12 @@ TEST_F(ShaderPassStateTest, TheStencilStateIsSentOnlyWhenTheGlobalStateAsks)
 TEST_F(ShaderPassStateTest, LookupsReadTheMaterialThenTheGlobalSheetThenTheDevice)
 {
     ShaderPropertySheet local, global;
-    local.SetFloat(Id("_Both"), 1.0f);
-    global.SetFloat(Id("_Both"), 2.0f);
-    global.SetFloat(Id("_Global"), 3.0f);
-    global.SetVector(Id("_V"), Vector4f(1, 2, 3, 4));
-    local.SetBuffer(Id("_Buf"), 0);
-    global.SetBuffer(Id("_Buf"), 12);
+    local.SetFloat(PassId("_Both"), 1.0f);
+    global.SetFloat(PassId("_Both"), 2.0f);
+    global.SetFloat(PassId("_Global"), 3.0f);
+    global.SetVector(PassId("_V"), Vector4f(1, 2, 3, 4));
+    local.SetBuffer(PassId("_Buf"), 0);
+    global.SetBuffer(PassId("_Buf"), 12);
     int index = -1;
     FindBuiltinVectorParam("_Time", &index);
     device.GetBuiltinParamValues().GetVector(index) = Vector4f(7, 8, 9, 10);
@@ -261,12 +261,12 @@ TEST_F(ShaderPassStateTest, LookupsReadTheMaterialThenTheGlobalSheetThenTheDevic
         uint32_t location;
     };
     const Case cases[] = {
-        {Id("_Both"), 1.0f, VozoreVar::kValueSourceLocal, static_cast<uint32_t>(local.FindFloatOffset(Id("_Both")))},
-        {Id("_Global"), 3.0f, VozoreVar::kValueSourceGlobal, static_cast<uint32_t>(global.FindFloatOffset(Id("_Global")))},
-        {Id("_Time"), 7.0f, VozoreVar::kValueSourceBuiltin, static_cast<uint32_t>(index)},
-        {Id("_Nowhere"), 0.0f, VozoreVar::kValueSourceNotFound, 0xFFFFFFFFu},
+        {PassId("_Both"), 1.0f, VozoreVar::kValueSourceLocal, static_cast<uint32_t>(local.FindFloatOffset(PassId("_Both")))},
+        {PassId("_Global"), 3.0f, VozoreVar::kValueSourceGlobal, static_cast<uint32_t>(global.FindFloatOffset(PassId("_Global")))},
+        {PassId("_Time"), 7.0f, VozoreVar::kValueSourceBuiltin, static_cast<uint32_t>(index)},
+        {PassId("_Nowhere"), 0.0f, VozoreVar::kValueSourceNotFound, 0xFFFFFFFFu},
         {-1, 0.0f, VozoreVar::kValueSourceUnbound, 0xFFFFFFFFu},
-        {Id("_V"), 0.0f, VozoreVar::kValueSourceNotFound, 0xFFFFFFFFu},  // a vector is not a float
+        {PassId("_V"), 0.0f, VozoreVar::kValueSourceNotFound, 0xFFFFFFFFu},  // a vector is not a float
     };
     for (const Case& c : cases)
     {
@@ -274,25 +274,25 @@ TEST_F(ShaderPassStateTest, LookupsReadTheMaterialThenTheGlobalSheetThenTheDevic
         EXPECT_EQ(VozoreVar::ValueSourceKindOf(source), c.kind) << c.name;
         EXPECT_EQ(VozoreVar::ValueSourceLocationOf(source), c.location) << c.name;
     }
-    EXPECT_EQ(VozoreVar::LookupVectorValue(&local, &global, Id("_V"), source).z, 3.0f);
-    EXPECT_EQ(VozoreVar::LookupVectorValue(&local, &global, Id("_Time"), source).w, 10.0f);
-    EXPECT_EQ(VozoreVar::LookupBufferValue(&local, &global, Id("_Buf"), source), 12) << "an empty handle is passed over";
+    EXPECT_EQ(VozoreVar::LookupVectorValue(&local, &global, PassId("_V"), source).z, 3.0f);
+    EXPECT_EQ(VozoreVar::LookupVectorValue(&local, &global, PassId("_Time"), source).w, 10.0f);
+    EXPECT_EQ(VozoreVar::LookupBufferValue(&local, &global, PassId("_Buf"), source), 12) << "an empty handle is passed over";
     EXPECT_EQ(VozoreVar::ValueSourceKindOf(source), VozoreVar::kValueSourceGlobal);
 
     // A texture that does not fit the required dimension gives its declared default built-in one.
     int white = -1;
     FindBuiltinTexEnvParam("white", &white);
     device.GetBuiltinParamValues().GetTexEnv(white) = BuiltinTexEnvParam{{21, kTexDim2D, kTexDim2D, -1}};
-    const ShaderTextureDeclaration declaration = {kTexDimAny, Id("white")};
-    local.AddTextureProperty(Id("_Tex"), &declaration);
-    TexturePropertyValue value = VozoreVar::LookupTextureValue(&local, &global, Id("_Tex"), kTexDim2D, source);
+    const ShaderTextureDeclaration declaration = {kTexDimAny, PassId("white")};
+    local.AddTextureProperty(PassId("_Tex"), &declaration);
+    TexturePropertyValue value = VozoreVar::LookupTextureValue(&local, &global, PassId("_Tex"), kTexDim2D, source);
     EXPECT_EQ(value.textureID, 21);
     EXPECT_EQ(VozoreVar::ValueSourceKindOf(source), VozoreVar::kValueSourceBuiltin);
-    local.SetTextureFromID(Id("_Tex"), 5, kTexDim2D);
-    value = VozoreVar::LookupTextureValue(&local, &global, Id("_Tex"), kTexDim2D, source);
+    local.SetTextureFromID(PassId("_Tex"), 5, kTexDim2D);
+    value = VozoreVar::LookupTextureValue(&local, &global, PassId("_Tex"), kTexDim2D, source);
     EXPECT_EQ(value.textureID, 5);
     EXPECT_EQ(VozoreVar::ValueSourceKindOf(source), VozoreVar::kValueSourceLocal);
-    value = VozoreVar::LookupTextureValue(&local, &global, Id("_Tex"), kTexDimCube, source);
+    value = VozoreVar::LookupTextureValue(&local, &global, PassId("_Tex"), kTexDimCube, source);
     EXPECT_EQ(VozoreVar::ValueSourceKindOf(source), VozoreVar::kValueSourceNotFound) << "neither the texture nor white is a cube map";
     EXPECT_EQ(value.dimension, kTexDimCube);
 }
@@ -441,7 +441,7 @@ TEST_F(ShaderGrabPassTest, UnnamedGrabsEveryTimeNamedOncePerName)
     GetCameraRegistry().SetCurrentCamera(&camera);
     VozoreVar::Pass* unnamed = new VozoreVar::Pass(VozoreVar::kPassGrab);
     VozoreVar::Pass* named = new VozoreVar::Pass(VozoreVar::kPassGrab);
-    named->SetGrabTextureName(Id("_Behind"));
+    named->SetGrabTextureName(PassId("_Behind"));
     GlobalShaderState& state = GetGlobalShaderState();
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(unnamed->ApplyPass(0, nullptr, state, nullptr, 0), nullptr);
@@ -451,16 +451,16 @@ TEST_F(ShaderGrabPassTest, UnnamedGrabsEveryTimeNamedOncePerName)
     EXPECT_EQ(grabs[0].Int(4), 100);
     EXPECT_EQ(grabs[0].Int(5), 51);
     EXPECT_EQ(GetTempBufferPool()->GetEntryCount(), 1u) << "the first texture went back to the pool and was taken again";
-    const int grabTexture = state.properties.FindTextureOffset(Id("_GrabTexture"));
+    const int grabTexture = state.properties.FindTextureOffset(PassId("_GrabTexture"));
     ASSERT_GE(grabTexture, 0);
     EXPECT_NE(state.properties.GetTextureAt(grabTexture).textureID, 0);
-    EXPECT_TRUE(state.properties.HasProperty(Id("_GrabTexture_TexelSize")));
+    EXPECT_TRUE(state.properties.HasProperty(PassId("_GrabTexture_TexelSize")));
 
     device.ClearCalls();
     for (int i = 0; i < 2; ++i)
         named->ApplyPass(0, nullptr, state, nullptr, 0);
     EXPECT_EQ(device.CallsOf(kGfxOpGrabIntoRenderTexture).size(), 1u);
-    EXPECT_GE(state.properties.FindTextureOffset(Id("_Behind")), 0);
+    EXPECT_GE(state.properties.FindTextureOffset(PassId("_Behind")), 0);
     EXPECT_EQ(GetTempBufferPool()->GetEntryCount(), 2u);
 
     // Released with the camera: the textures are the pool's again and the next grab grabs.

@@ -17,7 +17,7 @@
 
 namespace
 {
-int32_t Id(const char* name) { return FastPropertyName::FromString(name); }
+int32_t SheetId(const char* name) { return FastPropertyName::FromString(name); }
 
 void ExpectVector(const Vector4f& v, float x, float y, float z, float w, const char* what)
 {
@@ -75,31 +75,31 @@ TEST_F(ShaderPropertySheetTest, ColoursAreStoredLinearAndReadBackInGamma)
     ShaderPropertySheet sheet;
     for (const Case& c : cases)
     {
-        sheet.SetFloat(Id("_F"), c.set, ShaderPropertySheet::kColorFlag);
-        EXPECT_FLOAT_EQ(sheet.GetFloatAt(sheet.FindFloatOffset(Id("_F"))), c.stored) << c.set;
+        sheet.SetFloat(SheetId("_F"), c.set, ShaderPropertySheet::kColorFlag);
+        EXPECT_FLOAT_EQ(sheet.GetFloatAt(sheet.FindFloatOffset(SheetId("_F"))), c.stored) << c.set;
         EXPECT_NEAR(sheet.GetFloat(0), c.read, 2e-6f) << c.set;
-        sheet.SetVector(Id("_V"), Vector4f(c.set, c.set, c.set, c.set), ShaderPropertySheet::kColorFlag);
-        ExpectVector(sheet.GetVectorAt(sheet.FindVectorOffset(Id("_V"))), c.stored, c.stored, c.stored, c.set, "w is kept");
+        sheet.SetVector(SheetId("_V"), Vector4f(c.set, c.set, c.set, c.set), ShaderPropertySheet::kColorFlag);
+        ExpectVector(sheet.GetVectorAt(sheet.FindVectorOffset(SheetId("_V"))), c.stored, c.stored, c.stored, c.set, "w is kept");
     }
     // A value set without the flag is not a colour; flag 1 marks it for good, flag 0 never clears.
-    sheet.SetFloat(Id("_Plain"), 0.5f);
-    EXPECT_FLOAT_EQ(sheet.GetFloatAt(sheet.FindFloatOffset(Id("_Plain"))), 0.5f);
-    sheet.SetFloat(Id("_Plain"), 0.5f, ShaderPropertySheet::kColorFlag);
-    sheet.SetFloat(Id("_Plain"), 0.5f);
-    EXPECT_FLOAT_EQ(sheet.GetFloatAt(sheet.FindFloatOffset(Id("_Plain"))), 0.21404114f);
+    sheet.SetFloat(SheetId("_Plain"), 0.5f);
+    EXPECT_FLOAT_EQ(sheet.GetFloatAt(sheet.FindFloatOffset(SheetId("_Plain"))), 0.5f);
+    sheet.SetFloat(SheetId("_Plain"), 0.5f, ShaderPropertySheet::kColorFlag);
+    sheet.SetFloat(SheetId("_Plain"), 0.5f);
+    EXPECT_FLOAT_EQ(sheet.GetFloatAt(sheet.FindFloatOffset(SheetId("_Plain"))), 0.21404114f);
     // One component at a time, converted by the property's own mark.
-    sheet.SetVectorComponent(Id("_V"), 1, Vector4f(), 0, 0.5f);
-    EXPECT_FLOAT_EQ(sheet.GetVectorAt(sheet.FindVectorOffset(Id("_V"))).y, 0.21404114f);
-    sheet.SetVectorComponent(Id("_New"), 2, Vector4f(0.5f, 0.5f, 0.5f, 0.5f), ShaderPropertySheet::kColorFlag, 1.0f);
-    ExpectVector(sheet.GetVectorAt(sheet.FindVectorOffset(Id("_New"))), 0.21404114f, 0.21404114f, 1.0f, 0.5f, "added with its default");
+    sheet.SetVectorComponent(SheetId("_V"), 1, Vector4f(), 0, 0.5f);
+    EXPECT_FLOAT_EQ(sheet.GetVectorAt(sheet.FindVectorOffset(SheetId("_V"))).y, 0.21404114f);
+    sheet.SetVectorComponent(SheetId("_New"), 2, Vector4f(0.5f, 0.5f, 0.5f, 0.5f), ShaderPropertySheet::kColorFlag, 1.0f);
+    ExpectVector(sheet.GetVectorAt(sheet.FindVectorOffset(SheetId("_New"))), 0.21404114f, 0.21404114f, 1.0f, 0.5f, "added with its default");
 }
 
 TEST_F(ShaderPropertySheetTest, GammaRenderingConvertsNothing)
 {
     UseColorSpace(false);
     ShaderPropertySheet sheet;
-    sheet.SetFloat(Id("_F"), 0.5f, ShaderPropertySheet::kColorFlag);
-    sheet.SetVector(Id("_V"), Vector4f(2.0f, 0.5f, -0.5f, 0.5f), ShaderPropertySheet::kColorFlag);
+    sheet.SetFloat(SheetId("_F"), 0.5f, ShaderPropertySheet::kColorFlag);
+    sheet.SetVector(SheetId("_V"), Vector4f(2.0f, 0.5f, -0.5f, 0.5f), ShaderPropertySheet::kColorFlag);
     EXPECT_FLOAT_EQ(sheet.GetFloat(0), 0.5f);
     ExpectVector(sheet.GetVector(1), 2.0f, 0.5f, -0.5f, 0.5f, "gamma");
 }
@@ -107,27 +107,27 @@ TEST_F(ShaderPropertySheetTest, GammaRenderingConvertsNothing)
 TEST_F(ShaderPropertySheetTest, KindsKeepTheirRangesWhileValuesStayWhereTheyWere)
 {
     ShaderPropertySheet sheet;
-    sheet.SetVector(Id("_V"), Vector4f(1, 2, 3, 4));
-    sheet.SetTextureFromID(Id("_T"), 7, kTexDim2D);
-    sheet.SetMatrix(Id("_M"), Matrix4x4f());
-    const int vector = sheet.FindVectorOffset(Id("_V"));
-    const int texture = sheet.FindTextureOffset(Id("_T"));
-    sheet.SetFloat(Id("_F"), 9.0f);
+    sheet.SetVector(SheetId("_V"), Vector4f(1, 2, 3, 4));
+    sheet.SetTextureFromID(SheetId("_T"), 7, kTexDim2D);
+    sheet.SetMatrix(SheetId("_M"), Matrix4x4f());
+    const int vector = sheet.FindVectorOffset(SheetId("_V"));
+    const int texture = sheet.FindTextureOffset(SheetId("_T"));
+    sheet.SetFloat(SheetId("_F"), 9.0f);
     // Floats, vectors, matrices, textures, buffers: the float comes first, the others move up one.
     EXPECT_EQ(sheet.GetKindBegin(ShaderPropertySheet::kVector), 1);
     EXPECT_EQ(sheet.GetKindBegin(ShaderPropertySheet::kMatrix), 2);
     EXPECT_EQ(sheet.GetKindBegin(ShaderPropertySheet::kTexture), 3);
     EXPECT_EQ(sheet.GetPropertyCount(), 4);
-    EXPECT_EQ(sheet.GetName(0), Id("_F"));
-    EXPECT_EQ(sheet.GetName(3), Id("_T"));
-    EXPECT_EQ(sheet.FindVectorOffset(Id("_V")), vector);
-    EXPECT_EQ(sheet.FindTextureOffset(Id("_T")), texture);
-    EXPECT_EQ(sheet.FindFloatOffset(Id("_F")), 16 + 28 + 64) << "the value buffer grew at its end";
+    EXPECT_EQ(sheet.GetName(0), SheetId("_F"));
+    EXPECT_EQ(sheet.GetName(3), SheetId("_T"));
+    EXPECT_EQ(sheet.FindVectorOffset(SheetId("_V")), vector);
+    EXPECT_EQ(sheet.FindTextureOffset(SheetId("_T")), texture);
+    EXPECT_EQ(sheet.FindFloatOffset(SheetId("_F")), 16 + 28 + 64) << "the value buffer grew at its end";
     ExpectVector(sheet.GetVectorAt(vector), 1, 2, 3, 4, "kept");
     EXPECT_EQ(sheet.GetTextureAt(texture).textureID, 7);
-    EXPECT_EQ(sheet.FindFloatOffset(Id("_V")), -1) << "each find looks only at its kind";
-    EXPECT_TRUE(sheet.HasProperty(Id("_M")));
-    EXPECT_FALSE(sheet.HasProperty(Id("_Absent")));
+    EXPECT_EQ(sheet.FindFloatOffset(SheetId("_V")), -1) << "each find looks only at its kind";
+    EXPECT_TRUE(sheet.HasProperty(SheetId("_M")));
+    EXPECT_FALSE(sheet.HasProperty(SheetId("_Absent")));
 }
 
 TEST_F(ShaderPropertySheetTest, ATextureComesWithItsThreeCompanionsAndTheTexturesSizes)
@@ -136,30 +136,30 @@ TEST_F(ShaderPropertySheetTest, ATextureComesWithItsThreeCompanionsAndTheTexture
     RenderTexture* texture = NewObjectWithInstanceID<RenderTexture>(kMemTexture);
     texture->SetWidth(64);
     texture->SetHeight(32);
-    sheet.SetTexture(Id("_MainTex"), texture);
+    sheet.SetTexture(SheetId("_MainTex"), texture);
     EXPECT_EQ(sheet.GetPropertyCount(), 4);
     for (const char* name : {"_MainTex", "_MainTex_ST", "_MainTex_TexelSize", "_MainTex_HDR"})
-        EXPECT_TRUE(sheet.HasProperty(Id(name))) << name;
+        EXPECT_TRUE(sheet.HasProperty(SheetId(name))) << name;
     EXPECT_EQ(sheet.GetKindEnd(ShaderPropertySheet::kVector) - sheet.GetKindBegin(ShaderPropertySheet::kVector), 3);
     for (int i = sheet.GetKindBegin(ShaderPropertySheet::kVector); i < sheet.GetKindEnd(ShaderPropertySheet::kVector); ++i)
         EXPECT_EQ(sheet.GetFlags(i), ShaderPropertySheet::kCompanionFlag);
-    const TexturePropertyValue& value = sheet.GetTextureAt(sheet.FindTextureOffset(Id("_MainTex")));
+    const TexturePropertyValue& value = sheet.GetTextureAt(sheet.FindTextureOffset(SheetId("_MainTex")));
     EXPECT_EQ(value.textureID, texture->GetTextureID());
     EXPECT_EQ(value.dimension, kTexDim2D);
     EXPECT_EQ(value.requiredDimension, kTexDimAny);
     EXPECT_EQ(value.defaultName, -1);
-    EXPECT_EQ(value.scaleOffset, sheet.FindVectorOffset(Id("_MainTex_ST")));
+    EXPECT_EQ(value.scaleOffset, sheet.FindVectorOffset(SheetId("_MainTex_ST")));
     ExpectVector(sheet.GetVectorAt(value.scaleOffset), 1, 1, 0, 0, "_ST");
     ExpectVector(sheet.GetVectorAt(value.texelSizeOffset), 1.0f / 64, 1.0f / 32, 64, 32, "_TexelSize");
     ExpectVector(sheet.GetVectorAt(value.hdrOffset), 1.0f, 0.01f, 0, 0, "_HDR of a plain texture");
 
     // A texture known only on the device comes alone; its companions come when first written.
-    sheet.SetTextureFromID(Id("_Device"), 9, kTexDim2D);
-    EXPECT_FALSE(sheet.HasProperty(Id("_Device_ST")));
-    sheet.SetTextureScaleAndOffset(Id("_Device"), Vector2f(2, 3), Vector2f(0.5f, 0.25f));
-    EXPECT_TRUE(sheet.HasProperty(Id("_Device_ST")));
-    EXPECT_FALSE(sheet.HasProperty(Id("_Device_TexelSize")));
-    ExpectVector(sheet.GetScaleAndOffset(sheet.GetTextureAt(sheet.FindTextureOffset(Id("_Device"))).scaleOffset), 2, 3, 0.5f, 0.25f, "stored");
+    sheet.SetTextureFromID(SheetId("_Device"), 9, kTexDim2D);
+    EXPECT_FALSE(sheet.HasProperty(SheetId("_Device_ST")));
+    sheet.SetTextureScaleAndOffset(SheetId("_Device"), Vector2f(2, 3), Vector2f(0.5f, 0.25f));
+    EXPECT_TRUE(sheet.HasProperty(SheetId("_Device_ST")));
+    EXPECT_FALSE(sheet.HasProperty(SheetId("_Device_TexelSize")));
+    ExpectVector(sheet.GetScaleAndOffset(sheet.GetTextureAt(sheet.FindTextureOffset(SheetId("_Device"))).scaleOffset), 2, 3, 0.5f, 0.25f, "stored");
     ExpectVector(sheet.GetScaleAndOffset(-1), 1, 1, 0, 0, "no companion");
 }
 
@@ -179,8 +179,8 @@ TEST_F(ShaderPropertySheetTest, ScalesAndOffsetsWithinAMillionthSnap)
     for (const Case& c : cases)
     {
         ShaderPropertySheet sheet;
-        sheet.SetTextureScaleAndOffset(Id("_T"), c.scale, c.offset);
-        const Vector4f st = sheet.GetVectorAt(sheet.FindVectorOffset(Id("_T_ST")));
+        sheet.SetTextureScaleAndOffset(SheetId("_T"), c.scale, c.offset);
+        const Vector4f st = sheet.GetVectorAt(sheet.FindVectorOffset(SheetId("_T_ST")));
         EXPECT_EQ(st.x, c.stored.x);
         EXPECT_EQ(st.y, c.stored.y);
         EXPECT_EQ(st.z, c.stored.z);
@@ -192,10 +192,10 @@ TEST_F(ShaderPropertySheetTest, ADimensionMismatchIsReportedAndTheTextureStays)
 {
     ShaderPropertySheet sheet;
     const ShaderTextureDeclaration cube = {kTexDimCube, -1};
-    const int offset = sheet.AddTextureProperty(Id("_Cube"), &cube);
+    const int offset = sheet.AddTextureProperty(SheetId("_Cube"), &cube);
     RenderTexture* texture = NewObjectWithInstanceID<RenderTexture>(kMemTexture);
     LoggedLines().clear();
-    sheet.SetTexture(Id("_Cube"), texture);
+    sheet.SetTexture(SheetId("_Cube"), texture);
     EXPECT_EQ(LoggedErrors(), std::vector<std::string>{"Error assigning 2D texture to cubemap texture property '_Cube': Dimensions must match"});
     EXPECT_EQ(sheet.GetTextureAt(offset).textureID, texture->GetTextureID());
 }
@@ -203,9 +203,9 @@ TEST_F(ShaderPropertySheetTest, ADimensionMismatchIsReportedAndTheTextureStays)
 // A sheet of three properties with 40 value bytes: a float, a vector and a 20-byte vector value.
 void FillThree(ShaderPropertySheet& sheet)
 {
-    sheet.SetFloat(Id("_A"), 1.5f, ShaderPropertySheet::kColorFlag);
-    sheet.SetVector(Id("_B"), Vector4f(1, 2, 3, 4));
-    sheet.AddNewProperty(Id("_C"), ShaderPropertySheet::kVector, 20, 2);
+    sheet.SetFloat(SheetId("_A"), 1.5f, ShaderPropertySheet::kColorFlag);
+    sheet.SetVector(SheetId("_B"), Vector4f(1, 2, 3, 4));
+    sheet.AddNewProperty(SheetId("_C"), ShaderPropertySheet::kVector, 20, 2);
     sheet.UpdateHash();
 }
 
@@ -219,7 +219,7 @@ TEST_F(ShaderPropertySheetTest, TheFlatRecordHoldsBoundsArraysValuesAndHashAndIs
     std::vector<uint8_t> record(96, 0xEE);
     sheet.WriteToCommandStream(record.data());
     // Bounds 0, 1, 3, 3, 3, 3; names _A _B _C; offsets 0, 4, 20; flags 1, 0, 2 and a pad byte.
-    const int32_t head[12] = {0, 1, 3, 3, 3, 3, Id("_A"), Id("_B"), Id("_C"), 0, 4, 20};
+    const int32_t head[12] = {0, 1, 3, 3, 3, 3, SheetId("_A"), SheetId("_B"), SheetId("_C"), 0, 4, 20};
     EXPECT_EQ(std::memcmp(record.data(), head, sizeof(head)), 0);
     EXPECT_EQ(record[48], 1);
     EXPECT_EQ(record[49], 0);
@@ -238,18 +238,18 @@ TEST_F(ShaderPropertySheetTest, TheFlatRecordHoldsBoundsArraysValuesAndHashAndIs
     EXPECT_EQ(view.GetValueBuffer(), record.data() + 52) << "the values are read where they lie";
     EXPECT_EQ(view.GetNames().data(), reinterpret_cast<const int32_t*>(record.data() + 24));
     EXPECT_FALSE(view.GetNames().owns_data());
-    ExpectVector(view.GetVectorAt(view.FindVectorOffset(Id("_B"))), 1, 2, 3, 4, "read back");
+    ExpectVector(view.GetVectorAt(view.FindVectorOffset(SheetId("_B"))), 1, 2, 3, 4, "read back");
     EXPECT_EQ(view.GetFlags(0), 1);
     view.UpdateHash();
     EXPECT_EQ(view.GetHash(), sheet.GetHash()) << "the same bytes hash the same";
 
     // Growing a read sheet copies it first: the record is not written.
     const std::vector<uint8_t> before = record;
-    view.SetFloat(Id("_D"), 2.0f);
+    view.SetFloat(SheetId("_D"), 2.0f);
     EXPECT_EQ(record, before);
     EXPECT_TRUE(view.GetNames().owns_data());
     EXPECT_EQ(view.GetPropertyCount(), 4);
-    EXPECT_EQ(view.GetFloatAt(view.FindFloatOffset(Id("_A"))), 1.5f);
+    EXPECT_EQ(view.GetFloatAt(view.FindFloatOffset(SheetId("_A"))), 1.5f);
 
     // Clearing a read sheet frees nothing of the record (the sanitizer would see a bad free).
     ShaderPropertySheet again(kMemTempAlloc);
@@ -289,10 +289,10 @@ TEST_F(ShaderPropertySheetTest, RecordsThatDoNotHoldASheetAreRefused)
     for (const Case& c : cases)
     {
         ShaderPropertySheet view(kMemTempAlloc);
-        view.SetFloat(Id("_Old"), 1.0f);
+        view.SetFloat(SheetId("_Old"), 1.0f);
         EXPECT_FALSE(view.ReadFromCommandStream(c.bytes.data(), c.size)) << c.what;
         EXPECT_EQ(view.GetPropertyCount(), 0) << c.what;
-        EXPECT_EQ(view.FindFloatOffset(Id("_A")), -1) << c.what;
+        EXPECT_EQ(view.FindFloatOffset(SheetId("_A")), -1) << c.what;
     }
 }
 
@@ -305,11 +305,11 @@ TEST_F(ShaderPropertySheetTest, CopiesOwnTheirMemoryAndClearingCanKeepIt)
     EXPECT_EQ(copy.GetNames().label(), kMemShader);
     EXPECT_EQ(copy.GetFlagBytes().label(), kMemMaterial) << "the flags keep the source's label";
     ShaderPropertySheet assigned(kMemShader);
-    assigned.SetMatrix(Id("_M"), Matrix4x4f());
+    assigned.SetMatrix(SheetId("_M"), Matrix4x4f());
     assigned.CopyFrom(sheet);
     EXPECT_EQ(assigned.GetPropertyCount(), 3);
     EXPECT_EQ(assigned.GetValueBufferSize(), 40u);
-    EXPECT_EQ(assigned.FindMatrixOffset(Id("_M")), -1);
+    EXPECT_EQ(assigned.FindMatrixOffset(SheetId("_M")), -1);
 
     const size_t capacity = assigned.GetValues().capacity();
     assigned.Clear(true);

@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
+#include "Tests/Shaders/ShaderTestConsole.h"
 
 inline std::vector<std::string>& ShaderTestErrors()
 {
@@ -26,20 +27,6 @@ inline void RecordShaderTestErrors(const std::string& message, std::string&, std
 {
     if (mode & kLogError)
         ShaderTestErrors().push_back(message);
-}
-
-inline std::string& ShaderTestConsole()
-{
-    static std::string text;
-    return text;
-}
-
-inline int KeepShaderTestConsole(int, const char* format, va_list args)
-{
-    char line[1024];
-    std::vsnprintf(line, sizeof(line), format, args);
-    ShaderTestConsole() += line;
-    return 0;
 }
 
 // A recording GLES device (GLSL programs of type 4 are made), the property names, keywords and

@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
+#include "Tests/Shaders/ShaderTestConsole.h"
 
 namespace
 {
@@ -48,7 +49,7 @@ protected:
         device = CreateTestDeviceGLES(context.level);
         ASSERT_NE(device, nullptr);
         // After the device: its creation captures the console for itself.
-        SetConsoleLogCallback(&KeepConsole);
+        SetConsoleLogCallback(&KeepShaderTestConsole);
         SetBuiltinTimeAndColorSpaceParams(-1.0f);
     }
     void TearDown() override
@@ -64,18 +65,7 @@ protected:
         ObjectModelTest::TearDown();
     }
 
-    static std::string& Console()
-    {
-        static std::string text;
-        return text;
-    }
-    static int KeepConsole(int, const char* format, va_list args)
-    {
-        char line[2048];
-        std::vsnprintf(line, sizeof(line), format, args);
-        Console() += line;
-        return 0;
-    }
+    static std::string& Console() { return ShaderTestConsole(); }
 
     // Binds the target on the current device (the client when one is current) and clears it.
     void BindTarget(GfxDevice& d, const ColorRGBAf& clear)
