@@ -103,9 +103,9 @@ void SetDeviceProgram(Fixture& f)
     std::vector<uint8_t> values;
     ShaderPropertySheet sheet;
     f.output.parameters->PrepareValues(&sheet, nullptr, values, 0, nullptr, nullptr);
-    GpuProgram* stages[kShaderTypeCount] = {f.program};
-    const GpuProgramParameters* parameters[kShaderTypeCount] = {f.output.parameters};
-    const uint8_t* blocks[kShaderTypeCount] = {values.data()};
+    GpuProgram* stages[kShaderTypeCount] = {nullptr, f.program};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, f.output.parameters};
+    const uint8_t* blocks[kShaderTypeCount] = {nullptr, values.data()};
     f.device->SetShadersThreadable(stages, parameters, blocks);
     f.device->SetProjectionMatrix(f.projection);
     f.device->SetViewMatrix(f.view);

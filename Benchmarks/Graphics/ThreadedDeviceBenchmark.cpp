@@ -22,7 +22,7 @@
 #include "Runtime/Graphics/Threaded/GfxDeviceWorker.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/SubProgramHolder.h"
+#include "Runtime/Shaders/VozoreVarSubProgram.h"
 #include "Runtime/Threads/MainThread.h"
 
 
@@ -49,11 +49,12 @@ struct FrameSetup
         vertexBuffer = device.CreateVertexBuffer();
         std::vector<uint8_t> vertices(36 * 4, 1);
         device.UpdateBuffer(vertexBuffer, 0, 0, vertices.size(), vertices.data(), 0);
-        parameters.AddVectorParam(0, 0, 4, "_Tint", -1, nullptr);
+        vertex.GetParameters().AddVectorParam(0, 0, 4, "_Tint", -1, nullptr);
         sheet.SetVector(FastPropertyName::FromString("_Tint"), Vector4f(1, 0.5f, 0.25f, 1));
         CreateGpuProgramOutput output;
         program = device.CreateGpuProgram(4, "void main(){}", 13, output);
-        holders[0] = SubProgramHolder{program, &parameters};
+        vertex.AdoptGpuProgram(program);
+        stages[kShaderStageVertex] = &vertex;
         bindings.Clear();
         bindings.Bind(0, 0);
         for (int i = 0; i < 16; ++i)
@@ -62,7 +63,7 @@ struct FrameSetup
     void Release(GfxDevice& device)
     {
         device.DeleteBuffer(vertexBuffer);
-        device.DestroyGpuProgram(program);
+        device.DestroyGpuProgram(vertex.TakeGpuProgram());
     }
 
     void Frame(GfxDevice& device)
@@ -79,7 +80,7 @@ struct FrameSetup
             device.SetDepthState(depth);
             device.SetRasterState(raster);
             device.SetTextures(1, 2, textures);
-            device.SetShadersMainThread(holders, &sheet, nullptr);
+            device.SetShadersMainThread(stages, &sheet, nullptr);
             device.SetViewport(RectInt{0, 0, 64, 64});
             device.DrawBuffers(nullptr, streams, 1, &range, 1, declaration, bindings);
             if (draw == kDrawsPerFrame - 1)
@@ -94,10 +95,10 @@ struct FrameSetup
     const DeviceRasterState* raster;
     VertexDeclaration* declaration;
     GfxBuffer* vertexBuffer;
-    GpuProgramParameters parameters;
+    VozoreVar::SubProgram vertex{4, nullptr, 0, nullptr};
     ShaderPropertySheet sheet;
     GpuProgram* program;
-    SubProgramHolder holders[kShaderTypeCount] = {};
+    VozoreVar::SubProgram* stages[kShaderTypeCount] = {};
     VertexChannelBindings bindings;
     Matrix4x4f world;
 };

@@ -437,3 +437,47 @@ void ScriptTests_CallProbe_Crowd(ScriptTests_CallProbe* __this, const KovraMetho
     PrintOwner("Crowd", __this);
     ScriptTests_Probe_DestroyNextSibling(__this, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_DestroyNextSibling));
 }
+
+void ScriptTests_ShaderProbe__ctor(ScriptTests_ShaderProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+KovraObject* ScriptTests_ShaderProbe_Start(ScriptTests_ShaderProbe*, const KovraMethodInfo*)
+{
+    auto* frames = As<ScriptTests_ShaderProbeFrames>(kovra::vm::Object::New(ClassOf(kovra::ids::kType_ScriptTests_ShaderProbeFrames)));
+    ScriptTests_ShaderProbeFrames__ctor(frames, MethodOf(kovra::ids::kMethod_ScriptTests_ShaderProbeFrames__ctor));
+    return frames;
+}
+
+void ScriptTests_ShaderProbe_Update(ScriptTests_ShaderProbe*, const KovraMethodInfo*)
+{
+}
+
+void ScriptTests_ShaderProbe_OnDestroy(ScriptTests_ShaderProbe*, const KovraMethodInfo*)
+{
+    ScriptTests_ShaderProbe_ReleaseCases(MethodOf(kovra::ids::kMethod_ScriptTests_ShaderProbe_ReleaseCases));
+}
+
+void ScriptTests_ShaderProbeFrames__ctor(ScriptTests_ShaderProbeFrames* __this, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+}
+
+bool ScriptTests_ShaderProbeFrames_MoveNext(ScriptTests_ShaderProbeFrames* __this, const KovraMethodInfo*)
+{
+    if (__this->started)
+        ScriptTests_ShaderProbe_DrawCases(MethodOf(kovra::ids::kMethod_ScriptTests_ShaderProbe_DrawCases));
+    __this->started = true;
+    return true;
+}
+
+System_Object* ScriptTests_ShaderProbeFrames_get_Current(ScriptTests_ShaderProbeFrames*, const KovraMethodInfo*)
+{
+    return As<System_Object>(kovra::vm::Object::New(ClassOf(kovra::ids::kType_PalvoEngine_WaitForEndOfFrame)));
+}
+
+void ScriptTests_ShaderProbeFrames_Reset(ScriptTests_ShaderProbeFrames* __this, const KovraMethodInfo*)
+{
+    __this->started = false;
+}

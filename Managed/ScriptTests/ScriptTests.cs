@@ -146,6 +146,29 @@ namespace ScriptTests
         public static void TakeEngineObject(PalvoEngine.Object target);
     }
 
+    // Draws the shader runtime's case scene into the frame at the end of every frame, from its
+    // Start coroutine; the scene goes with the component.
+    public class ShaderProbe : PalvoEngine.MonoBehaviour
+    {
+        public ShaderProbe();
+        // The coroutine Start runs before the first Update.
+        System.Collections.IEnumerator Start();
+        void Update();
+        void OnDestroy();
+        public static extern void DrawCases();
+        public static extern void ReleaseCases();
+    }
+
+    // ShaderProbe's coroutine: each step draws (but the first) and waits for the end of the frame.
+    public class ShaderProbeFrames : System.Collections.IEnumerator
+    {
+        public bool started;
+        public ShaderProbeFrames();
+        public bool MoveNext();
+        public object Current { get; }
+        public void Reset();
+    }
+
     public class DerivedProbe : Probe
     {
         public static int Inherited;

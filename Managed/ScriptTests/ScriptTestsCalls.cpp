@@ -2,15 +2,21 @@
 // library, so only programs that link the product set have them.
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "KovraSet/Layouts.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Shaders/ShaderCaseScene.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 
 std::vector<std::string>& ProbeLines()
@@ -159,8 +165,39 @@ void FieldProbe_PrintFields(ScriptTests_FieldProbe* probe)
     std::fflush(stdout);
 }
 
+// The shader probe's scene, built on its first draw on a device that takes GLSL programs.
+std::unique_ptr<ShaderCaseScene>& ProbeScene()
+{
+    static std::unique_ptr<ShaderCaseScene> scene;
+    return scene;
+}
+
+void ShaderProbe_DrawCases()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (!IsGfxDevice() || screen == nullptr)
+        return;
+    std::unique_ptr<ShaderCaseScene>& scene = ProbeScene();
+    if (scene == nullptr)
+    {
+        scene = std::make_unique<ShaderCaseScene>();
+        Emit(scene->Build() ? "ShaderProbe built the cases" : "ShaderProbe has no device for the cases");
+    }
+    if (!scene->IsBuilt())
+        return;
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    scene->Draw(static_cast<int>(std::lround(screen->GetWidth())), static_cast<int>(std::lround(screen->GetHeight())));
+}
+
+void ShaderProbe_ReleaseCases()
+{
+    ProbeScene().reset();
+}
+
 void RegisterProbeCalls()
 {
+    ScriptingAddInternalCall("ScriptTests.ShaderProbe::DrawCases", ScriptTests_ShaderProbe_DrawCases, &ShaderProbe_DrawCases);
+    ScriptingAddInternalCall("ScriptTests.ShaderProbe::ReleaseCases", ScriptTests_ShaderProbe_ReleaseCases, &ShaderProbe_ReleaseCases);
     ScriptingAddInternalCall("ScriptTests.FieldProbe::PrintFields", ScriptTests_FieldProbe_PrintFields, &FieldProbe_PrintFields);
     ScriptingAddInternalCall("ScriptTests.Probe::Print", ScriptTests_Probe_Print, &Print);
     ScriptingAddInternalCall("ScriptTests.Probe::PrintObject", ScriptTests_Probe_PrintObject, &PrintObject);

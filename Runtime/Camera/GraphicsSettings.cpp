@@ -1,6 +1,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 
 PALVO_IMPLEMENT_CLASS(GraphicsSettings)
 PALVO_IMPLEMENT_TRANSFERS(GraphicsSettings)
@@ -25,8 +26,9 @@ const BuiltinShaderSettings& GraphicsSettings::GetBuiltinShaderSettings(int kind
 
 void GraphicsSettings::PreloadShaders()
 {
-    // Variant collections are warmed up by the shader module; while it is absent no reference
-    // can resolve to one, so there is nothing to do.
+    for (const PPtr<ShaderVariantCollectionReference>& reference : m_PreloadedShaders)
+        if (ShaderVariantCollection* collection = ShaderVariantCollection::Find(reference.GetInstanceID()))
+            collection->WarmUp();
 }
 
 GraphicsSettings& GetGraphicsSettings()

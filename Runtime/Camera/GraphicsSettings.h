@@ -78,7 +78,7 @@ public:
 
     // Kinds outside 0-2 give the deferred shading record.
     const BuiltinShaderSettings& GetBuiltinShaderSettings(int kind) const;
-    // Warms up every preloaded variant collection; none exist until shaders are built.
+    // Warms up every preloaded variant collection, in order.
     void PreloadShaders();
 
     BuiltinShaderSettings m_Deferred;

@@ -222,7 +222,7 @@ public:
     // Programs.
     void ApplyShaderProperties(const ShaderPropertySheet& properties) override;
     bool HasActiveShader(int stage) override;
-    void DestroySubProgram(SubProgramHolder* holder) override;
+    void DestroySubProgram(VozoreVar::SubProgram* subProgram) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const GpuProgramParameters* const parameters[kShaderTypeCount],
                               const uint8_t* const values[kShaderTypeCount]) override;

@@ -12,7 +12,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/GenericDynamicVBO.h"
-#include "Runtime/Shaders/SubProgramHolder.h"
+#include "Runtime/Shaders/VozoreVarSubProgram.h"
 
 namespace
 {
@@ -89,7 +89,7 @@ const Matrix4x4f& GfxDeviceGLES::GetWorldViewMatrix()
 void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const GpuProgramParameters* const parameters[kShaderTypeCount],
                                          const uint8_t* const values[kShaderTypeCount])
 {
-    GpuProgram* vertex = programs[0];
+    GpuProgram* vertex = programs[kShaderStageVertex];
     if (vertex == nullptr || vertex->GetImplementationKind() != GlslGpuProgramGLES::kKind)
     {
         m_State.activeGpuProgram = nullptr;
@@ -99,15 +99,16 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeC
     }
     GlslGpuProgramGLES* program = static_cast<GlslGpuProgramGLES*>(vertex);
     m_State.activeGpuProgram = program;
-    m_State.activeParameters = parameters[0];
+    const GpuProgramParameters* vertexParameters = parameters[kShaderStageVertex];
+    m_State.activeParameters = vertexParameters;
     m_StageMatrixBindings[0] =
-        parameters[0] != nullptr ? &const_cast<GpuProgramParameters*>(parameters[0])->GetBuiltinMatrixBindings() : nullptr;
+        vertexParameters != nullptr ? &const_cast<GpuProgramParameters*>(vertexParameters)->GetBuiltinMatrixBindings() : nullptr;
     if (program->GetGLProgram() == 0)
         return;
     DeviceSetProgram(program->GetGLProgram(), program->UsesTessellation(), program->GetPatchVertices());
-    if (parameters[0] != nullptr && values[0] != nullptr)
+    if (vertexParameters != nullptr && values[kShaderStageVertex] != nullptr)
     {
-        const uint8_t* textures = ApplyProgramValuesGLES(*program, *parameters[0], values[0]);
+        const uint8_t* textures = ApplyProgramValuesGLES(*program, *vertexParameters, values[kShaderStageVertex]);
         ApplyTextureBindings(textures, *this, 0);
     }
 }
@@ -128,21 +129,19 @@ bool GfxDeviceGLES::HasActiveShader(int stage)
     const GlslGpuProgramGLES* program = m_State.activeGpuProgram;
     if (program == nullptr)
         return false;
-    // Stages: vertex, fragment, hull, domain, geometry; then the program's shader slots.
-    static const int kShaderSlot[kShaderTypeCount] = {1, 2, 4, 5, 3, 0};
-    if (stage < 0 || stage >= kShaderTypeCount || kShaderSlot[stage] == 0)
+    // The program keeps its shaders by stage index: 1 vertex, 2 fragment, 3 geometry, 4 hull, 5 domain.
+    if (stage < kShaderStageVertex || stage >= kShaderTypeCount)
         return false;
-    const GLuint shader = program->GetShader(kShaderSlot[stage]);
+    const GLuint shader = program->GetShader(stage);
     return shader != 0 && shader != kUnknownNameGLES;
 }
 
-void GfxDeviceGLES::DestroySubProgram(SubProgramHolder* holder)
+void GfxDeviceGLES::DestroySubProgram(VozoreVar::SubProgram* subProgram)
 {
-    if (holder == nullptr)
+    if (subProgram == nullptr)
         return;
-    DestroyGpuProgram(holder->program);
-    delete holder->parameters;
-    delete holder;
+    DestroyGpuProgram(subProgram->TakeGpuProgram());
+    delete subProgram;
 }
 
 void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)

@@ -46,7 +46,7 @@ std::string ProgramText(int level, int& type)
 
 // The unit square; the scene turns culling off, so its winding does not matter.
 const float kQuad[] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
-const uint16_t kIndices[] = {0, 1, 2, 0, 2, 3};
+const uint16_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
 }
 
 TestQuadSceneGLES::TestQuadSceneGLES(GfxDeviceGLES& device) : m_Device(device)
@@ -58,7 +58,7 @@ TestQuadSceneGLES::TestQuadSceneGLES(GfxDeviceGLES& device) : m_Device(device)
     m_Vertices = device.CreateVertexBuffer();
     device.UpdateBuffer(m_Vertices, 0, 0, sizeof(kQuad), kQuad, 0);
     m_Indices = device.CreateIndexBuffer();
-    device.UpdateBuffer(m_Indices, 0, 0, sizeof(kIndices), kIndices, 0);
+    device.UpdateBuffer(m_Indices, 0, 0, sizeof(kQuadIndices), kQuadIndices, 0);
     VertexChannelLayout layout;
     std::memset(&layout, 0, sizeof(layout));
     layout.channels[0] = ChannelInfo{0, 0, 0, 3};
@@ -85,9 +85,9 @@ void TestQuadSceneGLES::Draw(const ColorRGBAf& colour)
     sheet.SetVector(FastPropertyName::FromString("_Color"), Vector4f(colour.r, colour.g, colour.b, colour.a));
     m_Values.clear();
     m_Output.parameters->PrepareValues(&sheet, nullptr, m_Values, 0, nullptr, nullptr);
-    GpuProgram* stages[kShaderTypeCount] = {m_Program};
-    const GpuProgramParameters* parameters[kShaderTypeCount] = {m_Output.parameters};
-    const uint8_t* values[kShaderTypeCount] = {m_Values.data()};
+    GpuProgram* stages[kShaderTypeCount] = {nullptr, m_Program};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, m_Output.parameters};
+    const uint8_t* values[kShaderTypeCount] = {nullptr, m_Values.data()};
     m_Device.SetShadersThreadable(stages, parameters, values);
     m_Device.SetRasterState(m_Device.CreateRasterState(GfxRasterStateDesc{0, 0, 0.0f}));
     m_Device.SetDepthState(m_Device.CreateDepthState(GfxDepthStateDesc{0, 0}));

@@ -588,7 +588,7 @@ void GfxDevice::ExecuteAsync(GfxExecuteAsyncFunc function, void* argument, JobFe
 
 // --- Threadable devices ---
 
-void GfxThreadableDevice::SetShadersMainThread(const SubProgramHolder*, const ShaderPropertySheet*, const ShaderPropertySheet*)
+void GfxThreadableDevice::SetShadersMainThread(VozoreVar::SubProgram* const*, const ShaderPropertySheet*, const ShaderPropertySheet*)
 {
     LogDebugMessage("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead", 0, __FILE__, __LINE__, kLogError, 0, 0);
 }

@@ -17,7 +17,10 @@ class GpuProgram;
 class GpuProgramParameters;
 struct CreateGpuProgramOutput;
 class ShaderPropertySheet;
-struct SubProgramHolder;
+namespace VozoreVar
+{
+class SubProgram;
+}
 struct VertexChannelLayout;
 class VertexData;
 class DynamicVBO;
@@ -106,11 +109,11 @@ public:
     virtual void ApplyShaderProperties(const ShaderPropertySheet& properties) = 0;  // 45
     virtual void ApplySharedShaderProperties(const ShaderPropertySheet& properties);  // 46
     virtual GpuProgram* CreateGpuProgram(int type, const char* source, size_t length, CreateGpuProgramOutput& output);  // 47
-    // Holders of the six stages, then the sheets their values are read from.
-    virtual void SetShadersMainThread(const SubProgramHolder* holders, const ShaderPropertySheet* firstSheet,
+    // The sub-programs of the six stages (null for none), then the sheets their values are read from.
+    virtual void SetShadersMainThread(VozoreVar::SubProgram* const subPrograms[kShaderTypeCount], const ShaderPropertySheet* firstSheet,
                                       const ShaderPropertySheet* secondSheet) = 0;  // 48
     virtual bool HasActiveShader(int stage) = 0;  // 49
-    virtual void DestroySubProgram(SubProgramHolder* holder) = 0;  // 50
+    virtual void DestroySubProgram(VozoreVar::SubProgram* subProgram) = 0;  // 50
     virtual void DestroyGpuProgram(GpuProgram* program);  // 51
     virtual void AddConstantBuffer(int nameID, int size);  // 52
 
@@ -386,7 +389,7 @@ class GfxThreadableDevice : public GfxDevice
 {
 public:
     // Threadable devices take their shader values through SetShadersThreadable.
-    void SetShadersMainThread(const SubProgramHolder* holders, const ShaderPropertySheet* firstSheet,
+    void SetShadersMainThread(VozoreVar::SubProgram* const subPrograms[kShaderTypeCount], const ShaderPropertySheet* firstSheet,
                               const ShaderPropertySheet* secondSheet) override;
     virtual void SetRenderThreadActive(bool active);  // 199
     virtual void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const GpuProgramParameters* const parameters[kShaderTypeCount],

@@ -46,8 +46,17 @@ enum GfxPrimitiveType : int32_t
     kPrimitivePoints = 5,
 };
 
-// Shader stages: vertex, fragment and the four further kinds a program may hold.
+// Shader stages of a pass, by index: 1 vertex, 2 fragment, 3 geometry, 4 hull, 5 domain; no pass
+// fills index 0.
 constexpr int kShaderTypeCount = 6;
+enum ShaderStageIndex : int
+{
+    kShaderStageVertex = 1,
+    kShaderStageFragment = 2,
+    kShaderStageGeometry = 3,
+    kShaderStageHull = 4,
+    kShaderStageDomain = 5,
+};
 
 // Texture dimensions as textures and shader properties store them.
 enum TextureDimension : int32_t

@@ -34,6 +34,8 @@
 #include "Runtime/Preload/LoadSceneOperation.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Shaders/BuiltinTimeParams.h"
+#include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Serialize/GlobalManagerLoading.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/MainThread.h"
@@ -239,7 +241,7 @@ bool InitializeEngineGraphics()
         return true;
     ConsolePrintf("Initialize engine version: %s\n", GetEngineVersionText());
     CreateJobQueue();
-    // The shader-state default is set here once shaders exist.
+    VozoreVar::InitializeGlobalMaximumShaderLOD();
     PostInitializeAllClasses();
     BuildEngineMessageTable();
     GetBuiltinResources().Build();
@@ -276,6 +278,7 @@ bool PlayerInitEngineGraphics()
             return false;
         }
     }
+    SetBuiltinTimeAndColorSpaceParams(-1.0f);
     return true;
 }
 
@@ -429,6 +432,7 @@ void DestroyAllObjectsAtShutdown()
     LockObjectRegistry();
     if (ITextRendering* text = GetITextRendering())
         text->Cleanup();
+    VozoreVar::ResetGrabPassTextures();
     if (TempBufferPool* pool = GetTempBufferPool())
         pool->ReleaseAll();
     ForEachLiveObject([](Object* object) {

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
+#include "Runtime/Utilities/Hashes.h"
 
 namespace
 {
@@ -28,9 +30,34 @@ struct PendingName
     FastPropertyName* target;
     const char* name;
 };
+// Requests made by file initialisers, before the table exists. The fixed list covers what the
+// engine's own initialisers ask; more are kept in a block of plain memory (nothing else can be
+// relied on that early).
 constexpr int kMaxPending = 500;
 PendingName s_Pending[kMaxPending];
 int s_PendingCount;
+PendingName* s_MorePending;
+int s_MorePendingCount;
+int s_MorePendingCapacity;
+
+void QueuePending(FastPropertyName* target, const char* name)
+{
+    if (s_PendingCount < kMaxPending)
+    {
+        s_Pending[s_PendingCount++] = PendingName{target, name};
+        return;
+    }
+    if (s_MorePendingCount == s_MorePendingCapacity)
+    {
+        const int capacity = s_MorePendingCapacity == 0 ? 64 : s_MorePendingCapacity * 2;
+        void* grown = std::realloc(s_MorePending, static_cast<size_t>(capacity) * sizeof(PendingName));
+        if (grown == nullptr)
+            return;
+        s_MorePending = static_cast<PendingName*>(grown);
+        s_MorePendingCapacity = capacity;
+    }
+    s_MorePending[s_MorePendingCount++] = PendingName{target, name};
+}
 
 void InitCallback(void*) { InitPropertyNameTable(); }
 void CleanupCallback(void*) { CleanupPropertyNameTable(); }
@@ -41,8 +68,7 @@ void FastPropertyName::Init(FastPropertyName* target, const char* name)
 {
     if (s_Table == nullptr)
     {
-        if (s_PendingCount < kMaxPending)
-            s_Pending[s_PendingCount++] = PendingName{target, name};
+        QueuePending(target, name);
         return;
     }
     auto found = s_Table->map.find(name);
@@ -108,6 +134,30 @@ void InitPropertyNameTable()
     s_PendingCount = 0;
     for (int i = 0; i < count; ++i)
         FastPropertyName::Init(s_Pending[i].target, s_Pending[i].name);
+    PendingName* more = s_MorePending;
+    const int moreCount = s_MorePendingCount;
+    s_MorePending = nullptr;
+    s_MorePendingCount = s_MorePendingCapacity = 0;
+    for (int i = 0; i < moreCount; ++i)
+        FastPropertyName::Init(more[i].target, more[i].name);
+    std::free(more);
+}
+
+uint32_t ComputePropertyNameHash(const char* name)
+{
+    const uint32_t crc = CRC32End(CRC32Update(CRC32Begin(), name, std::strlen(name)));
+    return crc & 0x0FFFFFFFu;
+}
+
+int32_t FastPropertyName::FindByHash(uint32_t hash)
+{
+    if (s_Table == nullptr)
+        return -1;
+    int32_t found = -1;
+    for (const auto& entry : s_Table->map)
+        if (ComputePropertyNameHash(entry.first) == hash)
+            found = entry.second;
+    return found;
 }
 
 void CleanupPropertyNameTable()

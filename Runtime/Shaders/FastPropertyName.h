@@ -16,10 +16,17 @@ struct FastPropertyName
     static const char* GetName(int32_t id);
     const char* GetName() const { return GetName(index); }
     static int32_t FromString(const char* name);
+    // The id of the last name, in name order, whose ComputePropertyNameHash is hash; -1 when none.
+    static int32_t FindByHash(uint32_t hash);
+    // Data of other subsystems names it so.
+    static int32_t FindByCRC(uint32_t hash) { return FindByHash(hash); }
 
     bool IsBuiltin() const { return index != -1 && (static_cast<uint32_t>(index) & 0xC0000000u) != 0; }
     bool operator==(const FastPropertyName& o) const { return index == o.index; }
 };
+
+// The low 28 bits of the name's standard CRC-32: how stored data names a property without its text.
+uint32_t ComputePropertyNameHash(const char* name);
 
 // Start-up and shutdown of the name table (registered to run with engine start).
 void InitPropertyNameTable();

@@ -19,31 +19,7 @@ data="$tmp/sample/Data"
 
 # Prints "W H" and the RGB of the corner and centre pixels of an 8-bit RGB PNG.
 describe() {
-  python3 - "$1" <<'PY'
-import struct, sys, zlib
-d = open(sys.argv[1], 'rb').read()
-assert d[:8] == b'\x89PNG\r\n\x1a\n'
-w, h, depth, kind = struct.unpack('>IIBB', d[16:26])
-assert depth == 8 and kind == 2, (depth, kind)
-i, idat = 8, b''
-while i < len(d):
-    n = struct.unpack('>I', d[i:i + 4])[0]
-    if d[i + 4:i + 8] == b'IDAT':
-        idat += d[i + 8:i + 8 + n]
-    i += 12 + n
-raw, stride, rows, prev = zlib.decompress(idat), w * 3 + 1, [], bytearray(w * 3)
-for y in range(h):
-    f, line = raw[y * stride], bytearray(raw[y * stride + 1:(y + 1) * stride])
-    for x in range(len(line)):
-        a = line[x - 3] if x >= 3 else 0
-        b, c = prev[x], prev[x - 3] if x >= 3 else 0
-        p = a + b - c
-        pr = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else (b if abs(p - b) <= abs(p - c) else c)
-        line[x] = (line[x] + [0, a, b, (a + b) // 2, pr][f]) & 255
-    rows.append(line); prev = line
-px = lambda x, y: tuple(rows[y][3 * x:3 * x + 3])
-print(w, h, *px(0, 0), *px(w // 2, h // 2))
-PY
+  python3 "$here/png_pixels.py" "$1" 0,0 centre | awk 'NR == 1 { printf "%s %s", $1, $2; next } { printf " %s %s %s", $2, $3, $4 } END { print "" }'
 }
 
 expect_shot() { # name, expected "W H r g b r g b", player arguments...

@@ -138,9 +138,9 @@ protected:
     {
         values.clear();
         Params().PrepareValues(&sheet, nullptr, values, 0, nullptr, nullptr);
-        GpuProgram* stages[kShaderTypeCount] = {program};
-        const GpuProgramParameters* parameters[kShaderTypeCount] = {&Params()};
-        const uint8_t* blocks[kShaderTypeCount] = {values.data()};
+        GpuProgram* stages[kShaderTypeCount] = {nullptr, program};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, &Params()};
+        const uint8_t* blocks[kShaderTypeCount] = {nullptr, values.data()};
         device->SetShadersThreadable(stages, parameters, blocks);
     }
     // Projection mapping the target's pixels, the unit quad scaled to pixels 4..11.

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Shaders/VozoreVarSubProgram.h"
 
 namespace
 {
@@ -452,10 +453,11 @@ DynamicVBO* RecordingGfxDevice::CreateDynamicVBO()
     return PALVO_NEW(RecordingDynamicVBO, kMemGfxDevice, *this);
 }
 
-void RecordingGfxDevice::SetShadersMainThread(const SubProgramHolder* holders, const ShaderPropertySheet* firstSheet, const ShaderPropertySheet* secondSheet)
+void RecordingGfxDevice::SetShadersMainThread(VozoreVar::SubProgram* const subPrograms[kShaderTypeCount], const ShaderPropertySheet* firstSheet,
+                                              const ShaderPropertySheet* secondSheet)
 {
-    Log(kGfxOpSetShadersMainThread, holders, firstSheet, secondSheet);
-    GfxThreadableDevice::SetShadersMainThread(holders, firstSheet, secondSheet);
+    Log(kGfxOpSetShadersMainThread, subPrograms, firstSheet, secondSheet);
+    GfxThreadableDevice::SetShadersMainThread(subPrograms, firstSheet, secondSheet);
 }
 
 void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const GpuProgramParameters* const parameters[kShaderTypeCount],
@@ -711,9 +713,13 @@ bool RecordingGfxDevice::HasActiveShader(int stage)
     return bool{};
 }
 
-void RecordingGfxDevice::DestroySubProgram(SubProgramHolder* holder)
+void RecordingGfxDevice::DestroySubProgram(VozoreVar::SubProgram* subProgram)
 {
-    Log(kGfxOpDestroySubProgram, holder);
+    Log(kGfxOpDestroySubProgram, subProgram);
+    // The sub-program is gone after the call, as on the real devices.
+    if (subProgram != nullptr)
+        GfxDevice::DestroyGpuProgram(subProgram->TakeGpuProgram());
+    delete subProgram;
 }
 
 void RecordingGfxDevice::DestroyGpuProgram(GpuProgram* program)

@@ -197,9 +197,10 @@ public:
     void ApplyShaderProperties(const ShaderPropertySheet& properties) override;
     void ApplySharedShaderProperties(const ShaderPropertySheet& properties) override;
     GpuProgram* CreateGpuProgram(int type, const char* source, size_t length, CreateGpuProgramOutput& output) override;
-    void SetShadersMainThread(const SubProgramHolder* holders, const ShaderPropertySheet* firstSheet, const ShaderPropertySheet* secondSheet) override;
+    void SetShadersMainThread(VozoreVar::SubProgram* const subPrograms[kShaderTypeCount], const ShaderPropertySheet* firstSheet,
+                              const ShaderPropertySheet* secondSheet) override;
     bool HasActiveShader(int stage) override;
-    void DestroySubProgram(SubProgramHolder* holder) override;
+    void DestroySubProgram(VozoreVar::SubProgram* subProgram) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void AddConstantBuffer(int nameID, int size) override;
     GfxBuffer* CreateIndexBuffer() override;

@@ -23,7 +23,7 @@
 #include "Runtime/Mesh/DynamicVBO.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/SubProgramHolder.h"
+#include "Runtime/Shaders/VozoreVarSubProgram.h"
 #include "Runtime/Threads/MainThread.h"
 
 namespace
@@ -193,17 +193,17 @@ const std::vector<CallKind>& CallKinds()
              CreateGpuProgramOutput output;
              GpuProgram* program = d.CreateGpuProgram(4, "void main(){}", 13, output);
              ASSERT_NE(program, nullptr) << "the worker's program reaches the caller";
-             GpuProgramParameters parameters;
-             parameters.AddVectorParam(0, 0, 1, "_Fade", -1, nullptr);
-             parameters.AddVectorParam(1, 0, 4, "_Tint", -1, nullptr);
+             VozoreVar::SubProgram vertex(4, nullptr, 0, nullptr);
+             vertex.AdoptGpuProgram(program);
+             vertex.GetParameters().AddVectorParam(0, 0, 1, "_Fade", -1, nullptr);
+             vertex.GetParameters().AddVectorParam(1, 0, 4, "_Tint", -1, nullptr);
              ShaderPropertySheet sheet;
              sheet.SetFloat(FastPropertyName::FromString("_Fade"), 0.75f);
              sheet.SetVector(FastPropertyName::FromString("_Tint"), Vector4f(1, 2, 3, 4));
-             SubProgramHolder holders[kShaderTypeCount] = {};
-             holders[0] = SubProgramHolder{program, &parameters};
-             d.SetShadersMainThread(holders, &sheet, nullptr);
+             VozoreVar::SubProgram* stages[kShaderTypeCount] = {nullptr, &vertex};
+             d.SetShadersMainThread(stages, &sheet, nullptr);
              d.SetGpuProgramName(program, "lit");
-             d.DestroyGpuProgram(program);
+             d.DestroyGpuProgram(vertex.TakeGpuProgram());
          }},
         {"buffers",
          [](GfxDevice& d) {
@@ -761,17 +761,18 @@ TEST(ThreadedDeviceTest, DisplayListPatchesTakeTheValuesOfEachCall)
     SetGfxDevice(&c);
     CreateGpuProgramOutput output;
     GpuProgram* program = c.CreateGpuProgram(4, "x", 1, output);
-    GpuProgramParameters parameters;
+    VozoreVar::SubProgram vertex(4, nullptr, 0, nullptr);
+    vertex.AdoptGpuProgram(program);
+    GpuProgramParameters& parameters = vertex.GetParameters();
     parameters.AddVectorParam(0, 0, 1, "_Fade", -1, nullptr);
     parameters.AddMatrixParam(1, 0, "_Missing", 4, 4, -1, nullptr);
     parameters.AddVectorParam(2, 0, 1, "_Time", -1, nullptr);  // built-in vector: its first component
     const int32_t fade = FastPropertyName::FromString("_Fade");
     ShaderPropertySheet global;
     global.SetFloat(fade, 1.0f);
-    SubProgramHolder holders[kShaderTypeCount] = {};
-    holders[0] = SubProgramHolder{program, &parameters};
+    VozoreVar::SubProgram* stages[kShaderTypeCount] = {nullptr, &vertex};
     c.GetBuiltinParamValues().GetVector(70) = Vector4f(0.5f, 9, 9, 9);
-    ThreadedDisplayList* list = Record(c, [&] { c.SetShadersMainThread(holders, nullptr, &global); });
+    ThreadedDisplayList* list = Record(c, [&] { c.SetShadersMainThread(stages, nullptr, &global); });
     ASSERT_NE(list, nullptr);
     const GpuProgramParameters::BindingRecorder& patches = list->GetPatches();
     ASSERT_EQ(patches.floats.size(), 2u);
@@ -803,7 +804,7 @@ TEST(ThreadedDeviceTest, DisplayListPatchesTakeTheValuesOfEachCall)
     EXPECT_EQ(setup.real->CallsOf(kGfxOpSetShadersThreadable).size(), 3u) << "recorded, then two calls";
     SetGfxDevice(nullptr);
     list->Release();
-    c.DestroyGpuProgram(program);
+    c.DestroyGpuProgram(vertex.TakeGpuProgram());
 }
 
 TEST(ThreadedDeviceTest, DynamicVertexBufferChunksTravelWhenReleasedWithData)

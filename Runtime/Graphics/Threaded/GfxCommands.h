@@ -25,7 +25,10 @@ class VertexData;
 class ImageReference;
 class ThreadedDisplayList;
 struct CreateGpuProgramOutput;
-struct SubProgramHolder;
+namespace VozoreVar
+{
+class SubProgram;
+}
 
 enum GfxCommand : uint32_t
 {

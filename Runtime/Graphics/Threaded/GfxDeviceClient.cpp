@@ -17,7 +17,7 @@
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/DynamicVBO.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/SubProgramHolder.h"
+#include "Runtime/Shaders/VozoreVarSubProgram.h"
 
 namespace
 {
@@ -514,7 +514,7 @@ void GfxDeviceClient::ApplyShaderProperties(const ShaderPropertySheet& propertie
     {
         const size_t size = properties.GetFlatSize();
         Write<kGfxCmdApplyShaderProperties>(static_cast<uint64_t>(size));
-        properties.WriteFlat(static_cast<uint8_t*>(m_Stream->WriteReserve(static_cast<uint32_t>(size), 4)));
+        properties.WriteToCommandStream(static_cast<uint8_t*>(m_Stream->WriteReserve(static_cast<uint32_t>(size), 4)));
     }
     else if (m_RealDevice != nullptr)
         m_RealDevice->ApplyShaderProperties(properties);
@@ -544,20 +544,21 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int type, const char* source, size
     return result;
 }
 
-void GfxDeviceClient::SetShadersMainThread(const SubProgramHolder* holders, const ShaderPropertySheet* firstSheet, const ShaderPropertySheet* secondSheet)
+void GfxDeviceClient::SetShadersMainThread(VozoreVar::SubProgram* const subPrograms[kShaderTypeCount], const ShaderPropertySheet* firstSheet,
+                                           const ShaderPropertySheet* secondSheet)
 {
     DisplayListContext& context = GetCurrentContext();
     GfxCmdSetShaders record{};
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
         context.stages[stage] = false;
-        GpuProgram* program = holders[stage].program;
+        VozoreVar::SubProgram* subProgram = subPrograms[stage];
+        GpuProgram* program = subProgram != nullptr ? subProgram->GetGpuProgram() : nullptr;
         if (program == nullptr)
             continue;
         record.programs[stage] = program;
-        GpuProgramParameters* parameters = holders[stage].parameters;
-        if (parameters != nullptr)
-            parameters->EnsureReady();
+        GpuProgramParameters* parameters = &subProgram->GetParameters();
+        parameters->EnsureReady();
         record.parameters[stage] = parameters;
         const int kind = program->GetImplementationKind();
         if (kind == stage)
@@ -574,9 +575,8 @@ void GfxDeviceClient::SetShadersMainThread(const SubProgramHolder* holders, cons
             if (record.programs[stage] == nullptr)
                 continue;
             m_ParameterValues.clear();
-            GpuProgramParameters* parameters = holders[stage].parameters;
+            GpuProgramParameters* parameters = &subPrograms[stage]->GetParameters();
             bool missing = false;
-            if (parameters != nullptr)
             {
                 const int32_t base = static_cast<int32_t>(m_Stream->GetWritePosition()) + 4;
                 parameters->PrepareValues(firstSheet, secondSheet, m_ParameterValues, base, m_IsRecording ? &context.patches : nullptr,
@@ -593,7 +593,7 @@ void GfxDeviceClient::SetShadersMainThread(const SubProgramHolder* holders, cons
         return;
     if (!m_RealDevice->IsDeviceReady())
     {
-        m_RealDevice->SetShadersMainThread(holders, firstSheet, secondSheet);
+        m_RealDevice->SetShadersMainThread(subPrograms, firstSheet, secondSheet);
         return;
     }
     std::vector<uint8_t> values[kShaderTypeCount];
@@ -610,15 +610,15 @@ void GfxDeviceClient::SetShadersMainThread(const SubProgramHolder* holders, cons
 
 bool GfxDeviceClient::HasActiveShader(int stage) { return GetCurrentContext().stages[stage]; }
 
-void GfxDeviceClient::DestroySubProgram(SubProgramHolder* holder)
+void GfxDeviceClient::DestroySubProgram(VozoreVar::SubProgram* subProgram)
 {
     if (m_Serialize)
     {
-        Write<kGfxCmdDestroySubProgram>(holder);
+        Write<kGfxCmdDestroySubProgram>(subProgram);
         MarkNotReplayable();
     }
     else if (m_RealDevice != nullptr)
-        m_RealDevice->DestroySubProgram(holder);
+        m_RealDevice->DestroySubProgram(subProgram);
 }
 
 void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)

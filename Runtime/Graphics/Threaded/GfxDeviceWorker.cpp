@@ -344,7 +344,7 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
         case kGfxCmdDestroySubProgram:
         {
             ITEMS(kGfxCmdDestroySubProgram);
-            device.DestroySubProgram(static_cast<SubProgramHolder*>(const_cast<void*>(ITEM(0))));
+            device.DestroySubProgram(static_cast<VozoreVar::SubProgram*>(const_cast<void*>(ITEM(0))));
             break;
         }
         case kGfxCmdAddConstantBuffer: { ITEMS(kGfxCmdAddConstantBuffer); device.AddConstantBuffer(ITEM(0), ITEM(1)); break; }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cmath>
+
+#include "Runtime/Graphics/GfxDeviceTypes.h"
+#include "Runtime/Math/Rect.h"
+
+class RenderTexture;
+
+// What the render loops know of a camera so far: where it renders on the screen, the texture it
+// renders into and whether it renders in HDR.
+class Camera
+{
+public:
+    // The viewport in screen pixels.
+    Rectf GetScreenViewportRect() const { return m_ScreenViewport; }
+    void SetScreenViewportRect(const Rectf& rect) { m_ScreenViewport = rect; }
+    // The pixel rectangle rendered to: the whole target texture, else the screen viewport.
+    Rectf GetCameraPixelRect() const;
+    RenderTexture* GetTargetTexture() const { return m_TargetTexture; }
+    void SetTargetTexture(RenderTexture* texture) { m_TargetTexture = texture; }
+    bool GetUsesHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+
+private:
+    Rectf m_ScreenViewport;
+    RenderTexture* m_TargetTexture = nullptr;
+    bool m_HDR = false;
+};
+
+// A float rectangle rounded to whole pixels (each edge to the nearest pixel).
+inline RectInt RectfToRectInt(const Rectf& rect)
+{
+    const int x = static_cast<int>(std::floor(rect.x + 0.5f));
+    const int y = static_cast<int>(std::floor(rect.y + 0.5f));
+    const int xMax = static_cast<int>(std::floor(rect.x + rect.width + 0.5f));
+    const int yMax = static_cast<int>(std::floor(rect.y + rect.height + 0.5f));
+    return RectInt{x, y, xMax - x, yMax - y};
+}

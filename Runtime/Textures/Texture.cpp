@@ -1,0 +1,148 @@
+#include "Runtime/Textures/Texture.h"
+
+#include <map>
+
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+
+PALVO_IMPLEMENT_CLASS(Texture)
+PALVO_IMPLEMENT_TRANSFERS(Texture)
+
+namespace
+{
+std::map<TextureID, Texture*>* s_TexturesByID;
+int s_MinAniso = 1;
+int s_MaxAniso = 16;
+}
+
+Texture::Texture(int32_t memoryLabel, ObjectCreationMode mode) : NamedObject(memoryLabel, mode)
+{
+    if (GfxDevice* device = GetRealGfxDevicePtr())
+        m_TexID = device->CreateTextureID();
+}
+
+Texture::~Texture() = default;
+
+void Texture::InitializeClass()
+{
+    if (s_TexturesByID == nullptr)
+        s_TexturesByID = new std::map<TextureID, Texture*>();
+}
+
+void Texture::CleanupClass()
+{
+    delete s_TexturesByID;
+    s_TexturesByID = nullptr;
+}
+
+void Texture::CleanupBeforeDestroy()
+{
+    UnregisterTextureID(m_TexID);
+    if (m_TexID != 0)
+        if (GfxDevice* device = GetRealGfxDevicePtr())
+            device->FreeTextureID(m_TexID);
+    m_TexID = 0;
+    Super::CleanupBeforeDestroy();
+}
+
+void Texture::CheckConsistency()
+{
+    m_TextureSettings.m_FilterMode = m_TextureSettings.m_FilterMode < 0 ? 0 : (m_TextureSettings.m_FilterMode > 2 ? 2 : m_TextureSettings.m_FilterMode);
+    m_TextureSettings.m_WrapMode = m_TextureSettings.m_WrapMode < 0 ? 0 : (m_TextureSettings.m_WrapMode > 1 ? 1 : m_TextureSettings.m_WrapMode);
+}
+
+void Texture::ResetToDefaults()
+{
+    m_LightmapFormat = 0;
+    m_ColorSpace = 0;
+}
+
+int Texture::GetEffectiveAniso(const GLTextureSettings& settings)
+{
+    if (settings.m_FilterMode == 0 || settings.m_Aniso == 0)
+        return 1;
+    if (settings.m_Aniso < s_MinAniso)
+        return s_MinAniso;
+    return settings.m_Aniso > s_MaxAniso ? s_MaxAniso : settings.m_Aniso;
+}
+
+void Texture::SetGlobalAnisoLimits(int minimum, int maximum)
+{
+    s_MinAniso = minimum;
+    s_MaxAniso = maximum;
+    if (minimum <= 0)
+        ErrorString("gUserMinAniso < 1");
+    if (maximum > 16)
+        ErrorString("gUserMaxAniso > 16");
+}
+
+void Texture::GetGlobalAnisoLimits(int& minimum, int& maximum)
+{
+    minimum = s_MinAniso;
+    maximum = s_MaxAniso;
+}
+
+void Texture::ApplySettings()
+{
+    if (!IsGfxDevice() || m_TexID == 0)
+        return;
+    const int colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
+    GetGfxDeviceForResources().SetTextureParams(m_TexID, GetDimension(), m_TextureSettings.m_FilterMode, m_TextureSettings.m_WrapMode,
+                                                GetEffectiveAniso(m_TextureSettings), m_TextureSettings.m_MipBias, HasMipMaps(), colorSpace,
+                                                GetShadowSamplingMode());
+}
+
+void Texture::SetFilterMode(int mode)
+{
+    if (m_TextureSettings.m_FilterMode == mode)
+        return;
+    m_TextureSettings.m_FilterMode = mode;
+    ApplySettings();
+}
+
+void Texture::SetWrapMode(int mode)
+{
+    if (m_TextureSettings.m_WrapMode == mode)
+        return;
+    m_TextureSettings.m_WrapMode = mode;
+    ApplySettings();
+}
+
+void Texture::SetLightmapFormat(int format)
+{
+    if (m_LightmapFormat == format)
+        return;
+    m_LightmapFormat = format;
+    ApplySettings();
+}
+
+void Texture::SetColorSpace(int colorSpace)
+{
+    if (m_ColorSpace == colorSpace)
+        return;
+    m_ColorSpace = colorSpace;
+    ApplySettings();
+}
+
+Texture* Texture::FindTextureByID(TextureID id)
+{
+    if (s_TexturesByID == nullptr)
+        return nullptr;
+    auto found = s_TexturesByID->find(id);
+    return found != s_TexturesByID->end() ? found->second : nullptr;
+}
+
+void Texture::RegisterTextureID(TextureID id, Texture* texture)
+{
+    if (s_TexturesByID == nullptr)
+        InitializeClass();
+    s_TexturesByID->emplace(id, texture);
+}
+
+void Texture::UnregisterTextureID(TextureID id)
+{
+    if (s_TexturesByID != nullptr)
+        s_TexturesByID->erase(id);
+}
