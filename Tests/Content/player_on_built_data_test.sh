@@ -57,6 +57,12 @@ if [ "$("$tool" dump "$tmp/good/Data/globalgamemanagers" | grep -o 'class 55 (Ph
 else
   echo "ok   physics manager stored"
 fi
+# The 2D settings too: eleven floats after gravity, so 8 + 12 + 8 + 44 + 3 + 1 + 4 + 128 bytes.
+if [ "$("$tool" dump "$tmp/good/Data/globalgamemanagers" | grep -o 'class 19 (Physics2DSettings), type 19, start [0-9]*, size 208' | wc -l)" != 1 ]; then
+  echo "FAIL good: globalgamemanagers does not hold the 2D physics settings once:"; "$tool" dump "$tmp/good/Data/globalgamemanagers" | grep -i physics; fail=1
+else
+  echo "ok   2D physics settings stored"
+fi
 out="$("$player" --data "$tmp/good/Data" --frames 120 2>&1)"; rc=$?
 if [ "$rc" != 0 ] || grep -qF "Couldn't load physics" <<<"$out"; then
   echo "FAIL good, 120 frames: exit $rc, output:"; echo "$out"; fail=1

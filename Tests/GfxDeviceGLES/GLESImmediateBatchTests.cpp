@@ -77,9 +77,9 @@ protected:
         sheet.SetVector(FastPropertyName::FromString("_Color"), colour);
         values.clear();
         output.parameters->PrepareValues(&sheet, nullptr, values, 0, nullptr, nullptr);
-        GpuProgram* stages[kShaderTypeCount] = {program};
-        const GpuProgramParameters* parameters[kShaderTypeCount] = {output.parameters};
-        const uint8_t* blocks[kShaderTypeCount] = {values.data()};
+        GpuProgram* stages[kShaderTypeCount] = {nullptr, program};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, output.parameters};
+        const uint8_t* blocks[kShaderTypeCount] = {nullptr, values.data()};
         device->SetShadersThreadable(stages, parameters, blocks);
         device->GetFrameStats().ResetDrawStats();
     }

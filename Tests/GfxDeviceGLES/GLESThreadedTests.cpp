@@ -23,7 +23,7 @@
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/SubProgramHolder.h"
+#include "Runtime/Shaders/VozoreVarSubProgram.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Threads/MainThread.h"
@@ -81,19 +81,23 @@ std::vector<uint8_t> DrawFrame(GfxDevice& device, bool client, const std::string
 
     ShaderPropertySheet sheet;
     sheet.SetVector(FastPropertyName::FromString("_Color"), Vector4f(1, 1, 1, 1));
+    // The client reads the stage's parameters when the worker runs the call: the sub-program
+    // lives until the frame is read back.
+    VozoreVar::SubProgram vertex(TestProgramTypeFor(context), nullptr, 0, nullptr);
+    vertex.AdoptGpuProgram(program);
+    vertex.GetParameters() = *output.parameters;
     if (client)
     {
-        SubProgramHolder holders[kShaderTypeCount] = {};
-        holders[0] = SubProgramHolder{program, output.parameters};
-        device.SetShadersMainThread(holders, &sheet, nullptr);
+        VozoreVar::SubProgram* stages[kShaderTypeCount] = {nullptr, &vertex};
+        device.SetShadersMainThread(stages, &sheet, nullptr);
     }
     else
     {
         std::vector<uint8_t> values;
         output.parameters->PrepareValues(&sheet, nullptr, values, 0, nullptr, nullptr);
-        GpuProgram* stages[kShaderTypeCount] = {program};
-        const GpuProgramParameters* parameters[kShaderTypeCount] = {output.parameters};
-        const uint8_t* blocks[kShaderTypeCount] = {values.data()};
+        GpuProgram* stages[kShaderTypeCount] = {nullptr, program};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, output.parameters};
+        const uint8_t* blocks[kShaderTypeCount] = {nullptr, values.data()};
         static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(stages, parameters, blocks);
     }
     Matrix4x4f projection, view, world;
@@ -128,7 +132,7 @@ std::vector<uint8_t> DrawFrame(GfxDevice& device, bool client, const std::string
     device.DeleteBuffer(indices);
     device.DestroyRenderSurface(noDepth);
     device.DestroyRenderSurface(target);
-    device.DestroyGpuProgram(program);
+    device.DestroyGpuProgram(vertex.TakeGpuProgram());
     return pixels;
 }
 
