@@ -40,8 +40,11 @@ bool SameHandlers(const FileEntry& a, const FileEntry& b)
 FileSystemHandler* CreatePlayerDataArchiveFileSystem(const std::string& dataFolder, const std::string& archivePath)
 {
     ArchiveFileSystem* archive = PALVO_NEW(ArchiveFileSystem, kMemFile, dataFolder.c_str());
-    if (!archive->MountArchive(archivePath.c_str()))
+    std::string failure;
+    if (!archive->MountWholeArchive(archivePath.c_str(), failure))
     {
+        // Said here, naming the archive: the files it holds are only missed later.
+        ConsolePrintf("The player data archive '%s' cannot be used: %s.\n", archivePath.c_str(), failure.c_str());
         PALVO_DELETE(archive, kMemFile);
         return nullptr;
     }
@@ -633,7 +636,7 @@ void FileSystem::MountPlayerDataArchive(const std::string& dataFolder, const std
     FileSystemHandler* archiveFileSystem = CreatePlayerDataArchiveFileSystem(dataFolder, archivePath);
     if (archiveFileSystem == nullptr)
     {
-        ConsolePrintf("Failed to install Player data archive: %s!", archivePath.c_str());
+        ConsolePrintf("Failed to install Player data archive: %s!\n", archivePath.c_str());
         return;
     }
     m_RootChain = PALVO_NEW(HandlerChain, kMemFile);
