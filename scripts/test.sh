@@ -98,6 +98,25 @@ else
   blocked "asan tests" "the asan build"
 fi
 
+# ---- fuzz targets: the asan build made every target's replay program; each replays its seeds and
+# the inputs earlier fuzzing stopped on (ctest label FuzzReplay, run with the tests above too).
+# This stage also fails when a target of Fuzz/seeds.sh has no replay test.
+replay_fuzz_targets() {
+  local set missing=0
+  for set in $(bash -c ". '$root/Fuzz/seeds.sh' && fuzz_sets"); do
+    if ! ctest --test-dir "$asan" -N -R "^FuzzReplay\\.$set\$" | grep -q "FuzzReplay.$set"; then
+      echo "test.sh: the fuzz target '$set' has no replay test"
+      missing=1
+    fi
+  done
+  ctest --test-dir "$asan" --output-on-failure --timeout 300 -j "$jobs" -L FuzzReplay && [ "$missing" = 0 ]
+}
+if [[ "${summary[*]}" == *"stage asan build: passed"* ]]; then
+  stage "fuzz replay" replay_fuzz_targets
+else
+  blocked "fuzz replay" "the asan build"
+fi
+
 # ---- 3: ThreadSanitizer
 tsan="$root/build/tsan"
 build_tsan() {

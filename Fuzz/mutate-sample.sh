@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The player on the sample damaged every way: each data file of the loose and the packed sample
+# cut short at several offsets, its header bytes flipped one at a time, deleted and made
+# unreadable; every run under a timeout that only guards against a hang. Counts per outcome:
+#   clear failure   a message that names the damage (any exit code)
+#   crash           ended by a signal
+#   sanitizer       a sanitizer report
+#   hang            stopped by the timeout
+#   silent success  exit 0 without a word about the damage
+# Data files the player never opens in its run (the asset bundles under StreamingAssets, the
+# built-in resources) are damaged the same ways and read by the fuzz targets' replay programs
+# of their readers instead, where only crashes, reports and hangs count.
+#   bash Fuzz/mutate-sample.sh [BUILD_FOLDER, default build/asan] [parallel runs, default 3]
+# Not part of the tests: it takes a while. Needs the player, palvo-content and the replay
+# programs ArchiveFuzzer and EngineClassesFuzzer built in that folder.
+set -u
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+self="$root/Fuzz/mutate-sample.sh"
+if [ "${1:-}" = --run-one ]; then
+  # One line of mutations.txt, run by the parallel runs below with the settings they export.
+  IFS='|' read -r layout file kind arg reader <<<"$2"
+  read -r -a as_user <<<"$as_user_text"
+  run_one "$layout" "$file" "$kind" "$arg" "$reader"
+  exit 0
+fi
+build="$(realpath "${1:-$root/build/asan}")"
+parallel="${2:-3}"
+tool="$build/Tools/palvo-content/palvo-content"
+player="$build/Classes/palvo-player"
+archive_reader="$build/Fuzz/Archive/ArchiveFuzzer"
+class_reader="$build/Fuzz/Serialize/EngineClassesFuzzer"
+for program in "$tool" "$player" "$archive_reader" "$class_reader"; do
+  [ -x "$program" ] || { echo "mutate-sample.sh: $program is not built"; exit 2; }
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+results="$root/build/mutate"
+rm -rf "$results"
+mkdir -p "$results/logs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Runs as the unprivileged user where a file is made unreadable (root reads every file).
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+fi
+
+"$tool" build --out "$work/base-loose" >/dev/null && "$tool" build --out "$work/base-packed" --pack >/dev/null ||
+  { echo "mutate-sample.sh: building the sample failed"; exit 2; }
+chmod -R a+rwX "$work"
+
+problem='cannot|could not|Could|not found|missing|corrupt|damaged|[Ff]ail|[Ee]rror|[Mm]ismatch|truncated|Refusing|invalid|beyond|is no |not a |[Uu]nable|newer than'
+sanitizer='ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: [A-Za-z]*Sanitizer'
+
+# mutate DIR FILE KIND ARG: damages one file of a copied sample.
+mutate() {
+  local file="$1/$2" kind="$3" arg="$4" value
+  case "$kind" in
+    cut) truncate -s "$arg" "$file" ;;
+    flip)
+      value=$(od -An -tu1 -j"$arg" -N1 "$file" | tr -d ' ')
+      printf "\\x$(printf %02x $((value ^ 0xFF)))" | dd of="$file" bs=1 seek="$arg" conv=notrunc status=none ;;
+    delete) rm -f "$file" ;;
+    unreadable) chmod 000 "$file" ;;
+  esac
+}
+
+# One run: prints "<outcome> <layout> <file> <kind> <arg>".
+run_one() {
+  local layout="$1" file="$2" kind="$3" arg="$4" reader="$5"
+  local id="$layout-${file//[\/ ]/_}-$kind-$arg"
+  local dir="$work/runs/$id" log="$results/logs/$id.log" rc outcome
+  mkdir -p "$dir"
+  cp -a "$work/base-$layout/." "$dir/"
+  mutate "$dir/Data" "$file" "$kind" "$arg"
+  local runner=()
+  [ "$kind" = unreadable ] && runner=("${as_user[@]}")
+  export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/share" XDG_CACHE_HOME="$dir/cache"
+  mkdir -p "$XDG_CONFIG_HOME" && chmod -R a+rwX "$dir/config"
+  if [ "$reader" = player ]; then
+    timeout -k 10 300 "${runner[@]}" "$player" --data "$dir/Data" --frames 30 >"$log" 2>&1
+  elif [ "$kind" = delete ]; then
+    echo "deleted: nothing to read" >"$log"; true
+  else
+    timeout -k 10 300 "${runner[@]}" "$reader" "$dir/Data/$file" >"$log" 2>&1
+  fi
+  rc=$?
+  if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
+    outcome=hang
+  elif grep -qE "$sanitizer" "$log"; then
+    outcome=sanitizer
+  elif [ "$rc" -ge 128 ]; then
+    outcome=crash
+  elif [ "$reader" != player ]; then
+    outcome=clear   # a reader that ended without a finding
+  elif [ "$rc" = 0 ] && ! grep -qE "$problem" "$log"; then
+    outcome=silent
+  else
+    outcome=clear
+  fi
+  local name=player
+  [ "$reader" = player ] || name="$(basename "$reader")"
+  echo "$outcome $layout $kind $arg rc=$rc $name $file"
+  rm -rf "$dir"
+}
+export -f mutate run_one
+export work results player problem sanitizer
+export as_user_text="${as_user[*]}"
+
+# Every mutation of one file: cuts at several offsets, each header byte flipped, deleted, unreadable.
+mutations() {
+  local layout="$1" file="$2" reader="$3" size header i
+  size=$(stat -c %s "$work/base-$layout/Data/$file")
+  case "$file" in
+    Managed/Metadata/*) header=32 ;;                         # the metadata file's header
+    *.palvo3d | StreamingAssets/*) header=64 ;;              # the archive header and the start of its directory
+    *) header=17 ;;                                          # a serialized file's header fields
+  esac
+  for i in 0 1 8 16 19 20 47 $((size / 4)) $((size / 2)) $((size * 3 / 4)) $((size - 1)); do
+    [ "$i" -lt "$size" ] && echo "$layout|$file|cut|$i|$reader"
+  done | sort -u
+  # An archive's player and engine version strings are kept for people; no reader uses them, so a
+  # changed character there changes nothing. Their NULs are flipped with the rest.
+  local informational=""
+  if [ "$header" = 64 ] && [ "$(head -c 8 "$work/base-$layout/Data/$file" | tr -d '\0')" = PalvoFS ]; then
+    informational="$(od -An -v -tu1 -j12 -N40 "$work/base-$layout/Data/$file" | tr -s ' ' '\n' | sed '/^$/d' |
+      awk 'BEGIN { field = 0 } field < 2 { if ($1 == 0) field++; else printf " %d", NR + 11 }')"
+  fi
+  for ((i = 0; i < header && i < size; i++)); do
+    [[ " $informational " == *" $i "* ]] || echo "$layout|$file|flip|$i|$reader"
+  done
+  echo "$layout|$file|delete|-|$reader"
+  echo "$layout|$file|unreadable|-|$reader"
+}
+
+# The undamaged runs must pass cleanly, or nothing below means anything.
+for layout in loose packed; do
+  export XDG_CONFIG_HOME="$work/config-$layout"
+  if ! out="$("$player" --data "$work/base-$layout/Data" --frames 30 2>&1)" || grep -qE "$problem|$sanitizer" <<<"$out"; then
+    echo "mutate-sample.sh: the undamaged $layout sample does not run cleanly:"; echo "$out"; exit 1
+  fi
+done
+
+{
+  for layout in loose packed; do
+    while IFS= read -r -d '' path; do
+      file="${path#"$work/base-$layout/Data/"}"
+      case "$file" in
+        StreamingAssets/*) mutations "$layout" "$file" "$archive_reader" ;;
+        "palvo default resources") mutations "$layout" "$file" "$class_reader" ;;
+        *) mutations "$layout" "$file" player ;;
+      esac
+    done < <(find "$work/base-$layout/Data" -type f -print0 | sort -z)
+  done
+} >"$results/mutations.txt"
+
+xargs -d '\n' -P "$parallel" -n 1 bash "$self" --run-one <"$results/mutations.txt" >"$results/outcomes.txt"
+
+total=$(wc -l <"$results/outcomes.txt")
+echo "mutations run: $total (player runs: $(grep -c ' player ' <"$results/outcomes.txt"); logs in $results/logs)"
+for outcome in clear crash sanitizer hang silent; do
+  printf '  %-15s %s\n' "$outcome" "$(grep -c "^$outcome " "$results/outcomes.txt")"
+done
+bad=$(grep -cvE '^clear ' "$results/outcomes.txt")
+if [ "$bad" -ne 0 ]; then
+  echo "not clear:"
+  grep -vE '^clear ' "$results/outcomes.txt" | head -50
+  exit 1
+fi
+exit 0
