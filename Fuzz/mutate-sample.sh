@@ -7,6 +7,8 @@
 #   sanitizer       a sanitizer report
 #   hang            stopped by the timeout
 #   silent success  exit 0 without a word about the damage
+#   unread          exit 0, the output of the undamaged run, and the damaged bytes are ones the
+#                   format leaves unread (listed at unread_by_format below); counted apart
 # Data files the player never opens in its run (the asset bundles under StreamingAssets, the
 # built-in resources) are damaged the same ways and read by the fuzz targets' replay programs
 # of their readers instead, where only crashes, reports and hangs count.
@@ -66,7 +68,59 @@ mutate() {
   esac
 }
 
-# One run: prints "<outcome> <layout> <file> <kind> <arg>".
+# u32 at OFFSET of FILE, big-endian (B) or little-endian (L).
+word_at() {
+  local bytes
+  bytes=($(od -An -v -tu1 -j"$2" -N4 "$1"))
+  if [ "$3" = B ]; then
+    echo $(((bytes[0] << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3]))
+  else
+    echo $(((bytes[3] << 24) | (bytes[2] << 16) | (bytes[1] << 8) | bytes[0]))
+  fi
+}
+
+# Whether the damage falls on bytes the format leaves unread, so that it cannot change what is
+# loaded:
+#  - a serialized file's metadata size grown into the padding before its data offset (the
+#    metadata is parsed to its own end);
+#  - the runtime metadata file's magic and version words, which the runtime does not read; the
+#    offset of an empty table; the location of its string-literal data when it has no string
+#    literals; and bytes after the end of its last table.
+unread_by_format() {
+  local layout="$1" file="$2" kind="$3" arg="$4" path="$work/base-$1/Data/$2" old new offset last i
+  case "$file" in
+    Managed/Metadata/global-metadata.dat)
+      if [ "$kind" = flip ]; then
+        [ "$arg" -lt 8 ] && return 0
+        # The offset of an empty table (its size word is 0).
+        offset=$(((arg - 8) / 8 * 8 + 8))
+        [ "$arg" -lt 192 ] && [ "$arg" -lt $((offset + 4)) ] && [ "$(word_at "$path" $((offset + 4)) L)" = 0 ] && return 0
+        [ "$arg" -ge 16 ] && [ "$arg" -lt 24 ] && [ "$(word_at "$path" 12 L)" = 0 ] && return 0
+      elif [ "$kind" = cut ]; then
+        last=0
+        for ((i = 8; i < 192; i += 8)); do
+          offset=$(($(word_at "$path" "$i" L) + $(word_at "$path" $((i + 4)) L)))
+          [ "$offset" -gt "$last" ] && last=$offset
+        done
+        [ "$arg" -ge "$last" ] && return 0
+      fi ;;
+    StreamingAssets/* | data.palvo3d) ;;
+    *)
+      if [ "$kind" = flip ] && [ "$arg" -lt 4 ]; then
+        old=$(word_at "$path" 0 B)
+        new=$((old ^ (0xFF << (8 * (3 - arg)))))
+        [ "$new" -gt "$old" ] && [ $((20 + new)) -le "$(word_at "$path" 12 B)" ] && return 0
+      fi ;;
+  esac
+  return 1
+}
+
+# The output with what differs between runs of the same data taken out.
+normalized_output() {
+  sed -e "s#$2#DATA#g" -e 's/UnloadTime: .*/UnloadTime/' "$1"
+}
+
+# One run: prints "<outcome> <layout> <kind> <arg> rc=<exit> <program> <file>".
 run_one() {
   local layout="$1" file="$2" kind="$3" arg="$4" reader="$5"
   local id="$layout-${file//[\/ ]/_}-$kind-$arg"
@@ -96,6 +150,10 @@ run_one() {
     outcome=clear   # a reader that ended without a finding
   elif [ "$rc" = 0 ] && ! grep -qE "$problem" "$log"; then
     outcome=silent
+    if unread_by_format "$layout" "$file" "$kind" "$arg" &&
+      [ "$(normalized_output "$log" "$dir/Data")" = "$(normalized_output "$work/base-$layout.out" "$work/base-$layout/Data")" ]; then
+      outcome=unread
+    fi
   else
     outcome=clear
   fi
@@ -104,7 +162,7 @@ run_one() {
   echo "$outcome $layout $kind $arg rc=$rc $name $file"
   rm -rf "$dir"
 }
-export -f mutate run_one
+export -f mutate run_one word_at unread_by_format normalized_output
 export work results player problem sanitizer
 export as_user_text="${as_user[*]}"
 
@@ -140,6 +198,7 @@ for layout in loose packed; do
   if ! out="$("$player" --data "$work/base-$layout/Data" --frames 30 2>&1)" || grep -qE "$problem|$sanitizer" <<<"$out"; then
     echo "mutate-sample.sh: the undamaged $layout sample does not run cleanly:"; echo "$out"; exit 1
   fi
+  printf '%s\n' "$out" >"$work/base-$layout.out"
 done
 
 {
@@ -159,13 +218,17 @@ xargs -d '\n' -P "$parallel" -n 1 bash "$self" --run-one <"$results/mutations.tx
 
 total=$(wc -l <"$results/outcomes.txt")
 echo "mutations run: $total (player runs: $(grep -c ' player ' <"$results/outcomes.txt"); logs in $results/logs)"
-for outcome in clear crash sanitizer hang silent; do
+for outcome in clear unread crash sanitizer hang silent; do
   printf '  %-15s %s\n' "$outcome" "$(grep -c "^$outcome " "$results/outcomes.txt")"
 done
-bad=$(grep -cvE '^clear ' "$results/outcomes.txt")
+if grep -qE '^unread ' "$results/outcomes.txt"; then
+  echo "unread by format:"
+  grep -E '^unread ' "$results/outcomes.txt"
+fi
+bad=$(grep -cvE '^(clear|unread) ' "$results/outcomes.txt")
 if [ "$bad" -ne 0 ]; then
   echo "not clear:"
-  grep -vE '^clear ' "$results/outcomes.txt" | head -50
+  grep -vE '^(clear|unread) ' "$results/outcomes.txt" | head -50
   exit 1
 fi
 exit 0

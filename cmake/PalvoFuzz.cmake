@@ -40,10 +40,41 @@ function(palvo_fuzz_target target)
   set_property(GLOBAL APPEND PROPERTY PALVO_FUZZ_TARGETS ${target})
 endfunction()
 
+# Every target defined in DIR and below, into OUT.
+function(_palvo_all_targets out dir)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _palvo_all_targets(more "${sub}")
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 # The target palvo_fuzz_targets builds every fuzz program (run-fuzz.sh builds it).
 function(palvo_finish_fuzz_targets)
   get_property(targets GLOBAL PROPERTY PALVO_FUZZ_TARGETS)
   if(targets)
     add_custom_target(palvo_fuzz_targets DEPENDS ${targets})
+  endif()
+  if(PALVO_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang warns of private fields and file constants kept for later where gcc does not; the
+    # fuzz build alone lets those pass in every module.
+    get_property(engine GLOBAL PROPERTY PALVO_ENGINE_MODULES)
+    get_property(kovra GLOBAL PROPERTY PALVO_KOVRA_MODULES)
+    foreach(module IN LISTS engine kovra ITEMS palvo_mono)
+      target_compile_options(${module} PRIVATE -Wno-unused-private-field -Wno-unused-const-variable)
+    endforeach()
+    # The runtime calls translated methods through one generic pointer type, which clang's check
+    # of function types (one gcc does not have) reports on every call: the runtime, the managed
+    # sets and the script host are built without that check.
+    _palvo_all_targets(all "${PROJECT_SOURCE_DIR}")
+    foreach(target IN LISTS all)
+      get_target_property(type ${target} TYPE)
+      if(target MATCHES "^kovra_" AND (type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "OBJECT_LIBRARY"))
+        target_compile_options(${target} PRIVATE -fno-sanitize=function)
+      endif()
+    endforeach()
+    target_compile_options(palvo_mono PRIVATE -fno-sanitize=function)
   endif()
 endfunction()

@@ -11,13 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/BaseClasses/EngineMessageTable.h"
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/ObjectModelHooks.h"
-#include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Fuzz/Common/FuzzObjectModel.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -26,7 +20,6 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Threads/MainThread.h"
 
 namespace
 {
@@ -37,17 +30,6 @@ const char* const kScriptFieldClasses[] = {
 };
 constexpr size_t kScriptFieldClassCount = sizeof(kScriptFieldClasses) / sizeof(kScriptFieldClasses[0]);
 ScriptingClass* s_ScriptFieldClasses[kScriptFieldClassCount];
-
-int32_t ScriptFieldsFuzzInstanceID(LocalSerializedObjectIdentifier pair)
-{
-    return int32_t(uint32_t(pair.pathID) * 2u + uint32_t(pair.fileID) * 100000u);
-}
-PersistentManagerHooks s_ScriptFieldsHooks;
-
-int QuietScriptFieldsConsole(int, const char*, va_list)
-{
-    return 0;
-}
 
 KovraObject* NewInstance(ScriptingClass* klass)
 {
@@ -108,20 +90,7 @@ void WriteSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetCurrentThreadAsMainThread();
-    SetLogPreprocessCallback([](const std::string&, std::string&, std::string&, int, std::string&, int&, int, int) {});
-    SetConsoleLogCallback(&QuietScriptFieldsConsole);
-    RunInitCallbacks();
-    RegisterAllClasses();
-    InitializeManagerContext();
-    CreateEngineMessageTables();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildEngineMessageTable();
-    CheckedReadTransfer::RegisterPrimitiveConverters();
-    s_ScriptFieldsHooks.localIdentifierToInstanceID = &ScriptFieldsFuzzInstanceID;
-    SetPersistentManagerHooks(&s_ScriptFieldsHooks);
-
+    fuzz::StartObjectModel();
     const char* argv[] = {""};
     if (!InitializeScriptingRuntime(PALVO_PRODUCT_DATA, PALVO_PRODUCT_DATA, 1, argv))
         std::abort();
@@ -129,7 +98,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     manager->m_AssemblyNames = {"PalvoEngine.dll", "ScriptTests.dll"};
     SetManagerByIndex(kMonoManager, manager);
     manager->OnAfterLoad(0);
-    SetLogPreprocessCallback([](const std::string&, std::string&, std::string&, int, std::string&, int&, int, int) {});
+    // The script manager installs its own log hook.
+    fuzz::QuietLog();
     for (size_t i = 0; i < kScriptFieldClassCount; ++i)
     {
         s_ScriptFieldClasses[i] = FindScriptingClass("ScriptTests.dll", "ScriptTests", kScriptFieldClasses[i]);

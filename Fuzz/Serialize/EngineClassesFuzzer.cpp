@@ -8,31 +8,16 @@
 #include <memory>
 #include <vector>
 
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/BaseClasses/EngineMessageTable.h"
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/ObjectModelHooks.h"
-#include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Fuzz/Common/FuzzObjectModel.h"
 #include "Runtime/Serialize/CacheStream.h"
 #include "Runtime/Serialize/MemoryStreams.h"
 #include "Runtime/Serialize/ObjectStreams.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileRead.h"
 #include "Runtime/Serialize/TransferStreams.h"
-#include "Runtime/Threads/MainThread.h"
 
 namespace
 {
-// References read from the file become made-up instance IDs that name nothing live.
-int32_t EngineClassesFuzzInstanceID(LocalSerializedObjectIdentifier pair)
-{
-    return int32_t(uint32_t(pair.pathID) * 2u + uint32_t(pair.fileID) * 100000u);
-}
-
-PersistentManagerHooks s_EngineClassesHooks;
-
 Object* ProduceForReading(int32_t classID)
 {
     const ClassInfo* info = Object::GetClassInfo(classID);
@@ -95,28 +80,11 @@ void ReadEveryWay(SerializedFile& file, const ObjectEntry& entry)
     }
 }
 
-int QuietEngineClassesConsole(int, const char*, va_list)
-{
-    return 0;
-}
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The object model as the player brings it up, without files or a device.
-    SetCurrentThreadAsMainThread();
-    SetLogPreprocessCallback([](const std::string&, std::string&, std::string&, int, std::string&, int&, int, int) {});
-    SetConsoleLogCallback(&QuietEngineClassesConsole);
-    RunInitCallbacks();
-    RegisterAllClasses();
-    InitializeManagerContext();
-    CreateEngineMessageTables();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildEngineMessageTable();
-    CheckedReadTransfer::RegisterPrimitiveConverters();
-    s_EngineClassesHooks.localIdentifierToInstanceID = &EngineClassesFuzzInstanceID;
-    SetPersistentManagerHooks(&s_EngineClassesHooks);
+    fuzz::StartObjectModel();
     return 0;
 }
 

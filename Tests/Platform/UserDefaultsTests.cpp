@@ -38,6 +38,16 @@ void PutFile(const std::string& path, const std::string& text)
     std::fclose(f);
 }
 
+// The store on a file at path that holds one written value.
+PlatformUserDefaults& StoreWithOneValue(const std::string& path)
+{
+    PlatformUserDefaults& defaults = PlatformUserDefaults::Standard();
+    defaults.SetFilePath(path);
+    defaults.SetValue("a", PlatformDefaultsValue::Integer(1));
+    EXPECT_TRUE(defaults.Synchronize());
+    return defaults;
+}
+
 // Entries in byte order of their keys.
 const char kThreeValues[] =
     "PalvoPreferences 1\n"
@@ -127,10 +137,7 @@ TEST(UserDefaults, AFailedWriteLeavesTheOldFileAndNoTemporary)
 {
     TestFolder folder;
     const std::string path = folder / "player.prefs";
-    PlatformUserDefaults& defaults = PlatformUserDefaults::Standard();
-    defaults.SetFilePath(path);
-    defaults.SetValue("a", PlatformDefaultsValue::Integer(1));
-    ASSERT_TRUE(defaults.Synchronize());
+    PlatformUserDefaults& defaults = StoreWithOneValue(path);
     const std::string before = FileText(path);
 
     // Files may not grow past 64 bytes: the new text cannot be written, even by root.
@@ -208,10 +215,7 @@ TEST(UserDefaults, AStoreLargerThanTheLimitIsNotWritten)
 {
     TestFolder folder;
     const std::string path = folder / "player.prefs";
-    PlatformUserDefaults& defaults = PlatformUserDefaults::Standard();
-    defaults.SetFilePath(path);
-    defaults.SetValue("a", PlatformDefaultsValue::Integer(1));
-    ASSERT_TRUE(defaults.Synchronize());
+    PlatformUserDefaults& defaults = StoreWithOneValue(path);
     const std::string before = FileText(path);
     defaults.SetValue("big", PlatformDefaultsValue::String(std::string(16 << 20, 'x')));
     ::testing::internal::CaptureStderr();
