@@ -93,14 +93,15 @@ build_asan() {
 }
 stage "asan build" build_asan
 if [ "$last_ok" = 1 ]; then
-  stage "asan tests" run_ctest --test-dir "$asan"
+  # The fuzz targets' replays run once, in their own stage below.
+  stage "asan tests" run_ctest --test-dir "$asan" -LE FuzzReplay
 else
   blocked "asan tests" "the asan build"
 fi
 
 # ---- fuzz targets: the asan build made every target's replay program; each replays its seeds and
-# the inputs earlier fuzzing stopped on (ctest label FuzzReplay, run with the tests above too).
-# This stage also fails when a target of Fuzz/seeds.sh has no replay test.
+# the inputs earlier fuzzing stopped on (ctest label FuzzReplay). This stage also fails when a
+# target of Fuzz/seeds.sh has no replay test.
 replay_fuzz_targets() {
   local set missing=0
   for set in $(bash -c ". '$root/Fuzz/seeds.sh' && fuzz_sets"); do
@@ -109,7 +110,7 @@ replay_fuzz_targets() {
       missing=1
     fi
   done
-  ctest --test-dir "$asan" --output-on-failure --timeout 300 -j "$jobs" -L FuzzReplay && [ "$missing" = 0 ]
+  run_ctest --test-dir "$asan" -L FuzzReplay && [ "$missing" = 0 ]
 }
 if [[ "${summary[*]}" == *"stage asan build: passed"* ]]; then
   stage "fuzz replay" replay_fuzz_targets

@@ -41,7 +41,7 @@ void ReadEveryWay(SerializedFile& file, const ObjectEntry& entry)
         ReadObject(file, entry.pathID, 1, true, nullptr, nullptr, *object);
         object->PrepareAfterLoad();
         UseReadObject(*object);
-        Object::DeleteObjectInternal(object);
+        DestroyObjectLowLevel(object);
     }
     const size_t position = size_t(file.GetStartOffset()) + entry.byteStart;
     const unsigned flags = kTransferSerializedFile | (file.IsSwapped() ? unsigned(kTransferSwapBytes) : 0u);
@@ -56,7 +56,7 @@ void ReadEveryWay(SerializedFile& file, const ObjectEntry& entry)
             ReadObjectChecked(*object, transfer, TypeTreeCursor{stored, 0}, position, entry.byteSize, flags);
             transfer.GetCache().End();
             UseReadObject(*object);
-            Object::DeleteObjectInternal(object);
+            DestroyObjectLowLevel(object);
         }
     }
     if (Object* object = ProduceForReading(entry.classID))
@@ -76,7 +76,7 @@ void ReadEveryWay(SerializedFile& file, const ObjectEntry& entry)
             transfer.GetCache().End();
         }
         UseReadObject(*object);
-        Object::DeleteObjectInternal(object);
+        DestroyObjectLowLevel(object);
     }
 }
 

@@ -636,7 +636,7 @@ void FileSystem::MountPlayerDataArchive(const std::string& dataFolder, const std
     FileSystemHandler* archiveFileSystem = CreatePlayerDataArchiveFileSystem(dataFolder, archivePath);
     if (archiveFileSystem == nullptr)
     {
-        ConsolePrintf("Failed to install Player data archive: %s!\n", archivePath.c_str());
+        ConsolePrintf("Failed to install Player data archive: %s!", archivePath.c_str());
         return;
     }
     m_RootChain = PALVO_NEW(HandlerChain, kMemFile);
