@@ -12,7 +12,9 @@
 # Data files the player never opens in its run (the asset bundles under StreamingAssets, the
 # built-in resources) are damaged the same ways and read by the fuzz targets' replay programs
 # of their readers instead, where only crashes, reports and hangs count.
-#   bash Fuzz/mutate-sample.sh [BUILD_FOLDER, default build/asan] [parallel runs, default 3]
+#   bash Fuzz/mutate-sample.sh [BUILD_FOLDER, default build/asan] [parallel runs, default 3] [PATTERN]
+# PATTERN (an extended regular expression) keeps only the mutations whose line in
+# build/mutate/mutations.txt ("layout|file|kind|argument|reader") it matches.
 # Not part of the tests: it takes a while. Needs the player, palvo-content and the replay
 # programs ArchiveFuzzer and EngineClassesFuzzer built in that folder.
 set -u
@@ -27,6 +29,7 @@ if [ "${1:-}" = --run-one ]; then
 fi
 build="$(realpath "${1:-$root/build/asan}")"
 parallel="${2:-3}"
+only="${3:-}"
 tool="$build/Tools/palvo-content/palvo-content"
 player="$build/Classes/palvo-player"
 archive_reader="$build/Fuzz/Archive/ArchiveFuzzer"
@@ -83,6 +86,8 @@ word_at() {
 # loaded:
 #  - a serialized file's metadata size grown into the padding before its data offset (the
 #    metadata is parsed to its own end);
+#  - a player data archive's directory size before compression and the hash that opens its block
+#    list, when the directory is stored plainly (neither is used then);
 #  - the runtime metadata file's magic and version words, which the runtime does not read; the
 #    offset of an empty table; the location of its string-literal data when it has no string
 #    literals; and bytes after the end of its last table.
@@ -104,7 +109,20 @@ unread_by_format() {
         done
         [ "$arg" -ge "$last" ] && return 0
       fi ;;
-    StreamingAssets/* | data.palvo3d) ;;
+    StreamingAssets/* | data.palvo3d)
+      # An archive with its directory stored plainly after the header: the directory's
+      # uncompressed size (read only for a compressed directory) and the 16-byte hash that opens
+      # its block list (kept, never checked).
+      [ "$kind" = flip ] || return 1
+      local fields flags
+      fields=$(od -An -v -tu1 -j12 -N64 "$path" | tr -s ' ' '\n' | sed '/^$/d' |
+        awk 'BEGIN { nuls = 0 } { if ($1 == 0 && ++nuls == 2) { print NR + 12; exit } }')
+      [ -n "$fields" ] || return 1
+      flags=$(word_at "$path" $((fields + 16)) B)
+      if [ $((flags & 0xBF)) = 0 ]; then
+        [ "$arg" -ge $((fields + 12)) ] && [ "$arg" -lt $((fields + 16)) ] && return 0
+        [ "$arg" -ge $((fields + 20)) ] && [ "$arg" -lt $((fields + 36)) ] && return 0
+      fi ;;
     *)
       if [ "$kind" = flip ] && [ "$arg" -lt 4 ]; then
         old=$(word_at "$path" 0 B)
@@ -212,7 +230,7 @@ done
       esac
     done < <(find "$work/base-$layout/Data" -type f -print0 | sort -z)
   done
-} >"$results/mutations.txt"
+} | grep -E -- "${only:-.}" >"$results/mutations.txt"
 
 xargs -d '\n' -P "$parallel" -n 1 bash "$self" --run-one <"$results/mutations.txt" >"$results/outcomes.txt"
 
