@@ -36,14 +36,35 @@ sample() {
 
 # ---- a global manager whose data cannot be read stops start-up
 # The one flipped byte: the low byte of the data offset of "globalgamemanagers" (big-endian at 12-15)
-# moves every object 8 bytes back: the file still opens, the managers' data no longer reads.
+# moves every object 8 bytes back, over the end of the metadata: the file is refused.
 sample flipped
 offset=$(od -An -tu1 -j15 -N1 "$tmp/flipped/Data/globalgamemanagers" | tr -d ' ')
 printf "\\x$(printf %02x $((offset ^ 8)))" | dd of="$tmp/flipped/Data/globalgamemanagers" bs=1 seek=15 conv=notrunc status=none
 check "flipped data offset of globalgamemanagers" 1 \
-  "The global game manager #0 (PlayerSettings) in 'globalgamemanagers' is damaged: its stored data could not be read whole." \
+  "The serialized file '$tmp/flipped/Data/globalgamemanagers' cannot be loaded: its header places its metadata over its data." \
   "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #0   i=0" "   engine intialization failed" \
   -- "$player" --data "$tmp/flipped/Data" --frames 3 --force-api gles3
+# The file opens, but the player settings' stored size (a little-endian word after its start in
+# the object table; both as the content tool's dump lists them) says 8 bytes more than its fields hold.
+sample grown
+"$tool" dump "$tmp/grown/Data/globalgamemanagers" >"$tmp/grown.dump" 2>&1
+python3 - "$tmp/grown/Data/globalgamemanagers" "$tmp/grown.dump" <<'PY' || fail=1
+import re, struct, sys
+path, dump = sys.argv[1], open(sys.argv[2]).read()
+found = re.search(r"path 1: class 129 \(PlayerSettings\), type 129, start (\d+), size (\d+)", dump)
+assert found, "the dump lists no player settings"
+data = bytearray(open(path, "rb").read())
+data_offset = struct.unpack(">I", data[12:16])[0]
+entry = struct.pack("<II", int(found.group(1)) - data_offset, int(found.group(2)))
+at = data.find(entry)
+assert at > 0 and data.count(entry) == 1, "the player settings' object entry is not found once"
+data[at + 4] ^= 8
+open(path, "wb").write(data)
+PY
+check "grown stored size of the player settings" 1 "Mismatched serialization in the builtin class 'PlayerSettings'." \
+  "The global game manager #0 (PlayerSettings) in 'globalgamemanagers' is damaged: its stored data could not be read whole." \
+  "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #0   i=0" "   engine intialization failed" \
+  -- "$player" --data "$tmp/grown/Data" --frames 3 --force-api gles3
 
 # ---- files that are no script or no preferences are refused, not waited on
 sample good
