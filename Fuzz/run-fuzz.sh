@@ -1,74 +1,52 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, ASan+UBSan, the engine code they call
-# instrumented for coverage) and runs each for a bounded time from the project's fixtures and
-# the corpus earlier runs left in build/fuzz/corpus. Prints one line of figures per target and
-# exits non-zero when a target stopped on a finding (kept in build/fuzz/findings).
-#   bash Fuzz/run-fuzz.sh [seconds per target, default 60] [archive|serialize|kovra|typename ...]
+# instrumented for coverage) and runs each for a bounded time from its seeds (Fuzz/seeds.sh), the
+# inputs earlier fuzzing stopped on (Fuzz/findings/<set>) and the corpus earlier runs left in
+# build/fuzz/corpus. Prints one line of figures per target and exits non-zero when a target
+# stopped on a finding (kept in build/fuzz/findings/<set>; once mended, copy it to
+# Fuzz/findings/<set>/ so that the tests replay it).
+#   bash Fuzz/run-fuzz.sh [seconds per target, default 60] [set ...]   (sets: Fuzz/seeds.sh fuzz_sets)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/Fuzz/seeds.sh"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(archive serialize kovra typename)
+[ ${#targets[@]} -gt 0 ] || read -r -a targets <<<"$(fuzz_sets)"
 build="$root/build/fuzz"
+
+for target in "${targets[@]}"; do
+  fuzz_program "$target" >/dev/null || { echo "run-fuzz.sh: unknown target '$target'"; exit 2; }
+done
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVO_SANITIZE=ON -DPALVO_FUZZ=ON \
   -DPALVO_TESTS=OFF -DPALVO_BENCHMARKS=OFF >/dev/null || exit 1
-# Only the fuzzers asked for are built.
-declare -A fuzzer_target=([archive]=ArchiveFuzzer [serialize]=SerializeReadersFuzzer [kovra]=KovraMetadataFuzzer [typename]=KovraTypeNameFuzzer)
-build_targets=()
-for target in "${targets[@]}"; do
-  [ -n "${fuzzer_target[$target]:-}" ] || { echo "run-fuzz.sh: unknown target '$target'"; exit 2; }
-  build_targets+=("${fuzzer_target[$target]}")
-done
-cmake --build "$build" -j "${PALVO_JOBS:-3}" --target "${build_targets[@]}" || exit 1
-
-# seed_archive DIR / seed_serialize DIR: every fixture of the project's archive and serialized-file
-# tests (the archive fixtures include the inputs earlier fuzzing stopped on).
-seed_archive() {
-  find "$root/Tests/Archive/fixtures" -type f ! -name '*.py' -exec cp {} "$1"/ \;
-}
-seed_serialize() {
-  # The first byte of an input picks the reader's block size and byte order. Fuzz/Serialize/seeds
-  # holds stored classes written by palvo-content (a global-manager file with only the physics
-  # manager: `build --without` every other manager).
-  local f
-  for f in "$root"/Tests/Serialize/fixtures/*.bin "$root"/Fuzz/Serialize/seeds/*.bin; do
-    { printf '\x10'; cat "$f"; } >"$1/seed-$(basename "$f")"
-  done
-}
-# The runtime's metadata file check and record reads start from the test set's own file.
-seed_kovra() {
-  cp "$build/Managed/KovraTests/KovraRuntimeTests/Data/Metadata/global-metadata.dat" "$1/seed-test-set.dat"
-}
-
-# Type names from the parser's tests.
-seed_typename() {
-  local i=0 name
-  for name in "System.Int32" "N.List\`1[[System.Int32, mscorlib, Version=2.0.0.0, PublicKeyToken=null]]" "N.Outer+Inner\`1[System.String]" \
-    "A[*]" "A*&" "A, Lib, Version=1.2.3.4, Culture=neutral" "A, Lib, Colour=red"; do
-    printf '%s' "$name" >"$1/seed-$i.txt"
-    i=$((i + 1))
-  done
-}
+cmake --build "$build" -j "${PALVO_JOBS:-3}" --target palvo_fuzz_targets palvo-content || exit 1
 
 status=0
 report=()
 for target in "${targets[@]}"; do
-  case "$target" in
-    archive) program="$build/Fuzz/Archive/ArchiveFuzzer"; max_len=65536 ;;
-    serialize) program="$build/Fuzz/Serialize/SerializeReadersFuzzer"; max_len=8192 ;;
-    kovra) program="$build/Fuzz/Kovra/KovraMetadataFuzzer"; max_len=65536 ;;
-    typename) program="$build/Fuzz/Kovra/KovraTypeNameFuzzer"; max_len=1024 ;;
-    *) echo "run-fuzz.sh: unknown target '$target'"; exit 2 ;;
-  esac
+  program="$build/$(fuzz_program "$target")"
   corpus="$build/corpus/$target"
   findings="$build/findings/$target"
+  seeds="$build/seeds/$target"
+  rm -rf "$seeds"
   mkdir -p "$corpus" "$findings"
-  "seed_$target" "$corpus"
+  fuzz_seeds "$target" "$seeds" "$build" "$build/Tools/palvo-content/palvo-content" || { echo "run-fuzz.sh: no seeds for $target"; exit 1; }
+  inputs=("$corpus" "$seeds")
+  [ -d "$(fuzz_findings "$target")" ] && inputs+=("$(fuzz_findings "$target")")
+  max_len="$(fuzz_max_len "$target")"
+  longest="$(find "${inputs[@]}" -type f -printf '%s\n' | sort -n | tail -1)"
+  [ "${longest:-0}" -gt "$max_len" ] && max_len="$longest"
   log="$build/$target.log"
-  # A single allocation above 256 MiB is a finding: no input of a few KiB may ask for that.
-  "$program" "$corpus" -max_total_time="$seconds" -max_len="$max_len" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=256 \
+  # Script values hold native memory that only the collector's finalizers release, and the leak
+  # checker does not see into the collector's heap: that target runs without it (its replay
+  # program shuts the runtime down and is checked for leaks).
+  leaks=1
+  [ "$target" = scriptfields ] && leaks=0
+  # A single allocation above 256 MiB is a finding: no input this size may ask for that. New
+  # inputs go to the first folder, the corpus.
+  ASAN_OPTIONS="detect_leaks=$leaks" "$program" "${inputs[@]}" -detect_leaks="$leaks" -max_total_time="$seconds" -max_len="$max_len" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=256 \
     -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
   rc=$?
   done_line="$(grep -E '^#[0-9]+.*(DONE|cov:)' "$log" | tail -1)"
@@ -81,7 +59,7 @@ for target in "${targets[@]}"; do
     report+=("$target: FINDING after ${runs:-?} runs (exit $rc); see $log and $findings")
     grep -E '^==[0-9]+==ERROR|^SUMMARY|runtime error' "$log" | head -5
   else
-    report+=("$target: no finding in ${seconds} s; coverage ${cov:-?} edges, ${ft:-?} features; ${runs:-?} runs, ${rate:-?} exec/s")
+    report+=("$target: no finding in ${seconds} s; coverage ${cov:-?} edges, ${ft:-?} features; ${runs:-?} runs, ${rate:-?} exec/s; max_len $max_len")
   fi
 done
 printf '%s\n' "${report[@]}"

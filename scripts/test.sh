@@ -95,9 +95,29 @@ build_asan() {
 }
 stage "asan build" build_asan
 if [ "$last_ok" = 1 ]; then
-  stage "asan tests" run_ctest --test-dir "$asan"
+  # The fuzz targets' replays run once, in their own stage below.
+  stage "asan tests" run_ctest --test-dir "$asan" -LE FuzzReplay
 else
   blocked "asan tests" "the asan build"
+fi
+
+# ---- fuzz targets: the asan build made every target's replay program; each replays its seeds and
+# the inputs earlier fuzzing stopped on (ctest label FuzzReplay). This stage also fails when a
+# target of Fuzz/seeds.sh has no replay test.
+replay_fuzz_targets() {
+  local set missing=0
+  for set in $(bash -c ". '$root/Fuzz/seeds.sh' && fuzz_sets"); do
+    if ! ctest --test-dir "$asan" -N -R "^FuzzReplay\\.$set\$" | grep -q "FuzzReplay.$set"; then
+      echo "test.sh: the fuzz target '$set' has no replay test"
+      missing=1
+    fi
+  done
+  run_ctest --test-dir "$asan" -L FuzzReplay && [ "$missing" = 0 ]
+}
+if [[ "${summary[*]}" == *"stage asan build: passed"* ]]; then
+  stage "fuzz replay" replay_fuzz_targets
+else
+  blocked "fuzz replay" "the asan build"
 fi
 
 # ---- 3: ThreadSanitizer

@@ -7,8 +7,39 @@
 #include <cstdio>
 #include <sstream>
 
+#include "Platform/System/PlatformFileRead.h"
+
 namespace
 {
+constexpr size_t kMaxEventsFileBytes = size_t(16) << 20;
+constexpr size_t kMaxEchoedLineCharacters = 80;
+
+// A line as messages show it: control and non-ASCII bytes escaped, at most 80 characters.
+std::string EchoEventLine(const std::string& line)
+{
+    static const char kHex[] = "0123456789abcdef";
+    constexpr size_t kMark = 3;  // "..."
+    std::string out;
+    size_t fitsWithMark = 0;  // the longest whole-escape prefix that leaves room for the mark
+    for (const char byte : line)
+    {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 0x20 || c >= 0x7F)
+            out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+        else
+            out += static_cast<char>(c);
+        if (out.size() <= kMaxEchoedLineCharacters - kMark)
+            fitsWithMark = out.size();
+        if (out.size() > kMaxEchoedLineCharacters)
+            return out.substr(0, fitsWithMark) + "...";
+    }
+    return out;
+}
+
 bool ParseNumber(const std::string& text, long long low, long long high, long long& out)
 {
     if (text.empty() || text[0] == '+' || text[0] == '-' || text[0] == ' ')
@@ -71,12 +102,12 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
             parts.push_back(word);
         if (parts.empty() || parts[0][0] == '#')
             continue;
-        const std::string where = "line " + std::to_string(number) + " '" + line + "': ";
+        const std::string where = "line " + std::to_string(number) + " '" + EchoEventLine(line) + "': ";
         ScriptedEvent event;
         long long frame = 0;
         if (!ParseNumber(parts[0], 0, INT64_MAX, frame))
         {
-            error = where + "the frame must be a number from 0";
+            error = where + "the frame must be a number from 0 to " + std::to_string(INT64_MAX);
             return false;
         }
         event.frame = frame;
@@ -122,21 +153,10 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
 bool LoadScriptedEvents(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error)
 {
     std::string text;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    bool ok = f != nullptr;
-    if (ok)
+    const PlatformFileReadResult read = PalvoReadRegularFile(path, kMaxEventsFileBytes, text);
+    if (!read.ok)
     {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-            text.append(buffer, n);
-        // A folder opens but cannot be read.
-        ok = !std::ferror(f);
-        std::fclose(f);
-    }
-    if (!ok)
-    {
-        error = "cannot read the events file '" + path + "'";
+        error = "cannot read the events file '" + path + "': " + read.reason;
         return false;
     }
     if (!ParseScriptedEvents(text, events, error))

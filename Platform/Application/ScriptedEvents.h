@@ -31,9 +31,10 @@ struct ScriptedEvent
 };
 
 // Parses a script; events come out ordered by frame, lines of one frame in file order. False
-// with a message naming the line on the first bad one.
+// with a message naming the line (echoed escaped, at most 80 characters) on the first bad one.
 bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& events, std::string& error);
-// Reads and parses a script file.
+// Reads and parses a script file: a regular file of at most 16 MiB (a FIFO or a device is
+// refused, not waited on); a file that cannot be read is reported with the system's reason.
 bool LoadScriptedEvents(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error);
 // "WxH" with both sides positive integers.
 bool ParseSizeText(const std::string& text, int& width, int& height);

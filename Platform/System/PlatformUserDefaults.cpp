@@ -1,6 +1,7 @@
 #include "Platform/System/PlatformUserDefaults.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +10,14 @@
 #include <unistd.h>
 
 #include "Platform/Folders/PlatformFolders.h"
+#include "Platform/System/PlatformFileRead.h"
 #include "Platform/System/PlatformSystem.h"
 
 namespace
 {
 const char kHeader[] = "PalvoPreferences 1\n";
+// Preferences are small settings; a store that grew past this is not read, nor written.
+constexpr size_t kMaxPreferencesFileBytes = size_t(16) << 20;
 const char kIntegerCodes[] = "cCiIsSlLqQ";
 
 bool IsIntegerCode(char c)
@@ -62,24 +66,6 @@ void AppendCounted(std::string& out, const std::string& bytes)
     out += std::to_string(bytes.size());
     out += ':';
     out += bytes;
-}
-
-bool ReadFile(const std::string& path, std::string& text, bool& missing)
-{
-    missing = false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-    {
-        missing = errno == ENOENT;
-        return false;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-        text.append(buffer, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
 }
 
 bool MakeParentFolders(const std::string& path)
@@ -264,6 +250,9 @@ bool PlatformUserDefaults::Parse(const std::string& text, std::map<std::string, 
                     return false;
                 value.kind = PlatformDefaultsValue::kReal;
                 value.real = std::strtod(number.c_str(), &end);
+                // A tiny number written out reads back as itself with a range warning: it is kept.
+                if (errno == ERANGE && std::isfinite(value.real))
+                    errno = 0;
             }
             if (errno != 0 || end == nullptr || *end != '\0')
                 return false;
@@ -312,12 +301,15 @@ void PlatformUserDefaults::LoadLocked()
     if (m_Path.empty())
         return;
     std::string text;
-    bool missing = false;
-    if (!ReadFile(m_Path, text, missing))
+    const PlatformFileReadResult read = PalvoReadRegularFile(m_Path, kMaxPreferencesFileBytes, text);
+    if (!read.ok)
     {
-        if (!missing)
-            std::fprintf(stderr, "palvo: cannot read the preferences file '%s': %s; starting with empty preferences\n", m_Path.c_str(),
-                         std::strerror(errno));
+        if (read.missing)
+            return;
+        // Whatever is there is kept aside, not written over, when the store is next written.
+        m_Damaged = true;
+        std::fprintf(stderr, "palvo: cannot read the preferences file '%s': %s; starting with empty preferences\n", m_Path.c_str(),
+                     read.reason.c_str());
         return;
     }
     std::map<std::string, PlatformDefaultsValue> values;
@@ -369,7 +361,14 @@ bool PlatformUserDefaults::Synchronize()
         if (::rename(m_Path.c_str(), aside.c_str()) == 0 || errno == ENOENT)
             m_Damaged = false;
     }
-    if (!WriteAtomically(m_Path, Serialize(m_Values)))
+    const std::string text = Serialize(m_Values);
+    if (text.size() > kMaxPreferencesFileBytes)
+    {
+        std::fprintf(stderr, "palvo: the preferences are not written to '%s': they take %zu bytes, more than the limit of %s\n",
+                     m_Path.c_str(), text.size(), PalvoDescribeByteLimit(kMaxPreferencesFileBytes).c_str());
+        return false;
+    }
+    if (!WriteAtomically(m_Path, text))
         return false;
     m_Dirty = false;
     return true;

@@ -5,7 +5,9 @@
 // ("<config>/Preferences/player.prefs") when synchronised. The file is replaced atomically
 // (written beside it, flushed, renamed), so a crash leaves the old file or the new one. A damaged
 // file is reported once on standard error and read as empty; it is kept as "player.prefs.damaged"
-// when the store is next written.
+// when the store is next written. So is anything at that path that cannot be read: only a regular
+// file of at most 16 MiB is (a FIFO or a device would block or never end); a store larger than
+// that is not written either.
 //
 // File format, text with length-prefixed bytes so keys and strings may hold any byte:
 //   "PalvoPreferences 1\n"

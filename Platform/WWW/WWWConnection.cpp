@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "Platform/Library/PlatformLibrary.h"
+#include "Platform/WWW/HTTPResponse.h"
 
 namespace
 {
@@ -62,37 +63,9 @@ void InitCurlOnce()
     std::call_once(once, [] { Curl().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool EqualNoCase(const std::string& a, const char* b)
-{
-    return strcasecmp(a.c_str(), b) == 0;
 }
 
-std::string Trim(const std::string& text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' || text[end - 1] == '\n'))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-const std::string* FindHeader(const PalvoWWWHeaders& headers, const char* name)
-{
-    for (const auto& header : headers)
-        if (EqualNoCase(header.first, name))
-            return &header.second;
-    return nullptr;
-}
-
-bool IsRedirectStatus(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// The Location value resolved against the URL of the request that got it.
-std::string AbsoluteURL(const std::string& base, const std::string& location)
+std::string PalvoWWWAbsoluteURL(const std::string& base, const std::string& location)
 {
     CURLU* url = Curl().url();
     std::string result = location;
@@ -107,7 +80,6 @@ std::string AbsoluteURL(const std::string& base, const std::string& location)
     Curl().url_cleanup(url);
     return result;
 }
-}
 
 struct PalvoWWWConnectionDelegate::Transfer
 {
@@ -119,10 +91,7 @@ struct PalvoWWWConnectionDelegate::Transfer
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // The response being read: its status line and header fields so far.
-    bool inResponse = false;
-    bool isHTTP = false;
-    int status = 0;
-    PalvoWWWHeaders fields;
+    PalvoHTTPResponseHeader response;
     bool responseHandled = false;
     bool stopTransfer = false;
     bool retryWithCredential = false;
@@ -152,7 +121,7 @@ void PalvoWWWRequest::SetHeader(const std::string& name, const std::string& valu
 {
     for (auto& header : headers)
     {
-        if (EqualNoCase(header.first, name.c_str()))
+        if (strcasecmp(header.first.c_str(), name.c_str()) == 0)
         {
             header.second = value;
             return;
@@ -391,9 +360,8 @@ bool PalvoWWWConnectionDelegate::RunAttempt(int& result, std::string& errorText)
     }
     const bool withCredential = t.retryWithCredential;
     t.retryWithCredential = false;
-    t.inResponse = t.isHTTP = t.responseHandled = t.stopTransfer = false;
-    t.status = 0;
-    t.fields.clear();
+    t.response.Reset();
+    t.responseHandled = t.stopTransfer = false;
     t.uploadReported = -1;
     t.errorBuffer[0] = '\0';
 
@@ -477,7 +445,7 @@ bool PalvoWWWConnectionDelegate::RunAttempt(int& result, std::string& errorText)
     t.easy = nullptr;
     result = static_cast<int>(code);
     errorText = t.errorBuffer[0] != '\0' ? t.errorBuffer : Curl().easy_strerror(code);
-    if (code == CURLE_OK && t.inResponse)
+    if (code == CURLE_OK && t.response.InResponse())
     {
         // The transport accepts a connection closed inside the header; a response it is not.
         result = CURLE_RECV_ERROR;
@@ -507,80 +475,30 @@ size_t PalvoWWWConnectionDelegate::OnHeaderLine(const char* data, size_t size)
     Transfer& t = *m_Active;
     if (t.stopTransfer)
         return 0;
-    std::string line(data, size);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    if (line.compare(0, 5, "HTTP/") == 0)
-    {
-        t.inResponse = true;
-        t.isHTTP = true;
-        t.fields.clear();
-        const size_t space = line.find(' ');
-        t.status = space == std::string::npos ? 0 : std::atoi(line.c_str() + space + 1);
+    if (!t.response.AddLine(data, size))
         return size;
-    }
-    if (!t.inResponse)
-        return size;   // what a file transfer reports about itself is no response
-    if (line.empty())
-    {
-        t.inResponse = false;
-        return OnHeadersComplete() ? size : 0;
-    }
-    if ((line[0] == ' ' || line[0] == '\t') && !t.fields.empty())
-    {
-        // Appended piece by piece: the + chain trips GCC 12's -Wrestrict at -O3
-        std::string& folded = t.fields.back().second;
-        folded += ' ';
-        folded += Trim(line);
-        return size;
-    }
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos)
-        return size;
-    const std::string name = Trim(line.substr(0, colon));
-    const std::string value = Trim(line.substr(colon + 1));
-    for (auto& field : t.fields)
-    {
-        if (EqualNoCase(field.first, name.c_str()))
-        {
-            field.second += ", " + value;
-            return size;
-        }
-    }
-    t.fields.emplace_back(name, value);
-    return size;
+    return OnHeadersComplete() ? size : 0;
 }
 
 // False stops the transfer.
 bool PalvoWWWConnectionDelegate::OnHeadersComplete()
 {
     Transfer& t = *m_Active;
-    if (t.status >= 100 && t.status < 200)
-        return true;
-    const char* challengeName = t.status == 401 ? "WWW-Authenticate" : t.status == 407 ? "Proxy-Authenticate" : nullptr;
-    const std::string* challengeValue = challengeName != nullptr ? FindHeader(t.fields, challengeName) : nullptr;
-    if (challengeValue != nullptr)
+    const int status = t.response.Status();
+    const PalvoHTTPResponseAction action = PalvoDecideHTTPResponse(status, t.response.Fields(), _url);
+    switch (action.kind)
     {
-        PalvoWWWAuthenticationChallenge challenge;
-        challenge.status = t.status;
-        challenge.challenge = *challengeValue;
-        challenge.scheme = challenge.challenge.substr(0, challenge.challenge.find(' '));
-        return HandleChallenge(challenge);
+        case PalvoHTTPResponseAction::kInformational: return true;
+        case PalvoHTTPResponseAction::kChallenge: return HandleChallenge(action.challenge);
+        case PalvoHTTPResponseAction::kRedirect:
+            handleResponse(true, status, action.fields);
+            // The new request is refused: the web layer decides what follows a redirect.
+            finish();
+            t.stopTransfer = true;
+            return false;
+        case PalvoHTTPResponseAction::kResponse: break;
     }
-    const std::string* location = FindHeader(t.fields, "Location");
-    if (IsRedirectStatus(t.status) && location != nullptr)
-    {
-        PalvoWWWHeaders fields = t.fields;
-        for (auto& field : fields)
-            if (EqualNoCase(field.first, "Location"))
-                field.second = AbsoluteURL(_url, *location);
-        handleResponse(true, t.status, fields);
-        // The new request is refused: the web layer decides what follows a redirect.
-        finish();
-        t.stopTransfer = true;
-        return false;
-    }
-    handleResponse(true, t.status, t.fields);
+    handleResponse(true, status, action.fields);
     return true;
 }
 
@@ -625,21 +543,9 @@ void PalvoWWWConnectionDelegate::handleResponse(bool isHTTP, int status, const P
     {
         reported = status;
         _status = status;
-        std::string text;
-        text.reserve(1024);
-        char line[64];
-        std::snprintf(line, sizeof(line), "Status: HTTP/1.1 %d ", status);
-        text += line;
-        text += localizedStringForStatusCode(status);
-        text += "\n";
-        for (const auto& header : headers)
-            text += header.first + ": " + header.second + "\n";
-        _responseHeader = text;
+        _responseHeader = PalvoFormatHTTPResponseHeader(status, headers);
         _hasResponseHeader = true;
-        uint64_t length = 0;
-        if (const std::string* value = FindHeader(headers, "Content-Length"))
-            length = std::strtoull(value->c_str(), nullptr, 10);
-        _estimatedLength = (length >= 1 && (status < 300 || status > 399)) ? length : 0;
+        _estimatedLength = PalvoExpectedHTTPBodyLength(status, headers);
         _dataRecievd = 0;
         if (status >= 400 && m_Callbacks.reportError != nullptr)
             m_Callbacks.reportError(_udata, status, localizedStringForStatusCode(status));

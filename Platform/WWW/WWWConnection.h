@@ -169,6 +169,10 @@ bool PalvoWWWRequestReleased(PalvoWWWConnectionDelegate* delegate);
 void PalvoWWWAbortConnection(PalvoWWWConnectionDelegate* delegate);
 void PalvoWWWDestroyConnection(PalvoWWWConnectionDelegate* delegate);
 
+// `location` resolved against `base` (a redirect's target); the location as given when either
+// does not parse.
+std::string PalvoWWWAbsoluteURL(const std::string& base, const std::string& location);
+
 // The URL without its user information; the text as given when it has none or does not parse.
 // Messages name URLs through it, so credentials never reach a log.
 std::string PalvoWWWRemoveCredentials(const std::string& url);

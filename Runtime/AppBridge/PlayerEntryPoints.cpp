@@ -92,12 +92,20 @@ bool PalvoFirstSceneFailed()
     PersistentManager* manager = GetPersistentManagerPtr();
     if (manager == nullptr || GetBuildSettingsPtr() == nullptr)
         return false;
-    if (!FileExists(JoinPath(GetFileSystem().GetPlayerDataFolder(), "level0")))
+    // Both files of the first scene: the scene is not what the build named without either. A file
+    // that failed to open said why as it did.
+    bool failed = false;
+    for (const char* file : {"level0", "sharedassets0.assets"})
     {
-        std::fprintf(stderr, "palvo-player: the first scene's file 'level0' is missing\n");
-        return true;
+        if (!manager->DescribeMissingFile(file).empty())
+        {
+            std::fprintf(stderr, "palvo-player: the first scene's file '%s' is missing\n", file);
+            failed = true;
+        }
+        else if (manager->HasFailedToOpen(file))
+            failed = true;
     }
-    return manager->HasFailedToOpen("level0") || manager->HasFailedToOpen("sharedassets0.assets");
+    return failed;
 }
 
 void PalvoShutdownEngine()
@@ -235,7 +243,8 @@ int PalvoGetAppBackgroundBehavior()
 int PalvoGetDesiredMSAASampleCount(int defaultSampleCount)
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
-    int samples = quality != nullptr ? quality->GetCurrent().antiAliasing : defaultSampleCount;
+    const QualitySetting* level = quality != nullptr ? quality->GetCurrentPtr() : nullptr;
+    int samples = level != nullptr ? level->antiAliasing : defaultSampleCount;
     return samples < 0 ? 0 : (samples > 4 ? 4 : samples);
 }
 

@@ -1,11 +1,14 @@
 #include "Runtime/Archive/ArchiveFileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -98,6 +101,45 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountP
         reader->Release();
         return false;
     }
+    return MountOpenedReader(archivePath, mountPrefix, reader);
+}
+
+bool ArchiveFileSystem::MountWholeArchive(const char* archivePath, std::string& failure)
+{
+    FileEntry entry(archivePath);
+    const unsigned long long length = entry.Exists() ? static_cast<unsigned long long>(entry.GetFileLength()) : 0ull;
+    ArchiveStorageReader* reader = PALVO_NEW(ArchiveStorageReader, kMemFile);
+    const int result = reader->Open(archivePath);
+    if (result != kArchiveReadOK)
+    {
+        if (::access(archivePath, R_OK) != 0)
+            failure = FormatString("it cannot be read: %s", std::strerror(errno));
+        else if (result == kArchiveReadTruncated)
+            failure = FormatString("it is truncated: its header and directory do not fit in its %llu bytes", length);
+        else
+            failure = FormatString("it is no archive this player reads (%llu bytes)", length);
+        reader->Release();
+        return false;
+    }
+    // The header gives the whole archive's size: the nodes past the cut would read as damaged
+    // files, blamed on themselves.
+    const unsigned long long declared = reader->GetHeader().totalSize;
+    if (declared > length)
+    {
+        failure = FormatString("it is truncated: its header gives %llu bytes, %llu are there", declared, length);
+        reader->Release();
+        return false;
+    }
+    if (!MountOpenedReader(archivePath, nullptr, reader))
+    {
+        failure = "it is mounted already";
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveFileSystem::MountOpenedReader(const char* archivePath, const char* mountPrefix, ArchiveStorageReader* reader)
+{
     reader->SetMountPrefix(mountPrefix != nullptr ? mountPrefix : "");
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (!m_ArchivePaths.emplace(archivePath, reader).second)

@@ -51,6 +51,9 @@ public:
     // Opens the archive at the path and mounts its reader (owned by this file system); the same
     // path is mounted once.
     bool MountArchive(const char* archivePath, const char* mountPrefix = nullptr);
+    // The same for an archive that must be there whole (the player's data): one cut short, or
+    // no archive at all, is not mounted, and `failure` says why ("it is truncated: ...").
+    bool MountWholeArchive(const char* archivePath, std::string& failure);
     // Readers added here stay owned by the caller, who removes them before releasing them.
     bool AddReader(ArchiveStorageReader* reader);
     bool RemoveReader(ArchiveStorageReader* reader);
@@ -103,6 +106,8 @@ private:
     bool StartsWithRoot(const std::string& normalPath) const;
     const MountedNode* Find(const char* path) const;
     void AddReaderLocked(ArchiveStorageReader* reader);
+    // Mounts a reader opened here; released when the path is mounted already.
+    bool MountOpenedReader(const char* archivePath, const char* mountPrefix, ArchiveStorageReader* reader);
 
     std::string m_Root;
     std::vector<ArchiveStorageReader*> m_Readers;

@@ -118,7 +118,7 @@ void QualitySettings::OnAfterLoad(int)
 
 int QualitySettings::GetEffectiveMaximumLODLevel() const
 {
-    const int level = GetCurrent().maximumLODLevel;
+    const int level = GetCurrentPtr() != nullptr ? GetCurrentPtr()->maximumLODLevel : 0;
     return IsPlayMode() && m_StrippedMaximumLODLevel > level ? m_StrippedMaximumLODLevel : level;
 }
 

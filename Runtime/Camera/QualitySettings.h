@@ -120,7 +120,7 @@ public:
     }
     int GetCurrentIndex() const { return m_CurrentQuality; }
     int GetLevelCount() const { return static_cast<int>(m_QualitySettings.size()); }
-    float GetShadowDistance() const { return GetCurrent().shadowDistance; }
+    float GetShadowDistance() const { return GetCurrentPtr() != nullptr ? GetCurrentPtr()->shadowDistance : 0.0f; }
     // Negative distances are stored as 0.
     void SetShadowDistance(float distance);
     // The maximum LOD level pushed: the level's, raised to the stripped floor in play mode.

@@ -520,10 +520,11 @@ void AsyncUploadTimeSlicedUpdate()
         return;
     int sliceMS = 2;
     int sizeMB = 4;
-    if (QualitySettings* quality = GetQualitySettingsPtr())
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (const QualitySetting* level = quality != nullptr ? quality->GetCurrentPtr() : nullptr)
     {
-        sliceMS = quality->GetCurrent().asyncUploadTimeSlice;
-        sizeMB = quality->GetCurrent().asyncUploadBufferSize;
+        sliceMS = level->asyncUploadTimeSlice;
+        sizeMB = level->asyncUploadBufferSize;
     }
     GetGfxDevice().AsyncResourceUpload(sliceMS, sizeMB);
 }

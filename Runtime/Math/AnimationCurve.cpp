@@ -217,7 +217,7 @@ T AnimationCurveTpl<T>::EvaluateClamped(float t)
 }
 
 template<class T>
-float AnimationCurveTpl<T>::Evaluate(float t) requires kIsFloat
+float AnimationCurveTpl<T>::Evaluate(float t) requires std::is_same_v<T, float>
 {
     const int n = static_cast<int>(m_Curve.size());
     if (n == 1)
@@ -262,7 +262,7 @@ float AnimationCurveTpl<T>::Evaluate(float t) requires kIsFloat
 }
 
 template<class T>
-float AnimationCurveTpl<T>::ApplyWrapMode(float t) const requires kIsFloat
+float AnimationCurveTpl<T>::ApplyWrapMode(float t) const requires std::is_same_v<T, float>
 {
     const float first = m_Curve.front().time;
     const float last = m_Curve.back().time;
@@ -289,7 +289,7 @@ float AnimationCurveTpl<T>::ApplyWrapMode(float t) const requires kIsFloat
 }
 
 template<class T>
-float AnimationCurveTpl<T>::EvaluateUncached(float t) const requires kIsFloat
+float AnimationCurveTpl<T>::EvaluateUncached(float t) const requires std::is_same_v<T, float>
 {
     const int n = static_cast<int>(m_Curve.size());
     if (n == 0)
@@ -319,7 +319,7 @@ float AnimationCurveTpl<T>::EvaluateUncached(float t) const requires kIsFloat
 }
 
 template<class T>
-int AnimationCurveTpl<T>::InsertKey(const Keyframe& key) requires kIsFloat
+int AnimationCurveTpl<T>::InsertKey(const Keyframe& key) requires std::is_same_v<T, float>
 {
     const auto it = std::lower_bound(m_Curve.begin(), m_Curve.end(), key.time,
         [](const Keyframe& k, float time) { return k.time < time; });
@@ -332,14 +332,14 @@ int AnimationCurveTpl<T>::InsertKey(const Keyframe& key) requires kIsFloat
 }
 
 template<class T>
-void AnimationCurveTpl<T>::EraseKeys(int first, int last) requires kIsFloat
+void AnimationCurveTpl<T>::EraseKeys(int first, int last) requires std::is_same_v<T, float>
 {
     m_Curve.erase(m_Curve.begin() + first, m_Curve.begin() + last);
     InvalidateCaches();
 }
 
 template<class T>
-void AnimationCurveTpl<T>::ScaleTime(float factor) requires kIsFloat
+void AnimationCurveTpl<T>::ScaleTime(float factor) requires std::is_same_v<T, float>
 {
     for (Keyframe& key : m_Curve)
     {
@@ -351,7 +351,7 @@ void AnimationCurveTpl<T>::ScaleTime(float factor) requires kIsFloat
 }
 
 template<class T>
-void AnimationCurveTpl<T>::RemoveNonFiniteKeys() requires kIsFloat
+void AnimationCurveTpl<T>::RemoveNonFiniteKeys() requires std::is_same_v<T, float>
 {
     m_Curve.erase(std::remove_if(m_Curve.begin(), m_Curve.end(),
         [](const Keyframe& k) { return !std::isfinite(k.time) || !std::isfinite(k.value); }), m_Curve.end());
@@ -361,5 +361,15 @@ template struct CurveSegmentCache<float>;
 template struct CurveSegmentCache<Vector3f>;
 template struct CurveSegmentCache<Quaternionf>;
 template class AnimationCurveTpl<float>;
-template class AnimationCurveTpl<Vector3f>;
-template class AnimationCurveTpl<Quaternionf>;
+// Vector and rotation curves: every member but the float-only ones, named one by one (clang
+// instantiates a whole class's constrained members too, constraints or not).
+#define PALVO_INSTANTIATE_CURVE_MEMBERS(T)                                                                                    \
+    template AnimationCurveTpl<T>::AnimationCurveTpl();                                                                        \
+    template void AnimationCurveTpl<T>::InvalidateCaches();                                                                    \
+    template std::pair<float, float> AnimationCurveTpl<T>::GetTimeRange() const;                                               \
+    template void AnimationCurveTpl<T>::FindSegment(const AnimationCurveTpl<T>::Cache&, float, int&, int&) const;              \
+    template void AnimationCurveTpl<T>::FillSegmentCache(AnimationCurveTpl<T>::Cache&, int, int, float) const;                  \
+    template T AnimationCurveTpl<T>::EvaluateClamped(float);
+PALVO_INSTANTIATE_CURVE_MEMBERS(Vector3f)
+PALVO_INSTANTIATE_CURVE_MEMBERS(Quaternionf)
+#undef PALVO_INSTANTIATE_CURVE_MEMBERS

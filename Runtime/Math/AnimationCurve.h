@@ -69,8 +69,6 @@ enum WrapMode : int32_t
 template<class T>
 class AnimationCurveTpl
 {
-    static constexpr bool kIsFloat = std::is_same_v<T, float>;
-
 public:
     typedef KeyframeTpl<T> Keyframe;
     typedef std::vector<Keyframe, stl_allocator<Keyframe, kMemAnimation>> KeyframeContainer;
@@ -96,16 +94,17 @@ public:
     int GetKeyCount() const { return static_cast<int>(m_Curve.size()); }
     const Keyframe& GetKey(int index) const { return m_Curve[index]; }
 
-    // Wrapped evaluation and key editing, for float curves.
-    float Evaluate(float t) requires kIsFloat;
-    float EvaluateUncached(float t) const requires kIsFloat;
-    float ApplyWrapMode(float t) const requires kIsFloat;
+    // Wrapped evaluation and key editing, for float curves. (The constraint is spelled out: clang
+    // does not find a class constant from an out-of-line definition's requires clause.)
+    float Evaluate(float t) requires std::is_same_v<T, float>;
+    float EvaluateUncached(float t) const requires std::is_same_v<T, float>;
+    float ApplyWrapMode(float t) const requires std::is_same_v<T, float>;
     // The new key's index, or -1 (nothing inserted) when a key has exactly that time.
-    int InsertKey(const Keyframe& key) requires kIsFloat;
-    void EraseKeys(int first, int last) requires kIsFloat;
-    void ScaleTime(float factor) requires kIsFloat;
+    int InsertKey(const Keyframe& key) requires std::is_same_v<T, float>;
+    void EraseKeys(int first, int last) requires std::is_same_v<T, float>;
+    void ScaleTime(float factor) requires std::is_same_v<T, float>;
     // Leaves the caches to the caller.
-    void RemoveNonFiniteKeys() requires kIsFloat;
+    void RemoveNonFiniteKeys() requires std::is_same_v<T, float>;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

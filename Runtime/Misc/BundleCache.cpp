@@ -24,17 +24,14 @@ const char kLockFileName[] = "__lock";
 BundleCacheManager* s_Manager = nullptr;
 Mutex s_ManagerMutex;
 
-// The file's non-empty lines; false when it cannot be read.
-bool ReadInfoLines(const std::string& path, std::vector<std::string>& lines)
+// The text's non-empty lines.
+std::vector<std::string> InfoLines(const std::string& text)
 {
-    std::string text;
-    if (!ReadStringFromFile(&text, path))
-        return false;
-    lines.clear();
+    std::vector<std::string> lines;
     for (const std::string& line : Split(text.data(), text.size(), '\n'))
         if (!line.empty())
             lines.push_back(line);
-    return true;
+    return lines;
 }
 
 int32_t ParseInfoNumber(const std::string& line)
@@ -95,8 +92,14 @@ int32_t WriteBundleCacheInfoFile(const std::string& folder, const std::vector<st
 
 bool ReadBundleCacheInfoFile(const std::string& folder, int32_t* time, std::vector<std::string>* names)
 {
-    std::vector<std::string> lines;
-    if (!ReadInfoLines(JoinPath(folder, kInfoFileName), lines) || lines.empty() || ParseInfoNumber(lines[0]) >= 0)
+    std::string text;
+    return ReadStringFromFile(&text, JoinPath(folder, kInfoFileName)) && ParseBundleCacheInfoText(text, time, names);
+}
+
+bool ParseBundleCacheInfoText(const std::string& text, int32_t* time, std::vector<std::string>* names)
+{
+    const std::vector<std::string> lines = InfoLines(text);
+    if (lines.empty() || ParseInfoNumber(lines[0]) >= 0)
         return false;
     if (lines.size() < 2)
         return false;
@@ -127,8 +130,14 @@ void WriteCacheInformationFile(const std::string& folder, uint64_t expiration, u
 
 bool ReadCacheInformationFile(const std::string& folder, int32_t* expiration, int32_t* oldest)
 {
-    std::vector<std::string> lines;
-    if (!ReadInfoLines(JoinPath(folder, kInfoFileName), lines) || lines.empty())
+    std::string text;
+    return ReadStringFromFile(&text, JoinPath(folder, kInfoFileName)) && ParseCacheInformationText(text, expiration, oldest);
+}
+
+bool ParseCacheInformationText(const std::string& text, int32_t* expiration, int32_t* oldest)
+{
+    const std::vector<std::string> lines = InfoLines(text);
+    if (lines.empty())
         return false;
     *expiration = ParseInfoNumber(lines[0]);
     if (lines.size() < 2)

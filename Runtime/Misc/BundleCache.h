@@ -123,6 +123,9 @@ int32_t WriteBundleCacheInfoFile(const std::string& folder, const std::vector<st
 bool ReadBundleCacheInfoFile(const std::string& folder, int32_t* time, std::vector<std::string>* names);
 void WriteCacheInformationFile(const std::string& folder, uint64_t expiration, uint64_t oldest);
 bool ReadCacheInformationFile(const std::string& folder, int32_t* expiration, int32_t* oldest);
+// The two readers above on a file's text.
+bool ParseBundleCacheInfoText(const std::string& text, int32_t* time, std::vector<std::string>* names);
+bool ParseCacheInformationText(const std::string& text, int32_t* expiration, int32_t* oldest);
 int64_t GetFolderSize(const std::string& path);
 // Seconds since 1970.
 uint64_t GetCurrentTime();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-class MessageIdentifier;
+struct MessageIdentifier;
 struct MessageData;
 namespace Palvo
 {

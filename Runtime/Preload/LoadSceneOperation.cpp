@@ -76,9 +76,18 @@ void LoadSceneOperation::Perform()
     if (!sharedAssetsPath.empty())
         CollectPreloadAssets(pm, sharedAssetsPath, preloadAssets);
 
-    const std::string error = pm.GetLoadError(m_LevelPath);
+    std::string error = pm.GetLoadError(m_LevelPath);
+    // A missing file gives no load error, yet the scene cannot be what the build named.
+    if (error.empty())
+        error = pm.DescribeMissingFile(m_LevelPath);
     if (!error.empty())
         ErrorString(error.c_str());
+    if (!sharedAssetsPath.empty())
+    {
+        const std::string sharedError = pm.DescribeMissingFile(sharedAssetsPath);
+        if (!sharedError.empty())
+            ErrorString(sharedError.c_str());
+    }
 
     std::vector<int64_t> localIDs;
     std::vector<int32_t> classIDs;

@@ -410,6 +410,18 @@ bool PersistentManager::HasFailedToOpen(const std::string& path)
     return index >= 0 && Record(index).result != kSerializedFileOpened;
 }
 
+std::string PersistentManager::DescribeMissingFile(const std::string& path)
+{
+    Mutex::AutoLock loading(m_LoadingMutex);
+    const int index = InsertPathName(path, false);
+    if (index >= 0 && (Record(index).file != nullptr || Record(index).result != kSerializedFileOpened))
+        return std::string();
+    const std::string resolved = ResolveSerializedFilePath(RemapPathName(path));
+    if (!resolved.empty() && IsFile(resolved))
+        return std::string();
+    return FormatString("The file '%s' was not found.", path.c_str());
+}
+
 void PersistentManager::UnloadSerializedFile(const std::string& path, bool freeDestroyedList)
 {
     Mutex::AutoLock loading(m_LoadingMutex);
@@ -734,10 +746,11 @@ Object* PersistentManager::ReadObjectThreaded(int32_t instanceID, bool persisten
     const TypeTree* tree = nullptr;
     bool converted = false;
     m_FileBeingRead = id.fileIndex;
-    ReadObject(*file, id.localIdentifier, 1, persistent, &tree, &converted, *object);
+    const bool whole = ReadObject(*file, id.localIdentifier, 1, persistent, &tree, &converted, *object);
     m_FileBeingRead = -1;
 
     Mutex::AutoLock integration(m_IntegrationMutex);
+    NoteReadResult(instanceID, whole);
     object->PrepareAfterLoad();
     auto it = m_Loaded.find(instanceID);
     if (it != m_Loaded.end())
@@ -747,6 +760,20 @@ Object* PersistentManager::ReadObjectThreaded(int32_t instanceID, bool persisten
         it->second.completed = true;
     }
     return object;
+}
+
+void PersistentManager::NoteReadResult(int32_t instanceID, bool whole)
+{
+    if (whole)
+        m_IncompleteReads.erase(instanceID);
+    else
+        m_IncompleteReads.insert(instanceID);
+}
+
+bool PersistentManager::WasReadIncomplete(int32_t instanceID)
+{
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    return m_IncompleteReads.count(instanceID) != 0;
 }
 
 void PersistentManager::ReadPlaceholders()
@@ -1030,7 +1057,11 @@ bool PersistentManager::ReloadObjectFromDisk(Object& object)
         return false;
     }
     m_FileBeingRead = id.fileIndex;
-    ReadObject(*file, id.localIdentifier, 1, true, nullptr, nullptr, object);
+    const bool whole = ReadObject(*file, id.localIdentifier, 1, true, nullptr, nullptr, object);
+    {
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        NoteReadResult(instanceID, whole);
+    }
     object.PrepareAfterLoad();
     m_FileBeingRead = -1;
     object.OnAfterLoad(kDidLoadFromDisk);

@@ -106,6 +106,9 @@ public:
     void MoveObjectsToAwakeQueue(const int32_t* instanceIDs, int count, AwakeFromLoadQueue& queue);
     void PublishLoadingInstanceIDs(std::vector<int32_t>& out);
     bool ReloadObjectFromDisk(Object& object);
+    // Whether the last read of the stored object behind the ID stopped short of its stored bytes
+    // (damaged data): the object exists, but holds only what could be read.
+    bool WasReadIncomplete(int32_t instanceID);
     // Mode 1 also records the object as destroyed in its file.
     void MakeObjectUnpersistent(int32_t instanceID, int mode);
     void MakeFileObjectsUnpersistent(const std::string& path);
@@ -119,6 +122,10 @@ public:
     std::string GetLoadError(const std::string& path);
     // Whether the last attempt to open the registered path failed; opens nothing.
     bool HasFailedToOpen(const std::string& path);
+    // "The file 'x' was not found." when no file is at the path (after remapping) and none is
+    // open under it; "" otherwise, also for a file that failed to open (opening said why). Opens
+    // nothing.
+    std::string DescribeMissingFile(const std::string& path);
     void UnloadSerializedFile(const std::string& path, bool freeDestroyedList);
     void UnloadStreams();
 
@@ -193,6 +200,8 @@ private:
     // Binds a produced script component to its script when that is read already (integration lock held).
     void BindProducedScriptBehaviour(Object& behaviour, int fileIndex, const ScriptTypeReference& script);
     Object* ReadObjectThreaded(int32_t instanceID, bool persistent);
+    // Called with the integration lock held.
+    void NoteReadResult(int32_t instanceID, bool whole);
     void ReadPlaceholders();
     void IntegratePending();
 
@@ -206,6 +215,7 @@ private:
     int m_CacheSetting = 0;
     Mutex m_IntegrationMutex;
     Mutex m_StreamNameMutex;
+    std::set<int32_t> m_IncompleteReads;   // under the integration lock
 };
 
 // The player's manager: keeps the path names in order of registration.

@@ -213,6 +213,10 @@ int SerializedFile::ReadHeaderAndMetadata()
         // The metadata block must lie inside the file.
         if (m_DataOffset > m_FileSize || uint64_t(kHeaderSize) + m_MetadataSize > m_FileSize)
             return Refuse(kSerializedFileInvalid, "its header places its metadata or data beyond its end");
+        // The metadata ends before the objects begin; a size that runs into them is a damaged
+        // header, though the metadata itself may still parse.
+        if (uint64_t(kHeaderSize) + m_MetadataSize > m_DataOffset)
+            return Refuse(kSerializedFileInvalid, "its header places its metadata over its data");
         endianness = header[16];
         metadataStart = kHeaderSize;
         metadataSize = m_MetadataSize;

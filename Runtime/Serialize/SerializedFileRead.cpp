@@ -46,14 +46,14 @@ void ReportSizeMismatch(int32_t classID, uint32_t storedByteSize, int64_t bytesR
                       Object::GetClassNameByID(classID), static_cast<int>(bytesRead), static_cast<int>(storedByteSize));
 }
 
-void ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent, const TypeTree** storedTree, bool* converted,
+bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent, const TypeTree** storedTree, bool* converted,
                 Object& object)
 {
     if (converted != nullptr)
         *converted = false;
     const ObjectEntry* entry = file.FindObject(pathID);
     if (entry == nullptr)
-        return;
+        return false;
     SerializedType& type = file.GetOrCreateType(entry->typeID);
     const int32_t classID = object.GetClassID();
 
@@ -72,6 +72,7 @@ void ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
     const size_t position = size_t(file.GetStartOffset()) + entry->byteStart;
     const size_t byteSize = entry->byteSize;
     CacheReaderBase& source = *file.GetReader();
+    bool whole = true;
 
     if (type.storedTree != nullptr && !type.storedTree->IsEmpty() && type.layoutState != 0)
     {
@@ -79,9 +80,13 @@ void ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
         transfer.GetCache().InitRead(source, position, byteSize);
         object.ResetToDefaults();
         ReadObjectChecked(object, transfer, TypeTreeCursor{type.storedTree.get(), 0}, position, byteSize, flags);
+        whole = !transfer.GetCache().HasFailed();
         const int64_t bytesRead = int64_t(transfer.GetCache().End()) - int64_t(position);
         if (bytesRead > int64_t(byteSize))
+        {
             ReportSizeMismatch(classID, entry->byteSize, bytesRead, object);
+            whole = false;
+        }
         if (converted != nullptr)
             *converted = true;
     }
@@ -90,9 +95,13 @@ void ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
         StreamedReadSwappedTransfer transfer(flags, object.GetMemoryLabel());
         transfer.GetCache().InitRead(source, position, byteSize);
         object.TransferStreamedReadSwapped(transfer);
+        whole = !transfer.GetCache().HasFailed();
         const int64_t bytesRead = int64_t(transfer.GetCache().End()) - int64_t(position);
         if (bytesRead != int64_t(byteSize))
+        {
             ReportSizeMismatch(classID, entry->byteSize, bytesRead, object);
+            whole = false;
+        }
     }
     else
     {
@@ -100,15 +109,20 @@ void ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
         transfer.GetCache().InitRead(source, position, byteSize);
         transfer.GetCache().SetImage(file.GetResourceImages());
         object.TransferStreamedRead(transfer);
+        whole = !transfer.GetCache().HasFailed();
         const int64_t bytesRead = int64_t(transfer.GetCache().End()) - int64_t(position);
         if (bytesRead != int64_t(byteSize))
+        {
             ReportSizeMismatch(classID, entry->byteSize, bytesRead, object);
+            whole = false;
+        }
     }
 
     if (storedTree != nullptr)
         *storedTree = type.storedTree.get();
     if ((file.GetOptions() & kSerializedFileBuiltinResources) != 0)
         object.Object::SetHideFlags(kAllHideFlags);
+    return whole;
 }
 
 void SerializedFile::ListLoadableObjects(std::vector<int64_t>& out) const

@@ -15,7 +15,10 @@ struct SerializedType;
 //
 // Object references in the data are turned into instance IDs through the persistent manager's
 // hooks (FileLocalIDToInstanceID), so the caller makes them answer for this file while it reads.
-void ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent, const TypeTree** storedTree, bool* converted,
+//
+// False when the stored bytes could not be read whole: the data ran past the object's range or
+// the file's end, or the object took another size than stored (the object keeps what was read).
+bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent, const TypeTree** storedTree, bool* converted,
                 Object& object);
 
 // 0 when the stored tree and the generated one are equal from their roots, else 1.

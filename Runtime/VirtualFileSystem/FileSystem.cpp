@@ -40,8 +40,11 @@ bool SameHandlers(const FileEntry& a, const FileEntry& b)
 FileSystemHandler* CreatePlayerDataArchiveFileSystem(const std::string& dataFolder, const std::string& archivePath)
 {
     ArchiveFileSystem* archive = PALVO_NEW(ArchiveFileSystem, kMemFile, dataFolder.c_str());
-    if (!archive->MountArchive(archivePath.c_str()))
+    std::string failure;
+    if (!archive->MountWholeArchive(archivePath.c_str(), failure))
     {
+        // Said here, naming the archive: the files it holds are only missed later.
+        ConsolePrintf("The player data archive '%s' cannot be used: %s.\n", archivePath.c_str(), failure.c_str());
         PALVO_DELETE(archive, kMemFile);
         return nullptr;
     }

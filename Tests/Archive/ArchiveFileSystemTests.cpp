@@ -246,3 +246,37 @@ TEST(AssetBundleFileSystem, MountedOnlyWhileBundlesAre)
     EXPECT_TRUE(bundles->IsMounted());
     bundles->UnmountArchive(first.reader);
 }
+
+// The player's data archive must be there whole: one cut short is refused, named by its sizes,
+// rather than mounted with nodes that read as damaged files.
+TEST(ArchiveFileSystem, AWholeArchiveCutShortIsRefusedWithItsSizes)
+{
+    TestFolder folder;
+    const Bytes whole = ReadFileBytes(FixturePath("stored.palvo3d"));
+    ASSERT_EQ(whole.size(), 509u);
+    const struct
+    {
+        size_t keep;
+        const char* failure;
+    } cases[] = {
+        {508, "it is truncated: its header gives 509 bytes, 508 are there"},
+        {300, "it is truncated: its header gives 509 bytes, 300 are there"},
+        {20, "it is truncated: its header and directory do not fit in its 20 bytes"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = folder / ("cut-" + std::to_string(c.keep) + ".palvo3d");
+        WriteFileBytes(path, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.keep)));
+        ArchiveFileSystem fs("/data/");
+        std::string failure;
+        EXPECT_FALSE(fs.MountWholeArchive(path.c_str(), failure)) << c.keep;
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_FALSE(fs.HasReaders());
+    }
+    const std::string path = folder / "whole.palvo3d";
+    WriteFileBytes(path, whole);
+    ArchiveFileSystem fs("/data/");
+    std::string failure;
+    EXPECT_TRUE(fs.MountWholeArchive(path.c_str(), failure)) << failure;
+    EXPECT_TRUE(fs.HasReaders());
+}

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "Platform/Application/ScriptedEvents.h"
+#include "Tests/VirtualFileSystem/TestFolder.h"
 
 TEST(ScriptedEvents, LinesBecomeEventsOrderedByFrame)
 {
@@ -35,8 +38,8 @@ TEST(ScriptedEvents, BadLinesAreRefusedWithTheLineNamed)
 {
     const struct
     {
-        const char* text;
-        const char* message;
+        std::string text;
+        std::string message;
     } cases[] = {
         {"1 jump\n", "line 1 '1 jump': unknown event"},
         {"1 resign\nx quit\n", "line 2 'x quit': the frame must be a number from 0"},
@@ -50,6 +53,15 @@ TEST(ScriptedEvents, BadLinesAreRefusedWithTheLineNamed)
         {"1 display-connect 0x0\n", "the display size must be WxH"},
         {"1 display-connect 800\n", "the display size must be WxH"},
         {"1 display-connect 800x-6\n", "the display size must be WxH"},
+        {"9223372036854775808 quit\n", "the frame must be a number from 0 to 9223372036854775807"},
+        {"1 jump\x01\x1b[2J\n", "line 1 '1 jump\\x01\\x1b[2J': unknown event"},
+        {"1\tr\xc3\xa9sign\\\n", "line 1 '1\\tr\\xc3\\xa9sign\\\\': unknown event"},
+        // 100 characters: the first 77 and a mark, 80 in all.
+        {"1 " + std::string(98, 'x') + "\n", "line 1 '1 " + std::string(75, 'x') + "...': unknown event"},
+        // Exactly 80 stay whole.
+        {"1 " + std::string(78, 'x') + "\n", "line 1 '1 " + std::string(78, 'x') + "': unknown event"},
+        // An escape is never cut in two.
+        {"1 " + std::string(74, 'x') + "\x7f\x7f\n", "line 1 '1 " + std::string(74, 'x') + "...': unknown event"},
     };
     for (const auto& c : cases)
     {
@@ -58,10 +70,45 @@ TEST(ScriptedEvents, BadLinesAreRefusedWithTheLineNamed)
         EXPECT_FALSE(ParseScriptedEvents(c.text, events, error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
     }
+}
+
+// Only regular files are read, up to 16 MiB: a device or a FIFO would never end or never start.
+TEST(ScriptedEvents, FilesThatAreNoScriptAreRefusedWithTheReason)
+{
+    TestFolder folder;
+    const std::string fifo = folder / "events.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = folder / "large.txt";
+    WriteText(large, "0 quit\n");
+    ASSERT_EQ(::truncate(large.c_str(), (16 << 20) + 1), 0);
+    const std::string limit = folder / "limit.txt";
+    WriteText(limit, "0 quit\n");
+    ASSERT_EQ(::truncate(limit.c_str(), 16 << 20), 0);
+    WriteText(folder / "file", "x");
+    const struct
+    {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"/dev/zero", "not a regular file"},
+        {fifo, "not a regular file"},
+        {large, "larger than the limit of 16 MiB"},
+        {folder.Path(), "Is a directory"},
+        {folder / "none.txt", "No such file or directory"},
+        {folder / "file/events.txt", "Not a directory"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<ScriptedEvent> events;
+        std::string error;
+        EXPECT_FALSE(LoadScriptedEvents(c.path, events, error)) << c.path;
+        EXPECT_EQ(error, "cannot read the events file '" + c.path + "': " + c.reason);
+    }
+    // A file of exactly the limit is read: its zero bytes after the event make no line of words.
     std::vector<ScriptedEvent> events;
     std::string error;
-    EXPECT_FALSE(LoadScriptedEvents("/nonexistent/events.txt", events, error));
-    EXPECT_EQ(error, "cannot read the events file '/nonexistent/events.txt'");
+    EXPECT_FALSE(LoadScriptedEvents(limit, events, error));
+    EXPECT_NE(error.find("line 2 '\\x00\\x00"), std::string::npos) << error;
 }
 
 TEST(ScriptedEvents, SizeText)

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <climits>
+#include <cmath>
 #include <csignal>
 #include <dirent.h>
 #include <sys/resource.h>
@@ -34,6 +36,16 @@ void PutFile(const std::string& path, const std::string& text)
     ASSERT_NE(f, nullptr);
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
+}
+
+// The store on a file at path that holds one written value.
+PlatformUserDefaults& StoreWithOneValue(const std::string& path)
+{
+    PlatformUserDefaults& defaults = PlatformUserDefaults::Standard();
+    defaults.SetFilePath(path);
+    defaults.SetValue("a", PlatformDefaultsValue::Integer(1));
+    EXPECT_TRUE(defaults.Synchronize());
+    return defaults;
 }
 
 // Entries in byte order of their keys.
@@ -125,10 +137,7 @@ TEST(UserDefaults, AFailedWriteLeavesTheOldFileAndNoTemporary)
 {
     TestFolder folder;
     const std::string path = folder / "player.prefs";
-    PlatformUserDefaults& defaults = PlatformUserDefaults::Standard();
-    defaults.SetFilePath(path);
-    defaults.SetValue("a", PlatformDefaultsValue::Integer(1));
-    ASSERT_TRUE(defaults.Synchronize());
+    PlatformUserDefaults& defaults = StoreWithOneValue(path);
     const std::string before = FileText(path);
 
     // Files may not grow past 64 bytes: the new text cannot be written, even by root.
@@ -156,4 +165,80 @@ TEST(UserDefaults, AFailedWriteLeavesTheOldFileAndNoTemporary)
     // The value stays pending and is written once writing works again.
     EXPECT_TRUE(defaults.Synchronize());
     EXPECT_NE(FileText(path).find("str 4:long 200:"), std::string::npos);
+}
+
+// Only a regular file of at most 16 MiB is read: a device or a FIFO at the path would block or
+// never end. Whatever is there is reported, read as empty and kept aside when the store is written.
+TEST(UserDefaults, PathsThatAreNoPreferencesFileAreRefusedAndKeptAside)
+{
+    TestFolder folder;
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"link-to-dev-zero", "not a regular file"},
+        {"fifo", "not a regular file"},
+        {"folder", "Is a directory"},
+        {"larger-than-the-limit", "larger than the limit of 16 MiB"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = folder / (std::string(c.name) + ".prefs");
+        const std::string name = c.name;
+        if (name == "link-to-dev-zero")
+            ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+        else if (name == "fifo")
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else if (name == "folder")
+            ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+        else
+        {
+            PutFile(path, kThreeValues);
+            ASSERT_EQ(::truncate(path.c_str(), (16 << 20) + 1), 0);
+        }
+        PlatformUserDefaults& defaults = PlatformUserDefaults::Standard();
+        defaults.SetFilePath(path);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(defaults.ValueForKey("Lvl_").kind, PlatformDefaultsValue::kNone) << c.name;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "palvo: cannot read the preferences file '" + path + "': " + c.reason + "; starting with empty preferences\n");
+        defaults.SetValue("k", PlatformDefaultsValue::String("v"));
+        ASSERT_TRUE(defaults.Synchronize()) << c.name;
+        EXPECT_EQ(FileText(path), "PalvoPreferences 1\nstr 1:k 1:v\nend\n") << c.name;
+        struct stat aside;
+        EXPECT_EQ(::lstat((path + ".damaged").c_str(), &aside), 0) << c.name;
+    }
+}
+
+TEST(UserDefaults, AStoreLargerThanTheLimitIsNotWritten)
+{
+    TestFolder folder;
+    const std::string path = folder / "player.prefs";
+    PlatformUserDefaults& defaults = StoreWithOneValue(path);
+    const std::string before = FileText(path);
+    defaults.SetValue("big", PlatformDefaultsValue::String(std::string(16 << 20, 'x')));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(defaults.Synchronize());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("more than the limit of 16 MiB"), std::string::npos);
+    EXPECT_EQ(FileText(path), before);
+}
+
+// Whatever a value holds, the file written for it reads back: a number the parser refused would
+// cost every other preference with it.
+TEST(UserDefaults, ExtremeNumbersReadBackAsWritten)
+{
+    const double reals[] = {4.9406564584124654e-324, -2.2250738585072009e-308, 1.7976931348623157e308, -0.0};
+    for (double real : reals)
+    {
+        std::map<std::string, PlatformDefaultsValue> values{{"r", PlatformDefaultsValue::Real(real)},
+                                                            {"i", PlatformDefaultsValue::Integer(INT64_MIN)}};
+        std::map<std::string, PlatformDefaultsValue> again;
+        ASSERT_TRUE(PlatformUserDefaults::Parse(PlatformUserDefaults::Serialize(values), again)) << real;
+        EXPECT_EQ(again["r"].real, real);
+        EXPECT_EQ(std::signbit(again["r"].real), std::signbit(real));
+        EXPECT_EQ(again["i"].integer, INT64_MIN);
+    }
+    std::map<std::string, PlatformDefaultsValue> values;
+    EXPECT_FALSE(PlatformUserDefaults::Parse("PalvoPreferences 1\nreal d 1:r 1e999\nend\n", values)) << "an overflow is no number";
 }

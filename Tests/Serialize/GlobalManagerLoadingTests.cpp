@@ -180,9 +180,11 @@ TEST_F(GlobalManagerLoadingTest, TheSecondStageLoadsEveryManagerAndThePreloadedA
 TEST_F(GlobalManagerLoadingTest, TheSecondStageFailsWithoutItsPreloadData)
 {
     WriteManagers();
-    EXPECT_EQ(SecondStage(), "PreloadData is missing. It should always be there.");
+    // The message names the file that should hold it, and why it does not.
+    EXPECT_EQ(SecondStage(), "PreloadData is missing. It should always be there. The file 'globalgamemanagers.assets' was not found.");
     WriteFile("globalgamemanagers.assets", {{NewAsset("not preload data", 0), 1}});
-    EXPECT_EQ(SecondStage(), "PreloadData is missing. It should always be there.");
+    EXPECT_EQ(SecondStage(), "PreloadData is missing. It should always be there. The file 'globalgamemanagers.assets' holds no readable "
+                             "PreloadData at local identifier 1.");
     EXPECT_EQ(pm().LookupInstanceIDByPath("level0", 1) < 10000, true) << "no reservation after a failure";
 }
 

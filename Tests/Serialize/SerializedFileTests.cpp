@@ -214,6 +214,36 @@ TEST_F(SerializedFileTest, RefusalsWithTheirResultsAndMessages)
     }
 }
 
+// v15.bin: metadata size 368 at 0 (big-endian), data offset 392 at 12. A metadata size that runs
+// past the data offset, still inside the file, is refused; one that grows into the padding is not.
+TEST_F(SerializedFileTest, AMetadataSizeRunningIntoTheDataIsRefused)
+{
+    std::ifstream in(FixturePath("v15.bin"), std::ios::binary);
+    const std::vector<uint8_t> original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(original.size(), 436u);
+    const struct
+    {
+        uint8_t lowByte;   // of the metadata size 0x0170
+        int result;
+        const char* failure;
+    } cases[] = {
+        {0x74, kSerializedFileOpened, ""},                                                        // 372: 20 + 372 = 392
+        {0x75, kSerializedFileInvalid, "its header places its metadata over its data"},          // 373
+        {0xA0, kSerializedFileInvalid, "its header places its metadata over its data"},          // 416: 20 + 416 = 436
+        {0xA1, kSerializedFileInvalid, "its header places its metadata or data beyond its end"}, // 417
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.lowByte));
+        std::vector<uint8_t> bytes = original;
+        bytes[3] = c.lowByte;
+        SerializedFile* file = new SerializedFile();
+        EXPECT_EQ(file->OpenFromReader(std::make_unique<MemoryCacheReader>(bytes.data(), bytes.size()), ResourceImageSlots(), 0), c.result);
+        EXPECT_EQ(file->GetOpenFailure(), c.failure);
+        file->Release();
+    }
+}
+
 // A count stored in the metadata that its remaining bytes cannot hold fails the file before
 // anything is allocated for it (v15.bin: type count at 33, node and string sizes of its tree at
 // 57 and 61, object count at 225, script references at 313, externals at 332).

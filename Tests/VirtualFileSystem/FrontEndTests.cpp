@@ -152,10 +152,11 @@ TEST(FrontEnd, PlayerDataArchiveMountFailuresKeepTheRoot)
     {
         ConsoleCapture console;
         fs.MountPlayerDataArchive(dir.Path(), dir / "data.palvo3d");
-        // The archive reader's own error comes first.
-        ASSERT_EQ(console.lines.size(), 2u);
+        // The archive reader's own error comes first, then why the archive is not used.
+        ASSERT_EQ(console.lines.size(), 3u);
         EXPECT_NE(console.lines[0].find("Unable to read header from archive file: " + (dir / "data.palvo3d")), std::string::npos);
-        EXPECT_EQ(console.lines[1], "Failed to install Player data archive: " + (dir / "data.palvo3d") + "!");
+        EXPECT_EQ(console.lines[1], "The player data archive '" + (dir / "data.palvo3d") + "' cannot be used: it is no archive this player reads (14 bytes).\n");
+        EXPECT_EQ(console.lines[2], "Failed to install Player data archive: " + (dir / "data.palvo3d") + "!");
     }
     EXPECT_EQ(fs.GetRootHandler(), root);
     EXPECT_FALSE(fs.IsPlayerDataArchiveMounted());

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Platform/WWW/HTTPResponse.h"
 #include "Platform/WWW/WWWConnection.h"
 #include "Tests/Common/WaitFor.h"
 #include "Tests/WebRequest/LoopbackHttpServer.h"
@@ -372,4 +374,48 @@ TEST_F(WWWConnectionTest, ADelegateSubclassMayAnswerChallengesItself)
     EXPECT_EQ(events, (std::vector<std::string>{"response 200 2", "data 2 of 2", "finished"}));
     EXPECT_EQ(KeyringDelegate::seenScheme, "Basic");
 }
+}
+
+// The header handling alone, fed lines as the transport hands them over.
+TEST(HTTPResponseHeader, LinesBecomeAStatusAndFields)
+{
+    PalvoHTTPResponseHeader header;
+    const char* const lines[] = {"HTTP/1.1 100 Continue\r\n", "\r\n", "HTTP/1.1 206 Partial\r\n", "X-A: 1\r\n", "X-Folded: one\r\n",
+                                 "\t two \r\n", "x-a:  2 \r\n", "no colon here\r\n", "\r\n"};
+    std::vector<int> completed;
+    for (const char* line : lines)
+        if (header.AddLine(line, std::strlen(line)))
+            completed.push_back(header.Status());
+    EXPECT_EQ(completed, (std::vector<int>{100, 206}));
+    EXPECT_EQ(header.Fields(), (PalvoWWWHeaders{{"X-A", "1, 2"}, {"X-Folded", "one two"}}));
+    EXPECT_FALSE(header.InResponse());
+
+    const struct
+    {
+        const char* line;
+        int status;
+    } statusLines[] = {{"HTTP/1.1 404 Not Found", 404}, {"HTTP/2 200", 200}, {"HTTP/1.1 2000 Big", 0},
+                       {"HTTP/1.1 20x Odd", 0},         {"HTTP/1.1", 0},      {"HTTP/1.1 99999999999 Overflow", 0}};
+    for (const auto& c : statusLines)
+    {
+        PalvoHTTPResponseHeader one;
+        one.AddLine(c.line, std::strlen(c.line));
+        EXPECT_EQ(one.Status(), c.status) << c.line;
+    }
+}
+
+TEST(HTTPResponseHeader, TheExpectedLengthIsTheLeadingDigitsOfContentLength)
+{
+    const struct
+    {
+        int status;
+        const char* value;
+        uint64_t length;
+    } cases[] = {
+        {200, "5", 5},   {200, "10, 10", 10}, {200, "-1", 0},  {200, "", 0}, {200, "18446744073709551615", 18446744073709551615ull},
+        {200, "18446744073709551616", 0},     {301, "12", 0}, {404, "7", 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PalvoExpectedHTTPBodyLength(c.status, {{"content-length", c.value}}), c.length) << c.status << " " << c.value;
+    EXPECT_EQ(PalvoExpectedHTTPBodyLength(200, {}), 0u);
 }

@@ -20,7 +20,12 @@
 #include <type_traits>
 #include <utility>
 
+// clang has no noclone; only the fuzz targets are built with it.
+#if defined(__clang__)
+#define KOVRA_METHOD __attribute__((noinline))
+#else
 #define KOVRA_METHOD __attribute__((noinline, noclone))
+#endif
 
 // Entry points of the runtime that translated code calls. The runtime defines them.
 namespace kovra::vm::translated

@@ -23,9 +23,9 @@ namespace kovra::icalls::mscorlib::System::Base64
                     values['a' + i] = uint8_t(26 + i);
                 }
                 for (int i = 0; i < 10; ++i) values['0' + i] = uint8_t(52 + i);
-                values['+'] = 62;
-                values['/'] = 63;
-                values['='] = 0;
+                values[int('+')] = 62;
+                values[int('/')] = 63;
+                values[int('=')] = 0;
             }
         };
         constexpr DecodeTable kTable;

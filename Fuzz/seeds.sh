@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The fuzz targets by seed-set name: their programs, the inputs they start from, and where the
+# inputs earlier fuzzing stopped on are kept. Sourced by run-fuzz.sh and replay.sh.
+#
+#   fuzz_sets                          every set, in the order run-fuzz.sh runs them
+#   fuzz_program SET                   the program's path below the build folder
+#   fuzz_max_len SET                   the longest input run-fuzz.sh lets the fuzzer make
+#   fuzz_seeds SET OUT BUILD [TOOL]    writes the set's seeds into OUT (BUILD: the build folder;
+#                                      TOOL: palvo-content, for the sets made from the sample)
+#   fuzz_findings SET                  the folder of saved findings (may not exist)
+fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+fuzz_sets() {
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields
+}
+
+fuzz_program() {
+  case "$1" in
+    archive) echo Fuzz/Archive/ArchiveFuzzer ;;
+    download) echo Fuzz/Archive/ArchiveStreamFuzzer ;;
+    serialize) echo Fuzz/Serialize/SerializeReadersFuzzer ;;
+    kovra) echo Fuzz/Kovra/KovraMetadataFuzzer ;;
+    typename) echo Fuzz/Kovra/KovraTypeNameFuzzer ;;
+    events) echo Fuzz/Platform/ScriptedEventsFuzzer ;;
+    prefs) echo Fuzz/Platform/PreferencesFuzzer ;;
+    http) echo Fuzz/Platform/HTTPResponseFuzzer ;;
+    bundlecache) echo Fuzz/Misc/BundleCacheInfoFuzzer ;;
+    classes) echo Fuzz/Serialize/EngineClassesFuzzer ;;
+    scriptfields) echo Fuzz/Mono/ScriptFieldsFuzzer ;;
+    *) return 1 ;;
+  esac
+}
+
+# At least as long as every seed: run-fuzz.sh raises it to the longest seed, since a seed cut
+# short fails the reader's first check and teaches the fuzzer nothing.
+fuzz_max_len() {
+  case "$1" in
+    archive | download) echo 65536 ;;
+    serialize) echo 8192 ;;
+    kovra) echo 262144 ;;
+    typename | bundlecache) echo 1024 ;;
+    events | prefs | http) echo 4096 ;;
+    classes | scriptfields) echo 65536 ;;
+    *) return 1 ;;
+  esac
+}
+
+fuzz_findings() {
+  echo "$fuzz_root/Fuzz/findings/$1"
+}
+
+fuzz_seeds() {
+  local set="$1" out="$2" build="$3" tool="${4:-}" f i name
+  mkdir -p "$out"
+  case "$set" in
+    archive)
+      # Every archive fixture, with the inputs earlier fuzzing stopped on (fixtures/fuzz).
+      find "$fuzz_root/Tests/Archive/fixtures" -type f ! -name '*.py' -exec cp {} "$out"/ \; ;;
+    download)
+      # Byte 0 picks the chunk sizes and the output's compression.
+      i=0
+      for f in "$fuzz_root"/Tests/Archive/fixtures/*.palvo*; do
+        { printf "\\x$(printf %02x $((i * 37 % 256)))"; cat "$f"; } >"$out/seed-$(basename "$f")"
+        i=$((i + 1))
+      done ;;
+    serialize)
+      # Byte 0 picks the reader's block size and byte order. The files that test limits with
+      # thousands of nodes stay with the tests.
+      # Fuzz/Serialize/seeds holds stored classes written by palvo-content (a global-manager file
+      # with only the physics manager: `build --without` every other manager).
+      for f in "$fuzz_root"/Tests/Serialize/fixtures/*.bin "$fuzz_root"/Fuzz/Serialize/seeds/*.bin; do
+        [ "$(stat -c %s "$f")" -le 16384 ] || continue
+        { printf '\x10'; cat "$f"; } >"$out/seed-$(basename "$f")"
+      done ;;
+    kovra)
+      cp "$build/Managed/KovraTests/KovraRuntimeTests/Data/Metadata/global-metadata.dat" "$out/seed-test-set.dat" ;;
+    typename)
+      i=0
+      for name in "System.Int32" "N.List\`1[[System.Int32, mscorlib, Version=2.0.0.0, PublicKeyToken=null]]" "N.Outer+Inner\`1[System.String]" \
+        "A[*]" "A*&" "A, Lib, Version=1.2.3.4, Culture=neutral" "A, Lib, Colour=red"; do
+        printf '%s' "$name" >"$out/seed-$i.txt"
+        i=$((i + 1))
+      done ;;
+    events | prefs | http)
+      cp "$fuzz_root/Fuzz/Platform/seeds/$set"/* "$out"/ ;;
+    bundlecache)
+      cp "$fuzz_root/Fuzz/Misc/seeds/bundlecache"/* "$out"/ ;;
+    classes)
+      # Every serialized file of the sample, in both byte orders.
+      [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
+      local sample
+      sample="$(mktemp -d)"
+      if ! "$tool" build --out "$sample/little" >/dev/null || ! "$tool" build --out "$sample/big" --big-endian >/dev/null; then
+        rm -rf "$sample"
+        return 1
+      fi
+      for f in "$sample"/little/Data/* "$sample"/big/Data/*; do
+        [ -f "$f" ] || continue
+        name="$(basename "$(dirname "$(dirname "$f")")")-$(basename "$f" | tr ' ' '-')"
+        cp "$f" "$out/$name"
+      done
+      rm -rf "$sample" ;;
+    scriptfields)
+      # The program writes every script class's default instance.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program scriptfields)" >/dev/null 2>&1 || return 1 ;;
+    *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
+  esac
+}
