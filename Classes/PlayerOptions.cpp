@@ -9,7 +9,8 @@ const char* PlayerUsage()
 {
     return "usage: palvo-player [--data DIR] [--frames N] [--window] [--events FILE] [--size WxH] [--scale S]\n"
            "                    [--device MODEL] [--force-api gles2|gles3|metal] [--plugin PATH]\n"
-           "                    [--screenshot-at N --screenshot FILE.png] [--render-size WxH] [engine options...]\n"
+           "                    [--screenshot-at N --screenshot FILE.png] [--render-size WxH] [--scripting-report]\n"
+           "                    [engine options...]\n"
            "  --data DIR      the player's data folder (default: the sample bundle)\n"
            "  --frames N      display-link frames to run before terminating (default 1 headless;\n"
            "                  a window runs until it is closed)\n"
@@ -17,19 +18,21 @@ const char* PlayerUsage()
            "  --events FILE   headless: platform events, one per line: '<frame> resign', 'become-active',\n"
            "                  'background', 'foreground', 'memory-warning', 'orient N' (1-4),\n"
            "                  'display-connect WxH', 'quit'\n"
-           "  --size WxH      the main screen in points, held upright (default 320x568)\n"
+           "  --size WxH      the main screen in points, held upright (default 320x568; each side 1 to 16384)\n"
            "  --scale S       pixels per point of the main screen (default 2)\n"
            "  --device MODEL  the phone model string the device reports (e.g. iPhone7,1)\n"
            "  --force-api gles2|gles3|metal\n"
            "                  create the graphics device for this API (default: none headless)\n"
            "  --plugin PATH   native plug-in library registered after graphics start\n"
-           "  --scripting-report\n"
-           "                  print what the script manager found before shutting down\n"
+           "  --help, -h      print this and exit\n"
            "  --screenshot-at N --screenshot FILE.png\n"
            "                  write the frame presented at display-link frame N (from 1) as PNG\n"
            "  --render-size WxH\n"
-           "                  render at this resolution and scale the frame to the screen\n"
-           "  engine options begin with one '-' (such as -batchmode) and are passed to the engine\n";
+           "                  render at this resolution and scale the frame to the screen (each side 1 to 16384)\n"
+           "  engine options begin with one '-' (such as -batchmode) and are passed to the engine\n"
+           "for tests:\n"
+           "  --scripting-report\n"
+           "                  print what the script manager found before shutting down\n";
 }
 
 namespace
@@ -69,7 +72,7 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
     {
         if (!ParseSizeText(value, options.renderWidth, options.renderHeight))
         {
-            error = "--render-size needs WxH with both sides above 0, not '" + value + "'";
+            error = "--render-size needs WxH with both sides above 0 and at most 16384, not '" + value + "'";
             return false;
         }
     }
@@ -77,7 +80,7 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
     {
         if (!ParseSizeText(value, options.screenWidth, options.screenHeight))
         {
-            error = "--size needs WxH with both sides above 0, not '" + value + "'";
+            error = "--size needs WxH with both sides above 0 and at most 16384, not '" + value + "'";
             return false;
         }
     }

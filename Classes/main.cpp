@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <signal.h>
@@ -76,6 +77,19 @@ int ForwardConsoleToSystemLog(int, const char* format, va_list args)
     return 1;
 }
 
+// The display a window would appear on. Without one SDL falls back to a video driver that shows
+// nothing and the player would run on unseen. A driver asked for by name is left to SDL.
+const char* MissingDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return nullptr;
+    }
+    return "no display for --window (DISPLAY is not set)";
+}
+
 void WarnIfUnreadable(const std::string& folder)
 {
     struct stat st;
@@ -101,6 +115,11 @@ int main(int argc, char** argv)
     {
         std::fputs(PlayerUsage(), stdout);
         return 0;
+    }
+    if (const char* missing = options.window ? MissingDisplay() : nullptr)
+    {
+        std::fprintf(stderr, "palvo-player: %s\n", missing);
+        return 1;
     }
 
     // Opened before the engine starts so a bad path stops the player at once; the application

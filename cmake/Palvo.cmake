@@ -14,6 +14,10 @@ if(PALVO_TSAN)
   add_compile_definitions(PALVO_TSAN=1)
 endif()
 
+# Development builds are every build but the optimised Release tree (the shipped player):
+# diagnostics meant for a game's developers are compiled only there.
+add_compile_definitions($<$<NOT:$<CONFIG:Release>>:PALVO_DEVELOPMENT=1>)
+
 if(PALVO_FUZZ)
   # Coverage for libFuzzer in everything a fuzz target calls, not only in the target itself.
   add_compile_options(-fsanitize=fuzzer-no-link)

@@ -26,6 +26,7 @@ tsan_tests=(
   AppBridgeTests
   GraphicsThreadedTests
   ScriptingThreadTests
+  GLESThreadedTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace
 #define PALVO_SDL_FUNCTIONS(X)                                                                                                          \
     X(Init) X(Quit) X(SetHint) X(GetError) X(Log) X(CreateWindow) X(DestroyWindow) X(GetWindowID) X(GetWindowSize) X(SetWindowSize)   \
     X(PollEvent) X(Delay) X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetWindowSurface) X(CreateRGBSurfaceWithFormatFrom) \
-    X(SetSurfaceBlendMode) X(UpperBlitScaled) X(UpdateWindowSurface) X(FreeSurface)
+    X(SetSurfaceBlendMode) X(UpperBlitScaled) X(UpdateWindowSurface) X(FreeSurface) X(GetCurrentVideoDriver)
 
 struct SDLFunctions
 {
@@ -70,6 +71,15 @@ public:
             return false;
         }
         m_Started = true;
+        // Finding no display server SDL falls back to a driver that shows nothing; one asked for
+        // by name (SDL_VIDEODRIVER) is the person's choice.
+        const char* driver = s_SDL.GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (driver != nullptr && (asked == nullptr || *asked == '\0') && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        {
+            error = std::string("the windowed backend found no display (SDL fell back to its '") + driver + "' video driver)";
+            return false;
+        }
         m_Start = s_SDL.GetPerformanceCounter();
         m_NextTick = m_Start;
         return true;

@@ -31,6 +31,11 @@ bool PlatformMakeGLContextCurrent(PlatformGLContext* context);
 void PlatformDestroyGLContext(PlatformGLContext* context);
 // The context this layer made current on the calling thread, or null.
 PlatformGLContext* PlatformGetCurrentGLContext();
+// A GL function as the context's driver hands it out (eglGetProcAddress): this also finds
+// extension entries that the process image does not export. Null before the first context was
+// made. A non-null answer is no proof that the context has the function: ask for an entry only
+// when its extension is listed.
+void* PlatformGetGLProcAddress(const char* name);
 
 // Reads the context request from a name: "gles2", "gles3" (3.2), "gles31", "gles30", "glcore"
 // (4.5). False for any other name.

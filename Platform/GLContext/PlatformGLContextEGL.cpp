@@ -174,6 +174,13 @@ bool PlatformMakeGLContextCurrent(PlatformGLContext* context)
 
 PlatformGLContext* PlatformGetCurrentGLContext() { return t_Current; }
 
+void* PlatformGetGLProcAddress(const char* name)
+{
+    if (name == nullptr || !s_EGLLoaded.load(std::memory_order_acquire))
+        return nullptr;
+    return reinterpret_cast<void*>(s_EGL.GetProcAddress(name));
+}
+
 void PlatformDestroyGLContext(PlatformGLContext* context)
 {
     if (context == nullptr)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "Platform/GLContext/PlatformGLContext.h"
 #include "Runtime/GfxDeviceGLES/CapsProbeGLES.h"
 #include "Runtime/GfxDeviceGLES/EnumTablesGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -23,6 +24,16 @@ void TryName(T& entry, const char* name)
 {
     if (entry == nullptr)
         entry = reinterpret_cast<T>(GetGLProcAddressGLES(name));
+}
+
+// As TryName, then from the context's driver: for entries of a listed extension that the
+// process image does not export (a dispatch library exports core names only).
+template <typename T>
+void TryContextName(T& entry, const char* name)
+{
+    TryName(entry, name);
+    if (entry == nullptr)
+        entry = reinterpret_cast<T>(GetGLContextProcAddressGLES(name));
 }
 }
 
@@ -54,6 +65,12 @@ void* GetGLProcAddressGLES(const char* name)
         return s_Lookup(name);
     std::call_once(s_ProcessImageOnce, [] { s_ProcessImage = dlopen(nullptr, RTLD_LAZY | RTLD_LOCAL); });
     return s_ProcessImage != nullptr ? dlsym(s_ProcessImage, name) : nullptr;
+}
+
+void* GetGLContextProcAddressGLES(const char* name)
+{
+    // A replaced lookup answers alone: it stands for the whole driver.
+    return s_Lookup != nullptr ? nullptr : PlatformGetGLProcAddress(name);
 }
 
 int InitApiWrapperGLES(ApiWrapperGLES& api, int level, GraphicsCapabilities& caps)
@@ -176,6 +193,11 @@ void LoadEntryPointsGLES(ApiWrapperGLES& api, int level)
         TryName(api.glTexStorage2D, "glTexStorage2DEXT");
         TryName(api.glTexStorage3D, "glTexStorage3DEXT");
     }
+    if (HasExtensionGLES(api, "GL_EXT_debug_label"))
+    {
+        TryContextName(api.glLabelObjectEXT, "glLabelObjectEXT");
+        TryContextName(api.glGetObjectLabelEXT, "glGetObjectLabelEXT");
+    }
     if (HasExtensionGLES(api, "GL_KHR_blend_equation_advanced"))
         TryName(api.glBlendBarrier, "glBlendBarrierKHR");
     else if (HasExtensionGLES(api, "GL_NV_blend_equation_advanced"))
@@ -270,8 +292,8 @@ void SubmitGLES(ApiWrapperGLES& api, int kind)
         api.glFinish();
 }
 
-// The process may advertise the extension without exporting its functions (a dispatch library
-// exports core names only), so a missing entry makes the label calls do nothing.
+// The probe reports labels only with both entries resolved; the entry tests guard wrappers
+// whose capability record was filled by another probe.
 void SetObjectLabelGLES(ApiWrapperGLES& api, int objectKind, GLuint name, GLsizei length, const char* label)
 {
     if (!GetGraphicsCaps().gles.hasDebugLabel || api.glLabelObjectEXT == nullptr)

@@ -353,6 +353,10 @@ void LoadEntryPointsGLES(ApiWrapperGLES& api, int level);
 
 // The address of a GL function in the running process, or null.
 void* GetGLProcAddressGLES(const char* name);
+// The address as the current context's driver hands it out (the platform layer asks EGL), for
+// entries of a listed extension that the process image lacks; null while a replaced lookup is
+// in force.
+void* GetGLContextProcAddressGLES(const char* name);
 // Replaces the process-image lookup (tests, and backends whose GL library is not global);
 // null restores it.
 typedef void* (*GLProcAddressLookupGLES)(const char* name);

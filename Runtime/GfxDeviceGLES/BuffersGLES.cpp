@@ -218,7 +218,7 @@ void DeleteBufferGLES(ApiWrapperGLES& api, GLuint& name)
         UnbindIfBound(api, kBufferTargetCopyRead, name);
         UnbindIfBound(api, kBufferTargetCopyWrite, name);
     }
-    if (caps.hasComputeShaders)
+    if (caps.gles.contextHasCompute)
         UnbindIfBound(api, kBufferTargetDispatchIndirect, name);
     if (gles.hasDrawIndirect)
         UnbindIfBound(api, kBufferTargetDrawIndirect, name);
@@ -226,7 +226,7 @@ void DeleteBufferGLES(ApiWrapperGLES& api, GLuint& name)
         UnbindIndexed(api, api.state.uniformBuffers, std::min(gles.maxUniformBufferBindings, 64), kBufferTargetUniform, name);
     if (gles.maxTransformFeedbackBuffers > 0)
         UnbindIndexed(api, api.state.feedbackBuffers, std::min(gles.maxTransformFeedbackBuffers, 4), kBufferTargetTransformFeedback, name);
-    if (caps.hasComputeShaders)
+    if (caps.gles.contextHasCompute)
     {
         UnbindIndexed(api, api.state.storageBuffers, std::min(gles.maxShaderStorageBufferBindings, 24), kBufferTargetShaderStorage, name);
         UnbindIndexed(api, api.state.counterBuffers, std::min(gles.maxAtomicCounterBufferBindings, 8), kBufferTargetAtomicCounter, name);

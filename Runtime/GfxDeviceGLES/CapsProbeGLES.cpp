@@ -233,14 +233,17 @@ void ProbeCapabilitiesGLES(ApiWrapperGLES& api, GraphicsCapabilities& caps, int&
         g.maxTransformFeedbackBuffers = 0;
 
     if (level >= kGfxLevelCore43 || es31)
-        caps.hasComputeShaders = true;
+        g.contextHasCompute = true;
     else if (core)
-        caps.hasComputeShaders = ext.Unclamped("GL_ARB_compute_shader") && ext.Unclamped("GL_ARB_shader_image_load_store") &&
-                                 ext.Unclamped("GL_ARB_shader_storage_buffer_object");
+        g.contextHasCompute = ext.Unclamped("GL_ARB_compute_shader") && ext.Unclamped("GL_ARB_shader_image_load_store") &&
+                              ext.Unclamped("GL_ARB_shader_storage_buffer_object");
     else
-        caps.hasComputeShaders = false;
-    g.maxShaderStorageBufferBindings = caps.hasComputeShaders ? std::min<int>(Query(api, GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24) : 0;
-    g.maxAtomicCounterBufferBindings = caps.hasComputeShaders ? std::min<int>(Query(api, GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 8) : 0;
+        g.contextHasCompute = false;
+    // The device has no compute programs, compute buffers or random-write bindings yet: it
+    // reports none, whatever the context offers.
+    caps.hasComputeShaders = g.contextHasCompute && kDeviceRunsComputeGLES;
+    g.maxShaderStorageBufferBindings = g.contextHasCompute ? std::min<int>(Query(api, GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24) : 0;
+    g.maxAtomicCounterBufferBindings = g.contextHasCompute ? std::min<int>(Query(api, GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 8) : 0;
     g.maxUniformBlockSize = g.hasUniformBuffers ? Query(api, GL_MAX_UNIFORM_BLOCK_SIZE) : 0;
     g.maxVertexUniformComponents = es2 ? 4 * Query(api, GL_MAX_VERTEX_UNIFORM_VECTORS) : Query(api, GL_MAX_VERTEX_UNIFORM_COMPONENTS);
 
@@ -266,7 +269,8 @@ void ProbeCapabilitiesGLES(ApiWrapperGLES& api, GraphicsCapabilities& caps, int&
                                ext.Level4("GL_OES_tessellation_shader") || ext.Level4("GL_EXT_tessellation_shader");
     g.hasBufferStorage = level >= kGfxLevelCore44 || ext.Unclamped("GL_ARB_buffer_storage") || ext.Unclamped("GL_EXT_buffer_storage");
     g.useUniformBuffers = g.hasUniformBuffers && !g.isAdreno;
-    g.hasDebugLabel = ext.Has("GL_EXT_debug_label");
+    // Listed is not enough: the label calls need both entries (LoadEntryPointsGLES).
+    g.hasDebugLabel = ext.Has("GL_EXT_debug_label") && api.glLabelObjectEXT != nullptr && api.glGetObjectLabelEXT != nullptr;
     if (core || es3)
         g.hasBlitFramebuffer = true;
     else

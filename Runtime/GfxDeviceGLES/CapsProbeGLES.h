@@ -5,6 +5,11 @@
 struct GraphicsCapabilities;
 struct GraphicsCapabilitiesGLES;
 
+// Whether the device runs compute programs and binds random-write targets. Until it does, the
+// probe reports compute shaders and random-write formats unsupported on every context (the
+// context's own answer stays in `contextHasCompute`); the compute operations turn this on.
+constexpr bool kDeviceRunsComputeGLES = false;
+
 // The GLES block of the current capability record, set when the probe starts.
 GraphicsCapabilitiesGLES* GetGraphicsCapsGLES();
 

@@ -49,9 +49,13 @@ bool CreateMasterContextGLES(int level)
 
 bool MakeMasterContextCurrentGLES()
 {
-    if (s_Master != nullptr && PlatformGetCurrentGLContext() != s_Master)
-        PlatformMakeGLContextCurrent(s_Master);
-    return true;
+    if (s_Master == nullptr || PlatformGetCurrentGLContext() == s_Master)
+        return true;
+    // Fails while another thread still has the context: every GL call after would go nowhere.
+    if (PlatformMakeGLContextCurrent(s_Master))
+        return true;
+    ConsolePrintf("OPENGL LOG: the main context cannot be made current on this thread (another thread holds it)\n");
+    return false;
 }
 
 void ClearCurrentContextGLES() { PlatformMakeGLContextCurrent(nullptr); }

@@ -13,6 +13,7 @@ class GfxDeviceGLES;
 
 // True when the device made (and so owns) the master context.
 bool CreateMasterContextGLES(int level);
+// False, with a message, when the context cannot be made current (another thread holds it).
 bool MakeMasterContextCurrentGLES();
 void ClearCurrentContextGLES();
 // Never needed here: the flag is cleared and the answer is true.

@@ -210,6 +210,7 @@ public:
     void SetTextureName(TextureID texture, const char* name) override;
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     int GetDefaultRTFormat() override;
     int GetDefaultHDRRTFormat() override;
     GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;

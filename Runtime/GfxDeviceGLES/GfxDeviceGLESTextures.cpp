@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDeviceGLES/ProgramsGLES.h"
 #include "Runtime/GfxDeviceGLES/SkinningGLES.h"
 #include "Runtime/GfxDeviceGLES/TextureUploadGLES.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
@@ -108,6 +109,16 @@ void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name)
     const GLuint glName = static_cast<DrawBufferGLES*>(buffer)->GetGLName();
     if (glName != 0)
         SetObjectLabelGLES(m_Api, 0, glName, static_cast<GLsizei>(std::strlen(name)), name);
+}
+
+void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    // Only programs of this device can take the name, and only once linked.
+    if (program == nullptr || name == nullptr || program->GetImplementationKind() != GlslGpuProgramGLES::kKind)
+        return;
+    const GLuint glProgram = static_cast<GlslGpuProgramGLES*>(program)->GetGLProgram();
+    if (glProgram != 0 && glProgram != kUnknownNameGLES)
+        SetObjectLabelGLES(m_Api, 2, glProgram, static_cast<GLsizei>(std::strlen(name)), name);
 }
 
 // --- Default formats ---

@@ -195,7 +195,7 @@ void FillParametersFromProgramGLES(ApiWrapperGLES& api, GLuint glProgram, GpuPro
     }
 
     std::vector<int32_t>& counterBindings = parameters.GetAtomicCounterBindings();
-    if (caps.hasComputeShaders)
+    if (caps.gles.contextHasCompute)
     {
         GLint buffers = 0;
         api.glGetProgramInterfaceiv(glProgram, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &buffers);
@@ -233,7 +233,7 @@ void FillParametersFromProgramGLES(ApiWrapperGLES& api, GLuint glProgram, GpuPro
             const GLuint uniform = static_cast<GLuint>(u);
             api.glGetActiveUniformsiv(glProgram, 1, &uniform, GL_UNIFORM_OFFSET, &index);
             api.glGetActiveUniformsiv(glProgram, 1, &uniform, GL_UNIFORM_BLOCK_INDEX, &bufferIndex);
-            if (bufferIndex < 0 && caps.hasComputeShaders)
+            if (bufferIndex < 0 && caps.gles.contextHasCompute)
             {
                 const GLenum property = GL_ATOMIC_COUNTER_BUFFER_INDEX;
                 api.glGetProgramResourceiv(glProgram, GL_UNIFORM, uniform, 1, &property, 1, nullptr, &bufferIndex);
@@ -295,7 +295,7 @@ void FillParametersFromProgramGLES(ApiWrapperGLES& api, GLuint glProgram, GpuPro
             case kKindCounter:
             {
                 const size_t nameLength = registeredCopy.size();
-                if (caps.hasComputeShaders && nameLength >= 9 && registeredCopy.compare(nameLength - 8, 8, "_counter") == 0)
+                if (caps.gles.contextHasCompute && nameLength >= 9 && registeredCopy.compare(nameLength - 8, 8, "_counter") == 0)
                 {
                     FastPropertyName property;
                     property.Init(registeredCopy.substr(0, nameLength - 8).c_str());
@@ -310,7 +310,7 @@ void FillParametersFromProgramGLES(ApiWrapperGLES& api, GLuint glProgram, GpuPro
         }
     }
 
-    if (caps.hasComputeShaders)
+    if (caps.gles.contextHasCompute)
     {
         GLint blocks = 0;
         api.glGetProgramInterfaceiv(glProgram, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocks);

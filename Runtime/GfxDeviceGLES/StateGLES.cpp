@@ -313,7 +313,7 @@ void ResetStateGLES(ApiWrapperGLES& api, const ResetContextGLES& device)
         clearIndexed(s.uniformBuffers, std::min(gles.maxUniformBufferBindings, 64), kBufferTargetUniform);
     s.patchVertices = -1;
     clearIndexed(s.feedbackBuffers, std::min(gles.maxTransformFeedbackBuffers, 4), kBufferTargetTransformFeedback);
-    if (caps.hasComputeShaders)
+    if (caps.gles.contextHasCompute)
     {
         clearIndexed(s.storageBuffers, std::min(gles.maxShaderStorageBufferBindings, 24), kBufferTargetShaderStorage);
         clearIndexed(s.counterBuffers, std::min(gles.maxAtomicCounterBufferBindings, 8), kBufferTargetAtomicCounter);

@@ -6,6 +6,7 @@
 
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -525,4 +526,19 @@ void AsyncUploadTimeSlicedUpdate()
         sizeMB = quality->GetCurrent().asyncUploadBufferSize;
     }
     GetGfxDevice().AsyncResourceUpload(sliceMS, sizeMB);
+}
+
+AsyncUploadCommand* GetTextureAsyncUploadCommand(const Object* object, uint32_t& completionValue)
+{
+    constexpr int32_t kTexture2DClassID = 28;
+    completionValue = 0;
+    if (object == nullptr || !object->IsDerivedFromClassID(kTexture2DClassID))
+        return nullptr;
+    const ITextureAsyncUpload* texture = dynamic_cast<const ITextureAsyncUpload*>(object);
+    if (texture == nullptr)
+        return nullptr;
+    AsyncUploadCommand* command = texture->GetAsyncUploadCommand(completionValue);
+    if (command == nullptr)
+        completionValue = 0;
+    return command;
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Threads/Mutex.h"
 
 class GfxDevice;
+class Object;
 
 // Packed flags of an upload command.
 enum AsyncUploadFlags : uint32_t
@@ -167,3 +168,17 @@ AsyncUploadManager& GetAsyncUploadManager();
 // One step per frame: the current device's upload with the current quality level's time slice
 // and buffer size.
 void AsyncUploadTimeSlicedUpdate();
+
+// The texture class that loads its pixels in the background (Texture2D, ClassID 28, and the
+// classes derived from it) answers with the upload it queued.
+class ITextureAsyncUpload
+{
+public:
+    virtual ~ITextureAsyncUpload() {}
+    // The queued command and the counter value kept when it was queued; null when none.
+    virtual AsyncUploadCommand* GetAsyncUploadCommand(uint32_t& completionValue) const = 0;
+};
+
+// The upload a texture object queued, with its counter value; null and 0 for a null object,
+// an object of another class, or a texture with nothing queued.
+AsyncUploadCommand* GetTextureAsyncUploadCommand(const Object* object, uint32_t& completionValue);

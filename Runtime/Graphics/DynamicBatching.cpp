@@ -1,10 +1,12 @@
 #include "Runtime/Graphics/DynamicBatching.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Platform/Threads/PlatformThreads.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/DynamicVBO.h"
 #include "Runtime/Mesh/TransformVertices.h"
@@ -155,7 +157,18 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexData& ver
     const uint64_t indexRoom = quads ? indexCount / 4 * 6 : indexCount + (batch.topology == kPrimitiveTriangleStrip ? 3 : 0);
     if (batch.verticesWritten + static_cast<uint64_t>(vertexCount) > batch.vertexCapacity ||
         batch.indicesWritten + indexRoom > batch.indexCapacity || (batch.indexCursor == nullptr && indexCount != 0))
+    {
+#if PALVO_DEVELOPMENT
+        // The caller sized the batch wrongly; said once per mesh, since it repeats every frame.
+        char message[192];
+        std::snprintf(message, sizeof(message),
+                      "Dynamic batching left out a mesh that does not fit what the batch reserved (vertex data %p, %u vertices); "
+                      "it is not drawn",
+                      static_cast<const void*>(&vertices), vertices.GetVertexCount());
+        LogMessageOnce(message, kLogScriptingWarning, 0);
+#endif
         return;
+    }
 
     uint32_t written;
     if (quads)

@@ -73,6 +73,7 @@ public:
     const ScreenStats& GetScreenStats() const { return m_Screen; }
     double GetRenderStartTime() const { return m_RenderStartTime; }
     float GetRenderTime() const { return m_RenderTime; }
+    void SetRenderTime(float seconds) { m_RenderTime = seconds; }
     float GetRenderThreadTime() const { return m_RenderThreadTime; }
     bool IsTiming() const { return m_Timing != 0; }
 

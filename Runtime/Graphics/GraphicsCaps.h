@@ -89,6 +89,10 @@ struct GraphicsCapabilitiesGLES
     bool hasNVDepthNonlinear;
     bool hasNVCoverageSample;
     bool canRenderToMipLevels;
+    // The context offers compute shaders, storage buffers and image units (the level's rule).
+    // GL state that exists only then (storage and counter bindings, program resources) follows
+    // this; `hasComputeShaders` also needs the device's compute operations.
+    bool contextHasCompute;
     int32_t glMajorVersion;
     int32_t glMinorVersion;
     // Never set by the probe: the paths behind them stay off on this device.

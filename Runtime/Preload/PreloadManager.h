@@ -82,6 +82,8 @@ public:
     int32_t GetThreadPriority() const { return m_Thread.GetPriority(); }
     void SetThreadPriority(int32_t priority) { m_Thread.SetPriority(priority); }
     bool IsThreadRunning() const { return m_Thread.IsRunning(); }
+    // Stop has been called since the loading thread last started: it takes no new operation.
+    bool IsStopping() const { return m_Thread.IsQuitSignaled(); }
 
     // Milliseconds of integration a frame may spend at a thread priority.
     static int GetBudgetForPriority(int32_t priority);

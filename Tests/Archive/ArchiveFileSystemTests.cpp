@@ -181,7 +181,7 @@ TEST(ArchiveFileSystem, PackedDataFolderMountsAsThePlayerDataArchive)
     const Bytes level = PatternBytes(0, 300000);
     WriteFileBytes(source + "/globalgamemanagers", PatternBytes(7, 1000));
     WriteFileBytes(source + "/level0", level);
-    WriteFileBytes(source + "/Resources/unity_builtin_extra", PatternBytes(3, 10));
+    WriteFileBytes(source + "/Resources/palvo_builtin_extra", PatternBytes(3, 10));
     const std::string data = folder / "Data";
     CreateDirectoryRecursive(data);
     EXPECT_EQ(RunPackCommand({source, "--out", data + "/data.palvo3d"}), 0);
@@ -200,7 +200,7 @@ TEST(ArchiveFileSystem, PackedDataFolderMountsAsThePlayerDataArchive)
     EXPECT_EQ(file.Read(got.data(), got.size()), level.size());
     EXPECT_EQ(got, level);
     file.Close();
-    EXPECT_TRUE(FileExists(data + "/Resources/unity_builtin_extra"));
+    EXPECT_TRUE(FileExists(data + "/Resources/palvo_builtin_extra"));
     EXPECT_EQ(GetFileLength(data + "/globalgamemanagers"), 1000);
     EXPECT_FALSE(FileExists(data + "/level1"));
 

@@ -9,6 +9,7 @@
 #include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Compression/Compression.h"
 #include "Tests/Archive/ArchiveTestSupport.h"
+#include "Tests/Common/WaitFor.h"
 
 TEST(ArchiveReader, TwoThreadsShareOneDecodedBlock)
 {
@@ -56,7 +57,7 @@ TEST(ArchiveReader, NodesStayWhileAReadCompletesTheStreamedDirectory)
             {
                 const ArchiveNodeList& nodes = reader->GetNodes();
                 for (const ArchiveNode& node : nodes)
-                    if (node.path != "CAB-data" && node.path != "tex.resS")
+                    if (node.path != "CAB-data" && node.path != "tex.resG")
                         whole = false;
                 if (!nodes.empty() && nodes.size() != 2)
                     whole = false;
@@ -72,15 +73,14 @@ TEST(ArchiveReader, NodesStayWhileAReadCompletesTheStreamedDirectory)
             reader.Read(offset, 7);
         const ArchiveNodeList& held = reader->GetNodes();
         // The walker goes on until it has walked the whole list at least once.
-        for (int i = 0; i < 10000 && most.load() < 2; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(palvo_test::WaitFor("the walker to see the whole list", [&] { return most.load() >= 2; }));
         done = true;
         walker.join();
         EXPECT_TRUE(reader->IsDirectoryComplete());
         EXPECT_TRUE(whole.load()) << "round " << round;
         EXPECT_EQ(most.load(), 2u);
         ASSERT_EQ(held.size(), 2u);
-        EXPECT_EQ(held[1].path, "tex.resS");
+        EXPECT_EQ(held[1].path, "tex.resG");
     }
 }
 

@@ -16,7 +16,7 @@ Bytes LegacyList(const std::vector<std::pair<const char*, std::pair<uint32_t, ui
 TEST(LegacyArchive, WebStreamListsItsNodesOnceTheirBytesAreDecoded)
 {
     // 4 + (9 + 8) + (9 + 8) bytes of node list, then the 5000 bytes of the two files.
-    const Bytes list = LegacyList({{"CAB-data", {38, 3000}}, {"tex.resS", {3038, 2000}}});
+    const Bytes list = LegacyList({{"CAB-data", {38, 3000}}, {"tex.resG", {3038, 2000}}});
     ASSERT_EQ(list.size(), 38u);
     Bytes space = list;
     const Bytes body = PatternBytes(0, 5000);
@@ -53,7 +53,7 @@ TEST(LegacyArchive, WebStreamListsItsNodesOnceTheirBytesAreDecoded)
         EXPECT_EQ(nodes[0].offset, 38u);
         EXPECT_EQ(nodes[0].size, 3000u);
         EXPECT_EQ(nodes[0].flags, 4u) << "no extension: a serialized file";
-        EXPECT_EQ(nodes[1].path, "tex.resS");
+        EXPECT_EQ(nodes[1].path, "tex.resG");
         EXPECT_EQ(nodes[1].flags, 0u);
     }
 }
@@ -97,7 +97,7 @@ TEST(LegacyArchive, ArchiveFormFiveMapsItsBlocks)
     EXPECT_EQ(blocks[1].flags, 0x40) << "streamed word 3";
     const ArchiveNodeList& nodes = reader->GetNodes();
     ASSERT_EQ(nodes.size(), 2u);
-    EXPECT_EQ(nodes[1].path, "CAB-a.resS");
+    EXPECT_EQ(nodes[1].path, "CAB-a.resG");
     EXPECT_EQ(nodes[1].offset, 4500u);
     EXPECT_EQ(reader.Read(0, 6000), PatternBytes(0, 6000));
 

@@ -54,8 +54,8 @@ TEST_F(AssetBundleManagerTest, BundlesByName)
 
 TEST_F(AssetBundleManagerTest, LevelsKeepTheirFirstBundle)
 {
-    AssetBundle* first = SceneBundle({"assets/scenes/Level2.scene"});
-    AssetBundle* second = SceneBundle({"assets/scenes/Level2.scene", "assets/scenes/Menu.scene"});
+    AssetBundle* first = SceneBundle({"assets/scenes/Level2.level"});
+    AssetBundle* second = SceneBundle({"assets/scenes/Level2.level", "assets/scenes/Menu.level"});
     manager().RegisterAssetBundle(*first);
     manager().RegisterAssetBundle(*second);
     EXPECT_EQ(Warnings(), std::vector<std::string>{"Level 'Level2' is already registered with another AssetBundle"});
@@ -98,7 +98,7 @@ TEST_F(AssetBundleManagerTest, ArchiveFolderNames)
     {
         SCOPED_TRACE(node);
         const std::string path = WriteArchive("scenes", {Node{node, {1, 2, 3, 4}}});
-        AssetBundle* bundle = SceneBundle({"assets/Level2.scene"});
+        AssetBundle* bundle = SceneBundle({"assets/Level2.level"});
         ArchiveStorageReader* reader = PALVO_NEW(ArchiveStorageReader, kMemFile);
         ASSERT_EQ(reader->Open(path.c_str()), 0);
         bundle->m_ArchiveReader = reader;

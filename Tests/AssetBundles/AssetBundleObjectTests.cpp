@@ -231,8 +231,8 @@ TEST_F(AssetBundleObjectTest, PreloadDataAndSceneNames)
     for (int i = 0; i < 3; ++i)
         bundle->m_PreloadTable[i].SetInstanceID(100 + i);
     bundle->m_Container = {
-        {"assets/scenes/level1.scene", AssetInfo{0, 2, {}}},
-        {"assets/scenes/menu.scene", AssetInfo{2, 1, {}}},
+        {"assets/scenes/level1.level", AssetInfo{0, 2, {}}},
+        {"assets/scenes/menu.level", AssetInfo{2, 1, {}}},
         {"broken", AssetInfo{1, 50, {}}},   // a stored slice that claims more than the table holds
     };
     bundle->m_Container[0].second.asset.SetInstanceID(7);

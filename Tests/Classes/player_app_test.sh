@@ -89,7 +89,9 @@ expect_refusal "orientation 5" "the orientation must be 1 to 4" "$player" --data
 expect_refusal "orientation 0" "the orientation must be 1 to 4" "$player" --data "$data" --events "$tmp/orient0.txt"
 expect_refusal "missing events file" "cannot read the events file '$tmp/none.txt'" "$player" --data "$data" --events "$tmp/none.txt"
 expect_refusal "events file is a folder" "cannot read the events file" "$player" --data "$data" --events "$tmp"
-expect_refusal "zero size" "--size needs WxH with both sides above 0, not '0x0'" "$player" --data "$data" --size 0x0
+expect_refusal "zero size" "--size needs WxH with both sides above 0 and at most 16384, not '0x0'" "$player" --data "$data" --size 0x0
+expect_refusal "size above the limit" "--size needs WxH with both sides above 0 and at most 16384, not '16385x568'" "$player" --data "$data" --size 16385x568
+expect_refusal "render size above the limit" "--render-size needs WxH with both sides above 0 and at most 16384, not '640x16385'" "$player" --data "$data" --render-size 640x16385
 expect_refusal "zero scale" "--scale needs a number above 0" "$player" --data "$data" --scale 0
 expect_refusal "events with a window" "--events drives the headless player" "$player" --data "$data" --window --events "$tmp/quit.txt"
 exit $fail

@@ -27,3 +27,12 @@ if [ "$rc" != 0 ] || [ "$got" != "$want" ]; then
   echo "FAIL window: exit $rc, output:"; echo "$out"; exit 1
 fi
 echo "ok   window"
+
+# A display named but no server behind it: SDL would fall back to a driver that shows nothing.
+display=900
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+out="$(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=":$display" "$player" --data "$tmp/sample/Data" --window --frames 5 2>&1)"; rc=$?
+if [ "$rc" != 1 ] || ! grep -qF "palvo-player: the windowed backend found no display" <<<"$out"; then
+  echo "FAIL window without a server: exit $rc (want 1), output:"; echo "$out"; exit 1
+fi
+echo "ok   window without a server"

@@ -89,8 +89,8 @@ TEST_F(BuildCommandTest, TwoBuildsGiveIdenticalBytes)
         else
             EXPECT_EQ(first.size(), 10u);
         EXPECT_EQ(first.count("Managed/Metadata/global-metadata.dat"), 1u);
-        EXPECT_EQ(first.count("StreamingAssets/props"), 1u);
-        EXPECT_EQ(first.count("StreamingAssets/scenes"), 1u);
+        EXPECT_EQ(first.count("Bundles/props"), 1u);
+        EXPECT_EQ(first.count("Bundles/scenes"), 1u);
         EXPECT_TRUE(first == second);
         for (const auto& file : first)
             EXPECT_FALSE(file.second.empty()) << file.first;
@@ -116,7 +116,7 @@ TEST_F(BuildCommandTest, ManagersSitAtTheirSlotAndPreloadDataAtOne)
     EXPECT_EQ(Load<Object>("globalgamemanagers", kAudioManager + 1), nullptr);
     BuildSettings* build = Load<BuildSettings>("globalgamemanagers", kBuildSettings + 1);
     ASSERT_NE(build, nullptr);
-    EXPECT_EQ(build->scenes, (std::vector<std::string>{"Assets/Scenes/Main.scene", "Assets/Scenes/Gallery.scene"}));
+    EXPECT_EQ(build->scenes, (std::vector<std::string>{"Assets/Scenes/Main.level", "Assets/Scenes/Gallery.level"}));
     for (const char* file : {"globalgamemanagers.assets", "sharedassets0.assets", "sharedassets1.assets"})
         EXPECT_NE(Load<PreloadData>(file, 1), nullptr) << file;
 }

@@ -36,7 +36,7 @@ build noquality --without QualitySettings
 build nopreload --without PreloadData
 
 # Packed: the archive, and the asset bundles and the managed metadata (mapped by the runtime) beside it.
-if [ "$(ls "$tmp/packed/Data" | tr '\n' ' ')" != "Managed StreamingAssets data.palvo3d " ]; then
+if [ "$(LC_ALL=C ls "$tmp/packed/Data" | tr '\n' ' ')" != "Bundles Managed data.palvo3d " ]; then
   echo "FAIL packed: Data holds $(ls "$tmp/packed/Data")"; fail=1
 fi
 
@@ -58,7 +58,7 @@ for file in sharedassets0.assets level0; do
     cp -r "$tmp/good" "$tmp/$name"
     head -c 100 "$tmp/good/Data/$file" > "$tmp/$name/Data/$file"
     if [ "$form" = packed ]; then
-      mkdir "$tmp/$name/Loose" && mv "$tmp/$name/Data/"* "$tmp/$name/Loose/" && mv "$tmp/$name/Loose/StreamingAssets" "$tmp/$name/Loose/Managed" "$tmp/$name/Data/"
+      mkdir "$tmp/$name/Loose" && mv "$tmp/$name/Data/"* "$tmp/$name/Loose/" && mv "$tmp/$name/Loose/Bundles" "$tmp/$name/Loose/Managed" "$tmp/$name/Data/"
       "$tool" pack "$tmp/$name/Loose" --out "$tmp/$name/Data/data.palvo3d" >/dev/null || fail=1
     fi
     run "$name" 1 "$file' cannot be loaded: it is truncated: its header gives" ""

@@ -90,6 +90,8 @@ void GL_APIENTRY FakeDrawElementsBaseVertex(GLenum, GLsizei, GLenum, const void*
 {
     g_Driver->calls.push_back("DrawElementsBaseVertex");
 }
+void GL_APIENTRY FakeLabelObject(GLenum, GLuint, GLsizei, const GLchar*) { g_Driver->calls.push_back("LabelObject"); }
+void GL_APIENTRY FakeGetObjectLabel(GLenum, GLuint, GLsizei, GLsizei* length, GLchar*) { *length = 0; }
 
 // Entry points the lookup hands out: the three string and integer queries are the fake ones,
 // every other known name gets a distinct marker address.
@@ -139,6 +141,8 @@ protected:
         api.glDrawArraysInstanced = &FakeDrawArraysInstanced;
         api.glDrawElements = &FakeDrawElements;
         api.glDrawElementsBaseVertex = &FakeDrawElementsBaseVertex;
+        api.glLabelObjectEXT = &FakeLabelObject;
+        api.glGetObjectLabelEXT = &FakeGetObjectLabel;
     }
     void TearDown() override
     {
@@ -318,6 +322,31 @@ TEST_F(GLESApiTest, ClampedKeepsOnlyWhatTheLevelGives)
         EXPECT_EQ(c.others ? 16 : 1, caps.maxAnisotropy) << what;
         EXPECT_TRUE(caps.gles.hasDebugLabel) << what;  // asked even when clamped
         EXPECT_TRUE(caps.gles.hasTextureStorage) << what;  // the ES 3 levels have it
+    }
+}
+
+TEST_F(GLESApiTest, DebugLabelsNeedTheExtensionAndBothEntries)
+{
+    // A listed extension whose functions the process cannot find used to be reported, and every
+    // label call then did nothing.
+    struct Case
+    {
+        bool listed, setter, getter, reported;
+    };
+    const Case cases[] = {
+        {true, true, true, true}, {true, false, true, false}, {true, true, false, false}, {false, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        driver.extensions = c.listed ? std::vector<std::string>{"GL_EXT_debug_label"} : std::vector<std::string>{};
+        api.glLabelObjectEXT = c.setter ? &FakeLabelObject : nullptr;
+        api.glGetObjectLabelEXT = c.getter ? &FakeGetObjectLabel : nullptr;
+        Probe(kGfxLevelES3);
+        const std::string what = std::string(c.listed ? "listed" : "not listed") + (c.setter ? ", setter" : "") + (c.getter ? ", getter" : "");
+        EXPECT_EQ(c.reported, GetGraphicsCaps().gles.hasDebugLabel) << what;
+        driver.calls.clear();
+        SetObjectLabelGLES(api, 8, 1, 4, "Name");
+        EXPECT_EQ(c.reported ? 1u : 0u, driver.calls.size()) << what;
     }
 }
 

@@ -86,7 +86,7 @@ TEST_F(GLESLayerTest, ProbeAnswersFromTheContext)
     struct Expected
     {
         int level, major, minor, shaderLevel, maxSamples;
-        bool compute, openGLES, es20, storage, blit, vertexArrays;
+        bool contextCompute, openGLES, es20, storage, blit, vertexArrays;
         int versionMajor;
         const char* shaderAPIName;
         const char* fixedVersionStart;
@@ -105,7 +105,8 @@ TEST_F(GLESLayerTest, ProbeAnswersFromTheContext)
     EXPECT_EQ(e.minor, g.glMinorVersion);
     EXPECT_EQ(e.shaderLevel, caps.shaderLevel);
     EXPECT_EQ(e.maxSamples, g.maxSamples);
-    EXPECT_EQ(e.compute, caps.hasComputeShaders);
+    EXPECT_EQ(e.contextCompute, g.contextHasCompute);
+    EXPECT_FALSE(caps.hasComputeShaders) << "the device runs no compute programs yet";
     EXPECT_EQ(e.openGLES, caps.isOpenGLES);
     EXPECT_EQ(e.es20, caps.isES20);
     EXPECT_EQ(e.storage, g.hasTextureStorage);
@@ -132,7 +133,7 @@ TEST_F(GLESLayerTest, LowerLevelsOnTheSameContext)
     struct Case
     {
         int requested, final, shaderLevel;
-        bool compute;
+        bool contextCompute;
     };
     const std::vector<Case> cases = PerContext<std::vector<Case>>{
         {{2, 2, 40, false}, {3, 3, 50, true}},
@@ -144,7 +145,8 @@ TEST_F(GLESLayerTest, LowerLevelsOnTheSameContext)
         InitWrapper(c.requested);
         EXPECT_EQ(c.final, level) << "requested " << c.requested;
         EXPECT_EQ(c.shaderLevel, GetGraphicsCaps().shaderLevel) << "requested " << c.requested;
-        EXPECT_EQ(c.compute, GetGraphicsCaps().hasComputeShaders) << "requested " << c.requested;
+        EXPECT_EQ(c.contextCompute, GetGraphicsCaps().gles.contextHasCompute) << "requested " << c.requested;
+        EXPECT_FALSE(GetGraphicsCaps().hasComputeShaders) << "requested " << c.requested;
     }
 }
 
@@ -180,7 +182,7 @@ TEST_F(GLESLayerTest, NoExtensionsTurnsEveryExtensionAnswerOff)
         // Level features stay; only what came from an extension goes.
         EXPECT_TRUE(caps.has3DTextures);
         EXPECT_TRUE(caps.supportsTextureFormat[kTexFormatRGBAHalf]);
-        EXPECT_TRUE(caps.hasComputeShaders);
+        EXPECT_TRUE(caps.gles.contextHasCompute);
     }
 }
 
@@ -315,7 +317,9 @@ TEST_F(GLESLayerTest, RenderTextureFormatsAreTestedByRendering)
     // The device defaults are left as the record's constructor set them.
     EXPECT_TRUE(caps.supportsRenderTextureFormat[7]);
     EXPECT_TRUE(caps.supportsRenderTextureFormat[9]);
-    EXPECT_EQ(!IsES2(), caps.supportsRandomWriteFormat[0]);
+    // Random writes need the compute operations, which the device does not have yet.
+    for (int f = 0; f < GraphicsCapabilities::kRenderTextureFormatCount; ++f)
+        EXPECT_FALSE(caps.supportsRandomWriteFormat[f]) << "render texture format " << f;
 }
 
 TEST_F(GLESLayerTest, RGBA8UploadsReadBackEqual)

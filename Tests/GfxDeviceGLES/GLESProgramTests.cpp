@@ -34,16 +34,6 @@ constexpr int kSize = 16;
 
 int32_t NameId(const char* name) { return FastPropertyName::FromString(name); }
 
-// The same shader text for every context: the head adapts the GLSL dialect.
-std::string Head()
-{
-    const std::string& name = GetGLESTestContext().name;
-    if (name == "gles2")
-        return "#version 100\n#define VIN attribute\n#define VOUT varying\n#define FIN varying\n#define FRAG_COLOR gl_FragColor\n";
-    return std::string(name == "glcore" ? "#version 330\n" : "#version 300 es\n") +
-           "#define VIN in\n#define VOUT out\n#define FIN in\n#define FRAG_COLOR fragColor\n"
-           "#ifdef GL_ES\nprecision highp float;\n#endif\n#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n";
-}
 
 const char* const kQuadBody =
     "uniform mat4 glstate_matrix_mvp;\n"
@@ -85,18 +75,13 @@ protected:
         CleanupPropertyNameTable();
     }
 
-    static int ProgramType()
-    {
-        const std::string& name = GetGLESTestContext().name;
-        return name == "gles2" ? kShaderGpuProgramGLES : name == "glcore" ? kShaderGpuProgramGLCore32 : kShaderGpuProgramGLES3;
-    }
     // A program on the device from a body after the dialect head; its holder stays alive.
     GlslGpuProgramGLES* Make(const std::string& body, const char* shaderName = "Test")
     {
-        const std::string text = Head() + body;
+        const std::string text = TestProgramHeadGLES() + body;
         outputs.emplace_back(new CreateGpuProgramOutput());
         outputs.back()->shaderName = shaderName;
-        GpuProgram* program = CreateGpuProgram(ProgramType(), text.c_str(), text.size(), *outputs.back());
+        GpuProgram* program = CreateGpuProgram(TestProgramTypeGLES(), text.c_str(), text.size(), *outputs.back());
         if (program != nullptr)
             programs.push_back(program);
         return static_cast<GlslGpuProgramGLES*>(program);

@@ -1,8 +1,5 @@
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 
-#include <cstdarg>
-#include <cstdlib>
-
 #include "Platform/GLContext/PlatformGLContext.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
@@ -14,24 +11,10 @@
 
 namespace
 {
-std::string g_Console;
-
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char buffer[8192];
-    va_list copy;
-    va_copy(copy, args);
-    std::vsnprintf(buffer, sizeof(buffer), format, copy);
-    va_end(copy);
-    g_Console += buffer;
-    return 0;
-}
-
 GLESTestContextInfo MakeContext()
 {
     GLESTestContextInfo info;
-    const char* name = std::getenv("PALVO_TEST_GL_CONTEXT");
-    info.name = name != nullptr && name[0] != '\0' ? name : "gles3";
+    info.name = TestContextNameFromEnvironment();
     PlatformGLContextRequest request;
     if (!PlatformParseGLContextName(info.name.c_str(), request))
     {
@@ -39,7 +22,7 @@ GLESTestContextInfo MakeContext()
         info.error = "unknown context name \"" + info.name + "\"";
         return info;
     }
-    info.level = info.name == "gles2" ? kGfxLevelES2 : info.name == "glcore" ? kGfxLevelCore45 : kGfxLevelES31AEP;
+    info.level = TestContextLevelFor(info.name);
     // Kept current for the life of the process.
     static PlatformGLContext* s_Context = PlatformCreateHeadlessGLContext(request, info.error);
     info.created = s_Context != nullptr;
@@ -53,15 +36,8 @@ const GLESTestContextInfo& GetGLESTestContext()
     return s_Info;
 }
 
-ConsoleCapture::ConsoleCapture()
-{
-    g_Console.clear();
-    SetConsoleLogCallback(&CaptureConsole);
-}
-
-ConsoleCapture::~ConsoleCapture() { SetConsoleLogCallback(nullptr); }
-
-const std::string& ConsoleCapture::Text() const { return g_Console; }
+std::string TestProgramHeadGLES() { return TestProgramHeadFor(GetGLESTestContext().name); }
+int TestProgramTypeGLES() { return TestProgramTypeFor(GetGLESTestContext().name); }
 
 void GLESContextTest::SetUp()
 {

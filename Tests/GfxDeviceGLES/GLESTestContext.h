@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/GfxDeviceGLES/ApiWrapperGLES.h"
+#include "Tests/GfxDeviceGLES/GLESTestHelpers.h"
 
 // The headless context the tests run on, chosen by PALVO_TEST_GL_CONTEXT ("gles3", "gles2" or
 // "glcore"; "gles3" when unset). Made once per process.
@@ -17,6 +18,11 @@ struct GLESTestContextInfo
 };
 const GLESTestContextInfo& GetGLESTestContext();
 
+// The head of a test program's text for the test context's GLSL dialect (VIN, VOUT, FIN and
+// FRAG_COLOR stand for the dialect's words), and the program type that goes with it.
+std::string TestProgramHeadGLES();
+int TestProgramTypeGLES();
+
 class GfxDeviceGLES;
 // The device on the test context, made current (with fresh capabilities and texture map); null
 // when it could not be made. `creationLog` receives what creation printed.
@@ -24,14 +30,6 @@ GfxDeviceGLES* CreateTestDeviceGLES(int level, std::string* creationLog = nullpt
 // Undoes CreateTestDeviceGLES; the device's own objects must be gone first.
 void DestroyTestDeviceGLES(GfxDeviceGLES*& device);
 
-// Captures the console while alive.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture();
-    ~ConsoleCapture();
-    const std::string& Text() const;
-};
 
 // A wrapper initialised on the test context, its state reset as the device does it.
 class GLESContextTest : public ::testing::Test

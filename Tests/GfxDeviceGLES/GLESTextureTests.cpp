@@ -1,6 +1,5 @@
 // Texture uploads, conversions, software decoding, sparse textures and the texture, buffer and
 // naming operations of the GLES device, read back from GL.
-#include <EGL/egl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,20 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "Platform/GLContext/PlatformGLContext.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GfxDeviceGLES/BuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDeviceGLES/ProgramsGLES.h"
 #include "Runtime/GfxDeviceGLES/SkinningGLES.h"
 #include "Runtime/GfxDeviceGLES/TextureBlitterGLES.h"
 #include "Runtime/GfxDeviceGLES/TextureUploadGLES.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
+#include "Tests/GfxDeviceGLES/GLESTestHelpers.h"
 
 namespace
 {
@@ -455,32 +458,85 @@ TEST_F(GLESTextureTest, BindingParametersRegistrationAndDeletionFollowTheRecords
     EXPECT_EQ(Error(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(GLESTextureTest, LabelsReachGLWhereTheContextHasThem)
+TEST_F(GLESTextureTest, CapabilitiesReportWhatTheCallsDo)
 {
-    // The process image lacks the extension's entries on Mesa; a backend whose GL is not global
-    // hands them over from EGL.
-    if (api->glLabelObjectEXT == nullptr)
+    // What each context reports, typed per context, against what the calls then do. Labels are
+    // read back through the driver's own KHR_debug query, not through the layer's entries.
+    struct Row
     {
-        api->glLabelObjectEXT = reinterpret_cast<PFNGLLABELOBJECTEXTPROC>(eglGetProcAddress("glLabelObjectEXT"));
-        api->glGetObjectLabelEXT = reinterpret_cast<PFNGLGETOBJECTLABELEXTPROC>(eglGetProcAddress("glGetObjectLabelEXT"));
-    }
+        const char* context;
+        bool labels, compute, randomWrite;
+    };
+    const Row rows[] = {{"gles3", true, false, false}, {"gles2", true, false, false}, {"glcore", true, false, false}};
+    const std::string& name = GetGLESTestContext().name;
+    const Row* row = nullptr;
+    for (const Row& r : rows)
+        row = name == r.context ? &r : row;
+    ASSERT_NE(row, nullptr) << name;
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    bool anyRandomWrite = false;
+    for (bool format : caps.supportsRandomWriteFormat)
+        anyRandomWrite = anyRandomWrite || format;
+    EXPECT_EQ(caps.gles.hasDebugLabel, row->labels);
+    EXPECT_EQ(caps.hasComputeShaders, row->compute);
+    EXPECT_EQ(anyRandomWrite, row->randomWrite);
+
+    // Labels: a texture, a buffer, a program, a texture target and a renderbuffer target.
+    const auto getLabel = reinterpret_cast<PFNGLGETOBJECTLABELKHRPROC>(PlatformGetGLProcAddress(IsES2() ? "glGetObjectLabelKHR" : "glGetObjectLabel"));
+    ASSERT_NE(getLabel, nullptr);
+    auto labelOf = [&](GLenum kind, GLuint object) {
+        char text[32] = {};
+        GLsizei length = 0;
+        getLabel(kind, object, sizeof(text), &length, text);
+        return std::string(text, static_cast<size_t>(length));
+    };
+    auto expected = [&](const char* text) { return std::string(row->labels ? text : ""); };
     const Bytes texel = {1, 2, 3, 4};
     const TextureID texture = device->CreateTextureID();
     device->UploadTexture2D(texture, kTexDim2D, texel.data(), texel.size(), 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
     device->SetTextureName(texture, "Palette");
-    device->SetTextureName(device->CreateTextureID(), "NoRecord");  // ignored
+    device->SetTextureName(device->CreateTextureID(), "NoRecord");  // no texture behind it: ignored
+    EXPECT_EQ(labelOf(GL_TEXTURE, Name(texture)), expected("Palette"));
+
     GfxBuffer* buffer = device->CreateVertexBuffer();
     const Bytes vertices(48, 0);
     device->UpdateBuffer(buffer, 0, 0, vertices.size(), vertices.data(), 0);
     device->SetBufferName(buffer, "Quad");
-    char label[32] = {};
-    GLsizei length = 0;
-    GetObjectLabelGLES(*api, 8, Name(texture), sizeof(label), &length, label);
-    EXPECT_EQ(std::string(label, length), GetGraphicsCaps().gles.hasDebugLabel ? "Palette" : "");
-    length = 0;
-    GetObjectLabelGLES(*api, 0, static_cast<DrawBufferGLES*>(buffer)->GetGLName(), sizeof(label), &length, label);
-    EXPECT_EQ(std::string(label, length), GetGraphicsCaps().gles.hasDebugLabel ? "Quad" : "");
-    EXPECT_TRUE(GetGraphicsCaps().gles.hasDebugLabel);
+    EXPECT_EQ(labelOf(GL_BUFFER_KHR, static_cast<DrawBufferGLES*>(buffer)->GetGLName()), expected("Quad"));
+
+    const std::string text = TestProgramHeadGLES() +
+                             "#ifdef VERTEX\nVIN vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n#endif\n"
+                             "#ifdef FRAGMENT\nvoid main() { FRAG_COLOR = vec4(1.0); }\n#endif\n";
+    CreateGpuProgramOutput output;
+    GpuProgram* program = CreateGpuProgram(TestProgramTypeGLES(), text.c_str(), text.size(), output);
+    ASSERT_TRUE(program != nullptr && program->IsSupported());
+    device->SetGpuProgramName(program, "Hidden/Labelled");
+    EXPECT_EQ(labelOf(GL_PROGRAM_KHR, static_cast<GlslGpuProgramGLES*>(program)->GetGLProgram()), expected("Hidden/Labelled"));
+
+    RenderSurfaceBase* textureTarget = device->CreateRenderColorSurface(device->CreateTextureID(), 4, 4, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceBase* bufferTarget = device->CreateRenderColorSurface(0, 4, 4, 1, 1, kTexDim2D, 0, 0);
+    surfaces.push_back(textureTarget);
+    surfaces.push_back(bufferTarget);
+    for (RenderSurfaceBase* target : {textureTarget, bufferTarget})
+    {
+        device->SetRenderTargets(TestTargetSetup(target));
+        device->Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);  // gives the surface its storage
+    }
+    device->SetRenderSurfaceName(textureTarget, "ColourTexture");
+    device->SetRenderSurfaceName(bufferTarget, "ColourBuffer");
+    EXPECT_EQ(labelOf(GL_TEXTURE, Name(textureTarget->textureID)), expected("ColourTexture"));
+    EXPECT_EQ(labelOf(GL_RENDERBUFFER, AsGLES(bufferTarget)->renderbuffer), expected("ColourBuffer"));
+
+    // Compute and random writes: the device makes no compute program and binds no target.
+    static const uint8_t kKernel[] = "#version 310 es\nlayout(local_size_x = 1) in;\nvoid main() {}\n";
+    ComputeProgramHandle kernel = device->CreateComputeProgram(kKernel, sizeof(kKernel) - 1);
+    EXPECT_EQ(kernel != nullptr, row->compute);
+    device->DestroyComputeProgram(kernel);
+    device->SetRandomWriteTargetTexture(0, textureTarget->textureID);
+    EXPECT_EQ(device->HasRandomWriteTargets(), row->randomWrite);
+    device->ClearRandomWriteTargets();
+
+    device->DestroyGpuProgram(program);
     device->DeleteBuffer(buffer);
     device->DeleteTexture(texture);
     EXPECT_EQ(Error(), static_cast<GLenum>(GL_NO_ERROR));

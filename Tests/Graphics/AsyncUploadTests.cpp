@@ -10,11 +10,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Threads/MainThread.h"
+#include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Common/WaitFor.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace
@@ -76,17 +80,15 @@ protected:
         return command;
     }
 
-    // Steps until the command is done (bounded).
-    bool RunUntilDone(AsyncUploadCommand* command, uint32_t value, int sliceMS = 100, int sizeMB = 1)
+    // Steps until the command is done.
+    ::testing::AssertionResult RunUntilDone(AsyncUploadCommand* command, uint32_t value, int sliceMS = 100, int sizeMB = 1)
     {
-        for (int step = 0; step < 2000; ++step)
-        {
+        return palvo_test::WaitFor("the upload to be done", [&] {
             if (AsyncUploadManager::IsUploadDone(command, value))
                 return true;
             m_Device->AsyncResourceUpload(sliceMS, sizeMB);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return AsyncUploadManager::IsUploadDone(command, value);
+            return false;
+        });
     }
 
     std::vector<GfxCall> UploadsOf(int32_t texture) const
@@ -316,4 +318,109 @@ TEST_F(AsyncUploadTest, ConversionRunsOnAJobAndACompressedSourceFailsItsCommand)
     EXPECT_EQ(uploads[0].Bytes(11), (std::vector<uint8_t>{0x44, 0x11, 0x22, 0x33, 0x88, 0x55, 0x66, 0x77}));
     EXPECT_TRUE(UploadsOf(82).empty());
     EXPECT_NE(console.Text().find("AsyncResourceUpload failed."), std::string::npos) << console.Text();
+}
+
+// Stand-ins of the texture classes: Texture (27), Texture2D (28) with the upload it queued, a
+// class built on Texture2D, and another texture class that is not one.
+class StandInTexture : public NamedObject
+{
+    PALVO_DECLARE_ABSTRACT_CLASS(StandInTexture, NamedObject, 27)
+    PALVO_DECLARE_TRANSFERS()
+public:
+    StandInTexture(int32_t label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+};
+PALVO_IMPLEMENT_TRANSFERS(StandInTexture)
+
+class StandInTexture2D : public StandInTexture, public ITextureAsyncUpload
+{
+    PALVO_DECLARE_CLASS(StandInTexture2D, StandInTexture, 28)
+    PALVO_DECLARE_TRANSFERS()
+public:
+    StandInTexture2D(int32_t label, ObjectCreationMode mode) : StandInTexture(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+    AsyncUploadCommand* GetAsyncUploadCommand(uint32_t& completionValue) const override
+    {
+        completionValue = queuedValue;
+        return queued;
+    }
+    AsyncUploadCommand* queued = nullptr;
+    uint32_t queuedValue = 0;
+};
+PALVO_IMPLEMENT_TRANSFERS(StandInTexture2D)
+
+class StandInTextureArray : public StandInTexture2D
+{
+    PALVO_DECLARE_CLASS(StandInTextureArray, StandInTexture2D, 323)
+    PALVO_DECLARE_TRANSFERS()
+public:
+    StandInTextureArray(int32_t label, ObjectCreationMode mode) : StandInTexture2D(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+};
+PALVO_IMPLEMENT_TRANSFERS(StandInTextureArray)
+
+class StandInRenderTexture : public StandInTexture, public ITextureAsyncUpload
+{
+    PALVO_DECLARE_CLASS(StandInRenderTexture, StandInTexture, 324)
+    PALVO_DECLARE_TRANSFERS()
+public:
+    StandInRenderTexture(int32_t label, ObjectCreationMode mode) : StandInTexture(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+    // Answers even though it is no Texture2D: it must never be asked.
+    AsyncUploadCommand* GetAsyncUploadCommand(uint32_t& completionValue) const override
+    {
+        completionValue = 99;
+        return reinterpret_cast<AsyncUploadCommand*>(uintptr_t{0x1000});
+    }
+};
+PALVO_IMPLEMENT_TRANSFERS(StandInRenderTexture)
+
+class TextureUploadLookupTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterClassIDFor<StandInTexture>();
+        RegisterClassIDFor<StandInTexture2D>();
+        RegisterClassIDFor<StandInTextureArray>();
+        RegisterClassIDFor<StandInRenderTexture>();
+    }
+};
+
+TEST_F(TextureUploadLookupTest, OnlyTexture2DAndItsDescendantsAnswerWithTheirUpload)
+{
+    AsyncUploadCommand command;
+    StandInTexture2D* queued = NewObjectWithInstanceID<StandInTexture2D>(kMemBaseObject);
+    queued->queued = &command;
+    queued->queuedValue = 7;
+    StandInTexture2D* idle = NewObjectWithInstanceID<StandInTexture2D>(kMemBaseObject);
+    idle->queuedValue = 5;  // a value without a command is not handed on
+    StandInTextureArray* derived = NewObjectWithInstanceID<StandInTextureArray>(kMemBaseObject);
+    derived->queued = &command;
+    derived->queuedValue = 3;
+    StandInRenderTexture* other = NewObjectWithInstanceID<StandInRenderTexture>(kMemBaseObject);
+    struct Case
+    {
+        const char* what;
+        const Object* object;
+        AsyncUploadCommand* command;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"null", nullptr, nullptr, 0},
+        {"Texture2D with a queued upload", queued, &command, 7},
+        {"Texture2D with nothing queued", idle, nullptr, 0},
+        {"derived from Texture2D", derived, &command, 3},
+        {"another texture class", other, nullptr, 0},
+    };
+    for (const Case& c : cases)
+    {
+        uint32_t value = 12345;
+        EXPECT_EQ(GetTextureAsyncUploadCommand(c.object, value), c.command) << c.what;
+        EXPECT_EQ(value, c.value) << c.what;
+    }
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/DynamicBatching.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/Threads/MainThread.h"
@@ -148,4 +152,70 @@ TEST_F(DynamicBatchingTest, ABatchWithoutAChunkDrawsAndCountsNothing)
     EXPECT_TRUE(m_Device.CallsOf(kGfxOpDrawBuffers).empty());
     EXPECT_TRUE(m_Device.CallsOf(kGfxOpAddDrawCallStats).empty());
     EXPECT_EQ(m_Device.GetFrameStats().GetDrawStats().directCalls, 0);
+}
+
+namespace
+{
+std::vector<std::string> g_BatchLog;
+void RecordBatchLog(const std::string& message, std::string&, std::string&, int, std::string&, int&, int, int)
+{
+    g_BatchLog.push_back(message);
+}
+int QuietBatchConsole(int, const char*, va_list) { return 0; }
+// Only development builds say it.
+#if PALVO_DEVELOPMENT
+constexpr size_t kSkipLines = 1;
+#else
+constexpr size_t kSkipLines = 0;
+#endif
+}
+
+TEST_F(DynamicBatchingTest, AMeshThatDoesNotFitIsLeftOutAndSaidOncePerMesh)
+{
+    // The first mesh takes 3 vertices and 3 indices of the reserve. A second mesh that would pass
+    // the reserved vertices or the reserved indices is left out (nothing is written past the chunk); the skip is said once per mesh, however often it
+    // comes back, and again for another mesh.
+    VertexData triangle, bigTriangle, otherTriangle;
+    FillPositions(triangle, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    FillPositions(bigTriangle, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    FillPositions(otherTriangle, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const uint16_t indices[3] = {0, 1, 2};
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    g_BatchLog.clear();
+    RunInitCallbacks();  // makes the logger's set of messages said once
+    SetLogPreprocessCallback(&RecordBatchLog);
+    SetConsoleLogCallback(&QuietBatchConsole);
+    struct Case
+    {
+        const char* what;
+        size_t reservedVertices, reservedIndices;
+        const VertexData* mesh;
+        uint32_t vertexCount, indexCount;
+        size_t logLines;
+    };
+    const Case cases[] = {
+        {"vertices past the reserve", 4, 6, &bigTriangle, 3, 3, 1},
+        {"the same mesh again", 4, 6, &bigTriangle, 3, 3, 1},
+        {"indices past the reserve, another mesh", 4, 3, &otherTriangle, 1, 3, 2},
+    };
+    for (const Case& c : cases)
+    {
+        m_Device.BeginDynamicBatching(m_Bindings, 1u, 12, nullptr, c.reservedVertices, c.reservedIndices, kPrimitiveTriangles);
+        m_Device.DynamicBatchMesh(identity, triangle, 0, 3, indices, 3, 0);
+        m_Device.DynamicBatchMesh(identity, *c.mesh, 0, c.vertexCount, indices, c.indexCount, 0);
+        EXPECT_EQ(m_Device.GetDynamicBatchState().meshes, 1u) << c.what;
+        EXPECT_EQ(m_Device.GetDynamicBatchState().verticesWritten, 3u) << c.what;
+        EXPECT_EQ(m_Device.GetDynamicBatchState().indicesWritten, 3u) << c.what;
+        m_Device.EndDynamicBatching(0);
+        EXPECT_EQ(g_BatchLog.size(), kSkipLines * c.logLines) << c.what;
+    }
+    SetLogPreprocessCallback(nullptr);
+    SetConsoleLogCallback(nullptr);
+    RunCleanupCallbacks();
+    ASSERT_EQ(g_BatchLog.size(), 2 * kSkipLines);
+    if (kSkipLines == 0)
+        return;
+    EXPECT_EQ(g_BatchLog[0].find("Dynamic batching left out a mesh that does not fit what the batch reserved"), 0u) << g_BatchLog[0];
+    EXPECT_NE(g_BatchLog[0], g_BatchLog[1]) << "each mesh is named";
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/System/PlatformSystem.h"
 #include "RecordingGfxDevice.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
@@ -531,6 +532,27 @@ TEST(ThreadedDeviceTest, NestedOwnershipHandsTheDeviceOverOnce)
     EXPECT_TRUE(c.IsSerializing());
     EXPECT_EQ(setup.real->Slots(), (std::vector<int>{kGfxOpReleaseThreadOwnership, kGfxOpAcquireThreadOwnership, kGfxOpSetViewport,
                                                      kGfxOpReleaseThreadOwnership, kGfxOpAcquireThreadOwnership}));
+}
+
+TEST(ThreadedDeviceTest, RenderTimeLeavesOutTheTimeTheWriterWaitedForRoom)
+{
+    // The client's render time is the time from begin to end less what its writer spent waiting
+    // for room in the ring, which belongs to the render thread; a client that is not threaded
+    // has no such wait. The wait is set as if the writer had stalled for 1000 s.
+    for (bool threaded : {true, false})
+    {
+        ClientSetup setup(threaded);
+        GfxDeviceClient& c = *setup.client;
+        const double before = PalvoGetTimeSinceStartup();
+        c.BeginRenderTiming();
+        c.GetCommandStream().SetWriterWaitTime(1000.0);
+        c.EndRenderTiming();
+        const double elapsed = PalvoGetTimeSinceStartup() - before;
+        const double stalled = threaded ? 1000.0 : 0.0;
+        const double renderTime = c.GetFrameStats().GetRenderTime();
+        EXPECT_GE(renderTime, -stalled - 0.001) << (threaded ? "threaded" : "not threaded");
+        EXPECT_LE(renderTime, elapsed - stalled + 0.001) << (threaded ? "threaded" : "not threaded");
+    }
 }
 
 TEST(ThreadedDeviceTest, UnhandledCodesNameThePreviousCommand)

@@ -10,6 +10,7 @@
 
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Threads/MainThread.h"
+#include "Tests/Common/WaitFor.h"
 
 namespace
 {
@@ -108,8 +109,7 @@ TEST_P(JobQueueTest, StartsNamedWorkers)
     EXPECT_EQ(GetJobQueueThreadCount(), GetParam());
     // Workers name themselves as they start.
     int named = 0;
-    for (int i = 0; i < 5000 && (named = CountThreadsNamed("Worker Thread")) < GetParam(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(palvo_test::WaitFor("every worker to name itself", [&] { return (named = CountThreadsNamed("Worker Thread")) >= GetParam(); }));
     EXPECT_EQ(named, GetParam());
 }
 

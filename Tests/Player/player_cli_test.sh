@@ -18,11 +18,27 @@ expect() { # name, expected exit code, expected text, command...
   fi
 }
 
+expect_stderr() { # name, expected exit code, expected text on standard error, command...
+  local name="$1" code="$2" text="$3"; shift 3
+  local err rc
+  err="$("$@" 2>&1 >/dev/null)"; rc=$?
+  if [ "$rc" != "$code" ] || ! grep -qF -- "$text" <<<"$err"; then
+    echo "FAIL $name: exit $rc (want $code), standard error:"; echo "$err"; fail=1
+  else
+    echo "ok   $name"
+  fi
+}
+
 mkdir -p "$tmp/empty/Data/Managed/Metadata"
 cp "$metadata" "$tmp/empty/Data/Managed/Metadata/global-metadata.dat"
 expect "empty data folder" 1 "No GlobalGameManagers file was found, quitting player!
    engine intialization failed" "$player" --data "$tmp/empty/Data" --frames 3
 expect "missing data folder" 1 "   KOVRA intialization failed" "$player" --data "$tmp/none/Data"
+expect_stderr "missing metadata names the file and the reason" 1 \
+  "kovra: $tmp/none/Data/Managed/Metadata/global-metadata.dat: cannot be opened (No such file or directory)" "$player" --data "$tmp/none/Data"
+# A window needs a display: without one SDL would fall back to showing nothing.
+expect_stderr "window without a display" 1 "palvo-player: no display for --window (DISPLAY is not set)" \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$player" --data "$tmp/empty/Data" --window --frames 5
 echo x > "$tmp/file"
 expect "data path is a file" 1 "is not a folder" "$player" --data "$tmp/file"
 expect "option without value" 2 "option --data needs a value" "$player" --data

@@ -229,8 +229,11 @@ TEST(PreloadManager, StopReleasesPendingOperationsWithoutTheirCallbacks)
         manager.UpdatePreloadingSingleStep(0, 0);
         while (manager.GetProcessingOperation() == nullptr)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::thread release([running] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The running operation ends only once Stop has been asked for, so the thread takes
+        // nothing after it.
+        std::thread release([&manager, running] {
+            while (!manager.IsStopping())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             running->blockPerform = false;
         });
         manager.Stop();

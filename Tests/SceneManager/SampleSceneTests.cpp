@@ -27,7 +27,7 @@ TEST_F(SampleSceneTest, SingleLoadReplacesTheFirstSceneAFrameAfterItsAssetsAreIn
     ASSERT_EQ(scenes().GetSceneCount(), 1);
     EXPECT_EQ(scenes().GetActiveScene(), gallery);
     EXPECT_EQ(gallery->GetBuildIndex(), 1);
-    EXPECT_EQ(gallery->GetPath(), "Assets/Scenes/Gallery.scene");
+    EXPECT_EQ(gallery->GetPath(), "Assets/Scenes/Gallery.level");
     EXPECT_TRUE(LoggedErrors().empty()) << LoggedErrors().front();
     operation->Release();
 }

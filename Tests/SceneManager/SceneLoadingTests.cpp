@@ -50,7 +50,7 @@ protected:
 
     LoadSceneOperation* Load(const char* level, const char* shared, int32_t mode, RuntimeScene** scene)
     {
-        return scenes().CreateAndLoadScene(std::string("Assets/") + level + ".unity", level, shared, kNoIdentifier, 0, mode, false, scene);
+        return scenes().CreateAndLoadScene(std::string("Assets/") + level + ".level", level, shared, kNoIdentifier, 0, mode, false, scene);
     }
 
     // Runs frames until the operation is done; answers how many it took.
@@ -133,7 +133,7 @@ TEST_F(SceneLoadingTest, ActivationWaitsWhileNotAllowed)
 
 TEST_F(SceneLoadingTest, AdditiveLoadKeepsScenesAndSingleLoadReplacesThem)
 {
-    RuntimeScene* first = scenes().LoadSceneSynchronously("Assets/level0.unity", "level0", "sharedassets0.assets", kNoIdentifier, 0,
+    RuntimeScene* first = scenes().LoadSceneSynchronously("Assets/level0.level", "level0", "sharedassets0.assets", kNoIdentifier, 0,
                                                           LoadSceneOperation::kLoadFirstScene);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetLoadingState(), 2);
@@ -244,13 +244,13 @@ TEST_F(SceneLoadingTest, CallbackListsHoldSixtyFourFunctions)
 TEST_F(SceneLoadingTest, ScenesResolveThroughTheBuildSettings)
 {
     BuildSettings* build = NewObjectWithInstanceID<BuildSettings>(kMemBaseObject);
-    build->scenes = {"Assets/Menu.unity", "Assets/A.unity", "Assets/B.unity", "Assets/Forest.unity"};
+    build->scenes = {"Assets/Menu.level", "Assets/A.level", "Assets/B.level", "Assets/Forest.level"};
     build->OnAfterLoad(0);
     SetManagerByIndex(kBuildSettings, build);
     std::string scenePath, levelPath, sharedPath;
     int32_t index = 0;
     ASSERT_TRUE(scenes().ResolveScenePath("", 3, scenePath, levelPath, sharedPath, index));
-    EXPECT_EQ(scenePath, "Assets/Forest.unity");
+    EXPECT_EQ(scenePath, "Assets/Forest.level");
     EXPECT_EQ(levelPath, "level3");
     EXPECT_EQ(sharedPath, "sharedassets3.assets");
     EXPECT_EQ(index, 3);
@@ -276,7 +276,7 @@ TEST_F(SceneLoadingTest, ScenesResolveThroughTheBuildSettings)
 
 TEST_F(SceneLoadingTest, DontDestroyOnLoadHierarchiesSurviveASingleLoad)
 {
-    RuntimeScene* first = scenes().LoadSceneSynchronously("Assets/level0.unity", "level0", "sharedassets0.assets", kNoIdentifier, 0,
+    RuntimeScene* first = scenes().LoadSceneSynchronously("Assets/level0.level", "level0", "sharedassets0.assets", kNoIdentifier, 0,
                                                           LoadSceneOperation::kLoadFirstScene);
     ASSERT_NE(first, nullptr);
     Palvo::GameObject* kept = CreateGameObject("kept", "Transform", nullptr);
@@ -398,7 +398,7 @@ TEST_F(SceneLoadingTest, TheSceneBeingActivatedIsActiveWhileItWakes)
 {
     s_ActiveDuringAwake = nullptr;
     GetGlobalCallbacks().beforeSceneAwake.Register(&RecordActiveDuringAwake);
-    RuntimeScene* first = scenes().LoadSceneSynchronously("Assets/level0.unity", "level0", "sharedassets0.assets", kNoIdentifier, 0,
+    RuntimeScene* first = scenes().LoadSceneSynchronously("Assets/level0.level", "level0", "sharedassets0.assets", kNoIdentifier, 0,
                                                           LoadSceneOperation::kLoadFirstScene);
     GetGlobalCallbacks().beforeSceneAwake.Unregister(&RecordActiveDuringAwake);
     EXPECT_EQ(s_ActiveDuringAwake, first);

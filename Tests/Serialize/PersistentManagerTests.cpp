@@ -286,10 +286,10 @@ TEST_F(PersistentManagerTest, CompanionResourceFilesAreAttachedByExtension)
         bool image0, image1;
     };
     const Case cases[] = {
-        {"s.assets", {"resS"}, false, false},
+        {"s.assets", {"streamed"}, false, false},
         {"g.assets", {"resG"}, true, false},
         {"r.assets", {"res"}, false, true},
-        {"both.assets", {"resG", "res", "resS"}, true, true},
+        {"both.assets", {"resG", "res", "streamed"}, true, true},
     };
     for (const Case& c : cases)
     {

@@ -243,7 +243,7 @@ TEST_F(ReadObjectTest, StreamedAndConvertingReadsAgreeForEveryClass)
 TEST_F(ReadObjectTest, WritingToAVectorReplacesItsContentsAndTrimsIt)
 {
     BuildSettings* settings = NewObjectWithInstanceID<BuildSettings>(kMemBaseObject);
-    settings->scenes.assign(20, "Assets/Scenes/level.scene");   // 20 x 32 bytes
+    settings->scenes.assign(20, "Assets/Scenes/level.level");   // 20 x 32 bytes
     std::vector<uint8_t> bytes(1000, 0xAB);
     WriteObjectToVector(*settings, bytes, 0);
     EXPECT_GT(bytes.size(), 600u);

@@ -77,7 +77,7 @@ TEST_F(ResourceImageTest, ObjectsReadTheirBytesFromTheFilesResourceImage)
     StreamingInfo pastTheEnd = b;
     pastTheEnd.size = 40;
     StreamingInfo otherFile = a;
-    otherFile.path = "img.assets.resS";
+    otherFile.path = "img.assets.streamed";
     ASSERT_TRUE(image.WriteToFile(data + "/img.assets.resG"));
     WriteFile("img.assets", {{NewImageAsset("first", a), 1},
                              {NewImageAsset("second", b), 2},
@@ -95,7 +95,7 @@ TEST_F(ResourceImageTest, ObjectsReadTheirBytesFromTheFilesResourceImage)
         {1, true, first, 0},
         {2, true, second, 0},
         {3, false, Bytes(40, 0), 1},
-        {4, false, Bytes(5, 0), 0},   // a "resS" companion is read by path later, never as an image
+        {4, false, Bytes(5, 0), 0},   // another file beside it is read by path later, never as an image
     };
     for (const Case& c : cases)
     {

@@ -124,7 +124,7 @@ TEST(StreamedValues, TypeTreesAlignAfterTheirStrings)
 
 TEST(StreamedValues, StreamedResourcesCompareByPathOffsetAndSize)
 {
-    const std::string path = "Data/sharedassets0.resource";
+    const std::string path = "Data/sharedassets0.streamed";
     const StreamedResource a = Resource(path.c_str(), 64, 128);
     struct Case
     {
@@ -135,7 +135,7 @@ TEST(StreamedValues, StreamedResourcesCompareByPathOffsetAndSize)
         {Resource(std::string(path).c_str(), 64, 128), true},   // a separate copy of the path
         {Resource(path.c_str(), 64, 129), false},
         {Resource(path.c_str(), 65, 128), false},
-        {Resource("Data/sharedassets1.resource", 64, 128), false},
+        {Resource("Data/sharedassets1.streamed", 64, 128), false},
     };
     for (const Case& c : cases)
     {

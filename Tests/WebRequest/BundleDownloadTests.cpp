@@ -191,7 +191,7 @@ TEST_F(BundleDownloadTest, AnAbortedBundleDownloadIsCancelled)
         reply.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(props.size()) + "\r\n\r\n");
         reply.Send(props.substr(0, props.size() / 2));
         std::unique_lock<std::mutex> guard(lock);
-        go.wait_for(guard, std::chrono::seconds(20), [&] { return aborted; });
+        go.wait_for(guard, palvo_test::kHangGuard, [&] { return aborted; });
         guard.unlock();
         reply.Send(props.substr(props.size() / 2));
     });

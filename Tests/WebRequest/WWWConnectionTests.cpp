@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/WWW/WWWConnection.h"
+#include "Tests/Common/WaitFor.h"
 #include "Tests/WebRequest/LoopbackHttpServer.h"
 
 namespace
@@ -250,7 +251,7 @@ TEST_F(WWWConnectionTest, AnAbortEndsTheTransferAtTheNextBlockWithoutCompletion)
         reply.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
         reply.Send(std::string(1000, 'a'));
         std::unique_lock<std::mutex> guard(lock);
-        go.wait_for(guard, std::chrono::seconds(20), [&] { return aborted; });
+        go.wait_for(guard, palvo_test::kHangGuard, [&] { return aborted; });
         guard.unlock();
         for (int i = 0; i < 100 && reply.Send(std::string(10000, 'b')); ++i)
         {
@@ -297,8 +298,7 @@ TEST_F(WWWConnectionTest, AWorkerThreadWaitsUntilDoneAndDestroyCancelsAStalledTr
     Recorder stalledRecorder;
     PalvoWWWConnectionDelegate* stalled = PalvoWWWCreateConnection(&stalledRecorder, "GET", nullptr, server.Url("/stalled").c_str());
     PalvoWWWStartConnection(stalled, nullptr, 0, false);
-    while (server.RequestCount() < 2)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(palvo_test::WaitFor("the stalled request to reach the server", [&] { return server.RequestCount() >= 2; }));
     PalvoWWWDestroyConnection(stalled);
     EXPECT_TRUE(stalledRecorder.Events().empty()) << "a destroyed connection reports nothing";
     server.Stop();

@@ -144,7 +144,7 @@ TEST_F(WWWTest, AWaitingCallRunsOnceAfterTheDownloadIsDone)
     bool release = false;
     LoopbackHttpServer server([&](const Request&, Reply& reply) {
         std::unique_lock<std::mutex> guard(lock);
-        go.wait_for(guard, std::chrono::seconds(20), [&] { return release; });
+        go.wait_for(guard, palvo_test::kHangGuard, [&] { return release; });
         reply.Respond(200, "OK", {}, "done");
     });
     struct Record

@@ -9,6 +9,7 @@
 #include "Runtime/WebRequest/WWW.h"
 #include "Runtime/WebRequest/iPhoneWWW.h"
 #include "Tests/AssetBundles/AssetBundleStreamTestSupport.h"
+#include "Tests/Common/WaitFor.h"
 #include "Tests/WebRequest/LoopbackHttpServer.h"
 
 // Downloads against a server on 127.0.0.1, driven frame by frame as the player loop does.

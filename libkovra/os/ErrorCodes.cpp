@@ -51,6 +51,21 @@ uint32_t TranslatePathError(int e, const std::string& path)
     return TranslateFileError(e);
 }
 
+const char* DescribeFileError(uint32_t code)
+{
+    switch (code)
+    {
+        case kErrorFileNotFound:
+        case kErrorPathNotFound: return "No such file or directory";
+        case kErrorAccessDenied: return "Permission denied";
+        case kErrorTooManyOpenFiles: return "Too many open files";
+        case kErrorInvalidHandle: return "Input/output error";
+        case kErrorCannotMake: return "Is a directory";
+        case kErrorFileNameTooLong: return "File name too long";
+        default: return nullptr;
+    }
+}
+
 uint32_t TranslateSocketError(int e)
 {
     switch (e)

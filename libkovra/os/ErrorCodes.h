@@ -33,4 +33,6 @@ uint32_t TranslateFileError(int posixError);
 // As TranslateFileError, but a missing path whose parent directory is missing too gives 3.
 uint32_t TranslatePathError(int posixError, const std::string& path);
 uint32_t TranslateSocketError(int posixError);
+// A file error code in words, for messages a person reads; null for codes without them.
+const char* DescribeFileError(uint32_t code);
 }

@@ -6,6 +6,7 @@
 
 #include "libkovra/gc/GarbageCollector.h"
 #include "libkovra/metadata/MetadataCheck.h"
+#include "libkovra/os/ErrorCodes.h"
 #include "libkovra/os/File.h"
 #include "libkovra/utils/PathUtils.h"
 #include "libkovra/utils/StringUtils.h"
@@ -196,7 +197,10 @@ namespace kovra::vm
             uint32_t error = 0;
             os::FileHandle* handle = os::File::Open(path, 3, 1, 1, 0, &error);
             if (handle == os::File::kInvalidHandle)
-                return Fail(fault, utils::FormatToString("cannot be opened (error %u)", error));
+            {
+                const char* words = os::DescribeFileError(error);
+                return Fail(fault, words ? utils::FormatToString("cannot be opened (%s)", words) : utils::FormatToString("cannot be opened (error %u)", error));
+            }
             int64_t length = os::File::GetLength(handle, &error);
             void* address = nullptr;
             if (length > 0) address = os::MemoryMappedFile::Map(handle, 0, 0);

@@ -1563,7 +1563,14 @@ void GfxDeviceClient::BeginRenderTiming()
 void GfxDeviceClient::EndRenderTiming()
 {
     m_Stats.EndRenderTiming();
-    CLIENT_S0(kGfxCmdEndRenderTiming, EndRenderTiming());
+    if (m_Serialize)
+    {
+        // Time spent waiting for room in the ring is the render thread's, not the frame's.
+        m_Stats.SetRenderTime(m_Stats.GetRenderTime() - static_cast<float>(m_Stream->GetWriterWaitTime()));
+        Write<kGfxCmdEndRenderTiming>();
+    }
+    else if (m_RealDevice != nullptr)
+        m_RealDevice->EndRenderTiming();
 }
 
 void GfxDeviceClient::SaveFrameStats()

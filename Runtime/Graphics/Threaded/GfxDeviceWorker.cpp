@@ -113,6 +113,10 @@ void* GfxDeviceWorker::ThreadEntry(void* argument)
     SetRealGfxDeviceThreadOwnership();
     static_cast<GfxThreadableDevice*>(worker->m_RealDevice)->SetRenderThreadActive(true);
     worker->Run();
+    // Let go of the device as it was taken above: a GL context stays bound to a thread that has
+    // ended, and the thread that destroys the device must be able to take it.
+    if (worker->m_OwnsDevice)
+        worker->m_RealDevice->ReleaseThreadOwnership();
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "Tests/Common/WaitFor.h"
 #include "Tests/Kovra/Gc/GcTestSupport.h"
 
 using namespace kovra::gc;
@@ -83,18 +84,6 @@ protected:
     static inline Event* s_Entered = nullptr;
     static inline Event* s_Release = nullptr;
 };
-
-template <typename F>
-bool Eventually(F predicate)
-{
-    for (int i = 0; i < 2500; ++i)
-    {
-        if (predicate())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return predicate();
-}
 }
 
 TEST_F(Collector, FinalizersRunOnTheFinalizerThread)
@@ -104,7 +93,7 @@ TEST_F(Collector, FinalizersRunOnTheFinalizerThread)
     GarbageCollector::InitializeFinalizer();
     MakeFinalizable({7});
     GarbageCollector::Collect();
-    ASSERT_EQ(entered.Wait(10000, false), kWaitSignaled);
+    ASSERT_EQ(entered.Wait(palvo_test::kHangGuardMs, false), kWaitSignaled);
     EXPECT_EQ(Finalized(), std::set<uintptr_t>{7});
     EXPECT_EQ(s_ThreadName, "GC Finalizer");
     EXPECT_TRUE(GarbageCollector::IsFinalizerThread(s_FinalizerThread));
@@ -146,12 +135,12 @@ TEST_F(Collector, TwoNotificationsGiveOnePass)
     MakeFinalizable({100});
     GarbageCollector::Collect();
     // The finalizer thread is now busy in its first pass, inside the finalizer of object 100.
-    ASSERT_EQ(entered.Wait(10000, false), kWaitSignaled);
+    ASSERT_EQ(entered.Wait(palvo_test::kHangGuardMs, false), kWaitSignaled);
     EXPECT_EQ(GarbageCollector::FinalizerPassCount(), 0u);
     GarbageCollector::NotifyFinalizers();
     GarbageCollector::NotifyFinalizers();
     release.Set();
-    ASSERT_TRUE(Eventually([] { return GarbageCollector::FinalizerPassCount() >= 2; }));
+    ASSERT_TRUE(palvo_test::WaitFor("the second finalizer pass", [] { return GarbageCollector::FinalizerPassCount() >= 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(GarbageCollector::FinalizerPassCount(), 2u);
     s_Entered = nullptr;
@@ -256,7 +245,7 @@ TEST_F(Collector, StopWorldSuspendsRegisteredThreads)
     };
     kovra::os::Thread thread;
     thread.Run([](void* f) { (*static_cast<decltype(spin)*>(f))(); }, &spin);
-    ASSERT_TRUE(Eventually([&] { return registered.load() && counter.load() > 1000; }));
+    ASSERT_TRUE(palvo_test::WaitFor("the thread to register and count", [&] { return registered.load() && counter.load() > 1000; }));
 
     GarbageCollector::StopWorld();
     uint64_t before = counter.load();
@@ -264,7 +253,7 @@ TEST_F(Collector, StopWorldSuspendsRegisteredThreads)
     uint64_t after = counter.load();
     GarbageCollector::StartWorld();
     EXPECT_EQ(before, after);
-    EXPECT_TRUE(Eventually([&] { return counter.load() > after; }));
+    EXPECT_TRUE(palvo_test::WaitFor("the thread to count on", [&] { return counter.load() > after; }));
     done = true;
     thread.Join();
 }

@@ -4,26 +4,17 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
+#include "Tests/Common/WaitFor.h"
 #include "libkovra/os/Threading.h"
 
 using namespace kovra::os;
 
 namespace
 {
-// Waits (bounded) until the predicate holds; used to let other threads reach a state.
-template <typename F>
-bool Eventually(F predicate, int ms = 5000)
-{
-    for (int i = 0; i < ms / 2; ++i)
-    {
-        if (predicate())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return predicate();
-}
-
+// Gives other threads time to reach a wait, or to do what they must not; the tests hold whether
+// they got there in that time or not.
 void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
 template <typename F>
@@ -71,14 +62,14 @@ TEST(WaitObjects, AutoResetReleasesOneWaiterPerSet)
         RunOn(t, &waiter);
     Settle();
     event.Set();
-    ASSERT_TRUE(Eventually([&] { return woken.load() >= 1; }));
+    ASSERT_TRUE(palvo_test::WaitFor("a waiter to wake", [&] { return woken.load() >= 1; }));
     Settle();
     EXPECT_EQ(woken.load(), 1);
     // Setting an event that is already set changes nothing, so each set waits for its waiter.
     event.Set();
-    ASSERT_TRUE(Eventually([&] { return woken.load() >= 2; }));
+    ASSERT_TRUE(palvo_test::WaitFor("a second waiter to wake", [&] { return woken.load() >= 2; }));
     event.Set();
-    ASSERT_TRUE(Eventually([&] { return woken.load() == 3; }));
+    ASSERT_TRUE(palvo_test::WaitFor("the third waiter to wake", [&] { return woken.load() == 3; }));
     for (Thread& t : threads)
         EXPECT_EQ(t.Join(), 0);
 }
@@ -96,7 +87,7 @@ TEST(WaitObjects, ManualResetReleasesAllWaiters)
         RunOn(t, &waiter);
     Settle();
     event.Set();
-    EXPECT_TRUE(Eventually([&] { return woken.load() == 3; }));
+    EXPECT_TRUE(palvo_test::WaitFor("every waiter to wake", [&] { return woken.load() == 3; }));
     for (Thread& t : threads)
         t.Join();
 }
@@ -127,11 +118,11 @@ TEST(WaitObjects, SemaphorePostOfTwoLetsTwoOfThreeThrough)
         RunOn(t, &waiter);
     Settle();
     EXPECT_TRUE(semaphore.Post(2));
-    ASSERT_TRUE(Eventually([&] { return through.load() >= 2; }));
+    ASSERT_TRUE(palvo_test::WaitFor("two waiters to pass", [&] { return through.load() >= 2; }));
     Settle();
     EXPECT_EQ(through.load(), 2);
     semaphore.Post(1);
-    ASSERT_TRUE(Eventually([&] { return through.load() == 3; }));
+    ASSERT_TRUE(palvo_test::WaitFor("the third waiter to pass", [&] { return through.load() == 3; }));
     for (Thread& t : threads)
         t.Join();
 }
@@ -163,7 +154,7 @@ TEST(WaitObjects, RecursiveMutexNeedsEveryUnlock)
     auto tryFromOther = [&] {
         result = -1;
         attempt = true;
-        Eventually([&] { return result.load() != -1; });
+        EXPECT_TRUE(palvo_test::WaitFor("the other thread's try", [&] { return result.load() != -1; }));
         return result.load();
     };
     for (int unlocks = 0; unlocks < 2; ++unlocks)
@@ -212,12 +203,12 @@ TEST(Threads, RunJoinStateAndCleanup)
         },
         &cleanedUp);
     RunOn(thread, &body);
-    EXPECT_TRUE(Eventually([&] { return thread.GetState() == Thread::kRunning; }));
+    EXPECT_TRUE(palvo_test::WaitFor("the thread to run", [&] { return thread.GetState() == Thread::kRunning; }));
     EXPECT_EQ(thread.Join(20), 1);
     proceed.Set();
     EXPECT_EQ(thread.Join(), 0);
     EXPECT_EQ(thread.GetState(), Thread::kFinished);
-    EXPECT_TRUE(Eventually([&] { return cleanedUp.load(); }));
+    EXPECT_TRUE(palvo_test::WaitFor("the cleanup function", [&] { return cleanedUp.load(); }));
     EXPECT_EQ(thread.Join(0), 0);
 }
 
@@ -256,76 +247,90 @@ TEST(Threads, OnlyAThreadNamesItself)
     thread.Join();
 }
 
+// A callback queued for a thread in an interruptible sleep runs on that thread, inside the sleep,
+// and the sleep still lasts its whole time. The sleeper sleeps again until the callback has run, so
+// it does not matter when this thread gets round to queueing it.
 TEST(Threads, CallbackRunsDuringInterruptibleSleep)
 {
     using Clock = std::chrono::steady_clock;
+    constexpr uint32_t kSleepMs = 100;
     struct Record
     {
         std::atomic<uint64_t> callbackThread{0};
         std::atomic<bool> callbackRan{false};
-        std::atomic<bool> ranBeforeSleepEnded{false};
-        std::atomic<bool> sleepEnded{false};
-        Clock::duration slept{};
+        bool inSleep = false;  // the sleeper's own, like the two below
+        bool ranInSleep = false;
+        Clock::duration sleptWithCallback{};
     } record;
     std::atomic<bool> sleeping{false};
     uint64_t sleeperId = 0;
     auto body = [&] {
         sleeperId = Thread::CurrentThreadId();
-        sleeping = true;
-        auto start = Clock::now();
-        Thread::Sleep(2000, true);  // long enough that a loaded machine still queues the callback in time
-        record.slept = Clock::now() - start;
-        record.sleepEnded = true;
+        const auto limit = Clock::now() + palvo_test::kHangGuard;
+        while (!record.callbackRan.load() && Clock::now() < limit)
+        {
+            record.inSleep = true;
+            sleeping = true;
+            const auto start = Clock::now();
+            Thread::Sleep(kSleepMs, true);
+            const auto slept = Clock::now() - start;
+            record.inSleep = false;
+            if (record.callbackRan.load())
+                record.sleptWithCallback = slept;
+        }
     };
     Thread thread;
     RunOn(thread, &body);
-    ASSERT_TRUE(Eventually([&] { return sleeping.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(palvo_test::WaitFor("the sleeper to sleep", [&] { return sleeping.load(); }));
     thread.QueueCallback(
         [](void* raw) {
             Record* r = static_cast<Record*>(raw);
             r->callbackThread = Thread::CurrentThreadId();
-            r->ranBeforeSleepEnded = !r->sleepEnded.load();
+            r->ranInSleep = r->inSleep;
             r->callbackRan = true;
         },
         &record);
     thread.Join();
     EXPECT_TRUE(record.callbackRan.load());
     EXPECT_EQ(record.callbackThread.load(), sleeperId);
-    EXPECT_TRUE(record.ranBeforeSleepEnded.load());
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(record.slept).count(), 2000);
+    EXPECT_TRUE(record.ranInSleep);
+    EXPECT_GE(record.sleptWithCallback, std::chrono::milliseconds(kSleepMs));
 }
 
-// Every callback wakes the wait, which then waits on for what is left of its time-out: the
-// whole wait never ends before the time-out, whatever the clock's rounding.
+// Every callback wakes the wait, which then waits on for what is left of its time-out: no sleep
+// ends before its time-out, whatever the clock's rounding. Callbacks run only inside the sleeps,
+// so each of them interrupted one.
 TEST(Threads, InterruptedWaitsNeverEndEarly)
 {
     using Clock = std::chrono::steady_clock;
     constexpr uint32_t kTimeoutMs = 30;
-    std::atomic<bool> sleeping{false};
+    constexpr int kCallbacks = 10;
+    std::atomic<bool> sleeping{false}, stop{false};
     std::atomic<int> ran{0};
-    for (int round = 0; round < 10; ++round)
-    {
-        Clock::duration slept{};
-        sleeping = false;
-        auto body = [&] {
+    std::vector<Clock::duration> slept;  // written by the sleeper, read after the join
+    auto body = [&] {
+        while (!stop.load())
+        {
             sleeping = true;
             const auto start = Clock::now();
             Thread::Sleep(kTimeoutMs, true);
-            slept = Clock::now() - start;
-        };
-        Thread thread;
-        RunOn(thread, &body);
-        ASSERT_TRUE(Eventually([&] { return sleeping.load(); }));
-        for (int i = 0; i < 3; ++i)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            thread.QueueCallback([](void* counter) { ++*static_cast<std::atomic<int>*>(counter); }, &ran);
+            slept.push_back(Clock::now() - start);
         }
-        thread.Join();
-        EXPECT_GE(slept, std::chrono::milliseconds(kTimeoutMs)) << "round " << round;
+    };
+    Thread thread;
+    RunOn(thread, &body);
+    EXPECT_TRUE(palvo_test::WaitFor("the sleeper to sleep", [&] { return sleeping.load(); }));
+    for (int i = 0; i < kCallbacks; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));  // spreads them over the sleeps
+        thread.QueueCallback([](void* counter) { ++*static_cast<std::atomic<int>*>(counter); }, &ran);
     }
-    EXPECT_GT(ran.load(), 0);
+    EXPECT_TRUE(palvo_test::WaitFor("every callback to run", [&] { return ran.load() == kCallbacks; }));
+    stop = true;
+    thread.Join();
+    ASSERT_FALSE(slept.empty());
+    for (size_t i = 0; i < slept.size(); ++i)
+        EXPECT_GE(slept[i], std::chrono::milliseconds(kTimeoutMs)) << "sleep " << i;
 }
 
 TEST(Threads, NonInterruptibleWaitLeavesCallbacksQueued)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KovraSet/Ids.h"
+#include "Tests/Common/WaitFor.h"
 #include "KovraSet/Methods.h"
 #include "Tests/Kovra/Vm/VmTestSupport.h"
 #include "libkovra/vm/Class.h"
@@ -63,11 +64,13 @@ namespace
                  Monitor::Exit(o);
              },
              kNotLocked},
-            {"a timed-out wait keeps the count",
+            {"a timed-out wait keeps the count, and lasts its time",
              [](KovraObject* o) {
                  Monitor::Enter(o);
                  Monitor::Enter(o);
+                 const auto start = std::chrono::steady_clock::now();
                  EXPECT_FALSE(Monitor::Wait(o, 20));
+                 EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
                  Monitor::Exit(o);
                  EXPECT_TRUE(Monitor::IsLocked(o));
                  Monitor::Exit(o);
@@ -115,25 +118,28 @@ namespace
     }
 
     // Two waiters: one pulse wakes the one that began waiting last. While only waiters are
-    // attached the object is not locked.
+    // attached the object is not locked. The waits' limit only guards against a hang.
     TEST_F(Monitors, PulseWakesTheLastWaiter)
     {
         KovraObject* o = NewObject();
-        std::atomic<int> waiting{0}, woke{0};
+        std::atomic<int> waiting{0}, woke{0}, timedOut{0};
         auto waiter = [&](int id) {
             return AttachedThread([&, id] {
                 Monitor::Enter(o);
                 waiting.fetch_add(1);
-                if (Monitor::Wait(o, 5000)) woke.store(woke.load() * 10 + id);
+                if (Monitor::Wait(o, palvo_test::kHangGuardMs))
+                    woke.store(woke.load() * 10 + id);
+                else
+                    timedOut.fetch_add(1);
                 Monitor::Exit(o);
             });
         };
         std::thread first = waiter(1);
-        while (waiting.load() < 1) std::this_thread::yield();
+        ASSERT_TRUE(palvo_test::WaitFor("the first waiter to take the lock", [&] { return waiting.load() == 1; }));
         Monitor::Enter(o);  // the first is inside its wait once this returns
         Monitor::Exit(o);
         std::thread second = waiter(2);
-        while (waiting.load() < 2) std::this_thread::yield();
+        ASSERT_TRUE(palvo_test::WaitFor("the second waiter to take the lock", [&] { return waiting.load() == 2; }));
         Monitor::Enter(o);
         Monitor::Exit(o);
         EXPECT_FALSE(Monitor::IsLocked(o));
@@ -142,7 +148,7 @@ namespace
         Monitor::Enter(o);
         Monitor::Pulse(o);
         Monitor::Exit(o);
-        while (woke.load() == 0) std::this_thread::yield();
+        EXPECT_TRUE(palvo_test::WaitFor("the pulsed waiter to wake", [&] { return woke.load() != 0; }));
         EXPECT_EQ(woke.load(), 2);
         Monitor::Enter(o);
         Monitor::Pulse(o);
@@ -150,6 +156,7 @@ namespace
         first.join();
         second.join();
         EXPECT_EQ(woke.load(), 21);
+        EXPECT_EQ(timedOut.load(), 0);
         EXPECT_EQ(o->monitor, nullptr);
     }
 

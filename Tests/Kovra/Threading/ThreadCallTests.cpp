@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "KovraSet/InternalCalls.h"
+#include "Tests/Common/WaitFor.h"
 #include "Tests/Kovra/Vm/VmTestSupport.h"
 #include "libkovra/vm/Domain.h"
 #include "libkovra/vm/Object.h"
@@ -95,7 +96,7 @@ namespace
             threading::Thread::SetStateBits(thread, Thread::kStateUnstarted);
             intptr_t handle = threading::Thread::StartManagedThread(thread, reinterpret_cast<System_MulticastDelegate*>(start));
             ASSERT_NE(handle, 0);
-            EXPECT_EQ(reinterpret_cast<kovra::os::Thread*>(handle)->Join(5000), 0);
+            EXPECT_EQ(reinterpret_cast<kovra::os::Thread*>(handle)->Join(palvo_test::kHangGuardMs), 0);
             // the Stopped bit is set just before the thread leaves the runtime
             while (!(Thread::GetState(thread) & Thread::kStateStopped)) std::this_thread::yield();
             EXPECT_EQ(Thread::GetState(thread), Thread::kStateStopped);
@@ -149,6 +150,12 @@ namespace
         while ((Thread::GetState(thread) & bits) != bits) std::this_thread::yield();
     }
 
+    // Until the thread shows any of the bits.
+    void AwaitAnyState(KovraObject* thread, int32_t bits)
+    {
+        while ((Thread::GetState(thread) & bits) == 0) std::this_thread::yield();
+    }
+
     // Asked for before the thread ran, or while it waits: the wait ends in the exception and the
     // request is used up.
     TEST_F(ThreadCalls, InterruptionEndsAnInterruptibleWait)
@@ -165,7 +172,7 @@ namespace
                 Thread::RequestInterrupt(started.thread);
             }
             auto* osThread = reinterpret_cast<kovra::os::Thread*>(started.osThread);
-            ASSERT_EQ(osThread->Join(5000), 0);
+            ASSERT_EQ(osThread->Join(palvo_test::kHangGuardMs), 0);
             EXPECT_EQ(ClassName(started.waiter->caught), "System.Threading.ThreadInterruptedException");
             EXPECT_EQ(started.waiter->result, -1);
             AwaitState(started.thread, Thread::kStateStopped);
@@ -199,7 +206,8 @@ namespace
         int32_t listed = Thread::ListedCount();
         StartedWaiter foreground = StartWaiter(&never, 200, 0, false);
         StartedWaiter background = StartWaiter(&never, -1, Thread::kStateBackground, false);
-        AwaitState(foreground.thread, Thread::kStateWaitSleepJoin);
+        // The foreground wait may be over before this thread looks: then the thread has stopped.
+        AwaitAnyState(foreground.thread, Thread::kStateWaitSleepJoin | Thread::kStateStopped);
         AwaitState(background.thread, Thread::kStateWaitSleepJoin);
         Thread::AbortAllThreads();
         EXPECT_EQ(foreground.waiter->result, 0);  // its 200 ms ran out
@@ -210,7 +218,7 @@ namespace
         EXPECT_EQ(ClassName(background.waiter->caught), "(none)");
         for (const StartedWaiter& w : {foreground, background})
         {
-            EXPECT_EQ(reinterpret_cast<kovra::os::Thread*>(w.osThread)->Join(5000), 0);
+            EXPECT_EQ(reinterpret_cast<kovra::os::Thread*>(w.osThread)->Join(palvo_test::kHangGuardMs), 0);
             threading::Thread::ReleaseNativeParts(w.thread, w.osThread);
         }
         EXPECT_EQ(Thread::ListedCount(), listed);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "Tests/Common/WaitFor.h"
 #include "libkovra/os/Environment.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/Domain.h"
@@ -128,8 +129,7 @@ namespace
         Class::GetArrayClass(g_CoreClasses.stringClass, 1);
         Runtime::Terminate();
         // A joined thread can stay listed by the kernel for a moment after it ended.
-        for (int i = 0; i < 500 && FinalizerThreadRuns(); ++i) usleep(10000);
-        EXPECT_FALSE(FinalizerThreadRuns());
+        EXPECT_TRUE(palvo_test::WaitFor("the finalizer thread to leave the kernel's list", [] { return !FinalizerThreadRuns(); }));
         EXPECT_FALSE(MetadataMemory::PoolsExist());
         EXPECT_EQ(Thread::Current(), nullptr);
         EXPECT_EQ(Thread::ListedCount(), 0);
@@ -155,7 +155,7 @@ namespace
     };
 
     const BadFile kBadFiles[] = {
-        {"NoFile", nullptr, "cannot be opened (error 2)"},
+        {"NoFile", nullptr, "cannot be opened (No such file or directory)"},
         {"Empty", [](auto& b, auto&) { b.clear(); }, "file is shorter than the 192-byte header"},
         {"CutAt100", [](auto& b, auto&) { b.resize(100); }, "file is shorter than the 192-byte header"},
         {"CutAtHalf", [](auto& b, auto&) { b.resize(b.size() / 2); }, "lies outside the file"},

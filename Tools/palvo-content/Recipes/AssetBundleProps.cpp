@@ -13,7 +13,7 @@
 #include "Tools/ContentLib/SerializedFileWriter.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
-const char* const kPropsBundlePath = "StreamingAssets/props";
+const char* const kPropsBundlePath = "Bundles/props";
 const char* const kPropsBundleFileName = "CAB-props";
 
 namespace

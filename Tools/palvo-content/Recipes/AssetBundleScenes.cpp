@@ -4,14 +4,14 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
-const char* const kSceneBundlePath = "StreamingAssets/scenes";
+const char* const kSceneBundlePath = "Bundles/scenes";
 const char* const kBundleSceneName = "Arena";
 
 namespace
 {
 // The player finds a bundle's scenes by the last component of their container keys, compared
 // exactly, so the key keeps the scene name's case.
-const char* const kArenaKey = "Assets/Scenes/Arena.scene";
+const char* const kArenaKey = "Assets/Scenes/Arena.level";
 
 // A small arena: a floor with two spawn points, and a camera of its own.
 const HierarchyNode kArenaNodes[] = {

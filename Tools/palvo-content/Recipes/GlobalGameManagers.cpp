@@ -6,7 +6,7 @@
 #include "Tools/ContentLib/SerializedFileWriter.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
-const char* const kFirstScenePath = "Assets/Scenes/Main.scene";
+const char* const kFirstScenePath = "Assets/Scenes/Main.level";
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
-const char* const kSecondScenePath = "Assets/Scenes/Gallery.scene";
+const char* const kSecondScenePath = "Assets/Scenes/Gallery.level";
 
 namespace
 {

@@ -109,11 +109,11 @@ RecipeFile BuildSharedAssets1(const RecipeOptions& options);
 RecipeFile BuildBuiltinResources(const RecipeOptions& options);
 
 // Asset bundles, written as archives under "Data" beside the player's files (never packed):
-// "StreamingAssets/props", whose one serialized file is named kPropsBundleFileName.
+// "Bundles/props", whose one serialized file is named kPropsBundleFileName.
 extern const char* const kPropsBundlePath;
 extern const char* const kPropsBundleFileName;
 bool WriteAssetBundles(const RecipeOptions& options, const std::string& dataFolder);
-// "StreamingAssets/scenes": a bundle of streamed scenes holding the level kBundleSceneName.
+// "Bundles/scenes": a bundle of streamed scenes holding the level kBundleSceneName.
 extern const char* const kSceneBundlePath;
 extern const char* const kBundleSceneName;
 bool WriteSceneBundle(const RecipeOptions& options, const std::string& dataFolder);
