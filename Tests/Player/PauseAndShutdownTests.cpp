@@ -12,16 +12,12 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Player/Player.h"
+#include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
 namespace
 {
 std::vector<std::string> g_Events;
-
-int QuietConsole(int, const char*, va_list)
-{
-    return 0;
-}
 
 void OnPause(bool paused)
 {

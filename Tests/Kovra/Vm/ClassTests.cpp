@@ -14,6 +14,7 @@ using namespace kovra::vm;
 
 namespace
 {
+    KovraClass* TypeClass(int32_t typeIndex) { return MetadataCache::GetClassFromTypeIndex(typeIndex); }
     std::string Named(const KovraMethodInfo* m)
     {
         return m ? std::string(m->declaringClass->name) + "::" + m->name + "/" + std::to_string(m->parameterCount) : "null";

@@ -11,6 +11,8 @@ using namespace kovra::vm;
 
 namespace
 {
+    KovraClass* TypeClass(int32_t typeIndex) { return MetadataCache::GetClassFromTypeIndex(typeIndex); }
+
     class EmbeddingApi : public VmTest
     {
     };

@@ -21,6 +21,7 @@ using namespace kovra::vm;
 
 namespace
 {
+    KovraClass* TypeClass(int32_t typeIndex) { return MetadataCache::GetClassFromTypeIndex(typeIndex); }
     KovraClass* Ticker() { return TypeClass(kovra::ids::kType_KovraTests_Ticker); }
     std::string ClassName(KovraObject* o) { return o ? std::string(o->klass->namespaze) + "." + o->klass->name : std::string(); }
 

@@ -15,6 +15,8 @@ using namespace kovra::vm;
 
 namespace
 {
+    KovraClass* TypeClass(int32_t typeIndex) { return MetadataCache::GetClassFromTypeIndex(typeIndex); }
+
     // Work on a registered thread whose stack is gone before the next collection.
     void OnCollectorThread(const std::function<void()>& work)
     {

@@ -15,7 +15,6 @@
 #include "libkovra/metadata/MetadataFormat.h"
 #include "libkovra/utils/StringUtils.h"
 #include "libkovra/vm/Exception.h"
-#include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/Runtime.h"
 
 namespace kovra_vm_tests
@@ -24,8 +23,6 @@ namespace kovra_vm_tests
     using kovragen_tests::RunCommand;
     using kovragen_tests::RunResult;
     using kovragen_tests::TempDir;
-
-    inline KovraClass* TypeClass(int32_t typeIndex) { return kovra::vm::MetadataCache::GetClassFromTypeIndex(typeIndex); }
 
     inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     {
