@@ -30,8 +30,11 @@ endif()
 # modules' static libraries stay one object per file: a program that links only some modules
 # (palvo_test ... MODULES) takes only the objects it reaches, and a batch would bring along every
 # neighbour's references into modules the program does not link. Two files of one batched target
-# must not define the same name at file scope (see the conventions in docs/architecture.md).
-option(PALVO_UNITY_BUILD "Compile the test programs and managed sets in batches (jumbo build)" ON)
+# must not define the same name at file scope (see the conventions in docs/architecture.md). Off
+# by default until every batched target builds with the whole target in one batch
+# (-DPALVO_UNITY_BATCH_SIZE=0): some test programs still hold file-local helpers of the same name in
+# files that only happen to land in different batches.
+option(PALVO_UNITY_BUILD "Compile the test programs and managed sets in batches (jumbo build)" OFF)
 set(PALVO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a jumbo build (0: the whole target)")
 function(palvo_unity target)
   if(PALVO_UNITY_BUILD)
