@@ -23,6 +23,63 @@ if(PALVO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# ---- Build speed: none of this changes what is built, only how fast.
+# Jumbo builds of the test programs and the managed sets: their sources are compiled in batches,
+# one translation unit per batch, so the headers and the inline code they hold are compiled once
+# per batch rather than once per file. Every file is linked into those programs anyway. The
+# modules' static libraries stay one object per file: a program that links only some modules
+# (palvo_test ... MODULES) takes only the objects it reaches, and a batch would bring along every
+# neighbour's references into modules the program does not link. Two files of one batched target
+# must not define the same name at file scope (see the conventions in docs/architecture.md). Off
+# by default until every batched target builds with the whole target in one batch
+# (-DPALVO_UNITY_BATCH_SIZE=0): some test programs still hold file-local helpers of the same name in
+# files that only happen to land in different batches.
+option(PALVO_UNITY_BUILD "Compile the test programs and managed sets in batches (jumbo build)" OFF)
+set(PALVO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a jumbo build (0: the whole target)")
+function(palvo_unity target)
+  if(PALVO_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PALVO_UNITY_BATCH_SIZE})
+    # In a batch every file but the first is an included file, where GCC takes a type of a file's
+    # anonymous namespace used by a class of that file for a header's mistake.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
+  endif()
+endfunction()
+
+# A compiler cache when one is installed: a second build of the same sources (a fresh clone in the
+# same place, the other tree of the test command) takes the objects from the cache. Its folder is
+# ccache's own, outside the tree.
+option(PALVO_CCACHE "Compile through ccache when it is installed" ON)
+if(PALVO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(PALVO_CCACHE_PROGRAM ccache)
+  if(PALVO_CCACHE_PROGRAM)
+    # Files compiled with a precompiled header are cached only with these two; the user's own
+    # settings are kept beside them.
+    execute_process(COMMAND "${PALVO_CCACHE_PROGRAM}" --get-config sloppiness
+      OUTPUT_VARIABLE palvo_sloppiness OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    string(REPLACE " " "" palvo_sloppiness "${palvo_sloppiness}")
+    string(REPLACE "," ";" palvo_sloppiness "${palvo_sloppiness}")
+    list(APPEND palvo_sloppiness pch_defines time_macros)
+    list(REMOVE_DUPLICATES palvo_sloppiness)
+    list(REMOVE_ITEM palvo_sloppiness "")
+    string(REPLACE ";" "," palvo_sloppiness "${palvo_sloppiness}")
+    set(CMAKE_C_COMPILER_LAUNCHER env "CCACHE_SLOPPINESS=${palvo_sloppiness}" "${PALVO_CCACHE_PROGRAM}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
+  endif()
+endif()
+
+# mold links the hundred-odd executables (each holds the whole engine) many times faster than the
+# default linker.
+option(PALVO_MOLD "Link with mold when it is installed" ON)
+if(PALVO_MOLD AND NOT CMAKE_EXE_LINKER_FLAGS MATCHES "-fuse-ld=")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=mold PALVO_LINKER_MOLD)
+  if(PALVO_LINKER_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()
+
 # Our own code: strict warnings. Third-party code never sees these.
 function(palvo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -121,6 +178,7 @@ function(palvo_test target)
     target_precompile_headers(palvo_test_pch PRIVATE <gtest/gtest.h>)
   endif()
   target_precompile_headers(${target} REUSE_FROM palvo_test_pch)
+  palvo_unity(${target})
   # Labelled with the program's name: `ctest -L` runs one program's tests (the ThreadSanitizer
   # stage of the test command runs its programs this way).
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

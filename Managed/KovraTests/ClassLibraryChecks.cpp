@@ -29,7 +29,7 @@ namespace
         return out;
     }
 
-    std::string MessageOf(const KovraExceptionWrapper& raised) { return Text(As<System_Exception>(raised.exception())->message); }
+    std::string CheckedMessageOf(const KovraExceptionWrapper& raised) { return Text(As<System_Exception>(raised.exception())->message); }
 
     System_Decimal Decimal(uint64_t lo, uint32_t hi, int scale)
     {
@@ -76,7 +76,7 @@ void KovraTests_ClassLibraryChecks_Run(const KovraMethodInfo*)
     }
     catch (const KovraExceptionWrapper& raised)
     {
-        base64 += ", Q=JD: " + MessageOf(raised);
+        base64 += ", Q=JD: " + CheckedMessageOf(raised);
     }
     Line(base64);
 
@@ -122,7 +122,7 @@ void KovraTests_ClassLibraryChecks_Run(const KovraMethodInfo*)
     }
     catch (const KovraExceptionWrapper& raised)
     {
-        Line("widen: " + MessageOf(raised));
+        Line("widen: " + CheckedMessageOf(raised));
     }
 
     KovraArray* bytes = NewArray(ClassOf(kovra::ids::kType_System_Byte), 15);
@@ -139,6 +139,6 @@ void KovraTests_ClassLibraryChecks_Run(const KovraMethodInfo*)
     }
     catch (const KovraExceptionWrapper& raised)
     {
-        Line("unsupported: " + MessageOf(raised));
+        Line("unsupported: " + CheckedMessageOf(raised));
     }
 }

@@ -8,7 +8,7 @@ using namespace kovra::vm::translated;
 
 namespace
 {
-System_String* Text(const char* text)
+System_String* ObjectModelText(const char* text)
 {
     return reinterpret_cast<System_String*>(kovra::vm::String::New(text));
 }
@@ -21,7 +21,7 @@ void ScriptTests_SceneProbe__ctor(ScriptTests_SceneProbe* __this, const KovraMet
 
 void ScriptTests_SceneProbe_Awake(ScriptTests_SceneProbe*, const KovraMethodInfo*)
 {
-    ScriptTests_Probe_Print(Text("SceneProbe Awake"), MethodOf(kovra::ids::kMethod_ScriptTests_Probe_Print));
+    ScriptTests_Probe_Print(ObjectModelText("SceneProbe Awake"), MethodOf(kovra::ids::kMethod_ScriptTests_Probe_Print));
 }
 
 void ScriptTests_DestroyedUser__ctor(ScriptTests_DestroyedUser* __this, const KovraMethodInfo*)
@@ -33,7 +33,7 @@ void ScriptTests_DestroyedUser__ctor(ScriptTests_DestroyedUser* __this, const Ko
 void ScriptTests_DestroyedUser_Start(ScriptTests_DestroyedUser*, const KovraMethodInfo*)
 {
     auto* go = As<PalvoEngine_GameObject>(NewObject(kovra::ids::kType_PalvoEngine_GameObject));
-    PalvoEngine_GameObject__ctor_String(go, Text("Temporary"), MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject__ctor_String));
+    PalvoEngine_GameObject__ctor_String(go, ObjectModelText("Temporary"), MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject__ctor_String));
     PalvoEngine_Object_DestroyImmediate_Object(go, MethodOf(kovra::ids::kMethod_PalvoEngine_Object_DestroyImmediate_Object));
     NullCheck(go);
     PalvoEngine_Transform* transform = PalvoEngine_GameObject_get_transform(go, MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_get_transform));
@@ -53,7 +53,7 @@ void ScriptTests_Mover_Update(ScriptTests_Mover* __this, const KovraMethodInfo*)
     if (!__this->loaded)
     {
         __this->loaded = true;
-        PalvoEngine_SceneManagement_SceneManager_LoadScene(Text("Gallery"), 1,
+        PalvoEngine_SceneManagement_SceneManager_LoadScene(ObjectModelText("Gallery"), 1,
                                                             MethodOf(kovra::ids::kMethod_PalvoEngine_SceneManagement_SceneManager_LoadScene));
     }
     PalvoEngine_Transform* transform = PalvoEngine_Component_get_transform(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_get_transform));
@@ -61,6 +61,6 @@ void ScriptTests_Mover_Update(ScriptTests_Mover* __this, const KovraMethodInfo*)
     PalvoEngine_Vector3 position = PalvoEngine_Transform_get_position(transform, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_get_position));
     position.z = position.z + 1.0f;
     PalvoEngine_Transform_set_position(transform, position, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_set_position));
-    ScriptTests_Mover_PrintPosition(Text("Mover position"), position.x, position.y, position.z,
+    ScriptTests_Mover_PrintPosition(ObjectModelText("Mover position"), position.x, position.y, position.z,
                                     MethodOf(kovra::ids::kMethod_ScriptTests_Mover_PrintPosition));
 }

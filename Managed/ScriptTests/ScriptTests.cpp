@@ -147,19 +147,19 @@ void ScriptTests_ThrowsOnConstruction__ctor(ScriptTests_ThrowsOnConstruction*, c
 
 namespace
 {
-System_String* Text(const char* text)
+System_String* ProbeText(const char* text)
 {
     return reinterpret_cast<System_String*>(kovra::vm::String::New(text));
 }
 
 void Print(const char* text)
 {
-    ScriptTests_Probe_Print(Text(text), MethodOf(kovra::ids::kMethod_ScriptTests_Probe_Print));
+    ScriptTests_Probe_Print(ProbeText(text), MethodOf(kovra::ids::kMethod_ScriptTests_Probe_Print));
 }
 
 void PrintOwner(const char* text, PalvoEngine_Component* owner)
 {
-    ScriptTests_Probe_PrintOwner(Text(text), owner, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintOwner));
+    ScriptTests_Probe_PrintOwner(ProbeText(text), owner, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintOwner));
 }
 
 void DestroyOwner(PalvoEngine_Component* owner)
@@ -167,10 +167,10 @@ void DestroyOwner(PalvoEngine_Component* owner)
     ScriptTests_Probe_DestroyOwner(owner, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_DestroyOwner));
 }
 
-void RaiseInvalidOperation(const char* message)
+void RaiseProbeInvalidOperation(const char* message)
 {
     auto* exception = As<System_InvalidOperationException>(kovra::vm::Object::New(ClassOf(kovra::ids::kType_System_InvalidOperationException)));
-    System_InvalidOperationException__ctor_String(exception, Text(message), MethodOf(kovra::ids::kMethod_System_InvalidOperationException__ctor_String));
+    System_InvalidOperationException__ctor_String(exception, ProbeText(message), MethodOf(kovra::ids::kMethod_System_InvalidOperationException__ctor_String));
     kovra::vm::Exception::Raise(exception);
 }
 }
@@ -193,7 +193,7 @@ void ScriptTests_LifecycleProbe_Start(ScriptTests_LifecycleProbe*, const KovraMe
 void ScriptTests_LifecycleProbe_Update(ScriptTests_LifecycleProbe* __this, const KovraMethodInfo*)
 {
     __this->updates++;
-    ScriptTests_Probe_PrintNumber(Text("LifecycleProbe Update"), __this->updates, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintNumber));
+    ScriptTests_Probe_PrintNumber(ProbeText("LifecycleProbe Update"), __this->updates, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintNumber));
 }
 
 void ScriptTests_LifecycleProbe_OnDisable(ScriptTests_LifecycleProbe*, const KovraMethodInfo*)
@@ -213,7 +213,7 @@ void ScriptTests_ThrowingProbe__ctor(ScriptTests_ThrowingProbe* __this, const Ko
 
 void ScriptTests_ThrowingProbe_Update(ScriptTests_ThrowingProbe*, const KovraMethodInfo*)
 {
-    RaiseInvalidOperation("ThrowingProbe fails every frame");
+    RaiseProbeInvalidOperation("ThrowingProbe fails every frame");
 }
 
 void ScriptTests_StartOnlyProbe__ctor(ScriptTests_StartOnlyProbe* __this, const KovraMethodInfo*)
@@ -234,7 +234,7 @@ void ScriptTests_AwakeThrowsProbe__ctor(ScriptTests_AwakeThrowsProbe* __this, co
 void ScriptTests_AwakeThrowsProbe_Awake(ScriptTests_AwakeThrowsProbe*, const KovraMethodInfo*)
 {
     Print("AwakeThrowsProbe Awake");
-    RaiseInvalidOperation("Awake fails");
+    RaiseProbeInvalidOperation("Awake fails");
 }
 
 void ScriptTests_AwakeThrowsProbe_OnEnable(ScriptTests_AwakeThrowsProbe*, const KovraMethodInfo*)
@@ -313,7 +313,7 @@ bool ScriptTests_YieldList_MoveNext(ScriptTests_YieldList* __this, const KovraMe
     const int32_t length = __this->items != nullptr ? static_cast<int32_t>(__this->items->length) : 0;
     if (__this->index >= length)
     {
-        ScriptTests_Probe_PrintPair(__this->name, Text("end"), MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintPair));
+        ScriptTests_Probe_PrintPair(__this->name, ProbeText("end"), MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintPair));
         return false;
     }
     __this->index++;
@@ -362,14 +362,14 @@ KovraObject* ScriptTests_CallProbe_Run(ScriptTests_CallProbe*, System_Object* it
 {
     auto* list = As<ScriptTests_YieldList>(kovra::vm::Object::New(ClassOf(kovra::ids::kType_ScriptTests_YieldList)));
     ScriptTests_YieldList__ctor(list, MethodOf(kovra::ids::kMethod_ScriptTests_YieldList__ctor));
-    list->name = Text("Run");
+    list->name = ProbeText("Run");
     list->items = reinterpret_cast<KovraArray*>(items);
     return list;
 }
 
 void ScriptTests_CallProbe_TakeFloat(ScriptTests_CallProbe*, float value, const KovraMethodInfo*)
 {
-    ScriptTests_Probe_PrintFloat(Text("TakeFloat"), value, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintFloat));
+    ScriptTests_Probe_PrintFloat(ProbeText("TakeFloat"), value, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintFloat));
 }
 
 void ScriptTests_CallProbe_TakeLong(ScriptTests_CallProbe*, int64_t value, const KovraMethodInfo*)

@@ -81,7 +81,7 @@ void PrintOwner(System_String* text, PalvoEngine_Component* component)
     Emit(Utf8(text) + " " + (go != nullptr ? go->GetName() : "<none>"));
 }
 
-void DestroyOwner(PalvoEngine_Component* component)
+void DestroyOwnerObject(PalvoEngine_Component* component)
 {
     if (Palvo::GameObject* go = OwnerOf(component))
         DestroyObjectImmediate(go);
@@ -206,7 +206,7 @@ void RegisterProbeCalls()
     ScriptingAddInternalCall("ScriptTests.Probe::PrintPair", ScriptTests_Probe_PrintPair, &PrintPair);
     ScriptingAddInternalCall("ScriptTests.Probe::PrintFloat", ScriptTests_Probe_PrintFloat, &PrintFloat);
     ScriptingAddInternalCall("ScriptTests.Probe::PrintOwner", ScriptTests_Probe_PrintOwner, &PrintOwner);
-    ScriptingAddInternalCall("ScriptTests.Probe::DestroyOwner", ScriptTests_Probe_DestroyOwner, &DestroyOwner);
+    ScriptingAddInternalCall("ScriptTests.Probe::DestroyOwner", ScriptTests_Probe_DestroyOwner, &DestroyOwnerObject);
     ScriptingAddInternalCall("ScriptTests.Probe::DestroyNextSibling", ScriptTests_Probe_DestroyNextSibling, &DestroyNextSibling);
     ScriptingAddInternalCall("ScriptTests.Mover::PrintPosition", ScriptTests_Mover_PrintPosition, &PrintPosition);
 }

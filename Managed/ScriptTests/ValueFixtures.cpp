@@ -31,19 +31,19 @@ void ScriptTests_Item__ctor(ScriptTests_Item* __this, const KovraMethodInfo*)
 namespace
 {
 template<class T>
-void BehaviourBase(T* self)
+void ValueBehaviourBase(T* self)
 {
     PalvoEngine_MonoBehaviour__ctor(self, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
 }
 }
 
-void ScriptTests_CurveHolder__ctor(ScriptTests_CurveHolder* __this, const KovraMethodInfo*) { BehaviourBase(__this); }
-void ScriptTests_GradientHolder__ctor(ScriptTests_GradientHolder* __this, const KovraMethodInfo*) { BehaviourBase(__this); }
-void ScriptTests_OffsetHolder__ctor(ScriptTests_OffsetHolder* __this, const KovraMethodInfo*) { BehaviourBase(__this); }
-void ScriptTests_StyleHolder__ctor(ScriptTests_StyleHolder* __this, const KovraMethodInfo*) { BehaviourBase(__this); }
-void ScriptTests_ItemHolder__ctor(ScriptTests_ItemHolder* __this, const KovraMethodInfo*) { BehaviourBase(__this); }
+void ScriptTests_CurveHolder__ctor(ScriptTests_CurveHolder* __this, const KovraMethodInfo*) { ValueBehaviourBase(__this); }
+void ScriptTests_GradientHolder__ctor(ScriptTests_GradientHolder* __this, const KovraMethodInfo*) { ValueBehaviourBase(__this); }
+void ScriptTests_OffsetHolder__ctor(ScriptTests_OffsetHolder* __this, const KovraMethodInfo*) { ValueBehaviourBase(__this); }
+void ScriptTests_StyleHolder__ctor(ScriptTests_StyleHolder* __this, const KovraMethodInfo*) { ValueBehaviourBase(__this); }
+void ScriptTests_ItemHolder__ctor(ScriptTests_ItemHolder* __this, const KovraMethodInfo*) { ValueBehaviourBase(__this); }
 
-void ScriptTests_ValueProbe__ctor(ScriptTests_ValueProbe* __this, const KovraMethodInfo*) { BehaviourBase(__this); }
+void ScriptTests_ValueProbe__ctor(ScriptTests_ValueProbe* __this, const KovraMethodInfo*) { ValueBehaviourBase(__this); }
 
 void ScriptTests_ValueProbe_Start(ScriptTests_ValueProbe* __this, const KovraMethodInfo*)
 {

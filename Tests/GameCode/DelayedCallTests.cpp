@@ -7,8 +7,8 @@
 
 namespace
 {
-double g_Now;
-double FakeClock() { return g_Now; }
+double g_DelayedCallNow;
+double DelayedCallClock() { return g_DelayedCallNow; }
 
 std::vector<std::string> g_Log;
 DelayedCallManager* g_Manager;
@@ -23,8 +23,8 @@ protected:
     {
         GameCodeTest::SetUp();
         g_Log.clear();
-        g_Now = 0.0;
-        TimeManager::SetRealtimeSource(&FakeClock);
+        g_DelayedCallNow = 0.0;
+        TimeManager::SetRealtimeSource(&DelayedCallClock);
         time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
         time->ResetToDefaults();
         time->OnAfterLoad(kDefaultAwakeFromLoad);
@@ -46,7 +46,7 @@ protected:
 
     void Frame(double now)
     {
-        g_Now = now;
+        g_DelayedCallNow = now;
         time->Update();
     }
     DelayedCallManager::Callback* Schedule(const char* name, int mode, float delay, float repeat = 0.0f)

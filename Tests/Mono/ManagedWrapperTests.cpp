@@ -10,9 +10,10 @@
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "libkovra/vm/EmbeddingApi.h"
 
-namespace
+// Stands in for the script component, which is built with the script life cycle. Its own
+// namespace keeps it apart from the engine's class of the same name.
+namespace wrapper_stand_in
 {
-// Stands in for the script component, which is built with the script life cycle.
 class MonoBehaviour : public Behaviour
 {
     PALVO_DECLARE_CLASS(MonoBehaviour, Behaviour, 114)
@@ -21,6 +22,10 @@ public:
     void RegisterWithManager() override {}
     void UnregisterFromManager() override {}
 };
+}
+
+namespace
+{
 
 class ManagedWrappers : public ScriptingHostTestOn<GameCodeTest>
 {
@@ -28,7 +33,7 @@ protected:
     void RegisterTestClasses() override
     {
         GameCodeTest::RegisterTestClasses();
-        RegisterClassIDFor<MonoBehaviour>();
+        RegisterClassIDFor<wrapper_stand_in::MonoBehaviour>();
     }
     void SetUp() override
     {
@@ -57,7 +62,7 @@ TEST_F(ManagedWrappers, AnObjectHasOneWrapperUntilItIsDestroyed)
     EXPECT_EQ(GetOrCreateManagedWrapper(nullptr), nullptr);
     EXPECT_EQ(GetManagedWrapperForInstanceID(0), nullptr);
     // A script component's managed instance is made by the script system, never here.
-    EXPECT_EQ(GetOrCreateManagedWrapper(NewObjectWithInstanceID<MonoBehaviour>(kMemBaseObject)), nullptr);
+    EXPECT_EQ(GetOrCreateManagedWrapper(NewObjectWithInstanceID<wrapper_stand_in::MonoBehaviour>(kMemBaseObject)), nullptr);
 
     DestroyObjectImmediate(go);
     EXPECT_EQ(ScriptingObjectGetCachedPtr(wrapper), nullptr);

@@ -13,17 +13,13 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Player/Player.h"
+#include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
 {
 std::vector<std::string> g_Heard;
-
-int QuietConsole(int, const char*, va_list)
-{
-    return 0;
-}
 
 class FocusListener : public Palvo::Component
 {

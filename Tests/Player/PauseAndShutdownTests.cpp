@@ -13,17 +13,13 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"
+#include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 namespace
 {
 std::vector<std::string> g_Events;
-
-int QuietConsole(int, const char*, va_list)
-{
-    return 0;
-}
 
 void OnPause(bool paused)
 {

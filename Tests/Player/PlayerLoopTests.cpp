@@ -13,19 +13,11 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Tests/Player/PlayerTestConsole.h"
 
 namespace
 {
 std::vector<std::string> g_Calls;
-std::vector<std::string> g_Console;
-
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char buffer[2048];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    g_Console.push_back(buffer);
-    return 0;
-}
 
 template<int Slot>
 void RecordHook(int argument)
@@ -61,8 +53,8 @@ protected:
     void SetUp() override
     {
         g_Calls.clear();
-        g_Console.clear();
-        SetConsoleLogCallback(&CaptureConsole);
+        player_tests::g_Console.clear();
+        SetConsoleLogCallback(&player_tests::CaptureConsole);
         InstallAll(std::make_integer_sequence<int, kPlayerLoopHookCount>());
     }
     void TearDown() override
@@ -88,7 +80,7 @@ TEST_F(PlayerLoopTest, HooksRunInFrameOrderWithARenderingDevice)
         "20", "38", "40", "24", "14", "15", "16", "22", "5", "21", "33", "29", "11", "12",
         "begin", "13@0", "42@0", "41", "present"};
     EXPECT_EQ(g_Calls, expected);
-    EXPECT_TRUE(g_Console.empty());
+    EXPECT_TRUE(player_tests::g_Console.empty());
     EXPECT_EQ(GetPlayerLoopTimings().fixedUpdateCount, 0);
     EXPECT_FALSE(IsInsidePlayerLoop());
 }
@@ -112,9 +104,9 @@ TEST_F(PlayerLoopTest, LostDeviceSkipsTheFrameUntilItRecovers)
     SetGfxDevice(&device);
     PlayerLoop(false, true, nullptr);
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"18", "17", "39"}));
-    ASSERT_EQ(g_Console.size(), 1u);
-    EXPECT_EQ(g_Console[0].rfind("Skipped frame because GfxDevice is in invalid state (device lost)\n", 0), 0u);
-    EXPECT_NE(g_Console[0].find("Line: 1467)"), std::string::npos);
+    ASSERT_EQ(player_tests::g_Console.size(), 1u);
+    EXPECT_EQ(player_tests::g_Console[0].rfind("Skipped frame because GfxDevice is in invalid state (device lost)\n", 0), 0u);
+    EXPECT_NE(player_tests::g_Console[0].find("Line: 1467)"), std::string::npos);
     EXPECT_FALSE(IsInsidePlayerLoop());
 
     g_Calls.clear();
@@ -140,9 +132,9 @@ TEST_F(PlayerLoopTest, RecursiveCallIsRefused)
     auto at = std::search(g_Calls.begin(), g_Calls.end(), inner.begin(), inner.end());
     ASSERT_NE(at, g_Calls.end());
     EXPECT_EQ(*(at + 3), "1") << "the inner call returned right after its guard";
-    ASSERT_EQ(g_Console.size(), 1u);
-    EXPECT_EQ(g_Console[0].rfind("An abnormal situation has occurred: the PlayerLoop internal function has been called recursively.", 0), 0u);
-    EXPECT_NE(g_Console[0].find("Line: 1456)"), std::string::npos);
+    ASSERT_EQ(player_tests::g_Console.size(), 1u);
+    EXPECT_EQ(player_tests::g_Console[0].rfind("An abnormal situation has occurred: the PlayerLoop internal function has been called recursively.", 0), 0u);
+    EXPECT_NE(player_tests::g_Console[0].find("Line: 1456)"), std::string::npos);
     EXPECT_FALSE(IsInsidePlayerLoop());
 }
 
@@ -163,9 +155,9 @@ TEST_F(PlayerLoopTest, GuardIsClearedWhenAnExceptionPasses)
     EXPECT_THROW(PlayerLoop(false, false, nullptr), Thrower);
     EXPECT_FALSE(IsInsidePlayerLoop());
     GetPlayerLoopHooks().hooks[23] = nullptr;
-    g_Console.clear();
+    player_tests::g_Console.clear();
     PlayerLoop(false, false, nullptr);
-    EXPECT_TRUE(g_Console.empty());
+    EXPECT_TRUE(player_tests::g_Console.empty());
 }
 
 TEST(TargetFrameRate, FromVSyncAndSetting)
@@ -184,8 +176,8 @@ void Noop2() {}
 
 TEST(CallbackArray, FullArrayLogsAndKeepsItsEntries)
 {
-    g_Console.clear();
-    SetConsoleLogCallback(&CaptureConsole);
+    player_tests::g_Console.clear();
+    SetConsoleLogCallback(&player_tests::CaptureConsole);
     CallbackArray<void (*)()> array{};
     for (int i = 0; i < 64; ++i)
         array.Register(&Noop);
@@ -193,9 +185,9 @@ TEST(CallbackArray, FullArrayLogsAndKeepsItsEntries)
     EXPECT_EQ(array.count, 64u);
     for (uint32_t i = 0; i < array.count; ++i)
         EXPECT_EQ(array.functions[i], &Noop);
-    ASSERT_EQ(g_Console.size(), 1u);
-    EXPECT_EQ(g_Console[0].rfind("Callback registration failed. Increase kMaxCallback.\n", 0), 0u);
-    EXPECT_NE(g_Console[0].find("Line: 25)"), std::string::npos);
+    ASSERT_EQ(player_tests::g_Console.size(), 1u);
+    EXPECT_EQ(player_tests::g_Console[0].rfind("Callback registration failed. Increase kMaxCallback.\n", 0), 0u);
+    EXPECT_NE(player_tests::g_Console[0].find("Line: 25)"), std::string::npos);
 
     array.Unregister(&Noop2);  // absent: nothing happens
     EXPECT_EQ(array.count, 64u);

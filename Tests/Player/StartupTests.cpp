@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/Player.h"
+#include "Tests/Player/PlayerTestConsole.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Threads/MainThreadCallQueue.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -19,15 +20,6 @@
 
 namespace
 {
-std::vector<std::string> g_Console;
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char buffer[2048];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    g_Console.push_back(buffer);
-    return 0;
-}
-
 std::string MakeDataFolder(const char* name)
 {
     const char* base = std::getenv("PALVO_TEST_TMP");
@@ -74,13 +66,13 @@ TEST(Startup, MainThreadCallQueueLivesFromStaticStartToStaticCleanup)
 
 TEST(Startup, DataFolderWithoutGlobalManagersFails)
 {
-    g_Console.clear();
-    SetConsoleLogCallback(&CaptureConsole);
+    player_tests::g_Console.clear();
+    SetConsoleLogCallback(&player_tests::CaptureConsole);
     EngineStaticInitialize();
     const std::string data = MakeDataFolder("empty");
     EXPECT_FALSE(PlayerInitEngineNoGraphics(data, data + "/.."));
-    ASSERT_FALSE(g_Console.empty());
-    EXPECT_EQ(g_Console.back(), "No GlobalGameManagers file was found, quitting player!\n");
+    ASSERT_FALSE(player_tests::g_Console.empty());
+    EXPECT_EQ(player_tests::g_Console.back(), "No GlobalGameManagers file was found, quitting player!\n");
     EXPECT_EQ(GetPersistentManager().RemapPathName("library/palvo default resources"), data + "/../Data/palvo default resources");
     EXPECT_EQ(GetPersistentManager().RemapPathName("resources/palvo_builtin_extra"), "Resources/palvo_builtin_extra");
     EXPECT_EQ(GetFileSystem().GetPlayerDataFolder(), data);
@@ -91,14 +83,14 @@ TEST(Startup, DataFolderWithoutGlobalManagersFails)
 
 TEST(Startup, UnreadableManagersFileFailsTheFirstStage)
 {
-    g_Console.clear();
-    SetConsoleLogCallback(&CaptureConsole);
+    player_tests::g_Console.clear();
+    SetConsoleLogCallback(&player_tests::CaptureConsole);
     EngineStaticInitialize();
     const std::string data = MakeDataFolder("managers");
     std::ofstream(data + "/globalgamemanagers") << "not a serialized file";
     EXPECT_FALSE(PlayerInitEngineNoGraphics(data, data + "/.."));
-    ASSERT_FALSE(g_Console.empty());
-    EXPECT_EQ(g_Console.back(), "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #0   i=0\n");
+    ASSERT_FALSE(player_tests::g_Console.empty());
+    EXPECT_EQ(player_tests::g_Console.back(), "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #0   i=0\n");
     PlayerCleanup(true);
     EngineStaticCleanup();
     SetConsoleLogCallback(nullptr);
@@ -106,13 +98,13 @@ TEST(Startup, UnreadableManagersFileFailsTheFirstStage)
 
 TEST(Startup, GraphicsStartPrintsTheBannerOnce)
 {
-    g_Console.clear();
-    SetConsoleLogCallback(&CaptureConsole);
+    player_tests::g_Console.clear();
+    SetConsoleLogCallback(&player_tests::CaptureConsole);
     EngineStaticInitialize();
     EXPECT_TRUE(PlayerInitEngineGraphics());
     EXPECT_TRUE(PlayerInitEngineGraphics());
-    ASSERT_EQ(g_Console.size(), 1u);
-    EXPECT_EQ(g_Console[0], std::string("Initialize engine version: ") + GetEngineVersionText() + "\n");
+    ASSERT_EQ(player_tests::g_Console.size(), 1u);
+    EXPECT_EQ(player_tests::g_Console[0], std::string("Initialize engine version: ") + GetEngineVersionText() + "\n");
     EXPECT_TRUE(IsGraphicsInitialized());
     PlayerCleanup(true);
     EXPECT_FALSE(IsGraphicsInitialized());

@@ -4,16 +4,6 @@
 
 using Heard_t = std::vector<std::string>;
 
-namespace
-{
-void ExpectNear(const Vector3f& a, const Vector3f& b, float eps = 1e-4f)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-}
-
 TEST_F(TransformTest, EachSetterAnnouncesItsChangeOnceToTheSubtree)
 {
     Transform* parent = Make("p", nullptr, true);

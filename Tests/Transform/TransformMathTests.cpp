@@ -6,13 +6,6 @@ namespace
 {
 constexpr float kPi = 3.14159265358979f;
 
-void ExpectNear(const Vector3f& a, const Vector3f& b, float eps = 1e-4f)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
 void ExpectSameRotation(const Quaternionf& a, const Quaternionf& b)
 {
     EXPECT_NEAR(std::fabs(Dot(a, b)), 1.0f, 1e-5f);

@@ -8,6 +8,13 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 
+inline void ExpectNear(const Vector3f& a, const Vector3f& b, float eps = 1e-4f)
+{
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
 // What the listeners heard: "<game object> <message>[ <bits in hex>]".
 inline std::vector<std::string>& Heard()
 {
