@@ -374,7 +374,7 @@ void ScriptTests_CallProbe_TakeFloat(ScriptTests_CallProbe*, float value, const 
 
 void ScriptTests_CallProbe_TakeLong(ScriptTests_CallProbe*, int64_t value, const KovraMethodInfo*)
 {
-    ScriptTests_Probe_PrintNumber(Text("TakeLong"), static_cast<int32_t>(value), MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintNumber));
+    ScriptTests_Probe_PrintNumber(ProbeText("TakeLong"), static_cast<int32_t>(value), MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintNumber));
 }
 
 void ScriptTests_CallProbe_NoArguments(ScriptTests_CallProbe*, const KovraMethodInfo*)
