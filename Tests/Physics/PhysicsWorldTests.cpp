@@ -80,9 +80,12 @@ TEST_F(PhysicsWorldTest, StartUpMakesTheSceneInstallsTheHooksAndTheModule)
     const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     for (int slot = 2; slot <= 6; ++slot)
         EXPECT_NE(hooks.hooks[slot], nullptr) << slot;
-    EXPECT_EQ(hooks.hooks[7], nullptr) << "the 2D slots are not ours";
-    EXPECT_EQ(hooks.hooks[8], nullptr);
-    EXPECT_EQ(GetGlobalCallbacks().didUnloadLevel.count, 1u);
+    // Slots 7 and 8 belong to the 2D world: the 3D world's clean-up must leave them as they are.
+    const auto slot7 = hooks.hooks[7];
+    const auto slot8 = hooks.hooks[8];
+    // Other modules of the program (the 2D world) may listen for unloads too: ours is one of them.
+    const auto unloadListeners = GetGlobalCallbacks().didUnloadLevel.count;
+    EXPECT_GE(unloadListeners, 1u);
 
     // A manager made with physics becomes the scene's event callback and sets the first material.
     PhysicsManager* manager = MakeManager();
@@ -104,7 +107,9 @@ TEST_F(PhysicsWorldTest, StartUpMakesTheSceneInstallsTheHooksAndTheModule)
     ShutdownPhysicsWorld();
     EXPECT_EQ(GetPhysicsSdk(), nullptr);
     EXPECT_EQ(hooks.hooks[2], nullptr);
-    EXPECT_EQ(GetGlobalCallbacks().didUnloadLevel.count, 0u);
+    EXPECT_EQ(hooks.hooks[7], slot7) << "the 2D slots are not ours";
+    EXPECT_EQ(hooks.hooks[8], slot8);
+    EXPECT_EQ(GetGlobalCallbacks().didUnloadLevel.count, unloadListeners - 1);
     StartPhysicsWorld();
 }
 

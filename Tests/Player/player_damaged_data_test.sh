@@ -35,13 +35,20 @@ sample() {
 }
 
 # ---- a global manager whose data cannot be read stops start-up
-# The one flipped byte: the low byte of the data offset of "globalgamemanagers" (big-endian at 12-15)
-# moves every object 8 bytes back, over the end of the metadata: the file is refused.
+# The one flipped byte: bit 3 of the low byte of the data offset of "globalgamemanagers" (big-endian
+# at 12-15) moves every object 8 bytes. Back, over the end of the metadata, the header is refused;
+# forward (the offset's low byte has the bit clear when the layout is aligned wider), the objects'
+# records no longer fit the file's data. Either way the file is refused with its reason.
 sample flipped
 offset=$(od -An -tu1 -j15 -N1 "$tmp/flipped/Data/globalgamemanagers" | tr -d ' ')
 printf "\\x$(printf %02x $((offset ^ 8)))" | dd of="$tmp/flipped/Data/globalgamemanagers" bs=1 seek=15 conv=notrunc status=none
+if (( offset & 8 )); then
+  reason="its header places its metadata over its data."
+else
+  reason="its metadata is damaged or cut short."
+fi
 check "flipped data offset of globalgamemanagers" 1 \
-  "The serialized file '$tmp/flipped/Data/globalgamemanagers' cannot be loaded: its header places its metadata over its data." \
+  "The serialized file '$tmp/flipped/Data/globalgamemanagers' cannot be loaded: $reason" \
   "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #0   i=0" "   engine intialization failed" \
   -- "$player" --data "$tmp/flipped/Data" --frames 3 --force-api gles3
 # The file opens, but the player settings' stored size (a little-endian word after its start in
