@@ -110,7 +110,12 @@ TEST_F(PhysicsWorldTest, StartUpMakesTheSceneInstallsTheHooksAndTheModule)
     EXPECT_EQ(hooks.hooks[7], slot7) << "the 2D slots are not ours";
     EXPECT_EQ(hooks.hooks[8], slot8);
     EXPECT_EQ(GetGlobalCallbacks().didUnloadLevel.count, unloadListeners - 1);
+    // Starting again installs ours only: the 2D slots keep what they held.
     StartPhysicsWorld();
+    EXPECT_NE(hooks.hooks[2], nullptr);
+    EXPECT_EQ(hooks.hooks[7], slot7);
+    EXPECT_EQ(hooks.hooks[8], slot8);
+    EXPECT_EQ(GetGlobalCallbacks().didUnloadLevel.count, unloadListeners);
 }
 
 TEST_F(PhysicsWorldTest, AfterLoadAppliesGravityAndBounceToTheScene)
