@@ -1,6 +1,6 @@
 // One simulation step of 200 spheres touching a floor of 1,000 static boxes: through the kit as
-// the engine steps it (simulate as an engine job, the main thread running jobs until the
-// completion task has run, then fetch), against Bullet's own stepSimulation on an identical
+// the engine steps it (simulate handing the step to the job system, the waiting main thread
+// running the step's tasks itself until the completion task has run, then fetch), against Bullet's own stepSimulation on an identical
 // world made directly. Beside them, the kit's scene without a dispatcher (the step runs inside
 // simulate) shows the kit's own cost apart from the hand-over to the job system. Before each
 // step the spheres are put back, outside the timed part, so every step does the same contact

@@ -1,5 +1,7 @@
 #include "Runtime/Physics/PhysicsAdapters.h"
 
+#include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -14,11 +16,70 @@ PhysxJobDispatcher s_PhysicsJobDispatcher;
 CompletionTask s_PhysicsStepTask;
 CompletionTask s_ClothStepTask;
 
-void RunPhysicsTaskJob(void* userData)
+// A submitted task also waits in a slot until a thread takes it from there. A task submitted by a
+// thread that is waiting for its step is kept for that thread: it would only sit idle while a
+// worker woke up and pulled the step's data into its own caches, so it runs the task itself and
+// the task's job finds nothing to do. Other tasks go to whichever comes first, their job or a
+// waiting thread. A job may find a later task in its slot and run that one: every task still
+// runs exactly once.
+constexpr int kPhysicsTaskSlotCount = 8;
+constexpr uintptr_t kKeptForWaiter = 1;
+std::atomic<uintptr_t> s_PhysicsTaskSlots[kPhysicsTaskSlotCount];
+thread_local bool s_ThreadWaitsForStep = false;
+
+void RunPhysicsTask(uintptr_t held)
 {
-    physx::PxBaseTask* task = static_cast<physx::PxBaseTask*>(userData);
+    physx::PxBaseTask* task = reinterpret_cast<physx::PxBaseTask*>(held & ~kKeptForWaiter);
     task->run();
     task->release();
+}
+
+void RunPhysicsTaskJob(void* userData)
+{
+    RunPhysicsTask(reinterpret_cast<uintptr_t>(userData));
+}
+
+void RunSlottedPhysicsTaskJob(void* userData)
+{
+    std::atomic<uintptr_t>& slot = *static_cast<std::atomic<uintptr_t>*>(userData);
+    uintptr_t held = slot.load(std::memory_order_acquire);
+    while (held != 0 && (held & kKeptForWaiter) == 0)
+    {
+        if (slot.compare_exchange_weak(held, 0, std::memory_order_acq_rel, std::memory_order_acquire))
+        {
+            RunPhysicsTask(held);
+            return;
+        }
+    }
+}
+
+std::atomic<uintptr_t>* ParkPhysicsTask(physx::PxBaseTask& task)
+{
+    const uintptr_t held = reinterpret_cast<uintptr_t>(&task) | (s_ThreadWaitsForStep ? kKeptForWaiter : 0);
+    for (std::atomic<uintptr_t>& slot : s_PhysicsTaskSlots)
+    {
+        uintptr_t empty = 0;
+        if (slot.load(std::memory_order_relaxed) == 0 &&
+            slot.compare_exchange_strong(empty, held, std::memory_order_acq_rel, std::memory_order_relaxed))
+            return &slot;
+    }
+    return nullptr;
+}
+
+// Runs one parked task here, kept for a waiter or not; false when there is none.
+bool RunParkedPhysicsTask()
+{
+    for (std::atomic<uintptr_t>& slot : s_PhysicsTaskSlots)
+    {
+        if (slot.load(std::memory_order_relaxed) == 0)
+            continue;
+        if (const uintptr_t held = slot.exchange(0, std::memory_order_acq_rel))
+        {
+            RunPhysicsTask(held);
+            return true;
+        }
+    }
+    return false;
 }
 }  // namespace
 
@@ -52,7 +113,10 @@ void PhysxJobDispatcher::submitTask(physx::PxBaseTask& task)
 {
     // Nothing waits on the job's own fence: the task's continuation tells when the work is done.
     JobFence fence;
-    ScheduleJob(fence, &RunPhysicsTaskJob, &task);
+    if (std::atomic<uintptr_t>* slot = ParkPhysicsTask(task))
+        ScheduleJob(fence, &RunSlottedPhysicsTaskJob, slot);
+    else
+        ScheduleJob(fence, &RunPhysicsTaskJob, &task);
     fence.Clear();
 }
 
@@ -88,15 +152,22 @@ CompletionTask& GetClothStepTask()
 
 void SimulateAndFetch(physx::PxScene& scene, float elapsed, CompletionTask& task)
 {
+    const bool wasWaiting = s_ThreadWaitsForStep;
+    s_ThreadWaitsForStep = true;
     task.Prepare(scene);
     scene.simulate(elapsed, &task, nullptr, 0, true);
     // Dropping the caller's reference lets the task run once the step has dropped its own.
     task.removeReference();
-    // The wait does useful work: the step itself may be among the pending jobs.
+    // The wait does useful work: the step's own tasks first, then other jobs.
     while (!task.IsDone())
     {
-        if (!ExecutePendingJob())
+        if (!RunParkedPhysicsTask() && !ExecutePendingJob())
             std::this_thread::yield();
     }
+    // Nothing kept for this thread may stay behind: its job would leave it where it is.
+    while (RunParkedPhysicsTask())
+    {
+    }
+    s_ThreadWaitsForStep = wasWaiting;
     scene.fetchResults(true);
 }

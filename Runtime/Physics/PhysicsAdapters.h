@@ -28,7 +28,8 @@ public:
 class PhysxJobDispatcher : public physx::PxCpuDispatcher
 {
 public:
-    // One engine job runs the task and then releases it.
+    // One engine job runs the task and then releases it, unless a thread waiting for its step
+    // (SimulateAndFetch) has taken the task first.
     void submitTask(physx::PxBaseTask& task) override;
     physx::PxU32 getWorkerCount() const override;
 };
@@ -64,5 +65,6 @@ CompletionTask& GetPhysicsStepTask();
 CompletionTask& GetClothStepTask();
 
 // Simulates the scene by one step of `elapsed` seconds through the task and, on the calling
-// thread, runs pending engine jobs until the task has run; then fetches the results.
+// thread, runs the step's tasks and pending engine jobs until the task has run; then fetches the
+// results. Tasks submitted on this thread meanwhile run here, not on a worker.
 void SimulateAndFetch(physx::PxScene& scene, float elapsed, CompletionTask& task);

@@ -1,5 +1,6 @@
 // A step handed to the job system's workers: the completion task runs once per step, on a worker,
-// and the results are there for the main thread when its done flag is seen. Runs under
+// and the results are there for the main thread when its done flag is seen. A thread waiting for
+// its step runs the step's tasks itself, and their jobs, late, run nothing again. Runs under
 // ThreadSanitizer too.
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ protected:
     void SetUp() override
     {
         SetCurrentThreadAsMainThread();
-        CreateJobQueue(2);
+        CreateJobQueue(WorkerCount());
         m_Foundation = PxCreateFoundation(PX_PHYSICS_VERSION, GetPhysicsAllocator(), GetPhysicsErrorStream());
         ASSERT_NE(m_Foundation, nullptr);
         m_Physics = PxCreatePhysics(PX_PHYSICS_VERSION, *m_Foundation, PxTolerancesScale());
@@ -58,6 +59,8 @@ protected:
         m_Scene->addActor(*m_Sphere);
     }
 
+    virtual int WorkerCount() const { return 2; }
+
     void TearDown() override
     {
         if (m_Physics != nullptr)
@@ -72,6 +75,16 @@ protected:
     PxScene* m_Scene = nullptr;
     PxRigidDynamic* m_Sphere = nullptr;
 };
+
+// Without workers every job stays queued until the test runs it.
+class PhysicsWithoutWorkersTest : public PhysicsThreadTest
+{
+protected:
+    int WorkerCount() const override { return 0; }
+};
+
+// 20 steps of 0.02 s of free fall from y = 2: 2 - 9.81 * 0.02^2 * (1 + ... + 20).
+constexpr float kHeightAfter20Steps = 2.0f - 9.81f * 0.0004f * 210.0f;
 }  // namespace
 
 TEST_F(PhysicsThreadTest, AStepFinishedOnAWorkerSetsTheDoneFlagOnce)
@@ -91,15 +104,38 @@ TEST_F(PhysicsThreadTest, AStepFinishedOnAWorkerSetsTheDoneFlagOnce)
         EXPECT_EQ(task.getReference(), 0);
     }
     // The results written on the workers are the main thread's to read: 20 steps of free fall.
-    EXPECT_NEAR(m_Sphere->getGlobalPose().p.y, 2.0f - 9.81f * 0.0004f * 210.0f, 1e-4f);
+    EXPECT_NEAR(m_Sphere->getGlobalPose().p.y, kHeightAfter20Steps, 1e-4f);
 }
 
 TEST_F(PhysicsThreadTest, TheMainThreadHelpsWhileItWaits)
 {
     CountingCompletionTask task;
-    for (int step = 0; step < 100; ++step)
+    for (int step = 1; step <= 100; ++step)
+    {
         SimulateAndFetch(*m_Scene, 0.02f, task);
-    EXPECT_EQ(task.runs.load(), 100);
+        // The step's tasks were submitted on this thread while it waited: no worker took them.
+        ASSERT_EQ(task.runs.load(), step);
+        ASSERT_TRUE(task.onMainThread.load());
+    }
     // Two seconds later the sphere rests on the ground.
     EXPECT_NEAR(m_Sphere->getGlobalPose().p.y, 0.5f, 0.01f);
+}
+
+TEST_F(PhysicsWithoutWorkersTest, LateJobsOfTasksTheWaiterRanRunNothing)
+{
+    CountingCompletionTask task;
+    for (int step = 1; step <= 20; ++step)
+    {
+        SimulateAndFetch(*m_Scene, 0.02f, task);
+        ASSERT_EQ(task.runs.load(), step);
+        ASSERT_TRUE(task.onMainThread.load());
+        // The step and the completion each still scheduled one job; run late, they find nothing.
+        int lateJobs = 0;
+        while (ExecutePendingJob())
+            ++lateJobs;
+        EXPECT_EQ(lateJobs, 2);
+        EXPECT_EQ(task.runs.load(), step);
+    }
+    // A step run twice would have moved the sphere further.
+    EXPECT_NEAR(m_Sphere->getGlobalPose().p.y, kHeightAfter20Steps, 1e-4f);
 }
