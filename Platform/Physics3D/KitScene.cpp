@@ -13,6 +13,8 @@ namespace
 {
 // Below this relative sliding speed (m/s) a new contact holds with static friction.
 constexpr btScalar kKitStickingSpeed = btScalar(0.01);
+constexpr int kKitManifoldPoolSize = 512;
+constexpr int kKitAlgorithmPoolSize = 512;
 
 PxReal CombineMaterialValues(PxReal a, PxReal b, PxCombineMode::Enum modeA, PxCombineMode::Enum modeB)
 {
@@ -122,7 +124,13 @@ SceneImpl::SceneImpl(PhysicsImpl& physics, const PxSceneDesc& desc)
     : m_Physics(physics), m_TaskManager(desc.cpuDispatcher), m_StepTask(*this), m_EventCallback(desc.simulationEventCallback),
       m_Gravity(desc.gravity), m_BounceThreshold(desc.bounceThresholdVelocity), m_Flags(desc.flags)
 {
-    m_Configuration = new btDefaultCollisionConfiguration();
+    // Bullet's default pools (4,096 manifolds and pair algorithms, a few megabytes, every element
+    // touched when made) dominated the start of a process that makes a scene; beyond the pools
+    // Bullet allocates through the host like everything else.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kKitManifoldPoolSize;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kKitAlgorithmPoolSize;
+    m_Configuration = new btDefaultCollisionConfiguration(pools);
     m_Dispatcher = new btCollisionDispatcher(m_Configuration);
     m_PairCache = new PairFilterCache(desc.filterShader);
     m_Broadphase = new btDbvtBroadphase(m_PairCache);

@@ -387,7 +387,7 @@ TEST(PhysicsKitMemory, TheEnginesPhysicsLabelIsBackAtItsStartAfterShutdown)
         desc.filterShader = &OddLayersApartShader;
         PxScene* scene = physics->createScene(desc);
         PxRigidStatic* ground = physics->createRigidStatic(PxTransform(PxVec3(0.0f, -1.0f, 0.0f)));
-        ground->createShape(PxBoxGeometry(PxVec3(5.0f, 1.0f, 5.0f)), *material);
+        ground->createShape(PxBoxGeometry(PxVec3(30.0f, 1.0f, 30.0f)), *material);
         scene->addActor(*ground);
         for (int i = 0; i < 8; ++i)
         {
@@ -395,6 +395,15 @@ TEST(PhysicsKitMemory, TheEnginesPhysicsLabelIsBackAtItsStartAfterShutdown)
             body->createShape(i % 2 == 0 ? static_cast<const PxGeometry&>(PxSphereGeometry(0.5f))
                                          : static_cast<const PxGeometry&>(PxCapsuleGeometry(0.3f, 0.4f)),
                               *material);
+            scene->addActor(*body);
+        }
+        // 600 spheres resting on the ground: more contacts than the kit keeps in its pools, so the
+        // rest come from the host too, and go back.
+        for (int i = 0; i < 600; ++i)
+        {
+            PxRigidDynamic* body =
+                physics->createRigidDynamic(PxTransform(PxVec3(2.0f + static_cast<float>(i % 25), 0.4f, -12.0f + static_cast<float>(i / 25))));
+            body->createShape(PxSphereGeometry(0.4f), *material);
             scene->addActor(*body);
         }
         EXPECT_GT(label->GetAllocatedMemorySize(), bytesBefore) << "the kit's memory is under the label";
