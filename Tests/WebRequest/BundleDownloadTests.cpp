@@ -165,7 +165,7 @@ TEST_F(BundleDownloadTest, RedirectsAreNotFollowedAndURLsNeverNameAPathOutsideTh
     WWW* redirected = WWW::Create(server.Url("/loop").c_str(), nullptr, 0, {}, true, Version(1), 0);
     Finish(*redirected);
     EXPECT_EQ(redirected->GetStatus(), 302);
-    EXPECT_NE(redirected->GetResponseHeaders().find("Location: " + server.Url("/loop") + "\n"), std::string::npos);
+    EXPECT_NE(redirected->GetResponseHeaders().find("Location: " + server.Url("/loop") + "\r\n"), std::string::npos);
     EXPECT_EQ(redirected->GetAssetBundleDownload(), nullptr);
     EXPECT_EQ(server.RequestCount(), 1);
     redirected->Release();

@@ -90,11 +90,13 @@ TEST_F(WWWTest, OrdinaryDownloadsAndErrors)
         const char* body;
         int status;
         const char* error;   // null: none
+        const char* headers;
     };
     const Case cases[] = {
-        {"/text", nullptr, "plain bytes, no archive", 200, nullptr},
-        {"/form", "a=1", "POST a=1", 200, nullptr},
-        {"/gone", nullptr, "missing", 404, "Not Found"},
+        {"/text", nullptr, "plain bytes, no archive", 200, nullptr,
+         "Connection: close\r\nContent-Length: 23\r\nStatus: HTTP/1.1 200 OK\r\nX-Kind: text\r\n"},
+        {"/form", "a=1", "POST a=1", 200, nullptr, "Connection: close\r\nContent-Length: 8\r\nStatus: HTTP/1.1 200 OK\r\n"},
+        {"/gone", nullptr, "missing", 404, "Not Found", "Connection: close\r\nContent-Length: 7\r\nStatus: HTTP/1.1 404 Not Found\r\n"},
     };
     for (const Case& c : cases)
     {
@@ -110,7 +112,8 @@ TEST_F(WWWTest, OrdinaryDownloadsAndErrors)
         EXPECT_EQ(www->GetAssetBundleDownload(), nullptr) << "no archive signature: an ordinary download";
         EXPECT_FALSE(www->IsCached());
         EXPECT_FLOAT_EQ(www->GetProgress(), 1.0f);
-        EXPECT_EQ(www->GetResponseHeaders().compare(0, 16, "Status: HTTP/1.1"), 0);
+        // In case-insensitive name order, the status line among them.
+        EXPECT_EQ(www->GetResponseHeaders(), c.headers);
         www->Release();
     }
 }
