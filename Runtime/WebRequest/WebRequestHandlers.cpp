@@ -6,16 +6,26 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/BaseClasses/ObjectModelHooks.h"
+
+namespace
+{
+// The managed wrapper's handle goes through the scripting layer when one is installed.
+void FreeHandlerGCHandle(uint32_t& handle)
+{
+    const ScriptingHooks* scripting = GetScriptingHooks();
+    if (handle != 0 && scripting != nullptr && scripting->gcHandleFree != nullptr)
+        scripting->gcHandleFree(handle);
+    handle = 0;
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Upload handlers
 
 UploadHandler::~UploadHandler()
 {
-    if (m_GCHandle != 0)
-        ScriptingGCHandleFree(m_GCHandle);
-    m_GCHandle = 0;
+    FreeHandlerGCHandle(m_GCHandle);
 }
 
 void UploadHandler::Release()
@@ -68,9 +78,7 @@ float UploadHandlerRaw::GetProgress()
 
 DownloadHandler::~DownloadHandler()
 {
-    if (m_GCHandle != 0)
-        ScriptingGCHandleFree(m_GCHandle);
-    m_GCHandle = 0;
+    FreeHandlerGCHandle(m_GCHandle);
 }
 
 void DownloadHandler::Release()

@@ -122,7 +122,8 @@ int WebRequestTransport::Start(const std::string& url, int64_t option, uint32_t 
         body.reserve(n);
         body.resize_uninitialized(n);
         size_t read = 0;
-        while (read < n)
+        // One read even for an empty body: a source without bytes reports the failure marker.
+        for (bool first = true; first || read < n; first = false)
         {
             const uint64_t got = uploadHandler->Read(body.data() + read, 1, n - read);
             if (got == UploadHandler::kReadFailed)
