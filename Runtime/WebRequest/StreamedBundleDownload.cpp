@@ -47,7 +47,7 @@ void DestroyStreamedBundleList(void*)
         StreamedBundleDownload* record = static_cast<StreamedBundleDownload*>(node);
         // The reference dropped here is the download's: it must not drop it again.
         if (record->m_Holder != nullptr)
-            record->m_Holder->store(nullptr, std::memory_order_release);
+            record->m_Holder->DetachStreamedBundle(record);
         record->m_Holder = nullptr;
         record->Release();
         node = next;

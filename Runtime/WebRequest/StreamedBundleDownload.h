@@ -60,9 +60,9 @@ public:
     uint32_t GetBytesFed() const { return m_BytesFed.load(std::memory_order_acquire); }
     AssetBundleLoadFromStreamAsyncOperation* GetOperation() const { return m_Operation; }
 
-    // The download's pointer to this record: shutdown drops the download's reference and clears
-    // the pointer, so the download does not release the record again.
-    void SetHolder(std::atomic<StreamedBundleDownload*>* holder) { m_Holder = holder; }
+    // The download that holds this record: shutdown drops the download's reference and detaches
+    // the record from it, so the download does not release the record again.
+    void SetHolder(WWW* holder) { m_Holder = holder; }
 
     // Names the download object used first.
     bool IsLastChunkSeen() const { return IsDataComplete(); }
@@ -91,7 +91,7 @@ private:
     WWW* m_Download = nullptr;
     AssetBundleLoadFromStreamAsyncOperation* m_Operation = nullptr;
     std::string m_Url;
-    std::atomic<StreamedBundleDownload*>* m_Holder = nullptr;
+    WWW* m_Holder = nullptr;
 };
 
 // Start-up and shutdown of the record list (registered at start-up; safe to call again).

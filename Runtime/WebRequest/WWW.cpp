@@ -179,22 +179,31 @@ void WWW::FeedAssetBundleStream(bool lastChunk)
         // Only the data present at the first call is examined.
         m_AssetBundleChecked = true;
     }
-    if (AssetBundleStreamDownload* download = GetAssetBundleDownload())
+    LockData();
+    // Read under the data lock: shutdown detaches the record under it.
+    if (StreamedBundleDownload* download = GetAssetBundleDownload())
     {
-        LockData();
         const size_t size = GetSize();
         const uint8_t* data = GetData();
         download->Feed(data + m_AssetBundleBytesFed, static_cast<int32_t>(size - static_cast<size_t>(m_AssetBundleBytesFed)), lastChunk);
         m_AssetBundleBytesFed = static_cast<int32_t>(size);
-        UnlockData();
     }
+    UnlockData();
 }
 
 void WWW::AdoptStreamedBundle(StreamedBundleDownload* download)
 {
     download->Retain();
-    download->SetHolder(&m_AssetBundleDownload);
+    download->SetHolder(this);
     m_AssetBundleDownload.store(download, std::memory_order_release);
+}
+
+void WWW::DetachStreamedBundle(StreamedBundleDownload* download)
+{
+    LockData();
+    StreamedBundleDownload* expected = download;
+    m_AssetBundleDownload.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    UnlockData();
 }
 
 void WWW::CallWhenDone(DoneCallback callback, Object* behaviour, void* userData, CleanupCallback cleanup)

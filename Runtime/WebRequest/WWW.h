@@ -75,6 +75,9 @@ public:
     // Called by the platform as data arrives (false) and once when the transfer completes (true).
     void FeedAssetBundleStream(bool lastChunk);
     void FeedStreamedBundle(bool final);
+    // Forgets the record without releasing it (its reference was dropped elsewhere), under the
+    // data lock so that no feed is using it.
+    void DetachStreamedBundle(StreamedBundleDownload* download);
     uint64_t GetAssetBundleStreamSize();
     // Runs the callback on the first delayed-call pass after the download is done; the clean-up
     // runs once, when the call is dropped.

@@ -78,7 +78,7 @@ public:
 
     size_t GetReservedCapacity();
     // Never started for a download read from the cache.
-    const WebRequestTransport& GetTransport() const { return m_Transport; }
+    WebRequestTransport& GetTransport() { return m_Transport; }
 
 protected:
     ~iPhoneWWW() override;

@@ -118,6 +118,107 @@ TEST_F(WWWTest, OrdinaryDownloadsAndErrors)
     }
 }
 
+// The server holds each request until the test lets it answer.
+class HeldWWWTest : public WWWTest
+{
+protected:
+    HeldWWWTest()
+        : server([this](const Request& request, Reply& reply) {
+              std::unique_lock<std::mutex> guard(lock);
+              go.wait_for(guard, palvo_test::kHangGuard, [&] { return answer; });
+              guard.unlock();
+              // No length: the body ends with the connection.
+              reply.Send("HTTP/1.1 200 OK\r\nx-b: 2\r\nA: 1\r\nConnection: close\r\n\r\n" + request.method + " " + request.body);
+          })
+    {
+    }
+    void Answer()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            answer = true;
+        }
+        go.notify_all();
+    }
+    void Hold()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        answer = false;
+    }
+    void TearDown() override
+    {
+        Answer();
+        server.Stop();
+        WWWTest::TearDown();
+    }
+
+    std::mutex lock;
+    std::condition_variable go;
+    bool answer = false;
+    LoopbackHttpServer server;
+};
+
+TEST_F(HeldWWWTest, QueriesBeforeAndAfterTheResponse)
+{
+    const char bytes[] = "abcd";
+    struct Case
+    {
+        const void* body;
+        int length;
+        const char* received;
+    };
+    const Case cases[] = {{bytes, 0, "GET "}, {nullptr, 4, "GET "}, {bytes, 4, "POST abcd"}};
+    int requests = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.received);
+        Hold();
+        iPhoneWWW* www = static_cast<iPhoneWWW*>(WWW::Create(server.Url("/held").c_str(), c.body, c.length, {}));
+        ++requests;
+        ASSERT_TRUE(palvo_test::WaitFor("the request", [&] { return server.RequestCount() == requests; }));
+        EXPECT_FLOAT_EQ(www->GetProgress(), 0.5f) << "no length known";
+        EXPECT_EQ(www->GetResponseHeaders(), "");
+        EXPECT_FALSE(www->IsDone());
+        EXPECT_EQ(www->GetError(), nullptr);
+        if (c.length == 4 && c.body != nullptr)
+        {
+            // The connection reports the whole body sent; then half of it is reported.
+            ASSERT_TRUE(palvo_test::WaitFor("the body sent", [&] { return www->GetUploadProgress() == 1.0f; }));
+            PalvoWWWOnUploadProgress(&www->GetTransport(), 2);
+            EXPECT_FLOAT_EQ(www->GetUploadProgress(), 0.5f);
+        }
+        else
+            EXPECT_FLOAT_EQ(www->GetUploadProgress(), 0.0f) << "no upload handler";
+        Answer();
+        Finish(*www);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(www->GetData()), www->GetSize()), c.received);
+        EXPECT_TRUE(www->IsContentComplete());
+        EXPECT_FLOAT_EQ(www->GetUploadProgress(), 1.0f) << "response data began";
+        EXPECT_EQ(www->GetSecondsRemaining(), 0.0);
+        EXPECT_FLOAT_EQ(www->GetProgress(), 1.0f);
+        EXPECT_EQ(www->GetError(), nullptr);
+        EXPECT_EQ(www->GetResponseHeaders(), "A: 1\r\nConnection: close\r\nStatus: HTTP/1.1 200 OK\r\nx-b: 2\r\n");
+        www->Release();
+    }
+    const std::vector<Request> seen = server.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].body, "");
+    EXPECT_EQ(seen[1].method, "GET");
+    EXPECT_EQ(seen[2].method, "POST");
+}
+
+TEST_F(HeldWWWTest, CancelBeforeTheResponseIsDoneAtOnce)
+{
+    WWW* www = WWW::Create(server.Url("/held").c_str(), nullptr, 0, {});
+    ASSERT_TRUE(palvo_test::WaitFor("the request", [&] { return server.RequestCount() == 1; }));
+    EXPECT_FALSE(www->IsDone());
+    www->Cancel();
+    EXPECT_TRUE(www->IsDone());
+    Answer();
+    www->Release();
+}
+
 TEST_F(WWWTest, AnAnnouncedLengthIsNotTakenOnTrust)
 {
     // 2 GiB announced, ten bytes sent.
