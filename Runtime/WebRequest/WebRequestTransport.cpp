@@ -105,10 +105,7 @@ int WebRequestTransport::Start(const std::string& url, int64_t option, uint32_t 
         for (const auto& entry : requestHeaders->GetEntries())
             dictionary.emplace_back(entry.first, entry.second);
     }
-    m_UploadHandler = uploadHandler;
-    m_DownloadHandler = downloadHandler;
-    m_ResponseTarget = responseTarget;
-    m_CompletionPending = option == -1 && downloadHandler != nullptr;
+    Attach(option, uploadHandler, downloadHandler, responseTarget);
 
     InstallTransportCallbacks();
     m_Delegate = PalvoWWWCreateConnection(this, verbText, requestHeaders != nullptr ? &dictionary : nullptr, url.c_str());
@@ -136,6 +133,14 @@ int WebRequestTransport::Start(const std::string& url, int64_t option, uint32_t 
     }
     PalvoWWWStartConnection(m_Delegate, body.data(), static_cast<uint32_t>(body.size()), waitUntilDone);
     return 0;
+}
+
+void WebRequestTransport::Attach(int64_t option, UploadHandler* uploadHandler, DownloadHandler* downloadHandler, ResponseTarget* responseTarget)
+{
+    m_UploadHandler = uploadHandler;
+    m_DownloadHandler = downloadHandler;
+    m_ResponseTarget = responseTarget;
+    m_CompletionPending = option == -1 && downloadHandler != nullptr;
 }
 
 void WebRequestTransport::Abort()

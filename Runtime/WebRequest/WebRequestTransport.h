@@ -35,6 +35,9 @@ public:
     // option -1 arms the completion step when there is a download handler.
     int Start(const std::string& url, int64_t option, uint32_t verb, const std::string& customVerb, const HeaderMap* requestHeaders,
               UploadHandler* uploadHandler, DownloadHandler* downloadHandler, ResponseTarget* responseTarget, bool waitUntilDone);
+    // What Start stores before it creates the connection: the handlers, the target, and whether
+    // the completion step is armed (option -1 with a download handler).
+    void Attach(int64_t option, UploadHandler* uploadHandler, DownloadHandler* downloadHandler, ResponseTarget* responseTarget);
     void Abort();
     // Destroys the connection now (its thread is gone on return); nothing is delivered afterwards.
     void DestroyConnection();

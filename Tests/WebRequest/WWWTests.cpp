@@ -219,6 +219,51 @@ TEST_F(HeldWWWTest, CancelBeforeTheResponseIsDoneAtOnce)
     www->Release();
 }
 
+TEST_F(WWWTest, OddResponsesAreDroppedOrBounded)
+{
+    std::string manyLines;
+    for (int i = 0; i < 10000; ++i)
+        manyLines += "X-" + std::to_string(i) + ": v\r\n";
+    LoopbackHttpServer server([&](const Request& request, Reply& reply) {
+        if (request.target == "/colons")
+            reply.Send("HTTP/1.1 200 OK\r\nno colon on this line\r\nContent-Length: 2\r\n\r\nok");
+        else if (request.target == "/many")
+            reply.Send("HTTP/1.1 200 OK\r\n" + manyLines + "Content-Length: 2\r\n\r\nok");
+        else if (request.target == "/redirect")
+            reply.Send("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 5\r\n\r\nhello");
+        else
+            reply.Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokand bytes after the body");
+    });
+    struct Case
+    {
+        const char* path;
+        int status;
+        const char* body;
+        size_t headerLines;
+    };
+    const Case cases[] = {
+        {"/colons", 200, "ok", 2},        // Content-Length, Status
+        {"/many", 200, "ok", 10002},      // 10,000 names, Content-Length, Status
+        {"/redirect", 302, "", 3},        // Content-Length, Location, Status; the body is not the resource's
+        {"/trailing", 200, "ok", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        WWW* www = WWW::Create(server.Url(c.path).c_str(), nullptr, 0, {});
+        Finish(*www);
+        EXPECT_EQ(www->GetStatus(), c.status);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(www->GetData()), www->GetSize()), c.body);
+        const std::string headers = www->GetResponseHeaders();
+        size_t lines = 0;
+        for (size_t at = headers.find("\r\n"); at != std::string::npos; at = headers.find("\r\n", at + 2))
+            ++lines;
+        EXPECT_EQ(lines, c.headerLines);
+        EXPECT_EQ(headers.find("no colon"), std::string::npos);
+        www->Release();
+    }
+}
+
 TEST_F(WWWTest, AnAnnouncedLengthIsNotTakenOnTrust)
 {
     // 2 GiB announced, ten bytes sent.
