@@ -218,15 +218,20 @@ void StreamedBundleDownload::Feed(const void* bytes, int32_t count, bool final)
 
 void StreamedBundleDownload::Fail(int32_t result, const std::string& error)
 {
-    if (HasFailed() || IsDataComplete() || m_Operation == nullptr)
+    if (IsDataComplete())
         return;
-    m_Operation->SetResult(result);
-    m_Operation->CleanUp();
-    const char* message = m_Operation->GetErrorMessage();
-    m_ErrorText = message != nullptr ? message : error;
-    if (!error.empty() && m_ErrorText != error)
-        m_ErrorText += " " + error;
-    m_Error.store(true, std::memory_order_release);
+    // A record that failed on a block keeps that failure; its data now counts as complete too,
+    // so a wait for it ends.
+    if (!HasFailed() && m_Operation != nullptr)
+    {
+        m_Operation->SetResult(result);
+        m_Operation->CleanUp();
+        const char* message = m_Operation->GetErrorMessage();
+        m_ErrorText = message != nullptr ? message : error;
+        if (!error.empty() && m_ErrorText != error)
+            m_ErrorText += " " + error;
+        m_Error.store(true, std::memory_order_release);
+    }
     m_DataComplete.store(true, std::memory_order_release);
 }
 

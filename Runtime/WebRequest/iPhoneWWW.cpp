@@ -167,7 +167,7 @@ void iPhoneWWW::FailUnfinishedBundle()
     // Under the data lock: a completion step still running on the connection's thread finishes
     // before the record is looked at.
     Mutex::AutoLock lock(m_DataLock);
-    if (download->IsDataComplete() || download->HasFailed())
+    if (download->IsDataComplete())
         return;
     if (!m_Transport.IsAborted() && !m_Transport.GetErrorText().empty())
         download->Fail(kAssetBundleLoadReadFailed, m_Transport.GetErrorText());

@@ -279,6 +279,20 @@ TEST_F(StreamedBundleRecordTest, ARefusedBlockIsDoneAtOnceAndStaysListed)
     UpdateStreamedBundleDownloads();
     EXPECT_TRUE(record->IsListed());
     record->Release();
+
+    // A download that ends without its final feed after a refused block: the first failure
+    // stays, and a wait for the data ends.
+    StreamedBundleDownload* cut = NewRecord();
+    ASSERT_TRUE(palvo_test::WaitFor("a refused block", [&] {
+        cut->Feed(garbage.data(), static_cast<int32_t>(garbage.size()), false);
+        return cut->HasFailed();
+    }));
+    const std::string error = cut->GetError();
+    cut->Fail(kAssetBundleLoadCancelled, "the download ended");
+    EXPECT_TRUE(cut->IsDataComplete());
+    EXPECT_EQ(cut->GetError(), error);
+    cut->WaitForData();
+    cut->Release();
 }
 
 TEST_F(StreamedBundleRecordTest, WaitingForCompleteDataReturnsAndCompletes)

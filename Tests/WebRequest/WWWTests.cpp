@@ -234,6 +234,16 @@ TEST_F(WWWTest, OddResponsesAreDroppedOrBounded)
         else
             reply.Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokand bytes after the body");
     });
+    // A header line without a colon makes the HTTP response itself invalid: the connection fails
+    // and nothing of it is delivered.
+    WWW* refused = WWW::Create(server.Url("/colons").c_str(), nullptr, 0, {});
+    Finish(*refused);
+    EXPECT_NE(refused->GetError(), nullptr);
+    EXPECT_EQ(refused->GetSize(), 0u);
+    EXPECT_EQ(refused->GetResponseHeaders(), "");
+    EXPECT_FALSE(refused->IsDownloadCompleted());
+    refused->Release();
+
     struct Case
     {
         const char* path;
@@ -242,7 +252,6 @@ TEST_F(WWWTest, OddResponsesAreDroppedOrBounded)
         size_t headerLines;
     };
     const Case cases[] = {
-        {"/colons", 200, "ok", 2},        // Content-Length, Status
         {"/many", 200, "ok", 10002},      // 10,000 names, Content-Length, Status
         {"/redirect", 302, "", 3},        // Content-Length, Location, Status; the body is not the resource's
         {"/trailing", 200, "ok", 2},
