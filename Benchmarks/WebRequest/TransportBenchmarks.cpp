@@ -98,8 +98,8 @@ void BM_CurlEasyIntoVector(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodySize));
 }
 
-BENCHMARK(BM_TransportIntoDownloadHandlerBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(5);
-BENCHMARK(BM_CurlEasyIntoVector)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_TransportIntoDownloadHandlerBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_CurlEasyIntoVector)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
 }  // namespace
 
 int main(int argc, char** argv)
