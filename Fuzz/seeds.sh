@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest
 }
 
 fuzz_program() {
@@ -27,6 +27,7 @@ fuzz_program() {
     bundlecache) echo Fuzz/Misc/BundleCacheInfoFuzzer ;;
     classes) echo Fuzz/Serialize/EngineClassesFuzzer ;;
     scriptfields) echo Fuzz/Mono/ScriptFieldsFuzzer ;;
+    webrequest) echo Fuzz/WebRequest/WebRequestFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -39,7 +40,7 @@ fuzz_max_len() {
     serialize) echo 8192 ;;
     kovra) echo 262144 ;;
     typename | bundlecache) echo 1024 ;;
-    events | prefs | http) echo 4096 ;;
+    events | prefs | http | webrequest) echo 4096 ;;
     classes | scriptfields) echo 65536 ;;
     *) return 1 ;;
   esac
@@ -85,6 +86,8 @@ fuzz_seeds() {
       cp "$fuzz_root/Fuzz/Platform/seeds/$set"/* "$out"/ ;;
     bundlecache)
       cp "$fuzz_root/Fuzz/Misc/seeds/bundlecache"/* "$out"/ ;;
+    webrequest)
+      cp "$fuzz_root/Fuzz/WebRequest/seeds/webrequest"/* "$out"/ ;;
     classes)
       # Every serialized file of the sample, in both byte orders.
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }

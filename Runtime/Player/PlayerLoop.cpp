@@ -25,7 +25,7 @@
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Preload/PreloadManager.h"
-#include "Runtime/WebRequest/iPhoneWWW.h"
+#include "Runtime/WebRequest/StreamedBundleDownload.h"
 #include "Runtime/Threads/MainThreadCallQueue.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Platform/Application/PlatformServices.h"
@@ -267,7 +267,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
     }
 
     // The renderer scene applies its pending changes here once it exists.
-    PollWebRequests();
+    UpdateStreamedBundleDownloads();
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
     if (TempBufferPool* pool = GetTempBufferPool())

@@ -127,12 +127,6 @@ const PersistentManagerHooks s_Hooks = {
 };
 }  // namespace
 
-bool AsciiCaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return AsciiLower(x) < AsciiLower(y); });
-}
-
 void LoadProgress::Step()
 {
     done = std::min(done + 1.0f, total);

@@ -11,6 +11,7 @@
 
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/CaseInsensitiveLess.h"
 
 class AwakeFromLoadQueue;
 class Object;
@@ -35,11 +36,6 @@ struct LoadProgress
     void RunCallbacks(Object& object);
 };
 
-// Ordering of paths that ignores the case of A-Z only.
-struct AsciiCaseInsensitiveLess
-{
-    bool operator()(const std::string& a, const std::string& b) const;
-};
 
 // Connects the objects in memory with the objects stored in serialized files: gives every stored
 // object a stable instance ID, opens files on demand, reads objects when their ID is

@@ -64,6 +64,19 @@ public:
         m_Data[index] = copy;
         ++m_Size;
     }
+    // Appends the values at the end; a block that must grow at least doubles its capacity.
+    void append(const T* first, size_t count)
+    {
+        if (count == 0)
+            return;
+        if (m_Size + count > m_Capacity || !m_Owns)
+        {
+            const size_t doubled = m_Capacity * 2;
+            Reallocate(m_Size + count > doubled ? m_Size + count : doubled);
+        }
+        std::memcpy(static_cast<void*>(m_Data + m_Size), first, count * sizeof(T));
+        m_Size += count;
+    }
     // New elements are zero.
     void resize_initialized(size_t count)
     {

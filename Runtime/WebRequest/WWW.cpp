@@ -9,7 +9,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/VirtualFileSystem/IFileAdapter.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
-#include "Runtime/WebRequest/AssetBundleStreamDownload.h"
+#include "Runtime/WebRequest/StreamedBundleDownload.h"
 #include "Runtime/WebRequest/iPhoneWWW.h"
 
 namespace
@@ -72,7 +72,8 @@ WWW::WWW(bool cached, const Hash128& cacheHash, uint32_t crc) : m_Cached(cached)
 
 WWW::~WWW()
 {
-    if (AssetBundleStreamDownload* download = GetAssetBundleDownload())
+    // Null once shutdown dropped this download's reference.
+    if (StreamedBundleDownload* download = m_AssetBundleDownload.exchange(nullptr, std::memory_order_acq_rel))
         download->Release();
 }
 
@@ -140,6 +141,11 @@ uint64_t WWW::GetAssetBundleStreamSize()
     return download != nullptr ? download->GetExpectedSize() : 0;
 }
 
+void WWW::FeedStreamedBundle(bool final)
+{
+    FeedAssetBundleStream(final);
+}
+
 void WWW::FeedAssetBundleStream(bool lastChunk)
 {
     if (!m_AssetBundleChecked)
@@ -166,22 +172,38 @@ void WWW::FeedAssetBundleStream(bool lastChunk)
         UnlockData();
         if (isBundle)
         {
-            AssetBundleStreamDownload* download = new AssetBundleStreamDownload(GetUrl(), m_CacheHash.GetHalf(0), m_CacheHash.GetHalf(1), m_CRC, m_Cached);
+            StreamedBundleDownload* download = StreamedBundleDownload::Create(GetUrl(), m_CacheHash.GetHalf(0), m_CacheHash.GetHalf(1), m_CRC, m_Cached);
             download->SetPriority(m_Priority);
-            m_AssetBundleDownload.store(download, std::memory_order_release);
+            AdoptStreamedBundle(download);
         }
         // Only the data present at the first call is examined.
         m_AssetBundleChecked = true;
     }
-    if (AssetBundleStreamDownload* download = GetAssetBundleDownload())
+    LockData();
+    // Read under the data lock: shutdown detaches the record under it.
+    if (StreamedBundleDownload* download = GetAssetBundleDownload())
     {
-        LockData();
         const size_t size = GetSize();
         const uint8_t* data = GetData();
-        download->Feed(data + m_AssetBundleBytesFed, size - static_cast<size_t>(m_AssetBundleBytesFed), lastChunk);
+        download->Feed(data + m_AssetBundleBytesFed, static_cast<int32_t>(size - static_cast<size_t>(m_AssetBundleBytesFed)), lastChunk);
         m_AssetBundleBytesFed = static_cast<int32_t>(size);
-        UnlockData();
     }
+    UnlockData();
+}
+
+void WWW::AdoptStreamedBundle(StreamedBundleDownload* download)
+{
+    download->Retain();
+    download->SetHolder(this);
+    m_AssetBundleDownload.store(download, std::memory_order_release);
+}
+
+void WWW::DetachStreamedBundle(StreamedBundleDownload* download)
+{
+    LockData();
+    StreamedBundleDownload* expected = download;
+    m_AssetBundleDownload.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    UnlockData();
 }
 
 void WWW::CallWhenDone(DoneCallback callback, Object* behaviour, void* userData, CleanupCallback cleanup)

@@ -8,7 +8,8 @@
 
 #include "Runtime/Utilities/Hash128.h"
 
-class AssetBundleStreamDownload;
+class StreamedBundleDownload;
+typedef StreamedBundleDownload AssetBundleStreamDownload;
 class Object;
 
 typedef std::map<std::string, std::string> WWWHeaders;
@@ -59,6 +60,7 @@ public:
     virtual bool HasData() { return true; }
     virtual int GetStatus() = 0;
     AssetBundleStreamDownload* GetAssetBundleDownload() const { return m_AssetBundleDownload.load(std::memory_order_acquire); }
+    StreamedBundleDownload* GetStreamedBundle() const { return GetAssetBundleDownload(); }
     virtual bool IsCached();
     virtual int GetPriority() { return m_Priority; }
     virtual void SetPriority(int priority);
@@ -72,6 +74,10 @@ public:
 
     // Called by the platform as data arrives (false) and once when the transfer completes (true).
     void FeedAssetBundleStream(bool lastChunk);
+    void FeedStreamedBundle(bool final);
+    // Forgets the record without releasing it (its reference was dropped elsewhere), under the
+    // data lock so that no feed is using it.
+    void DetachStreamedBundle(StreamedBundleDownload* download);
     uint64_t GetAssetBundleStreamSize();
     // Runs the callback on the first delayed-call pass after the download is done; the clean-up
     // runs once, when the call is dropped.
@@ -80,6 +86,8 @@ public:
 protected:
     WWW(bool cached, const Hash128& cacheHash, uint32_t crc);
     virtual ~WWW();
+    // Takes the download's one reference to the record.
+    void AdoptStreamedBundle(StreamedBundleDownload* download);
     // The URL as messages may show it: without credentials.
     std::string GetUrlForMessages();
 

@@ -1,83 +1,46 @@
 #include "Runtime/WebRequest/iPhoneWWW.h"
 
-#include <algorithm>
-#include <cstring>
-#include <mutex>
-
 #include "Platform/System/PlatformSystem.h"
-#include "Platform/WWW/WWWConnection.h"
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/WebRequest/AssetBundleStreamDownload.h"
 #include "Runtime/WebRequest/DownloadTimeEstimate.h"
-
-namespace
-{
-bool IsRedirectStatus(int status)
-{
-    return (status >= 300 && status <= 303) || status == 305 || status == 307;
-}
-
-void OnResponseThunk(void* udata, int status, uint64_t expected, const char* text)
-{
-    static_cast<iPhoneWWW*>(udata)->OnResponse(status, expected, text);
-}
-
-void OnErrorThunk(void* udata, int code, const char* text)
-{
-    static_cast<iPhoneWWW*>(udata)->OnError(code, text);
-}
-
-void OnReceiveDataThunk(void* udata, const void* bytes, uint32_t length, uint32_t expected)
-{
-    static_cast<iPhoneWWW*>(udata)->OnReceiveData(bytes, length, expected);
-}
-
-void OnFinishedThunk(void* udata)
-{
-    static_cast<iPhoneWWW*>(udata)->OnFinished();
-}
-
-void OnUploadProgressThunk(void* udata, uint64_t written, uint64_t expected)
-{
-    static_cast<iPhoneWWW*>(udata)->OnUploadProgress(written, expected);
-}
-
-void InstallCallbacks()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        PalvoWWWCallbacks callbacks;
-        callbacks.onResponse = &OnResponseThunk;
-        callbacks.reportError = &OnErrorThunk;
-        callbacks.onReceiveData = &OnReceiveDataThunk;
-        callbacks.onFinished = &OnFinishedThunk;
-        callbacks.onUploadProgress = &OnUploadProgressThunk;
-        PalvoWWWSetCallbacks(callbacks);
-    });
-}
-}
+#include "Runtime/WebRequest/StreamedBundleDownload.h"
 
 // ---------------------------------------------------------------------------------------------
-// DownloadHandlerBuffer
+// Handlers (called by the transport, under the download's data lock)
 
-void DownloadHandlerBuffer::Reserve(uint64_t length)
+void iPhoneWWWUploadHandler::OnBytesSent(uint32_t totalSent)
 {
-    m_Data.reserve(static_cast<size_t>(std::min<uint64_t>(length, kLargestReservation)));
+    m_Owner->m_UploadProgress = static_cast<double>(static_cast<float>(totalSent) / static_cast<float>(m_Length));
 }
 
-void DownloadHandlerBuffer::Append(const void* bytes, size_t length)
+uint64_t iPhoneWWWDownloadBuffer::ReceiveData(const void* bytes, uint64_t length)
 {
-    const uint8_t* data = static_cast<const uint8_t*>(bytes);
-    m_Data.insert(m_Data.end(), data, data + length);
+    m_Owner->m_ResponseDataBegun.store(true, std::memory_order_release);
+    DownloadHandlerBuffer::ReceiveData(bytes, length);
+    const uint64_t size = GetSize();
+    const uint64_t hint = GetContentLength();
+    m_Owner->m_SecondsRemaining = EstimateDownloadTimeLeft(static_cast<int32_t>(size), static_cast<int32_t>(hint), m_Owner->m_StartTime);
+    m_Owner->FeedStreamedBundle(false);
+    return length;
 }
 
-bool DownloadHandlerBuffer::Complete()
+void iPhoneWWWDownloadBuffer::OnContentLength(uint64_t length)
 {
-    if (m_Completed)
-        return false;
-    m_Completed = true;
-    return true;
+    if (length == 0)
+    {
+        StreamedBundleDownload* record = m_Owner->GetStreamedBundle();
+        length = static_cast<uint32_t>(record != nullptr ? record->GetExpectedSize() : 0);
+    }
+    m_ContentLengthHint = length;
+    DownloadHandlerBuffer::OnContentLength(length);
+}
+
+void iPhoneWWWDownloadBuffer::OnCompleteContent()
+{
+    m_Owner->FeedStreamedBundle(true);
+    SetComplete();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -85,98 +48,130 @@ bool DownloadHandlerBuffer::Complete()
 
 iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int postLength, const WWWHeaders& headers, bool cached, const Hash128& cacheHash,
                      uint32_t crc)
-    : WWW(cached, cacheHash, crc), m_Url(url != nullptr ? url : "")
+    : WWW(cached, cacheHash, crc)
 {
-    m_Priority = 2;
+    m_ResponseTarget.status = &m_Status;
+    m_ResponseTarget.headers = &m_ResponseHeaderMap;
     m_StartTime = PalvoGetTimeSinceStartup();
+    m_Url = url != nullptr ? url : "";
+    m_DownloadHandler = PALVO_NEW(iPhoneWWWDownloadBuffer, kMemWebRequest, this);
     if (cached)
     {
-        if (AssetBundleStreamDownload* download = AssetBundleStreamDownload::CreateFromCache(m_Url, cacheHash, crc))
+        if (StreamedBundleDownload* download = StreamedBundleDownload::CreateFromCache(m_Url, cacheHash, crc))
         {
-            m_AssetBundleDownload.store(download, std::memory_order_release);
+            AdoptStreamedBundle(download);
             m_AssetBundleChecked = true;
-            m_Completed.store(true, std::memory_order_release);
+            m_DownloadHandler->MarkContentComplete();
             return;
         }
     }
-    InstallCallbacks();
-    PalvoWWWHeaders list(headers.begin(), headers.end());
-    m_Connection = PalvoWWWCreateConnection(this, postData != nullptr ? "POST" : "GET", &list, m_Url.c_str());
-    PalvoWWWStartConnection(m_Connection, postData, postLength > 0 ? static_cast<uint32_t>(postLength) : 0, false);
+    uint32_t verb = WebRequestTransport::kVerbGet;
+    if (postData != nullptr && postLength >= 1)
+    {
+        m_UploadHandler = PALVO_NEW(iPhoneWWWUploadHandler, kMemWebRequest, this, postData, static_cast<uint64_t>(postLength));
+        verb = WebRequestTransport::kVerbPost;
+    }
+    HeaderMap requestHeaders;
+    for (const auto& header : headers)
+        if (requestHeaders.GetHeader(header.first) == nullptr)
+            requestHeaders.SetHeader(header.first, header.second);
+    m_Transport.SetCallbackLock(&m_DataLock);
+    m_Transport.Start(m_Url, -1, verb, std::string(), &requestHeaders, m_UploadHandler, m_DownloadHandler, &m_ResponseTarget, false);
 }
 
 iPhoneWWW::~iPhoneWWW()
 {
-    // Releasing a download cancels its transfer; it never waits for a server.
-    if (m_Connection != nullptr)
-        PalvoWWWDestroyConnection(m_Connection);
-    m_Connection = nullptr;
+    // Releasing a download stops its transfer; it never waits for a server. The connection's
+    // thread is gone once the connection is destroyed, so the handlers can go after it.
+    if (!m_Transport.IsRequestReleased())
+        m_Transport.Abort();
+    m_Transport.DestroyConnection();
     FailUnfinishedBundle();
+    if (StreamedBundleDownload* download = GetStreamedBundle())
+        download->WaitForData();
+    if (m_UploadHandler != nullptr)
+        m_UploadHandler->Release();
+    m_UploadHandler = nullptr;
+    m_DownloadHandler->Release();
+    m_DownloadHandler = nullptr;
 }
 
 const uint8_t* iPhoneWWW::GetData()
 {
     Mutex::AutoLock lock(m_DataLock);
-    return m_Buffer.GetData();
+    return m_DownloadHandler->GetData();
 }
 
 size_t iPhoneWWW::GetSize()
 {
     Mutex::AutoLock lock(m_DataLock);
-    return m_Buffer.GetSize();
+    return static_cast<size_t>(m_DownloadHandler->GetSize());
 }
 
 size_t iPhoneWWW::GetReservedCapacity()
 {
     Mutex::AutoLock lock(m_DataLock);
-    return m_Buffer.GetCapacity();
+    return static_cast<size_t>(m_DownloadHandler->GetCapacity());
+}
+
+uint64_t iPhoneWWW::GetContentLength()
+{
+    Mutex::AutoLock lock(m_DataLock);
+    return m_DownloadHandler->GetContentLength();
 }
 
 float iPhoneWWW::GetProgress()
 {
-    if (IsDone())
-        return 1.0f;
     Mutex::AutoLock lock(m_DataLock);
-    uint64_t expected = m_ExpectedLength;
-    if (expected == 0)
-        expected = GetAssetBundleStreamSize();
-    if (expected == 0)
-        return 0.0f;
-    return std::min(1.0f, static_cast<float>(static_cast<double>(m_Buffer.GetSize()) / static_cast<double>(expected)));
+    return m_DownloadHandler->GetProgress();
 }
 
 double iPhoneWWW::GetETA()
 {
     Mutex::AutoLock lock(m_DataLock);
-    return m_ETA;
+    return m_DownloadHandler->IsComplete() ? 0.0 : m_SecondsRemaining;
 }
 
 float iPhoneWWW::GetUploadProgress()
 {
+    if (m_ResponseDataBegun.load(std::memory_order_acquire))
+        return 1.0f;
     Mutex::AutoLock lock(m_DataLock);
-    return m_UploadProgress;
+    return static_cast<float>(m_UploadProgress);
 }
 
 void iPhoneWWW::Cancel()
 {
-    if (m_Connection != nullptr)
-        PalvoWWWAbortConnection(m_Connection);
+    m_Transport.Abort();
 }
 
 bool iPhoneWWW::IsDownloadDone()
 {
-    return m_Connection == nullptr || PalvoWWWRequestReleased(m_Connection);
+    if (m_Transport.IsAborted())
+        return true;
+    // A request released without its completion step (failed or redirected) is done too: it
+    // never receives anything again.
+    return m_Transport.IsRequestReleased();
 }
 
 bool iPhoneWWW::IsDownloadCompleted()
 {
-    return m_Completed.load(std::memory_order_acquire);
+    return m_DownloadHandler->IsComplete();
 }
 
 void iPhoneWWW::FailUnfinishedBundle()
 {
-    AssetBundleStreamDownload* download = GetAssetBundleDownload();
-    if (download != nullptr && !download->IsLastChunkSeen() && !download->HasFailed())
+    StreamedBundleDownload* download = GetStreamedBundle();
+    if (download == nullptr)
+        return;
+    // Under the data lock: a completion step still running on the connection's thread finishes
+    // before the record is looked at.
+    Mutex::AutoLock lock(m_DataLock);
+    if (download->IsDataComplete())
+        return;
+    if (!m_Transport.IsAborted() && !m_Transport.GetErrorText().empty())
+        download->Fail(kAssetBundleLoadReadFailed, m_Transport.GetErrorText());
+    else
         download->Fail(kAssetBundleLoadCancelled, "The download ended before its last byte.");
 }
 
@@ -189,24 +184,21 @@ bool iPhoneWWW::IsDone()
 
 void iPhoneWWW::BlockUntilDone()
 {
-    if (m_Connection != nullptr)
-        PalvoWWWWaitUntilDone(m_Connection);
-    AssetBundleStreamDownload* download = GetAssetBundleDownload();
+    m_Transport.WaitUntilDone();
+    StreamedBundleDownload* download = GetStreamedBundle();
     if (download == nullptr)
         return;
     FailUnfinishedBundle();
-    while (!download->IsLastChunkSeen() && !download->HasFailed())
-        Thread::Sleep(0.001);
-    download->FinishIfComplete();
+    download->WaitForData();
 }
 
 const char* iPhoneWWW::GetError()
 {
     {
         Mutex::AutoLock lock(m_DataLock);
-        if (!m_ConnectionError.empty())
+        if (!m_Transport.GetErrorText().empty())
         {
-            m_ErrorCopy = m_ConnectionError;
+            m_ErrorCopy = m_Transport.GetErrorText();
             return m_ErrorCopy.c_str();
         }
     }
@@ -217,77 +209,16 @@ const char* iPhoneWWW::GetError()
 std::string iPhoneWWW::GetResponseHeaders()
 {
     Mutex::AutoLock lock(m_DataLock);
-    return m_HeaderText;
+    return BuildHeaderText(m_ResponseHeaderMap);
 }
 
 int iPhoneWWW::GetStatus()
 {
     Mutex::AutoLock lock(m_DataLock);
-    return m_Status;
-}
-
-void iPhoneWWW::OnResponse(int status, uint64_t expectedLength, const char* headerText)
-{
-    Mutex::AutoLock lock(m_DataLock);
-    m_Status = status;
-    m_HasResponse = true;
-    m_ExpectedLength = expectedLength;
-    m_HeaderText = headerText != nullptr ? headerText : "";
-    if (expectedLength != 0)
-        m_Buffer.Reserve(expectedLength);
-}
-
-void iPhoneWWW::OnError(int, const char* text)
-{
-    {
-        Mutex::AutoLock lock(m_DataLock);
-        m_ConnectionError = text != nullptr ? text : "";
-    }
-    // A transfer that fails never delivers its last chunk: the bundle load ends here.
-    AssetBundleStreamDownload* download = GetAssetBundleDownload();
-    if (download != nullptr && !download->IsLastChunkSeen())
-        download->Fail(kAssetBundleLoadReadFailed, text != nullptr ? text : "");
-}
-
-void iPhoneWWW::OnReceiveData(const void* bytes, uint32_t length, uint32_t expectedLength)
-{
-    {
-        Mutex::AutoLock lock(m_DataLock);
-        if (m_Buffer.IsCompleted())
-            return;
-        const int status = m_HasResponse ? m_Status : -1;
-        if (IsRedirectStatus(status))
-            return;
-        m_ReceivedData.store(true, std::memory_order_release);
-        uint64_t expected = expectedLength;
-        if (expected == 0)
-            expected = GetAssetBundleStreamSize();
-        if (expected != 0)
-            m_Buffer.Reserve(expected);
-        m_Buffer.Append(bytes, length);
-        m_ETA = EstimateDownloadTimeLeft(static_cast<int32_t>(m_Buffer.GetSize()), static_cast<int32_t>(expected), m_StartTime);
-    }
-    FeedAssetBundleStream(false);
-}
-
-void iPhoneWWW::OnFinished()
-{
-    {
-        Mutex::AutoLock lock(m_DataLock);
-        if (!m_Buffer.Complete())
-            return;
-    }
-    FeedAssetBundleStream(true);
-    m_Completed.store(true, std::memory_order_release);
-}
-
-void iPhoneWWW::OnUploadProgress(uint64_t written, uint64_t expected)
-{
-    Mutex::AutoLock lock(m_DataLock);
-    m_UploadProgress = expected != 0 ? static_cast<float>(static_cast<double>(written) / static_cast<double>(expected)) : 0.0f;
+    return static_cast<int>(m_Status.GetStatusCode());
 }
 
 void PollWebRequests()
 {
-    AssetBundleStreamDownload::UpdateAll();
+    UpdateStreamedBundleDownloads();
 }

@@ -4,36 +4,49 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/WebRequest/WWW.h"
+#include "Runtime/WebRequest/WebRequestHandlers.h"
+#include "Runtime/WebRequest/WebRequestTransport.h"
 
-class PalvoWWWConnectionDelegate;
+class iPhoneWWW;
 
-// The bytes of a response body, appended as they arrive. A reservation from the announced length
-// is bounded: the length is the server's word, the bytes are what arrived.
-class DownloadHandlerBuffer
+// The request body; reports the bytes sent to its download.
+class iPhoneWWWUploadHandler : public UploadHandlerRaw
 {
 public:
-    static constexpr size_t kLargestReservation = 16 * 1024 * 1024;
-
-    void Reserve(uint64_t length);
-    void Append(const void* bytes, size_t length);
-    // True the first time only.
-    bool Complete();
-    bool IsCompleted() const { return m_Completed; }
-    const uint8_t* GetData() const { return m_Data.empty() ? nullptr : m_Data.data(); }
-    size_t GetSize() const { return m_Data.size(); }
-    size_t GetCapacity() const { return m_Data.capacity(); }
+    iPhoneWWWUploadHandler(iPhoneWWW* owner, const void* bytes, uint64_t length) : UploadHandlerRaw(bytes, length), m_Owner(owner) {}
+    void OnBytesSent(uint32_t totalSent) override;
 
 private:
-    std::vector<uint8_t> m_Data;
-    bool m_Completed = false;
+    iPhoneWWW* m_Owner;
 };
 
-// The platform's download: a request over the platform's HTTP connection. Its callbacks arrive
-// on the connection's thread and fill the download under its data lock.
+// The response body; keeps its download's time estimate and streamed bundle fed as bytes arrive.
+class iPhoneWWWDownloadBuffer : public DownloadHandlerBuffer
+{
+public:
+    explicit iPhoneWWWDownloadBuffer(iPhoneWWW* owner) : m_Owner(owner) {}
+
+    uint64_t ReceiveData(const void* bytes, uint64_t length) override;
+    void OnContentLength(uint64_t length) override;
+    void OnCompleteContent() override;
+    // The announced length (or the streamed bundle's), not the memory reserved.
+    uint64_t GetContentLength() override { return m_ContentLengthHint; }
+    // A download read from the cache has its content without a transfer.
+    void MarkContentComplete() { SetComplete(); }
+
+private:
+    ~iPhoneWWWDownloadBuffer() override = default;
+
+    iPhoneWWW* m_Owner;
+    uint64_t m_ContentLengthHint = 0;
+};
+
+// The platform's download: one request through a web-request transport over the platform's HTTP
+// connection. The connection's callbacks arrive on its own thread and run under the download's
+// data lock, which every query takes too.
 class iPhoneWWW : public WWW
 {
 public:
@@ -50,47 +63,48 @@ public:
     void Cancel() override;
     bool IsDone() override;
     double GetETA() override;
+    double GetSecondsRemaining() { return GetETA(); }
     float GetUploadProgress() override;
     const char* GetError() override;
     const char* GetUrl() override { return m_Url.c_str(); }
     std::string GetResponseHeaders() override;
     bool IsDownloadCompleted() override;
+    bool IsContentComplete() { return IsDownloadCompleted(); }
     void BlockUntilDone() override;
     int GetStatus() override;
     bool IsDownloadDone() override;
-
-    // What the connection reports.
-    void OnResponse(int status, uint64_t expectedLength, const char* headerText);
-    void OnError(int code, const char* text);
-    void OnReceiveData(const void* bytes, uint32_t length, uint32_t expectedLength);
-    void OnFinished();
-    void OnUploadProgress(uint64_t written, uint64_t expected);
+    // The announced length, or the streamed bundle's when none was announced.
+    uint64_t GetContentLength();
 
     size_t GetReservedCapacity();
+    // Never started for a download read from the cache.
+    WebRequestTransport& GetTransport() { return m_Transport; }
 
 protected:
     ~iPhoneWWW() override;
 
 private:
-    // A bundle download whose transfer ended without completing (aborted, redirected) fails.
+    friend class iPhoneWWWUploadHandler;
+    friend class iPhoneWWWDownloadBuffer;
+
+    // A bundle download whose request ended without its completion step (failed, cancelled,
+    // redirected) fails its load.
     void FailUnfinishedBundle();
 
-    std::string m_Url;
-    PalvoWWWConnectionDelegate* m_Connection = nullptr;
     Mutex m_DataLock;
-    DownloadHandlerBuffer m_Buffer;
-    uint64_t m_ExpectedLength = 0;
-    int m_Status = -1;
-    bool m_HasResponse = false;
-    std::string m_ConnectionError;
-    std::string m_HeaderText;
+    iPhoneWWWUploadHandler* m_UploadHandler = nullptr;
+    iPhoneWWWDownloadBuffer* m_DownloadHandler = nullptr;
+    ResponseTarget m_ResponseTarget;
+    std::string m_Url;
+    StatusHelper m_Status;
+    HeaderMap m_ResponseHeaderMap;
+    WebRequestTransport m_Transport;
     double m_StartTime = 0;
-    double m_ETA = 0;
-    float m_UploadProgress = 0;
-    std::atomic<bool> m_Completed{false};
-    std::atomic<bool> m_ReceivedData{false};
+    double m_SecondsRemaining = 0;
+    double m_UploadProgress = 0;
+    std::atomic<bool> m_ResponseDataBegun{false};
     std::string m_ErrorCopy;
 };
 
-// Once per frame: finishes the bundle downloads whose last chunk arrived.
+// Once per frame, before the preload manager's step: completes the streamed bundles whose data arrived.
 void PollWebRequests();

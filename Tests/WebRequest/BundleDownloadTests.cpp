@@ -165,7 +165,7 @@ TEST_F(BundleDownloadTest, RedirectsAreNotFollowedAndURLsNeverNameAPathOutsideTh
     WWW* redirected = WWW::Create(server.Url("/loop").c_str(), nullptr, 0, {}, true, Version(1), 0);
     Finish(*redirected);
     EXPECT_EQ(redirected->GetStatus(), 302);
-    EXPECT_NE(redirected->GetResponseHeaders().find("Location: " + server.Url("/loop") + "\n"), std::string::npos);
+    EXPECT_NE(redirected->GetResponseHeaders().find("Location: " + server.Url("/loop") + "\r\n"), std::string::npos);
     EXPECT_EQ(redirected->GetAssetBundleDownload(), nullptr);
     EXPECT_EQ(server.RequestCount(), 1);
     redirected->Release();
@@ -209,5 +209,155 @@ TEST_F(BundleDownloadTest, AnAbortedBundleDownloadIsCancelled)
     EXPECT_TRUE(Entries().empty());
     EXPECT_TRUE(folder.Contents(folder.temp).empty());
     www->Release();
+}
+
+// Records fed by hand, as a download feeds them.
+class StreamedBundleRecordTest : public BundleDownloadTest
+{
+protected:
+    StreamedBundleDownload* NewRecord(bool useCache = false)
+    {
+        StreamedBundleDownload* record = StreamedBundleDownload::Create("http://127.0.0.1/props", 5, 0, 0, useCache);
+        record->Retain();
+        return record;
+    }
+    void FeedAll(StreamedBundleDownload* record)
+    {
+        const int32_t half = static_cast<int32_t>(props.size() / 2);
+        record->Feed(props.data(), half, false);
+        record->Feed(props.data() + half, static_cast<int32_t>(props.size()) - half, true);
+    }
+    // Runs frames until the record's operation is done; unloads what it loaded.
+    int32_t Settle(StreamedBundleDownload* record)
+    {
+        EXPECT_TRUE(RunFrames([&] { return record->GetOperation()->IsDone(); }));
+        if (AssetBundle* bundle = record->GetOperation()->GetAssetBundle())
+            UnloadResourceFile(*bundle, true);
+        return record->GetOperation()->GetResult();
+    }
+};
+
+TEST_F(StreamedBundleRecordTest, ASuccessfulFinalFeedIsDoneAfterTheNextUpdate)
+{
+    const size_t listed = StreamedBundleDownload::GetLiveCount();
+    StreamedBundleDownload* record = NewRecord();
+    EXPECT_TRUE(record->GetOperation()->GetCacheName().empty()) << "no caching asked";
+    EXPECT_EQ(StreamedBundleDownload::GetLiveCount(), listed + 1);
+    FeedAll(record);
+    EXPECT_EQ(record->GetBytesFed(), props.size());
+    EXPECT_FALSE(record->HasFailed()) << record->GetError();
+    EXPECT_FALSE(record->IsDone());
+    EXPECT_TRUE(record->IsListed());
+    UpdateStreamedBundleDownloads();
+    EXPECT_TRUE(record->IsDone());
+    EXPECT_FALSE(record->IsListed());
+    EXPECT_FALSE(record->IsCached());
+    EXPECT_EQ(Settle(record), kAssetBundleLoadSuccess);
+    record->Release();
+    EXPECT_EQ(StreamedBundleDownload::GetLiveCount(), listed);
+}
+
+TEST_F(StreamedBundleRecordTest, ARefusedBlockIsDoneAtOnceAndStaysListed)
+{
+    StreamedBundleDownload* record = NewRecord();
+    const std::string garbage(4096, 'x');
+    record->Feed(garbage.data(), static_cast<int32_t>(garbage.size()), false);
+    // The converter reads on its own thread: a later block is the one refused.
+    ASSERT_TRUE(palvo_test::WaitFor("a refused block", [&] {
+        record->Feed(garbage.data(), 1, false);
+        return record->HasFailed();
+    }));
+    EXPECT_FALSE(record->GetError().empty());
+    EXPECT_TRUE(record->IsDone());
+    UpdateStreamedBundleDownloads();
+    EXPECT_TRUE(record->IsListed());
+    EXPECT_FALSE(record->IsCompleted());
+    // The final feed after an error completes the data without finishing.
+    record->Feed(garbage.data(), 10, true);
+    EXPECT_TRUE(record->IsDataComplete());
+    EXPECT_FALSE(record->IsCached());
+    UpdateStreamedBundleDownloads();
+    EXPECT_TRUE(record->IsListed());
+    record->Release();
+
+    // A download that ends without its final feed after a refused block: the first failure
+    // stays, and a wait for the data ends.
+    StreamedBundleDownload* cut = NewRecord();
+    ASSERT_TRUE(palvo_test::WaitFor("a refused block", [&] {
+        cut->Feed(garbage.data(), static_cast<int32_t>(garbage.size()), false);
+        return cut->HasFailed();
+    }));
+    const std::string error = cut->GetError();
+    cut->Fail(kAssetBundleLoadCancelled, "the download ended");
+    EXPECT_TRUE(cut->IsDataComplete());
+    EXPECT_EQ(cut->GetError(), error);
+    cut->WaitForData();
+    cut->Release();
+}
+
+TEST_F(StreamedBundleRecordTest, WaitingForCompleteDataReturnsAndCompletes)
+{
+    StreamedBundleDownload* record = NewRecord();
+    FeedAll(record);
+    record->WaitForData();
+    EXPECT_TRUE(record->IsDone());
+    EXPECT_FALSE(record->IsListed());
+    EXPECT_EQ(Settle(record), kAssetBundleLoadSuccess);
+    record->Release();
+}
+
+TEST_F(StreamedBundleRecordTest, ReleasingAListedRecordKeepsTheListWhole)
+{
+    const size_t listed = StreamedBundleDownload::GetLiveCount();
+    StreamedBundleDownload* first = NewRecord();
+    StreamedBundleDownload* middle = NewRecord();
+    StreamedBundleDownload* last = NewRecord();
+    EXPECT_EQ(StreamedBundleDownload::GetLiveCount(), listed + 3);
+    EXPECT_EQ(middle->GetRetainCount(), 1);
+    middle->Release();
+    EXPECT_EQ(StreamedBundleDownload::GetLiveCount(), listed + 2);
+    EXPECT_TRUE(first->IsListed());
+    EXPECT_TRUE(last->IsListed());
+    UpdateStreamedBundleDownloads();
+    first->Release();
+    last->Release();
+    EXPECT_EQ(StreamedBundleDownload::GetLiveCount(), listed);
+}
+
+TEST_F(StreamedBundleRecordTest, OneUpdateCompletesRecordsInListOrder)
+{
+    StreamedBundleDownload* first = NewRecord();
+    StreamedBundleDownload* second = NewRecord();
+    FeedAll(second);
+    FeedAll(first);
+    UpdateStreamedBundleDownloads();
+    EXPECT_TRUE(first->IsDone());
+    EXPECT_TRUE(second->IsDone());
+    EXPECT_FALSE(first->IsListed());
+    EXPECT_FALSE(second->IsListed());
+    // Queued in list order: the first loads the bundle, the second finds it loaded.
+    EXPECT_TRUE(RunFrames([&] { return first->GetOperation()->IsDone() && second->GetOperation()->IsDone(); }));
+    EXPECT_EQ(second->GetOperation()->GetResult(), kAssetBundleLoadAlreadyLoaded);
+    EXPECT_EQ(Settle(first), kAssetBundleLoadSuccess);
+    first->Release();
+    second->Release();
+}
+
+TEST_F(StreamedBundleRecordTest, ShutdownDropsTheDownloadsReferenceOnce)
+{
+    LoopbackHttpServer server([&](const Request&, Reply& reply) {
+        reply.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(props.size()) + "\r\n\r\n");
+        reply.Send(props.substr(0, props.size() / 2));
+        reply.WaitForStop(60);
+    });
+    WWW* www = WWW::Create(server.Url("/props").c_str(), nullptr, 0, {}, false, Hash128(), 0);
+    ASSERT_TRUE(RunFrames([&] { return www->GetStreamedBundle() != nullptr; }));
+    EXPECT_EQ(www->GetStreamedBundle()->GetRetainCount(), 1);
+    DestroyStreamedBundleList();
+    EXPECT_EQ(www->GetStreamedBundle(), nullptr) << "the download no longer holds the record";
+    www->Release();
+    CreateStreamedBundleList();
+    EXPECT_EQ(StreamedBundleDownload::GetLiveCount(), 0u);
+    server.Stop();
 }
 }

@@ -90,11 +90,13 @@ TEST_F(WWWTest, OrdinaryDownloadsAndErrors)
         const char* body;
         int status;
         const char* error;   // null: none
+        const char* headers;
     };
     const Case cases[] = {
-        {"/text", nullptr, "plain bytes, no archive", 200, nullptr},
-        {"/form", "a=1", "POST a=1", 200, nullptr},
-        {"/gone", nullptr, "missing", 404, "Not Found"},
+        {"/text", nullptr, "plain bytes, no archive", 200, nullptr,
+         "Connection: close\r\nContent-Length: 23\r\nStatus: HTTP/1.1 200 OK\r\nX-Kind: text\r\n"},
+        {"/form", "a=1", "POST a=1", 200, nullptr, "Connection: close\r\nContent-Length: 8\r\nStatus: HTTP/1.1 200 OK\r\n"},
+        {"/gone", nullptr, "missing", 404, "Not Found", "Connection: close\r\nContent-Length: 7\r\nStatus: HTTP/1.1 404 Not Found\r\n"},
     };
     for (const Case& c : cases)
     {
@@ -110,7 +112,163 @@ TEST_F(WWWTest, OrdinaryDownloadsAndErrors)
         EXPECT_EQ(www->GetAssetBundleDownload(), nullptr) << "no archive signature: an ordinary download";
         EXPECT_FALSE(www->IsCached());
         EXPECT_FLOAT_EQ(www->GetProgress(), 1.0f);
-        EXPECT_EQ(www->GetResponseHeaders().compare(0, 16, "Status: HTTP/1.1"), 0);
+        // In case-insensitive name order, the status line among them.
+        EXPECT_EQ(www->GetResponseHeaders(), c.headers);
+        www->Release();
+    }
+}
+
+// The server holds each request until the test lets it answer.
+class HeldWWWTest : public WWWTest
+{
+protected:
+    HeldWWWTest()
+        : server([this](const Request& request, Reply& reply) {
+              std::unique_lock<std::mutex> guard(lock);
+              go.wait_for(guard, palvo_test::kHangGuard, [&] { return answer; });
+              guard.unlock();
+              // No length: the body ends with the connection.
+              reply.Send("HTTP/1.1 200 OK\r\nx-b: 2\r\nA: 1\r\nConnection: close\r\n\r\n" + request.method + " " + request.body);
+          })
+    {
+    }
+    void Answer()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            answer = true;
+        }
+        go.notify_all();
+    }
+    void Hold()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        answer = false;
+    }
+    void TearDown() override
+    {
+        Answer();
+        server.Stop();
+        WWWTest::TearDown();
+    }
+
+    std::mutex lock;
+    std::condition_variable go;
+    bool answer = false;
+    LoopbackHttpServer server;
+};
+
+TEST_F(HeldWWWTest, QueriesBeforeAndAfterTheResponse)
+{
+    const char bytes[] = "abcd";
+    struct Case
+    {
+        const void* body;
+        int length;
+        const char* received;
+    };
+    const Case cases[] = {{bytes, 0, "GET "}, {nullptr, 4, "GET "}, {bytes, 4, "POST abcd"}};
+    int requests = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.received);
+        Hold();
+        iPhoneWWW* www = static_cast<iPhoneWWW*>(WWW::Create(server.Url("/held").c_str(), c.body, c.length, {}));
+        ++requests;
+        ASSERT_TRUE(palvo_test::WaitFor("the request", [&] { return server.RequestCount() == requests; }));
+        EXPECT_FLOAT_EQ(www->GetProgress(), 0.5f) << "no length known";
+        EXPECT_EQ(www->GetResponseHeaders(), "");
+        EXPECT_FALSE(www->IsDone());
+        EXPECT_EQ(www->GetError(), nullptr);
+        if (c.length == 4 && c.body != nullptr)
+        {
+            // The connection reports the whole body sent; then half of it is reported.
+            ASSERT_TRUE(palvo_test::WaitFor("the body sent", [&] { return www->GetUploadProgress() == 1.0f; }));
+            PalvoWWWOnUploadProgress(&www->GetTransport(), 2);
+            EXPECT_FLOAT_EQ(www->GetUploadProgress(), 0.5f);
+        }
+        else
+            EXPECT_FLOAT_EQ(www->GetUploadProgress(), 0.0f) << "no upload handler";
+        Answer();
+        Finish(*www);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(www->GetData()), www->GetSize()), c.received);
+        EXPECT_TRUE(www->IsContentComplete());
+        EXPECT_FLOAT_EQ(www->GetUploadProgress(), 1.0f) << "response data began";
+        EXPECT_EQ(www->GetSecondsRemaining(), 0.0);
+        EXPECT_FLOAT_EQ(www->GetProgress(), 1.0f);
+        EXPECT_EQ(www->GetError(), nullptr);
+        EXPECT_EQ(www->GetResponseHeaders(), "A: 1\r\nConnection: close\r\nStatus: HTTP/1.1 200 OK\r\nx-b: 2\r\n");
+        www->Release();
+    }
+    const std::vector<Request> seen = server.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].body, "");
+    EXPECT_EQ(seen[1].method, "GET");
+    EXPECT_EQ(seen[2].method, "POST");
+}
+
+TEST_F(HeldWWWTest, CancelBeforeTheResponseIsDoneAtOnce)
+{
+    WWW* www = WWW::Create(server.Url("/held").c_str(), nullptr, 0, {});
+    ASSERT_TRUE(palvo_test::WaitFor("the request", [&] { return server.RequestCount() == 1; }));
+    EXPECT_FALSE(www->IsDone());
+    www->Cancel();
+    EXPECT_TRUE(www->IsDone());
+    Answer();
+    www->Release();
+}
+
+TEST_F(WWWTest, OddResponsesAreDroppedOrBounded)
+{
+    std::string manyLines;
+    for (int i = 0; i < 10000; ++i)
+        manyLines += "X-" + std::to_string(i) + ": v\r\n";
+    LoopbackHttpServer server([&](const Request& request, Reply& reply) {
+        if (request.target == "/colons")
+            reply.Send("HTTP/1.1 200 OK\r\nno colon on this line\r\nContent-Length: 2\r\n\r\nok");
+        else if (request.target == "/many")
+            reply.Send("HTTP/1.1 200 OK\r\n" + manyLines + "Content-Length: 2\r\n\r\nok");
+        else if (request.target == "/redirect")
+            reply.Send("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 5\r\n\r\nhello");
+        else
+            reply.Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokand bytes after the body");
+    });
+    // A header line without a colon makes the HTTP response itself invalid: the connection fails
+    // and nothing of it is delivered.
+    WWW* refused = WWW::Create(server.Url("/colons").c_str(), nullptr, 0, {});
+    Finish(*refused);
+    EXPECT_NE(refused->GetError(), nullptr);
+    EXPECT_EQ(refused->GetSize(), 0u);
+    EXPECT_EQ(refused->GetResponseHeaders(), "");
+    EXPECT_FALSE(refused->IsDownloadCompleted());
+    refused->Release();
+
+    struct Case
+    {
+        const char* path;
+        int status;
+        const char* body;
+        size_t headerLines;
+    };
+    const Case cases[] = {
+        {"/many", 200, "ok", 10002},      // 10,000 names, Content-Length, Status
+        {"/redirect", 302, "", 3},        // Content-Length, Location, Status; the body is not the resource's
+        {"/trailing", 200, "ok", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        WWW* www = WWW::Create(server.Url(c.path).c_str(), nullptr, 0, {});
+        Finish(*www);
+        EXPECT_EQ(www->GetStatus(), c.status);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(www->GetData()), www->GetSize()), c.body);
+        const std::string headers = www->GetResponseHeaders();
+        size_t lines = 0;
+        for (size_t at = headers.find("\r\n"); at != std::string::npos; at = headers.find("\r\n", at + 2))
+            ++lines;
+        EXPECT_EQ(lines, c.headerLines);
+        EXPECT_EQ(headers.find("no colon"), std::string::npos);
         www->Release();
     }
 }
