@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures
 }
 
 fuzz_program() {
@@ -28,6 +28,7 @@ fuzz_program() {
     classes) echo Fuzz/Serialize/EngineClassesFuzzer ;;
     scriptfields) echo Fuzz/Mono/ScriptFieldsFuzzer ;;
     webrequest) echo Fuzz/WebRequest/WebRequestFuzzer ;;
+    textures) echo Fuzz/Textures/TexturesFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -42,6 +43,7 @@ fuzz_max_len() {
     typename | bundlecache) echo 1024 ;;
     events | prefs | http | webrequest) echo 4096 ;;
     classes | scriptfields) echo 65536 ;;
+    textures) echo 20000 ;;
     *) return 1 ;;
   esac
 }
@@ -106,6 +108,11 @@ fuzz_seeds() {
     scriptfields)
       # The program writes every script class's default instance.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program scriptfields)" >/dev/null 2>&1 || return 1 ;;
+    textures)
+      # One input per compressed format (16x16, patterned data) and a few blitter format pairs.
+      for i in $(seq 0 28) 29 40 77 200 255; do
+        { printf "\\x$(printf %02x "$i")\\x0f\\x0f\\x5a"; head -c 1100 /dev/zero | tr '\0' '\125'; } >"$out/seed-$i"
+      done ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

@@ -28,6 +28,7 @@ tsan_tests=(
   ScriptingThreadTests
   GLESThreadedTests
   PhysicsThreadTests
+  TexturesThreadTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

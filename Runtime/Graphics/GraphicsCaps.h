@@ -133,6 +133,7 @@ struct GraphicsCapabilities
     int32_t maxRenderTextureSize;
     int32_t maxRenderTargets;
     int32_t npotSupport;  // 0 none, 1 restricted, 2 full
+    bool compressedTexturesMustBePOT = false;  // compressed edges rounded to powers of two without full NPOT
     // Vertex channels (bit n = channel n) a device must always be fed; a batch fills them with
     // defaults when a mesh lacks them.
     uint32_t requiredVertexChannels;

@@ -4,150 +4,183 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Textures/ImageBlitter.h"
+#include "Runtime/Textures/ImageResample.h"
+#include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
 
-namespace
+bool IsImageFormat(int32_t format)
 {
-struct ChannelLayout
-{
-    enum Kind
-    {
-        kInteger,
-        kFloat,
-        kUnsupported,
-    };
-    Kind kind;
-    uint32_t bytes;
-    // alpha, red, green, blue: integer (bits, shift); float (present, component index)
-    uint32_t channel[4][2];
-};
-
-ChannelLayout GetLayout(int32_t format)
-{
-    switch (format)
-    {
-        case kTexFormatAlpha8: return {ChannelLayout::kInteger, 1, {{8, 0}, {0, 0}, {0, 0}, {0, 0}}};
-        case kTexFormatARGB4444: return {ChannelLayout::kInteger, 2, {{4, 12}, {4, 8}, {4, 4}, {4, 0}}};
-        case kTexFormatRGB24: return {ChannelLayout::kInteger, 3, {{0, 0}, {8, 0}, {8, 8}, {8, 16}}};
-        case kTexFormatRGBA32: return {ChannelLayout::kInteger, 4, {{8, 24}, {8, 0}, {8, 8}, {8, 16}}};
-        case kTexFormatARGB32: return {ChannelLayout::kInteger, 4, {{8, 0}, {8, 8}, {8, 16}, {8, 24}}};
-        case kTexFormatRGB565: return {ChannelLayout::kInteger, 2, {{0, 0}, {5, 11}, {6, 5}, {5, 0}}};
-        case kTexFormatBGR24: return {ChannelLayout::kInteger, 3, {{0, 0}, {8, 16}, {8, 8}, {8, 0}}};
-        case kTexFormatRGBA4444: return {ChannelLayout::kInteger, 2, {{4, 0}, {4, 12}, {4, 8}, {4, 4}}};
-        case kTexFormatBGRA32: return {ChannelLayout::kInteger, 4, {{8, 24}, {8, 16}, {8, 8}, {8, 0}}};
-        case kTexFormatARGBFloat: return {ChannelLayout::kFloat, 16, {{1, 0}, {1, 1}, {1, 2}, {1, 3}}};
-        case kTexFormatRFloat: return {ChannelLayout::kFloat, 4, {{0, 0}, {1, 0}, {0, 0}, {0, 0}}};
-        case kTexFormatRGFloat: return {ChannelLayout::kFloat, 8, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}};
-        case kTexFormatRGBAFloat: return {ChannelLayout::kFloat, 16, {{1, 3}, {1, 0}, {1, 1}, {1, 2}}};
-        case kTexFormatRGBFloat: return {ChannelLayout::kFloat, 12, {{0, 0}, {1, 0}, {1, 1}, {1, 2}}};
-        default: return {ChannelLayout::kUnsupported, 0, {}};
-    }
+    return (format >= 1 && format <= 8) || (format >= 13 && format <= 21) || format == 23 || format == kTexFormatAlphaBGR32 ||
+           format == kTexFormatGrey8;
 }
 
-// Reads a pixel as alpha, red, green, blue in 0..1; absent colour channels read 1 for alpha, 0 otherwise.
-void ReadPixel(const ChannelLayout& layout, const uint8_t* pixel, float out[4])
+ImageReference::ImageReference(int32_t width, int32_t height, int32_t rowBytes, int32_t format, void* data)
+    : m_Format(format), m_Width(width), m_Height(height), m_RowBytes(rowBytes)
 {
-    if (layout.kind == ChannelLayout::kFloat)
-    {
-        float values[4] = {};
-        std::memcpy(values, pixel, layout.bytes);
-        for (int c = 0; c < 4; ++c)
-            out[c] = layout.channel[c][0] != 0 ? values[layout.channel[c][1]] : (c == 0 ? 1.0f : 0.0f);
-        return;
-    }
-    uint32_t word = 0;
-    for (uint32_t b = 0; b < layout.bytes; ++b)
-        word |= static_cast<uint32_t>(pixel[b]) << (8 * b);
-    for (int c = 0; c < 4; ++c)
-    {
-        const uint32_t bits = layout.channel[c][0];
-        if (bits == 0)
-        {
-            out[c] = c == 0 ? 1.0f : 0.0f;
-            continue;
-        }
-        const uint32_t max = (1u << bits) - 1u;
-        out[c] = static_cast<float>((word >> layout.channel[c][1]) & max) / static_cast<float>(max);
-    }
+    if (data != nullptr && width > 0 && height > 0 && format > 0 && IsImageFormat(format))
+        m_Data = static_cast<uint8_t*>(data);
 }
 
-void WritePixel(const ChannelLayout& layout, const float in[4], uint8_t* pixel)
+ImageReference ImageReference::ClipImage(int32_t x, int32_t y, int32_t width, int32_t height) const
 {
-    if (layout.kind == ChannelLayout::kFloat)
-    {
-        float values[4] = {};
-        for (int c = 0; c < 4; ++c)
-        {
-            if (layout.channel[c][0] != 0)
-                values[layout.channel[c][1]] = in[c];
-        }
-        std::memcpy(pixel, values, layout.bytes);
-        return;
-    }
-    uint32_t word = 0;
-    for (int c = 0; c < 4; ++c)
-    {
-        const uint32_t bits = layout.channel[c][0];
-        if (bits == 0)
-            continue;
-        const uint32_t max = (1u << bits) - 1u;
-        const float clamped = std::min(std::max(in[c], 0.0f), 1.0f);
-        word |= (static_cast<uint32_t>(clamped * static_cast<float>(max) + 0.5f) & max) << layout.channel[c][1];
-    }
-    for (uint32_t b = 0; b < layout.bytes; ++b)
-        pixel[b] = static_cast<uint8_t>(word >> (8 * b));
-}
-}
-
-ImageReference ImageReference::ClipImage(int32_t width, int32_t height) const
-{
-    return ImageReference(std::min(width, m_Width), std::min(height, m_Height), m_RowBytes, m_Format, m_Data);
+    if (m_Data == nullptr)
+        return ImageReference(0, 0, 0, m_Format, nullptr);
+    const int32_t left = x < 0 ? 0 : std::min(x, m_Width);
+    const int32_t top = std::min(std::max(y, 0), m_Height);
+    int32_t clippedWidth = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(left) + width, m_Width) - left);
+    int32_t clippedHeight = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(top) + height, m_Height) - top);
+    clippedWidth = clippedWidth < 1 ? 0 : clippedWidth;
+    clippedHeight = clippedHeight < 1 ? 0 : clippedHeight;
+    const uint32_t bytes = m_Format == kTexFormatGrey8 ? 1u : GetTextureFormatChannelLayout(m_Format).bytesPerPixel;
+    return ImageReference(clippedWidth, clippedHeight, m_RowBytes, m_Format,
+                          m_Data + static_cast<size_t>(top) * static_cast<size_t>(m_RowBytes) + static_cast<size_t>(left) * bytes);
 }
 
 bool ImageReference::BlitImage(const ImageReference& source, int blitMode)
 {
-    const ChannelLayout from = GetLayout(source.m_Format);
-    const ChannelLayout to = GetLayout(m_Format);
-    if (from.kind == ChannelLayout::kUnsupported || to.kind == ChannelLayout::kUnsupported || source.m_Data == nullptr || m_Data == nullptr)
+    if (m_Data == nullptr || source.m_Data == nullptr || !IsBlitterFormat(m_Format) || !IsBlitterFormat(source.m_Format))
         return false;
-    if (source.m_Width <= 0 || source.m_Height <= 0)
-        return true;
-    auto sample = [&](int32_t x, int32_t y, float out[4]) {
-        x = std::min(std::max(x, 0), source.m_Width - 1);
-        y = std::min(std::max(y, 0), source.m_Height - 1);
-        ReadPixel(from, source.m_Data + static_cast<size_t>(y) * source.m_RowBytes + static_cast<size_t>(x) * from.bytes, out);
-    };
-    const bool sameSize = source.m_Width == m_Width && source.m_Height == m_Height;
-    for (int32_t y = 0; y < m_Height; ++y)
-    {
-        for (int32_t x = 0; x < m_Width; ++x)
-        {
-            float pixel[4];
-            if (sameSize || blitMode != 2)
-            {
-                sample(sameSize ? x : x * source.m_Width / m_Width, sameSize ? y : y * source.m_Height / m_Height, pixel);
-            }
-            else
-            {
-                const float sx = (static_cast<float>(x) + 0.5f) * static_cast<float>(source.m_Width) / static_cast<float>(m_Width) - 0.5f;
-                const float sy = (static_cast<float>(y) + 0.5f) * static_cast<float>(source.m_Height) / static_cast<float>(m_Height) - 0.5f;
-                const int32_t x0 = static_cast<int32_t>(std::floor(sx));
-                const int32_t y0 = static_cast<int32_t>(std::floor(sy));
-                const float fx = sx - static_cast<float>(x0);
-                const float fy = sy - static_cast<float>(y0);
-                float a[4], b[4], c[4], d[4];
-                sample(x0, y0, a);
-                sample(x0 + 1, y0, b);
-                sample(x0, y0 + 1, c);
-                sample(x0 + 1, y0 + 1, d);
-                for (int k = 0; k < 4; ++k)
-                    pixel[k] = (a[k] * (1 - fx) + b[k] * fx) * (1 - fy) + (c[k] * (1 - fx) + d[k] * fx) * fy;
-            }
-            WritePixel(to, pixel, m_Data + static_cast<size_t>(y) * m_RowBytes + static_cast<size_t>(x) * to.bytes);
-        }
-    }
+    if (blitMode >= 0 && blitMode <= 2)
+        BlitImageInternal(source, *this, blitMode);
+    else if (blitMode == 3)
+        return ResampleImageFiltered(source, *this);
     return true;
+}
+
+void ImageReference::BlitImageAt(int32_t x, int32_t y, const ImageReference& source)
+{
+    if (m_Data != nullptr && source.m_Data != nullptr)
+        BlitImageAtOffset(source, *this, x, y);
+}
+
+void ImageReference::FlipImageY()
+{
+    if (m_Data != nullptr)
+        FlipImageRows(*this);
+}
+
+void ImageReference::ClearImage(ColorRGBA32 color, uint32_t channelMask)
+{
+    if (m_Data != nullptr)
+        ClearImagePixels(*this, color.r, color.g, color.b, color.a, channelMask);
+}
+
+void ImageReference::PadImageBorder(int32_t validWidth, int32_t validHeight)
+{
+    const uint32_t bytes = GetBytesFromTextureFormat(m_Format);
+    if (m_Data == nullptr || bytes == 0 || validWidth <= 0 || validHeight <= 0)
+        return;
+    validWidth = std::min(validWidth, m_Width);
+    validHeight = std::min(validHeight, m_Height);
+    auto row = [&](int32_t y) { return m_Data + static_cast<size_t>(y) * static_cast<size_t>(m_RowBytes); };
+    for (int32_t y = 0; y < validHeight; ++y)
+    {
+        const uint8_t* last = row(y) + static_cast<size_t>(validWidth - 1) * bytes;
+        for (int32_t x = validWidth; x < m_Width; ++x)
+            std::memcpy(row(y) + static_cast<size_t>(x) * bytes, last, bytes);
+    }
+    for (int32_t y = validHeight; y < m_Height; ++y)
+        std::memcpy(row(y), row(validHeight - 1), static_cast<size_t>(m_Width) * bytes);
+}
+
+ColorRGBAf ImageReference::GetPixel(int32_t x, int32_t y) const
+{
+    return GetImagePixel(m_Data + static_cast<size_t>(y) * static_cast<size_t>(m_RowBytes) +
+                             static_cast<size_t>(x) * GetBytesFromTextureFormat(m_Format),
+                         m_Format);
+}
+
+uint8_t* Image::AllocatePixels(int32_t width, int32_t height, int32_t format)
+{
+    if (width <= 0 || height <= 0 || format <= 0 || !IsImageFormat(format))
+        return nullptr;
+    const size_t bytes = static_cast<size_t>(height) * GetRowBytesFromWidthAndFormat(width, format) + static_cast<size_t>(GetImageAllocationPadding());
+    return static_cast<uint8_t*>(PALVO_MALLOC_ALIGNED(kMemNewDelete, bytes, 16));
+}
+
+void Image::FreePixels(uint8_t* pixels)
+{
+    if (pixels != nullptr)
+        PALVO_FREE(kMemNewDelete, pixels);
+}
+
+Image::Image(int32_t width, int32_t height, int32_t format)
+{
+    m_Width = width;
+    m_Height = height;
+    m_Format = format;
+    m_RowBytes = static_cast<int32_t>(GetRowBytesFromWidthAndFormat(width, format));
+    m_Data = AllocatePixels(width, height, format);
+}
+
+Image::~Image()
+{
+    FreePixels(m_Data);
+}
+
+void Image::SetSizeAndFormat(int32_t width, int32_t height, int32_t format, bool exact)
+{
+    const int64_t oldSize = static_cast<int64_t>(m_Height) * m_RowBytes + GetBytesFromTextureFormat(m_Format);
+    m_Width = width;
+    m_Height = height;
+    m_Format = format;
+    m_RowBytes = static_cast<int32_t>(GetRowBytesFromWidthAndFormat(width, format));
+    const int64_t newSize = static_cast<int64_t>(m_Height) * m_RowBytes + GetBytesFromTextureFormat(m_Format);
+    const bool keep = m_Data != nullptr && IsImageFormat(format) && width > 0 && height > 0 && (exact ? oldSize == newSize : oldSize >= newSize);
+    if (keep)
+        return;
+    FreePixels(m_Data);
+    m_Data = AllocatePixels(width, height, format);
+}
+
+void Image::SetImage(const ImageReference& other, bool exact)
+{
+    if (&other == this)
+        return;
+    SetSizeAndFormat(other.GetWidth(), other.GetHeight(), other.GetFormat(), exact);
+    BlitImage(other, 0);
+}
+
+void Image::ReformatImage(int32_t width, int32_t height, int32_t format, int blitMode)
+{
+    if (width == m_Width && height == m_Height && format == m_Format)
+        return;
+    uint8_t* pixels = AllocatePixels(width, height, format);
+    const int32_t rowBytes = static_cast<int32_t>(GetRowBytesFromWidthAndFormat(width, format));
+    ImageReference(width, height, rowBytes, format, pixels).BlitImage(*this, blitMode);
+    FreePixels(m_Data);
+    m_Data = pixels;
+    m_Width = width;
+    m_Height = height;
+    m_Format = format;
+    m_RowBytes = rowBytes;
+}
+
+void CopyCompressedImagePadded(int32_t format, const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, uint8_t* destination,
+                               int32_t destinationWidth, int32_t destinationHeight, bool zeroFill)
+{
+    size_t blockBytes = 16;
+    switch (format)
+    {
+        case 10: case 34: case 35: case 41: case 42: case 45: case 46: blockBytes = 8; break;
+        default: break;
+    }
+    const size_t sourceRow = blockBytes * static_cast<size_t>((sourceWidth + 3) / 4);
+    const size_t destinationRow = blockBytes * static_cast<size_t>((destinationWidth + 3) / 4);
+    const int32_t sourceRows = (sourceHeight + 3) / 4, destinationRows = (destinationHeight + 3) / 4;
+    const size_t copyBytes = std::min(sourceRow, destinationRow);
+    for (int32_t row = 0; row < std::min(sourceRows, destinationRows); ++row)
+    {
+        uint8_t* out = destination + static_cast<size_t>(row) * destinationRow;
+        std::memcpy(out, source + static_cast<size_t>(row) * sourceRow, copyBytes);
+        if (zeroFill)
+            std::memset(out + copyBytes, 0, destinationRow - copyBytes);
+    }
+    if (zeroFill && destinationRows > sourceRows)
+        std::memset(destination + static_cast<size_t>(sourceRows) * destinationRow, 0, static_cast<size_t>(destinationRows - sourceRows) * destinationRow);
 }
 
 void CopyCompressedBlocks(int32_t format, const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, uint8_t* destination,

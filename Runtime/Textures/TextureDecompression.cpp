@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -64,11 +65,20 @@ const int kETCModifiers[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {
 
 uint8_t Clamp255(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
 
-void DecodeETC1Block(const uint8_t* block, uint8_t tile[16 * 4])
+// How a block of the punch-through format reads: never individual mode; without the opaque bit
+// index 2 is transparent black and the modifiers of indices 0 and 2 are zero.
+enum ETCPunchThrough
+{
+    kETCNoPunchThrough,
+    kETCPunchOpaque,
+    kETCPunchTransparent,
+};
+
+void DecodeETC1Block(const uint8_t* block, uint8_t tile[16 * 4], ETCPunchThrough punch = kETCNoPunchThrough)
 {
     const uint32_t high = static_cast<uint32_t>(block[0]) << 24 | static_cast<uint32_t>(block[1]) << 16 | static_cast<uint32_t>(block[2]) << 8 | block[3];
     const uint32_t low = static_cast<uint32_t>(block[4]) << 24 | static_cast<uint32_t>(block[5]) << 16 | static_cast<uint32_t>(block[6]) << 8 | block[7];
-    const bool differential = (high & 2) != 0;
+    const bool differential = punch != kETCNoPunchThrough || (high & 2) != 0;
     const bool flip = (high & 1) != 0;
     int base[2][3];
     for (int c = 0; c < 3; ++c)
@@ -93,6 +103,25 @@ void DecodeETC1Block(const uint8_t* block, uint8_t tile[16 * 4])
         }
     }
     const int table[2] = {static_cast<int>((high >> 5) & 7), static_cast<int>((high >> 2) & 7)};
+    // The four colours of each half, made once; texels then only pick one.
+    uint8_t palette[2][4][4];
+    for (int sub = 0; sub < 2; ++sub)
+    {
+        for (int index = 0; index < 4; ++index)
+        {
+            uint8_t* colour = palette[sub][index];
+            if (punch == kETCPunchTransparent && index == 2)
+            {
+                std::memset(colour, 0, 4);
+                continue;
+            }
+            const int magnitude = punch == kETCPunchTransparent && (index & 1) == 0 ? 0 : kETCModifiers[table[sub]][index & 1];
+            const int modifier = (index & 2) != 0 ? -magnitude : magnitude;
+            for (int c = 0; c < 3; ++c)
+                colour[c] = Clamp255(base[sub][c] + modifier);
+            colour[3] = 255;
+        }
+    }
     for (int x = 0; x < 4; ++x)
     {
         for (int y = 0; y < 4; ++y)
@@ -100,12 +129,7 @@ void DecodeETC1Block(const uint8_t* block, uint8_t tile[16 * 4])
             const int i = x * 4 + y;
             const int sub = flip ? (y >= 2 ? 1 : 0) : (x >= 2 ? 1 : 0);
             const int index = static_cast<int>(((low >> (16 + i)) & 1) << 1 | ((low >> i) & 1));
-            const int magnitude = kETCModifiers[table[sub]][index & 1];
-            const int modifier = (index & 2) != 0 ? -magnitude : magnitude;
-            uint8_t* texel = tile + (y * 4 + x) * 4;
-            for (int c = 0; c < 3; ++c)
-                texel[c] = Clamp255(base[sub][c] + modifier);
-            texel[3] = 255;
+            std::memcpy(tile + (y * 4 + x) * 4, palette[sub][index], 4);
         }
     }
 }
@@ -124,7 +148,7 @@ uint64_t ReadBE64(const uint8_t* p)
 
 uint32_t Bits(uint64_t block, int high, int low) { return static_cast<uint32_t>((block >> low) & ((uint64_t(1) << (high - low + 1)) - 1)); }
 
-void StorePaint(uint64_t block, const int paint[4][3], uint8_t tile[16 * 4])
+void StorePaint(uint64_t block, const int paint[4][3], uint8_t tile[16 * 4], bool transparentIndex2)
 {
     for (int x = 0; x < 4; ++x)
     {
@@ -133,6 +157,11 @@ void StorePaint(uint64_t block, const int paint[4][3], uint8_t tile[16 * 4])
             const int i = x * 4 + y;
             const int index = static_cast<int>(Bits(block, 16 + i, 16 + i) << 1 | Bits(block, i, i));
             uint8_t* texel = tile + (y * 4 + x) * 4;
+            if (transparentIndex2 && index == 2)
+            {
+                std::memset(texel, 0, 4);
+                continue;
+            }
             for (int c = 0; c < 3; ++c)
                 texel[c] = Clamp255(paint[index][c]);
             texel[3] = 255;
@@ -140,10 +169,14 @@ void StorePaint(uint64_t block, const int paint[4][3], uint8_t tile[16 * 4])
     }
 }
 
-void DecodeETC2Block(const uint8_t* bytes, uint8_t tile[16 * 4])
+void DecodeETC2Modes(const uint8_t* bytes, uint8_t tile[16 * 4], bool punchThrough)
 {
     const uint64_t block = ReadBE64(bytes);
-    if (Bits(block, 33, 33) == 0)
+    // With punch-through alpha the differential bit is the opaque bit and every block is differential.
+    const bool opaque = Bits(block, 33, 33) != 0;
+    const ETCPunchThrough punch = !punchThrough ? kETCNoPunchThrough : (opaque ? kETCPunchOpaque : kETCPunchTransparent);
+    const bool transparentIndex2 = punch == kETCPunchTransparent;
+    if (!punchThrough && !opaque)
     {
         DecodeETC1Block(bytes, tile);
         return;
@@ -160,7 +193,7 @@ void DecodeETC2Block(const uint8_t* bytes, uint8_t tile[16 * 4])
         const int c2[3] = {four(Bits(block, 47, 44)), four(Bits(block, 43, 40)), four(Bits(block, 39, 36))};
         const int d = kETC2Distances[Bits(block, 35, 34) << 1 | Bits(block, 32, 32)];
         const int paint[4][3] = {{c1[0], c1[1], c1[2]}, {c2[0] + d, c2[1] + d, c2[2] + d}, {c2[0], c2[1], c2[2]}, {c2[0] - d, c2[1] - d, c2[2] - d}};
-        StorePaint(block, paint, tile);
+        StorePaint(block, paint, tile, transparentIndex2);
     }
     else if (g < 0 || g > 31)
     {
@@ -172,7 +205,7 @@ void DecodeETC2Block(const uint8_t* bytes, uint8_t tile[16 * 4])
         const int c1[3] = {four(r1), four(g1), four(b1)}, c2[3] = {four(r2), four(g2), four(b2)};
         const int paint[4][3] = {{c1[0] + d, c1[1] + d, c1[2] + d}, {c1[0] - d, c1[1] - d, c1[2] - d}, {c2[0] + d, c2[1] + d, c2[2] + d},
                                  {c2[0] - d, c2[1] - d, c2[2] - d}};
-        StorePaint(block, paint, tile);
+        StorePaint(block, paint, tile, transparentIndex2);
     }
     else if (b < 0 || b > 31)
     {
@@ -195,7 +228,17 @@ void DecodeETC2Block(const uint8_t* bytes, uint8_t tile[16 * 4])
         }
     }
     else
-        DecodeETC1Block(bytes, tile);
+        DecodeETC1Block(bytes, tile, punch);
+}
+
+void DecodeETC2Block(const uint8_t* bytes, uint8_t tile[16 * 4])
+{
+    DecodeETC2Modes(bytes, tile, false);
+}
+
+void DecodeETC2PunchThroughBlock(const uint8_t* bytes, uint8_t tile[16 * 4])
+{
+    DecodeETC2Modes(bytes, tile, true);
 }
 
 // --- EAC: one 11-bit (or, for ETC2 alpha, 8-bit) channel a block ---
@@ -312,19 +355,25 @@ void DecodeInterpolatedAlpha(const uint8_t* block, uint8_t tile[16 * 4])
         tile[i * 4 + 3] = static_cast<uint8_t>(palette[(indices >> (3 * i)) & 7]);
 }
 
-// Runs a 4x4 block decoder over the image.
+// Runs a 4x4 block decoder over the image. The level's stored size counts texel rows, not whole
+// blocks, so for edges that are not multiples of 4 it can end inside the last block row: blocks
+// beyond sourceBytes are never read and come out as zeros.
 template<class DecodeBlock>
-bool DecodeBlocks(int blockBytes, int width, int height, const uint8_t* source, int destinationWidth, int destinationHeight, uint8_t* destination,
-                  DecodeBlock decode)
+bool DecodeBlocks(int blockBytes, size_t sourceBytes, int width, int height, const uint8_t* source, int destinationWidth, int destinationHeight,
+                  uint8_t* destination, DecodeBlock decode)
 {
     uint8_t tile[16 * 4];
+    size_t offset = 0;
     for (int y = 0; y < height; y += 4)
     {
         for (int x = 0; x < width; x += 4)
         {
-            std::memset(tile, 0, sizeof(tile));
-            decode(source, tile);
-            source += blockBytes;
+            // Every decoder writes all 16 texels.
+            if (offset + static_cast<size_t>(blockBytes) <= sourceBytes)
+                decode(source + offset, tile);
+            else
+                std::memset(tile, 0, sizeof(tile));
+            offset += static_cast<size_t>(blockBytes);
             StoreTile(tile, 4, 4, x, y, width, height, destinationWidth, destinationHeight, destination);
         }
     }
@@ -333,24 +382,89 @@ bool DecodeBlocks(int blockBytes, int width, int height, const uint8_t* source, 
 
 // --- ASTC: the astcenc library, decompression only ---
 
+void PrintASTCError(const char* file, int line)
+{
+    ConsolePrintf("ASTCenc: Internal error: File=%s Line=%d\n", file, line);
+}
+
+// Decompress-only LDR contexts, kept per block edge for the life of the process. A context decodes
+// one image at a time, so a thread takes one from the free list (made on first need) and puts it
+// back; the device worker and the main thread may then decode at once.
+struct ASTCContextPool
+{
+    std::mutex mutex;
+    std::vector<astcenc_context*> free[6];
+    ~ASTCContextPool()
+    {
+        for (std::vector<astcenc_context*>& contexts : free)
+            for (astcenc_context* context : contexts)
+                astcenc_context_free(context);
+    }
+};
+
+ASTCContextPool& GetASTCContextPool()
+{
+    static ASTCContextPool pool;
+    return pool;
+}
+
+astcenc_context* AcquireASTCContext(int edgeIndex, unsigned edge)
+{
+    ASTCContextPool& pool = GetASTCContextPool();
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.free[edgeIndex].empty())
+        {
+            astcenc_context* context = pool.free[edgeIndex].back();
+            pool.free[edgeIndex].pop_back();
+            return context;
+        }
+    }
+    astcenc_config config;
+    astcenc_context* context = nullptr;
+    if (astcenc_config_init(ASTCENC_PRF_LDR, edge, edge, 1, ASTCENC_PRE_FASTEST, ASTCENC_FLG_DECOMPRESS_ONLY, &config) != ASTCENC_SUCCESS)
+    {
+        PrintASTCError(__FILE__, __LINE__);
+        return nullptr;
+    }
+    if (astcenc_context_alloc(&config, 1, &context) != ASTCENC_SUCCESS)
+    {
+        PrintASTCError(__FILE__, __LINE__);
+        return nullptr;
+    }
+    return context;
+}
+
+void ReleaseASTCContext(int edgeIndex, astcenc_context* context)
+{
+    ASTCContextPool& pool = GetASTCContextPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.free[edgeIndex].push_back(context);
+}
+
 bool DecodeASTC(int format, int width, int height, const uint8_t* source, int destinationWidth, int destinationHeight, uint8_t* destination)
 {
     static const unsigned kBlockEdges[6] = {4, 5, 6, 8, 10, 12};
-    const unsigned edge = kBlockEdges[(format - kTexFormatASTC_RGB_4x4) % 6];
-    astcenc_config config;
-    astcenc_context* context = nullptr;
-    if (astcenc_config_init(ASTCENC_PRF_LDR, edge, edge, 1, ASTCENC_PRE_FASTEST, ASTCENC_FLG_DECOMPRESS_ONLY, &config) != ASTCENC_SUCCESS ||
-        astcenc_context_alloc(&config, 1, &context) != ASTCENC_SUCCESS)
+    const int edgeIndex = (format - kTexFormatASTC_RGB_4x4) % 6;
+    astcenc_context* context = AcquireASTCContext(edgeIndex, kBlockEdges[edgeIndex]);
+    if (context == nullptr)
         return false;
-    std::vector<uint8_t> texels(static_cast<size_t>(width) * height * 4);
-    void* slices[1] = {texels.data()};
+    // A destination of the level's width takes the texels directly; others go through a copy.
+    const bool direct = destinationWidth == width && destinationHeight >= height;
+    std::vector<uint8_t> texels(direct ? 0 : static_cast<size_t>(width) * height * 4);
+    void* slices[1] = {direct ? static_cast<void*>(destination) : static_cast<void*>(texels.data())};
     astcenc_image image{static_cast<unsigned>(width), static_cast<unsigned>(height), 1, ASTCENC_TYPE_U8, slices};
     const astcenc_swizzle identity{ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
     const size_t length = CalculateImageSize(width, height, format);
     const bool decoded = astcenc_decompress_image(context, source, length, &image, &identity, 0) == ASTCENC_SUCCESS;
-    astcenc_context_free(context);
+    ReleaseASTCContext(edgeIndex, context);
     if (!decoded)
+    {
+        PrintASTCError(__FILE__, __LINE__);
         return false;
+    }
+    if (direct)
+        return true;
     const int right = std::min(width, destinationWidth), bottom = std::min(height, destinationHeight);
     for (int y = 0; y < bottom; ++y)
         std::memcpy(destination + static_cast<size_t>(y) * destinationWidth * 4, texels.data() + static_cast<size_t>(y) * width * 4,
@@ -551,6 +665,7 @@ bool DecompressTextureImage(int32_t format, int32_t width, int32_t height, const
 {
     if (source == nullptr || destination == nullptr || width <= 0 || height <= 0)
         return false;
+    const size_t sourceBytes = CalculateImageSize(width, height, format);
     switch (format)
     {
         case kTexFormatDXT1:
@@ -559,31 +674,35 @@ bool DecompressTextureImage(int32_t format, int32_t width, int32_t height, const
         // ETC2 decodes every valid ETC1 block alike; the blocks ETC1 leaves undefined read as ETC2 does.
         case kTexFormatETC_RGB4:
         case kTexFormatETC2_RGB:
-            return DecodeBlocks(8, width, height, source, destinationWidth, destinationHeight, destination, &DecodeETC2Block);
+            return DecodeBlocks(8, sourceBytes, width, height, source, destinationWidth, destinationHeight, destination, &DecodeETC2Block);
+        case kTexFormatETC2_RGBA1:
+            return DecodeBlocks(8, sourceBytes, width, height, source, destinationWidth, destinationHeight, destination, &DecodeETC2PunchThroughBlock);
         case kTexFormatETC2_RGBA8:
-            return DecodeBlocks(16, width, height, source, destinationWidth, destinationHeight, destination, [](const uint8_t* block, uint8_t* tile) {
+            return DecodeBlocks(16, sourceBytes, width, height, source, destinationWidth, destinationHeight, destination, [](const uint8_t* block, uint8_t* tile) {
                 DecodeETC2Block(block + 8, tile);
                 DecodeEACBlock(block, 0, tile, 3);
             });
         case kTexFormatEAC_R:
         case kTexFormatEAC_R_SIGNED:
-            return DecodeBlocks(8, width, height, source, destinationWidth, destinationHeight, destination, [format](const uint8_t* block, uint8_t* tile) {
+            return DecodeBlocks(8, sourceBytes, width, height, source, destinationWidth, destinationHeight, destination, [format](const uint8_t* block, uint8_t* tile) {
+                std::memset(tile, 0, 16 * 4);  // green and blue stay 0
                 DecodeEACBlock(block, format == kTexFormatEAC_R ? 1 : 2, tile, 0);
                 for (int i = 0; i < 16; ++i)
                     tile[i * 4 + 3] = 255;
             });
         case kTexFormatEAC_RG:
         case kTexFormatEAC_RG_SIGNED:
-            return DecodeBlocks(16, width, height, source, destinationWidth, destinationHeight, destination, [format](const uint8_t* block, uint8_t* tile) {
+            return DecodeBlocks(16, sourceBytes, width, height, source, destinationWidth, destinationHeight, destination, [format](const uint8_t* block, uint8_t* tile) {
+                std::memset(tile, 0, 16 * 4);  // blue stays 0
                 DecodeEACBlock(block, format == kTexFormatEAC_RG ? 1 : 2, tile, 0);
                 DecodeEACBlock(block + 8, format == kTexFormatEAC_RG ? 1 : 2, tile, 1);
                 for (int i = 0; i < 16; ++i)
                     tile[i * 4 + 3] = 255;
             });
         case kTexFormatATC_RGB4:
-            return DecodeBlocks(8, width, height, source, destinationWidth, destinationHeight, destination, &DecodeATCColorBlock);
+            return DecodeBlocks(8, sourceBytes, width, height, source, destinationWidth, destinationHeight, destination, &DecodeATCColorBlock);
         case kTexFormatATC_RGBA8:
-            return DecodeBlocks(16, width, height, source, destinationWidth, destinationHeight, destination, [](const uint8_t* block, uint8_t* tile) {
+            return DecodeBlocks(16, sourceBytes, width, height, source, destinationWidth, destinationHeight, destination, [](const uint8_t* block, uint8_t* tile) {
                 DecodeATCColorBlock(block + 8, tile);
                 DecodeInterpolatedAlpha(block, tile);
             });
@@ -596,6 +715,23 @@ bool DecompressTextureImage(int32_t format, int32_t width, int32_t height, const
                 return DecodeASTC(format, width, height, source, destinationWidth, destinationHeight, destination);
             return false;
     }
+}
+
+bool DecompressNativeTextureFormat(int32_t format, int32_t width, int32_t height, const uint8_t* source, int32_t destinationWidth,
+                                   int32_t destinationHeight, uint8_t* destination)
+{
+    return DecompressTextureImage(format, width, height, source, destinationWidth, destinationHeight, destination);
+}
+
+bool DecompressNativeTextureFormat(int32_t format, int32_t width, int32_t height, int32_t, const uint8_t* source, int32_t destinationWidth,
+                                   int32_t destinationHeight, uint8_t* destination)
+{
+    return DecompressTextureImage(format, width, height, source, destinationWidth, destinationHeight, destination);
+}
+
+bool IsCompressedFormatUnsupportedByDevice(int32_t format)
+{
+    return IsUnsupportedCompressedFormat(format);
 }
 
 void PrintTextureDecompressionWarning(int32_t format)

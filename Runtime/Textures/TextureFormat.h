@@ -41,6 +41,8 @@ enum TextureFormat : int32_t
     kTexFormatETC2_RGBA8 = 47,
     kTexFormatASTC_RGB_4x4 = 48,
     kTexFormatASTC_RGBA_4x4 = 54,
+    kTexFormatAlphaBGR32 = 1000,  // conversion only: A, B, G, R bytes
+    kTexFormatGrey8 = 1001,       // conversion only: luminance from the truncated BT.601 weights
     kTexFormatCount = 62,
 };
 
@@ -74,7 +76,7 @@ inline int CalculateMipMapCount3D(int width, int height, int depth)
 // A compressed format the current device cannot sample, so its data must be decompressed.
 bool IsUnsupportedCompressedFormat(int32_t format);
 
-// Bytes per pixel; 0 for block-compressed and special formats.
+// Bytes per pixel; 0 for block-compressed and special formats (the conversion-only layouts count).
 uint32_t GetBytesFromTextureFormat(int32_t format);
 // Bytes per pixel of an uncompressed format, 0 for a compressed one (the padding pixel buffers carry).
 uint32_t GetPixelPaddingBytes(int32_t format);
@@ -86,3 +88,39 @@ uint32_t CalculateImageSize(int32_t width, int32_t height, int32_t format);
 uint32_t CalculateImageMipMapSize(int32_t width, int32_t height, int32_t format, int32_t levelCount);
 // Bytes of one 4x4 block of a block format (DXT, ATC): 8 or 16; 0 for others.
 uint32_t GetBlockBytes(int32_t format);
+
+// Bytes of one row of width pixels.
+uint32_t GetRowBytesFromWidthAndFormat(int32_t width, int32_t format);
+// Bytes per pixel of an uncompressed format, 0 for a compressed one.
+inline uint32_t GetUncompressedBytesPerPixel(int32_t format) { return GetPixelPaddingBytes(format); }
+// Spare bytes every image buffer carries after its last row.
+inline int32_t GetImageAllocationPadding() { return 16; }
+bool IsValidTextureFormat(int32_t format);
+bool HasAlphaTextureFormat(int32_t format);
+inline bool IsHalfTextureFormat(int32_t format) { return format >= 15 && format <= 17; }
+inline bool IsFloatTextureFormat(int32_t format) { return format == 6 || (format >= 18 && format <= 20) || format == 23; }
+
+// How the channels of one pixel are laid out. Integer kinds: (bits, shift, mask) within the pixel read
+// as a little-endian word; float kinds: (1, component index, 1 << index). Absent channels are zeros.
+struct TextureFormatChannelLayout
+{
+    enum Kind : int32_t
+    {
+        kInteger = 0,
+        kFloat32 = 1,
+        kFloat16 = 2,
+    };
+    Kind kind;
+    uint32_t bytesPerPixel;
+    uint32_t alpha[3];
+    uint32_t red[3];
+    uint32_t green[3];
+    uint32_t blue[3];
+};
+// Formats without a record of their own (the compressed ones among them) answer with RGBA32's.
+const TextureFormatChannelLayout& GetTextureFormatChannelLayout(int32_t format);
+
+// Whether the device takes edges that are not powers of two, for a mipmapped texture or not.
+bool HasNPOTSupport(bool mipmapped);
+// The edge the device texture gets for a data edge of this format.
+int32_t GetTextureSizeAllowedByHardware(int32_t edge, bool mipmapped, int32_t format);

@@ -286,12 +286,13 @@ TEST_F(GLESTextureTest, UnsupportedCompressedFormatsAreDecompressedWithAWarning)
 }
 
 // Where the driver samples a format itself, our decoders must agree with it on varied blocks
-// (every ETC2 mode, both DXT1 colour modes, all EAC tables, ASTC constant-colour blocks of two
+// (every ETC2 mode, with and without punch-through alpha, both DXT1 colour modes, all EAC tables, ASTC constant-colour blocks of two
 // block sizes). Driver and decoder round alike to within one step.
 TEST_F(GLESTextureTest, SoftwareDecodingMatchesTheDriversOwnDecoding)
 {
-    const int formats[] = {kTexFormatDXT1,  kTexFormatDXT3, kTexFormatDXT5, kTexFormatETC_RGB4, kTexFormatETC2_RGB, kTexFormatETC2_RGBA8,
-                           kTexFormatEAC_R, kTexFormatEAC_RG, kTexFormatASTC_RGBA_4x4, kTexFormatASTC_RGBA_4x4 + 3};
+    const int formats[] = {kTexFormatDXT1,  kTexFormatDXT3,   kTexFormatDXT5,          kTexFormatETC_RGB4,          kTexFormatETC2_RGB,
+                           kTexFormatETC2_RGBA1, kTexFormatETC2_RGBA8, kTexFormatEAC_R, kTexFormatEAC_RG, kTexFormatASTC_RGBA_4x4,
+                           kTexFormatASTC_RGBA_4x4 + 3};
     int compared = 0;
     for (int format : formats)
     {

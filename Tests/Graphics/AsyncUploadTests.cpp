@@ -296,7 +296,7 @@ TEST_F(AsyncUploadTest, AMissingOrTruncatedFileFinishesOnlyItsOwnCommand)
 
 TEST_F(AsyncUploadTest, ConversionRunsOnAJobAndACompressedSourceFailsItsCommand)
 {
-    // RGBA32 pixels converted to ARGB32 (image A), then an ETC2 punch-through source that no decoder reads.
+    // RGBA32 pixels converted to ARGB32 (image A), then a crunched source that no decoder reads.
     const std::string path = WriteFile("pixels.bin", {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
     AsyncUploadCommand* convert = Command2D(path, 81, 2, 1);
     convert->packedFlags |= kAsyncUploadConvert;
@@ -305,7 +305,7 @@ TEST_F(AsyncUploadTest, ConversionRunsOnAJobAndACompressedSourceFailsItsCommand)
     const std::string compressed = WriteFile("dxt.bin", std::vector<uint8_t>(8, 0));
     AsyncUploadCommand* failing = Command2D(compressed, 82, 4, 4);
     failing->blockSize = 8;
-    failing->packedFlags = 46u | (2u << kAsyncUploadKindShift) | kAsyncUploadConvert;
+    failing->packedFlags = 28u | (2u << kAsyncUploadKindShift) | kAsyncUploadConvert;
     failing->imageA = AsyncUploadImage{nullptr, 64, 4, 4, 1, 4};
     const uint32_t failingValue = GetAsyncUploadManager().QueueUpload(failing);
     ConsoleCapture console;

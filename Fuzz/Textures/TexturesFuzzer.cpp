@@ -1,0 +1,85 @@
+// Texture data from any bytes. Byte 0 picks a compressed format (or, above the list, a pair of pixel
+// formats for the blitter), bytes 1 and 2 the edges, byte 3 a rectangle or blit mode; the rest is the
+// data, zero-filled up to the size the format needs so that every input reaches the decoder.
+// Every output buffer has the exact size, so a write past it is an ASan finding.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/PixelAccess.h"
+#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Textures/TextureFormat.h"
+
+namespace
+{
+const int32_t kFuzzCompressedFormats[] = {10, 11, 12, 30, 31, 32, 33, 34, 35, 36, 41, 42, 43, 44, 45, 46, 47,
+                                          48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59};
+const int32_t kFuzzPixelFormats[] = {1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16, 17, 18, 19, 20, 23, 1000, 1001};
+constexpr size_t kFuzzCompressedCount = sizeof(kFuzzCompressedFormats) / sizeof(kFuzzCompressedFormats[0]);
+constexpr size_t kFuzzPixelCount = sizeof(kFuzzPixelFormats) / sizeof(kFuzzPixelFormats[0]);
+
+void FuzzDecoder(int32_t format, int32_t width, int32_t height, uint8_t mode, const uint8_t* data, size_t size)
+{
+    // PVRTC needs power-of-two edges: round down.
+    if (format >= 30 && format <= 33)
+    {
+        while ((width & (width - 1)) != 0)
+            width &= width - 1;
+        while ((height & (height - 1)) != 0)
+            height &= height - 1;
+    }
+    std::vector<uint8_t> source(CalculateImageSize(width, height, format), 0);
+    std::memcpy(source.data(), data, std::min(size, source.size()));
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    DecompressNativeTextureFormat(format, width, height, source.data(), width, height, rgba.data());
+
+    // A rectangle inside the level, from the mode byte.
+    const int32_t x = (mode & 15) % width, y = (mode >> 4) % height;
+    const int32_t w = 1 + (mode % (width - x)), h = 1 + ((mode >> 2) % (height - y));
+    std::vector<ColorRGBA32> colours(static_cast<size_t>(w) * h);
+    GetImagePixelBlock32(source.data(), width, height, format, x, y, w, h, colours.data());
+    GetImagePixelWrapped(source.data(), width, height, format, (mode & 1) != 0, x - 3, y + 5);
+    GetImagePixelBilinear(source.data(), width, height, format, (mode & 2) != 0, 0.37f, 0.81f);
+}
+
+void FuzzBlitter(int32_t from, int32_t to, int32_t width, int32_t height, uint8_t mode, const uint8_t* data, size_t size)
+{
+    Image source(width, height, from);
+    const size_t bytes = static_cast<size_t>(source.GetRowBytes()) * height;
+    std::memset(source.GetData(), 0, bytes);
+    std::memcpy(source.GetData(), data, std::min(size, bytes));
+    const int32_t toWidth = 1 + (mode & 15) * 3, toHeight = 1 + (mode >> 4) * 3;
+    Image destination(toWidth, toHeight, to);
+    destination.BlitImage(source, mode & 3);
+    destination.BlitImageAt((mode & 7) - 3, (mode >> 5) - 3, source);
+    destination.ClearImage(ColorRGBA32(data[0 % size], 2, 3, 4), mode & 3);
+    destination.FlipImageY();
+    destination.PadImageBorder(1 + mode % toWidth, 1 + mode % toHeight);
+    if (from <= 23)
+    {
+        std::vector<ColorRGBAf> colours(static_cast<size_t>(width) * height);
+        GetImagePixelBlock(source.GetData(), width, height, from, 0, 0, width, height, colours.data());
+        SetImagePixelBlock(source.GetData(), width, height, from, 0, 0, width, height, static_cast<int32_t>(colours.size()), colours.data());
+    }
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 5)
+        return 0;
+    const size_t pick = data[0];
+    const int32_t width = 1 + data[1] % 64, height = 1 + data[2] % 64;
+    const uint8_t mode = data[3];
+    if (pick < kFuzzCompressedCount)
+        FuzzDecoder(kFuzzCompressedFormats[pick], width, height, mode, data + 4, size - 4);
+    else
+    {
+        const size_t pair = pick - kFuzzCompressedCount;
+        FuzzBlitter(kFuzzPixelFormats[pair % kFuzzPixelCount], kFuzzPixelFormats[(pair / kFuzzPixelCount) % kFuzzPixelCount], width, height, mode,
+                    data + 4, size - 4);
+    }
+    return 0;
+}
