@@ -1,0 +1,7 @@
+#include "Runtime/GfxDeviceMetal/MetalFrameState.h"
+
+MetalFrameState& GetMetalFrameState()
+{
+    static MetalFrameState state;
+    return state;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "Platform/Metal/PlatformMetal.h"
+
+// The device's process-wide state: there is one Metal device per process, and the application
+// layer's frame code reaches this record without going through the device object.
+struct MetalFrameState
+{
+    plat::mtl::Device* device = nullptr;         // retained for the life of the process
+    plat::mtl::CommandQueue* queue = nullptr;
+    plat::mtl::CommandBuffer* commandBuffer = nullptr;  // the frame's, until handed over
+    // Incremented with a full barrier at each surface frame start.
+    std::atomic<int32_t> frameNumber{0};
+    // Written by the completion thread of a frame's command buffer, read without a lock: a stale
+    // value only makes the constant ring take a new buffer.
+    std::atomic<int32_t> completedFrame{0};
+};
+
+MetalFrameState& GetMetalFrameState();
