@@ -20,3 +20,11 @@ struct MetalFrameState
 };
 
 MetalFrameState& GetMetalFrameState();
+
+// The frame's command buffer, made from the state's queue when there is none (none without a queue).
+plat::mtl::CommandBuffer* MetalAcquireCommandBuffer();
+// The frame's command buffer, on which the application layer schedules its drawables' presentation.
+plat::mtl::CommandBuffer* MetalCurrentCommandBuffer();
+// Hands the frame's command buffer to the caller, who commits it; the state keeps none. When it
+// completes, the frame number of this moment becomes the completed frame.
+plat::mtl::Ref<plat::mtl::CommandBuffer> MetalTakeFrameCommandBuffer();

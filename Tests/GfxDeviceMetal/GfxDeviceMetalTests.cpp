@@ -216,3 +216,26 @@ TEST_F(GfxDeviceMetalRingTest, RotationOntoAFrameTheGPUHasNotCompletedTakesANewB
     for (Buffer* b : used)
         b->release();
 }
+
+TEST_F(GfxDeviceMetalRingTest, TakingTheFrameCommandBufferLeavesNoneAndItsCompletionMarksTheFrame)
+{
+    Ref<CommandQueue> queue = device->newCommandQueue();
+    MetalFrameState& state = GetMetalFrameState();
+    state.queue = queue.get();
+    state.frameNumber = 7;
+    CommandBuffer* first = MetalAcquireCommandBuffer();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, MetalCurrentCommandBuffer());
+    Ref<CommandBuffer> taken = MetalTakeFrameCommandBuffer();
+    EXPECT_EQ(first, taken.get());
+    EXPECT_EQ(nullptr, state.commandBuffer);
+    state.frameNumber = 8;  // the next frame starts before the GPU is done
+    taken->commit();
+    taken->waitUntilCompleted();
+    EXPECT_EQ(7, state.completedFrame.load());
+    EXPECT_FALSE(MetalTakeFrameCommandBuffer());
+    CommandBuffer* next = MetalAcquireCommandBuffer();
+    ASSERT_NE(nullptr, next);
+    Ref<CommandBuffer> last = MetalTakeFrameCommandBuffer();  // released unused
+    state.queue = nullptr;
+}
