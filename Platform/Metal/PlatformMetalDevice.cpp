@@ -436,6 +436,7 @@ struct MetalLayer::Slots
     std::mutex mutex;
     std::condition_variable freed;
     bool held[kDrawableCount] = {};
+    int next = 0;  // drawables are handed out in turn: the one just presented is on screen
     Ref<Texture> textures[kDrawableCount];
     Ref<Texture> lastPresented;
     PresentHandler onPresent;
@@ -479,17 +480,21 @@ Ref<Drawable> MetalLayer::nextDrawable()
     {
         std::unique_lock<std::mutex> lock(m_Slots->mutex);
         auto findFree = [&]() {
-            for (int i = 0; i < kDrawableCount; ++i)
+            for (int k = 0; k < kDrawableCount; ++k)
+            {
+                const int i = (m_Slots->next + k) % kDrawableCount;
                 if (!m_Slots->held[i])
                 {
                     slot = i;
                     return true;
                 }
+            }
             return false;
         };
         if (!m_Slots->freed.wait_for(lock, std::chrono::milliseconds(m_TimeoutMs), findFree))
             return Ref<Drawable>();
         m_Slots->held[slot] = true;
+        m_Slots->next = (slot + 1) % kDrawableCount;
     }
     Ref<Texture>& texture = m_Slots->textures[slot];
     if (!texture || texture->width() != m_Width || texture->height() != m_Height || texture->pixelFormat() != m_PixelFormat)

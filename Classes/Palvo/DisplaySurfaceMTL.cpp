@@ -1,0 +1,175 @@
+#include "Classes/Palvo/DisplaySurfaceMTL.h"
+
+#include "Classes/PalvoAppController.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Runtime/GfxDeviceMetal/MetalFrameState.h"
+
+using namespace plat::mtl;
+
+namespace
+{
+constexpr uint32_t kMTLColorFormat = PixelFormatBGRA8Unorm;
+constexpr uint32_t kMTLColorFormatSRGB = PixelFormatBGRA8Unorm_sRGB;
+
+PalvoDisplaySurfaceMTL& AsMTLRecord(PalvoDisplaySurfaceBase& surface) { return static_cast<PalvoDisplaySurfaceMTL&>(surface); }
+
+void InitRecordMTL(PalvoDisplaySurfaceBase& surface)
+{
+    PalvoDisplaySurfaceMTL& s = AsMTLRecord(surface);
+    s.api = apiMetal;
+    if (!s.device)
+        s.device = Ref<Device>::retained(static_cast<Device*>(PalvoGetMetalDevice()));
+    if (!s.metalLayer)
+        s.metalLayer = MetalLayer::layer();
+    if (!s.commandQueue && s.device)
+        s.commandQueue = s.device->newCommandQueue();
+}
+
+void CreateSystemOpMTL(PalvoDisplaySurfaceBase& s) { CreateSystemSurfaceMTL(AsMTLRecord(s)); }
+void CreateTargetOpMTL(PalvoDisplaySurfaceBase& s) { CreateTargetSurfaceMTL(AsMTLRecord(s)); }
+void CreateDepthOpMTL(PalvoDisplaySurfaceBase& s) { CreateDepthSurfaceMTL(AsMTLRecord(s)); }
+void StartFrameOpMTL(PalvoDisplaySurfaceBase& s) { StartFrameMTL(AsMTLRecord(s)); }
+void EndFrameOpMTL(PalvoDisplaySurfaceBase& s) { EndFrameMTL(AsMTLRecord(s)); }
+void PreparePresentOpMTL(PalvoDisplaySurfaceBase& s) { PreparePresentMTL(AsMTLRecord(s)); }
+void PresentOpMTL(PalvoDisplaySurfaceBase& s) { PresentSurfaceMTL(AsMTLRecord(s)); }
+
+void DestroyOpMTL(PalvoDisplaySurfaceBase& surface)
+{
+    PalvoDisplaySurfaceMTL& s = AsMTLRecord(surface);
+    DestroySystemSurfaceMTL(s);
+    DestroyTargetSurfaceMTL(s);
+    DestroyDepthSurfaceMTL(s);
+    s.drawable = Ref<Drawable>();
+    s.commandQueue = Ref<CommandQueue>();
+    s.metalLayer = Ref<MetalLayer>();
+    s.device = Ref<Device>();
+    s.hasSystemPart = false;
+}
+
+const DisplaySurfaceOps kMTLOps = {&InitRecordMTL,  &CreateSystemOpMTL,   &CreateTargetOpMTL, &CreateDepthOpMTL,
+                                   nullptr,         &StartFrameOpMTL,     &EndFrameOpMTL,     &PreparePresentOpMTL,
+                                   &PresentOpMTL,   &DestroyOpMTL};
+
+PalvoDisplaySurfaceBase* AllocateRecordMTL() { return new PalvoDisplaySurfaceMTL(); }
+
+Ref<Texture> NewSurfaceTexture(Device& device, TextureType type, PixelFormat format, uint32_t w, uint32_t h, uint32_t samples,
+                               const char* label)
+{
+    TextureDescriptor d = TextureDescriptor::texture2DDescriptor(format, w, h, false);
+    d.textureType = type;
+    d.sampleCount = samples;
+    Ref<Texture> texture = device.newTextureWithDescriptor(d);
+    if (texture && label != nullptr)
+        texture->setLabel(label);
+    return texture;
+}
+}  // namespace
+
+void RegisterDisplaySurfaceMTL()
+{
+    RegisterDisplaySurfaceOps(apiMetal, &kMTLOps);
+    RegisterDisplaySurfaceAllocator(apiMetal, &AllocateRecordMTL);
+}
+
+void InitRenderingMTL() { g_MultisampleSupported = true; }
+
+void CreateSystemSurfaceMTL(PalvoDisplaySurfaceMTL& s)
+{
+    s.systemColorTexture = Ref<Texture>();
+    const uint32_t format = s.srgb ? kMTLColorFormatSRGB : kMTLColorFormat;
+    if (s.metalLayer)
+    {
+        s.metalLayer->setPresentsWithTransaction(false);
+        s.metalLayer->setDrawsAsynchronously(true);
+        s.metalLayer->setBackgroundColor({0, 0, 0, 1});
+        s.metalLayer->setDevice(s.device.get());
+        s.metalLayer->setPixelFormat(static_cast<PixelFormat>(format));
+        s.metalLayer->setFramebufferOnly(false);
+        s.metalLayer->setDrawableSize(s.systemWidth, s.systemHeight);
+    }
+    s.colorFormat = format;
+}
+
+void DestroySystemSurfaceMTL(PalvoDisplaySurfaceMTL& s) { s.systemColorTexture = Ref<Texture>(); }
+
+void CreateTargetSurfaceMTL(PalvoDisplaySurfaceMTL& s)
+{
+    DestroyTargetSurfaceMTL(s);
+    if (!s.device)
+        return;
+    const PixelFormat format = static_cast<PixelFormat>(s.colorFormat);
+    // Video textures are not here yet: a texture cache request falls back to a device texture,
+    // as when the cache cannot be made.
+    if (s.targetWidth != s.systemWidth || s.targetHeight != s.systemHeight || s.useCVTextureCache)
+        s.targetColorRT = NewSurfaceTexture(*s.device, TextureType2D, format, s.targetWidth, s.targetHeight, 1, "targetColorRT");
+    if (s.msaaSamples > 1)
+        s.targetAAColorRT = NewSurfaceTexture(*s.device, TextureType2DMultisample, format, s.targetWidth, s.targetHeight,
+                                              static_cast<uint32_t>(s.msaaSamples), "targetAAColorRT");
+}
+
+void DestroyTargetSurfaceMTL(PalvoDisplaySurfaceMTL& s)
+{
+    s.targetColorRT = Ref<Texture>();
+    s.targetAAColorRT = Ref<Texture>();
+    s.cvTextureCacheTexture = nullptr;
+    s.cvPixelBuffer = nullptr;
+    s.cvTextureCache = nullptr;
+}
+
+void CreateDepthSurfaceMTL(PalvoDisplaySurfaceMTL& s)
+{
+    s.depthTexture = Ref<Texture>();
+    s.stencilTexture = Ref<Texture>();
+    if (!s.device)
+        return;
+    // Made whatever disableDepthAndStencil says: that flag only decides when the record is rebuilt.
+    const bool multisample = s.msaaSamples > 1;
+    const TextureType type = multisample ? TextureType2DMultisample : TextureType2D;
+    const uint32_t samples = multisample ? static_cast<uint32_t>(s.msaaSamples) : 1;
+    s.depthTexture = NewSurfaceTexture(*s.device, type, PixelFormatDepth32Float, s.targetWidth, s.targetHeight, samples, nullptr);
+    s.stencilTexture = NewSurfaceTexture(*s.device, type, PixelFormatStencil8, s.targetWidth, s.targetHeight, samples, nullptr);
+}
+
+void DestroyDepthSurfaceMTL(PalvoDisplaySurfaceMTL& s)
+{
+    s.depthTexture = Ref<Texture>();
+    s.stencilTexture = Ref<Texture>();
+}
+
+bool StartFrameMTL(PalvoDisplaySurfaceMTL& s)
+{
+    s.drawable = Ref<Drawable>();
+    if (s.metalLayer)
+        s.drawable = s.metalLayer->nextDrawable();
+    if (!s.drawable)
+        return false;
+    s.systemColorTexture = Ref<Texture>::retained(s.drawable->texture());
+    if (!s.systemColorTexture)
+        return false;
+    s.hasSystemPart = true;
+    return true;
+}
+
+void EndFrameMTL(PalvoDisplaySurfaceMTL& s)
+{
+    s.systemColorTexture = Ref<Texture>();
+    s.drawable = Ref<Drawable>();
+    s.hasSystemPart = false;
+}
+
+void PreparePresentMTL(PalvoDisplaySurfaceMTL&)
+{
+    // On Metal the notice comes after the frame reached the system buffer.
+    PalvoAppController* controller = PalvoAppController::Shared();
+    RenderPluginDelegateProtocol* delegate = controller != nullptr ? controller->renderDelegate.get() : nullptr;
+    if (delegate != nullptr && delegate->RespondsTo(kRenderPluginOnFrameResolved))
+        delegate->OnFrameResolved();
+}
+
+void PresentSurfaceMTL(PalvoDisplaySurfaceMTL& s)
+{
+    if (!s.drawable)
+        return;
+    if (CommandBuffer* buffer = MetalCurrentCommandBuffer())
+        buffer->presentDrawable(s.drawable.get());
+}
