@@ -1,7 +1,12 @@
 #include "Classes/Palvo/DisplaySurfaceMTL.h"
 
+#include <dlfcn.h>
+
+#include <atomic>
+
 #include "Classes/PalvoAppController.h"
 #include "Classes/RenderPluginDelegate.h"
+#include "Platform/Application/PlatformRendering.h"
 #include "Runtime/GfxDeviceMetal/MetalFrameState.h"
 
 using namespace plat::mtl;
@@ -50,6 +55,34 @@ const DisplaySurfaceOps kMTLOps = {&InitRecordMTL,  &CreateSystemOpMTL,   &Creat
                                    nullptr,         &StartFrameOpMTL,     &EndFrameOpMTL,     &PreparePresentOpMTL,
                                    &PresentOpMTL,   &DestroyOpMTL};
 
+std::atomic<Bundle*> s_MetalBundle{nullptr};
+
+void* CreateMetalRenderingContext(int)
+{
+    Bundle* bundle = Bundle::bundleWithPath("/System/Library/Frameworks/Metal.framework");
+    s_MetalBundle.store(bundle);
+    if (bundle == nullptr || !bundle->load())
+        return nullptr;
+    void* device = nullptr;
+    if (void* program = dlopen(nullptr, RTLD_LAZY | RTLD_LOCAL))
+    {
+        if (auto create = reinterpret_cast<void* (*)()>(dlsym(program, "MTLCreateSystemDefaultDevice")))
+            device = create();
+        dlclose(program);
+    }
+    if (device == nullptr)
+        bundle->unload();  // it stays recorded
+    return device;
+}
+
+void DestroyMetalRenderingContext(void* context)
+{
+    if (context != nullptr)
+        static_cast<Device*>(context)->release();
+}
+
+const PlatformRenderingContextCreator kMetalContextCreator = {&CreateMetalRenderingContext, &DestroyMetalRenderingContext};
+
 PalvoDisplaySurfaceBase* AllocateRecordMTL() { return new PalvoDisplaySurfaceMTL(); }
 
 Ref<Texture> NewSurfaceTexture(Device& device, TextureType type, PixelFormat format, uint32_t w, uint32_t h, uint32_t samples,
@@ -70,6 +103,10 @@ void RegisterDisplaySurfaceMTL()
     RegisterDisplaySurfaceOps(apiMetal, &kMTLOps);
     RegisterDisplaySurfaceAllocator(apiMetal, &AllocateRecordMTL);
 }
+
+void RegisterMetalRenderingContextCreator() { PlatformRegisterRenderingContextCreator(apiMetal, &kMetalContextCreator); }
+
+void* PalvoGetMetalBundle() { return s_MetalBundle.load(); }
 
 void InitRenderingMTL() { g_MultisampleSupported = true; }
 

@@ -26,6 +26,9 @@ struct PalvoDisplaySurfaceMTL : PalvoDisplaySurfaceBase
 
 // Registers the Metal record and its operations for API 4 (before any record is made).
 void RegisterDisplaySurfaceMTL();
+// The rendering-context creator of API 4: the system default device, found by name among the
+// program's symbols after loading the Metal framework bundle (unloaded again without a device).
+void RegisterMetalRenderingContextCreator();
 // Once graphics are up: Metal always multisamples.
 void InitRenderingMTL();
 

@@ -492,6 +492,23 @@ private:
     struct Slots;
     std::unique_ptr<Slots> m_Slots;
 };
+// A framework bundle: a record the layer registers by path ("/System/Library/Frameworks/Metal.framework"
+// stands for this layer). Loading marks it loaded; the functions are found by name in the process.
+class Bundle
+{
+public:
+    // The registered bundle at `path`, or null.
+    static Bundle* bundleWithPath(const char* path);
+    const std::string& bundlePath() const { return m_Path; }
+    bool load();
+    bool unload();
+    bool isLoaded() const { return m_Loaded.load(); }
+
+private:
+    explicit Bundle(std::string path) : m_Path(std::move(path)) {}
+    std::string m_Path;
+    std::atomic<bool> m_Loaded{false};
+};
 }  // namespace plat::mtl
 
 // The device by its C name, found by dlsym: a new reference, or null.

@@ -541,6 +541,23 @@ Drawable::~Drawable()
     m_Layer->freeSlot(m_Slot);
     m_Layer->release();
 }
+Bundle* Bundle::bundleWithPath(const char* path)
+{
+    static Bundle s_Metal("/System/Library/Frameworks/Metal.framework");
+    return path != nullptr && s_Metal.m_Path == path ? &s_Metal : nullptr;
+}
+
+bool Bundle::load()
+{
+    m_Loaded.store(true);
+    return true;
+}
+
+bool Bundle::unload()
+{
+    m_Loaded.store(false);
+    return true;
+}
 }  // namespace plat::mtl
 
 extern "C" __attribute__((visibility("default"))) void* MTLCreateSystemDefaultDevice()

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Palvo/DisplaySurfaceMTL.h"
+#include "Classes/PalvoAppController.h"
+#include "Platform/Application/PlatformRendering.h"
 #include "Runtime/GfxDeviceMetal/MetalFrameState.h"
 
 using namespace plat::mtl;
@@ -142,4 +144,31 @@ TEST_F(DisplaySurfaceMTLTest, NoDrawableMeansNoFrame)
     EXPECT_FALSE(s.systemColorTexture);
     PresentSurfaceMTL(s);  // nothing to present
     EXPECT_EQ(nullptr, GetMetalFrameState().commandBuffer);
+}
+
+// API 4's context is the layer's device, found by its C name among the program's symbols.
+TEST(MetalRenderingContext, TheCreatorLoadsTheBundleAndMakesTheDevice)
+{
+    RegisterMetalRenderingContextCreator();
+    void* context = PlatformCreateRenderingContext(apiMetal);
+    ASSERT_NE(nullptr, context);
+    auto* bundle = static_cast<Bundle*>(PalvoGetMetalBundle());
+    ASSERT_NE(nullptr, bundle);
+    EXPECT_EQ("/System/Library/Frameworks/Metal.framework", bundle->bundlePath());
+    EXPECT_TRUE(bundle->isLoaded());
+    Ref<Texture> t = static_cast<Device*>(context)->newTextureWithDescriptor(
+        TextureDescriptor::texture2DDescriptor(PixelFormatRGBA8Unorm, 2, 2, false));
+    EXPECT_TRUE(t);
+    t = Ref<Texture>();
+    PlatformDestroyRenderingContext(apiMetal, context);
+}
+
+TEST(MetalRenderingContext, UnderTheES2OverrideThereIsNoDeviceButTheBundleStaysRecorded)
+{
+    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
+    RegisterMetalRenderingContextCreator();
+    EXPECT_EQ(nullptr, PlatformCreateRenderingContext(apiMetal));
+    auto* bundle = static_cast<Bundle*>(PalvoGetMetalBundle());
+    ASSERT_NE(nullptr, bundle);
+    EXPECT_FALSE(bundle->isLoaded());
 }
