@@ -9,12 +9,12 @@
 #include "Platform/Application/PlatformRendering.h"
 #include "Runtime/GfxDeviceMetal/MetalFrameState.h"
 
-using namespace plat::mtl;
+namespace mtl = plat::mtl;
 
 namespace
 {
-constexpr uint32_t kMTLColorFormat = PixelFormatBGRA8Unorm;
-constexpr uint32_t kMTLColorFormatSRGB = PixelFormatBGRA8Unorm_sRGB;
+constexpr uint32_t kMTLColorFormat = mtl::PixelFormatBGRA8Unorm;
+constexpr uint32_t kMTLColorFormatSRGB = mtl::PixelFormatBGRA8Unorm_sRGB;
 
 PalvoDisplaySurfaceMTL& AsMTLRecord(PalvoDisplaySurfaceBase& surface) { return static_cast<PalvoDisplaySurfaceMTL&>(surface); }
 
@@ -23,9 +23,9 @@ void InitRecordMTL(PalvoDisplaySurfaceBase& surface)
     PalvoDisplaySurfaceMTL& s = AsMTLRecord(surface);
     s.api = apiMetal;
     if (!s.device)
-        s.device = Ref<Device>::retained(static_cast<Device*>(PalvoGetMetalDevice()));
+        s.device = mtl::Ref<mtl::Device>::retained(static_cast<mtl::Device*>(PalvoGetMetalDevice()));
     if (!s.metalLayer)
-        s.metalLayer = MetalLayer::layer();
+        s.metalLayer = mtl::MetalLayer::layer();
     if (!s.commandQueue && s.device)
         s.commandQueue = s.device->newCommandQueue();
 }
@@ -44,10 +44,10 @@ void DestroyOpMTL(PalvoDisplaySurfaceBase& surface)
     DestroySystemSurfaceMTL(s);
     DestroyTargetSurfaceMTL(s);
     DestroyDepthSurfaceMTL(s);
-    s.drawable = Ref<Drawable>();
-    s.commandQueue = Ref<CommandQueue>();
-    s.metalLayer = Ref<MetalLayer>();
-    s.device = Ref<Device>();
+    s.drawable = mtl::Ref<mtl::Drawable>();
+    s.commandQueue = mtl::Ref<mtl::CommandQueue>();
+    s.metalLayer = mtl::Ref<mtl::MetalLayer>();
+    s.device = mtl::Ref<mtl::Device>();
     s.hasSystemPart = false;
 }
 
@@ -55,11 +55,11 @@ const DisplaySurfaceOps kMTLOps = {&InitRecordMTL,  &CreateSystemOpMTL,   &Creat
                                    nullptr,         &StartFrameOpMTL,     &EndFrameOpMTL,     &PreparePresentOpMTL,
                                    &PresentOpMTL,   &DestroyOpMTL};
 
-std::atomic<Bundle*> s_MetalBundle{nullptr};
+std::atomic<mtl::Bundle*> s_MetalBundle{nullptr};
 
 void* CreateMetalRenderingContext(int)
 {
-    Bundle* bundle = Bundle::bundleWithPath("/System/Library/Frameworks/Metal.framework");
+    mtl::Bundle* bundle = mtl::Bundle::bundleWithPath("/System/Library/Frameworks/Metal.framework");
     s_MetalBundle.store(bundle);
     if (bundle == nullptr || !bundle->load())
         return nullptr;
@@ -78,20 +78,20 @@ void* CreateMetalRenderingContext(int)
 void DestroyMetalRenderingContext(void* context)
 {
     if (context != nullptr)
-        static_cast<Device*>(context)->release();
+        static_cast<mtl::Device*>(context)->release();
 }
 
 const PlatformRenderingContextCreator kMetalContextCreator = {&CreateMetalRenderingContext, &DestroyMetalRenderingContext};
 
 PalvoDisplaySurfaceBase* AllocateRecordMTL() { return new PalvoDisplaySurfaceMTL(); }
 
-Ref<Texture> NewSurfaceTexture(Device& device, TextureType type, PixelFormat format, uint32_t w, uint32_t h, uint32_t samples,
+mtl::Ref<mtl::Texture> NewSurfaceTextureMTL(mtl::Device& device, mtl::TextureType type, mtl::PixelFormat format, uint32_t w, uint32_t h, uint32_t samples,
                                const char* label)
 {
-    TextureDescriptor d = TextureDescriptor::texture2DDescriptor(format, w, h, false);
+    mtl::TextureDescriptor d = mtl::TextureDescriptor::texture2DDescriptor(format, w, h, false);
     d.textureType = type;
     d.sampleCount = samples;
-    Ref<Texture> texture = device.newTextureWithDescriptor(d);
+    mtl::Ref<mtl::Texture> texture = device.newTextureWithDescriptor(d);
     if (texture && label != nullptr)
         texture->setLabel(label);
     return texture;
@@ -112,7 +112,7 @@ void InitRenderingMTL() { g_MultisampleSupported = true; }
 
 void CreateSystemSurfaceMTL(PalvoDisplaySurfaceMTL& s)
 {
-    s.systemColorTexture = Ref<Texture>();
+    s.systemColorTexture = mtl::Ref<mtl::Texture>();
     const uint32_t format = s.srgb ? kMTLColorFormatSRGB : kMTLColorFormat;
     if (s.metalLayer)
     {
@@ -120,34 +120,34 @@ void CreateSystemSurfaceMTL(PalvoDisplaySurfaceMTL& s)
         s.metalLayer->setDrawsAsynchronously(true);
         s.metalLayer->setBackgroundColor({0, 0, 0, 1});
         s.metalLayer->setDevice(s.device.get());
-        s.metalLayer->setPixelFormat(static_cast<PixelFormat>(format));
+        s.metalLayer->setPixelFormat(static_cast<mtl::PixelFormat>(format));
         s.metalLayer->setFramebufferOnly(false);
         s.metalLayer->setDrawableSize(s.systemWidth, s.systemHeight);
     }
     s.colorFormat = format;
 }
 
-void DestroySystemSurfaceMTL(PalvoDisplaySurfaceMTL& s) { s.systemColorTexture = Ref<Texture>(); }
+void DestroySystemSurfaceMTL(PalvoDisplaySurfaceMTL& s) { s.systemColorTexture = mtl::Ref<mtl::Texture>(); }
 
 void CreateTargetSurfaceMTL(PalvoDisplaySurfaceMTL& s)
 {
     DestroyTargetSurfaceMTL(s);
     if (!s.device)
         return;
-    const PixelFormat format = static_cast<PixelFormat>(s.colorFormat);
+    const mtl::PixelFormat format = static_cast<mtl::PixelFormat>(s.colorFormat);
     // Video textures are not here yet: a texture cache request falls back to a device texture,
     // as when the cache cannot be made.
     if (s.targetWidth != s.systemWidth || s.targetHeight != s.systemHeight || s.useCVTextureCache)
-        s.targetColorRT = NewSurfaceTexture(*s.device, TextureType2D, format, s.targetWidth, s.targetHeight, 1, "targetColorRT");
+        s.targetColorRT = NewSurfaceTextureMTL(*s.device, mtl::TextureType2D, format, s.targetWidth, s.targetHeight, 1, "targetColorRT");
     if (s.msaaSamples > 1)
-        s.targetAAColorRT = NewSurfaceTexture(*s.device, TextureType2DMultisample, format, s.targetWidth, s.targetHeight,
+        s.targetAAColorRT = NewSurfaceTextureMTL(*s.device, mtl::TextureType2DMultisample, format, s.targetWidth, s.targetHeight,
                                               static_cast<uint32_t>(s.msaaSamples), "targetAAColorRT");
 }
 
 void DestroyTargetSurfaceMTL(PalvoDisplaySurfaceMTL& s)
 {
-    s.targetColorRT = Ref<Texture>();
-    s.targetAAColorRT = Ref<Texture>();
+    s.targetColorRT = mtl::Ref<mtl::Texture>();
+    s.targetAAColorRT = mtl::Ref<mtl::Texture>();
     s.cvTextureCacheTexture = nullptr;
     s.cvPixelBuffer = nullptr;
     s.cvTextureCache = nullptr;
@@ -155,32 +155,32 @@ void DestroyTargetSurfaceMTL(PalvoDisplaySurfaceMTL& s)
 
 void CreateDepthSurfaceMTL(PalvoDisplaySurfaceMTL& s)
 {
-    s.depthTexture = Ref<Texture>();
-    s.stencilTexture = Ref<Texture>();
+    s.depthTexture = mtl::Ref<mtl::Texture>();
+    s.stencilTexture = mtl::Ref<mtl::Texture>();
     if (!s.device)
         return;
     // Made whatever disableDepthAndStencil says: that flag only decides when the record is rebuilt.
     const bool multisample = s.msaaSamples > 1;
-    const TextureType type = multisample ? TextureType2DMultisample : TextureType2D;
+    const mtl::TextureType type = multisample ? mtl::TextureType2DMultisample : mtl::TextureType2D;
     const uint32_t samples = multisample ? static_cast<uint32_t>(s.msaaSamples) : 1;
-    s.depthTexture = NewSurfaceTexture(*s.device, type, PixelFormatDepth32Float, s.targetWidth, s.targetHeight, samples, nullptr);
-    s.stencilTexture = NewSurfaceTexture(*s.device, type, PixelFormatStencil8, s.targetWidth, s.targetHeight, samples, nullptr);
+    s.depthTexture = NewSurfaceTextureMTL(*s.device, type, mtl::PixelFormatDepth32Float, s.targetWidth, s.targetHeight, samples, nullptr);
+    s.stencilTexture = NewSurfaceTextureMTL(*s.device, type, mtl::PixelFormatStencil8, s.targetWidth, s.targetHeight, samples, nullptr);
 }
 
 void DestroyDepthSurfaceMTL(PalvoDisplaySurfaceMTL& s)
 {
-    s.depthTexture = Ref<Texture>();
-    s.stencilTexture = Ref<Texture>();
+    s.depthTexture = mtl::Ref<mtl::Texture>();
+    s.stencilTexture = mtl::Ref<mtl::Texture>();
 }
 
 bool StartFrameMTL(PalvoDisplaySurfaceMTL& s)
 {
-    s.drawable = Ref<Drawable>();
+    s.drawable = mtl::Ref<mtl::Drawable>();
     if (s.metalLayer)
         s.drawable = s.metalLayer->nextDrawable();
     if (!s.drawable)
         return false;
-    s.systemColorTexture = Ref<Texture>::retained(s.drawable->texture());
+    s.systemColorTexture = mtl::Ref<mtl::Texture>::retained(s.drawable->texture());
     if (!s.systemColorTexture)
         return false;
     s.hasSystemPart = true;
@@ -189,8 +189,8 @@ bool StartFrameMTL(PalvoDisplaySurfaceMTL& s)
 
 void EndFrameMTL(PalvoDisplaySurfaceMTL& s)
 {
-    s.systemColorTexture = Ref<Texture>();
-    s.drawable = Ref<Drawable>();
+    s.systemColorTexture = mtl::Ref<mtl::Texture>();
+    s.drawable = mtl::Ref<mtl::Drawable>();
     s.hasSystemPart = false;
 }
 
@@ -207,6 +207,6 @@ void PresentSurfaceMTL(PalvoDisplaySurfaceMTL& s)
 {
     if (!s.drawable)
         return;
-    if (CommandBuffer* buffer = MetalCurrentCommandBuffer())
+    if (mtl::CommandBuffer* buffer = MetalCurrentCommandBuffer())
         buffer->presentDrawable(s.drawable.get());
 }

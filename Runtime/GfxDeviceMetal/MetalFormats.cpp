@@ -4,47 +4,47 @@
 
 #include "Runtime/Textures/TextureFormat.h"
 
-using namespace plat::mtl;
+namespace mtl = plat::mtl;
 
-PixelFormat GetMetalTextureFormat(int32_t format, bool srgb, int32_t* uploadFormat)
+mtl::PixelFormat GetMetalTextureFormat(int32_t format, bool srgb, int32_t* uploadFormat)
 {
     int32_t upload = format;
-    PixelFormat result = PixelFormatInvalid;
-    auto pick = [srgb](PixelFormat linear, PixelFormat srgbFormat) { return srgb ? srgbFormat : linear; };
+    mtl::PixelFormat result = mtl::PixelFormatInvalid;
+    auto pick = [srgb](mtl::PixelFormat linear, mtl::PixelFormat srgbFormat) { return srgb ? srgbFormat : linear; };
     switch (format)
     {
-        case 1: result = PixelFormatA8Unorm; break;
-        case 2: result = PixelFormatABGR4Unorm, upload = 13; break;
-        case 3: case 5: case 8: result = pick(PixelFormatRGBA8Unorm, PixelFormatRGBA8Unorm_sRGB), upload = 4; break;
-        case 4: result = pick(PixelFormatRGBA8Unorm, PixelFormatRGBA8Unorm_sRGB); break;
-        case 6: case 20: result = PixelFormatRGBA32Float; break;
-        case 7: result = PixelFormatB5G6R5Unorm; break;
-        case 9: result = PixelFormatR16Unorm; break;
-        case 13: result = PixelFormatABGR4Unorm; break;
-        case 14: result = pick(PixelFormatBGRA8Unorm, PixelFormatBGRA8Unorm_sRGB); break;
-        case 15: result = PixelFormatR16Float; break;
-        case 16: result = PixelFormatRG16Float; break;
-        case 17: result = PixelFormatRGBA16Float; break;
-        case 18: result = PixelFormatR32Float; break;
-        case 19: result = PixelFormatRG32Float; break;
-        case 30: result = pick(PixelFormatPVRTC_RGB_2BPP, PixelFormatPVRTC_RGB_2BPP_sRGB); break;
-        case 31: result = pick(PixelFormatPVRTC_RGBA_2BPP, PixelFormatPVRTC_RGBA_2BPP_sRGB); break;
-        case 32: result = pick(PixelFormatPVRTC_RGB_4BPP, PixelFormatPVRTC_RGB_4BPP_sRGB); break;
-        case 33: result = pick(PixelFormatPVRTC_RGBA_4BPP, PixelFormatPVRTC_RGBA_4BPP_sRGB); break;
-        case 41: result = PixelFormatEAC_R11Unorm; break;
-        case 42: result = PixelFormatEAC_R11Snorm; break;
-        case 43: result = PixelFormatEAC_RG11Unorm; break;
-        case 44: result = PixelFormatEAC_RG11Snorm; break;
-        case 45: result = pick(PixelFormatETC2_RGB8, PixelFormatETC2_RGB8_sRGB); break;
-        case 46: result = pick(PixelFormatETC2_RGB8A1, PixelFormatETC2_RGB8A1_sRGB); break;
-        case 47: result = pick(PixelFormatEAC_RGBA8, PixelFormatEAC_RGBA8_sRGB); break;
+        case 1: result = mtl::PixelFormatA8Unorm; break;
+        case 2: result = mtl::PixelFormatABGR4Unorm, upload = 13; break;
+        case 3: case 5: case 8: result = pick(mtl::PixelFormatRGBA8Unorm, mtl::PixelFormatRGBA8Unorm_sRGB), upload = 4; break;
+        case 4: result = pick(mtl::PixelFormatRGBA8Unorm, mtl::PixelFormatRGBA8Unorm_sRGB); break;
+        case 6: case 20: result = mtl::PixelFormatRGBA32Float; break;
+        case 7: result = mtl::PixelFormatB5G6R5Unorm; break;
+        case 9: result = mtl::PixelFormatR16Unorm; break;
+        case 13: result = mtl::PixelFormatABGR4Unorm; break;
+        case 14: result = pick(mtl::PixelFormatBGRA8Unorm, mtl::PixelFormatBGRA8Unorm_sRGB); break;
+        case 15: result = mtl::PixelFormatR16Float; break;
+        case 16: result = mtl::PixelFormatRG16Float; break;
+        case 17: result = mtl::PixelFormatRGBA16Float; break;
+        case 18: result = mtl::PixelFormatR32Float; break;
+        case 19: result = mtl::PixelFormatRG32Float; break;
+        case 30: result = pick(mtl::PixelFormatPVRTC_RGB_2BPP, mtl::PixelFormatPVRTC_RGB_2BPP_sRGB); break;
+        case 31: result = pick(mtl::PixelFormatPVRTC_RGBA_2BPP, mtl::PixelFormatPVRTC_RGBA_2BPP_sRGB); break;
+        case 32: result = pick(mtl::PixelFormatPVRTC_RGB_4BPP, mtl::PixelFormatPVRTC_RGB_4BPP_sRGB); break;
+        case 33: result = pick(mtl::PixelFormatPVRTC_RGBA_4BPP, mtl::PixelFormatPVRTC_RGBA_4BPP_sRGB); break;
+        case 41: result = mtl::PixelFormatEAC_R11Unorm; break;
+        case 42: result = mtl::PixelFormatEAC_R11Snorm; break;
+        case 43: result = mtl::PixelFormatEAC_RG11Unorm; break;
+        case 44: result = mtl::PixelFormatEAC_RG11Snorm; break;
+        case 45: result = pick(mtl::PixelFormatETC2_RGB8, mtl::PixelFormatETC2_RGB8_sRGB); break;
+        case 46: result = pick(mtl::PixelFormatETC2_RGB8A1, mtl::PixelFormatETC2_RGB8A1_sRGB); break;
+        case 47: result = pick(mtl::PixelFormatEAC_RGBA8, mtl::PixelFormatEAC_RGBA8_sRGB); break;
         default:
             if (format >= 48 && format <= 59)
             {
-                static const PixelFormat kLinear[] = {PixelFormatASTC_4x4_LDR, PixelFormatASTC_5x5_LDR, PixelFormatASTC_6x6_LDR,
-                                                      PixelFormatASTC_8x8_LDR, PixelFormatASTC_10x10_LDR, PixelFormatASTC_12x12_LDR};
-                static const PixelFormat kSRGB[] = {PixelFormatASTC_4x4_sRGB, PixelFormatASTC_5x5_sRGB, PixelFormatASTC_6x6_sRGB,
-                                                    PixelFormatASTC_8x8_sRGB, PixelFormatASTC_10x10_sRGB, PixelFormatASTC_12x12_sRGB};
+                static const mtl::PixelFormat kLinear[] = {mtl::PixelFormatASTC_4x4_LDR, mtl::PixelFormatASTC_5x5_LDR, mtl::PixelFormatASTC_6x6_LDR,
+                                                      mtl::PixelFormatASTC_8x8_LDR, mtl::PixelFormatASTC_10x10_LDR, mtl::PixelFormatASTC_12x12_LDR};
+                static const mtl::PixelFormat kSRGB[] = {mtl::PixelFormatASTC_4x4_sRGB, mtl::PixelFormatASTC_5x5_sRGB, mtl::PixelFormatASTC_6x6_sRGB,
+                                                    mtl::PixelFormatASTC_8x8_sRGB, mtl::PixelFormatASTC_10x10_sRGB, mtl::PixelFormatASTC_12x12_sRGB};
                 const int block = (format - 48) % 6;  // 48..53 RGB, 54..59 RGBA: the same blocks
                 result = srgb ? kSRGB[block] : kLinear[block];
             }
@@ -55,28 +55,28 @@ PixelFormat GetMetalTextureFormat(int32_t format, bool srgb, int32_t* uploadForm
     return result;
 }
 
-PixelFormat GetMetalRenderTextureFormat(int32_t colorFormat, bool srgb)
+mtl::PixelFormat GetMetalRenderTextureFormat(int32_t colorFormat, bool srgb)
 {
     switch (colorFormat)
     {
-        case 0: case 20: return srgb ? PixelFormatBGRA8Unorm_sRGB : PixelFormatBGRA8Unorm;
-        case 2: return PixelFormatRGBA16Float;
-        case 4: return PixelFormatB5G6R5Unorm;
-        case 5: return PixelFormatABGR4Unorm;
-        case 6: return PixelFormatA1BGR5Unorm;
-        case 7: return srgb ? PixelFormatRGBA8Unorm_sRGB : PixelFormatRGBA8Unorm;
-        case 8: return PixelFormatRGB10A2Unorm;
-        case 9: return PixelFormatRG11B10Float;
-        case 11: return PixelFormatRGBA32Float;
-        case 12: return PixelFormatRG32Float;
-        case 13: return PixelFormatRG16Float;
-        case 14: return PixelFormatR32Float;
-        case 15: return PixelFormatR16Float;
-        case 16: return srgb ? PixelFormatR8Unorm_sRGB : PixelFormatR8Unorm;
-        case 17: return PixelFormatRGBA32Uint;
-        case 18: return PixelFormatRG32Uint;
-        case 19: return PixelFormatR32Uint;
-        default: return PixelFormatInvalid;  // 1, 3, 10, 21 and unknown formats
+        case 0: case 20: return srgb ? mtl::PixelFormatBGRA8Unorm_sRGB : mtl::PixelFormatBGRA8Unorm;
+        case 2: return mtl::PixelFormatRGBA16Float;
+        case 4: return mtl::PixelFormatB5G6R5Unorm;
+        case 5: return mtl::PixelFormatABGR4Unorm;
+        case 6: return mtl::PixelFormatA1BGR5Unorm;
+        case 7: return srgb ? mtl::PixelFormatRGBA8Unorm_sRGB : mtl::PixelFormatRGBA8Unorm;
+        case 8: return mtl::PixelFormatRGB10A2Unorm;
+        case 9: return mtl::PixelFormatRG11B10Float;
+        case 11: return mtl::PixelFormatRGBA32Float;
+        case 12: return mtl::PixelFormatRG32Float;
+        case 13: return mtl::PixelFormatRG16Float;
+        case 14: return mtl::PixelFormatR32Float;
+        case 15: return mtl::PixelFormatR16Float;
+        case 16: return srgb ? mtl::PixelFormatR8Unorm_sRGB : mtl::PixelFormatR8Unorm;
+        case 17: return mtl::PixelFormatRGBA32Uint;
+        case 18: return mtl::PixelFormatRG32Uint;
+        case 19: return mtl::PixelFormatR32Uint;
+        default: return mtl::PixelFormatInvalid;  // 1, 3, 10, 21 and unknown formats
     }
 }
 
