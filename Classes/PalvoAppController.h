@@ -116,6 +116,8 @@ int PalvoSelectedRenderingAPI();
 // The context made when the API was chosen: the GLES one, or the Metal device (null otherwise).
 void* PalvoGetEAGLContext();
 void* PalvoGetMetalDevice();
+// The Metal framework bundle once Metal was tried (loaded only while a device was made), or null.
+void* PalvoGetMetalBundle();
 // An API the player's options force (0: none): selected as it is, in place of the build
 // settings' list; headless, no API is selected without one.
 void PalvoSetForcedRenderingAPI(int api);

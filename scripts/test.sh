@@ -27,6 +27,7 @@ tsan_tests=(
   GraphicsThreadedTests
   ScriptingThreadTests
   GLESThreadedTests
+  MetalLayerTests
   PhysicsThreadTests
   TexturesThreadTests
 )

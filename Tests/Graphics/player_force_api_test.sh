@@ -25,6 +25,13 @@ expect() { # name, expected exit code, expected text, arguments...
 
 expect "no device" 0 "Initialize engine version:" --frames 1
 expect "metal" 1 "   gfx device intialization failed" --force-api metal --frames 1
+# Under Mesa's ES 2.0 override the Metal layer has no device.
+out="$(MESA_GLES_VERSION_OVERRIDE=2.0 "$player" --data "$tmp/sample/Data" --force-api metal --frames 1 2>&1)"; rc=$?
+if [ "$rc" != 1 ] || ! grep -qF -- "   gfx device intialization failed" <<<"$out"; then
+  echo "FAIL metal under the ES 2.0 override: exit $rc (want 1), output:"; echo "$out"; fail=1
+else
+  echo "ok   metal under the ES 2.0 override"
+fi
 expect "gles3" 0 "OPENGL LOG: Creating OpenGL ES 3.2 graphics device" --force-api gles3 --frames 2
 expect "gles2" 0 "OPENGL LOG: Creating OpenGL ES 2.0 graphics device" --force-api gles2 --frames 2
 expect "unknown api" 2 "--force-api needs gles2, gles3 or metal, not 'vulkan'" --force-api vulkan

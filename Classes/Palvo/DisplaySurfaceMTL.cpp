@@ -1,0 +1,212 @@
+#include "Classes/Palvo/DisplaySurfaceMTL.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+
+#include "Classes/PalvoAppController.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Platform/Application/PlatformRendering.h"
+#include "Runtime/GfxDeviceMetal/MetalFrameState.h"
+
+namespace mtl = plat::mtl;
+
+namespace
+{
+constexpr uint32_t kMTLColorFormat = mtl::PixelFormatBGRA8Unorm;
+constexpr uint32_t kMTLColorFormatSRGB = mtl::PixelFormatBGRA8Unorm_sRGB;
+
+PalvoDisplaySurfaceMTL& AsMTLRecord(PalvoDisplaySurfaceBase& surface) { return static_cast<PalvoDisplaySurfaceMTL&>(surface); }
+
+void InitRecordMTL(PalvoDisplaySurfaceBase& surface)
+{
+    PalvoDisplaySurfaceMTL& s = AsMTLRecord(surface);
+    s.api = apiMetal;
+    if (!s.device)
+        s.device = mtl::Ref<mtl::Device>::retained(static_cast<mtl::Device*>(PalvoGetMetalDevice()));
+    if (!s.metalLayer)
+        s.metalLayer = mtl::MetalLayer::layer();
+    if (!s.commandQueue && s.device)
+        s.commandQueue = s.device->newCommandQueue();
+}
+
+void CreateSystemOpMTL(PalvoDisplaySurfaceBase& s) { CreateSystemSurfaceMTL(AsMTLRecord(s)); }
+void CreateTargetOpMTL(PalvoDisplaySurfaceBase& s) { CreateTargetSurfaceMTL(AsMTLRecord(s)); }
+void CreateDepthOpMTL(PalvoDisplaySurfaceBase& s) { CreateDepthSurfaceMTL(AsMTLRecord(s)); }
+void StartFrameOpMTL(PalvoDisplaySurfaceBase& s) { StartFrameMTL(AsMTLRecord(s)); }
+void EndFrameOpMTL(PalvoDisplaySurfaceBase& s) { EndFrameMTL(AsMTLRecord(s)); }
+void PreparePresentOpMTL(PalvoDisplaySurfaceBase& s) { PreparePresentMTL(AsMTLRecord(s)); }
+void PresentOpMTL(PalvoDisplaySurfaceBase& s) { PresentSurfaceMTL(AsMTLRecord(s)); }
+
+void DestroyOpMTL(PalvoDisplaySurfaceBase& surface)
+{
+    PalvoDisplaySurfaceMTL& s = AsMTLRecord(surface);
+    DestroySystemSurfaceMTL(s);
+    DestroyTargetSurfaceMTL(s);
+    DestroyDepthSurfaceMTL(s);
+    s.drawable = mtl::Ref<mtl::Drawable>();
+    s.commandQueue = mtl::Ref<mtl::CommandQueue>();
+    s.metalLayer = mtl::Ref<mtl::MetalLayer>();
+    s.device = mtl::Ref<mtl::Device>();
+    s.hasSystemPart = false;
+}
+
+const DisplaySurfaceOps kMTLOps = {&InitRecordMTL,  &CreateSystemOpMTL,   &CreateTargetOpMTL, &CreateDepthOpMTL,
+                                   nullptr,         &StartFrameOpMTL,     &EndFrameOpMTL,     &PreparePresentOpMTL,
+                                   &PresentOpMTL,   &DestroyOpMTL};
+
+std::atomic<mtl::Bundle*> s_MetalBundle{nullptr};
+
+void* CreateMetalRenderingContext(int)
+{
+    mtl::Bundle* bundle = mtl::Bundle::bundleWithPath("/System/Library/Frameworks/Metal.framework");
+    s_MetalBundle.store(bundle);
+    if (bundle == nullptr || !bundle->load())
+        return nullptr;
+    void* device = nullptr;
+    if (void* program = dlopen(nullptr, RTLD_LAZY | RTLD_LOCAL))
+    {
+        if (auto create = reinterpret_cast<void* (*)()>(dlsym(program, "MTLCreateSystemDefaultDevice")))
+            device = create();
+        dlclose(program);
+    }
+    if (device == nullptr)
+        bundle->unload();  // it stays recorded
+    return device;
+}
+
+void DestroyMetalRenderingContext(void* context)
+{
+    if (context != nullptr)
+        static_cast<mtl::Device*>(context)->release();
+}
+
+const PlatformRenderingContextCreator kMetalContextCreator = {&CreateMetalRenderingContext, &DestroyMetalRenderingContext};
+
+PalvoDisplaySurfaceBase* AllocateRecordMTL() { return new PalvoDisplaySurfaceMTL(); }
+
+mtl::Ref<mtl::Texture> NewSurfaceTextureMTL(mtl::Device& device, mtl::TextureType type, mtl::PixelFormat format, uint32_t w, uint32_t h, uint32_t samples,
+                               const char* label)
+{
+    mtl::TextureDescriptor d = mtl::TextureDescriptor::texture2DDescriptor(format, w, h, false);
+    d.textureType = type;
+    d.sampleCount = samples;
+    mtl::Ref<mtl::Texture> texture = device.newTextureWithDescriptor(d);
+    if (texture && label != nullptr)
+        texture->setLabel(label);
+    return texture;
+}
+}  // namespace
+
+void RegisterDisplaySurfaceMTL()
+{
+    RegisterDisplaySurfaceOps(apiMetal, &kMTLOps);
+    RegisterDisplaySurfaceAllocator(apiMetal, &AllocateRecordMTL);
+}
+
+void RegisterMetalRenderingContextCreator() { PlatformRegisterRenderingContextCreator(apiMetal, &kMetalContextCreator); }
+
+void* PalvoGetMetalBundle() { return s_MetalBundle.load(); }
+
+void InitRenderingMTL() { g_MultisampleSupported = true; }
+
+void CreateSystemSurfaceMTL(PalvoDisplaySurfaceMTL& s)
+{
+    s.systemColorTexture = mtl::Ref<mtl::Texture>();
+    const uint32_t format = s.srgb ? kMTLColorFormatSRGB : kMTLColorFormat;
+    if (s.metalLayer)
+    {
+        s.metalLayer->setPresentsWithTransaction(false);
+        s.metalLayer->setDrawsAsynchronously(true);
+        s.metalLayer->setBackgroundColor({0, 0, 0, 1});
+        s.metalLayer->setDevice(s.device.get());
+        s.metalLayer->setPixelFormat(static_cast<mtl::PixelFormat>(format));
+        s.metalLayer->setFramebufferOnly(false);
+        s.metalLayer->setDrawableSize(s.systemWidth, s.systemHeight);
+    }
+    s.colorFormat = format;
+}
+
+void DestroySystemSurfaceMTL(PalvoDisplaySurfaceMTL& s) { s.systemColorTexture = mtl::Ref<mtl::Texture>(); }
+
+void CreateTargetSurfaceMTL(PalvoDisplaySurfaceMTL& s)
+{
+    DestroyTargetSurfaceMTL(s);
+    if (!s.device)
+        return;
+    const mtl::PixelFormat format = static_cast<mtl::PixelFormat>(s.colorFormat);
+    // Video textures are not here yet: a texture cache request falls back to a device texture,
+    // as when the cache cannot be made.
+    if (s.targetWidth != s.systemWidth || s.targetHeight != s.systemHeight || s.useCVTextureCache)
+        s.targetColorRT = NewSurfaceTextureMTL(*s.device, mtl::TextureType2D, format, s.targetWidth, s.targetHeight, 1, "targetColorRT");
+    if (s.msaaSamples > 1)
+        s.targetAAColorRT = NewSurfaceTextureMTL(*s.device, mtl::TextureType2DMultisample, format, s.targetWidth, s.targetHeight,
+                                              static_cast<uint32_t>(s.msaaSamples), "targetAAColorRT");
+}
+
+void DestroyTargetSurfaceMTL(PalvoDisplaySurfaceMTL& s)
+{
+    s.targetColorRT = mtl::Ref<mtl::Texture>();
+    s.targetAAColorRT = mtl::Ref<mtl::Texture>();
+    s.cvTextureCacheTexture = nullptr;
+    s.cvPixelBuffer = nullptr;
+    s.cvTextureCache = nullptr;
+}
+
+void CreateDepthSurfaceMTL(PalvoDisplaySurfaceMTL& s)
+{
+    s.depthTexture = mtl::Ref<mtl::Texture>();
+    s.stencilTexture = mtl::Ref<mtl::Texture>();
+    if (!s.device)
+        return;
+    // Made whatever disableDepthAndStencil says: that flag only decides when the record is rebuilt.
+    const bool multisample = s.msaaSamples > 1;
+    const mtl::TextureType type = multisample ? mtl::TextureType2DMultisample : mtl::TextureType2D;
+    const uint32_t samples = multisample ? static_cast<uint32_t>(s.msaaSamples) : 1;
+    s.depthTexture = NewSurfaceTextureMTL(*s.device, type, mtl::PixelFormatDepth32Float, s.targetWidth, s.targetHeight, samples, nullptr);
+    s.stencilTexture = NewSurfaceTextureMTL(*s.device, type, mtl::PixelFormatStencil8, s.targetWidth, s.targetHeight, samples, nullptr);
+}
+
+void DestroyDepthSurfaceMTL(PalvoDisplaySurfaceMTL& s)
+{
+    s.depthTexture = mtl::Ref<mtl::Texture>();
+    s.stencilTexture = mtl::Ref<mtl::Texture>();
+}
+
+bool StartFrameMTL(PalvoDisplaySurfaceMTL& s)
+{
+    s.drawable = mtl::Ref<mtl::Drawable>();
+    if (s.metalLayer)
+        s.drawable = s.metalLayer->nextDrawable();
+    if (!s.drawable)
+        return false;
+    s.systemColorTexture = mtl::Ref<mtl::Texture>::retained(s.drawable->texture());
+    if (!s.systemColorTexture)
+        return false;
+    s.hasSystemPart = true;
+    return true;
+}
+
+void EndFrameMTL(PalvoDisplaySurfaceMTL& s)
+{
+    s.systemColorTexture = mtl::Ref<mtl::Texture>();
+    s.drawable = mtl::Ref<mtl::Drawable>();
+    s.hasSystemPart = false;
+}
+
+void PreparePresentMTL(PalvoDisplaySurfaceMTL&)
+{
+    // On Metal the notice comes after the frame reached the system buffer.
+    PalvoAppController* controller = PalvoAppController::Shared();
+    RenderPluginDelegateProtocol* delegate = controller != nullptr ? controller->renderDelegate.get() : nullptr;
+    if (delegate != nullptr && delegate->RespondsTo(kRenderPluginOnFrameResolved))
+        delegate->OnFrameResolved();
+}
+
+void PresentSurfaceMTL(PalvoDisplaySurfaceMTL& s)
+{
+    if (!s.drawable)
+        return;
+    if (mtl::CommandBuffer* buffer = MetalCurrentCommandBuffer())
+        buffer->presentDrawable(s.drawable.get());
+}

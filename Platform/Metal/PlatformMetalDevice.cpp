@@ -1,0 +1,566 @@
+#include <dlfcn.h>
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <future>
+
+#include "Platform/GLContext/PlatformGLContext.h"
+#include "Platform/Metal/PlatformMetalInternal.h"
+
+namespace plat::mtl
+{
+namespace
+{
+MetalGL s_MetalGL;
+std::once_flag s_MetalGLOnce;
+std::atomic<void (*)(const char*)> s_MetalMessageHandler{nullptr};
+std::atomic<DecompressTextureImageFn> s_MetalDecompress{nullptr};
+
+void* MetalProc(const char* name)
+{
+    if (void* p = PlatformGetGLProcAddress(name))
+        return p;
+    return dlsym(RTLD_DEFAULT, name);
+}
+
+void LoadMetalGL()
+{
+#define PALVO_MTL_GL_LOAD(name, type) s_MetalGL.name = reinterpret_cast<type>(MetalProc("gl" #name));
+    PALVO_MTL_GL_ENTRIES(PALVO_MTL_GL_LOAD)
+    PALVO_MTL_GL_EXT_ENTRIES(PALVO_MTL_GL_LOAD)
+#undef PALVO_MTL_GL_LOAD
+}
+
+bool MetalHasExtension(const char* name)
+{
+    const MetalGL& gl = s_MetalGL;
+    GLint count = 0;
+    gl.GetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i)
+    {
+        const char* ext = reinterpret_cast<const char*>(gl.GetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (ext != nullptr && std::strcmp(ext, name) == 0)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+const MetalGL& GetMetalGL() { return s_MetalGL; }
+
+void MetalMessage(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    if (auto handler = s_MetalMessageHandler.load())
+        handler(text);
+    else
+        std::fprintf(stderr, "%s\n", text);
+}
+
+void SetMessageHandler(void (*handler)(const char* message)) { s_MetalMessageHandler.store(handler); }
+void SetDecompressTextureImage(DecompressTextureImageFn fn) { s_MetalDecompress.store(fn); }
+DecompressTextureImageFn GetDecompressTextureImage() { return s_MetalDecompress.load(); }
+
+// ---- worker threads
+
+MetalWorker::MetalWorker(const char* name, std::function<void()> onExit) : m_Queue(std::make_shared<Queue>())
+{
+    std::promise<std::thread::id> started;
+    auto startedId = started.get_future();
+    m_Thread = std::thread([queue = m_Queue, onExit = std::move(onExit), &started, name]() {
+        pthread_setname_np(pthread_self(), name);
+        started.set_value(std::this_thread::get_id());
+        for (;;)
+        {
+            std::function<void()> work;
+            {
+                std::unique_lock<std::mutex> lock(queue->mutex);
+                queue->wake.wait(lock, [&] { return queue->stop || !queue->work.empty(); });
+                if (queue->work.empty())
+                    break;
+                work = std::move(queue->work.front());
+                queue->work.pop_front();
+            }
+            work();
+        }
+        if (onExit)
+            onExit();
+    });
+    m_Id = startedId.get();
+}
+
+MetalWorker::~MetalWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Queue->mutex);
+        m_Queue->stop = true;
+    }
+    m_Queue->wake.notify_all();
+    // The last reference to the device can drop on one of its own threads: that thread finishes
+    // its queue on its own.
+    if (IsCurrent())
+        m_Thread.detach();
+    else
+        m_Thread.join();
+}
+
+void MetalWorker::Post(std::function<void()> work)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Queue->mutex);
+        m_Queue->work.push_back(std::move(work));
+    }
+    m_Queue->wake.notify_one();
+}
+
+// ---- device
+
+Device::Device() : m_Internals(std::make_unique<Internals>()) {}
+
+Device::~Device()
+{
+    // Both threads drain first: pending deletions and completions still run.
+    m_Internals->completion.reset();
+    m_Internals->gl.reset();
+}
+
+Ref<Device> Device::CreateSystemDefaultDevice()
+{
+    Ref<Device> device(new Device());
+    Internals& in = *device->m_Internals;
+    std::promise<std::string> ready;
+    auto readyResult = ready.get_future();
+    // The thread may outlive the device record (when the last reference drops on it).
+    auto contextSlot = std::make_shared<PlatformGLContext*>(nullptr);
+    in.gl = std::make_unique<MetalWorker>("mtl-device", [contextSlot]() {
+        if (*contextSlot != nullptr)
+        {
+            PlatformMakeGLContextCurrent(nullptr);
+            PlatformDestroyGLContext(*contextSlot);
+            *contextSlot = nullptr;
+        }
+    });
+    Device* raw = device.get();
+    in.gl->Post([raw, &ready, contextSlot]() {
+        Internals& i = *raw->m_Internals;
+        std::string error;
+        PlatformGLContextRequest request{kPlatformGLES, 3, 2};
+        i.context = PlatformCreateHeadlessGLContext(request, error);
+        *contextSlot = i.context;
+        if (i.context == nullptr || !PlatformMakeGLContextCurrent(i.context))
+        {
+            ready.set_value(error.empty() ? "no GL context" : error);
+            return;
+        }
+        std::call_once(s_MetalGLOnce, LoadMetalGL);
+        const MetalGL& gl = s_MetalGL;
+        if (gl.GetIntegerv == nullptr || gl.GetStringi == nullptr)
+        {
+            ready.set_value("GL entries missing");
+            return;
+        }
+        GLint major = 0, minor = 0;
+        gl.GetIntegerv(GL_MAJOR_VERSION, &major);
+        gl.GetIntegerv(GL_MINOR_VERSION, &minor);
+        gl.GetError();  // an ES 2.0 context refuses the version queries
+        if (major * 10 + minor < 31)
+        {
+            ready.set_value("OpenGL ES 3.1 needed");
+            return;
+        }
+        if (!MetalHasExtension("GL_EXT_clip_control") || gl.ClipControlEXT == nullptr)
+        {
+            ready.set_value("GL_EXT_clip_control needed");
+            return;
+        }
+        if (!MetalHasExtension("GL_EXT_buffer_storage") || gl.BufferStorageEXT == nullptr)
+        {
+            ready.set_value("GL_EXT_buffer_storage needed");
+            return;
+        }
+        auto getDisplay = reinterpret_cast<EGLDisplay (*)()>(MetalProc("eglGetCurrentDisplay"));
+        i.createSync = reinterpret_cast<void* (*)(void*, unsigned, const int*)>(MetalProc("eglCreateSyncKHR"));
+        i.clientWaitSync = reinterpret_cast<int (*)(void*, void*, int, uint64_t)>(MetalProc("eglClientWaitSyncKHR"));
+        i.destroySync = reinterpret_cast<unsigned (*)(void*, void*)>(MetalProc("eglDestroySyncKHR"));
+        i.eglDisplay = getDisplay != nullptr ? getDisplay() : nullptr;
+        if (i.eglDisplay == nullptr || i.createSync == nullptr || i.clientWaitSync == nullptr || i.destroySync == nullptr)
+        {
+            ready.set_value("EGL_KHR_fence_sync needed");
+            return;
+        }
+        // Metal's conventions: row 0 at the top, depth 0 to 1.
+        gl.ClipControlEXT(GL_UPPER_LEFT_EXT, GL_ZERO_TO_ONE_EXT);
+        gl.GetIntegerv(GL_MAX_SAMPLES, &i.maxSamples);
+        gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl.Enable(GL_FRAMEBUFFER_SRGB_EXT);
+        gl.GetError();  // the sRGB switch is optional on ES: writes encode either way
+        raw->m_Name = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+        ready.set_value(std::string());
+    });
+    std::string error = readyResult.get();
+    if (!error.empty())
+    {
+        MetalMessage("MTLCreateSystemDefaultDevice: %s", error.c_str());
+        return Ref<Device>();
+    }
+    in.completion = std::make_unique<MetalWorker>("mtl-completion", nullptr);
+    return device;
+}
+
+uint32_t Device::maxSamples() const { return static_cast<uint32_t>(m_Internals->maxSamples); }
+uint32_t Device::takeGLError() const
+{
+    uint32_t error = 0;
+    runOnDevice([&]() { error = GetMetalGL().GetError(); });
+    return error;
+}
+
+bool Device::isDeviceThread() const { return m_Internals->gl->IsCurrent(); }
+void Device::postToDevice(std::function<void()> work) const { m_Internals->gl->Post(std::move(work)); }
+
+void Device::runOnDevice(const std::function<void()>& work) const
+{
+    if (isDeviceThread())
+    {
+        work();
+        return;
+    }
+    std::promise<void> done;
+    auto finished = done.get_future();
+    m_Internals->gl->Post([&work, &done]() {
+        work();
+        done.set_value();
+    });
+    finished.wait();
+}
+
+Ref<CommandQueue> Device::newCommandQueue() { return Ref<CommandQueue>(new CommandQueue(this)); }
+
+// ---- resources
+
+Resource::Resource(Device* device) : m_Device(device) { m_Device->retain(); }
+Resource::~Resource() { m_Device->release(); }
+
+Buffer::Buffer(Device* device, size_t length) : Resource(device), m_Length(length) {}
+
+Buffer::~Buffer()
+{
+    if (m_Name != 0)
+    {
+        GLuint name = m_Name;
+        m_Device->postToDevice([name]() {
+            const MetalGL& gl = GetMetalGL();
+            gl.BindBuffer(GL_COPY_WRITE_BUFFER, name);
+            gl.DeleteBuffers(1, &name);  // unmaps as well
+        });
+    }
+}
+
+Ref<Buffer> Device::newBufferWithLength(size_t length, uint32_t options)
+{
+    (void)options;  // one memory: every buffer is shared
+    if (length == 0)
+    {
+        MetalMessage("newBufferWithLength: zero length");
+        return Ref<Buffer>();
+    }
+    Ref<Buffer> buffer(new Buffer(this, length));
+    runOnDevice([&]() {
+        const MetalGL& gl = GetMetalGL();
+        GLuint name = 0;
+        gl.GenBuffers(1, &name);
+        gl.BindBuffer(GL_COPY_WRITE_BUFFER, name);
+        const GLbitfield flags = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT_EXT | GL_MAP_COHERENT_BIT_EXT;
+        gl.BufferStorageEXT(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(length), nullptr, flags);
+        void* mapped = gl.MapBufferRange(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(length), flags);
+        gl.BindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        buffer->m_Name = name;
+        buffer->m_Contents = mapped;
+        if (mapped == nullptr)
+            gl.GetError();
+    });
+    if (buffer->m_Contents == nullptr)
+    {
+        MetalMessage("newBufferWithLength: no memory for %zu bytes", length);
+        return Ref<Buffer>();
+    }
+    std::memset(buffer->m_Contents, 0, length);
+    return buffer;
+}
+
+Ref<Buffer> Device::newBufferWithBytes(const void* bytes, size_t length, uint32_t options)
+{
+    Ref<Buffer> buffer = newBufferWithLength(length, options);
+    if (buffer && bytes != nullptr)
+        std::memcpy(buffer->contents(), bytes, length);
+    return buffer;
+}
+
+// ---- queues and command buffers
+
+CommandQueue::CommandQueue(Device* device) : m_Device(device) { m_Device->retain(); }
+CommandQueue::~CommandQueue() { m_Device->release(); }
+
+Ref<CommandBuffer> CommandQueue::commandBuffer() { return Ref<CommandBuffer>(new CommandBuffer(m_Device)); }
+
+struct CommandBuffer::Waiter
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+};
+
+CommandBuffer::CommandBuffer(Device* device) : m_Device(device), m_Waiter(std::make_unique<Waiter>()) { m_Device->retain(); }
+
+CommandBuffer::~CommandBuffer()
+{
+    m_Commands.clear();
+    m_Kept.clear();
+    m_Drawables.clear();
+    m_Device->release();
+}
+
+void CommandBuffer::record(std::function<void()> command)
+{
+    if (status() != CommandBufferStatusNotEnqueued)
+    {
+        MetalMessage("command buffer already committed: command ignored");
+        return;
+    }
+    m_Commands.push_back(std::move(command));
+}
+
+void CommandBuffer::keep(Object* object)
+{
+    if (object != nullptr)
+        m_Kept.push_back(Ref<Object>::retained(object));
+}
+
+void CommandBuffer::presentDrawable(Drawable* drawable)
+{
+    if (drawable != nullptr && status() == CommandBufferStatusNotEnqueued)
+        m_Drawables.push_back(Ref<Drawable>::retained(drawable));
+}
+
+void CommandBuffer::addCompletedHandler(Handler handler)
+{
+    if (status() != CommandBufferStatusNotEnqueued)
+    {
+        MetalMessage("addCompletedHandler: command buffer already committed");
+        return;
+    }
+    m_Handlers.push_back(std::move(handler));
+}
+
+void CommandBuffer::commit()
+{
+    if (m_OpenEncoder && status() == CommandBufferStatusNotEnqueued)
+    {
+        MetalMessage("commit: an encoder was left open: ended now");
+        m_OpenEncoder->endEncoding();
+    }
+    CommandBufferStatus expected = CommandBufferStatusNotEnqueued;
+    if (!m_Status.compare_exchange_strong(expected, CommandBufferStatusCommitted))
+    {
+        MetalMessage("commit: command buffer already committed");
+        return;
+    }
+    Ref<CommandBuffer> self = Ref<CommandBuffer>::retained(this);
+    m_Device->postToDevice([self]() {
+        Device::Internals& in = self->m_Device->internals();
+        for (auto& command : self->m_Commands)
+            command();
+        self->m_Commands.clear();
+        self->m_Status.store(CommandBufferStatusScheduled, std::memory_order_release);
+        void* fence = in.createSync(in.eglDisplay, EGL_SYNC_FENCE_KHR, nullptr);
+        GetMetalGL().Flush();
+        in.completion->Post([self, fence]() {
+            Device::Internals& inner = self->m_Device->internals();
+            if (fence != nullptr)
+            {
+                inner.clientWaitSync(inner.eglDisplay, fence, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
+                inner.destroySync(inner.eglDisplay, fence);
+            }
+            self->complete();
+        });
+    });
+}
+
+void CommandBuffer::complete()
+{
+    for (auto& drawable : m_Drawables)
+    {
+        drawable->m_Presented = true;
+        drawable->m_Layer->presented(drawable->m_Texture.get());
+    }
+    m_Status.store(CommandBufferStatusCompleted, std::memory_order_release);
+    for (auto& handler : m_Handlers)
+        handler(this);
+    m_Handlers.clear();
+    m_Drawables.clear();
+    m_Kept.clear();
+    // Waiters return after the handlers, as callers that wait expect their effects.
+    {
+        std::lock_guard<std::mutex> lock(m_Waiter->mutex);
+        m_Waiter->finished = true;
+    }
+    m_Waiter->done.notify_all();
+}
+
+void CommandBuffer::waitUntilCompleted()
+{
+    if (status() == CommandBufferStatusNotEnqueued)
+    {
+        MetalMessage("waitUntilCompleted: command buffer not committed");
+        return;
+    }
+    std::unique_lock<std::mutex> lock(m_Waiter->mutex);
+    m_Waiter->done.wait(lock, [this] { return m_Waiter->finished; });
+}
+
+
+// ---- layers and drawables
+
+struct MetalLayer::Slots
+{
+    std::mutex mutex;
+    std::condition_variable freed;
+    bool held[kDrawableCount] = {};
+    int next = 0;  // drawables are handed out in turn: the one just presented is on screen
+    Ref<Texture> textures[kDrawableCount];
+    Ref<Texture> lastPresented;
+    PresentHandler onPresent;
+};
+
+MetalLayer::MetalLayer() : m_Slots(std::make_unique<Slots>()) {}
+MetalLayer::~MetalLayer() = default;
+Ref<MetalLayer> MetalLayer::layer() { return Ref<MetalLayer>(new MetalLayer()); }
+
+void MetalLayer::setDevice(Device* device) { m_Device = Ref<Device>::retained(device); }
+
+void MetalLayer::setDrawableSize(uint32_t width, uint32_t height)
+{
+    std::lock_guard<std::mutex> lock(m_Slots->mutex);
+    if (width == m_Width && height == m_Height)
+        return;
+    m_Width = width;
+    m_Height = height;
+    // Drawables still held keep their textures; new ones get the new size.
+    for (auto& texture : m_Slots->textures)
+        texture = Ref<Texture>();
+}
+
+void MetalLayer::setPresentHandler(PresentHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_Slots->mutex);
+    m_Slots->onPresent = std::move(handler);
+}
+
+Ref<Texture> MetalLayer::lastPresentedTexture() const
+{
+    std::lock_guard<std::mutex> lock(m_Slots->mutex);
+    return m_Slots->lastPresented;
+}
+
+Ref<Drawable> MetalLayer::nextDrawable()
+{
+    if (!m_Device || m_Width == 0 || m_Height == 0)
+        return Ref<Drawable>();
+    int slot = -1;
+    {
+        std::unique_lock<std::mutex> lock(m_Slots->mutex);
+        auto findFree = [&]() {
+            for (int k = 0; k < kDrawableCount; ++k)
+            {
+                const int i = (m_Slots->next + k) % kDrawableCount;
+                if (!m_Slots->held[i])
+                {
+                    slot = i;
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!m_Slots->freed.wait_for(lock, std::chrono::milliseconds(m_TimeoutMs), findFree))
+            return Ref<Drawable>();
+        m_Slots->held[slot] = true;
+        m_Slots->next = (slot + 1) % kDrawableCount;
+    }
+    Ref<Texture>& texture = m_Slots->textures[slot];
+    if (!texture || texture->width() != m_Width || texture->height() != m_Height || texture->pixelFormat() != m_PixelFormat)
+    {
+        TextureDescriptor desc = TextureDescriptor::texture2DDescriptor(m_PixelFormat, m_Width, m_Height, false);
+        texture = m_Device->newTextureWithDescriptor(desc);
+        if (!texture)
+        {
+            freeSlot(slot);
+            return Ref<Drawable>();
+        }
+    }
+    return Ref<Drawable>(new Drawable(this, slot, texture));
+}
+
+void MetalLayer::freeSlot(int slot)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Slots->mutex);
+        m_Slots->held[slot] = false;
+    }
+    m_Slots->freed.notify_all();
+}
+
+void MetalLayer::presented(Texture* texture)
+{
+    PresentHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(m_Slots->mutex);
+        m_Slots->lastPresented = Ref<Texture>::retained(texture);
+        handler = m_Slots->onPresent;
+    }
+    if (handler)
+        handler(texture);
+}
+
+Drawable::Drawable(MetalLayer* layer, int slot, Ref<Texture> texture) : m_Layer(layer), m_Slot(slot), m_Texture(std::move(texture))
+{
+    m_Layer->retain();
+}
+
+Drawable::~Drawable()
+{
+    m_Layer->freeSlot(m_Slot);
+    m_Layer->release();
+}
+Bundle* Bundle::bundleWithPath(const char* path)
+{
+    static Bundle s_Metal("/System/Library/Frameworks/Metal.framework");
+    return path != nullptr && s_Metal.m_Path == path ? &s_Metal : nullptr;
+}
+
+bool Bundle::load()
+{
+    m_Loaded.store(true);
+    return true;
+}
+
+bool Bundle::unload()
+{
+    m_Loaded.store(false);
+    return true;
+}
+}  // namespace plat::mtl
+
+extern "C" __attribute__((visibility("default"))) void* MTLCreateSystemDefaultDevice()
+{
+    return plat::mtl::Device::CreateSystemDefaultDevice().detach();
+}

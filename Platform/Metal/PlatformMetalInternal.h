@@ -1,0 +1,133 @@
+#pragma once
+
+// Shared by the layer's sources only: the GL entries, the worker threads and the texture storage.
+#include <GLES3/gl32.h>
+#include <GLES2/gl2ext.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "Platform/Metal/PlatformMetal.h"
+
+struct PlatformGLContext;
+
+namespace plat::mtl
+{
+#define PALVO_MTL_GL_ENTRIES(X)                                                                                                     \
+    X(GetString, PFNGLGETSTRINGPROC) X(GetStringi, PFNGLGETSTRINGIPROC) X(GetIntegerv, PFNGLGETINTEGERVPROC)                     \
+    X(GetError, PFNGLGETERRORPROC) X(GenTextures, PFNGLGENTEXTURESPROC) X(DeleteTextures, PFNGLDELETETEXTURESPROC)               \
+    X(BindTexture, PFNGLBINDTEXTUREPROC) X(TexStorage2D, PFNGLTEXSTORAGE2DPROC) X(TexStorage3D, PFNGLTEXSTORAGE3DPROC)          \
+    X(TexStorage2DMultisample, PFNGLTEXSTORAGE2DMULTISAMPLEPROC) X(TexSubImage2D, PFNGLTEXSUBIMAGE2DPROC)                        \
+    X(TexSubImage3D, PFNGLTEXSUBIMAGE3DPROC) X(CompressedTexSubImage2D, PFNGLCOMPRESSEDTEXSUBIMAGE2DPROC)                       \
+    X(CompressedTexSubImage3D, PFNGLCOMPRESSEDTEXSUBIMAGE3DPROC) X(TexParameteri, PFNGLTEXPARAMETERIPROC)                       \
+    X(PixelStorei, PFNGLPIXELSTOREIPROC) X(GenFramebuffers, PFNGLGENFRAMEBUFFERSPROC)                                             \
+    X(DeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC) X(BindFramebuffer, PFNGLBINDFRAMEBUFFERPROC)                               \
+    X(FramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC) X(FramebufferTextureLayer, PFNGLFRAMEBUFFERTEXTURELAYERPROC)          \
+    X(CheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC) X(ReadPixels, PFNGLREADPIXELSPROC)                                \
+    X(ReadBuffer, PFNGLREADBUFFERPROC) X(DrawBuffers, PFNGLDRAWBUFFERSPROC) X(ClearBufferfv, PFNGLCLEARBUFFERFVPROC)             \
+    X(ClearBufferiv, PFNGLCLEARBUFFERIVPROC) X(ClearBufferuiv, PFNGLCLEARBUFFERUIVPROC)                                           \
+    X(InvalidateFramebuffer, PFNGLINVALIDATEFRAMEBUFFERPROC) X(BlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC)                        \
+    X(Viewport, PFNGLVIEWPORTPROC) X(Scissor, PFNGLSCISSORPROC) X(Enable, PFNGLENABLEPROC) X(Disable, PFNGLDISABLEPROC)         \
+    X(Flush, PFNGLFLUSHPROC) X(Finish, PFNGLFINISHPROC) X(GenBuffers, PFNGLGENBUFFERSPROC)                                      \
+    X(DeleteBuffers, PFNGLDELETEBUFFERSPROC) X(BindBuffer, PFNGLBINDBUFFERPROC) X(MapBufferRange, PFNGLMAPBUFFERRANGEPROC)      \
+    X(GenerateMipmap, PFNGLGENERATEMIPMAPPROC) X(CopyImageSubData, PFNGLCOPYIMAGESUBDATAPROC)                                    \
+    X(ColorMask, PFNGLCOLORMASKPROC) X(DepthMask, PFNGLDEPTHMASKPROC) X(StencilMask, PFNGLSTENCILMASKPROC)                       \
+    X(ClearBufferfi, PFNGLCLEARBUFFERFIPROC)
+#define PALVO_MTL_GL_EXT_ENTRIES(X) X(BufferStorageEXT, PFNGLBUFFERSTORAGEEXTPROC) X(ClipControlEXT, PFNGLCLIPCONTROLEXTPROC)
+
+struct MetalGL
+{
+#define PALVO_MTL_GL_DECLARE(name, type) type name = nullptr;
+    PALVO_MTL_GL_ENTRIES(PALVO_MTL_GL_DECLARE)
+    PALVO_MTL_GL_EXT_ENTRIES(PALVO_MTL_GL_DECLARE)
+#undef PALVO_MTL_GL_DECLARE
+};
+// Filled by the first device on its thread; the entries are the driver's, the same for every context.
+const MetalGL& GetMetalGL();
+
+// A thread that runs queued work in order; stopping drains the queue, then runs `onExit` there.
+class MetalWorker
+{
+public:
+    MetalWorker(const char* name, std::function<void()> onExit);
+    ~MetalWorker();
+    void Post(std::function<void()> work);
+    bool IsCurrent() const { return std::this_thread::get_id() == m_Id; }
+
+private:
+    struct Queue
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> work;
+        bool stop = false;
+    };
+    std::shared_ptr<Queue> m_Queue;
+    std::thread m_Thread;
+    std::thread::id m_Id;
+};
+
+// GL side of the format table: internal format and the way its bytes travel.
+struct MetalGLFormat
+{
+    PixelFormat format;
+    GLenum internalFormat;
+    GLenum uploadFormat, uploadType;  // 0 for compressed formats
+    uint32_t bytesPerBlock, blockWidth, blockHeight;
+    uint8_t kind;  // MetalFormatKind
+    bool srgb;
+};
+enum MetalFormatKind : uint8_t
+{
+    kMetalKindUnorm8,     // read back as RGBA bytes
+    kMetalKindSwapRB8,    // BGRA bytes, stored RGBA
+    kMetalKindAlpha8,     // stored as R8, swizzled to alpha
+    kMetalKindPacked16,   // GL's packed 16-bit types, read back through RGBA bytes
+    kMetalKindUnorm16,
+    kMetalKindRGB10A2,
+    kMetalKindHalf,       // read back through floats
+    kMetalKindFloat,
+    kMetalKindPackedFloat,
+    kMetalKindUint,
+    kMetalKindDepth,      // Depth32Float, stored with a stencil plane
+    kMetalKindStencil,
+    kMetalKindDepthStencil,
+    kMetalKindCompressed,
+    kMetalKindPVRTC,      // decoded to RGBA8 at replace
+};
+const MetalGLFormat* FindMetalGLFormat(PixelFormat format);
+
+struct Texture::Storage
+{
+    Ref<Device> device;
+    GLuint name = 0;
+    GLenum target = 0;
+    const MetalGLFormat* format = nullptr;
+    ~Storage();
+};
+
+struct Device::Internals
+{
+    std::unique_ptr<MetalWorker> gl;
+    std::unique_ptr<MetalWorker> completion;
+    PlatformGLContext* context = nullptr;
+    void* eglDisplay = nullptr;
+    void* (*createSync)(void*, unsigned, const int*) = nullptr;
+    int (*clientWaitSync)(void*, void*, int, uint64_t) = nullptr;
+    unsigned (*destroySync)(void*, void*) = nullptr;
+    GLint maxSamples = 1;
+};
+
+void MetalMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// GL work of the command buffers, run on the device's thread.
+struct MetalRenderPassGL;
+void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*& state);
+void ReplayRenderPassEnd(MetalRenderPassGL*& state);
+void ApplyViewportGL(const Viewport& viewport);
+void ApplyScissorGL(const ScissorRect& rect);
+bool ReadTextureGL(const Texture& texture, void* bytes, size_t bytesPerRow, size_t bytesPerImage, const Region& region,
+                   uint32_t level, uint32_t slice);
+}  // namespace plat::mtl

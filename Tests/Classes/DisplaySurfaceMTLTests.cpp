@@ -1,0 +1,174 @@
+// The Metal display surface's textures and frames on the real layer.
+#include <gtest/gtest.h>
+
+#include "Classes/Palvo/DisplaySurfaceMTL.h"
+#include "Classes/PalvoAppController.h"
+#include "Platform/Application/PlatformRendering.h"
+#include "Runtime/GfxDeviceMetal/MetalFrameState.h"
+
+using namespace plat::mtl;
+
+namespace
+{
+class DisplaySurfaceMTLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        device = Device::CreateSystemDefaultDevice();
+        ASSERT_TRUE(device) << "no Metal layer device on this machine";
+        s.device = device;
+        s.metalLayer = MetalLayer::layer();
+        s.commandQueue = device->newCommandQueue();
+        s.api = apiMetal;
+    }
+    void TearDown() override
+    {
+        MetalFrameState& state = GetMetalFrameState();
+        Ref<CommandBuffer> left = MetalTakeFrameCommandBuffer();
+        state.queue = nullptr;
+    }
+    void Build(int32_t msaa, uint32_t targetW, uint32_t targetH, int32_t srgb = 0)
+    {
+        s.systemWidth = 32, s.systemHeight = 48;
+        s.targetWidth = targetW, s.targetHeight = targetH;
+        s.msaaSamples = msaa;
+        s.srgb = srgb;
+        CreateSystemSurfaceMTL(s);
+        CreateTargetSurfaceMTL(s);
+        CreateDepthSurfaceMTL(s);
+    }
+    Ref<Device> device;
+    PalvoDisplaySurfaceMTL s;
+};
+}  // namespace
+
+TEST_F(DisplaySurfaceMTLTest, ConfigurationsBuildTheirTextures)
+{
+    struct Case
+    {
+        int32_t msaa;
+        bool target;
+    };
+    const Case cases[] = {{0, false}, {0, true}, {4, false}, {4, true}, {1, false}, {1, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "msaa " << c.msaa << " target " << c.target);
+        Build(c.msaa, c.target ? 16 : 32, c.target ? 24 : 48);
+        const bool multisample = c.msaa > 1;
+        const uint32_t w = c.target ? 16 : 32, h = c.target ? 24 : 48;
+        ASSERT_EQ(c.target, static_cast<bool>(s.targetColorRT));
+        if (c.target)
+        {
+            EXPECT_EQ(w, s.targetColorRT->width());
+            EXPECT_EQ(h, s.targetColorRT->height());
+            EXPECT_EQ(PixelFormatBGRA8Unorm, s.targetColorRT->pixelFormat());
+            EXPECT_EQ(1u, s.targetColorRT->sampleCount());
+            EXPECT_EQ("targetColorRT", s.targetColorRT->label());
+        }
+        ASSERT_EQ(multisample, static_cast<bool>(s.targetAAColorRT));
+        if (multisample)
+        {
+            EXPECT_EQ(TextureType2DMultisample, s.targetAAColorRT->textureType());
+            EXPECT_EQ(4u, s.targetAAColorRT->sampleCount());
+            EXPECT_EQ(w, s.targetAAColorRT->width());
+            EXPECT_EQ("targetAAColorRT", s.targetAAColorRT->label());
+        }
+        ASSERT_TRUE(s.depthTexture && s.stencilTexture);
+        EXPECT_EQ(PixelFormatDepth32Float, s.depthTexture->pixelFormat());
+        EXPECT_EQ(PixelFormatStencil8, s.stencilTexture->pixelFormat());
+        EXPECT_EQ(multisample ? 4u : 1u, s.depthTexture->sampleCount());
+        EXPECT_EQ(multisample ? 4u : 1u, s.stencilTexture->sampleCount());
+        EXPECT_EQ(w, s.depthTexture->width());
+        EXPECT_EQ(h, s.stencilTexture->height());
+        EXPECT_EQ(80u, s.colorFormat);
+        EXPECT_EQ(0u, s.depthFormat);
+    }
+}
+
+TEST_F(DisplaySurfaceMTLTest, SRGBDepthSwitchAndTextureCacheEdgeCases)
+{
+    Build(4, 16, 24, 1);
+    EXPECT_EQ(81u, s.colorFormat);
+    EXPECT_EQ(PixelFormatBGRA8Unorm_sRGB, s.metalLayer->pixelFormat());
+    EXPECT_EQ(PixelFormatBGRA8Unorm_sRGB, s.targetColorRT->pixelFormat());
+    EXPECT_EQ(PixelFormatBGRA8Unorm_sRGB, s.targetAAColorRT->pixelFormat());
+    EXPECT_FALSE(s.metalLayer->framebufferOnly());
+    EXPECT_TRUE(s.metalLayer->drawsAsynchronously());
+    // The depth switch does not stop the depth and stencil textures.
+    s.disableDepthAndStencil = 1;
+    CreateDepthSurfaceMTL(s);
+    EXPECT_TRUE(s.depthTexture && s.stencilTexture);
+    // A texture-cache request at native size still gets a target (a device texture here).
+    s.useCVTextureCache = 1;
+    Build(0, 32, 48);
+    EXPECT_TRUE(s.targetColorRT);
+    DestroyTargetSurfaceMTL(s);
+    DestroyDepthSurfaceMTL(s);
+    EXPECT_FALSE(s.targetColorRT || s.targetAAColorRT || s.depthTexture || s.stencilTexture);
+}
+
+TEST_F(DisplaySurfaceMTLTest, EachFrameTakesADrawableAndPresentsIt)
+{
+    Build(0, 32, 48);
+    MetalFrameState& state = GetMetalFrameState();
+    state.queue = s.commandQueue.get();
+    Texture* previous = nullptr;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        ASSERT_TRUE(StartFrameMTL(s));
+        ASSERT_TRUE(s.systemColorTexture);
+        EXPECT_TRUE(s.hasSystemPart);
+        EXPECT_EQ(32u, s.systemColorTexture->width());
+        EXPECT_EQ(48u, s.systemColorTexture->height());
+        EXPECT_NE(previous, s.systemColorTexture.get());  // a new drawable each frame (three in turn)
+        previous = s.systemColorTexture.get();
+        PresentSurfaceMTL(s);
+        EndFrameMTL(s);
+        EXPECT_FALSE(s.drawable || s.systemColorTexture);
+        EXPECT_FALSE(s.hasSystemPart);
+        Ref<CommandBuffer> frameBuffer = MetalTakeFrameCommandBuffer();
+        ASSERT_TRUE(frameBuffer);
+        frameBuffer->commit();
+        frameBuffer->waitUntilCompleted();
+        EXPECT_EQ(previous, s.metalLayer->lastPresentedTexture().get());
+    }
+}
+
+TEST_F(DisplaySurfaceMTLTest, NoDrawableMeansNoFrame)
+{
+    Build(0, 32, 48);
+    s.metalLayer->setNextDrawableTimeoutMs(20);
+    Ref<Drawable> held[3] = {s.metalLayer->nextDrawable(), s.metalLayer->nextDrawable(), s.metalLayer->nextDrawable()};
+    EXPECT_FALSE(StartFrameMTL(s));
+    EXPECT_FALSE(s.systemColorTexture);
+    PresentSurfaceMTL(s);  // nothing to present
+    EXPECT_EQ(nullptr, GetMetalFrameState().commandBuffer);
+}
+
+// API 4's context is the layer's device, found by its C name among the program's symbols.
+TEST(MetalRenderingContext, TheCreatorLoadsTheBundleAndMakesTheDevice)
+{
+    RegisterMetalRenderingContextCreator();
+    void* context = PlatformCreateRenderingContext(apiMetal);
+    ASSERT_NE(nullptr, context);
+    auto* bundle = static_cast<Bundle*>(PalvoGetMetalBundle());
+    ASSERT_NE(nullptr, bundle);
+    EXPECT_EQ("/System/Library/Frameworks/Metal.framework", bundle->bundlePath());
+    EXPECT_TRUE(bundle->isLoaded());
+    Ref<Texture> t = static_cast<Device*>(context)->newTextureWithDescriptor(
+        TextureDescriptor::texture2DDescriptor(PixelFormatRGBA8Unorm, 2, 2, false));
+    EXPECT_TRUE(t);
+    t = Ref<Texture>();
+    PlatformDestroyRenderingContext(apiMetal, context);
+}
+
+TEST(MetalRenderingContext, UnderTheES2OverrideThereIsNoDeviceButTheBundleStaysRecorded)
+{
+    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
+    RegisterMetalRenderingContextCreator();
+    EXPECT_EQ(nullptr, PlatformCreateRenderingContext(apiMetal));
+    auto* bundle = static_cast<Bundle*>(PalvoGetMetalBundle());
+    ASSERT_NE(nullptr, bundle);
+    EXPECT_FALSE(bundle->isLoaded());
+}
