@@ -5,12 +5,53 @@
 
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Mesh/MeshVertexFormat.h"
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
 class GfxBuffer;
 class GfxDevice;
+class Mesh;
+struct ColorRGBA32;
+
+// Four weights, then the four bones they weigh.
+struct BoneInfluence
+{
+    float weight[4];
+    int32_t boneIndex[4];
+};
+struct BoneInfluence2
+{
+    float weight[2];
+    int32_t boneIndex[2];
+};
+
+enum MeshMessage
+{
+    kMeshDidModify,        // "OnDidModifyMesh": vertex or index data changed
+    kMeshDidModifyBounds,  // "OnDidModifyMeshBounds"
+    kMeshDidModifyDelete,  // "OnDidModifyMeshDelete": sent before the data goes
+};
+const char* GetMeshMessageName(MeshMessage message);
+
+// A component that uses a mesh: it links its node into the mesh's users list and hears the mesh
+// messages in list order.
+class MeshUserNode
+{
+public:
+    virtual ~MeshUserNode();
+    virtual void HandleMeshMessage(Mesh& mesh, MeshMessage message) = 0;
+    bool IsLinked() const { return m_Mesh != nullptr; }
+    void Unlink();
+
+private:
+    friend class Mesh;
+    Mesh* m_Mesh = nullptr;
+    MeshUserNode* m_Prev = nullptr;
+    MeshUserNode* m_Next = nullptr;
+};
 
 // One range of a mesh's indices. The first seven fields are the draw range handed to the device.
 struct SubMesh
@@ -33,10 +74,21 @@ class SharedMeshData : public ThreadSharedObject
 {
 public:
     SharedMeshData() : ThreadSharedObject(kMemVertexData) {}
+    // Every field; the vertex data keeps its channels, streams and formats.
+    explicit SharedMeshData(const SharedMeshData& source)
+        : ThreadSharedObject(kMemVertexData), m_VertexData(source.m_VertexData, 0xFFu), m_IndexBuffer(source.m_IndexBuffer),
+          m_SubMeshes(source.m_SubMeshes), m_BindPose(source.m_BindPose), m_Skin(source.m_Skin), m_TwoBoneCache(source.m_TwoBoneCache),
+          m_OneBoneCache(source.m_OneBoneCache)
+    {
+    }
 
     VertexData m_VertexData;
     std::vector<uint8_t> m_IndexBuffer;  // native 16-bit indices
     std::vector<SubMesh> m_SubMeshes;
+    std::vector<Matrix4x4f> m_BindPose;
+    std::vector<BoneInfluence> m_Skin;  // empty or one per vertex
+    std::vector<BoneInfluence2> m_TwoBoneCache;
+    std::vector<int32_t> m_OneBoneCache;
 };
 
 // The device buffers of a mesh and the vertex format of the uploaded layout (null until uploaded).
@@ -60,31 +112,92 @@ public:
 };
 
 // Indexed geometry: vertex data in up to eight channels, 16-bit indices divided into sub-meshes,
-// and the device buffers they are uploaded into on demand.
+// skin data, and the device buffers they are uploaded into on demand. The bulk data is shared
+// copy-on-write with whoever acquired it: every edit unshares first.
 class Mesh
 {
 public:
+    // State flag bits.
+    enum
+    {
+        kVerticesDirty = 1 << 0,
+        kIndicesDirty = 1 << 1,
+        kDynamicUsage = 1 << 2,
+        kSecondUsageHint = 1 << 3,
+        kColorsInDeviceOrder = 1 << 4,
+    };
+    static constexpr uint32_t kMaxVertexCount = 65000;
+
     Mesh();
     ~Mesh();
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
 
-    // Lays the vertices out anew (all channels in stream 0 unless masks are given), zero-filled.
-    void ResizeVertices(uint32_t vertexCount, uint32_t channelMask, const ChannelFormatDimension formats[kShaderChannelCount] = kDefaultChannelFormats,
-                        const uint32_t streamMasks[4] = kSingleStreamMasks);
+    // --- data model ---
+    // Gives the vertex data a new count and channel set: forced channels are created anew, missing
+    // wanted ones added, unwanted ones removed; common channels keep their values, new bytes are 0.
+    void ResizeVertices(uint32_t vertexCount, uint32_t channelMask, uint32_t forceChannels = 0,
+                        const ChannelFormatDimension formats[kShaderChannelCount] = kDefaultChannelFormats);
+    void GetStreamsLayout(uint32_t out[4]) const;
+    void RemoveChannel(int channel);
+    void UnshareMeshData();
+    void SetChannelsDirty(uint32_t channelMask, bool indicesChanged);
+    void ClearSkinCaches();
+    void NotifyObjectUsers(MeshMessage message);
+    void AddUser(MeshUserNode& user);
+    uint32_t GetPrimitiveCount() const;
+    void SwapIndexBytes();
     VertexData& GetVertexData() { return m_Shared->m_VertexData; }
     const VertexData& GetVertexData() const { return m_Shared->m_VertexData; }
     // Marks vertices changed after writing through GetVertexData.
-    void SetVerticesDirty() { m_DirtyVertices = true; }
-    // Replaces the indices of one sub-mesh (sub-meshes are added up to the index); the sub-mesh's
-    // vertex range follows from the indices.
-    void SetIndices(const uint16_t* indices, uint32_t count, int32_t topology, int subMeshIndex = 0);
+    void SetVerticesDirty() { m_StateFlags |= kVerticesDirty; }
+    // A channel's first element and stride; null when absent, of another format or too small.
+    uint8_t* GetChannelPointer(int channel, uint32_t format, uint32_t minDimension, uint32_t& stride);
 
+    // --- editing ---
+    void SetVertices(const Vector3f* positions, uint32_t count);
+    void SetNormals(const Vector3f* normals, uint32_t count);
+    void SetTangents(const Vector4f* tangents, uint32_t count);
+    void SetUVs(int uvSet, const float* values, int dimension, uint32_t count);
+    void SetColors32(const ColorRGBA32* colors, uint32_t count);
+    void GetVertices(Vector3f* out) const;
+    void GetColors(float* outRGBA) const;
+    void GetColors32(ColorRGBA32* out) const;
+    void GetUVs(int uvSet, float* out, int dimension) const;
+    // False when refused (logged).
+    bool SetIndices(const void* indices, uint32_t count, int subMesh, int32_t topology, bool indicesAre16Bit);
+    bool SetTriangles(const uint32_t* indices, uint32_t count, int subMesh)
+    {
+        return SetIndices(indices, count, subMesh, kPrimitiveTriangles, false);
+    }
+    void GetTriangles(std::vector<uint32_t>& out) const;
+    void GetIndices(std::vector<uint32_t>& out, int subMesh) const;
+    void SetSubMeshCount(int count, bool recalculateBounds);
+    void Clear(bool keepVertexLayout);
+    void RecalculateBounds();
+    void RecalculateBoundsAndNotify();
+    void RecalculateSubMeshBounds(int subMesh);
+    void RecalculateSubMeshVertexRange(int subMesh);
+    void RecalculateNormals();
+
+    // --- reading ---
     uint32_t GetVertexCount() const { return m_Shared->m_VertexData.GetVertexCount(); }
     uint32_t GetChannelMask() const { return m_Shared->m_VertexData.GetChannelMask(); }
     bool HasIndexData() const { return m_Shared->m_IndexBuffer.size() >= 2; }
     int GetSubMeshCount() const { return static_cast<int>(m_Shared->m_SubMeshes.size()); }
     const SubMesh& GetSubMesh(int index) const { return m_Shared->m_SubMeshes[static_cast<size_t>(index)]; }
+    const std::vector<uint8_t>& GetIndexBuffer() const { return m_Shared->m_IndexBuffer; }
+    const std::vector<BoneInfluence>& GetSkin() const { return m_Shared->m_Skin; }
+    // Replaces the bone influences (empty or one per vertex).
+    void SetBoneWeights(const BoneInfluence* influences, uint32_t count);
+    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    void SetLocalAABB(const AABB& box) { m_LocalAABB = box; }
+    uint8_t GetStateFlags() const { return m_StateFlags; }
+    void SetStateFlags(uint8_t flags) { m_StateFlags = flags; }
+    bool GetIsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    int GetInstanceID() const { return m_InstanceID; }
+    void SetInstanceID(int id) { m_InstanceID = id; }
     // An index beyond the last sub-mesh, or a negative one, selects the last.
     int GetClampedSubMeshIndex(int index) const;
     const uint16_t* GetSubMeshIndexPointer(int subMeshIndex) const;
@@ -99,11 +212,25 @@ public:
     SharedMeshData& GetSharedMeshData() const { return *m_Shared; }
     SharedMeshRenderingData& GetRenderingData() const { return *m_Rendering; }
 
+    uint8_t m_MeshCompression = 0;
+    bool m_IsReadable = true;
+    bool m_KeepVertices = false;
+    bool m_KeepIndices = false;
+
 private:
+    friend class MeshUserNode;
+    // Copies one channel between the mesh and a caller's tightly packed array.
+    void CopyChannelOut(int channel, ChannelFormatDimension format, void* out) const;
+    void MinMaxOfIndices(const uint16_t* indices, uint32_t count, Vector3f& minimum, Vector3f& maximum) const;
+    void SetChannelFromArray(int channel, ChannelFormatDimension format, const void* values, uint32_t count);
+
     SharedMeshData* m_Shared;
     SharedMeshRenderingData* m_Rendering;
-    bool m_DirtyVertices = true;
-    bool m_DirtyIndices = true;
+    uint8_t m_StateFlags = kVerticesDirty | kIndicesDirty;
+    AABB m_LocalAABB;
+    int32_t m_MaxBoneIndex = -1;
+    int m_InstanceID = 0;
+    MeshUserNode* m_FirstUser = nullptr;
 };
 
 // Draws one sub-mesh (index clamped) from prepared buffers; the vertex offset is added to the
