@@ -6,6 +6,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA32.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Utilities/Word.h"
 
 #include "Runtime/Graphics/GfxDevice.h"
@@ -206,6 +207,13 @@ Mesh::~Mesh()
     NotifyObjectUsers(kMeshDidModifyDelete);
     while (m_FirstUser != nullptr)
         m_FirstUser->Unlink();
+    if (IPhysics* physics = GetIPhysics())
+    {
+        if (m_ConvexCollisionMesh != nullptr)
+            physics->ReleaseConvexMesh(m_ConvexCollisionMesh);
+        if (m_TriangleCollisionMesh != nullptr)
+            physics->ReleaseTriangleMesh(m_TriangleCollisionMesh);
+    }
     m_Rendering->Release(kMemVertexData);
     m_Shared->Release(kMemVertexData);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/Graphics/GfxDeviceTypes.h"
@@ -15,12 +16,103 @@ class GfxBuffer;
 class GfxDevice;
 class Mesh;
 struct ColorRGBA32;
+struct Vector2f;
 
 // Four weights, then the four bones they weigh.
 struct BoneInfluence
 {
     float weight[4];
     int32_t boneIndex[4];
+
+    static constexpr const char* kTransferTypeName = "BoneInfluence";
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
+        static const char* const kBones[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(weight[i], kWeights[i]);
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(boneIndex[i], kBones[i]);
+    }
+};
+
+// Blend shapes: per-shape vertex offsets, the shapes (frames) and the channels that name them.
+struct BlendShapeVertex
+{
+    Vector3f vertex{0, 0, 0};
+    Vector3f normal{0, 0, 0};
+    Vector3f tangent{0, 0, 0};
+    uint32_t index = 0;
+
+    static constexpr const char* kTransferTypeName = "BlendShapeVertex";
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(vertex, "vertex", 0x200000);
+        transfer.Transfer(normal, "normal", 0x200000);
+        transfer.Transfer(tangent, "tangent", 0x200000);
+        transfer.Transfer(index, "index");
+    }
+};
+struct MeshBlendShape
+{
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    bool hasNormals = false;
+    bool hasTangents = false;
+
+    static constexpr const char* kTransferTypeName = "MeshBlendShape";
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(firstVertex, "firstVertex");
+        transfer.Transfer(vertexCount, "vertexCount");
+        transfer.Transfer(hasNormals, "hasNormals");
+        transfer.Transfer(hasTangents, "hasTangents");
+        transfer.Align();
+    }
+};
+struct MeshBlendShapeChannel
+{
+    std::string name;
+    uint32_t nameHash = 0;
+    int32_t frameIndex = 0;
+    int32_t frameCount = 0;
+
+    static constexpr const char* kTransferTypeName = "MeshBlendShapeChannel";
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "name");
+        transfer.Transfer(nameHash, "nameHash");
+        transfer.Transfer(frameIndex, "frameIndex");
+        transfer.Transfer(frameCount, "frameCount");
+    }
+};
+struct BlendShapeData
+{
+    std::vector<BlendShapeVertex> vertices;
+    std::vector<MeshBlendShape> shapes;
+    std::vector<MeshBlendShapeChannel> channels;
+    std::vector<float> fullWeights;
+
+    static constexpr const char* kTransferTypeName = "BlendShapeData";
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(vertices, "vertices");
+        transfer.Transfer(shapes, "shapes");
+        transfer.Transfer(channels, "channels");
+        transfer.Transfer(fullWeights, "fullWeights");
+    }
+    void Clear()
+    {
+        vertices.clear();
+        shapes.clear();
+        channels.clear();
+        fullWeights.clear();
+    }
 };
 struct BoneInfluence2
 {
@@ -66,6 +158,10 @@ struct SubMesh
     uint32_t triangleListFirstByte;  // strips and quads: their triangle-list copy in the uploaded indices
     uint32_t triangleListIndexCount;
     AABB localAABB;
+
+    static constexpr const char* kTransferTypeName = "SubMesh";
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 static_assert(sizeof(SubMesh) == 60);
 
@@ -212,10 +308,31 @@ public:
     SharedMeshData& GetSharedMeshData() const { return *m_Shared; }
     SharedMeshRenderingData& GetRenderingData() const { return *m_Rendering; }
 
+    // --- serialized form ---
+    static constexpr const char* kTransferTypeName = "Mesh";
+    static constexpr int kSerializedVersion = 8;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    // After a read: indices, sub-meshes, skin and vertex count brought within what the data holds.
+    void CheckLoadedGeometry();
+    // Handed to the physics module when one is registered; dropped otherwise.
+    void TakeCookedCollisionMeshes(const std::vector<uint8_t>& convex, const std::vector<uint8_t>& triangles);
+    // The channel arrays of meshes stored before the vertex-data record.
+    void ApplySeparateChannels(uint32_t mask, const std::vector<Vector3f>& vertices, const std::vector<Vector3f>& normals,
+                               const std::vector<Vector2f>& uv, const std::vector<Vector2f>& uv1, const std::vector<Vector4f>& tangents,
+                               const std::vector<ColorRGBA32>& colors);
+    void* GetConvexCollisionMesh() const { return m_ConvexCollisionMesh; }
+    void* GetTriangleCollisionMesh() const { return m_TriangleCollisionMesh; }
+
+    std::string m_Name;
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;
     bool m_KeepVertices = false;
     bool m_KeepIndices = false;
+    BlendShapeData m_Shapes;
+    std::vector<uint32_t> m_BoneNameHashes;
+    uint32_t m_RootBoneNameHash = 0;
+    int32_t m_MeshUsageFlags = 0;
 
 private:
     friend class MeshUserNode;
@@ -231,6 +348,8 @@ private:
     int32_t m_MaxBoneIndex = -1;
     int m_InstanceID = 0;
     MeshUserNode* m_FirstUser = nullptr;
+    void* m_ConvexCollisionMesh = nullptr;
+    void* m_TriangleCollisionMesh = nullptr;
 };
 
 // Draws one sub-mesh (index clamped) from prepared buffers; the vertex offset is added to the
