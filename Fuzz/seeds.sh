@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields mesh
 }
 
 fuzz_program() {
@@ -27,6 +27,7 @@ fuzz_program() {
     bundlecache) echo Fuzz/Misc/BundleCacheInfoFuzzer ;;
     classes) echo Fuzz/Serialize/EngineClassesFuzzer ;;
     scriptfields) echo Fuzz/Mono/ScriptFieldsFuzzer ;;
+    mesh) echo Fuzz/Mesh/MeshReadersFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -41,6 +42,7 @@ fuzz_max_len() {
     typename | bundlecache) echo 1024 ;;
     events | prefs | http) echo 4096 ;;
     classes | scriptfields) echo 65536 ;;
+    mesh) echo 4096 ;;
     *) return 1 ;;
   esac
 }
@@ -103,6 +105,9 @@ fuzz_seeds() {
     scriptfields)
       # The program writes every script class's default instance.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program scriptfields)" >/dev/null 2>&1 || return 1 ;;
+    mesh)
+      # The program writes the quads (triangles, strip, compressed) in each reader's form.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program mesh)" >/dev/null 2>&1 || return 1 ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

@@ -96,7 +96,6 @@ void Mesh::Transfer(TransferFunction& transfer)
     transfer.Align();
 
     const bool compressed = m_MeshCompression != 0 && (transfer.GetFlags() & kTransferNoGameObjectLinks) == 0;
-    bool geometryRead = false;
     if (!compressed)
     {
         transfer.Transfer(m_Shared->m_IndexBuffer, "m_IndexBuffer", 1);
@@ -119,7 +118,6 @@ void Mesh::Transfer(TransferFunction& transfer)
                 SwapIndexBytes();
                 m_Shared->m_VertexData.SwapEndianness();
             }
-            geometryRead = true;
         }
     }
     else
@@ -147,7 +145,7 @@ void Mesh::Transfer(TransferFunction& transfer)
         if constexpr (kIsChecked<TransferFunction>)
             present = transfer.DidReadLastField();
         if (compressed && present)
-            geometryRead = record.Decompress(*this) || geometryRead;
+            record.Decompress(*this);
     }
     m_StateFlags = static_cast<uint8_t>(deviceOrder ? (m_StateFlags | kColorsInDeviceOrder) : (m_StateFlags & ~kColorsInDeviceOrder));
 
@@ -161,8 +159,9 @@ void Mesh::Transfer(TransferFunction& transfer)
     transfer.Align();
     if constexpr (kReading)
     {
-        if (geometryRead)
-            CheckLoadedGeometry();
+        // Sub-meshes are read even where the geometry is not (a compressed record that is
+        // missing or corrupt): check them against whatever indices the mesh holds.
+        CheckLoadedGeometry();
         m_StateFlags |= kVerticesDirty | kIndicesDirty;
         TakeCookedCollisionMeshes(convex, triangles);
     }
