@@ -305,11 +305,17 @@ bool VertexData::ApplyReadChannels(uint32_t currentChannels, uint32_t vertexCoun
     return sound;
 }
 
-void VertexData::ReplaceBuffer(uint32_t dataSize)
+void VertexData::ReplaceBuffer(uint32_t dataSize, bool zeroFill)
 {
     ReleaseData();
     m_DataSize = dataSize;
-    m_Data = AllocateVertexDataBuffer(dataSize);
+    if (zeroFill)
+        m_Data = AllocateVertexDataBuffer(dataSize);
+    else
+    {
+        m_Data = static_cast<uint8_t*>(PALVO_MALLOC_ALIGNED(kMemVertexData, static_cast<size_t>(dataSize) + 16, 32));
+        std::memset(m_Data + dataSize, 0, 16);
+    }
 }
 
 void VertexData::FinishRead(bool sound)

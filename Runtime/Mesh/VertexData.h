@@ -136,7 +136,9 @@ private:
     // Maps the read records (0, 6 or 8 of them) and lays the data out; false when they describe
     // no layout the data can hold.
     bool ApplyReadChannels(uint32_t currentChannels, uint32_t vertexCount, const std::vector<SerializedChannelInfo>& records);
-    void ReplaceBuffer(uint32_t dataSize);
+    // A new buffer of that size; zeroFill false leaves the data bytes to the caller (the 16 bytes
+    // past them are zeroed either way).
+    void ReplaceBuffer(uint32_t dataSize, bool zeroFill = true);
     // Refuses the read layout when the records were unsound or the bytes do not match it.
     void FinishRead(bool sound);
 };
@@ -184,8 +186,10 @@ void VertexData::Transfer(TransferFunction& transfer)
     {
         const bool sound = ApplyReadChannels(currentChannels, vertexCount, records);
         // Streamed: straight into the aligned buffer.
+        // The count is bounded by the bytes left, and a short read zero-fills: the bytes need
+        // no clearing first.
         const int32_t size = transfer.ReadCount(1);
-        ReplaceBuffer(static_cast<uint32_t>(size));
+        ReplaceBuffer(static_cast<uint32_t>(size), false);
         if (size != 0)
             transfer.ReadRaw(m_Data, static_cast<size_t>(size));
         transfer.Align();
