@@ -288,14 +288,171 @@ void Mesh::SetChannelsDirty(uint32_t channelMask, bool indicesChanged)
         m_StateFlags |= kVerticesDirty;
     if (indicesChanged)
         m_StateFlags |= kIndicesDirty;
+    if ((channelMask & 1u) != 0 || indicesChanged)
+        m_CachedBonesBounds.clear();
     NotifyObjectUsers(kMeshDidModify);
 }
 
 void Mesh::ClearSkinCaches()
 {
+    m_CachedBonesBounds.clear();
     m_Shared->m_TwoBoneCache.clear();
     m_Shared->m_OneBoneCache.clear();
     m_MaxBoneIndex = -1;
+}
+
+const void* Mesh::GetSkinInfluences(int bonesPerVertex)
+{
+    SharedMeshData& shared = *m_Shared;
+    if (shared.m_Skin.empty())
+        return nullptr;
+    switch (bonesPerVertex)
+    {
+        case 4:
+            return shared.m_Skin.data();
+        case 2:
+            if (shared.m_TwoBoneCache.empty())
+            {
+                shared.m_TwoBoneCache.reserve(shared.m_Skin.size());
+                for (const BoneInfluence& b : shared.m_Skin)
+                {
+                    const float sum = b.weight[0] + b.weight[1];
+                    const float w0 = sum != 0.0f ? b.weight[0] / sum : 0.0f;
+                    const float w1 = sum != 0.0f ? b.weight[1] / sum : 0.0f;
+                    shared.m_TwoBoneCache.push_back(BoneInfluence2{{w0, w1}, {b.boneIndex[0], b.boneIndex[1]}});
+                }
+            }
+            return shared.m_TwoBoneCache.data();
+        case 1:
+            if (shared.m_OneBoneCache.empty())
+            {
+                shared.m_OneBoneCache.reserve(shared.m_Skin.size());
+                for (const BoneInfluence& b : shared.m_Skin)
+                    shared.m_OneBoneCache.push_back(b.boneIndex[0]);
+            }
+            return shared.m_OneBoneCache.data();
+        default:
+            return nullptr;
+    }
+}
+
+bool Mesh::ValidateBoneIndices(int boneCount)
+{
+    if (m_MaxBoneIndex == -2)
+        return false;
+    if (m_MaxBoneIndex == -1)
+    {
+        int32_t largest = 0;
+        for (const BoneInfluence& b : m_Shared->m_Skin)
+        {
+            for (int32_t index : b.boneIndex)
+            {
+                if (index < 0)
+                {
+                    m_MaxBoneIndex = -2;
+                    return false;
+                }
+                largest = std::max(largest, index);
+            }
+        }
+        if (m_Shared->m_Skin.empty())
+            return boneCount > 0;
+        m_MaxBoneIndex = largest;
+    }
+    return m_MaxBoneIndex < boneCount;
+}
+
+const std::vector<MinMaxAABB>& Mesh::GetCachedBonesBounds()
+{
+    const std::vector<Matrix4x4f>& poses = m_Shared->m_BindPose;
+    if (!m_CachedBonesBounds.empty() && m_CachedBonesBounds.size() == poses.size())
+        return m_CachedBonesBounds;
+    m_CachedBonesBounds.clear();
+    if (!ValidateBoneIndices(static_cast<int>(poses.size())))
+    {
+        ErrorStringObject("Bone influences index is not within the number of bones.", m_InstanceID);
+        return m_CachedBonesBounds;
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    m_CachedBonesBounds.assign(poses.size(), MinMaxAABB(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf)));
+    const uint32_t count = std::min<uint32_t>(GetVertexCount(), static_cast<uint32_t>(m_Shared->m_Skin.size()));
+    std::vector<Vector3f> positions(GetVertexCount());
+    GetVertices(positions.data());
+    // Each vertex spans its own position and every blend-shape position of it.
+    std::vector<Vector3f> low(positions), high(positions);
+    for (const BlendShapeVertex& shape : m_Shapes.vertices)
+    {
+        if (shape.index >= low.size())
+            continue;
+        const Vector3f moved = positions[shape.index] + shape.vertex;
+        for (int c = 0; c < 3; ++c)
+        {
+            low[shape.index][c] = std::min(low[shape.index][c], moved[c]);
+            high[shape.index][c] = std::max(high[shape.index][c], moved[c]);
+        }
+    }
+    const auto extend = [](MinMaxAABB& box, const Vector3f& p) {
+        for (int c = 0; c < 3; ++c)
+        {
+            box.m_Min[c] = std::min(box.m_Min[c], p[c]);
+            box.m_Max[c] = std::max(box.m_Max[c], p[c]);
+        }
+    };
+    for (uint32_t v = 0; v < count; ++v)
+    {
+        const BoneInfluence& b = m_Shared->m_Skin[v];
+        for (int k = 0; k < 4; ++k)
+        {
+            if (b.weight[k] <= 0.0f)
+                continue;
+            MinMaxAABB& box = m_CachedBonesBounds[static_cast<size_t>(b.boneIndex[k])];
+            const Matrix4x4f& pose = poses[static_cast<size_t>(b.boneIndex[k])];
+            extend(box, pose.MultiplyPoint3(low[v]));
+            if (!(high[v] == low[v]))
+                extend(box, pose.MultiplyPoint3(high[v]));
+        }
+    }
+    return m_CachedBonesBounds;
+}
+
+void Mesh::SetBindPoses(const Matrix4x4f* poses, uint32_t count)
+{
+    UnshareMeshData();
+    m_Shared->m_BindPose.assign(poses, poses + count);
+    ClearSkinCaches();
+}
+
+void Mesh::ConvertColorsToDeviceOrder(bool)
+{
+    const ChannelInfo& color = GetVertexData().GetChannel(kShaderChannelColor);
+    if (!GetVertexData().HasChannel(kShaderChannelColor) || color.format != kChannelFormatColor)
+    {
+        m_StateFlags &= static_cast<uint8_t>(~kColorsInDeviceOrder);
+        return;
+    }
+    m_StateFlags |= kColorsInDeviceOrder;
+}
+
+void Mesh::ConvertColorsToStoredOrder(bool)
+{
+    m_StateFlags &= static_cast<uint8_t>(~kColorsInDeviceOrder);
+}
+
+void Mesh::UploadMeshData(bool markNoLongerReadable)
+{
+    if (markNoLongerReadable)
+        m_IsReadable = false;
+    ClearSkinCaches();
+    ConvertColorsToDeviceOrder(true);
+    if (m_StateFlags & (kVerticesDirty | kIndicesDirty))
+        CreateMeshBuffers();
+    if (m_IsReadable || !m_Shared->m_Skin.empty())
+        return;
+    UnshareMeshData();
+    if (!m_KeepVertices)
+        m_Shared->m_VertexData.ReleaseData();  // the layout and count stay
+    if (!m_KeepIndices)
+        std::vector<uint8_t>().swap(m_Shared->m_IndexBuffer);
 }
 
 uint32_t Mesh::GetPrimitiveCount() const
@@ -806,6 +963,9 @@ DrawBuffersRange Mesh::GetSubMeshDrawRange(int subMeshIndex, bool replaceStrips)
 
 void Mesh::CreateMeshBuffers()
 {
+    // Without a device nothing is uploaded and the data stays marked changed.
+    if (!IsGfxDevice())
+        return;
     GfxDevice& device = GetGfxDevice();
     const VertexData& vertices = m_Shared->m_VertexData;
     if (m_StateFlags & kVerticesDirty)
@@ -870,7 +1030,8 @@ void Mesh::CreateMeshBuffers()
 
 bool Mesh::GetMeshBuffers(MeshBuffers& out, uint32_t wanted, const Mesh* additionalStreams, bool appendOnly)
 {
-    if (m_StateFlags & (kVerticesDirty | kIndicesDirty))
+    // A trimmed mesh keeps what it last uploaded.
+    if ((m_IsReadable || m_KeepVertices) && (m_StateFlags & (kVerticesDirty | kIndicesDirty)))
         CreateMeshBuffers();
     if (m_Rendering->vertexFormat == nullptr || GetVertexCount() == 0)
     {

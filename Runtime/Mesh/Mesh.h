@@ -301,6 +301,25 @@ public:
 
     // Uploads what changed to the current device.
     void CreateMeshBuffers();
+    // The load-time upload; a mesh that is not readable (and has no bone influences) then drops
+    // its vertex bytes and indices unless told to keep them.
+    void UploadMeshData(bool markNoLongerReadable);
+    // The device's colour order is the stored order here: only the flag follows the channel.
+    void ConvertColorsToDeviceOrder(bool convert);
+    void ConvertColorsToStoredOrder(bool convert);
+
+    // --- skinning data ---
+    // One element per vertex for 4 (BoneInfluence), 2 (BoneInfluence2, weights renormalised) or 1
+    // (int32 bone index) bones per vertex; null for other counts or without bone influences.
+    const void* GetSkinInfluences(int bonesPerVertex);
+    // False when an influence names a bone at or past boneCount, or any negative bone (which
+    // sticks until the skin caches are cleared).
+    bool ValidateBoneIndices(int boneCount);
+    // One box per bind pose around the vertices its bone moves; empty (with an error) when the
+    // influences name bones that are not there.
+    const std::vector<MinMaxAABB>& GetCachedBonesBounds();
+    void SetBindPoses(const Matrix4x4f* poses, uint32_t count);
+    const std::vector<Matrix4x4f>& GetBindPoses() const { return m_Shared->m_BindPose; }
     bool GetMeshBuffers(MeshBuffers& out, uint32_t wantedChannels, const Mesh* additionalStreams = nullptr, bool appendOnly = false);
 
     SharedMeshData* AcquireSharedMeshData() const;
@@ -348,6 +367,7 @@ private:
     int32_t m_MaxBoneIndex = -1;
     int m_InstanceID = 0;
     MeshUserNode* m_FirstUser = nullptr;
+    std::vector<MinMaxAABB> m_CachedBonesBounds;
     void* m_ConvexCollisionMesh = nullptr;
     void* m_TriangleCollisionMesh = nullptr;
 };

@@ -308,3 +308,114 @@ TEST(MeshBuffersTest, StripsAndQuadsDrawAsTriangleLists)
     }
     SetGfxDevice(nullptr);
 }
+
+TEST(MeshBuffersTest, DefaultStreamsOnlyForChannelsTheDeviceMustBeFed)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    const uint32_t required = GetGraphicsCaps().requiredVertexChannels;
+    GetGraphicsCaps().requiredVertexChannels = 0x02 | 0x80;  // normal and tangent share one default kind
+    Mesh mesh;
+    WithVertices(mesh, 3);
+    const uint16_t indices[3] = {0, 1, 2};
+    mesh.SetIndices(indices, 3, 0, kPrimitiveTriangles, true);
+    MeshBuffers buffers;
+    buffers.Clear();
+    ASSERT_TRUE(mesh.GetMeshBuffers(buffers, 0x8B));  // + normal, uv0, tangent
+    EXPECT_EQ(buffers.streamCount, 2) << "the mesh's stream and one default stream; uv0 is not always fed";
+    EXPECT_NE(buffers.indexBuffer, nullptr);
+
+    Mesh empty;
+    MeshBuffers none;
+    none.Clear();
+    EXPECT_FALSE(empty.GetMeshBuffers(none, 0x01));
+    EXPECT_EQ(none.streamCount, 0);
+    GetGraphicsCaps().requiredVertexChannels = required;
+    SetGfxDevice(nullptr);
+}
+
+TEST(MeshBuffersTest, NonReadableMeshesDropTheirBytesAfterUpload)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    struct Case
+    {
+        const char* name;
+        bool readable, keepVertices, keepIndices, skinned;
+        bool vertexBytesKept, indicesKept;
+    };
+    const std::vector<Case> cases = {
+        {"readable", true, false, false, false, true, true},
+        {"not readable", false, false, false, false, false, false},
+        {"not readable, vertices kept", false, true, false, false, true, false},
+        {"not readable, indices kept", false, false, true, false, false, true},
+        {"not readable but skinned", false, false, false, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh mesh;
+        WithVertices(mesh, 3);
+        const uint16_t indices[3] = {0, 1, 2};
+        mesh.SetIndices(indices, 3, 0, kPrimitiveTriangles, true);
+        if (c.skinned)
+        {
+            const BoneInfluence skin[3] = {};
+            mesh.SetBoneWeights(skin, 3);
+        }
+        mesh.m_KeepVertices = c.keepVertices;
+        mesh.m_KeepIndices = c.keepIndices;
+        mesh.UploadMeshData(!c.readable);
+        EXPECT_EQ(mesh.GetIsReadable(), c.readable) << c.name;
+        EXPECT_EQ(mesh.GetVertexData().GetDataPtr() != nullptr, c.vertexBytesKept) << c.name;
+        EXPECT_EQ(mesh.GetVertexCount(), 3u) << c.name << ": the layout and count stay";
+        EXPECT_EQ(!mesh.GetIndexBuffer().empty(), c.indicesKept) << c.name;
+        MeshBuffers buffers;
+        buffers.Clear();
+        EXPECT_TRUE(mesh.GetMeshBuffers(buffers, 0x01)) << c.name << ": the uploaded buffers stay";
+    }
+    SetGfxDevice(nullptr);
+}
+
+TEST(MeshSkinTest, InfluencesPerBoneCountAndBoneChecks)
+{
+    Mesh mesh;
+    WithVertices(mesh, 2);
+    const BoneInfluence skin[2] = {{{0.5f, 0.25f, 0.25f, 0}, {1, 2, 3, 0}}, {{1, 0, 0, 0}, {5, 0, 0, 0}}};
+    mesh.SetBoneWeights(skin, 2);
+    EXPECT_EQ(mesh.GetSkinInfluences(3), nullptr);
+    EXPECT_EQ(mesh.GetSkinInfluences(4), mesh.GetSkin().data());
+    const auto* two = static_cast<const BoneInfluence2*>(mesh.GetSkinInfluences(2));
+    ASSERT_NE(two, nullptr);
+    EXPECT_FLOAT_EQ(two[0].weight[0], 0.5f / 0.75f);
+    EXPECT_FLOAT_EQ(two[0].weight[1], 0.25f / 0.75f);
+    const auto* one = static_cast<const int32_t*>(mesh.GetSkinInfluences(1));
+    EXPECT_EQ((std::vector<int32_t>{one[0], one[1]}), (std::vector<int32_t>{1, 5}));
+
+    // Bone 5 with four bind poses: no boxes, and the error.
+    std::vector<Matrix4x4f> poses(4);
+    for (Matrix4x4f& pose : poses)
+        pose.SetIdentity();
+    mesh.SetBindPoses(poses.data(), 4);
+    {
+        CapturedLog log;
+        EXPECT_TRUE(mesh.GetCachedBonesBounds().empty());
+        EXPECT_EQ(SerializeErrors(), std::vector<std::string>{"Bone influences index is not within the number of bones."});
+    }
+    EXPECT_TRUE(mesh.ValidateBoneIndices(6));
+    poses.resize(6, poses[0]);
+    poses[1].SetTranslate(Vector3f(0, 10, 0));
+    mesh.SetBindPoses(poses.data(), 6);
+    const std::vector<MinMaxAABB>& boxes = mesh.GetCachedBonesBounds();
+    ASSERT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(boxes[1].m_Min, Vector3f(0, 10, 0)) << "vertex 0 moved by bone 1's pose";
+    EXPECT_EQ(boxes[5].m_Max, Vector3f(1, 0, 0));
+    EXPECT_GT(boxes[4].m_Min.x, boxes[4].m_Max.x) << "a bone no vertex follows keeps an empty box";
+
+    // A negative bone fails every check until the caches are cleared.
+    const BoneInfluence negative[2] = {{{1, 0, 0, 0}, {-1, 0, 0, 0}}, {{1, 0, 0, 0}, {0, 0, 0, 0}}};
+    mesh.SetBoneWeights(negative, 2);
+    EXPECT_FALSE(mesh.ValidateBoneIndices(100));
+    EXPECT_FALSE(mesh.ValidateBoneIndices(100));
+    mesh.SetBoneWeights(skin, 2);
+    EXPECT_TRUE(mesh.ValidateBoneIndices(6));
+}
