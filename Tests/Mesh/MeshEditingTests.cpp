@@ -419,3 +419,18 @@ TEST(MeshSkinTest, InfluencesPerBoneCountAndBoneChecks)
     mesh.SetBoneWeights(skin, 2);
     EXPECT_TRUE(mesh.ValidateBoneIndices(6));
 }
+
+TEST(MeshBuffersTest, ReleasingWhatIsNotThereCallsNoDevice)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    SharedMeshRenderingData* fresh = PALVO_NEW(SharedMeshRenderingData, kMemVertexData);
+    fresh->ReleaseIndexBuffer();
+    fresh->ReleaseVertexBuffer(2);
+    fresh->ReleaseAll();
+    EXPECT_TRUE(device.calls.empty());
+    EXPECT_EQ(fresh->streams[2].stride, 0u);
+    fresh->Release(kMemVertexData);
+    EXPECT_TRUE(device.calls.empty());
+    SetGfxDevice(nullptr);
+}
