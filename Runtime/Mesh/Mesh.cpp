@@ -6,6 +6,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA32.h"
+#include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -806,6 +807,55 @@ void Mesh::Clear(bool keepVertexLayout)
     m_StateFlags &= static_cast<uint8_t>(~kColorsInDeviceOrder);
     ClearSkinCaches();
     SetChannelsDirty(channels, true);
+}
+
+void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
+{
+    UnshareMeshData();
+    const VertexData& from = source.GetVertexData();
+    const uint32_t count = from.GetVertexCount();
+    const bool sameData = m_Shared == source.m_Shared;
+    VertexData copy(from, from.GetChannelMask());
+    m_Shared->m_VertexData.Swap(copy);
+    VertexData& to = m_Shared->m_VertexData;
+    const auto directionOf = [](Vector3f v) {
+        const float length = Magnitude(v);
+        return length > 1e-5f ? v / length : Vector3f(0, 0, 0);
+    };
+    Matrix3x3f normalMatrix(matrix);
+    normalMatrix.InvertTranspose();
+    const Matrix3x3f tangentMatrix(matrix);
+    for (uint32_t v = 0; v < count && to.GetDataPtr() != nullptr; ++v)
+    {
+        if (to.GetChannel(kShaderChannelVertex).format == kChannelFormatFloat && to.GetChannel(kShaderChannelVertex).dimension >= 3)
+        {
+            float* p = reinterpret_cast<float*>(to.GetChannelPointer(kShaderChannelVertex, v));
+            const Vector3f moved = matrix.MultiplyPoint3(Vector3f(p[0], p[1], p[2]));
+            std::memcpy(p, &moved, sizeof(moved));
+        }
+        if (to.GetChannel(kShaderChannelNormal).format == kChannelFormatFloat && to.GetChannel(kShaderChannelNormal).dimension >= 3)
+        {
+            float* n = reinterpret_cast<float*>(to.GetChannelPointer(kShaderChannelNormal, v));
+            const Vector3f turned = directionOf(normalMatrix.MultiplyVector3(Vector3f(n[0], n[1], n[2])));
+            std::memcpy(n, &turned, sizeof(turned));
+        }
+        if (to.GetChannel(kShaderChannelTangent).format == kChannelFormatFloat && to.GetChannel(kShaderChannelTangent).dimension >= 4)
+        {
+            float* t = reinterpret_cast<float*>(to.GetChannelPointer(kShaderChannelTangent, v));
+            const Vector3f turned = directionOf(tangentMatrix.MultiplyVector3(Vector3f(t[0], t[1], t[2])));
+            std::memcpy(t, &turned, sizeof(turned));
+        }
+    }
+    if (!sameData)
+    {
+        m_Shared->m_IndexBuffer = source.m_Shared->m_IndexBuffer;
+        m_Shared->m_SubMeshes = source.m_Shared->m_SubMeshes;
+        m_Shared->m_Skin = source.m_Shared->m_Skin;
+    }
+    m_StateFlags = static_cast<uint8_t>((m_StateFlags & ~kColorsInDeviceOrder) | (source.m_StateFlags & kColorsInDeviceOrder));
+    m_LocalAABB = source.m_LocalAABB;
+    SetChannelsDirty(from.GetChannelMask(), true);
+    ClearSkinCaches();
 }
 
 void Mesh::MinMaxOfIndices(const uint16_t* indices, uint32_t count, Vector3f& minimum, Vector3f& maximum) const

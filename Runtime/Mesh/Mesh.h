@@ -275,6 +275,10 @@ public:
     void RecalculateSubMeshBounds(int subMesh);
     void RecalculateSubMeshVertexRange(int subMesh);
     void RecalculateNormals();
+    // This mesh becomes the source under a transform: positions as points, normals by the inverse
+    // transpose, tangents by the matrix (both renormalised), every other channel as it is. The
+    // bounds are copied, not transformed.
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
 
     // --- reading ---
     uint32_t GetVertexCount() const { return m_Shared->m_VertexData.GetVertexCount(); }

@@ -434,3 +434,36 @@ TEST(MeshBuffersTest, ReleasingWhatIsNotThereCallsNoDevice)
     EXPECT_TRUE(device.calls.empty());
     SetGfxDevice(nullptr);
 }
+
+TEST(MeshEditingTest, CopyTransformedMovesPointsAndTurnsDirections)
+{
+    Mesh source;
+    const Vector3f positions[2] = {{1, 0, 0}, {0, 1, 0}};
+    const Vector3f normals[2] = {{1, 1, 0}, {0, 0, 0}};
+    const Vector4f tangents[2] = {{1, 0, 0, -1}, {0, 1, 0, 1}};
+    source.SetVertices(positions, 2);
+    source.SetNormals(normals, 2);
+    source.SetTangents(tangents, 2);
+    const uint16_t line[2] = {0, 1};
+    source.SetIndices(line, 2, 0, kPrimitiveLines, true);
+    Matrix4x4f matrix;
+    matrix.SetScale(Vector3f(2, 1, 1));
+    matrix.Get(0, 3) = 5.0f;  // translate x by 5
+    Mesh target;
+    target.CopyTransformed(source, matrix);
+    ASSERT_EQ(target.GetVertexCount(), 2u);
+    std::vector<Vector3f> moved(2);
+    target.GetVertices(moved.data());
+    EXPECT_EQ(moved[0], Vector3f(7, 0, 0));
+    EXPECT_EQ(moved[1], Vector3f(5, 1, 0));
+    // (1, 1, 0) by the inverse transpose (0.5, 1, 1): (0.5, 1, 0) / sqrt(1.25)
+    const float* n0 = reinterpret_cast<const float*>(target.GetVertexData().GetChannelPointer(kShaderChannelNormal, 0));
+    EXPECT_FLOAT_EQ(n0[0], 0.5f / std::sqrt(1.25f));
+    EXPECT_FLOAT_EQ(n0[1], 1.0f / std::sqrt(1.25f));
+    const float* n1 = reinterpret_cast<const float*>(target.GetVertexData().GetChannelPointer(kShaderChannelNormal, 1));
+    EXPECT_EQ((std::vector<float>(n1, n1 + 3)), (std::vector<float>{0, 0, 0})) << "a zero normal stays zero";
+    const float* t0 = reinterpret_cast<const float*>(target.GetVertexData().GetChannelPointer(kShaderChannelTangent, 0));
+    EXPECT_EQ((std::vector<float>(t0, t0 + 4)), (std::vector<float>{1, 0, 0, -1})) << "renormalised, w kept";
+    EXPECT_EQ(target.GetIndexBuffer(), source.GetIndexBuffer());
+    EXPECT_EQ(target.GetSubMesh(0).topology, kPrimitiveLines);
+}
