@@ -109,7 +109,8 @@ void CompressedMesh::Compress(const Mesh& mesh, const MeshCompressionBitSizes& b
             uint32_t total = 0;
             while (j <= last && total <= 30 && j < 3)
             {
-                const uint32_t q = static_cast<uint32_t>(influence.weight[j] * 31.0f);
+                const float scaled = influence.weight[j] * 31.0f;
+                const uint32_t q = scaled >= 0.0f ? static_cast<uint32_t>(std::min(scaled, 31.0f)) : 0u;
                 weights.push_back(q);
                 bones.push_back(static_cast<uint32_t>(influence.boneIndex[j]));
                 total += q;
@@ -339,7 +340,8 @@ void CompressedAnimationCurve::CompressQuaternionCurve(const QuaternionCurve& so
     uint32_t previous = 0;
     for (uint32_t i = 0; i < k; ++i)
     {
-        const uint32_t code = static_cast<uint32_t>((keys[i].time - origin) * 100.0f);
+        const float hundredths = (keys[i].time - origin) * 100.0f;
+        const uint32_t code = hundredths >= 0.0f ? static_cast<uint32_t>(std::min(hundredths, 4294967040.0f)) : 0u;
         differences[i] = code - previous;
         previous = code;
     }

@@ -519,6 +519,8 @@ void Mesh::SetChannelFromArray(int channel, ChannelFormatDimension format, const
 void Mesh::CopyChannelOut(int channel, ChannelFormatDimension format, void* out) const
 {
     const uint32_t count = GetVertexCount();
+    if (count == 0 || out == nullptr)
+        return;
     std::memset(out, 0, static_cast<size_t>(count) * GetChannelFormatSize(format.format) * format.dimension);
     VertexData view;
     view.InitExternalChannel(out, count, channel, format);

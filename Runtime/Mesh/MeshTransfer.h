@@ -113,10 +113,13 @@ void Mesh::Transfer(TransferFunction& transfer)
             transfer.Transfer(m_Shared->m_VertexData, "m_VertexData", 1);
         if constexpr (kReading)
         {
+            // The vertex bytes are stored as they were; the separate arrays of old meshes were
+            // read value by value, already in this order.
             if (transfer.IsByteSwapped())
             {
                 SwapIndexBytes();
-                m_Shared->m_VertexData.SwapEndianness();
+                if (!separate)
+                    m_Shared->m_VertexData.SwapEndianness();
             }
         }
     }

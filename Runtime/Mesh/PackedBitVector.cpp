@@ -37,6 +37,12 @@ private:
     uint64_t m_Bit;
 };
 
+// Clamped to [0, 1]; a value that is not a number (from stored NaNs) packs as 0.
+float PackedUnitClamp(float t)
+{
+    return t >= 0.0f ? std::min(t, 1.0f) : 0.0f;
+}
+
 uint32_t PackedMaxCode(uint32_t bits)
 {
     return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
@@ -111,7 +117,7 @@ void PackedBitVectorFloat::PackFloats(const float* values, int componentsPerItem
     {
         for (int c = 0; c < componentsPerItem; ++c)
         {
-            const float t = std::clamp((item(i)[c] - m_Start) * scale, 0.0f, 1.0f);
+            const float t = PackedUnitClamp((item(i)[c] - m_Start) * scale);
             const float code = maxCode * t + 0.5f;
             // With 32 bits the largest code rounds up to 2^32 as a float.
             const uint32_t value = code >= 4294967296.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(code);
@@ -192,7 +198,7 @@ void PackedBitVectorQuaternion::PackQuaternions(const float* rotations, uint32_t
             if (c == largest)
                 continue;
             const uint32_t bits = QuaternionComponentBits(c, largest);
-            const float t = std::clamp((q[c] + 1.0f) * 0.5f, 0.0f, 1.0f);
+            const float t = PackedUnitClamp((q[c] + 1.0f) * 0.5f);
             cursor.Write(m_Data, static_cast<uint32_t>(static_cast<float>(PackedMaxCode(bits)) * t), bits);
         }
     }

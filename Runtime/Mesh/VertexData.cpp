@@ -100,6 +100,9 @@ float VertexComponentToFloat(const uint8_t* component, uint32_t format)
 
 void FloatToVertexComponent(float x, uint8_t* component, uint32_t format)
 {
+    // A value that is not a number becomes 0 in the byte formats.
+    if (format != kChannelFormatFloat && x != x)
+        x = 0.0f;
     if (format == kChannelFormatFloat)
         std::memcpy(component, &x, 4);
     else if (format == kChannelFormatColor)

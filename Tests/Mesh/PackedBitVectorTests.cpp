@@ -48,6 +48,8 @@ TEST(PackedBitVectorTest, FloatPackingQuantizesToTheNearestStep)
         {"range 0.5 takes one away", {0.0f, 0.5f}, 8, true, 7, 0.0f, 0.5f, {0x80, 0x3F}},
         {"range 1 keeps the size", {0.0f, 1.0f}, 8, true, 8, 0.0f, 1.0f, {0x00, 0xFF}},
         {"sizes above 32 are clamped", {0.0f, 1.0f}, 40, false, 32, 0.0f, 1.0f, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+        // a stored NaN takes no part in the range and packs as code 0: 00 00 11
+        {"a NaN packs as the start", {0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f}, 2, false, 2, 0.0f, 1.0f, {0x30}},
     };
     for (const Case& c : cases)
     {
