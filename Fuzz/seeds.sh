@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh
 }
 
 fuzz_program() {
@@ -29,6 +29,7 @@ fuzz_program() {
     scriptfields) echo Fuzz/Mono/ScriptFieldsFuzzer ;;
     webrequest) echo Fuzz/WebRequest/WebRequestFuzzer ;;
     textures) echo Fuzz/Textures/TexturesFuzzer ;;
+    mesh) echo Fuzz/Mesh/MeshReadersFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -44,6 +45,7 @@ fuzz_max_len() {
     events | prefs | http | webrequest) echo 4096 ;;
     classes | scriptfields) echo 65536 ;;
     textures) echo 20000 ;;
+    mesh) echo 4096 ;;
     *) return 1 ;;
   esac
 }
@@ -113,6 +115,9 @@ fuzz_seeds() {
       for i in $(seq 0 28) 29 40 77 200 255; do
         { printf "\\x$(printf %02x "$i")\\x0f\\x0f\\x5a"; head -c 1100 /dev/zero | tr '\0' '\125'; } >"$out/seed-$i"
       done ;;
+    mesh)
+      # The program writes the quads (triangles, strip, compressed) in each reader's form.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program mesh)" >/dev/null 2>&1 || return 1 ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

@@ -48,7 +48,7 @@ struct Scene
             indices.insert(indices.end(), {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2), b, static_cast<uint16_t>(b + 2),
                                            static_cast<uint16_t>(b + 3)});
         }
-        mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), kPrimitiveTriangles);
+        mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles, true);
         channels.Clear();
         channels.Bind(0, 0);
         channels.Bind(1, 1);

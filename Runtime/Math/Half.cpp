@@ -57,3 +57,31 @@ uint16_t FloatToHalf(float value)
     const uint32_t e = (bits >> 23) & 255;
     return static_cast<uint16_t>(g_Tables.base[e] | ((bits >> 16) & 0x8000) | ((bits & 0x7FFFFF) >> g_Tables.shift[e]));
 }
+
+float HalfToFloat(uint16_t half)
+{
+    const uint32_t sign = static_cast<uint32_t>(half & 0x8000u) << 16;
+    const uint32_t exponent = (half >> 10) & 0x1Fu;
+    uint32_t mantissa = half & 0x3FFu;
+    uint32_t bits;
+    if (exponent == 0x1F)
+        bits = sign | 0x7F800000u | (mantissa << 13);  // infinity or NaN
+    else if (exponent != 0)
+        bits = sign | ((exponent + 112u) << 23) | (mantissa << 13);
+    else if (mantissa == 0)
+        bits = sign;
+    else
+    {
+        // A denormal: normalise it, which the wider exponent allows exactly.
+        uint32_t e = 113;
+        while ((mantissa & 0x400u) == 0)
+        {
+            mantissa <<= 1;
+            --e;
+        }
+        bits = sign | (e << 23) | ((mantissa & 0x3FFu) << 13);
+    }
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}

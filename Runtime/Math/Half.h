@@ -11,3 +11,5 @@ struct FloatToHalfTables
 
 void InitFloatToHalfTables();
 uint16_t FloatToHalf(float value);
+// 16-bit float to float, exactly (denormals, infinities and NaNs included).
+float HalfToFloat(uint16_t half);

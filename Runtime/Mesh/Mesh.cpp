@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ColorRGBA32.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Utilities/Word.h"
 
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GfxResources.h"
@@ -119,7 +126,76 @@ bool SharedMeshRenderingData::GetMeshBuffers(MeshBuffers& out, uint32_t wanted, 
     return out.indexBuffer != nullptr || out.streamCount > 0;
 }
 
+// --- Mesh users ---
+
+const char* GetMeshMessageName(MeshMessage message)
+{
+    switch (message)
+    {
+        case kMeshDidModify: return "OnDidModifyMesh";
+        case kMeshDidModifyBounds: return "OnDidModifyMeshBounds";
+        default: return "OnDidModifyMeshDelete";
+    }
+}
+
+MeshUserNode::~MeshUserNode()
+{
+    Unlink();
+}
+
+void MeshUserNode::Unlink()
+{
+    if (m_Mesh == nullptr)
+        return;
+    if (m_Prev != nullptr)
+        m_Prev->m_Next = m_Next;
+    else
+        m_Mesh->m_FirstUser = m_Next;
+    if (m_Next != nullptr)
+        m_Next->m_Prev = m_Prev;
+    m_Mesh = nullptr;
+    m_Prev = m_Next = nullptr;
+}
+
 // --- Mesh ---
+
+namespace
+{
+const char* const kMeshVerticesTooLarge = "Mesh.vertices is too large. A mesh may not have more than 65000 vertices.";
+const char* const kMeshOutOfBounds = "Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.";
+
+ChannelFormatDimension MeshFormatsWith(int channel, ChannelFormatDimension format, ChannelFormatDimension (&out)[kShaderChannelCount])
+{
+    std::memcpy(out, kDefaultChannelFormats, sizeof(out));
+    out[channel] = format;
+    return format;
+}
+
+void AppendTrianglesOf(std::vector<uint32_t>& out, const SubMesh& sub, const uint16_t* s)
+{
+    const uint32_t n = sub.indexCount;
+    if (sub.topology == kPrimitiveTriangles)
+        out.insert(out.end(), s, s + n);
+    else if (sub.topology == kPrimitiveQuads)
+    {
+        for (uint32_t q = 0; q + 4 <= n; q += 4)
+            out.insert(out.end(), {s[q], s[q + 1], s[q + 2], s[q], s[q + 2], s[q + 3]});
+    }
+    else
+    {
+        for (uint32_t j = 0; j + 2 < n; ++j)
+        {
+            const uint16_t a = s[j], b = s[j + 1], c = s[j + 2];
+            if (a == b || a == c || b == c)
+                continue;
+            if ((j & 1u) == 0)
+                out.insert(out.end(), {a, b, c});
+            else
+                out.insert(out.end(), {b, a, c});
+        }
+    }
+}
+}
 
 Mesh::Mesh() : m_Shared(PALVO_NEW(SharedMeshData, kMemVertexData)), m_Rendering(PALVO_NEW(SharedMeshRenderingData, kMemVertexData))
 {
@@ -128,56 +204,774 @@ Mesh::Mesh() : m_Shared(PALVO_NEW(SharedMeshData, kMemVertexData)), m_Rendering(
 
 Mesh::~Mesh()
 {
+    // Users hear of the deletion while the data is still there.
+    NotifyObjectUsers(kMeshDidModifyDelete);
+    while (m_FirstUser != nullptr)
+        m_FirstUser->Unlink();
+    if (IPhysics* physics = GetIPhysics())
+    {
+        if (m_ConvexCollisionMesh != nullptr)
+            physics->ReleaseConvexMesh(m_ConvexCollisionMesh);
+        if (m_TriangleCollisionMesh != nullptr)
+            physics->ReleaseTriangleMesh(m_TriangleCollisionMesh);
+    }
     m_Rendering->Release(kMemVertexData);
     m_Shared->Release(kMemVertexData);
 }
 
-void Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channelMask, const ChannelFormatDimension formats[kShaderChannelCount],
-                          const uint32_t streamMasks[4])
+void Mesh::AddUser(MeshUserNode& user)
 {
-    m_Shared->m_VertexData.Resize(vertexCount, channelMask, 0xFFu & ~channelMask, streamMasks, formats);
-    m_DirtyVertices = true;
+    user.Unlink();
+    user.m_Mesh = this;
+    user.m_Prev = nullptr;
+    // Appended, so messages reach users in the order they came.
+    MeshUserNode** link = &m_FirstUser;
+    while (*link != nullptr)
+    {
+        user.m_Prev = *link;
+        link = &(*link)->m_Next;
+    }
+    *link = &user;
 }
 
-void Mesh::SetIndices(const uint16_t* indices, uint32_t count, int32_t topology, int subMeshIndex)
+void Mesh::NotifyObjectUsers(MeshMessage message)
 {
-    std::vector<SubMesh>& subMeshes = m_Shared->m_SubMeshes;
-    if (subMeshIndex < 0)
-        return;
-    if (static_cast<size_t>(subMeshIndex) >= subMeshes.size())
-        subMeshes.resize(static_cast<size_t>(subMeshIndex) + 1, SubMesh{});
-    // Indices are kept sub-mesh after sub-mesh: rebuild the buffer with this one replaced.
-    std::vector<uint8_t> rebuilt;
-    for (size_t i = 0; i < subMeshes.size(); ++i)
+    for (MeshUserNode* user = m_FirstUser; user != nullptr;)
     {
-        SubMesh& sub = subMeshes[i];
-        const uint8_t* bytes = static_cast<int>(i) == subMeshIndex ? reinterpret_cast<const uint8_t*>(indices)
-                                                                     : m_Shared->m_IndexBuffer.data() + sub.firstByte;
-        const uint32_t n = static_cast<int>(i) == subMeshIndex ? count : sub.indexCount;
-        const size_t first = rebuilt.size();
-        if (n != 0)
-            rebuilt.insert(rebuilt.end(), bytes, bytes + 2u * n);
-        sub.firstByte = static_cast<uint32_t>(first);
-        sub.indexCount = n;
+        MeshUserNode* next = user->m_Next;
+        user->HandleMeshMessage(*this, message);
+        user = next;
     }
-    m_Shared->m_IndexBuffer.swap(rebuilt);
-    SubMesh& sub = subMeshes[static_cast<size_t>(subMeshIndex)];
-    sub.topology = topology;
-    sub.baseVertex = 0;
-    sub.triangleListFirstByte = 0;
-    sub.triangleListIndexCount = 0;
-    if (count == 0)
+}
+
+void Mesh::UnshareMeshData()
+{
+    if (m_Shared->GetRefCount() == 1)
+        return;
+    SharedMeshData* copy = PALVO_NEW(SharedMeshData, kMemVertexData, *m_Shared);
+    m_Shared->Release(kMemVertexData);
+    m_Shared = copy;
+}
+
+void Mesh::GetStreamsLayout(uint32_t out[4]) const
+{
+    if (!m_Shared->m_Skin.empty())
     {
-        sub.firstVertex = 0;
-        sub.vertexCount = 0;
+        std::memcpy(out, kDefaultStreamMasks, sizeof(uint32_t) * 4);
+        return;
+    }
+    m_Shared->m_VertexData.GetStreamMasks(out);
+    out[0] = 0xFFu & ~(out[1] | out[2] | out[3]);
+}
+
+void Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channelMask, uint32_t forceChannels, const ChannelFormatDimension formats[kShaderChannelCount])
+{
+    const uint32_t current = GetChannelMask();
+    if (vertexCount == GetVertexCount() && forceChannels == 0 && channelMask == current)
+        return;
+    UnshareMeshData();
+    uint32_t streams[4];
+    GetStreamsLayout(streams);
+    m_Shared->m_VertexData.Resize(vertexCount, forceChannels | (channelMask & ~current), current & ~channelMask, streams, formats);
+    if (!m_Shared->m_Skin.empty())
+        m_Shared->m_Skin.resize(vertexCount, BoneInfluence{});
+    m_StateFlags |= kVerticesDirty;
+}
+
+void Mesh::RemoveChannel(int channel)
+{
+    ResizeVertices(GetVertexCount(), GetChannelMask() & ~(1u << channel));
+}
+
+void Mesh::SetChannelsDirty(uint32_t channelMask, bool indicesChanged)
+{
+    if (channelMask != 0)
+        m_StateFlags |= kVerticesDirty;
+    if (indicesChanged)
+        m_StateFlags |= kIndicesDirty;
+    if ((channelMask & 1u) != 0 || indicesChanged)
+        m_CachedBonesBounds.clear();
+    NotifyObjectUsers(kMeshDidModify);
+}
+
+void Mesh::ClearSkinCaches()
+{
+    m_CachedBonesBounds.clear();
+    m_Shared->m_TwoBoneCache.clear();
+    m_Shared->m_OneBoneCache.clear();
+    m_MaxBoneIndex = -1;
+}
+
+const void* Mesh::GetSkinInfluences(int bonesPerVertex)
+{
+    SharedMeshData& shared = *m_Shared;
+    if (shared.m_Skin.empty())
+        return nullptr;
+    switch (bonesPerVertex)
+    {
+        case 4:
+            return shared.m_Skin.data();
+        case 2:
+            if (shared.m_TwoBoneCache.empty())
+            {
+                shared.m_TwoBoneCache.reserve(shared.m_Skin.size());
+                for (const BoneInfluence& b : shared.m_Skin)
+                {
+                    const float sum = b.weight[0] + b.weight[1];
+                    const float w0 = sum != 0.0f ? b.weight[0] / sum : 0.0f;
+                    const float w1 = sum != 0.0f ? b.weight[1] / sum : 0.0f;
+                    shared.m_TwoBoneCache.push_back(BoneInfluence2{{w0, w1}, {b.boneIndex[0], b.boneIndex[1]}});
+                }
+            }
+            return shared.m_TwoBoneCache.data();
+        case 1:
+            if (shared.m_OneBoneCache.empty())
+            {
+                shared.m_OneBoneCache.reserve(shared.m_Skin.size());
+                for (const BoneInfluence& b : shared.m_Skin)
+                    shared.m_OneBoneCache.push_back(b.boneIndex[0]);
+            }
+            return shared.m_OneBoneCache.data();
+        default:
+            return nullptr;
+    }
+}
+
+bool Mesh::ValidateBoneIndices(int boneCount)
+{
+    if (m_MaxBoneIndex == -2)
+        return false;
+    if (m_MaxBoneIndex == -1)
+    {
+        int32_t largest = 0;
+        for (const BoneInfluence& b : m_Shared->m_Skin)
+        {
+            for (int32_t index : b.boneIndex)
+            {
+                if (index < 0)
+                {
+                    m_MaxBoneIndex = -2;
+                    return false;
+                }
+                largest = std::max(largest, index);
+            }
+        }
+        if (m_Shared->m_Skin.empty())
+            return boneCount > 0;
+        m_MaxBoneIndex = largest;
+    }
+    return m_MaxBoneIndex < boneCount;
+}
+
+const std::vector<MinMaxAABB>& Mesh::GetCachedBonesBounds()
+{
+    const std::vector<Matrix4x4f>& poses = m_Shared->m_BindPose;
+    if (!m_CachedBonesBounds.empty() && m_CachedBonesBounds.size() == poses.size())
+        return m_CachedBonesBounds;
+    m_CachedBonesBounds.clear();
+    if (!ValidateBoneIndices(static_cast<int>(poses.size())))
+    {
+        ErrorStringObject("Bone influences index is not within the number of bones.", m_InstanceID);
+        return m_CachedBonesBounds;
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    m_CachedBonesBounds.assign(poses.size(), MinMaxAABB(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf)));
+    const uint32_t count = std::min<uint32_t>(GetVertexCount(), static_cast<uint32_t>(m_Shared->m_Skin.size()));
+    std::vector<Vector3f> positions(GetVertexCount());
+    GetVertices(positions.data());
+    // Each vertex spans its own position and every blend-shape position of it.
+    std::vector<Vector3f> low(positions), high(positions);
+    for (const BlendShapeVertex& shape : m_Shapes.vertices)
+    {
+        if (shape.index >= low.size())
+            continue;
+        const Vector3f moved = positions[shape.index] + shape.vertex;
+        for (int c = 0; c < 3; ++c)
+        {
+            low[shape.index][c] = std::min(low[shape.index][c], moved[c]);
+            high[shape.index][c] = std::max(high[shape.index][c], moved[c]);
+        }
+    }
+    const auto extend = [](MinMaxAABB& box, const Vector3f& p) {
+        for (int c = 0; c < 3; ++c)
+        {
+            box.m_Min[c] = std::min(box.m_Min[c], p[c]);
+            box.m_Max[c] = std::max(box.m_Max[c], p[c]);
+        }
+    };
+    for (uint32_t v = 0; v < count; ++v)
+    {
+        const BoneInfluence& b = m_Shared->m_Skin[v];
+        for (int k = 0; k < 4; ++k)
+        {
+            if (b.weight[k] <= 0.0f)
+                continue;
+            MinMaxAABB& box = m_CachedBonesBounds[static_cast<size_t>(b.boneIndex[k])];
+            const Matrix4x4f& pose = poses[static_cast<size_t>(b.boneIndex[k])];
+            extend(box, pose.MultiplyPoint3(low[v]));
+            if (!(high[v] == low[v]))
+                extend(box, pose.MultiplyPoint3(high[v]));
+        }
+    }
+    return m_CachedBonesBounds;
+}
+
+void Mesh::SetBindPoses(const Matrix4x4f* poses, uint32_t count)
+{
+    UnshareMeshData();
+    m_Shared->m_BindPose.assign(poses, poses + count);
+    ClearSkinCaches();
+}
+
+void Mesh::ConvertColorsToDeviceOrder(bool)
+{
+    const ChannelInfo& color = GetVertexData().GetChannel(kShaderChannelColor);
+    if (!GetVertexData().HasChannel(kShaderChannelColor) || color.format != kChannelFormatColor)
+    {
+        m_StateFlags &= static_cast<uint8_t>(~kColorsInDeviceOrder);
+        return;
+    }
+    m_StateFlags |= kColorsInDeviceOrder;
+}
+
+void Mesh::ConvertColorsToStoredOrder(bool)
+{
+    m_StateFlags &= static_cast<uint8_t>(~kColorsInDeviceOrder);
+}
+
+void Mesh::UploadMeshData(bool markNoLongerReadable)
+{
+    if (markNoLongerReadable)
+        m_IsReadable = false;
+    ClearSkinCaches();
+    ConvertColorsToDeviceOrder(true);
+    if (m_StateFlags & (kVerticesDirty | kIndicesDirty))
+        CreateMeshBuffers();
+    if (m_IsReadable || !m_Shared->m_Skin.empty())
+        return;
+    UnshareMeshData();
+    if (!m_KeepVertices)
+        m_Shared->m_VertexData.ReleaseData();  // the layout and count stay
+    if (!m_KeepIndices)
+        std::vector<uint8_t>().swap(m_Shared->m_IndexBuffer);
+}
+
+uint32_t Mesh::GetPrimitiveCount() const
+{
+    uint32_t total = 0;
+    for (const SubMesh& sub : m_Shared->m_SubMeshes)
+    {
+        const uint32_t n = sub.indexCount;
+        switch (sub.topology)
+        {
+            case kPrimitiveTriangles: total += n / 3; break;
+            case kPrimitiveTriangleStrip: total += n >= 2 ? n - 2 : 0; break;
+            case kPrimitiveQuads: total += (n / 4) * 2; break;
+            case kPrimitiveLines: total += n / 2; break;
+            case kPrimitiveLineStrip: total += n >= 1 ? n - 1 : 0; break;
+            case kPrimitivePoints: total += n; break;
+            default: break;
+        }
+    }
+    return total;
+}
+
+void Mesh::SwapIndexBytes()
+{
+    std::vector<uint8_t>& bytes = m_Shared->m_IndexBuffer;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        std::swap(bytes[i], bytes[i + 1]);
+}
+
+uint8_t* Mesh::GetChannelPointer(int channel, uint32_t format, uint32_t minDimension, uint32_t& stride)
+{
+    const VertexData& data = m_Shared->m_VertexData;
+    const ChannelInfo& info = data.GetChannel(channel);
+    if (!data.HasChannel(channel) || info.format != format || info.dimension < minDimension)
+        return nullptr;
+    stride = data.GetStream(info.stream).stride;
+    return data.GetChannelPointer(channel, 0);
+}
+
+void Mesh::SetBoneWeights(const BoneInfluence* influences, uint32_t count)
+{
+    UnshareMeshData();
+    if (influences == nullptr || count == 0)
+        m_Shared->m_Skin.clear();
+    else
+        m_Shared->m_Skin.assign(influences, influences + count);
+    ClearSkinCaches();
+    SetChannelsDirty(GetChannelMask(), false);
+}
+
+// --- editing ---
+
+void Mesh::SetChannelFromArray(int channel, ChannelFormatDimension format, const void* values, uint32_t count)
+{
+    ChannelFormatDimension formats[kShaderChannelCount];
+    MeshFormatsWith(channel, format, formats);
+    ResizeVertices(count, GetChannelMask() | (1u << channel), 1u << channel, formats);
+    VertexData view;
+    view.InitExternalChannel(const_cast<void*>(values), count, channel, format);
+    m_Shared->m_VertexData.CopyChannelsFrom(count, 1u << channel, view);
+}
+
+void Mesh::CopyChannelOut(int channel, ChannelFormatDimension format, void* out) const
+{
+    const uint32_t count = GetVertexCount();
+    if (count == 0 || out == nullptr)
+        return;
+    std::memset(out, 0, static_cast<size_t>(count) * GetChannelFormatSize(format.format) * format.dimension);
+    VertexData view;
+    view.InitExternalChannel(out, count, channel, format);
+    view.CopyChannelsFrom(count, 1u << channel, m_Shared->m_VertexData);
+}
+
+void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
+{
+    if (count > kMaxVertexCount)
+    {
+        ErrorStringObject(kMeshVerticesTooLarge, m_InstanceID);
+        return;
+    }
+    const uint32_t oldCount = GetVertexCount();
+    if (count < oldCount)
+    {
+        const std::vector<uint8_t>& bytes = m_Shared->m_IndexBuffer;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        {
+            uint16_t index;
+            std::memcpy(&index, bytes.data() + i, 2);
+            if (index >= count)
+            {
+                ErrorStringObject("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array.",
+                                  m_InstanceID);
+                return;
+            }
+        }
+    }
+    UnshareMeshData();
+    if (count != oldCount)
+    {
+        ResizeVertices(count, GetChannelMask() | 1u);
+        if (count > oldCount && oldCount != 0 && (GetChannelMask() & ~1u) != 0)
+            m_Shared->m_VertexData.FillDefaultValues(oldCount, count - oldCount, GetChannelMask() & ~1u);
+    }
+    const ChannelInfo& position = m_Shared->m_VertexData.GetChannel(kShaderChannelVertex);
+    if (position.format != kChannelFormatFloat || position.dimension != 3)
+        ResizeVertices(count, GetChannelMask() | 1u, 1u);
+    if (count != 0 && positions != nullptr)
+    {
+        VertexData view;
+        view.InitExternalChannel(const_cast<Vector3f*>(positions), count, kShaderChannelVertex, kDefaultChannelFormats[kShaderChannelVertex]);
+        m_Shared->m_VertexData.CopyChannelsFrom(count, 1u, view);
+    }
+    SetChannelsDirty(1u, false);
+    if (count != oldCount)
+        RecalculateBoundsAndNotify();
+}
+
+void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
+{
+    UnshareMeshData();
+    if (normals != nullptr && count > 0)
+    {
+        if (count != GetVertexCount())
+        {
+            ErrorString(FormatString(kMeshOutOfBounds, "normals").c_str());
+            return;
+        }
+        SetChannelFromArray(kShaderChannelNormal, kDefaultChannelFormats[kShaderChannelNormal], normals, count);
+    }
+    else
+        RemoveChannel(kShaderChannelNormal);
+    m_StateFlags |= kVerticesDirty;
+    NotifyObjectUsers(kMeshDidModify);
+}
+
+void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
+{
+    UnshareMeshData();
+    if (tangents != nullptr && count > 0)
+    {
+        if (count != GetVertexCount())
+        {
+            ErrorString(FormatString(kMeshOutOfBounds, "tangents").c_str());
+            return;
+        }
+        SetChannelFromArray(kShaderChannelTangent, kDefaultChannelFormats[kShaderChannelTangent], tangents, count);
+    }
+    else
+        RemoveChannel(kShaderChannelTangent);
+    m_StateFlags |= kVerticesDirty;
+    NotifyObjectUsers(kMeshDidModify);
+}
+
+void Mesh::SetUVs(int uvSet, const float* values, int dimension, uint32_t count)
+{
+    if (uvSet < 0 || uvSet > 3 || dimension < 1 || dimension > 4)
+        return;
+    UnshareMeshData();
+    const int channel = kShaderChannelTexCoord0 + uvSet;
+    if (values == nullptr || count == 0)
+    {
+        RemoveChannel(channel);
+        SetChannelsDirty(1u << channel, false);
+        return;
+    }
+    if (count != GetVertexCount())
+    {
+        static const char* const kNames[] = {"uv", "uv2", "uv3", "uv4"};
+        ErrorString(FormatString(kMeshOutOfBounds, kNames[uvSet]).c_str());
+        return;
+    }
+    SetChannelFromArray(channel, ChannelFormatDimension{kChannelFormatFloat, static_cast<uint8_t>(dimension)}, values, count);
+    SetChannelsDirty(1u << channel, false);
+}
+
+void Mesh::SetColors32(const ColorRGBA32* colors, uint32_t count)
+{
+    UnshareMeshData();
+    if (colors != nullptr && count > 0)
+    {
+        if (count != GetVertexCount())
+        {
+            ErrorString(FormatString(kMeshOutOfBounds, "colors").c_str());
+            return;
+        }
+        SetChannelFromArray(kShaderChannelColor, kDefaultChannelFormats[kShaderChannelColor], colors, count);
+        // The device's colour order is the stored order here: the bytes go in unchanged.
+        m_StateFlags |= kColorsInDeviceOrder;
     }
     else
     {
-        const auto [low, high] = std::minmax_element(indices, indices + count);
-        sub.firstVertex = *low;
-        sub.vertexCount = static_cast<uint32_t>(*high - *low) + 1;
+        RemoveChannel(kShaderChannelColor);
+        m_StateFlags &= static_cast<uint8_t>(~kColorsInDeviceOrder);
     }
-    m_DirtyIndices = true;
+    m_StateFlags |= kVerticesDirty;
+    NotifyObjectUsers(kMeshDidModify);
+}
+
+void Mesh::GetVertices(Vector3f* out) const
+{
+    CopyChannelOut(kShaderChannelVertex, ChannelFormatDimension{kChannelFormatFloat, 3}, out);
+}
+
+void Mesh::GetColors(float* outRGBA) const
+{
+    CopyChannelOut(kShaderChannelColor, ChannelFormatDimension{kChannelFormatFloat, 4}, outRGBA);
+}
+
+void Mesh::GetColors32(ColorRGBA32* out) const
+{
+    CopyChannelOut(kShaderChannelColor, ChannelFormatDimension{kChannelFormatColor, 4}, out);
+}
+
+void Mesh::GetUVs(int uvSet, float* out, int dimension) const
+{
+    if (uvSet < 0 || uvSet > 3 || dimension < 1 || dimension > 4)
+        return;
+    CopyChannelOut(kShaderChannelTexCoord0 + uvSet, ChannelFormatDimension{kChannelFormatFloat, static_cast<uint8_t>(dimension)}, out);
+}
+
+bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int32_t topology, bool indicesAre16Bit)
+{
+    UnshareMeshData();
+    if (indices == nullptr && count > 0)
+    {
+        ErrorStringObject("failed setting triangles. triangles is NULL", m_InstanceID);
+        return false;
+    }
+    if (subMesh < 0 || subMesh >= GetSubMeshCount())
+    {
+        ErrorStringObject("Failed setting triangles. Submesh index is out of bounds.", m_InstanceID);
+        return false;
+    }
+    if (topology == kPrimitiveTriangles && count % 3 != 0)
+    {
+        ErrorStringObject("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.", m_InstanceID);
+        return false;
+    }
+    const auto indexAt = [&](uint32_t i) -> uint32_t {
+        return indicesAre16Bit ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
+    };
+    const uint32_t vertexCount = GetVertexCount();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (indexAt(i) >= vertexCount)
+        {
+            ErrorStringObject(FormatString("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
+                                           static_cast<int>(count), static_cast<int>(vertexCount))
+                                  .c_str(),
+                              m_InstanceID);
+            return false;
+        }
+    }
+    std::vector<uint8_t>& bytes = m_Shared->m_IndexBuffer;
+    std::vector<SubMesh>& subMeshes = m_Shared->m_SubMeshes;
+    SubMesh& sub = subMeshes[static_cast<size_t>(subMesh)];
+    const size_t first = std::min<size_t>(sub.firstByte, bytes.size());
+    const size_t oldEnd = std::min<size_t>(first + 2ull * sub.indexCount, bytes.size());
+    std::vector<uint8_t> stored(2ull * count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint16_t value = static_cast<uint16_t>(indexAt(i));
+        std::memcpy(stored.data() + 2ull * i, &value, 2);
+    }
+    bytes.erase(bytes.begin() + static_cast<ptrdiff_t>(first), bytes.begin() + static_cast<ptrdiff_t>(oldEnd));
+    bytes.insert(bytes.begin() + static_cast<ptrdiff_t>(first), stored.begin(), stored.end());
+    sub.firstByte = static_cast<uint32_t>(first);
+    sub.indexCount = count;
+    sub.topology = topology;
+    for (size_t i = static_cast<size_t>(subMesh) + 1; i < subMeshes.size(); ++i)
+        subMeshes[i].firstByte = subMeshes[i - 1].firstByte + 2 * subMeshes[i - 1].indexCount;
+    RecalculateSubMeshVertexRange(subMesh);
+    RecalculateSubMeshBounds(subMesh);
+    NotifyObjectUsers(kMeshDidModifyBounds);
+    SetChannelsDirty(0, true);
+    return true;
+}
+
+void Mesh::GetTriangles(std::vector<uint32_t>& out) const
+{
+    out.clear();
+    for (int i = 0; i < GetSubMeshCount(); ++i)
+    {
+        const SubMesh& sub = GetSubMesh(i);
+        if (sub.topology != kPrimitiveTriangles && sub.topology != kPrimitiveQuads && sub.topology != kPrimitiveTriangleStrip)
+        {
+            ErrorStringObject("Failed getting triangles. Submesh topology is lines or points.", m_InstanceID);
+            continue;
+        }
+        const uint16_t* indices = GetSubMeshIndexPointer(i);
+        if (indices != nullptr)
+            AppendTrianglesOf(out, sub, indices);
+    }
+}
+
+void Mesh::GetIndices(std::vector<uint32_t>& out, int subMesh) const
+{
+    out.clear();
+    if (subMesh < 0 || subMesh >= GetSubMeshCount())
+    {
+        ErrorStringObject("Failed getting indices. Submesh index is out of bounds.", m_InstanceID);
+        return;
+    }
+    const uint16_t* indices = GetSubMeshIndexPointer(subMesh);
+    if (indices != nullptr)
+        out.assign(indices, indices + GetSubMesh(subMesh).indexCount);
+}
+
+void Mesh::SetSubMeshCount(int count, bool recalculateBounds)
+{
+    UnshareMeshData();
+    std::vector<SubMesh>& subMeshes = m_Shared->m_SubMeshes;
+    std::vector<uint8_t>& bytes = m_Shared->m_IndexBuffer;
+    count = std::max(count, 0);
+    if (count == 0)
+    {
+        bytes.clear();
+        subMeshes.clear();
+    }
+    else if (static_cast<size_t>(count) < subMeshes.size())
+    {
+        bytes.resize(std::min<size_t>(bytes.size(), subMeshes[static_cast<size_t>(count)].firstByte));
+        subMeshes.resize(static_cast<size_t>(count));
+    }
+    else if (static_cast<size_t>(count) > subMeshes.size())
+    {
+        SubMesh added{};
+        added.firstByte = static_cast<uint32_t>(bytes.size());
+        subMeshes.resize(static_cast<size_t>(count), added);
+        if (recalculateBounds)
+            RecalculateBoundsAndNotify();
+    }
+}
+
+void Mesh::Clear(bool keepVertexLayout)
+{
+    UnshareMeshData();
+    const uint32_t channels = GetChannelMask();
+    m_Shared->m_SubMeshes.assign(1, SubMesh{});
+    m_Shared->m_IndexBuffer.clear();
+    if (GetVertexCount() != 0)
+    {
+        if (keepVertexLayout)
+            ResizeVertices(0, channels);
+        else
+        {
+            VertexData empty;
+            m_Shared->m_VertexData.Swap(empty);
+            m_StateFlags |= kVerticesDirty;
+        }
+    }
+    m_Shared->m_Skin.clear();
+    m_StateFlags &= static_cast<uint8_t>(~kColorsInDeviceOrder);
+    ClearSkinCaches();
+    SetChannelsDirty(channels, true);
+}
+
+void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
+{
+    UnshareMeshData();
+    const VertexData& from = source.GetVertexData();
+    const uint32_t count = from.GetVertexCount();
+    const bool sameData = m_Shared == source.m_Shared;
+    VertexData copy(from, from.GetChannelMask());
+    m_Shared->m_VertexData.Swap(copy);
+    VertexData& to = m_Shared->m_VertexData;
+    const auto directionOf = [](Vector3f v) {
+        const float length = Magnitude(v);
+        return length > 1e-5f ? v / length : Vector3f(0, 0, 0);
+    };
+    Matrix3x3f normalMatrix(matrix);
+    normalMatrix.InvertTranspose();
+    const Matrix3x3f tangentMatrix(matrix);
+    for (uint32_t v = 0; v < count && to.GetDataPtr() != nullptr; ++v)
+    {
+        if (to.GetChannel(kShaderChannelVertex).format == kChannelFormatFloat && to.GetChannel(kShaderChannelVertex).dimension >= 3)
+        {
+            float* p = reinterpret_cast<float*>(to.GetChannelPointer(kShaderChannelVertex, v));
+            const Vector3f moved = matrix.MultiplyPoint3(Vector3f(p[0], p[1], p[2]));
+            std::memcpy(p, &moved, sizeof(moved));
+        }
+        if (to.GetChannel(kShaderChannelNormal).format == kChannelFormatFloat && to.GetChannel(kShaderChannelNormal).dimension >= 3)
+        {
+            float* n = reinterpret_cast<float*>(to.GetChannelPointer(kShaderChannelNormal, v));
+            const Vector3f turned = directionOf(normalMatrix.MultiplyVector3(Vector3f(n[0], n[1], n[2])));
+            std::memcpy(n, &turned, sizeof(turned));
+        }
+        if (to.GetChannel(kShaderChannelTangent).format == kChannelFormatFloat && to.GetChannel(kShaderChannelTangent).dimension >= 4)
+        {
+            float* t = reinterpret_cast<float*>(to.GetChannelPointer(kShaderChannelTangent, v));
+            const Vector3f turned = directionOf(tangentMatrix.MultiplyVector3(Vector3f(t[0], t[1], t[2])));
+            std::memcpy(t, &turned, sizeof(turned));
+        }
+    }
+    if (!sameData)
+    {
+        m_Shared->m_IndexBuffer = source.m_Shared->m_IndexBuffer;
+        m_Shared->m_SubMeshes = source.m_Shared->m_SubMeshes;
+        m_Shared->m_Skin = source.m_Shared->m_Skin;
+    }
+    m_StateFlags = static_cast<uint8_t>((m_StateFlags & ~kColorsInDeviceOrder) | (source.m_StateFlags & kColorsInDeviceOrder));
+    m_LocalAABB = source.m_LocalAABB;
+    SetChannelsDirty(from.GetChannelMask(), true);
+    ClearSkinCaches();
+}
+
+void Mesh::MinMaxOfIndices(const uint16_t* indices, uint32_t count, Vector3f& minimum, Vector3f& maximum) const
+{
+    uint32_t stride = 0;
+    const uint8_t* positions = const_cast<Mesh*>(this)->GetChannelPointer(kShaderChannelVertex, kChannelFormatFloat, 3, stride);
+    const uint32_t vertexCount = GetVertexCount();
+    const float inf = std::numeric_limits<float>::infinity();
+    minimum = Vector3f(inf, inf, inf);
+    maximum = -minimum;
+    for (uint32_t i = 0; positions != nullptr && i < count; ++i)
+    {
+        const uint32_t v = indices != nullptr ? indices[i] : i;
+        if (v >= vertexCount)
+            continue;
+        Vector3f p;
+        std::memcpy(&p, positions + static_cast<size_t>(v) * stride, sizeof(p));
+        for (int c = 0; c < 3; ++c)
+        {
+            minimum[c] = std::min(minimum[c], p[c]);
+            maximum[c] = std::max(maximum[c], p[c]);
+        }
+    }
+}
+
+void Mesh::RecalculateBounds()
+{
+    UnshareMeshData();
+    Vector3f minimum, maximum;
+    MinMaxOfIndices(nullptr, GetVertexCount(), minimum, maximum);
+    if (GetVertexCount() == 0 || minimum.x > maximum.x)
+        m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    else
+        m_LocalAABB = AABB((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
+    for (int i = 0; i < GetSubMeshCount(); ++i)
+        RecalculateSubMeshBounds(i);
+}
+
+void Mesh::RecalculateBoundsAndNotify()
+{
+    RecalculateBounds();
+    NotifyObjectUsers(kMeshDidModifyBounds);
+}
+
+void Mesh::RecalculateSubMeshBounds(int subMesh)
+{
+    SubMesh& sub = m_Shared->m_SubMeshes[static_cast<size_t>(subMesh)];
+    const uint16_t* indices = GetSubMeshIndexPointer(subMesh);
+    Vector3f minimum, maximum;
+    MinMaxOfIndices(indices, indices != nullptr ? sub.indexCount : 0, minimum, maximum);
+    if (indices == nullptr || sub.indexCount == 0 || minimum.x > maximum.x)
+        sub.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    else
+        sub.localAABB = AABB((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
+}
+
+void Mesh::RecalculateSubMeshVertexRange(int subMesh)
+{
+    SubMesh& sub = m_Shared->m_SubMeshes[static_cast<size_t>(subMesh)];
+    const uint16_t* indices = GetSubMeshIndexPointer(subMesh);
+    if (indices == nullptr || sub.indexCount == 0)
+    {
+        sub.firstVertex = 0;
+        sub.vertexCount = 0;
+        return;
+    }
+    const auto [low, high] = std::minmax_element(indices, indices + sub.indexCount);
+    sub.firstVertex = *low;
+    sub.vertexCount = static_cast<uint32_t>(*high - *low) + 1;
+}
+
+void Mesh::RecalculateNormals()
+{
+    UnshareMeshData();
+    const uint32_t count = GetVertexCount();
+    if (count != 0)
+    {
+        std::vector<Vector3f> positions(count);
+        GetVertices(positions.data());
+        const ChannelInfo& p = m_Shared->m_VertexData.GetChannel(kShaderChannelVertex);
+        const ChannelInfo& n = m_Shared->m_VertexData.GetChannel(kShaderChannelNormal);
+        uint32_t force = 0;
+        if (p.format != kChannelFormatFloat || p.dimension != 3)
+            force |= 1u;
+        if (n.format != kChannelFormatFloat || n.dimension != 3)
+            force |= 2u;
+        ResizeVertices(count, GetChannelMask() | 3u, force);
+        if (force & 1u)
+            SetChannelFromArray(kShaderChannelVertex, kDefaultChannelFormats[kShaderChannelVertex], positions.data(), count);
+        std::vector<uint32_t> triangles;
+        GetTriangles(triangles);
+        std::vector<Vector3f> normals(count, Vector3f(0, 0, 0));
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const uint32_t i0 = triangles[t], i1 = triangles[t + 1], i2 = triangles[t + 2];
+            if (i0 >= count || i1 >= count || i2 >= count)
+                continue;
+            const Vector3f face = Cross(positions[i1] - positions[i0], positions[i2] - positions[i0]);
+            normals[i0] += face;
+            normals[i1] += face;
+            normals[i2] += face;
+        }
+        for (Vector3f& normal : normals)
+        {
+            const float length = Magnitude(normal);
+            if (length > 0.0f)
+                normal = normal / length;
+        }
+        VertexData view;
+        view.InitExternalChannel(normals.data(), count, kShaderChannelNormal, kDefaultChannelFormats[kShaderChannelNormal]);
+        m_Shared->m_VertexData.CopyChannelsFrom(count, 2u, view);
+    }
+    m_StateFlags |= kVerticesDirty;
+    NotifyObjectUsers(kMeshDidModify);
 }
 
 int Mesh::GetClampedSubMeshIndex(int index) const
@@ -221,9 +1015,12 @@ DrawBuffersRange Mesh::GetSubMeshDrawRange(int subMeshIndex, bool replaceStrips)
 
 void Mesh::CreateMeshBuffers()
 {
+    // Without a device nothing is uploaded and the data stays marked changed.
+    if (!IsGfxDevice())
+        return;
     GfxDevice& device = GetGfxDevice();
     const VertexData& vertices = m_Shared->m_VertexData;
-    if (m_DirtyVertices)
+    if (m_StateFlags & kVerticesDirty)
     {
         for (int stream = 0; stream < MeshBuffers::kMaxStreams; ++stream)
         {
@@ -245,7 +1042,7 @@ void Mesh::CreateMeshBuffers()
         }
         m_Rendering->vertexFormat = &GetMeshVertexFormatManager().GetMeshVertexFormat(vertices.GetLayout());
     }
-    if (m_DirtyIndices)
+    if (m_StateFlags & kIndicesDirty)
     {
         std::vector<uint8_t>& bytes = m_Shared->m_IndexBuffer;
         if (bytes.size() < 2)
@@ -269,7 +1066,10 @@ void Mesh::CreateMeshBuffers()
                 {
                     if (sub.topology == kPrimitiveTriangleStrip || sub.topology == kPrimitiveQuads)
                     {
-                        std::vector<uint16_t> source(copy.begin() + sub.firstByte / 2, copy.begin() + sub.firstByte / 2 + sub.indexCount);
+                        const size_t first = std::min<size_t>(sub.firstByte / 2, bytes.size() / 2);
+                        const size_t last = std::min<size_t>(first + sub.indexCount, bytes.size() / 2);
+                        std::vector<uint16_t> source(copy.begin() + static_cast<ptrdiff_t>(first), copy.begin() + static_cast<ptrdiff_t>(last));
+                        source.resize(sub.indexCount, 0);
                         AppendTriangleList(copy, sub, source.data());
                     }
                 }
@@ -277,13 +1077,13 @@ void Mesh::CreateMeshBuffers()
             }
         }
     }
-    m_DirtyVertices = false;
-    m_DirtyIndices = false;
+    m_StateFlags &= static_cast<uint8_t>(~(kVerticesDirty | kIndicesDirty));
 }
 
 bool Mesh::GetMeshBuffers(MeshBuffers& out, uint32_t wanted, const Mesh* additionalStreams, bool appendOnly)
 {
-    if (m_DirtyVertices || m_DirtyIndices)
+    // A trimmed mesh keeps what it last uploaded.
+    if ((m_IsReadable || m_KeepVertices) && (m_StateFlags & (kVerticesDirty | kIndicesDirty)))
         CreateMeshBuffers();
     if (m_Rendering->vertexFormat == nullptr || GetVertexCount() == 0)
     {

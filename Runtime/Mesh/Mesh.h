@@ -1,16 +1,149 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Mesh/MeshVertexFormat.h"
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
 class GfxBuffer;
 class GfxDevice;
+class Mesh;
+struct ColorRGBA32;
+struct Vector2f;
+
+// Four weights, then the four bones they weigh.
+struct BoneInfluence
+{
+    float weight[4];
+    int32_t boneIndex[4];
+
+    static constexpr const char* kTransferTypeName = "BoneInfluence";
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
+        static const char* const kBones[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(weight[i], kWeights[i]);
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(boneIndex[i], kBones[i]);
+    }
+};
+
+// Blend shapes: per-shape vertex offsets, the shapes (frames) and the channels that name them.
+struct BlendShapeVertex
+{
+    Vector3f vertex{0, 0, 0};
+    Vector3f normal{0, 0, 0};
+    Vector3f tangent{0, 0, 0};
+    uint32_t index = 0;
+
+    static constexpr const char* kTransferTypeName = "BlendShapeVertex";
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(vertex, "vertex", 0x200000);
+        transfer.Transfer(normal, "normal", 0x200000);
+        transfer.Transfer(tangent, "tangent", 0x200000);
+        transfer.Transfer(index, "index");
+    }
+};
+struct MeshBlendShape
+{
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    bool hasNormals = false;
+    bool hasTangents = false;
+
+    static constexpr const char* kTransferTypeName = "MeshBlendShape";
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(firstVertex, "firstVertex");
+        transfer.Transfer(vertexCount, "vertexCount");
+        transfer.Transfer(hasNormals, "hasNormals");
+        transfer.Transfer(hasTangents, "hasTangents");
+        transfer.Align();
+    }
+};
+struct MeshBlendShapeChannel
+{
+    std::string name;
+    uint32_t nameHash = 0;
+    int32_t frameIndex = 0;
+    int32_t frameCount = 0;
+
+    static constexpr const char* kTransferTypeName = "MeshBlendShapeChannel";
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "name");
+        transfer.Transfer(nameHash, "nameHash");
+        transfer.Transfer(frameIndex, "frameIndex");
+        transfer.Transfer(frameCount, "frameCount");
+    }
+};
+struct BlendShapeData
+{
+    std::vector<BlendShapeVertex> vertices;
+    std::vector<MeshBlendShape> shapes;
+    std::vector<MeshBlendShapeChannel> channels;
+    std::vector<float> fullWeights;
+
+    static constexpr const char* kTransferTypeName = "BlendShapeData";
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(vertices, "vertices");
+        transfer.Transfer(shapes, "shapes");
+        transfer.Transfer(channels, "channels");
+        transfer.Transfer(fullWeights, "fullWeights");
+    }
+    void Clear()
+    {
+        vertices.clear();
+        shapes.clear();
+        channels.clear();
+        fullWeights.clear();
+    }
+};
+struct BoneInfluence2
+{
+    float weight[2];
+    int32_t boneIndex[2];
+};
+
+enum MeshMessage
+{
+    kMeshDidModify,        // "OnDidModifyMesh": vertex or index data changed
+    kMeshDidModifyBounds,  // "OnDidModifyMeshBounds"
+    kMeshDidModifyDelete,  // "OnDidModifyMeshDelete": sent before the data goes
+};
+const char* GetMeshMessageName(MeshMessage message);
+
+// A component that uses a mesh: it links its node into the mesh's users list and hears the mesh
+// messages in list order.
+class MeshUserNode
+{
+public:
+    virtual ~MeshUserNode();
+    virtual void HandleMeshMessage(Mesh& mesh, MeshMessage message) = 0;
+    bool IsLinked() const { return m_Mesh != nullptr; }
+    void Unlink();
+
+private:
+    friend class Mesh;
+    Mesh* m_Mesh = nullptr;
+    MeshUserNode* m_Prev = nullptr;
+    MeshUserNode* m_Next = nullptr;
+};
 
 // One range of a mesh's indices. The first seven fields are the draw range handed to the device.
 struct SubMesh
@@ -25,6 +158,10 @@ struct SubMesh
     uint32_t triangleListFirstByte;  // strips and quads: their triangle-list copy in the uploaded indices
     uint32_t triangleListIndexCount;
     AABB localAABB;
+
+    static constexpr const char* kTransferTypeName = "SubMesh";
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 static_assert(sizeof(SubMesh) == 60);
 
@@ -33,10 +170,21 @@ class SharedMeshData : public ThreadSharedObject
 {
 public:
     SharedMeshData() : ThreadSharedObject(kMemVertexData) {}
+    // Every field; the vertex data keeps its channels, streams and formats.
+    explicit SharedMeshData(const SharedMeshData& source)
+        : ThreadSharedObject(kMemVertexData), m_VertexData(source.m_VertexData, 0xFFu), m_IndexBuffer(source.m_IndexBuffer),
+          m_SubMeshes(source.m_SubMeshes), m_BindPose(source.m_BindPose), m_Skin(source.m_Skin), m_TwoBoneCache(source.m_TwoBoneCache),
+          m_OneBoneCache(source.m_OneBoneCache)
+    {
+    }
 
     VertexData m_VertexData;
     std::vector<uint8_t> m_IndexBuffer;  // native 16-bit indices
     std::vector<SubMesh> m_SubMeshes;
+    std::vector<Matrix4x4f> m_BindPose;
+    std::vector<BoneInfluence> m_Skin;  // empty or one per vertex
+    std::vector<BoneInfluence2> m_TwoBoneCache;
+    std::vector<int32_t> m_OneBoneCache;
 };
 
 // The device buffers of a mesh and the vertex format of the uploaded layout (null until uploaded).
@@ -60,31 +208,96 @@ public:
 };
 
 // Indexed geometry: vertex data in up to eight channels, 16-bit indices divided into sub-meshes,
-// and the device buffers they are uploaded into on demand.
+// skin data, and the device buffers they are uploaded into on demand. The bulk data is shared
+// copy-on-write with whoever acquired it: every edit unshares first.
 class Mesh
 {
 public:
+    // State flag bits.
+    enum
+    {
+        kVerticesDirty = 1 << 0,
+        kIndicesDirty = 1 << 1,
+        kDynamicUsage = 1 << 2,
+        kSecondUsageHint = 1 << 3,
+        kColorsInDeviceOrder = 1 << 4,
+    };
+    static constexpr uint32_t kMaxVertexCount = 65000;
+
     Mesh();
     ~Mesh();
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
 
-    // Lays the vertices out anew (all channels in stream 0 unless masks are given), zero-filled.
-    void ResizeVertices(uint32_t vertexCount, uint32_t channelMask, const ChannelFormatDimension formats[kShaderChannelCount] = kDefaultChannelFormats,
-                        const uint32_t streamMasks[4] = kSingleStreamMasks);
+    // --- data model ---
+    // Gives the vertex data a new count and channel set: forced channels are created anew, missing
+    // wanted ones added, unwanted ones removed; common channels keep their values, new bytes are 0.
+    void ResizeVertices(uint32_t vertexCount, uint32_t channelMask, uint32_t forceChannels = 0,
+                        const ChannelFormatDimension formats[kShaderChannelCount] = kDefaultChannelFormats);
+    void GetStreamsLayout(uint32_t out[4]) const;
+    void RemoveChannel(int channel);
+    void UnshareMeshData();
+    void SetChannelsDirty(uint32_t channelMask, bool indicesChanged);
+    void ClearSkinCaches();
+    void NotifyObjectUsers(MeshMessage message);
+    void AddUser(MeshUserNode& user);
+    uint32_t GetPrimitiveCount() const;
+    void SwapIndexBytes();
     VertexData& GetVertexData() { return m_Shared->m_VertexData; }
     const VertexData& GetVertexData() const { return m_Shared->m_VertexData; }
     // Marks vertices changed after writing through GetVertexData.
-    void SetVerticesDirty() { m_DirtyVertices = true; }
-    // Replaces the indices of one sub-mesh (sub-meshes are added up to the index); the sub-mesh's
-    // vertex range follows from the indices.
-    void SetIndices(const uint16_t* indices, uint32_t count, int32_t topology, int subMeshIndex = 0);
+    void SetVerticesDirty() { m_StateFlags |= kVerticesDirty; }
+    // A channel's first element and stride; null when absent, of another format or too small.
+    uint8_t* GetChannelPointer(int channel, uint32_t format, uint32_t minDimension, uint32_t& stride);
 
+    // --- editing ---
+    void SetVertices(const Vector3f* positions, uint32_t count);
+    void SetNormals(const Vector3f* normals, uint32_t count);
+    void SetTangents(const Vector4f* tangents, uint32_t count);
+    void SetUVs(int uvSet, const float* values, int dimension, uint32_t count);
+    void SetColors32(const ColorRGBA32* colors, uint32_t count);
+    void GetVertices(Vector3f* out) const;
+    void GetColors(float* outRGBA) const;
+    void GetColors32(ColorRGBA32* out) const;
+    void GetUVs(int uvSet, float* out, int dimension) const;
+    // False when refused (logged).
+    bool SetIndices(const void* indices, uint32_t count, int subMesh, int32_t topology, bool indicesAre16Bit);
+    bool SetTriangles(const uint32_t* indices, uint32_t count, int subMesh)
+    {
+        return SetIndices(indices, count, subMesh, kPrimitiveTriangles, false);
+    }
+    void GetTriangles(std::vector<uint32_t>& out) const;
+    void GetIndices(std::vector<uint32_t>& out, int subMesh) const;
+    void SetSubMeshCount(int count, bool recalculateBounds);
+    void Clear(bool keepVertexLayout);
+    void RecalculateBounds();
+    void RecalculateBoundsAndNotify();
+    void RecalculateSubMeshBounds(int subMesh);
+    void RecalculateSubMeshVertexRange(int subMesh);
+    void RecalculateNormals();
+    // This mesh becomes the source under a transform: positions as points, normals by the inverse
+    // transpose, tangents by the matrix (both renormalised), every other channel as it is. The
+    // bounds are copied, not transformed.
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
+
+    // --- reading ---
     uint32_t GetVertexCount() const { return m_Shared->m_VertexData.GetVertexCount(); }
     uint32_t GetChannelMask() const { return m_Shared->m_VertexData.GetChannelMask(); }
     bool HasIndexData() const { return m_Shared->m_IndexBuffer.size() >= 2; }
     int GetSubMeshCount() const { return static_cast<int>(m_Shared->m_SubMeshes.size()); }
     const SubMesh& GetSubMesh(int index) const { return m_Shared->m_SubMeshes[static_cast<size_t>(index)]; }
+    const std::vector<uint8_t>& GetIndexBuffer() const { return m_Shared->m_IndexBuffer; }
+    const std::vector<BoneInfluence>& GetSkin() const { return m_Shared->m_Skin; }
+    // Replaces the bone influences (empty or one per vertex).
+    void SetBoneWeights(const BoneInfluence* influences, uint32_t count);
+    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    void SetLocalAABB(const AABB& box) { m_LocalAABB = box; }
+    uint8_t GetStateFlags() const { return m_StateFlags; }
+    void SetStateFlags(uint8_t flags) { m_StateFlags = flags; }
+    bool GetIsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    int GetInstanceID() const { return m_InstanceID; }
+    void SetInstanceID(int id) { m_InstanceID = id; }
     // An index beyond the last sub-mesh, or a negative one, selects the last.
     int GetClampedSubMeshIndex(int index) const;
     const uint16_t* GetSubMeshIndexPointer(int subMeshIndex) const;
@@ -92,6 +305,25 @@ public:
 
     // Uploads what changed to the current device.
     void CreateMeshBuffers();
+    // The load-time upload; a mesh that is not readable (and has no bone influences) then drops
+    // its vertex bytes and indices unless told to keep them.
+    void UploadMeshData(bool markNoLongerReadable);
+    // The device's colour order is the stored order here: only the flag follows the channel.
+    void ConvertColorsToDeviceOrder(bool convert);
+    void ConvertColorsToStoredOrder(bool convert);
+
+    // --- skinning data ---
+    // One element per vertex for 4 (BoneInfluence), 2 (BoneInfluence2, weights renormalised) or 1
+    // (int32 bone index) bones per vertex; null for other counts or without bone influences.
+    const void* GetSkinInfluences(int bonesPerVertex);
+    // False when an influence names a bone at or past boneCount, or any negative bone (which
+    // sticks until the skin caches are cleared).
+    bool ValidateBoneIndices(int boneCount);
+    // One box per bind pose around the vertices its bone moves; empty (with an error) when the
+    // influences name bones that are not there.
+    const std::vector<MinMaxAABB>& GetCachedBonesBounds();
+    void SetBindPoses(const Matrix4x4f* poses, uint32_t count);
+    const std::vector<Matrix4x4f>& GetBindPoses() const { return m_Shared->m_BindPose; }
     bool GetMeshBuffers(MeshBuffers& out, uint32_t wantedChannels, const Mesh* additionalStreams = nullptr, bool appendOnly = false);
 
     SharedMeshData* AcquireSharedMeshData() const;
@@ -99,11 +331,49 @@ public:
     SharedMeshData& GetSharedMeshData() const { return *m_Shared; }
     SharedMeshRenderingData& GetRenderingData() const { return *m_Rendering; }
 
+    // --- serialized form ---
+    static constexpr const char* kTransferTypeName = "Mesh";
+    static constexpr int kSerializedVersion = 8;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    // After a read: indices, sub-meshes, skin and vertex count brought within what the data holds.
+    void CheckLoadedGeometry();
+    // Handed to the physics module when one is registered; dropped otherwise.
+    void TakeCookedCollisionMeshes(const std::vector<uint8_t>& convex, const std::vector<uint8_t>& triangles);
+    // The channel arrays of meshes stored before the vertex-data record.
+    void ApplySeparateChannels(uint32_t mask, const std::vector<Vector3f>& vertices, const std::vector<Vector3f>& normals,
+                               const std::vector<Vector2f>& uv, const std::vector<Vector2f>& uv1, const std::vector<Vector4f>& tangents,
+                               const std::vector<ColorRGBA32>& colors);
+    void* GetConvexCollisionMesh() const { return m_ConvexCollisionMesh; }
+    void* GetTriangleCollisionMesh() const { return m_TriangleCollisionMesh; }
+
+    std::string m_Name;
+    uint8_t m_MeshCompression = 0;
+    bool m_IsReadable = true;
+    bool m_KeepVertices = false;
+    bool m_KeepIndices = false;
+    BlendShapeData m_Shapes;
+    std::vector<uint32_t> m_BoneNameHashes;
+    uint32_t m_RootBoneNameHash = 0;
+    int32_t m_MeshUsageFlags = 0;
+
 private:
+    friend class MeshUserNode;
+    // Copies one channel between the mesh and a caller's tightly packed array.
+    void CopyChannelOut(int channel, ChannelFormatDimension format, void* out) const;
+    void MinMaxOfIndices(const uint16_t* indices, uint32_t count, Vector3f& minimum, Vector3f& maximum) const;
+    void SetChannelFromArray(int channel, ChannelFormatDimension format, const void* values, uint32_t count);
+
     SharedMeshData* m_Shared;
     SharedMeshRenderingData* m_Rendering;
-    bool m_DirtyVertices = true;
-    bool m_DirtyIndices = true;
+    uint8_t m_StateFlags = kVerticesDirty | kIndicesDirty;
+    AABB m_LocalAABB;
+    int32_t m_MaxBoneIndex = -1;
+    int m_InstanceID = 0;
+    MeshUserNode* m_FirstUser = nullptr;
+    std::vector<MinMaxAABB> m_CachedBonesBounds;
+    void* m_ConvexCollisionMesh = nullptr;
+    void* m_TriangleCollisionMesh = nullptr;
 };
 
 // Draws one sub-mesh (index clamped) from prepared buffers; the vertex offset is added to the

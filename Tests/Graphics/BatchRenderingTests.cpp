@@ -65,7 +65,7 @@ protected:
         std::vector<uint16_t> indices(shape.indices);
         for (uint32_t i = 0; i < shape.indices; ++i)
             indices[i] = static_cast<uint16_t>(i % shape.vertices);
-        mesh.SetIndices(indices.data(), shape.indices, shape.topology);
+        mesh.SetIndices(indices.data(), shape.indices, 0, shape.topology, true);
         return mesh;
     }
 
@@ -117,8 +117,8 @@ protected:
 };
 
 const RendererShape kSmall300 = {300, 0x1, kPrimitiveTriangles, 300, 0, 0};
-const RendererShape kLarge301 = {301, 0x1, kPrimitiveTriangles, 301, 0, 0};
-const RendererShape kFiveChannels200 = {200, 0x8F, kPrimitiveTriangles, 200, 0, 0};
+const RendererShape kLarge301 = {301, 0x1, kPrimitiveTriangles, 303, 0, 0};
+const RendererShape kFiveChannels200 = {200, 0x8F, kPrimitiveTriangles, 201, 0, 0};
 const RendererShape kMirrored300 = {300, 0x1, kPrimitiveTriangles, 300, 4, 0};
 const RendererShape kStatic = {3, 0x1, kPrimitiveTriangles, 19998, 0, 1};
 const RendererShape kLineStrip = {10, 0x1, kPrimitiveLineStrip, 10, 0, 0};
