@@ -136,14 +136,12 @@ void PalvoEngine_Matrix4x4_set_Item_Int32_Int32_Single(PalvoEngine_Matrix4x4* __
 
 float PalvoEngine_Matrix4x4_get_Item_Int32(PalvoEngine_Matrix4x4* __this, int32_t index, const KovraMethodInfo*)
 {
-    if (uint32_t(index) >= 16u) RaiseBadIndex(kovra::ids::kLiteral_Matrix4x4BadIndex);
-    return Elements(__this)[index];
+    return FloatAt<16>(Elements(__this), index, kovra::ids::kLiteral_Matrix4x4BadIndex);
 }
 
 void PalvoEngine_Matrix4x4_set_Item_Int32_Single(PalvoEngine_Matrix4x4* __this, int32_t index, float value, const KovraMethodInfo*)
 {
-    if (uint32_t(index) >= 16u) RaiseBadIndex(kovra::ids::kLiteral_Matrix4x4BadIndex);
-    Elements(__this)[index] = value;
+    FloatAt<16>(Elements(__this), index, kovra::ids::kLiteral_Matrix4x4BadIndex) = value;
 }
 
 PalvoEngine_Vector4 PalvoEngine_Matrix4x4_GetColumn(PalvoEngine_Matrix4x4* __this, int32_t i, const KovraMethodInfo*)

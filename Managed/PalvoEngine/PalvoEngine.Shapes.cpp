@@ -88,26 +88,12 @@ PalvoEngine_Color PalvoEngine_Color_get_clear(const KovraMethodInfo*) { return {
 
 float PalvoEngine_Color_get_Item(PalvoEngine_Color* __this, int32_t index, const KovraMethodInfo*)
 {
-    switch (index)
-    {
-    case 0: return __this->r;
-    case 1: return __this->g;
-    case 2: return __this->b;
-    case 3: return __this->a;
-    default: RaiseBadIndex(kovra::ids::kLiteral_ColorBadIndex);
-    }
+    return FloatAt<4>(&__this->r, index, kovra::ids::kLiteral_ColorBadIndex);
 }
 
 void PalvoEngine_Color_set_Item(PalvoEngine_Color* __this, int32_t index, float value, const KovraMethodInfo*)
 {
-    switch (index)
-    {
-    case 0: __this->r = value; break;
-    case 1: __this->g = value; break;
-    case 2: __this->b = value; break;
-    case 3: __this->a = value; break;
-    default: RaiseBadIndex(kovra::ids::kLiteral_ColorBadIndex);
-    }
+    FloatAt<4>(&__this->r, index, kovra::ids::kLiteral_ColorBadIndex) = value;
 }
 
 PalvoEngine_Color PalvoEngine_Color_op_Multiply(PalvoEngine_Color a, float b, const KovraMethodInfo*)

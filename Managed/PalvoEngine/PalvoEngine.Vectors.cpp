@@ -59,22 +59,12 @@ void PalvoEngine_Vector2__ctor(PalvoEngine_Vector2* __this, float x, float y, co
 
 float PalvoEngine_Vector2_get_Item(PalvoEngine_Vector2* __this, int32_t index, const KovraMethodInfo*)
 {
-    switch (index)
-    {
-    case 0: return __this->x;
-    case 1: return __this->y;
-    default: RaiseBadIndex(kovra::ids::kLiteral_Vector2BadIndex);
-    }
+    return FloatAt<2>(&__this->x, index, kovra::ids::kLiteral_Vector2BadIndex);
 }
 
 void PalvoEngine_Vector2_set_Item(PalvoEngine_Vector2* __this, int32_t index, float value, const KovraMethodInfo*)
 {
-    switch (index)
-    {
-    case 0: __this->x = value; break;
-    case 1: __this->y = value; break;
-    default: RaiseBadIndex(kovra::ids::kLiteral_Vector2BadIndex);
-    }
+    FloatAt<2>(&__this->x, index, kovra::ids::kLiteral_Vector2BadIndex) = value;
 }
 
 PalvoEngine_Vector2 PalvoEngine_Vector2_Scale(PalvoEngine_Vector2 a, PalvoEngine_Vector2 b, const KovraMethodInfo*)
@@ -184,24 +174,12 @@ PalvoEngine_Vector3 PalvoEngine_Vector3_Lerp(PalvoEngine_Vector3 a, PalvoEngine_
 
 float PalvoEngine_Vector3_get_Item(PalvoEngine_Vector3* __this, int32_t index, const KovraMethodInfo*)
 {
-    switch (index)
-    {
-    case 0: return __this->x;
-    case 1: return __this->y;
-    case 2: return __this->z;
-    default: RaiseBadIndex(kovra::ids::kLiteral_Vector3BadIndex);
-    }
+    return FloatAt<3>(&__this->x, index, kovra::ids::kLiteral_Vector3BadIndex);
 }
 
 void PalvoEngine_Vector3_set_Item(PalvoEngine_Vector3* __this, int32_t index, float value, const KovraMethodInfo*)
 {
-    switch (index)
-    {
-    case 0: __this->x = value; break;
-    case 1: __this->y = value; break;
-    case 2: __this->z = value; break;
-    default: RaiseBadIndex(kovra::ids::kLiteral_Vector3BadIndex);
-    }
+    FloatAt<3>(&__this->x, index, kovra::ids::kLiteral_Vector3BadIndex) = value;
 }
 
 PalvoEngine_Vector3 PalvoEngine_Vector3_Cross(PalvoEngine_Vector3 lhs, PalvoEngine_Vector3 rhs, const KovraMethodInfo*)
@@ -351,26 +329,12 @@ void PalvoEngine_Vector4__ctor(PalvoEngine_Vector4* __this, float x, float y, fl
 
 float PalvoEngine_Vector4_get_Item(PalvoEngine_Vector4* __this, int32_t index, const KovraMethodInfo*)
 {
-    switch (index)
-    {
-    case 0: return __this->x;
-    case 1: return __this->y;
-    case 2: return __this->z;
-    case 3: return __this->w;
-    default: RaiseBadIndex(kovra::ids::kLiteral_Vector4BadIndex);
-    }
+    return FloatAt<4>(&__this->x, index, kovra::ids::kLiteral_Vector4BadIndex);
 }
 
 void PalvoEngine_Vector4_set_Item(PalvoEngine_Vector4* __this, int32_t index, float value, const KovraMethodInfo*)
 {
-    switch (index)
-    {
-    case 0: __this->x = value; break;
-    case 1: __this->y = value; break;
-    case 2: __this->z = value; break;
-    case 3: __this->w = value; break;
-    default: RaiseBadIndex(kovra::ids::kLiteral_Vector4BadIndex);
-    }
+    FloatAt<4>(&__this->x, index, kovra::ids::kLiteral_Vector4BadIndex) = value;
 }
 
 int32_t PalvoEngine_Vector4_GetHashCode(PalvoEngine_Vector4* __this, const KovraMethodInfo*)

@@ -51,6 +51,15 @@ inline const T* BoxedOf(System_Object* other, int32_t typeIndex)
     Raise(reinterpret_cast<KovraObject*>(e));
 }
 
+// Element `index` of N consecutive floats starting at `first` (x, y, z, w or r, g, b, a); any
+// other index raises with the type's message and changes nothing.
+template<int N>
+inline float& FloatAt(float* first, int32_t index, int32_t literal)
+{
+    if (uint32_t(index) >= uint32_t(N)) RaiseBadIndex(literal);
+    return first[index];
+}
+
 inline void EnsureMathf()
 {
     StaticFields<PalvoEngine_Mathf_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_Mathf));
