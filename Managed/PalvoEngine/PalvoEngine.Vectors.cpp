@@ -202,7 +202,8 @@ bool PalvoEngine_Vector3_Equals(PalvoEngine_Vector3* __this, System_Object* othe
 PalvoEngine_Vector3 PalvoEngine_Vector3_Normalize(PalvoEngine_Vector3 value, const KovraMethodInfo*)
 {
     EnsureMathf();
-    const float m = PalvoEngine_Vector3_Magnitude(value, MethodOf(kovra::ids::kMethod_PalvoEngine_Vector3_Magnitude));
+    // Magnitude's formula, single-precision square root.
+    const float m = std::sqrt(value.x * value.x + value.y * value.y + value.z * value.z);
     if (m > kNormalizeThreshold) return {value.x / m, value.y / m, value.z / m};
     return {0.0f, 0.0f, 0.0f};
 }

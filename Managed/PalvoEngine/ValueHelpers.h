@@ -60,9 +60,11 @@ inline float& FloatAt(float* first, int32_t index, int32_t literal)
     return first[index];
 }
 
+// Mathf's class constructor (and through it the float limits') has run.
 inline void EnsureMathf()
 {
-    StaticFields<PalvoEngine_Mathf_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_Mathf));
+    KovraClass* mathf = ClassOf(kovra::ids::kType_PalvoEngine_Mathf);
+    if (StaticConstructorPending(mathf)) RunStaticConstructor(mathf);
 }
 
 // EngineString.Format of a format literal and the values boxed into an object array.
