@@ -1,6 +1,19 @@
-// The object model's classes beside PalvoEngine.Object: resource loading, the log handler and the
-// enumerations its calls take.
+// The object model's classes beside PalvoEngine.Object: resource loading and the enumerations its
+// calls take.
 using System;
+
+// One shared body per generic query for every reference type.
+[assembly: GenericMethodInstance(typeof(PalvoEngine.Object), "Instantiate", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.Object), "FindObjectsOfType", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.Object), "FindObjectOfType", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.Object), "CastObjectArray", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.Component), "GetComponent", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.GameObject), "GetComponent", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.GameObject), "AddComponent", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.GameObject), "GetComponents", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.GameObject), "GetComponentsInChildren", typeof(object))]
+[assembly: StringLiteral("InstantiateNull", "The Object you want to instantiate is null.")]
+
 namespace PalvoEngine
 {
     public enum SendMessageOptions { RequireReceiver = 0, DontRequireReceiver = 1 }
@@ -19,12 +32,5 @@ namespace PalvoEngine
     {
         public static extern Object Load(string path, Type systemTypeInstance);
         public static extern AsyncOperation UnloadUnusedAssets();
-    }
-
-    public sealed class DebugLogHandler
-    {
-        public DebugLogHandler();
-        public static extern void Internal_Log(LogType level, string msg, Object obj);
-        public static extern void Internal_LogException(Exception exception, Object obj);
     }
 }

@@ -1,37 +1,9 @@
-// The engine's value types that script fields may hold (their layouts equal the engine's own
-// value types, which the serializer copies bit for bit), the serialization attributes, and the
-// scene classes script fields refer to.
+// The serialization attributes and the scene classes script fields refer to. The value types
+// script fields may hold are in the vector, rotation and shape files (their layouts equal the
+// engine's own value types, which the serializer copies bit for bit).
 using System;
 namespace PalvoEngine
 {
-    public struct Vector2 { public float x; public float y; }
-    public struct Vector3 { public float x; public float y; public float z; }
-    public struct Vector4 { public float x; public float y; public float z; public float w; }
-    public struct Rect { float m_XMin; float m_YMin; float m_Width; float m_Height; }
-    public struct Quaternion
-    {
-        public float x; public float y; public float z; public float w;
-        static extern void INTERNAL_CALL_AngleAxis(float angle, ref Vector3 axis, out Quaternion value);
-        static extern void INTERNAL_CALL_LookRotation(ref Vector3 forward, ref Vector3 upwards, out Quaternion value);
-        static extern void INTERNAL_CALL_Inverse(ref Quaternion rotation, out Quaternion value);
-        static extern void INTERNAL_CALL_Internal_FromEulerRad(ref Vector3 euler, out Quaternion value);
-        static extern void INTERNAL_CALL_Internal_ToAxisAngleRad(ref Quaternion q, out Vector3 axis, out float angle);
-    }
-    // Column-major, as the engine's matrix.
-    public struct Matrix4x4
-    {
-        public float m00; public float m10; public float m20; public float m30;
-        public float m01; public float m11; public float m21; public float m31;
-        public float m02; public float m12; public float m22; public float m32;
-        public float m03; public float m13; public float m23; public float m33;
-        static extern void INTERNAL_CALL_Inverse(ref Matrix4x4 m, out Matrix4x4 value);
-        static extern void INTERNAL_CALL_TRS(ref Vector3 pos, ref Quaternion q, ref Vector3 s, out Matrix4x4 value);
-    }
-    public struct Bounds { Vector3 m_Center; Vector3 m_Extents; }
-    public struct Color { public float r; public float g; public float b; public float a; }
-    public struct Color32 { public byte r; public byte g; public byte b; public byte a; }
-    public struct LayerMask { int m_Mask; }
-
     public sealed class SerializeField : System.Attribute { public SerializeField(); }
     public sealed class SerializePrivateVariables : System.Attribute { public SerializePrivateVariables(); }
 
@@ -68,6 +40,22 @@ namespace PalvoEngine
     {
         public GameObject();
         public GameObject(string name);
+        public GameObject(string name, params Type[] components);
+        public Component AddComponent(Type componentType);
+        [ContextType("Added", typeof(T))]
+        [ContextClass("Result", typeof(T))]
+        public T AddComponent<T>() where T : Component;
+        [ContextType("Searched", typeof(T))]
+        public T GetComponent<T>();
+        public Component[] GetComponents(Type type);
+        public Component[] GetComponentsInChildren(Type type, bool includeInactive);
+        public Component[] GetComponentsInParent(Type type, bool includeInactive);
+        [ContextType("Searched", typeof(T))]
+        [ContextClass("Result", typeof(T[]))]
+        public T[] GetComponents<T>();
+        [ContextType("Searched", typeof(T))]
+        [ContextClass("Result", typeof(T[]))]
+        public T[] GetComponentsInChildren<T>(bool includeInactive);
         static extern void Internal_CreateGameObject(GameObject mono, string name);
         public static extern GameObject CreatePrimitive(PrimitiveType type);
         extern Component Internal_AddComponentWithType(Type componentType);

@@ -93,11 +93,6 @@ void PalvoEngine_MonoScript__ctor(PalvoEngine_MonoScript*, const KovraMethodInfo
 {
 }
 
-void PalvoEngine_Application_CallLogCallback(System_String*, System_String*, int32_t, bool, const KovraMethodInfo*)
-{
-    RaiseNotImplemented("PalvoEngine.Application::CallLogCallback");
-}
-
 System_Type* PalvoEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(System_Type*, const KovraMethodInfo*)
 {
     RaiseNotImplemented("PalvoEngine.AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion");
@@ -571,11 +566,6 @@ void PalvoEngine_StackTraceUtility_ExtractStringFromExceptionInternal(System_Obj
     }
     *message = ManagedText(text);
     *stackTrace = ManagedText(TraceText(kovra::vm::Exception::GetTraceMethods(exception)));
-}
-
-// Unhandled exceptions are reported by the host's invocation paths; nothing is subscribed here.
-void PalvoEngine_UnhandledExceptionHandler_RegisterUECatcher(const KovraMethodInfo*)
-{
 }
 
 // The managed side's reference to the engine operation goes with the object. An object whose

@@ -23,6 +23,33 @@ namespace PalvoEngine
         public extern HideFlags hideFlags { get; set; }
         public override extern string ToString();
         static extern bool DoesObjectWithInstanceIDExist(int instanceID);
+        public override bool Equals(object other);
+        public override int GetHashCode();
+        public int GetInstanceID();
+        IntPtr GetCachedPtr();
+        static bool IsNativeObjectAlive(Object o);
+        static bool CompareBaseObjects(Object lhs, Object rhs);
+        public static bool operator ==(Object x, Object y);
+        public static bool operator !=(Object x, Object y);
+        public static implicit operator bool(Object exists);
+        static void CheckNullArgument(object arg, string message);
+        public static Object Instantiate(Object original, Vector3 position, Quaternion rotation);
+        static Object Internal_InstantiateSingle(Object data, Vector3 pos, Quaternion rot);
+        public static Object Instantiate(Object original);
+        public static void Destroy(Object obj);
+        public static void DestroyObject(Object obj);
+        public static Object FindObjectOfType(Type type);
+        [ContextClass("Result", typeof(T))]
+        public static T Instantiate<T>(T original) where T : Object;
+        [ContextType("Searched", typeof(T))]
+        [ContextMethod("Cast", typeof(Object), "CastObjectArray", typeof(T))]
+        public static T[] FindObjectsOfType<T>() where T : Object;
+        [ContextType("Searched", typeof(T))]
+        [ContextClass("Result", typeof(T))]
+        public static T FindObjectOfType<T>() where T : Object;
+        [ContextClass("Element", typeof(T))]
+        [ContextClass("Result", typeof(T[]))]
+        static T[] CastObjectArray<T>(Object[] objects);
     }
 
     public class Component : Object
@@ -37,6 +64,21 @@ namespace PalvoEngine
         public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
         public extern void SendMessage(string methodName, object value, SendMessageOptions options);
         public extern void BroadcastMessage(string methodName, object parameter, SendMessageOptions options);
+        public Component GetComponent(Type type);
+        [ContextType("Searched", typeof(T))]
+        public T GetComponent<T>();
+        public Component GetComponentInChildren(Type t);
+        public Component GetComponentInChildren(Type t, bool includeInactive);
+        public Component GetComponentInParent(Type t);
+        public Component[] GetComponents(Type type);
+        public Component[] GetComponentsInChildren(Type t);
+        public Component[] GetComponentsInChildren(Type t, bool includeInactive);
+        public Component[] GetComponentsInParent(Type t);
+        public Component[] GetComponentsInParent(Type t, bool includeInactive);
+        public string tag { get; set; }
+        public void SendMessage(string methodName, object value);
+        public void SendMessage(string methodName);
+        public void SendMessage(string methodName, SendMessageOptions options);
     }
     public class Behaviour : Component
     {
@@ -98,7 +140,10 @@ namespace PalvoEngine
 
     public class Application
     {
-        public static void CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread);
+        public delegate void LogCallback(string condition, string stackTrace, LogType type);
+        static LogCallback s_LogCallbackHandler;
+        static LogCallback s_LogCallbackHandlerThreaded;
+        public static void CallLogCallback(string logString, string stackTrace, LogType type, bool invokedOnMainThread);
         public static extern void Quit();
         public static extern bool isPlaying { get; }
         public static extern bool isEditor { get; }
@@ -146,11 +191,6 @@ namespace PalvoEngine
         public static string ExtractStackTrace();
         public static string PostprocessStacktrace(string oldString, bool stripEngineInternalInformation);
         public static void ExtractStringFromExceptionInternal(object exceptiono, out string message, out string stackTrace);
-    }
-    public class UnhandledExceptionHandler
-    {
-        public static void RegisterUECatcher();
-        static extern void NativeUnhandledExceptionHandler();
     }
 
     public class PalvoException : System.SystemException

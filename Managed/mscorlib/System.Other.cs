@@ -210,6 +210,8 @@ namespace System.Text
         string _cached_str;
         int _maxCapacity;
         public StringBuilder();
+        public StringBuilder Append(string value);
+        public override string ToString();
     }
 }
 

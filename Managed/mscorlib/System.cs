@@ -34,7 +34,7 @@ namespace System
     }
 
     public struct Void { }
-    public struct Boolean { bool m_value; }
+    public struct Boolean { bool m_value; public override string ToString(); }
     public struct Char
     {
         char m_value;
@@ -42,17 +42,37 @@ namespace System
             out IntPtr lowerLow, out IntPtr lowerHigh, out IntPtr upperLow, out IntPtr upperHigh);
     }
     public struct SByte { sbyte m_value; }
-    public struct Byte { byte m_value; }
+    public struct Byte { byte m_value; public override string ToString(); }
     public struct Int16 { short m_value; }
     public struct UInt16 { ushort m_value; }
-    public struct Int32 { int m_value; public const int MaxValue = 2147483647; public const int MinValue = -2147483648; }
+    public struct Int32
+    {
+        int m_value;
+        public const int MaxValue = 2147483647;
+        public const int MinValue = -2147483648;
+        public override bool Equals(object obj);
+        public override int GetHashCode();
+        public override string ToString();
+    }
     public struct UInt32 { uint m_value; }
     public struct Int64 { long m_value; }
     public struct UInt64 { ulong m_value; }
-    public struct Single { float m_value; }
+    // Equal when both are NaN; the hash is the raw bit pattern.
+    public struct Single
+    {
+        float m_value;
+        public override bool Equals(object obj);
+        public override int GetHashCode();
+        public override string ToString();
+        public string ToString(string format);
+    }
     public struct Double
     {
         double m_value;
+        public override bool Equals(object obj);
+        public override int GetHashCode();
+        public override string ToString();
+        public string ToString(string format);
         internal extern static bool ParseDigitText(IntPtr text, out double result);
     }
     public struct IntPtr { IntPtr m_value; public static readonly IntPtr Zero; }
@@ -85,6 +105,10 @@ namespace System
         internal extern void RedirectToCreateString();
         public override bool Equals(object obj);
         public override int GetHashCode();
+        public override string ToString();
+        // Composite formatting: "{index[,alignment][:format]}", braces doubled to stand for themselves.
+        public static string Format(string format, params object[] args);
+        public static string Concat(string str0, string str1);
     }
 
     // The generic list, collection and enumerable interfaces of one-dimensional arrays are bound to
@@ -195,6 +219,7 @@ namespace System
         object exception;
         bool m_isTerminating;
         public UnhandledExceptionEventArgs(object exception, bool isTerminating);
+        public object ExceptionObject { get; }
     }
 
     public class Attribute
@@ -210,6 +235,11 @@ namespace System
     public sealed class NonSerializedAttribute : Attribute
     {
         public NonSerializedAttribute();
+    }
+
+    public sealed class ParamArrayAttribute : Attribute
+    {
+        public ParamArrayAttribute();
     }
 
     public sealed class ThreadStaticAttribute : Attribute
@@ -391,6 +421,20 @@ namespace System
         public Exception(string message);
         public virtual string Message { get; }
         public Exception InnerException { get; }
+        public override string ToString();
+    }
+
+    public static class Math
+    {
+        public static double Sqrt(double d);
+        public static double Sin(double a);
+        public static double Cos(double d);
+        public static double Acos(double d);
+        public static double Pow(double x, double y);
+        public static double Log(double d);
+        public static double Log(double a, double newBase);
+        public static double Floor(double d);
+        public static double Ceiling(double a);
     }
 
     public class SystemException : Exception
@@ -438,7 +482,7 @@ namespace System
     }
 
     public class NullReferenceException : SystemException { public NullReferenceException(); }
-    public class IndexOutOfRangeException : SystemException { public IndexOutOfRangeException(); }
+    public class IndexOutOfRangeException : SystemException { public IndexOutOfRangeException(); public IndexOutOfRangeException(string message); }
     public class InvalidCastException : SystemException { public InvalidCastException(); public InvalidCastException(string message); }
     public class ArrayTypeMismatchException : SystemException { public ArrayTypeMismatchException(); }
     public class OutOfMemoryException : SystemException { public OutOfMemoryException(); }

@@ -335,6 +335,11 @@ void System_UnhandledExceptionEventArgs__ctor(System_UnhandledExceptionEventArgs
     __this->m_isTerminating = isTerminating;
 }
 
+System_Object* System_UnhandledExceptionEventArgs_get_ExceptionObject(System_UnhandledExceptionEventArgs* __this, const KovraMethodInfo*)
+{
+    return NullCheck(__this)->exception;
+}
+
 void System_Attribute__ctor(System_Attribute*, const KovraMethodInfo*)
 {
 }
@@ -549,9 +554,14 @@ void System_NullReferenceException__ctor(System_NullReferenceException* __this, 
     System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
-void System_IndexOutOfRangeException__ctor(System_IndexOutOfRangeException* __this, const KovraMethodInfo*)
+void System_IndexOutOfRangeException__ctor_0(System_IndexOutOfRangeException* __this, const KovraMethodInfo*)
 {
     System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
+}
+
+void System_IndexOutOfRangeException__ctor_String(System_IndexOutOfRangeException* __this, System_String* message, const KovraMethodInfo*)
+{
+    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
 }
 
 void System_InvalidCastException__ctor_0(System_InvalidCastException* __this, const KovraMethodInfo*)

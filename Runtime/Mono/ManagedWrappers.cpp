@@ -371,8 +371,8 @@ KovraArray* Object_FindObjectsOfTypeIncludingAssets(System_Type* type)
 
 void RegisterObjectBindings()
 {
-    ScriptingAddInternalCall("PalvoEngine.Object::Destroy", PalvoEngine_Object_Destroy, &Object_Destroy);
-    ScriptingAddInternalCall("PalvoEngine.Object::FindObjectsOfType", PalvoEngine_Object_FindObjectsOfType, &Object_FindObjectsOfType);
+    ScriptingAddInternalCall("PalvoEngine.Object::Destroy", PalvoEngine_Object_Destroy_Object_Single, &Object_Destroy);
+    ScriptingAddInternalCall("PalvoEngine.Object::FindObjectsOfType", PalvoEngine_Object_FindObjectsOfType_Type, &Object_FindObjectsOfType);
     ScriptingAddInternalCall("PalvoEngine.Object::FindObjectsOfTypeIncludingAssets", PalvoEngine_Object_FindObjectsOfTypeIncludingAssets,
                              &Object_FindObjectsOfTypeIncludingAssets);
 }

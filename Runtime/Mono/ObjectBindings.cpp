@@ -522,7 +522,7 @@ void RegisterObjectModelBindings()
     ScriptingAddInternalCall("PalvoEngine.Object::Internal_CloneSingle", PalvoEngine_Object_Internal_CloneSingle, &Object_Internal_CloneSingle);
     ScriptingAddInternalCall("PalvoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle", PalvoEngine_Object_INTERNAL_CALL_Internal_InstantiateSingle,
                              &Object_Internal_InstantiateSingle);
-    ScriptingAddInternalCall("PalvoEngine.Object::DestroyObject", PalvoEngine_Object_DestroyObject, &Object_DestroyObject);
+    ScriptingAddInternalCall("PalvoEngine.Object::DestroyObject", PalvoEngine_Object_DestroyObject_Object_Single, &Object_DestroyObject);
     ScriptingAddInternalCall("PalvoEngine.Object::DestroyImmediate", PalvoEngine_Object_DestroyImmediate_Object_Boolean, &Object_DestroyImmediate);
     ScriptingAddInternalCall("PalvoEngine.Object::FindSceneObjectsOfType", PalvoEngine_Object_FindSceneObjectsOfType, &Object_FindSceneObjectsOfType);
     ScriptingAddInternalCall("PalvoEngine.Object::get_name", PalvoEngine_Object_get_name, &Object_get_name);
@@ -537,12 +537,12 @@ void RegisterObjectModelBindings()
     ScriptingAddInternalCall("PalvoEngine.Component::get_transform", PalvoEngine_Component_get_transform, &Component_get_transform);
     ScriptingAddInternalCall("PalvoEngine.Component::get_gameObject", PalvoEngine_Component_get_gameObject, &Component_get_gameObject);
     ScriptingAddInternalCall("PalvoEngine.Component::GetComponentFastPath", PalvoEngine_Component_GetComponentFastPath, &Component_GetComponentFastPath);
-    ScriptingAddInternalCall("PalvoEngine.Component::GetComponent", PalvoEngine_Component_GetComponent, &Component_GetComponent);
+    ScriptingAddInternalCall("PalvoEngine.Component::GetComponent", PalvoEngine_Component_GetComponent_String, &Component_GetComponent);
     ScriptingAddInternalCall("PalvoEngine.Component::GetComponentsForListInternal", PalvoEngine_Component_GetComponentsForListInternal,
                              &Component_GetComponentsForListInternal);
     ScriptingAddInternalCall("PalvoEngine.Component::CompareTag", PalvoEngine_Component_CompareTag, &Component_CompareTag);
     ScriptingAddInternalCall("PalvoEngine.Component::SendMessageUpwards", PalvoEngine_Component_SendMessageUpwards, &Component_SendMessageUpwards);
-    ScriptingAddInternalCall("PalvoEngine.Component::SendMessage", PalvoEngine_Component_SendMessage, &Component_SendMessage);
+    ScriptingAddInternalCall("PalvoEngine.Component::SendMessage", PalvoEngine_Component_SendMessage_String_Object_SendMessageOptions, &Component_SendMessage);
     ScriptingAddInternalCall("PalvoEngine.Component::BroadcastMessage", PalvoEngine_Component_BroadcastMessage, &Component_BroadcastMessage);
 
     ScriptingAddInternalCall("PalvoEngine.GameObject::Internal_CreateGameObject", PalvoEngine_GameObject_Internal_CreateGameObject,
@@ -550,7 +550,7 @@ void RegisterObjectModelBindings()
     ScriptingAddInternalCall("PalvoEngine.GameObject::CreatePrimitive", PalvoEngine_GameObject_CreatePrimitive, &GameObject_CreatePrimitive);
     ScriptingAddInternalCall("PalvoEngine.GameObject::Internal_AddComponentWithType", PalvoEngine_GameObject_Internal_AddComponentWithType,
                              &GameObject_Internal_AddComponentWithType);
-    ScriptingAddInternalCall("PalvoEngine.GameObject::GetComponent", PalvoEngine_GameObject_GetComponent, &GameObject_GetComponent);
+    ScriptingAddInternalCall("PalvoEngine.GameObject::GetComponent", PalvoEngine_GameObject_GetComponent_Type, &GameObject_GetComponent);
     ScriptingAddInternalCall("PalvoEngine.GameObject::GetComponentFastPath", PalvoEngine_GameObject_GetComponentFastPath, &GameObject_GetComponentFastPath);
     ScriptingAddInternalCall("PalvoEngine.GameObject::GetComponentInChildren", PalvoEngine_GameObject_GetComponentInChildren,
                              &GameObject_GetComponentInChildren);

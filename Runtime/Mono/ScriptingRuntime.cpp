@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ManagedWrappers.h"
@@ -122,9 +123,31 @@ bool IsScriptingRuntimeInitialized()
 // must not take away a hook somebody else installed.
 static bool s_LogHookInstalled = false;
 
+namespace
+{
+// Each log line, once, to the scripts' log callbacks (PalvoEngine.Application::CallLogCallback), on
+// the thread that logged it; a thread the runtime does not know cannot run managed code.
+void ForwardLogLineToScripts(const char* message, const char* strippedStackTrace, int logType, bool onMainThread)
+{
+    if (GetMonoManagerPtr() == nullptr || kovra_thread_current() == nullptr)
+        return;
+    ScriptingInvocation invocation(FindScriptingMethod("PalvoEngine.dll", "PalvoEngine", "Application", "CallLogCallback"));
+    if (invocation.method == nullptr)
+        return;
+    invocation.logException = false;
+    invocation.arguments.AddString(message);
+    invocation.arguments.AddString(strippedStackTrace);
+    invocation.arguments.AddEnum(logType);
+    invocation.arguments.AddBoolean(onMainThread);
+    invocation.Invoke();
+}
+}
+
 void InstallScriptingLogHook()
 {
     SetLogPreprocessCallback(&ScriptingLogStackTraceHook);
+    GetGlobalCallbacks().logCallbacks.Unregister(&ForwardLogLineToScripts);
+    GetGlobalCallbacks().logCallbacks.Register(&ForwardLogLineToScripts);
     s_LogHookInstalled = true;
 }
 
@@ -133,6 +156,7 @@ void UninstallScriptingLogHook()
     if (!s_LogHookInstalled)
         return;
     SetLogPreprocessCallback(nullptr);
+    GetGlobalCallbacks().logCallbacks.Unregister(&ForwardLogLineToScripts);
     s_LogHookInstalled = false;
 }
 

@@ -41,4 +41,5 @@ def main():
         print(point, *rows[y][3 * x:3 * x + 3])
 
 
-main()
+if __name__ == '__main__':
+    main()

@@ -154,6 +154,53 @@ namespace
         EXPECT_EQ(d.exitCode, 0) << d.output;
     }
 
+    // Operators and conversions take the class library's method names, an indexer is the property
+    // "Item" with the index before the value, and overloads of either stay apart.
+    TEST(Generator, OperatorsConversionsAndIndexers)
+    {
+        std::string dir = TempDir("operators");
+        std::string file = dir + "/Ops.cs";
+        WriteText(file,
+                  "namespace D {\n"
+                  " public struct V {\n"
+                  "  public int x;\n"
+                  "  public static V operator +(V a, V b);\n"
+                  "  public static V operator -(V a);\n"
+                  "  public static V operator -(V a, V b);\n"
+                  "  public static bool operator ==(V a, V b);\n"
+                  "  public static bool operator !=(V a, V b);\n"
+                  "  public static implicit operator int(V v);\n"
+                  "  public static explicit operator V(int f);\n"
+                  "  public int this[int i] { get; set; }\n"
+                  "  public int this[int row, int column] { get; }\n"
+                  "  public static int Max(params int[] values);\n"
+                  " }\n"
+                  "}\n");
+        RunResult g = Generate(dir, {file});
+        ASSERT_EQ(g.exitCode, 0) << g.output;
+        std::string methods = ReadText(dir + "/gen/Methods.h");
+        for (const char* line : {"D_V D_V_op_Addition(D_V a, D_V b, const KovraMethodInfo* method);",
+                                 "D_V D_V_op_UnaryNegation(D_V a, const KovraMethodInfo* method);",
+                                 "D_V D_V_op_Subtraction(D_V a, D_V b, const KovraMethodInfo* method);",
+                                 "bool D_V_op_Equality(D_V a, D_V b, const KovraMethodInfo* method);",
+                                 "bool D_V_op_Inequality(D_V a, D_V b, const KovraMethodInfo* method);",
+                                 "int32_t D_V_op_Implicit(D_V v, const KovraMethodInfo* method);",
+                                 "D_V D_V_op_Explicit(int32_t f, const KovraMethodInfo* method);",
+                                 "int32_t D_V_get_Item_Int32(D_V* __this, int32_t i, const KovraMethodInfo* method);",
+                                 "void D_V_set_Item(D_V* __this, int32_t i, int32_t value, const KovraMethodInfo* method);",
+                                 "int32_t D_V_get_Item_Int32_Int32(D_V* __this, int32_t row, int32_t column, const KovraMethodInfo* method);",
+                                 "int32_t D_V_Max(KovraArray* values, const KovraMethodInfo* method);"})
+            EXPECT_NE(methods.find(line), std::string::npos) << line << "\n" << methods;
+        RunResult d = RunCommand(std::string(METADUMP_PATH) + " " + dir + "/global-metadata.dat --check");
+        EXPECT_EQ(d.exitCode, 0) << d.output;
+
+        std::string bad = dir + "/Bad.cs";
+        WriteText(bad, "namespace D {\n struct W {\n  public static W operator ~(W a, W b);\n }\n}\n");
+        RunResult r = Generate(TempDir("operators-bad"), {bad});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.output.find(bad + ":3: error: unsupported operator '~'"), std::string::npos) << r.output;
+    }
+
     TEST(Generator, GoldenSummaryOfSmallSet)
     {
         std::string dir = TempDir("golden");

@@ -2,6 +2,7 @@
 // names, with expected values typed from their documentation.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -426,17 +427,39 @@ TEST_F(ObjectBindingTest, EveryObjectModelCallIsDeclaredAndRegistered)
     });
 }
 
-// Every engine call the set declares has a registration after the engine's call list ran. The
-// class library's calls are bound directly, not by name, and are not looked up here.
+// Declared calls whose engine module is not built yet: (name, module). A listed name that gets
+// registered must leave the table.
+struct WaitingCall
+{
+    const char* name;
+    const char* module;
+};
+const WaitingCall kWaitingCalls[] = {
+    {nullptr, nullptr},
+};
+
+// Every engine call the set declares has a registration after the engine's call list ran, except
+// the waiting ones, which must not have one. The class library's calls are bound directly, not by
+// name, and the binding tests register their own fixtures' calls.
 TEST_F(ObjectBindingTest, EveryDeclaredEngineCallIsRegistered)
 {
     RegisterEngineCallList();
-    std::string missing;
+    std::set<std::string> waiting;
+    for (const WaitingCall& call : kWaitingCalls)
+        if (call.name != nullptr)
+            waiting.insert(call.name);
+    std::string missing, registeredWhileWaiting;
     for (const std::string& name : DeclaredInternalCallNames())
     {
-        if (name.rfind("System.", 0) == 0)
+        if (name.rfind("System.", 0) == 0 || name.rfind("ScriptTests.BindingFixtures::", 0) == 0)
             continue;
-        if (kovra::vm::InternalCalls::Resolve(name.c_str()) == nullptr)
+        const bool registered = kovra::vm::InternalCalls::Resolve(name.c_str()) != nullptr;
+        if (waiting.count(name) != 0)
+        {
+            if (registered)
+                registeredWhileWaiting += name + '\n';
+        }
+        else if (!registered)
         {
             std::printf("not registered: %s\n", name.c_str());
             missing += name;
@@ -444,6 +467,7 @@ TEST_F(ObjectBindingTest, EveryDeclaredEngineCallIsRegistered)
         }
     }
     EXPECT_EQ(missing, "");
+    EXPECT_EQ(registeredWhileWaiting, "");
 }
 }
 

@@ -83,6 +83,7 @@ namespace kovragen
         std::vector<AttributeDecl> attributes;
         std::vector<AttributeDecl> returnAttributes;
         bool hasGet = false, hasSet = false, hasAdd = false;
+        bool specialName = false;      // operators and conversions
         uint32_t getModifiers = 0, setModifiers = 0;
         Location where;
     };

@@ -642,6 +642,7 @@ namespace kovragen
                         mi.flags |= extra;
                         if (mods & kExtern) PlatformInvokeOf(mi, md);
                         if (ctor) mi.flags |= 0x1000;
+                        if (md.specialName) mi.flags |= 0x800;
                         if (t->isInterface && ctor) throw Error(md.where, "interfaces cannot declare constructors");
                         if (ctor && t->isValueType && md.parameters.empty() && !(mods & kStatic))
                             throw Error(md.where, "structs cannot declare a parameterless constructor");
@@ -652,7 +653,9 @@ namespace kovragen
                     }
                     case MemberDecl::kProperty:
                     {
-                        claim(md.explicitInterface.empty() ? md.name : md.explicitInterface.name + "." + md.name, md.where);
+                        // Indexers overload one name by their index parameters; the accessors' own check catches twins.
+                        if (md.parameters.empty() || !names.count(md.name))
+                            claim(md.explicitInterface.empty() ? md.name : md.explicitInterface.name + "." + md.name, md.where);
                         PropertyInfo p;
                         p.name = md.name;
                         const Sig* type = Resolve(md.type, t, {}, {});
@@ -665,6 +668,7 @@ namespace kovragen
                         {
                             MethodInfo& g = AddMethod(t, &md, prefix + "get_" + md.name, md.where);
                             g.returnType = type;
+                            for (const ParamDecl& index : md.parameters) g.parameters.push_back(MakeParam(index, t, g));
                             g.explicitInterface = ifc;
                             SetMethodFlags(g, md.getModifiers & (kPublic | kPrivate | kProtected | kInternal) ? (mods & ~(kPublic | kPrivate | kProtected | kInternal)) | md.getModifiers : mods, true);
                             if (ifc) g.flags |= 0x20 | 0x40 | 0x100;
@@ -674,6 +678,7 @@ namespace kovragen
                         {
                             MethodInfo& s = AddMethod(t, &md, prefix + "set_" + md.name, md.where);
                             s.returnType = DefSig(Require("System.Void", md.where, "property setters"));
+                            for (const ParamDecl& index : md.parameters) s.parameters.push_back(MakeParam(index, t, s));
                             ParamInfo v;
                             v.name = "value";
                             v.type = type;

@@ -509,7 +509,16 @@ namespace kovragen
                     p.where = Here();
                     if (Accept("ref")) p.pass = ParamDecl::kRef;
                     else if (Accept("out")) p.pass = ParamDecl::kOut;
-                    else if (Accept("params")) p.pass = ParamDecl::kParams;
+                    else if (Accept("params"))
+                    {
+                        // A params array carries the attribute that lets callers pass loose arguments.
+                        p.pass = ParamDecl::kParams;
+                        AttributeDecl marker;
+                        marker.type.name = "System.ParamArrayAttribute";
+                        marker.type.where = p.where;
+                        marker.where = p.where;
+                        p.attributes.push_back(std::move(marker));
+                    }
                     else Accept("in");
                     if (Accept("this")) {}
                     p.type = ParseTypeRef();
@@ -601,6 +610,36 @@ namespace kovragen
                 }
             }
 
+            // The operator symbol after "operator", one or two punctuation tokens.
+            std::string OperatorSymbol()
+            {
+                if (Peek().kind != Token::kPunct) Fail("an operator symbol must follow 'operator'");
+                std::string symbol = Peek().text;
+                ++m_Pos;
+                if ((symbol == "=" || symbol == "!" || symbol == "<" || symbol == ">") && Is("="))
+                    symbol += Peek().text, ++m_Pos;
+                else if ((symbol == "+" || symbol == "-") && Is(symbol.c_str()))
+                    symbol += Peek().text, ++m_Pos;
+                return symbol;
+            }
+
+            // The method name the class library gives an operator; "+" and "-" with one operand
+            // are the unary forms.
+            std::string OperatorName(const std::string& symbol, size_t operands) const
+            {
+                struct Named { const char* symbol; size_t operands; const char* name; };
+                static const Named names[] = {
+                    {"+", 2, "op_Addition"}, {"-", 2, "op_Subtraction"}, {"*", 2, "op_Multiply"}, {"/", 2, "op_Division"},
+                    {"%", 2, "op_Modulus"}, {"==", 2, "op_Equality"}, {"!=", 2, "op_Inequality"}, {"<", 2, "op_LessThan"},
+                    {">", 2, "op_GreaterThan"}, {"<=", 2, "op_LessThanOrEqual"}, {">=", 2, "op_GreaterThanOrEqual"},
+                    {"&", 2, "op_BitwiseAnd"}, {"|", 2, "op_BitwiseOr"}, {"^", 2, "op_ExclusiveOr"},
+                    {"-", 1, "op_UnaryNegation"}, {"+", 1, "op_UnaryPlus"}, {"!", 1, "op_LogicalNot"}, {"~", 1, "op_OnesComplement"},
+                    {"++", 1, "op_Increment"}, {"--", 1, "op_Decrement"}};
+                for (const Named& n : names)
+                    if (symbol == n.symbol && operands == n.operands) return n.name;
+                Fail("unsupported operator '" + symbol + "'");
+            }
+
             void ParseMember(TypeDecl& owner, uint32_t modifiers, std::vector<AttributeDecl> attributes, Location where)
             {
                 MemberDecl m;
@@ -643,8 +682,47 @@ namespace kovragen
                     owner.members.push_back(std::move(m));
                     return;
                 }
+                if (Is("implicit") || Is("explicit"))
+                {
+                    // A conversion operator: its name says which kind, its type is the result.
+                    m.name = Accept("implicit") ? "op_Implicit" : "op_Explicit";
+                    Accept("explicit");
+                    Expect("operator");
+                    m.type = ParseTypeRef();
+                    m.kind = MemberDecl::kMethod;
+                    m.specialName = true;
+                    Expect("(");
+                    m.parameters = Parameters(")");
+                    Expect(";");
+                    owner.members.push_back(std::move(m));
+                    return;
+                }
                 m.type = ParseTypeRef();
-                if (Is("this")) Fail("indexers are not supported in declarations");
+                if (Accept("operator"))
+                {
+                    m.kind = MemberDecl::kMethod;
+                    m.specialName = true;
+                    const std::string symbol = OperatorSymbol();
+                    Expect("(");
+                    m.parameters = Parameters(")");
+                    m.name = OperatorName(symbol, m.parameters.size());
+                    Expect(";");
+                    owner.members.push_back(std::move(m));
+                    return;
+                }
+                if (Accept("this"))
+                {
+                    // An indexer: the property "Item" whose accessors take the index parameters first.
+                    Expect("[");
+                    m.parameters = Parameters("]");
+                    if (m.parameters.empty()) Fail("an indexer needs a parameter");
+                    m.name = "Item";
+                    m.kind = MemberDecl::kProperty;
+                    AccessorList(m, false);
+                    if (!m.hasGet && !m.hasSet) Fail("a property needs an accessor");
+                    owner.members.push_back(std::move(m));
+                    return;
+                }
                 TypeRef name = ParseTypeRef(true);  // may be I.M or I<T>.M for explicit implementations
                 if (name.arrayRanks.size()) Fail("bad member name");
                 std::string full = name.name;

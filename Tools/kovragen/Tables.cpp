@@ -97,6 +97,8 @@ namespace kovragen
                     }
                     if (type) break;
                 }
+                // A core library without the params marker still takes params arrays.
+                if (!type && a.type.name == "System.ParamArrayAttribute") continue;
                 if (!type) throw Error(a.where, "unknown attribute '" + n + "'");
                 auto noteTypeOf = [&](const Literal& l) {
                     if (l.kind == Literal::kTypeOf) model.typeOfUsages[&l] = UsageOf(model, ResolveTypeRef(model, l.type, scope), 0, false);
@@ -442,6 +444,10 @@ namespace kovragen
             std::map<std::string, int> count;
             for (MethodInfo& mi : t->methods) ++count[mi.name];
             std::set<std::string> used;
+            // A generic method's shared code is named after its arguments ("Instantiate_Object"),
+            // which a plain overload taking that type would also be: the overload steps aside.
+            for (const GenericCodeInfo& g : model.genericCode)
+                if (g.method && g.method->owner == t && !g.methodArguments.empty()) used.insert(g.cxxName);
             for (MethodInfo& mi : t->methods)
             {
                 std::string name = t->cxxName + "_" + Sanitize(mi.name);

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# ApiProbe in the player on the sample: the log lines it keeps and its probe lines, exactly, on
+# stdout. The sample has no "Cube" yet, so the clone line is not printed here; the in-process test
+# runs the probe with one.
+set -u
+tool="$1"
+player="$2"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+expected="api: message
+api: warning
+probe: ApiProbe destroyed equals null True, alive False, id kept True
+probe: ApiProbe vector (1.0, 2.0, 3.0)
+probe: ApiProbe equal at 0.00001 False, at 0.000009 True
+probe: ApiProbe round 2 4 -2 -4 0
+probe: ApiProbe color32 255 0 127 255"
+"$tool" build --out "$tmp/s" --pack --with ScriptTests.ApiProbe >/dev/null || { echo "FAIL: build"; exit 1; }
+LANG=en_US.UTF-8 "$player" --data "$tmp/s/Data" --force-api gles3 --size 240x320 --scale 2 --frames 2 \
+  --screenshot-at 2 --screenshot "$tmp/a1.png" >"$tmp/out" 2>"$tmp/err"
+rc=$?
+lines="$(grep -E '^(api:|probe: ApiProbe)' "$tmp/out")"
+if [ "$rc" != 0 ] || [ "$lines" != "$expected" ] || grep -q "AddressSanitizer\|runtime error" "$tmp/err"; then
+  echo "FAIL: exit $rc, lines:"; echo "$lines"; echo "stdout:"; cat "$tmp/out"; echo "stderr:"; cat "$tmp/err"; exit 1
+fi
+echo "ok   api probe"
