@@ -19,9 +19,6 @@ namespace
 {
 constexpr uint32_t kFreeBlock = 0xFFFFFFFFu;
 constexpr double kMinimumReuseAge = 0.5;
-// The last use given to an entry that may be reused at once: older than any real time, also in
-// the first half second after start-up.
-constexpr double kReusableAt = -1.0e9;
 // The 8-byte size of the legacy LZMA stream follows its 5 property bytes.
 constexpr uint64_t kLegacyLzmaPropertiesSize = 5;
 constexpr uint64_t kLegacyLzmaSizeField = 8;
@@ -79,7 +76,6 @@ struct ArchiveStorageReader::CachedBlock
     std::atomic<int> users{0};
     std::atomic<int> busy{0};
     std::atomic<double> lastUse{0.0};
-    std::atomic<bool> sequentialOnly{false};   // only cursors have asked for this block
     void* streamState = nullptr;
     uint32_t streamKind = 0;   // the kind whose decompressor made the stream state
     Bytes input;
@@ -358,18 +354,11 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t blockIndex, uint64_t offsetInB
     {
         entry = FindCachedBlock(blockIndex, offsetInBlock);
         if (entry != nullptr)
-        {
-            // Any other reader may come back to the block: it is kept as usual from now on.
-            if (cursor == nullptr)
-                entry->sequentialOnly.store(false);
             break;
-        }
         bool appeared = false;
         entry = AcquireCachedBlock(blockIndex, &appeared);
         if (entry == nullptr && !appeared)
             return false;
-        if (entry != nullptr)
-            entry->sequentialOnly.store(cursor != nullptr);
     }
 
     bool ok = true;
@@ -408,7 +397,7 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t blockIndex, uint64_t offsetInB
             cursor->entry = entry;
             return ok;
         }
-        ReleaseCachedBlock(entry, toEnd && entry->sequentialOnly.load());
+        ReleaseCachedBlock(entry);
         return ok;
     }
     ReleaseCachedBlock(entry);
@@ -508,11 +497,11 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
     return nullptr;
 }
 
-void ArchiveStorageReader::ReleaseCachedBlock(CachedBlock* entry, bool reusable)
+void ArchiveStorageReader::ReleaseCachedBlock(CachedBlock* entry)
 {
-    // A reusable entry looks as old as can be: it is the first victim once no one uses it.
-    // Another reader sharing it meanwhile sets its own time when it lets go.
-    entry->lastUse.store(reusable ? kReusableAt : Now());
+    // Every reader, node files included, keeps an entry from reuse for half a second after it lets
+    // go: a reader coming back in small reads finds the block still decoded.
+    entry->lastUse.store(Now());
     const bool streamed = m_Blocks[entry->blockIndex].IsStreamed();
     entry->users.fetch_sub(1);
     if (streamed)
@@ -805,20 +794,4 @@ void ArchiveStorageReader::AddToStreamedDirectory(uint64_t offset, const void* d
     m_StreamedDirectory->Release();
     m_StreamedDirectory = nullptr;
     m_DirectoryComplete.store(true, std::memory_order_release);
-}
-
-void ArchiveStorageReader::RecycleBlocksBefore(uint64_t dataPosition)
-{
-    std::lock_guard<std::mutex> lock(m_CacheMutex);
-    for (CachedBlock* entry : m_Cache)
-    {
-        const uint32_t index = entry->blockIndex;
-        if (index == kFreeBlock || m_Blocks[index].IsStreamed() || m_UncompressedStarts[index + 1] > dataPosition)
-            continue;
-        if (entry->users.load() == 0 && CompareAndSet(entry->busy, 0, 1))
-        {
-            entry->lastUse.store(kReusableAt);
-            entry->busy.store(0);
-        }
-    }
 }
