@@ -110,5 +110,5 @@ int main(int argc, char** argv)
     return BenchRatios::RunAndPrintRatios(
         argc, argv,
         {{"List<Int32> Add x100000 and indexer sum / std::vector<int> push_back and indexed sum", "ListAddThenSum", "VectorPushBackThenSum", "<= 4"},
-         {"the same with storage kept between iterations", "ListReusedAddThenSum", "VectorReusedPushBackThenSum", "<= 4"}});
+         {"the same with storage kept between iterations", "ListReusedAddThenSum", "VectorReusedPushBackThenSum", "<= 2"}});
 }
