@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -29,6 +32,56 @@ constexpr uint64_t kLargePageArchiveGranules = 4;
 double Now()
 {
     return PalvoGetTimeSinceStartup();
+}
+
+// Large-page slabs of big-archive readers that have gone, kept for the next one: their pages are
+// already backed, so decoding into them costs no page faults. What passes the bound goes back to
+// the system.
+struct KeptArchiveSlabs
+{
+    static constexpr size_t kMaxBytes = size_t(128) << 20;
+    std::mutex mutex;
+    std::vector<std::pair<void*, size_t>> slabs;
+    size_t bytes = 0;
+};
+
+KeptArchiveSlabs& GetKeptArchiveSlabs()
+{
+    static KeptArchiveSlabs* kept = new KeptArchiveSlabs();   // never destroyed: readers may outlive statics
+    return *kept;
+}
+
+void KeepOrFreeArchiveSlab(void* slab, size_t size)
+{
+    KeptArchiveSlabs& kept = GetKeptArchiveSlabs();
+    {
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        if (kept.bytes + size <= KeptArchiveSlabs::kMaxBytes)
+        {
+            kept.slabs.push_back({slab, size});
+            kept.bytes += size;
+            return;
+        }
+    }
+    PalvoFreeLargePages(slab, size);
+}
+
+// A kept slab of at least `size` bytes (its own size in `size`), or null.
+void* TakeKeptArchiveSlab(size_t& size)
+{
+    KeptArchiveSlabs& kept = GetKeptArchiveSlabs();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    for (size_t i = kept.slabs.size(); i-- > 0;)
+    {
+        if (kept.slabs[i].second < size)
+            continue;
+        const std::pair<void*, size_t> slab = kept.slabs[i];
+        kept.slabs.erase(kept.slabs.begin() + static_cast<std::ptrdiff_t>(i));
+        kept.bytes -= slab.second;
+        size = slab.second;
+        return slab.first;
+    }
+    return nullptr;
 }
 
 bool CompareAndSet(std::atomic<int>& value, int expected, int desired)
@@ -106,7 +159,7 @@ ArchiveStorageReader::~ArchiveStorageReader()
     for (IDecompressor*& decompressor : m_Decompressors)
         PALVO_DELETE(decompressor, kMemFile);
     for (const auto& [slab, size] : m_ArenaSlabs)
-        PalvoFreeLargePages(slab, size);
+        KeepOrFreeArchiveSlab(slab, size);
     if (m_Locked)
         m_LockEntry.Lock(kFileLockUnlock);
     m_Accessor.Close();
@@ -589,8 +642,10 @@ uint8_t* ArchiveStorageReader::TakeFromArena(size_t size)
     if (rounded > m_ArenaLeft)
     {
         const size_t granule = PalvoLargePageSize();
-        const size_t slabSize = std::max(granule, (rounded + granule - 1) / granule * granule);
-        void* slab = PalvoAllocateLargePages(slabSize);
+        size_t slabSize = std::max(granule, (rounded + granule - 1) / granule * granule);
+        void* slab = TakeKeptArchiveSlab(slabSize);
+        if (slab == nullptr)
+            slab = PalvoAllocateLargePages(slabSize);
         if (slab == nullptr)
             return nullptr;
         m_ArenaSlabs.push_back({slab, slabSize});

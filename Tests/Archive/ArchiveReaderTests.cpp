@@ -189,6 +189,44 @@ TEST(ArchiveReader, NodeFilesKeepBlocksForHalfASecond)
     EXPECT_TRUE(fs.RemoveReader(reader));
 }
 
+// Big archives decode into large pages, which a reader that goes leaves for the next one: a second
+// big archive read after the first has gone (and a third beside it) gets every byte right.
+TEST(ArchiveReader, BigArchivesReadOneAfterAnother)
+{
+    constexpr uint64_t kSize = 9 * 1024 * 1024 + 4321;   // more than four large pages decoded
+    TestFolder folder;
+    auto write = [&](const std::string& path, uint64_t start, uint32_t blockSize) {
+        const Bytes data = PatternBytes(start, kSize);
+        ArchiveStorageWriter writer;
+        ASSERT_TRUE(writer.Open(path.c_str(), true, false));
+        ASSERT_TRUE(writer.BeginBlock(false, kCompressionLz4, 1, blockSize));
+        ASSERT_TRUE(writer.AddData(data.data(), kSize));
+        ASSERT_TRUE(writer.Finish(nullptr));
+    };
+    write(folder / "a.palvo3d", 0, 128 * 1024);
+    write(folder / "b.palvo3d", 7, 3 * 1024 * 1024);   // blocks larger than one large page
+    write(folder / "c.palvo3d", 13, 64 * 1024);
+    auto readAll = [&](ReaderHolder& reader) {
+        Bytes all(kSize);
+        uint64_t got = 0;
+        EXPECT_TRUE(reader->Read(0, kSize, all.data(), &got));
+        EXPECT_EQ(got, kSize);
+        return all;
+    };
+    {
+        ReaderHolder a;
+        ASSERT_EQ(a.Open(folder / "a.palvo3d"), 0);
+        EXPECT_TRUE(readAll(a) == PatternBytes(0, kSize));
+    }
+    ReaderHolder b;
+    ASSERT_EQ(b.Open(folder / "b.palvo3d"), 0);
+    ReaderHolder c;
+    ASSERT_EQ(c.Open(folder / "c.palvo3d"), 0);
+    EXPECT_TRUE(readAll(b) == PatternBytes(7, kSize));
+    EXPECT_TRUE(readAll(c) == PatternBytes(13, kSize));
+    EXPECT_TRUE(readAll(b) == PatternBytes(7, kSize));
+}
+
 TEST(ArchiveReader, CompressedDirectories)
 {
     struct Case
