@@ -1,6 +1,7 @@
 // Creating and freeing the instance-ID map (131072 buckets of 16 bytes, every bucket set to the
-// empty key) on memory the process has never touched, as at start-up, against the plainest way to
-// fill the same bytes: malloc, a fill loop over small pages, free. And a walk over the map holding
+// empty key) against the plainest way to fill the same bytes: malloc, a fill loop, free. Both sides
+// work on memory the process already holds, so the line compares the work on the table and not
+// how the system hands out and takes back pages. And a walk over the map holding
 // a sample's few hundred objects, as every collection by class and every shutdown pass makes,
 // against a plain loop over an array of the same buckets. Ratios of the medians at the end.
 #include <benchmark/benchmark.h>
@@ -105,11 +106,12 @@ BENCHMARK(BM_PlainBucketWalk)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    // Every block of this size gets fresh pages from the system and returns them when freed, as the
-    // map's first table does in a starting process; malloc would otherwise keep and reuse them.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // glibc keeps what is freed: neither side maps, unmaps or trims pages between iterations, so both
+    // start each iteration from the same memory state.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     return BenchRatios::RunAndPrintRatios(
         argc, argv,
-        {{"id map create and destroy (fresh pages) vs malloc, fill and free of the same bytes", "BM_IDMapCreateAndDestroy", "BM_MallocFillFree", "<= 1.0"},
+        {{"id map create and destroy vs malloc, fill and free of the same bytes", "BM_IDMapCreateAndDestroy", "BM_MallocFillFree", "<= 1.0"},
          {"id map walk (131072 buckets, 500 live) vs a plain loop over the same buckets", "BM_IDMapWalk", "BM_PlainBucketWalk", "<= 1.1"}});
 }

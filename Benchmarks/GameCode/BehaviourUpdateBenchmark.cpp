@@ -139,6 +139,6 @@ BENCHMARK(BM_SameBehavioursPlainLoop)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     return BenchRatios::RunAndPrintRatios(
-        argc, argv, {{"behaviour Update pass / plain loop over the same behaviours", "BM_BehaviourManagerUpdate", "BM_SameBehavioursPlainLoop", "<= 1.5"},
+        argc, argv, {{"behaviour Update pass / plain loop over the same behaviours", "BM_BehaviourManagerUpdate", "BM_SameBehavioursPlainLoop", "<= 1.4"},
          {"behaviour Update pass / plain virtual-call loop over small objects", "BM_BehaviourManagerUpdate", "BM_PlainVirtualUpdateLoop", "report"}});
 }

@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
 #include "Platform/GLContext/PlatformGLContext.h"
@@ -98,6 +100,28 @@ Fixture& Get()
     return *f;
 }
 
+// The calling thread's CPU time over the timed loop, per iteration: the driver's own threads and
+// the load of the moment land in wall time, not here.
+class ThreadCpuClock
+{
+public:
+    ThreadCpuClock() : m_Start(Now()) {}
+    void Report(benchmark::State& state) const
+    {
+        if (state.iterations() > 0)
+            state.counters["thread_cpu_us"] = (Now() - m_Start) * 1e6 / static_cast<double>(state.iterations());
+    }
+
+private:
+    static double Now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    double m_Start;
+};
+
 void SetDeviceProgram(Fixture& f)
 {
     std::vector<uint8_t> values;
@@ -122,6 +146,7 @@ void BM_DeviceDraws(benchmark::State& state)
     SetDeviceProgram(f);
     const VertexStreamSource stream = {f.vertices, 12};
     const DrawBuffersRange range = {kPrimitiveTriangles, 0, 6, 0, 0, 4, 1};
+    ThreadCpuClock cpu;
     for (auto _ : state)
     {
         for (int i = 0; i < kDraws; ++i)
@@ -131,6 +156,7 @@ void BM_DeviceDraws(benchmark::State& state)
         }
         f.device->GetApi().glFinish();
     }
+    cpu.Report(state);
 }
 
 void BM_RawGLDraws(benchmark::State& state)
@@ -147,6 +173,7 @@ void BM_RawGLDraws(benchmark::State& state)
     const DrawBuffersRange range = {kPrimitiveTriangles, 0, 6, 0, 0, 4, 1};
     f.device->DrawBuffers(f.indices, &stream, 1, &range, 1, f.declaration, *f.output.channelBindings);
     ApiWrapperGLES& api = f.device->GetApi();
+    ThreadCpuClock cpu;
     for (auto _ : state)
     {
         for (int i = 0; i < kDraws; ++i)
@@ -160,6 +187,7 @@ void BM_RawGLDraws(benchmark::State& state)
         }
         api.glFinish();
     }
+    cpu.Report(state);
     f.device->InvalidateState();
 }
 
@@ -169,5 +197,13 @@ BENCHMARK(BM_RawGLDraws);
 
 int main(int argc, char** argv)
 {
-    return BenchRatios::RunAndPrintRatios(argc, argv, {{"draw calls through the device / raw GL", "BM_DeviceDraws", "BM_RawGLDraws", "<= 1.5"}});
+    // Wall time includes the driver's worker threads: the repetitions of the two sides are
+    // interleaved so a change of load reaches both, and the calling thread's CPU time is given beside.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.push_back(interleave);
+    return BenchRatios::RunAndPrintRatios(static_cast<int>(args.size()), args.data(),
+                                          {{"draw calls through the device / raw GL", "BM_DeviceDraws", "BM_RawGLDraws", "<= 1.5"},
+                                           {"draw calls through the device / raw GL, calling thread's CPU time", "BM_DeviceDraws", "BM_RawGLDraws",
+                                            "report", "thread_cpu_us"}});
 }

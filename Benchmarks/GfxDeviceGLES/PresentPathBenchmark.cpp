@@ -117,6 +117,11 @@ void BM_MinimalGLES(benchmark::State& state)
     {
         api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, f.rawFramebuffer);
         api.glViewport(0, 0, kWidth, kHeight);
+        // The engine side may leave depth writes or the scissor off; without setting its own
+        // state the clear here would skip depth and do less work than the frame it is set against.
+        api.glDisable(GL_SCISSOR_TEST);
+        api.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        api.glDepthMask(GL_TRUE);
         api.glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
         api.glClearDepthf(1.0f);
         api.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -66,7 +66,25 @@ struct FrameSetup
         device.DestroyGpuProgram(vertex.TakeGpuProgram());
     }
 
-    void Frame(GfxDevice& device)
+    // A threadable device takes its shaders with the values already laid out, as a client that
+    // is not threaded hands them over; its main-thread entry only logs a misuse error, which
+    // would time the log's writes instead of the frame.
+    void SetShadersDirect(GfxThreadableDevice& device)
+    {
+        GpuProgram* programs[kShaderTypeCount] = {};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+        const uint8_t* values[kShaderTypeCount] = {};
+        GpuProgramParameters& vertexParameters = vertex.GetParameters().EnsureReady();
+        programs[kShaderStageVertex] = vertex.GetGpuProgram();
+        parameters[kShaderStageVertex] = &vertexParameters;
+        m_Values.clear();
+        vertexParameters.PrepareValues(&sheet, nullptr, m_Values, 0, nullptr, nullptr);
+        values[kShaderStageVertex] = m_Values.data();
+        device.SetShadersThreadable(programs, parameters, values);
+    }
+
+    // The direct frame passes the threadable device; the client takes the main-thread entry.
+    void Frame(GfxDevice& device, GfxThreadableDevice* threadable = nullptr)
     {
         const GfxTextureBinding textures[2] = {{0, 0, 11}, {1, 1, 12}};
         const VertexStreamSource streams[1] = {{vertexBuffer, 12}};
@@ -80,7 +98,10 @@ struct FrameSetup
             device.SetDepthState(depth);
             device.SetRasterState(raster);
             device.SetTextures(1, 2, textures);
-            device.SetShadersMainThread(stages, &sheet, nullptr);
+            if (threadable != nullptr)
+                SetShadersDirect(*threadable);
+            else
+                device.SetShadersMainThread(stages, &sheet, nullptr);
             device.SetViewport(RectInt{0, 0, 64, 64});
             device.DrawBuffers(nullptr, streams, 1, &range, 1, declaration, bindings);
             if (draw == kDrawsPerFrame - 1)
@@ -101,6 +122,7 @@ struct FrameSetup
     VozoreVar::SubProgram* stages[kShaderTypeCount] = {};
     VertexChannelBindings bindings;
     Matrix4x4f world;
+    std::vector<uint8_t> m_Values;
 };
 
 void Prepare()
@@ -119,7 +141,7 @@ void BM_FrameDirect(benchmark::State& state)
     FrameSetup frame(device);
     for (auto _ : state)
     {
-        frame.Frame(device);
+        frame.Frame(device, &device);
         device.ClearCalls();
     }
     frame.Release(device);

@@ -1,10 +1,12 @@
 // List<Int32> against std::vector<int> on the same work: 100,000 values added one by one, then
 // summed through the indexer. The list runs the core library's translated code (one call per Add
 // and per read, as translated scripts make them); the ratio of the medians is printed at the end.
-// A new vector's growth goes to the system allocator, whose large blocks come from fresh pages each
-// time; the second pair keeps each container's storage between iterations (Clear, clear) so the
-// per-element work is compared on its own.
+// The list's arrays come from the collected heap, which keeps its memory; glibc is set to keep what
+// is freed too, so neither side maps or trims pages between iterations and both start from the same
+// memory state. The second pair keeps each container's storage between iterations (Clear, clear)
+// so the per-element work is compared on its own.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <vector>
@@ -90,6 +92,8 @@ namespace
 
 int main(int argc, char** argv)
 {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     Runtime::StoreDataDirectory(KOVRA_TEST_DATA);
     if (!Runtime::Init(Runtime::kRootDomainName)) return 1;
     g_ListClass = MetadataCache::GetClassFromTypeIndex(kovra::ids::kType_System_Collections_Generic_List_1_System_Int32);
@@ -106,5 +110,5 @@ int main(int argc, char** argv)
     return BenchRatios::RunAndPrintRatios(
         argc, argv,
         {{"List<Int32> Add x100000 and indexer sum / std::vector<int> push_back and indexed sum", "ListAddThenSum", "VectorPushBackThenSum", "<= 4"},
-         {"the same with storage kept between iterations", "ListReusedAddThenSum", "VectorReusedPushBackThenSum", "<= 4"}});
+         {"the same with storage kept between iterations", "ListReusedAddThenSum", "VectorReusedPushBackThenSum", "<= 2"}});
 }

@@ -1,5 +1,5 @@
 // An uncontended object lock beside a std::mutex: Monitor::Enter + Exit on one object against
-// lock + unlock (target 2x or less). The ratio of the medians is printed at the end.
+// lock + unlock (target 1.5x or less). The ratio of the medians is printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
 
     auto a = reporter.medians.find("MonitorEnterExit"), b = reporter.medians.find("MutexLockUnlock");
     if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
-        std::printf("\nMonitorEnterExit against MutexLockUnlock: %.2f (%.1f ns against %.1f ns; target 2.00 or less)\n", a->second / b->second,
+        std::printf("\nMonitorEnterExit against MutexLockUnlock: %.2f (%.1f ns against %.1f ns; target 1.50 or less)\n", a->second / b->second,
                     a->second, b->second);
     kovra_gchandle_free(handle);
     benchmark::Shutdown();

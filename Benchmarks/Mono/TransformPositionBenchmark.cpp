@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     return BenchRatios::RunAndPrintRatios(
         argc, argv,
         {{"transform.position get and set on 10,000 root transforms, script / engine", "ScriptTransformPosition/0",
-          "EngineTransformPosition/0", "<= 1.5"},
+          "EngineTransformPosition/0", "<= 1.3"},
          {"transform.position get and set on 10,000 child transforms, script / engine", "ScriptTransformPosition/1",
           "EngineTransformPosition/1", "<= 1.5"}});
 }

@@ -149,7 +149,6 @@ void BM_StreamedBundleDownloadThenDecode(benchmark::State& state)
             if (!reader->Read(done, kPiece, decoded.data() + done, &read) || read == 0)
                 break;
             done += read;
-            reader->RecycleBlocksBefore(done);
         }
         if (done != kDataSize)
         {

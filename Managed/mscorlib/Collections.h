@@ -137,7 +137,8 @@ namespace kovra::mscorlib
             else list->_items = NewItems(list, capacity);
         }
 
-        static void Grow(List* list, int32_t minimum)
+        // Out of line and cold: Add's common path keeps no registers for it.
+        [[gnu::noinline, gnu::cold]] static void Grow(List* list, int32_t minimum)
         {
             int32_t length = int32_t(list->_items->length);
             int64_t wanted = length == 0 ? 4 : int64_t(length) * 2;

@@ -222,7 +222,6 @@ int ArchiveStorageConverter::Recompress()
         m_DataPosition.store(position + read);
         m_ProgressPosition.store(m_Reader->GetFilePosition());
         m_Input->Discard(m_ProgressPosition.load());
-        m_Reader->RecycleBlocksBefore(position + read);
         if (!m_NodesReported && m_Reader->IsDirectoryComplete())
         {
             m_NodesReported = true;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -19,9 +22,6 @@ namespace
 {
 constexpr uint32_t kFreeBlock = 0xFFFFFFFFu;
 constexpr double kMinimumReuseAge = 0.5;
-// The last use given to an entry that may be reused at once: older than any real time, also in
-// the first half second after start-up.
-constexpr double kReusableAt = -1.0e9;
 // The 8-byte size of the legacy LZMA stream follows its 5 property bytes.
 constexpr uint64_t kLegacyLzmaPropertiesSize = 5;
 constexpr uint64_t kLegacyLzmaSizeField = 8;
@@ -32,6 +32,56 @@ constexpr uint64_t kLargePageArchiveGranules = 4;
 double Now()
 {
     return PalvoGetTimeSinceStartup();
+}
+
+// Large-page slabs of big-archive readers that have gone, kept for the next one: their pages are
+// already backed, so decoding into them costs no page faults. What passes the bound goes back to
+// the system.
+struct KeptArchiveSlabs
+{
+    static constexpr size_t kMaxBytes = size_t(128) << 20;
+    std::mutex mutex;
+    std::vector<std::pair<void*, size_t>> slabs;
+    size_t bytes = 0;
+};
+
+KeptArchiveSlabs& GetKeptArchiveSlabs()
+{
+    static KeptArchiveSlabs* kept = new KeptArchiveSlabs();   // never destroyed: readers may outlive statics
+    return *kept;
+}
+
+void KeepOrFreeArchiveSlab(void* slab, size_t size)
+{
+    KeptArchiveSlabs& kept = GetKeptArchiveSlabs();
+    {
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        if (kept.bytes + size <= KeptArchiveSlabs::kMaxBytes)
+        {
+            kept.slabs.push_back({slab, size});
+            kept.bytes += size;
+            return;
+        }
+    }
+    PalvoFreeLargePages(slab, size);
+}
+
+// A kept slab of at least `size` bytes (its own size in `size`), or null.
+void* TakeKeptArchiveSlab(size_t& size)
+{
+    KeptArchiveSlabs& kept = GetKeptArchiveSlabs();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    for (size_t i = kept.slabs.size(); i-- > 0;)
+    {
+        if (kept.slabs[i].second < size)
+            continue;
+        const std::pair<void*, size_t> slab = kept.slabs[i];
+        kept.slabs.erase(kept.slabs.begin() + static_cast<std::ptrdiff_t>(i));
+        kept.bytes -= slab.second;
+        size = slab.second;
+        return slab.first;
+    }
+    return nullptr;
 }
 
 bool CompareAndSet(std::atomic<int>& value, int expected, int desired)
@@ -79,7 +129,6 @@ struct ArchiveStorageReader::CachedBlock
     std::atomic<int> users{0};
     std::atomic<int> busy{0};
     std::atomic<double> lastUse{0.0};
-    std::atomic<bool> sequentialOnly{false};   // only cursors have asked for this block
     void* streamState = nullptr;
     uint32_t streamKind = 0;   // the kind whose decompressor made the stream state
     Bytes input;
@@ -110,7 +159,7 @@ ArchiveStorageReader::~ArchiveStorageReader()
     for (IDecompressor*& decompressor : m_Decompressors)
         PALVO_DELETE(decompressor, kMemFile);
     for (const auto& [slab, size] : m_ArenaSlabs)
-        PalvoFreeLargePages(slab, size);
+        KeepOrFreeArchiveSlab(slab, size);
     if (m_Locked)
         m_LockEntry.Lock(kFileLockUnlock);
     m_Accessor.Close();
@@ -358,18 +407,11 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t blockIndex, uint64_t offsetInB
     {
         entry = FindCachedBlock(blockIndex, offsetInBlock);
         if (entry != nullptr)
-        {
-            // Any other reader may come back to the block: it is kept as usual from now on.
-            if (cursor == nullptr)
-                entry->sequentialOnly.store(false);
             break;
-        }
         bool appeared = false;
         entry = AcquireCachedBlock(blockIndex, &appeared);
         if (entry == nullptr && !appeared)
             return false;
-        if (entry != nullptr)
-            entry->sequentialOnly.store(cursor != nullptr);
     }
 
     bool ok = true;
@@ -408,7 +450,7 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t blockIndex, uint64_t offsetInB
             cursor->entry = entry;
             return ok;
         }
-        ReleaseCachedBlock(entry, toEnd && entry->sequentialOnly.load());
+        ReleaseCachedBlock(entry);
         return ok;
     }
     ReleaseCachedBlock(entry);
@@ -508,11 +550,11 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
     return nullptr;
 }
 
-void ArchiveStorageReader::ReleaseCachedBlock(CachedBlock* entry, bool reusable)
+void ArchiveStorageReader::ReleaseCachedBlock(CachedBlock* entry)
 {
-    // A reusable entry looks as old as can be: it is the first victim once no one uses it.
-    // Another reader sharing it meanwhile sets its own time when it lets go.
-    entry->lastUse.store(reusable ? kReusableAt : Now());
+    // Every reader, node files included, keeps an entry from reuse for half a second after it lets
+    // go: a reader coming back in small reads finds the block still decoded.
+    entry->lastUse.store(Now());
     const bool streamed = m_Blocks[entry->blockIndex].IsStreamed();
     entry->users.fetch_sub(1);
     if (streamed)
@@ -600,8 +642,10 @@ uint8_t* ArchiveStorageReader::TakeFromArena(size_t size)
     if (rounded > m_ArenaLeft)
     {
         const size_t granule = PalvoLargePageSize();
-        const size_t slabSize = std::max(granule, (rounded + granule - 1) / granule * granule);
-        void* slab = PalvoAllocateLargePages(slabSize);
+        size_t slabSize = std::max(granule, (rounded + granule - 1) / granule * granule);
+        void* slab = TakeKeptArchiveSlab(slabSize);
+        if (slab == nullptr)
+            slab = PalvoAllocateLargePages(slabSize);
         if (slab == nullptr)
             return nullptr;
         m_ArenaSlabs.push_back({slab, slabSize});
@@ -805,20 +849,4 @@ void ArchiveStorageReader::AddToStreamedDirectory(uint64_t offset, const void* d
     m_StreamedDirectory->Release();
     m_StreamedDirectory = nullptr;
     m_DirectoryComplete.store(true, std::memory_order_release);
-}
-
-void ArchiveStorageReader::RecycleBlocksBefore(uint64_t dataPosition)
-{
-    std::lock_guard<std::mutex> lock(m_CacheMutex);
-    for (CachedBlock* entry : m_Cache)
-    {
-        const uint32_t index = entry->blockIndex;
-        if (index == kFreeBlock || m_Blocks[index].IsStreamed() || m_UncompressedStarts[index + 1] > dataPosition)
-            continue;
-        if (entry->users.load() == 0 && CompareAndSet(entry->busy, 0, 1))
-        {
-            entry->lastUse.store(kReusableAt);
-            entry->busy.store(0);
-        }
-    }
 }

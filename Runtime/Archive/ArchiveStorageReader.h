@@ -66,9 +66,6 @@ public:
     const FileEntry& GetFileEntry() const { return m_Entry; }
     // Cache entries made so far (decoded blocks are kept until the reader goes).
     size_t GetCachedBlockCount();
-    // A reader that reads once from start to end (the stream converter) lets the entries of whole
-    // blocks that end before the position be reused at once, so its memory stays bounded.
-    void RecycleBlocksBefore(uint64_t dataPosition);
 
 private:
     int ReadHeaderAndDirectory();
@@ -76,7 +73,7 @@ private:
     bool ReadFromBlock(uint32_t blockIndex, uint64_t offsetInBlock, uint64_t length, uint8_t* out, uint64_t* produced, Cursor* cursor);
     CachedBlock* FindCachedBlock(uint32_t blockIndex, uint64_t offsetInBlock);
     CachedBlock* AcquireCachedBlock(uint32_t blockIndex, bool* appeared);
-    void ReleaseCachedBlock(CachedBlock* entry, bool reusable = false);
+    void ReleaseCachedBlock(CachedBlock* entry);
     void ResetCachedBlock(CachedBlock* entry, uint32_t blockIndex);
     void LinkCachedBlock(CachedBlock* entry);
     void UnlinkCachedBlock(CachedBlock* entry);

@@ -5,6 +5,15 @@
 
 namespace
 {
+// Where each running pass goes on: the node it calls next. A node leaving its list moves the
+// cursors that point at it on to its successor, so a pass walks the list in place.
+struct BehaviourPassCursor
+{
+    BehaviourListNode* next;
+    BehaviourPassCursor* outer;
+};
+BehaviourPassCursor* s_PassCursors;   // the innermost running pass first
+
 BehaviourManager* s_BehaviourManager;
 FixedBehaviourManager* s_FixedBehaviourManager;
 LateBehaviourManager* s_LateBehaviourManager;
@@ -29,6 +38,11 @@ void BehaviourListNode::RemoveFromList()
 {
     if (next == nullptr)
         return;
+    for (BehaviourPassCursor* cursor = s_PassCursors; cursor != nullptr; cursor = cursor->outer)
+    {
+        if (cursor->next == this) [[unlikely]]
+            cursor->next = next;
+    }
     prev->next = next;
     next->prev = prev;
     prev = next = nullptr;
@@ -96,41 +110,28 @@ template <BaseBehaviourManager::BehaviourMethod Method>
 void BaseBehaviourManager::RunPass()
 {
     IntegrateLists();
+    // Members removed during the pass unlink themselves and are not called; members added wait in
+    // the pending list. The list stays as it is: the cursor keeps the walk's place.
+    struct Scope
+    {
+        BehaviourPassCursor cursor{nullptr, s_PassCursors};
+        Scope() { s_PassCursors = &cursor; }
+        ~Scope() { s_PassCursors = cursor.outer; }
+    } scope;
+    BehaviourPassCursor& cursor = scope.cursor;
     for (auto& entry : m_Queues)
     {
         BehaviourListNode& active = entry.second->active;
-        // Members removed during the pass unlink themselves from this list and are not called.
-        BehaviourListNode pass;
-        pass.MakeSentinel();
-        SpliceToTail(active, pass);
-        BehaviourListNode* node = pass.next;
-        while (node != &pass)
+        BehaviourListNode* node = active.next;
+        while (node != &active)
         {
-            // The node is first in the pass list and goes to the tail of the active list: the
-            // general unlink and insert, without their checks.
             BehaviourListNode* following = node->next;
-            pass.next = following;
-            following->prev = &pass;
-            BehaviourListNode* tail = active.prev;
-            node->prev = tail;
-            node->next = &active;
-            tail->next = node;
-            active.prev = node;
+            cursor.next = following;
             // The list is walked node to node: fetch the one after next while this member runs.
             __builtin_prefetch(following->next);
             (node->owner->*Method)();
-            // The member may have removed others: the pass list's head decides. Going on with the
-            // node held in a register keeps the walk off a store-and-reload of the head; the
-            // branch is almost never taken.
-            BehaviourListNode* first = pass.next;
-            if (first != following) [[unlikely]]
-            {
-                asm volatile("" : "+r"(first));
-                following = first;
-            }
-            node = following;
+            node = cursor.next;
         }
-        pass.prev = pass.next = nullptr;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -84,26 +85,49 @@ void PreloadManager::ProcessSingleOperation()
     operation->Perform();
     const bool canFinishWithoutWaiting = operation->CanFinishWithoutWaiting();
     operation->SetState(PreloadManagerOperation::kPerformed);
+    {
+        std::lock_guard<std::mutex> lock(m_PerformedMutex);
+        m_Performed.notify_all();
+    }
     // The main thread signals once it has finished this operation's integration.
     if (!canFinishWithoutWaiting)
         m_IntegrationSemaphore.WaitForSignal();
 }
 
+void PreloadManager::StartLoadingThreadIfWorkIsPending()
+{
+    if (m_Thread.IsRunning())
+        return;
+    bool hasPending;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        hasPending = !m_Pending.empty();
+    }
+    if (hasPending)
+    {
+        m_Thread.WaitForExit(false);  // joins a thread that has ended, if any
+        m_Thread.Launch(&PreloadManager::LoadingThreadEntry, this, kLoadingThreadStackSize, kLoadingThreadProcessor);
+    }
+}
+
+void PreloadManager::WaitForFirstOperationPerformed()
+{
+    // Bounded, so that an operation whose loading half waits on something the main thread does
+    // cannot hold the main thread here: the round then goes on as a plain poll.
+    const auto ready = [this] {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (!m_Processing.empty())
+            return m_Processing.front()->GetState() != PreloadManagerOperation::kQueued;
+        return m_Pending.empty() || m_Thread.IsQuitSignaled();
+    };
+    std::unique_lock<std::mutex> lock(m_PerformedMutex);
+    m_Performed.wait_for(lock, std::chrono::milliseconds(100), ready);
+}
+
 bool PreloadManager::UpdatePreloadingSingleStep(int flags, int budgetMilliseconds)
 {
-    if (!m_Thread.IsRunning() && (flags & kStepFinishWithoutThread) == 0)
-    {
-        bool hasPending;
-        {
-            Mutex::AutoLock lock(m_QueueLock);
-            hasPending = !m_Pending.empty();
-        }
-        if (hasPending)
-        {
-            m_Thread.WaitForExit(false);  // joins a thread that has ended, if any
-            m_Thread.Launch(&PreloadManager::LoadingThreadEntry, this, kLoadingThreadStackSize, kLoadingThreadProcessor);
-        }
-    }
+    if ((flags & kStepFinishWithoutThread) == 0)
+        StartLoadingThreadIfWorkIsPending();
     // Asynchronous GPU uploads and procedural materials are not part of this engine build.
 
     PreloadManagerOperation* operation = GetProcessingOperation();
@@ -162,6 +186,10 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
     m_Thread.SetPriority(kHighPriority);
     while (IsLoadingOrQueued())
     {
+        // The loading thread's half of the first operation is waited for, not polled: the round's
+        // step then finishes it, and no round passes with nothing to finish.
+        StartLoadingThreadIfWorkIsPending();
+        WaitForFirstOperationPerformed();
         UpdatePreloadingSingleStep(kStepForceActivation, kUnlimitedBudget);
         Thread::Sleep(0.01);
         Thread::Sleep(0.001);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "Runtime/Misc/AsyncOperation.h"
@@ -91,6 +93,8 @@ public:
 private:
     static void* LoadingThreadEntry(void* manager);
     void ProcessSingleOperation();
+    void StartLoadingThreadIfWorkIsPending();
+    void WaitForFirstOperationPerformed();
 
     Thread m_Thread;
     PlatformSemaphore m_WorkSemaphore;
@@ -98,6 +102,9 @@ private:
     Mutex m_QueueLock;
     std::vector<PreloadManagerOperation*> m_Pending;
     std::vector<PreloadManagerOperation*> m_Processing;
+    // Told each time the loading thread has performed an operation.
+    std::mutex m_PerformedMutex;
+    std::condition_variable m_Performed;
 };
 
 PreloadManager& GetPreloadManager();

@@ -266,9 +266,15 @@ void Transform::NotifyTransformChanged(int bits)
             go->SendEngineMessage(kOnTransformParentChanged, data);
         }
     }
-    // A handler may change the hierarchy: index and re-check the size each time.
+    // A handler may change the hierarchy: index and re-check the size each time. While a child's
+    // subtree is notified, the next child's flags (and its children's list, beside them) are fetched.
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
+        if (i + 1 < m_Children.size())
+        {
+            if (const Transform* next = m_Children[i + 1].Get())
+                __builtin_prefetch(&next->m_PendingChanges);
+        }
         if (Transform* child = m_Children[i].Get())
             child->NotifyTransformChanged(combined | kChangedByAncestor | kPositionChanged);
     }

@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include "Runtime/Archive/ArchiveFileSystem.h"
 #include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Compression/Compression.h"
@@ -128,12 +131,13 @@ TEST(ArchiveReader, StreamedBlockIsDecodedInWindows)
     EXPECT_EQ(reader->GetCachedBlockCount(), 2u);
 }
 
-// A sequential read (an open node file) passes through many LZ4 blocks with a bounded number of
-// cache entries, and every byte is right; blocks another reader asked for are kept as usual.
-TEST(ArchiveReader, SequentialNodeReadStreamsThroughABoundedSetOfBlocks)
+// Node files read through many LZ4 blocks, every byte right. Like any reader they keep each block
+// they decoded from reuse for half a second after its last use: read again at once, nothing is
+// decoded anew; once the entries have aged, another node reuses them instead of adding entries.
+TEST(ArchiveReader, NodeFilesKeepBlocksForHalfASecond)
 {
     constexpr uint32_t kBlock = 16 * 1024;
-    constexpr uint64_t kSize = kBlock * 40 + 999;
+    constexpr uint64_t kSize = kBlock * 40 + 999;   // 41 blocks, the last one short
     TestFolder folder;
     const std::string path = folder / "many.palvo3d";
     const Bytes data = PatternBytes(0, kSize);
@@ -142,8 +146,9 @@ TEST(ArchiveReader, SequentialNodeReadStreamsThroughABoundedSetOfBlocks)
         ASSERT_TRUE(writer.Open(path.c_str(), true, false));
         ASSERT_TRUE(writer.BeginBlock(false, kCompressionLz4, 1, kBlock));
         ASSERT_TRUE(writer.AddData(data.data(), kSize));
-        ASSERT_TRUE(writer.AddNode("first", 0, 0, kSize / 2));
-        ASSERT_TRUE(writer.AddNode("second", 0, kSize / 2, kSize - kSize / 2));
+        // "first" is blocks 0-19 exactly, "second" blocks 20-40.
+        ASSERT_TRUE(writer.AddNode("first", 0, 0, kBlock * 20));
+        ASSERT_TRUE(writer.AddNode("second", 0, kBlock * 20, kSize - kBlock * 20));
         ASSERT_TRUE(writer.Finish(nullptr));
     }
     ReaderHolder holder;
@@ -151,40 +156,75 @@ TEST(ArchiveReader, SequentialNodeReadStreamsThroughABoundedSetOfBlocks)
     ArchiveStorageReader* reader = holder.reader;
     ArchiveFileSystem fs(folder.Path().c_str());
     ASSERT_TRUE(fs.AddReader(reader));
-    // Block 3 was read by a plain reader first: a node file walking past it leaves it cached.
-    Bytes early(100);
-    uint64_t got = 0;
-    ASSERT_TRUE(reader->Read(kBlock * 3 + 5, early.size(), early.data(), &got));
-    EXPECT_EQ(early, PatternBytes(kBlock * 3 + 5, 100));
-
-    // Reads smaller than a block and larger than one, crossing block ends.
-    for (uint64_t step : {uint64_t{5000}, uint64_t{kBlock * 2 + 77}})
-    {
+    auto readNode = [&](const char* name, uint64_t step) {
         Bytes all;
-        for (const char* name : {"first", "second"})
-        {
-            FileEntry entry((folder / name).c_str());
-            fs.AttachEntry(entry);
-            ASSERT_TRUE(fs.Open(entry, kReadPermission, 0));
-            Bytes chunk(step);
-            while (fs.Read(entry, chunk.size(), chunk.data(), &got) && got > 0)
-            {
-                all.insert(all.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
-                EXPECT_LE(reader->GetCachedBlockCount(), 5u) << "step " << step << " at " << all.size();
-            }
-            EXPECT_TRUE(fs.Close(entry));
-        }
-        EXPECT_TRUE(all == data) << "step " << step;
+        FileEntry entry((folder / name).c_str());
+        fs.AttachEntry(entry);
+        EXPECT_TRUE(fs.Open(entry, kReadPermission, 0));
+        Bytes chunk(step);
+        uint64_t got = 0;
+        while (fs.Read(entry, chunk.size(), chunk.data(), &got) && got > 0)
+            all.insert(all.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+        EXPECT_TRUE(fs.Close(entry));
+        return all;
+    };
+    const Bytes firstHalf(data.begin(), data.begin() + kBlock * 20);
+    const Bytes secondHalf(data.begin() + kBlock * 20, data.end());
+    // Reads smaller than a block and larger than one, crossing block ends. The second read finds
+    // every block of the first still decoded: one entry per block.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(readNode("first", 5000) == firstHalf);
+    EXPECT_TRUE(readNode("first", kBlock * 2 + 77) == firstHalf);
+    const auto firstDone = std::chrono::steady_clock::now();
+    // Only when the reads took less than the half second is no entry old enough to be taken.
+    if (firstDone - start < std::chrono::milliseconds(450))
+    {
+        EXPECT_EQ(reader->GetCachedBlockCount(), 20u);
     }
-    // The plain reader's block is still there: reading it again adds no entry.
-    const size_t entries = reader->GetCachedBlockCount();
-    ASSERT_TRUE(reader->Read(kBlock * 3, early.size(), early.data(), &got));
-    EXPECT_EQ(reader->GetCachedBlockCount(), entries);
-    // Plain reads keep what they decode (nothing is reused within half a second).
-    for (uint64_t at = 0; at < kSize; at += kBlock)
-        ASSERT_TRUE(reader->Read(at, 1, early.data(), &got));
-    EXPECT_GE(reader->GetCachedBlockCount(), 41u);
+
+    // Once the twenty entries have aged, the other node's 21 blocks take them over and add one.
+    std::this_thread::sleep_until(firstDone + std::chrono::milliseconds(600));
+    EXPECT_TRUE(readNode("second", 5000) == secondHalf);
+    EXPECT_LE(reader->GetCachedBlockCount(), 21u);
     EXPECT_TRUE(fs.RemoveReader(reader));
+}
+
+// Big archives decode into large pages, which a reader that goes leaves for the next one: a second
+// big archive read after the first has gone (and a third beside it) gets every byte right.
+TEST(ArchiveReader, BigArchivesReadOneAfterAnother)
+{
+    constexpr uint64_t kSize = 9 * 1024 * 1024 + 4321;   // more than four large pages decoded
+    TestFolder folder;
+    auto write = [&](const std::string& path, uint64_t start, uint32_t blockSize) {
+        const Bytes data = PatternBytes(start, kSize);
+        ArchiveStorageWriter writer;
+        ASSERT_TRUE(writer.Open(path.c_str(), true, false));
+        ASSERT_TRUE(writer.BeginBlock(false, kCompressionLz4, 1, blockSize));
+        ASSERT_TRUE(writer.AddData(data.data(), kSize));
+        ASSERT_TRUE(writer.Finish(nullptr));
+    };
+    write(folder / "a.palvo3d", 0, 128 * 1024);
+    write(folder / "b.palvo3d", 7, 3 * 1024 * 1024);   // blocks larger than one large page
+    write(folder / "c.palvo3d", 13, 64 * 1024);
+    auto readAll = [&](ReaderHolder& reader) {
+        Bytes all(kSize);
+        uint64_t got = 0;
+        EXPECT_TRUE(reader->Read(0, kSize, all.data(), &got));
+        EXPECT_EQ(got, kSize);
+        return all;
+    };
+    {
+        ReaderHolder a;
+        ASSERT_EQ(a.Open(folder / "a.palvo3d"), 0);
+        EXPECT_TRUE(readAll(a) == PatternBytes(0, kSize));
+    }
+    ReaderHolder b;
+    ASSERT_EQ(b.Open(folder / "b.palvo3d"), 0);
+    ReaderHolder c;
+    ASSERT_EQ(c.Open(folder / "c.palvo3d"), 0);
+    EXPECT_TRUE(readAll(b) == PatternBytes(7, kSize));
+    EXPECT_TRUE(readAll(c) == PatternBytes(13, kSize));
+    EXPECT_TRUE(readAll(b) == PatternBytes(7, kSize));
 }
 
 TEST(ArchiveReader, CompressedDirectories)

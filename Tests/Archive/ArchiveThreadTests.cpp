@@ -106,7 +106,7 @@ TEST(ArchiveReader, EightThreadsReadDifferentNodesByteForByte)
             ASSERT_TRUE(writer.AddNode(("node" + std::to_string(i)).c_str(), 0, kNodeSize * i, kNodeSize));
         ASSERT_TRUE(writer.Finish(nullptr));
     }
-    // Plain reads, sequential readers with a cursor (which reuse the blocks they have passed), and
+    // Plain reads, sequential readers with a cursor (which hold the block they are reading), and
     // both at once (neighbours share the blocks between their nodes); each on a fresh reader.
     enum Mode
     {

@@ -74,6 +74,52 @@ TEST_F(BehaviourTest, ChangesDuringAPassTakeEffectSafely)
     EXPECT_EQ(UpdatePass(), (std::vector<std::string>{"a.Update", "added.Update", "c.Update"}));
 }
 
+// One member of a..e, while it runs, disables others (or itself); the pass goes on in place with
+// the members still listed, and the next pass keeps their order.
+TEST_F(BehaviourTest, RemovalsDuringAPassSkipExactlyTheRemovedMembers)
+{
+    struct Case
+    {
+        int runner;
+        std::vector<int> removed;
+        std::vector<std::string> pass;
+        std::vector<std::string> next;
+    };
+    const Case cases[] = {
+        {1, {1}, {"a", "b", "c", "d", "e"}, {"a", "c", "d", "e"}},                 // itself
+        {1, {2}, {"a", "b", "d", "e"}, {"a", "b", "d", "e"}},                       // the next one
+        {1, {2, 3}, {"a", "b", "e"}, {"a", "b", "e"}},                              // the next two, nearest first
+        {1, {3, 2}, {"a", "b", "e"}, {"a", "b", "e"}},                              // the next two, farthest first
+        {1, {1, 2}, {"a", "b", "d", "e"}, {"a", "d", "e"}},                        // itself, then the next one
+        {2, {0}, {"a", "b", "c", "d", "e"}, {"b", "c", "d", "e"}},                 // one already run
+        {3, {4}, {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},                       // the last one
+        {4, {4}, {"a", "b", "c", "d", "e"}, {"a", "b", "c", "d"}},                 // the last one, itself
+        {0, {1, 2, 3, 4}, {"a"}, {"a"}},                                            // every other one
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<TestBehaviour*> members;
+        for (const char* name : {"a", "b", "c", "d", "e"})
+            members.push_back(AddBehaviour(*MakeGameObject(name)));
+        UpdatePass();   // joins the active list
+        members[size_t(c.runner)]->onUpdate = [&] {
+            for (int index : c.removed)
+                members[size_t(index)]->SetEnabled(false);
+        };
+        std::vector<std::string> pass;
+        for (const std::string& call : UpdatePass())
+            pass.push_back(call.substr(0, call.find('.')));
+        EXPECT_EQ(pass, c.pass) << "runner " << c.runner;
+        members[size_t(c.runner)]->onUpdate = nullptr;
+        std::vector<std::string> next;
+        for (const std::string& call : UpdatePass())
+            next.push_back(call.substr(0, call.find('.')));
+        EXPECT_EQ(next, c.next) << "runner " << c.runner;
+        for (TestBehaviour* member : members)
+            DestroyObjectImmediate(member->GetGameObjectPtr());
+    }
+}
+
 TEST_F(BehaviourTest, JoinsExactlyWhileEnabledAndActive)
 {
     Palvo::GameObject* go = MakeGameObject("g");

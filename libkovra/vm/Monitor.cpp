@@ -53,8 +53,27 @@ namespace kovra::vm::Monitor
             return pool;
         }
 
+        // One record per thread in front of the shared pool: a thread that locks and unlocks an
+        // object reuses its own record without touching the pool. The record goes back to the pool
+        // when the thread ends.
+        struct ThreadMonitorCache
+        {
+            KovraMonitor* record = nullptr;
+            ~ThreadMonitorCache()
+            {
+                if (record) MonitorPool()->Push(&record->poolLink);
+            }
+        };
+        thread_local ThreadMonitorCache t_MonitorCache;
+
         KovraMonitor* TakeMonitor()
         {
+            ThreadMonitorCache& cache = t_MonitorCache;
+            if (KovraMonitor* cached = cache.record)
+            {
+                cache.record = nullptr;
+                return cached;
+            }
             if (utils::TaggedStackNode* node = MonitorPool()->Pop()) return reinterpret_cast<KovraMonitor*>(node);
             auto* m = new KovraMonitor{};
             m->owner = kDetached;
@@ -64,7 +83,16 @@ namespace kovra::vm::Monitor
             return m;
         }
 
-        void ReturnMonitor(KovraMonitor* m) { MonitorPool()->Push(&m->poolLink); }
+        void ReturnMonitor(KovraMonitor* m)
+        {
+            ThreadMonitorCache& cache = t_MonitorCache;
+            if (!cache.record)
+            {
+                cache.record = m;
+                return;
+            }
+            MonitorPool()->Push(&m->poolLink);
+        }
 
         KovraMonitorWaitRecord* TakeWaitRecord()
         {

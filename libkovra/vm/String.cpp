@@ -1,5 +1,7 @@
 #include "libkovra/vm/String.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "libkovra/utils/StringUtils.h"
@@ -21,9 +23,50 @@ namespace kovra::vm::String
         return string;
     }
 
+    namespace
+    {
+        constexpr uint64_t kStringHighBits = 0x8080808080808080ull;
+
+        uint64_t LoadStringWord(const char* bytes)
+        {
+            uint64_t word;
+            std::memcpy(&word, bytes, sizeof(word));
+            return word;
+        }
+
+        // Text of 8 to 16 bytes, read as two words that may overlap: true when all of it is ASCII.
+        bool ShortTextIsAscii(const char* bytes, uint32_t count)
+        {
+            return ((LoadStringWord(bytes) | LoadStringWord(bytes + count - 8)) & kStringHighBits) == 0;
+        }
+
+        // Widens 8 to 16 ASCII bytes with the same two overlapping words; the overlap is written twice
+        // with the same units.
+        void WidenShortAscii(const char* bytes, uint32_t count, char16_t* out)
+        {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+            const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + count - 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(head, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 8), _mm_unpacklo_epi8(tail, zero));
+        }
+    }
+
     KovraString* NewFromUtf8(const char* bytes, uint32_t count)
     {
-        // Most text is ASCII: counted and widened without decoding.
+        // Short ASCII text (names, keys, literals) is the common case: one check and one widening.
+        if (count >= 8 && count <= 16 && ShortTextIsAscii(bytes, count))
+        {
+            // No size check is needed for so short a text.
+            KovraClass* klass = g_CoreClasses.stringClass;
+            auto* string = reinterpret_cast<KovraString*>(Object::AllocatePointerFree(size_t(SizeOf(int32_t(count))), klass));
+            string->length = int32_t(count);
+            WidenShortAscii(bytes, count, string->chars);
+            string->chars[count] = 0;
+            if (__builtin_expect(Profiler::AllocationsWatched(), 0)) Profiler::Allocation(string, klass);
+            return string;
+        }
+        // Most other text is ASCII too: counted and widened without decoding.
         size_t ascii = utils::AsciiPrefix(bytes, count);
         size_t units = ascii == count ? ascii : ascii + utils::CountUtf8AsUtf16(bytes + ascii, count - ascii);
         KovraString* string = NewSize(int32_t(units));

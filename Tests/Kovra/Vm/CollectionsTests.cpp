@@ -117,6 +117,39 @@ namespace
         EXPECT_EQ(changed.message, "Collection was modified; enumeration operation may not execute.");
     }
 
+    // Each Add that finds the storage full moves to a new array: 4 slots, then twice as many, with
+    // every value kept across each step, for a list of values and one of references.
+    TEST_F(Collections, ListsGrowingPastEachCapacityStep)
+    {
+        const KovraMethodInfo* none = nullptr;
+        // Count after the Add, capacity then: at each step's edge and just past it.
+        const std::map<int32_t, int32_t> capacityAt = {{1, 4},   {4, 4},    {5, 8},    {8, 8},    {9, 16},   {16, 16},
+                                                       {17, 32}, {32, 32},  {33, 64},  {64, 64},  {65, 128}, {128, 128},
+                                                       {129, 256}, {200, 256}};
+        IntList* values = NewIntList();
+        SharedList* strings = NewStringList();
+        EXPECT_EQ(System_Collections_Generic_List_1_System_Int32_get_Capacity(values, none), 0);
+        std::vector<System_Object*> added;
+        for (int32_t n = 0; n < 200; ++n)
+        {
+            System_Collections_Generic_List_1_System_Int32_Add(values, n * 3 + 1, none);
+            added.push_back(S(std::to_string(n).c_str()));
+            System_Collections_Generic_List_1_System_Object_Add(strings, added.back(), none);
+            auto at = capacityAt.find(n + 1);
+            if (at == capacityAt.end()) continue;
+            EXPECT_EQ(System_Collections_Generic_List_1_System_Int32_get_Capacity(values, none), at->second) << n + 1;
+            EXPECT_EQ(System_Collections_Generic_List_1_System_Object_get_Capacity(strings, none), at->second) << n + 1;
+        }
+        ASSERT_EQ(System_Collections_Generic_List_1_System_Int32_get_Count(values, none), 200);
+        ASSERT_EQ(System_Collections_Generic_List_1_System_Object_get_Count(strings, none), 200);
+        for (int32_t i = 0; i < 200; ++i)
+        {
+            ASSERT_EQ(System_Collections_Generic_List_1_System_Int32_get_Item(values, i, none), i * 3 + 1) << i;
+            ASSERT_EQ(System_Collections_Generic_List_1_System_Object_get_Item(strings, i, none), added[size_t(i)]) << i;
+        }
+        EXPECT_EQ(values->_version, 200);
+    }
+
     TEST_F(Collections, ListOfStringHoldsAStringArray)
     {
         SharedList* list = NewStringList();

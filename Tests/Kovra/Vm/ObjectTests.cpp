@@ -191,6 +191,43 @@ namespace
         EXPECT_EQ(String::GetLength(cut), 3);
     }
 
+    // Lengths around the short-text path's bounds (8 and 16 bytes), all ASCII or with one two-byte
+    // sequence at the start, in the middle or at the end, and one cut short at the end.
+    TEST_F(Objects, StringsAtTheShortTextBounds)
+    {
+        for (size_t length : {size_t(6), size_t(7), size_t(8), size_t(9), size_t(15), size_t(16), size_t(17), size_t(18)})
+        {
+            std::string ascii;
+            std::u16string asciiUnits;
+            for (size_t i = 0; i < length; ++i)
+            {
+                ascii += char('A' + i);
+                asciiUnits += char16_t(u'A' + i);
+            }
+            KovraString* plain = String::NewFromUtf8(ascii.data(), uint32_t(ascii.size()));
+            EXPECT_EQ(std::u16string(plain->chars, size_t(plain->length)), asciiUnits) << length;
+            EXPECT_EQ(plain->chars[plain->length], 0) << length;
+            // "\xC3\xA9" (U+00E9) in place of two letters: the byte count stays the same, one unit less.
+            for (size_t at : {size_t(0), length / 2 - 1, length - 2})
+            {
+                std::string text = ascii;
+                text.replace(at, 2, "\xC3\xA9");
+                std::u16string units = asciiUnits;
+                units.replace(at, 2, u"\u00E9");
+                KovraString* s = String::NewFromUtf8(text.data(), uint32_t(text.size()));
+                EXPECT_EQ(std::u16string(s->chars, size_t(s->length)), units) << length << " at " << at;
+                EXPECT_EQ(s->chars[s->length], 0) << length << " at " << at;
+            }
+            // Only the lead byte of the sequence, as the last byte: it stands for itself.
+            std::string cut = ascii;
+            cut.back() = '\xC3';
+            KovraString* s = String::NewFromUtf8(cut.data(), uint32_t(cut.size()));
+            ASSERT_EQ(String::GetLength(s), int32_t(length)) << length;
+            EXPECT_EQ(std::u16string(s->chars, length - 1), asciiUnits.substr(0, length - 1)) << length;
+            EXPECT_EQ(s->chars[length - 1], 0xC3) << length;
+        }
+    }
+
     TEST_F(Objects, ImpossibleStringSizesRaiseBeforeAllocating)
     {
         for (int32_t count : {-1, (1 << 30) - 1})
