@@ -260,7 +260,7 @@ void DecodeFloatPixel(const TextureFormatChannelLayout& layout, const uint8_t* s
         {
             uint16_t h;
             std::memcpy(&h, source + index * 2, 2);
-            rgba[c] = HalfToFloat(h);
+            rgba[c] = GetHalfToFloatTable().values[h];
         }
         else
             std::memcpy(&rgba[c], source + index * 4, 4);
@@ -511,11 +511,6 @@ bool IsScaling(const ImageReference& source, const ImageReference& destination, 
 {
     return (mode == 1 || mode == 2) && (source.GetWidth() != destination.GetWidth() || source.GetHeight() != destination.GetHeight());
 }
-}
-
-float HalfToFloat(uint16_t half)
-{
-    return GetHalfToFloatTable().values[half];
 }
 
 uint16_t BlitterFloatToHalf(float value)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Math/Half.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 class ImageReference;
@@ -23,4 +24,3 @@ bool IsBlitterFormat(int32_t format);
 // Half floats as the blitter converts them: rounding to nearest, ties up; overflow gives infinity,
 // values below the smallest denormal give +0.
 uint16_t BlitterFloatToHalf(float value);
-float HalfToFloat(uint16_t half);
