@@ -114,7 +114,11 @@ fuzz_seeds() {
       # One input per compressed format (16x16, patterned data) and a few blitter format pairs.
       for i in $(seq 0 28) 29 40 77 200 255; do
         { printf "\\x$(printf %02x "$i")\\x0f\\x0f\\x5a"; head -c 1100 /dev/zero | tr '\0' '\125'; } >"$out/seed-$i"
-      done ;;
+      done
+      # A stored 2x2 RGBA32 Texture2D, native order (byte 0 = 255 selects the texture readers).
+      { printf '\377\000\000\000\000\000\002\000\000\000\002\000\000\000\020\000\000\000\004\000\000\000\001\000\000\000'
+        printf '\001\001\000\000\001\000\000\000\002\000\000\000\001\000\000\000\001\000\000\000'
+        head -c 16 /dev/zero; printf '\020\000\000\000'; head -c 16 /dev/zero | tr '\0' '\125'; head -c 12 /dev/zero; } >"$out/seed-texture2d" ;;
     mesh)
       # The program writes the quads (triangles, strip, compressed) in each reader's form.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program mesh)" >/dev/null 2>&1 || return 1 ;;

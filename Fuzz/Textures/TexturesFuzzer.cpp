@@ -2,13 +2,19 @@
 // formats for the blitter), bytes 1 and 2 the edges, byte 3 a rectangle or blit mode; the rest is the
 // data, zero-filled up to the size the format needs so that every input reaches the decoder.
 // Every output buffer has the exact size, so a write past it is an ASan finding.
+// Byte 0 of 255 instead reads the rest as a stored Texture2D (byte 1: native or swapped order)
+// and uses what was read: level copies, mip rebuilding, a write back.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "Fuzz/Common/FuzzObjectModel.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/MemoryStreams.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/PixelAccess.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -66,11 +72,86 @@ void FuzzBlitter(int32_t from, int32_t to, int32_t width, int32_t height, uint8_
 }
 }
 
+template<class Reader>
+void ReadTexture(Texture2D& texture, const uint8_t* data, size_t size)
+{
+    MemoryCacheReader source(data, size, 16);
+    Reader reader;
+    reader.GetCache().InitRead(source, 0, size);
+    if constexpr (Reader::kSwapped)
+        texture.TransferStreamedReadSwapped(reader);
+    else
+        texture.TransferStreamedRead(reader);
+}
+
+struct NativeTextureReader : StreamedReadTransfer
+{
+    static constexpr bool kSwapped = false;
+};
+struct SwappedTextureReader : StreamedReadSwappedTransfer
+{
+    static constexpr bool kSwapped = true;
+};
+
+void FuzzTexture2D(bool swapped, const uint8_t* data, size_t size)
+{
+    static bool started = false;
+    if (!started)
+    {
+        fuzz::StartObjectModel();
+        started = true;
+    }
+    // The edges follow the name; a readable texture gets pixel memory of their size, so inputs
+    // asking for more than a few megabytes are left out.
+    if (size >= 12)
+    {
+        uint32_t nameLength;
+        std::memcpy(&nameLength, data, 4);
+        if (swapped)
+            nameLength = __builtin_bswap32(nameLength);
+        const size_t at = 4 + ((size_t(nameLength) + 3) & ~size_t(3));
+        if (nameLength < size && at + 8 <= size)
+        {
+            uint32_t edges[2];
+            std::memcpy(edges, data + at, 8);
+            if (swapped)
+                edges[0] = __builtin_bswap32(edges[0]), edges[1] = __builtin_bswap32(edges[1]);
+            if (uint64_t(edges[0] & 0x7FFF) * (edges[1] & 0x7FFF) > (1u << 18))
+                return;
+        }
+    }
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectFromNonMainThread));
+    if (swapped)
+        ReadTexture<SwappedTextureReader>(*texture, data, size);
+    else
+        ReadTexture<NativeTextureReader>(*texture, data, size);
+    texture->CheckConsistency();
+    Image destination(16, 8, kTexFormatRGBA32);
+    texture->ExtractImage(destination, 2, true, 0);
+    texture->ExtractImage(destination, 0, false, 0);
+    ImageReference level;
+    if (texture->GetWriteImageReference(level, 0, texture->GetMipCount() - 1))
+        level.ClearImage(ColorRGBA32(1, 2, 3, 4), 3);
+    texture->RebuildMipMaps();
+    std::vector<uint8_t> written;
+    MemoryCacheWriter sink(written, 16);
+    StreamedWriteTransfer writer;
+    writer.GetCache().InitWrite(sink);
+    texture->TransferStreamedWrite(writer);
+    writer.GetCache().CompleteWriting();
+    DestroyObjectLowLevel(texture);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 5)
         return 0;
     const size_t pick = data[0];
+    if (pick == 255)
+    {
+        FuzzTexture2D((data[1] & 1) != 0, data + 2, size - 2);
+        return 0;
+    }
     const int32_t width = 1 + data[1] % 64, height = 1 + data[2] % 64;
     const uint8_t mode = data[3];
     if (pick < kFuzzCompressedCount)
