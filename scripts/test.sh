@@ -29,6 +29,7 @@ tsan_tests=(
   GLESThreadedTests
   PhysicsThreadTests
   TexturesThreadTests
+  WebRequestTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }
