@@ -30,6 +30,7 @@ tsan_tests=(
   MetalLayerTests
   PhysicsThreadTests
   TexturesThreadTests
+  WebRequestTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

@@ -49,7 +49,7 @@ bool ReadArchiveU16(FileAccessor& stream, uint16_t& value) { return ReadBigEndia
 bool ReadArchiveU32(FileAccessor& stream, uint32_t& value) { return ReadBigEndian(stream, value); }
 bool ReadArchiveU64(FileAccessor& stream, uint64_t& value) { return ReadBigEndian(stream, value); }
 
-bool ReadArchiveString(FileAccessor& stream, std::string& value)
+bool ReadArchiveString(FileAccessor& stream, std::string& value, size_t maxLength)
 {
     value.clear();
     char c;
@@ -59,6 +59,8 @@ bool ReadArchiveString(FileAccessor& stream, std::string& value)
             return false;
         if (c == '\0')
             return true;
+        if (value.size() == maxLength)
+            return false;
         value.push_back(c);
     }
 }
@@ -147,7 +149,8 @@ uint64_t ArchiveHeader::GetBytesNeededForDirectory() const
 
 int ReadArchiveSignature(FileAccessor& stream, ArchiveHeader& header)
 {
-    if (!ReadArchiveString(stream, header.signature))
+    // Bounded: a stream still arriving that is not an archive is refused at once, not read to its end.
+    if (!ReadArchiveString(stream, header.signature, kArchiveSignatureMaxLength))
         return kArchiveReadInvalid;
     if (header.signature == kArchiveSignature)
         return kArchiveReadOK;
@@ -175,7 +178,7 @@ int ReadArchiveSignature(FileAccessor& stream, ArchiveHeader& header)
 bool IsArchiveSignature(FileAccessor& stream)
 {
     std::string signature;
-    if (!ReadArchiveString(stream, signature))
+    if (!ReadArchiveString(stream, signature, kArchiveSignatureMaxLength))
         return false;
     return signature == kArchiveSignature || signature == kArchiveWebSignature || signature == kArchiveRawSignature ||
            signature == kArchiveLegacySignature;

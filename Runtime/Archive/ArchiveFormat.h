@@ -45,6 +45,8 @@ extern const char* const kArchiveSignature;        // "PalvoFS"
 extern const char* const kArchiveWebSignature;     // "PalvoWeb"
 extern const char* const kArchiveRawSignature;     // "PalvoRaw"
 extern const char* const kArchiveLegacySignature;  // "PalvoArchive"
+// The longest of them: a signature is never looked for further into a stream.
+constexpr size_t kArchiveSignatureMaxLength = 12;
 
 struct ArchiveHeader
 {
@@ -102,8 +104,9 @@ bool ReadArchiveU32(FileAccessor& stream, uint32_t& value);
 // A node count and that many node records (offset, size, flags, path), appended to nodes.
 int ReadNodeRecords(FileAccessor& stream, ArchiveNodeList& nodes);
 bool ReadArchiveU64(FileAccessor& stream, uint64_t& value);
-// Reads bytes up to and including a NUL; false when a read fails before it.
-bool ReadArchiveString(FileAccessor& stream, std::string& value);
+// Reads bytes up to and including a NUL; false when a read fails before it, or when more than
+// maxLength bytes come before it.
+bool ReadArchiveString(FileAccessor& stream, std::string& value, size_t maxLength = SIZE_MAX);
 bool SkipArchiveBytes(FileAccessor& stream, uint64_t count);
 // Bytes between the stream's position and its end: a count read from the stream is checked
 // against them before anything is allocated for it.

@@ -11,6 +11,9 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/WebRequest/WWW.h"
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 // Guards the list links and every record's reference count. Recursive: the update holds it while
@@ -37,30 +40,45 @@ void CreateStreamedBundleList(void*)
 
 void DestroyStreamedBundleList(void*)
 {
-    Mutex::AutoLock lock(s_StreamedBundleListLock);
-    if (s_StreamedBundleList == nullptr)
-        return;
-    StreamedBundleListLinks* sentinel = s_StreamedBundleList;
-    for (StreamedBundleListLinks* node = sentinel->next; node != sentinel;)
+    // A download makes its record while holding its data lock, and making a record takes the list
+    // lock; detaching takes the data lock, so it runs with the list lock released. Each record is
+    // held meanwhile so that it outlives a download released during shutdown.
+    std::vector<std::pair<StreamedBundleDownload*, WWW*>> records;
     {
-        StreamedBundleListLinks* next = node->next;
-        StreamedBundleDownload* record = static_cast<StreamedBundleDownload*>(node);
+        Mutex::AutoLock lock(s_StreamedBundleListLock);
+        if (s_StreamedBundleList == nullptr)
+            return;
+        StreamedBundleListLinks* sentinel = s_StreamedBundleList;
+        for (StreamedBundleListLinks* node = sentinel->next; node != sentinel; node = node->next)
+        {
+            StreamedBundleDownload* record = static_cast<StreamedBundleDownload*>(node);
+            ++record->m_RefCount;
+            records.emplace_back(record, record->m_Holder);
+            record->m_Holder = nullptr;
+        }
+    }
+    for (const auto& [record, holder] : records)
+    {
         // The reference dropped here is the download's: it must not drop it again.
-        if (record->m_Holder != nullptr)
-            record->m_Holder->DetachStreamedBundle(record);
-        record->m_Holder = nullptr;
+        if (holder != nullptr)
+            holder->DetachStreamedBundle(record);
         record->Release();
-        node = next;
     }
-    for (StreamedBundleListLinks* node = sentinel->next; node != sentinel;)
     {
-        StreamedBundleListLinks* next = node->next;
-        node->previous = node->next = nullptr;
-        node = next;
+        Mutex::AutoLock lock(s_StreamedBundleListLock);
+        StreamedBundleListLinks* sentinel = s_StreamedBundleList;
+        for (StreamedBundleListLinks* node = sentinel->next; node != sentinel;)
+        {
+            StreamedBundleListLinks* next = node->next;
+            node->previous = node->next = nullptr;
+            node = next;
+        }
+        sentinel->previous = sentinel->next = sentinel;
+        PALVO_DELETE(sentinel, kMemFile);
+        s_StreamedBundleList = nullptr;
     }
-    sentinel->previous = sentinel->next = sentinel;
-    PALVO_DELETE(sentinel, kMemFile);
-    s_StreamedBundleList = nullptr;
+    for (const auto& entry : records)
+        entry.first->Release();
 }
 
 void UpdateStreamedBundleDownloads()

@@ -176,6 +176,21 @@ TEST(ArchiveFormat, SignaturesAreClassified)
     }
 }
 
+// A download that is not an archive is still arriving: the signature read stops after the
+// longest signature ("PalvoArchive", 12 bytes) plus the byte that shows it is none.
+TEST(ArchiveFormat, ASignatureIsNotLookedForPastTheLongestOne)
+{
+    Bytes bytes(4096, 'x');
+    bytes.push_back(0);
+    MemoryStream stream(bytes);
+    ArchiveHeader header;
+    EXPECT_EQ(ReadArchiveSignature(stream.accessor, header), -1);
+    EXPECT_EQ(stream.accessor.Tell(), 13u);
+    MemoryStream again(bytes);
+    EXPECT_FALSE(IsArchiveSignature(again.accessor));
+    EXPECT_EQ(again.accessor.Tell(), 13u);
+}
+
 TEST(ArchiveFormat, OpeningReportsBadHeadersWithTheirResult)
 {
     TestFolder folder;
