@@ -20,6 +20,7 @@
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Tests/Mono/EngineCallTable.h"
+#include "Tests/Mono/EngineObjectsTestSupport.h"
 #include "Tests/Mono/ManagedExceptionTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "Tests/Serialize/PersistentManagerTestSupport.h"
@@ -45,35 +46,9 @@ std::string Utf8(System_String* text)
     return ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(text));
 }
 
-class ObjectBindingTest : public ScriptingHostTest
+class ObjectBindingTest : public EngineObjectsTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptingHostTest::SetUp();
-        LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
-        tags = static_cast<TagManager*>(Object::Produce(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        tags->ResetToDefaults();
-        SetManagerByIndex(kTagManager, tags);
-        LoggedLines().clear();
-    }
-    void TearDown() override
-    {
-        SetManagerByIndex(kTagManager, nullptr);
-        SetManagerByIndex(kResourceManager, nullptr);
-        ScriptingHostTest::TearDown();
-    }
-
-    // A game object with its transform and managed wrapper.
-    Palvo::GameObject* NewGameObject(const char* name)
-    {
-        return CreateGameObject(name, "Transform", nullptr);
-    }
-    template<class T>
-    T* Wrapper(Object* object)
-    {
-        return static_cast<T*>(GetOrCreateManagedWrapper(object));
-    }
     // A wrapper whose engine object is gone.
     template<class T>
     T* DestroyedWrapper()
@@ -89,7 +64,6 @@ protected:
         return ScriptingClassGetTypeObject(FindScriptingClass("PalvoEngine.dll", namespaze, name));
     }
 
-    TagManager* tags = nullptr;
 };
 
 TEST_F(ObjectBindingTest, NullAndDestroyedObjectsDescribeThemselvesAsNullAndAreNotKept)

@@ -9,43 +9,17 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Tests/Mono/EngineObjectsTestSupport.h"
 #include "Tests/Mono/ManagedExceptionTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "libkovra/utils/StringUtils.h"
 #include "libkovra/vm/TranslatedCode.h"
 
-class EngineApiTest : public ScriptingHostTest
+class EngineApiTest : public EngineObjectsTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptingHostTest::SetUp();
-        LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
-        tags = static_cast<TagManager*>(Object::Produce(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        tags->ResetToDefaults();
-        SetManagerByIndex(kTagManager, tags);
-        LoggedLines().clear();
-    }
-    void TearDown() override
-    {
-        SetManagerByIndex(kTagManager, nullptr);
-        ScriptingHostTest::TearDown();
-    }
-
-    // A game object with its transform.
-    static Palvo::GameObject* NewGameObject(const char* name)
-    {
-        return CreateGameObject(name, "Transform", nullptr);
-    }
-    template<class T>
-    static T* Wrapper(Object* object)
-    {
-        return static_cast<T*>(GetOrCreateManagedWrapper(object));
-    }
     static std::string Text(System_String* s)
     {
         return s ? kovra::utils::ConvertUtf16ToUtf8(reinterpret_cast<const char16_t*>(&s->start_char)) : "<null>";
     }
-
-    TagManager* tags = nullptr;
 };
