@@ -1,8 +1,8 @@
 // Hand-written translated code of the vectors, Mathf and the engine's formatting helper. Every
 // formula keeps its operation order in single precision: scripts rely on the exact results.
 #include "Managed/PalvoEngine/ValueHelpers.h"
+#include "libkovra/vm/Thread.h"
 
-#include <atomic>
 
 using namespace kovra::vm::translated;
 using namespace palvo_values;
@@ -377,9 +377,9 @@ PalvoEngine_Vector4 PalvoEngine_Vector4_op_Division(PalvoEngine_Vector4 a, float
 void PalvoEngine_MathfFloatLimits__cctor(const KovraMethodInfo*)
 {
     auto* statics = static_cast<PalvoEngine_MathfFloatLimits_StaticFields*>(StaticFieldData(ClassOf(kovra::ids::kType_PalvoEngine_MathfFloatLimits)));
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    kovra::vm::Thread::MemoryBarrier();
     *static_cast<volatile float*>(&statics->SmallestNormal) = 1.17549435e-38f;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    kovra::vm::Thread::MemoryBarrier();
     *static_cast<volatile float*>(&statics->SmallestDenormal) = 1.40129846e-45f;
     statics->FlushesDenormalsToZero = true;
 }

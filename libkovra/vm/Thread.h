@@ -66,7 +66,17 @@ namespace kovra::vm::Thread
     // Shutdown: waits for every other listed foreground thread and ends the background ones;
     // leaves the finalizer thread and the caller listed.
     void AbortAllThreads();
-    inline void MemoryBarrier() { __atomic_thread_fence(__ATOMIC_SEQ_CST); }
+    // A full barrier. ThreadSanitizer does not model fences (GCC refuses them under it), so there
+    // it is a sequentially consistent exchange, which is a full barrier on the hardware too.
+    inline void MemoryBarrier()
+    {
+#if defined(__SANITIZE_THREAD__)
+        static int s_BarrierWord;
+        __atomic_exchange_n(&s_BarrierWord, 0, __ATOMIC_SEQ_CST);
+#else
+        __atomic_thread_fence(__ATOMIC_SEQ_CST);
+#endif
+    }
     // Pool and polling threads are marked so that their requests may start workers past the maximum.
     void SetPoolThread(KovraObject* thread, bool value);
     bool IsPoolThread(KovraObject* thread);
