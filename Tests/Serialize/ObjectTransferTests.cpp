@@ -6,6 +6,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Serialize/ObjectStreams.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
 
 namespace
@@ -16,27 +17,11 @@ protected:
     template<class T>
     T* Make() { return NewObjectWithInstanceID<T>(kMemBaseObject); }
 
-    static Bytes Write(Object& object, unsigned flags = 0)
-    {
-        Bytes out;
-        MemoryCacheWriter sink(out, 16);
-        StreamedWriteTransfer writer(flags);
-        writer.GetCache().InitWrite(sink);
-        object.TransferStreamedWrite(writer);
-        writer.GetCache().CompleteWriting();
-        return out;
-    }
+    static Bytes Write(Object& object, unsigned flags = 0) { return WriteObjectStream(object, flags); }
     template<class Reader>
     static void Read(Object& object, const Bytes& bytes, unsigned flags = 0)
     {
-        MemoryCacheReader source(bytes.data(), bytes.size(), 16);
-        Reader reader(flags);
-        reader.GetCache().InitRead(source, 0, bytes.size());
-        if constexpr (std::is_same_v<Reader, StreamedReadTransfer>)
-            object.TransferStreamedRead(reader);
-        else
-            object.TransferStreamedReadSwapped(reader);
-        EXPECT_EQ(reader.GetCache().GetPosition(), bytes.size());
+        ReadObjectStream<Reader>(object, bytes, flags);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "Runtime/Textures/TextureUpload.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
+#include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
 
 namespace
@@ -66,27 +67,11 @@ protected:
     }
     Texture2D* Make() { return NewObjectWithInstanceID<Texture2D>(kMemTexture); }
 
-    static Bytes Write(Object& object)
-    {
-        Bytes out;
-        MemoryCacheWriter sink(out, 16);
-        StreamedWriteTransfer writer;
-        writer.GetCache().InitWrite(sink);
-        object.TransferStreamedWrite(writer);
-        writer.GetCache().CompleteWriting();
-        return out;
-    }
+    static Bytes Write(Object& object, unsigned flags = 0) { return WriteObjectStream(object, flags); }
     template<class Reader>
-    static void Read(Object& object, const Bytes& bytes)
+    static void Read(Object& object, const Bytes& bytes, unsigned flags = 0)
     {
-        MemoryCacheReader source(bytes.data(), bytes.size(), 16);
-        Reader reader;
-        reader.GetCache().InitRead(source, 0, bytes.size());
-        if constexpr (std::is_same_v<Reader, StreamedReadTransfer>)
-            object.TransferStreamedRead(reader);
-        else
-            object.TransferStreamedReadSwapped(reader);
-        EXPECT_EQ(reader.GetCache().GetPosition(), bytes.size());
+        ReadObjectStream<Reader>(object, bytes, flags);
     }
 
     UploadCapturingDevice device;
