@@ -6,7 +6,10 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
 #include <future>
 
 #include "Platform/GLContext/PlatformGLContext.h"
@@ -72,8 +75,34 @@ DecompressTextureImageFn GetDecompressTextureImage() { return s_MetalDecompress.
 
 // ---- worker threads
 
+namespace
+{
+// A worker released on its own thread is detached and may still be tearing down its context when
+// the process exits; the exit waits for those, so the display's own teardown never overlaps them.
+struct DetachedMetalWorkers
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = 0;
+};
+DetachedMetalWorkers& GetDetachedMetalWorkers()
+{
+    static auto* workers = new DetachedMetalWorkers();  // outlives every static destructor
+    return *workers;
+}
+void WaitForDetachedMetalWorkers()
+{
+    DetachedMetalWorkers& workers = GetDetachedMetalWorkers();
+    std::unique_lock<std::mutex> lock(workers.mutex);
+    // A hang guard only: a worker stuck in the driver must not keep the process alive.
+    workers.done.wait_for(lock, std::chrono::seconds(30), [&] { return workers.running == 0; });
+}
+}  // namespace
+
 MetalWorker::MetalWorker(const char* name, std::function<void()> onExit) : m_Queue(std::make_shared<Queue>())
 {
+    static std::once_flag s_ExitWaitOnce;
+    std::call_once(s_ExitWaitOnce, [] { std::atexit(WaitForDetachedMetalWorkers); });
     std::promise<std::thread::id> started;
     auto startedId = started.get_future();
     m_Thread = std::thread([queue = m_Queue, onExit = std::move(onExit), &started, name]() {
@@ -94,6 +123,13 @@ MetalWorker::MetalWorker(const char* name, std::function<void()> onExit) : m_Que
         }
         if (onExit)
             onExit();
+        if (queue->detached)
+        {
+            DetachedMetalWorkers& workers = GetDetachedMetalWorkers();
+            std::lock_guard<std::mutex> lock(workers.mutex);
+            --workers.running;
+            workers.done.notify_all();
+        }
     });
     m_Id = startedId.get();
 }
@@ -108,7 +144,15 @@ MetalWorker::~MetalWorker()
     // The last reference to the device can drop on one of its own threads: that thread finishes
     // its queue on its own.
     if (IsCurrent())
+    {
+        {
+            DetachedMetalWorkers& workers = GetDetachedMetalWorkers();
+            std::lock_guard<std::mutex> lock(workers.mutex);
+            ++workers.running;
+        }
+        m_Queue->detached = true;
         m_Thread.detach();
+    }
     else
         m_Thread.join();
 }

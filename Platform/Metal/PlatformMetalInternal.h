@@ -63,6 +63,7 @@ private:
         std::condition_variable wake;
         std::deque<std::function<void()>> work;
         bool stop = false;
+        bool detached = false;  // set on the worker itself, before it detaches
     };
     std::shared_ptr<Queue> m_Queue;
     std::thread m_Thread;
