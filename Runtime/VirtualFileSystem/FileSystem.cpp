@@ -606,6 +606,7 @@ FileSystem::~FileSystem()
 
 FileSystemHandler* FileSystem::GetHandlerForPath(const char* path)
 {
+    std::shared_lock<std::shared_mutex> lock(m_MountedLock);
     for (auto it = m_Mounted.rbegin(); it != m_Mounted.rend(); ++it)
         if ((*it)->IsPathHandled(path))
             return *it;
@@ -614,13 +615,22 @@ FileSystemHandler* FileSystem::GetHandlerForPath(const char* path)
 
 void FileSystem::Mount(FileSystemHandler* handler)
 {
-    if (handler != nullptr)
-        m_Mounted.push_back(handler);
+    if (handler == nullptr)
+        return;
+    std::unique_lock<std::shared_mutex> lock(m_MountedLock);
+    m_Mounted.push_back(handler);
 }
 
 void FileSystem::Unmount(FileSystemHandler* handler)
 {
+    std::unique_lock<std::shared_mutex> lock(m_MountedLock);
     std::erase(m_Mounted, handler);
+}
+
+FileSystemHandlerArray FileSystem::GetMountedHandlers() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_MountedLock);
+    return m_Mounted;
 }
 
 void FileSystem::MountPlayerDataArchive(const std::string& dataFolder, const std::string& archivePath)
@@ -648,8 +658,9 @@ void FileSystem::MountPlayerDataArchive(const std::string& dataFolder, const std
 
 MemoryFileSystem* FileSystem::MountMemoryFileSystem()
 {
+    std::unique_lock<std::shared_mutex> lock(m_MountedLock);
     if (std::find(m_Mounted.begin(), m_Mounted.end(), m_MemoryFileSystem) == m_Mounted.end())
-        Mount(m_MemoryFileSystem);
+        m_Mounted.push_back(m_MemoryFileSystem);
     return m_MemoryFileSystem;
 }
 
@@ -668,17 +679,23 @@ std::string FileSystem::SetCurrentDirectory(const std::string& path)
 
 std::string FileSystem::ToAbsolutePath(const char* path)
 {
-    for (auto it = m_Mounted.rbegin(); it != m_Mounted.rend(); ++it)
-        if ((*it)->IsAbsolutePath(path))
-            return path;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_MountedLock);
+        for (auto it = m_Mounted.rbegin(); it != m_Mounted.rend(); ++it)
+            if ((*it)->IsAbsolutePath(path))
+                return path;
+    }
     return m_LocalFileSystem->ToAbsolutePath(path);
 }
 
 bool FileSystem::IsAbsolutePath(const char* path)
 {
-    for (auto it = m_Mounted.rbegin(); it != m_Mounted.rend(); ++it)
-        if ((*it)->IsAbsolutePath(path))
-            return true;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_MountedLock);
+        for (auto it = m_Mounted.rbegin(); it != m_Mounted.rend(); ++it)
+            if ((*it)->IsAbsolutePath(path))
+                return true;
+    }
     return m_LocalFileSystem->IsAbsolutePath(path);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -340,7 +341,7 @@ public:
     FileSystemHandler* GetRootHandler() const { return m_RootHandler; }
     void Mount(FileSystemHandler* handler);
     void Unmount(FileSystemHandler* handler);
-    const FileSystemHandlerArray& GetMountedHandlers() const { return m_Mounted; }
+    FileSystemHandlerArray GetMountedHandlers() const;
 
     void MountPlayerDataArchive(const std::string& dataFolder, const std::string& archivePath);
     bool IsPlayerDataArchiveMounted() const { return m_PlayerDataArchive != nullptr; }
@@ -371,6 +372,8 @@ private:
     FileSystemHandler* m_PlayerDataArchive = nullptr;
     HandlerChain* m_RootChain = nullptr;
     MemoryFileSystem* m_MemoryFileSystem = nullptr;
+    // Paths resolve on loading threads while the memory file system mounts and unmounts on demand.
+    mutable std::shared_mutex m_MountedLock;
     FileSystemHandlerArray m_Mounted;
     std::string m_DataFolder;
 };
