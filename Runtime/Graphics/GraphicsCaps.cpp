@@ -47,7 +47,11 @@ GraphicsCapabilities& GetGraphicsCaps()
 
 void CheckDeferredSupport(GraphicsCapabilities& caps)
 {
-    const int memoryMB = PalvoGetPhysicalMemoryMB();
+    CheckDeferredSupport(caps, PalvoGetPhysicalMemoryMB());
+}
+
+void CheckDeferredSupport(GraphicsCapabilities& caps, int memoryMB)
+{
     caps.hasPrePassRenderLoop = caps.shaderLevel >= 30 && caps.hasRenderToTexture && caps.supportsRenderTextureFormat[1] &&
                                 caps.hasStencil && caps.hasTwoSidedStencil && (memoryMB == 0 || memoryMB >= 450);
     caps.hasDeferredShading = false;

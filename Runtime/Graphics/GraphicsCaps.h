@@ -201,6 +201,8 @@ inline GraphicsCapabilities& GetGraphicsCapabilities() { return GetGraphicsCaps(
 // Decides the deferred paths once a device exists.
 void FinishGraphicsCapsInit(GraphicsCapabilities& caps);
 void CheckDeferredSupport(GraphicsCapabilities& caps);
+// The same with the physical memory given (MiB; 0 when it could not be read).
+void CheckDeferredSupport(GraphicsCapabilities& caps, int physicalMemoryMB);
 
 // Why the GPU cannot run the GL level its device was created for; empty when it can.
 std::string CheckGraphicsAPIRequirements(const GraphicsCapabilities& caps, int32_t rendererKind);
