@@ -110,7 +110,10 @@ fi
 replay_fuzz_targets() {
   local set missing=0
   for set in $(bash -c ". '$root/Fuzz/seeds.sh' && fuzz_sets"); do
-    if ! ctest --test-dir "$asan" -N -R "^FuzzReplay\\.$set\$" | grep -q "FuzzReplay.$set"; then
+    # Read ctest's whole listing first: with pipefail, grep -q closing the pipe early fails it.
+    local listing
+    listing="$(ctest --test-dir "$asan" -N -R "^FuzzReplay\\.$set\$")"
+    if [[ "$listing" != *"FuzzReplay.$set"* ]]; then
       echo "test.sh: the fuzz target '$set' has no replay test"
       missing=1
     fi
