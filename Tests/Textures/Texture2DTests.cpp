@@ -3,17 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Serialize/ObjectStreams.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Textures/TextureUpload.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Common/WaitFor.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
@@ -517,4 +524,85 @@ TEST_F(Texture2DTest, AnUnreadableTextureWithAStreamPathKeepsNoPixels)
     EXPECT_EQ(texture->GetStreamData().path, "a.resS");
     EXPECT_EQ(texture->GetStreamData().size, 64u);
     EXPECT_TRUE(LoggedErrors().empty());
+}
+
+// Pixels kept in a resource image: after load the texture queues a background read and upload of
+// exactly its images; a stream too small for them is refused before anything is read.
+class StreamedTexture2DTest : public Texture2DTest
+{
+protected:
+    void SetUp() override
+    {
+        CreateFileSystem();
+        Texture2DTest::SetUp();
+        const char* base = std::getenv("PALVO_TEST_TMP");
+        m_Folder = std::string(base != nullptr ? base : "/tmp") + "/streamed-texture-" + std::to_string(::getpid());
+        std::filesystem::create_directories(m_Folder);
+        SetPlayerDataFolder(m_Folder);
+        InitializeAsyncReadManager();
+    }
+    void TearDown() override
+    {
+        CleanupAsyncReadManager();
+        Texture2DTest::TearDown();
+        std::filesystem::remove_all(m_Folder);
+        DestroyFileSystem();
+    }
+    // An unreadable 2x2 RGBA32 texture whose pixels lie at offset 16 of "s.resG", size bytes.
+    Texture2D* StreamedTexture(uint32_t size)
+    {
+        Bytes stream = StoredTexture(2, 2, 16, 4, 1, 1, Bytes(), false);
+        stream.resize(stream.size() - 12);
+        PutInt(stream, 16);
+        PutInt(stream, static_cast<int32_t>(size));
+        PutInt(stream, 6);
+        stream.insert(stream.end(), {'s', '.', 'r', 'e', 's', 'G', 0, 0});
+        Texture2D* texture = Make();
+        Read<StreamedReadTransfer>(*texture, stream);
+        texture->SetName("Streamed");
+        return texture;
+    }
+    std::string m_Folder;
+};
+
+TEST_F(StreamedTexture2DTest, StreamedPixelsAreReadAndUploadedInTheBackground)
+{
+    Bytes image(16, 0xEE);
+    const Bytes pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    image.insert(image.end(), pixels.begin(), pixels.end());
+    image.insert(image.end(), 16, 0xEE);
+    std::ofstream(m_Folder + "/s.resG", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+
+    Texture2D* texture = StreamedTexture(16);
+    texture->PrepareAfterLoad();
+    uint32_t value = 0;
+    AsyncUploadCommand* command = GetTextureAsyncUploadCommand(texture, value);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(LoggedErrors().empty());
+    // Waking it uploads nothing itself: the pixels are not in memory.
+    texture->OnAfterLoad(0);
+    EXPECT_TRUE(device.uploads.empty());
+    ASSERT_TRUE(palvo_test::WaitFor("the streamed upload", [&] {
+        if (AsyncUploadManager::IsUploadDone(command, value))
+            return true;
+        GetAsyncUploadManager().TimeSlicedUpdate(device, 100, 1);
+        return false;
+    }));
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].texture, texture->GetTextureID());
+    EXPECT_EQ(device.uploads[0].width, 2);
+    EXPECT_EQ(device.uploads[0].format, kTexFormatRGBA32);
+    EXPECT_EQ(device.uploads[0].flags & 3u, 3u);
+    ASSERT_GE(device.uploads[0].bytes.size(), 16u);
+    EXPECT_EQ(Bytes(device.uploads[0].bytes.begin(), device.uploads[0].bytes.begin() + 16), pixels);
+}
+
+TEST_F(StreamedTexture2DTest, AStreamTooSmallForTheImagesIsRefused)
+{
+    Texture2D* texture = StreamedTexture(12);
+    texture->PrepareAfterLoad();
+    uint32_t value = 0;
+    EXPECT_EQ(GetTextureAsyncUploadCommand(texture, value), nullptr);
+    EXPECT_EQ(LoggedErrors(), std::vector<std::string>({"async texture load: failed to load Streamed from s.resG\n"}));
+    EXPECT_TRUE(device.uploads.empty());
 }
