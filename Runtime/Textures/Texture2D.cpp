@@ -535,7 +535,8 @@ void Texture2D::PrepareAfterLoad()
 {
     m_AsyncCommand = nullptr;
     m_AsyncCompletionValue = 0;
-    if (m_StreamData.path.empty() || m_SharedData == nullptr || m_Width == 0 || m_Height == 0)
+    // Without a device nothing would ever step the upload, and a load waiting for it would not end.
+    if (m_StreamData.path.empty() || m_SharedData == nullptr || m_Width == 0 || m_Height == 0 || !IsGfxDevice())
         return;
     const int32_t format = m_SharedData->GetFormat();
     const int32_t imageSize = m_SharedData->GetImageSize();
@@ -603,6 +604,18 @@ void Texture2D::PrepareAfterLoad()
     m_AsyncCommand = command;
     RegisterTextureID(m_TexID, this);
     m_Uploaded = true;
+}
+
+bool Texture2D::SetStreamedImage(int32_t width, int32_t height, int32_t format, int32_t mipCount, const StreamingInfo& stream)
+{
+    const uint64_t imageSize = mipCount > 1 ? CalculateImageSizeWithMipMaps(width, height, format) : CalculateImageSize(width, height, format);
+    std::vector<uint8_t> none;
+    if (imageSize > INT32_MAX || !AcceptReadData(width, height, format, static_cast<int32_t>(imageSize), 1, mipCount, none, false, false))
+        return false;
+    m_IsReadable = false;
+    m_TextureDimension = kTexDim2D;
+    m_StreamData = stream;
+    return true;
 }
 
 AsyncUploadCommand* Texture2D::GetAsyncUploadCommand(uint32_t& completionValue) const

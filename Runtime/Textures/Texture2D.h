@@ -130,6 +130,9 @@ public:
     bool IsUnscaledUploaded() const { return m_UnscaledUploaded; }
     bool IsPowerOfTwo() const { return m_PowerOfTwo; }
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
+    // Shapes an unreadable texture whose pixels lie in a resource image: only the numbers and
+    // where the bytes are stay with the object (the content tool writes the bytes).
+    bool SetStreamedImage(int32_t width, int32_t height, int32_t format, int32_t mipCount, const StreamingInfo& stream);
     uint32_t GetCreationFlags() const { return m_CreationFlags; }
     // Shares other's pixels (a clone); the next writer of either copies them first.
     void ShareTextureDataFrom(const Texture2D& other);
