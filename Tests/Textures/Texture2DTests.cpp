@@ -13,6 +13,7 @@
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Preload/LoadOperation.h"
 #include "Runtime/Serialize/ObjectStreams.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -605,4 +606,58 @@ TEST_F(StreamedTexture2DTest, AStreamTooSmallForTheImagesIsRefused)
     EXPECT_EQ(GetTextureAsyncUploadCommand(texture, value), nullptr);
     EXPECT_EQ(LoggedErrors(), std::vector<std::string>({"async texture load: failed to load Streamed from s.resG\n"}));
     EXPECT_TRUE(device.uploads.empty());
+}
+
+TEST_F(StreamedTexture2DTest, ACutResourceImageFailsTheLoadWithoutReadingPastIt)
+{
+    // The stream claims 16 bytes at offset 16; the file ends 4 bytes into them.
+    const Bytes cut(20, 0xEE);
+    std::ofstream(m_Folder + "/s.resG", std::ios::binary).write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+    Texture2D* texture = StreamedTexture(16);
+    texture->PrepareAfterLoad();
+    uint32_t value = 0;
+    AsyncUploadCommand* command = GetTextureAsyncUploadCommand(texture, value);
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(palvo_test::WaitFor("the failed read", [&] {
+        if (AsyncUploadManager::IsUploadDone(command, value))
+            return true;
+        GetAsyncUploadManager().TimeSlicedUpdate(device, 100, 1);
+        return false;
+    }));
+    EXPECT_TRUE(device.uploads.empty());
+    EXPECT_EQ(LoggedErrors(), std::vector<std::string>({"async texture load: failed to load Streamed from " + m_Folder + "/s.resG\n"}));
+}
+
+TEST_F(StreamedTexture2DTest, ALoadOperationWakesAStreamedTextureOnceItsUploadIsDone)
+{
+    Texture2D* texture = StreamedTexture(16);
+    texture->PrepareAfterLoad();
+    uint32_t value = 0;
+    AsyncUploadCommand* command = GetTextureAsyncUploadCommand(texture, value);
+    ASSERT_NE(command, nullptr);
+    LoadOperation operation;
+    operation.OnObjectLoaded(*texture);
+    const LoadOperation::UploadItem* item = operation.GetUploadQueue().Front();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->fence[0], static_cast<uint64_t>(reinterpret_cast<uintptr_t>(command)));
+    EXPECT_EQ(item->fence[1], value);
+    EXPECT_EQ(item->instanceID, texture->GetInstanceID());
+    // A texture is also woken early, as every texture is.
+    ASSERT_NE(operation.GetIDQueue().Front(), nullptr);
+    EXPECT_EQ(*operation.GetIDQueue().Front(), texture->GetInstanceID());
+
+    // One without a stream enters only the early queue.
+    Texture2D* plain = Make();
+    ASSERT_TRUE(plain->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 1, nullptr));
+    LoadOperation other;
+    other.OnObjectLoaded(*plain);
+    EXPECT_EQ(other.GetUploadQueue().Front(), nullptr);
+    EXPECT_NE(other.GetIDQueue().Front(), nullptr);
+    // The queued read is left to finish before the manager goes.
+    palvo_test::WaitFor("the queued read", [&] {
+        if (AsyncUploadManager::IsUploadDone(command, value))
+            return true;
+        GetAsyncUploadManager().TimeSlicedUpdate(device, 100, 1);
+        return false;
+    });
 }
