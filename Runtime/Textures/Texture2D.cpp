@@ -113,6 +113,10 @@ Texture2D::~Texture2D()
 
 void Texture2D::CleanupBeforeDestroy()
 {
+    // A background upload still to come would fill the texture id after it is freed: it ends first.
+    if (m_AsyncCommand != nullptr && !AsyncUploadManager::IsUploadDone(m_AsyncCommand, m_AsyncCompletionValue) && IsGfxDevice())
+        GetGfxDevice().SyncAsyncResourceUpload(0, m_AsyncCommand, static_cast<int>(m_AsyncCompletionValue), 4);
+    m_AsyncCommand = nullptr;
     UnloadFromGfxDevice(true);
     UnregisterTextureID(m_UnscaledTexID);
     if (m_UnscaledTexID != 0)

@@ -661,3 +661,22 @@ TEST_F(StreamedTexture2DTest, ALoadOperationWakesAStreamedTextureOnceItsUploadIs
         return false;
     });
 }
+
+TEST_F(StreamedTexture2DTest, DestroyingATextureEndsItsPendingUploadBeforeTheIdIsFreed)
+{
+    Bytes image(32, 0);
+    std::ofstream(m_Folder + "/s.resG", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    Texture2D* texture = StreamedTexture(16);
+    texture->PrepareAfterLoad();
+    uint32_t value = 0;
+    AsyncUploadCommand* command = GetTextureAsyncUploadCommand(texture, value);
+    ASSERT_NE(command, nullptr);
+    const TextureID id = texture->GetTextureID();
+    DestroyObjectLowLevel(texture);
+    EXPECT_TRUE(AsyncUploadManager::IsUploadDone(command, value));
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].texture, id);
+    // Nothing is left to upload afterwards.
+    GetAsyncUploadManager().TimeSlicedUpdate(device, 100, 1);
+    EXPECT_EQ(device.uploads.size(), 1u);
+}
