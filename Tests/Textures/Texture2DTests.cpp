@@ -549,10 +549,10 @@ protected:
         std::filesystem::remove_all(m_Folder);
         DestroyFileSystem();
     }
-    // An unreadable 2x2 RGBA32 texture whose pixels lie at offset 16 of "s.resG", size bytes.
-    Texture2D* StreamedTexture(uint32_t size)
+    // An unreadable edge x edge RGBA32 texture whose pixels lie at offset 16 of "s.resG", size bytes.
+    Texture2D* StreamedTexture(uint32_t size, int32_t edge = 2)
     {
-        Bytes stream = StoredTexture(2, 2, 16, 4, 1, 1, Bytes(), false);
+        Bytes stream = StoredTexture(edge, edge, edge * edge * 4, 4, 1, 1, Bytes(), false);
         stream.resize(stream.size() - 12);
         PutInt(stream, 16);
         PutInt(stream, static_cast<int32_t>(size));
@@ -679,4 +679,36 @@ TEST_F(StreamedTexture2DTest, DestroyingATextureEndsItsPendingUploadBeforeTheIdI
     // Nothing is left to upload afterwards.
     GetAsyncUploadManager().TimeSlicedUpdate(device, 100, 1);
     EXPECT_EQ(device.uploads.size(), 1u);
+}
+
+TEST_F(StreamedTexture2DTest, AStreamedTextureTheDeviceCannotTakeAsItIsGetsAScaledAndAnUnscaledCopy)
+{
+    // 3x3 on a device without non-power-of-two textures: a 4x4 copy scaled for sampling, and the
+    // data at the top left of a 4x4 one under the second id.
+    GetGraphicsCaps().npotSupport = 0;
+    Bytes image(16, 0xEE);
+    for (int texel = 0; texel < 9; ++texel)
+        image.insert(image.end(), {uint8_t(10 * texel), 0, 0, 255});
+    std::ofstream(m_Folder + "/s.resG", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    Texture2D* texture = StreamedTexture(36, 3);
+    texture->PrepareAfterLoad();
+    EXPECT_EQ(texture->GetGLWidth(), 4);
+    uint32_t value = 0;
+    AsyncUploadCommand* command = GetTextureAsyncUploadCommand(texture, value);
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(palvo_test::WaitFor("the streamed upload", [&] {
+        if (AsyncUploadManager::IsUploadDone(command, value))
+            return true;
+        GetAsyncUploadManager().TimeSlicedUpdate(device, 100, 1);
+        return false;
+    }));
+    ASSERT_EQ(device.uploads.size(), 2u);
+    EXPECT_EQ(device.uploads[0].texture, texture->GetTextureID());
+    EXPECT_EQ(device.uploads[0].width, 4);
+    EXPECT_EQ(device.uploads[1].texture, texture->GetUnscaledTextureID());
+    EXPECT_EQ(device.uploads[1].width, 4);
+    ASSERT_GE(device.uploads[1].bytes.size(), 64u);
+    // The unscaled copy: the data at its top left, zeros beyond it (never what the buffer held).
+    EXPECT_EQ(Bytes(device.uploads[1].bytes.begin(), device.uploads[1].bytes.begin() + 16), Bytes({0, 0, 0, 255, 10, 0, 0, 255, 20, 0, 0, 255, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(device.uploads[1].bytes.begin() + 48, device.uploads[1].bytes.begin() + 64), Bytes(16, 0));
 }
