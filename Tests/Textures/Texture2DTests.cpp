@@ -712,3 +712,31 @@ TEST_F(StreamedTexture2DTest, AStreamedTextureTheDeviceCannotTakeAsItIsGetsAScal
     EXPECT_EQ(Bytes(device.uploads[1].bytes.begin(), device.uploads[1].bytes.begin() + 16), Bytes({0, 0, 0, 255, 10, 0, 0, 255, 20, 0, 0, 255, 0, 0, 0, 0}));
     EXPECT_EQ(Bytes(device.uploads[1].bytes.begin() + 48, device.uploads[1].bytes.begin() + 64), Bytes(16, 0));
 }
+
+TEST_F(Texture2DTest, AStreamedImageIsStoredWithItsNumbersAndWhereItsBytesLie)
+{
+    Texture2D* texture = Make();
+    texture->SetName("s");
+    StreamingInfo where;
+    where.offset = 32;
+    where.size = 16;
+    where.path = "a.resG";
+    ASSERT_TRUE(texture->SetStreamedImage(2, 2, kTexFormatRGBA32, 1, where));
+    const Bytes expected = {
+        1, 0, 0, 0, 's', 0, 0, 0,  // m_Name
+        2, 0, 0, 0, 2, 0, 0, 0,    // m_Width, m_Height
+        16, 0, 0, 0,               // m_CompleteImageSize
+        4, 0, 0, 0,                // m_TextureFormat
+        1, 0, 0, 0,                // m_MipCount
+        0, 1, 0, 0,                // not readable, m_ReadAllowed, padding
+        1, 0, 0, 0,                // m_ImageCount
+        2, 0, 0, 0,                // m_TextureDimension
+        1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // m_TextureSettings
+        0, 0, 0, 0, 0, 0, 0, 0,    // m_LightmapFormat, m_ColorSpace
+        0, 0, 0, 0,                // no image data
+        32, 0, 0, 0, 16, 0, 0, 0, 6, 0, 0, 0, 'a', '.', 'r', 'e', 's', 'G', 0, 0,  // m_StreamData
+    };
+    EXPECT_EQ(Write(*texture), expected);
+    // Numbers that describe no image are refused as on read.
+    EXPECT_FALSE(Make()->SetStreamedImage(16385, 1, kTexFormatRGBA32, 1, where));
+}
