@@ -580,8 +580,8 @@ void Texture2D::PrepareAfterLoad()
     }
     else
     {
-        // Scaled to the device's edges (decoded when compressed) and a padded copy under the
-        // second id, both made on a job once the data is read; one level each.
+        // A copy scaled to the device's edges (decoded when compressed) and the data unscaled at
+        // the top left of one under the second id, both made on a job once read; one level each.
         flags |= kAsyncUploadConvert | kAsyncUploadSecondTexture;
         const int32_t width = GetTextureSizeAllowedByHardware(m_Width, HasMipMaps(), format);
         const int32_t height = GetTextureSizeAllowedByHardware(m_Height, HasMipMaps(), format);
