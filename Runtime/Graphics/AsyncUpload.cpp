@@ -63,6 +63,9 @@ bool ConvertFace(const AsyncUploadCommand& command, uint32_t face, AsyncUploadIm
     }
     if (command.width <= 0 || command.height <= 0)
         return true;
+    // Mode 0 writes only the area both share: the rest of the ring's block would go up as it was left.
+    if (blitMode == 0)
+        std::memset(destination, 0, image.bytesPerFace);
     if (IsCompressedTextureFormat(format))
     {
         // Decompressed through a temporary image with edges rounded up to whole blocks.

@@ -49,8 +49,10 @@ void LoadOperation::ObjectLoadedCallback(Object& object, void* operation)
 
 void LoadOperation::OnObjectLoaded(Object& object)
 {
-    // No Texture2D class starts asynchronous uploads in this build, so nothing enters the upload
-    // queue yet; its items would be {the texture's fence, its instance ID}.
+    // A texture whose pixels are uploaded in the background is woken again once they are up.
+    uint32_t completionValue = 0;
+    if (const AsyncUploadCommand* command = GetTextureAsyncUploadCommand(&object, completionValue))
+        m_UploadQueue.Push(UploadItem{{static_cast<uint64_t>(reinterpret_cast<uintptr_t>(command)), completionValue}, object.GetInstanceID()});
     for (int32_t classID : kEarlyIntegratedClassIDs)
     {
         if (object.IsDerivedFromClassID(classID))

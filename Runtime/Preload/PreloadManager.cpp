@@ -6,6 +6,7 @@
 
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Graphics/AsyncUpload.h"
 
 namespace
 {
@@ -128,7 +129,9 @@ bool PreloadManager::UpdatePreloadingSingleStep(int flags, int budgetMillisecond
 {
     if ((flags & kStepFinishWithoutThread) == 0)
         StartLoadingThreadIfWorkIsPending();
-    // Asynchronous GPU uploads and procedural materials are not part of this engine build.
+    // Textures a load operation waits for are uploaded here too, so a load the main thread waits
+    // on finishes; procedural materials are not part of this engine build.
+    AsyncUploadTimeSlicedUpdate();
 
     PreloadManagerOperation* operation = GetProcessingOperation();
     if (operation == nullptr)

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/TextureDecompression.h"
@@ -112,6 +113,10 @@ Texture2D::~Texture2D()
 
 void Texture2D::CleanupBeforeDestroy()
 {
+    // A background upload still to come would fill the texture id after it is freed: it ends first.
+    if (m_AsyncCommand != nullptr && !AsyncUploadManager::IsUploadDone(m_AsyncCommand, m_AsyncCompletionValue) && IsGfxDevice())
+        GetGfxDevice().SyncAsyncResourceUpload(0, m_AsyncCommand, static_cast<int>(m_AsyncCompletionValue), 4);
+    m_AsyncCommand = nullptr;
     UnloadFromGfxDevice(true);
     UnregisterTextureID(m_UnscaledTexID);
     if (m_UnscaledTexID != 0)
@@ -528,6 +533,99 @@ void Texture2D::OnAfterLoad(int mode)
         return;
     if (m_SharedData != nullptr)
         UploadTexture(false);
+}
+
+void Texture2D::PrepareAfterLoad()
+{
+    m_AsyncCommand = nullptr;
+    m_AsyncCompletionValue = 0;
+    // Without a device nothing would ever step the upload, and a load waiting for it would not end.
+    if (m_StreamData.path.empty() || m_SharedData == nullptr || m_Width == 0 || m_Height == 0 || !IsGfxDevice())
+        return;
+    const int32_t format = m_SharedData->GetFormat();
+    const int32_t imageSize = m_SharedData->GetImageSize();
+    const int32_t imageCount = std::max(m_SharedData->GetImageCount(), 1);
+    const std::string resolved = ResolveSerializedFilePath(m_StreamData.path);
+    // The read and the upload trust the numbers: a stream that cannot hold every image is refused
+    // here, as a read that fails would be.
+    if (resolved.empty() || static_cast<uint64_t>(m_StreamData.size) < static_cast<uint64_t>(imageSize) * static_cast<uint64_t>(imageCount))
+    {
+        char message[1024];
+        std::snprintf(message, sizeof(message), "async texture load: failed to load %s from %s\n", GetName(), m_StreamData.path.c_str());
+        LogDebugMessage(message, 0, __FILE__, __LINE__, kLogError, 0, 0);
+        return;
+    }
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    AsyncUploadCommand* command = manager.GetFreeCommand();
+    command->textureID = m_TexID;
+    command->width = m_Width;
+    command->height = m_Height;
+    command->blockSize = static_cast<uint32_t>(imageSize);
+    command->faceCount = static_cast<uint32_t>(imageCount);
+    command->fileOffset = m_StreamData.offset;
+    command->filePath = resolved;
+    command->textureName = GetName();
+    uint32_t kind = m_Uploaded ? 1u : 3u;
+    if ((m_CreationFlags & kUploadFlag04) != 0 && GetClassID() == kClassID)
+        kind |= 0x04;
+    command->uploadFlags = kind;
+    const int32_t colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
+    uint32_t flags = static_cast<uint32_t>(format) & kAsyncUploadFormatMask;
+    flags |= static_cast<uint32_t>(kTexDim2D) << kAsyncUploadKindShift;
+    flags |= (static_cast<uint32_t>(m_LightmapFormat) & 0xFu) << kAsyncUploadKindValueShift;
+    flags |= (static_cast<uint32_t>(colorSpace) & 0x3u) << kAsyncUploadTwoBitShift;
+    if (CanUploadDirectly())
+    {
+        command->mipCount = std::min(m_MipCount, CalculateMipMapCount3D(m_Width, m_Height, 1));
+    }
+    else
+    {
+        // A copy scaled to the device's edges (decoded when compressed) and the data unscaled at
+        // the top left of one under the second id, both made on a job once read; one level each.
+        flags |= kAsyncUploadConvert | kAsyncUploadSecondTexture;
+        const int32_t width = GetTextureSizeAllowedByHardware(m_Width, HasMipMaps(), format);
+        const int32_t height = GetTextureSizeAllowedByHardware(m_Height, HasMipMaps(), format);
+        auto describe = [&](AsyncUploadImage& image, int32_t imageFormat) {
+            image.width = width;
+            image.height = height;
+            image.format = imageFormat;
+            image.faceCount = static_cast<uint32_t>(imageCount);
+            image.bytesPerFace = static_cast<uint32_t>(CalculateImageSize(width, height, imageFormat));
+        };
+        describe(command->imageA, IsCompressedTextureFormat(format) ? kTexFormatRGBA32 : format);
+        describe(command->imageB, format);
+        command->mipCount = 1;
+        command->secondTextureID = m_UnscaledTexID;
+        m_UnscaledUploaded = true;
+        RegisterTextureID(m_UnscaledTexID, this);
+    }
+    command->packedFlags = flags;
+    m_GLWidth = GetTextureSizeAllowedByHardware(m_Width, HasMipMaps(), format);
+    m_GLHeight = GetTextureSizeAllowedByHardware(m_Height, HasMipMaps(), format);
+    m_TexelSizeX = 1.0f / static_cast<float>(m_GLWidth);
+    m_TexelSizeY = 1.0f / static_cast<float>(m_GLHeight);
+    m_AsyncCompletionValue = manager.QueueUpload(command);
+    m_AsyncCommand = command;
+    RegisterTextureID(m_TexID, this);
+    m_Uploaded = true;
+}
+
+bool Texture2D::SetStreamedImage(int32_t width, int32_t height, int32_t format, int32_t mipCount, const StreamingInfo& stream)
+{
+    const uint64_t imageSize = mipCount > 1 ? CalculateImageSizeWithMipMaps(width, height, format) : CalculateImageSize(width, height, format);
+    std::vector<uint8_t> none;
+    if (imageSize > INT32_MAX || !AcceptReadData(width, height, format, static_cast<int32_t>(imageSize), 1, mipCount, none, false, false))
+        return false;
+    m_IsReadable = false;
+    m_TextureDimension = kTexDim2D;
+    m_StreamData = stream;
+    return true;
+}
+
+AsyncUploadCommand* Texture2D::GetAsyncUploadCommand(uint32_t& completionValue) const
+{
+    completionValue = m_AsyncCompletionValue;
+    return m_AsyncCommand;
 }
 
 void Texture2D::Apply(bool updateMipMaps, bool makeNoLongerReadable)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
@@ -59,8 +60,9 @@ private:
 };
 
 // A 2D texture: CPU pixels with their mip chains, uploaded to the device within its limits
-// (quality mip skip, maximum size, block alignment, power-of-two restrictions).
-class Texture2D : public Texture
+// (quality mip skip, maximum size, block alignment, power-of-two restrictions). Pixels kept in a
+// resource image (m_StreamData) are read and uploaded in the background after load.
+class Texture2D : public Texture, public ITextureAsyncUpload
 {
     PALVO_DECLARE_CLASS(Texture2D, Texture, 28)
     PALVO_DECLARE_TRANSFERS()
@@ -84,6 +86,9 @@ public:
 
     void CleanupBeforeDestroy() override;
     void OnAfterLoad(int mode) override;
+    // On the loading thread: queues the background upload of streamed pixels.
+    void PrepareAfterLoad() override;
+    AsyncUploadCommand* GetAsyncUploadCommand(uint32_t& completionValue) const override;
     void ResetToDefaults() override;
 
     template<class TransferFunction>
@@ -125,6 +130,9 @@ public:
     bool IsUnscaledUploaded() const { return m_UnscaledUploaded; }
     bool IsPowerOfTwo() const { return m_PowerOfTwo; }
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
+    // Shapes an unreadable texture whose pixels lie in a resource image: only the numbers and
+    // where the bytes are stay with the object (the content tool writes the bytes).
+    bool SetStreamedImage(int32_t width, int32_t height, int32_t format, int32_t mipCount, const StreamingInfo& stream);
     uint32_t GetCreationFlags() const { return m_CreationFlags; }
     // Shares other's pixels (a clone); the next writer of either copies them first.
     void ShareTextureDataFrom(const Texture2D& other);
@@ -160,6 +168,8 @@ private:
     bool m_DataDiscarded = false;
     TextureID m_UnscaledTexID = 0;
     StreamingInfo m_StreamData;
+    AsyncUploadCommand* m_AsyncCommand = nullptr;
+    uint32_t m_AsyncCompletionValue = 0;
 };
 
 template<class TransferFunction>

@@ -3,17 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Preload/LoadOperation.h"
 #include "Runtime/Serialize/ObjectStreams.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Textures/TextureUpload.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Common/WaitFor.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
@@ -517,4 +525,218 @@ TEST_F(Texture2DTest, AnUnreadableTextureWithAStreamPathKeepsNoPixels)
     EXPECT_EQ(texture->GetStreamData().path, "a.resS");
     EXPECT_EQ(texture->GetStreamData().size, 64u);
     EXPECT_TRUE(LoggedErrors().empty());
+}
+
+// Pixels kept in a resource image: after load the texture queues a background read and upload of
+// exactly its images; a stream too small for them is refused before anything is read.
+class StreamedTexture2DTest : public Texture2DTest
+{
+protected:
+    void SetUp() override
+    {
+        CreateFileSystem();
+        Texture2DTest::SetUp();
+        const char* base = std::getenv("PALVO_TEST_TMP");
+        m_Folder = std::string(base != nullptr ? base : "/tmp") + "/streamed-texture-" + std::to_string(::getpid());
+        std::filesystem::create_directories(m_Folder);
+        SetPlayerDataFolder(m_Folder);
+        InitializeAsyncReadManager();
+    }
+    void TearDown() override
+    {
+        CleanupAsyncReadManager();
+        Texture2DTest::TearDown();
+        std::filesystem::remove_all(m_Folder);
+        DestroyFileSystem();
+    }
+    // An unreadable edge x edge RGBA32 texture whose pixels lie at offset 16 of "s.resG", size bytes.
+    Texture2D* StreamedTexture(uint32_t size, int32_t edge = 2)
+    {
+        Bytes stream = StoredTexture(edge, edge, edge * edge * 4, 4, 1, 1, Bytes(), false);
+        stream.resize(stream.size() - 12);
+        PutInt(stream, 16);
+        PutInt(stream, static_cast<int32_t>(size));
+        PutInt(stream, 6);
+        stream.insert(stream.end(), {'s', '.', 'r', 'e', 's', 'G', 0, 0});
+        Texture2D* texture = Make();
+        Read<StreamedReadTransfer>(*texture, stream);
+        texture->SetName("Streamed");
+        return texture;
+    }
+    std::string m_Folder;
+};
+
+TEST_F(StreamedTexture2DTest, StreamedPixelsAreReadAndUploadedInTheBackground)
+{
+    Bytes image(16, 0xEE);
+    const Bytes pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    image.insert(image.end(), pixels.begin(), pixels.end());
+    image.insert(image.end(), 16, 0xEE);
+    std::ofstream(m_Folder + "/s.resG", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+
+    Texture2D* texture = StreamedTexture(16);
+    texture->PrepareAfterLoad();
+    uint32_t value = 0;
+    AsyncUploadCommand* command = GetTextureAsyncUploadCommand(texture, value);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(LoggedErrors().empty());
+    // Waking it uploads nothing itself: the pixels are not in memory.
+    texture->OnAfterLoad(0);
+    EXPECT_TRUE(device.uploads.empty());
+    ASSERT_TRUE(palvo_test::WaitFor("the streamed upload", [&] {
+        if (AsyncUploadManager::IsUploadDone(command, value))
+            return true;
+        GetAsyncUploadManager().TimeSlicedUpdate(device, 100, 1);
+        return false;
+    }));
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].texture, texture->GetTextureID());
+    EXPECT_EQ(device.uploads[0].width, 2);
+    EXPECT_EQ(device.uploads[0].format, kTexFormatRGBA32);
+    EXPECT_EQ(device.uploads[0].flags & 3u, 3u);
+    ASSERT_GE(device.uploads[0].bytes.size(), 16u);
+    EXPECT_EQ(Bytes(device.uploads[0].bytes.begin(), device.uploads[0].bytes.begin() + 16), pixels);
+}
+
+TEST_F(StreamedTexture2DTest, AStreamTooSmallForTheImagesIsRefused)
+{
+    Texture2D* texture = StreamedTexture(12);
+    texture->PrepareAfterLoad();
+    uint32_t value = 0;
+    EXPECT_EQ(GetTextureAsyncUploadCommand(texture, value), nullptr);
+    EXPECT_EQ(LoggedErrors(), std::vector<std::string>({"async texture load: failed to load Streamed from s.resG\n"}));
+    EXPECT_TRUE(device.uploads.empty());
+}
+
+TEST_F(StreamedTexture2DTest, ACutResourceImageFailsTheLoadWithoutReadingPastIt)
+{
+    // The stream claims 16 bytes at offset 16; the file ends 4 bytes into them.
+    const Bytes cut(20, 0xEE);
+    std::ofstream(m_Folder + "/s.resG", std::ios::binary).write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+    Texture2D* texture = StreamedTexture(16);
+    texture->PrepareAfterLoad();
+    uint32_t value = 0;
+    AsyncUploadCommand* command = GetTextureAsyncUploadCommand(texture, value);
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(palvo_test::WaitFor("the failed read", [&] {
+        if (AsyncUploadManager::IsUploadDone(command, value))
+            return true;
+        GetAsyncUploadManager().TimeSlicedUpdate(device, 100, 1);
+        return false;
+    }));
+    EXPECT_TRUE(device.uploads.empty());
+    EXPECT_EQ(LoggedErrors(), std::vector<std::string>({"async texture load: failed to load Streamed from " + m_Folder + "/s.resG\n"}));
+}
+
+TEST_F(StreamedTexture2DTest, ALoadOperationWakesAStreamedTextureOnceItsUploadIsDone)
+{
+    Texture2D* texture = StreamedTexture(16);
+    texture->PrepareAfterLoad();
+    uint32_t value = 0;
+    AsyncUploadCommand* command = GetTextureAsyncUploadCommand(texture, value);
+    ASSERT_NE(command, nullptr);
+    LoadOperation operation;
+    operation.OnObjectLoaded(*texture);
+    const LoadOperation::UploadItem* item = operation.GetUploadQueue().Front();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->fence[0], static_cast<uint64_t>(reinterpret_cast<uintptr_t>(command)));
+    EXPECT_EQ(item->fence[1], value);
+    EXPECT_EQ(item->instanceID, texture->GetInstanceID());
+    // A texture is also woken early, as every texture is.
+    ASSERT_NE(operation.GetIDQueue().Front(), nullptr);
+    EXPECT_EQ(*operation.GetIDQueue().Front(), texture->GetInstanceID());
+
+    // One without a stream enters only the early queue.
+    Texture2D* plain = Make();
+    ASSERT_TRUE(plain->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 1, nullptr));
+    LoadOperation other;
+    other.OnObjectLoaded(*plain);
+    EXPECT_EQ(other.GetUploadQueue().Front(), nullptr);
+    EXPECT_NE(other.GetIDQueue().Front(), nullptr);
+    // The queued read is left to finish before the manager goes.
+    palvo_test::WaitFor("the queued read", [&] {
+        if (AsyncUploadManager::IsUploadDone(command, value))
+            return true;
+        GetAsyncUploadManager().TimeSlicedUpdate(device, 100, 1);
+        return false;
+    });
+}
+
+TEST_F(StreamedTexture2DTest, DestroyingATextureEndsItsPendingUploadBeforeTheIdIsFreed)
+{
+    Bytes image(32, 0);
+    std::ofstream(m_Folder + "/s.resG", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    Texture2D* texture = StreamedTexture(16);
+    texture->PrepareAfterLoad();
+    uint32_t value = 0;
+    AsyncUploadCommand* command = GetTextureAsyncUploadCommand(texture, value);
+    ASSERT_NE(command, nullptr);
+    const TextureID id = texture->GetTextureID();
+    DestroyObjectLowLevel(texture);
+    EXPECT_TRUE(AsyncUploadManager::IsUploadDone(command, value));
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].texture, id);
+    // Nothing is left to upload afterwards.
+    GetAsyncUploadManager().TimeSlicedUpdate(device, 100, 1);
+    EXPECT_EQ(device.uploads.size(), 1u);
+}
+
+TEST_F(StreamedTexture2DTest, AStreamedTextureTheDeviceCannotTakeAsItIsGetsAScaledAndAnUnscaledCopy)
+{
+    // 3x3 on a device without non-power-of-two textures: a 4x4 copy scaled for sampling, and the
+    // data at the top left of a 4x4 one under the second id.
+    GetGraphicsCaps().npotSupport = 0;
+    Bytes image(16, 0xEE);
+    for (int texel = 0; texel < 9; ++texel)
+        image.insert(image.end(), {uint8_t(10 * texel), 0, 0, 255});
+    std::ofstream(m_Folder + "/s.resG", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    Texture2D* texture = StreamedTexture(36, 3);
+    texture->PrepareAfterLoad();
+    EXPECT_EQ(texture->GetGLWidth(), 4);
+    uint32_t value = 0;
+    AsyncUploadCommand* command = GetTextureAsyncUploadCommand(texture, value);
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(palvo_test::WaitFor("the streamed upload", [&] {
+        if (AsyncUploadManager::IsUploadDone(command, value))
+            return true;
+        GetAsyncUploadManager().TimeSlicedUpdate(device, 100, 1);
+        return false;
+    }));
+    ASSERT_EQ(device.uploads.size(), 2u);
+    EXPECT_EQ(device.uploads[0].texture, texture->GetTextureID());
+    EXPECT_EQ(device.uploads[0].width, 4);
+    EXPECT_EQ(device.uploads[1].texture, texture->GetUnscaledTextureID());
+    EXPECT_EQ(device.uploads[1].width, 4);
+    ASSERT_GE(device.uploads[1].bytes.size(), 64u);
+    // The unscaled copy: the data at its top left, zeros beyond it (never what the buffer held).
+    EXPECT_EQ(Bytes(device.uploads[1].bytes.begin(), device.uploads[1].bytes.begin() + 16), Bytes({0, 0, 0, 255, 10, 0, 0, 255, 20, 0, 0, 255, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(device.uploads[1].bytes.begin() + 48, device.uploads[1].bytes.begin() + 64), Bytes(16, 0));
+}
+
+TEST_F(Texture2DTest, AStreamedImageIsStoredWithItsNumbersAndWhereItsBytesLie)
+{
+    Texture2D* texture = Make();
+    texture->SetName("s");
+    StreamingInfo where;
+    where.offset = 32;
+    where.size = 16;
+    where.path = "a.resG";
+    ASSERT_TRUE(texture->SetStreamedImage(2, 2, kTexFormatRGBA32, 1, where));
+    const Bytes expected = {
+        1, 0, 0, 0, 's', 0, 0, 0,  // m_Name
+        2, 0, 0, 0, 2, 0, 0, 0,    // m_Width, m_Height
+        16, 0, 0, 0,               // m_CompleteImageSize
+        4, 0, 0, 0,                // m_TextureFormat
+        1, 0, 0, 0,                // m_MipCount
+        0, 1, 0, 0,                // not readable, m_ReadAllowed, padding
+        1, 0, 0, 0,                // m_ImageCount
+        2, 0, 0, 0,                // m_TextureDimension
+        1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // m_TextureSettings
+        0, 0, 0, 0, 0, 0, 0, 0,    // m_LightmapFormat, m_ColorSpace
+        0, 0, 0, 0,                // no image data
+        32, 0, 0, 0, 16, 0, 0, 0, 6, 0, 0, 0, 'a', '.', 'r', 'e', 's', 'G', 0, 0,  // m_StreamData
+    };
+    EXPECT_EQ(Write(*texture), expected);
+    // Numbers that describe no image are refused as on read.
+    EXPECT_FALSE(Make()->SetStreamedImage(16385, 1, kTexFormatRGBA32, 1, where));
 }

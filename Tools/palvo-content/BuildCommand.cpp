@@ -79,6 +79,19 @@ bool WriteRecipe(Recipe recipe, const RecipeOptions& options, const std::string&
         out.close();
         written = !out.fail();
     }
+    for (const RecipeFile::Companion& companion : file.companions)
+    {
+        if (!written)
+            break;
+        std::ofstream out(folder + "/" + companion.name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(companion.bytes.data()), static_cast<std::streamsize>(companion.bytes.size()));
+        out.close();
+        if (out.fail())
+        {
+            std::fprintf(stderr, "palvo-content build: cannot write '%s/%s'\n", folder.c_str(), companion.name.c_str());
+            return false;
+        }
+    }
     if (!written)
         std::fprintf(stderr, "palvo-content build: cannot write '%s'\n", path.c_str());
     return written;

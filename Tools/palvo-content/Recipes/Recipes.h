@@ -49,10 +49,17 @@ struct RecipeFile
         int64_t pathID;
         Hash128 hash;
     };
+    // A file written beside it (a resource image).
+    struct Companion
+    {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    };
     std::string name;
     std::vector<Entry> objects;
     std::vector<External> externals;
     std::vector<Script> scripts;
+    std::vector<Companion> companions;
 
     void Add(Object* object, int64_t pathID) { objects.push_back(Entry{object, pathID}); }
 };
@@ -116,6 +123,12 @@ Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name);
 // A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
 // global managers need first).
 RecipeFile BuildPreloadDataFile(const char* fileName, const RecipeOptions& options);
+
+// The sample textures ("Checker" in five formats, the streamed "Stripes" whose pixels go into the
+// file's "resG" resource image), added to the file from firstPathID on and listed by its preload
+// data; false when an encoder failed.
+class PreloadData;
+bool AddSampleTextures(RecipeFile& file, PreloadData& preload, int64_t firstPathID);
 
 // One recipe per file of the bundle.
 RecipeFile BuildGlobalGameManagers(const RecipeOptions& options);

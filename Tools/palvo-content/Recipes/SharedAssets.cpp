@@ -15,10 +15,13 @@ RecipeFile BuildPreloadDataFile(const char* fileName, const RecipeOptions& optio
     return file;
 }
 
-// The sample scenes use no assets yet, so their preload lists are empty.
+// Level0's shared assets hold the sample textures; level1's preload list is empty.
 RecipeFile BuildSharedAssets0(const RecipeOptions& options)
 {
-    return BuildPreloadDataFile("sharedassets0.assets", options);
+    RecipeFile file = BuildPreloadDataFile("sharedassets0.assets", options);
+    if (!file.objects.empty() && options.Allows("Texture2D"))
+        AddSampleTextures(file, static_cast<PreloadData&>(*file.objects.front().object), 2);
+    return file;
 }
 
 RecipeFile BuildSharedAssets1(const RecipeOptions& options)
