@@ -1,0 +1,235 @@
+// Render textures and the texture unit's graphics helpers on the GLES device of a real headless
+// context: creation with its checks and messages, activation, clears read back, release.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Textures/GraphicsHelper.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/GfxDeviceGLES/GLESTestContext.h"
+#include "Tests/Serialize/ObjectStreamTestSupport.h"
+
+namespace
+{
+class RenderTextureGLESTest : public ObjectModelTest
+{
+protected:
+    void SetUp() override
+    {
+        const GLESTestContextInfo& context = GetGLESTestContext();
+        ASSERT_TRUE(context.created) << "No headless GL context \"" << context.name << "\": " << context.error;
+        device = CreateTestDeviceGLES(context.level);
+        ASSERT_NE(device, nullptr);
+        ObjectModelTest::SetUp();
+        LoggedLines().clear();
+    }
+    void TearDown() override
+    {
+        ObjectModelTest::TearDown();
+        RenderTextureSurfaceMap::Destroy();
+        DestroyTestDeviceGLES(device);
+    }
+    RenderTexture* Make(int width, int height)
+    {
+        RenderTexture* texture = NewObjectWithInstanceID<RenderTexture>(kMemTexture);
+        texture->SetWidth(width);
+        texture->SetHeight(height);
+        return texture;
+    }
+    std::vector<uint8_t> Read(int width, int height)
+    {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 4), 0xCD);
+        ImageReference image(width, height, width * 4, kTexFormatRGBA32, pixels.data());
+        EXPECT_TRUE(device->ReadbackImage(image, 0, 0, width, height, 0, 0));
+        return pixels;
+    }
+    static std::vector<uint8_t> Fill(int count, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+    {
+        std::vector<uint8_t> out;
+        for (int i = 0; i < count; ++i)
+            out.insert(out.end(), {r, g, b, a});
+        return out;
+    }
+    bool Logged(const std::string& text, int mode)
+    {
+        for (const LoggedLine& l : LoggedLines())
+            if (l.message == text && (l.mode & mode) != 0)
+                return true;
+        return false;
+    }
+
+    GfxDeviceGLES* device = nullptr;
+};
+}
+
+TEST_F(RenderTextureGLESTest, ActiveTextureIsClearedOnlyForAWholeViewportAndReadsBack)
+{
+    RenderTexture* texture = Make(16, 8);
+    ASSERT_TRUE(RenderTexture::SetActive(texture));
+    EXPECT_EQ(RenderTexture::GetActive(0), texture);
+    EXPECT_EQ(device->GetViewport().width, 16);
+    EXPECT_EQ(device->GetViewport().height, 8);
+    GraphicsHelper::Clear(1, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    EXPECT_EQ(Read(16, 8), Fill(16 * 8, 255, 0, 0, 255));
+
+    // A partial viewport needs the clear shader, which the player lacks: nothing is touched.
+    device->SetViewport(RectInt{0, 0, 8, 8});
+    GraphicsHelper::Clear(1, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    device->SetViewport(RectInt{0, 0, 16, 8});
+    EXPECT_EQ(Read(16, 8), Fill(16 * 8, 255, 0, 0, 255));
+    EXPECT_EQ(device->GetApi().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RenderTextureGLESTest, PendingActionsGoToTheDeviceAndAreReset)
+{
+    RenderTexture* texture = Make(8, 8);
+    ASSERT_TRUE(texture->Create());
+    RenderSurfaceBase* color = texture->GetColorSurface();
+    RenderSurfaceBase* depth = texture->GetDepthSurface();
+    color->loadAction = 1;
+    color->storeAction = 1;
+    depth->loadAction = 1;
+    SetRenderTargetsOnDevice(*device, 1, &color, depth, 0, -1, 0);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), color);
+    EXPECT_EQ(device->GetActiveRenderDepthSurface(), depth);
+    EXPECT_EQ(color->loadAction, 0);
+    EXPECT_EQ(color->storeAction, 0);
+    EXPECT_EQ(depth->loadAction, 0);
+    EXPECT_EQ(RenderTexture::GetActive(0), texture);
+}
+
+TEST_F(RenderTextureGLESTest, CreationRefusalsEachWithTheirMessage)
+{
+    struct Case
+    {
+        int width, height, dimension, colorFormat;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, 16, kTexDim2D, 0, "RenderTexture.Create failed: width & height must be larger than 0"},
+        {64, 32, kTexDimCube, 0, "RenderTexture.Create failed: cube maps must be power of two and width must match height"},
+        {48, 48, kTexDimCube, 0, "RenderTexture.Create failed: cube maps must be power of two and width must match height"},
+        {3000, 200, kTexDim2D, 0, "RenderTexture.Create failed: requested size is too large."},
+        {16, 16, kTexDim2D, 21, "RenderTexture.Create failed: format unsupported."},
+        {16, 16, kTexDim2D, 40, "RenderTexture.Create failed: format unsupported."},
+    };
+    GetGraphicsCaps().maxRenderTextureSize = 2048;
+    GetGraphicsCaps().supportsRenderTextureFormat[21] = false;
+    for (const Case& c : cases)
+    {
+        LoggedLines().clear();
+        RenderTexture* texture = Make(c.width, c.height);
+        texture->SetDimension(c.dimension);
+        texture->SetColorFormat(c.colorFormat);
+        EXPECT_FALSE(texture->Create()) << c.message;
+        EXPECT_FALSE(texture->IsCreated());
+        EXPECT_TRUE(Logged(c.message, kLogError)) << c.message;
+        DestroyObjectLowLevel(texture);
+    }
+    // A power-of-two size beyond the device's limit is halved until it fits.
+    RenderTexture* big = Make(4096, 4096);
+    EXPECT_TRUE(big->Create());
+    EXPECT_EQ(big->GetWidth(), 2048);
+    EXPECT_EQ(big->GetHeight(), 2048);
+    EXPECT_EQ(big->GetColorSurface()->width, 2048);
+}
+
+TEST_F(RenderTextureGLESTest, AntiAliasingMemoryAndDepthWarning)
+{
+    // 3 samples pass no setter but can come from data: created single-sampled.
+    RenderTexture* texture = Make(32, 32);
+    texture->SetAntiAliasing(3);
+    EXPECT_TRUE(Logged("Invalid antiAliasing value (must be 1, 2, 4 or 8)", kLogError));
+    EXPECT_EQ(texture->GetAntiAliasing(), 1);
+
+    // 256x256 ARGB32 with a 4-byte depth buffer and 4 samples.
+    GetGraphicsCaps().gles.maxSamples = std::max(GetGraphicsCaps().gles.maxSamples, 4);
+    RenderTexture* msaa = Make(256, 256);
+    msaa->SetAntiAliasing(4);
+    EXPECT_EQ(msaa->GetAllocatedMemorySize(), 2097152u);
+    if (GetGraphicsCaps().hasMultisampleRenderTargets)
+    {
+        ASSERT_TRUE(msaa->Create());
+        EXPECT_EQ(msaa->GetCountedMemory(), 2097152);
+        EXPECT_EQ(device->GetFrameStats().GetScreenStats().renderTextureBytes, 2097152);
+        EXPECT_EQ(msaa->GetColorSurface()->samples, 4);
+        msaa->Release();
+        EXPECT_EQ(device->GetFrameStats().GetScreenStats().renderTextureBytes, 0);
+    }
+
+    if (GetGraphicsCaps().hasDepthRenderTextures && GetGraphicsCaps().supportsRenderTextureFormat[1])
+    {
+        LoggedLines().clear();
+        RenderTexture* depth = Make(16, 16);
+        depth->SetColorFormat(1);
+        depth->SetDepthFormat(0);
+        ASSERT_TRUE(depth->Create());
+        EXPECT_TRUE(Logged("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. Changing to a 16 bit depth "
+                           "buffer.",
+                           kLogScriptingWarning));
+        EXPECT_EQ(depth->GetDepthFormat(), 1);
+    }
+}
+
+TEST_F(RenderTextureGLESTest, AntiAliasingOfThreeFromDataBecomesOneAtCreation)
+{
+    // Stored bytes (empty name, 32, 32, then 2 samples) with the sample count changed to 3.
+    RenderTexture* source = Make(32, 32);
+    source->SetAntiAliasing(2);
+    Bytes bytes = WriteObjectStream(*source);
+    const uint8_t stored[] = {0, 0, 0, 0, 32, 0, 0, 0, 32, 0, 0, 0, 2, 0, 0, 0};
+    ASSERT_GE(bytes.size(), sizeof(stored));
+    ASSERT_TRUE(std::equal(stored, stored + sizeof(stored), bytes.begin()));
+    bytes[12] = 3;
+    RenderTexture* texture = NewObjectWithInstanceID<RenderTexture>(kMemTexture);
+    ReadObjectStream<StreamedReadTransfer>(*texture, bytes);
+    texture->OnAfterLoad(0);
+    EXPECT_EQ(texture->GetAntiAliasing(), 3);
+    ASSERT_TRUE(texture->Create());
+    EXPECT_EQ(texture->GetColorSurface()->samples, 1);
+    EXPECT_EQ(texture->GetResolveSurface(), nullptr);
+}
+
+TEST_F(RenderTextureGLESTest, ReleasingTheActiveTextureReturnsToTheBackBuffer)
+{
+    RenderTexture* texture = Make(8, 8);
+    ASSERT_TRUE(RenderTexture::SetActive(texture));
+    texture->Release();
+    EXPECT_TRUE(Logged("Releasing render texture that is set to be RenderTexture.active!", kLogError));
+    EXPECT_EQ(RenderTexture::GetActive(0), nullptr);
+    EXPECT_FALSE(texture->IsCreated());
+    EXPECT_EQ(RenderTextureSurfaceMap::Get().GetLiveCount(), 0u);
+    // Setters work again after the release; refused while created.
+    texture->SetWidth(16);
+    EXPECT_EQ(texture->GetWidth(), 16);
+    ASSERT_TRUE(texture->Create());
+    LoggedLines().clear();
+    texture->SetWidth(32);
+    EXPECT_TRUE(Logged("Setting width of already created render texture is not supported!", kLogError));
+    EXPECT_EQ(texture->GetWidth(), 16);
+}
+
+TEST_F(RenderTextureGLESTest, VolumeTextureCannotBeActivated)
+{
+    if (!GetGraphicsCaps().has3DTextures || !GetGraphicsCaps().hasVolumeRenderTextures)
+    {
+        RenderTexture* texture = Make(8, 8);
+        texture->SetDimension(kTexDim3D);
+        EXPECT_FALSE(texture->Create());
+        EXPECT_TRUE(Logged("RenderTexture.Create failed: volume texture not supported.", kLogError));
+        return;
+    }
+    RenderTexture* texture = Make(8, 8);
+    texture->SetDimension(kTexDim3D);
+    texture->SetVolumeDepth(4);
+    EXPECT_FALSE(RenderTexture::SetActive(texture));
+    EXPECT_TRUE(Logged("3D RenderTexture cannot be set as active render target", kLogError));
+}
