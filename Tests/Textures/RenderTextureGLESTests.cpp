@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
@@ -232,4 +234,44 @@ TEST_F(RenderTextureGLESTest, VolumeTextureCannotBeActivated)
     texture->SetVolumeDepth(4);
     EXPECT_FALSE(RenderTexture::SetActive(texture));
     EXPECT_TRUE(Logged("3D RenderTexture cannot be set as active render target", kLogError));
+}
+
+TEST_F(RenderTextureGLESTest, ReadPixelsClipsTheRectangleAndTakesOnlyReadableFormats)
+{
+    RenderTexture* target = Make(128, 4);
+    ASSERT_TRUE(RenderTexture::SetActive(target));
+    GraphicsHelper::Clear(1, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+
+    Texture2D* rgb = NewObjectWithInstanceID<Texture2D>(kMemTexture);
+    ASSERT_TRUE(rgb->InitTexture(128, 1, kTexFormatRGB24, 0, 1, -1, nullptr));
+    ImageReference level;
+    ASSERT_TRUE(rgb->GetWriteImageReference(level, 0, 0));
+    std::memset(level.GetData(), 0xCD, 128 * 3);
+    // x -10, width 100: 90 columns from x 0.
+    rgb->ReadPixels(0, -10, 0, 100, 1, 0, 0, 0);
+    EXPECT_TRUE(LoggedErrors().empty());
+    ASSERT_TRUE(rgb->GetWriteImageReference(level, 0, 0));
+    for (int x = 0; x < 128; ++x)
+    {
+        const uint8_t* p = level.GetData() + x * 3;
+        const std::vector<uint8_t> expected = x < 90 ? std::vector<uint8_t>{0, 255, 0} : std::vector<uint8_t>{0xCD, 0xCD, 0xCD};
+        ASSERT_EQ(std::vector<uint8_t>(p, p + 3), expected) << "column " << x;
+    }
+
+    Texture2D* rgba = NewObjectWithInstanceID<Texture2D>(kMemTexture);
+    ASSERT_TRUE(rgba->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, nullptr));
+    rgba->ReadPixels(0, 0, 0, 4, 4, 0, 0, 0);
+    EXPECT_EQ(LoggedErrors(), std::vector<std::string>{"Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or RGBAHalf"});
+
+    LoggedLines().clear();
+    Texture2D* floats = NewObjectWithInstanceID<Texture2D>(kMemTexture);
+    ASSERT_TRUE(floats->InitTexture(4, 4, kTexFormatARGBFloat, 0, 1, -1, nullptr));
+    floats->ReadPixels(0, 0, 0, 200, 200, 2, 1, 0);  // cut at the texture's edge
+    EXPECT_TRUE(LoggedErrors().empty());
+    ASSERT_TRUE(floats->GetWriteImageReference(level, 0, 0));
+    EXPECT_EQ(level.GetPixel(2, 1), ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(level.GetPixel(3, 3), ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+
+    floats->ReadPixels(0, 0, 0, 1, 1, 4, 0, 0);
+    EXPECT_EQ(LoggedErrors(), std::vector<std::string>{"Trying to read pixels out of bounds"});
 }
