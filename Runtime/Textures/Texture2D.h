@@ -147,6 +147,8 @@ public:
     static bool LoadImage(Texture2D& texture, const uint8_t* data, size_t size, bool compress, bool markNonReadable);
 
 private:
+    // A cube map is six images of the same data; it uploads and rebuilds them itself.
+    friend class Cubemap;
     void ReleaseSharedData();
     // The data edges fit the device as they are.
     bool CanUploadDirectly() const;
