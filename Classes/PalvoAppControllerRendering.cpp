@@ -11,6 +11,7 @@
 #include "Platform/Application/PlatformRendering.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
+#include "Platform/Capture/PlatformCapture.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Player/Screenshot.h"
@@ -172,7 +173,16 @@ void PalvoAppController::RepaintDisplayLink()
     if (s_ScreenshotFrame > 0 && s_DisplayLinkFrames == s_ScreenshotFrame && !s_ScreenshotPath.empty())
         RequestScreenshot(s_ScreenshotPath);
     if (!g_PalvoDidResignActive)
+    {
+        // Camera frames of this tick reach the engine before it renders.
+        {
+            PalvoDisplaySurfaceBase* surface = MainSurface();
+            const bool gles = surface != nullptr && IsGLES(surface->api) && surface->hasSystemPart;
+            ScopedCurrentContextGLES context(gles ? static_cast<PalvoDisplaySurfaceGLES*>(surface)->context : nullptr);
+            PalvoCaptureDisplayLinkTick();
+        }
         Repaint();
+    }
     m_DisplayLink->SetPaused(false);
 }
 
