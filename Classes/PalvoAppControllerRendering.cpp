@@ -173,16 +173,7 @@ void PalvoAppController::RepaintDisplayLink()
     if (s_ScreenshotFrame > 0 && s_DisplayLinkFrames == s_ScreenshotFrame && !s_ScreenshotPath.empty())
         RequestScreenshot(s_ScreenshotPath);
     if (!g_PalvoDidResignActive)
-    {
-        // Camera frames of this tick reach the engine before it renders.
-        {
-            PalvoDisplaySurfaceBase* surface = MainSurface();
-            const bool gles = surface != nullptr && IsGLES(surface->api) && surface->hasSystemPart;
-            ScopedCurrentContextGLES context(gles ? static_cast<PalvoDisplaySurfaceGLES*>(surface)->context : nullptr);
-            PalvoCaptureDisplayLinkTick();
-        }
         Repaint();
-    }
     m_DisplayLink->SetPaused(false);
 }
 
@@ -201,6 +192,9 @@ void PalvoAppController::RenderFrame()
     PalvoDisplaySurfaceBase* surface = MainSurface();
     const bool gles = surface != nullptr && IsGLES(surface->api) && surface->hasSystemPart;
     ScopedCurrentContextGLES context(gles ? static_cast<PalvoDisplaySurfaceGLES*>(surface)->context : nullptr);
+    // The capture layer's clock advances once per rendered frame: its frames reach the engine
+    // before the frame's player loop.
+    PalvoCaptureDisplayLinkTick();
     PalvoUpdateInput();
     UpdateTouches();
     ++s_RenderedFrames;

@@ -1,0 +1,26 @@
+// Probes of the texture kinds in the sample and of the webcam texture.
+using PalvoEngine;
+
+namespace ScriptTests
+{
+    // Describes the sprite, cube map, render texture and volume of the first scene's assets.
+    public class TextureKindsProbe : MonoBehaviour
+    {
+        public TextureKindsProbe();
+        void Start();
+        static extern void DescribeTextureKinds();
+    }
+
+    // Lists the capture devices, plays the first at 320x240 and 30 frames a second, and says at
+    // the end of each frame whether a camera frame arrived and the colour at its centre.
+    public class WebCamProbe : MonoBehaviour
+    {
+        WebCamTexture texture;
+        int frames;
+        public WebCamProbe();
+        void Start();
+        void LateUpdate();
+        static extern void DescribeDevices();
+        static extern void DescribeFrame(WebCamTexture texture, int frame);
+    }
+}
