@@ -31,10 +31,5 @@ void ScriptTests_WebCamProbe_Start(ScriptTests_WebCamProbe* __this, const KovraM
                                                              MethodOf(kovra::ids::kMethod_PalvoEngine_WebCamTexture__ctor_String_Int32_Int32_Int32));
     __this->texture = texture;
     PalvoEngine_WebCamTexture_Play(texture, MethodOf(kovra::ids::kMethod_PalvoEngine_WebCamTexture_Play));
-}
-
-void ScriptTests_WebCamProbe_LateUpdate(ScriptTests_WebCamProbe* __this, const KovraMethodInfo*)
-{
-    __this->frames++;
-    ScriptTests_WebCamProbe_DescribeFrame(__this->texture, __this->frames, MethodOf(kovra::ids::kMethod_ScriptTests_WebCamProbe_DescribeFrame));
+    ScriptTests_WebCamProbe_ReportAtEndOfFrames(texture, MethodOf(kovra::ids::kMethod_ScriptTests_WebCamProbe_ReportAtEndOfFrames));
 }

@@ -16,11 +16,10 @@ namespace ScriptTests
     public class WebCamProbe : MonoBehaviour
     {
         WebCamTexture texture;
-        int frames;
         public WebCamProbe();
         void Start();
-        void LateUpdate();
         static extern void DescribeDevices();
-        static extern void DescribeFrame(WebCamTexture texture, int frame);
+        // From this frame on, one line at the end of every frame.
+        static extern void ReportAtEndOfFrames(WebCamTexture texture);
     }
 }

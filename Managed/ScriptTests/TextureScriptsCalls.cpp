@@ -7,6 +7,7 @@
 
 #include "KovraSet/Layouts.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -99,9 +100,8 @@ void WebCamProbe_DescribeDevices()
     Emit(text);
 }
 
-void WebCamProbe_DescribeFrame(PalvoEngine_WebCamTexture* managed, int32_t frame)
+void DescribeFrame(WebCamTexture* texture, int32_t frame)
 {
-    auto* texture = managed != nullptr ? static_cast<WebCamTexture*>(ScriptingObjectGetCachedPtr(managed)) : nullptr;
     std::string text = "WebCamProbe frame " + std::to_string(frame) + ": ";
     if (texture == nullptr || !texture->GetDidUpdateThisFrame())
     {
@@ -123,12 +123,38 @@ void WebCamProbe_DescribeFrame(PalvoEngine_WebCamTexture* managed, int32_t frame
     Emit(text + line);
 }
 
+// Frame numbers per webcam texture the probe reports on.
+std::map<int32_t, int32_t>& FrameCounters()
+{
+    static std::map<int32_t, int32_t> counters;
+    return counters;
+}
+
+void ReportFrame(Object* object, void*)
+{
+    auto* texture = dynamic_cast<WebCamTexture*>(object);
+    if (texture == nullptr)
+        return;
+    DescribeFrame(texture, ++FrameCounters()[texture->GetInstanceID()]);
+    GetDelayedCallManager().ScheduleCall(&ReportFrame, texture->GetInstanceID(), nullptr, nullptr, kEndOfFrame | kWaitForNextFrame, 0.0f, 0.0f);
+}
+
+void WebCamProbe_ReportAtEndOfFrames(PalvoEngine_WebCamTexture* managed)
+{
+    auto* texture = managed != nullptr ? static_cast<WebCamTexture*>(ScriptingObjectGetCachedPtr(managed)) : nullptr;
+    if (texture == nullptr)
+        return;
+    FrameCounters()[texture->GetInstanceID()] = 0;
+    GetDelayedCallManager().ScheduleCall(&ReportFrame, texture->GetInstanceID(), nullptr, nullptr, kEndOfFrame, 0.0f, 0.0f);
+}
+
 void RegisterTextureProbeCalls()
 {
     ScriptingAddInternalCall("ScriptTests.TextureKindsProbe::DescribeTextureKinds", ScriptTests_TextureKindsProbe_DescribeTextureKinds,
                              &TextureKindsProbe_DescribeTextureKinds);
     ScriptingAddInternalCall("ScriptTests.WebCamProbe::DescribeDevices", ScriptTests_WebCamProbe_DescribeDevices, &WebCamProbe_DescribeDevices);
-    ScriptingAddInternalCall("ScriptTests.WebCamProbe::DescribeFrame", ScriptTests_WebCamProbe_DescribeFrame, &WebCamProbe_DescribeFrame);
+    ScriptingAddInternalCall("ScriptTests.WebCamProbe::ReportAtEndOfFrames", ScriptTests_WebCamProbe_ReportAtEndOfFrames,
+                             &WebCamProbe_ReportAtEndOfFrames);
 }
 
 EngineCallRegistrar s_TextureProbeCalls(&RegisterTextureProbeCalls);

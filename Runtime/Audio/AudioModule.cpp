@@ -17,14 +17,23 @@ public:
     void UpdateVideoTextures() override { BaseVideoTexture::UpdateVideoTextures(); }
 };
 
-void CreateAudioModule(ModuleCallbacks&) { SetIAudio(PalvoNewObject<AudioModule>(kMemAudio, 16, __FILE__, __LINE__)); }
+AudioModule* s_Module;
+
+// A module interface installed before start-up (a test's double) is left in place.
+void CreateAudioModule(ModuleCallbacks&)
+{
+    s_Module = PalvoNewObject<AudioModule>(kMemAudio, 16, __FILE__, __LINE__);
+    if (GetIAudio() == nullptr)
+        SetIAudio(s_Module);
+}
 
 void DestroyAudioModule(ModuleCallbacks&)
 {
-    AudioModule* module = static_cast<AudioModule*>(GetIAudio());
-    SetIAudio(nullptr);
-    if (module != nullptr)
-        PalvoDeleteObject(module, kMemAudio);
+    if (GetIAudio() == s_Module)
+        SetIAudio(nullptr);
+    if (s_Module != nullptr)
+        PalvoDeleteObject(s_Module, kMemAudio);
+    s_Module = nullptr;
 }
 
 void RegisterAudioModuleOnce(void*)

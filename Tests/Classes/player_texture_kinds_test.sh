@@ -21,18 +21,17 @@ want_kinds='probe: TextureKindsProbe Button: sprite, texture Checker, rect (0,0,
 probe: TextureKindsProbe Sky: Cubemap 32x32 format 4 mips 6
 probe: TextureKindsProbe Target: RenderTexture 64x64 colour 0 depth 2 not created
 probe: TextureKindsProbe Volume: Texture3D 16x16x16 format 5 mips 1'
-# Frames are read in LateUpdate: a camera frame published in one frame is seen in the next.
+# Started in frame 1; frames are read at the end of each frame.
 want_cam='probe: WebCamProbe devices: Synthetic Camera (front 0)
 probe: WebCamProbe frame 1: not updated
-probe: WebCamProbe frame 2: not updated
-probe: WebCamProbe frame 3: updated 320x240 centre 40,0,215
-probe: WebCamProbe frame 4: not updated
-probe: WebCamProbe frame 5: updated 320x240 centre 80,0,175'
+probe: WebCamProbe frame 2: updated 320x240 centre 40,0,215
+probe: WebCamProbe frame 3: not updated
+probe: WebCamProbe frame 4: updated 320x240 centre 80,0,175'
 
 for api in gles3 gles2; do
   out="$("$player" --data "$data" --force-api "$api" --camera synthetic --frames 4 --screenshot-at 4 --screenshot "$tmp/t2.png" 2>&1)"; rc=$?
   kinds="$(grep '^probe: TextureKindsProbe' <<<"$out")"
-  cam="$(grep '^probe: WebCamProbe' <<<"$out" | head -6)"
+  cam="$(grep '^probe: WebCamProbe' <<<"$out" | head -5)"
   if [ "$rc" != 0 ] || [ "$kinds" != "$want_kinds" ] || [ "$cam" != "$want_cam" ] || [ ! -s "$tmp/t2.png" ]; then
     echo "FAIL $api: exit $rc, output:"; echo "$out"; fail=1
   else

@@ -152,33 +152,36 @@ TEST_F(RenderTextureGLESTest, AntiAliasingMemoryAndDepthWarning)
     EXPECT_TRUE(Logged("Invalid antiAliasing value (must be 1, 2, 4 or 8)", kLogError));
     EXPECT_EQ(texture->GetAntiAliasing(), 1);
 
-    // 256x256 ARGB32 with a 4-byte depth buffer and 4 samples.
-    GetGraphicsCaps().gles.maxSamples = std::max(GetGraphicsCaps().gles.maxSamples, 4);
+    // 256x256 ARGB32 with a 4-byte depth buffer and 4 samples; a context without multisampled
+    // targets makes one sample (the description, and so the memory, keeps four).
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
     RenderTexture* msaa = Make(256, 256);
     msaa->SetAntiAliasing(4);
     EXPECT_EQ(msaa->GetAllocatedMemorySize(), 2097152u);
-    if (GetGraphicsCaps().hasMultisampleRenderTargets)
-    {
-        ASSERT_TRUE(msaa->Create());
-        EXPECT_EQ(msaa->GetCountedMemory(), 2097152);
-        EXPECT_EQ(device->GetFrameStats().GetScreenStats().renderTextureBytes, 2097152);
-        EXPECT_EQ(msaa->GetColorSurface()->samples, 4);
-        msaa->Release();
-        EXPECT_EQ(device->GetFrameStats().GetScreenStats().renderTextureBytes, 0);
-    }
+    ASSERT_TRUE(msaa->Create());
+    EXPECT_EQ(msaa->GetCountedMemory(), 2097152);
+    EXPECT_EQ(device->GetFrameStats().GetScreenStats().renderTextureBytes, 2097152);
+    const bool multisampled = caps.hasMultisampleRenderTargets && caps.gles.maxSamples >= 4;
+    EXPECT_EQ(msaa->GetColorSurface()->samples, multisampled ? 4 : 1);
+    EXPECT_EQ(msaa->GetResolveSurface() != nullptr, multisampled && !caps.hasMultisampledRenderToTexture);
+    msaa->Release();
+    EXPECT_EQ(device->GetFrameStats().GetScreenStats().renderTextureBytes, 0);
 
-    if (GetGraphicsCaps().hasDepthRenderTextures && GetGraphicsCaps().supportsRenderTextureFormat[1])
-    {
-        LoggedLines().clear();
-        RenderTexture* depth = Make(16, 16);
-        depth->SetColorFormat(1);
-        depth->SetDepthFormat(0);
-        ASSERT_TRUE(depth->Create());
-        EXPECT_TRUE(Logged("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. Changing to a 16 bit depth "
-                           "buffer.",
-                           kLogScriptingWarning));
-        EXPECT_EQ(depth->GetDepthFormat(), 1);
-    }
+    // A depth texture without a depth buffer gets a 16-bit one where the device has native depth
+    // textures; elsewhere the format itself is refused or kept as described.
+    LoggedLines().clear();
+    RenderTexture* depth = Make(16, 16);
+    depth->SetColorFormat(1);
+    depth->SetDepthFormat(0);
+    const bool formatSupported = caps.supportsRenderTextureFormat[1];
+    EXPECT_EQ(depth->Create(), formatSupported);
+    const bool native = formatSupported && caps.hasDepthRenderTextures;
+    EXPECT_EQ(Logged("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. Changing to a 16 bit depth "
+                     "buffer.",
+                     kLogScriptingWarning),
+              native);
+    EXPECT_EQ(depth->GetDepthFormat(), native ? 1 : 0);
+    EXPECT_EQ(Logged("RenderTexture.Create failed: format unsupported.", kLogError), !formatSupported);
 }
 
 TEST_F(RenderTextureGLESTest, AntiAliasingOfThreeFromDataBecomesOneAtCreation)
