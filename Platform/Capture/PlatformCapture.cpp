@@ -51,11 +51,12 @@ struct GLFunctions
     void (*texParameteri)(unsigned, unsigned, GLintT);
     void (*pixelStorei)(unsigned, GLintT);
     void (*bindBuffer)(unsigned, GLuintT);
+    const unsigned char* (*getString)(unsigned);
 };
 
 constexpr unsigned kTexture2D = 0x0DE1, kTextureBinding2D = 0x8069, kActiveTexture = 0x84E0, kTexture0 = 0x84C0, kRGBA = 0x1908,
                    kUnsignedByte = 0x1401, kMinFilter = 0x2801, kMagFilter = 0x2800, kLinear = 0x2601, kWrapS = 0x2802, kWrapT = 0x2803,
-                   kClampToEdge = 0x812F, kUnpackAlignment = 0x0CF5, kPixelUnpackBuffer = 0x88EC, kPixelUnpackBufferBinding = 0x88EF;
+                   kClampToEdge = 0x812F, kUnpackAlignment = 0x0CF5, kPixelUnpackBuffer = 0x88EC, kPixelUnpackBufferBinding = 0x88EF, kVersion = 0x1F02;
 
 bool LoadGL(GLFunctions& gl)
 {
@@ -71,6 +72,7 @@ bool LoadGL(GLFunctions& gl)
     gl.texParameteri = reinterpret_cast<decltype(gl.texParameteri)>(get("glTexParameteri"));
     gl.pixelStorei = reinterpret_cast<decltype(gl.pixelStorei)>(get("glPixelStorei"));
     gl.bindBuffer = reinterpret_cast<decltype(gl.bindBuffer)>(get("glBindBuffer"));
+    gl.getString = reinterpret_cast<decltype(gl.getString)>(get("glGetString"));
     return gl.genTextures && gl.deleteTextures && gl.bindTexture && gl.activeTexture && gl.getIntegerv && gl.texImage2D && gl.texParameteri &&
            gl.pixelStorei;
 }
@@ -87,8 +89,10 @@ void UploadFrame(Controller& c)
     gl.activeTexture(kTexture0);
     gl.getIntegerv(kTextureBinding2D, &bound);
     gl.getIntegerv(kUnpackAlignment, &alignment);
-    // ES 2.0 has no unpack buffers; the query then reports an error and leaves 0.
-    if (gl.bindBuffer != nullptr)
+    // ES 2.0 has no unpack buffers: asking would leave an error for the engine to find.
+    const unsigned char* version = gl.getString != nullptr ? gl.getString(kVersion) : nullptr;
+    const bool es2 = version != nullptr && std::strncmp(reinterpret_cast<const char*>(version), "OpenGL ES 2.", 12) == 0;
+    if (gl.bindBuffer != nullptr && !es2)
         gl.getIntegerv(kPixelUnpackBufferBinding, &unpackBuffer);
     if (unpackBuffer != 0)
         gl.bindBuffer(kPixelUnpackBuffer, 0);

@@ -14,6 +14,8 @@
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/VideoTexture.h"
+#include "Platform/Capture/PlatformCapture.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
@@ -277,4 +279,55 @@ TEST_F(RenderTextureGLESTest, ReadPixelsClipsTheRectangleAndTakesOnlyReadableFor
 
     floats->ReadPixels(0, 0, 0, 1, 1, 4, 0, 0);
     EXPECT_EQ(LoggedErrors(), std::vector<std::string>{"Trying to read pixels out of bounds"});
+}
+
+TEST_F(RenderTextureGLESTest, WebCamFramesAreGLTexturesBoundToTheTextureID)
+{
+    PalvoCaptureReset();
+    WebCamTexture* texture = NewObjectWithInstanceID<WebCamTexture>(kMemTexture);
+    texture->SetRequestedWidth(8);
+    texture->SetRequestedHeight(4);
+    texture->SetRequestedFPS(60);
+    texture->Play();
+    ASSERT_TRUE(texture->IsCreated());
+
+    // The capture layer puts back what it binds: the engine's shadow of the GL state stays true.
+    ApiWrapperGLES& api = device->GetApi();
+    GLuint marker = 0;
+    api.glGenTextures(1, &marker);
+    api.glActiveTexture(GL_TEXTURE0 + 1);
+    api.glBindTexture(GL_TEXTURE_2D, marker);
+    PalvoCaptureDisplayLinkTick();
+    GLint unit = 0, bound = 0;
+    api.glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    api.glActiveTexture(GL_TEXTURE0 + 1);
+    api.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(unit, static_cast<GLint>(GL_TEXTURE0 + 1));
+    EXPECT_EQ(static_cast<GLuint>(bound), marker);
+    api.glBindTexture(GL_TEXTURE_2D, 0);
+    api.glActiveTexture(GL_TEXTURE0);
+    api.glDeleteTextures(1, &marker);
+    device->InvalidateState();
+
+    BaseVideoTexture::UpdateVideoTextures();
+    ASSERT_TRUE(texture->GetDidUpdateThisFrame());
+    EXPECT_EQ(texture->GetDataWidth(), 8);
+    const GLuint name = static_cast<GLuint>(reinterpret_cast<uintptr_t>(device->GetNativeTexturePointer(texture->GetTextureID())));
+    ASSERT_NE(name, 0u);
+
+    // Frame 1: (40, 0, 215), read through a framebuffer attachment.
+    GLuint framebuffer = 0;
+    api.glGenFramebuffers(1, &framebuffer);
+    api.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    api.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    ASSERT_EQ(api.glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    std::vector<uint8_t> pixels(8 * 4 * 4, 0xCD);
+    api.glReadPixels(0, 0, 8, 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    api.glDeleteFramebuffers(1, &framebuffer);
+    device->InvalidateState();
+    EXPECT_EQ(pixels, Fill(32, 40, 0, 215, 255));
+    EXPECT_EQ(api.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    texture->Stop();
+    PalvoCaptureReset();
 }
