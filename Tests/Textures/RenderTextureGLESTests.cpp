@@ -331,3 +331,33 @@ TEST_F(RenderTextureGLESTest, WebCamFramesAreGLTexturesBoundToTheTextureID)
     texture->Stop();
     PalvoCaptureReset();
 }
+
+TEST_F(RenderTextureGLESTest, SettersAndReleasingEverything)
+{
+    RenderTexture* a = Make(16, 16);
+    RenderTexture* b = Make(8, 8);
+    a->SetMipMap(true);
+    EXPECT_EQ(a->GetMipMap(), GetGraphicsCaps().hasMipmappedRenderTextures);
+    LoggedLines().clear();
+    a->SetGenerateMips(false);
+    EXPECT_EQ(Logged("Mipmapped RenderTextures with manual mip generation can't have depth buffer", kLogScriptingWarning),
+              GetGraphicsCaps().hasMipmappedRenderTextures);
+    a->SetSRGBReadWrite(true);  // gamma colour space: stays off
+    EXPECT_FALSE(a->GetSRGB());
+    LoggedLines().clear();
+    a->SetDepthFormat(3);
+    a->SetColorFormat(40);
+    EXPECT_TRUE(Logged("Invalid DepthBufferFormat!", kLogError));
+    EXPECT_TRUE(Logged("Invalid RenderTextureFormat!", kLogError));
+    a->SetDepthFormat(2);
+    a->SetColorFormat(0);
+
+    ASSERT_TRUE(a->Create());
+    ASSERT_TRUE(RenderTexture::SetActive(b));
+    RenderTexture::ReleaseAll();
+    EXPECT_FALSE(a->IsCreated());
+    EXPECT_FALSE(b->IsCreated());
+    EXPECT_EQ(RenderTexture::GetActive(0), nullptr);
+    EXPECT_EQ(device->GetFrameStats().GetScreenStats().renderTextureBytes, 0);
+    EXPECT_EQ(RenderTextureSurfaceMap::Get().GetLiveCount(), 0u);
+}
