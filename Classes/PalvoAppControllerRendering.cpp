@@ -11,6 +11,7 @@
 #include "Platform/Application/PlatformRendering.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
+#include "Platform/Capture/PlatformCapture.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Player/Screenshot.h"
@@ -191,6 +192,9 @@ void PalvoAppController::RenderFrame()
     PalvoDisplaySurfaceBase* surface = MainSurface();
     const bool gles = surface != nullptr && IsGLES(surface->api) && surface->hasSystemPart;
     ScopedCurrentContextGLES context(gles ? static_cast<PalvoDisplaySurfaceGLES*>(surface)->context : nullptr);
+    // The capture layer's clock advances once per rendered frame: its frames reach the engine
+    // before the frame's player loop.
+    PalvoCaptureDisplayLinkTick();
     PalvoUpdateInput();
     UpdateTouches();
     ++s_RenderedFrames;

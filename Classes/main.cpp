@@ -19,6 +19,7 @@
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Platform/Capture/PlatformCapture.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Screenshot.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -147,6 +148,7 @@ int main(int argc, char** argv)
     if (!options.deviceModel.empty())
         PalvoSetDeviceModel(options.deviceModel);
     PalvoSetForcedRenderingAPI(options.forceAPI);
+    PalvoCaptureSelectMode(options.camera.c_str());
     s_ScriptingReport = options.scriptingReport;
     GetApplicationHooks().startScriptingRuntime = &StartScriptingRuntime;
     GetApplicationHooks().engineShuttingDown = &ReportScripting;

@@ -118,7 +118,17 @@ fuzz_seeds() {
       # A stored 2x2 RGBA32 Texture2D, native order (byte 0 = 255 selects the texture readers).
       { printf '\377\000\000\000\000\000\002\000\000\000\002\000\000\000\020\000\000\000\004\000\000\000\001\000\000\000'
         printf '\001\001\000\000\001\000\000\000\002\000\000\000\001\000\000\000\001\000\000\000'
-        head -c 16 /dev/zero; printf '\020\000\000\000'; head -c 16 /dev/zero | tr '\0' '\125'; head -c 12 /dev/zero; } >"$out/seed-texture2d" ;;
+        head -c 16 /dev/zero; printf '\020\000\000\000'; head -c 16 /dev/zero | tr '\0' '\125'; head -c 12 /dev/zero; } >"$out/seed-texture2d"
+      # A 2x2 RGB PNG for the image loader (byte 0 = 254), chunks assembled with zlib.
+      python3 - "$out/seed-png" <<'PY' || return 1
+import struct, sys, zlib
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+raw = b"\0\xff\0\0\0\xff\0" + b"\0\0\0\xff\xff\xff\0"
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+open(sys.argv[1], "wb").write(b"\xfe\x00" + png)
+PY
+      ;;
     mesh)
       # The program writes the quads (triangles, strip, compressed) in each reader's form.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program mesh)" >/dev/null 2>&1 || return 1 ;;

@@ -3,7 +3,9 @@
 // data, zero-filled up to the size the format needs so that every input reaches the decoder.
 // Every output buffer has the exact size, so a write past it is an ASan finding.
 // Byte 0 of 255 instead reads the rest as a stored Texture2D (byte 1: native or swapped order)
-// and uses what was read: level copies, mip rebuilding, a write back.
+// and uses what was read: level copies, mip rebuilding, a write back. Byte 0 of 254 loads the rest
+// as an image file into a texture (byte 1 bit 0: compression asked for); files whose header names
+// more than 2048 x 2048 pixels are left out.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryStreams.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageDecoders.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureDecompression.h"
@@ -142,11 +145,40 @@ void FuzzTexture2D(bool swapped, const uint8_t* data, size_t size)
     DestroyObjectLowLevel(texture);
 }
 
+void FuzzLoadImage(bool compress, const uint8_t* data, size_t size)
+{
+    static bool started = false;
+    if (!started)
+    {
+        fuzz::StartObjectModel();
+        started = true;
+    }
+    if (size != 0 && (data[0] == 0x89 || data[0] == 0xFF))
+    {
+        PngDecoder png;
+        JpegDecoder jpeg;
+        ImageDecoder& header = data[0] == 0x89 ? static_cast<ImageDecoder&>(png) : static_cast<ImageDecoder&>(jpeg);
+        header.SetMemorySource(data, size);
+        if (uint64_t(uint32_t(header.GetWidth())) * uint32_t(header.GetHeight()) > uint64_t(2048) * 2048)
+            return;
+    }
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectFromNonMainThread));
+    LoadImageIntoTexture(*texture, data, size, compress, false);
+    std::vector<ColorRGBA32> pixels(static_cast<size_t>(texture->GetDataWidth()) * static_cast<size_t>(texture->GetDataHeight()));
+    texture->GetPixels32(0, pixels.data(), static_cast<int>(pixels.size()));
+    DestroyObjectLowLevel(texture);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 5)
         return 0;
     const size_t pick = data[0];
+    if (pick == 254)
+    {
+        FuzzLoadImage((data[1] & 1) != 0, data + 2, size - 2);
+        return 0;
+    }
     if (pick == 255)
     {
         FuzzTexture2D((data[1] & 1) != 0, data + 2, size - 2);

@@ -82,6 +82,7 @@ EngineCallRegistrar::EngineCallRegistrar(EngineCallRegistration registration)
 
 void RegisterSceneLoadingBindings();
 void RegisterApplicationBindings();
+void RegisterAudioVideoBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
 
@@ -92,6 +93,7 @@ void RegisterEngineCallList()
     RegisterValueClassBindings();
     RegisterSceneLoadingBindings();
     RegisterApplicationBindings();
+    RegisterAudioVideoBindings();
     RegisterTransformBindings();
     RegisterMathBindings();
     RegisterObjectModelBindings();

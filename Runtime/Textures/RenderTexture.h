@@ -7,7 +7,8 @@
 class ShaderPropertySheet;
 
 // A texture the GPU renders into: its description (size, formats, dimension, anti-aliasing) and
-// the device surfaces made from it. Only what binding, grabbing and activation need so far.
+// the device surfaces made from it. Every live render texture sits in one list so that all can be
+// released together; every surface maps back to its owner.
 class RenderTexture : public Texture
 {
     PALVO_DECLARE_CLASS(RenderTexture, Texture, 84)
@@ -22,6 +23,8 @@ public:
     static void CleanupClass() = delete;
 
     void CleanupBeforeDestroy() override;
+    void OnAfterLoad(int mode) override;
+    size_t GetAllocatedMemorySize() const override;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -44,12 +47,16 @@ public:
     int GetShadowSamplingMode() const override { return m_ShadowSamplingMode; }
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
+    void ApplySettings() override;
     void UnloadFromGfxDevice(bool) override {}
     void UploadToGfxDevice() override {}
 
     // Makes the device surfaces; false (and an error) when the description cannot be made.
     bool Create();
     void Release();
+    // Bytes of a description's surfaces (the colour part with its mips, the depth buffer).
+    static int32_t GetRenderTextureMemorySize(int width, int height, int volumeDepth, int colorFormat, int depthFormat, int dimension,
+                                              bool mipMapped);
     bool IsCreated() const { return m_ColorSurface != nullptr || m_DepthSurface != nullptr; }
 
     // Makes the texture (null: the back buffer) the active render target, with its viewport and
@@ -66,18 +73,48 @@ public:
     // The texture on a texture property of the sheet, scale (1, 1) and offset (0, 0).
     void BindToProperty(ShaderPropertySheet& sheet, int32_t name);
 
+    // The lower half of SetActive for callers that hold surfaces.
+    static bool SetRenderTargets(int colorCount, RenderSurfaceBase* const* colorSurfaces, RenderSurfaceBase* depthSurface,
+                                 RenderTexture* texture, int mipLevel, int cubeFace, uint32_t flags);
+    // Makes the back buffer active, then releases every render texture.
+    static void ReleaseAll();
+    // Tells the device the contents are not needed; null: the back buffer's.
+    static void DiscardContents(RenderTexture* texture, bool color, bool depth);
+    bool IsMipMapAllowed(bool requested) const;
+
     // Setters refused once surfaces exist.
     void SetWidth(int width);
     void SetHeight(int height);
+    void SetAntiAliasing(int samples);
     void SetColorFormat(int format);
     void SetDepthFormat(int format);
+    void SetDimension(int dimension);
+    void SetMipMap(bool mipMap);
+    void SetGenerateMips(bool generate);
+    void SetSRGBReadWrite(bool srgb);
+    void SetShadowSamplingMode(int mode);
+    void SetVolumeDepth(int depth) { m_VolumeDepth = depth; }
+    // Creation options of the temporary pool (A: no anisotropy, B, C: device hint, D).
+    void SetCreationOptions(bool a, bool b, bool c, bool d) { m_OptionA = a; m_OptionB = b; m_OptionC = c; m_OptionD = d; }
+
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
+    int GetAntiAliasing() const { return m_AntiAliasing; }
     int GetColorFormat() const { return m_ColorFormat; }
     int GetDepthFormat() const { return m_DepthFormat; }
+    bool GetMipMap() const { return m_MipMap; }
+    bool GetSRGB() const { return m_SRGB; }
+    int32_t GetCountedMemory() const { return m_CountedMemory; }
     RenderSurfaceBase* GetColorSurface() const { return m_ColorSurface; }
+    RenderSurfaceBase* GetResolveSurface() const { return m_ResolveSurface; }
     RenderSurfaceBase* GetDepthSurface() const { return m_DepthSurface; }
+    TextureID GetSecondTextureID() const { return m_SecondTexID; }
 
 private:
-    void UpdateTexelSizeAndMipCount();
+    void UpdateTexelSizeAndMipCount(bool mipMapped);
+    void DestroySurfaces();
+    void Link();
+    void Unlink();
 
     int32_t m_Width = 256;
     int32_t m_Height = 256;
@@ -91,6 +128,16 @@ private:
     bool m_GenerateMips = true;
     bool m_SRGB = false;
     bool m_ProjectionFlip = true;
+    bool m_OptionA = false;
+    bool m_OptionB = false;
+    bool m_OptionC = false;
+    bool m_OptionD = false;
+    bool m_DepthTexture = false;
+    TextureID m_SecondTexID = 0;
     RenderSurfaceBase* m_ColorSurface = nullptr;
+    RenderSurfaceBase* m_ResolveSurface = nullptr;
     RenderSurfaceBase* m_DepthSurface = nullptr;
+    int32_t m_CountedMemory = 0;
+    RenderTexture* m_Prev = nullptr;
+    RenderTexture* m_Next = nullptr;
 };

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Runtime/Graphics/AsyncUpload.h"
+#include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
@@ -137,7 +139,24 @@ public:
     // Shares other's pixels (a clone); the next writer of either copies them first.
     void ShareTextureDataFrom(const Texture2D& other);
 
+    // CPU pixel access (Texture2DPixels.cpp). Levels of image i start at image size x i.
+    bool CheckPixelAccess();
+    void SetPixels(int x, int y, int blockWidth, int blockHeight, int colorCount, const ColorRGBAf* colors, int mipLevel, int image);
+    bool GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBAf* out, int image);
+    bool GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBA32* out, int image);
+    // White on any failure.
+    ColorRGBAf GetPixelBilinear(int image, float u, float v);
+    bool GetPixels32(int mipLevel, ColorRGBA32* out, int capacity);
+    void SetPixels32(int mipLevel, const ColorRGBA32* colors, int count);
+    // flags byte 0: flip the written rectangle; byte 1: rebuild the mips afterwards.
+    void ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, uint32_t flags);
+    int GetScriptMipCount() const;
+    // Decodes PNG or JPEG bytes into the texture (ImageDecoders.cpp), then updates the device copy.
+    static bool LoadImage(Texture2D& texture, const uint8_t* data, size_t size, bool compress, bool markNonReadable);
+
 private:
+    // A cube map is six images of the same data; it uploads and rebuilds them itself.
+    friend class Cubemap;
     void ReleaseSharedData();
     // The data edges fit the device as they are.
     bool CanUploadDirectly() const;

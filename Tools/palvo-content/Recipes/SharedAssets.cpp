@@ -15,12 +15,24 @@ RecipeFile BuildPreloadDataFile(const char* fileName, const RecipeOptions& optio
     return file;
 }
 
-// Level0's shared assets hold the sample textures; level1's preload list is empty.
+void AddTextureKinds(RecipeFile& file, PreloadData* preload, int64_t& pathID);
+
+// Level0's shared assets hold the sample textures; the texture-kinds probe adds its own after
+// them. Level1's preload list is empty.
 RecipeFile BuildSharedAssets0(const RecipeOptions& options)
 {
     RecipeFile file = BuildPreloadDataFile("sharedassets0.assets", options);
     if (!file.objects.empty() && options.Allows("Texture2D"))
         AddSampleTextures(file, static_cast<PreloadData&>(*file.objects.front().object), 2);
+    bool textures = false;
+    for (const std::string& script : options.with)
+        textures = textures || script == "ScriptTests.TextureKindsProbe";
+    if (textures)
+    {
+        PreloadData* preload = file.objects.empty() ? nullptr : static_cast<PreloadData*>(file.objects.front().object);
+        int64_t pathID = 100;
+        AddTextureKinds(file, preload, pathID);
+    }
     return file;
 }
 

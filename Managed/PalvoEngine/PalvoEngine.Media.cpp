@@ -1,0 +1,61 @@
+// Audio sources and clips, and the webcam texture: the managed bodies around their internal calls.
+#include "KovraSet/Ids.h"
+#include "KovraSet/Layouts.h"
+#include "KovraSet/Methods.h"
+
+#include "libkovra/vm/TranslatedCode.h"
+
+using namespace kovra::vm::translated;
+
+void PalvoEngine_AudioClip__ctor(PalvoEngine_AudioClip*, const KovraMethodInfo*)
+{
+}
+
+// The clip's sample callbacks come with the audio system; until then nothing reads or moves.
+void PalvoEngine_AudioClip_InvokePCMReaderCallback_Internal(PalvoEngine_AudioClip*, KovraArray*, const KovraMethodInfo*)
+{
+}
+
+void PalvoEngine_AudioClip_InvokePCMSetPositionCallback_Internal(PalvoEngine_AudioClip*, int32_t, const KovraMethodInfo*)
+{
+}
+
+void PalvoEngine_AudioSource__ctor(PalvoEngine_AudioSource*, const KovraMethodInfo*)
+{
+}
+
+System_String* PalvoEngine_WebCamDevice_get_name(PalvoEngine_WebCamDevice* __this, const KovraMethodInfo*)
+{
+    return __this->m_Name;
+}
+
+bool PalvoEngine_WebCamDevice_get_isFrontFacing(PalvoEngine_WebCamDevice* __this, const KovraMethodInfo*)
+{
+    return (__this->m_Flags & 1) != 0;
+}
+
+// `new WebCamTexture()` asks for the default device at its default size and rate.
+void PalvoEngine_WebCamTexture__ctor_0(PalvoEngine_WebCamTexture* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_Texture__ctor(reinterpret_cast<PalvoEngine_Texture*>(__this), MethodOf(kovra::ids::kMethod_PalvoEngine_Texture__ctor));
+    PalvoEngine_WebCamTexture_Internal_CreateWebCamTexture(__this, reinterpret_cast<System_String*>(NewString("")), 0, 0, 0,
+                                                           MethodOf(kovra::ids::kMethod_PalvoEngine_WebCamTexture_Internal_CreateWebCamTexture));
+}
+
+void PalvoEngine_WebCamTexture__ctor_String_Int32_Int32_Int32(PalvoEngine_WebCamTexture* __this, System_String* deviceName, int32_t requestedWidth,
+                                                              int32_t requestedHeight, int32_t requestedFPS, const KovraMethodInfo*)
+{
+    PalvoEngine_Texture__ctor(reinterpret_cast<PalvoEngine_Texture*>(__this), MethodOf(kovra::ids::kMethod_PalvoEngine_Texture__ctor));
+    PalvoEngine_WebCamTexture_Internal_CreateWebCamTexture(__this, deviceName, requestedWidth, requestedHeight, requestedFPS,
+                                                           MethodOf(kovra::ids::kMethod_PalvoEngine_WebCamTexture_Internal_CreateWebCamTexture));
+}
+
+void PalvoEngine_WebCamTexture_Play(PalvoEngine_WebCamTexture* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_WebCamTexture_INTERNAL_CALL_Play(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_WebCamTexture_INTERNAL_CALL_Play));
+}
+
+void PalvoEngine_WebCamTexture_Stop(PalvoEngine_WebCamTexture* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_WebCamTexture_INTERNAL_CALL_Stop(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_WebCamTexture_INTERNAL_CALL_Stop));
+}

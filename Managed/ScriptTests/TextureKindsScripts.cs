@@ -1,0 +1,25 @@
+// Probes of the texture kinds in the sample and of the webcam texture.
+using PalvoEngine;
+
+namespace ScriptTests
+{
+    // Describes the sprite, cube map, render texture and volume of the first scene's assets.
+    public class TextureKindsProbe : MonoBehaviour
+    {
+        public TextureKindsProbe();
+        void Start();
+        static extern void DescribeTextureKinds();
+    }
+
+    // Lists the capture devices, plays the first at 320x240 and 30 frames a second, and says at
+    // the end of each frame whether a camera frame arrived and the colour at its centre.
+    public class WebCamProbe : MonoBehaviour
+    {
+        WebCamTexture texture;
+        public WebCamProbe();
+        void Start();
+        static extern void DescribeDevices();
+        // From this frame on, one line at the end of every frame.
+        static extern void ReportAtEndOfFrames(WebCamTexture texture);
+    }
+}

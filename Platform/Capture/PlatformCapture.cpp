@@ -1,0 +1,261 @@
+#include "Platform/Capture/PlatformCapture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "Platform/GLContext/PlatformGLContext.h"
+
+namespace
+{
+struct Controller
+{
+    int width;
+    int height;
+    int interval;  // ticks between frames
+    void* context;
+    bool started;
+    long nextTick;
+    int frame;  // frames delivered
+    unsigned texture;
+};
+
+std::vector<PalvoCaptureDevice>& Devices()
+{
+    static std::vector<PalvoCaptureDevice> devices{{"Synthetic Camera", 0}};
+    return devices;
+}
+
+std::vector<Controller*>& Controllers()
+{
+    static std::vector<Controller*> controllers;
+    return controllers;
+}
+
+PalvoCameraFrameHandler s_Handler;
+long s_Tick;
+
+uint8_t FrameRed(int frame) { return static_cast<uint8_t>((40 * frame) % 256); }
+
+// GL entry points of the current context, looked up on first use.
+typedef unsigned GLuintT;
+typedef int GLintT;
+struct GLFunctions
+{
+    void (*genTextures)(int, GLuintT*);
+    void (*deleteTextures)(int, const GLuintT*);
+    void (*bindTexture)(unsigned, GLuintT);
+    void (*activeTexture)(unsigned);
+    void (*getIntegerv)(unsigned, GLintT*);
+    void (*texImage2D)(unsigned, GLintT, GLintT, int, int, GLintT, unsigned, unsigned, const void*);
+    void (*texParameteri)(unsigned, unsigned, GLintT);
+    void (*pixelStorei)(unsigned, GLintT);
+    void (*bindBuffer)(unsigned, GLuintT);
+    const unsigned char* (*getString)(unsigned);
+};
+
+constexpr unsigned kTexture2D = 0x0DE1, kTextureBinding2D = 0x8069, kActiveTexture = 0x84E0, kTexture0 = 0x84C0, kRGBA = 0x1908,
+                   kUnsignedByte = 0x1401, kMinFilter = 0x2801, kMagFilter = 0x2800, kLinear = 0x2601, kWrapS = 0x2802, kWrapT = 0x2803,
+                   kClampToEdge = 0x812F, kUnpackAlignment = 0x0CF5, kPixelUnpackBuffer = 0x88EC, kPixelUnpackBufferBinding = 0x88EF, kVersion = 0x1F02;
+
+bool LoadGL(GLFunctions& gl)
+{
+    if (PlatformGetCurrentGLContext() == nullptr)
+        return false;
+    auto get = [](const char* name) { return PlatformGetGLProcAddress(name); };
+    gl.genTextures = reinterpret_cast<decltype(gl.genTextures)>(get("glGenTextures"));
+    gl.deleteTextures = reinterpret_cast<decltype(gl.deleteTextures)>(get("glDeleteTextures"));
+    gl.bindTexture = reinterpret_cast<decltype(gl.bindTexture)>(get("glBindTexture"));
+    gl.activeTexture = reinterpret_cast<decltype(gl.activeTexture)>(get("glActiveTexture"));
+    gl.getIntegerv = reinterpret_cast<decltype(gl.getIntegerv)>(get("glGetIntegerv"));
+    gl.texImage2D = reinterpret_cast<decltype(gl.texImage2D)>(get("glTexImage2D"));
+    gl.texParameteri = reinterpret_cast<decltype(gl.texParameteri)>(get("glTexParameteri"));
+    gl.pixelStorei = reinterpret_cast<decltype(gl.pixelStorei)>(get("glPixelStorei"));
+    gl.bindBuffer = reinterpret_cast<decltype(gl.bindBuffer)>(get("glBindBuffer"));
+    gl.getString = reinterpret_cast<decltype(gl.getString)>(get("glGetString"));
+    return gl.genTextures && gl.deleteTextures && gl.bindTexture && gl.activeTexture && gl.getIntegerv && gl.texImage2D && gl.texParameteri &&
+           gl.pixelStorei;
+}
+
+// Fills the controller's texture with the frame's colour. The engine shadows the GL state it
+// set, so every binding touched here is put back as it was.
+void UploadFrame(Controller& c)
+{
+    GLFunctions gl{};
+    if (!LoadGL(gl))
+        return;
+    GLintT activeUnit = 0, bound = 0, alignment = 4, unpackBuffer = 0;
+    gl.getIntegerv(kActiveTexture, &activeUnit);
+    gl.activeTexture(kTexture0);
+    gl.getIntegerv(kTextureBinding2D, &bound);
+    gl.getIntegerv(kUnpackAlignment, &alignment);
+    // ES 2.0 has no unpack buffers: asking would leave an error for the engine to find.
+    const unsigned char* version = gl.getString != nullptr ? gl.getString(kVersion) : nullptr;
+    const bool es2 = version != nullptr && std::strncmp(reinterpret_cast<const char*>(version), "OpenGL ES 2.", 12) == 0;
+    if (gl.bindBuffer != nullptr && !es2)
+        gl.getIntegerv(kPixelUnpackBufferBinding, &unpackBuffer);
+    if (unpackBuffer != 0)
+        gl.bindBuffer(kPixelUnpackBuffer, 0);
+    if (c.texture == 0)
+        gl.genTextures(1, &c.texture);
+    gl.bindTexture(kTexture2D, c.texture);
+    std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * static_cast<size_t>(c.height) * 4);
+    const uint8_t red = FrameRed(c.frame);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        pixels[i] = red;
+        pixels[i + 1] = 0;
+        pixels[i + 2] = static_cast<uint8_t>(255 - red);
+        pixels[i + 3] = 255;
+    }
+    gl.pixelStorei(kUnpackAlignment, 4);
+    gl.texImage2D(kTexture2D, 0, static_cast<GLintT>(kRGBA), c.width, c.height, 0, kRGBA, kUnsignedByte, pixels.data());
+    gl.texParameteri(kTexture2D, kMinFilter, static_cast<GLintT>(kLinear));
+    gl.texParameteri(kTexture2D, kMagFilter, static_cast<GLintT>(kLinear));
+    gl.texParameteri(kTexture2D, kWrapS, static_cast<GLintT>(kClampToEdge));
+    gl.texParameteri(kTexture2D, kWrapT, static_cast<GLintT>(kClampToEdge));
+    gl.pixelStorei(kUnpackAlignment, alignment);
+    gl.bindTexture(kTexture2D, static_cast<GLuintT>(bound));
+    if (unpackBuffer != 0)
+        gl.bindBuffer(kPixelUnpackBuffer, static_cast<GLuintT>(unpackBuffer));
+    gl.activeTexture(static_cast<unsigned>(activeUnit));
+}
+
+void DeleteTexture(Controller& c)
+{
+    GLFunctions gl{};
+    if (c.texture != 0 && LoadGL(gl))
+        gl.deleteTextures(1, &c.texture);
+    c.texture = 0;
+}
+
+Controller* Find(void* controller)
+{
+    std::vector<Controller*>& all = Controllers();
+    return std::find(all.begin(), all.end(), controller) != all.end() ? static_cast<Controller*>(controller) : nullptr;
+}
+}
+
+void PalvoCaptureSetDevices(const std::vector<PalvoCaptureDevice>& devices) { Devices() = devices; }
+
+bool PalvoCaptureSelectMode(const char* mode)
+{
+    if (mode == nullptr)
+        return false;
+    if (std::strcmp(mode, "synthetic") == 0)
+        Devices() = {{"Synthetic Camera", 0}};
+    else if (std::strcmp(mode, "none") == 0)
+        Devices().clear();
+    else
+        return false;
+    return true;
+}
+
+void PalvoEnumerateVideoDevices(void* listContext, PalvoVideoDeviceCallback callback)
+{
+    if (callback == nullptr)
+        return;
+    for (const PalvoCaptureDevice& device : Devices())
+        callback(listContext, device.name.c_str(), device.frontFacing);
+}
+
+void PalvoCaptureSetFrameHandler(PalvoCameraFrameHandler handler) { s_Handler = handler; }
+
+void* PalvoInitCameraCapture(int device, int width, int height, int fps, void* context)
+{
+    if (device < 0 || device >= static_cast<int>(Devices().size()))
+        return nullptr;
+    Controller* c = new Controller{};
+    c->width = width > 0 ? width : 640;
+    c->height = height > 0 ? height : 480;
+    const int rate = fps > 0 ? std::min(fps, 60) : 30;
+    c->interval = std::max(1, 60 / rate);
+    c->context = context;
+    Controllers().push_back(c);
+    return c;
+}
+
+void PalvoStartCameraCapture(void* controller)
+{
+    if (Controller* c = Find(controller); c != nullptr && !c->started)
+    {
+        c->started = true;
+        c->nextTick = s_Tick + 1;
+    }
+}
+
+void PalvoPauseCameraCapture(void* controller)
+{
+    if (Controller* c = Find(controller))
+        c->started = false;
+}
+
+void PalvoStopCameraCapture(void* controller)
+{
+    Controller* c = Find(controller);
+    if (c == nullptr)
+        return;
+    std::vector<Controller*>& all = Controllers();
+    all.erase(std::find(all.begin(), all.end(), c));
+    DeleteTexture(*c);
+    delete c;
+}
+
+void PalvoCameraCaptureExtents(void* controller, int* width, int* height)
+{
+    Controller* c = Find(controller);
+    if (width != nullptr)
+        *width = c != nullptr ? c->width : 0;
+    if (height != nullptr)
+        *height = c != nullptr ? c->height : 0;
+}
+
+void PalvoCameraCaptureReadToMemory(void* controller, void* destination, int width, int height)
+{
+    Controller* c = Find(controller);
+    if (c == nullptr || destination == nullptr || width != c->width || height != c->height)
+        return;
+    const uint8_t red = FrameRed(c->frame);
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    // A solid frame reads the same either way up.
+    for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i)
+    {
+        out[i * 4 + 0] = static_cast<uint8_t>(255 - red);
+        out[i * 4 + 1] = 0;
+        out[i * 4 + 2] = red;
+        out[i * 4 + 3] = 255;
+    }
+}
+
+int PalvoCameraCaptureVideoRotationDeg(void*) { return 0; }
+
+int PalvoCameraCaptureVerticallyMirrored(void*) { return 0; }
+
+void PalvoCaptureDisplayLinkTick()
+{
+    ++s_Tick;
+    // A handler may stop captures: walk a copy.
+    const std::vector<Controller*> all = Controllers();
+    for (Controller* c : all)
+    {
+        if (Find(c) == nullptr || !c->started || s_Tick < c->nextTick)
+            continue;
+        ++c->frame;
+        c->nextTick = s_Tick + c->interval;
+        UploadFrame(*c);
+        if (s_Handler != nullptr)
+            s_Handler(reinterpret_cast<void*>(static_cast<uintptr_t>(c->texture)), c->context);
+    }
+}
+
+void PalvoCaptureReset()
+{
+    for (Controller* c : Controllers())
+    {
+        DeleteTexture(*c);
+        delete c;
+    }
+    Controllers().clear();
+    s_Tick = 0;
+    Devices() = {{"Synthetic Camera", 0}};
+}
