@@ -4,10 +4,12 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Utilities/HandleAllocator.h"
 #include "Runtime/Utilities/Word.h"
 
 #include "Runtime/Graphics/GfxDevice.h"
@@ -197,13 +199,51 @@ void AppendTrianglesOf(std::vector<uint32_t>& out, const SubMesh& sub, const uin
 }
 }
 
-Mesh::Mesh() : m_Shared(PALVO_NEW(SharedMeshData, kMemVertexData)), m_Rendering(PALVO_NEW(SharedMeshRenderingData, kMemVertexData))
+PALVO_IMPLEMENT_CLASS(Mesh)
+
+namespace
+{
+// Mesh ids: small reusable numbers. The allocator lives while any id is out.
+HandleAllocator* s_MeshIDs = nullptr;
+uint32_t s_MeshIDsOut = 0;
+
+uint32_t AllocateMeshID()
+{
+    if (s_MeshIDs == nullptr)
+        s_MeshIDs = PALVO_NEW(HandleAllocator, kMemGeometry, kMemGeometry);
+    ++s_MeshIDsOut;
+    return s_MeshIDs->AllocateIndex();
+}
+
+void FreeMeshID(uint32_t id)
+{
+    s_MeshIDs->FreeIndex(id);
+    if (--s_MeshIDsOut == 0)
+    {
+        PALVO_DELETE(s_MeshIDs, kMemGeometry);
+        s_MeshIDs = nullptr;
+    }
+}
+}
+
+Mesh::Mesh(int32_t memoryLabel, ObjectCreationMode mode)
+    : NamedObject(memoryLabel, mode), m_Shared(PALVO_NEW(SharedMeshData, kMemVertexData)),
+      m_Rendering(PALVO_NEW(SharedMeshRenderingData, kMemVertexData))
 {
     m_Shared->m_SubMeshes.push_back(SubMesh{});
 }
 
 Mesh::~Mesh()
 {
+    // Meshes that never went through the object registry's destruction clean up here.
+    if (m_Shared != nullptr)
+        Mesh::CleanupBeforeDestroy();
+}
+
+void Mesh::CleanupBeforeDestroy()
+{
+    if (m_Shared == nullptr)
+        return;
     // Users hear of the deletion while the data is still there.
     NotifyObjectUsers(kMeshDidModifyDelete);
     while (m_FirstUser != nullptr)
@@ -215,8 +255,37 @@ Mesh::~Mesh()
         if (m_TriangleCollisionMesh != nullptr)
             physics->ReleaseTriangleMesh(m_TriangleCollisionMesh);
     }
+    m_ConvexCollisionMesh = m_TriangleCollisionMesh = nullptr;
+    m_CollisionNeedsRebuild = false;
+    m_Rendering->ReleaseAll();
+    m_StateFlags |= kVerticesDirty | kIndicesDirty;
     m_Rendering->Release(kMemVertexData);
     m_Shared->Release(kMemVertexData);
+    m_Rendering = nullptr;
+    m_Shared = nullptr;
+    if (m_MeshID != 0)
+        FreeMeshID(m_MeshID);
+    m_MeshID = 0;
+}
+
+void Mesh::OnAfterLoad(int)
+{
+    UploadMeshData(!m_IsReadable);
+    if (m_MeshID == 0)
+        m_MeshID = AllocateMeshID();
+}
+
+void Mesh::PrepareAfterLoad()
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
+        return;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    if ((m_MeshUsageFlags & 4) != 0 && m_TriangleCollisionMesh == nullptr)
+        m_TriangleCollisionMesh = physics->CreateMeshFromMesh(this, false, identity, 0);
+    if ((m_MeshUsageFlags & 2) != 0 && m_ConvexCollisionMesh == nullptr)
+        m_ConvexCollisionMesh = physics->CreateMeshFromMesh(this, true, identity, 0);
 }
 
 void Mesh::AddUser(MeshUserNode& user)
@@ -255,7 +324,7 @@ void Mesh::UnshareMeshData()
 
 void Mesh::GetStreamsLayout(uint32_t out[4]) const
 {
-    if (!m_Shared->m_Skin.empty())
+    if (!m_Shared->m_Skin.empty() || !m_Shapes.channels.empty())
     {
         std::memcpy(out, kDefaultStreamMasks, sizeof(uint32_t) * 4);
         return;
@@ -290,7 +359,10 @@ void Mesh::SetChannelsDirty(uint32_t channelMask, bool indicesChanged)
     if (indicesChanged)
         m_StateFlags |= kIndicesDirty;
     if ((channelMask & 1u) != 0 || indicesChanged)
+    {
+        m_CollisionNeedsRebuild = m_ConvexCollisionMesh != nullptr || m_TriangleCollisionMesh != nullptr;
         m_CachedBonesBounds.clear();
+    }
     NotifyObjectUsers(kMeshDidModify);
 }
 
@@ -371,7 +443,7 @@ const std::vector<MinMaxAABB>& Mesh::GetCachedBonesBounds()
     m_CachedBonesBounds.clear();
     if (!ValidateBoneIndices(static_cast<int>(poses.size())))
     {
-        ErrorStringObject("Bone influences index is not within the number of bones.", m_InstanceID);
+        ErrorStringObject("Bone influences index is not within the number of bones.", GetInstanceID());
         return m_CachedBonesBounds;
     }
     const float inf = std::numeric_limits<float>::infinity();
@@ -531,7 +603,7 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
 {
     if (count > kMaxVertexCount)
     {
-        ErrorStringObject(kMeshVerticesTooLarge, m_InstanceID);
+        ErrorStringObject(kMeshVerticesTooLarge, GetInstanceID());
         return;
     }
     const uint32_t oldCount = GetVertexCount();
@@ -545,7 +617,7 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
             if (index >= count)
             {
                 ErrorStringObject("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array.",
-                                  m_InstanceID);
+                                  GetInstanceID());
                 return;
             }
         }
@@ -679,17 +751,17 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int32_t 
     UnshareMeshData();
     if (indices == nullptr && count > 0)
     {
-        ErrorStringObject("failed setting triangles. triangles is NULL", m_InstanceID);
+        ErrorStringObject("failed setting triangles. triangles is NULL", GetInstanceID());
         return false;
     }
     if (subMesh < 0 || subMesh >= GetSubMeshCount())
     {
-        ErrorStringObject("Failed setting triangles. Submesh index is out of bounds.", m_InstanceID);
+        ErrorStringObject("Failed setting triangles. Submesh index is out of bounds.", GetInstanceID());
         return false;
     }
     if (topology == kPrimitiveTriangles && count % 3 != 0)
     {
-        ErrorStringObject("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.", m_InstanceID);
+        ErrorStringObject("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.", GetInstanceID());
         return false;
     }
     const auto indexAt = [&](uint32_t i) -> uint32_t {
@@ -703,7 +775,7 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int32_t 
             ErrorStringObject(FormatString("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
                                            static_cast<int>(count), static_cast<int>(vertexCount))
                                   .c_str(),
-                              m_InstanceID);
+                              GetInstanceID());
             return false;
         }
     }
@@ -740,7 +812,7 @@ void Mesh::GetTriangles(std::vector<uint32_t>& out) const
         const SubMesh& sub = GetSubMesh(i);
         if (sub.topology != kPrimitiveTriangles && sub.topology != kPrimitiveQuads && sub.topology != kPrimitiveTriangleStrip)
         {
-            ErrorStringObject("Failed getting triangles. Submesh topology is lines or points.", m_InstanceID);
+            ErrorStringObject("Failed getting triangles. Submesh topology is lines or points.", GetInstanceID());
             continue;
         }
         const uint16_t* indices = GetSubMeshIndexPointer(i);
@@ -754,7 +826,7 @@ void Mesh::GetIndices(std::vector<uint32_t>& out, int subMesh) const
     out.clear();
     if (subMesh < 0 || subMesh >= GetSubMeshCount())
     {
-        ErrorStringObject("Failed getting indices. Submesh index is out of bounds.", m_InstanceID);
+        ErrorStringObject("Failed getting indices. Submesh index is out of bounds.", GetInstanceID());
         return;
     }
     const uint16_t* indices = GetSubMeshIndexPointer(subMesh);

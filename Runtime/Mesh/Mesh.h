@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -210,8 +211,11 @@ public:
 // Indexed geometry: vertex data in up to eight channels, 16-bit indices divided into sub-meshes,
 // skin data, and the device buffers they are uploaded into on demand. The bulk data is shared
 // copy-on-write with whoever acquired it: every edit unshares first.
-class Mesh
+class Mesh : public NamedObject
 {
+    PALVO_DECLARE_CLASS(Mesh, NamedObject, 43)
+    PALVO_DECLARE_TRANSFERS()
+
 public:
     // State flag bits.
     enum
@@ -224,10 +228,20 @@ public:
     };
     static constexpr uint32_t kMaxVertexCount = 65000;
 
-    Mesh();
-    ~Mesh();
-    Mesh(const Mesh&) = delete;
-    Mesh& operator=(const Mesh&) = delete;
+    Mesh(int32_t memoryLabel, ObjectCreationMode mode);
+    // Geometry outside the object registry (batching, tools): no instance ID until one is given.
+    Mesh() : Mesh(kMemGeometry, kCreateObjectDefault) {}
+    ~Mesh() override;
+
+    // Users hear of the deletion, are unlinked, and the buffers, data and mesh id go.
+    void CleanupBeforeDestroy() override;
+    // The first upload (a mesh that is not readable is trimmed), then a mesh id.
+    void OnAfterLoad(int mode) override;
+    // Collision meshes the usage flags ask for are baked when a physics module is there.
+    void PrepareAfterLoad() override;
+    bool HasNoObjectReferences() const override { return true; }
+    // A small number for sorting draw records by mesh; 0 until loaded or created from code.
+    uint32_t GetMeshID() const { return m_MeshID; }
 
     // --- data model ---
     // Gives the vertex data a new count and channel set: forced channels are created anew, missing
@@ -296,8 +310,6 @@ public:
     void SetStateFlags(uint8_t flags) { m_StateFlags = flags; }
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
-    int GetInstanceID() const { return m_InstanceID; }
-    void SetInstanceID(int id) { m_InstanceID = id; }
     // An index beyond the last sub-mesh, or a negative one, selects the last.
     int GetClampedSubMeshIndex(int index) const;
     const uint16_t* GetSubMeshIndexPointer(int subMeshIndex) const;
@@ -347,7 +359,6 @@ public:
     void* GetConvexCollisionMesh() const { return m_ConvexCollisionMesh; }
     void* GetTriangleCollisionMesh() const { return m_TriangleCollisionMesh; }
 
-    std::string m_Name;
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;
     bool m_KeepVertices = false;
@@ -369,11 +380,12 @@ private:
     uint8_t m_StateFlags = kVerticesDirty | kIndicesDirty;
     AABB m_LocalAABB;
     int32_t m_MaxBoneIndex = -1;
-    int m_InstanceID = 0;
+    uint32_t m_MeshID = 0;
     MeshUserNode* m_FirstUser = nullptr;
     std::vector<MinMaxAABB> m_CachedBonesBounds;
     void* m_ConvexCollisionMesh = nullptr;
     void* m_TriangleCollisionMesh = nullptr;
+    bool m_CollisionNeedsRebuild = false;
 };
 
 // Draws one sub-mesh (index clamped) from prepared buffers; the vertex offset is added to the

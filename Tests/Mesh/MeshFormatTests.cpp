@@ -38,7 +38,7 @@ void Zeros(Bytes& out, size_t count)
 // One triangle (0,0,0) (1,0,0) (0,1,0), positions only, named "Tri".
 void MakeTriangle(Mesh& mesh)
 {
-    mesh.m_Name = "Tri";
+    mesh.SetName("Tri");
     const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     mesh.SetVertices(positions, 3);
     const uint16_t indices[3] = {0, 1, 2};
@@ -126,7 +126,7 @@ TEST(MeshFormatTest, OneTriangleStreamsByHand)
     // Read back: every field but the cooked collision bytes comes back.
     Mesh back;
     ReadStreamed<StreamedReadTransfer>(expected, back);
-    EXPECT_EQ(back.m_Name, "Tri");
+    EXPECT_STREQ(back.GetName(), "Tri");
     EXPECT_EQ(back.GetVertexCount(), 3u);
     EXPECT_EQ(back.GetIndexBuffer(), (Bytes{0, 0, 1, 0, 2, 0}));
     EXPECT_EQ(back.GetSubMesh(0).vertexCount, 3u);
