@@ -117,6 +117,11 @@ Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name);
 // global managers need first).
 RecipeFile BuildPreloadDataFile(const char* fileName, const RecipeOptions& options);
 
+// The sample meshes "Quad" (triangles), "QuadStrip" (one strip) and "QuadCompressed" (stored at
+// compression level 3), at consecutive path IDs from this one, listed by the file's preload data.
+inline constexpr int64_t kSampleMeshFirstPathID = 2;
+void AddSampleMeshes(RecipeFile& file, const RecipeOptions& options);
+
 // One recipe per file of the bundle.
 RecipeFile BuildGlobalGameManagers(const RecipeOptions& options);
 RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options);

@@ -15,10 +15,12 @@ RecipeFile BuildPreloadDataFile(const char* fileName, const RecipeOptions& optio
     return file;
 }
 
-// The sample scenes use no assets yet, so their preload lists are empty.
+// The first scene's assets are the sample meshes; the second scene uses none.
 RecipeFile BuildSharedAssets0(const RecipeOptions& options)
 {
-    return BuildPreloadDataFile("sharedassets0.assets", options);
+    RecipeFile file = BuildPreloadDataFile("sharedassets0.assets", options);
+    AddSampleMeshes(file, options);
+    return file;
 }
 
 RecipeFile BuildSharedAssets1(const RecipeOptions& options)
