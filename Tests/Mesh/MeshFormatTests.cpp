@@ -165,6 +165,10 @@ TEST(MeshFormatTest, CompressedMeshesStreamTheRecordAndClonesTheGeometry)
     back.GetVertices(positions.data());
     EXPECT_EQ(positions[1], Vector3f(1, 0, 0));
     EXPECT_EQ(back.GetIndexBuffer(), (Bytes{0, 0, 1, 0, 2, 0}));
+    // The sub-meshes are read before the record and stay as stored.
+    ASSERT_EQ(back.GetSubMeshCount(), 1);
+    EXPECT_EQ(back.GetSubMesh(0).indexCount, 3u);
+    EXPECT_EQ(back.GetSubMesh(0).vertexCount, 3u);
 
     // A clone carries the geometry itself and an empty record.
     const Bytes cloned = WriteStreamed(mesh, kTransferNoGameObjectLinks);
