@@ -13,10 +13,14 @@
 #include "Runtime/Utilities/Word.h"
 
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/GfxResources.h"
 
 namespace
 {
+// UpdateBuffer flag: the bytes stay valid until the device released its reference on them.
+constexpr uint32_t kSourceStaysValid = 1;
+
 // Appends the triangle list of a strip or quad sub-mesh to the index copy.
 void AppendTriangleList(std::vector<uint16_t>& indices, SubMesh& subMesh, const uint16_t* source)
 {
@@ -258,6 +262,7 @@ void Mesh::CleanupBeforeDestroy()
     m_ConvexCollisionMesh = m_TriangleCollisionMesh = nullptr;
     m_CollisionNeedsRebuild = false;
     m_Rendering->ReleaseAll();
+    DestroySkinBuffers();
     m_StateFlags |= kVerticesDirty | kIndicesDirty;
     m_Rendering->Release(kMemVertexData);
     m_Shared->Release(kMemVertexData);
@@ -372,6 +377,92 @@ void Mesh::ClearSkinCaches()
     m_Shared->m_TwoBoneCache.clear();
     m_Shared->m_OneBoneCache.clear();
     m_MaxBoneIndex = -1;
+    DestroySkinBuffers();
+}
+
+void Mesh::DestroySkinBuffers()
+{
+    for (GfxBuffer*& buffer : m_SkinBuffers)
+    {
+        // Without a device its buffers went with it.
+        if (buffer != nullptr && IsGfxDevice())
+            GetGfxDevice().DeleteBuffer(buffer);
+        buffer = nullptr;
+    }
+}
+
+GfxBuffer* Mesh::GetSkinBuffer(int bonesPerVertex)
+{
+    const void* influences = GetSkinInfluences(bonesPerVertex);
+    if (influences == nullptr || !IsGfxDevice())
+        return nullptr;
+    MeshBuffers buffers;
+    buffers.Clear();
+    GetMeshBuffers(buffers, GetChannelMask());
+    if (buffers.indexBuffer == nullptr)
+        return nullptr;
+    const int slot = bonesPerVertex == 4 ? 0 : bonesPerVertex == 2 ? 1 : 2;
+    if (m_SkinBuffers[slot] != nullptr)
+        return m_SkinBuffers[slot];
+    static const size_t kElementBytes[3] = {sizeof(BoneInfluence), sizeof(BoneInfluence2), sizeof(int32_t)};
+    GfxDevice& device = GetGfxDevice();
+    GfxBuffer* buffer = device.CreateVertexBuffer();
+    if (buffer != nullptr)
+        device.UpdateBuffer(buffer, GfxBuffer::kUsageStatic, 0, kElementBytes[slot] * m_Shared->m_Skin.size(), influences, 0);
+    m_SkinBuffers[slot] = buffer;
+    return buffer;
+}
+
+void* Mesh::GetCollisionConvexMesh()
+{
+    if (m_ConvexCollisionMesh == nullptr)
+        if (IPhysics* physics = GetIPhysics())
+        {
+            Matrix4x4f identity;
+            identity.SetIdentity();
+            m_ConvexCollisionMesh = physics->CreateMeshFromMesh(this, true, identity, 0);
+        }
+    return m_ConvexCollisionMesh;
+}
+
+void* Mesh::GetCollisionTriangleMesh()
+{
+    if (m_TriangleCollisionMesh == nullptr)
+        if (IPhysics* physics = GetIPhysics())
+        {
+            Matrix4x4f identity;
+            identity.SetIdentity();
+            m_TriangleCollisionMesh = physics->CreateMeshFromMesh(this, false, identity, 0);
+        }
+    return m_TriangleCollisionMesh;
+}
+
+void Mesh::ApplyDeviceVertexFormats()
+{
+    const VertexData& data = m_Shared->m_VertexData;
+    ChannelFormatDimension formats[kShaderChannelCount];
+    data.GetChannelFormats(formats);
+    uint32_t convert = 0;
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        if (!data.HasChannel(channel) || formats[channel].format != kChannelFormatFloat16 || GetGraphicsCaps().hasVertexHalfFloat)
+            continue;
+        formats[channel].format = kChannelFormatFloat;
+        if (channel == kShaderChannelNormal)
+            formats[channel].dimension = 3;
+        convert |= 1u << channel;
+    }
+    if (convert != 0 && data.GetDataPtr() != nullptr)
+    {
+        UnshareMeshData();
+        VertexData source(m_Shared->m_VertexData, 0xFFu);
+        uint32_t streams[4];
+        GetStreamsLayout(streams);
+        m_Shared->m_VertexData.Resize(source.GetVertexCount(), convert, 0, streams, formats);
+        m_Shared->m_VertexData.CopyChannelsFrom(source.GetVertexCount(), convert, source);
+        m_StateFlags |= kVerticesDirty;
+    }
+    ConvertColorsToDeviceOrder(true);
 }
 
 const void* Mesh::GetSkinInfluences(int bonesPerVertex)
@@ -516,7 +607,7 @@ void Mesh::UploadMeshData(bool markNoLongerReadable)
     if (markNoLongerReadable)
         m_IsReadable = false;
     ClearSkinCaches();
-    ConvertColorsToDeviceOrder(true);
+    ApplyDeviceVertexFormats();
     if (m_StateFlags & (kVerticesDirty | kIndicesDirty))
         CreateMeshBuffers();
     if (m_IsReadable || !m_Shared->m_Skin.empty())
@@ -1091,9 +1182,22 @@ void Mesh::CreateMeshBuffers()
     if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
+    const int usage = (m_StateFlags & kDynamicUsage) != 0 ? GfxBuffer::kUsageDynamic : GfxBuffer::kUsageStatic;
+    const int mode = (m_StateFlags & kSecondUsageHint) != 0 ? 1 : 0;
+    // The device holds the data its uploads point at until it has run them.
+    SharedMeshData* held = AcquireSharedMeshData();
+    if (m_Rendering->GetRefCount() != 1)
+    {
+        // Someone still draws the old buffers: they stay theirs, this mesh uploads into new ones.
+        m_Rendering->Release(kMemVertexData);
+        m_Rendering = PALVO_NEW(SharedMeshRenderingData, kMemVertexData);
+        m_StateFlags |= kVerticesDirty | kIndicesDirty;
+    }
+    const char* name = GetName();
     const VertexData& vertices = m_Shared->m_VertexData;
     if (m_StateFlags & kVerticesDirty)
     {
+        DestroySkinBuffers();
         for (int stream = 0; stream < MeshBuffers::kMaxStreams; ++stream)
         {
             const StreamInfo& info = vertices.GetStream(stream);
@@ -1104,7 +1208,10 @@ void Mesh::CreateMeshBuffers()
                     target.buffer = device.CreateVertexBuffer();
                 const size_t bytes = static_cast<size_t>(info.stride) * vertices.GetVertexCount();
                 if (target.buffer != nullptr)
-                    device.UpdateBuffer(target.buffer, GfxBuffer::kUsageStatic, 0, bytes, vertices.GetDataPtr() + info.offset, 0);
+                {
+                    device.UpdateBuffer(target.buffer, usage, mode, bytes, vertices.GetDataPtr() + info.offset, kSourceStaysValid);
+                    device.SetBufferName(target.buffer, name);
+                }
                 target.stride = info.stride;
             }
             else
@@ -1129,7 +1236,7 @@ void Mesh::CreateMeshBuffers()
                 return s.topology == kPrimitiveTriangleStrip || s.topology == kPrimitiveQuads;
             });
             if (m_Rendering->indexBuffer != nullptr && !needsLists)
-                device.UpdateBuffer(m_Rendering->indexBuffer, GfxBuffer::kUsageStatic, 0, bytes.size() & ~size_t(1), bytes.data(), 0);
+                device.UpdateBuffer(m_Rendering->indexBuffer, usage, mode, bytes.size() & ~size_t(1), bytes.data(), kSourceStaysValid);
             else if (m_Rendering->indexBuffer != nullptr)
             {
                 std::vector<uint16_t> copy(bytes.size() / 2);
@@ -1145,11 +1252,16 @@ void Mesh::CreateMeshBuffers()
                         AppendTriangleList(copy, sub, source.data());
                     }
                 }
-                device.UpdateBuffer(m_Rendering->indexBuffer, GfxBuffer::kUsageStatic, 0, copy.size() * 2, copy.data(), 0);
+                // A temporary: the device copies it.
+                device.UpdateBuffer(m_Rendering->indexBuffer, usage, mode, copy.size() * 2, copy.data(), 0);
             }
+            if (m_Rendering->indexBuffer != nullptr)
+                device.SetBufferName(m_Rendering->indexBuffer, name);
         }
     }
+    device.ReleaseSharedMeshData(held);
     m_StateFlags &= static_cast<uint8_t>(~(kVerticesDirty | kIndicesDirty));
+    DestroySkinBuffers();
 }
 
 bool Mesh::GetMeshBuffers(MeshBuffers& out, uint32_t wanted, const Mesh* additionalStreams, bool appendOnly)

@@ -315,6 +315,9 @@ public:
     const uint16_t* GetSubMeshIndexPointer(int subMeshIndex) const;
     DrawBuffersRange GetSubMeshDrawRange(int subMeshIndex, bool replaceStrips) const;
 
+    // Channels in a format the device cannot read (16-bit floats without half-float vertices)
+    // become floats, normals three of them; then the colour order.
+    void ApplyDeviceVertexFormats();
     // Uploads what changed to the current device.
     void CreateMeshBuffers();
     // The load-time upload; a mesh that is not readable (and has no bone influences) then drops
@@ -328,6 +331,10 @@ public:
     // One element per vertex for 4 (BoneInfluence), 2 (BoneInfluence2, weights renormalised) or 1
     // (int32 bone index) bones per vertex; null for other counts or without bone influences.
     const void* GetSkinInfluences(int bonesPerVertex);
+    // A vertex buffer of those influences, made once (null where GetSkinInfluences is, or while
+    // the mesh has no uploaded index buffer).
+    GfxBuffer* GetSkinBuffer(int bonesPerVertex);
+    void DestroySkinBuffers();
     // False when an influence names a bone at or past boneCount, or any negative bone (which
     // sticks until the skin caches are cleared).
     bool ValidateBoneIndices(int boneCount);
@@ -358,6 +365,10 @@ public:
                                const std::vector<ColorRGBA32>& colors);
     void* GetConvexCollisionMesh() const { return m_ConvexCollisionMesh; }
     void* GetTriangleCollisionMesh() const { return m_TriangleCollisionMesh; }
+    // The baked collision mesh of that kind, asked of the physics module when none is stored.
+    void* GetCollisionConvexMesh();
+    void* GetCollisionTriangleMesh();
+    bool CollisionNeedsRebuild() const { return m_CollisionNeedsRebuild; }
 
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;
@@ -386,6 +397,7 @@ private:
     void* m_ConvexCollisionMesh = nullptr;
     void* m_TriangleCollisionMesh = nullptr;
     bool m_CollisionNeedsRebuild = false;
+    GfxBuffer* m_SkinBuffers[3] = {};  // 4, 2 and 1 bones per vertex
 };
 
 // Draws one sub-mesh (index clamped) from prepared buffers; the vertex offset is added to the

@@ -1,10 +1,12 @@
 // The mesh as an engine object: its class, creation from code, load and destruction.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Runtime/Graphics/GfxDeviceOperations.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
@@ -156,4 +158,127 @@ TEST_F(MeshObjectTest, BlendShapeChannelsAskForTheSkinningStreams)
     mesh->m_Shapes.channels.push_back(MeshBlendShapeChannel{"smile", 1, 0, 1});
     mesh->GetStreamsLayout(streams);
     EXPECT_EQ((std::vector<uint32_t>(streams, streams + 4)), (std::vector<uint32_t>{0x83, 0x7C, 0, 0}));
+}
+
+TEST_F(MeshObjectTest, UploadsHandTheDeviceTheMeshBytesAndAReferenceOnThem)
+{
+    Mesh* mesh = Make();
+    mesh->SetName("Floor");
+    Quad(*mesh);
+    mesh->SetStateFlags(mesh->GetStateFlags() | Mesh::kDynamicUsage);
+    device.ClearCalls();
+    mesh->CreateMeshBuffers();
+    const std::vector<GfxCall> uploads = device.CallsOf(kGfxOpUpdateBuffer);
+    ASSERT_EQ(uploads.size(), 2u);
+    for (const GfxCall& upload : uploads)
+    {
+        EXPECT_EQ(upload.Int(1), GfxBuffer::kUsageDynamic) << "the usage hint goes with every upload";
+        EXPECT_EQ(upload.Int(5), 1) << "triangles only: the mesh's own bytes, not a copy";
+    }
+    EXPECT_EQ(uploads[1].Address(4), mesh->GetIndexBuffer().data());
+    const std::vector<GfxCall> released = device.CallsOf(kGfxOpReleaseSharedMeshData);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].Address(0), &mesh->GetSharedMeshData());
+    EXPECT_EQ(mesh->GetSharedMeshData().GetRefCount(), 1) << "the device gave its reference back";
+    const std::vector<GfxCall> names = device.CallsOf(kGfxOpSetBufferName);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].Text(1), "Floor");
+
+    // Someone still holds the uploaded buffers: an edit uploads into new ones and leaves theirs.
+    SharedMeshRenderingData* drawn = mesh->AcquireSharedMeshRenderingData();
+    GfxBuffer* oldIndices = drawn->indexBuffer;
+    const Vector3f moved[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    mesh->SetVertices(moved, 4);
+    device.ClearCalls();
+    mesh->CreateMeshBuffers();
+    EXPECT_NE(mesh->GetRenderingData().indexBuffer, oldIndices);
+    EXPECT_EQ(drawn->indexBuffer, oldIndices);
+    EXPECT_EQ(device.CallsOf(kGfxOpDeleteBuffer).size(), 0u);
+    EXPECT_EQ(device.CallsOf(kGfxOpUpdateBuffer).size(), 2u) << "vertices and indices again";
+    drawn->Release(kMemVertexData);
+    EXPECT_EQ(device.CallsOf(kGfxOpDeleteBuffer).size(), 2u) << "the holder's buffers go with its reference";
+}
+
+TEST_F(MeshObjectTest, SkinBuffersPerBoneCountAreMadeOnceAndGoWithTheData)
+{
+    Mesh* mesh = Make();
+    Quad(*mesh);
+    BoneInfluence skin[4] = {};
+    for (BoneInfluence& b : skin)
+        b = BoneInfluence{{0.25f, 0.75f, 0, 0}, {1, 0, 0, 0}};
+    mesh->SetBoneWeights(skin, 4);
+    EXPECT_EQ(mesh->GetSkinBuffer(3), nullptr);
+    device.ClearCalls();
+    GfxBuffer* four = mesh->GetSkinBuffer(4);
+    ASSERT_NE(four, nullptr);
+    GfxBuffer* two = mesh->GetSkinBuffer(2);
+    GfxBuffer* one = mesh->GetSkinBuffer(1);
+    EXPECT_EQ(mesh->GetSkinBuffer(4), four);
+    std::vector<int64_t> sizes;
+    for (const GfxCall& upload : device.CallsOf(kGfxOpUpdateBuffer))
+        if (upload.Address(0) == four || upload.Address(0) == two || upload.Address(0) == one)
+            sizes.push_back(upload.Int(3));
+    EXPECT_EQ(sizes, (std::vector<int64_t>{128, 64, 16})) << "32, 16 and 4 bytes a vertex";
+    const auto* pair = static_cast<const BoneInfluence2*>(mesh->GetSkinInfluences(2));
+    EXPECT_EQ(pair[0].weight[0], 0.25f);
+    EXPECT_EQ(pair[0].boneIndex[0], 1);
+
+    device.ClearCalls();
+    mesh->SetVertices(std::vector<Vector3f>(4, Vector3f(0, 0, 0)).data(), 4);
+    mesh->CreateMeshBuffers();
+    EXPECT_EQ(device.CallsOf(kGfxOpDeleteBuffer).size(), 3u) << "changed vertices drop the skin buffers";
+}
+
+TEST_F(MeshObjectTest, HalfFloatChannelsBecomeFloatsWhereTheDeviceCannotReadThem)
+{
+    const bool saved = GetGraphicsCaps().hasVertexHalfFloat;
+    for (bool deviceReadsHalves : {true, false})
+    {
+        GetGraphicsCaps().hasVertexHalfFloat = deviceReadsHalves;
+        Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+        ChannelFormatDimension formats[kShaderChannelCount];
+        std::memcpy(formats, kDefaultChannelFormats, sizeof(formats));
+        formats[kShaderChannelNormal] = {kChannelFormatFloat16, 4};
+        formats[kShaderChannelTexCoord0] = {kChannelFormatFloat16, 2};
+        mesh->ResizeVertices(1, 0x0B, 0, formats);
+        // half 1.0 is 0x3C00, half 0.5 is 0x3800, half -1.0 is 0xBC00
+        const uint16_t normal[4] = {0x0000, 0x0000, 0xBC00, 0x3C00};
+        const uint16_t uv[2] = {0x3800, 0x3C00};
+        std::memcpy(mesh->GetVertexData().GetChannelPointer(kShaderChannelNormal, 0), normal, sizeof(normal));
+        std::memcpy(mesh->GetVertexData().GetChannelPointer(kShaderChannelTexCoord0, 0), uv, sizeof(uv));
+        mesh->OnAfterLoad(kDidLoadFromDisk);
+        const ChannelInfo& n = mesh->GetVertexData().GetChannel(kShaderChannelNormal);
+        const ChannelInfo& t = mesh->GetVertexData().GetChannel(kShaderChannelTexCoord0);
+        if (deviceReadsHalves)
+        {
+            EXPECT_EQ(n.format, kChannelFormatFloat16);
+            EXPECT_EQ(t.format, kChannelFormatFloat16);
+            continue;
+        }
+        EXPECT_EQ((std::vector<int>{n.format, n.dimension, t.format, t.dimension}), (std::vector<int>{kChannelFormatFloat, 3, kChannelFormatFloat, 2}));
+        const float* normalOut = reinterpret_cast<const float*>(mesh->GetVertexData().GetChannelPointer(kShaderChannelNormal, 0));
+        const float* uvOut = reinterpret_cast<const float*>(mesh->GetVertexData().GetChannelPointer(kShaderChannelTexCoord0, 0));
+        EXPECT_EQ((std::vector<float>(normalOut, normalOut + 3)), (std::vector<float>{0, 0, -1}));
+        EXPECT_EQ((std::vector<float>(uvOut, uvOut + 2)), (std::vector<float>{0.5f, 1.0f}));
+    }
+    GetGraphicsCaps().hasVertexHalfFloat = saved;
+}
+
+TEST_F(MeshObjectTest, CollisionMeshesAreAskedForOnDemandAndMarkedOnPositionEdits)
+{
+    BakingPhysics physics;
+    SetIPhysics(&physics);
+    Mesh* mesh = Make();
+    Quad(*mesh);
+    EXPECT_FALSE(mesh->CollisionNeedsRebuild()) << "no collision mesh yet";
+    EXPECT_NE(mesh->GetCollisionTriangleMesh(), nullptr);
+    EXPECT_EQ(mesh->GetCollisionTriangleMesh(), mesh->GetCollisionTriangleMesh());
+    EXPECT_EQ(physics.baked, (std::vector<std::string>{"triangle"}));
+    const float uv[8] = {};
+    mesh->SetUVs(0, uv, 2, 4);
+    EXPECT_FALSE(mesh->CollisionNeedsRebuild()) << "uvs do not move the surface";
+    Quad(*mesh);
+    EXPECT_TRUE(mesh->CollisionNeedsRebuild());
+    DestroyObjectLowLevel(mesh);
+    SetIPhysics(nullptr);
 }
