@@ -5,10 +5,13 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Serialize/MemoryStreams.h"
 #include "Runtime/Utilities/HandleAllocator.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -972,6 +975,31 @@ void Mesh::Clear(bool keepVertexLayout)
     m_StateFlags &= static_cast<uint8_t>(~kColorsInDeviceOrder);
     ClearSkinCaches();
     SetChannelsDirty(channels, true);
+}
+
+Mesh* Mesh::InstantiateForFilter(Mesh* mesh, Palvo::Component& filter)
+{
+    const int filterID = filter.GetInstanceID();
+    if (mesh != nullptr && mesh->m_OwnerInstanceID == filterID)
+        return mesh;
+    if (!IsPlayMode())
+        WarningStringObject("Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak meshes. Please use MeshFilter.sharedMesh instead.",
+                            filterID);
+    if (mesh != nullptr && mesh->GetVertexData().GetDataPtr() != nullptr)
+    {
+        Mesh* copy = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+        CopySerialized(*mesh, *copy);
+        copy->SetName((std::string(mesh->GetName()) + " Instance").c_str());
+        copy->m_OwnerInstanceID = filterID;
+        return copy;
+    }
+    if (mesh == nullptr)
+        mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+    Palvo::GameObject* go = filter.GetGameObjectPtr();
+    mesh->SetName(go != nullptr ? go->GetName() : "");
+    mesh->m_OwnerInstanceID = filterID;
+    mesh->OnAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return mesh;
 }
 
 void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)

@@ -15,6 +15,10 @@
 
 class GfxBuffer;
 class GfxDevice;
+namespace Palvo
+{
+class Component;
+}
 class Mesh;
 struct ColorRGBA32;
 struct Vector2f;
@@ -289,6 +293,11 @@ public:
     void RecalculateSubMeshBounds(int subMesh);
     void RecalculateSubMeshVertexRange(int subMesh);
     void RecalculateNormals();
+    // A mesh of the filter's own: the given one when the filter already owns it, else a copy of
+    // one with vertex bytes named "<name> Instance", else the given (or a new) mesh, named after
+    // the filter's game object and woken as made at run time.
+    static Mesh* InstantiateForFilter(Mesh* mesh, Palvo::Component& filter);
+    int GetOwnerInstanceID() const { return m_OwnerInstanceID; }
     // This mesh becomes the source under a transform: positions as points, normals by the inverse
     // transpose, tangents by the matrix (both renormalised), every other channel as it is. The
     // bounds are copied, not transformed.
@@ -398,6 +407,7 @@ private:
     void* m_TriangleCollisionMesh = nullptr;
     bool m_CollisionNeedsRebuild = false;
     GfxBuffer* m_SkinBuffers[3] = {};  // 4, 2 and 1 bones per vertex
+    int m_OwnerInstanceID = 0;  // the mesh filter this mesh was instantiated for
 };
 
 // Draws one sub-mesh (index clamped) from prepared buffers; the vertex offset is added to the

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -281,4 +282,29 @@ TEST_F(MeshObjectTest, CollisionMeshesAreAskedForOnDemandAndMarkedOnPositionEdit
     EXPECT_TRUE(mesh->CollisionNeedsRebuild());
     DestroyObjectLowLevel(mesh);
     SetIPhysics(nullptr);
+}
+
+TEST_F(MeshObjectTest, AFilterGetsAMeshOfItsOwnOnce)
+{
+    Palvo::GameObject* go = CreateGameObject("Crate", "Transform", nullptr);
+    ASSERT_NE(go, nullptr);
+    Palvo::Component& filter = go->GetComponentAtIndex(0);
+    Mesh* shared = Make();
+    shared->SetName("Box");
+    Quad(*shared);
+    LoggedLines().clear();
+    Mesh* own = Mesh::InstantiateForFilter(shared, filter);
+    ASSERT_NE(own, shared);
+    EXPECT_STREQ(own->GetName(), "Box Instance");
+    EXPECT_EQ(own->GetOwnerInstanceID(), filter.GetInstanceID());
+    EXPECT_EQ(own->GetVertexCount(), 4u);
+    EXPECT_EQ(own->GetSubMesh(0).indexCount, 6u);
+    EXPECT_EQ(own->GetStateFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty), 0) << "woken as a copy";
+    EXPECT_EQ(Mesh::InstantiateForFilter(own, filter), own) << "the second time the same instance";
+    EXPECT_TRUE(LoggedLines().empty()) << "the player is always in play mode: no edit-mode warning";
+
+    Mesh* fresh = Mesh::InstantiateForFilter(nullptr, filter);
+    EXPECT_STREQ(fresh->GetName(), "Crate");
+    EXPECT_EQ(fresh->GetVertexCount(), 0u);
+    EXPECT_NE(fresh->GetMeshID(), 0u) << "woken as made at run time";
 }
