@@ -340,3 +340,28 @@ TEST(MeshFormatTest, StoredGeometryTheDataCannotHoldIsRefused)
         EXPECT_TRUE(mesh.GetSkin().empty()) << c.name;
     }
 }
+
+TEST(MeshFormatTest, BindPosesStreamRowByRow)
+{
+    // The translation (1, 2, 3) sits in floats 12, 13 and 14; the stream goes e00 e01 e02 e03 e10 ...
+    Matrix4x4f pose;
+    pose.SetTranslate(Vector3f(1, 2, 3));
+    pose.Get(1, 0) = 5;  // float 1: the fifth value streamed
+    Bytes expected;
+    PutFloats(expected, {1, 0, 0, 1, 5, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1});
+    EXPECT_EQ(WriteStreamed(pose), expected);
+    Matrix4x4f back;
+    back.SetZero();
+    ReadStreamed<StreamedReadTransfer>(expected, back);
+    EXPECT_EQ(std::memcmp(back.GetPtr(), pose.GetPtr(), 64), 0);
+
+    Mesh mesh;
+    mesh.SetBindPoses(&pose, 1);
+    const Bytes written = WriteStreamed(mesh);
+    // name "" (4), one empty sub-mesh (4 + 44), no shapes (16), then the pose count and the pose
+    Bytes head;
+    Put32(head, 1);
+    head.insert(head.end(), expected.begin(), expected.end());
+    ASSERT_GE(written.size(), 68u + head.size());
+    EXPECT_EQ(Bytes(written.begin() + 68, written.begin() + 68 + static_cast<ptrdiff_t>(head.size())), head);
+}
