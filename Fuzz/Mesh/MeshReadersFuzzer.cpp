@@ -79,20 +79,23 @@ void UseMesh(Mesh& mesh)
     WriteMeshRecord(mesh);
 }
 
+// The sample bundle's quads ("Quad", "QuadStrip", "QuadCompressed" in sharedassets0.assets), made
+// the way its builder makes them.
 void MakeSeedQuad(Mesh& mesh, int32_t topology)
 {
-    const Vector3f positions[4] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
-    const Vector3f normals[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-    const float uvs[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    const Vector3f positions[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
     mesh.SetVertices(positions, 4);
     mesh.SetNormals(normals, 4);
     mesh.SetUVs(0, uvs, 2, 4);
-    const uint16_t triangles[6] = {0, 2, 1, 1, 2, 3};
-    const uint16_t strip[4] = {0, 1, 2, 3};
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    const uint16_t strip[4] = {0, 1, 3, 2};
     if (topology == kPrimitiveTriangleStrip)
         mesh.SetIndices(strip, 4, 0, topology, true);
     else
         mesh.SetIndices(triangles, 6, 0, topology, true);
+    mesh.RecalculateBounds();
 }
 
 void WriteMeshSeed(const std::string& path, uint8_t selector, const std::vector<uint8_t>& bytes)
@@ -106,6 +109,9 @@ void WriteMeshSeed(const std::string& path, uint8_t selector, const std::vector<
 void WriteMeshSeeds(const std::string& folder)
 {
     Mesh quad, strip, compressed;
+    quad.SetName("Quad");
+    strip.SetName("QuadStrip");
+    compressed.SetName("QuadCompressed");
     MakeSeedQuad(quad, kPrimitiveTriangles);
     MakeSeedQuad(strip, kPrimitiveTriangleStrip);
     MakeSeedQuad(compressed, kPrimitiveTriangles);

@@ -259,7 +259,8 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
         }
     }
 
-    mesh.Clear(false);
+    // Only the geometry comes from the record: the sub-meshes were read before it and stay.
+    mesh.UnshareMeshData();
     mesh.SetBoneWeights(skin.data(), static_cast<uint32_t>(skin.size()));
     mesh.ResizeVertices(n, channels, channels, formats);
     mesh.SetStateFlags(static_cast<uint8_t>(mesh.GetStateFlags() & ~Mesh::kColorsInDeviceOrder));

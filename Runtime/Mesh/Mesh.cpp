@@ -4,17 +4,26 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Serialize/MemoryStreams.h"
+#include "Runtime/Utilities/HandleAllocator.h"
 #include "Runtime/Utilities/Word.h"
 
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/GfxResources.h"
 
 namespace
 {
+// UpdateBuffer flag: the bytes stay valid until the device released its reference on them.
+constexpr uint32_t kSourceStaysValid = 1;
+
 // Appends the triangle list of a strip or quad sub-mesh to the index copy.
 void AppendTriangleList(std::vector<uint16_t>& indices, SubMesh& subMesh, const uint16_t* source)
 {
@@ -197,13 +206,51 @@ void AppendTrianglesOf(std::vector<uint32_t>& out, const SubMesh& sub, const uin
 }
 }
 
-Mesh::Mesh() : m_Shared(PALVO_NEW(SharedMeshData, kMemVertexData)), m_Rendering(PALVO_NEW(SharedMeshRenderingData, kMemVertexData))
+PALVO_IMPLEMENT_CLASS(Mesh)
+
+namespace
+{
+// Mesh ids: small reusable numbers. The allocator lives while any id is out.
+HandleAllocator* s_MeshIDs = nullptr;
+uint32_t s_MeshIDsOut = 0;
+
+uint32_t AllocateMeshID()
+{
+    if (s_MeshIDs == nullptr)
+        s_MeshIDs = PALVO_NEW(HandleAllocator, kMemGeometry, kMemGeometry);
+    ++s_MeshIDsOut;
+    return s_MeshIDs->AllocateIndex();
+}
+
+void FreeMeshID(uint32_t id)
+{
+    s_MeshIDs->FreeIndex(id);
+    if (--s_MeshIDsOut == 0)
+    {
+        PALVO_DELETE(s_MeshIDs, kMemGeometry);
+        s_MeshIDs = nullptr;
+    }
+}
+}
+
+Mesh::Mesh(int32_t memoryLabel, ObjectCreationMode mode)
+    : NamedObject(memoryLabel, mode), m_Shared(PALVO_NEW(SharedMeshData, kMemVertexData)),
+      m_Rendering(PALVO_NEW(SharedMeshRenderingData, kMemVertexData))
 {
     m_Shared->m_SubMeshes.push_back(SubMesh{});
 }
 
 Mesh::~Mesh()
 {
+    // Meshes that never went through the object registry's destruction clean up here.
+    if (m_Shared != nullptr)
+        Mesh::CleanupBeforeDestroy();
+}
+
+void Mesh::CleanupBeforeDestroy()
+{
+    if (m_Shared == nullptr)
+        return;
     // Users hear of the deletion while the data is still there.
     NotifyObjectUsers(kMeshDidModifyDelete);
     while (m_FirstUser != nullptr)
@@ -215,8 +262,38 @@ Mesh::~Mesh()
         if (m_TriangleCollisionMesh != nullptr)
             physics->ReleaseTriangleMesh(m_TriangleCollisionMesh);
     }
+    m_ConvexCollisionMesh = m_TriangleCollisionMesh = nullptr;
+    m_CollisionNeedsRebuild = false;
+    m_Rendering->ReleaseAll();
+    DestroySkinBuffers();
+    m_StateFlags |= kVerticesDirty | kIndicesDirty;
     m_Rendering->Release(kMemVertexData);
     m_Shared->Release(kMemVertexData);
+    m_Rendering = nullptr;
+    m_Shared = nullptr;
+    if (m_MeshID != 0)
+        FreeMeshID(m_MeshID);
+    m_MeshID = 0;
+}
+
+void Mesh::OnAfterLoad(int)
+{
+    UploadMeshData(!m_IsReadable);
+    if (m_MeshID == 0)
+        m_MeshID = AllocateMeshID();
+}
+
+void Mesh::PrepareAfterLoad()
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
+        return;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    if ((m_MeshUsageFlags & 4) != 0 && m_TriangleCollisionMesh == nullptr)
+        m_TriangleCollisionMesh = physics->CreateMeshFromMesh(this, false, identity, 0);
+    if ((m_MeshUsageFlags & 2) != 0 && m_ConvexCollisionMesh == nullptr)
+        m_ConvexCollisionMesh = physics->CreateMeshFromMesh(this, true, identity, 0);
 }
 
 void Mesh::AddUser(MeshUserNode& user)
@@ -255,7 +332,7 @@ void Mesh::UnshareMeshData()
 
 void Mesh::GetStreamsLayout(uint32_t out[4]) const
 {
-    if (!m_Shared->m_Skin.empty())
+    if (!m_Shared->m_Skin.empty() || !m_Shapes.channels.empty())
     {
         std::memcpy(out, kDefaultStreamMasks, sizeof(uint32_t) * 4);
         return;
@@ -290,7 +367,10 @@ void Mesh::SetChannelsDirty(uint32_t channelMask, bool indicesChanged)
     if (indicesChanged)
         m_StateFlags |= kIndicesDirty;
     if ((channelMask & 1u) != 0 || indicesChanged)
+    {
+        m_CollisionNeedsRebuild = m_ConvexCollisionMesh != nullptr || m_TriangleCollisionMesh != nullptr;
         m_CachedBonesBounds.clear();
+    }
     NotifyObjectUsers(kMeshDidModify);
 }
 
@@ -300,6 +380,92 @@ void Mesh::ClearSkinCaches()
     m_Shared->m_TwoBoneCache.clear();
     m_Shared->m_OneBoneCache.clear();
     m_MaxBoneIndex = -1;
+    DestroySkinBuffers();
+}
+
+void Mesh::DestroySkinBuffers()
+{
+    for (GfxBuffer*& buffer : m_SkinBuffers)
+    {
+        // Without a device its buffers went with it.
+        if (buffer != nullptr && IsGfxDevice())
+            GetGfxDevice().DeleteBuffer(buffer);
+        buffer = nullptr;
+    }
+}
+
+GfxBuffer* Mesh::GetSkinBuffer(int bonesPerVertex)
+{
+    const void* influences = GetSkinInfluences(bonesPerVertex);
+    if (influences == nullptr || !IsGfxDevice())
+        return nullptr;
+    MeshBuffers buffers;
+    buffers.Clear();
+    GetMeshBuffers(buffers, GetChannelMask());
+    if (buffers.indexBuffer == nullptr)
+        return nullptr;
+    const int slot = bonesPerVertex == 4 ? 0 : bonesPerVertex == 2 ? 1 : 2;
+    if (m_SkinBuffers[slot] != nullptr)
+        return m_SkinBuffers[slot];
+    static const size_t kElementBytes[3] = {sizeof(BoneInfluence), sizeof(BoneInfluence2), sizeof(int32_t)};
+    GfxDevice& device = GetGfxDevice();
+    GfxBuffer* buffer = device.CreateVertexBuffer();
+    if (buffer != nullptr)
+        device.UpdateBuffer(buffer, GfxBuffer::kUsageStatic, 0, kElementBytes[slot] * m_Shared->m_Skin.size(), influences, 0);
+    m_SkinBuffers[slot] = buffer;
+    return buffer;
+}
+
+void* Mesh::GetCollisionConvexMesh()
+{
+    if (m_ConvexCollisionMesh == nullptr)
+        if (IPhysics* physics = GetIPhysics())
+        {
+            Matrix4x4f identity;
+            identity.SetIdentity();
+            m_ConvexCollisionMesh = physics->CreateMeshFromMesh(this, true, identity, 0);
+        }
+    return m_ConvexCollisionMesh;
+}
+
+void* Mesh::GetCollisionTriangleMesh()
+{
+    if (m_TriangleCollisionMesh == nullptr)
+        if (IPhysics* physics = GetIPhysics())
+        {
+            Matrix4x4f identity;
+            identity.SetIdentity();
+            m_TriangleCollisionMesh = physics->CreateMeshFromMesh(this, false, identity, 0);
+        }
+    return m_TriangleCollisionMesh;
+}
+
+void Mesh::ApplyDeviceVertexFormats()
+{
+    const VertexData& data = m_Shared->m_VertexData;
+    ChannelFormatDimension formats[kShaderChannelCount];
+    data.GetChannelFormats(formats);
+    uint32_t convert = 0;
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        if (!data.HasChannel(channel) || formats[channel].format != kChannelFormatFloat16 || GetGraphicsCaps().hasVertexHalfFloat)
+            continue;
+        formats[channel].format = kChannelFormatFloat;
+        if (channel == kShaderChannelNormal)
+            formats[channel].dimension = 3;
+        convert |= 1u << channel;
+    }
+    if (convert != 0 && data.GetDataPtr() != nullptr)
+    {
+        UnshareMeshData();
+        VertexData source(m_Shared->m_VertexData, 0xFFu);
+        uint32_t streams[4];
+        GetStreamsLayout(streams);
+        m_Shared->m_VertexData.Resize(source.GetVertexCount(), convert, 0, streams, formats);
+        m_Shared->m_VertexData.CopyChannelsFrom(source.GetVertexCount(), convert, source);
+        m_StateFlags |= kVerticesDirty;
+    }
+    ConvertColorsToDeviceOrder(true);
 }
 
 const void* Mesh::GetSkinInfluences(int bonesPerVertex)
@@ -371,7 +537,7 @@ const std::vector<MinMaxAABB>& Mesh::GetCachedBonesBounds()
     m_CachedBonesBounds.clear();
     if (!ValidateBoneIndices(static_cast<int>(poses.size())))
     {
-        ErrorStringObject("Bone influences index is not within the number of bones.", m_InstanceID);
+        ErrorStringObject("Bone influences index is not within the number of bones.", GetInstanceID());
         return m_CachedBonesBounds;
     }
     const float inf = std::numeric_limits<float>::infinity();
@@ -444,7 +610,7 @@ void Mesh::UploadMeshData(bool markNoLongerReadable)
     if (markNoLongerReadable)
         m_IsReadable = false;
     ClearSkinCaches();
-    ConvertColorsToDeviceOrder(true);
+    ApplyDeviceVertexFormats();
     if (m_StateFlags & (kVerticesDirty | kIndicesDirty))
         CreateMeshBuffers();
     if (m_IsReadable || !m_Shared->m_Skin.empty())
@@ -531,7 +697,7 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
 {
     if (count > kMaxVertexCount)
     {
-        ErrorStringObject(kMeshVerticesTooLarge, m_InstanceID);
+        ErrorStringObject(kMeshVerticesTooLarge, GetInstanceID());
         return;
     }
     const uint32_t oldCount = GetVertexCount();
@@ -545,7 +711,7 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
             if (index >= count)
             {
                 ErrorStringObject("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array.",
-                                  m_InstanceID);
+                                  GetInstanceID());
                 return;
             }
         }
@@ -679,17 +845,17 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int32_t 
     UnshareMeshData();
     if (indices == nullptr && count > 0)
     {
-        ErrorStringObject("failed setting triangles. triangles is NULL", m_InstanceID);
+        ErrorStringObject("failed setting triangles. triangles is NULL", GetInstanceID());
         return false;
     }
     if (subMesh < 0 || subMesh >= GetSubMeshCount())
     {
-        ErrorStringObject("Failed setting triangles. Submesh index is out of bounds.", m_InstanceID);
+        ErrorStringObject("Failed setting triangles. Submesh index is out of bounds.", GetInstanceID());
         return false;
     }
     if (topology == kPrimitiveTriangles && count % 3 != 0)
     {
-        ErrorStringObject("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.", m_InstanceID);
+        ErrorStringObject("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.", GetInstanceID());
         return false;
     }
     const auto indexAt = [&](uint32_t i) -> uint32_t {
@@ -703,7 +869,7 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int32_t 
             ErrorStringObject(FormatString("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
                                            static_cast<int>(count), static_cast<int>(vertexCount))
                                   .c_str(),
-                              m_InstanceID);
+                              GetInstanceID());
             return false;
         }
     }
@@ -740,7 +906,7 @@ void Mesh::GetTriangles(std::vector<uint32_t>& out) const
         const SubMesh& sub = GetSubMesh(i);
         if (sub.topology != kPrimitiveTriangles && sub.topology != kPrimitiveQuads && sub.topology != kPrimitiveTriangleStrip)
         {
-            ErrorStringObject("Failed getting triangles. Submesh topology is lines or points.", m_InstanceID);
+            ErrorStringObject("Failed getting triangles. Submesh topology is lines or points.", GetInstanceID());
             continue;
         }
         const uint16_t* indices = GetSubMeshIndexPointer(i);
@@ -754,7 +920,7 @@ void Mesh::GetIndices(std::vector<uint32_t>& out, int subMesh) const
     out.clear();
     if (subMesh < 0 || subMesh >= GetSubMeshCount())
     {
-        ErrorStringObject("Failed getting indices. Submesh index is out of bounds.", m_InstanceID);
+        ErrorStringObject("Failed getting indices. Submesh index is out of bounds.", GetInstanceID());
         return;
     }
     const uint16_t* indices = GetSubMeshIndexPointer(subMesh);
@@ -809,6 +975,31 @@ void Mesh::Clear(bool keepVertexLayout)
     m_StateFlags &= static_cast<uint8_t>(~kColorsInDeviceOrder);
     ClearSkinCaches();
     SetChannelsDirty(channels, true);
+}
+
+Mesh* Mesh::InstantiateForFilter(Mesh* mesh, Palvo::Component& filter)
+{
+    const int filterID = filter.GetInstanceID();
+    if (mesh != nullptr && mesh->m_OwnerInstanceID == filterID)
+        return mesh;
+    if (!IsPlayMode())
+        WarningStringObject("Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak meshes. Please use MeshFilter.sharedMesh instead.",
+                            filterID);
+    if (mesh != nullptr && mesh->GetVertexData().GetDataPtr() != nullptr)
+    {
+        Mesh* copy = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+        CopySerialized(*mesh, *copy);
+        copy->SetName((std::string(mesh->GetName()) + " Instance").c_str());
+        copy->m_OwnerInstanceID = filterID;
+        return copy;
+    }
+    if (mesh == nullptr)
+        mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+    Palvo::GameObject* go = filter.GetGameObjectPtr();
+    mesh->SetName(go != nullptr ? go->GetName() : "");
+    mesh->m_OwnerInstanceID = filterID;
+    mesh->OnAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return mesh;
 }
 
 void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
@@ -1019,9 +1210,22 @@ void Mesh::CreateMeshBuffers()
     if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
+    const int usage = (m_StateFlags & kDynamicUsage) != 0 ? GfxBuffer::kUsageDynamic : GfxBuffer::kUsageStatic;
+    const int mode = (m_StateFlags & kSecondUsageHint) != 0 ? 1 : 0;
+    // The device holds the data its uploads point at until it has run them.
+    SharedMeshData* held = AcquireSharedMeshData();
+    if (m_Rendering->GetRefCount() != 1)
+    {
+        // Someone still draws the old buffers: they stay theirs, this mesh uploads into new ones.
+        m_Rendering->Release(kMemVertexData);
+        m_Rendering = PALVO_NEW(SharedMeshRenderingData, kMemVertexData);
+        m_StateFlags |= kVerticesDirty | kIndicesDirty;
+    }
+    const char* name = GetName();
     const VertexData& vertices = m_Shared->m_VertexData;
     if (m_StateFlags & kVerticesDirty)
     {
+        DestroySkinBuffers();
         for (int stream = 0; stream < MeshBuffers::kMaxStreams; ++stream)
         {
             const StreamInfo& info = vertices.GetStream(stream);
@@ -1032,7 +1236,10 @@ void Mesh::CreateMeshBuffers()
                     target.buffer = device.CreateVertexBuffer();
                 const size_t bytes = static_cast<size_t>(info.stride) * vertices.GetVertexCount();
                 if (target.buffer != nullptr)
-                    device.UpdateBuffer(target.buffer, GfxBuffer::kUsageStatic, 0, bytes, vertices.GetDataPtr() + info.offset, 0);
+                {
+                    device.UpdateBuffer(target.buffer, usage, mode, bytes, vertices.GetDataPtr() + info.offset, kSourceStaysValid);
+                    device.SetBufferName(target.buffer, name);
+                }
                 target.stride = info.stride;
             }
             else
@@ -1057,7 +1264,7 @@ void Mesh::CreateMeshBuffers()
                 return s.topology == kPrimitiveTriangleStrip || s.topology == kPrimitiveQuads;
             });
             if (m_Rendering->indexBuffer != nullptr && !needsLists)
-                device.UpdateBuffer(m_Rendering->indexBuffer, GfxBuffer::kUsageStatic, 0, bytes.size() & ~size_t(1), bytes.data(), 0);
+                device.UpdateBuffer(m_Rendering->indexBuffer, usage, mode, bytes.size() & ~size_t(1), bytes.data(), kSourceStaysValid);
             else if (m_Rendering->indexBuffer != nullptr)
             {
                 std::vector<uint16_t> copy(bytes.size() / 2);
@@ -1073,11 +1280,16 @@ void Mesh::CreateMeshBuffers()
                         AppendTriangleList(copy, sub, source.data());
                     }
                 }
-                device.UpdateBuffer(m_Rendering->indexBuffer, GfxBuffer::kUsageStatic, 0, copy.size() * 2, copy.data(), 0);
+                // A temporary: the device copies it.
+                device.UpdateBuffer(m_Rendering->indexBuffer, usage, mode, copy.size() * 2, copy.data(), 0);
             }
+            if (m_Rendering->indexBuffer != nullptr)
+                device.SetBufferName(m_Rendering->indexBuffer, name);
         }
     }
+    device.ReleaseSharedMeshData(held);
     m_StateFlags &= static_cast<uint8_t>(~(kVerticesDirty | kIndicesDirty));
+    DestroySkinBuffers();
 }
 
 bool Mesh::GetMeshBuffers(MeshBuffers& out, uint32_t wanted, const Mesh* additionalStreams, bool appendOnly)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -14,6 +15,10 @@
 
 class GfxBuffer;
 class GfxDevice;
+namespace Palvo
+{
+class Component;
+}
 class Mesh;
 struct ColorRGBA32;
 struct Vector2f;
@@ -210,8 +215,11 @@ public:
 // Indexed geometry: vertex data in up to eight channels, 16-bit indices divided into sub-meshes,
 // skin data, and the device buffers they are uploaded into on demand. The bulk data is shared
 // copy-on-write with whoever acquired it: every edit unshares first.
-class Mesh
+class Mesh : public NamedObject
 {
+    PALVO_DECLARE_CLASS(Mesh, NamedObject, 43)
+    PALVO_DECLARE_TRANSFERS()
+
 public:
     // State flag bits.
     enum
@@ -224,10 +232,20 @@ public:
     };
     static constexpr uint32_t kMaxVertexCount = 65000;
 
-    Mesh();
-    ~Mesh();
-    Mesh(const Mesh&) = delete;
-    Mesh& operator=(const Mesh&) = delete;
+    Mesh(int32_t memoryLabel, ObjectCreationMode mode);
+    // Geometry outside the object registry (batching, tools): no instance ID until one is given.
+    Mesh() : Mesh(kMemGeometry, kCreateObjectDefault) {}
+    ~Mesh() override;
+
+    // Users hear of the deletion, are unlinked, and the buffers, data and mesh id go.
+    void CleanupBeforeDestroy() override;
+    // The first upload (a mesh that is not readable is trimmed), then a mesh id.
+    void OnAfterLoad(int mode) override;
+    // Collision meshes the usage flags ask for are baked when a physics module is there.
+    void PrepareAfterLoad() override;
+    bool HasNoObjectReferences() const override { return true; }
+    // A small number for sorting draw records by mesh; 0 until loaded or created from code.
+    uint32_t GetMeshID() const { return m_MeshID; }
 
     // --- data model ---
     // Gives the vertex data a new count and channel set: forced channels are created anew, missing
@@ -275,6 +293,11 @@ public:
     void RecalculateSubMeshBounds(int subMesh);
     void RecalculateSubMeshVertexRange(int subMesh);
     void RecalculateNormals();
+    // A mesh of the filter's own: the given one when the filter already owns it, else a copy of
+    // one with vertex bytes named "<name> Instance", else the given (or a new) mesh, named after
+    // the filter's game object and woken as made at run time.
+    static Mesh* InstantiateForFilter(Mesh* mesh, Palvo::Component& filter);
+    int GetOwnerInstanceID() const { return m_OwnerInstanceID; }
     // This mesh becomes the source under a transform: positions as points, normals by the inverse
     // transpose, tangents by the matrix (both renormalised), every other channel as it is. The
     // bounds are copied, not transformed.
@@ -296,13 +319,14 @@ public:
     void SetStateFlags(uint8_t flags) { m_StateFlags = flags; }
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
-    int GetInstanceID() const { return m_InstanceID; }
-    void SetInstanceID(int id) { m_InstanceID = id; }
     // An index beyond the last sub-mesh, or a negative one, selects the last.
     int GetClampedSubMeshIndex(int index) const;
     const uint16_t* GetSubMeshIndexPointer(int subMeshIndex) const;
     DrawBuffersRange GetSubMeshDrawRange(int subMeshIndex, bool replaceStrips) const;
 
+    // Channels in a format the device cannot read (16-bit floats without half-float vertices)
+    // become floats, normals three of them; then the colour order.
+    void ApplyDeviceVertexFormats();
     // Uploads what changed to the current device.
     void CreateMeshBuffers();
     // The load-time upload; a mesh that is not readable (and has no bone influences) then drops
@@ -316,6 +340,10 @@ public:
     // One element per vertex for 4 (BoneInfluence), 2 (BoneInfluence2, weights renormalised) or 1
     // (int32 bone index) bones per vertex; null for other counts or without bone influences.
     const void* GetSkinInfluences(int bonesPerVertex);
+    // A vertex buffer of those influences, made once (null where GetSkinInfluences is, or while
+    // the mesh has no uploaded index buffer).
+    GfxBuffer* GetSkinBuffer(int bonesPerVertex);
+    void DestroySkinBuffers();
     // False when an influence names a bone at or past boneCount, or any negative bone (which
     // sticks until the skin caches are cleared).
     bool ValidateBoneIndices(int boneCount);
@@ -346,8 +374,11 @@ public:
                                const std::vector<ColorRGBA32>& colors);
     void* GetConvexCollisionMesh() const { return m_ConvexCollisionMesh; }
     void* GetTriangleCollisionMesh() const { return m_TriangleCollisionMesh; }
+    // The baked collision mesh of that kind, asked of the physics module when none is stored.
+    void* GetCollisionConvexMesh();
+    void* GetCollisionTriangleMesh();
+    bool CollisionNeedsRebuild() const { return m_CollisionNeedsRebuild; }
 
-    std::string m_Name;
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;
     bool m_KeepVertices = false;
@@ -369,11 +400,14 @@ private:
     uint8_t m_StateFlags = kVerticesDirty | kIndicesDirty;
     AABB m_LocalAABB;
     int32_t m_MaxBoneIndex = -1;
-    int m_InstanceID = 0;
+    uint32_t m_MeshID = 0;
     MeshUserNode* m_FirstUser = nullptr;
     std::vector<MinMaxAABB> m_CachedBonesBounds;
     void* m_ConvexCollisionMesh = nullptr;
     void* m_TriangleCollisionMesh = nullptr;
+    bool m_CollisionNeedsRebuild = false;
+    GfxBuffer* m_SkinBuffers[3] = {};  // 4, 2 and 1 bones per vertex
+    int m_OwnerInstanceID = 0;  // the mesh filter this mesh was instantiated for
 };
 
 // Draws one sub-mesh (index clamped) from prepared buffers; the vertex offset is added to the

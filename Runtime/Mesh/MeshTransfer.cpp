@@ -14,6 +14,8 @@ template void Mesh::Transfer(CheckedReadTransfer&);
 template void Mesh::Transfer(TypeTreeTransfer&);
 template void Mesh::Transfer(RemapTransfer&);
 
+PALVO_IMPLEMENT_TRANSFERS(Mesh)
+
 void Mesh::ApplySeparateChannels(uint32_t mask, const std::vector<Vector3f>& vertices, const std::vector<Vector3f>& normals,
                                  const std::vector<Vector2f>& uv, const std::vector<Vector2f>& uv1, const std::vector<Vector4f>& tangents,
                                  const std::vector<ColorRGBA32>& colors)
@@ -21,7 +23,7 @@ void Mesh::ApplySeparateChannels(uint32_t mask, const std::vector<Vector3f>& ver
     const uint32_t count = static_cast<uint32_t>(vertices.size());
     if (count > kMaxVertexCount)
     {
-        ErrorStringObject("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.", m_InstanceID);
+        ErrorStringObject("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.", GetInstanceID());
         return;
     }
     if (GetVertexCount() != count || GetChannelMask() != mask)
@@ -51,7 +53,7 @@ void Mesh::CheckLoadedGeometry()
     if (vertexCount > kMaxVertexCount)
     {
         // No geometry rather than a mesh no index can address.
-        ErrorStringObject("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.", m_InstanceID);
+        ErrorStringObject("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.", GetInstanceID());
         VertexData empty;
         shared.m_VertexData.Swap(empty);
         shared.m_IndexBuffer.clear();
@@ -78,7 +80,7 @@ void Mesh::CheckLoadedGeometry()
             ErrorStringObject(FormatString("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
                                            static_cast<int>(sub.indexCount), static_cast<int>(vertexCount))
                                   .c_str(),
-                              m_InstanceID);
+                              GetInstanceID());
             const int32_t topology = sub.topology;
             sub = SubMesh{};
             sub.topology = topology;

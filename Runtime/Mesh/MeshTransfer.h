@@ -77,7 +77,7 @@ void Mesh::Transfer(TransferFunction& transfer)
 {
     using namespace MeshTransferDetail;
     constexpr bool kReading = kIsRead<TransferFunction>;
-    transfer.Transfer(m_Name, "m_Name");
+    Super::Transfer(transfer);
     transfer.SetVersion(kSerializedVersion);
     UnshareMeshData();
     // Colours go out and come in stored order; the device order is the same here, so only the

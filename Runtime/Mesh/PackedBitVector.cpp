@@ -100,7 +100,11 @@ void PackedBitVectorFloat::PackFloats(const float* values, int componentsPerItem
     m_Range = largest - smallest;
     m_Start = smallest;
     if (adjustBitSize && m_Range > 0.0f)
-        bitSize += static_cast<int>(std::ceil(std::log2(m_Range)));
+    {
+        // Values at both float limits give an infinite range: the most bits, not an undefined conversion.
+        const float extra = std::ceil(std::log2(m_Range));
+        bitSize += extra >= 32.0f ? 32 : static_cast<int>(extra);
+    }
     // A tiny range can take the adjusted size below zero; no code can have fewer than 0 bits.
     bitSize = std::clamp(bitSize, 0, 32);
     if (largest == smallest)

@@ -38,7 +38,7 @@ void Zeros(Bytes& out, size_t count)
 // One triangle (0,0,0) (1,0,0) (0,1,0), positions only, named "Tri".
 void MakeTriangle(Mesh& mesh)
 {
-    mesh.m_Name = "Tri";
+    mesh.SetName("Tri");
     const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     mesh.SetVertices(positions, 3);
     const uint16_t indices[3] = {0, 1, 2};
@@ -126,7 +126,7 @@ TEST(MeshFormatTest, OneTriangleStreamsByHand)
     // Read back: every field but the cooked collision bytes comes back.
     Mesh back;
     ReadStreamed<StreamedReadTransfer>(expected, back);
-    EXPECT_EQ(back.m_Name, "Tri");
+    EXPECT_STREQ(back.GetName(), "Tri");
     EXPECT_EQ(back.GetVertexCount(), 3u);
     EXPECT_EQ(back.GetIndexBuffer(), (Bytes{0, 0, 1, 0, 2, 0}));
     EXPECT_EQ(back.GetSubMesh(0).vertexCount, 3u);
@@ -165,6 +165,10 @@ TEST(MeshFormatTest, CompressedMeshesStreamTheRecordAndClonesTheGeometry)
     back.GetVertices(positions.data());
     EXPECT_EQ(positions[1], Vector3f(1, 0, 0));
     EXPECT_EQ(back.GetIndexBuffer(), (Bytes{0, 0, 1, 0, 2, 0}));
+    // The sub-meshes are read before the record and stay as stored.
+    ASSERT_EQ(back.GetSubMeshCount(), 1);
+    EXPECT_EQ(back.GetSubMesh(0).indexCount, 3u);
+    EXPECT_EQ(back.GetSubMesh(0).vertexCount, 3u);
 
     // A clone carries the geometry itself and an empty record.
     const Bytes cloned = WriteStreamed(mesh, kTransferNoGameObjectLinks);
@@ -335,4 +339,29 @@ TEST(MeshFormatTest, StoredGeometryTheDataCannotHoldIsRefused)
         EXPECT_EQ(mesh.GetIndexBuffer().size(), c.expectedIndexBytes) << c.name;
         EXPECT_TRUE(mesh.GetSkin().empty()) << c.name;
     }
+}
+
+TEST(MeshFormatTest, BindPosesStreamRowByRow)
+{
+    // The translation (1, 2, 3) sits in floats 12, 13 and 14; the stream goes e00 e01 e02 e03 e10 ...
+    Matrix4x4f pose;
+    pose.SetTranslate(Vector3f(1, 2, 3));
+    pose.Get(1, 0) = 5;  // float 1: the fifth value streamed
+    Bytes expected;
+    PutFloats(expected, {1, 0, 0, 1, 5, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1});
+    EXPECT_EQ(WriteStreamed(pose), expected);
+    Matrix4x4f back;
+    back.SetZero();
+    ReadStreamed<StreamedReadTransfer>(expected, back);
+    EXPECT_EQ(std::memcmp(back.GetPtr(), pose.GetPtr(), 64), 0);
+
+    Mesh mesh;
+    mesh.SetBindPoses(&pose, 1);
+    const Bytes written = WriteStreamed(mesh);
+    // name "" (4), one empty sub-mesh (4 + 44), no shapes (16), then the pose count and the pose
+    Bytes head;
+    Put32(head, 1);
+    head.insert(head.end(), expected.begin(), expected.end());
+    ASSERT_GE(written.size(), 68u + head.size());
+    EXPECT_EQ(Bytes(written.begin() + 68, written.begin() + 68 + static_cast<ptrdiff_t>(head.size())), head);
 }

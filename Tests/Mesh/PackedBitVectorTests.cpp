@@ -50,6 +50,8 @@ TEST(PackedBitVectorTest, FloatPackingQuantizesToTheNearestStep)
         {"sizes above 32 are clamped", {0.0f, 1.0f}, 40, false, 32, 0.0f, 1.0f, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
         // a stored NaN takes no part in the range and packs as code 0: 00 00 11
         {"a NaN packs as the start", {0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f}, 2, false, 2, 0.0f, 1.0f, {0x30}},
+        // -3e38 to 3e38 overflows to an infinite range: 32 bits, every code 0
+        {"a range past the float limits", {-3e38f, 3e38f}, 8, true, 32, -3e38f, std::numeric_limits<float>::infinity(), {0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
     {

@@ -130,6 +130,11 @@ RecipeFile BuildPreloadDataFile(const char* fileName, const RecipeOptions& optio
 class PreloadData;
 bool AddSampleTextures(RecipeFile& file, PreloadData& preload, int64_t firstPathID);
 
+// The sample meshes "Quad" (triangles), "QuadStrip" (one strip) and "QuadCompressed" (stored at
+// compression level 3), at consecutive path IDs from this one, listed by the file's preload data.
+inline constexpr int64_t kSampleMeshFirstPathID = 2;
+void AddSampleMeshes(RecipeFile& file, const RecipeOptions& options);
+
 // One recipe per file of the bundle.
 RecipeFile BuildGlobalGameManagers(const RecipeOptions& options);
 RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options);

@@ -17,13 +17,14 @@ RecipeFile BuildPreloadDataFile(const char* fileName, const RecipeOptions& optio
 
 void AddTextureKinds(RecipeFile& file, PreloadData* preload, int64_t& pathID);
 
-// Level0's shared assets hold the sample textures; the texture-kinds probe adds its own after
-// them. Level1's preload list is empty.
+// Level0's shared assets hold the sample meshes and textures; the texture-kinds probe adds its own
+// after them. Level1's preload list is empty.
 RecipeFile BuildSharedAssets0(const RecipeOptions& options)
 {
     RecipeFile file = BuildPreloadDataFile("sharedassets0.assets", options);
+    AddSampleMeshes(file, options);
     if (!file.objects.empty() && options.Allows("Texture2D"))
-        AddSampleTextures(file, static_cast<PreloadData&>(*file.objects.front().object), 2);
+        AddSampleTextures(file, static_cast<PreloadData&>(*file.objects.front().object), 10);
     bool textures = false;
     for (const std::string& script : options.with)
         textures = textures || script == "ScriptTests.TextureKindsProbe";
