@@ -214,6 +214,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
 {
     MetalEndRenderPass();
     ReleaseDynamicVBO();
+    m_VertexDeclarations.Clear();
     m_ConstantRing.Release();
     if (m_DefaultAttributes != nullptr)
         m_DefaultAttributes->release();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "Runtime/GfxDeviceMetal/BuffersMetal.h"
 #include "Runtime/GfxDeviceMetal/ConstantBufferRingMetal.h"
 #include "Runtime/GfxDeviceMetal/MetalFrameState.h"
 #include "Runtime/GfxDeviceMetal/MetalTextureEntryPool.h"
@@ -95,6 +96,15 @@ public:
                               const uint8_t* const values[kShaderTypeCount]) override;
     void AddConstantBuffer(int, int) override {}
     DynamicVBO* CreateDynamicVBO() override;
+    GfxBuffer* CreateIndexBuffer() override;
+    GfxBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout) override;
+    size_t GetVertexDeclarationCount() const { return m_VertexDeclarations.GetSize(); }
 
     void SetRenderTargets(const RenderSurfaceSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
@@ -178,6 +188,7 @@ private:
     std::map<GfxDepthStateDesc, DeviceDepthState*, MetalStateLess<GfxDepthStateDesc>> m_DepthStates;
     std::map<GfxStencilStateDesc, DeviceStencilState*, MetalStateLess<GfxStencilStateDesc>> m_StencilStates;
     std::map<GfxRasterStateDesc, DeviceRasterState*, MetalStateLess<GfxRasterStateDesc>> m_RasterStates;
+    VertexDeclarationCacheMetal m_VertexDeclarations;
     RectInt m_Viewport{0, 0, 0, 0};
     RectInt m_Scissor{0, 0, 0, 0};
     plat::mtl::Buffer* m_DefaultAttributes = nullptr;

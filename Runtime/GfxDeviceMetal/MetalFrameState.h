@@ -35,6 +35,10 @@ struct MetalFrameState
     // Written by the completion thread of a frame's command buffer, read without a lock: a stale
     // value only makes the constant ring take a new buffer.
     std::atomic<int32_t> completedFrame{0};
+    // The command buffers of the last frames handed over, by frame number modulo 4 (retained), so
+    // a buffer slot the GPU may still read can be waited for.
+    plat::mtl::CommandBuffer* recentFrames[4] = {};
+    int32_t recentFrameNumbers[4] = {};
     // The main display's system buffers as the engine sees them.
     RenderSurfaceMetal backBufferColor{};
     RenderSurfaceMetal backBufferDepth{};
@@ -50,3 +54,6 @@ plat::mtl::CommandBuffer* MetalCurrentCommandBuffer();
 // Hands the frame's command buffer to the caller, who commits it; the state keeps none. When it
 // completes, the frame number of this moment becomes the completed frame.
 plat::mtl::Ref<plat::mtl::CommandBuffer> MetalTakeFrameCommandBuffer();
+// Returns once the GPU has completed `frame` (at once when it has, or when that frame's command
+// buffer is unknown or was never committed).
+void MetalWaitForFrame(int32_t frame);

@@ -459,3 +459,95 @@ TEST_F(GfxDeviceMetalTest, TheScreenshotComesBottomRowFirstAsTheEngineExpects)
     EXPECT_EQ(kMetalPassTargetsSet, GetMetalFrameState().passState);
     EXPECT_NE(nullptr, GetMetalFrameState().commandBuffer);
 }
+
+TEST_F(GfxDeviceMetalTest, StaticBuffersTakeANewMetalBufferAtEveryUpdateDynamicOnesKeepTheirsForTheSameSize)
+{
+    const uint8_t bytes[64] = {1, 2, 3};
+    GfxBuffer* index = device->CreateIndexBuffer();
+    auto* metalIndex = static_cast<BufferMetal*>(index);
+    device->UpdateBuffer(index, 0, 0, sizeof(bytes), bytes, 0);
+    Buffer* first = metalIndex->CurrentBuffer();
+    first->retain();  // keeps the address from being reused
+    device->UpdateBuffer(index, 0, 0, sizeof(bytes), bytes, 0);
+    EXPECT_NE(first, metalIndex->CurrentBuffer());
+    EXPECT_EQ(nullptr, metalIndex->Slot(1).buffer);
+    EXPECT_EQ(3, static_cast<const uint8_t*>(metalIndex->CurrentBuffer()->contents())[2]);
+    first->release();
+
+    GfxBuffer* vertex = device->CreateVertexBuffer();
+    auto* metalVertex = static_cast<BufferMetal*>(vertex);
+    device->UpdateBuffer(vertex, 1, 0, 64, nullptr, 0);
+    Buffer* slots[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        slots[i] = metalVertex->Slot(i).buffer;
+        ASSERT_NE(nullptr, slots[i]);
+    }
+    device->UpdateBuffer(vertex, 1, 0, 64, bytes, 0);  // the same size: filled in place
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(slots[i], metalVertex->Slot(i).buffer);
+        EXPECT_EQ(2, static_cast<const uint8_t*>(slots[i]->contents())[1]);
+    }
+    device->UpdateBuffer(vertex, 1, 0, 128, nullptr, 0);
+    EXPECT_EQ(128u, vertex->GetBufferSize());
+    EXPECT_EQ(128u, metalVertex->Slot(3).buffer->length());
+
+    const GfxDeviceStats::DrawStats& stats = device->GetFrameStats().GetDrawStats();
+    EXPECT_EQ(2, stats.indexBufferUploads);
+    EXPECT_EQ(128, stats.indexBufferUploadBytes);
+    EXPECT_EQ(1, stats.vertexBufferUploads);
+    EXPECT_EQ(64, stats.vertexBufferUploadBytes);
+    device->DeleteBuffer(index);
+    device->DeleteBuffer(vertex);
+}
+
+TEST_F(GfxDeviceMetalTest, DynamicWritesMoveToTheNextSlotOncePerFrameAndWaitForTheGPU)
+{
+    GfxBuffer* vertex = device->CreateVertexBuffer();
+    auto* metal = static_cast<BufferMetal*>(vertex);
+    EXPECT_EQ(nullptr, device->BeginBufferWrite(vertex, 0, 16));  // never updated: no buffer
+    device->UpdateBuffer(vertex, 2, 0, 256, nullptr, 0);
+    std::vector<int> slots;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        StartFrame();
+        for (int write = 0; write < 3; ++write)
+        {
+            uint8_t* at = static_cast<uint8_t*>(device->BeginBufferWrite(vertex, 16, 32));
+            ASSERT_NE(nullptr, at);
+            at[0] = static_cast<uint8_t>(frame);
+            device->EndBufferWrite(vertex, 32);
+            slots.push_back(metal->CurrentSlot());
+        }
+        EXPECT_EQ(-1, metal->Slot(metal->CurrentSlot()).writeOffset);
+        if (frame == 4)
+        {
+            // The slot of the first frame is used again: that frame is complete by now.
+            EXPECT_GE(GetMetalFrameState().completedFrame.load(), GetMetalFrameState().frameNumber.load() - 4);
+        }
+        device->PresentFrame();
+        MetalEndRenderPass();
+        Ref<CommandBuffer> buffer = MetalTakeFrameCommandBuffer();
+        buffer->commit();  // not waited for
+    }
+    const std::vector<int> expected = {1, 1, 1, 2, 2, 2, 3, 3, 3, 0, 0, 0, 1, 1, 1};
+    EXPECT_EQ(expected, slots);
+    EXPECT_EQ(nullptr, device->BeginBufferWrite(vertex, 250, 16));  // past the end
+    device->DeleteBuffer(vertex);
+}
+
+TEST_F(GfxDeviceMetalTest, VertexDeclarationsAreOnePerLayout)
+{
+    VertexChannelLayout a{}, b{};
+    a.channels[0] = ChannelInfo{0, 0, 0, 3};
+    b.channels[0] = ChannelInfo{0, 0, 0, 3};
+    b.channels[2] = ChannelInfo{0, 12, 2, 4};
+    VertexDeclaration* first = device->GetVertexDeclaration(a);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, device->GetVertexDeclaration(a));
+    VertexDeclaration* second = device->GetVertexDeclaration(b);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(0, std::memcmp(&b, &static_cast<VertexDeclarationMetal*>(second)->GetLayout(), sizeof(b)));
+    EXPECT_EQ(2u, device->GetVertexDeclarationCount());
+}
