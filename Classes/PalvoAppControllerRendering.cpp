@@ -5,6 +5,7 @@
 #include "Classes/PalvoAssert.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/DisplaySurfaceGLES.h"
+#include "Classes/Palvo/DisplaySurfaceMTL.h"
 #include "Classes/Palvo/PresentBridge.h"
 #include "Classes/Palvo/TouchInput.h"
 #include "Classes/RenderPluginDelegate.h"
@@ -41,6 +42,18 @@ void ReleaseDisplaySurfaces()
 bool IsGLES(int api)
 {
     return api == apiOpenGLES2 || api == apiOpenGLES3;
+}
+
+// The display records and the device's services of the chosen API.
+void RegisterSurfacesOf(int api)
+{
+    if (IsGLES(api))
+        RegisterDisplaySurfaceGLES();
+    else if (api == apiMetal)
+    {
+        RegisterDisplaySurfaceMTL();
+        InstallMetalApplicationHooks();
+    }
 }
 
 PalvoDisplaySurfaceBase* MainSurface()
@@ -120,8 +133,13 @@ void PalvoAppController::SelectRenderingAPI()
     if (s_ForcedAPI != 0)
     {
         s_SelectedAPI = s_ForcedAPI;
-        if (IsGLES(s_SelectedAPI))
-            RegisterDisplaySurfaceGLES();
+        // The Metal device comes from the rendering context made here; the GLES device makes its own.
+        if (s_SelectedAPI == apiMetal)
+        {
+            RegisterMetalRenderingContextCreator();
+            s_RenderingContext = PlatformCreateRenderingContext(apiMetal);
+        }
+        RegisterSurfacesOf(s_SelectedAPI);
         return;
     }
     // Headless, a device is made only when the options ask for one.
@@ -138,8 +156,7 @@ void PalvoAppController::SelectRenderingAPI()
         {
             s_RenderingContext = context;
             s_SelectedAPI = api;
-            if (IsGLES(api))
-                RegisterDisplaySurfaceGLES();
+            RegisterSurfacesOf(api);
             return;
         }
     }
@@ -190,15 +207,18 @@ void PalvoAppController::RenderFrame()
 {
     PalvoDisplaySurfaceBase* surface = MainSurface();
     const bool gles = surface != nullptr && IsGLES(surface->api) && surface->hasSystemPart;
+    const bool metal = surface != nullptr && surface->api == apiMetal;
     ScopedCurrentContextGLES context(gles ? static_cast<PalvoDisplaySurfaceGLES*>(surface)->context : nullptr);
     PalvoUpdateInput();
     UpdateTouches();
     ++s_RenderedFrames;
-    if (gles)
+    if (gles || metal)
         PalvoStartFrame(surface->engineColorBuffer, surface->engineDepthBuffer);
     PalvoRunPlayerLoopDefault();
     DisplayManager::Instance().EndFrameRendering();
     PalvoEndFrame();
+    if (metal)
+        ShowPresentedFrameMTL();
     // Platform input is read by the run loop before every tick, so pending touches reach the
     // engine before the next frame whether or not s_AcceptInputBeforeFrame is set.
 }
@@ -212,6 +232,8 @@ void PalvoAppController::CallbackGfxInited()
 {
     if (IsGLES(s_SelectedAPI))
         InitRenderingGLES();
+    else if (s_SelectedAPI == apiMetal)
+        InitRenderingMTL();
     GetGlobalCallbacks().playerCleanup.Unregister(&ReleaseDisplaySurfaces);
     GetGlobalCallbacks().playerCleanup.Register(&ReleaseDisplaySurfaces);
     g_PalvoRenderingInited = true;
