@@ -1,5 +1,6 @@
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "Platform/System/PlatformSystem.h"
@@ -216,6 +217,10 @@ GfxDeviceMetal::~GfxDeviceMetal()
     ReleaseDynamicVBO();
     m_VertexDeclarations.Clear();
     m_ConstantRing.Release();
+    for (auto& entry : m_SamplerStates)
+        if (entry.second != nullptr)
+            entry.second->release();
+    m_SamplerStates.clear();
     if (m_DefaultAttributes != nullptr)
         m_DefaultAttributes->release();
     ReleaseStateCaches();
@@ -362,6 +367,27 @@ void GfxDeviceMetal::SetGlobalDepthBias(float bias, float slopeBias)
     m_GlobalDepthBias = bias;
     m_GlobalSlopeDepthBias = slopeBias;
     m_RasterDirty = true;
+}
+
+mtl::SamplerState* GfxDeviceMetal::GetMetalSamplerState(const MetalSamplerKey& key)
+{
+    auto found = m_SamplerStates.find(key);
+    if (found != m_SamplerStates.end())
+        return found->second;
+    mtl::SamplerDescriptor desc;
+    desc.minFilter = desc.magFilter = key.filter == 0 ? mtl::SamplerMinMagFilterNearest : mtl::SamplerMinMagFilterLinear;
+    desc.mipFilter = key.filter == 0 ? mtl::SamplerMipFilterNotMipmapped : key.filter == 1 ? mtl::SamplerMipFilterNearest : mtl::SamplerMipFilterLinear;
+    if (key.anisotropy != 0)
+        desc.maxAnisotropy = key.anisotropy < 16 ? key.anisotropy : 16;
+    desc.sAddressMode = desc.tAddressMode = desc.rAddressMode =
+        key.wrap == 0 ? mtl::SamplerAddressModeRepeat : mtl::SamplerAddressModeClampToEdge;
+    char label[48];
+    std::snprintf(label, sizeof(label), "Sampler_flt%i_wrap%i", key.filter, key.wrap);
+    desc.label = label;
+    mtl::Device* device = GetMetalFrameState().device;
+    mtl::SamplerState* state = device != nullptr ? device->newSamplerStateWithDescriptor(desc).detach() : nullptr;
+    m_SamplerStates[key] = state;
+    return state;
 }
 
 // ---- transforms

@@ -159,6 +159,9 @@ public:
     plat::mtl::Buffer* GetDefaultAttributeBuffer() const { return m_DefaultAttributes; }
     uint32_t GetDefaultChannel() const { return m_DefaultChannel; }
     ConstantBufferRingMetal& GetConstantRing() { return m_ConstantRing; }
+    // The cached sampler state of a key, made on first use (none when the layer refuses it).
+    plat::mtl::SamplerState* GetMetalSamplerState(const MetalSamplerKey& key);
+    size_t GetSamplerStateCount() const { return m_SamplerStates.size(); }
 
     static constexpr int kStageCount = 6;
     static constexpr int kUnitCount = 32;
@@ -189,6 +192,7 @@ private:
     std::map<GfxStencilStateDesc, DeviceStencilState*, MetalStateLess<GfxStencilStateDesc>> m_StencilStates;
     std::map<GfxRasterStateDesc, DeviceRasterState*, MetalStateLess<GfxRasterStateDesc>> m_RasterStates;
     VertexDeclarationCacheMetal m_VertexDeclarations;
+    std::map<MetalSamplerKey, plat::mtl::SamplerState*, MetalStateLess<MetalSamplerKey>> m_SamplerStates;
     RectInt m_Viewport{0, 0, 0, 0};
     RectInt m_Scissor{0, 0, 0, 0};
     plat::mtl::Buffer* m_DefaultAttributes = nullptr;

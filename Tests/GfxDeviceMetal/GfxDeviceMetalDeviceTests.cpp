@@ -551,3 +551,38 @@ TEST_F(GfxDeviceMetalTest, VertexDeclarationsAreOnePerLayout)
     EXPECT_EQ(0, std::memcmp(&b, &static_cast<VertexDeclarationMetal*>(second)->GetLayout(), sizeof(b)));
     EXPECT_EQ(2u, device->GetVertexDeclarationCount());
 }
+
+TEST_F(GfxDeviceMetalTest, SamplerStatesAreMadeOncePerKeyFromItsFilterWrapAndAnisotropy)
+{
+    struct Case
+    {
+        MetalSamplerKey key;
+        SamplerMinMagFilter filter;
+        SamplerMipFilter mip;
+        SamplerAddressMode address;
+        uint32_t anisotropy;
+        const char* label;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, SamplerMinMagFilterNearest, SamplerMipFilterNotMipmapped, SamplerAddressModeRepeat, 1, "Sampler_flt0_wrap0"},
+        {{1, 1, 4, 0}, SamplerMinMagFilterLinear, SamplerMipFilterNearest, SamplerAddressModeClampToEdge, 4, "Sampler_flt1_wrap1"},
+        {{2, 0, 32, 0}, SamplerMinMagFilterLinear, SamplerMipFilterLinear, SamplerAddressModeRepeat, 16, "Sampler_flt2_wrap0"},
+    };
+    for (const Case& c : cases)
+    {
+        SamplerState* state = device->GetMetalSamplerState(c.key);
+        ASSERT_NE(nullptr, state) << c.label;
+        const SamplerDescriptor& d = state->descriptor();
+        EXPECT_EQ(c.filter, d.minFilter) << c.label;
+        EXPECT_EQ(c.filter, d.magFilter) << c.label;
+        EXPECT_EQ(c.mip, d.mipFilter) << c.label;
+        EXPECT_EQ(c.address, d.rAddressMode) << c.label;
+        EXPECT_EQ(c.anisotropy, d.maxAnisotropy) << c.label;
+        EXPECT_EQ(c.label, state->label());
+        EXPECT_EQ(state, device->GetMetalSamplerState(c.key));
+    }
+    // The flags byte is part of the key: another state, the same sampling.
+    SamplerState* flagged = device->GetMetalSamplerState(MetalSamplerKey{0, 0, 0, 1});
+    EXPECT_NE(device->GetMetalSamplerState(MetalSamplerKey{0, 0, 0, 0}), flagged);
+    EXPECT_EQ(4u, device->GetSamplerStateCount());
+}
