@@ -14,6 +14,7 @@
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -100,8 +101,11 @@ void Upload(benchmark::State& state, GfxDevice* device, TextureID id, int format
     for (auto _ : state)
     {
         device->UploadTexture2D(id, kTexDim2D, f.pixels.data(), f.pixels.size(), kEdge, kEdge, format, kMips, 0, 0, 0);
+        // Both wait until the driver has the texels: glFinish, and the Metal layer's device thread.
         if (device == f.gles)
             device->FinishRendering();
+        else
+            f.layerDevice->takeGLError();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.pixels.size()));
 }
