@@ -154,6 +154,7 @@ public:
     // The texture-binding cache of a stage and unit (0 at construction).
     int32_t GetCachedTexture(int stage, int unit) const { return m_TextureBindings[stage][unit]; }
     bool IsRasterDirty() const { return m_RasterDirty; }
+    uint32_t GetMatrixDirtyBits() const { return m_MatrixDirty; }
     bool IsDepthStencilDirty() const { return m_DepthStencilDirty; }
     int32_t GetLastStartedFrame() const { return m_LastStartedFrame; }
     plat::mtl::Buffer* GetDefaultAttributeBuffer() const { return m_DefaultAttributes; }

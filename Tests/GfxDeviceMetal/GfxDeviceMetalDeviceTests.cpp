@@ -297,6 +297,15 @@ TEST_F(GfxDeviceMetalTest, BackBufferRectanglesAreFlippedAndClampedRenderTexture
 
 TEST_F(GfxDeviceMetalTest, TransformStateFollowsTheTable)
 {
+    // An unchanged invert flag marks nothing; a change marks the projection.
+    EXPECT_EQ(0u, device->GetMatrixDirtyBits());
+    device->SetInvertProjectionMatrix(false);
+    EXPECT_EQ(0u, device->GetMatrixDirtyBits());
+    device->SetInvertProjectionMatrix(true);
+    EXPECT_EQ(4u, device->GetMatrixDirtyBits());
+    EXPECT_TRUE(device->GetInvertProjectionMatrix());
+    device->SetInvertProjectionMatrix(false);
+
     Matrix4x4f world, view;
     world.SetIdentity();
     world.Get(0, 3) = 5.0f;
@@ -304,19 +313,20 @@ TEST_F(GfxDeviceMetalTest, TransformStateFollowsTheTable)
     view.Get(1, 3) = 7.0f;
     device->SetWorldMatrix(world);
     device->SetViewMatrix(view);
+    EXPECT_EQ(7u, device->GetMatrixDirtyBits());
     EXPECT_EQ(0.0f, device->GetWorldMatrix().Get(0, 3));  // the view resets the world
     EXPECT_EQ(7.0f, device->GetWorldViewMatrix().Get(1, 3));
     EXPECT_EQ(0.0f, device->GetWorldViewMatrix().Get(0, 3));
+    EXPECT_EQ(4u, device->GetMatrixDirtyBits());
     device->SetWorldMatrix(world);
     EXPECT_EQ(5.0f, device->GetWorldViewMatrix().Get(0, 3));
-
-    device->BeginFrame();
-    device->SetRasterState(device->CreateRasterState(GfxRasterStateDesc{}));
-    device->InvalidateState();
-    // Make the flags clean by hand through a draw-free path: an unchanged invert flag marks nothing.
-    const bool rasterBefore = device->IsRasterDirty();
-    device->SetInvertProjectionMatrix(false);
-    EXPECT_EQ(rasterBefore, device->IsRasterDirty());
+    // The projection as set is kept apart from the device's (converted to Metal's depth range).
+    Matrix4x4f projection;
+    projection.SetIdentity();
+    projection.Get(2, 2) = -1.0f;
+    device->SetProjectionMatrix(projection);
+    EXPECT_EQ(-1.0f, device->GetProjectionMatrix().Get(2, 2));
+    EXPECT_NE(-1.0f, device->GetDeviceProjectionMatrix().Get(2, 2));
 }
 
 TEST_F(GfxDeviceMetalTest, RenderSurfacesHaveTheTexturesOfTheirKind)
