@@ -229,8 +229,9 @@ MetalTextureEntry* FindMetalTextureEntry(TextureID id);
 plat::mtl::Texture* GetMetalTexture(TextureID id);
 void RegisterMetalTexture(TextureID id, plat::mtl::Texture* texture);
 void RemoveMetalTextureEntry(TextureID id);
+// `available`: the bytes the caller handed over (0: not known); shorter data uploads nothing.
 void UploadMetalTexture(TextureID id, int dimension, int format, const uint8_t* data, size_t faceStride, int width, int height, int depth,
-                        int mipCount, int colorSpace);
+                        int mipCount, int colorSpace, size_t available = 0);
 void SetMetalTextureSamplerParams(TextureID id, int filter, int wrap, int anisotropy, bool flag);
 RenderSurfaceBase* MetalNewDummySurface(bool color, int width, int height, bool backBuffer);
 TextureID MetalRegisterSurfaceTexture(RenderSurfaceBase* surface, plat::mtl::Texture* texture);

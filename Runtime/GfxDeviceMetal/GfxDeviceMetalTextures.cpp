@@ -124,7 +124,7 @@ void RemoveMetalTextureEntry(TextureID id)
 }
 
 void UploadMetalTexture(TextureID id, int dimension, int format, const uint8_t* data, size_t faceStride, int width, int height, int depth,
-                        int mipCount, int colorSpace)
+                        int mipCount, int colorSpace, size_t available)
 {
     mtl::Device* device = GetMetalFrameState().device;
     if (device == nullptr || width <= 0 || height <= 0 || depth <= 0)
@@ -145,6 +145,17 @@ void UploadMetalTexture(TextureID id, int dimension, int format, const uint8_t* 
     const mtl::TextureType type = dimension == kTexDim3D ? mtl::TextureType3D : dimension == kTexDimCube ? mtl::TextureTypeCube : mtl::TextureType2D;
     if (dimension != kTexDim3D)
         depth = 1;
+    const int faces = dimension == kTexDimCube ? 6 : (dimension == kTexDim2D || dimension == kTexDim3D) ? 1 : 0;
+    // The levels are read from the caller's bytes: never past what it handed over.
+    size_t needed = 0;
+    for (int level = 0; level < levels; ++level)
+        needed += size_t(CalculateImageSize(std::max(width >> level, 1), std::max(height >> level, 1), format)) *
+                  size_t(std::max(depth >> level, 1));
+    if (data != nullptr && available != 0 && (faces > 1 ? needed > faceStride : needed > available))
+    {
+        ErrorString("Metal: texture upload data too short for its levels: nothing uploaded");
+        return;
+    }
 
     MetalTextureEntry* entry = FindMetalTextureEntry(id);
     mtl::Texture* texture = entry != nullptr ? entry->texture : nullptr;
@@ -173,7 +184,7 @@ void UploadMetalTexture(TextureID id, int dimension, int format, const uint8_t* 
     }
     if (data == nullptr)
         return;
-    const int faces = dimension == kTexDimCube ? 6 : (dimension == kTexDim2D || dimension == kTexDim3D) ? 1 : 0;
+
     const bool convert = uploadFormat != format;
     std::vector<uint8_t> scratch;
     if (convert)
@@ -216,32 +227,37 @@ void SetMetalTextureSamplerParams(TextureID id, int filter, int wrap, int anisot
     }
 }
 
-void GfxDeviceMetal::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t, int width, int height, int format,
+void GfxDeviceMetal::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height, int format,
                                      int mipCount, uint32_t, int, int colorSpace)
 {
     if (width == 0 || height == 0)
         return;
-    UploadMetalTexture(texture, dimension, format, data, 0, width, height, 1, mipCount, colorSpace);
+    UploadMetalTexture(texture, dimension, format, data, 0, width, height, 1, mipCount, colorSpace, dataSize);
 }
 
 void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, int format, int mipCount,
                                        uint32_t, int colorSpace)
 {
-    UploadMetalTexture(texture, kTexDimCube, format, data, faceDataSize, size, size, 1, mipCount, colorSpace);
+    UploadMetalTexture(texture, kTexDimCube, format, data, faceDataSize, size, size, 1, mipCount, colorSpace, faceDataSize * 6);
 }
 
-void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, size_t, int width, int height, int depth, int format, int mipCount,
-                                     uint32_t)
+void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, int format,
+                                     int mipCount, uint32_t)
 {
-    UploadMetalTexture(texture, kTexDim3D, format, data, 0, width, height, depth, mipCount, 0);
+    UploadMetalTexture(texture, kTexDim3D, format, data, 0, width, height, depth, mipCount, 0, dataSize);
 }
 
-void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t, int, int x, int y, int width, int height, int format,
-                                            int)
+void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int, int x, int y, int width, int height,
+                                            int format, int)
 {
     mtl::Texture* metal = GetMetalTexture(texture);
     if (metal == nullptr || data == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0)
         return;
+    if (dataSize != 0 && dataSize < CalculateImageSize(width, height, format))
+    {
+        ErrorString("Metal: texture region data too short: nothing uploaded");
+        return;
+    }
     metal->replaceRegion(mtl::Region::Make2D(static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(width),
                                              static_cast<uint32_t>(height)),
                          0, data, CalculateImageSize(width, 1, format));

@@ -420,9 +420,16 @@ TEST_F(GfxDeviceMetalTest, RGB24IsConvertedAndAReuploadWritesIntoTheSameTexture)
     device->UploadTexture2D(7, kTexDim2D, bigger.data(), bigger.size(), 4, 4, 3, 1, 0, 0, 0);
     ASSERT_NE(nullptr, GetMetalTexture(7));
     EXPECT_EQ(4u, GetMetalTexture(7)->width());
-    // Width 0 does nothing.
+    // Width 0 does nothing; data shorter than its levels is not read (nothing made, nothing written).
     device->UploadTexture2D(8, kTexDim2D, rgb, sizeof(rgb), 0, 2, 3, 1, 0, 0, 0);
     EXPECT_EQ(nullptr, GetMetalTexture(8));
+    device->UploadTexture2D(8, kTexDim2D, rgb, sizeof(rgb), 2, 2, 3, 2, 0, 0, 0);  // level 1 is missing
+    EXPECT_EQ(nullptr, GetMetalTexture(8));
+    device->UploadTextureCube(8, rgb, 6, 2, 3, 1, 0, 0);  // a 2 x 2 face needs 12 bytes
+    EXPECT_EQ(nullptr, GetMetalTexture(8));
+    device->UploadTextureSubData2D(7, again, 8, 0, 0, 0, 2, 2, 3, 0);
+    ASSERT_TRUE(GetMetalTexture(7)->getBytes(rgba, 8, Region::Make2D(0, 0, 2, 2), 0));
+    EXPECT_EQ(0x33, rgba[0]);
     device->DeleteTexture(7);
 }
 
