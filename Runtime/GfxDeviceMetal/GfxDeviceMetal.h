@@ -233,6 +233,8 @@ void RemoveMetalTextureEntry(TextureID id);
 void UploadMetalTexture(TextureID id, int dimension, int format, const uint8_t* data, size_t faceStride, int width, int height, int depth,
                         int mipCount, int colorSpace, size_t available = 0);
 void SetMetalTextureSamplerParams(TextureID id, int filter, int wrap, int anisotropy, bool flag);
+// Registers the process's 4 x 4 placeholder under `id` (bilinear, clamp), for textures without pixels yet.
+void BindMetalPlaceholderTexture(TextureID id);
 RenderSurfaceBase* MetalNewDummySurface(bool color, int width, int height, bool backBuffer);
 TextureID MetalRegisterSurfaceTexture(RenderSurfaceBase* surface, plat::mtl::Texture* texture);
 // Points a surface at textures (the references are retained; the previous ones released).

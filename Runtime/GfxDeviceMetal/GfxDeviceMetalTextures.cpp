@@ -227,6 +227,18 @@ void SetMetalTextureSamplerParams(TextureID id, int filter, int wrap, int anisot
     }
 }
 
+void BindMetalPlaceholderTexture(TextureID id)
+{
+    MetalFrameState& state = GetMetalFrameState();
+    if (state.placeholder == nullptr && state.device != nullptr)
+        state.placeholder = state.device->newTextureWithDescriptor(mtl::TextureDescriptor::texture2DDescriptor(mtl::PixelFormatRGBA8Unorm, 4, 4, false))
+                                .detach();  // kept for the process
+    if (state.placeholder == nullptr)
+        return;
+    RegisterMetalTexture(id, state.placeholder);
+    SetMetalTextureSamplerParams(id, 1, 1, 1, false);
+}
+
 void GfxDeviceMetal::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height, int format,
                                      int mipCount, uint32_t, int, int colorSpace)
 {

@@ -449,6 +449,19 @@ TEST_F(GfxDeviceMetalTest, TextureBindingsAreCachedOnlyForIdsWithAnEntry)
     EXPECT_EQ(4, entry->key.anisotropy);
     EXPECT_EQ(1, entry->key.flags);
     device->DeleteTexture(21);
+
+    // The placeholder: one 4 x 4 texture for the process, bilinear and clamped wherever it is registered.
+    BindMetalPlaceholderTexture(30);
+    BindMetalPlaceholderTexture(31);
+    ASSERT_NE(nullptr, GetMetalTexture(30));
+    EXPECT_EQ(GetMetalTexture(30), GetMetalTexture(31));
+    EXPECT_EQ(4u, GetMetalTexture(30)->width());
+    EXPECT_EQ(PixelFormatRGBA8Unorm, GetMetalTexture(30)->pixelFormat());
+    EXPECT_EQ(1, FindMetalTextureEntry(31)->key.filter);
+    EXPECT_EQ(1, FindMetalTextureEntry(31)->key.wrap);
+    device->DeleteTexture(30);
+    device->DeleteTexture(31);
+    EXPECT_NE(nullptr, GetMetalFrameState().placeholder);
 }
 
 TEST_F(GfxDeviceMetalTest, TheScreenshotComesBottomRowFirstAsTheEngineExpects)
