@@ -129,16 +129,14 @@ void PalvoAppController::SelectRenderingAPI()
 {
     PalvoAssert(!s_Selected, "[PalvoAppController selectRenderingApi] called twice");
     s_Selected = true;
+    // API 4's context is the Metal layer's device (the GLES device makes its own context).
+    RegisterMetalRenderingContextCreator();
     // An API the options force is taken as it is: the device made for it says whether it works.
     if (s_ForcedAPI != 0)
     {
         s_SelectedAPI = s_ForcedAPI;
-        // The Metal device comes from the rendering context made here; the GLES device makes its own.
         if (s_SelectedAPI == apiMetal)
-        {
-            RegisterMetalRenderingContextCreator();
             s_RenderingContext = PlatformCreateRenderingContext(apiMetal);
-        }
         RegisterSurfacesOf(s_SelectedAPI);
         return;
     }
