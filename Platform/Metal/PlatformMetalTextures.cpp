@@ -237,7 +237,10 @@ Texture::Storage::~Storage()
     {
         GLuint texture = name;
         // GL names are deleted on the device's thread, whichever thread drops the texture.
-        device->postToDevice([texture]() { GetMetalGL().DeleteTextures(1, &texture); });
+        device->postToDevice([texture, framebuffers = device->internals().framebuffers]() {
+            ForgetFramebuffersOf(*framebuffers, texture);
+            GetMetalGL().DeleteTextures(1, &texture);
+        });
     }
 }
 
@@ -592,11 +595,74 @@ struct MetalRenderPassGL
     RenderPassDescriptor pass;
 };
 
+void ForgetFramebuffersOf(std::map<MetalFramebufferKey, GLuint>& framebuffers, GLuint texture)
+{
+    const MetalGL& gl = GetMetalGL();
+    for (auto it = framebuffers.begin(); it != framebuffers.end();)
+    {
+        if (it->first.Uses(texture))
+        {
+            gl.DeleteFramebuffers(1, &it->second);
+            it = framebuffers.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
+namespace
+{
+MetalFramebufferKey FramebufferKeyOf(const RenderPassDescriptor& pass)
+{
+    MetalFramebufferKey key;
+    auto put = [&key](int point, const RenderPassAttachmentDescriptor& a) {
+        if (!a.texture)
+            return;
+        uint32_t* p = key.parts + point * 4;
+        p[0] = a.texture->storage()->name;
+        p[1] = a.level;
+        p[2] = a.slice;
+        p[3] = a.depthPlane;
+    };
+    for (int i = 0; i < RenderPassDescriptor::kMaxColorAttachments; ++i)
+        put(i, pass.colorAttachments[i]);
+    put(RenderPassDescriptor::kMaxColorAttachments, pass.depthAttachment);
+    put(RenderPassDescriptor::kMaxColorAttachments + 1, pass.stencilAttachment);
+    const Texture* depth = pass.depthAttachment.texture.get();
+    const Texture* stencil = pass.stencilAttachment.texture.get();
+    key.parts[(RenderPassDescriptor::kMaxColorAttachments + 2) * 4] = depth != nullptr && stencil != nullptr && depth->storage() == stencil->storage();
+    return key;
+}
+
+Device* PassDevice(const RenderPassDescriptor& pass)
+{
+    for (const auto& a : pass.colorAttachments)
+        if (a.texture)
+            return a.texture->device();
+    if (pass.depthAttachment.texture)
+        return pass.depthAttachment.texture->device();
+    return pass.stencilAttachment.texture ? pass.stencilAttachment.texture->device() : nullptr;
+}
+}
+
 void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*& state)
 {
     const MetalGL& gl = GetMetalGL();
     state = new MetalRenderPassGL{0, pass};
-    gl.GenFramebuffers(1, &state->fbo);
+    // A pass over the attachments of an earlier one takes its framebuffer again.
+    Device* device = PassDevice(pass);
+    const MetalFramebufferKey key = FramebufferKeyOf(pass);
+    GLuint cached = 0;
+    if (device != nullptr)
+    {
+        auto found = device->internals().framebuffers->find(key);
+        if (found != device->internals().framebuffers->end())
+            cached = found->second;
+    }
+    if (cached != 0)
+        state->fbo = cached;
+    else
+        gl.GenFramebuffers(1, &state->fbo);
     gl.BindFramebuffer(GL_FRAMEBUFFER, state->fbo);
     GLenum drawBuffers[RenderPassDescriptor::kMaxColorAttachments];
     int drawCount = 0;
@@ -607,7 +673,8 @@ void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*&
         drawBuffers[i] = GL_NONE;
         if (!a.texture)
             continue;
-        MetalAttach(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i), *a.texture->storage(), a.level, a.slice, a.depthPlane);
+        if (cached == 0)
+            MetalAttach(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i), *a.texture->storage(), a.level, a.slice, a.depthPlane);
         drawBuffers[i] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i);
         drawCount = i + 1;
         if (width == 0)
@@ -615,7 +682,10 @@ void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*&
     }
     const Texture* depth = pass.depthAttachment.texture.get();
     const Texture* stencil = pass.stencilAttachment.texture.get();
-    if (depth != nullptr && stencil != nullptr && depth->storage() == stencil->storage())
+    if (cached != 0)
+    {
+    }
+    else if (depth != nullptr && stencil != nullptr && depth->storage() == stencil->storage())
         MetalAttach(GL_DEPTH_STENCIL_ATTACHMENT, *depth->storage(), pass.depthAttachment.level, pass.depthAttachment.slice, 0);
     else
     {
@@ -627,14 +697,19 @@ void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*&
     const Texture* sized = depth != nullptr ? depth : stencil;
     if (width == 0 && sized != nullptr)
         width = MetalLevelSize(sized->width(), 0), height = MetalLevelSize(sized->height(), 0);
-    gl.DrawBuffers(drawCount, drawBuffers);
-    if (GLenum status = gl.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER); status != GL_FRAMEBUFFER_COMPLETE)
+    if (cached == 0)
     {
-        MetalMessage("render pass: framebuffer incomplete (0x%04X), pass skipped", status);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.DeleteFramebuffers(1, &state->fbo);
-        state->fbo = 0;
-        return;
+        gl.DrawBuffers(drawCount, drawBuffers);
+        if (GLenum status = gl.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER); status != GL_FRAMEBUFFER_COMPLETE)
+        {
+            MetalMessage("render pass: framebuffer incomplete (0x%04X), pass skipped", status);
+            gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+            gl.DeleteFramebuffers(1, &state->fbo);
+            state->fbo = 0;
+            return;
+        }
+        if (device != nullptr)
+            (*device->internals().framebuffers)[key] = state->fbo;
     }
     // Load actions: clears cover whole attachments, whatever scissor the last pass left.
     gl.Disable(GL_SCISSOR_TEST);
@@ -724,7 +799,10 @@ void ReplayRenderPassEnd(MetalRenderPassGL*& state)
         if (!discard.empty())
             gl.InvalidateFramebuffer(GL_FRAMEBUFFER, static_cast<GLsizei>(discard.size()), discard.data());
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.DeleteFramebuffers(1, &state->fbo);
+        // Kept for the next pass over the same attachments (see ForgetFramebuffersOf).
+        Device* device = PassDevice(pass);
+        if (device == nullptr)
+            gl.DeleteFramebuffers(1, &state->fbo);
     }
     delete state;
     state = nullptr;

@@ -480,6 +480,24 @@ TEST_F(MetalLayerTest, BadInputWritesNothingAndLeavesNoGLError)
     EXPECT_EQ(0u, device->takeGLError());
 }
 
+// A second pass over the same attachments takes the first one's framebuffer and loads what it
+// wrote; textures made after others were dropped are the ones their passes write.
+TEST_F(MetalLayerTest, PassesOverTheSameAttachmentsShareAFramebufferAndNewTexturesGetTheirOwn)
+{
+    for (int round = 0; round < 4; ++round)
+    {
+        Ref<Texture> t = Make2D(PixelFormatRGBA8Unorm, 4, 4, false);
+        ASSERT_TRUE(t);
+        const uint8_t channel = static_cast<uint8_t>(round * 60 + 15);
+        ClearColorPass(t.get(), {channel / 255.0, 0, 0, 1});
+        ClearColorPass(t.get(), {0, 0, 0, 0}, LoadActionLoad);  // the same attachments: loads what the first wrote
+        const std::vector<uint8_t> px = Read(t.get(), 4);
+        EXPECT_EQ((std::vector<uint8_t>{channel, 0, 0, 0xFF}), std::vector<uint8_t>(px.begin(), px.begin() + 4)) << round;
+        EXPECT_EQ((std::vector<uint8_t>{channel, 0, 0, 0xFF}), std::vector<uint8_t>(px.end() - 4, px.end())) << round;
+    }
+    EXPECT_EQ(0u, device->takeGLError());
+}
+
 TEST_F(MetalLayerTest, SamplerStatesCarryTheirFiltersAndAddressModesIntoGL)
 {
     using GetSamplerParameter = void (*)(unsigned, unsigned, int*);
