@@ -5,6 +5,7 @@
 #include "Classes/PalvoAssert.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/DisplaySurfaceGLES.h"
+#include "Classes/Palvo/DisplaySurfaceMTL.h"
 #include "Classes/Palvo/PresentBridge.h"
 #include "Classes/Palvo/TouchInput.h"
 #include "Classes/RenderPluginDelegate.h"
@@ -42,6 +43,18 @@ void ReleaseDisplaySurfaces()
 bool IsGLES(int api)
 {
     return api == apiOpenGLES2 || api == apiOpenGLES3;
+}
+
+// The display records and the device's services of the chosen API.
+void RegisterSurfacesOf(int api)
+{
+    if (IsGLES(api))
+        RegisterDisplaySurfaceGLES();
+    else if (api == apiMetal)
+    {
+        RegisterDisplaySurfaceMTL();
+        InstallMetalApplicationHooks();
+    }
 }
 
 PalvoDisplaySurfaceBase* MainSurface()
@@ -117,12 +130,15 @@ void PalvoAppController::SelectRenderingAPI()
 {
     PalvoAssert(!s_Selected, "[PalvoAppController selectRenderingApi] called twice");
     s_Selected = true;
+    // API 4's context is the Metal layer's device (the GLES device makes its own context).
+    RegisterMetalRenderingContextCreator();
     // An API the options force is taken as it is: the device made for it says whether it works.
     if (s_ForcedAPI != 0)
     {
         s_SelectedAPI = s_ForcedAPI;
-        if (IsGLES(s_SelectedAPI))
-            RegisterDisplaySurfaceGLES();
+        if (s_SelectedAPI == apiMetal)
+            s_RenderingContext = PlatformCreateRenderingContext(apiMetal);
+        RegisterSurfacesOf(s_SelectedAPI);
         return;
     }
     // Headless, a device is made only when the options ask for one.
@@ -139,8 +155,7 @@ void PalvoAppController::SelectRenderingAPI()
         {
             s_RenderingContext = context;
             s_SelectedAPI = api;
-            if (IsGLES(api))
-                RegisterDisplaySurfaceGLES();
+            RegisterSurfacesOf(api);
             return;
         }
     }
@@ -191,6 +206,7 @@ void PalvoAppController::RenderFrame()
 {
     PalvoDisplaySurfaceBase* surface = MainSurface();
     const bool gles = surface != nullptr && IsGLES(surface->api) && surface->hasSystemPart;
+    const bool metal = surface != nullptr && surface->api == apiMetal;
     ScopedCurrentContextGLES context(gles ? static_cast<PalvoDisplaySurfaceGLES*>(surface)->context : nullptr);
     // The capture layer's clock advances once per rendered frame: its frames reach the engine
     // before the frame's player loop.
@@ -198,11 +214,13 @@ void PalvoAppController::RenderFrame()
     PalvoUpdateInput();
     UpdateTouches();
     ++s_RenderedFrames;
-    if (gles)
+    if (gles || metal)
         PalvoStartFrame(surface->engineColorBuffer, surface->engineDepthBuffer);
     PalvoRunPlayerLoopDefault();
     DisplayManager::Instance().EndFrameRendering();
     PalvoEndFrame();
+    if (metal)
+        ShowPresentedFrameMTL();
     // Platform input is read by the run loop before every tick, so pending touches reach the
     // engine before the next frame whether or not s_AcceptInputBeforeFrame is set.
 }
@@ -216,6 +234,8 @@ void PalvoAppController::CallbackGfxInited()
 {
     if (IsGLES(s_SelectedAPI))
         InitRenderingGLES();
+    else if (s_SelectedAPI == apiMetal)
+        InitRenderingMTL();
     GetGlobalCallbacks().playerCleanup.Unregister(&ReleaseDisplaySurfaces);
     GetGlobalCallbacks().playerCleanup.Register(&ReleaseDisplaySurfaces);
     g_PalvoRenderingInited = true;

@@ -4,10 +4,17 @@
 
 #include <atomic>
 
+#include <vector>
+
 #include "Classes/PalvoAppController.h"
+#include "Classes/PalvoAssert.h"
+#include "Classes/Palvo/DisplayManager.h"
+#include "Classes/Palvo/PresentBridge.h"
 #include "Classes/RenderPluginDelegate.h"
+#include "Platform/Application/PlatformApplication.h"
 #include "Platform/Application/PlatformRendering.h"
-#include "Runtime/GfxDeviceMetal/MetalFrameState.h"
+#include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Runtime/Player/Screenshot.h"
 
 namespace mtl = plat::mtl;
 
@@ -33,6 +40,7 @@ void InitRecordMTL(PalvoDisplaySurfaceBase& surface)
 void CreateSystemOpMTL(PalvoDisplaySurfaceBase& s) { CreateSystemSurfaceMTL(AsMTLRecord(s)); }
 void CreateTargetOpMTL(PalvoDisplaySurfaceBase& s) { CreateTargetSurfaceMTL(AsMTLRecord(s)); }
 void CreateDepthOpMTL(PalvoDisplaySurfaceBase& s) { CreateDepthSurfaceMTL(AsMTLRecord(s)); }
+void CreateEngineOpMTL(PalvoDisplaySurfaceBase& s) { CreateEngineSurfacesMTL(AsMTLRecord(s)); }
 void StartFrameOpMTL(PalvoDisplaySurfaceBase& s) { StartFrameMTL(AsMTLRecord(s)); }
 void EndFrameOpMTL(PalvoDisplaySurfaceBase& s) { EndFrameMTL(AsMTLRecord(s)); }
 void PreparePresentOpMTL(PalvoDisplaySurfaceBase& s) { PreparePresentMTL(AsMTLRecord(s)); }
@@ -44,6 +52,7 @@ void DestroyOpMTL(PalvoDisplaySurfaceBase& surface)
     DestroySystemSurfaceMTL(s);
     DestroyTargetSurfaceMTL(s);
     DestroyDepthSurfaceMTL(s);
+    DestroyEngineSurfacesMTL(s);
     s.drawable = mtl::Ref<mtl::Drawable>();
     s.commandQueue = mtl::Ref<mtl::CommandQueue>();
     s.metalLayer = mtl::Ref<mtl::MetalLayer>();
@@ -52,7 +61,7 @@ void DestroyOpMTL(PalvoDisplaySurfaceBase& surface)
 }
 
 const DisplaySurfaceOps kMTLOps = {&InitRecordMTL,  &CreateSystemOpMTL,   &CreateTargetOpMTL, &CreateDepthOpMTL,
-                                   nullptr,         &StartFrameOpMTL,     &EndFrameOpMTL,     &PreparePresentOpMTL,
+                                   &CreateEngineOpMTL, &StartFrameOpMTL,     &EndFrameOpMTL,     &PreparePresentOpMTL,
                                    &PresentOpMTL,   &DestroyOpMTL};
 
 std::atomic<mtl::Bundle*> s_MetalBundle{nullptr};
@@ -85,6 +94,59 @@ const PlatformRenderingContextCreator kMetalContextCreator = {&CreateMetalRender
 
 PalvoDisplaySurfaceBase* AllocateRecordMTL() { return new PalvoDisplaySurfaceMTL(); }
 
+ExternalSurfaceDesc TargetDesc(const PalvoDisplaySurfaceMTL& s)
+{
+    return ExternalSurfaceDesc{int32_t(s.targetWidth), int32_t(s.targetHeight), 1, s.msaaSamples > 1 ? s.msaaSamples : 1, 1};
+}
+
+ExternalSurfaceDesc SystemDesc(const PalvoDisplaySurfaceMTL& s)
+{
+    return ExternalSurfaceDesc{int32_t(s.systemWidth), int32_t(s.systemHeight), 1, 1, 1};
+}
+
+PalvoDisplaySurfaceMTL* MainRecordMTL()
+{
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    PalvoDisplaySurfaceBase* surface = main != nullptr ? main->Surface() : nullptr;
+    return surface != nullptr && surface->api == apiMetal ? &AsMTLRecord(*surface) : nullptr;
+}
+
+void InitMainDisplayRenderingHook()
+{
+    if (DisplayConnection* main = DisplayManager::Instance().MainDisplay())
+        main->InitRendering();
+}
+
+void MainDisplaySizeHook(uint32_t* width, uint32_t* height)
+{
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (main == nullptr)
+        return;
+    const PlatformSize size = main->ScreenSize();
+    *width = static_cast<uint32_t>(size.width);
+    *height = static_cast<uint32_t>(size.height);
+}
+
+mtl::Device* MetalDeviceHook() { return static_cast<mtl::Device*>(PalvoGetMetalDevice()); }
+
+mtl::CommandQueue* MetalCommandQueueHook()
+{
+    PalvoDisplaySurfaceMTL* s = MainRecordMTL();
+    return s != nullptr ? s->commandQueue.get() : nullptr;
+}
+
+RenderSurfaceBase* MainEngineColorHook()
+{
+    PalvoDisplaySurfaceMTL* s = MainRecordMTL();
+    return s != nullptr ? s->engineColorBuffer : nullptr;
+}
+
+RenderSurfaceBase* MainEngineDepthHook()
+{
+    PalvoDisplaySurfaceMTL* s = MainRecordMTL();
+    return s != nullptr ? s->engineDepthBuffer : nullptr;
+}
+
 mtl::Ref<mtl::Texture> NewSurfaceTextureMTL(mtl::Device& device, mtl::TextureType type, mtl::PixelFormat format, uint32_t w, uint32_t h, uint32_t samples,
                                const char* label)
 {
@@ -109,6 +171,82 @@ void RegisterMetalRenderingContextCreator() { PlatformRegisterRenderingContextCr
 void* PalvoGetMetalBundle() { return s_MetalBundle.load(); }
 
 void InitRenderingMTL() { g_MultisampleSupported = true; }
+
+void InstallMetalApplicationHooks()
+{
+    MetalApplicationHooks hooks{};
+    hooks.initMainDisplayRendering = &InitMainDisplayRenderingHook;
+    hooks.mainDisplaySize = &MainDisplaySizeHook;
+    hooks.metalDevice = &MetalDeviceHook;
+    hooks.metalCommandQueue = &MetalCommandQueueHook;
+    hooks.startFrameRendering = &PalvoStartFrameRendering;
+    hooks.mainDisplayEngineColorBuffer = &MainEngineColorHook;
+    hooks.mainDisplayEngineDepthBuffer = &MainEngineDepthHook;
+    hooks.notifyPresent = &PalvoNotifyPresent;
+    SetMetalApplicationHooks(hooks);
+}
+
+void CreateEngineSurfacesMTL(PalvoDisplaySurfaceMTL& s)
+{
+    const ExternalSurfaceDesc target = TargetDesc(s), system = SystemDesc(s);
+    if (s.targetAAColorRT)
+        s.engineColorBuffer = PalvoCreateExternalColorSurfaceMTL(s.engineColorBuffer, s.targetAAColorRT.get(), s.targetColorRT.get(), target);
+    else if (s.targetColorRT)
+        s.engineColorBuffer = PalvoCreateExternalColorSurfaceMTL(s.engineColorBuffer, s.targetColorRT.get(), nullptr, target);
+    else
+        s.engineColorBuffer = PalvoCreateDummySurface(s.engineColorBuffer, true, system);  // the drawable's, every frame
+    s.engineDepthBuffer = PalvoCreateExternalDepthSurfaceMTL(s.engineDepthBuffer, s.depthTexture.get(), s.stencilTexture.get(), target);
+    if (s.targetColorRT)
+    {
+        s.systemColorBuffer = PalvoCreateDummySurface(s.systemColorBuffer, true, system);
+        s.systemDepthBuffer = PalvoCreateDummySurface(s.systemDepthBuffer, false, system);
+    }
+    else
+    {
+        PalvoDestroyExternalSurface(s.systemColorBuffer);
+        PalvoDestroyExternalSurface(s.systemDepthBuffer);
+        s.systemColorBuffer = s.systemDepthBuffer = nullptr;
+    }
+}
+
+void DestroyEngineSurfacesMTL(PalvoDisplaySurfaceMTL& s)
+{
+    for (RenderSurfaceBase** surface : {&s.engineColorBuffer, &s.systemColorBuffer, &s.engineDepthBuffer, &s.systemDepthBuffer})
+    {
+        PalvoDestroyExternalSurface(*surface);
+        *surface = nullptr;
+    }
+}
+
+void ShowPresentedFrameMTL()
+{
+    PalvoDisplaySurfaceMTL* s = MainRecordMTL();
+    PlatformWindow* window = s != nullptr && s->layer != nullptr ? s->layer->Window() : nullptr;
+    if (window == nullptr || window->NativeHandle() == nullptr || !s->metalLayer)
+        return;
+    MetalWaitForFrame(GetMetalFrameState().frameNumber.load(std::memory_order_acquire));
+    mtl::Ref<mtl::Texture> texture = s->metalLayer->lastPresentedTexture();
+    if (!texture)
+        return;
+    const uint32_t w = texture->width(), h = texture->height();
+    std::vector<uint8_t> bgra(size_t(w) * h * 4), rgba(bgra.size());
+    if (!texture->getBytes(bgra.data(), size_t(w) * 4, mtl::Region::Make2D(0, 0, w, h), 0))
+        return;
+    // The drawable's row 0 is the top of the screen; the window takes the bottom row first.
+    for (uint32_t y = 0; y < h; ++y)
+    {
+        const uint8_t* from = &bgra[size_t(y) * w * 4];
+        uint8_t* to = &rgba[size_t(h - 1 - y) * w * 4];
+        for (uint32_t x = 0; x < w; ++x, from += 4, to += 4)
+        {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = from[3];
+        }
+    }
+    PlatformShowPixelsInWindow(window->NativeHandle(), rgba.data(), int(w), int(h));
+}
 
 void CreateSystemSurfaceMTL(PalvoDisplaySurfaceMTL& s)
 {
@@ -182,8 +320,17 @@ bool StartFrameMTL(PalvoDisplaySurfaceMTL& s)
         return false;
     s.systemColorTexture = mtl::Ref<mtl::Texture>::retained(s.drawable->texture());
     if (!s.systemColorTexture)
+    {
+        PalvoDisableRenderBuffers(s.engineColorBuffer, s.engineDepthBuffer);
         return false;
+    }
     s.hasSystemPart = true;
+    if (s.targetColorRT)
+        s.systemColorBuffer = PalvoCreateExternalColorSurfaceMTL(s.systemColorBuffer, s.systemColorTexture.get(), nullptr, SystemDesc(s));
+    else if (s.targetAAColorRT)
+        s.engineColorBuffer = PalvoCreateExternalColorSurfaceMTL(s.engineColorBuffer, s.targetAAColorRT.get(), s.systemColorTexture.get(), TargetDesc(s));
+    else
+        s.engineColorBuffer = PalvoCreateExternalColorSurfaceMTL(s.engineColorBuffer, s.systemColorTexture.get(), nullptr, TargetDesc(s));
     return true;
 }
 
@@ -194,8 +341,19 @@ void EndFrameMTL(PalvoDisplaySurfaceMTL& s)
     s.hasSystemPart = false;
 }
 
-void PreparePresentMTL(PalvoDisplaySurfaceMTL&)
+void PreparePresentMTL(PalvoDisplaySurfaceMTL& s)
 {
+    if (s.allowScreenshot != 0 && IsScreenshotPending())
+    {
+        PalvoSetRenderTarget(s.engineColorBuffer, s.engineDepthBuffer);
+        CaptureScreenshotNow();
+    }
+    if (s.targetColorRT)
+    {
+        PalvoAssert(s.systemColorBuffer != nullptr && s.systemDepthBuffer != nullptr,
+                    "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
+        PalvoBlitToBackbuffer(s.engineColorBuffer, s.systemColorBuffer, s.systemDepthBuffer);
+    }
     // On Metal the notice comes after the frame reached the system buffer.
     PalvoAppController* controller = PalvoAppController::Shared();
     RenderPluginDelegateProtocol* delegate = controller != nullptr ? controller->renderDelegate.get() : nullptr;

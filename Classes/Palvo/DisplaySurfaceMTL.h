@@ -39,7 +39,15 @@ void DestroyTargetSurfaceMTL(PalvoDisplaySurfaceMTL& surface);
 void CreateDepthSurfaceMTL(PalvoDisplaySurfaceMTL& surface);
 void DestroyDepthSurfaceMTL(PalvoDisplaySurfaceMTL& surface);
 // False when the layer has no drawable for this frame (the display renders nothing).
+void CreateEngineSurfacesMTL(PalvoDisplaySurfaceMTL& surface);
+void DestroyEngineSurfacesMTL(PalvoDisplaySurfaceMTL& surface);
 bool StartFrameMTL(PalvoDisplaySurfaceMTL& surface);
 void EndFrameMTL(PalvoDisplaySurfaceMTL& surface);
 void PreparePresentMTL(PalvoDisplaySurfaceMTL& surface);
 void PresentSurfaceMTL(PalvoDisplaySurfaceMTL& surface);
+
+// The application layer's side of the Metal device (set once the API is chosen).
+void InstallMetalApplicationHooks();
+// Shows a presented drawable texture in the main display's window, when it has one: its rows
+// top first, as the window takes them bottom row first.
+void ShowPresentedFrameMTL();

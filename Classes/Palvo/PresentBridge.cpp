@@ -8,6 +8,7 @@
 #include "Runtime/GfxDeviceGLES/FramebuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/SurfaceReadbackGLES.h"
+#include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/GfxDevice.h"
 
 namespace
@@ -18,6 +19,42 @@ TextureID s_LowerResBlitTexture;
 GfxDeviceGLES* DeviceGLES()
 {
     return dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevicePtr());
+}
+
+GfxDeviceMetal* DeviceMTL()
+{
+    return dynamic_cast<GfxDeviceMetal*>(GetRealGfxDevicePtr());
+}
+
+RenderSurfaceSetup PairSetupMTL(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderSurfaceSetup setup{};
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.cubemapFace = -1;
+    return setup;
+}
+
+RenderSurfaceBase* WrapTexturesMTL(RenderSurfaceBase* surface, bool color, plat::mtl::Texture* texture, plat::mtl::Texture* second,
+                                   const ExternalSurfaceDesc& desc)
+{
+    GfxDeviceMetal* device = DeviceMTL();
+    if (device == nullptr)
+        return surface;
+    if (surface == nullptr)
+        surface = device->AllocRenderSurface(color);
+    surface->textureID = MetalRegisterSurfaceTexture(surface, texture);
+    surface->flags = 0;
+    surface->dim = kTexDim2D;
+    surface->width = desc.width;
+    surface->height = desc.height;
+    surface->depth = desc.depth;
+    surface->samples = desc.samples < 1 ? 1 : desc.samples > 4 ? 4 : desc.samples;
+    surface->colorSurface = color ? 1 : 0;
+    surface->backBuffer = desc.backBuffer != 0 ? 1 : 0;
+    MetalSetSurfaceTextures(surface, texture, second);
+    return surface;
 }
 
 RenderSurfaceSetup PairSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -52,8 +89,44 @@ RenderSurfaceBase* PalvoCreateExternalSurfaceGLES(RenderSurfaceBase* surface, bo
     return InitRenderSurfaceFromGLFormatGLES(*device, AsGLES(surface), !color, kTexDim2D, id, renderbuffer, glFormat, 0, d);
 }
 
+RenderSurfaceBase* PalvoCreateExternalSurfaceMTL(RenderSurfaceBase* surface, bool color, plat::mtl::Texture* texture,
+                                                 const ExternalSurfaceDesc& desc)
+{
+    plat::mtl::Texture* second = surface != nullptr && DeviceMTL() != nullptr ? static_cast<RenderSurfaceMetal*>(surface)->secondTexture : nullptr;
+    return WrapTexturesMTL(surface, color, texture, second, desc);
+}
+
+RenderSurfaceBase* PalvoCreateExternalColorSurfaceMTL(RenderSurfaceBase* surface, plat::mtl::Texture* texture, plat::mtl::Texture* resolve,
+                                                      const ExternalSurfaceDesc& desc)
+{
+    return WrapTexturesMTL(surface, true, texture, resolve, desc);
+}
+
+RenderSurfaceBase* PalvoCreateExternalDepthSurfaceMTL(RenderSurfaceBase* surface, plat::mtl::Texture* depth, plat::mtl::Texture* stencil,
+                                                      const ExternalSurfaceDesc& desc)
+{
+    return WrapTexturesMTL(surface, false, depth, stencil, desc);
+}
+
 RenderSurfaceBase* PalvoCreateDummySurface(RenderSurfaceBase* surface, bool color, const ExternalSurfaceDesc& desc)
 {
+    if (GfxDeviceMetal* metal = DeviceMTL())
+    {
+        if (surface == nullptr)
+            surface = metal->AllocRenderSurface(color);
+        else if (surface->textureID != 0)
+            metal->DeleteTexture(surface->textureID);
+        MetalSetSurfaceTextures(surface, nullptr, nullptr);
+        surface->textureID = 0;
+        surface->width = desc.width;
+        surface->height = desc.height;
+        surface->samples = 1;
+        surface->flags = kSurfaceNoDeviceObject;
+        surface->dim = kTexDim2D;
+        surface->colorSurface = color ? 1 : 0;
+        surface->backBuffer = desc.backBuffer != 0 ? 1 : 0;
+        return surface;
+    }
     GfxDeviceGLES* device = DeviceGLES();
     if (device == nullptr)
         return surface;
@@ -88,6 +161,8 @@ void PalvoDestroyExternalSurface(RenderSurfaceBase* surface)
         device->UnregisterNativeTexture(surface->textureID);
         device->FreeTextureID(surface->textureID);
     }
+    if (DeviceMTL() != nullptr)
+        MetalSetSurfaceTextures(surface, nullptr, nullptr);
     device->DeallocRenderSurface(surface);
 }
 
@@ -99,6 +174,12 @@ void PalvoRegisterFBO(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32
 
 void PalvoStartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    // The Metal device starts the displays' frames itself at its first frame begin.
+    if (DeviceMTL() != nullptr)
+    {
+        MetalBeginSurfaceFrame(color, depth);
+        return;
+    }
     GfxDeviceGLES* device = DeviceGLES();
     if (device == nullptr || color == nullptr)
         return;
@@ -110,10 +191,23 @@ void PalvoStartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 void PalvoEndFrame()
 {
     // Nothing to hand back on GLES: the frame's commands need no commit.
+    if (DeviceMTL() == nullptr)
+        return;
+    if (plat::mtl::Ref<plat::mtl::CommandBuffer> buffer = MetalTakeFrameCommandBuffer())
+        buffer->commit();
 }
 
 void PalvoSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    if (GfxDeviceMetal* metal = DeviceMTL())
+    {
+        if (color == nullptr)
+            return;
+        metal->SetBackBufferColorDepthSurface(color, depth);
+        PalvoSetScreenSize(color->width, color->height);
+        metal->SetRenderTargets(PairSetupMTL(color, depth));
+        return;
+    }
     GfxDeviceGLES* device = DeviceGLES();
     if (device == nullptr || color == nullptr)
         return;
@@ -125,6 +219,11 @@ void PalvoSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* dep
 
 void PalvoSetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    if (DeviceMTL() != nullptr)
+    {
+        MetalApplyRenderTargets(PairSetupMTL(color, depth));
+        return;
+    }
     if (GfxDeviceGLES* device = DeviceGLES())
         device->GetFramebufferManager().RequestRenderTarget(PairSetup(color, depth));
 }

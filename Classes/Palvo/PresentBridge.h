@@ -7,6 +7,10 @@
 #include <cstdint>
 
 struct RenderSurfaceBase;
+namespace plat::mtl
+{
+class Texture;
+}
 
 // Width, height, depth (1), sample count and back-buffer flag (1) of a wrapped buffer.
 struct ExternalSurfaceDesc
@@ -22,6 +26,15 @@ struct ExternalSurfaceDesc
 // given. Null without a GLES device.
 RenderSurfaceBase* PalvoCreateExternalSurfaceGLES(RenderSurfaceBase* surface, bool color, uint32_t texture, uint32_t renderbuffer,
                                                   uint32_t glFormat, const ExternalSurfaceDesc& desc);
+// Wrap a Metal texture (none: no storage) as an engine surface, registered under the surface's
+// texture id (a new one for a texture); the surface keeps a reference to it. The colour variant's
+// second texture is its resolve target, the depth variant's its stencil. Null without a Metal device.
+RenderSurfaceBase* PalvoCreateExternalSurfaceMTL(RenderSurfaceBase* surface, bool color, plat::mtl::Texture* texture,
+                                                 const ExternalSurfaceDesc& desc);
+RenderSurfaceBase* PalvoCreateExternalColorSurfaceMTL(RenderSurfaceBase* surface, plat::mtl::Texture* texture, plat::mtl::Texture* resolve,
+                                                      const ExternalSurfaceDesc& desc);
+RenderSurfaceBase* PalvoCreateExternalDepthSurfaceMTL(RenderSurfaceBase* surface, plat::mtl::Texture* depth, plat::mtl::Texture* stencil,
+                                                      const ExternalSurfaceDesc& desc);
 // A surface without storage; null when the selected API has no device that makes surfaces.
 RenderSurfaceBase* PalvoCreateDummySurface(RenderSurfaceBase* surface, bool color, const ExternalSurfaceDesc& desc);
 void PalvoDestroyExternalSurface(RenderSurfaceBase* surface);

@@ -182,6 +182,22 @@ bool GetPixelFormatInfo(PixelFormat format, PixelFormatInfo& info);
 class Device;
 class Texture;
 
+enum SamplerMinMagFilter : uint32_t { SamplerMinMagFilterNearest = 0, SamplerMinMagFilterLinear = 1 };
+enum SamplerMipFilter : uint32_t { SamplerMipFilterNotMipmapped = 0, SamplerMipFilterNearest = 1, SamplerMipFilterLinear = 2 };
+enum SamplerAddressMode : uint32_t { SamplerAddressModeClampToEdge = 0, SamplerAddressModeRepeat = 2 };
+
+struct SamplerDescriptor
+{
+    SamplerMinMagFilter minFilter = SamplerMinMagFilterNearest;
+    SamplerMinMagFilter magFilter = SamplerMinMagFilterNearest;
+    SamplerMipFilter mipFilter = SamplerMipFilterNotMipmapped;
+    uint32_t maxAnisotropy = 1;
+    SamplerAddressMode sAddressMode = SamplerAddressModeClampToEdge;
+    SamplerAddressMode tAddressMode = SamplerAddressModeClampToEdge;
+    SamplerAddressMode rAddressMode = SamplerAddressModeClampToEdge;
+    std::string label;
+};
+
 struct TextureDescriptor
 {
     TextureType textureType = TextureType2D;
@@ -258,6 +274,23 @@ private:
     ~Buffer() override;
     void* m_Contents = nullptr;
     size_t m_Length = 0;
+    uint32_t m_Name = 0;
+};
+
+// An immutable sampler: one GL sampler object, deleted on the device's thread.
+class SamplerState : public Object
+{
+public:
+    const SamplerDescriptor& descriptor() const { return m_Desc; }
+    Device* device() const { return m_Device; }
+    uint32_t glName() const { return m_Name; }
+
+private:
+    friend class Device;
+    SamplerState(Device* device, const SamplerDescriptor& desc);
+    ~SamplerState() override;
+    Device* m_Device;  // retained
+    SamplerDescriptor m_Desc;
     uint32_t m_Name = 0;
 };
 
@@ -398,6 +431,8 @@ public:
     Ref<Buffer> newBufferWithLength(size_t length, uint32_t options = 0);
     Ref<Buffer> newBufferWithBytes(const void* bytes, size_t length, uint32_t options = 0);
     Ref<CommandQueue> newCommandQueue();
+    // None, with a message, for an anisotropy of 0 or above 16.
+    Ref<SamplerState> newSamplerStateWithDescriptor(const SamplerDescriptor& desc);
     const std::string& name() const { return m_Name; }
     uint32_t maxSamples() const;
 

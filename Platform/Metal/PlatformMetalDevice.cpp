@@ -350,6 +350,53 @@ Ref<Buffer> Device::newBufferWithBytes(const void* bytes, size_t length, uint32_
     return buffer;
 }
 
+// ---- sampler states
+
+SamplerState::SamplerState(Device* device, const SamplerDescriptor& desc) : m_Device(device), m_Desc(desc) { m_Device->retain(); }
+
+SamplerState::~SamplerState()
+{
+    if (m_Name != 0)
+    {
+        GLuint name = m_Name;
+        m_Device->postToDevice([name]() { GetMetalGL().DeleteSamplers(1, &name); });
+    }
+    m_Device->release();
+}
+
+Ref<SamplerState> Device::newSamplerStateWithDescriptor(const SamplerDescriptor& desc)
+{
+    if (desc.maxAnisotropy == 0 || desc.maxAnisotropy > 16)
+    {
+        MetalMessage("newSamplerState: max anisotropy %u not in 1 to 16", desc.maxAnisotropy);
+        return Ref<SamplerState>();
+    }
+    Ref<SamplerState> state(new SamplerState(this, desc));
+    state->setLabel(desc.label);
+    runOnDevice([&]() {
+        const MetalGL& gl = GetMetalGL();
+        GLuint name = 0;
+        gl.GenSamplers(1, &name);
+        const bool linear = desc.minFilter == SamplerMinMagFilterLinear;
+        GLenum minFilter = linear ? GL_LINEAR : GL_NEAREST;
+        if (desc.mipFilter == SamplerMipFilterNearest)
+            minFilter = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else if (desc.mipFilter == SamplerMipFilterLinear)
+            minFilter = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        auto wrap = [](SamplerAddressMode mode) { return static_cast<GLint>(mode == SamplerAddressModeRepeat ? GL_REPEAT : GL_CLAMP_TO_EDGE); };
+        gl.SamplerParameteri(name, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+        gl.SamplerParameteri(name, GL_TEXTURE_MAG_FILTER, desc.magFilter == SamplerMinMagFilterLinear ? GL_LINEAR : GL_NEAREST);
+        gl.SamplerParameteri(name, GL_TEXTURE_WRAP_S, wrap(desc.sAddressMode));
+        gl.SamplerParameteri(name, GL_TEXTURE_WRAP_T, wrap(desc.tAddressMode));
+        gl.SamplerParameteri(name, GL_TEXTURE_WRAP_R, wrap(desc.rAddressMode));
+        // Anisotropy is an extension on ES: without it the sampler filters as asked, isotropically.
+        if (desc.maxAnisotropy > 1 && MetalHasExtension("GL_EXT_texture_filter_anisotropic"))
+            gl.SamplerParameterf(name, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLfloat>(desc.maxAnisotropy));
+        state->m_Name = name;
+    });
+    return state;
+}
+
 // ---- queues and command buffers
 
 CommandQueue::CommandQueue(Device* device) : m_Device(device) { m_Device->retain(); }

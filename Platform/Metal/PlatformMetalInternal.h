@@ -5,7 +5,9 @@
 #include <GLES2/gl2ext.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -34,7 +36,9 @@ namespace plat::mtl
     X(DeleteBuffers, PFNGLDELETEBUFFERSPROC) X(BindBuffer, PFNGLBINDBUFFERPROC) X(MapBufferRange, PFNGLMAPBUFFERRANGEPROC)      \
     X(GenerateMipmap, PFNGLGENERATEMIPMAPPROC) X(CopyImageSubData, PFNGLCOPYIMAGESUBDATAPROC)                                    \
     X(ColorMask, PFNGLCOLORMASKPROC) X(DepthMask, PFNGLDEPTHMASKPROC) X(StencilMask, PFNGLSTENCILMASKPROC)                       \
-    X(ClearBufferfi, PFNGLCLEARBUFFERFIPROC)
+    X(ClearBufferfi, PFNGLCLEARBUFFERFIPROC) X(GenSamplers, PFNGLGENSAMPLERSPROC) X(DeleteSamplers, PFNGLDELETESAMPLERSPROC)         \
+    X(SamplerParameteri, PFNGLSAMPLERPARAMETERIPROC) X(SamplerParameterf, PFNGLSAMPLERPARAMETERFPROC)                         \
+    X(GetSamplerParameteriv, PFNGLGETSAMPLERPARAMETERIVPROC) X(GetSamplerParameterfv, PFNGLGETSAMPLERPARAMETERFVPROC)
 #define PALVO_MTL_GL_EXT_ENTRIES(X) X(BufferStorageEXT, PFNGLBUFFERSTORAGEEXTPROC) X(ClipControlEXT, PFNGLCLIPCONTROLEXTPROC)
 
 struct MetalGL
@@ -109,8 +113,27 @@ struct Texture::Storage
     ~Storage();
 };
 
+// What a pass's framebuffer is made of: per attachment point the GL texture, level, slice and
+// depth plane (0 for none), then whether depth and stencil are one texture.
+struct MetalFramebufferKey
+{
+    uint32_t parts[(RenderPassDescriptor::kMaxColorAttachments + 2) * 4 + 1] = {};
+    bool operator<(const MetalFramebufferKey& o) const { return std::memcmp(parts, o.parts, sizeof(parts)) < 0; }
+    bool Uses(GLuint texture) const
+    {
+        for (size_t i = 0; i + 1 < sizeof(parts) / sizeof(parts[0]); i += 4)
+            if (parts[i] == texture)
+                return true;
+        return false;
+    }
+};
+
 struct Device::Internals
 {
+    // Framebuffers of the passes replayed so far, by attachments; device thread only. A texture's
+    // deletion deletes the framebuffers that name it first, as GL may hand its name out again.
+    // Shared with the deletions queued on the thread, which may outlive this record.
+    std::shared_ptr<std::map<MetalFramebufferKey, GLuint>> framebuffers = std::make_shared<std::map<MetalFramebufferKey, GLuint>>();
     std::unique_ptr<MetalWorker> gl;
     std::unique_ptr<MetalWorker> completion;
     PlatformGLContext* context = nullptr;
@@ -127,6 +150,8 @@ void MetalMessage(const char* format, ...) __attribute__((format(printf, 1, 2)))
 struct MetalRenderPassGL;
 void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*& state);
 void ReplayRenderPassEnd(MetalRenderPassGL*& state);
+// Deletes the cached framebuffers that name a GL texture (on the device's thread, before the texture goes).
+void ForgetFramebuffersOf(std::map<MetalFramebufferKey, GLuint>& framebuffers, GLuint texture);
 void ApplyViewportGL(const Viewport& viewport);
 void ApplyScissorGL(const ScissorRect& rect);
 bool ReadTextureGL(const Texture& texture, void* bytes, size_t bytesPerRow, size_t bytesPerImage, const Region& region,

@@ -237,7 +237,10 @@ Texture::Storage::~Storage()
     {
         GLuint texture = name;
         // GL names are deleted on the device's thread, whichever thread drops the texture.
-        device->postToDevice([texture]() { GetMetalGL().DeleteTextures(1, &texture); });
+        device->postToDevice([texture, framebuffers = device->internals().framebuffers]() {
+            ForgetFramebuffersOf(*framebuffers, texture);
+            GetMetalGL().DeleteTextures(1, &texture);
+        });
     }
 }
 
@@ -360,26 +363,21 @@ bool Texture::replaceRegion(const Region& region, uint32_t level, uint32_t slice
         MetalMessage("replaceRegion: no decoder for pixel format %u", m_Desc.pixelFormat);
         return false;
     }
-    std::shared_ptr<Storage> storage = m_Storage;
     const TextureType type = m_Desc.textureType;
     const PixelFormat pixelFormat = m_Desc.pixelFormat;
-    bool ok = true;
-    m_Device->runOnDevice([&]() {
+    const uint32_t depth = region.size.depth;
+    // Tight rows that need no change go to GL straight from the caller's memory (one copy, in the
+    // driver), waiting for the device's thread.
+    const bool direct = !pvrtc && f.kind != kMetalKindSwapRB8 && bytesPerRow == rowBytes && (depth == 1 || bytesPerImage == rowBytes * rows);
+    auto upload = [storage = m_Storage, region, level, slice, type, pixelFormat, pvrtc, &f](const uint8_t* base, size_t imageBytes) {
         const MetalGL& gl = GetMetalGL();
-        std::vector<uint8_t> tight(rowBytes * rows);
-        std::vector<uint8_t> decoded;
         gl.BindTexture(storage->target, storage->name);
+        const GLint x = static_cast<GLint>(region.origin.x), y = static_cast<GLint>(region.origin.y);
+        const GLsizei w = static_cast<GLsizei>(region.size.width), h = static_cast<GLsizei>(region.size.height);
+        const GLint lv = static_cast<GLint>(level);
+        const GLenum upFormat = pvrtc ? GL_RGBA : f.uploadFormat, upType = pvrtc ? GL_UNSIGNED_BYTE : f.uploadType;
         for (uint32_t z = 0; z < region.size.depth; ++z)
         {
-            const uint8_t* src = static_cast<const uint8_t*>(bytes) + z * bytesPerImage;
-            for (size_t row = 0; row < rows; ++row)
-                std::memcpy(tight.data() + row * rowBytes, src + row * bytesPerRow, rowBytes);
-            if (f.kind == kMetalKindSwapRB8)
-                for (size_t i = 0; i + 3 < tight.size(); i += 4)
-                    std::swap(tight[i], tight[i + 2]);
-            const GLint x = static_cast<GLint>(region.origin.x), y = static_cast<GLint>(region.origin.y);
-            const GLsizei w = static_cast<GLsizei>(region.size.width), h = static_cast<GLsizei>(region.size.height);
-            const GLint lv = static_cast<GLint>(level);
             GLint layer = -1;  // 2D upload unless a layer is named
             GLenum target = storage->target;
             if (type == TextureTypeCube)
@@ -388,23 +386,10 @@ bool Texture::replaceRegion(const Region& region, uint32_t level, uint32_t slice
                 layer = static_cast<GLint>(region.origin.z + z);
             else if (type == TextureType2DArray)
                 layer = static_cast<GLint>(slice);
-            const void* data = tight.data();
-            GLenum upFormat = f.uploadFormat, upType = f.uploadType;
-            if (pvrtc)
-            {
-                decoded.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-                if (!decode(pixelFormat, tight.data(), region.size.width, region.size.height, decoded.data()))
-                {
-                    ok = false;
-                    break;
-                }
-                data = decoded.data();
-                upFormat = GL_RGBA;
-                upType = GL_UNSIGNED_BYTE;
-            }
+            const uint8_t* data = base + z * imageBytes;
             if (f.kind == kMetalKindCompressed)
             {
-                const GLsizei size = static_cast<GLsizei>(tight.size());
+                const GLsizei size = static_cast<GLsizei>(imageBytes);
                 if (layer >= 0)
                     gl.CompressedTexSubImage3D(target, lv, x, y, layer, w, h, 1, f.internalFormat, size, data);
                 else
@@ -417,14 +402,51 @@ bool Texture::replaceRegion(const Region& region, uint32_t level, uint32_t slice
         }
         gl.BindTexture(storage->target, 0);
         if (GLenum error = gl.GetError(); error != GL_NO_ERROR)
+            MetalMessage("replaceRegion: GL error 0x%04X, pixel format %u not written", error, pixelFormat);
+    };
+    if (direct)
+    {
+        m_Device->runOnDevice([&]() { upload(static_cast<const uint8_t*>(bytes), rowBytes * rows); });
+        return true;
+    }
+    // Other bytes are packed on the caller's thread in one pass (rows made tight, R and B swapped
+    // where the storage is RGBA, PVRTC decoded); the GL upload is queued on the device's thread,
+    // which runs every later use of the texture after it, so the replace acts at once for every
+    // reader of the texture.
+    const size_t tightImage = rowBytes * rows;
+    const size_t packedImage = pvrtc ? size_t(region.size.width) * region.size.height * 4 : tightImage;
+    // Left uninitialised: every byte is written below.
+    std::shared_ptr<uint8_t[]> packed(new uint8_t[packedImage * depth]);
+    std::vector<uint8_t> tight(pvrtc ? tightImage : 0);
+    for (uint32_t z = 0; z < depth; ++z)
+    {
+        const uint8_t* src = static_cast<const uint8_t*>(bytes) + z * bytesPerImage;
+        uint8_t* dst = pvrtc ? tight.data() : packed.get() + z * packedImage;
+        for (size_t row = 0; row < rows; ++row)
         {
-            MetalMessage("replaceRegion: GL error 0x%04X", error);
-            ok = false;
+            const uint8_t* from = src + row * bytesPerRow;
+            uint8_t* to = dst + row * rowBytes;
+            if (f.kind == kMetalKindSwapRB8)
+            {
+                for (size_t i = 0; i < rowBytes; i += 4)
+                {
+                    uint32_t v;
+                    std::memcpy(&v, from + i, 4);
+                    v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+                    std::memcpy(to + i, &v, 4);
+                }
+            }
+            else
+                std::memcpy(to, from, rowBytes);
         }
-    });
-    if (!ok)
-        MetalMessage("replaceRegion: pixel format %u not written", pixelFormat);
-    return ok;
+        if (pvrtc && !decode(pixelFormat, tight.data(), region.size.width, region.size.height, packed.get() + z * packedImage))
+        {
+            MetalMessage("replaceRegion: pixel format %u not written", pixelFormat);
+            return false;
+        }
+    }
+    m_Device->postToDevice([upload, packed, packedImage]() { upload(packed.get(), packedImage); });
+    return true;
 }
 
 bool ReadTextureGL(const Texture& texture, void* bytes, size_t bytesPerRow, size_t bytesPerImage, const Region& region,
@@ -573,11 +595,74 @@ struct MetalRenderPassGL
     RenderPassDescriptor pass;
 };
 
+void ForgetFramebuffersOf(std::map<MetalFramebufferKey, GLuint>& framebuffers, GLuint texture)
+{
+    const MetalGL& gl = GetMetalGL();
+    for (auto it = framebuffers.begin(); it != framebuffers.end();)
+    {
+        if (it->first.Uses(texture))
+        {
+            gl.DeleteFramebuffers(1, &it->second);
+            it = framebuffers.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
+namespace
+{
+MetalFramebufferKey FramebufferKeyOf(const RenderPassDescriptor& pass)
+{
+    MetalFramebufferKey key;
+    auto put = [&key](int point, const RenderPassAttachmentDescriptor& a) {
+        if (!a.texture)
+            return;
+        uint32_t* p = key.parts + point * 4;
+        p[0] = a.texture->storage()->name;
+        p[1] = a.level;
+        p[2] = a.slice;
+        p[3] = a.depthPlane;
+    };
+    for (int i = 0; i < RenderPassDescriptor::kMaxColorAttachments; ++i)
+        put(i, pass.colorAttachments[i]);
+    put(RenderPassDescriptor::kMaxColorAttachments, pass.depthAttachment);
+    put(RenderPassDescriptor::kMaxColorAttachments + 1, pass.stencilAttachment);
+    const Texture* depth = pass.depthAttachment.texture.get();
+    const Texture* stencil = pass.stencilAttachment.texture.get();
+    key.parts[(RenderPassDescriptor::kMaxColorAttachments + 2) * 4] = depth != nullptr && stencil != nullptr && depth->storage() == stencil->storage();
+    return key;
+}
+
+Device* PassDevice(const RenderPassDescriptor& pass)
+{
+    for (const auto& a : pass.colorAttachments)
+        if (a.texture)
+            return a.texture->device();
+    if (pass.depthAttachment.texture)
+        return pass.depthAttachment.texture->device();
+    return pass.stencilAttachment.texture ? pass.stencilAttachment.texture->device() : nullptr;
+}
+}
+
 void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*& state)
 {
     const MetalGL& gl = GetMetalGL();
     state = new MetalRenderPassGL{0, pass};
-    gl.GenFramebuffers(1, &state->fbo);
+    // A pass over the attachments of an earlier one takes its framebuffer again.
+    Device* device = PassDevice(pass);
+    const MetalFramebufferKey key = FramebufferKeyOf(pass);
+    GLuint cached = 0;
+    if (device != nullptr)
+    {
+        auto found = device->internals().framebuffers->find(key);
+        if (found != device->internals().framebuffers->end())
+            cached = found->second;
+    }
+    if (cached != 0)
+        state->fbo = cached;
+    else
+        gl.GenFramebuffers(1, &state->fbo);
     gl.BindFramebuffer(GL_FRAMEBUFFER, state->fbo);
     GLenum drawBuffers[RenderPassDescriptor::kMaxColorAttachments];
     int drawCount = 0;
@@ -588,7 +673,8 @@ void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*&
         drawBuffers[i] = GL_NONE;
         if (!a.texture)
             continue;
-        MetalAttach(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i), *a.texture->storage(), a.level, a.slice, a.depthPlane);
+        if (cached == 0)
+            MetalAttach(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i), *a.texture->storage(), a.level, a.slice, a.depthPlane);
         drawBuffers[i] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i);
         drawCount = i + 1;
         if (width == 0)
@@ -596,7 +682,10 @@ void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*&
     }
     const Texture* depth = pass.depthAttachment.texture.get();
     const Texture* stencil = pass.stencilAttachment.texture.get();
-    if (depth != nullptr && stencil != nullptr && depth->storage() == stencil->storage())
+    if (cached != 0)
+    {
+    }
+    else if (depth != nullptr && stencil != nullptr && depth->storage() == stencil->storage())
         MetalAttach(GL_DEPTH_STENCIL_ATTACHMENT, *depth->storage(), pass.depthAttachment.level, pass.depthAttachment.slice, 0);
     else
     {
@@ -608,14 +697,19 @@ void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*&
     const Texture* sized = depth != nullptr ? depth : stencil;
     if (width == 0 && sized != nullptr)
         width = MetalLevelSize(sized->width(), 0), height = MetalLevelSize(sized->height(), 0);
-    gl.DrawBuffers(drawCount, drawBuffers);
-    if (GLenum status = gl.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER); status != GL_FRAMEBUFFER_COMPLETE)
+    if (cached == 0)
     {
-        MetalMessage("render pass: framebuffer incomplete (0x%04X), pass skipped", status);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.DeleteFramebuffers(1, &state->fbo);
-        state->fbo = 0;
-        return;
+        gl.DrawBuffers(drawCount, drawBuffers);
+        if (GLenum status = gl.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER); status != GL_FRAMEBUFFER_COMPLETE)
+        {
+            MetalMessage("render pass: framebuffer incomplete (0x%04X), pass skipped", status);
+            gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+            gl.DeleteFramebuffers(1, &state->fbo);
+            state->fbo = 0;
+            return;
+        }
+        if (device != nullptr)
+            (*device->internals().framebuffers)[key] = state->fbo;
     }
     // Load actions: clears cover whole attachments, whatever scissor the last pass left.
     gl.Disable(GL_SCISSOR_TEST);
@@ -705,7 +799,10 @@ void ReplayRenderPassEnd(MetalRenderPassGL*& state)
         if (!discard.empty())
             gl.InvalidateFramebuffer(GL_FRAMEBUFFER, static_cast<GLsizei>(discard.size()), discard.data());
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.DeleteFramebuffers(1, &state->fbo);
+        // Kept for the next pass over the same attachments (see ForgetFramebuffersOf).
+        Device* device = PassDevice(pass);
+        if (device == nullptr)
+            gl.DeleteFramebuffers(1, &state->fbo);
     }
     delete state;
     state = nullptr;

@@ -4,7 +4,9 @@
 #include "Classes/Palvo/DisplaySurfaceMTL.h"
 #include "Classes/PalvoAppController.h"
 #include "Platform/Application/PlatformRendering.h"
-#include "Runtime/GfxDeviceMetal/MetalFrameState.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Runtime/Graphics/GfxTextureMap.h"
 
 using namespace plat::mtl;
 
@@ -144,6 +146,64 @@ TEST_F(DisplaySurfaceMTLTest, NoDrawableMeansNoFrame)
     EXPECT_FALSE(s.systemColorTexture);
     PresentSurfaceMTL(s);  // nothing to present
     EXPECT_EQ(nullptr, GetMetalFrameState().commandBuffer);
+}
+
+namespace
+{
+Texture* EngineTexture(RenderSurfaceBase* surface) { return surface != nullptr ? static_cast<RenderSurfaceMetal*>(surface)->texture : nullptr; }
+Texture* SecondTexture(RenderSurfaceBase* surface) { return surface != nullptr ? static_cast<RenderSurfaceMetal*>(surface)->secondTexture : nullptr; }
+}
+
+// The engine surfaces of the four configurations, after the build and at a frame.
+TEST_F(DisplaySurfaceMTLTest, EngineSurfacesFollowTheConfigurationTable)
+{
+    CreateGfxTextureMap();
+    GfxDeviceMetal* gfx = PALVO_NEW(GfxDeviceMetal, kMemGfxDevice, device.get());
+    SetRealGfxDevice(gfx);
+    GetMetalFrameState().queue = s.commandQueue.get();
+    struct Case
+    {
+        int32_t msaa;
+        bool target;
+    };
+    const Case cases[] = {{0, false}, {0, true}, {4, false}, {4, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "msaa " << c.msaa << " target " << c.target);
+        Build(c.msaa, c.target ? 16 : 32, c.target ? 24 : 48);
+        CreateEngineSurfacesMTL(s);
+        ASSERT_NE(nullptr, s.engineColorBuffer);
+        ASSERT_NE(nullptr, s.engineDepthBuffer);
+        EXPECT_EQ(s.depthTexture.get(), EngineTexture(s.engineDepthBuffer));
+        EXPECT_EQ(s.stencilTexture.get(), SecondTexture(s.engineDepthBuffer));
+        EXPECT_EQ(c.target, s.systemColorBuffer != nullptr);
+        EXPECT_EQ(c.target, s.systemDepthBuffer != nullptr);
+        if (c.target)
+        {
+            EXPECT_EQ(kSurfaceNoDeviceObject, s.systemColorBuffer->flags);
+            EXPECT_EQ(32, s.systemColorBuffer->width);
+        }
+        ASSERT_TRUE(StartFrameMTL(s));
+        Texture* drawable = s.systemColorTexture.get();
+        Texture* color = c.msaa > 1 ? s.targetAAColorRT.get() : c.target ? s.targetColorRT.get() : drawable;
+        Texture* resolve = c.msaa > 1 ? (c.target ? s.targetColorRT.get() : drawable) : nullptr;
+        EXPECT_EQ(color, EngineTexture(s.engineColorBuffer));
+        EXPECT_EQ(resolve, SecondTexture(s.engineColorBuffer));
+        EXPECT_EQ(c.target ? 16 : 32, s.engineColorBuffer->width);
+        EXPECT_EQ(c.msaa > 1 ? 4 : 1, s.engineColorBuffer->samples);
+        EXPECT_NE(0, s.engineColorBuffer->textureID);
+        EXPECT_EQ(color, GetMetalTexture(s.engineColorBuffer->textureID));
+        if (c.target)
+        {
+            EXPECT_EQ(drawable, EngineTexture(s.systemColorBuffer));
+        }
+        EndFrameMTL(s);
+        DestroyEngineSurfacesMTL(s);
+        EXPECT_EQ(nullptr, s.engineColorBuffer);
+    }
+    SetRealGfxDevice(nullptr);
+    PALVO_DELETE(gfx, kMemGfxDevice);
+    DestroyGfxTextureMap();
 }
 
 // API 4's context is the layer's device, found by its C name among the program's symbols.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The player creates a graphics device only for a forced rendering API; without a device module
-# for it the device cannot be made and the player stops. The GLES device runs on a headless context.
+# The player creates a graphics device only for a forced rendering API; when the device cannot be
+# made the player stops. The GLES device and the Metal layer run on headless contexts.
 set -u
 tool="$1"
 player="$2"
@@ -24,7 +24,8 @@ expect() { # name, expected exit code, expected text, arguments...
 }
 
 expect "no device" 0 "Initialize engine version:" --frames 1
-expect "metal" 1 "   gfx device intialization failed" --force-api metal --frames 1
+expect "metal" 0 "Initializing Metal device caps" --force-api metal --frames 2
+expect "metal screen size" 0 "Init: screen size 480x640" --force-api metal --size 240x320 --scale 2 --frames 1
 # Under Mesa's ES 2.0 override the Metal layer has no device.
 out="$(MESA_GLES_VERSION_OVERRIDE=2.0 "$player" --data "$tmp/sample/Data" --force-api metal --frames 1 2>&1)"; rc=$?
 if [ "$rc" != 1 ] || ! grep -qF -- "   gfx device intialization failed" <<<"$out"; then

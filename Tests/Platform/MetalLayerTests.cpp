@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/GLContext/PlatformGLContext.h"
 #include "Platform/Metal/PlatformMetal.h"
 
 using namespace plat::mtl;
@@ -476,6 +477,77 @@ TEST_F(MetalLayerTest, BadInputWritesNothingAndLeavesNoGLError)
     const std::vector<uint8_t> px = Read(t.get(), 4);
     for (size_t i = 0; i < 16; ++i)
         ASSERT_EQ((std::vector<uint8_t>{0, 0, 0xFF, 0xFF}), std::vector<uint8_t>(px.begin() + i * 4, px.begin() + i * 4 + 4));
+    EXPECT_EQ(0u, device->takeGLError());
+}
+
+// A second pass over the same attachments takes the first one's framebuffer and loads what it
+// wrote; textures made after others were dropped are the ones their passes write.
+TEST_F(MetalLayerTest, PassesOverTheSameAttachmentsShareAFramebufferAndNewTexturesGetTheirOwn)
+{
+    for (int round = 0; round < 4; ++round)
+    {
+        Ref<Texture> t = Make2D(PixelFormatRGBA8Unorm, 4, 4, false);
+        ASSERT_TRUE(t);
+        const uint8_t channel = static_cast<uint8_t>(round * 60 + 15);
+        ClearColorPass(t.get(), {channel / 255.0, 0, 0, 1});
+        ClearColorPass(t.get(), {0, 0, 0, 0}, LoadActionLoad);  // the same attachments: loads what the first wrote
+        const std::vector<uint8_t> px = Read(t.get(), 4);
+        EXPECT_EQ((std::vector<uint8_t>{channel, 0, 0, 0xFF}), std::vector<uint8_t>(px.begin(), px.begin() + 4)) << round;
+        EXPECT_EQ((std::vector<uint8_t>{channel, 0, 0, 0xFF}), std::vector<uint8_t>(px.end() - 4, px.end())) << round;
+    }
+    EXPECT_EQ(0u, device->takeGLError());
+}
+
+TEST_F(MetalLayerTest, SamplerStatesCarryTheirFiltersAndAddressModesIntoGL)
+{
+    using GetSamplerParameter = void (*)(unsigned, unsigned, int*);
+    auto getParameter = reinterpret_cast<GetSamplerParameter>(PlatformGetGLProcAddress("glGetSamplerParameteriv"));
+    ASSERT_NE(nullptr, getParameter);
+    constexpr int kNearest = 0x2600, kLinear = 0x2601, kLinearMipLinear = 0x2703, kNearestMipNearest = 0x2700, kRepeat = 0x2901,
+                  kClamp = 0x812F;
+    struct Case
+    {
+        SamplerMinMagFilter filter;
+        SamplerMipFilter mip;
+        SamplerAddressMode address;
+        int minFilter, magFilter, wrap;
+    };
+    const Case cases[] = {
+        {SamplerMinMagFilterNearest, SamplerMipFilterNotMipmapped, SamplerAddressModeRepeat, kNearest, kNearest, kRepeat},
+        {SamplerMinMagFilterNearest, SamplerMipFilterNearest, SamplerAddressModeClampToEdge, kNearestMipNearest, kNearest, kClamp},
+        {SamplerMinMagFilterLinear, SamplerMipFilterLinear, SamplerAddressModeClampToEdge, kLinearMipLinear, kLinear, kClamp},
+    };
+    for (const Case& c : cases)
+    {
+        SamplerDescriptor d;
+        d.minFilter = d.magFilter = c.filter;
+        d.mipFilter = c.mip;
+        d.sAddressMode = d.tAddressMode = d.rAddressMode = c.address;
+        d.maxAnisotropy = 4;
+        d.label = "sampler";
+        Ref<SamplerState> state = device->newSamplerStateWithDescriptor(d);
+        ASSERT_TRUE(state);
+        EXPECT_EQ("sampler", state->label());
+        int minFilter = 0, magFilter = 0, wrapS = 0, wrapR = 0;
+        device->runOnDevice([&]() {
+            getParameter(state->glName(), 0x2801, &minFilter);  // GL_TEXTURE_MIN_FILTER
+            getParameter(state->glName(), 0x2800, &magFilter);
+            getParameter(state->glName(), 0x2802, &wrapS);
+            getParameter(state->glName(), 0x8072, &wrapR);
+        });
+        EXPECT_EQ(c.minFilter, minFilter);
+        EXPECT_EQ(c.magFilter, magFilter);
+        EXPECT_EQ(c.wrap, wrapS);
+        EXPECT_EQ(c.wrap, wrapR);
+    }
+    for (uint32_t anisotropy : {0u, 17u})
+    {
+        SamplerDescriptor d;
+        d.maxAnisotropy = anisotropy;
+        const size_t before = MessageCount();
+        EXPECT_FALSE(device->newSamplerStateWithDescriptor(d)) << anisotropy;
+        EXPECT_EQ(before + 1, MessageCount());
+    }
     EXPECT_EQ(0u, device->takeGLError());
 }
 

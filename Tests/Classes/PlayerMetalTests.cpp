@@ -1,0 +1,122 @@
+// The player on the Metal layer, in this process, on the content tool's sample bundle: every
+// presented frame is resolved once for the render delegate, and the screenshot holds the frame
+// the display shows.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Classes/PalvoAppController.h"
+#include "Classes/Palvo/DisplaySurfaceMTL.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Runtime/AppBridge/PlayerEntryPoints.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Core/InitCleanup.h"
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Tests/VirtualFileSystem/TestFolder.h"
+#include "Tools/palvo-content/Commands.h"
+
+namespace
+{
+std::vector<std::string> g_Calls;
+std::atomic<int> g_Presented{0};
+
+class RecordingDelegate : public RenderPluginDelegateProtocol
+{
+public:
+    bool RespondsTo(RenderPluginMessage m) const override { return m == kRenderPluginOnFrameResolved || m == kRenderPluginMainDisplayInited; }
+    void MainDisplayInited(PalvoDisplaySurfaceBase* surface) override
+    {
+        g_Calls.push_back(surface != nullptr && surface->api == apiMetal ? "inited Metal" : "inited");
+        // Counts the drawables the layer shows (on the completion thread).
+        if (surface != nullptr && surface->api == apiMetal)
+            static_cast<PalvoDisplaySurfaceMTL*>(surface)->metalLayer->setPresentHandler([](plat::mtl::Texture*) { ++g_Presented; });
+    }
+    void OnFrameResolved() override { g_Calls.push_back("resolved"); }
+};
+
+class MetalAppController : public PalvoAppController
+{
+public:
+    void ShouldAttachRenderDelegate() override { renderDelegate = std::make_shared<RecordingDelegate>(); }
+};
+
+// Stands in for the cameras: every display is cleared to one colour.
+void ClearDisplay(int)
+{
+    GetGfxDevice().Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+}
+
+std::vector<uint8_t> ReadPNG(const std::string& path, int& width, int& height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return {};
+    width = int(image.width);
+    height = int(image.height);
+    return pixels;
+}
+}
+
+TEST(PlayerMetal, EveryFrameIsResolvedOnceAndTheScreenshotHoldsTheClear)
+{
+    TestFolder folder;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        RunInitCallbacks();
+        RegisterAllClasses();
+        ::_exit(BuildBundle(folder.Path(), true, {}) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    PlatformRegisterDelegateClass("MetalAppController", [] { return static_cast<PlatformApplicationDelegate*>(new MetalAppController()); });
+    GetPlayerLoopHooks().hooks[13] = &ClearDisplay;
+
+    const char* argv[] = {"palvo-player", nullptr};
+    PalvoParseCommandLine(1, argv);
+    PalvoSetPlayerDataFolder(folder / "Data");
+    PalvoSetForcedRenderingAPI(apiMetal);
+    const std::string path = folder / "shot.png";
+    PalvoSetScreenshotRequest(2, path);
+    PlatformLaunchConfig config;
+    config.screenSize = PlatformSize{160, 284};
+    config.scale = 2.0;
+    config.frames = 3;
+    std::string error;
+    EXPECT_EQ(PlatformApplicationMain("MetalAppController", config, error), 0);
+    EXPECT_EQ(error, "");
+    GetPlayerLoopHooks().hooks[13] = nullptr;
+
+    // The last frames' drawables are shown once the GPU completes them: waited for, with a hang guard.
+    const int resolvedFrames = static_cast<int>(std::count(g_Calls.begin(), g_Calls.end(), std::string("resolved")));
+    for (int i = 0; i < 10000 && g_Presented.load() < resolvedFrames; ++i)
+        ::usleep(1000);
+    ASSERT_FALSE(g_Calls.empty());
+    EXPECT_EQ("inited Metal", g_Calls[0]);
+    const int resolved = static_cast<int>(std::count(g_Calls.begin(), g_Calls.end(), std::string("resolved")));
+    EXPECT_EQ(resolved, g_Presented.load());
+    EXPECT_GE(resolved, 3);
+    int width = 0, height = 0;
+    const std::vector<uint8_t> pixels = ReadPNG(path, width, height);
+    EXPECT_EQ(320, width);
+    EXPECT_EQ(568, height);
+    ASSERT_FALSE(pixels.empty());
+    for (size_t i = 0; i < pixels.size(); i += 3)
+        ASSERT_EQ((std::vector<uint8_t>{51, 102, 153}), std::vector<uint8_t>(pixels.begin() + long(i), pixels.begin() + long(i) + 3)) << i / 3;
+}

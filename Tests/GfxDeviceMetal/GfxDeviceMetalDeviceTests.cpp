@@ -1,0 +1,618 @@
+// The Metal device on the real layer: creation, capabilities, frames, passes, textures and
+// render surfaces, with the application layer stood in for by hooks.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Runtime/Graphics/GfxDeviceCreation.h"
+#include "Runtime/Graphics/GfxTextureMap.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ColorRGBA.h"
+
+using namespace plat::mtl;
+
+namespace
+{
+std::string s_Console;
+int CaptureConsole(int, const char* format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof(text), format, args);
+    s_Console += text;
+    return 0;
+}
+
+// The application layer's side: one layer device for the process, the main display's engine
+// surfaces, and counters of the calls the device makes.
+struct FakeApplication
+{
+    Device* device = nullptr;
+    CommandQueue* queue = nullptr;
+    bool offerDevice = true;
+    int startFrames = 0;
+    int presents = 0;
+    RenderSurfaceBase* engineColor = nullptr;
+    RenderSurfaceBase* engineDepth = nullptr;
+};
+FakeApplication s_App;
+
+Device* LayerDevice()
+{
+    if (s_App.device == nullptr)
+    {
+        s_App.device = Device::CreateSystemDefaultDevice().detach();
+        if (s_App.device != nullptr)
+            s_App.queue = s_App.device->newCommandQueue().detach();
+    }
+    return s_App.device;
+}
+
+MetalApplicationHooks FakeHooks()
+{
+    MetalApplicationHooks hooks{};
+    hooks.mainDisplaySize = [](uint32_t* w, uint32_t* h) { *w = 480, *h = 640; };
+    hooks.metalDevice = []() -> Device* { return s_App.offerDevice ? LayerDevice() : nullptr; };
+    hooks.metalCommandQueue = []() { return s_App.queue; };
+    hooks.startFrameRendering = []() { ++s_App.startFrames; };
+    hooks.mainDisplayEngineColorBuffer = []() { return s_App.engineColor; };
+    hooks.mainDisplayEngineDepthBuffer = []() { return s_App.engineDepth; };
+    hooks.notifyPresent = [](const void*) { ++s_App.presents; };
+    return hooks;
+}
+
+Ref<Texture> NewTexture(PixelFormat format, uint32_t w, uint32_t h, uint32_t samples = 1)
+{
+    TextureDescriptor d = TextureDescriptor::texture2DDescriptor(format, w, h, false);
+    if (samples > 1)
+    {
+        d.textureType = TextureType2DMultisample;
+        d.sampleCount = samples;
+    }
+    return LayerDevice()->newTextureWithDescriptor(d);
+}
+
+std::vector<uint8_t> ReadBGRA(Texture* texture)
+{
+    std::vector<uint8_t> bytes(texture->width() * texture->height() * 4);
+    EXPECT_TRUE(texture->getBytes(bytes.data(), texture->width() * 4, Region::Make2D(0, 0, texture->width(), texture->height()), 0));
+    return bytes;
+}
+
+void FinishFrame()
+{
+    MetalEndRenderPass();
+    Ref<CommandBuffer> buffer = MetalTakeFrameCommandBuffer();
+    ASSERT_TRUE(buffer);
+    buffer->commit();
+    buffer->waitUntilCompleted();
+}
+
+class GfxDeviceMetalTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, LayerDevice());
+        s_App.offerDevice = true;
+        s_App.startFrames = s_App.presents = 0;
+        SetMetalApplicationHooks(FakeHooks());
+        GetGraphicsCaps() = GraphicsCapabilities();
+        CreateGfxTextureMap();
+        s_Console.clear();
+        SetConsoleLogCallback(&CaptureConsole);
+        device = static_cast<GfxDeviceMetal*>(CreateMetalGfxDevice());
+        SetConsoleLogCallback(nullptr);
+        ASSERT_NE(nullptr, device);
+        SetGfxDevice(device);
+        SetRealGfxDevice(device);
+        // The main display's engine surfaces over a 64 x 32 "drawable".
+        drawable = NewTexture(PixelFormatBGRA8Unorm, 64, 32);
+        s_App.engineColor = MetalNewDummySurface(true, 64, 32, true);
+        s_App.engineColor->flags = 0;
+        MetalSetSurfaceTextures(s_App.engineColor, drawable.get(), nullptr);
+        s_App.engineDepth = MetalNewDummySurface(false, 64, 32, true);
+        s_App.engineDepth->flags = 0;
+    }
+    void TearDown() override
+    {
+        if (device == nullptr)
+            return;
+        MetalEndRenderPass();
+        Ref<CommandBuffer> left = MetalTakeFrameCommandBuffer();
+        for (RenderSurfaceBase* s : {s_App.engineColor, s_App.engineDepth})
+        {
+            MetalSetSurfaceTextures(s, nullptr, nullptr);
+            device->DeallocRenderSurface(s);
+        }
+        s_App.engineColor = s_App.engineDepth = nullptr;
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        PALVO_DELETE(device, kMemGfxDevice);
+        DestroyGfxTextureMap();
+    }
+    // Frame start as the application layer drives it.
+    void StartFrame()
+    {
+        MetalBeginSurfaceFrame(s_App.engineColor, s_App.engineDepth);
+        device->BeginFrame();
+    }
+    GfxDeviceMetal* device = nullptr;
+    Ref<Texture> drawable;
+};
+}
+
+TEST(GfxDeviceMetalCreation, WithoutAMetalDeviceThereIsNoneAndTheCapabilitiesStayUntouched)
+{
+    SetMetalApplicationHooks(FakeHooks());
+    s_App.offerDevice = false;
+    GetGraphicsCaps() = GraphicsCapabilities();
+    GetGraphicsCaps().rendererString = "untouched";
+    s_Console.clear();
+    SetConsoleLogCallback(&CaptureConsole);
+    GfxDevice* made = CreateMetalGfxDevice();
+    SetConsoleLogCallback(nullptr);
+    s_App.offerDevice = true;
+    EXPECT_EQ(nullptr, made);
+    EXPECT_EQ("untouched", GetGraphicsCaps().rendererString);
+    EXPECT_EQ(GraphicsCapabilities().maxTextureSize, GetGraphicsCaps().maxTextureSize);
+    EXPECT_EQ(GraphicsCapabilities().shaderLevel, GetGraphicsCaps().shaderLevel);
+    EXPECT_EQ("Init: screen size 480x640\n", s_Console);
+}
+
+TEST_F(GfxDeviceMetalTest, CreationReportsTheCapabilitiesOfTheTable)
+{
+    EXPECT_NE(std::string::npos, s_Console.find("Init: screen size 480x640\n"));
+    EXPECT_NE(std::string::npos, s_Console.find("Initializing Metal device caps\n"));
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    EXPECT_EQ(LayerDevice()->name(), caps.rendererString);
+    EXPECT_EQ("Apple", caps.vendorString);
+    EXPECT_EQ("Metal", caps.versionString);
+    EXPECT_EQ("Metal", caps.driverVersionString);
+    EXPECT_EQ(30, caps.shaderLevel);
+    EXPECT_EQ(134u, caps.requiredVertexChannels);
+    EXPECT_EQ(4096, caps.maxTextureSize);
+    EXPECT_EQ(4, caps.maxRenderTargets);
+    EXPECT_EQ(16, caps.maxAnisotropy);
+    EXPECT_EQ(2, caps.npotSupport);
+    EXPECT_FALSE(caps.usesOpenGLClipSpace);
+    EXPECT_FALSE(caps.isES20);
+    EXPECT_FALSE(caps.hasTimerQuery);
+    // Formats the table names are set; the others keep the record's defaults.
+    const GraphicsCapabilities defaults;
+    for (int format = 0; format < GraphicsCapabilities::kTextureFormatCount; ++format)
+    {
+        const bool listed = (format >= 14 && format <= 20) || (format >= 30 && format <= 33) || (format >= 41 && format <= 47);
+        const bool expected = format == 9 ? false : listed ? true : defaults.supportsTextureFormat[format];
+        EXPECT_EQ(expected, caps.supportsTextureFormat[format]) << "texture format " << format;
+    }
+    for (int format = 0; format < GraphicsCapabilities::kRenderTextureFormatCount; ++format)
+    {
+        const bool listed = (format >= 0 && format <= 6) || format == 8 || (format >= 11 && format <= 19);
+        EXPECT_EQ(listed ? true : defaults.supportsRenderTextureFormat[format], caps.supportsRenderTextureFormat[format])
+            << "render texture format " << format;
+    }
+    EXPECT_EQ(kRendererMetal, device->GetRenderer());
+    EXPECT_EQ(LayerDevice(), device->GetNativeGfxDevice());
+    EXPECT_TRUE(device->IsValidState());
+    EXPECT_EQ(-1, device->GetLastStartedFrame());
+    // Four floats 1.0 for inputs the mesh does not feed; stream 4, dimension 4.
+    const float* ones = static_cast<const float*>(device->GetDefaultAttributeBuffer()->contents());
+    EXPECT_EQ(1.0f, ones[0]);
+    EXPECT_EQ(1.0f, ones[3]);
+    EXPECT_EQ(0x04000004u, device->GetDefaultChannel());
+}
+
+TEST_F(GfxDeviceMetalTest, BackBufferSurfacesAreFetchedOncePerFrameNumber)
+{
+    MetalBeginSurfaceFrame(s_App.engineColor, s_App.engineDepth);
+    device->BeginFrame();
+    device->BeginFrame();
+    EXPECT_EQ(1, s_App.startFrames);
+    EXPECT_TRUE(device->IsInsideFrame());
+    EXPECT_EQ(drawable.get(), GetMetalFrameState().backBufferColor.texture);
+    EXPECT_EQ(64, GetMetalFrameState().backBufferColor.width);
+    device->EndFrame();
+    EXPECT_FALSE(device->IsInsideFrame());
+    device->PresentFrame();
+    EXPECT_EQ(1, s_App.presents);
+    FinishFrame();
+    EXPECT_EQ(nullptr, GetMetalFrameState().commandBuffer);
+    // The next frame number fetches them again, and the device uses a new command buffer.
+    StartFrame();
+    EXPECT_EQ(2, s_App.startFrames);
+    EXPECT_NE(nullptr, GetMetalFrameState().commandBuffer);
+}
+
+TEST_F(GfxDeviceMetalTest, ClearFillsTheWholeTargetWhateverTheViewport)
+{
+    StartFrame();
+    device->SetViewport(RectInt{0, 0, 8, 8});
+    device->Clear(1, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    FinishFrame();
+    const std::vector<uint8_t> bytes = ReadBGRA(drawable.get());
+    const size_t corners[] = {0, 63 * 4, 31 * 64 * 4, (31 * 64 + 63) * 4};
+    for (size_t at : corners)
+    {
+        EXPECT_EQ(0x00, bytes[at + 0]) << at;  // BGRA: blue, green, red, alpha
+        EXPECT_EQ(0x00, bytes[at + 1]) << at;
+        EXPECT_EQ(0xff, bytes[at + 2]) << at;
+        EXPECT_EQ(0xff, bytes[at + 3]) << at;
+    }
+}
+
+TEST_F(GfxDeviceMetalTest, ASecondClearInAPassStartsANewPassThatKeepsWhatItDoesNotClear)
+{
+    StartFrame();
+    device->Clear(1, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    EXPECT_EQ(kMetalPassOpen, GetMetalFrameState().passState);
+    device->Clear(2, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);  // depth only: the colour is loaded
+    EXPECT_EQ(kMetalPassOpen, GetMetalFrameState().passState);
+    FinishFrame();
+    const std::vector<uint8_t> bytes = ReadBGRA(drawable.get());
+    EXPECT_EQ(0x00, bytes[0]);
+    EXPECT_EQ(0xff, bytes[1]);
+    EXPECT_EQ(0x00, bytes[2]);
+}
+
+TEST_F(GfxDeviceMetalTest, BackBufferRectanglesAreFlippedAndClampedRenderTexturesKeepThem)
+{
+    StartFrame();
+    struct Case
+    {
+        RectInt set, device;
+    };
+    // 64 x 32 back buffer: y' = 32 - y - height, clamped at 0 keeping the lower edge.
+    const Case cases[] = {{{0, 0, 10, 20}, {0, 12, 10, 20}}, {{4, 30, 10, 20}, {4, 0, 10, 2}}, {{0, 0, 64, 32}, {0, 0, 64, 32}},
+                          {{0, 40, 5, 5}, {0, 0, 5, 0}}};
+    for (const Case& c : cases)
+    {
+        device->SetViewport(c.set);
+        EXPECT_EQ(c.set, device->GetViewport());
+        EXPECT_EQ(c.device, GetMetalFrameState().viewport) << c.set.y;
+        device->SetScissorRect(c.set);
+        EXPECT_EQ(c.set, device->GetScissorRect());
+        EXPECT_EQ(c.device, GetMetalFrameState().scissor);
+        EXPECT_FALSE(device->IsScissorEnabled());
+    }
+    device->DisableScissor();
+    EXPECT_EQ((RectInt{0, 0, 64, 32}), GetMetalFrameState().scissor);
+
+    RenderSurfaceBase* color = device->CreateRenderColorSurface(0, 16, 16, 1, 1, 2, 0, 0);
+    RenderSurfaceSetup setup{};
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.cubemapFace = -1;
+    device->SetRenderTargets(setup);
+    EXPECT_EQ((RectInt{0, 0, 16, 16}), GetMetalFrameState().viewport);  // a target change covers the target
+    device->SetViewport(RectInt{1, 2, 3, 4});
+    EXPECT_EQ((RectInt{1, 2, 3, 4}), GetMetalFrameState().viewport);
+    device->DestroyRenderSurface(color);
+}
+
+TEST_F(GfxDeviceMetalTest, TransformStateFollowsTheTable)
+{
+    // An unchanged invert flag marks nothing; a change marks the projection.
+    EXPECT_EQ(0u, device->GetMatrixDirtyBits());
+    device->SetInvertProjectionMatrix(false);
+    EXPECT_EQ(0u, device->GetMatrixDirtyBits());
+    device->SetInvertProjectionMatrix(true);
+    EXPECT_EQ(4u, device->GetMatrixDirtyBits());
+    EXPECT_TRUE(device->GetInvertProjectionMatrix());
+    device->SetInvertProjectionMatrix(false);
+
+    Matrix4x4f world, view;
+    world.SetIdentity();
+    world.Get(0, 3) = 5.0f;
+    view.SetIdentity();
+    view.Get(1, 3) = 7.0f;
+    device->SetWorldMatrix(world);
+    device->SetViewMatrix(view);
+    EXPECT_EQ(7u, device->GetMatrixDirtyBits());
+    EXPECT_EQ(0.0f, device->GetWorldMatrix().Get(0, 3));  // the view resets the world
+    EXPECT_EQ(7.0f, device->GetWorldViewMatrix().Get(1, 3));
+    EXPECT_EQ(0.0f, device->GetWorldViewMatrix().Get(0, 3));
+    EXPECT_EQ(4u, device->GetMatrixDirtyBits());
+    device->SetWorldMatrix(world);
+    EXPECT_EQ(5.0f, device->GetWorldViewMatrix().Get(0, 3));
+    // The projection as set is kept apart from the device's (converted to Metal's depth range).
+    Matrix4x4f projection;
+    projection.SetIdentity();
+    projection.Get(2, 2) = -1.0f;
+    device->SetProjectionMatrix(projection);
+    EXPECT_EQ(-1.0f, device->GetProjectionMatrix().Get(2, 2));
+    EXPECT_NE(-1.0f, device->GetDeviceProjectionMatrix().Get(2, 2));
+}
+
+TEST_F(GfxDeviceMetalTest, RenderSurfacesHaveTheTexturesOfTheirKind)
+{
+    RenderSurfaceBase* msaa = device->CreateRenderColorSurface(0, 32, 16, 4, 1, 2, 0, 0);
+    auto* m = static_cast<RenderSurfaceMetal*>(msaa);
+    ASSERT_NE(nullptr, m->texture);
+    ASSERT_NE(nullptr, m->secondTexture);
+    EXPECT_EQ(TextureType2DMultisample, m->texture->textureType());
+    EXPECT_EQ(4u, m->texture->sampleCount());
+    EXPECT_EQ(TextureType2D, m->secondTexture->textureType());
+    EXPECT_EQ(PixelFormatBGRA8Unorm, m->secondTexture->pixelFormat());
+    EXPECT_EQ(32u, m->secondTexture->width());
+
+    RenderSurfaceBase* depthStencil = device->CreateRenderDepthSurface(0, 32, 16, 4, 2, 2, 0);
+    RenderSurfaceBase* depthOnly = device->CreateRenderDepthSurface(0, 32, 16, 1, 2, 1, 0);
+    EXPECT_EQ(PixelFormatDepth32Float, GetMetalSurfacePixelFormat(depthStencil));
+    EXPECT_EQ(PixelFormatStencil8, GetMetalSurfaceStencilPixelFormat(depthStencil));
+    EXPECT_EQ(PixelFormatDepth32Float, GetMetalSurfacePixelFormat(depthOnly));
+    EXPECT_EQ(PixelFormatInvalid, GetMetalSurfaceStencilPixelFormat(depthOnly));
+
+    // Cleared through a pass: the multisample store resolves into the second texture.
+    device->BeginFrame();
+    RenderSurfaceSetup setup{};
+    setup.color[0] = msaa;
+    setup.depth = depthStencil;
+    setup.colorCount = 1;
+    setup.cubemapFace = -1;
+    device->SetRenderTargets(setup);
+    device->Clear(7, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    FinishFrame();
+    const std::vector<uint8_t> bytes = ReadBGRA(m->secondTexture);
+    EXPECT_EQ(0xff, bytes[0]);
+    EXPECT_EQ(0x00, bytes[2]);
+    EXPECT_EQ(0xff, bytes[(16 * 32 - 1) * 4]);
+
+    for (RenderSurfaceBase* s : {msaa, depthStencil, depthOnly})
+        device->DestroyRenderSurface(s);
+}
+
+TEST_F(GfxDeviceMetalTest, TextureUploadsCreateTheLevelsAndFormatsOfTheTable)
+{
+    struct Case
+    {
+        int dimension, format, size, mips;
+        uint32_t levels;
+        PixelFormat pixelFormat;
+    };
+    const Case cases[] = {
+        {kTexDim2D, 32, 256, 9, 6, PixelFormatPVRTC_RGB_4BPP},   // edges 256 down to 8
+        {kTexDimCube, 32, 256, 9, 5, PixelFormatPVRTC_RGB_4BPP}, // cubes stop at 16
+        {kTexDim2D, 3, 4, 3, 3, PixelFormatRGBA8Unorm},
+        {kTexDim2D, 14, 8, 1, 1, PixelFormatBGRA8Unorm},
+    };
+    TextureID id = 100;
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> data(size_t(c.size) * c.size * 4 * 2 * 6, 0x40);
+        if (c.dimension == kTexDimCube)
+            device->UploadTextureCube(id, data.data(), data.size() / 6, c.size, c.format, c.mips, 0, 0);
+        else
+            device->UploadTexture2D(id, c.dimension, data.data(), data.size(), c.size, c.size, c.format, c.mips, 0, 0, 0);
+        Texture* texture = GetMetalTexture(id);
+        ASSERT_NE(nullptr, texture) << c.format;
+        EXPECT_EQ(c.levels, texture->mipmapLevelCount()) << c.format << " dimension " << c.dimension;
+        EXPECT_EQ(c.pixelFormat, texture->pixelFormat()) << c.format;
+        device->DeleteTexture(id);
+        EXPECT_EQ(nullptr, GetMetalTexture(id));
+        ++id;
+    }
+}
+
+TEST_F(GfxDeviceMetalTest, RGB24IsConvertedAndAReuploadWritesIntoTheSameTexture)
+{
+    const uint8_t rgb[2 * 2 * 3] = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xa0, 0xb0, 0xc0};
+    device->UploadTexture2D(7, kTexDim2D, rgb, sizeof(rgb), 2, 2, 3, 1, 0, 0, 0);
+    Texture* first = GetMetalTexture(7);
+    ASSERT_NE(nullptr, first);
+    uint8_t rgba[16] = {};
+    ASSERT_TRUE(first->getBytes(rgba, 8, Region::Make2D(0, 0, 2, 2), 0));
+    const uint8_t expected[16] = {0x10, 0x20, 0x30, 0xff, 0x40, 0x50, 0x60, 0xff, 0x70, 0x80, 0x90, 0xff, 0xa0, 0xb0, 0xc0, 0xff};
+    EXPECT_EQ(0, std::memcmp(expected, rgba, 16));
+
+    const uint8_t again[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    device->UploadTexture2D(7, kTexDim2D, again, sizeof(again), 2, 2, 3, 1, 0, 0, 0);
+    EXPECT_EQ(first, GetMetalTexture(7));
+    ASSERT_TRUE(first->getBytes(rgba, 8, Region::Make2D(0, 0, 2, 2), 0));
+    EXPECT_EQ(4, rgba[4]);
+    // Another size: a new texture, so nothing is written outside the old one.
+    std::vector<uint8_t> bigger(4 * 4 * 3, 0x33);
+    device->UploadTexture2D(7, kTexDim2D, bigger.data(), bigger.size(), 4, 4, 3, 1, 0, 0, 0);
+    ASSERT_NE(nullptr, GetMetalTexture(7));
+    EXPECT_EQ(4u, GetMetalTexture(7)->width());
+    // Width 0 does nothing; data shorter than its levels is not read (nothing made, nothing written).
+    device->UploadTexture2D(8, kTexDim2D, rgb, sizeof(rgb), 0, 2, 3, 1, 0, 0, 0);
+    EXPECT_EQ(nullptr, GetMetalTexture(8));
+    device->UploadTexture2D(8, kTexDim2D, rgb, sizeof(rgb), 2, 2, 3, 2, 0, 0, 0);  // level 1 is missing
+    EXPECT_EQ(nullptr, GetMetalTexture(8));
+    device->UploadTextureCube(8, rgb, 6, 2, 3, 1, 0, 0);  // a 2 x 2 face needs 12 bytes
+    EXPECT_EQ(nullptr, GetMetalTexture(8));
+    device->UploadTextureSubData2D(7, again, 8, 0, 0, 0, 2, 2, 3, 0);
+    ASSERT_TRUE(GetMetalTexture(7)->getBytes(rgba, 8, Region::Make2D(0, 0, 2, 2), 0));
+    EXPECT_EQ(0x33, rgba[0]);
+    device->DeleteTexture(7);
+}
+
+TEST_F(GfxDeviceMetalTest, TextureBindingsAreCachedOnlyForIdsWithAnEntry)
+{
+    const uint8_t rgba[4] = {1, 2, 3, 4};
+    device->UploadTexture2D(21, kTexDim2D, rgba, 4, 1, 1, 4, 1, 0, 0, 0);
+    const GfxTextureBinding bindings[] = {{0, 0, 21}, {1, 1, 22}, {40, 0, 21}};
+    device->SetTextures(2, 3, bindings);
+    EXPECT_EQ(21, device->GetCachedTexture(2, 0));
+    EXPECT_EQ(0, device->GetCachedTexture(2, 1));  // no entry: tried again next time
+    device->SetTextureParams(21, 2, 1, 1, 4, 0.0f, false, 0, 1);
+    const MetalTextureEntry* entry = FindMetalTextureEntry(21);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(1, entry->key.filter);
+    EXPECT_EQ(1, entry->key.wrap);
+    EXPECT_EQ(4, entry->key.anisotropy);
+    EXPECT_EQ(1, entry->key.flags);
+    device->DeleteTexture(21);
+
+    // The placeholder: one 4 x 4 texture for the process, bilinear and clamped wherever it is registered.
+    BindMetalPlaceholderTexture(30);
+    BindMetalPlaceholderTexture(31);
+    ASSERT_NE(nullptr, GetMetalTexture(30));
+    EXPECT_EQ(GetMetalTexture(30), GetMetalTexture(31));
+    EXPECT_EQ(4u, GetMetalTexture(30)->width());
+    EXPECT_EQ(PixelFormatRGBA8Unorm, GetMetalTexture(30)->pixelFormat());
+    EXPECT_EQ(1, FindMetalTextureEntry(31)->key.filter);
+    EXPECT_EQ(1, FindMetalTextureEntry(31)->key.wrap);
+    device->DeleteTexture(30);
+    device->DeleteTexture(31);
+    EXPECT_NE(nullptr, GetMetalFrameState().placeholder);
+}
+
+TEST_F(GfxDeviceMetalTest, TheScreenshotComesBottomRowFirstAsTheEngineExpects)
+{
+    // Row 0 of the drawable is the top of the screen: red on top, blue below.
+    std::vector<uint8_t> pixels(64 * 32 * 4);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            uint8_t* p = &pixels[(y * 64 + x) * 4];
+            p[0] = y < 16 ? 0x00 : 0xff;  // BGRA
+            p[1] = 0;
+            p[2] = y < 16 ? 0xff : 0x00;
+            p[3] = 0xff;
+        }
+    ASSERT_TRUE(drawable->replaceRegion(Region::Make2D(0, 0, 64, 32), 0, pixels.data(), 64 * 4));
+    StartFrame();
+    std::vector<uint8_t> shot(64 * 32 * 4);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, 64, 32, shot.data()));
+    // RGBA, bottom row first: blue first, red last.
+    EXPECT_EQ(0x00, shot[0]);
+    EXPECT_EQ(0xff, shot[2]);
+    EXPECT_EQ(0xff, shot[(31 * 64) * 4 + 0]);
+    EXPECT_EQ(0x00, shot[(31 * 64) * 4 + 2]);
+    EXPECT_EQ(kMetalPassTargetsSet, GetMetalFrameState().passState);
+    EXPECT_NE(nullptr, GetMetalFrameState().commandBuffer);
+}
+
+TEST_F(GfxDeviceMetalTest, StaticBuffersTakeANewMetalBufferAtEveryUpdateDynamicOnesKeepTheirsForTheSameSize)
+{
+    const uint8_t bytes[64] = {1, 2, 3};
+    GfxBuffer* index = device->CreateIndexBuffer();
+    auto* metalIndex = static_cast<BufferMetal*>(index);
+    device->UpdateBuffer(index, 0, 0, sizeof(bytes), bytes, 0);
+    Buffer* first = metalIndex->CurrentBuffer();
+    first->retain();  // keeps the address from being reused
+    device->UpdateBuffer(index, 0, 0, sizeof(bytes), bytes, 0);
+    EXPECT_NE(first, metalIndex->CurrentBuffer());
+    EXPECT_EQ(nullptr, metalIndex->Slot(1).buffer);
+    EXPECT_EQ(3, static_cast<const uint8_t*>(metalIndex->CurrentBuffer()->contents())[2]);
+    first->release();
+
+    GfxBuffer* vertex = device->CreateVertexBuffer();
+    auto* metalVertex = static_cast<BufferMetal*>(vertex);
+    device->UpdateBuffer(vertex, 1, 0, 64, nullptr, 0);
+    Buffer* slots[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        slots[i] = metalVertex->Slot(i).buffer;
+        ASSERT_NE(nullptr, slots[i]);
+    }
+    device->UpdateBuffer(vertex, 1, 0, 64, bytes, 0);  // the same size: filled in place
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(slots[i], metalVertex->Slot(i).buffer);
+        EXPECT_EQ(2, static_cast<const uint8_t*>(slots[i]->contents())[1]);
+    }
+    device->UpdateBuffer(vertex, 1, 0, 128, nullptr, 0);
+    EXPECT_EQ(128u, vertex->GetBufferSize());
+    EXPECT_EQ(128u, metalVertex->Slot(3).buffer->length());
+
+    const GfxDeviceStats::DrawStats& stats = device->GetFrameStats().GetDrawStats();
+    EXPECT_EQ(2, stats.indexBufferUploads);
+    EXPECT_EQ(128, stats.indexBufferUploadBytes);
+    EXPECT_EQ(1, stats.vertexBufferUploads);
+    EXPECT_EQ(64, stats.vertexBufferUploadBytes);
+    device->DeleteBuffer(index);
+    device->DeleteBuffer(vertex);
+}
+
+TEST_F(GfxDeviceMetalTest, DynamicWritesMoveToTheNextSlotOncePerFrameAndWaitForTheGPU)
+{
+    GfxBuffer* vertex = device->CreateVertexBuffer();
+    auto* metal = static_cast<BufferMetal*>(vertex);
+    EXPECT_EQ(nullptr, device->BeginBufferWrite(vertex, 0, 16));  // never updated: no buffer
+    device->UpdateBuffer(vertex, 2, 0, 256, nullptr, 0);
+    std::vector<int> slots;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        StartFrame();
+        for (int write = 0; write < 3; ++write)
+        {
+            uint8_t* at = static_cast<uint8_t*>(device->BeginBufferWrite(vertex, 16, 32));
+            ASSERT_NE(nullptr, at);
+            at[0] = static_cast<uint8_t>(frame);
+            device->EndBufferWrite(vertex, 32);
+            slots.push_back(metal->CurrentSlot());
+        }
+        EXPECT_EQ(-1, metal->Slot(metal->CurrentSlot()).writeOffset);
+        if (frame == 4)
+        {
+            // The slot of the first frame is used again: that frame is complete by now.
+            EXPECT_GE(GetMetalFrameState().completedFrame.load(), GetMetalFrameState().frameNumber.load() - 4);
+        }
+        device->PresentFrame();
+        MetalEndRenderPass();
+        Ref<CommandBuffer> buffer = MetalTakeFrameCommandBuffer();
+        buffer->commit();  // not waited for
+    }
+    const std::vector<int> expected = {1, 1, 1, 2, 2, 2, 3, 3, 3, 0, 0, 0, 1, 1, 1};
+    EXPECT_EQ(expected, slots);
+    EXPECT_EQ(nullptr, device->BeginBufferWrite(vertex, 250, 16));  // past the end
+    device->DeleteBuffer(vertex);
+}
+
+TEST_F(GfxDeviceMetalTest, VertexDeclarationsAreOnePerLayout)
+{
+    VertexChannelLayout a{}, b{};
+    a.channels[0] = ChannelInfo{0, 0, 0, 3};
+    b.channels[0] = ChannelInfo{0, 0, 0, 3};
+    b.channels[2] = ChannelInfo{0, 12, 2, 4};
+    VertexDeclaration* first = device->GetVertexDeclaration(a);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, device->GetVertexDeclaration(a));
+    VertexDeclaration* second = device->GetVertexDeclaration(b);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(0, std::memcmp(&b, &static_cast<VertexDeclarationMetal*>(second)->GetLayout(), sizeof(b)));
+    EXPECT_EQ(2u, device->GetVertexDeclarationCount());
+}
+
+TEST_F(GfxDeviceMetalTest, SamplerStatesAreMadeOncePerKeyFromItsFilterWrapAndAnisotropy)
+{
+    struct Case
+    {
+        MetalSamplerKey key;
+        SamplerMinMagFilter filter;
+        SamplerMipFilter mip;
+        SamplerAddressMode address;
+        uint32_t anisotropy;
+        const char* label;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, SamplerMinMagFilterNearest, SamplerMipFilterNotMipmapped, SamplerAddressModeRepeat, 1, "Sampler_flt0_wrap0"},
+        {{1, 1, 4, 0}, SamplerMinMagFilterLinear, SamplerMipFilterNearest, SamplerAddressModeClampToEdge, 4, "Sampler_flt1_wrap1"},
+        {{2, 0, 32, 0}, SamplerMinMagFilterLinear, SamplerMipFilterLinear, SamplerAddressModeRepeat, 16, "Sampler_flt2_wrap0"},
+    };
+    for (const Case& c : cases)
+    {
+        SamplerState* state = device->GetMetalSamplerState(c.key);
+        ASSERT_NE(nullptr, state) << c.label;
+        const SamplerDescriptor& d = state->descriptor();
+        EXPECT_EQ(c.filter, d.minFilter) << c.label;
+        EXPECT_EQ(c.filter, d.magFilter) << c.label;
+        EXPECT_EQ(c.mip, d.mipFilter) << c.label;
+        EXPECT_EQ(c.address, d.rAddressMode) << c.label;
+        EXPECT_EQ(c.anisotropy, d.maxAnisotropy) << c.label;
+        EXPECT_EQ(c.label, state->label());
+        EXPECT_EQ(state, device->GetMetalSamplerState(c.key));
+    }
+    // The flags byte is part of the key: another state, the same sampling.
+    SamplerState* flagged = device->GetMetalSamplerState(MetalSamplerKey{0, 0, 0, 1});
+    EXPECT_NE(device->GetMetalSamplerState(MetalSamplerKey{0, 0, 0, 0}), flagged);
+    EXPECT_EQ(4u, device->GetSamplerStateCount());
+}
