@@ -93,9 +93,38 @@ void PalvoEngine_MonoScript__ctor(PalvoEngine_MonoScript*, const KovraMethodInfo
 {
 }
 
-System_Type* PalvoEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(System_Type*, const KovraMethodInfo*)
+namespace
 {
-    RaiseNotImplemented("PalvoEngine.AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion");
+// The chain of a script class: the class and its bases, most derived first, up to the behaviour base.
+std::vector<System_Type*> ScriptChain(System_Type* type)
+{
+    System_Type* behaviour = As<System_Type>(TypeObject(kovra::ids::kType_PalvoEngine_MonoBehaviour));
+    std::vector<System_Type*> chain;
+    for (System_Type* t = type; t != nullptr && t != behaviour;
+         t = System_MonoType_GetParentType(As<System_MonoType>(t), MethodOf(kovra::ids::kMethod_System_MonoType_GetParentType)))
+        chain.push_back(t);
+    return chain;
+}
+
+// t.IsDefined(attribute, false): declared on the class itself, the attribute class or a subclass.
+bool DeclaresAttribute(System_Type* type, int32_t attributeType)
+{
+    KovraArray* attributes = System_CustomAttributes_CreateAttributeObjects(type, As<System_Type>(TypeObject(attributeType)),
+                                                                            MethodOf(kovra::ids::kMethod_System_CustomAttributes_CreateAttributeObjects));
+    return attributes != nullptr && attributes->length != 0;
+}
+}
+
+// Stack<Type> stack = the chain, most derived pushed first;
+// while (stack.Count > 0) { Type t = stack.Pop(); if (t.IsDefined(typeof(DisallowMultipleInclusionAttribute), false)) return t; }
+// return null;
+System_Type* PalvoEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(System_Type* type, const KovraMethodInfo*)
+{
+    const std::vector<System_Type*> chain = ScriptChain(type);
+    for (auto t = chain.rbegin(); t != chain.rend(); ++t)
+        if (DeclaresAttribute(*t, kovra::ids::kType_PalvoEngine_DisallowMultipleInclusionAttribute))
+            return *t;
+    return nullptr;
 }
 
 void PalvoEngine_RequiredComponentsAttribute__ctor(PalvoEngine_RequiredComponentsAttribute* __this, System_Type* requiredComponent,
@@ -157,9 +186,12 @@ KovraArray* PalvoEngine_AttributeHelperEngine_GetRequiredComponents(System_Type*
     return result;
 }
 
-bool PalvoEngine_AttributeHelperEngine_CheckIsEditorScript(System_Type*, const KovraMethodInfo*)
+bool PalvoEngine_AttributeHelperEngine_CheckIsEditorScript(System_Type* klass, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.AttributeHelperEngine::CheckIsEditorScript");
+    for (System_Type* t : ScriptChain(klass))
+        if (DeclaresAttribute(t, kovra::ids::kType_PalvoEngine_EditModeScriptAttribute))
+            return true;
+    return false;
 }
 
 void PalvoEngine_AudioSettings_InvokeOnAudioConfigurationChanged(bool, const KovraMethodInfo*)
