@@ -102,6 +102,13 @@ namespace PalvoEngine
         extern void StopCoroutine_Auto(Coroutine routine);
         public extern void StopAllCoroutines();
         public extern bool useGUILayout { get; set; }
+        public void CancelInvoke();
+        public bool IsInvoking();
+        public Coroutine StartCoroutine(System.Collections.IEnumerator routine);
+        public Coroutine StartCoroutine(string methodName);
+        public void StopCoroutine(System.Collections.IEnumerator routine);
+        public void StopCoroutine(Coroutine routine);
+        public static void print(object message);
     }
     public class ScriptableObject : Object
     {
@@ -109,6 +116,10 @@ namespace PalvoEngine
         static extern void Internal_CreateScriptableObject(ScriptableObject self);
         public static extern ScriptableObject CreateInstance(string className);
         static extern ScriptableObject CreateInstanceFromType(Type type);
+        public static ScriptableObject CreateInstance(Type type);
+        [ContextType("Created", typeof(T))]
+        [ContextClass("Result", typeof(T))]
+        public static T CreateInstance<T>() where T : ScriptableObject;
     }
     public class StateMachineBehaviour : ScriptableObject { public StateMachineBehaviour(); }
     public class Texture : Object { public Texture(); }
@@ -152,6 +163,10 @@ namespace PalvoEngine
         public static extern string dataPath { get; }
         public static extern string palvoVersion { get; }
         public static extern void OpenURL(string url);
+        [Obsolete("Use SceneManager.LoadScene")]
+        public static void LoadLevel(int index);
+        [Obsolete("Use SceneManager.LoadSceneAsync")]
+        public static AsyncOperation LoadLevelAsync(int index);
     }
     public class AttributeHelperEngine
     {
@@ -244,8 +259,20 @@ namespace PalvoEngine
         public extern AssetBundle assetBundle { get; }
         public extern void DisableCompatibilityChecks();
     }
-    public class AssetBundleRequest : AsyncOperation { }
-    public class ResourceRequest : AsyncOperation { }
+    public class AssetBundleRequest : AsyncOperation
+    {
+        AssetBundle m_AssetBundle;
+        string m_Path;
+        Type m_Type;
+        public Object asset { get; }
+        public Object[] allAssets { get; }
+    }
+    public class ResourceRequest : AsyncOperation
+    {
+        string m_Path;
+        Type m_Type;
+        public Object asset { get; }
+    }
     // Its finaliser gives the native record back.
     public class Coroutine
     {
@@ -253,10 +280,14 @@ namespace PalvoEngine
         extern void ReleaseCoroutine();
         ~Coroutine();
     }
-    public class YieldInstruction { }
+    public class YieldInstruction { public YieldInstruction(); }
     public sealed class WaitForEndOfFrame : YieldInstruction { }
     public sealed class WaitForFixedUpdate : YieldInstruction { }
-    public sealed class WaitForSeconds : YieldInstruction { float m_Seconds; }
+    public sealed class WaitForSeconds : YieldInstruction
+    {
+        float m_Seconds;
+        public WaitForSeconds(float seconds);
+    }
     public class BitStream { IntPtr m_Ptr; }
     public class HostData { int m_Nat; string m_GameType; string m_GameName; int m_ConnectedPlayers; int m_PlayerLimit; string[] m_IP; int m_Port; int m_PasswordProtected; string m_Comment; string m_GUID; }
     public struct NetworkPlayer { int index; }

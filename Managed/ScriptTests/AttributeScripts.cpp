@@ -28,6 +28,11 @@ void ScriptTests_GuiScript_OnGUI(ScriptTests_GuiScript*, const KovraMethodInfo*)
 void ScriptTests_GuiScript_DrawPlain(ScriptTests_GuiScript*, const KovraMethodInfo*) {}
 void ScriptTests_GuiScript_StaticEcho(System_String*, const KovraMethodInfo*) {}
 
+void ScriptTests_NoteAsset__ctor(ScriptTests_NoteAsset* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_ScriptableObject__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_ScriptableObject__ctor));
+}
+
 void ScriptTests_InvokeTarget__ctor(ScriptTests_InvokeTarget* __this, const KovraMethodInfo*)
 {
     System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));

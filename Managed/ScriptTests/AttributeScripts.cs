@@ -2,6 +2,8 @@
 using System;
 using PalvoEngine;
 
+[assembly: GenericMethodReference(typeof(PalvoEngine.ScriptableObject), "CreateInstance", typeof(ScriptTests.NoteAsset))]
+
 namespace ScriptTests
 {
     // One required type, right on the behaviour base.
@@ -33,6 +35,8 @@ namespace ScriptTests
         void DrawPlain();
         public static void StaticEcho(string text);
     }
+
+    public class NoteAsset : ScriptableObject { public NoteAsset(); }
 
     // What InvokeMember reaches: which method ran, with what.
     public class InvokeTarget
