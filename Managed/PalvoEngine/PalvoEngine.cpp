@@ -194,9 +194,14 @@ bool PalvoEngine_AttributeHelperEngine_CheckIsEditorScript(System_Type* klass, c
     return false;
 }
 
-void PalvoEngine_AudioSettings_InvokeOnAudioConfigurationChanged(bool, const KovraMethodInfo*)
+// if (OnAudioConfigurationChanged != null) OnAudioConfigurationChanged(deviceWasChanged);
+void PalvoEngine_AudioSettings_InvokeOnAudioConfigurationChanged(bool deviceWasChanged, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.AudioSettings::InvokeOnAudioConfigurationChanged");
+    auto* statics = StaticFields<PalvoEngine_AudioSettings_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_AudioSettings));
+    PalvoEngine_AudioSettings_AudioConfigurationChangeHandler* handler = statics->OnAudioConfigurationChanged;
+    if (handler != nullptr)
+        PalvoEngine_AudioSettings_AudioConfigurationChangeHandler_Invoke(
+            handler, deviceWasChanged, MethodOf(kovra::ids::kMethod_PalvoEngine_AudioSettings_AudioConfigurationChangeHandler_Invoke));
 }
 
 void PalvoEngine_CullingGroup_SendEvents(PalvoEngine_CullingGroup*, intptr_t, int32_t, const KovraMethodInfo*)

@@ -176,6 +176,9 @@ namespace PalvoEngine
     }
     public class AudioSettings
     {
+        // Scripts chain their handlers here; the audio module reports output changes through Invoke.
+        public delegate void AudioConfigurationChangeHandler(bool deviceWasChanged);
+        public static AudioConfigurationChangeHandler OnAudioConfigurationChanged;
         public static void InvokeOnAudioConfigurationChanged(bool deviceWasChanged);
     }
     public class CullingGroup

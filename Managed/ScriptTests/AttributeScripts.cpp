@@ -2,6 +2,9 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 
+#include <string>
+
+#include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "libkovra/vm/String.h"
 
 using namespace kovra::vm::translated;
@@ -27,6 +30,16 @@ void ScriptTests_GuiScript__ctor(ScriptTests_GuiScript* __this, const KovraMetho
 void ScriptTests_GuiScript_OnGUI(ScriptTests_GuiScript*, const KovraMethodInfo*) {}
 void ScriptTests_GuiScript_DrawPlain(ScriptTests_GuiScript*, const KovraMethodInfo*) {}
 void ScriptTests_GuiScript_StaticEcho(System_String*, const KovraMethodInfo*) {}
+
+void ScriptTests_AudioRecorder_First(bool deviceWasChanged, const KovraMethodInfo*)
+{
+    ProbeLines().push_back(std::string("first ") + (deviceWasChanged ? "True" : "False"));
+}
+
+void ScriptTests_AudioRecorder_Second(bool deviceWasChanged, const KovraMethodInfo*)
+{
+    ProbeLines().push_back(std::string("second ") + (deviceWasChanged ? "True" : "False"));
+}
 
 void ScriptTests_NoteAsset__ctor(ScriptTests_NoteAsset* __this, const KovraMethodInfo*)
 {

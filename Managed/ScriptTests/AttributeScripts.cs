@@ -36,6 +36,13 @@ namespace ScriptTests
         public static void StaticEcho(string text);
     }
 
+    // Audio configuration handlers: each writes a probe line "<slot> <deviceWasChanged>".
+    public class AudioRecorder
+    {
+        public static void First(bool deviceWasChanged);
+        public static void Second(bool deviceWasChanged);
+    }
+
     public class NoteAsset : ScriptableObject { public NoteAsset(); }
 
     // What InvokeMember reaches: which method ran, with what.

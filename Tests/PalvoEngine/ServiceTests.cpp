@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"
 #include "libkovra/vm/EmbeddingApi.h"
 
@@ -165,6 +166,32 @@ TEST_F(Services, CoroutinesStartOnlyOnScriptsAndPrintLogsTheNullText)
     PalvoEngine_MonoBehaviour_print(nullptr, nullptr);
     ASSERT_EQ(LoggedLines().size(), 1u);
     EXPECT_EQ(LoggedLines()[0].message.substr(0, 4), "Null");
+}
+
+TEST_F(Services, AudioConfigurationChangesReachEveryChainedHandlerInOrder)
+{
+    auto* statics = StaticFields<PalvoEngine_AudioSettings_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_AudioSettings));
+    statics->OnAudioConfigurationChanged = nullptr;
+    TakeProbeLines();
+    PalvoEngine_AudioSettings_InvokeOnAudioConfigurationChanged(true, nullptr);
+    EXPECT_TRUE(TakeProbeLines().empty());
+
+    auto handler = [](uint32_t method) {
+        return reinterpret_cast<System_Delegate*>(NewDelegate(kovra::ids::kType_PalvoEngine_AudioSettings_AudioConfigurationChangeHandler, nullptr, method));
+    };
+    System_Delegate* second = handler(kovra::ids::kMethod_ScriptTests_AudioRecorder_Second);
+    System_Delegate* chain = System_Delegate_Combine(handler(kovra::ids::kMethod_ScriptTests_AudioRecorder_First), second, nullptr);
+    statics->OnAudioConfigurationChanged = reinterpret_cast<PalvoEngine_AudioSettings_AudioConfigurationChangeHandler*>(chain);
+    PalvoEngine_AudioSettings_InvokeOnAudioConfigurationChanged(false, nullptr);
+    EXPECT_EQ(TakeProbeLines(), (std::vector<std::string>{"first False", "second False"}));
+
+    // Removing takes the last occurrence: first, second, first less first is first, second.
+    System_Delegate* again = System_Delegate_Combine(chain, handler(kovra::ids::kMethod_ScriptTests_AudioRecorder_First), nullptr);
+    statics->OnAudioConfigurationChanged = reinterpret_cast<PalvoEngine_AudioSettings_AudioConfigurationChangeHandler*>(
+        System_Delegate_Remove(again, handler(kovra::ids::kMethod_ScriptTests_AudioRecorder_First), nullptr));
+    PalvoEngine_AudioSettings_InvokeOnAudioConfigurationChanged(true, nullptr);
+    EXPECT_EQ(TakeProbeLines(), (std::vector<std::string>{"first True", "second True"}));
+    statics->OnAudioConfigurationChanged = nullptr;
 }
 
 PalvoEngine_ScriptableObject* g_Created = nullptr;
