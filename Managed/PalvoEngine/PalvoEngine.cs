@@ -9,14 +9,14 @@ namespace PalvoEngine
         int m_InstanceID;
         IntPtr m_CachedPtr;
         public Object();
-        public static extern void Destroy(Object obj, float t);
+        public static extern void Destroy(Object obj, [ParameterDefaultValue("0.0F")] float t);
         public static extern Object[] FindObjectsOfType(Type type);
         public static extern Object[] FindObjectsOfTypeIncludingAssets(Type type);
         static extern Object Internal_CloneSingle(Object data);
         static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object data, ref Vector3 pos, ref Quaternion rot);
-        public static extern void DestroyImmediate(Object obj, bool allowDestroyingAssets);
+        public static extern void DestroyImmediate(Object obj, [ParameterDefaultValue("false")] bool allowDestroyingAssets);
         public static void DestroyImmediate(Object obj);
-        public static extern void DestroyObject(Object obj, float t);
+        public static extern void DestroyObject(Object obj, [ParameterDefaultValue("0.0F")] float t);
         public static extern Object[] FindSceneObjectsOfType(Type type);
         public extern string name { get; set; }
         public static extern void DontDestroyOnLoad(Object target);
@@ -61,20 +61,20 @@ namespace PalvoEngine
         public extern Component GetComponent(string type);
         extern void GetComponentsForListInternal(Type searchType, object resultList);
         public extern bool CompareTag(string tag);
-        public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
-        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
-        public extern void BroadcastMessage(string methodName, object parameter, SendMessageOptions options);
+        public extern void SendMessageUpwards(string methodName, [ParameterDefaultValue("null")] object value, [ParameterDefaultValue("SendMessageOptions.RequireReceiver")] SendMessageOptions options);
+        public extern void SendMessage(string methodName, [ParameterDefaultValue("null")] object value, [ParameterDefaultValue("SendMessageOptions.RequireReceiver")] SendMessageOptions options);
+        public extern void BroadcastMessage(string methodName, [ParameterDefaultValue("null")] object parameter, [ParameterDefaultValue("SendMessageOptions.RequireReceiver")] SendMessageOptions options);
         public Component GetComponent(Type type);
         [ContextType("Searched", typeof(T))]
         public T GetComponent<T>();
         public Component GetComponentInChildren(Type t);
-        public Component GetComponentInChildren(Type t, bool includeInactive);
+        public Component GetComponentInChildren(Type t, [ParameterDefaultValue("false")] bool includeInactive);
         public Component GetComponentInParent(Type t);
         public Component[] GetComponents(Type type);
         public Component[] GetComponentsInChildren(Type t);
-        public Component[] GetComponentsInChildren(Type t, bool includeInactive);
+        public Component[] GetComponentsInChildren(Type t, [ParameterDefaultValue("false")] bool includeInactive);
         public Component[] GetComponentsInParent(Type t);
-        public Component[] GetComponentsInParent(Type t, bool includeInactive);
+        public Component[] GetComponentsInParent(Type t, [ParameterDefaultValue("false")] bool includeInactive);
         public string tag { get; set; }
         public void SendMessage(string methodName, object value);
         public void SendMessage(string methodName);
