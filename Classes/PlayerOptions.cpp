@@ -1,5 +1,7 @@
 #include "Classes/PlayerOptions.h"
 
+#include "Runtime/Input/KeyCodes.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -17,7 +19,8 @@ const char* PlayerUsage()
            "  --window        show an SDL2 window instead of running headless\n"
            "  --events FILE   headless: platform events, one per line: '<frame> resign', 'become-active',\n"
            "                  'background', 'foreground', 'memory-warning', 'orient N' (1-4),\n"
-           "                  'display-connect WxH', 'quit'\n"
+           "                  'display-connect WxH', 'quit', 'touch F began|moved|stationary|ended|canceled X Y'\n"
+           "                  (screen pixels from the bottom left), 'key NAME down|up'\n"
            "  --size WxH      the main screen in points, held upright (default 320x568; each side 1 to 16384)\n"
            "  --scale S       pixels per point of the main screen (default 2)\n"
            "  --device MODEL  the phone model string the device reports (e.g. iPhone7,1)\n"
@@ -183,6 +186,17 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         }
         if (!LoadScriptedEvents(options.eventsFile, options.events, error))
             return false;
+        for (const ScriptedEvent& event : options.events)
+        {
+            bool known = false;
+            for (int code = 0; code < kKeyCodeCount && !known && event.kind == ScriptedEvent::kKey; ++code)
+                known = !event.key.empty() && KeyCodeToName(code) == event.key;
+            if (event.kind == ScriptedEvent::kKey && !known)
+            {
+                error = options.eventsFile + ": line " + std::to_string(event.line) + ": unknown key name";
+                return false;
+            }
+        }
     }
     return true;
 }

@@ -34,6 +34,8 @@ public:
             const ScriptedEvent event = m_Events[m_Next++];
             if (event.kind == ScriptedEvent::kTouch)
                 DeliverTouch(app, event);
+            else if (event.kind == ScriptedEvent::kKey)
+                PlatformDeliverKey(event.key, event.down);
             else
                 Deliver(app, event);
         }
@@ -98,7 +100,8 @@ private:
             case ScriptedEvent::kOrient: app.RotateDevice(event.orientation); break;
             case ScriptedEvent::kDisplayConnect: app.ConnectScreen(PlatformSize{double(event.width), double(event.height)}); break;
             case ScriptedEvent::kQuit: app.RequestQuit(); break;
-            case ScriptedEvent::kTouch: break;
+            case ScriptedEvent::kTouch:
+            case ScriptedEvent::kKey: break;
         }
     }
 

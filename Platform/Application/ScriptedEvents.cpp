@@ -91,6 +91,7 @@ const Name kNames[] = {
     {"display-connect", ScriptedEvent::kDisplayConnect, true},
     {"quit", ScriptedEvent::kQuit, false},
     {"touch", ScriptedEvent::kTouch, true},
+    {"key", ScriptedEvent::kKey, true},
 };
 }
 
@@ -146,6 +147,21 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
             return false;
         }
         event.kind = name->kind;
+        event.line = number;
+        if (event.kind == ScriptedEvent::kKey)
+        {
+            // Some names are two words ("left shift").
+            if (parts.size() < 4u || (parts.back() != "down" && parts.back() != "up"))
+            {
+                error = where + "a key is 'key <name> down|up'";
+                return false;
+            }
+            for (size_t i = 2; i + 1 < parts.size(); ++i)
+                event.key += (i > 2 ? " " : "") + parts[i];
+            event.down = parts.back() == "down";
+            events.push_back(event);
+            continue;
+        }
         if (event.kind == ScriptedEvent::kTouch)
         {
             long long finger = 0;

@@ -60,6 +60,21 @@ TEST(ScriptedEvents, TouchLinesCarryFingerPhaseAndPosition)
     }
 }
 
+TEST(ScriptedEvents, KeyLinesCarryTheNameAndTheDirection)
+{
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseScriptedEvents("# keys\n4 key left  shift up\n3 key a down\n", events, error)) << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, ScriptedEvent::kKey);
+    EXPECT_EQ(events[0].key, "a");
+    EXPECT_TRUE(events[0].down);
+    EXPECT_EQ(events[0].line, 3);
+    EXPECT_EQ(events[1].key, "left shift");
+    EXPECT_FALSE(events[1].down);
+    EXPECT_EQ(events[1].line, 2);
+}
+
 TEST(ScriptedEvents, BadLinesAreRefusedWithTheLineNamed)
 {
     const struct
@@ -68,6 +83,8 @@ TEST(ScriptedEvents, BadLinesAreRefusedWithTheLineNamed)
         std::string message;
     } cases[] = {
         {"1 jump\n", "line 1 '1 jump': unknown event"},
+        {"1 key a sideways\n", "line 1 '1 key a sideways': a key is 'key <name> down|up'"},
+        {"1 key a\n", "a key is 'key <name> down|up'"},
         {"1 touch 0 sideways 1 2\n", "line 1 '1 touch 0 sideways 1 2': the touch phase must be"},
         {"1 touch 0 began 1\n", "a touch is 'touch <finger>"},
         {"1 touch 0 began 1 2 3\n", "a touch is 'touch <finger>"},
