@@ -188,10 +188,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
             return false;
         for (const ScriptedEvent& event : options.events)
         {
-            bool known = false;
-            for (int code = 0; code < kKeyCodeCount && !known && event.kind == ScriptedEvent::kKey; ++code)
-                known = !event.key.empty() && KeyCodeToName(code) == event.key;
-            if (event.kind == ScriptedEvent::kKey && !known)
+            if (event.kind == ScriptedEvent::kKey && KeyNameToCode(event.key) == 0)
             {
                 error = options.eventsFile + ": line " + std::to_string(event.line) + ": unknown key name";
                 return false;

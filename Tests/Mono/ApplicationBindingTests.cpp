@@ -10,6 +10,7 @@
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/AppBridge/ScreenManagerIPhone.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyCodes.h"
 #include "Tests/Mono/EngineCallTable.h"
 #include "Tests/Mono/ManagedExceptionTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
@@ -230,6 +231,18 @@ TEST_F(ApplicationBindings, TouchesBeyondTheSlotsAreDropped)
     UpdateTouches();
     UpdateTouches();
     EXPECT_EQ(PalvoEngine_Input_get_touchCount(MethodOf(ids::kMethod_PalvoEngine_Input_get_touchCount)), 0);
+}
+
+// A key line of the event script reaches the input manager through the platform by its name.
+TEST_F(ApplicationBindings, PlatformKeysReachTheInputManagerByName)
+{
+    PlatformDeliverKey("space", true);
+    EXPECT_TRUE(input->GetKey(32));
+    PlatformDeliverKey("left shift", true);
+    EXPECT_TRUE(input->GetKey(KeyNameToCode("left shift")));
+    PlatformDeliverKey("space", false);
+    PlatformDeliverKey("no such key", true);
+    EXPECT_TRUE(input->GetKey(KeyNameToCode("left shift")));
 }
 
 TEST_F(ApplicationBindings, SleepTimeoutSwitchesTheIdleTimer)
