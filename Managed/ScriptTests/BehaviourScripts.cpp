@@ -84,6 +84,28 @@ void ScriptTests_BehaviourProbe_Update(ScriptTests_BehaviourProbe*, const KovraM
     }
 }
 
+void ScriptTests_PositionStepper__ctor(ScriptTests_PositionStepper* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+// transform.position = transform.position + d;
+void ScriptTests_PositionStepper_Step(ScriptTests_PositionStepper* __this, PalvoEngine_Vector3 d, const KovraMethodInfo*)
+{
+    PalvoEngine_Transform* transform = PalvoEngine_Component_get_transform(NullCheck(__this), MethodOf(kovra::ids::kMethod_PalvoEngine_Component_get_transform));
+    const PalvoEngine_Vector3 position = PalvoEngine_Transform_get_position(NullCheck(transform), MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_get_position));
+    const PalvoEngine_Vector3 moved = PalvoEngine_Vector3_op_Addition(position, d, MethodOf(kovra::ids::kMethod_PalvoEngine_Vector3_op_Addition));
+    transform = PalvoEngine_Component_get_transform(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_get_transform));
+    PalvoEngine_Transform_set_position(NullCheck(transform), moved, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_set_position));
+}
+
+void ScriptTests_PositionStepper_StepAll(KovraArray* steppers, PalvoEngine_Vector3 d, const KovraMethodInfo*)
+{
+    const KovraMethodInfo* step = MethodOf(kovra::ids::kMethod_ScriptTests_PositionStepper_Step);
+    for (int32_t i = 0; i < static_cast<int32_t>(NullCheck(steppers)->length); ++i)
+        ScriptTests_PositionStepper_Step(LoadElement<ScriptTests_PositionStepper*>(steppers, i), d, step);
+}
+
 void ScriptTests_BehaviourProbeSteps__ctor(ScriptTests_BehaviourProbeSteps* __this, const KovraMethodInfo*)
 {
     System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));

@@ -16,6 +16,15 @@ namespace ScriptTests
         void Echo(string text);
     }
 
+    // Moves its own transform by a step through Component.transform, the struct property and the
+    // vector operator, as a script's Update would; StepAll runs it on every behaviour given.
+    public class PositionStepper : MonoBehaviour
+    {
+        public PositionStepper();
+        public void Step(Vector3 d);
+        public static void StepAll(PositionStepper[] steppers, Vector3 d);
+    }
+
     public class BehaviourProbeSteps : System.Collections.IEnumerator
     {
         public BehaviourProbe owner;
