@@ -10,6 +10,7 @@
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/EmbeddingApi.h"
 #include "libkovra/vm/Image.h"
+#include "libkovra/vm/Reflection.h"
 
 namespace
 {
@@ -131,6 +132,38 @@ TEST_F(Attributes, DefaultValueAttributesCompareByTheirValues)
     EXPECT_FALSE(PalvoEngine_ParameterDefaultValueAttribute_Equals(zero, asObject(Str("0")), nullptr));
     EXPECT_EQ(PalvoEngine_ParameterDefaultValueAttribute_GetHashCode(zero, nullptr), PalvoEngine_ParameterDefaultValueAttribute_GetHashCode(zeroToo, nullptr));
     EXPECT_EQ(Text(As<System_String>(PalvoEngine_ParameterDefaultValueAttribute_get_Value(up, nullptr))), "Vector3.up");
+}
+
+// The default written in source, on the optional parameter of a full form, read through reflection.
+TEST_F(Attributes, OptionalParametersOfFullFormsCarryTheirDefaultText)
+{
+    struct Case
+    {
+        uint32_t method;
+        int32_t parameter;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kovra::ids::kMethod_PalvoEngine_Transform_Rotate_Single_Single_Single_Space, 3, "Space.Self"},
+        {kovra::ids::kMethod_PalvoEngine_Component_SendMessage_String_Object_SendMessageOptions, 2, "SendMessageOptions.RequireReceiver"},
+        {kovra::ids::kMethod_PalvoEngine_SceneManagement_SceneManager_LoadScene_Int32_LoadSceneMode, 1, "LoadSceneMode.Single"},
+    };
+    System_Type* defaultValue = TypeOf(kovra::ids::kType_PalvoEngine_ParameterDefaultValueAttribute);
+    for (const Case& c : cases)
+    {
+        const KovraMethodInfo* method = MethodOf(c.method);
+        auto* member = As<System_Reflection_MemberInfo>(kovra::vm::Reflection::GetMethodObject(method, nullptr));
+        KovraArray* parameters = System_Reflection_MonoMethod_ListParameters(reinterpret_cast<intptr_t>(method), member, nullptr);
+        ASSERT_NE(parameters, nullptr);
+        KovraArray* found = System_CustomAttributes_CreateAttributeObjects(LoadElement<System_Object*>(parameters, c.parameter), defaultValue, nullptr);
+        ASSERT_NE(found, nullptr) << c.text;
+        ASSERT_EQ(found->length, 1u) << c.text;
+        auto* attribute = LoadElement<PalvoEngine_ParameterDefaultValueAttribute*>(found, 0);
+        EXPECT_EQ(Text(As<System_String>(PalvoEngine_ParameterDefaultValueAttribute_get_Value(attribute, nullptr))), c.text);
+        // The required parameters carry none.
+        KovraArray* first = System_CustomAttributes_CreateAttributeObjects(LoadElement<System_Object*>(parameters, 0), defaultValue, nullptr);
+        EXPECT_EQ(first != nullptr ? first->length : 0u, 0u) << c.text;
+    }
 }
 
 // Every method of the engine's assembly: the marker exactly where the method is an internal call.
