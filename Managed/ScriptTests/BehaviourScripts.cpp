@@ -90,13 +90,14 @@ void ScriptTests_PositionStepper__ctor(ScriptTests_PositionStepper* __this, cons
 }
 
 // transform.position = transform.position + d;
+// The callees are not shared generic code: none reads the method record, so none is looked up.
 void ScriptTests_PositionStepper_Step(ScriptTests_PositionStepper* __this, PalvoEngine_Vector3 d, const KovraMethodInfo*)
 {
-    PalvoEngine_Transform* transform = PalvoEngine_Component_get_transform(NullCheck(__this), MethodOf(kovra::ids::kMethod_PalvoEngine_Component_get_transform));
-    const PalvoEngine_Vector3 position = PalvoEngine_Transform_get_position(NullCheck(transform), MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_get_position));
-    const PalvoEngine_Vector3 moved = PalvoEngine_Vector3_op_Addition(position, d, MethodOf(kovra::ids::kMethod_PalvoEngine_Vector3_op_Addition));
-    transform = PalvoEngine_Component_get_transform(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_get_transform));
-    PalvoEngine_Transform_set_position(NullCheck(transform), moved, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_set_position));
+    PalvoEngine_Transform* transform = PalvoEngine_Component_get_transform(NullCheck(__this), nullptr);
+    const PalvoEngine_Vector3 position = PalvoEngine_Transform_get_position(NullCheck(transform), nullptr);
+    const PalvoEngine_Vector3 moved = PalvoEngine_Vector3_op_Addition(position, d, nullptr);
+    transform = PalvoEngine_Component_get_transform(__this, nullptr);
+    PalvoEngine_Transform_set_position(NullCheck(transform), moved, nullptr);
 }
 
 void ScriptTests_PositionStepper_StepAll(KovraArray* steppers, PalvoEngine_Vector3 d, const KovraMethodInfo*)
