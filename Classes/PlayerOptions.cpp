@@ -1,5 +1,7 @@
 #include "Classes/PlayerOptions.h"
 
+#include "Runtime/Input/KeyCodes.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -18,7 +20,8 @@ const char* PlayerUsage()
            "  --window        show an SDL2 window instead of running headless\n"
            "  --events FILE   headless: platform events, one per line: '<frame> resign', 'become-active',\n"
            "                  'background', 'foreground', 'memory-warning', 'orient N' (1-4),\n"
-           "                  'display-connect WxH', 'quit'\n"
+           "                  'display-connect WxH', 'quit', 'touch F began|moved|stationary|ended|canceled X Y'\n"
+           "                  (screen pixels from the bottom left), 'key NAME down|up'\n"
            "  --size WxH      the main screen in points, held upright (default 320x568; each side 1 to 16384)\n"
            "  --scale S       pixels per point of the main screen (default 2)\n"
            "  --device MODEL  the phone model string the device reports (e.g. iPhone7,1)\n"
@@ -195,6 +198,14 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         }
         if (!LoadScriptedEvents(options.eventsFile, options.events, error))
             return false;
+        for (const ScriptedEvent& event : options.events)
+        {
+            if (event.kind == ScriptedEvent::kKey && KeyNameToCode(event.key) == 0)
+            {
+                error = options.eventsFile + ": line " + std::to_string(event.line) + ": unknown key name";
+                return false;
+            }
+        }
     }
     return true;
 }

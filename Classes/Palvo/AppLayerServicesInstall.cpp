@@ -6,6 +6,8 @@
 #include "Platform/Application/PlatformApplication.h"
 #include "Platform/Application/PlatformInput.h"
 #include "Runtime/AppBridge/AppLayerServices.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyCodes.h"
 
 namespace
 {
@@ -21,6 +23,12 @@ void DisplaySystemSize(void* display, int* width, int* height)
     }
     PalvoGetDisplaySystemSize(screen, width, height);
 }
+}
+
+static void DeliverKey(const std::string& key, bool down)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetKeyState(KeyNameToCode(key), down);
 }
 
 void OpenURLWithSystem(const char* url)
@@ -47,11 +55,13 @@ void InstallAppLayerServices()
     services.displaySystemSize = &DisplaySystemSize;
     InitInput();
     PlatformSetTouchHandler(&ProcessTouchEvents);
+    PlatformSetKeyHandler(&DeliverKey);
 }
 
 void UninstallAppLayerServices()
 {
     PlatformSetTouchHandler(nullptr);
+    PlatformSetKeyHandler(nullptr);
     GetAppLayerServices() = AppLayerServices{};
     ShutdownInput();
     KeyboardDelegate::Reset();

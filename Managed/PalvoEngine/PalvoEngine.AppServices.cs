@@ -49,6 +49,10 @@ namespace PalvoEngine
         float m_RadiusVariance;
         float m_AltitudeAngle;
         float m_AzimuthAngle;
+        public int fingerId { get; }
+        public Vector2 position { get; }
+        public TouchPhase phase { get; }
+        public TouchType type { get; }
     }
 
     public sealed class Input
@@ -66,6 +70,10 @@ namespace PalvoEngine
         public static extern IMECompositionMode imeCompositionMode { set; }
         public static extern string compositionString { get; }
         static extern void INTERNAL_set_compositionCursorPos(ref Vector2 value);
+        public static Vector3 mousePosition { get; }
+        public static Vector2 mouseScrollDelta { get; }
+        public static Vector2 compositionCursorPos { set; }
+        public static bool touchSupported { get; }
     }
 
     public struct TouchScreenKeyboard_InternalConstructorHelperArguments

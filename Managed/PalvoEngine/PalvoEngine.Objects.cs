@@ -12,6 +12,7 @@ using System;
 [assembly: GenericMethodInstance(typeof(PalvoEngine.GameObject), "AddComponent", typeof(object))]
 [assembly: GenericMethodInstance(typeof(PalvoEngine.GameObject), "GetComponents", typeof(object))]
 [assembly: GenericMethodInstance(typeof(PalvoEngine.GameObject), "GetComponentsInChildren", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.ScriptableObject), "CreateInstance", typeof(object))]
 [assembly: StringLiteral("InstantiateNull", "The Object you want to instantiate is null.")]
 
 namespace PalvoEngine

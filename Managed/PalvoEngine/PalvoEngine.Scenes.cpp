@@ -2,6 +2,9 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 
+#include "libkovra/vm/Exception.h"
+#include "libkovra/vm/Image.h"
+
 using namespace kovra::vm::translated;
 
 void PalvoEngine_SceneManagement_SceneManager__ctor(PalvoEngine_SceneManagement_SceneManager* __this, const KovraMethodInfo*)
@@ -11,10 +14,41 @@ void PalvoEngine_SceneManagement_SceneManager__ctor(PalvoEngine_SceneManagement_
 
 // A script's load waits for nothing: the scene is complete in the next frame. Nobody sees the
 // operation, so its reference goes back now rather than whenever the collector finalizes it.
-void PalvoEngine_SceneManagement_SceneManager_LoadScene(System_String* sceneName, int32_t mode, const KovraMethodInfo*)
+void PalvoEngine_SceneManagement_SceneManager_LoadScene_String_LoadSceneMode(System_String* sceneName, int32_t mode, const KovraMethodInfo*)
 {
     PalvoEngine_AsyncOperation* operation = PalvoEngine_SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal(
         sceneName, -1, mode == 1, true, MethodOf(kovra::ids::kMethod_PalvoEngine_SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal));
     if (operation != nullptr)
         PalvoEngine_AsyncOperation_InternalDestroy(operation, MethodOf(kovra::ids::kMethod_PalvoEngine_AsyncOperation_InternalDestroy));
+}
+
+// LoadSceneAsyncNameIndexInternal(null, sceneBuildIndex, mode == LoadSceneMode.Additive, true);
+void PalvoEngine_SceneManagement_SceneManager_LoadScene_Int32_LoadSceneMode(int32_t sceneBuildIndex, int32_t mode, const KovraMethodInfo*)
+{
+    PalvoEngine_AsyncOperation* operation = PalvoEngine_SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal(
+        nullptr, sceneBuildIndex, mode == 1, true, MethodOf(kovra::ids::kMethod_PalvoEngine_SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal));
+    if (operation != nullptr)
+        PalvoEngine_AsyncOperation_InternalDestroy(operation, MethodOf(kovra::ids::kMethod_PalvoEngine_AsyncOperation_InternalDestroy));
+}
+
+// return LoadSceneAsyncNameIndexInternal(null, sceneBuildIndex, mode == LoadSceneMode.Additive, false);
+PalvoEngine_AsyncOperation* PalvoEngine_SceneManagement_SceneManager_LoadSceneAsync(int32_t sceneBuildIndex, int32_t mode, const KovraMethodInfo*)
+{
+    return PalvoEngine_SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal(
+        nullptr, sceneBuildIndex, mode == 1, false, MethodOf(kovra::ids::kMethod_PalvoEngine_SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal));
+}
+
+// Checked here, before the engine is asked: a null name, an empty one, a null type.
+PalvoEngine_Object* PalvoEngine_AssetBundle_LoadAsset(PalvoEngine_AssetBundle* __this, System_String* name, System_Type* type, const KovraMethodInfo*)
+{
+    auto nullReference = [](const char* message) {
+        return kovra::vm::Exception::CreateByName(kovra::vm::Image::GetCorlib(), "System", "NullReferenceException", message);
+    };
+    if (name == nullptr)
+        Raise(nullReference("The asset name cannot be null."));
+    if (reinterpret_cast<KovraString*>(name)->length == 0)
+        Raise(kovra::vm::Exception::GetArgumentException("name", "The asset name cannot be empty."));
+    if (type == nullptr)
+        Raise(nullReference("The asset type cannot be null."));
+    return PalvoEngine_AssetBundle_LoadAsset_Internal(__this, name, type, MethodOf(kovra::ids::kMethod_PalvoEngine_AssetBundle_LoadAsset_Internal));
 }

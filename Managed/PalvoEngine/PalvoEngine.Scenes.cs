@@ -1,5 +1,6 @@
 // Scene loading and asset bundles: the engine starts the loads, scripts hold the operations.
 using System;
+
 namespace PalvoEngine.SceneManagement
 {
     public enum LoadSceneMode { Single = 0, Additive = 1 }
@@ -7,7 +8,9 @@ namespace PalvoEngine.SceneManagement
     public class SceneManager
     {
         public SceneManager();
-        public static void LoadScene(string sceneName, LoadSceneMode mode);
+        public static void LoadScene(string sceneName, [ParameterDefaultValue("LoadSceneMode.Single")] LoadSceneMode mode);
+        public static void LoadScene(int sceneBuildIndex, [ParameterDefaultValue("LoadSceneMode.Single")] LoadSceneMode mode);
+        public static AsyncOperation LoadSceneAsync(int sceneBuildIndex, [ParameterDefaultValue("LoadSceneMode.Single")] LoadSceneMode mode);
         public static extern AsyncOperation LoadSceneAsyncNameIndexInternal(string sceneName, int sceneBuildIndex, bool isAdditive, bool mustCompleteNextFrame);
     }
 }
@@ -18,5 +21,6 @@ namespace PalvoEngine
     {
         public extern Object LoadAsset_Internal(string name, Type type);
         public extern Object[] LoadAssetWithSubAssets_Internal(string name, Type type);
+        public Object LoadAsset(string name, Type type);
     }
 }

@@ -2,15 +2,50 @@
 // script fields may hold are in the vector, rotation and shape files (their layouts equal the
 // engine's own value types, which the serializer copies bit for bit).
 using System;
+
+[assembly: StringLiteral("RectTransformParentWarning", "The parent of a RectTransform is set through the parent property: its world scale and orientation are kept. Use SetParent with worldPositionStays false to keep its local layout.")]
+
 namespace PalvoEngine
 {
     public sealed class SerializeField : System.Attribute { public SerializeField(); }
     public sealed class SerializePrivateVariables : System.Attribute { public SerializePrivateVariables(); }
 
-    public class Transform : Component
+    public enum Space { World = 0, Self = 1 }
+
+    public class Transform : Component, System.Collections.IEnumerable
     {
         public Transform();
         public Vector3 position { get; set; }
+        public Vector3 localPosition { get; set; }
+        public Quaternion rotation { get; set; }
+        public Quaternion localRotation { get; set; }
+        public Vector3 localScale { get; set; }
+        public Vector3 lossyScale { get; }
+        public Matrix4x4 worldToLocalMatrix { get; }
+        public Matrix4x4 localToWorldMatrix { get; }
+        public Vector3 right { get; }
+        public Vector3 up { get; }
+        public Vector3 forward { get; }
+        public Transform parent { get; set; }
+        public void SetParent(Transform parent);
+        public Vector3 TransformPoint(Vector3 position);
+        public Vector3 InverseTransformPoint(Vector3 position);
+        public void Rotate(float xAngle, float yAngle, float zAngle);
+        public void Rotate(float xAngle, float yAngle, float zAngle, [ParameterDefaultValue("Space.Self")] Space relativeTo);
+        public void RotateAround(Vector3 point, Vector3 axis, float angle);
+        void RotateAroundInternal(Vector3 axis, float angle);
+        public Transform FindChild(string name);
+        public System.Collections.IEnumerator GetEnumerator();
+        // Walks the children by index, reading the count at every step.
+        sealed class Enumerator : System.Collections.IEnumerator
+        {
+            Transform outer;
+            int currentIndex;
+            internal Enumerator(Transform outer);
+            public object Current { get; }
+            public bool MoveNext();
+            public void Reset();
+        }
         extern void INTERNAL_get_position(out Vector3 value);
         extern void INTERNAL_set_position(ref Vector3 value);
         extern void INTERNAL_get_localPosition(out Vector3 value);

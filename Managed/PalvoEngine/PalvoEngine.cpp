@@ -93,9 +93,38 @@ void PalvoEngine_MonoScript__ctor(PalvoEngine_MonoScript*, const KovraMethodInfo
 {
 }
 
-System_Type* PalvoEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(System_Type*, const KovraMethodInfo*)
+namespace
 {
-    RaiseNotImplemented("PalvoEngine.AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion");
+// The chain of a script class: the class and its bases, most derived first, up to the behaviour base.
+std::vector<System_Type*> ScriptChain(System_Type* type)
+{
+    System_Type* behaviour = As<System_Type>(TypeObject(kovra::ids::kType_PalvoEngine_MonoBehaviour));
+    std::vector<System_Type*> chain;
+    for (System_Type* t = type; t != nullptr && t != behaviour;
+         t = System_MonoType_GetParentType(As<System_MonoType>(t), MethodOf(kovra::ids::kMethod_System_MonoType_GetParentType)))
+        chain.push_back(t);
+    return chain;
+}
+
+// t.IsDefined(attribute, false): declared on the class itself, the attribute class or a subclass.
+bool DeclaresAttribute(System_Type* type, int32_t attributeType)
+{
+    KovraArray* attributes = System_CustomAttributes_CreateAttributeObjects(type, As<System_Type>(TypeObject(attributeType)),
+                                                                            MethodOf(kovra::ids::kMethod_System_CustomAttributes_CreateAttributeObjects));
+    return attributes != nullptr && attributes->length != 0;
+}
+}
+
+// Stack<Type> stack = the chain, most derived pushed first;
+// while (stack.Count > 0) { Type t = stack.Pop(); if (t.IsDefined(typeof(DisallowMultipleInclusionAttribute), false)) return t; }
+// return null;
+System_Type* PalvoEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(System_Type* type, const KovraMethodInfo*)
+{
+    const std::vector<System_Type*> chain = ScriptChain(type);
+    for (auto t = chain.rbegin(); t != chain.rend(); ++t)
+        if (DeclaresAttribute(*t, kovra::ids::kType_PalvoEngine_DisallowMultipleInclusionAttribute))
+            return *t;
+    return nullptr;
 }
 
 void PalvoEngine_RequiredComponentsAttribute__ctor(PalvoEngine_RequiredComponentsAttribute* __this, System_Type* requiredComponent,
@@ -157,14 +186,22 @@ KovraArray* PalvoEngine_AttributeHelperEngine_GetRequiredComponents(System_Type*
     return result;
 }
 
-bool PalvoEngine_AttributeHelperEngine_CheckIsEditorScript(System_Type*, const KovraMethodInfo*)
+bool PalvoEngine_AttributeHelperEngine_CheckIsEditorScript(System_Type* klass, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.AttributeHelperEngine::CheckIsEditorScript");
+    for (System_Type* t : ScriptChain(klass))
+        if (DeclaresAttribute(t, kovra::ids::kType_PalvoEngine_EditModeScriptAttribute))
+            return true;
+    return false;
 }
 
-void PalvoEngine_AudioSettings_InvokeOnAudioConfigurationChanged(bool, const KovraMethodInfo*)
+// if (OnAudioConfigurationChanged != null) OnAudioConfigurationChanged(deviceWasChanged);
+void PalvoEngine_AudioSettings_InvokeOnAudioConfigurationChanged(bool deviceWasChanged, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.AudioSettings::InvokeOnAudioConfigurationChanged");
+    auto* statics = StaticFields<PalvoEngine_AudioSettings_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_AudioSettings));
+    PalvoEngine_AudioSettings_AudioConfigurationChangeHandler* handler = statics->OnAudioConfigurationChanged;
+    if (handler != nullptr)
+        PalvoEngine_AudioSettings_AudioConfigurationChangeHandler_Invoke(
+            handler, deviceWasChanged, MethodOf(kovra::ids::kMethod_PalvoEngine_AudioSettings_AudioConfigurationChangeHandler_Invoke));
 }
 
 void PalvoEngine_CullingGroup_SendEvents(PalvoEngine_CullingGroup*, intptr_t, int32_t, const KovraMethodInfo*)
@@ -600,4 +637,106 @@ void PalvoEngine_Coroutine_Finalize(PalvoEngine_Coroutine* __this, const KovraMe
         Raise(raised.exception());
     }
     System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
+}
+
+// ---- Scenes, requests and waits ------------------------------------------------------------------
+
+// SceneManager.LoadScene(index, LoadSceneMode.Single)
+void PalvoEngine_Application_LoadLevel(int32_t index, const KovraMethodInfo*)
+{
+    PalvoEngine_SceneManagement_SceneManager_LoadScene_Int32_LoadSceneMode(
+        index, 0, MethodOf(kovra::ids::kMethod_PalvoEngine_SceneManagement_SceneManager_LoadScene_Int32_LoadSceneMode));
+}
+
+// return SceneManager.LoadSceneAsync(index, LoadSceneMode.Single);
+PalvoEngine_AsyncOperation* PalvoEngine_Application_LoadLevelAsync(int32_t index, const KovraMethodInfo*)
+{
+    return PalvoEngine_SceneManagement_SceneManager_LoadSceneAsync(index, 0, MethodOf(kovra::ids::kMethod_PalvoEngine_SceneManagement_SceneManager_LoadSceneAsync));
+}
+
+// Loaded at every read: the answer is the engine's state at that moment.
+PalvoEngine_Object* PalvoEngine_ResourceRequest_get_asset(PalvoEngine_ResourceRequest* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this);
+    return PalvoEngine_Resources_Load(__this->m_Path, __this->m_Type, MethodOf(kovra::ids::kMethod_PalvoEngine_Resources_Load));
+}
+
+PalvoEngine_Object* PalvoEngine_AssetBundleRequest_get_asset(PalvoEngine_AssetBundleRequest* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this);
+    return PalvoEngine_AssetBundle_LoadAsset(NullCheck(__this->m_AssetBundle), __this->m_Path, __this->m_Type,
+                                            MethodOf(kovra::ids::kMethod_PalvoEngine_AssetBundle_LoadAsset));
+}
+
+KovraArray* PalvoEngine_AssetBundleRequest_get_allAssets(PalvoEngine_AssetBundleRequest* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this);
+    return PalvoEngine_AssetBundle_LoadAssetWithSubAssets_Internal(NullCheck(__this->m_AssetBundle), __this->m_Path, __this->m_Type,
+                                                                  MethodOf(kovra::ids::kMethod_PalvoEngine_AssetBundle_LoadAssetWithSubAssets_Internal));
+}
+
+void PalvoEngine_YieldInstruction__ctor(PalvoEngine_YieldInstruction* __this, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+}
+
+void PalvoEngine_WaitForSeconds__ctor(PalvoEngine_WaitForSeconds* __this, float seconds, const KovraMethodInfo*)
+{
+    PalvoEngine_YieldInstruction__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_YieldInstruction__ctor));
+    __this->m_Seconds = seconds;
+}
+
+// ---- Behaviours ----------------------------------------------------------------------------------
+
+void PalvoEngine_MonoBehaviour_CancelInvoke_0(PalvoEngine_MonoBehaviour* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour_Internal_CancelInvokeAll(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour_Internal_CancelInvokeAll));
+}
+
+bool PalvoEngine_MonoBehaviour_IsInvoking_0(PalvoEngine_MonoBehaviour* __this, const KovraMethodInfo*)
+{
+    return PalvoEngine_MonoBehaviour_Internal_IsInvokingAll(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour_Internal_IsInvokingAll));
+}
+
+PalvoEngine_Coroutine* PalvoEngine_MonoBehaviour_StartCoroutine_IEnumerator(PalvoEngine_MonoBehaviour* __this, KovraObject* routine, const KovraMethodInfo*)
+{
+    return PalvoEngine_MonoBehaviour_StartCoroutine_Auto(__this, routine, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour_StartCoroutine_Auto));
+}
+
+PalvoEngine_Coroutine* PalvoEngine_MonoBehaviour_StartCoroutine_String(PalvoEngine_MonoBehaviour* __this, System_String* methodName, const KovraMethodInfo*)
+{
+    return PalvoEngine_MonoBehaviour_StartCoroutine_String_Object(__this, methodName, nullptr,
+                                                                 MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour_StartCoroutine_String_Object));
+}
+
+void PalvoEngine_MonoBehaviour_StopCoroutine_IEnumerator(PalvoEngine_MonoBehaviour* __this, KovraObject* routine, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour_StopCoroutineViaEnumerator_Auto(__this, routine, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour_StopCoroutineViaEnumerator_Auto));
+}
+
+void PalvoEngine_MonoBehaviour_StopCoroutine_Coroutine(PalvoEngine_MonoBehaviour* __this, PalvoEngine_Coroutine* routine, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour_StopCoroutine_Auto(__this, routine, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour_StopCoroutine_Auto));
+}
+
+// Debug.Log(message)
+void PalvoEngine_MonoBehaviour_print(System_Object* message, const KovraMethodInfo*)
+{
+    PalvoEngine_Debug_Log(message, MethodOf(kovra::ids::kMethod_PalvoEngine_Debug_Log));
+}
+
+PalvoEngine_ScriptableObject* PalvoEngine_ScriptableObject_CreateInstance_Type(System_Type* type, const KovraMethodInfo*)
+{
+    return PalvoEngine_ScriptableObject_CreateInstanceFromType(type, MethodOf(kovra::ids::kMethod_PalvoEngine_ScriptableObject_CreateInstanceFromType));
+}
+
+// return (T)CreateInstance(typeof(T));
+System_Object* PalvoEngine_ScriptableObject_CreateInstance_Object(const KovraMethodInfo* method)
+{
+    System_Type* type = reinterpret_cast<System_Type*>(kovra::vm::Reflection::GetTypeObject(
+        MethodContext<const KovraType>(method, kovra::ids::kContext_PalvoEngine_ScriptableObject_CreateInstance_0_Created)));
+    PalvoEngine_ScriptableObject* created =
+        PalvoEngine_ScriptableObject_CreateInstance_Type(type, MethodOf(kovra::ids::kMethod_PalvoEngine_ScriptableObject_CreateInstance_Type));
+    return CastClass<System_Object>(reinterpret_cast<KovraObject*>(created),
+                                    MethodContext(method, kovra::ids::kContext_PalvoEngine_ScriptableObject_CreateInstance_0_Result));
 }

@@ -9,14 +9,14 @@ namespace PalvoEngine
         int m_InstanceID;
         IntPtr m_CachedPtr;
         public Object();
-        public static extern void Destroy(Object obj, float t);
+        public static extern void Destroy(Object obj, [ParameterDefaultValue("0.0F")] float t);
         public static extern Object[] FindObjectsOfType(Type type);
         public static extern Object[] FindObjectsOfTypeIncludingAssets(Type type);
         static extern Object Internal_CloneSingle(Object data);
         static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object data, ref Vector3 pos, ref Quaternion rot);
-        public static extern void DestroyImmediate(Object obj, bool allowDestroyingAssets);
+        public static extern void DestroyImmediate(Object obj, [ParameterDefaultValue("false")] bool allowDestroyingAssets);
         public static void DestroyImmediate(Object obj);
-        public static extern void DestroyObject(Object obj, float t);
+        public static extern void DestroyObject(Object obj, [ParameterDefaultValue("0.0F")] float t);
         public static extern Object[] FindSceneObjectsOfType(Type type);
         public extern string name { get; set; }
         public static extern void DontDestroyOnLoad(Object target);
@@ -61,20 +61,20 @@ namespace PalvoEngine
         public extern Component GetComponent(string type);
         extern void GetComponentsForListInternal(Type searchType, object resultList);
         public extern bool CompareTag(string tag);
-        public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
-        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
-        public extern void BroadcastMessage(string methodName, object parameter, SendMessageOptions options);
+        public extern void SendMessageUpwards(string methodName, [ParameterDefaultValue("null")] object value, [ParameterDefaultValue("SendMessageOptions.RequireReceiver")] SendMessageOptions options);
+        public extern void SendMessage(string methodName, [ParameterDefaultValue("null")] object value, [ParameterDefaultValue("SendMessageOptions.RequireReceiver")] SendMessageOptions options);
+        public extern void BroadcastMessage(string methodName, [ParameterDefaultValue("null")] object parameter, [ParameterDefaultValue("SendMessageOptions.RequireReceiver")] SendMessageOptions options);
         public Component GetComponent(Type type);
         [ContextType("Searched", typeof(T))]
         public T GetComponent<T>();
         public Component GetComponentInChildren(Type t);
-        public Component GetComponentInChildren(Type t, bool includeInactive);
+        public Component GetComponentInChildren(Type t, [ParameterDefaultValue("false")] bool includeInactive);
         public Component GetComponentInParent(Type t);
         public Component[] GetComponents(Type type);
         public Component[] GetComponentsInChildren(Type t);
-        public Component[] GetComponentsInChildren(Type t, bool includeInactive);
+        public Component[] GetComponentsInChildren(Type t, [ParameterDefaultValue("false")] bool includeInactive);
         public Component[] GetComponentsInParent(Type t);
-        public Component[] GetComponentsInParent(Type t, bool includeInactive);
+        public Component[] GetComponentsInParent(Type t, [ParameterDefaultValue("false")] bool includeInactive);
         public string tag { get; set; }
         public void SendMessage(string methodName, object value);
         public void SendMessage(string methodName);
@@ -102,6 +102,13 @@ namespace PalvoEngine
         extern void StopCoroutine_Auto(Coroutine routine);
         public extern void StopAllCoroutines();
         public extern bool useGUILayout { get; set; }
+        public void CancelInvoke();
+        public bool IsInvoking();
+        public Coroutine StartCoroutine(System.Collections.IEnumerator routine);
+        public Coroutine StartCoroutine(string methodName);
+        public void StopCoroutine(System.Collections.IEnumerator routine);
+        public void StopCoroutine(Coroutine routine);
+        public static void print(object message);
     }
     public class ScriptableObject : Object
     {
@@ -109,6 +116,10 @@ namespace PalvoEngine
         static extern void Internal_CreateScriptableObject(ScriptableObject self);
         public static extern ScriptableObject CreateInstance(string className);
         static extern ScriptableObject CreateInstanceFromType(Type type);
+        public static ScriptableObject CreateInstance(Type type);
+        [ContextType("Created", typeof(T))]
+        [ContextClass("Result", typeof(T))]
+        public static T CreateInstance<T>() where T : ScriptableObject;
     }
     public class StateMachineBehaviour : ScriptableObject { public StateMachineBehaviour(); }
     public class Texture : Object { public Texture(); }
@@ -152,6 +163,10 @@ namespace PalvoEngine
         public static extern string dataPath { get; }
         public static extern string palvoVersion { get; }
         public static extern void OpenURL(string url);
+        [Obsolete("Use SceneManager.LoadScene")]
+        public static void LoadLevel(int index);
+        [Obsolete("Use SceneManager.LoadSceneAsync")]
+        public static AsyncOperation LoadLevelAsync(int index);
     }
     public class AttributeHelperEngine
     {
@@ -161,6 +176,9 @@ namespace PalvoEngine
     }
     public class AudioSettings
     {
+        // Scripts chain their handlers here; the audio module reports output changes through Invoke.
+        public delegate void AudioConfigurationChangeHandler(bool deviceWasChanged);
+        public static AudioConfigurationChangeHandler OnAudioConfigurationChanged;
         public static void InvokeOnAudioConfigurationChanged(bool deviceWasChanged);
     }
     public class CullingGroup
@@ -244,8 +262,20 @@ namespace PalvoEngine
         public extern AssetBundle assetBundle { get; }
         public extern void DisableCompatibilityChecks();
     }
-    public class AssetBundleRequest : AsyncOperation { }
-    public class ResourceRequest : AsyncOperation { }
+    public class AssetBundleRequest : AsyncOperation
+    {
+        AssetBundle m_AssetBundle;
+        string m_Path;
+        Type m_Type;
+        public Object asset { get; }
+        public Object[] allAssets { get; }
+    }
+    public class ResourceRequest : AsyncOperation
+    {
+        string m_Path;
+        Type m_Type;
+        public Object asset { get; }
+    }
     // Its finaliser gives the native record back.
     public class Coroutine
     {
@@ -253,10 +283,14 @@ namespace PalvoEngine
         extern void ReleaseCoroutine();
         ~Coroutine();
     }
-    public class YieldInstruction { }
+    public class YieldInstruction { public YieldInstruction(); }
     public sealed class WaitForEndOfFrame : YieldInstruction { }
     public sealed class WaitForFixedUpdate : YieldInstruction { }
-    public sealed class WaitForSeconds : YieldInstruction { float m_Seconds; }
+    public sealed class WaitForSeconds : YieldInstruction
+    {
+        float m_Seconds;
+        public WaitForSeconds(float seconds);
+    }
     public class BitStream { IntPtr m_Ptr; }
     public class HostData { int m_Nat; string m_GameType; string m_GameName; int m_ConnectedPlayers; int m_PlayerLimit; string[] m_IP; int m_Port; int m_PasswordProtected; string m_Comment; string m_GUID; }
     public struct NetworkPlayer { int index; }

@@ -53,8 +53,8 @@ void ScriptTests_Mover_Update(ScriptTests_Mover* __this, const KovraMethodInfo*)
     if (!__this->loaded)
     {
         __this->loaded = true;
-        PalvoEngine_SceneManagement_SceneManager_LoadScene(ObjectModelText("Gallery"), 1,
-                                                            MethodOf(kovra::ids::kMethod_PalvoEngine_SceneManagement_SceneManager_LoadScene));
+        PalvoEngine_SceneManagement_SceneManager_LoadScene_String_LoadSceneMode(ObjectModelText("Gallery"), 1,
+                                                            MethodOf(kovra::ids::kMethod_PalvoEngine_SceneManagement_SceneManager_LoadScene_String_LoadSceneMode));
     }
     PalvoEngine_Transform* transform = PalvoEngine_Component_get_transform(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_get_transform));
     NullCheck(transform);

@@ -227,6 +227,17 @@ namespace System
         protected Attribute();
     }
 
+    public sealed class ObsoleteAttribute : Attribute
+    {
+        string _message;
+        bool _error;
+        public ObsoleteAttribute();
+        public ObsoleteAttribute(string message);
+        public ObsoleteAttribute(string message, bool error);
+        public string Message { get; }
+        public bool IsError { get; }
+    }
+
     public sealed class SerializableAttribute : Attribute
     {
         public SerializableAttribute();

@@ -348,6 +348,31 @@ void System_SerializableAttribute__ctor(System_SerializableAttribute*, const Kov
 {
 }
 
+void System_ObsoleteAttribute__ctor_0(System_ObsoleteAttribute*, const KovraMethodInfo*)
+{
+}
+
+void System_ObsoleteAttribute__ctor_String(System_ObsoleteAttribute* __this, System_String* message, const KovraMethodInfo*)
+{
+    __this->_message = message;
+}
+
+void System_ObsoleteAttribute__ctor_String_Boolean(System_ObsoleteAttribute* __this, System_String* message, bool error, const KovraMethodInfo*)
+{
+    __this->_message = message;
+    __this->_error = error;
+}
+
+System_String* System_ObsoleteAttribute_get_Message(System_ObsoleteAttribute* __this, const KovraMethodInfo*)
+{
+    return kovra::vm::translated::NullCheck(__this)->_message;
+}
+
+bool System_ObsoleteAttribute_get_IsError(System_ObsoleteAttribute* __this, const KovraMethodInfo*)
+{
+    return kovra::vm::translated::NullCheck(__this)->_error;
+}
+
 void System_NonSerializedAttribute__ctor(System_NonSerializedAttribute*, const KovraMethodInfo*)
 {
 }

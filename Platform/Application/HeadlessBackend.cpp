@@ -2,8 +2,11 @@
 // turn without waiting, and the launch's script of events.
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 
 #include "Platform/Application/PlatformBackends.h"
+#include "Platform/Application/PlatformInput.h"
 
 namespace
 {
@@ -29,7 +32,12 @@ public:
         while (m_Next < m_Events.size() && m_Events[m_Next].frame <= app.Frames())
         {
             const ScriptedEvent event = m_Events[m_Next++];
-            Deliver(app, event);
+            if (event.kind == ScriptedEvent::kTouch)
+                DeliverTouch(app, event);
+            else if (event.kind == ScriptedEvent::kKey)
+                PlatformDeliverKey(event.key, event.down);
+            else
+                Deliver(app, event);
         }
     }
 
@@ -40,6 +48,46 @@ public:
     bool HasPendingWork(const PlatformApplication&) const override { return m_Next < m_Events.size(); }
 
 private:
+    // The script's position is in screen pixels from the bottom left; the system reports view
+    // points from the top left, here of a view as large as the screen in pixels.
+    void DeliverTouch(PlatformApplication& app, const ScriptedEvent& event)
+    {
+        const double width = app.Config().screenSize.width * app.Config().scale;
+        const double height = app.Config().screenSize.height * app.Config().scale;
+        PlatformTouch touch;
+        auto known = m_Touches.find(event.finger);
+        if (known != m_Touches.end() && event.phase != 0)
+            touch = known->second;
+        else
+        {
+            touch.previousX = event.x;
+            touch.previousY = height - event.y;
+        }
+        // Tokens that stay the same for the whole contact; never dereferenced.
+        touch.identity = reinterpret_cast<const void*>(static_cast<uintptr_t>(event.finger) + 1);
+        touch.phase = event.phase;
+        if (known != m_Touches.end() && event.phase != 0)
+        {
+            touch.previousX = touch.x;
+            touch.previousY = touch.y;
+        }
+        touch.x = event.x;
+        touch.y = height - event.y;
+        touch.viewWidth = width;
+        touch.viewHeight = height;
+        touch.timestamp = Now(app);
+        if (event.phase == 3 || event.phase == 4)
+            m_Touches.erase(event.finger);
+        else
+            m_Touches[event.finger] = touch;
+        std::vector<PlatformTouch> all;
+        for (const auto& entry : m_Touches)
+            all.push_back(entry.second);
+        if (event.phase == 3 || event.phase == 4)
+            all.push_back(touch);
+        PlatformDeliverTouches({touch}, all);
+    }
+
     static void Deliver(PlatformApplication& app, const ScriptedEvent& event)
     {
         switch (event.kind)
@@ -52,10 +100,13 @@ private:
             case ScriptedEvent::kOrient: app.RotateDevice(event.orientation); break;
             case ScriptedEvent::kDisplayConnect: app.ConnectScreen(PlatformSize{double(event.width), double(event.height)}); break;
             case ScriptedEvent::kQuit: app.RequestQuit(); break;
+            case ScriptedEvent::kTouch:
+            case ScriptedEvent::kKey: break;
         }
     }
 
     std::vector<ScriptedEvent> m_Events;
+    std::map<int, PlatformTouch> m_Touches;  // by the script's finger: the contacts going on
     size_t m_Next = 0;
 };
 }

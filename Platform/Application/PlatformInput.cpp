@@ -3,6 +3,7 @@
 namespace
 {
 PlatformTouchHandler s_TouchHandler;
+PlatformKeyHandler s_KeyHandler;
 std::vector<std::string> s_OpenedURLs;
 }
 
@@ -15,6 +16,17 @@ void PlatformDeliverTouches(const std::vector<PlatformTouch>& changed, const std
 {
     if (s_TouchHandler)
         s_TouchHandler(changed, all);
+}
+
+void PlatformSetKeyHandler(PlatformKeyHandler handler)
+{
+    s_KeyHandler = std::move(handler);
+}
+
+void PlatformDeliverKey(const std::string& key, bool down)
+{
+    if (s_KeyHandler)
+        s_KeyHandler(key, down);
 }
 
 PlatformTextInput& PlatformTextInput::Shared()

@@ -29,6 +29,11 @@ void PlatformSetTouchHandler(PlatformTouchHandler handler);
 // Delivers touches to the handler as the system would (main thread).
 void PlatformDeliverTouches(const std::vector<PlatformTouch>& changed, const std::vector<PlatformTouch>& all);
 
+// A key of the device's keyboard by its name, pressed or released (main thread).
+typedef std::function<void(const std::string& key, bool down)> PlatformKeyHandler;
+void PlatformSetKeyHandler(PlatformKeyHandler handler);
+void PlatformDeliverKey(const std::string& key, bool down);
+
 // The system's text input: configured, shown and hidden by the application; typed into, finished
 // or cancelled by the person (the headless driver).
 struct PlatformTextInputTraits

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <cstdio>
 #include <sstream>
@@ -53,6 +55,25 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
     return true;
 }
 
+// A finite decimal number, the whole text.
+bool ParseCoordinate(const std::string& text, double& out)
+{
+    if (text.empty() || text[0] == ' ')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(value))
+        return false;
+    for (const char c : text)
+        if (!(c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9')))
+            return false;
+    out = value;
+    return true;
+}
+
+const char* const kTouchPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
+
 struct Name
 {
     const char* text;
@@ -69,6 +90,8 @@ const Name kNames[] = {
     {"orient", ScriptedEvent::kOrient, true},
     {"display-connect", ScriptedEvent::kDisplayConnect, true},
     {"quit", ScriptedEvent::kQuit, false},
+    {"touch", ScriptedEvent::kTouch, true},
+    {"key", ScriptedEvent::kKey, true},
 };
 }
 
@@ -124,6 +147,50 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
             return false;
         }
         event.kind = name->kind;
+        event.line = number;
+        if (event.kind == ScriptedEvent::kKey)
+        {
+            // Some names are two words ("left shift").
+            if (parts.size() < 4u || (parts.back() != "down" && parts.back() != "up"))
+            {
+                error = where + "a key is 'key <name> down|up'";
+                return false;
+            }
+            for (size_t i = 2; i + 1 < parts.size(); ++i)
+                event.key += (i > 2 ? " " : "") + parts[i];
+            event.down = parts.back() == "down";
+            events.push_back(event);
+            continue;
+        }
+        if (event.kind == ScriptedEvent::kTouch)
+        {
+            long long finger = 0;
+            if (parts.size() != 6u)
+            {
+                error = where + "a touch is 'touch <finger> began|moved|stationary|ended|canceled <x> <y>'";
+                return false;
+            }
+            if (!ParseNumber(parts[2], 0, 65535, finger))
+            {
+                error = where + "the finger must be a number from 0 to 65535";
+                return false;
+            }
+            const auto phase = std::find(std::begin(kTouchPhases), std::end(kTouchPhases), parts[3]);
+            if (phase == std::end(kTouchPhases))
+            {
+                error = where + "the touch phase must be began, moved, stationary, ended or canceled";
+                return false;
+            }
+            if (!ParseCoordinate(parts[4], event.x) || !ParseCoordinate(parts[5], event.y))
+            {
+                error = where + "the touch position must be two finite numbers";
+                return false;
+            }
+            event.finger = static_cast<int>(finger);
+            event.phase = static_cast<int>(phase - std::begin(kTouchPhases));
+            events.push_back(event);
+            continue;
+        }
         if (parts.size() != (name->takesArgument ? 3u : 2u))
         {
             error = where + (name->takesArgument ? "the event needs one argument" : "the event takes no argument");

@@ -4,7 +4,10 @@
 // "<frame> <event> [argument]", delivered before the display link's frame of that number
 // (frames count from 0). Blank lines and lines starting with '#' are skipped.
 //   resign, become-active, background, foreground, memory-warning, quit,
-//   orient N (N 1 to 4), display-connect WxH (pixels, both above 0)
+//   orient N (N 1 to 4), display-connect WxH (pixels, both above 0),
+//   touch F began|moved|stationary|ended|canceled X Y (finger F 0 to 65535; X, Y the screen
+//   position in pixels, origin at the bottom left),
+//   key NAME down|up (NAME one or more words; the application checks it names a key)
 
 #include <cstdint>
 #include <string>
@@ -22,12 +25,20 @@ struct ScriptedEvent
         kOrient,
         kDisplayConnect,
         kQuit,
+        kTouch,
+        kKey,
     };
     int64_t frame = 0;
     Kind kind = kQuit;
     int orientation = 0;
     int width = 0;
     int height = 0;
+    int finger = 0;  // touch: the contact's number in the script, not a slot
+    int phase = 0;   // touch: 0 began, 1 moved, 2 stationary, 3 ended, 4 canceled
+    double x = 0, y = 0;
+    std::string key;  // key: its name
+    bool down = false;
+    int line = 0;     // the line of the script it came from
 };
 
 // Parses a script; events come out ordered by frame, lines of one frame in file order. False

@@ -1356,12 +1356,12 @@ void RegisterScriptComponentCalls()
                              &MonoBehaviour_Internal_IsInvokingAll);
     ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::Invoke", PalvoEngine_MonoBehaviour_Invoke, &MonoBehaviour_Invoke);
     ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::InvokeRepeating", PalvoEngine_MonoBehaviour_InvokeRepeating, &MonoBehaviour_InvokeRepeating);
-    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::CancelInvoke", PalvoEngine_MonoBehaviour_CancelInvoke, &MonoBehaviour_CancelInvoke);
-    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::IsInvoking", PalvoEngine_MonoBehaviour_IsInvoking, &MonoBehaviour_IsInvoking);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::CancelInvoke", PalvoEngine_MonoBehaviour_CancelInvoke_String, &MonoBehaviour_CancelInvoke);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::IsInvoking", PalvoEngine_MonoBehaviour_IsInvoking_String, &MonoBehaviour_IsInvoking);
     ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::StartCoroutine_Auto", PalvoEngine_MonoBehaviour_StartCoroutine_Auto,
                              &MonoBehaviour_StartCoroutine_Auto);
-    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::StartCoroutine", PalvoEngine_MonoBehaviour_StartCoroutine, &MonoBehaviour_StartCoroutine);
-    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::StopCoroutine", PalvoEngine_MonoBehaviour_StopCoroutine, &MonoBehaviour_StopCoroutine);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::StartCoroutine", PalvoEngine_MonoBehaviour_StartCoroutine_String_Object, &MonoBehaviour_StartCoroutine);
+    ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::StopCoroutine", PalvoEngine_MonoBehaviour_StopCoroutine_String, &MonoBehaviour_StopCoroutine);
     ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", PalvoEngine_MonoBehaviour_StopCoroutineViaEnumerator_Auto,
                              &MonoBehaviour_StopCoroutineViaEnumerator_Auto);
     ScriptingAddInternalCall("PalvoEngine.MonoBehaviour::StopCoroutine_Auto", PalvoEngine_MonoBehaviour_StopCoroutine_Auto,

@@ -572,7 +572,7 @@ void RegisterObjectModelBindings()
 
     ScriptingAddInternalCall("PalvoEngine.ScriptableObject::Internal_CreateScriptableObject", PalvoEngine_ScriptableObject_Internal_CreateScriptableObject,
                              &ScriptableObject_Internal_CreateScriptableObject);
-    ScriptingAddInternalCall("PalvoEngine.ScriptableObject::CreateInstance", PalvoEngine_ScriptableObject_CreateInstance, &ScriptableObject_CreateInstance);
+    ScriptingAddInternalCall("PalvoEngine.ScriptableObject::CreateInstance", PalvoEngine_ScriptableObject_CreateInstance_String, &ScriptableObject_CreateInstance);
     ScriptingAddInternalCall("PalvoEngine.ScriptableObject::CreateInstanceFromType", PalvoEngine_ScriptableObject_CreateInstanceFromType,
                              &ScriptableObject_CreateInstanceFromType);
 

@@ -207,7 +207,7 @@ void RegisterTransformCalls()
                              &Transform_SetLocalScale);
     ScriptingAddInternalCall("PalvoEngine.Transform::get_parentInternal", PalvoEngine_Transform_get_parentInternal, &Transform_GetParent);
     ScriptingAddInternalCall("PalvoEngine.Transform::set_parentInternal", PalvoEngine_Transform_set_parentInternal, &Transform_SetParentInternal);
-    ScriptingAddInternalCall("PalvoEngine.Transform::SetParent", PalvoEngine_Transform_SetParent, &Transform_SetParent);
+    ScriptingAddInternalCall("PalvoEngine.Transform::SetParent", PalvoEngine_Transform_SetParent_Transform_Boolean, &Transform_SetParent);
     ScriptingAddInternalCall("PalvoEngine.Transform::INTERNAL_get_worldToLocalMatrix", PalvoEngine_Transform_INTERNAL_get_worldToLocalMatrix,
                              &Transform_GetWorldToLocalMatrix);
     ScriptingAddInternalCall("PalvoEngine.Transform::INTERNAL_get_localToWorldMatrix", PalvoEngine_Transform_INTERNAL_get_localToWorldMatrix,

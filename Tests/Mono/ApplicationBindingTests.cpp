@@ -10,6 +10,7 @@
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/AppBridge/ScreenManagerIPhone.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyCodes.h"
 #include "Tests/Mono/EngineCallTable.h"
 #include "Tests/Mono/ManagedExceptionTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
@@ -202,6 +203,46 @@ TEST_F(ApplicationBindings, TouchesComeFromTheFrameTable)
     EXPECT_EQ(GetTouch(0).m_Phase, 3);
     UpdateTouches();
     EXPECT_EQ(PalvoEngine_Input_get_touchCount(MethodOf(ids::kMethod_PalvoEngine_Input_get_touchCount)), 0);
+}
+
+// More fingers than the table's 128 slots: the ones beyond are dropped, nothing is written past it.
+TEST_F(ApplicationBindings, TouchesBeyondTheSlotsAreDropped)
+{
+    PalvoOnSurfaceSizeChanged(640, 1136, 1);
+    std::vector<char> fingers(kMaxTouches + 8);
+    std::vector<PlatformTouch> touches(fingers.size());
+    for (size_t i = 0; i < fingers.size(); ++i)
+    {
+        touches[i].identity = &fingers[i];
+        touches[i].x = touches[i].previousX = static_cast<double>(i);
+        touches[i].viewWidth = 320;
+        touches[i].viewHeight = 568;
+    }
+    PlatformDeliverTouches(touches, touches);
+    UpdateTouches();
+    ASSERT_EQ(PalvoEngine_Input_get_touchCount(MethodOf(ids::kMethod_PalvoEngine_Input_get_touchCount)), kMaxTouches);
+    EXPECT_EQ(GetTouch(kMaxTouches - 1).m_FingerId, kMaxTouches - 1);
+    EXPECT_EQ(GetTouch(kMaxTouches - 1).m_RawPosition.x, static_cast<float>(kMaxTouches - 1));
+    EXPECT_EQ(RaisedText([] { GetTouch(kMaxTouches); }), "ArgumentException: Index out of bounds.");
+    EXPECT_TRUE(Logged("Out of free touches!"));
+    for (PlatformTouch& touch : touches)
+        touch.phase = 3;
+    PlatformDeliverTouches(touches, {});
+    UpdateTouches();
+    UpdateTouches();
+    EXPECT_EQ(PalvoEngine_Input_get_touchCount(MethodOf(ids::kMethod_PalvoEngine_Input_get_touchCount)), 0);
+}
+
+// A key line of the event script reaches the input manager through the platform by its name.
+TEST_F(ApplicationBindings, PlatformKeysReachTheInputManagerByName)
+{
+    PlatformDeliverKey("space", true);
+    EXPECT_TRUE(input->GetKey(32));
+    PlatformDeliverKey("left shift", true);
+    EXPECT_TRUE(input->GetKey(KeyNameToCode("left shift")));
+    PlatformDeliverKey("space", false);
+    PlatformDeliverKey("no such key", true);
+    EXPECT_TRUE(input->GetKey(KeyNameToCode("left shift")));
 }
 
 TEST_F(ApplicationBindings, SleepTimeoutSwitchesTheIdleTimer)

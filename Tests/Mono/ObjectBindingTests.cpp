@@ -186,7 +186,7 @@ TEST_F(ObjectBindingTest, FastPathWritesIntoTheCallersSlotAndNullBeforeRaising)
 
 TEST_F(ObjectBindingTest, CoroutineCallsCheckTheirArgumentsThenTheReceiver)
 {
-    auto startByName = ICALL(PalvoEngine_MonoBehaviour_StartCoroutine, "PalvoEngine.MonoBehaviour::StartCoroutine");
+    auto startByName = ICALL(PalvoEngine_MonoBehaviour_StartCoroutine_String_Object, "PalvoEngine.MonoBehaviour::StartCoroutine");
     auto start = ICALL(PalvoEngine_MonoBehaviour_StartCoroutine_Auto, "PalvoEngine.MonoBehaviour::StartCoroutine_Auto");
     auto stop = ICALL(PalvoEngine_MonoBehaviour_StopCoroutine_Auto, "PalvoEngine.MonoBehaviour::StopCoroutine_Auto");
     Palvo::GameObject* go = NewGameObject("NotAScript");
@@ -267,7 +267,7 @@ TEST_F(ObjectBindingTest, ResourcesLoadByPathAndType)
 TEST_F(ObjectBindingTest, TransformOfAComponentAndTheScriptableObjectsOfTypeAndName)
 {
     auto transformOf = ICALL(PalvoEngine_Component_get_transform, "PalvoEngine.Component::get_transform");
-    auto createByName = ICALL(PalvoEngine_ScriptableObject_CreateInstance, "PalvoEngine.ScriptableObject::CreateInstance");
+    auto createByName = ICALL(PalvoEngine_ScriptableObject_CreateInstance_String, "PalvoEngine.ScriptableObject::CreateInstance");
     Palvo::GameObject* go = NewGameObject("Owner");
     EXPECT_EQ(transformOf(Wrapper<PalvoEngine_Component>(go->FindTransform())), Wrapper<PalvoEngine_Transform>(go->FindTransform()));
     EXPECT_EQ(createByName(Str("NoSuchScript")), nullptr);

@@ -138,7 +138,7 @@ TEST_F(SceneLoadingBindings, KnownSceneLoadsThroughItsOperation)
 // The scripts' plain load: additive by name, complete in the next frame, nothing left held.
 TEST_F(SceneLoadingBindings, LoadSceneLoadsAdditivelyByName)
 {
-    PalvoEngine_SceneManagement_SceneManager_LoadScene(Str("Gallery"), 1, MethodOf(ids::kMethod_PalvoEngine_SceneManagement_SceneManager_LoadScene));
+    PalvoEngine_SceneManagement_SceneManager_LoadScene_String_LoadSceneMode(Str("Gallery"), 1, MethodOf(ids::kMethod_PalvoEngine_SceneManagement_SceneManager_LoadScene_String_LoadSceneMode));
     ASSERT_EQ(scenes().GetSceneCount(), 2);
     EXPECT_EQ(scenes().GetSceneAt(1)->GetName(), "Gallery");
     for (int frame = 0; frame < 100000 && FindGameObject("Gallery") == nullptr; ++frame)

@@ -168,14 +168,14 @@ TEST_F(TransformBindings, ParentingKeepsWorldOrLocalValuesAndRefusesADescendant)
     PalvoEngine_Transform_set_parentInternal(mb, ma, nullptr);
     EXPECT_EQ(PalvoEngine_Transform_get_parentInternal(mb, nullptr), ma);
     EXPECT_EQ(b->GetLocalPosition(), Vector3f(-4.0f, 0.0f, 0.0f));
-    PalvoEngine_Transform_SetParent(mb, nullptr, false, nullptr);
+    PalvoEngine_Transform_SetParent_Transform_Boolean(mb, nullptr, false, nullptr);
     EXPECT_EQ(PalvoEngine_Transform_get_parentInternal(mb, nullptr), nullptr);
     EXPECT_EQ(b->GetLocalPosition(), Vector3f(-4.0f, 0.0f, 0.0f));
-    PalvoEngine_Transform_SetParent(mb, ma, false, nullptr);
+    PalvoEngine_Transform_SetParent_Transform_Boolean(mb, ma, false, nullptr);
     EXPECT_EQ(b->GetWorldPosition(), Vector3f(1.0f, 0.0f, 0.0f));
 
     // Under its own child, or its own parent again: nothing changes.
-    PalvoEngine_Transform_SetParent(mb, mc, true, nullptr);
+    PalvoEngine_Transform_SetParent_Transform_Boolean(mb, mc, true, nullptr);
     PalvoEngine_Transform_set_parentInternal(mb, ma, nullptr);
     EXPECT_EQ(b->GetParent(), a);
     EXPECT_EQ(c->GetParent(), b);

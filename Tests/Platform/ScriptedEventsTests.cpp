@@ -34,6 +34,47 @@ TEST(ScriptedEvents, LinesBecomeEventsOrderedByFrame)
     EXPECT_EQ(events[6].orientation, 3);
 }
 
+TEST(ScriptedEvents, TouchLinesCarryFingerPhaseAndPosition)
+{
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseScriptedEvents("101 touch 0 moved 140 200\n100 touch 0 began 100 200\n102 touch 7 stationary 0.5 -3\n"
+                                    "103 touch 65535 ended 1 2\n104 touch 3 canceled 100 2\n",
+                                    events, error))
+        << error;
+    const struct
+    {
+        int64_t frame;
+        int finger, phase;
+        double x, y;
+    } expected[] = {{100, 0, 0, 100, 200}, {101, 0, 1, 140, 200}, {102, 7, 2, 0.5, -3}, {103, 65535, 3, 1, 2}, {104, 3, 4, 100, 2}};
+    ASSERT_EQ(events.size(), std::size(expected));
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        EXPECT_EQ(events[i].kind, ScriptedEvent::kTouch) << i;
+        EXPECT_EQ(events[i].frame, expected[i].frame) << i;
+        EXPECT_EQ(events[i].finger, expected[i].finger) << i;
+        EXPECT_EQ(events[i].phase, expected[i].phase) << i;
+        EXPECT_EQ(events[i].x, expected[i].x) << i;
+        EXPECT_EQ(events[i].y, expected[i].y) << i;
+    }
+}
+
+TEST(ScriptedEvents, KeyLinesCarryTheNameAndTheDirection)
+{
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseScriptedEvents("# keys\n4 key left  shift up\n3 key a down\n", events, error)) << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, ScriptedEvent::kKey);
+    EXPECT_EQ(events[0].key, "a");
+    EXPECT_TRUE(events[0].down);
+    EXPECT_EQ(events[0].line, 3);
+    EXPECT_EQ(events[1].key, "left shift");
+    EXPECT_FALSE(events[1].down);
+    EXPECT_EQ(events[1].line, 2);
+}
+
 TEST(ScriptedEvents, BadLinesAreRefusedWithTheLineNamed)
 {
     const struct
@@ -42,6 +83,17 @@ TEST(ScriptedEvents, BadLinesAreRefusedWithTheLineNamed)
         std::string message;
     } cases[] = {
         {"1 jump\n", "line 1 '1 jump': unknown event"},
+        {"1 key a sideways\n", "line 1 '1 key a sideways': a key is 'key <name> down|up'"},
+        {"1 key a\n", "a key is 'key <name> down|up'"},
+        {"1 touch 0 sideways 1 2\n", "line 1 '1 touch 0 sideways 1 2': the touch phase must be"},
+        {"1 touch 0 began 1\n", "a touch is 'touch <finger>"},
+        {"1 touch 0 began 1 2 3\n", "a touch is 'touch <finger>"},
+        {"1 touch -1 began 1 2\n", "the finger must be a number from 0 to 65535"},
+        {"1 touch 65536 began 1 2\n", "the finger must be a number from 0 to 65535"},
+        {"1 touch 0 began nan 2\n", "the touch position must be two finite numbers"},
+        {"1 touch 0 began 1 inf\n", "the touch position must be two finite numbers"},
+        {"1 touch 0 began 1e999 2\n", "the touch position must be two finite numbers"},
+        {"1 touch 0 began 0x10 2\n", "the touch position must be two finite numbers"},
         {"1 resign\nx quit\n", "line 2 'x quit': the frame must be a number from 0"},
         {"-1 quit\n", "the frame must be a number from 0"},
         {"quit\n", "the frame must be a number from 0"},

@@ -50,4 +50,9 @@ expect "frames with equals" 2 "--frames needs a non-negative number, not 'x'" "$
 expect "empty value after equals" 2 "option --data needs a value" "$player" --data=
 expect "unknown option" 2 "unknown option '--fast'" "$player" --fast --data "$tmp/empty/Data"
 expect "unknown option with value" 2 "unknown option '--level=3'" "$player" --level=3
+printf '1 touch 0 sideways 1 2\n' > "$tmp/sideways.txt"
+expect "touch line with an unknown phase" 2 "line 1 '1 touch 0 sideways 1 2': the touch phase must be" \
+  "$player" --data "$tmp/empty/Data" --events "$tmp/sideways.txt"
+printf '# keys\n3 key space down\n4 key NoSuchKey up\n' > "$tmp/keys.txt"
+expect "key line with an unknown name" 2 "keys.txt: line 3: unknown key name" "$player" --data "$tmp/empty/Data" --events "$tmp/keys.txt"
 exit $fail

@@ -265,15 +265,25 @@ namespace kovragen
                 for (const AttributeDecl& d : f.assemblyAttributes) all.push_back(&d);
             a.attributeIndex = AttributeIndex(model, all, nullptr);
         }
+        // Every extern of the engine's API (accessors included) carries the native-call marker,
+        // when the set declares it; nothing else does.
+        static AttributeDecl nativeCallMarker;
+        nativeCallMarker.type.name = "PalvoEngine.NativeCallMarkerAttribute";
+        const bool markNativeCalls = model.typesByName.count("PalvoEngine.NativeCallMarkerAttribute") != 0;
         for (TypeInfo* t : model.types)
         {
             t->attributeIndex = AttributeIndex(model, t->decl->attributes, t);
             for (FieldInfo& f : t->fields)
                 if (f.decl) f.attributeIndex = AttributeIndex(model, f.decl->attributes, t);
+            const bool engineType = t->fullName.rfind("PalvoEngine.", 0) == 0;
             for (MethodInfo& mi : t->methods)
             {
                 bool accessor = mi.decl && (mi.decl->kind == MemberDecl::kProperty || mi.decl->kind == MemberDecl::kEvent);
-                if (mi.decl && !accessor && mi.decl != &t->decl->signature) mi.attributeIndex = AttributeIndex(model, mi.decl->attributes, t);
+                std::vector<const AttributeDecl*> declared;
+                if (mi.decl && !accessor && mi.decl != &t->decl->signature)
+                    for (const AttributeDecl& a : mi.decl->attributes) declared.push_back(&a);
+                if (markNativeCalls && engineType && mi.isInternalCall && !mi.isPlatformInvoke) declared.push_back(&nativeCallMarker);
+                if (!declared.empty()) mi.attributeIndex = AttributeIndex(model, declared, t);
                 for (ParamInfo& p : mi.parameters)
                     if (p.decl) p.attributeIndex = AttributeIndex(model, p.decl->attributes, t);
             }

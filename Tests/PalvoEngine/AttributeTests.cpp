@@ -1,0 +1,215 @@
+// The attribute lookups the host calls by name, walked over script classes of the fixtures; the
+// descriptive attributes' stored values and equality; the native-call marker on exactly the
+// engine's externs; calling a script method by name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Tests/PalvoEngine/EngineApiTestSupport.h"
+#include "libkovra/vm/Class.h"
+#include "libkovra/vm/EmbeddingApi.h"
+#include "libkovra/vm/Image.h"
+#include "libkovra/vm/Reflection.h"
+
+namespace
+{
+using namespace kovra::vm::translated;
+using Attributes = EngineApiTest;
+
+System_Type* TypeOf(int32_t type)
+{
+    return As<System_Type>(TypeObject(type));
+}
+
+// The class names of the types, "-" for a null entry.
+std::vector<std::string> Entries(KovraArray* types)
+{
+    std::vector<std::string> entries;
+    for (uint32_t i = 0; types != nullptr && i < types->length; ++i)
+    {
+        auto* type = LoadElement<KovraObject*>(types, static_cast<int32_t>(i));
+        entries.push_back(type != nullptr ? kovra_class_get_name(kovra_class_from_system_type(type)) : "-");
+    }
+    return entries;
+}
+
+TEST_F(Attributes, RequiredComponentsFollowTheChainFromTheScriptUpward)
+{
+    struct Case
+    {
+        int32_t script;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // Right on the behaviour base with one attribute: all three slots, gaps included.
+        {kovra::ids::kType_ScriptTests_NeedsCamera, {"Camera", "-", "-"}},
+        // Two levels down: only the type that is there.
+        {kovra::ids::kType_ScriptTests_NeedsCameraBelow, {"Camera"}},
+        // The derived class's types before its base's.
+        {kovra::ids::kType_ScriptTests_NeedsTransformToo, {"Transform", "Camera"}},
+    };
+    for (const Case& c : cases)
+    {
+        KovraArray* found = PalvoEngine_AttributeHelperEngine_GetRequiredComponents(TypeOf(c.script), nullptr);
+        ASSERT_NE(found, nullptr) << c.script;
+        EXPECT_EQ(Entries(found), c.expected) << c.script;
+    }
+    EXPECT_EQ(PalvoEngine_AttributeHelperEngine_GetRequiredComponents(TypeOf(kovra::ids::kType_ScriptTests_PlainScript), nullptr), nullptr);
+    EXPECT_EQ(PalvoEngine_AttributeHelperEngine_GetRequiredComponents(nullptr, nullptr), nullptr);
+}
+
+TEST_F(Attributes, TheMostBasicClassDisallowingSeveralInstancesIsReturned)
+{
+    System_Type* base = TypeOf(kovra::ids::kType_ScriptTests_OnlyOneBase);
+    EXPECT_EQ(PalvoEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(TypeOf(kovra::ids::kType_ScriptTests_OnlyOneDerived), nullptr), base);
+    EXPECT_EQ(PalvoEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(TypeOf(kovra::ids::kType_ScriptTests_OnlyOneBelow), nullptr), base);
+    EXPECT_EQ(PalvoEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(TypeOf(kovra::ids::kType_ScriptTests_PlainScript), nullptr), nullptr);
+    EXPECT_EQ(PalvoEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(nullptr, nullptr), nullptr);
+
+    EXPECT_TRUE(PalvoEngine_AttributeHelperEngine_CheckIsEditorScript(TypeOf(kovra::ids::kType_ScriptTests_EditModeDerived), nullptr));
+    EXPECT_TRUE(PalvoEngine_AttributeHelperEngine_CheckIsEditorScript(TypeOf(kovra::ids::kType_ScriptTests_EditModeBase), nullptr));
+    EXPECT_FALSE(PalvoEngine_AttributeHelperEngine_CheckIsEditorScript(TypeOf(kovra::ids::kType_ScriptTests_PlainScript), nullptr));
+    EXPECT_FALSE(PalvoEngine_AttributeHelperEngine_CheckIsEditorScript(nullptr, nullptr));
+}
+
+TEST_F(Attributes, TheGuiTargetIsTheMethodsMaskOrMinusOne)
+{
+    System_Type* gui = TypeOf(kovra::ids::kType_ScriptTests_GuiScript);
+    EXPECT_EQ(PalvoEngine_GUITargetAttribute_GetGUITargetAttrValue(gui, Str("OnGUI"), nullptr), 5);
+    EXPECT_EQ(PalvoEngine_GUITargetAttribute_GetGUITargetAttrValue(gui, Str("DrawPlain"), nullptr), -1);
+    EXPECT_EQ(PalvoEngine_GUITargetAttribute_GetGUITargetAttrValue(gui, Str("Missing"), nullptr), -1);
+    // Static methods are not looked at.
+    EXPECT_EQ(PalvoEngine_GUITargetAttribute_GetGUITargetAttrValue(gui, Str("StaticEcho"), nullptr), -1);
+    EXPECT_EQ(RaisedBy([] { PalvoEngine_GUITargetAttribute_GetGUITargetAttrValue(nullptr, Str("OnGUI"), nullptr); }).className,
+              "NullReferenceException");
+}
+
+TEST_F(Attributes, DescriptiveAttributesStoreTheirArguments)
+{
+    auto* space = As<PalvoEngine_InspectorSpaceAttribute>(NewObject(kovra::ids::kType_PalvoEngine_InspectorSpaceAttribute));
+    PalvoEngine_InspectorSpaceAttribute__ctor_0(space, nullptr);
+    EXPECT_EQ(space->height, 8.0f);
+    PalvoEngine_InspectorSpaceAttribute__ctor_Single(space, 2.5f, nullptr);
+    EXPECT_EQ(space->height, 2.5f);
+
+    auto* marker = As<PalvoEngine_OneValueMarkerAttribute>(NewObject(kovra::ids::kType_PalvoEngine_OneValueMarkerAttribute));
+    PalvoEngine_OneValueMarkerAttribute__ctor(marker, nullptr);
+    EXPECT_EQ(marker->value, 1);
+
+    auto* menu = As<PalvoEngine_ComponentMenuAttribute>(NewObject(kovra::ids::kType_PalvoEngine_ComponentMenuAttribute));
+    PalvoEngine_ComponentMenuAttribute__ctor_String_Int32(menu, Str("UI/Button"), 30, nullptr);
+    EXPECT_EQ(Text(PalvoEngine_ComponentMenuAttribute_get_componentMenu(menu, nullptr)), "UI/Button");
+    EXPECT_EQ(PalvoEngine_ComponentMenuAttribute_get_componentOrder(menu, nullptr), 30);
+    PalvoEngine_ComponentMenuAttribute__ctor_String(menu, Str("Event/Event System"), nullptr);
+    EXPECT_EQ(PalvoEngine_ComponentMenuAttribute_get_componentOrder(menu, nullptr), 0);
+
+    auto* rule = As<PalvoEngine_TypeInferenceRuleAttribute>(NewObject(kovra::ids::kType_PalvoEngine_TypeInferenceRuleAttribute));
+    PalvoEngine_TypeInferenceRuleAttribute__ctor_TypeInferenceRules(rule, 2, nullptr);
+    EXPECT_EQ(Text(PalvoEngine_TypeInferenceRuleAttribute_ToString(rule, nullptr)), "ArrayOfTypeReferencedByFirstArgument");
+}
+
+TEST_F(Attributes, DefaultValueAttributesCompareByTheirValues)
+{
+    auto make = [](const char* text) {
+        auto* a = As<PalvoEngine_ParameterDefaultValueAttribute>(NewObject(kovra::ids::kType_PalvoEngine_ParameterDefaultValueAttribute));
+        PalvoEngine_ParameterDefaultValueAttribute__ctor(a, text ? Str(text) : nullptr, nullptr);
+        return a;
+    };
+    auto* none = make(nullptr);
+    auto* noneToo = make(nullptr);
+    auto* zero = make("0");
+    auto* zeroToo = make("0");
+    auto* up = make("Vector3.up");
+    auto asObject = [](void* o) { return reinterpret_cast<System_Object*>(o); };
+    EXPECT_TRUE(PalvoEngine_ParameterDefaultValueAttribute_Equals(none, asObject(noneToo), nullptr));
+    EXPECT_FALSE(PalvoEngine_ParameterDefaultValueAttribute_Equals(none, asObject(zero), nullptr));
+    EXPECT_FALSE(PalvoEngine_ParameterDefaultValueAttribute_Equals(zero, asObject(none), nullptr));
+    EXPECT_TRUE(PalvoEngine_ParameterDefaultValueAttribute_Equals(zero, asObject(zeroToo), nullptr));
+    EXPECT_FALSE(PalvoEngine_ParameterDefaultValueAttribute_Equals(zero, asObject(up), nullptr));
+    // Only another default-value attribute can be equal, even to a null value.
+    EXPECT_FALSE(PalvoEngine_ParameterDefaultValueAttribute_Equals(none, nullptr, nullptr));
+    EXPECT_FALSE(PalvoEngine_ParameterDefaultValueAttribute_Equals(zero, asObject(Str("0")), nullptr));
+    EXPECT_EQ(PalvoEngine_ParameterDefaultValueAttribute_GetHashCode(zero, nullptr), PalvoEngine_ParameterDefaultValueAttribute_GetHashCode(zeroToo, nullptr));
+    EXPECT_EQ(Text(As<System_String>(PalvoEngine_ParameterDefaultValueAttribute_get_Value(up, nullptr))), "Vector3.up");
+}
+
+// The default written in source, on the optional parameter of a full form, read through reflection.
+TEST_F(Attributes, OptionalParametersOfFullFormsCarryTheirDefaultText)
+{
+    struct Case
+    {
+        uint32_t method;
+        int32_t parameter;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kovra::ids::kMethod_PalvoEngine_Transform_Rotate_Single_Single_Single_Space, 3, "Space.Self"},
+        {kovra::ids::kMethod_PalvoEngine_Component_SendMessage_String_Object_SendMessageOptions, 2, "SendMessageOptions.RequireReceiver"},
+        {kovra::ids::kMethod_PalvoEngine_SceneManagement_SceneManager_LoadScene_Int32_LoadSceneMode, 1, "LoadSceneMode.Single"},
+    };
+    System_Type* defaultValue = TypeOf(kovra::ids::kType_PalvoEngine_ParameterDefaultValueAttribute);
+    for (const Case& c : cases)
+    {
+        const KovraMethodInfo* method = MethodOf(c.method);
+        auto* member = As<System_Reflection_MemberInfo>(kovra::vm::Reflection::GetMethodObject(method, nullptr));
+        KovraArray* parameters = System_Reflection_MonoMethod_ListParameters(reinterpret_cast<intptr_t>(method), member, nullptr);
+        ASSERT_NE(parameters, nullptr);
+        KovraArray* found = System_CustomAttributes_CreateAttributeObjects(LoadElement<System_Object*>(parameters, c.parameter), defaultValue, nullptr);
+        ASSERT_NE(found, nullptr) << c.text;
+        ASSERT_EQ(found->length, 1u) << c.text;
+        auto* attribute = LoadElement<PalvoEngine_ParameterDefaultValueAttribute*>(found, 0);
+        EXPECT_EQ(Text(As<System_String>(PalvoEngine_ParameterDefaultValueAttribute_get_Value(attribute, nullptr))), c.text);
+        // The required parameters carry none.
+        KovraArray* first = System_CustomAttributes_CreateAttributeObjects(LoadElement<System_Object*>(parameters, 0), defaultValue, nullptr);
+        EXPECT_EQ(first != nullptr ? first->length : 0u, 0u) << c.text;
+    }
+}
+
+// Every method of the engine's assembly: the marker exactly where the method is an internal call.
+TEST_F(Attributes, TheNativeCallMarkerSitsOnEveryEngineExternAndNothingElse)
+{
+    KovraClass* marker = ClassOf(kovra::ids::kType_PalvoEngine_NativeCallMarkerAttribute);
+    const KovraImageRecord* engine = kovra_image_of_class(ClassOf(kovra::ids::kType_PalvoEngine_Object));
+    int externs = 0, others = 0;
+    for (uint32_t position = 0; position < kovra::vm::Image::TypeCount(engine); ++position)
+    {
+        KovraClass* klass = kovra::vm::Image::TypeAt(engine, position);
+        if (klass == nullptr || kovra_class_is_generic(klass))
+            continue;
+        void* iterator = nullptr;
+        while (const KovraMethodInfo* method = kovra_class_get_methods(klass, &iterator))
+        {
+            const bool internalCall = (method->iflags & 0x1000) != 0;
+            EXPECT_EQ(kovra_method_has_attribute(method, marker), internalCall) << klass->name << "::" << method->name;
+            ++(internalCall ? externs : others);
+        }
+    }
+    EXPECT_GT(externs, 100);
+    EXPECT_GT(others, 100);
+    // The script tests' own externs are not the engine's.
+    void* iterator = nullptr;
+    KovraClass* fixtures = ClassOf(kovra::ids::kType_ScriptTests_BindingFixtures);
+    while (const KovraMethodInfo* method = kovra_class_get_methods(fixtures, &iterator))
+        EXPECT_FALSE(kovra_method_has_attribute(method, marker)) << method->name;
+}
+
+TEST_F(Attributes, InvokeMemberCallsTheInstanceMethodThatTakesTheArgument)
+{
+    auto* target = As<ScriptTests_InvokeTarget>(NewObject(kovra::ids::kType_ScriptTests_InvokeTarget));
+    ScriptTests_InvokeTarget__ctor(target, nullptr);
+    auto* asObject = reinterpret_cast<System_Object*>(target);
+
+    PalvoEngine_SetupCoroutine_InvokeMember(asObject, Str("Echo"), nullptr, nullptr);
+    EXPECT_EQ(Text(target->heard), "no argument");
+    PalvoEngine_SetupCoroutine_InvokeMember(asObject, Str("Echo"), reinterpret_cast<System_Object*>(Str("hi")), nullptr);
+    EXPECT_EQ(Text(target->heard), "hi");
+
+    // The instance flag without the static one: a static method of that name is not found.
+    const Raised statics = RaisedBy([&] {
+        PalvoEngine_SetupCoroutine_InvokeMember(asObject, Str("Shout"), reinterpret_cast<System_Object*>(Str("hi")), nullptr);
+    });
+    EXPECT_EQ(statics.className, "MissingMethodException");
+    EXPECT_EQ(RaisedBy([] { PalvoEngine_SetupCoroutine_InvokeMember(nullptr, Str("Echo"), nullptr, nullptr); }).className, "NullReferenceException");
+}
+}
