@@ -8,7 +8,7 @@
 #define ASTCENC_DYNAMIC_LIBRARY 1  // the shared library exports the C names
 #include <astcenc.h>
 #include <etc1.h>
-#define STB_DXT_IMPLEMENTATION
+// The DXT block encoder is compiled once, in the texture module.
 #include <stb/stb_dxt.h>
 
 #include "Runtime/BaseClasses/BaseObject.h"
