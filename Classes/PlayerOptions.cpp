@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/Application/SystemVersion.h"
+
 const char* PlayerUsage()
 {
     return "usage: palvo-player [--data DIR] [--frames N] [--window] [--events FILE] [--size WxH] [--scale S]\n"
            "                    [--device MODEL] [--force-api gles2|gles3|metal] [--plugin PATH]\n"
            "                    [--screenshot-at N --screenshot FILE.png] [--render-size WxH] [--scripting-report]\n"
+           "                    [--system-version V]\n"
            "                    [engine options...]\n"
            "  --data DIR      the player's data folder (default: the sample bundle)\n"
            "  --frames N      display-link frames to run before terminating (default 1 headless;\n"
@@ -29,6 +32,8 @@ const char* PlayerUsage()
            "                  write the frame presented at display-link frame N (from 1) as PNG\n"
            "  --render-size WxH\n"
            "                  render at this resolution and scale the frame to the screen (each side 1 to 16384)\n"
+           "  --system-version V\n"
+           "                  the phone system version the application behaves as (default 9.3)\n"
            "  engine options begin with one '-' (such as -batchmode) and are passed to the engine\n"
            "for tests:\n"
            "  --scripting-report\n"
@@ -68,6 +73,15 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
         options.pluginPath = value;
     else if (name == "--screenshot")
         options.screenshotPath = value;
+    else if (name == "--system-version")
+    {
+        if (!PlatformIsSystemVersion(value.c_str()))
+        {
+            error = "--system-version needs numbers joined by dots (such as 9.3), not '" + value + "'";
+            return false;
+        }
+        options.systemVersion = value;
+    }
     else if (name == "--render-size")
     {
         if (!ParseSizeText(value, options.renderWidth, options.renderHeight))
@@ -141,7 +155,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         static const char* const kValued[] = {"--data", "--frames", "--force-api", "--events", "--size", "--scale", "--device", "--plugin",
-                                              "--screenshot-at", "--screenshot", "--render-size"};
+                                              "--screenshot-at", "--screenshot", "--render-size", "--system-version"};
         bool known = false;
         for (const char* valued : kValued)
             known = known || name == valued;

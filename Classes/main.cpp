@@ -14,6 +14,7 @@
 #include "Classes/NativePluginLibrary.h"
 #include "Classes/PalvoAppController.h"
 #include "Classes/PlayerOptions.h"
+#include "Platform/Application/SystemVersion.h"
 #include "Platform/Folders/PlatformFolders.h"
 #include "Platform/System/PlatformDevice.h"
 #include "Platform/System/PlatformSystem.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
     SetCommandLineNativePlugin(&plugin);
 
     s_PreviousTerminate = std::set_terminate(&HandleUncaughtException);
+    PlatformSetSystemVersion(options.systemVersion.c_str());
     std::fputc('\n', stdout);
     std::fflush(stdout);
     if (::lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0)
