@@ -8,6 +8,7 @@
 #include "Classes/PalvoAssert.h"
 #include "Classes/Palvo/AppLayerServicesInstall.h"
 #include "Classes/Palvo/DisplayManager.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/Folders/PlatformFolders.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
@@ -86,6 +87,8 @@ PalvoAppController::~PalvoAppController()
     if (m_DisplayLink != nullptr)
         m_DisplayLink->Invalidate();
     DisplayManager::Destroy();
+    PalvoHideActivityIndicator();
+    PalvoHideSplashScreen();
     m_SnapshotView.reset();
     if (m_Window != nullptr)
         m_Window->SetRootViewController(nullptr);

@@ -129,6 +129,10 @@ bool PalvoPresentFrameHook();
 // screenshot of the frame presented at display-link frame `frame` (0: none).
 void PalvoSetRequestedRenderingSize(int width, int height);
 void PalvoSetScreenshotRequest(long frame, const std::string& path);
+// What the window shows when the game UI replaces the splash screen, written as PNG to `path`
+// (empty: nothing); whether it was.
+void PalvoSetSplashScreenshotPath(const std::string& path);
+bool PalvoSplashScreenshotWritten();
 
 // The data folder the player runs on; empty for "<bundle>/Data".
 void PalvoSetPlayerDataFolder(const std::string& folder);

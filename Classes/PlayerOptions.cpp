@@ -29,7 +29,8 @@ const char* PlayerUsage()
            "  --plugin PATH   native plug-in library registered after graphics start\n"
            "  --help, -h      print this and exit\n"
            "  --screenshot-at N --screenshot FILE.png\n"
-           "                  write the frame presented at display-link frame N (from 1) as PNG\n"
+           "                  write the frame presented at display-link frame N (from 1) as PNG; N 0:\n"
+           "                  what the window shows when the game replaces the splash screen\n"
            "  --render-size WxH\n"
            "                  render at this resolution and scale the frame to the screen (each side 1 to 16384)\n"
            "  --system-version V\n"
@@ -116,12 +117,14 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
         char* end = nullptr;
         const long n = std::strtol(value.c_str(), &end, 10);
         const bool frames = name == "--frames";
-        if (errno != 0 || end == value.c_str() || *end != '\0' || n < (frames ? 0 : 1))
+        if (errno != 0 || end == value.c_str() || *end != '\0' || n < 0)
         {
-            error = name + (frames ? " needs a non-negative number, not '" : " needs a frame number from 1, not '") + value + "'";
+            error = name + (frames ? " needs a non-negative number, not '" : " needs a frame number from 1, or 0 for the splash screen, not '") + value + "'";
             return false;
         }
         (frames ? options.frames : options.screenshotAt) = n;
+        if (!frames)
+            options.splashScreenshot = n == 0;
     }
     return true;
 }
@@ -183,7 +186,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         if (!ParseValue(name, value, options, error))
             return false;
     }
-    if ((options.screenshotAt > 0) != !options.screenshotPath.empty())
+    if ((options.screenshotAt > 0 || options.splashScreenshot) != !options.screenshotPath.empty())
     {
         error = "--screenshot-at and --screenshot go together";
         return false;

@@ -28,6 +28,8 @@ struct PlayerOptions
     // (from 1) written as PNG; 0: none.
     long screenshotAt = 0;
     std::string screenshotPath;
+    // --screenshot-at 0: what the window shows when the game UI replaces the splash screen.
+    bool splashScreenshot = false;
     // --render-size WxH: the rendering resolution asked for once graphics start (0: the screen's).
     int renderWidth = 0;
     int renderHeight = 0;

@@ -154,7 +154,10 @@ int main(int argc, char** argv)
     GetApplicationHooks().engineShuttingDown = &ReportScripting;
     GetApplicationHooks().cleanupScriptingRuntime = &CleanupScriptingRuntime;
     PalvoSetRequestedRenderingSize(options.renderWidth, options.renderHeight);
-    PalvoSetScreenshotRequest(options.screenshotAt, options.screenshotPath);
+    if (options.splashScreenshot)
+        PalvoSetSplashScreenshotPath(options.screenshotPath);
+    else
+        PalvoSetScreenshotRequest(options.screenshotAt, options.screenshotPath);
 
     PlatformLaunchConfig config;
     config.backend = options.window ? "sdl" : "headless";
@@ -172,6 +175,11 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "palvo-player: no screenshot written to %s (no frame presented at frame %ld; headless, --force-api gles2|gles3 gives a device)\n",
                      options.screenshotPath.c_str(), options.screenshotAt);
+        code = 1;
+    }
+    if (code == 0 && options.splashScreenshot && !PalvoSplashScreenshotWritten())
+    {
+        std::fprintf(stderr, "palvo-player: no screenshot of the splash screen written to %s\n", options.screenshotPath.c_str());
         code = 1;
     }
     SetCommandLineNativePlugin(nullptr);

@@ -116,6 +116,15 @@ struct PlatformLaunchConfig
 
 class PlatformBackend;
 
+// The status bar at the top of the screen: the root view controller's answers drive it.
+struct PlatformStatusBar
+{
+    bool hidden = true;
+    int style = 0;  // 0 dark content, 1 light content
+    // Its height in points: 20 while shown.
+    double Height() const { return hidden ? 0.0 : 20.0; }
+};
+
 class PlatformApplication
 {
 public:
@@ -140,6 +149,7 @@ public:
 
     PlatformWindow* KeyWindow() const { return m_KeyWindow; }
     int StatusBarOrientation() const { return m_StatusBarOrientation; }
+    PlatformStatusBar& GetStatusBar() { return m_StatusBar; }
     void SetStatusBarOrientation(int orientation) { m_StatusBarOrientation = orientation; }
     int DeviceOrientation() const { return m_DeviceOrientation; }
     bool IsIdleTimerDisabled() const { return !PlatformIsIdleTimerEnabled(); }
@@ -189,6 +199,7 @@ private:
     std::vector<PlatformScreen*> m_ScreenList;
     PlatformWindow* m_KeyWindow = nullptr;
     int m_StatusBarOrientation = 1;
+    PlatformStatusBar m_StatusBar;
     int m_DeviceOrientation = 1;
     bool m_Terminating = false;
     struct DelayedCall
