@@ -1,5 +1,6 @@
 #include "Classes/PalvoAppController.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Player/NativeMessages.h"
 #include "Runtime/Time/TimeManager.h"
 
 bool g_PalvoRenderingInited;
@@ -222,6 +224,21 @@ bool PalvoAppController::OpenURL(const std::string& url, const std::string& sour
         info["annotation"] = annotation;
     PlatformNotificationCenter::Default().Post("kPalvoOnOpenURL", this, info);
     return true;
+}
+
+void PalvoAppController::ReceiveScriptedMessage(const ScriptedEvent& event)
+{
+    MessageValue argument;
+    argument.type = event.argumentType;
+    argument.intValue = event.intValue;
+    argument.floatValue = event.floatValue;
+    if (event.argumentType == ScriptedEvent::kStringArgument)
+    {
+        argument.stringLength = static_cast<int32_t>(event.stringValue.size());
+        argument.string = new char[event.stringValue.size() + 1];
+        std::copy(event.stringValue.c_str(), event.stringValue.c_str() + event.stringValue.size() + 1, argument.string);
+    }
+    EnqueueNativeMessage(GetNativeMessageQueue(), event.objectName.c_str(), event.methodName.c_str(), argument);
 }
 
 void PalvoAppController::HandleQuitRequest()

@@ -45,6 +45,8 @@ public:
     void WillTerminate() override;
     unsigned SupportedInterfaceOrientationsForWindow(PlatformWindow*) override { return 30; }
     bool OpenURL(const std::string& url, const std::string& sourceApplication, const std::string& annotation) override;
+    // The event script's native message: queued for the scripts' next frame.
+    void ReceiveScriptedMessage(const ScriptedEvent& event) override;
     void HandleQuitRequest() override;
     // Graphics start, once, on a run-loop turn after the first activation.
     void StartPalvo();

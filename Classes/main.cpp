@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "Classes/NativePluginLibrary.h"
+#include "Classes/Palvo/NativeMessageScripting.h"
 #include "Classes/PalvoAppController.h"
 #include "Classes/PlayerOptions.h"
 #include "Platform/Application/SystemVersion.h"
@@ -35,7 +36,16 @@ bool s_ScriptingReport;
 bool StartScriptingRuntime(const char* managedFolder)
 {
     const char* argv[] = {""};
-    return InitializeScriptingRuntime(managedFolder, managedFolder, 1, argv);
+    if (!InitializeScriptingRuntime(managedFolder, managedFolder, 1, argv))
+        return false;
+    InstallNativeMessageScripting();
+    return true;
+}
+
+void StopScriptingRuntime()
+{
+    UninstallNativeMessageScripting();
+    CleanupScriptingRuntime();
 }
 
 void ReportScripting()
@@ -152,7 +162,7 @@ int main(int argc, char** argv)
     s_ScriptingReport = options.scriptingReport;
     GetApplicationHooks().startScriptingRuntime = &StartScriptingRuntime;
     GetApplicationHooks().engineShuttingDown = &ReportScripting;
-    GetApplicationHooks().cleanupScriptingRuntime = &CleanupScriptingRuntime;
+    GetApplicationHooks().cleanupScriptingRuntime = &StopScriptingRuntime;
     PalvoSetRequestedRenderingSize(options.renderWidth, options.renderHeight);
     if (options.splashScreenshot)
         PalvoSetSplashScreenshotPath(options.screenshotPath);

@@ -2,6 +2,7 @@
 // turn without waiting, and the launch's script of events.
 
 #include <cstddef>
+#include <cstdio>
 
 #include "Platform/Application/PlatformBackends.h"
 
@@ -52,6 +53,11 @@ private:
             case ScriptedEvent::kOrient: app.RotateDevice(event.orientation); break;
             case ScriptedEvent::kDisplayConnect: app.ConnectScreen(PlatformSize{double(event.width), double(event.height)}); break;
             case ScriptedEvent::kQuit: app.RequestQuit(); break;
+            case ScriptedEvent::kDisplayDisconnect:
+                if (!app.DisconnectScreen(event.displayIndex))
+                    std::fprintf(stderr, "display-disconnect %d: there is no display %d\n", event.displayIndex, event.displayIndex);
+                break;
+            case ScriptedEvent::kMessage: app.Delegate()->ReceiveScriptedMessage(event); break;
         }
     }
 

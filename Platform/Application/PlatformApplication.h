@@ -34,6 +34,9 @@ public:
     virtual unsigned SupportedInterfaceOrientationsForWindow(PlatformWindow*) { return kPlatformAllOrientationsMask; }
     // Another program asked to open a URL; the answer says whether it was handled.
     virtual bool OpenURL(const std::string&, const std::string&, const std::string&) { return false; }
+    // The event script sends a native message to the scripts (the program's own producer of
+    // them). Nothing happens in the base.
+    virtual void ReceiveScriptedMessage(const ScriptedEvent&) {}
     // The person (window closed) or the event script asked the program to quit. The default
     // terminates at once.
     virtual void HandleQuitRequest();
@@ -171,6 +174,10 @@ public:
     void ReceiveMemoryWarning();
     void RotateDevice(int orientation);
     void ConnectScreen(PlatformSize pixels);
+    // The screen at `index` of the screen list goes away (never the main screen at 0): it
+    // leaves the list, observers hear of it while it still exists, then it is destroyed.
+    // False when there is no such screen.
+    bool DisconnectScreen(int index);
     void RequestQuit();
     // Ends the run loop; the delegate hears WillTerminate.
     void Terminate();

@@ -4,7 +4,10 @@
 // "<frame> <event> [argument]", delivered before the display link's frame of that number
 // (frames count from 0). Blank lines and lines starting with '#' are skipped.
 //   resign, become-active, background, foreground, memory-warning, quit,
-//   orient N (N 1 to 4), display-connect WxH (pixels, both above 0)
+//   orient N (N 1 to 4), display-connect WxH (pixels, both above 0), display-disconnect N (the
+//   screen at index N of the screen list, N from 1: the main screen stays),
+//   message OBJECT METHOD [int N | float F | string S] (a native message to the scripts of the
+//   game object OBJECT; S is the rest of the line's words joined by single spaces)
 
 #include <cstdint>
 #include <string>
@@ -22,12 +25,29 @@ struct ScriptedEvent
         kOrient,
         kDisplayConnect,
         kQuit,
+        kDisplayDisconnect,
+        kMessage,
+    };
+    // A message's argument.
+    enum ArgumentType
+    {
+        kNoArgument = 0,
+        kIntArgument = 2,
+        kFloatArgument = 3,
+        kStringArgument = 4,
     };
     int64_t frame = 0;
     Kind kind = kQuit;
     int orientation = 0;
     int width = 0;
     int height = 0;
+    int displayIndex = 0;
+    std::string objectName;
+    std::string methodName;
+    int argumentType = kNoArgument;
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    std::string stringValue;
 };
 
 // Parses a script; events come out ordered by frame, lines of one frame in file order. False
