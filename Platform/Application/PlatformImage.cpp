@@ -40,9 +40,11 @@ bool WriteRows(png_structp png, png_infop info, FILE* file, const PlatformImage&
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_init_io(png, file);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    // Pictures are opaque: the alpha bytes are dropped as the rows go out.
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (int y = 0; y < image.height; ++y)
         png_write_row(png, image.rgba.data() + static_cast<size_t>(y) * image.width * 4);
     png_write_end(png, nullptr);

@@ -18,5 +18,6 @@ struct PlatformImage
 // Decodes a PNG file into RGBA8. False, with the image empty and the reason in `error`, when
 // the file is missing, is no PNG, is damaged or has a side above 16384 pixels.
 bool PlatformLoadPNG(const std::string& path, PlatformImage& image, std::string* error = nullptr);
-// Writes the image as an 8-bit RGBA PNG; false with the reason in `error`.
+// Writes the image as an 8-bit RGB PNG (pictures are opaque: alpha is dropped); false with the
+// reason in `error`.
 bool PlatformSavePNG(const PlatformImage& image, const std::string& path, std::string* error = nullptr);

@@ -1,5 +1,6 @@
 #include "Platform/Fonts/SystemFonts.h"
 
+#include <cstdlib>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
 #include <tuple>
@@ -29,6 +30,8 @@ const char* const kFallbackFontNames[] = {"Hiragino Kaku Gothic ProN",
 struct FontconfigFunctions
 {
     decltype(&FcInitLoadConfigAndFonts) loadConfig;
+    decltype(&FcConfigDestroy) configDestroy;
+    decltype(&FcFini) fini;
     decltype(&FcPatternCreate) patternCreate;
     decltype(&FcPatternDestroy) patternDestroy;
     decltype(&FcPatternAddString) patternAddString;
@@ -43,7 +46,8 @@ FontconfigFunctions s_Fc;
 
 bool BindFontconfig(const PlatformLibrary& library, std::string& error)
 {
-    return library.Bind(s_Fc.loadConfig, "FcInitLoadConfigAndFonts", error) && library.Bind(s_Fc.patternCreate, "FcPatternCreate", error) &&
+    return library.Bind(s_Fc.loadConfig, "FcInitLoadConfigAndFonts", error) && library.Bind(s_Fc.configDestroy, "FcConfigDestroy", error) &&
+           library.Bind(s_Fc.fini, "FcFini", error) && library.Bind(s_Fc.patternCreate, "FcPatternCreate", error) &&
            library.Bind(s_Fc.patternDestroy, "FcPatternDestroy", error) && library.Bind(s_Fc.patternAddString, "FcPatternAddString", error) &&
            library.Bind(s_Fc.patternGetString, "FcPatternGetString", error) &&
            library.Bind(s_Fc.patternGetInteger, "FcPatternGetInteger", error) && library.Bind(s_Fc.objectSetBuild, "FcObjectSetBuild", error) &&
@@ -52,21 +56,34 @@ bool BindFontconfig(const PlatformLibrary& library, std::string& error)
 }
 
 std::mutex s_Mutex;
+FcConfig* s_Config;
+
+// fontconfig keeps what it read in caches of its own: they go with the configuration at exit.
+void ReleaseConfig()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    if (s_Config != nullptr)
+        s_Fc.configDestroy(s_Config);
+    s_Config = nullptr;
+    s_Fc.fini();
+}
 
 // The configuration with its fonts, loaded once (FONTCONFIG_FILE as fontconfig reads it).
 FcConfig* Config()
 {
     static PlatformLibrary library("libfontconfig.so.1");
-    static FcConfig* config = nullptr;
     static bool tried = false;
     if (!tried)
     {
         tried = true;
         std::string error;
         if (library.Open(error, &BindFontconfig))
-            config = s_Fc.loadConfig();
+        {
+            s_Config = s_Fc.loadConfig();
+            std::atexit(&ReleaseConfig);
+        }
     }
-    return config;
+    return s_Config;
 }
 
 std::string StringOf(FcPattern* font, const char* object)
