@@ -331,6 +331,8 @@ void ActivityIndicator::LayoutSubviews()
 
 void PalvoShowSplashScreen(PlatformWindow* window)
 {
+    // A second splash replaces the first: the old view goes with its controller.
+    PalvoHideSplashScreen();
     s_Controller = std::make_unique<SplashScreenController>();
     s_Controller->Create(window);
 }
