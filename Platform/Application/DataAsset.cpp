@@ -1,7 +1,7 @@
 #include "Platform/Application/DataAsset.h"
 
+#include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +10,6 @@
 
 namespace
 {
-const uint8_t kNoBytes[1] = {0};
-
 bool IsRegularFile(const std::string& path)
 {
     struct stat st;
@@ -21,8 +19,8 @@ bool IsRegularFile(const std::string& path)
 
 PlatformDataAsset::~PlatformDataAsset()
 {
-    if (m_Mapped)
-        ::munmap(const_cast<uint8_t*>(m_Bytes), static_cast<size_t>(m_Length));
+    if (m_File >= 0)
+        ::close(m_File);
 }
 
 bool PlatformDataAsset::ClassExists()
@@ -35,31 +33,38 @@ std::unique_ptr<PlatformDataAsset> PlatformDataAsset::Named(const std::string& n
     if (!PlatformIsCatalogName(name))
         return nullptr;
     const std::string path = PlatformAssetCatalogFolder() + "/" + name;
+    // Read as it is asked for, not mapped: a file that shrinks under a mapping would end the
+    // process on the next read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
     struct stat st;
-    std::unique_ptr<PlatformDataAsset> asset;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
-        asset.reset(new PlatformDataAsset());
-        if (st.st_size == 0)
-            asset->m_Bytes = kNoBytes;
-        else
-        {
-            void* bytes = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (bytes == MAP_FAILED)
-                asset.reset();
-            else
-            {
-                asset->m_Bytes = static_cast<const uint8_t*>(bytes);
-                asset->m_Length = static_cast<uint64_t>(st.st_size);
-                asset->m_Mapped = true;
-            }
-        }
+        ::close(fd);
+        return nullptr;
     }
-    ::close(fd);
+    std::unique_ptr<PlatformDataAsset> asset(new PlatformDataAsset());
+    asset->m_File = fd;
+    asset->m_Length = static_cast<uint64_t>(st.st_size);
     return asset;
+}
+
+bool PlatformDataAsset::ReadAt(uint64_t offset, void* buffer, uint64_t size, uint64_t& read) const
+{
+    read = 0;
+    while (read < size)
+    {
+        const ssize_t n = ::pread(m_File, static_cast<char*>(buffer) + read, static_cast<size_t>(size - read), static_cast<off_t>(offset + read));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        read += static_cast<uint64_t>(n);
+    }
+    return true;
 }
 
 std::string PlatformAssetCatalogFolder()

@@ -18,18 +18,20 @@ public:
 
     // Whether the running system has data assets (`IsIOS90OrNewer`).
     static bool ClassExists();
-    // The asset's data read whole (a regular file mapped read-only), or null when the catalog
-    // has no such asset.
+    // The asset (a regular file of the catalog, held open), or null when the catalog has no
+    // such asset.
     static std::unique_ptr<PlatformDataAsset> Named(const std::string& name);
 
-    const uint8_t* Bytes() const { return m_Bytes; }
+    // The asset's length when it was found.
     uint64_t Length() const { return m_Length; }
+    // Copies up to `size` bytes from `offset` into `buffer`; `read` is what came (less only when
+    // the file shrank since). False when the system fails to read.
+    bool ReadAt(uint64_t offset, void* buffer, uint64_t size, uint64_t& read) const;
 
 private:
     PlatformDataAsset() = default;
-    const uint8_t* m_Bytes = nullptr;
+    int m_File = -1;
     uint64_t m_Length = 0;
-    bool m_Mapped = false;
 };
 
 // "<bundle>/AssetCatalog".

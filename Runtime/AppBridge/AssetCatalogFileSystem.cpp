@@ -13,7 +13,6 @@ namespace
 struct OpenAsset
 {
     std::unique_ptr<PlatformDataAsset> asset;
-    const uint8_t* bytes = nullptr;
     uint64_t length = 0;
     uint64_t position = 0;
 };
@@ -60,7 +59,6 @@ bool AssetCatalogFileSystemHandler::Open(FileEntry& entry, FilePermission permis
     if (asset == nullptr)
         return false;
     OpenAsset* handle = PALVO_NEW(OpenAsset, kMemFile);
-    handle->bytes = asset->Bytes();
     handle->length = asset->Length();
     handle->asset = std::move(asset);
     entry.SetHandlers(this, this);
@@ -71,11 +69,12 @@ bool AssetCatalogFileSystemHandler::Open(FileEntry& entry, FilePermission permis
 bool AssetCatalogFileSystemHandler::ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t* bytesRead)
 {
     OpenAsset* handle = HandleOf(entry);
-    if (handle == nullptr || handle->bytes == nullptr)
+    if (handle == nullptr || handle->asset == nullptr)
         return false;
-    const uint64_t n = position >= handle->length ? 0 : std::min(count, handle->length - position);
-    if (n > 0)
-        std::memcpy(buffer, handle->bytes + position, static_cast<size_t>(n));
+    const uint64_t wanted = position >= handle->length ? 0 : std::min(count, handle->length - position);
+    uint64_t n = 0;
+    if (wanted > 0 && !handle->asset->ReadAt(position, buffer, wanted, n))
+        return false;
     if (bytesRead != nullptr)
         *bytesRead = n;
     handle->position = position + n;
@@ -104,7 +103,7 @@ bool AssetCatalogFileSystemHandler::Close(FileEntry& entry)
 bool AssetCatalogFileSystemHandler::Seek(FileEntry& entry, int64_t offset, FileOrigin origin)
 {
     OpenAsset* handle = HandleOf(entry);
-    if (handle == nullptr || handle->bytes == nullptr)
+    if (handle == nullptr || handle->asset == nullptr)
         return false;
     // Unsigned arithmetic: a negative offset wraps beyond the length and is refused.
     uint64_t position;
