@@ -1,5 +1,6 @@
 #include "Classes/PalvoAppController.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,11 +9,13 @@
 #include "Classes/PalvoAssert.h"
 #include "Classes/Palvo/AppLayerServicesInstall.h"
 #include "Classes/Palvo/DisplayManager.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/Folders/PlatformFolders.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Player/NativeMessages.h"
 #include "Runtime/Time/TimeManager.h"
 
 bool g_PalvoRenderingInited;
@@ -86,6 +89,8 @@ PalvoAppController::~PalvoAppController()
     if (m_DisplayLink != nullptr)
         m_DisplayLink->Invalidate();
     DisplayManager::Destroy();
+    PalvoHideActivityIndicator();
+    PalvoHideSplashScreen();
     m_SnapshotView.reset();
     if (m_Window != nullptr)
         m_Window->SetRootViewController(nullptr);
@@ -219,6 +224,21 @@ bool PalvoAppController::OpenURL(const std::string& url, const std::string& sour
         info["annotation"] = annotation;
     PlatformNotificationCenter::Default().Post("kPalvoOnOpenURL", this, info);
     return true;
+}
+
+void PalvoAppController::ReceiveScriptedMessage(const ScriptedEvent& event)
+{
+    MessageValue argument;
+    argument.type = event.argumentType;
+    argument.intValue = event.intValue;
+    argument.floatValue = event.floatValue;
+    if (event.argumentType == ScriptedEvent::kStringArgument)
+    {
+        argument.stringLength = static_cast<int32_t>(event.stringValue.size());
+        argument.string = new char[event.stringValue.size() + 1];
+        std::copy(event.stringValue.c_str(), event.stringValue.c_str() + event.stringValue.size() + 1, argument.string);
+    }
+    EnqueueNativeMessage(GetNativeMessageQueue(), event.objectName.c_str(), event.methodName.c_str(), argument);
 }
 
 void PalvoAppController::HandleQuitRequest()

@@ -45,6 +45,8 @@ public:
     void WillTerminate() override;
     unsigned SupportedInterfaceOrientationsForWindow(PlatformWindow*) override { return 30; }
     bool OpenURL(const std::string& url, const std::string& sourceApplication, const std::string& annotation) override;
+    // The event script's native message: queued for the scripts' next frame.
+    void ReceiveScriptedMessage(const ScriptedEvent& event) override;
     void HandleQuitRequest() override;
     // Graphics start, once, on a run-loop turn after the first activation.
     void StartPalvo();
@@ -129,6 +131,10 @@ bool PalvoPresentFrameHook();
 // screenshot of the frame presented at display-link frame `frame` (0: none).
 void PalvoSetRequestedRenderingSize(int width, int height);
 void PalvoSetScreenshotRequest(long frame, const std::string& path);
+// What the window shows when the game UI replaces the splash screen, written as PNG to `path`
+// (empty: nothing); whether it was.
+void PalvoSetSplashScreenshotPath(const std::string& path);
+bool PalvoSplashScreenshotWritten();
 
 // The data folder the player runs on; empty for "<bundle>/Data".
 void PalvoSetPlayerDataFolder(const std::string& folder);

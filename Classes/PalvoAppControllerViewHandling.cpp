@@ -2,10 +2,14 @@
 // that scripts request.
 
 #include "Classes/PalvoAppController.h"
+
+#include <cstdio>
 #include "Classes/PalvoAssert.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/PalvoViewControllerBase.h"
+#include "Classes/UI/SplashScreen.h"
+#include "Platform/Application/InfoDictionary.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/AppBridge/ScreenManagerIPhone.h"
 
@@ -122,11 +126,44 @@ void PalvoAppController::CreateUI()
     PalvoAssert(m_RootView != nullptr, "_rootView  should be inited at this point");
     PalvoAssert(m_RootController != nullptr, "_rootController should be inited at this point");
     m_Window->MakeKeyAndVisible();
-    // The splash screen and the activity indicator are shown here once they exist.
+    PalvoShowSplashScreen(m_Window.get());
+    int64_t style = -1;
+    PlatformInfoInteger("Palvo_LoadingActivityIndicatorStyle", style);
+    PalvoShowActivityIndicator(SplashScreen::Instance(), style < 0 || style > 1000 ? -1 : static_cast<int>(style));
+}
+
+namespace
+{
+std::string s_SplashScreenshotPath;
+bool s_SplashScreenshotWritten;
+}
+
+void PalvoSetSplashScreenshotPath(const std::string& path)
+{
+    s_SplashScreenshotPath = path;
+    s_SplashScreenshotWritten = false;
+}
+
+bool PalvoSplashScreenshotWritten()
+{
+    return s_SplashScreenshotWritten;
 }
 
 void PalvoAppController::ShowGameUI()
 {
+    if (!s_SplashScreenshotPath.empty())
+    {
+        PlatformImage picture;
+        std::string error;
+        if (!m_Window->RenderPicture(picture))
+            std::fprintf(stderr, "palvo-player: the window shows nothing before the game\n");
+        else if (!PlatformSavePNG(picture, s_SplashScreenshotPath, &error))
+            std::fprintf(stderr, "palvo-player: %s\n", error.c_str());
+        else
+            s_SplashScreenshotWritten = true;
+    }
+    PalvoHideActivityIndicator();
+    PalvoHideSplashScreen();
     if (m_PalvoView != nullptr)
         m_PalvoView->RecreateGLESSurface();
     m_Window->AddSubview(m_RootView);

@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/Application/SystemVersion.h"
+
 const char* PlayerUsage()
 {
     return "usage: palvo-player [--data DIR] [--frames N] [--window] [--events FILE] [--size WxH] [--scale S]\n"
            "                    [--device MODEL] [--force-api gles2|gles3|metal] [--plugin PATH]\n"
            "                    [--screenshot-at N --screenshot FILE.png] [--render-size WxH] [--camera synthetic|none]\n"
-           "                    [--scripting-report]\n"
+           "                    [--scripting-report] [--system-version V]\n"
            "                    [engine options...]\n"
            "  --data DIR      the player's data folder (default: the sample bundle)\n"
            "  --frames N      display-link frames to run before terminating (default 1 headless;\n"
@@ -20,8 +22,9 @@ const char* PlayerUsage()
            "  --window        show an SDL2 window instead of running headless\n"
            "  --events FILE   headless: platform events, one per line: '<frame> resign', 'become-active',\n"
            "                  'background', 'foreground', 'memory-warning', 'orient N' (1-4),\n"
-           "                  'display-connect WxH', 'quit', 'touch F began|moved|stationary|ended|canceled X Y'\n"
-           "                  (screen pixels from the bottom left), 'key NAME down|up'\n"
+           "                  'display-connect WxH', 'display-disconnect N' (N from 1), 'quit',\n"
+           "                  'touch F began|moved|stationary|ended|canceled X Y' (screen pixels from the\n"
+           "                  bottom left), 'key NAME down|up', 'message OBJECT METHOD [int N|float F|string S]'\n"
            "  --size WxH      the main screen in points, held upright (default 320x568; each side 1 to 16384)\n"
            "  --scale S       pixels per point of the main screen (default 2)\n"
            "  --device MODEL  the phone model string the device reports (e.g. iPhone7,1)\n"
@@ -30,11 +33,14 @@ const char* PlayerUsage()
            "  --plugin PATH   native plug-in library registered after graphics start\n"
            "  --help, -h      print this and exit\n"
            "  --screenshot-at N --screenshot FILE.png\n"
-           "                  write the frame presented at display-link frame N (from 1) as PNG\n"
+           "                  write the frame presented at display-link frame N (from 1) as PNG; N 0:\n"
+           "                  what the window shows when the game replaces the splash screen\n"
            "  --render-size WxH\n"
            "                  render at this resolution and scale the frame to the screen (each side 1 to 16384)\n"
            "  --camera synthetic|none\n"
            "                  the capture devices: one synthetic camera (default) or none\n"
+           "  --system-version V\n"
+           "                  the phone system version the application behaves as (default 9.3)\n"
            "  engine options begin with one '-' (such as -batchmode) and are passed to the engine\n"
            "for tests:\n"
            "  --scripting-report\n"
@@ -83,6 +89,15 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
         }
         options.camera = value;
     }
+    else if (name == "--system-version")
+    {
+        if (!PlatformIsSystemVersion(value.c_str()))
+        {
+            error = "--system-version needs numbers joined by dots (such as 9.3), not '" + value + "'";
+            return false;
+        }
+        options.systemVersion = value;
+    }
     else if (name == "--render-size")
     {
         if (!ParseSizeText(value, options.renderWidth, options.renderHeight))
@@ -117,12 +132,14 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
         char* end = nullptr;
         const long n = std::strtol(value.c_str(), &end, 10);
         const bool frames = name == "--frames";
-        if (errno != 0 || end == value.c_str() || *end != '\0' || n < (frames ? 0 : 1))
+        if (errno != 0 || end == value.c_str() || *end != '\0' || n < 0)
         {
-            error = name + (frames ? " needs a non-negative number, not '" : " needs a frame number from 1, not '") + value + "'";
+            error = name + (frames ? " needs a non-negative number, not '" : " needs a frame number from 1, or 0 for the splash screen, not '") + value + "'";
             return false;
         }
         (frames ? options.frames : options.screenshotAt) = n;
+        if (!frames)
+            options.splashScreenshot = n == 0;
     }
     return true;
 }
@@ -156,7 +173,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         static const char* const kValued[] = {"--data", "--frames", "--force-api", "--events", "--size", "--scale", "--device", "--plugin",
-                                              "--screenshot-at", "--screenshot", "--render-size", "--camera"};
+                                              "--screenshot-at", "--screenshot", "--render-size", "--camera",
+                                              "--system-version"};
         bool known = false;
         for (const char* valued : kValued)
             known = known || name == valued;
@@ -184,7 +202,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         if (!ParseValue(name, value, options, error))
             return false;
     }
-    if ((options.screenshotAt > 0) != !options.screenshotPath.empty())
+    if ((options.screenshotAt > 0 || options.splashScreenshot) != !options.screenshotPath.empty())
     {
         error = "--screenshot-at and --screenshot go together";
         return false;

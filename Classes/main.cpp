@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include "Classes/NativePluginLibrary.h"
+#include "Classes/Palvo/NativeMessageScripting.h"
 #include "Classes/PalvoAppController.h"
 #include "Classes/PlayerOptions.h"
+#include "Platform/Application/SystemVersion.h"
 #include "Platform/Folders/PlatformFolders.h"
 #include "Platform/System/PlatformDevice.h"
 #include "Platform/System/PlatformSystem.h"
@@ -35,7 +37,16 @@ bool s_ScriptingReport;
 bool StartScriptingRuntime(const char* managedFolder)
 {
     const char* argv[] = {""};
-    return InitializeScriptingRuntime(managedFolder, managedFolder, 1, argv);
+    if (!InitializeScriptingRuntime(managedFolder, managedFolder, 1, argv))
+        return false;
+    InstallNativeMessageScripting();
+    return true;
+}
+
+void StopScriptingRuntime()
+{
+    UninstallNativeMessageScripting();
+    CleanupScriptingRuntime();
 }
 
 void ReportScripting()
@@ -134,6 +145,7 @@ int main(int argc, char** argv)
     SetCommandLineNativePlugin(&plugin);
 
     s_PreviousTerminate = std::set_terminate(&HandleUncaughtException);
+    PlatformSetSystemVersion(options.systemVersion.c_str());
     std::fputc('\n', stdout);
     std::fflush(stdout);
     if (::lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0)
@@ -152,9 +164,12 @@ int main(int argc, char** argv)
     s_ScriptingReport = options.scriptingReport;
     GetApplicationHooks().startScriptingRuntime = &StartScriptingRuntime;
     GetApplicationHooks().engineShuttingDown = &ReportScripting;
-    GetApplicationHooks().cleanupScriptingRuntime = &CleanupScriptingRuntime;
+    GetApplicationHooks().cleanupScriptingRuntime = &StopScriptingRuntime;
     PalvoSetRequestedRenderingSize(options.renderWidth, options.renderHeight);
-    PalvoSetScreenshotRequest(options.screenshotAt, options.screenshotPath);
+    if (options.splashScreenshot)
+        PalvoSetSplashScreenshotPath(options.screenshotPath);
+    else
+        PalvoSetScreenshotRequest(options.screenshotAt, options.screenshotPath);
 
     PlatformLaunchConfig config;
     config.backend = options.window ? "sdl" : "headless";
@@ -172,6 +187,11 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "palvo-player: no screenshot written to %s (no frame presented at frame %ld; headless, --force-api gles2|gles3 gives a device)\n",
                      options.screenshotPath.c_str(), options.screenshotAt);
+        code = 1;
+    }
+    if (code == 0 && options.splashScreenshot && !PalvoSplashScreenshotWritten())
+    {
+        std::fprintf(stderr, "palvo-player: no screenshot of the splash screen written to %s\n", options.screenshotPath.c_str());
         code = 1;
     }
     SetCommandLineNativePlugin(nullptr);

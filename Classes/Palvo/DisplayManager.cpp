@@ -1,5 +1,7 @@
 #include "Classes/Palvo/DisplayManager.h"
 
+#include "Classes/Palvo/PresentBridge.h"
+
 #include <cmath>
 
 #include "Classes/PalvoAssert.h"
@@ -282,11 +284,13 @@ void DisplayManager::ScreenDidConnect(PlatformScreen* screen)
 
 void DisplayManager::ScreenDidDisconnect(PlatformScreen* screen)
 {
-    // The engine's cameras leave the display's surfaces here once they can render into them.
     for (auto it = m_Displays.begin(); it != m_Displays.end(); ++it)
     {
         if (it->first == screen)
         {
+            // Cameras rendering into the display's surfaces go back to the back buffer first.
+            if (PalvoDisplaySurfaceBase* surface = it->second->Surface())
+                PalvoDisableRenderBuffers(surface->engineColorBuffer, surface->engineDepthBuffer);
             if (m_MainDisplay == it->second.get())
                 m_MainDisplay = nullptr;
             m_Displays.erase(it);

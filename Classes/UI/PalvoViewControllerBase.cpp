@@ -3,12 +3,33 @@
 #include "Classes/PalvoAppController.h"
 #include "Classes/PalvoAssert.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Platform/Application/InfoDictionary.h"
 #include "Platform/Application/PlatformApplication.h"
 #include "Runtime/AppBridge/ScreenManagerIPhone.h"
 
 void PostViewControllerNotification(const char* name)
 {
     PlatformNotificationCenter::Default().Post(name, PalvoGetRootViewController());
+}
+
+bool PalvoViewControllerBase::PrefersStatusBarHidden()
+{
+    static const bool hidden = [] {
+        bool value = true;
+        PlatformInfoBoolean("UIStatusBarHidden", value);
+        return value;
+    }();
+    return hidden;
+}
+
+int PalvoViewControllerBase::PreferredStatusBarStyle()
+{
+    static const int style = [] {
+        std::string value;
+        PlatformInfoString("UIStatusBarStyle", value);
+        return value == "UIStatusBarStyleBlackOpaque" || value == "UIStatusBarStyleBlackTranslucent" ? 1 : 0;
+    }();
+    return style;
 }
 
 void PalvoViewControllerBase::ViewDidDisappear(bool animated)

@@ -14,8 +14,11 @@ public:
     void ViewWillAppear(bool animated) override;
     // The device turned: follows it when this controller supports the new orientation.
     void ViewWillTransitionToSize(PlatformSize size, PlatformTransitionCoordinator* coordinator) override;
-    bool PrefersStatusBarHidden() const { return true; }
-    int PreferredStatusBarStyle() const { return 0; }
+    // "UIStatusBarHidden" of the Info.plist (hidden when absent), read once.
+    bool PrefersStatusBarHidden() override;
+    // 1 (light content) for the "UIStatusBarStyle" values "UIStatusBarStyleBlackOpaque" and
+    // "UIStatusBarStyleBlackTranslucent", else 0; read once.
+    int PreferredStatusBarStyle() override;
 };
 
 class PalvoDefaultViewController : public PalvoViewControllerBase

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 
 #include "Platform/Application/PlatformBackends.h"
@@ -102,6 +103,11 @@ private:
             case ScriptedEvent::kQuit: app.RequestQuit(); break;
             case ScriptedEvent::kTouch:
             case ScriptedEvent::kKey: break;
+            case ScriptedEvent::kDisplayDisconnect:
+                if (!app.DisconnectScreen(event.displayIndex))
+                    std::fprintf(stderr, "display-disconnect %d: there is no display %d\n", event.displayIndex, event.displayIndex);
+                break;
+            case ScriptedEvent::kMessage: app.Delegate()->ReceiveScriptedMessage(event); break;
         }
     }
 

@@ -209,6 +209,24 @@ void PlatformApplication::ConnectScreen(PlatformSize pixels)
     PlatformNotificationCenter::Default().Post(kPlatformScreenDidConnectNotification, m_ScreenList.back());
 }
 
+bool PlatformApplication::DisconnectScreen(int index)
+{
+    if (index < 1 || index >= static_cast<int>(m_ScreenList.size()))
+        return false;
+    PlatformScreen* screen = m_ScreenList[static_cast<size_t>(index)];
+    m_ScreenList.erase(m_ScreenList.begin() + index);
+    PlatformNotificationCenter::Default().Post(kPlatformScreenDidDisconnectNotification, screen);
+    for (auto it = m_Screens.begin(); it != m_Screens.end(); ++it)
+    {
+        if (it->get() == screen)
+        {
+            m_Screens.erase(it);
+            break;
+        }
+    }
+    return true;
+}
+
 void PlatformApplication::RequestQuit()
 {
     m_Delegate->HandleQuitRequest();

@@ -34,6 +34,9 @@ public:
     virtual unsigned SupportedInterfaceOrientationsForWindow(PlatformWindow*) { return kPlatformAllOrientationsMask; }
     // Another program asked to open a URL; the answer says whether it was handled.
     virtual bool OpenURL(const std::string&, const std::string&, const std::string&) { return false; }
+    // The event script sends a native message to the scripts (the program's own producer of
+    // them). Nothing happens in the base.
+    virtual void ReceiveScriptedMessage(const ScriptedEvent&) {}
     // The person (window closed) or the event script asked the program to quit. The default
     // terminates at once.
     virtual void HandleQuitRequest();
@@ -116,6 +119,15 @@ struct PlatformLaunchConfig
 
 class PlatformBackend;
 
+// The status bar at the top of the screen: the root view controller's answers drive it.
+struct PlatformStatusBar
+{
+    bool hidden = true;
+    int style = 0;  // 0 dark content, 1 light content
+    // Its height in points: 20 while shown.
+    double Height() const { return hidden ? 0.0 : 20.0; }
+};
+
 class PlatformApplication
 {
 public:
@@ -140,6 +152,7 @@ public:
 
     PlatformWindow* KeyWindow() const { return m_KeyWindow; }
     int StatusBarOrientation() const { return m_StatusBarOrientation; }
+    PlatformStatusBar& GetStatusBar() { return m_StatusBar; }
     void SetStatusBarOrientation(int orientation) { m_StatusBarOrientation = orientation; }
     int DeviceOrientation() const { return m_DeviceOrientation; }
     bool IsIdleTimerDisabled() const { return !PlatformIsIdleTimerEnabled(); }
@@ -161,6 +174,10 @@ public:
     void ReceiveMemoryWarning();
     void RotateDevice(int orientation);
     void ConnectScreen(PlatformSize pixels);
+    // The screen at `index` of the screen list goes away (never the main screen at 0): it
+    // leaves the list, observers hear of it while it still exists, then it is destroyed.
+    // False when there is no such screen.
+    bool DisconnectScreen(int index);
     void RequestQuit();
     // Ends the run loop; the delegate hears WillTerminate.
     void Terminate();
@@ -189,6 +206,7 @@ private:
     std::vector<PlatformScreen*> m_ScreenList;
     PlatformWindow* m_KeyWindow = nullptr;
     int m_StatusBarOrientation = 1;
+    PlatformStatusBar m_StatusBar;
     int m_DeviceOrientation = 1;
     bool m_Terminating = false;
     struct DelayedCall

@@ -131,6 +131,71 @@ PlatformWindow* PlatformView::Window()
 
 void PlatformView::LayoutSubviews() {}
 
+void PlatformView::SetBackgroundColor(uint8_t r, uint8_t g, uint8_t b)
+{
+    m_HasBackground = true;
+    m_Background[0] = r;
+    m_Background[1] = g;
+    m_Background[2] = b;
+}
+
+namespace
+{
+const PlatformView* FrontMostShowing(const PlatformView* view)
+{
+    if (view->IsHidden())
+        return nullptr;
+    const auto& children = view->Subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        if (const PlatformView* found = FrontMostShowing(*it))
+            return found;
+    }
+    return view->HasBackgroundColor() || view->Picture() != nullptr ? view : nullptr;
+}
+}
+
+bool PlatformWindow::RenderPicture(PlatformImage& picture)
+{
+    picture = PlatformImage();
+    const PlatformView* view = FrontMostShowing(this);
+    if (view == nullptr)
+        return false;
+    const double scale = m_Screen != nullptr ? m_Screen->Scale() : 1.0;
+    const PlatformRect bounds = Bounds();
+    picture.width = static_cast<int>(std::lround(bounds.width * scale));
+    picture.height = static_cast<int>(std::lround(bounds.height * scale));
+    if (picture.Empty())
+    {
+        picture = PlatformImage();
+        return false;
+    }
+    picture.rgba.assign(static_cast<size_t>(picture.width) * picture.height * 4, 0);
+    const uint8_t* colour = view->HasBackgroundColor() ? view->BackgroundColor() : nullptr;
+    const PlatformImage* image = view->Picture();
+    for (int y = 0; y < picture.height; ++y)
+    {
+        for (int x = 0; x < picture.width; ++x)
+        {
+            uint8_t* out = picture.rgba.data() + (static_cast<size_t>(y) * picture.width + x) * 4;
+            uint8_t rgba[4] = {0, 0, 0, 255};
+            if (colour != nullptr)
+                rgba[0] = colour[0], rgba[1] = colour[1], rgba[2] = colour[2];
+            if (image != nullptr)
+            {
+                // Nearest pixel of the image scaled to the window, blended over the colour.
+                const size_t ix = static_cast<size_t>(x) * image->width / picture.width;
+                const size_t iy = static_cast<size_t>(y) * image->height / picture.height;
+                const uint8_t* in = image->rgba.data() + (iy * image->width + ix) * 4;
+                for (int c = 0; c < 3; ++c)
+                    rgba[c] = static_cast<uint8_t>((in[c] * in[3] + rgba[c] * (255 - in[3]) + 127) / 255);
+            }
+            out[0] = rgba[0], out[1] = rgba[1], out[2] = rgba[2], out[3] = 255;
+        }
+    }
+    return true;
+}
+
 void PlatformTransitionCoordinator::RunCompletions()
 {
     std::vector<std::function<void()>> completions;
@@ -233,7 +298,11 @@ void PlatformWindow::SetRootViewController(PlatformViewController* controller)
     controller->m_Window = this;
     controller->m_Orientation = ChooseOrientation(controller);
     if (PlatformApplication* app = PlatformApplication::Shared())
+    {
         app->SetStatusBarOrientation(controller->m_Orientation);
+        app->GetStatusBar().hidden = controller->PrefersStatusBarHidden();
+        app->GetStatusBar().style = controller->PreferredStatusBarStyle();
+    }
     controller->ViewWillAppear(false);
     if (controller->View() != nullptr)
         AddSubview(controller->View());

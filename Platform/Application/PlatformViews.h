@@ -5,10 +5,12 @@
 // and moves windows as the device turns.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Platform/Application/PlatformGeometry.h"
+#include "Platform/Application/PlatformImage.h"
 
 // Interface orientations: 1 portrait, 2 portrait upside down, 3 and 4 the two landscapes.
 // Masks use bit 1 << orientation.
@@ -72,6 +74,12 @@ public:
     PlatformAffineTransform Transform() const { return m_Transform; }
     void SetHidden(bool hidden) { m_Hidden = hidden; }
     bool IsHidden() const { return m_Hidden; }
+    // An opaque colour the view fills its bounds with; none unless set.
+    void SetBackgroundColor(uint8_t r, uint8_t g, uint8_t b);
+    bool HasBackgroundColor() const { return m_HasBackground; }
+    const uint8_t* BackgroundColor() const { return m_Background; }
+    // The picture the view shows over its background colour; null when it shows none.
+    virtual const PlatformImage* Picture() const { return nullptr; }
 
     void AddSubview(PlatformView* view);  // moves to the front when already a subview
     void RemoveFromSuperview();
@@ -88,9 +96,26 @@ private:
     double m_ContentScale = 1.0;
     bool m_ResizesWithParent = false;
     bool m_Hidden = false;
+    bool m_HasBackground = false;
+    uint8_t m_Background[3] = {0, 0, 0};
     bool m_NeedsLayout = true;
     PlatformView* m_Superview = nullptr;
     std::vector<PlatformView*> m_Subviews;
+};
+
+// A view showing an image, scaled to fill its bounds; an image view without an image shows
+// nothing.
+class PlatformImageView : public PlatformView
+{
+public:
+    explicit PlatformImageView(PlatformRect frame = PlatformRect{}) : PlatformView(frame) {}
+    explicit PlatformImageView(std::shared_ptr<const PlatformImage> image) : m_Image(std::move(image)) {}
+    void SetImage(std::shared_ptr<const PlatformImage> image) { m_Image = std::move(image); }
+    const PlatformImage* Image() const { return m_Image != nullptr && !m_Image->Empty() ? m_Image.get() : nullptr; }
+    const PlatformImage* Picture() const override { return Image(); }
+
+private:
+    std::shared_ptr<const PlatformImage> m_Image;
 };
 
 // Given to a view controller when its size changes because the device turned. Completions run
@@ -125,6 +150,10 @@ public:
 
     virtual unsigned SupportedInterfaceOrientations() { return kPlatformAllOrientationsMask; }
     virtual bool ShouldAutorotate() { return true; }
+    // What the status bar does while this controller is the root: hidden or not, and its
+    // style (0 dark content, 1 light content).
+    virtual bool PrefersStatusBarHidden() { return false; }
+    virtual int PreferredStatusBarStyle() { return 0; }
     virtual void ViewWillAppear(bool) {}
     virtual void ViewDidAppear(bool) {}
     virtual void ViewWillDisappear(bool) {}
@@ -161,6 +190,11 @@ public:
     bool RotateRoot(int orientation, bool askController);
     // The windowed backend resizes the window when the person does.
     void ResizeTo(PlatformSize size);
+
+    // What the window shows, at the screen's pixel size: the front-most visible view that has
+    // a picture or a background colour, its colour under its image scaled to fill the window.
+    // False (and `picture` empty) when no view shows anything.
+    bool RenderPicture(PlatformImage& picture);
 
     // The backend's own window, when the backend shows windows (an SDL_Window*), else null.
     void* NativeHandle() const { return m_NativeHandle; }

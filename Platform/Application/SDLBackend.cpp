@@ -154,6 +154,7 @@ public:
                 default: break;
             }
         }
+        ShowWindowPicture();
     }
 
     void WaitForTick(PlatformApplication&) override
@@ -177,6 +178,22 @@ public:
     bool HasPendingWork(const PlatformApplication&) const override { return m_Window != nullptr; }
 
 private:
+    // Until the game's frames come, the window shows its own picture (the splash screen).
+    void ShowWindowPicture()
+    {
+        if (m_Window == nullptr || m_Shown == nullptr)
+            return;
+        PlatformImage picture;
+        if (!m_Shown->RenderPicture(picture))
+            return;
+        // The window takes frames bottom row first.
+        const size_t rowBytes = static_cast<size_t>(picture.width) * 4;
+        std::vector<uint8_t> rows(picture.rgba.size());
+        for (int y = 0; y < picture.height; ++y)
+            std::memcpy(&rows[static_cast<size_t>(y) * rowBytes], &picture.rgba[static_cast<size_t>(picture.height - 1 - y) * rowBytes], rowBytes);
+        PlatformShowPixelsInWindow(m_Window, rows.data(), picture.width, picture.height);
+    }
+
     std::string m_Title = "palvo";
     SDL_Window* m_Window = nullptr;
     PlatformWindow* m_Shown = nullptr;

@@ -92,7 +92,59 @@ const Name kNames[] = {
     {"quit", ScriptedEvent::kQuit, false},
     {"touch", ScriptedEvent::kTouch, true},
     {"key", ScriptedEvent::kKey, true},
+    {"display-disconnect", ScriptedEvent::kDisplayDisconnect, true},
+    {"message", ScriptedEvent::kMessage, true},
 };
+
+// OBJECT METHOD [int N | float F | string S...] from the words after "message".
+bool ParseMessage(const std::vector<std::string>& parts, ScriptedEvent& event, std::string& error)
+{
+    if (parts.size() < 4)
+    {
+        error = "a message needs an object and a method";
+        return false;
+    }
+    event.objectName = parts[2];
+    event.methodName = parts[3];
+    if (parts.size() == 4)
+        return true;
+    const std::string& type = parts[4];
+    if (type == "string")
+    {
+        event.argumentType = ScriptedEvent::kStringArgument;
+        for (size_t i = 5; i < parts.size(); ++i)
+            event.stringValue += (i > 5 ? " " : "") + parts[i];
+        return true;
+    }
+    if (parts.size() != 6 || (type != "int" && type != "float"))
+    {
+        error = "the argument must be 'int N', 'float F' or 'string S'";
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    if (type == "int")
+    {
+        const long long value = std::strtoll(parts[5].c_str(), &end, 10);
+        if (errno != 0 || end == parts[5].c_str() || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
+        {
+            error = "the int argument must be a 32-bit integer";
+            return false;
+        }
+        event.argumentType = ScriptedEvent::kIntArgument;
+        event.intValue = static_cast<int32_t>(value);
+        return true;
+    }
+    const float value = std::strtof(parts[5].c_str(), &end);
+    if (errno != 0 || end == parts[5].c_str() || *end != '\0')
+    {
+        error = "the float argument must be a number";
+        return false;
+    }
+    event.argumentType = ScriptedEvent::kFloatArgument;
+    event.floatValue = value;
+    return true;
+}
 }
 
 bool ParseSizeText(const std::string& text, int& width, int& height)
@@ -191,6 +243,17 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
             events.push_back(event);
             continue;
         }
+        if (event.kind == ScriptedEvent::kMessage)
+        {
+            std::string why;
+            if (!ParseMessage(parts, event, why))
+            {
+                error = where + why;
+                return false;
+            }
+            events.push_back(event);
+            continue;
+        }
         if (parts.size() != (name->takesArgument ? 3u : 2u))
         {
             error = where + (name->takesArgument ? "the event needs one argument" : "the event takes no argument");
@@ -205,6 +268,16 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
                 return false;
             }
             event.orientation = static_cast<int>(o);
+        }
+        else if (event.kind == ScriptedEvent::kDisplayDisconnect)
+        {
+            long long index = 0;
+            if (!ParseNumber(parts[2], 1, 1000000, index))
+            {
+                error = where + "the display index must be a number from 1 (the main display stays)";
+                return false;
+            }
+            event.displayIndex = static_cast<int>(index);
         }
         else if (event.kind == ScriptedEvent::kDisplayConnect && !ParseSizeText(parts[2], event.width, event.height))
         {

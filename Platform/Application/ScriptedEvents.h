@@ -8,6 +8,10 @@
 //   touch F began|moved|stationary|ended|canceled X Y (finger F 0 to 65535; X, Y the screen
 //   position in pixels, origin at the bottom left),
 //   key NAME down|up (NAME one or more words; the application checks it names a key)
+//   display-disconnect N (the
+//   screen at index N of the screen list, N from 1: the main screen stays),
+//   message OBJECT METHOD [int N | float F | string S] (a native message to the scripts of the
+//   game object OBJECT; S is the rest of the line's words joined by single spaces)
 
 #include <cstdint>
 #include <string>
@@ -27,6 +31,16 @@ struct ScriptedEvent
         kQuit,
         kTouch,
         kKey,
+        kDisplayDisconnect,
+        kMessage,
+    };
+    // A message's argument.
+    enum ArgumentType
+    {
+        kNoArgument = 0,
+        kIntArgument = 2,
+        kFloatArgument = 3,
+        kStringArgument = 4,
     };
     int64_t frame = 0;
     Kind kind = kQuit;
@@ -39,6 +53,13 @@ struct ScriptedEvent
     std::string key;  // key: its name
     bool down = false;
     int line = 0;     // the line of the script it came from
+    int displayIndex = 0;
+    std::string objectName;
+    std::string methodName;
+    int argumentType = kNoArgument;
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    std::string stringValue;
 };
 
 // Parses a script; events come out ordered by frame, lines of one frame in file order. False

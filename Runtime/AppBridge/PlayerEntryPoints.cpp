@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Runtime/AppBridge/AssetCatalogFileSystem.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/AppBridge/ScreenManagerIPhone.h"
@@ -52,7 +53,7 @@ void PalvoStartEngineWithoutGraphics(const char* bundlePath, const char* dataFol
     if (GetApplicationHooks().startScriptingRuntime != nullptr &&
         !GetApplicationHooks().startScriptingRuntime(JoinPath(data, "Managed").c_str()))
         FailStartup("KOVRA intialization failed");
-    // The asset-catalog file system starts here once it exists.
+    PalvoMountAssetCatalogFileSystem();
     SetScreenManagerFactory(&CreateScreenManagerIPhone);
     if (!PlayerInitEngineNoGraphics(data, bundle))
         FailStartup("engine intialization failed");
@@ -114,6 +115,7 @@ void PalvoShutdownEngine()
     // down; the termination that follows finds nothing left to shut down.
     if (!IsEngineStaticInitialized())
         return;
+    PalvoUnmountAssetCatalogFileSystem();
     PALVO_CALL_APPLICATION_HOOK(engineShuttingDown);
     WaitForScreenshotWriter();
     PlayerCleanup(true);

@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
@@ -312,3 +313,91 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PlayerScreenshot, ::testing::Values(ScreenshotCa
                                                                 : "Render" + std::to_string(info.param.renderWidth) + "x" +
                                                                       std::to_string(info.param.renderHeight);
                          });
+
+// ---- Screens that come and go while the player runs ----
+
+namespace
+{
+std::vector<std::string> g_ScreenFacts;
+
+void RecordDeferredCall(const char* nameSpace, const char* className, const char* method)
+{
+    g_ScreenFacts.push_back(std::string("event ") + nameSpace + "." + className + "." + method);
+}
+
+// The event script's messages stand for the questions scripts ask between two frames.
+class ScreensAppController : public PalvoAppController
+{
+public:
+    void ReceiveScriptedMessage(const ScriptedEvent& event) override
+    {
+        PlatformApplication* app = PlatformApplication::Shared();
+        if (event.objectName == "attached")
+        {
+            PlatformScreen* screen = app->Screens().at(1);
+            int width = 0, height = 0;
+            PalvoGetDisplaySystemSize(screen, &width, &height);
+            DisplayConnection* display = DisplayManager::Instance().Display(screen);
+            PalvoDisplaySurfaceBase* s = display != nullptr ? display->Surface() : nullptr;
+            g_ScreenFacts.push_back("system " + std::to_string(width) + "x" + std::to_string(height));
+            if (s == nullptr)
+                return;
+            g_ScreenFacts.push_back("window " + std::string(display->Window() != nullptr && display->Window()->Screen() == screen ? "on it" : "none") +
+                                    (display->Window() != nullptr && !display->Window()->IsHidden() ? ", shown" : ", hidden"));
+            g_ScreenFacts.push_back("surface " + std::to_string(s->systemWidth) + "x" + std::to_string(s->systemHeight) + " target " +
+                                    std::to_string(s->targetWidth) + "x" + std::to_string(s->targetHeight) + " samples " +
+                                    std::to_string(s->msaaSamples) + " srgb " + std::to_string(s->srgb));
+            if (s->engineColorBuffer != nullptr)
+                g_ScreenFacts.push_back("engine colour " + std::to_string(s->engineColorBuffer->width) + "x" +
+                                        std::to_string(s->engineColorBuffer->height) + ", " + std::to_string(s->engineColorBuffer->samples) +
+                                        " sample");
+            int* record = PalvoRefreshDisplayRecord(1);
+            g_ScreenFacts.push_back(record != nullptr ? "record 1: " + std::to_string(record[6]) + "x" + std::to_string(record[7]) : "record 1: none");
+        }
+        else if (event.objectName == "gone")
+        {
+            g_ScreenFacts.push_back("screens " + std::to_string(app->Screens().size()) + ", displays " +
+                                    std::to_string(DisplayManager::Instance().DisplayCount()));
+            g_ScreenFacts.push_back(PalvoRefreshDisplayRecord(1) == nullptr ? "record 1: none" : "record 1: still");
+            g_ScreenFacts.push_back(PalvoRefreshDisplayRecord(8) == nullptr ? "record 8: none" : "record 8: some");
+        }
+    }
+};
+}
+
+TEST_F(PlayerPresent, AnAttachedScreenGetsItsSurfaceAndLetsItGoWhenItLeaves)
+{
+    g_ScreenFacts.clear();
+    SetDeferredStaticMethodInvoker(&RecordDeferredCall);
+    PlatformRegisterDelegateClass("ScreensAppController", [] { return static_cast<PlatformApplicationDelegate*>(new ScreensAppController()); });
+    const char* argv[] = {"palvo-player", nullptr};
+    PalvoParseCommandLine(1, argv);
+    PalvoSetPlayerDataFolder(folder / "Data");
+    PalvoSetForcedRenderingAPI(GetGLESTestContext().name == "gles2" ? apiOpenGLES2 : apiOpenGLES3);
+    PlatformLaunchConfig config;
+    config.screenSize = PlatformSize{160, 284};
+    config.scale = 2.0;
+    config.frames = 4;
+    std::string error;
+    ASSERT_TRUE(ParseScriptedEvents("1 display-connect 800x600\n1 message attached x\n2 display-disconnect 1\n2 message gone x\n",
+                                    config.events, error));
+    const int code = PlatformApplicationMain("ScreensAppController", config, error);
+    SetDeferredStaticMethodInvoker(nullptr);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(code, 0);
+    // Graphics start and each screen that comes or goes raise the display event once, delivered
+    // at the next frame.
+    EXPECT_EQ(g_ScreenFacts, (std::vector<std::string>{
+                                 "event PalvoEngine.Display.FireDisplaysUpdated",
+                                 "system 800x600",
+                                 "window on it, shown",
+                                 "surface 800x600 target 800x600 samples 0 srgb 0",
+                                 "engine colour 800x600, 1 sample",
+                                 "record 1: 800x600",
+                                 "event PalvoEngine.Display.FireDisplaysUpdated",
+                                 "screens 1, displays 1",
+                                 "record 1: none",
+                                 "record 8: none",
+                                 "event PalvoEngine.Display.FireDisplaysUpdated",
+                             }));
+}

@@ -70,7 +70,7 @@ for args in "--frames 3" "--force-api gles3 --frames 2"; do
 done
 
 # Options that do not go together or name no frame.
-for args in "--screenshot-at 2" "--screenshot $tmp/x.png" "--screenshot-at 0 --screenshot $tmp/x.png" "--render-size 0x4"; do
+for args in "--screenshot-at 2" "--screenshot $tmp/x.png" "--screenshot-at 0" "--screenshot-at -1 --screenshot $tmp/x.png" "--render-size 0x4"; do
   # shellcheck disable=SC2086
   out="$("$player" --data "$data" $args 2>&1)"; rc=$?
   if [ "$rc" != 2 ] || ! grep -qF "usage:" <<<"$out"; then

@@ -105,6 +105,16 @@ TEST(ScriptedEvents, BadLinesAreRefusedWithTheLineNamed)
         {"1 display-connect 0x0\n", "the display size must be WxH"},
         {"1 display-connect 800\n", "the display size must be WxH"},
         {"1 display-connect 800x-6\n", "the display size must be WxH"},
+        {"1 display-disconnect 0\n", "the display index must be a number from 1"},
+        {"1 display-disconnect x\n", "the display index must be a number from 1"},
+        {"1 display-disconnect\n", "the event needs one argument"},
+        {"1 message World\n", "a message needs an object and a method"},
+        {"1 message World M int\n", "the argument must be 'int N', 'float F' or 'string S'"},
+        {"1 message World M int 4 5\n", "the argument must be"},
+        {"1 message World M bool 1\n", "the argument must be"},
+        {"1 message World M int 2147483648\n", "the int argument must be a 32-bit integer"},
+        {"1 message World M int 4x\n", "the int argument must be a 32-bit integer"},
+        {"1 message World M float x\n", "the float argument must be a number"},
         {"9223372036854775808 quit\n", "the frame must be a number from 0 to 9223372036854775807"},
         {"1 jump\x01\x1b[2J\n", "line 1 '1 jump\\x01\\x1b[2J': unknown event"},
         {"1\tr\xc3\xa9sign\\\n", "line 1 '1\\tr\\xc3\\xa9sign\\\\': unknown event"},
@@ -122,6 +132,34 @@ TEST(ScriptedEvents, BadLinesAreRefusedWithTheLineNamed)
         EXPECT_FALSE(ParseScriptedEvents(c.text, events, error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
     }
+}
+
+TEST(ScriptedEvents, MessagesAndDisconnectionsCarryTheirArguments)
+{
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseScriptedEvents("5 message World ShellProbeMessage int 42\n6 message Nowhere X\n"
+                                    "7 message A B float -2.5\n7 message A B string two  words\n7 message A B string\n"
+                                    "8 display-disconnect 2\n7 message A B int -2147483648\n",
+                                    events, error))
+        << error;
+    ASSERT_EQ(events.size(), 7u);
+    EXPECT_EQ(events[0].kind, ScriptedEvent::kMessage);
+    EXPECT_EQ(events[0].objectName, "World");
+    EXPECT_EQ(events[0].methodName, "ShellProbeMessage");
+    EXPECT_EQ(events[0].argumentType, ScriptedEvent::kIntArgument);
+    EXPECT_EQ(events[0].intValue, 42);
+    EXPECT_EQ(events[1].objectName, "Nowhere");
+    EXPECT_EQ(events[1].argumentType, ScriptedEvent::kNoArgument);
+    EXPECT_EQ(events[2].argumentType, ScriptedEvent::kFloatArgument);
+    EXPECT_EQ(events[2].floatValue, -2.5f);
+    EXPECT_EQ(events[3].argumentType, ScriptedEvent::kStringArgument);
+    EXPECT_EQ(events[3].stringValue, "two words");
+    EXPECT_EQ(events[4].argumentType, ScriptedEvent::kStringArgument);
+    EXPECT_EQ(events[4].stringValue, "");
+    EXPECT_EQ(events[5].intValue, INT32_MIN);
+    EXPECT_EQ(events[6].kind, ScriptedEvent::kDisplayDisconnect);
+    EXPECT_EQ(events[6].displayIndex, 2);
 }
 
 // Only regular files are read, up to 16 MiB: a device or a FIFO would never end or never start.

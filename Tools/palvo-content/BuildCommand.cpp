@@ -3,12 +3,14 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "Platform/Application/PlatformImage.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Tools/ContentLib/SerializedFileWriter.h"
 #include "Tools/palvo-content/Commands.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
 namespace
@@ -200,8 +202,52 @@ bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const Recip
     return built;
 }
 
+namespace
+{
+// The application shell's files beside the data folder: the information dictionary (indicator
+// style 2), the 568-point phone's launch image (640x1136 of 10, 20, 30) and one data asset of
+// the catalog ("hello.txt").
+bool WriteShellFixtures(const std::string& out)
+{
+    namespace fs = std::filesystem;
+    const char kInfo[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                         "<plist version=\"1.0\">\n<dict>\n"
+                         "  <key>Palvo_LoadingActivityIndicatorStyle</key>\n  <integer>2</integer>\n"
+                         "  <key>UISupportedInterfaceOrientations</key>\n"
+                         "  <array>\n    <string>UIInterfaceOrientationPortrait</string>\n  </array>\n"
+                         "</dict>\n</plist>\n";
+    std::error_code error;
+    fs::create_directories(fs::path(out) / "AssetCatalog", error);
+    bool ok = !error;
+    ok = ok && WriteBytesToFile(kInfo, sizeof(kInfo) - 1, out + "/Info.plist");
+    ok = ok && WriteBytesToFile("hello", 5, out + "/AssetCatalog/hello.txt");
+    PlatformImage image;
+    image.width = 640;
+    image.height = 1136;
+    image.rgba.resize(size_t(640) * 1136 * 4);
+    for (size_t i = 0; i < image.rgba.size(); i += 4)
+    {
+        image.rgba[i] = 10;
+        image.rgba[i + 1] = 20;
+        image.rgba[i + 2] = 30;
+        image.rgba[i + 3] = 255;
+    }
+    std::string reason;
+    if (ok && !PlatformSavePNG(image, out + "/LaunchImage-700-568h@2x.png", &reason))
+    {
+        std::fprintf(stderr, "palvo-content build: %s\n", reason.c_str());
+        return false;
+    }
+    if (!ok)
+        std::fprintf(stderr, "palvo-content build: cannot write the shell's files into '%s'\n", out.c_str());
+    return ok;
+}
+}
+
 int RunBuildCommand(const std::vector<std::string>& arguments)
 {
+    bool shellFixtures = false;
     std::string out;
     bool pack = false;
     bool force = false;
@@ -214,6 +260,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             pack = true;
         else if (arguments[i] == "--force")
             force = true;
+        else if (arguments[i] == "--shell-fixtures")
+            shellFixtures = true;
         else if (arguments[i] == "--no-type-trees")
             options.typeTrees = false;
         else if (arguments[i] == "--big-endian")
@@ -239,6 +287,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
         return 2;
     }
     if (!BuildBundleWithOptions(out, pack, options, force))
+        return 1;
+    if (shellFixtures && !WriteShellFixtures(out))
         return 1;
     std::printf("Built %s/Data%s\n", out.c_str(), pack ? "/data.palvo3d" : "");
     return 0;
