@@ -350,7 +350,7 @@ namespace
     KovraObject* RaisedMessage(const KovraExceptionWrapper& e) { return As<System_Exception>(e.exception())->message; }
 
     namespace threading = kovra::icalls::mscorlib::System::Threading;
-    constexpr int32_t kUnstarted = 8, kStopped = 16;
+    constexpr int32_t kUnstarted = 8;
 
     // A started managed thread: new Thread(target.Method).Start().
     struct StartedThread
