@@ -101,6 +101,9 @@ void Texture3D::AcceptReadData(int width, int height, int depth, int format, int
     m_Depth = depth;
     m_Format = format;
     m_MipCount = mipCount;
+    // A texture never given a size is stored with no bytes: nothing to check.
+    if (width == 0 && height == 0 && depth == 0 && bytes.empty())
+        return;
     // The stored size is not trusted: the bytes must hold every level the fields describe.
     const bool shaped = width > 0 && height > 0 && depth > 0 && width <= kMaxEdge && height <= kMaxEdge && depth <= kMaxEdge &&
                         mipCount >= 1 && mipCount <= CalculateMipMapCount3D(width, height, depth) && IsValidTextureFormat(format) &&

@@ -24,6 +24,16 @@
 #include "Tests/VirtualFileSystem/TestFolder.h"
 #include "Tools/palvo-content/Commands.h"
 
+#if defined(PALVO_ASAN)
+// This program links enough libraries with thread-local storage that the driver's, loaded later,
+// makes the C library move a thread's dynamic TLS table; the leak checker's view of dynamic TLS then
+// points at freed memory and its exit-time scan faults. Static TLS and the stacks are still scanned.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace
 {
 std::vector<std::string> g_Calls;

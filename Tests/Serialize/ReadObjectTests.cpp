@@ -235,7 +235,7 @@ TEST_F(ReadObjectTest, StreamedAndConvertingReadsAgreeForEveryClass)
                 DestroyObjectLowLevel(object);
         }
     }
-    EXPECT_TRUE(LoggedErrors().empty());
+    EXPECT_EQ(LoggedErrors(), std::vector<std::string>{});
 }
 
 // ---- memory streams ----

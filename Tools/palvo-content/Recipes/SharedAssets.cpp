@@ -22,15 +22,16 @@ void AddTextureKinds(RecipeFile& file, PreloadData* preload, int64_t& pathID);
 RecipeFile BuildSharedAssets0(const RecipeOptions& options)
 {
     RecipeFile file = BuildPreloadDataFile("sharedassets0.assets", options);
+    // Taken before anything else joins the file: the preload data is its first object when it has one.
+    PreloadData* preload = file.objects.empty() ? nullptr : static_cast<PreloadData*>(file.objects.front().object);
     AddSampleMeshes(file, options);
-    if (!file.objects.empty() && options.Allows("Texture2D"))
-        AddSampleTextures(file, static_cast<PreloadData&>(*file.objects.front().object), 10);
+    if (preload != nullptr && options.Allows("Texture2D"))
+        AddSampleTextures(file, *preload, 10);
     bool textures = false;
     for (const std::string& script : options.with)
         textures = textures || script == "ScriptTests.TextureKindsProbe";
     if (textures)
     {
-        PreloadData* preload = file.objects.empty() ? nullptr : static_cast<PreloadData*>(file.objects.front().object);
         int64_t pathID = 100;
         AddTextureKinds(file, preload, pathID);
     }
