@@ -43,7 +43,7 @@ const char* const kTexts[] = {
             Blend [_SrcBlend] [_DstBlend]
             ZWrite On Cull Back
             Program "vp" {
-                SubProgram "gles3 " { Keywords { } Bind "vertex" vertex GpuProgramIndex 0 Vector 0 [_Color] }
+                SubProgram "gles3 " { Bind "vertex" vertex GpuProgramIndex 0 Vector 0 [_Color] }
                 SubProgram "gles3 " { Keywords { "_EMISSION" } GpuProgramIndex 1 Vector 0 [_EmissionColor] }
             }
             Program "fp" { SubProgram "gles3 " { } }
