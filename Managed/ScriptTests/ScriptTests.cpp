@@ -459,6 +459,17 @@ void ScriptTests_ShaderProbe_OnDestroy(ScriptTests_ShaderProbe*, const KovraMeth
     ScriptTests_ShaderProbe_ReleaseCases(MethodOf(kovra::ids::kMethod_ScriptTests_ShaderProbe_ReleaseCases));
 }
 
+void ScriptTests_ShaderAssetProbe__ctor(ScriptTests_ShaderAssetProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+// ShaderAssetProbe.Describe();
+void ScriptTests_ShaderAssetProbe_Start(ScriptTests_ShaderAssetProbe*, const KovraMethodInfo*)
+{
+    ScriptTests_ShaderAssetProbe_Describe(MethodOf(kovra::ids::kMethod_ScriptTests_ShaderAssetProbe_Describe));
+}
+
 void ScriptTests_ShaderProbeFrames__ctor(ScriptTests_ShaderProbeFrames* __this, const KovraMethodInfo*)
 {
     System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));

@@ -159,6 +159,15 @@ namespace ScriptTests
         public static extern void ReleaseCases();
     }
 
+    // Prints at Start what the shader assets are: the error shader and the sample's own shader,
+    // each with its state, subshaders, passes of the active subshader and queue.
+    public class ShaderAssetProbe : PalvoEngine.MonoBehaviour
+    {
+        public ShaderAssetProbe();
+        void Start();
+        public static extern void Describe();
+    }
+
     // ShaderProbe's coroutine: each step draws (but the first) and waits for the end of the frame.
     public class ShaderProbeFrames : System.Collections.IEnumerator
     {

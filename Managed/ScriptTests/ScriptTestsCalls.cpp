@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KovraSet/Layouts.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -15,7 +16,9 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderCaseScene.h"
+#include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -194,8 +197,44 @@ void ShaderProbe_ReleaseCases()
     ProbeScene().reset();
 }
 
+// "ShaderAssetProbe <name>: <state>, subshaders N, passes P, queue Q" for a shader asset.
+void DescribeShader(const char* name, Shader* shader)
+{
+    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
+    {
+        Emit(std::string("ShaderAssetProbe ") + name + ": missing");
+        return;
+    }
+    const VozoreVar::RuntimeShader& runtime = *shader->GetRuntimeShader();
+    const char* state = shader == Shader::GetErrorShader() ? "error shader" : shader->IsSupported() ? "supported" : "unsupported";
+    const int passes = runtime.GetSubShaderCount() > 0 ? runtime.GetActiveSubShader().GetPassCount() : 0;
+    Emit(std::string("ShaderAssetProbe ") + name + ": " + state + ", subshaders " + std::to_string(runtime.GetSubShaderCount()) + ", passes " +
+         std::to_string(passes) + ", queue " + std::to_string(runtime.renderQueue));
+}
+
+// The first loaded shader asset that declares the name.
+Shader* FindShaderAsset(const char* name)
+{
+    std::vector<int32_t> ids;
+    CollectAllLiveInstanceIDs(ids);
+    for (int32_t id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object != nullptr && object->IsDerivedFromClassID(Shader::kClassID) && static_cast<Shader*>(object)->GetShaderName() == name)
+            return static_cast<Shader*>(object);
+    }
+    return nullptr;
+}
+
+void ShaderAssetProbe_Describe()
+{
+    DescribeShader("Hidden/InternalErrorShader", Shader::GetErrorShader());
+    DescribeShader("Sample/Unlit Color", FindShaderAsset("Sample/Unlit Color"));
+}
+
 void RegisterProbeCalls()
 {
+    ScriptingAddInternalCall("ScriptTests.ShaderAssetProbe::Describe", ScriptTests_ShaderAssetProbe_Describe, &ShaderAssetProbe_Describe);
     ScriptingAddInternalCall("ScriptTests.ShaderProbe::DrawCases", ScriptTests_ShaderProbe_DrawCases, &ShaderProbe_DrawCases);
     ScriptingAddInternalCall("ScriptTests.ShaderProbe::ReleaseCases", ScriptTests_ShaderProbe_ReleaseCases, &ShaderProbe_ReleaseCases);
     ScriptingAddInternalCall("ScriptTests.FieldProbe::PrintFields", ScriptTests_FieldProbe_PrintFields, &FieldProbe_PrintFields);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The sample's baked shaders in the player on ES 3.2 and ES 2.0: no shader warnings, exit 0. A
+# The sample's baked shaders in the player on ES 3.2 and ES 2.0: no shader warnings, exit 0; the
+# shader asset probe's lines on each and without a device. A
 # text with errors stops the content build with "FILE:LINE: error: MESSAGE". Damaged stored
 # shaders (a text that does not parse, "decompressedSize" past what its bytes can give, or wrong)
 # print their warnings and the player goes on.
@@ -33,6 +34,26 @@ for pack in "" "--pack"; do
       echo "ok   sample $pack on $api"
     fi
   done
+done
+
+# The shader asset probe's lines at Start, with each device and without one.
+rm -rf "$tmp/p"
+if ! "$tool" build --out "$tmp/p" --pack --with ScriptTests.ShaderAssetProbe >"$tmp/build.log" 2>&1; then
+  echo "FAIL building the sample with the probe:"; cat "$tmp/build.log"; exit 1
+fi
+for api in gles3 gles2 none; do
+  if [ "$api" = none ]; then
+    "$player" --data "$tmp/p/Data" --frames 2 >"$tmp/out.log" 2>&1; rc=$?
+  else
+    run_player "$tmp/p/Data" "$api"
+  fi
+  if [ "$rc" != 0 ] || grep -qE "^(WARNING|ERROR): Shader" "$tmp/out.log" ||
+     ! grep -qFx "probe: ShaderAssetProbe Hidden/InternalErrorShader: error shader, subshaders 1, passes 1, queue 2000" "$tmp/out.log" ||
+     ! grep -qFx "probe: ShaderAssetProbe Sample/Unlit Color: supported, subshaders 1, passes 1, queue 2000" "$tmp/out.log"; then
+    echo "FAIL shader asset probe on $api: exit $rc, output:"; cat "$tmp/out.log"; fail=1
+  else
+    echo "ok   shader asset probe on $api"
+  fi
 done
 
 rm -rf "$tmp/b"
