@@ -39,7 +39,12 @@ std::vector<uint8_t> MakeGpuProgramRecord(const BakedProgramRecord& record)
         Text(out, keyword);
     Text(out, record.program);
     Word(out, 0);  // extra source channels
-    Word(out, 0);  // channel bindings: the position is bound by default
+    Word(out, static_cast<uint32_t>(record.bindings.size()));
+    for (const auto& binding : record.bindings)
+    {
+        Word(out, binding.first);
+        Word(out, binding.second);
+    }
     Word(out, 0);  // constant buffers
     Word(out, 0);  // bindings
     return out;

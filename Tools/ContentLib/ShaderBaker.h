@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Shader;
@@ -15,6 +16,8 @@ struct BakedProgramRecord
     uint32_t type;  // GPU program type: 5 "gles ", 4 "gles3 "
     std::vector<std::string> keywords;
     std::string program;  // the whole GLSL text for the vertex stage; empty for the fragment stage
+    // (source channel, target slot) pairs; none: the device binds the position alone.
+    std::vector<std::pair<uint32_t, uint32_t>> bindings;
 };
 
 std::vector<uint8_t> MakeGpuProgramRecord(const BakedProgramRecord& record);

@@ -28,6 +28,7 @@ struct StageVariant
 {
     bool vertex;
     std::vector<std::string> keywords;
+    std::vector<std::pair<uint32_t, uint32_t>> bindings = {};  // (source channel, target slot)
 };
 
 struct BakedShaderSource
@@ -39,7 +40,8 @@ struct BakedShaderSource
 };
 
 const BakedShaderSource kErrorShader = {"Hidden/InternalErrorShader", "Internal-ErrorShader.shader", "Internal-ErrorShader.glsl", {{true, {}}, {false, {}}}};
-const BakedShaderSource kClearShader = {"Hidden/Internal-Clear", "Internal-Clear.shader", "Internal-Clear.glsl", {{true, {}}, {false, {}}}};
+// The clear quad's colour comes with its vertices: COLOR (2) feeds the colour input (1).
+const BakedShaderSource kClearShader = {"Hidden/Internal-Clear", "Internal-Clear.shader", "Internal-Clear.glsl", {{true, {}, {{0, 0}, {2, 1}}}, {false, {}}}};
 const BakedShaderSource kSampleShader = {"Sample/Unlit Color", "Sample-UnlitColor.shader", "Sample-UnlitColor.glsl",
                                          {{true, {}}, {true, {"_EMISSION"}}, {false, {}}, {false, {"_EMISSION"}}}};
 const BakedShaderSource* const kBakedShaders[] = {&kErrorShader, &kClearShader, &kSampleShader};
@@ -71,7 +73,7 @@ std::vector<BakedProgramRecord> MakeRecords(const BakedShaderSource& source, con
     for (const StageVariant& v : source.variants)
         for (const Dialect& d : kDialects)
         {
-            BakedProgramRecord r{d.type, v.keywords, std::string()};
+            BakedProgramRecord r{d.type, v.keywords, std::string(), v.bindings};
             if (v.vertex)
             {
                 r.program = d.head;

@@ -2,6 +2,7 @@
 Shader "Hidden/InternalErrorShader" {
     SubShader {
         Pass {
+            Cull Off
             Program "vp" {
                 SubProgram "gles " { GpuProgramIndex 0 }
                 SubProgram "gles3 " { GpuProgramIndex 1 }
