@@ -526,6 +526,7 @@ bool PlayerCleanup(bool forceQuit)
     // The loading thread ends before the persistent manager it reads through goes away.
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->Stop();
+    SetResourcePersistenceHooks(nullptr);
     DestroyPersistentManager();
     DestroyPreloadManager();
     // Readers of the persistent manager close their files through the read manager as it goes.
