@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Parser/ShaderParseActions.h"
 #include "Runtime/Shaders/Parser/ShaderParserInternal.h"
+#include "Runtime/Shaders/VozoreVarPassState.h"
 #include "Runtime/Utilities/Word.h"
 
 ShaderParseContext gShaderParse;
@@ -237,6 +238,11 @@ std::string UpperCase(const char* text)
     return upper;
 }
 
+int32_t ToInt(float value)
+{
+    return VozoreVar::StateValueToInt(value, INT32_MIN, INT32_MAX);
+}
+
 ParserValue Reference(char* text)
 {
     ParserValue value{0.0f, FastPropertyName::FromString(text)};
@@ -410,14 +416,14 @@ void SetSource(char* text)
 void ValueParam(char* name, int kind, float index, int columns)
 {
     if (subProgram != nullptr)
-        subProgram->AddValueParam(name, kind, static_cast<int>(index), columns);
+        subProgram->AddValueParam(name, kind, ToInt(index), columns);
     FreeShaderTempString(name);
 }
 
 void MatrixParam(char* name, int kind, float index, int rows)
 {
     if (subProgram != nullptr)
-        subProgram->AddMatrixParam(name, kind, static_cast<int>(index), rows);
+        subProgram->AddMatrixParam(name, kind, ToInt(index), rows);
     FreeShaderTempString(name);
 }
 

@@ -435,6 +435,12 @@ TEST_F(ShaderParserTest, StateCommandForms)
              EXPECT_EQ(s.gpuProgramID, 7);
              EXPECT_EQ(s.lod, 3);
          }},
+        // Numbers past the int range (here past the float range too) saturate.
+        {"GpuProgramID 99999999999999999999999999999999999999999 LOD -99999999999999999999999999999999999999999",
+         [&](const ParserShaderState& s) {
+             EXPECT_EQ(s.gpuProgramID, INT_MAX);
+             EXPECT_EQ(s.lod, INT_MIN);
+         }},
     };
     for (const auto& [command, check] : cases)
     {

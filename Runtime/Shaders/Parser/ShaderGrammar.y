@@ -193,7 +193,7 @@ state_commands:
     ;
 
 state_command:
-    LOD NUMBER { ShaderParse::Top().lod = static_cast<int32_t>($2.number); }
+    LOD NUMBER { ShaderParse::Top().lod = ShaderParse::ToInt($2.number); }
     | NAME STRING { ShaderParse::Top().name = ShaderParse::UpperCase($2.text); FreeShaderTempString($2.text); }
     | TAGS '{' { ShaderParse::tagList.clear(); } tag_items '}' {
         for (const auto& tag : ShaderParse::tagList)
@@ -218,7 +218,7 @@ state_command:
     | COLORMASK BRACKETED { ShaderParse::Top().colorMask = ShaderParse::Reference($2.text); }
     | COLORMASK OFF { ShaderParse::Top().colorMask = ParserValue::Literal(0); }
     | ALPHATEST compare_value value {
-        ShaderParse::Top().alphaTest = static_cast<int32_t>($2.val);
+        ShaderParse::Top().alphaTest = ShaderParse::ToInt($2.val);
         ShaderParse::Top().alphaTestRef = $3;
     }
     | ALPHATEST ON value {
@@ -251,7 +251,7 @@ state_command:
         ShaderParse::Top().offsetFactor = $2;
         ShaderParse::Top().offsetUnits = $4;
     }
-    | GPUPROGRAMID NUMBER { ShaderParse::Top().gpuProgramID = static_cast<int32_t>($2.number); }
+    | GPUPROGRAMID NUMBER { ShaderParse::Top().gpuProgramID = ShaderParse::ToInt($2.number); }
     | PROGRAM STRING '{' { ShaderParse::BeginProgram(); } sub_programs '}' {
         ShaderParse::EndProgram($2.text);
         FreeShaderTempString($2.text);
@@ -391,12 +391,12 @@ sub_program_statements:
 
 opt_int:
     %empty { $$ = -1; }
-    | NUMBER { $$ = static_cast<int32_t>($1.number); }
+    | NUMBER { $$ = ShaderParse::ToInt($1.number); }
     ;
 
 sub_program_statement:
     STRING { ShaderParse::SetSource($1.text); }
-    | GPUPROGRAMINDEX NUMBER { if (ShaderParse::subProgram) ShaderParse::subProgram->gpuProgramIndex = static_cast<int32_t>($2.number); }
+    | GPUPROGRAMINDEX NUMBER { if (ShaderParse::subProgram) ShaderParse::subProgram->gpuProgramIndex = ShaderParse::ToInt($2.number); }
     | BIND STRING CHANNEL {
         if (ShaderParse::subProgram)
             ShaderParse::subProgram->channels.Bind(GetShaderChannelFromName($2.text), $3.code);
@@ -408,14 +408,14 @@ sub_program_statement:
     | SCALARBOOL NUMBER BRACKETED { ShaderParse::ValueParam($3.text, kParserValueBool, $2.number, 1); }
     | SCALARHALF NUMBER BRACKETED { ShaderParse::ValueParam($3.text, kParserValueHalf, $2.number, 1); }
     | SCALARSHORT NUMBER BRACKETED { ShaderParse::ValueParam($3.text, kParserValueShort, $2.number, 1); }
-    | VECTORINT NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($3.text, kParserValueInt, $2.number, static_cast<int>($4.number)); }
-    | VECTORBOOL NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($3.text, kParserValueBool, $2.number, static_cast<int>($4.number)); }
-    | VECTORHALF NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($3.text, kParserValueHalf, $2.number, static_cast<int>($4.number)); }
-    | VECTORSHORT NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($3.text, kParserValueShort, $2.number, static_cast<int>($4.number)); }
+    | VECTORINT NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($3.text, kParserValueInt, $2.number, ShaderParse::ToInt($4.number)); }
+    | VECTORBOOL NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($3.text, kParserValueBool, $2.number, ShaderParse::ToInt($4.number)); }
+    | VECTORHALF NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($3.text, kParserValueHalf, $2.number, ShaderParse::ToInt($4.number)); }
+    | VECTORSHORT NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($3.text, kParserValueShort, $2.number, ShaderParse::ToInt($4.number)); }
     | MATRIX NUMBER BRACKETED opt_int { ShaderParse::MatrixParam($3.text, kParserValueFloat, $2.number, $4 < 0 ? 4 : $4); }
     | MATRIXHALF NUMBER BRACKETED opt_int { ShaderParse::MatrixParam($3.text, kParserValueHalf, $2.number, $4 < 0 ? 4 : $4); }
     | SETTEXTURE NUMBER BRACKETED TEXDIM opt_int {
-        int index = static_cast<int>($2.number);
+        int index = ShaderParse::ToInt($2.number);
         ShaderParse::TextureParam($3.text, index, $5 < 0 ? index : $5, $4.code);
     }
     | SETTEXTURE BRACKETED TEXDIM {
@@ -425,17 +425,17 @@ sub_program_statement:
     | KEYWORDS '{' { if (ShaderParse::subProgram) ShaderParse::subProgram->keywords.Reset(); } keyword_names '}'
     | CONSTBUFFER STRING NUMBER {
         if (ShaderParse::subProgram)
-            ShaderParse::subProgram->constantBuffers.push_back(ParserConstantBuffer{$2.text, static_cast<int32_t>($3.number), {}, {}});
+            ShaderParse::subProgram->constantBuffers.push_back(ParserConstantBuffer{$2.text, ShaderParse::ToInt($3.number), {}, {}});
         FreeShaderTempString($2.text);
     }
     | BINDCB STRING NUMBER {
         if (ShaderParse::subProgram)
-            ShaderParse::subProgram->constantBufferBindings.push_back(ParserConstantBufferBinding{$2.text, static_cast<int32_t>($3.number)});
+            ShaderParse::subProgram->constantBufferBindings.push_back(ParserConstantBufferBinding{$2.text, ShaderParse::ToInt($3.number)});
         FreeShaderTempString($2.text);
     }
     | SETBUFFER NUMBER BRACKETED {
         if (ShaderParse::subProgram)
-            ShaderParse::subProgram->bufferParams.push_back(ParserBufferParam{$3.text, static_cast<int32_t>($2.number)});
+            ShaderParse::subProgram->bufferParams.push_back(ParserBufferParam{$3.text, ShaderParse::ToInt($2.number)});
         FreeShaderTempString($3.text);
     }
     ;

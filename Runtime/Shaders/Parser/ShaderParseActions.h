@@ -41,6 +41,8 @@ void PopStencil();
 void Warning(const std::string& message);
 void MatrixWarning(const char* name);
 std::string UpperCase(const char* text);
+// Numbers written as integers: truncated, saturating at the int range (NaN gives 0).
+int32_t ToInt(float value);
 // (0, id of name); frees the text.
 ParserValue Reference(char* text);
 
