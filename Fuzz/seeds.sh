@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders
 }
 
 fuzz_program() {
@@ -30,6 +30,7 @@ fuzz_program() {
     webrequest) echo Fuzz/WebRequest/WebRequestFuzzer ;;
     textures) echo Fuzz/Textures/TexturesFuzzer ;;
     mesh) echo Fuzz/Mesh/MeshReadersFuzzer ;;
+    shaders) echo Fuzz/Shaders/ShadersFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -46,6 +47,7 @@ fuzz_max_len() {
     classes | scriptfields) echo 65536 ;;
     textures) echo 20000 ;;
     mesh) echo 4096 ;;
+    shaders) echo 8192 ;;
     *) return 1 ;;
   esac
 }
@@ -132,6 +134,13 @@ PY
     mesh)
       # The program writes the quads (triangles, strip, compressed) in each reader's form.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program mesh)" >/dev/null 2>&1 || return 1 ;;
+    shaders)
+      # The program writes the shader forms and stored records; the content tool's texts follow.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program shaders)" >/dev/null 2>&1 || return 1
+      for f in "$fuzz_root"/Tools/palvo-content/Shaders/*.shader; do
+        [ -f "$f" ] || continue
+        { printf '\x00'; cat "$f"; } >"$out/seed-$(basename "$f" .shader | tr ' ' '-')"
+      done ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

@@ -459,6 +459,49 @@ void ScriptTests_ShaderProbe_OnDestroy(ScriptTests_ShaderProbe*, const KovraMeth
     ScriptTests_ShaderProbe_ReleaseCases(MethodOf(kovra::ids::kMethod_ScriptTests_ShaderProbe_ReleaseCases));
 }
 
+void ScriptTests_ShaderAssetProbe__ctor(ScriptTests_ShaderAssetProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+// ShaderAssetProbe.Describe(); return new ShaderAssetProbeFrames();
+KovraObject* ScriptTests_ShaderAssetProbe_Start(ScriptTests_ShaderAssetProbe*, const KovraMethodInfo*)
+{
+    ScriptTests_ShaderAssetProbe_Describe(MethodOf(kovra::ids::kMethod_ScriptTests_ShaderAssetProbe_Describe));
+    auto* frames = As<ScriptTests_ShaderAssetProbeFrames>(kovra::vm::Object::New(ClassOf(kovra::ids::kType_ScriptTests_ShaderAssetProbeFrames)));
+    ScriptTests_ShaderAssetProbeFrames__ctor(frames, MethodOf(kovra::ids::kMethod_ScriptTests_ShaderAssetProbeFrames__ctor));
+    return frames;
+}
+
+void ScriptTests_ShaderAssetProbe_Update(ScriptTests_ShaderAssetProbe*, const KovraMethodInfo*)
+{
+}
+
+void ScriptTests_ShaderAssetProbeFrames__ctor(ScriptTests_ShaderAssetProbeFrames* __this, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+}
+
+// if (started) ShaderAssetProbe.DrawSquares(); started = true; return true;
+bool ScriptTests_ShaderAssetProbeFrames_MoveNext(ScriptTests_ShaderAssetProbeFrames* __this, const KovraMethodInfo*)
+{
+    if (__this->started)
+        ScriptTests_ShaderAssetProbe_DrawSquares(MethodOf(kovra::ids::kMethod_ScriptTests_ShaderAssetProbe_DrawSquares));
+    __this->started = true;
+    return true;
+}
+
+// new WaitForEndOfFrame()
+System_Object* ScriptTests_ShaderAssetProbeFrames_get_Current(ScriptTests_ShaderAssetProbeFrames*, const KovraMethodInfo*)
+{
+    return As<System_Object>(kovra::vm::Object::New(ClassOf(kovra::ids::kType_PalvoEngine_WaitForEndOfFrame)));
+}
+
+void ScriptTests_ShaderAssetProbeFrames_Reset(ScriptTests_ShaderAssetProbeFrames* __this, const KovraMethodInfo*)
+{
+    __this->started = false;
+}
+
 void ScriptTests_ShaderProbeFrames__ctor(ScriptTests_ShaderProbeFrames* __this, const KovraMethodInfo*)
 {
     System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));

@@ -159,6 +159,28 @@ namespace ScriptTests
         public static extern void ReleaseCases();
     }
 
+    // Prints at Start what the shader assets are: the error shader and the sample's own shader,
+    // each with its state, subshaders, passes of the active subshader and queue; then, from its
+    // Start coroutine, draws their passes into four squares at the end of every frame.
+    public class ShaderAssetProbe : PalvoEngine.MonoBehaviour
+    {
+        public ShaderAssetProbe();
+        System.Collections.IEnumerator Start();
+        void Update();
+        public static extern void Describe();
+        public static extern void DrawSquares();
+    }
+
+    // ShaderAssetProbe's coroutine: each step draws (but the first) and waits for the end of the frame.
+    public class ShaderAssetProbeFrames : System.Collections.IEnumerator
+    {
+        public bool started;
+        public ShaderAssetProbeFrames();
+        public bool MoveNext();
+        public object Current { get; }
+        public void Reset();
+    }
+
     // ShaderProbe's coroutine: each step draws (but the first) and waits for the end of the frame.
     public class ShaderProbeFrames : System.Collections.IEnumerator
     {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KovraSet/Layouts.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -13,9 +14,14 @@
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderCaseScene.h"
+#include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -194,8 +200,126 @@ void ShaderProbe_ReleaseCases()
     ProbeScene().reset();
 }
 
+// "ShaderAssetProbe <name>: <state>, subshaders N, passes P, queue Q" for a shader asset.
+void DescribeShader(const char* name, Shader* shader)
+{
+    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
+    {
+        Emit(std::string("ShaderAssetProbe ") + name + ": missing");
+        return;
+    }
+    const VozoreVar::RuntimeShader& runtime = *shader->GetRuntimeShader();
+    const char* state = shader == Shader::GetErrorShader() ? "error shader" : shader->IsSupported() ? "supported" : "unsupported";
+    const int passes = runtime.GetSubShaderCount() > 0 ? runtime.GetActiveSubShader().GetPassCount() : 0;
+    Emit(std::string("ShaderAssetProbe ") + name + ": " + state + ", subshaders " + std::to_string(runtime.GetSubShaderCount()) + ", passes " +
+         std::to_string(passes) + ", queue " + std::to_string(runtime.renderQueue));
+}
+
+// The first loaded shader asset that declares the name.
+Shader* FindShaderAsset(const char* name)
+{
+    std::vector<int32_t> ids;
+    CollectAllLiveInstanceIDs(ids);
+    for (int32_t id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object != nullptr && object->IsDerivedFromClassID(Shader::kClassID) && static_cast<Shader*>(object)->GetShaderName() == name)
+            return static_cast<Shader*>(object);
+    }
+    return nullptr;
+}
+
+void ShaderAssetProbe_Describe()
+{
+    DescribeShader("Hidden/InternalErrorShader", Shader::GetErrorShader());
+    DescribeShader("Sample/Unlit Color", FindShaderAsset("Sample/Unlit Color"));
+}
+
+// Square k of the probe's frame: 128 x 128 at (160 (k mod 4) + 16, 160 (k div 4) + 16) from the top left.
+void DrawSquareQuad(const VertexChannelBindings* bindings, int k)
+{
+    const float x0 = static_cast<float>(160 * (k % 4) + 16);
+    const float y0 = static_cast<float>(160 * (k / 4) + 16);
+    GfxDevice& device = GetGfxDevice();
+    device.ImmediateBegin(kPrimitiveQuads, bindings);
+    device.ImmediateVertex(x0, y0, 0.0f);
+    device.ImmediateVertex(x0, y0 + 128.0f, 0.0f);
+    device.ImmediateVertex(x0 + 128.0f, y0 + 128.0f, 0.0f);
+    device.ImmediateVertex(x0 + 128.0f, y0, 0.0f);
+    device.ImmediateEnd();
+}
+
+// 0 the sample shader with its defaults, 1 the same with the global keyword "_EMISSION", 2 the
+// error shader, 3 the clear shader's colour pass with (255, 255, 0) over the square as viewport.
+void ShaderAssetProbe_DrawSquares()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    Shader* sample = FindShaderAsset("Sample/Unlit Color");
+    Shader* error = Shader::GetErrorShader();
+    Shader* clear = Shader::GetClearShader();
+    if (!IsGfxDevice() || screen == nullptr || sample == nullptr || error == nullptr || clear == nullptr)
+        return;
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    const int width = static_cast<int>(std::lround(screen->GetWidth()));
+    const int height = static_cast<int>(std::lround(screen->GetHeight()));
+    GfxDevice& device = GetGfxDevice();
+    GlobalShaderState& state = GetGlobalShaderState();
+    const Matrix4x4f world = device.GetWorldMatrix();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    const RectInt viewport = device.GetViewport();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    Matrix4x4f pixels;
+    pixels.SetOrtho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f);
+    device.SetProjectionMatrix(pixels);
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+    // No camera draws yet: the depth the passes test against is cleared here.
+    device.Clear(2, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+
+    // The sample's defaults stand as the material's sheet, with the device states made for its
+    // values' key as a material makes them.
+    VozoreVar::RuntimeShader& sampleRuntime = *sample->GetRuntimeShader();
+    const ShaderPropertySheet* defaults = sampleRuntime.GetDefaultProperties();
+    const int32_t key = static_cast<int32_t>(VozoreVar::PassState::HashBoundValues(sampleRuntime.GetBoundFloatProperties(), defaults, &state.properties));
+    sampleRuntime.CreateDeviceStates(key, defaults, &state.properties);
+    VozoreVar::Pass& samplePass = sampleRuntime.GetActiveSubShader().GetPass(0);
+    DrawSquareQuad(samplePass.ApplyPass(key, defaults, state, sample, 0), 0);
+    const ShaderKeywordSet keywords = state.keywords;
+    state.keywords.Enable(GetShaderKeywordIndex("_EMISSION"));
+    DrawSquareQuad(samplePass.ApplyPass(key, defaults, state, sample, 0), 1);
+    state.keywords = keywords;
+    VozoreVar::Pass& errorPass = error->GetRuntimeShader()->GetActiveSubShader().GetPass(0);
+    DrawSquareQuad(errorPass.ApplyPass(0, nullptr, state, error, 0), 2);
+
+    const VozoreVar::RuntimeShader* clearRuntime = clear->GetRuntimeShader();
+    if (clearRuntime != nullptr && clearRuntime->GetSubShaderCount() > 0 && clearRuntime->GetActiveSubShader().GetPassCount() == 8)
+    {
+        device.SetViewport(RectInt{160 * 3 + 16, height - 16 - 128, 128, 128});
+        Matrix4x4f unit;
+        unit.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+        device.SetProjectionMatrix(unit);
+        const VertexChannelBindings* bindings = clearRuntime->GetActiveSubShader().GetPass(1).ApplyPass(0, nullptr, state, clear, 1);
+        device.ImmediateBegin(kPrimitiveQuads, bindings);
+        static const float kCorners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (const float* corner : kCorners)
+        {
+            device.ImmediateColor(1.0f, 1.0f, 0.0f, 1.0f);
+            device.ImmediateVertex(corner[0], corner[1], -100.0f);
+        }
+        device.ImmediateEnd();
+        device.SetViewport(viewport);
+    }
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+}
+
 void RegisterProbeCalls()
 {
+    ScriptingAddInternalCall("ScriptTests.ShaderAssetProbe::DrawSquares", ScriptTests_ShaderAssetProbe_DrawSquares, &ShaderAssetProbe_DrawSquares);
+    ScriptingAddInternalCall("ScriptTests.ShaderAssetProbe::Describe", ScriptTests_ShaderAssetProbe_Describe, &ShaderAssetProbe_Describe);
     ScriptingAddInternalCall("ScriptTests.ShaderProbe::DrawCases", ScriptTests_ShaderProbe_DrawCases, &ShaderProbe_DrawCases);
     ScriptingAddInternalCall("ScriptTests.ShaderProbe::ReleaseCases", ScriptTests_ShaderProbe_ReleaseCases, &ShaderProbe_ReleaseCases);
     ScriptingAddInternalCall("ScriptTests.FieldProbe::PrintFields", ScriptTests_FieldProbe_PrintFields, &FieldProbe_PrintFields);

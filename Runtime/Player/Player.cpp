@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Shaders/BuiltinTimeParams.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Serialize/GlobalManagerLoading.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -208,6 +210,20 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     SetPlayerDataFolder(dataFolder);
     CreatePathNamePersistentManager();
     RegisterBuiltinResourcePaths(applicationFolder);
+    // The engine's resource file is the one among the player's data: a data folder given apart
+    // from the application's own, or an application folder given relative, is where it is looked
+    // for (relative paths resolve against the data folder).
+    std::error_code pathError;
+    namespace fs = std::filesystem;
+    if (!fs::path(applicationFolder).is_absolute() ||
+        fs::weakly_canonical(fs::path(JoinPath(applicationFolder, "Data")), pathError) != fs::weakly_canonical(fs::path(dataFolder), pathError))
+        GetPersistentManager().SetPathRemap("library/palvo default resources", "palvo default resources");
+    // Built-in resources find their objects' instance IDs through the persistent manager.
+    static const ResourcePersistenceHooks s_ResourceHooks = {
+        [](const std::string& path, int64_t fileID) { return GetPersistentManager().LookupInstanceIDByPath(path, fileID); },
+        [](int32_t instanceID) { return GetPersistentManager().GetStoredClassID(instanceID); },
+    };
+    SetResourcePersistenceHooks(&s_ResourceHooks);
 
     if (!InitializeEngine())
     {
@@ -245,7 +261,10 @@ bool InitializeEngineGraphics()
     PostInitializeAllClasses();
     BuildEngineMessageTable();
     GetBuiltinResources().Build();
-    // The built-in error shader is loaded here once shaders exist.
+    // Shaders that cannot be used draw with the error shader from here on. Without a resource
+    // catalogue (no persistent manager) there is none to load.
+    if (GetBuiltinResources().GetInstanceID(Shader::kClassID, "Internal-ErrorShader.shader") != 0)
+        Shader::GetErrorShader();
     if (GraphicsSettings* graphics = GetGraphicsSettingsPtr())
         graphics->PreloadShaders();
     GetGlobalCallbacks().clearIntermediateRenderers.Register(&ClearIntermediateRenderers);
@@ -464,6 +483,7 @@ bool CleanupEngineGraphics()
     if (s_GraphicsInitialized)
     {
         GetBuiltinResources().UnloadAll();
+        Shader::CleanupShaderRuntime();
         s_GraphicsInitialized = false;
     }
     return true;
@@ -506,6 +526,7 @@ bool PlayerCleanup(bool forceQuit)
     // The loading thread ends before the persistent manager it reads through goes away.
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->Stop();
+    SetResourcePersistenceHooks(nullptr);
     DestroyPersistentManager();
     DestroyPreloadManager();
     // Readers of the persistent manager close their files through the read manager as it goes.

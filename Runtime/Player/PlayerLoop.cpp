@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Mesh/DynamicVBO.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -266,7 +267,9 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
             GetGfxDevice().ResetFrameStats();
     }
 
-    // The renderer scene applies its pending changes here once it exists.
+    // The renderer scene applies its pending changes here once it exists. Shaders whose variants
+    // failed last frame shrink or fall back to the error shader before anything draws.
+    Shader::UpdatePendingShaders();
     UpdateStreamedBundleDownloads();
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();

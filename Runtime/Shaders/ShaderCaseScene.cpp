@@ -143,8 +143,9 @@ const char* const kColourUniform = "uniform vec4 _Color;";
 
 ShaderCaseScene::~ShaderCaseScene()
 {
+    // The stand-in that was there before (the error shader's) comes back.
     if (VozoreVar::GetDefaultRuntimeShader() == m_StandIn && m_StandIn != nullptr)
-        VozoreVar::SetDefaultRuntimeShader(nullptr);
+        VozoreVar::SetDefaultRuntimeShader(m_PreviousStandIn);
     for (RuntimeShader*& shader : m_Shaders)
         delete shader;
     delete m_StencilWrite;
@@ -170,6 +171,7 @@ bool ShaderCaseScene::Build()
     const std::string green = ProgramBody("", "vec4(0.0, 1.0, 0.0, 1.0)");
 
     m_StandIn = MakeShader("Stand-in", MakePass(dialect, "Stand-in", {{-1, ProgramBody("", "vec4(1.0, 0.0, 1.0, 1.0)")}}));
+    m_PreviousStandIn = VozoreVar::GetDefaultRuntimeShader();
     VozoreVar::SetDefaultRuntimeShader(m_StandIn);
 
     for (int k : {0, 1, 6})

@@ -53,5 +53,6 @@ private:
     VozoreVar::RuntimeShader* m_Shaders[kCaseCount] = {};
     VozoreVar::RuntimeShader* m_StencilWrite = nullptr;
     VozoreVar::RuntimeShader* m_StandIn = nullptr;
+    VozoreVar::RuntimeShader* m_PreviousStandIn = nullptr;
     ShaderPropertySheet* m_Local[kCaseCount] = {};
 };

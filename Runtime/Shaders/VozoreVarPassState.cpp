@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GpuProgram.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
@@ -328,7 +329,7 @@ void PassState::RemoveUnsupportedVariants()
     }
 }
 
-void PassState::SelectSubPrograms(Shader*, const Pass&, SubProgram* out[kShaderTypeCount], const GlobalShaderState& state)
+void PassState::SelectSubPrograms(Shader* shader, const Pass&, SubProgram* out[kShaderTypeCount], const GlobalShaderState& state)
 {
     const ShaderKeywordSet& requested = state.keywords;
     int attempts = 0;
@@ -382,6 +383,11 @@ void PassState::SelectSubPrograms(Shader*, const Pass&, SubProgram* out[kShaderT
         return;
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
         out[stage] = nullptr;
+    // The shader asset shrinks or resets at the next pending update.
+    if (failed)
+        ::Shader::QueueForRecheck(shader);
+    else
+        ::Shader::QueueForReset(shader);
     RuntimeShader* standIn = s_DefaultRuntimeShader;
     if (standIn == nullptr || standIn->GetSubShaderCount() == 0 || standIn->GetActiveSubShader().GetPassCount() == 0)
         return;

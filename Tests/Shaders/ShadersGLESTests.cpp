@@ -18,10 +18,13 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Shaders/BuiltinTimeParams.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderCaseScene.h"
+#include "Runtime/Shaders/ShaderProgramBlob.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 #include "Tests/Shaders/ShaderTestConsole.h"
 
@@ -290,5 +293,159 @@ TEST_F(ShaderGLESTest, AColourMaskWithoutAlphaKeepsTheTargetsAlpha)
     EXPECT_EQ(pixel.g, 255);
     EXPECT_EQ(pixel.b, 255);
     EXPECT_NEAR(pixel.a, 64, 1) << "alpha is not written";
+}
+
+// A shader as stored: one pass whose vertex and fragment programs list one record per variant
+// (the vertex record with the whole GLSL text, the fragment record empty) in a blob of the
+// current dialect, read and loaded like a file's.
+class StoredShader
+{
+public:
+    struct Variant
+    {
+        const char* keyword;  // "" for none
+        std::string glsl;
+    };
+
+    StoredShader(const char* name, const std::vector<Variant>& variants)
+    {
+        const int type = GetCurrentRendererKind() == kRendererOpenGLES2 ? kShaderGpuProgramGLES
+                         : GetCurrentRendererKind() == kRendererOpenGLCore ? kShaderGpuProgramGLCore32
+                                                                            : kShaderGpuProgramGLES3;
+        std::string stages[2];
+        std::vector<Bytes> records;
+        for (size_t i = 0; i < variants.size(); ++i)
+            for (int stage = 0; stage < 2; ++stage)
+            {
+                for (const char* api : {"gles ", "gles3 ", "glcore "})
+                    stages[stage] += std::string("SubProgram \"") + api + "\" { GpuProgramIndex " + std::to_string(records.size()) + " } ";
+                records.push_back(Record(type, variants[i].keyword, stage == 0 ? variants[i].glsl : std::string()));
+            }
+        const std::string text = std::string("Shader \"") + name + "\" { SubShader { Pass { Cull Off ZTest Always\nProgram \"vp\" { " + stages[0] +
+                                 "}\nProgram \"fp\" { " + stages[1] + "}\n} } }";
+        Bytes blob;
+        Word(blob, static_cast<uint32_t>(records.size()));
+        uint32_t offset = 4 + 8 * static_cast<uint32_t>(records.size());
+        for (const Bytes& r : records)
+        {
+            Word(blob, offset);
+            Word(blob, static_cast<uint32_t>(r.size()));
+            offset += static_cast<uint32_t>(r.size());
+        }
+        for (const Bytes& r : records)
+            blob.insert(blob.end(), r.begin(), r.end());
+        // An LZ4 block of literals only.
+        Bytes block{0xF0};
+        size_t rest = blob.size() - 15;
+        for (; rest >= 255; rest -= 255)
+            block.push_back(255);
+        block.push_back(static_cast<uint8_t>(rest));
+        block.insert(block.end(), blob.begin(), blob.end());
+
+        Bytes stored;
+        String(stored, "");
+        String(stored, text);
+        String(stored, "");
+        Word(stored, static_cast<uint32_t>(blob.size()));
+        Word(stored, static_cast<uint32_t>(block.size()));
+        stored.insert(stored.end(), block.begin(), block.end());
+        while (stored.size() % 4 != 0)
+            stored.push_back(0);
+        Word(stored, 0);
+        Word(stored, 1);
+        shader = NewObjectWithInstanceID<Shader>(kMemShader);
+        ReadObjectStream<StreamedReadTransfer>(*shader, stored);
+        shader->PrepareAfterLoad();
+        shader->OnAfterLoad(0);
+    }
+
+    static void Word(Bytes& out, uint32_t w)
+    {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+    }
+    static void String(Bytes& out, const std::string& s)
+    {
+        Word(out, static_cast<uint32_t>(s.size()));
+        out.insert(out.end(), s.begin(), s.end());
+        while (out.size() % 4 != 0)
+            out.push_back(0);
+    }
+    static Bytes Record(int type, const char* keyword, const std::string& program)
+    {
+        Bytes r;
+        for (uint32_t w : {kGpuProgramBlobMagic, static_cast<uint32_t>(type), 0u, 0u, 0u})
+            Word(r, w);
+        Word(r, *keyword != '\0' ? 1 : 0);
+        if (*keyword != '\0')
+            String(r, keyword);
+        String(r, program);
+        for (uint32_t w : {0u, 0u, 0u, 0u})
+            Word(r, w);
+        return r;
+    }
+
+    // The pass over the whole target, as a renderer applies it.
+    void Draw()
+    {
+        GfxDevice& d = GetGfxDevice();
+        VozoreVar::Pass& pass = shader->GetRuntimeShader()->GetActiveSubShader().GetPass(0);
+        const VertexChannelBindings* bindings = pass.ApplyPass(0, nullptr, GetGlobalShaderState(), shader, 0);
+        d.ImmediateBegin(kPrimitiveQuads, bindings);
+        d.ImmediateVertex(-1.0f, -1.0f, 0.0f);
+        d.ImmediateVertex(1.0f, -1.0f, 0.0f);
+        d.ImmediateVertex(1.0f, 1.0f, 0.0f);
+        d.ImmediateVertex(-1.0f, 1.0f, 0.0f);
+        d.ImmediateEnd();
+    }
+
+    Shader* shader;
+};
+
+std::string DialectGlsl(const char* body)
+{
+    std::string text = GetCurrentRendererKind() == kRendererOpenGLES2 ? "#version 100\n#define VIN attribute\n#define FRAG_COLOR gl_FragColor\n"
+                       : GetCurrentRendererKind() == kRendererOpenGLCore
+                           ? "#version 330\n#define VIN in\n#define FRAG_COLOR fragColor\n#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n"
+                           : "#version 300 es\n#define VIN in\n#define FRAG_COLOR fragColor\n#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n";
+    text += "precision highp float;\n#ifdef VERTEX\nVIN vec4 in_POSITION0;\nvoid main() { gl_Position = vec4(in_POSITION0.xy, 0.0, 1.0); }\n#endif\n"
+            "#ifdef FRAGMENT\nvoid main() { ";
+    text += body;
+    text += " }\n#endif\n";
+    return text;
+}
+
+TEST_F(ShaderGLESTest, AShaderWhoseProgramFailsDrawsTheErrorShaderUntilItIsReset)
+{
+    StoredShader error("Hidden/InternalErrorShader", {{"", DialectGlsl("FRAG_COLOR = vec4(1.0, 0.0, 1.0, 1.0);")}});
+    ASSERT_TRUE(error.shader->IsSupported()) << Console();
+    VozoreVar::SetDefaultRuntimeShader(error.shader->GetRuntimeShader());
+
+    // A shader whose first record fails as it loads is on the error shader at once.
+    const std::string broken = DialectGlsl("FRAG_COLOR = this is not a program;");
+    StoredShader atLoad("Test/Broken at load", {{"", broken}});
+    EXPECT_FALSE(atLoad.shader->IsSupported());
+    EXPECT_NE(Console().find("WARNING: Shader Unsupported: 'Test/Broken at load' - Setting to default shader."), std::string::npos);
+
+    // Only the first record is made as the shader loads: the other fails when it is drawn.
+    StoredShader later("Test/Broken when drawn", {{"_OTHER", broken}, {"", broken}});
+    ASSERT_TRUE(later.shader->IsSupported()) << Console();
+    for (StoredShader* s : {&atLoad, &later})
+    {
+        BindTarget(*device, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+        s->Draw();
+        ExpectRgb(Read(*device), kWidth / 2, kHeight / 2, {255, 0, 255, 255}, s->shader->GetName());
+    }
+    EXPECT_TRUE(later.shader->IsSupported()) << "until the pending update";
+    Shader::UpdatePendingShaders();
+    EXPECT_FALSE(later.shader->IsSupported());
+    EXPECT_EQ(later.shader->GetRuntimeShader(), error.shader->GetRuntimeShader());
+
+    // The shaders on the stand-in go while it is still theirs; the error shader then owns its own,
+    // and goes while the device can still destroy its programs.
+    DestroyObjectLowLevel(atLoad.shader);
+    DestroyObjectLowLevel(later.shader);
+    VozoreVar::SetDefaultRuntimeShader(nullptr);
+    DestroyObjectLowLevel(error.shader);
 }
 }

@@ -196,6 +196,11 @@ void SerializedFileWriter::AddObject(Object& object, int64_t pathID)
     m_LocalIDs[object.GetInstanceID()] = pathID;
 }
 
+void SerializedFileWriter::SetObjectWriter(int64_t pathID, std::function<void(StreamedWriteTransfer&)> write)
+{
+    m_Writers[pathID] = std::move(write);
+}
+
 void SerializedFileWriter::SetObjectScript(int64_t pathID, int32_t scriptInstanceID, const Hash128& scriptHash)
 {
     m_Scripts[pathID] = ScriptInfo{scriptInstanceID, scriptHash};
@@ -290,7 +295,11 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
             MemoryCacheWriter sink(bytes);
             StreamedWriteTransfer transfer(kTransferSerializedFile);
             transfer.GetCache().InitWrite(sink);
-            s.object->TransferStreamedWrite(transfer);
+            auto writer = m_Writers.find(s.pathID);
+            if (writer != m_Writers.end())
+                writer->second(transfer);
+            else
+                s.object->TransferStreamedWrite(transfer);
             transfer.GetCache().CompleteWriting();
             const int32_t typeID = typeIDOf(s);
             if (m_Options.bigEndian && !SwapObjectData(trees[typeID], bytes))

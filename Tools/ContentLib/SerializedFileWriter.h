@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Runtime/Utilities/Hash128.h"
 
 class Object;
+class StreamedWriteTransfer;
 
 // Writes live objects as one serialized file: objects grouped by class, each class's type tree
 // as its class generates it, object data from the streamed writer, references as (file index,
@@ -34,6 +36,9 @@ public:
     // Marks a stored script component: its type entry is the script's own (a negative type ID with
     // the script hash) and its script reference goes into the file's script-reference table.
     void SetObjectScript(int64_t pathID, int32_t scriptInstanceID, const Hash128& scriptHash);
+    // Writes the object's data with write instead of its class's streamed writer (the same
+    // fields: the class's type tree still describes them).
+    void SetObjectWriter(int64_t pathID, std::function<void(StreamedWriteTransfer&)> write);
     // Lets references to an object stored in another file be written: they become (index of
     // that external, path ID). Externals are numbered in the order their paths first appear.
     void AddExternalObject(int32_t instanceID, const ExternalFileReference& file, int64_t pathID);
@@ -59,6 +64,7 @@ private:
         Hash128 hash;
     };
     std::map<int64_t, ScriptInfo> m_Scripts;   // path ID -> its script
+    std::map<int64_t, std::function<void(StreamedWriteTransfer&)>> m_Writers;
     std::map<int32_t, int64_t> m_LocalIDs;
     std::map<int32_t, std::pair<int32_t, int64_t>> m_ExternalIDs;   // instance ID -> (file index, path ID)
     std::vector<ExternalFileReference> m_Externals;

@@ -55,6 +55,8 @@ bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_
         for (const RecipeFile::Entry& entry : file.objects)
             if (entry.pathID == script.pathID && entry.object->GetClassIDFromHeader() == MonoBehaviour::kClassID)
                 writer.SetObjectScript(script.pathID, static_cast<MonoBehaviour*>(entry.object)->GetScriptInstanceID(), script.hash);
+    for (const auto& write : file.writers)
+        writer.SetObjectWriter(write.first, write.second);
     for (const RecipeFile::External& external : file.externals)
     {
         ExternalFileReference reference;
@@ -270,7 +272,13 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.without.insert(arguments[++i]);
         else if (arguments[i] == "--with" && i + 1 < arguments.size())
             options.with.push_back(arguments[++i]);
-        else if (arguments[i] == "--out" || arguments[i] == "--without" || arguments[i] == "--with")
+        else if (arguments[i] == "--shader-text" && i + 1 < arguments.size() && arguments[i + 1].find('=') != std::string::npos)
+        {
+            const std::string& pair = arguments[++i];
+            const size_t equals = pair.find('=');
+            options.shaderTexts[pair.substr(0, equals)] = pair.substr(equals + 1);
+        }
+        else if (arguments[i] == "--out" || arguments[i] == "--without" || arguments[i] == "--with" || arguments[i] == "--shader-text")
         {
             std::fprintf(stderr, "palvo-content build: option %s needs a value\n", arguments[i].c_str());
             return 2;
@@ -286,6 +294,9 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
         std::fprintf(stderr, "palvo-content build: --out DIR is required\n");
         return 2;
     }
+    // Shader texts are checked before anything is written.
+    if (!CheckBakedShaderTexts(options))
+        return 1;
     if (!BuildBundleWithOptions(out, pack, options, force))
         return 1;
     if (shellFixtures && !WriteShellFixtures(out))

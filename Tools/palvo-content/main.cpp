@@ -21,6 +21,7 @@ const CommandRow kCommands[] = {
     {"build", RunBuildCommand,
      "build --out DIR [--pack] [--force] [--no-type-trees] [--big-endian] [--without CLASS]... [--with SCRIPT]...\n"
      "      [--shell-fixtures]\n"
+     "      [--shader-text NAME=FILE]...\n"
      "                        write the sample bundle into DIR/Data (--pack: as \"data.palvo3d\";\n"
      "                        --force: replace a Data folder that holds files the tool did not write;\n"
      "                        --no-type-trees: write the scene files without type trees;\n"
@@ -29,7 +30,9 @@ const CommandRow kCommands[] = {
      "                        --with, for tests: put a component of the ScriptTests class SCRIPT\n"
      "                        (\"ScriptTests.Name\") on level0's \"World\", whether or not it exists);\n"
      "                        --shell-fixtures, for tests: DIR/Info.plist, a launch image and the\n"
-     "                        asset catalog's \"hello.txt\""},
+     "                        asset catalog's \"hello.txt\";\n"
+     "                        --shader-text: the text of the shader NAME comes from FILE (a text\n"
+     "                        with errors stops the build: FILE:LINE: error: MESSAGE)"},
     {"pack", RunPackCommand, "pack DIR --out FILE   write a folder into a \"PalvoFS\" archive"},
     {"dump", RunDumpCommand, "dump FILE             print a serialized file as text"},
 };

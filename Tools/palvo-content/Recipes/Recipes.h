@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "Runtime/Utilities/Hash128.h"
 
 class BuildSettings;
+class StreamedWriteTransfer;
 class Object;
 namespace Palvo
 {
@@ -24,6 +27,8 @@ struct RecipeOptions
     // Script classes ("Namespace.Class") whose component goes on level0's "World", each with a
     // MonoScript naming it, whether or not the class exists (for testing bad scripts).
     std::vector<std::string> with;
+    // Shader texts replaced by other files: the shader's declared name to the file.
+    std::map<std::string, std::string> shaderTexts;
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
@@ -60,6 +65,8 @@ struct RecipeFile
     std::vector<External> externals;
     std::vector<Script> scripts;
     std::vector<Companion> companions;
+    // Objects whose data is written by their own function rather than their class's writer.
+    std::vector<std::pair<int64_t, std::function<void(StreamedWriteTransfer&)>>> writers;
 
     void Add(Object* object, int64_t pathID) { objects.push_back(Entry{object, pathID}); }
 };
@@ -132,8 +139,21 @@ bool AddSampleTextures(RecipeFile& file, PreloadData& preload, int64_t firstPath
 
 // The sample meshes "Quad" (triangles), "QuadStrip" (one strip) and "QuadCompressed" (stored at
 // compression level 3), at consecutive path IDs from this one, listed by the file's preload data.
-inline constexpr int64_t kSampleMeshFirstPathID = 2;
+inline constexpr int64_t kSampleMeshFirstPathID = 3;
 void AddSampleMeshes(RecipeFile& file, const RecipeOptions& options);
+
+// Baked shaders (texts and GLSL in Tools/palvo-content/Shaders). The check prints
+// "<file>:<line>: error: <message>" lines for texts with errors or program indices outside their
+// blob; a build runs it before writing anything.
+class Shader;
+inline constexpr int64_t kErrorShaderFileID = 17;
+inline constexpr int64_t kClearShaderFileID = 68;
+inline constexpr int64_t kSampleShaderPathID = 2;
+bool CheckBakedShaderTexts(const RecipeOptions& options);
+// "Internal-ErrorShader.shader" and "Internal-Clear.shader" at their file IDs.
+void AddBuiltinShaders(RecipeFile& file, const RecipeOptions& options);
+// "Sample/Unlit Color"; null when shaders are left out.
+Shader* AddSampleShader(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
 
 // One recipe per file of the bundle.
 RecipeFile BuildGlobalGameManagers(const RecipeOptions& options);

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
 RecipeFile BuildPreloadDataFile(const char* fileName, const RecipeOptions& options)
@@ -17,13 +18,16 @@ RecipeFile BuildPreloadDataFile(const char* fileName, const RecipeOptions& optio
 
 void AddTextureKinds(RecipeFile& file, PreloadData* preload, int64_t& pathID);
 
-// Level0's shared assets hold the sample meshes and textures; the texture-kinds probe adds its own
-// after them. Level1's preload list is empty.
+// Level0's shared assets hold the sample shader (loaded first through the preload list), meshes
+// and textures; the texture-kinds probe adds its own after them. Level1's preload list is empty.
 RecipeFile BuildSharedAssets0(const RecipeOptions& options)
 {
     RecipeFile file = BuildPreloadDataFile("sharedassets0.assets", options);
     // Taken before anything else joins the file: the preload data is its first object when it has one.
     PreloadData* preload = file.objects.empty() ? nullptr : static_cast<PreloadData*>(file.objects.front().object);
+    if (Shader* shader = AddSampleShader(file, options, kSampleShaderPathID))
+        if (preload != nullptr)
+            preload->m_Assets.push_back(PPtr<Object>(shader));
     AddSampleMeshes(file, options);
     if (preload != nullptr && options.Allows("Texture2D"))
         AddSampleTextures(file, *preload, 10);

@@ -1,0 +1,16 @@
+uniform mat4 glstate_matrix_mvp;
+uniform vec4 _Color;
+uniform vec4 _EmissionColor;
+#ifdef VERTEX
+VIN vec4 in_POSITION0;
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0); }
+#endif
+#ifdef FRAGMENT
+void main() {
+#ifdef _EMISSION
+    FRAG_COLOR = _EmissionColor;
+#else
+    FRAG_COLOR = _Color;
+#endif
+}
+#endif
