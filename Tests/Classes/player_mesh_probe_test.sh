@@ -6,17 +6,8 @@
 # top left. The frame-2 screenshot is checked in each square's quarters on ES 3.2 and on ES 2.0
 # without extensions (the dynamic buffer in its one-buffer-per-chunk mode).
 set -u
-tool="$1"
-player="$2"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../GfxDeviceGLES/lsan-mesa.supp:suppressions=$here/lsan-window.supp:print_suppressions=0"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME="$tmp/config"
-fail=0
-if ! "$tool" build --out "$tmp/s" --pack --with ScriptTests.MeshProbe >"$tmp/build.log" 2>&1; then
-  echo "FAIL building the sample:"; cat "$tmp/build.log"; exit 1
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/player_sample.sh" "$@"
+build_sample s --with ScriptTests.MeshProbe
 
 lines() { # "uploaded" or "not uploaded"
   printf '%s\n' \

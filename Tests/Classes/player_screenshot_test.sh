@@ -4,17 +4,8 @@
 # ES 3.2, ES 2.0, without extensions, at a lower rendering resolution and in a window under a
 # virtual X server, on GLES and on the Metal layer. A path that cannot be written is reported and the run goes on.
 set -u
-tool="$1"
-player="$2"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../GfxDeviceGLES/lsan-mesa.supp:suppressions=$here/lsan-window.supp:print_suppressions=0"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME="$tmp/config"
-fail=0
-if ! "$tool" build --out "$tmp/sample" --pack >"$tmp/build.log" 2>&1; then
-  echo "FAIL building the sample:"; cat "$tmp/build.log"; exit 1
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/player_sample.sh" "$@"
+build_sample sample
 data="$tmp/sample/Data"
 
 # Prints "W H" and the RGB of the corner and centre pixels of an 8-bit RGB PNG.

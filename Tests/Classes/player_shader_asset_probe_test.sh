@@ -6,17 +6,8 @@
 # The frame-2 screenshot's square centres are checked (within 1) on ES 3.2 and ES 2.0, with no
 # shader warnings and exit 0.
 set -u
-tool="$1"
-player="$2"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../GfxDeviceGLES/lsan-mesa.supp:suppressions=$here/lsan-window.supp:print_suppressions=0"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME="$tmp/config"
-fail=0
-if ! "$tool" build --out "$tmp/s" --pack --with ScriptTests.ShaderAssetProbe >"$tmp/build.log" 2>&1; then
-  echo "FAIL building the sample:"; cat "$tmp/build.log"; exit 1
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/player_sample.sh" "$@"
+build_sample s --with ScriptTests.ShaderAssetProbe
 
 # Square k's centre is (160 (k mod 4) + 80, 160 (k div 4) + 80) from the top left.
 expected=(

@@ -4,17 +4,8 @@
 # ShellProbe; the splash screen is what the window shows until the game replaces it; damaged
 # launch files and bad options.
 set -u
-tool="$1"
-player="$2"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../GfxDeviceGLES/lsan-mesa.supp:print_suppressions=0"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME="$tmp/config"
-fail=0
-if ! "$tool" build --out "$tmp/a" --pack --with ScriptTests.ShellProbe --shell-fixtures >"$tmp/build.log" 2>&1; then
-  echo "FAIL building the sample:"; cat "$tmp/build.log"; exit 1
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/player_sample.sh" "$@"
+build_sample a --with ScriptTests.ShellProbe --shell-fixtures
 data="$tmp/a/Data"
 printf '5 message World ShellProbeMessage int 42\n6 message Nowhere X\n' >"$tmp/msg.txt"
 

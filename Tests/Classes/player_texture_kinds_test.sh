@@ -4,17 +4,8 @@
 # frames on the capture clock (one every other frame at 30 a second), exit 0. Without cameras the
 # list is empty; an unknown camera mode is a usage error.
 set -u
-tool="$1"
-player="$2"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../GfxDeviceGLES/lsan-mesa.supp:print_suppressions=0"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME="$tmp/config"
-fail=0
-if ! "$tool" build --out "$tmp/s" --pack --with ScriptTests.TextureKindsProbe --with ScriptTests.WebCamProbe >"$tmp/build.log" 2>&1; then
-  echo "FAIL building the sample:"; cat "$tmp/build.log"; exit 1
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/player_sample.sh" "$@"
+build_sample s --with ScriptTests.TextureKindsProbe --with ScriptTests.WebCamProbe
 data="$tmp/s/Data"
 
 want_kinds='probe: TextureKindsProbe Button: sprite, texture Checker, rect (0,0,32,16), border (4,4,4,4), pixels per unit 100

@@ -5,17 +5,8 @@
 # ASTC textures are decoded in software, each family announced once. The frame-2 screenshot is
 # checked within 1 (ETC within 4).
 set -u
-tool="$1"
-player="$2"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../GfxDeviceGLES/lsan-mesa.supp:suppressions=$here/lsan-window.supp:print_suppressions=0"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME="$tmp/config"
-fail=0
-if ! "$tool" build --out "$tmp/s" --pack --with ScriptTests.TextureProbe >"$tmp/build.log" 2>&1; then
-  echo "FAIL building the sample:"; cat "$tmp/build.log"; exit 1
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/player_sample.sh" "$@"
+build_sample s --with ScriptTests.TextureProbe
 
 want_lines="probe: TextureProbe Checker: Texture2D 64x64 format 4 mips 7
 probe: TextureProbe CheckerASTC: Texture2D 64x64 format 51 mips 1
