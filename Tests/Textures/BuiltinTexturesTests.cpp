@@ -13,29 +13,18 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Textures/RecordingTextureTest.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace
 {
-class BuiltinTexturesTest : public ObjectModelTest
+class BuiltinTexturesTest : public RecordingTextureTest
 {
 protected:
-    void SetUp() override
-    {
-        ObjectModelTest::SetUp();
-        saved = GetGraphicsCaps();
-        GetGraphicsCaps().maxTextureSize = 4096;
-        GetGraphicsCaps().npotSupport = 2;
-        SetGfxDevice(&device);
-        SetRealGfxDevice(&device);
-    }
     void TearDown() override
     {
         CleanupBuiltinTextures();
-        ObjectModelTest::TearDown();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        GetGraphicsCaps() = saved;
+        RecordingTextureTest::TearDown();
     }
     Texture2D* Named(const char* name)
     {
@@ -47,9 +36,6 @@ protected:
         return nullptr;
     }
     static const uint8_t* Texels(Texture2D* texture) { return texture->GetSharedData()->GetData(); }
-
-    RecordingGfxDevice device{kRendererOpenGLES3};
-    GraphicsCapabilities saved;
 };
 }
 

@@ -13,32 +13,25 @@
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Textures/TextureUpload.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Textures/RecordingTextureTest.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 
 namespace
 {
-class CubeVolumeTest : public ObjectModelTest
+class CubeVolumeTest : public RecordingTextureTest
 {
 protected:
     void SetUp() override
     {
-        ObjectModelTest::SetUp();
+        RecordingTextureTest::SetUp();
         LoggedLines().clear();
-        saved = GetGraphicsCaps();
-        GetGraphicsCaps().maxTextureSize = 4096;
-        GetGraphicsCaps().npotSupport = 2;
         GetGraphicsCaps().has3DTextures = true;
-        SetGfxDevice(&device);
-        SetRealGfxDevice(&device);
     }
     void TearDown() override
     {
         SetTextureQualityMipSkip(0);
-        ObjectModelTest::TearDown();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        GetGraphicsCaps() = saved;
+        RecordingTextureTest::TearDown();
     }
     const GfxCall* Last(int slot)
     {
@@ -48,9 +41,6 @@ protected:
                 found = &c;
         return found;
     }
-
-    RecordingGfxDevice device{kRendererOpenGLES3};
-    GraphicsCapabilities saved;
 };
 }
 

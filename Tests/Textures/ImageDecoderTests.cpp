@@ -17,6 +17,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Textures/RecordingTextureTest.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace
@@ -90,25 +91,9 @@ Bytes8 MakeJPEG(int width, int height, uint8_t r, uint8_t g, uint8_t b)
     return out;
 }
 
-class ImageDecoderTest : public ObjectModelTest
+class ImageDecoderTest : public RecordingTextureTest
 {
 protected:
-    void SetUp() override
-    {
-        ObjectModelTest::SetUp();
-        saved = GetGraphicsCaps();
-        GetGraphicsCaps().maxTextureSize = 4096;
-        GetGraphicsCaps().npotSupport = 2;
-        SetGfxDevice(&device);
-        SetRealGfxDevice(&device);
-    }
-    void TearDown() override
-    {
-        ObjectModelTest::TearDown();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        GetGraphicsCaps() = saved;
-    }
     Texture2D* Make() { return NewObjectWithInstanceID<Texture2D>(kMemTexture); }
     // Level 0 as stored: bottom row first.
     static Bytes8 Pixels(Texture2D& texture)
@@ -139,9 +124,6 @@ protected:
         EXPECT_EQ(texture.GetTextureFormat(), kTexFormatRGB24);
         EXPECT_EQ(Pixels(texture), Fallback());
     }
-
-    RecordingGfxDevice device{kRendererOpenGLES3};
-    GraphicsCapabilities saved;
 };
 }
 

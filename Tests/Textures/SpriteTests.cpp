@@ -10,30 +10,15 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Textures/RecordingTextureTest.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 
 namespace
 {
-class SpriteTest : public ObjectModelTest
+class SpriteTest : public RecordingTextureTest
 {
 protected:
-    void SetUp() override
-    {
-        ObjectModelTest::SetUp();
-        saved = GetGraphicsCaps();
-        GetGraphicsCaps().maxTextureSize = 4096;
-        GetGraphicsCaps().npotSupport = 2;
-        SetGfxDevice(&device);
-        SetRealGfxDevice(&device);
-    }
-    void TearDown() override
-    {
-        ObjectModelTest::TearDown();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        GetGraphicsCaps() = saved;
-    }
     Sprite* Make() { return NewObjectWithInstanceID<Sprite>(kMemSprites); }
     Texture2D* Texture(int width, int height)
     {
@@ -41,9 +26,6 @@ protected:
         EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1, -1, nullptr));
         return texture;
     }
-
-    RecordingGfxDevice device{kRendererOpenGLES3};
-    GraphicsCapabilities saved;
 };
 
 void F(Bytes& out, float v)

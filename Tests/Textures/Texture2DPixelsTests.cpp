@@ -11,30 +11,19 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Textures/RecordingTextureTest.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace
 {
-class Texture2DPixelsTest : public ObjectModelTest
+class Texture2DPixelsTest : public RecordingTextureTest
 {
 protected:
     void SetUp() override
     {
-        ObjectModelTest::SetUp();
+        RecordingTextureTest::SetUp();
         LoggedLines().clear();
         ClearLogMessageOnceSet();
-        saved = GetGraphicsCaps();
-        GetGraphicsCaps().maxTextureSize = 4096;
-        GetGraphicsCaps().npotSupport = 2;
-        SetGfxDevice(&device);
-        SetRealGfxDevice(&device);
-    }
-    void TearDown() override
-    {
-        ObjectModelTest::TearDown();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        GetGraphicsCaps() = saved;
     }
     Texture2D* Make(const char* name = "T")
     {
@@ -42,9 +31,6 @@ protected:
         texture->SetName(name);
         return texture;
     }
-
-    RecordingGfxDevice device{kRendererOpenGLES3};
-    GraphicsCapabilities saved;
 };
 }
 
