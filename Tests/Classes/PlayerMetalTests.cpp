@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Tests/Classes/PlayerRunSupport.h"
 #include "Tests/VirtualFileSystem/TestFolder.h"
 #include "Tools/palvo-content/Commands.h"
 
@@ -59,42 +60,12 @@ public:
     void ShouldAttachRenderDelegate() override { renderDelegate = std::make_shared<RecordingDelegate>(); }
 };
 
-// Stands in for the cameras: every display is cleared to one colour.
-void ClearDisplay(int)
-{
-    GetGfxDevice().Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
-}
-
-std::vector<uint8_t> ReadPNG(const std::string& path, int& width, int& height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return {};
-    width = int(image.width);
-    height = int(image.height);
-    return pixels;
-}
 }
 
 TEST(PlayerMetal, EveryFrameIsResolvedOnceAndTheScreenshotHoldsTheClear)
 {
     TestFolder folder;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        RunInitCallbacks();
-        RegisterAllClasses();
-        ::_exit(BuildBundle(folder.Path(), true, {}) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NO_FATAL_FAILURE(BuildSampleInChild(folder.Path()));
     PlatformRegisterDelegateClass("MetalAppController", [] { return static_cast<PlatformApplicationDelegate*>(new MetalAppController()); });
     GetPlayerLoopHooks().hooks[13] = &ClearDisplay;
 

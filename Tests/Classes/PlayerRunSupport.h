@@ -1,0 +1,56 @@
+#pragma once
+// For tests that run the player in their own process: the sample bundle written by the content
+// tool in a child (its class registrations stay out of this process), a hook that stands in for the
+// cameras, and the screenshot's pixels.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Core/InitCleanup.h"
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Math/ColorRGBA.h"
+#include "Tools/palvo-content/Commands.h"
+
+// Writes the packed sample bundle into FOLDER/Data from a child process.
+inline void BuildSampleInChild(const std::string& folder)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        RunInitCallbacks();
+        RegisterAllClasses();
+        ::_exit(BuildBundle(folder, true, {}) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Stands in for the cameras: every display is cleared to one colour.
+inline void ClearDisplay(int)
+{
+    GetGfxDevice().Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+}
+
+// The pixels of an RGB PNG, top row first; empty when it cannot be read.
+inline std::vector<uint8_t> ReadPNG(const std::string& path, int& width, int& height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return {};
+    width = int(image.width);
+    height = int(image.height);
+    return pixels;
+}
