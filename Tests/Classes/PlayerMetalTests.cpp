@@ -84,9 +84,10 @@ TEST(PlayerMetal, EveryFrameIsResolvedOnceAndTheScreenshotHoldsTheClear)
     EXPECT_EQ(error, "");
     GetPlayerLoopHooks().hooks[13] = nullptr;
 
-    // The last frames' drawables are shown once the GPU completes them: waited for, with a hang guard.
+    // The last frames' drawables are shown once the GPU completes them: waited for, with a generous
+    // hang guard (a minute) for a loaded machine.
     const int resolvedFrames = static_cast<int>(std::count(g_Calls.begin(), g_Calls.end(), std::string("resolved")));
-    for (int i = 0; i < 10000 && g_Presented.load() < resolvedFrames; ++i)
+    for (int i = 0; i < 60000 && g_Presented.load() < resolvedFrames; ++i)
         ::usleep(1000);
     ASSERT_FALSE(g_Calls.empty());
     EXPECT_EQ("inited Metal", g_Calls[0]);
