@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Shaders/Shader.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderCaseScene.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
+#include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -29,6 +32,62 @@ std::vector<std::string>& ProbeLines()
 {
     static std::vector<std::string> lines;
     return lines;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Probe squares: the sample's "Quad" mesh drawn over square k.
+
+ProbeSquares::ProbeSquares(int targetWidth, int targetHeight)
+{
+    GfxDevice& device = GetGfxDevice();
+    m_World = device.GetWorldMatrix();
+    m_View = device.GetViewMatrix();
+    m_Projection = device.GetProjectionMatrix();
+    Matrix4x4f pixels;
+    pixels.SetOrtho(0.0f, static_cast<float>(targetWidth), static_cast<float>(targetHeight), 0.0f, -1.0f, 1.0f);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetProjectionMatrix(pixels);
+    device.SetViewMatrix(identity);
+    std::vector<Object*> meshes;
+    Object::CollectObjectsOfClass(Mesh::kClassID, meshes, true);
+    for (Object* object : meshes)
+        if (std::strcmp(object->GetName(), "Quad") == 0)
+            m_Quad = static_cast<Mesh*>(object);
+}
+
+ProbeSquares::~ProbeSquares()
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetProjectionMatrix(m_Projection);
+    device.SetViewMatrix(m_View);
+    device.SetWorldMatrix(m_World);
+}
+
+void ProbeSquares::SetSquare(int k)
+{
+    // The quad spans (-1, -1)-(1, 1); y grows downwards in the pixel projection.
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(static_cast<float>(160 * (k % 4) + 16 + 64), static_cast<float>(160 * (k / 4) + 16 + 64), 0.0f));
+    world.Scale(Vector3f(64.0f, -64.0f, 1.0f));
+    GetGfxDevice().SetWorldMatrix(world);
+}
+
+bool ProbeSquares::DrawQuad(const VertexChannelBindings* bindings)
+{
+    if (m_Quad == nullptr || bindings == nullptr)
+        return false;
+    MeshBuffers buffers;
+    buffers.Clear();
+    if (!m_Quad->GetMeshBuffers(buffers, bindings->sourceMask))
+        return false;
+    DrawMeshBuffersRaw(buffers, *m_Quad, *bindings, 0);
+    return true;
+}
+
+RectInt ProbeSquareViewport(int k, int targetHeight)
+{
+    return RectInt{160 * (k % 4) + 16, targetHeight - (160 * (k / 4) + 16) - 128, 128, 128};
 }
 
 namespace
@@ -235,85 +294,47 @@ void ShaderAssetProbe_Describe()
     DescribeShader("Sample/Unlit Color", FindShaderAsset("Sample/Unlit Color"));
 }
 
-// Square k of the probe's frame: 128 x 128 at (160 (k mod 4) + 16, 160 (k div 4) + 16) from the top left.
-void DrawSquareQuad(const VertexChannelBindings* bindings, int k)
-{
-    const float x0 = static_cast<float>(160 * (k % 4) + 16);
-    const float y0 = static_cast<float>(160 * (k / 4) + 16);
-    GfxDevice& device = GetGfxDevice();
-    device.ImmediateBegin(kPrimitiveQuads, bindings);
-    device.ImmediateVertex(x0, y0, 0.0f);
-    device.ImmediateVertex(x0, y0 + 128.0f, 0.0f);
-    device.ImmediateVertex(x0 + 128.0f, y0 + 128.0f, 0.0f);
-    device.ImmediateVertex(x0 + 128.0f, y0, 0.0f);
-    device.ImmediateEnd();
-}
-
 // 0 the sample shader with its defaults, 1 the same with the global keyword "_EMISSION", 2 the
-// error shader, 3 the clear shader's colour pass with (255, 255, 0) over the square as viewport.
+// error shader, 3 a clear to (255, 255, 0) with the square as viewport.
 void ShaderAssetProbe_DrawSquares()
 {
     ScreenManager* screen = GetScreenManagerPtr();
     Shader* sample = FindShaderAsset("Sample/Unlit Color");
     Shader* error = Shader::GetErrorShader();
-    Shader* clear = Shader::GetClearShader();
-    if (!IsGfxDevice() || screen == nullptr || sample == nullptr || error == nullptr || clear == nullptr)
+    if (!IsGfxDevice() || screen == nullptr || sample == nullptr || error == nullptr)
         return;
     RenderTexture::SetActive(nullptr, 0, -1, 0);
     const int width = static_cast<int>(std::lround(screen->GetWidth()));
     const int height = static_cast<int>(std::lround(screen->GetHeight()));
     GfxDevice& device = GetGfxDevice();
     GlobalShaderState& state = GetGlobalShaderState();
-    const Matrix4x4f world = device.GetWorldMatrix();
-    const Matrix4x4f view = device.GetViewMatrix();
-    const Matrix4x4f projection = device.GetProjectionMatrix();
-    const RectInt viewport = device.GetViewport();
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    Matrix4x4f pixels;
-    pixels.SetOrtho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f);
-    device.SetProjectionMatrix(pixels);
-    device.SetViewMatrix(identity);
-    device.SetWorldMatrix(identity);
     // No camera draws yet: the depth the passes test against is cleared here.
     device.Clear(2, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-
-    // The sample's defaults stand as the material's sheet, with the device states made for its
-    // values' key as a material makes them.
-    VozoreVar::RuntimeShader& sampleRuntime = *sample->GetRuntimeShader();
-    const ShaderPropertySheet* defaults = sampleRuntime.GetDefaultProperties();
-    const int32_t key = static_cast<int32_t>(VozoreVar::PassState::HashBoundValues(sampleRuntime.GetBoundFloatProperties(), defaults, &state.properties));
-    sampleRuntime.CreateDeviceStates(key, defaults, &state.properties);
-    VozoreVar::Pass& samplePass = sampleRuntime.GetActiveSubShader().GetPass(0);
-    DrawSquareQuad(samplePass.ApplyPass(key, defaults, state, sample, 0), 0);
-    const ShaderKeywordSet keywords = state.keywords;
-    state.keywords.Enable(GetShaderKeywordIndex("_EMISSION"));
-    DrawSquareQuad(samplePass.ApplyPass(key, defaults, state, sample, 0), 1);
-    state.keywords = keywords;
-    VozoreVar::Pass& errorPass = error->GetRuntimeShader()->GetActiveSubShader().GetPass(0);
-    DrawSquareQuad(errorPass.ApplyPass(0, nullptr, state, error, 0), 2);
-
-    const VozoreVar::RuntimeShader* clearRuntime = clear->GetRuntimeShader();
-    if (clearRuntime != nullptr && clearRuntime->GetSubShaderCount() > 0 && clearRuntime->GetActiveSubShader().GetPassCount() == 8)
     {
-        device.SetViewport(RectInt{160 * 3 + 16, height - 16 - 128, 128, 128});
-        Matrix4x4f unit;
-        unit.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
-        device.SetProjectionMatrix(unit);
-        const VertexChannelBindings* bindings = clearRuntime->GetActiveSubShader().GetPass(1).ApplyPass(0, nullptr, state, clear, 1);
-        device.ImmediateBegin(kPrimitiveQuads, bindings);
-        static const float kCorners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-        for (const float* corner : kCorners)
-        {
-            device.ImmediateColor(1.0f, 1.0f, 0.0f, 1.0f);
-            device.ImmediateVertex(corner[0], corner[1], -100.0f);
-        }
-        device.ImmediateEnd();
-        device.SetViewport(viewport);
+        ProbeSquares squares(width, height);
+        // The sample's defaults stand as the material's sheet, with the device states made for
+        // its values' key as a material makes them.
+        VozoreVar::RuntimeShader& sampleRuntime = *sample->GetRuntimeShader();
+        const ShaderPropertySheet* defaults = sampleRuntime.GetDefaultProperties();
+        const int32_t key =
+            static_cast<int32_t>(VozoreVar::PassState::HashBoundValues(sampleRuntime.GetBoundFloatProperties(), defaults, &state.properties));
+        sampleRuntime.CreateDeviceStates(key, defaults, &state.properties);
+        VozoreVar::Pass& samplePass = sampleRuntime.GetActiveSubShader().GetPass(0);
+        squares.SetSquare(0);
+        squares.DrawQuad(samplePass.ApplyPass(key, defaults, state, sample, 0));
+        const ShaderKeywordSet keywords = state.keywords;
+        state.keywords.Enable(GetShaderKeywordIndex("_EMISSION"));
+        squares.SetSquare(1);
+        squares.DrawQuad(samplePass.ApplyPass(key, defaults, state, sample, 0));
+        state.keywords = keywords;
+        VozoreVar::Pass& errorPass = error->GetRuntimeShader()->GetActiveSubShader().GetPass(0);
+        squares.SetSquare(2);
+        squares.DrawQuad(errorPass.ApplyPass(0, nullptr, state, error, 0));
     }
-    device.SetProjectionMatrix(projection);
-    device.SetViewMatrix(view);
-    device.SetWorldMatrix(world);
+    const RectInt viewport = device.GetViewport();
+    device.SetViewport(ProbeSquareViewport(3, height));
+    GraphicsHelper::Clear(1, ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    device.SetViewport(viewport);
 }
 
 void RegisterProbeCalls()

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Graphics/GfxDeviceTypes.h"
+
 std::vector<std::string>& ProbeLines();
 
 // The lines printed so far, the record left empty.
@@ -13,3 +16,31 @@ inline std::vector<std::string> TakeProbeLines()
     lines.swap(ProbeLines());
     return lines;
 }
+
+class Mesh;
+struct VertexChannelBindings;
+
+// The probes' squares on a target: square k is 128 x 128 at (160 (k mod 4) + 16, 160 (k div 4) + 16)
+// from the top left. Made, the device draws in target pixels from the top left; gone, its
+// matrices are back.
+class ProbeSquares
+{
+public:
+    ProbeSquares(int targetWidth, int targetHeight);
+    ~ProbeSquares();
+    ProbeSquares(const ProbeSquares&) = delete;
+    ProbeSquares& operator=(const ProbeSquares&) = delete;
+
+    // The world matrix taking the sample's "Quad" mesh onto square k; set before a pass is applied.
+    void SetSquare(int k);
+    // The quad through the applied pass's bindings; false without the mesh or bindings.
+    bool DrawQuad(const VertexChannelBindings* bindings);
+    bool HasQuad() const { return m_Quad != nullptr; }
+
+private:
+    Mesh* m_Quad = nullptr;
+    Matrix4x4f m_World, m_View, m_Projection;
+};
+
+// Square k as a device viewport (from the bottom left) on a target of that height.
+RectInt ProbeSquareViewport(int k, int targetHeight);

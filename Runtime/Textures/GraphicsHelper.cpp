@@ -7,6 +7,9 @@
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/VozoreVarShader.h"
 
 void PrepareShaderStageParameters(std::vector<uint8_t>& valueBuffer, GpuProgram* outPrograms[kShaderTypeCount],
                                   const GpuProgramParameters* outParameters[kShaderTypeCount], const uint8_t* outValues[kShaderTypeCount],
@@ -51,8 +54,41 @@ void GraphicsHelper::Clear(uint32_t flags, const ColorRGBAf& color, float depth,
         device.Clear(flags, color, depth, stencil);
         return;
     }
-    // A partial clear needs the built-in clear shader's eight passes; the player ships no such
-    // shader yet, and a device clear would wipe the pixels outside the viewport.
+    // A device clear would wipe the pixels outside the viewport: a quad of the built-in clear
+    // shader covers the viewport alone, its pass chosen by the flags.
+    Shader* shader = Shader::GetClearShader();
+    VozoreVar::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || runtime->GetSubShaderCount() == 0 || runtime->GetActiveSubShader().GetPassCount() != 8)
+        return;
+    // The quad's depth is the shader's own; depth and stencil values only reach a device clear.
+    (void)depth;
+    (void)stencil;
+    const VertexChannelBindings* bindings =
+        runtime->GetActiveSubShader().GetPass(static_cast<int>(flags & 7)).ApplyPass(0, nullptr, GetGlobalShaderState(), shader, static_cast<int>(flags & 7));
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    const Matrix4x4f world = device.GetWorldMatrix();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+    device.SetWorldMatrix(identity);
+    device.SetViewMatrix(identity);
+    device.SetProjectionMatrix(ortho);
+    device.ImmediateBegin(2, bindings);
+    static const float kCorners[4][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
+    for (const float* corner : kCorners)
+    {
+        device.ImmediateColor(color.r, color.g, color.b, color.a);
+        device.ImmediateVertex(corner[0], corner[1], -100.0f);
+    }
+    device.ImmediateEnd();
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+    device.SetWireframe(wireframe);
 }
 
 void DrawQuadImmediate(GfxDevice& device, const VertexChannelBindings* channels, bool flipV, float uMax, float vMax)
