@@ -167,7 +167,7 @@ bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const Recip
     // A recipe may have started the script runtime for its script components' fields.
     StopContentScripting();
     // Bundles stay loose beside the packed archive: the player opens them by path.
-    built = built && WriteAssetBundles(options, staged) && WriteSceneBundle(options, staged);
+    built = built && WriteAssetBundles(options, staged) && WriteSceneBundle(options, staged) && WriteStreamingAssets(options, staged);
     if (built && pack)
         built = PackFolder(loose, staged + "/data.palvo3d");
     built = built && CopyProductMetadata(staged);

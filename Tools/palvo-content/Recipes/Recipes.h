@@ -169,6 +169,9 @@ RecipeFile BuildBuiltinResources(const RecipeOptions& options);
 extern const char* const kPropsBundlePath;
 extern const char* const kPropsBundleFileName;
 bool WriteAssetBundles(const RecipeOptions& options, const std::string& dataFolder);
+// With the texture-kinds probe, "StreamingAssets/logo.png" and "StreamingAssets/logo.jpg" under
+// "Data", loose in either form: scripts load them by path.
+bool WriteStreamingAssets(const RecipeOptions& options, const std::string& dataFolder);
 // "Bundles/scenes": a bundle of streamed scenes holding the level kBundleSceneName.
 extern const char* const kSceneBundlePath;
 extern const char* const kBundleSceneName;
