@@ -13,9 +13,15 @@ void ScriptTests_TextureKindsProbe__ctor(ScriptTests_TextureKindsProbe* __this, 
     PalvoEngine_MonoBehaviour__ctor(reinterpret_cast<PalvoEngine_MonoBehaviour*>(__this), MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
 }
 
-void ScriptTests_TextureKindsProbe_Start(ScriptTests_TextureKindsProbe*, const KovraMethodInfo*)
+void ScriptTests_TextureKindsProbe_Start(ScriptTests_TextureKindsProbe* __this, const KovraMethodInfo*)
 {
     ScriptTests_TextureKindsProbe_DescribeTextureKinds(MethodOf(kovra::ids::kMethod_ScriptTests_TextureKindsProbe_DescribeTextureKinds));
+    ScriptTests_TextureKindsProbe_DrawAtEndOfFrames(__this, MethodOf(kovra::ids::kMethod_ScriptTests_TextureKindsProbe_DrawAtEndOfFrames));
+}
+
+void ScriptTests_TextureKindsProbe_OnDestroy(ScriptTests_TextureKindsProbe*, const KovraMethodInfo*)
+{
+    ScriptTests_TextureKindsProbe_ReleaseDrawing(MethodOf(kovra::ids::kMethod_ScriptTests_TextureKindsProbe_ReleaseDrawing));
 }
 
 void ScriptTests_WebCamProbe__ctor(ScriptTests_WebCamProbe* __this, const KovraMethodInfo*)
@@ -32,4 +38,9 @@ void ScriptTests_WebCamProbe_Start(ScriptTests_WebCamProbe* __this, const KovraM
     __this->texture = texture;
     PalvoEngine_WebCamTexture_Play(texture, MethodOf(kovra::ids::kMethod_PalvoEngine_WebCamTexture_Play));
     ScriptTests_WebCamProbe_ReportAtEndOfFrames(texture, MethodOf(kovra::ids::kMethod_ScriptTests_WebCamProbe_ReportAtEndOfFrames));
+}
+
+void ScriptTests_WebCamProbe_OnDestroy(ScriptTests_WebCamProbe*, const KovraMethodInfo*)
+{
+    ScriptTests_TextureKindsProbe_ReleaseDrawing(MethodOf(kovra::ids::kMethod_ScriptTests_TextureKindsProbe_ReleaseDrawing));
 }

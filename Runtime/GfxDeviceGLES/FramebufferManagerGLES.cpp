@@ -264,8 +264,10 @@ GLuint FramebufferManagerGLES::GetOrCreateFramebuffer(const RenderSurfaceSetup& 
         }
         if (HasStorageGLES(depth))
             readLabel(depth);
+        // The EXT label entry refuses a negative length: it is counted.
+        first[sizeof(first) - 1] = '\0';
         if (haveFirst && equal && first[0] != '\0')
-            SetObjectLabelGLES(api, 10, framebuffer, -1, first);
+            SetObjectLabelGLES(api, 10, framebuffer, static_cast<GLsizei>(std::strlen(first)), first);
     }
 
     BindFramebufferGLES(api, 0, previous);
