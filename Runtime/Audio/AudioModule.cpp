@@ -15,6 +15,7 @@ public:
     void Update() override {}
     void StopVideoTextures() override { BaseVideoTexture::StopVideoTextures(); }
     void UpdateVideoTextures() override { BaseVideoTexture::UpdateVideoTextures(); }
+    void PauseVideoTextures() override { BaseVideoTexture::PauseVideoTextures(); }
 };
 
 AudioModule* s_Module;

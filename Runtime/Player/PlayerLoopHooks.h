@@ -41,6 +41,8 @@ public:
     virtual void Update() = 0;                       // slot 3
     virtual void StopVideoTextures() = 0;            // slot 4
     virtual void UpdateVideoTextures() = 0;          // slot 5
+    // When a single scene load is about to unload the old scene's objects.
+    virtual void PauseVideoTextures() {}
     // A script's custom filter (OnAudioFilterRead) and its DSP; a module without them answers null.
     virtual void* CreateCustomFilter(Object* behaviour) { (void)behaviour; return nullptr; }
     virtual void DestroyCustomFilter(void* filter) { (void)filter; }

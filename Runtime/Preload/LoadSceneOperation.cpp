@@ -14,6 +14,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Player/LevelTransition.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Time/TimeManager.h"
@@ -178,7 +179,9 @@ void LoadSceneOperation::ActivateSingle()
             marked.push_back(id);
         }
     }
-    // No audio module plays video textures in this player, so there are none to stop.
+    // Video textures stop advancing before the scene they play in goes.
+    if (IAudio* audio = GetIAudio())
+        audio->PauseVideoTextures();
     UnloadPreviousLevel();
     for (int32_t id : marked)
     {

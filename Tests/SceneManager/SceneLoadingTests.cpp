@@ -11,6 +11,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Preload/LoadSceneOperation.h"
 #include "Runtime/Preload/PreloadManager.h"
@@ -129,6 +130,46 @@ TEST_F(SceneLoadingTest, ActivationWaitsWhileNotAllowed)
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(scene->GetLoadingState(), 2);
     operation->Release();
+}
+
+namespace
+{
+// Records the scene count each time video textures are paused.
+class PauseRecordingAudio : public IAudio
+{
+public:
+    void SetPause(bool) override {}
+    void FixedUpdate() override {}
+    void Update() override {}
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override { sceneCounts.push_back(GetRuntimeSceneManager()->GetSceneCount()); }
+    std::vector<int> sceneCounts;
+};
+}
+
+TEST_F(SceneLoadingTest, SingleLoadsPauseVideoTexturesBeforeTheOldSceneGoes)
+{
+    PauseRecordingAudio audio;
+    SetIAudio(&audio);
+    RuntimeScene* first = scenes().LoadSceneSynchronously("Assets/level0.level", "level0", "sharedassets0.assets", kNoIdentifier, 0,
+                                                          LoadSceneOperation::kLoadFirstScene);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(audio.sceneCounts, std::vector<int>{1}) << "the first scene pauses them too, with nothing before it";
+
+    RuntimeScene* added = nullptr;
+    LoadSceneOperation* additive = Load("level1", "", LoadSceneOperation::kLoadAdditive, &added);
+    RunFramesUntilDone(additive);
+    additive->Release();
+    EXPECT_EQ(audio.sceneCounts, std::vector<int>{1}) << "an additive load leaves them playing";
+
+    RuntimeScene* single = nullptr;
+    LoadSceneOperation* replace = Load("level1", "", LoadSceneOperation::kLoadSingle, &single);
+    RunFramesUntilDone(replace);
+    replace->Release();
+    EXPECT_EQ(audio.sceneCounts, (std::vector<int>{1, 3})) << "paused while both old scenes are still there";
+    EXPECT_EQ(scenes().GetSceneCount(), 1);
+    SetIAudio(nullptr);
 }
 
 TEST_F(SceneLoadingTest, AdditiveLoadKeepsScenesAndSingleLoadReplacesThem)
