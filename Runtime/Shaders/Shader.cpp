@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/ScriptingPassCache.h"
 #include "Runtime/Shaders/ShaderConversion.h"
 #include "Runtime/Shaders/ShaderParser.h"
 #include "Runtime/Shaders/VozoreVarPassState.h"
@@ -172,7 +173,10 @@ void Shader::Parse()
 {
     m_NeedsParse = false;
     if (IsSupported())
+    {
+        GetScriptingPassCache().Forget(GetInstanceID());
         delete m_RuntimeShader;
+    }
     m_RuntimeShader = nullptr;
 
     std::vector<int32_t> dependencies;
@@ -292,6 +296,7 @@ VozoreVar::Pass* Shader::GetShadowCasterPassToUse(int subShaderIndex, int& passI
 
 void Shader::CleanupBeforeDestroy()
 {
+    GetScriptingPassCache().Forget(GetInstanceID());
     if (IsSupported())
         delete m_RuntimeShader;
     m_RuntimeShader = nullptr;
@@ -353,6 +358,7 @@ void Shader::UpdatePendingShaders()
         Shader* shader = ResolveShader(id);
         if (shader == nullptr || !shader->IsSupported())
             continue;
+        GetScriptingPassCache().Forget(id);
         delete shader->m_RuntimeShader;
         shader->UseDefaultRuntimeShader();
         shader->m_ShadowCasterPass = nullptr;

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
+#include "Runtime/Mono/ScriptingPassCache.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderProgramBlob.h"
@@ -269,4 +270,33 @@ TEST_F(ShaderAssetTest, FailedParseAndPendingResets)
     EXPECT_EQ(fine->GetRuntimeShader(), VozoreVar::GetDefaultRuntimeShader());
     Shader::UpdatePendingShaders();
 }
+}
+
+TEST_F(ShaderAssetTest, ThePassCacheIsForgottenWithTheRuntimeShaderHoldingItsBindings)
+{
+    static const char* const kText = R"(Shader "Cached" { SubShader { Pass {
+        Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } } } })";
+    Shader* cached = Make();
+    Shader* other = Make();
+    ASSERT_TRUE(cached->SetScript(kText));
+    ASSERT_TRUE(other->SetScript(kText));
+    ScriptingPassCache& cache = GetScriptingPassCache();
+    // Any address stands for the bindings: nothing reads them here.
+    static const int kBindings = 0;
+    const auto* bindings = reinterpret_cast<const VertexChannelBindings*>(&kBindings);
+    // The cache names `owner`; `act` runs on `cached`.
+    const auto check = [&](const char* step, Shader* owner, void (*act)(Shader*), bool forgotten) {
+        cache.Set(owner->GetInstanceID(), bindings);
+        act(cached);
+        EXPECT_EQ(cache.bindings == nullptr, forgotten) << step;
+        EXPECT_EQ(cache.shaderInstanceID == 0, forgotten) << step;
+    };
+    check("re-parsing another shader", other, [](Shader* s) { s->SetScript(kText); }, false);
+    check("re-parsing the shader", cached, [](Shader* s) { s->SetScript(kText); }, true);
+    check("resetting the shader", cached, [](Shader* s) { Shader::QueueForReset(s); Shader::UpdatePendingShaders(); }, true);
+    // Reset, it runs the default runtime shader, whose bindings are not its own to drop.
+    ASSERT_FALSE(cached->IsSupported());
+    check("re-parsing a shader on the default", cached, [](Shader* s) { s->SetScript(kText); }, false);
+    check("destroying the shader", cached, [](Shader* s) { DestroyObjectLowLevel(s); }, true);
+    cache.Set(0, nullptr);
 }
