@@ -53,7 +53,16 @@ expect "build with --force" 0 "Built $tmp/out1/Data" "" "$tool" build --out "$tm
 if [ -e "$tmp/out1/Data/notes.txt" ] || [ ! -f "$tmp/out1/Data/level0" ]; then
   echo "FAIL build with --force: the Data folder was not replaced"; fail=1
 fi
-if ls -A "$tmp/out1" "$tmp/out2" | grep -q '^\.'; then
+# The image files a probe's build adds are the tool's own: a build without that probe replaces them.
+expect "build with the StreamingAssets images" 0 "Built $tmp/out3/Data" "" "$tool" build --out "$tmp/out3" --with ScriptTests.TextureKindsProbe
+if [ ! -f "$tmp/out3/Data/StreamingAssets/logo.png" ] || [ ! -f "$tmp/out3/Data/StreamingAssets/logo.jpg" ]; then
+  echo "FAIL build with the StreamingAssets images: they were not written"; fail=1
+fi
+expect "build without them over it" 0 "Built $tmp/out3/Data" "" "$tool" build --out "$tmp/out3"
+if [ -e "$tmp/out3/Data/StreamingAssets/logo.png" ]; then
+  echo "FAIL build without them over it: the old images stayed"; fail=1
+fi
+if ls -A "$tmp/out1" "$tmp/out2" "$tmp/out3" | grep -q '^\.'; then
   echo "FAIL a staging folder was left behind"; fail=1
 fi
 exit $fail

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 #include "Platform/Application/PlatformImage.h"
@@ -177,6 +178,7 @@ bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const Recip
     const std::set<std::string> looseFiles = ListFiles(loose);
     ours.insert(looseFiles.begin(), looseFiles.end());
     ours.insert("data.palvo3d");
+    ours.insert(std::begin(kStreamingAssetFiles), std::end(kStreamingAssetFiles));
     std::vector<std::string> foreign;
     for (const std::string& file : ListFiles(data))
         if (ours.count(file) == 0)

@@ -172,6 +172,8 @@ bool WriteAssetBundles(const RecipeOptions& options, const std::string& dataFold
 // With the texture-kinds probe, "StreamingAssets/logo.png" and "StreamingAssets/logo.jpg" under
 // "Data", loose in either form: scripts load them by path.
 bool WriteStreamingAssets(const RecipeOptions& options, const std::string& dataFolder);
+// Their paths under "Data", ours to replace whether or not this build writes them.
+extern const char* const kStreamingAssetFiles[2];
 // "Bundles/scenes": a bundle of streamed scenes holding the level kBundleSceneName.
 extern const char* const kSceneBundlePath;
 extern const char* const kBundleSceneName;

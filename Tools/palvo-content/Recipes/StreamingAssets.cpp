@@ -11,6 +11,8 @@
 #include "Runtime/Textures/ImageDecoders.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
+const char* const kStreamingAssetFiles[2] = {"StreamingAssets/logo.png", "StreamingAssets/logo.jpg"};
+
 namespace
 {
 constexpr int kLogoEdge = 16;
@@ -92,7 +94,8 @@ bool WriteStreamingAssets(const RecipeOptions& options, const std::string& dataF
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     std::vector<uint8_t> png, jpeg;
-    if (error || !EncodeLogoPNG(png) || !EncodeLogoJPEG(jpeg) || !WriteWhole(folder + "/logo.png", png) || !WriteWhole(folder + "/logo.jpg", jpeg))
+    if (error || !EncodeLogoPNG(png) || !EncodeLogoJPEG(jpeg) || !WriteWhole(dataFolder + "/" + kStreamingAssetFiles[0], png) ||
+        !WriteWhole(dataFolder + "/" + kStreamingAssetFiles[1], jpeg))
     {
         std::fprintf(stderr, "palvo-content build: cannot write the image files of '%s'\n", folder.c_str());
         return false;
