@@ -503,6 +503,7 @@ void RenderTexture::DestroySurfaces()
             continue;
         if (map != nullptr)
             map->Unregister(*surface);
+        // Cameras holding the surface are to be told here once the camera registry lists them.
         if (IsGfxDevice())
             GetGfxDevice().DestroyRenderSurface(*surface);
         *surface = nullptr;
