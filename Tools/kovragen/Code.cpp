@@ -637,6 +637,36 @@ namespace kovragen
                 return o.str();
             }
 
+            // The public twin of an INTERNAL_ extern: the extern's wrapper reads no method record, so
+            // none is looked up. Each by-value parameter is already this function's own copy.
+            std::string StructFormTwin(const MethodInfo& mi) const
+            {
+                const MethodInfo& call = *mi.structForm;
+                std::ostringstream o;
+                std::string ret = ValueType(mi.returnType, mi.where);
+                o << "// " << mi.owner->fullName << "::" << mi.name << " around " << InternalCallName(call) << "\n"
+                  << Prototype(mi, mi.cxxName) << "\n{\n    (void)method;\n";
+                std::string args;
+                auto add = [&](const std::string& a) { args += (args.empty() ? "" : ", ") + a; };
+                size_t at = 0;
+                if (!(mi.flags & 0x10))
+                {
+                    if (call.flags & 0x10) ++at;
+                    add("__this");
+                }
+                for (const ParamInfo& p : mi.parameters) add(call.parameters[at++].byRef ? "&" + ParamName(p) : ParamName(p));
+                if (ret != "void")
+                {
+                    o << "    " << ret << " __result = {};\n";
+                    add("&__result");
+                }
+                add("nullptr");
+                o << "    " << call.cxxName << "(" << args << ");\n";
+                if (ret != "void") o << "    return __result;\n";
+                o << "}\n\n";
+                return o.str();
+            }
+
             // A delegate's Invoke: the delegates combined before this one first (the invocation list
             // in order, each through this same function), then the bound code, with the target first
             // when bound to an instance. The result is the last call's.
@@ -896,6 +926,7 @@ namespace kovragen
                 {
                     if (mi->isPlatformInvoke) o << PlatformWrapper(*mi);
                     else if (mi->isInternalCall) o << Wrapper(*mi);
+                    else if (mi->structForm) o << StructFormTwin(*mi);
                     else if (mi->owner->isDelegate && mi->name == "Invoke") o << DelegateInvoke(*mi);
                     else if (mi->owner->isDelegate && mi->name == "BeginInvoke") o << DelegateBeginInvoke(*mi);
                     else if (mi->owner->isDelegate && mi->name == "EndInvoke") o << DelegateEndInvoke(*mi);
