@@ -471,6 +471,8 @@ namespace
                   "  static extern void INTERNAL_CALL_Move(T self, ref V by, int scale, out V value);\n"
                   "  [StructForm] public static void Put(V at);\n"
                   "  static extern void INTERNAL_CALL_Put(ref V at);\n"
+                  "  [StructForm] public static T Make(V at, out V back);\n"
+                  "  static extern T INTERNAL_CALL_Make(ref V at, out V back);\n"
                   " }\n"
                   "}\n");
         RunResult g = Generate(dir, {file});
@@ -482,7 +484,9 @@ namespace
                                  "    D_T_INTERNAL_set_position(__this, &value, nullptr);\n}\n",
                                  "D_V D_T_Move(D_T* __this, D_V by, int32_t scale, const KovraMethodInfo* method)\n{\n    (void)method;\n"
                                  "    D_V __result = {};\n    D_T_INTERNAL_CALL_Move(__this, &by, scale, &__result, nullptr);\n    return __result;\n}\n",
-                                 "void D_T_Put(D_V at, const KovraMethodInfo* method)\n{\n    (void)method;\n    D_T_INTERNAL_CALL_Put(&at, nullptr);\n}\n"})
+                                 "void D_T_Put(D_V at, const KovraMethodInfo* method)\n{\n    (void)method;\n    D_T_INTERNAL_CALL_Put(&at, nullptr);\n}\n",
+                                 "D_T* D_T_Make(D_V at, D_V* back, const KovraMethodInfo* method)\n{\n    (void)method;\n"
+                                 "    return D_T_INTERNAL_CALL_Make(&at, back, nullptr);\n}\n"})
             EXPECT_NE(code.find(body), std::string::npos) << body << "\n" << code;
         RunResult d = RunCommand(std::string(METADUMP_PATH) + " " + dir + "/global-metadata.dat --check");
         EXPECT_EQ(d.exitCode, 0) << d.output;
@@ -499,6 +503,7 @@ namespace
              "StructForm: 'INTERNAL_CALL_Other' takes the receiver first, typed as 'D.B'"},
             {"  [StructForm] public static void Inst(V a);\n  extern void INTERNAL_CALL_Inst(ref V a);\n",
              "StructForm: 'INTERNAL_CALL_Inst' must be static"},
+            {"  [StructForm] public V Val();\n  static extern V INTERNAL_CALL_Val(B self);\n", "StructForm: 'INTERNAL_CALL_Val' returns a value type directly"},
         };
         for (const auto& bad : kBad)
         {

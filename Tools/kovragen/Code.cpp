@@ -654,15 +654,17 @@ namespace kovragen
                     if (call.flags & 0x10) ++at;
                     add("__this");
                 }
-                for (const ParamInfo& p : mi.parameters) add(call.parameters[at++].byRef ? "&" + ParamName(p) : ParamName(p));
-                if (ret != "void")
+                for (const ParamInfo& p : mi.parameters) add(call.parameters[at++].byRef && !p.byRef ? "&" + ParamName(p) : ParamName(p));
+                const bool direct = ret != "void" && at == call.parameters.size();
+                if (ret != "void" && !direct)
                 {
                     o << "    " << ret << " __result = {};\n";
                     add("&__result");
                 }
                 add("nullptr");
-                o << "    " << call.cxxName << "(" << args << ");\n";
-                if (ret != "void") o << "    return __result;\n";
+                if (direct) o << "    return " << call.cxxName << "(" << args << ");\n";
+                else o << "    " << call.cxxName << "(" << args << ");\n";
+                if (ret != "void" && !direct) o << "    return __result;\n";
                 o << "}\n\n";
                 return o.str();
             }

@@ -511,11 +511,13 @@ namespace kovragen
             }
 
             // The extern takes the receiver first when it is static and the twin is not, then the
-            // twin's parameters (each by value or by reference, of the same type), then the result
-            // by reference when the twin returns one.
-            void CheckStructForm(const MethodInfo& twin, const MethodInfo& call)
+            // twin's parameters of the same types (by reference, and by-reference ones also in the
+            // twin), then the result by reference when the twin returns one; an extern that
+            // returns the twin's own result type (a reference) returns it directly instead.
+            void CheckStructForm(MethodInfo& twin, const MethodInfo& call)
             {
                 auto fail = [&](const std::string& why) { throw Error(twin.where, "StructForm: '" + call.name + "' " + why); };
+                auto isVoid = [](const Sig* s) { return s->kind == Sig::kDef && s->def->fullName == "System.Void"; };
                 const bool twinStatic = twin.flags & 0x10, callStatic = call.flags & 0x10;
                 if (twinStatic && !callStatic) fail("must be static");
                 size_t at = 0;
@@ -529,19 +531,22 @@ namespace kovragen
                 }
                 for (const ParamInfo& p : twin.parameters)
                 {
-                    if (p.byRef) fail("has a by-reference twin");
-                    if (at >= call.parameters.size() || call.parameters[at].type != p.type) fail("does not take '" + p.name + "' in its place");
+                    if (at >= call.parameters.size() || call.parameters[at].type != p.type || (p.byRef && !call.parameters[at].byRef))
+                        fail("does not take '" + p.name + "' in its place");
                     ++at;
                 }
-                const bool result = !(twin.returnType->kind == Sig::kDef && twin.returnType->def->fullName == "System.Void");
-                if (result)
+                if (isVoid(twin.returnType))
                 {
-                    if (at + 1 != call.parameters.size() || !call.parameters[at].byRef || call.parameters[at].type != twin.returnType)
-                        fail("does not end in the result's reference");
-                    if (!(call.returnType->kind == Sig::kDef && call.returnType->def->fullName == "System.Void")) fail("returns a value of its own");
+                    if (at != call.parameters.size()) fail("takes more parameters than its twin");
+                    if (!isVoid(call.returnType)) fail("returns a value of its own");
                 }
-                else if (at != call.parameters.size())
-                    fail("takes more parameters than its twin");
+                else if (call.returnType == twin.returnType && at == call.parameters.size())
+                {
+                    if (!IsReference(call.returnType)) fail("returns a value type directly");
+                }
+                else if (at + 1 != call.parameters.size() || !call.parameters[at].byRef || call.parameters[at].type != twin.returnType ||
+                         !isVoid(call.returnType))
+                    fail("does not end in the result's reference");
             }
 
             void SetMethodFlags(MethodInfo& mi, uint32_t mods, bool special)
