@@ -455,7 +455,8 @@ namespace
 {
     // [StructForm] writes the public twin of an INTERNAL_ extern: the receiver first for a static
     // extern, value arguments by the address of the twin's own copy, the result through a
-    // zero-initialised local; the marker itself is no attribute object.
+    // zero-initialised local, through the one cell it shares with the extern's wrapper; the marker
+    // itself is no attribute object.
     TEST(Generator, StructFormTwinsCallTheirExterns)
     {
         std::string dir = TempDir("struct-forms");
@@ -479,14 +480,18 @@ namespace
         ASSERT_EQ(g.exitCode, 0) << g.output;
         std::string code = ReadText(dir + "/gen/Registration.cpp");
         for (const char* body : {"D_V D_T_get_position(D_T* __this, const KovraMethodInfo* method)\n{\n    (void)method;\n"
-                                 "    D_V __result = {};\n    D_T_INTERNAL_get_position(__this, &__result, nullptr);\n    return __result;\n}\n",
+                                 "    D_V __result = {};\n    D_T_INTERNAL_get_position_Function()(__this, &__result);\n    return __result;\n}\n",
+                                 "void D_T_INTERNAL_get_position(D_T* __this, D_V* value, const KovraMethodInfo* method)\n{\n    (void)method;\n"
+                                 "    D_T_INTERNAL_get_position_Function()(__this, value);\n}\n",
                                  "void D_T_set_position(D_T* __this, D_V value, const KovraMethodInfo* method)\n{\n    (void)method;\n"
-                                 "    D_T_INTERNAL_set_position(__this, &value, nullptr);\n}\n",
+                                 "    D_T_INTERNAL_set_position_Function()(__this, &value);\n}\n",
                                  "D_V D_T_Move(D_T* __this, D_V by, int32_t scale, const KovraMethodInfo* method)\n{\n    (void)method;\n"
-                                 "    D_V __result = {};\n    D_T_INTERNAL_CALL_Move(__this, &by, scale, &__result, nullptr);\n    return __result;\n}\n",
-                                 "void D_T_Put(D_V at, const KovraMethodInfo* method)\n{\n    (void)method;\n    D_T_INTERNAL_CALL_Put(&at, nullptr);\n}\n",
+                                 "    D_V __result = {};\n    D_T_INTERNAL_CALL_Move_Function()(__this, &by, scale, &__result);\n    return __result;\n}\n",
+                                 "void D_T_Put(D_V at, const KovraMethodInfo* method)\n{\n    (void)method;\n    D_T_INTERNAL_CALL_Put_Function()(&at);\n}\n",
                                  "D_T* D_T_Make(D_V at, D_V* back, const KovraMethodInfo* method)\n{\n    (void)method;\n"
-                                 "    return D_T_INTERNAL_CALL_Make(&at, back, nullptr);\n}\n"})
+                                 "    return D_T_INTERNAL_CALL_Make_Function()(&at, back);\n}\n",
+                                 "inline kovra::icalls::D_T_INTERNAL_CALL_Make_ftn D_T_INTERNAL_CALL_Make_Function()\n{\n"
+                                 "    using Function = kovra::icalls::D_T_INTERNAL_CALL_Make_ftn;\n    static Function s_Cell;\n"})
             EXPECT_NE(code.find(body), std::string::npos) << body << "\n" << code;
         RunResult d = RunCommand(std::string(METADUMP_PATH) + " " + dir + "/global-metadata.dat --check");
         EXPECT_EQ(d.exitCode, 0) << d.output;
