@@ -30,25 +30,6 @@ int32_t PalvoEngine_Touch_get_type(PalvoEngine_Touch* __this, const KovraMethodI
     return __this->m_Type;
 }
 
-PalvoEngine_Vector3 PalvoEngine_Input_get_mousePosition(const KovraMethodInfo*)
-{
-    PalvoEngine_Vector3 value = {};
-    PalvoEngine_Input_INTERNAL_get_mousePosition(&value, MethodOf(kovra::ids::kMethod_PalvoEngine_Input_INTERNAL_get_mousePosition));
-    return value;
-}
-
-PalvoEngine_Vector2 PalvoEngine_Input_get_mouseScrollDelta(const KovraMethodInfo*)
-{
-    PalvoEngine_Vector2 value = {};
-    PalvoEngine_Input_INTERNAL_get_mouseScrollDelta(&value, MethodOf(kovra::ids::kMethod_PalvoEngine_Input_INTERNAL_get_mouseScrollDelta));
-    return value;
-}
-
-void PalvoEngine_Input_set_compositionCursorPos(PalvoEngine_Vector2 value, const KovraMethodInfo*)
-{
-    PalvoEngine_Input_INTERNAL_set_compositionCursorPos(&value, MethodOf(kovra::ids::kMethod_PalvoEngine_Input_INTERNAL_set_compositionCursorPos));
-}
-
 // Scripts are told touches are supported whether or not a touch screen is attached.
 bool PalvoEngine_Input_get_touchSupported(const KovraMethodInfo*)
 {

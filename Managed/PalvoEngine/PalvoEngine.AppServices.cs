@@ -70,9 +70,9 @@ namespace PalvoEngine
         public static extern IMECompositionMode imeCompositionMode { set; }
         public static extern string compositionString { get; }
         static extern void INTERNAL_set_compositionCursorPos(ref Vector2 value);
-        public static Vector3 mousePosition { get; }
-        public static Vector2 mouseScrollDelta { get; }
-        public static Vector2 compositionCursorPos { set; }
+        [StructForm] public static Vector3 mousePosition { get; }
+        [StructForm] public static Vector2 mouseScrollDelta { get; }
+        [StructForm] public static Vector2 compositionCursorPos { set; }
         public static bool touchSupported { get; }
     }
 

@@ -49,13 +49,3 @@ void PalvoEngine_WebCamTexture__ctor_String_Int32_Int32_Int32(PalvoEngine_WebCam
     PalvoEngine_WebCamTexture_Internal_CreateWebCamTexture(__this, deviceName, requestedWidth, requestedHeight, requestedFPS,
                                                            MethodOf(kovra::ids::kMethod_PalvoEngine_WebCamTexture_Internal_CreateWebCamTexture));
 }
-
-void PalvoEngine_WebCamTexture_Play(PalvoEngine_WebCamTexture* __this, const KovraMethodInfo*)
-{
-    PalvoEngine_WebCamTexture_INTERNAL_CALL_Play(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_WebCamTexture_INTERNAL_CALL_Play));
-}
-
-void PalvoEngine_WebCamTexture_Stop(PalvoEngine_WebCamTexture* __this, const KovraMethodInfo*)
-{
-    PalvoEngine_WebCamTexture_INTERNAL_CALL_Stop(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_WebCamTexture_INTERNAL_CALL_Stop));
-}

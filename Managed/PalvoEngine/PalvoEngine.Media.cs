@@ -28,8 +28,8 @@ namespace PalvoEngine
         public WebCamTexture();
         public WebCamTexture(string deviceName, int requestedWidth, int requestedHeight, int requestedFPS);
         static extern void Internal_CreateWebCamTexture(WebCamTexture self, string device, int requestedWidth, int requestedHeight, int maxFramerate);
-        public void Play();
-        public void Stop();
+        [StructForm] public void Play();
+        [StructForm] public void Stop();
         static extern void INTERNAL_CALL_Play(WebCamTexture self);
         static extern void INTERNAL_CALL_Stop(WebCamTexture self);
         public extern bool isPlaying { get; }

@@ -122,13 +122,6 @@ PalvoEngine_Object* PalvoEngine_Object_Instantiate_Object_Vector3_Quaternion(Pal
     return PalvoEngine_Object_Internal_InstantiateSingle(original, position, rotation, MethodOf(kovra::ids::kMethod_PalvoEngine_Object_Internal_InstantiateSingle));
 }
 
-PalvoEngine_Object* PalvoEngine_Object_Internal_InstantiateSingle(PalvoEngine_Object* data, PalvoEngine_Vector3 pos, PalvoEngine_Quaternion rot,
-                                                                  const KovraMethodInfo*)
-{
-    return PalvoEngine_Object_INTERNAL_CALL_Internal_InstantiateSingle(data, &pos, &rot,
-                                                                      MethodOf(kovra::ids::kMethod_PalvoEngine_Object_INTERNAL_CALL_Internal_InstantiateSingle));
-}
-
 PalvoEngine_Object* PalvoEngine_Object_Instantiate_Object_2(PalvoEngine_Object* original, const KovraMethodInfo*)
 {
     PalvoEngine_Object_CheckNullArgument(original, As<System_String>(Literal(kovra::ids::kLiteral_InstantiateNull)),

@@ -36,13 +36,6 @@ float PalvoEngine_Quaternion_Dot(PalvoEngine_Quaternion a, PalvoEngine_Quaternio
     return ((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w;
 }
 
-PalvoEngine_Quaternion PalvoEngine_Quaternion_AngleAxis(float angle, PalvoEngine_Vector3 axis, const KovraMethodInfo*)
-{
-    PalvoEngine_Quaternion value = {};
-    PalvoEngine_Quaternion_INTERNAL_CALL_AngleAxis(angle, &axis, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Quaternion_INTERNAL_CALL_AngleAxis));
-    return value;
-}
-
 // The engine answers in radians; only the angle becomes degrees.
 void PalvoEngine_Quaternion_ToAngleAxis(PalvoEngine_Quaternion* __this, float* angle, PalvoEngine_Vector3* axis, const KovraMethodInfo*)
 {
@@ -50,36 +43,10 @@ void PalvoEngine_Quaternion_ToAngleAxis(PalvoEngine_Quaternion* __this, float* a
     *angle = *angle * 57.29578f;
 }
 
-PalvoEngine_Quaternion PalvoEngine_Quaternion_LookRotation(PalvoEngine_Vector3 forward, PalvoEngine_Vector3 upwards, const KovraMethodInfo*)
-{
-    PalvoEngine_Quaternion value = {};
-    PalvoEngine_Quaternion_INTERNAL_CALL_LookRotation(&forward, &upwards, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Quaternion_INTERNAL_CALL_LookRotation));
-    return value;
-}
-
-PalvoEngine_Quaternion PalvoEngine_Quaternion_Inverse(PalvoEngine_Quaternion rotation, const KovraMethodInfo*)
-{
-    PalvoEngine_Quaternion value = {};
-    PalvoEngine_Quaternion_INTERNAL_CALL_Inverse(&rotation, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Quaternion_INTERNAL_CALL_Inverse));
-    return value;
-}
-
 PalvoEngine_Quaternion PalvoEngine_Quaternion_Euler(float x, float y, float z, const KovraMethodInfo*)
 {
     const float d = 0.0174532924f;
     return PalvoEngine_Quaternion_Internal_FromEulerRad({x * d, y * d, z * d}, MethodOf(kovra::ids::kMethod_PalvoEngine_Quaternion_Internal_FromEulerRad));
-}
-
-PalvoEngine_Quaternion PalvoEngine_Quaternion_Internal_FromEulerRad(PalvoEngine_Vector3 euler, const KovraMethodInfo*)
-{
-    PalvoEngine_Quaternion value = {};
-    PalvoEngine_Quaternion_INTERNAL_CALL_Internal_FromEulerRad(&euler, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Quaternion_INTERNAL_CALL_Internal_FromEulerRad));
-    return value;
-}
-
-void PalvoEngine_Quaternion_Internal_ToAxisAngleRad(PalvoEngine_Quaternion q, PalvoEngine_Vector3* axis, float* angle, const KovraMethodInfo*)
-{
-    PalvoEngine_Quaternion_INTERNAL_CALL_Internal_ToAxisAngleRad(&q, axis, angle, MethodOf(kovra::ids::kMethod_PalvoEngine_Quaternion_INTERNAL_CALL_Internal_ToAxisAngleRad));
 }
 
 System_String* PalvoEngine_Quaternion_ToString(PalvoEngine_Quaternion* __this, const KovraMethodInfo*)
@@ -177,13 +144,6 @@ bool PalvoEngine_Matrix4x4_Equals(PalvoEngine_Matrix4x4* __this, System_Object* 
     return true;
 }
 
-PalvoEngine_Matrix4x4 PalvoEngine_Matrix4x4_Inverse(PalvoEngine_Matrix4x4 m, const KovraMethodInfo*)
-{
-    PalvoEngine_Matrix4x4 value = {};
-    PalvoEngine_Matrix4x4_INTERNAL_CALL_Inverse(&m, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Matrix4x4_INTERNAL_CALL_Inverse));
-    return value;
-}
-
 PalvoEngine_Matrix4x4 PalvoEngine_Matrix4x4_get_inverse(PalvoEngine_Matrix4x4* __this, const KovraMethodInfo*)
 {
     return PalvoEngine_Matrix4x4_Inverse(*__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Matrix4x4_Inverse));
@@ -212,13 +172,6 @@ PalvoEngine_Matrix4x4 PalvoEngine_Matrix4x4_get_identity(const KovraMethodInfo*)
     PalvoEngine_Matrix4x4 m = {};
     m.m00 = m.m11 = m.m22 = m.m33 = 1.0f;
     return m;
-}
-
-PalvoEngine_Matrix4x4 PalvoEngine_Matrix4x4_TRS(PalvoEngine_Vector3 pos, PalvoEngine_Quaternion q, PalvoEngine_Vector3 s, const KovraMethodInfo*)
-{
-    PalvoEngine_Matrix4x4 value = {};
-    PalvoEngine_Matrix4x4_INTERNAL_CALL_TRS(&pos, &q, &s, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Matrix4x4_INTERNAL_CALL_TRS));
-    return value;
 }
 
 // Row by row, although memory holds the matrix column by column.

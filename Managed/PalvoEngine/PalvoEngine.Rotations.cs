@@ -17,17 +17,17 @@ namespace PalvoEngine
         public Quaternion(float x, float y, float z, float w);
         public static Quaternion identity { get; }
         public static float Dot(Quaternion a, Quaternion b);
-        public static Quaternion AngleAxis(float angle, Vector3 axis);
+        [StructForm] public static Quaternion AngleAxis(float angle, Vector3 axis);
         static extern void INTERNAL_CALL_AngleAxis(float angle, ref Vector3 axis, out Quaternion value);
         public void ToAngleAxis(out float angle, out Vector3 axis);
-        public static Quaternion LookRotation(Vector3 forward, Vector3 upwards);
+        [StructForm] public static Quaternion LookRotation(Vector3 forward, Vector3 upwards);
         static extern void INTERNAL_CALL_LookRotation(ref Vector3 forward, ref Vector3 upwards, out Quaternion value);
-        public static Quaternion Inverse(Quaternion rotation);
+        [StructForm] public static Quaternion Inverse(Quaternion rotation);
         static extern void INTERNAL_CALL_Inverse(ref Quaternion rotation, out Quaternion value);
         public static Quaternion Euler(float x, float y, float z);
-        static Quaternion Internal_FromEulerRad(Vector3 euler);
+        [StructForm] static Quaternion Internal_FromEulerRad(Vector3 euler);
         static extern void INTERNAL_CALL_Internal_FromEulerRad(ref Vector3 euler, out Quaternion value);
-        static void Internal_ToAxisAngleRad(Quaternion q, out Vector3 axis, out float angle);
+        [StructForm] static void Internal_ToAxisAngleRad(Quaternion q, out Vector3 axis, out float angle);
         static extern void INTERNAL_CALL_Internal_ToAxisAngleRad(ref Quaternion q, out Vector3 axis, out float angle);
         public override string ToString();
         public override int GetHashCode();
@@ -49,14 +49,14 @@ namespace PalvoEngine
         public Vector4 GetColumn(int i);
         public override int GetHashCode();
         public override bool Equals(object other);
-        public static Matrix4x4 Inverse(Matrix4x4 m);
+        [StructForm] public static Matrix4x4 Inverse(Matrix4x4 m);
         static extern void INTERNAL_CALL_Inverse(ref Matrix4x4 m, out Matrix4x4 value);
         public Matrix4x4 inverse { get; }
         public Vector3 MultiplyPoint3x4(Vector3 v);
         public static Vector4 operator *(Matrix4x4 lhs, Vector4 v);
         public static Matrix4x4 zero { get; }
         public static Matrix4x4 identity { get; }
-        public static Matrix4x4 TRS(Vector3 pos, Quaternion q, Vector3 s);
+        [StructForm] public static Matrix4x4 TRS(Vector3 pos, Quaternion q, Vector3 s);
         static extern void INTERNAL_CALL_TRS(ref Vector3 pos, ref Quaternion q, ref Vector3 s, out Matrix4x4 value);
         public override string ToString();
     }

@@ -1,43 +1,9 @@
-// Hand-written translated code of PalvoEngine.Transform's managed wrappers over its internal calls.
-// The wrappers call the registered engine function themselves, resolved once by name: one call
-// level less than through the generated stub, and no method record is looked up per call. (A
-// method record kept in a static here would outlive a restart of the runtime; the engine function
-// it names would not change.)
+// Hand-written translated code of PalvoEngine.Transform's managed surface beyond the struct
+// forms (which kovragen writes): directions, parent, Rotate, RotateAround and the child enumerator.
 #include "KovraSet/Ids.h"
-#include "KovraSet/InternalCalls.h"
 #include "KovraSet/Methods.h"
 
 using namespace kovra::vm::translated;
-
-namespace
-{
-template<class Function>
-Function TransformInternalCall(Function& cell, const char* name)
-{
-    Function function = __atomic_load_n(&cell, __ATOMIC_RELAXED);
-    if (__builtin_expect(function == nullptr, 0))
-    {
-        function = reinterpret_cast<Function>(ResolveInternalCall(name));
-        __atomic_store_n(&cell, function, __ATOMIC_RELAXED);
-    }
-    return function;
-}
-
-kovra::icalls::PalvoEngine_Transform_INTERNAL_get_position_ftn s_TransformGetPosition;
-kovra::icalls::PalvoEngine_Transform_INTERNAL_set_position_ftn s_TransformSetPosition;
-}
-
-PalvoEngine_Vector3 PalvoEngine_Transform_get_position(PalvoEngine_Transform* __this, const KovraMethodInfo*)
-{
-    PalvoEngine_Vector3 value = {};
-    TransformInternalCall(s_TransformGetPosition, "PalvoEngine.Transform::INTERNAL_get_position(PalvoEngine.Vector3&)")(__this, &value);
-    return value;
-}
-
-void PalvoEngine_Transform_set_position(PalvoEngine_Transform* __this, PalvoEngine_Vector3 value, const KovraMethodInfo*)
-{
-    TransformInternalCall(s_TransformSetPosition, "PalvoEngine.Transform::INTERNAL_set_position(PalvoEngine.Vector3&)")(__this, &value);
-}
 
 namespace
 {
@@ -55,75 +21,6 @@ PalvoEngine_Vector3 Rotated(PalvoEngine_Transform* self, float x, float y, float
     return PalvoEngine_Quaternion_op_Multiply_Quaternion_Vector3(rotation, PalvoEngine_Vector3{x, y, z},
                                                                 MethodOf(kovra::ids::kMethod_PalvoEngine_Quaternion_op_Multiply_Quaternion_Vector3));
 }
-}
-
-PalvoEngine_Vector3 PalvoEngine_Transform_get_localPosition(PalvoEngine_Transform* __this, const KovraMethodInfo*)
-{
-    PalvoEngine_Vector3 value = {};
-    PalvoEngine_Transform_INTERNAL_get_localPosition(__this, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_get_localPosition));
-    return value;
-}
-
-void PalvoEngine_Transform_set_localPosition(PalvoEngine_Transform* __this, PalvoEngine_Vector3 value, const KovraMethodInfo*)
-{
-    PalvoEngine_Transform_INTERNAL_set_localPosition(__this, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_set_localPosition));
-}
-
-PalvoEngine_Quaternion PalvoEngine_Transform_get_rotation(PalvoEngine_Transform* __this, const KovraMethodInfo*)
-{
-    PalvoEngine_Quaternion value = {};
-    PalvoEngine_Transform_INTERNAL_get_rotation(__this, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_get_rotation));
-    return value;
-}
-
-void PalvoEngine_Transform_set_rotation(PalvoEngine_Transform* __this, PalvoEngine_Quaternion value, const KovraMethodInfo*)
-{
-    PalvoEngine_Transform_INTERNAL_set_rotation(__this, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_set_rotation));
-}
-
-PalvoEngine_Quaternion PalvoEngine_Transform_get_localRotation(PalvoEngine_Transform* __this, const KovraMethodInfo*)
-{
-    PalvoEngine_Quaternion value = {};
-    PalvoEngine_Transform_INTERNAL_get_localRotation(__this, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_get_localRotation));
-    return value;
-}
-
-void PalvoEngine_Transform_set_localRotation(PalvoEngine_Transform* __this, PalvoEngine_Quaternion value, const KovraMethodInfo*)
-{
-    PalvoEngine_Transform_INTERNAL_set_localRotation(__this, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_set_localRotation));
-}
-
-PalvoEngine_Vector3 PalvoEngine_Transform_get_localScale(PalvoEngine_Transform* __this, const KovraMethodInfo*)
-{
-    PalvoEngine_Vector3 value = {};
-    PalvoEngine_Transform_INTERNAL_get_localScale(__this, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_get_localScale));
-    return value;
-}
-
-void PalvoEngine_Transform_set_localScale(PalvoEngine_Transform* __this, PalvoEngine_Vector3 value, const KovraMethodInfo*)
-{
-    PalvoEngine_Transform_INTERNAL_set_localScale(__this, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_set_localScale));
-}
-
-PalvoEngine_Vector3 PalvoEngine_Transform_get_lossyScale(PalvoEngine_Transform* __this, const KovraMethodInfo*)
-{
-    PalvoEngine_Vector3 value = {};
-    PalvoEngine_Transform_INTERNAL_get_lossyScale(__this, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_get_lossyScale));
-    return value;
-}
-
-PalvoEngine_Matrix4x4 PalvoEngine_Transform_get_worldToLocalMatrix(PalvoEngine_Transform* __this, const KovraMethodInfo*)
-{
-    PalvoEngine_Matrix4x4 value = {};
-    PalvoEngine_Transform_INTERNAL_get_worldToLocalMatrix(__this, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_get_worldToLocalMatrix));
-    return value;
-}
-
-PalvoEngine_Matrix4x4 PalvoEngine_Transform_get_localToWorldMatrix(PalvoEngine_Transform* __this, const KovraMethodInfo*)
-{
-    PalvoEngine_Matrix4x4 value = {};
-    PalvoEngine_Transform_INTERNAL_get_localToWorldMatrix(__this, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_get_localToWorldMatrix));
-    return value;
 }
 
 PalvoEngine_Vector3 PalvoEngine_Transform_get_right(PalvoEngine_Transform* __this, const KovraMethodInfo*)
@@ -159,21 +56,6 @@ void PalvoEngine_Transform_set_parent(PalvoEngine_Transform* __this, PalvoEngine
 void PalvoEngine_Transform_SetParent_Transform(PalvoEngine_Transform* __this, PalvoEngine_Transform* parent, const KovraMethodInfo*)
 {
     PalvoEngine_Transform_SetParent_Transform_Boolean(__this, parent, true, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_SetParent_Transform_Boolean));
-}
-
-PalvoEngine_Vector3 PalvoEngine_Transform_TransformPoint(PalvoEngine_Transform* __this, PalvoEngine_Vector3 position, const KovraMethodInfo*)
-{
-    PalvoEngine_Vector3 value = {};
-    PalvoEngine_Transform_INTERNAL_CALL_TransformPoint(__this, &position, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_CALL_TransformPoint));
-    return value;
-}
-
-PalvoEngine_Vector3 PalvoEngine_Transform_InverseTransformPoint(PalvoEngine_Transform* __this, PalvoEngine_Vector3 position, const KovraMethodInfo*)
-{
-    PalvoEngine_Vector3 value = {};
-    PalvoEngine_Transform_INTERNAL_CALL_InverseTransformPoint(__this, &position, &value,
-                                                              MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_CALL_InverseTransformPoint));
-    return value;
 }
 
 void PalvoEngine_Transform_Rotate_Single_Single_Single(PalvoEngine_Transform* __this, float xAngle, float yAngle, float zAngle, const KovraMethodInfo*)
@@ -216,11 +98,6 @@ void PalvoEngine_Transform_RotateAround(PalvoEngine_Transform* __this, PalvoEngi
     PalvoEngine_Vector3 moved = PalvoEngine_Vector3_op_Addition(point, turned, MethodOf(kovra::ids::kMethod_PalvoEngine_Vector3_op_Addition));
     PalvoEngine_Transform_INTERNAL_set_position(__this, &moved, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_set_position));
     PalvoEngine_Transform_RotateAroundInternal(__this, axis, angle * kDegreesToRadians, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_RotateAroundInternal));
-}
-
-void PalvoEngine_Transform_RotateAroundInternal(PalvoEngine_Transform* __this, PalvoEngine_Vector3 axis, float angle, const KovraMethodInfo*)
-{
-    PalvoEngine_Transform_INTERNAL_CALL_RotateAroundInternal(__this, &axis, angle, MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_INTERNAL_CALL_RotateAroundInternal));
 }
 
 PalvoEngine_Transform* PalvoEngine_Transform_FindChild(PalvoEngine_Transform* __this, System_String* name, const KovraMethodInfo*)

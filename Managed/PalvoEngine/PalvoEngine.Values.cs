@@ -15,25 +15,25 @@ namespace PalvoEngine
     public class Transform : Component, System.Collections.IEnumerable
     {
         public Transform();
-        public Vector3 position { get; set; }
-        public Vector3 localPosition { get; set; }
-        public Quaternion rotation { get; set; }
-        public Quaternion localRotation { get; set; }
-        public Vector3 localScale { get; set; }
-        public Vector3 lossyScale { get; }
-        public Matrix4x4 worldToLocalMatrix { get; }
-        public Matrix4x4 localToWorldMatrix { get; }
+        [StructForm] public Vector3 position { get; set; }
+        [StructForm] public Vector3 localPosition { get; set; }
+        [StructForm] public Quaternion rotation { get; set; }
+        [StructForm] public Quaternion localRotation { get; set; }
+        [StructForm] public Vector3 localScale { get; set; }
+        [StructForm] public Vector3 lossyScale { get; }
+        [StructForm] public Matrix4x4 worldToLocalMatrix { get; }
+        [StructForm] public Matrix4x4 localToWorldMatrix { get; }
         public Vector3 right { get; }
         public Vector3 up { get; }
         public Vector3 forward { get; }
         public Transform parent { get; set; }
         public void SetParent(Transform parent);
-        public Vector3 TransformPoint(Vector3 position);
-        public Vector3 InverseTransformPoint(Vector3 position);
+        [StructForm] public Vector3 TransformPoint(Vector3 position);
+        [StructForm] public Vector3 InverseTransformPoint(Vector3 position);
         public void Rotate(float xAngle, float yAngle, float zAngle);
         public void Rotate(float xAngle, float yAngle, float zAngle, [ParameterDefaultValue("Space.Self")] Space relativeTo);
         public void RotateAround(Vector3 point, Vector3 axis, float angle);
-        void RotateAroundInternal(Vector3 axis, float angle);
+        [StructForm] void RotateAroundInternal(Vector3 axis, float angle);
         public Transform FindChild(string name);
         public System.Collections.IEnumerator GetEnumerator();
         // Walks the children by index, reading the count at every step.

@@ -34,7 +34,7 @@ namespace PalvoEngine
         public static implicit operator bool(Object exists);
         static void CheckNullArgument(object arg, string message);
         public static Object Instantiate(Object original, Vector3 position, Quaternion rotation);
-        static Object Internal_InstantiateSingle(Object data, Vector3 pos, Quaternion rot);
+        [StructForm] static Object Internal_InstantiateSingle(Object data, Vector3 pos, Quaternion rot);
         public static Object Instantiate(Object original);
         public static void Destroy(Object obj);
         public static void DestroyObject(Object obj);

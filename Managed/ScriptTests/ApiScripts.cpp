@@ -57,14 +57,6 @@ int32_t ScriptTests_BindingFixtures_Answer_Int32(int32_t a, const KovraMethodInf
     return ScriptTests_BindingFixtures_Answer_Int32_Int32(a, 7, MethodOf(kovra::ids::kMethod_ScriptTests_BindingFixtures_Answer_Int32_Int32));
 }
 
-// The engine's call gets the address of a copy in this frame, never the caller's variable.
-PalvoEngine_Vector3 ScriptTests_BindingFixtures_Scribble(PalvoEngine_Vector3 v, const KovraMethodInfo*)
-{
-    PalvoEngine_Vector3 value = {};
-    ScriptTests_BindingFixtures_INTERNAL_CALL_Scribble(&v, &value, MethodOf(kovra::ids::kMethod_ScriptTests_BindingFixtures_INTERNAL_CALL_Scribble));
-    return value;
-}
-
 void ScriptTests_LogRecorder_OnMain(System_String* condition, System_String*, int32_t type, const KovraMethodInfo*)
 {
     Record("main", condition, type);

@@ -25,7 +25,7 @@ namespace ScriptTests
         public static extern int Changing(int a);
         public static extern int Missing(int a);
         static extern void INTERNAL_CALL_Scribble(ref Vector3 v, out Vector3 value);
-        public static Vector3 Scribble(Vector3 v);
+        [StructForm] public static Vector3 Scribble(Vector3 v);
     }
 
     // Log-callback handlers: each line they hear becomes a probe line "<slot>: <text> <type>".

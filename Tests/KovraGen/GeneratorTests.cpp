@@ -450,3 +450,74 @@ namespace
         EXPECT_EQ(code.find("Engine_Plain_ToNative"), std::string::npos);
     }
 }
+
+namespace
+{
+    // [StructForm] writes the public twin of an INTERNAL_ extern: the receiver first for a static
+    // extern, value arguments by the address of the twin's own copy, the result through a
+    // zero-initialised local, through the one cell it shares with the extern's wrapper; the marker
+    // itself is no attribute object.
+    TEST(Generator, StructFormTwinsCallTheirExterns)
+    {
+        std::string dir = TempDir("struct-forms");
+        std::string file = dir + "/Forms.cs";
+        WriteText(file,
+                  "namespace D {\n"
+                  " public struct V { public int x; }\n"
+                  " public class T {\n"
+                  "  [StructForm] public V position { get; set; }\n"
+                  "  extern void INTERNAL_get_position(out V value);\n"
+                  "  extern void INTERNAL_set_position(ref V value);\n"
+                  "  [StructForm] public V Move(V by, int scale);\n"
+                  "  static extern void INTERNAL_CALL_Move(T self, ref V by, int scale, out V value);\n"
+                  "  [StructForm] public static void Put(V at);\n"
+                  "  static extern void INTERNAL_CALL_Put(ref V at);\n"
+                  "  [StructForm] public static T Make(V at, out V back);\n"
+                  "  static extern T INTERNAL_CALL_Make(ref V at, out V back);\n"
+                  " }\n"
+                  "}\n");
+        RunResult g = Generate(dir, {file});
+        ASSERT_EQ(g.exitCode, 0) << g.output;
+        std::string code = ReadText(dir + "/gen/Registration.cpp");
+        for (const char* body : {"D_V D_T_get_position(D_T* __this, const KovraMethodInfo* method)\n{\n    (void)method;\n"
+                                 "    D_V __result = {};\n    D_T_INTERNAL_get_position_Function()(__this, &__result);\n    return __result;\n}\n",
+                                 "void D_T_INTERNAL_get_position(D_T* __this, D_V* value, const KovraMethodInfo* method)\n{\n    (void)method;\n"
+                                 "    D_T_INTERNAL_get_position_Function()(__this, value);\n}\n",
+                                 "void D_T_set_position(D_T* __this, D_V value, const KovraMethodInfo* method)\n{\n    (void)method;\n"
+                                 "    D_T_INTERNAL_set_position_Function()(__this, &value);\n}\n",
+                                 "D_V D_T_Move(D_T* __this, D_V by, int32_t scale, const KovraMethodInfo* method)\n{\n    (void)method;\n"
+                                 "    D_V __result = {};\n    D_T_INTERNAL_CALL_Move_Function()(__this, &by, scale, &__result);\n    return __result;\n}\n",
+                                 "void D_T_Put(D_V at, const KovraMethodInfo* method)\n{\n    (void)method;\n    D_T_INTERNAL_CALL_Put_Function()(&at);\n}\n",
+                                 "D_T* D_T_Make(D_V at, D_V* back, const KovraMethodInfo* method)\n{\n    (void)method;\n"
+                                 "    return D_T_INTERNAL_CALL_Make_Function()(&at, back);\n}\n",
+                                 "inline kovra::icalls::D_T_INTERNAL_CALL_Make_ftn D_T_INTERNAL_CALL_Make_Function()\n{\n"
+                                 "    using Function = kovra::icalls::D_T_INTERNAL_CALL_Make_ftn;\n    static Function s_Cell;\n"})
+            EXPECT_NE(code.find(body), std::string::npos) << body << "\n" << code;
+        RunResult d = RunCommand(std::string(METADUMP_PATH) + " " + dir + "/global-metadata.dat --check");
+        EXPECT_EQ(d.exitCode, 0) << d.output;
+
+        const struct
+        {
+            const char* member;
+            const char* message;
+        } kBad[] = {
+            {"  [StructForm] public V Missing();\n", "StructForm: no extern 'INTERNAL_CALL_Missing' in 'D.B'"},
+            {"  [StructForm] public V Wrong(V a);\n  static extern void INTERNAL_CALL_Wrong(B self, ref V a);\n",
+             "StructForm: 'INTERNAL_CALL_Wrong' does not end in the result's reference"},
+            {"  [StructForm] public void Other(int a);\n  static extern void INTERNAL_CALL_Other(ref V a);\n",
+             "StructForm: 'INTERNAL_CALL_Other' takes the receiver first, typed as 'D.B'"},
+            {"  [StructForm] public static void Inst(V a);\n  extern void INTERNAL_CALL_Inst(ref V a);\n",
+             "StructForm: 'INTERNAL_CALL_Inst' must be static"},
+            {"  [StructForm] public V Val();\n  static extern V INTERNAL_CALL_Val(B self);\n", "StructForm: 'INTERNAL_CALL_Val' returns a value type directly"},
+        };
+        for (const auto& bad : kBad)
+        {
+            std::string badDir = TempDir("struct-forms-bad");
+            std::string badFile = badDir + "/Bad.cs";
+            WriteText(badFile, std::string("namespace D {\n public struct V { public int x; }\n public class B {\n") + bad.member + " }\n}\n");
+            RunResult r = Generate(badDir, {badFile});
+            EXPECT_EQ(r.exitCode, 1) << bad.member;
+            EXPECT_NE(r.output.find(badFile + ":4: error: " + bad.message), std::string::npos) << r.output;
+        }
+    }
+}

@@ -45,6 +45,12 @@ void Scribble(PalvoEngine_Vector3* v, PalvoEngine_Vector3* value)
     *v = {9.0f, 9.0f, 9.0f};
 }
 
+// Answers with a marker instead: a cell that looked this up again would show it.
+void Marked(PalvoEngine_Vector3*, PalvoEngine_Vector3* value)
+{
+    *value = {-1.0f, -1.0f, -1.0f};
+}
+
 TEST_F(Binding, AFirstCallFixesTheFunctionForEveryMethodOfThatName)
 {
     g_FirstCalls = g_SecondCalls = 0;
@@ -113,5 +119,17 @@ TEST_F(Binding, StructArgumentsTravelAsCopiesOfTheCallersValues)
     EXPECT_EQ(position.z, 3.0f);
     EXPECT_EQ(m.m13, 2.0f);
     EXPECT_EQ(m.m33, 1.0f);
+}
+
+// The generated public twin and the extern it wraps are one name and one cell.
+TEST_F(Binding, AStructFormTwinSharesTheCellOfItsExtern)
+{
+    kovra_add_internal_call("ScriptTests.BindingFixtures::INTERNAL_CALL_Scribble", reinterpret_cast<const void*>(&Scribble));
+    EXPECT_EQ(ScriptTests_BindingFixtures_Scribble(PalvoEngine_Vector3{4.0f, 5.0f, 6.0f}, nullptr).y, 5.0f);
+    kovra_add_internal_call("ScriptTests.BindingFixtures::INTERNAL_CALL_Scribble", reinterpret_cast<const void*>(&Marked));
+    PalvoEngine_Vector3 v = {7.0f, 8.0f, 9.0f}, value = {};
+    ScriptTests_BindingFixtures_INTERNAL_CALL_Scribble(&v, &value, nullptr);
+    EXPECT_EQ(value.x, 7.0f);
+    EXPECT_EQ(ScriptTests_BindingFixtures_Scribble(PalvoEngine_Vector3{1.0f, 2.0f, 3.0f}, nullptr).x, 1.0f);
 }
 }

@@ -637,6 +637,95 @@ namespace kovragen
                 return o.str();
             }
 
+            std::string CellFunctionName(const MethodInfo& call) const { return call.cxxName + "_Function"; }
+
+            // The cell of an extern that has a struct-form twin, resolved on first use. Two threads
+            // may resolve at once: both store the same function.
+            std::string StructFormCell(const MethodInfo& call) const
+            {
+                std::ostringstream o;
+                o << "namespace\n{\n// " << InternalCallName(call) << ": the cell of its wrapper and its public twin\n";
+                o << "inline kovra::icalls::" << call.cxxName << "_ftn " << CellFunctionName(call) << "()\n{\n";
+                o << "    using Function = kovra::icalls::" << call.cxxName << "_ftn;\n";
+                o << "    static Function s_Cell;\n";
+                o << "    Function function = __atomic_load_n(&s_Cell, __ATOMIC_RELAXED);\n";
+                o << "    if (__builtin_expect(!function, 0))\n    {\n        function = reinterpret_cast<Function>(kovra::vm::translated::ResolveInternalCall("
+                  << Quote(InternalCallName(call)) << "));\n        __atomic_store_n(&s_Cell, function, __ATOMIC_RELAXED);\n    }\n";
+                o << "    return function;\n}\n}\n\n";
+                return o.str();
+            }
+
+            // The call of a native function with the given arguments, booleans crossing as integers.
+            std::string NativeCall(const MethodInfo& call, const std::string& function, const std::vector<std::pair<std::string, const ParamInfo*>>& args) const
+            {
+                std::string text = function + "(";
+                for (size_t i = 0; i < args.size(); ++i)
+                {
+                    std::string arg = args[i].first;
+                    if (args[i].second && !args[i].second->byRef && IsCxxBool(m, args[i].second->type)) arg = "int32_t(" + arg + ")";
+                    text += (i ? ", " : "") + arg;
+                }
+                text += ")";
+                if (IsCxxBool(m, call.returnType)) text += " != 0";
+                return text;
+            }
+
+            // The wrapper of an extern with a twin: as any wrapper, through the shared cell.
+            std::string StructFormWrapper(const MethodInfo& mi) const
+            {
+                std::ostringstream o;
+                std::string ret = NativeType(mi.returnType, false, mi.where);
+                o << "// " << InternalCallName(mi) << "\n" << Prototype(mi, mi.cxxName) << "\n{\n    (void)method;\n";
+                std::vector<std::pair<std::string, const ParamInfo*>> args;
+                if (!(mi.flags & 0x10)) args.push_back({"__this", nullptr});
+                for (const ParamInfo& p : mi.parameters) args.push_back({ParamName(p), &p});
+                const std::string call = NativeCall(mi, CellFunctionName(mi) + "()", args);
+                o << "    " << (ret == "void" ? "" : "return ") << call << ";\n}\n\n";
+                return o.str();
+            }
+
+            // The public twin of an INTERNAL_ extern. It calls the native function through the
+            // extern's own cell (or, for a directly bound extern, the wrapper) and reads no method
+            // record.
+            std::string StructFormTwin(const MethodInfo& mi, bool sharedCell) const
+            {
+                const MethodInfo& call = *mi.structForm;
+                std::ostringstream o;
+                std::string ret = ValueType(mi.returnType, mi.where);
+                o << "// " << mi.owner->fullName << "::" << mi.name << " around " << InternalCallName(call) << "\n"
+                  << Prototype(mi, mi.cxxName) << "\n{\n    (void)method;\n";
+                std::vector<std::pair<std::string, const ParamInfo*>> args;
+                size_t at = 0;
+                if (!(mi.flags & 0x10))
+                {
+                    if (call.flags & 0x10) ++at;
+                    args.push_back({"__this", nullptr});
+                }
+                for (const ParamInfo& p : mi.parameters)
+                {
+                    const ParamInfo& target = call.parameters[at++];
+                    args.push_back({target.byRef && !p.byRef ? "&" + ParamName(p) : ParamName(p), &target});
+                }
+                const bool direct = ret != "void" && at == call.parameters.size();
+                if (ret != "void" && !direct)
+                {
+                    o << "    " << ret << " __result = {};\n";
+                    args.push_back({"&__result", nullptr});
+                }
+                std::string text;
+                if (sharedCell) text = NativeCall(call, CellFunctionName(call) + "()", args);
+                else
+                {
+                    text = call.cxxName + "(";
+                    for (const auto& a : args) text += a.first + ", ";
+                    text += "nullptr)";
+                }
+                o << "    " << (direct ? "return " : "") << text << ";\n";
+                if (ret != "void" && !direct) o << "    return __result;\n";
+                o << "}\n\n";
+                return o.str();
+            }
+
             // A delegate's Invoke: the delegates combined before this one first (the invocation list
             // in order, each through this same function), then the bound code, with the target first
             // when bound to an instance. The result is the last call's.
@@ -891,11 +980,17 @@ namespace kovragen
                 for (const TypeInfo* t : m.types)
                     if (MarshalIndexOf(m, t) >= 0) marshalled.push_back(t);
                 for (const TypeInfo* t : marshalled) o << MarshalFunctions(*t);
+                // An extern with a struct-form twin keeps its cell in one function both call.
+                std::set<const MethodInfo*> twinned;
+                for (const MethodInfo* mi : m.codeMethods)
+                    if (mi->structForm && !BoundDirectly(*mi->structForm) && twinned.insert(mi->structForm).second) o << StructFormCell(*mi->structForm);
                 // internal-call wrappers are the compiled code of extern methods
                 for (const MethodInfo* mi : m.codeMethods)
                 {
                     if (mi->isPlatformInvoke) o << PlatformWrapper(*mi);
+                    else if (mi->isInternalCall && twinned.count(mi)) o << StructFormWrapper(*mi);
                     else if (mi->isInternalCall) o << Wrapper(*mi);
+                    else if (mi->structForm) o << StructFormTwin(*mi, twinned.count(mi->structForm) != 0);
                     else if (mi->owner->isDelegate && mi->name == "Invoke") o << DelegateInvoke(*mi);
                     else if (mi->owner->isDelegate && mi->name == "BeginInvoke") o << DelegateBeginInvoke(*mi);
                     else if (mi->owner->isDelegate && mi->name == "EndInvoke") o << DelegateEndInvoke(*mi);

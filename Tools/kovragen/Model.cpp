@@ -70,6 +70,7 @@ namespace kovragen
                 for (TypeInfo* t : m.types) BuildVTable(t);
                 for (TypeInfo* t : m.types)
                     if (t->genericParameters.empty()) t->layout = LayoutOf(m, t, {});
+                for (TypeInfo* t : m.types) LinkStructForms(t);
                 AssignIndices();
             }
 
@@ -471,6 +472,81 @@ namespace kovragen
                     mi.iflags = uint16_t((mi.iflags & ~0x1000) | 0x80);  // preserve-sig, no internal call
                     mi.flags |= 0x2000;                                     // platform invoke
                 }
+            }
+
+            // [StructForm] on a method M or a property P: its body is written here, around the extern
+            // INTERNAL_CALL_M or INTERNAL_get_P / INTERNAL_set_P of the same type. Value-type
+            // arguments go by the address of the callee's own copy, a value-type result through a
+            // zero-initialised local.
+            void LinkStructForms(TypeInfo* t)
+            {
+                for (MethodInfo& mi : t->methods)
+                {
+                    if (!mi.decl || mi.decl == &t->decl->signature) continue;
+                    bool marked = false;
+                    for (const AttributeDecl& a : mi.decl->attributes)
+                        if (IsStructFormMarker(a.type.name))
+                        {
+                            if (!a.arguments.empty() || !a.named.empty()) throw Error(a.where, "StructForm takes no arguments");
+                            marked = true;
+                        }
+                    if (!marked) continue;
+                    const bool accessor = mi.decl->kind == MemberDecl::kProperty;
+                    if (!accessor && mi.decl->kind != MemberDecl::kMethod)
+                        throw Error(mi.where, "StructForm marks methods and properties");
+                    if (mi.flags & 0x400 || mi.isInternalCall || !mi.genericParameters.empty() || !t->genericParameters.empty())
+                        throw Error(mi.where, "StructForm: '" + mi.name + "' needs a body of its own");
+                    std::string target = accessor ? "INTERNAL_" + mi.name : "INTERNAL_CALL_" + mi.name;
+                    const MethodInfo* found = nullptr;
+                    for (const MethodInfo& other : t->methods)
+                        if (other.name == target && other.isInternalCall && !other.isPlatformInvoke)
+                        {
+                            if (found) throw Error(mi.where, "StructForm: '" + target + "' is overloaded");
+                            found = &other;
+                        }
+                    if (!found) throw Error(mi.where, "StructForm: no extern '" + target + "' in '" + t->fullName + "'");
+                    CheckStructForm(mi, *found);
+                    mi.structForm = found;
+                }
+            }
+
+            // The extern takes the receiver first when it is static and the twin is not, then the
+            // twin's parameters of the same types (by reference, and by-reference ones also in the
+            // twin), then the result by reference when the twin returns one; an extern that
+            // returns the twin's own result type (a reference) returns it directly instead.
+            void CheckStructForm(MethodInfo& twin, const MethodInfo& call)
+            {
+                auto fail = [&](const std::string& why) { throw Error(twin.where, "StructForm: '" + call.name + "' " + why); };
+                auto isVoid = [](const Sig* s) { return s->kind == Sig::kDef && s->def->fullName == "System.Void"; };
+                const bool twinStatic = twin.flags & 0x10, callStatic = call.flags & 0x10;
+                if (twinStatic && !callStatic) fail("must be static");
+                size_t at = 0;
+                if (!twinStatic && callStatic)
+                {
+                    if (twin.owner->isValueType) fail("cannot take a value type's receiver");
+                    if (call.parameters.empty() || call.parameters[0].byRef || call.parameters[0].type->kind != Sig::kDef ||
+                        call.parameters[0].type->def != twin.owner)
+                        fail("takes the receiver first, typed as '" + twin.owner->fullName + "'");
+                    at = 1;
+                }
+                for (const ParamInfo& p : twin.parameters)
+                {
+                    if (at >= call.parameters.size() || call.parameters[at].type != p.type || (p.byRef && !call.parameters[at].byRef))
+                        fail("does not take '" + p.name + "' in its place");
+                    ++at;
+                }
+                if (isVoid(twin.returnType))
+                {
+                    if (at != call.parameters.size()) fail("takes more parameters than its twin");
+                    if (!isVoid(call.returnType)) fail("returns a value of its own");
+                }
+                else if (call.returnType == twin.returnType && at == call.parameters.size())
+                {
+                    if (!IsReference(call.returnType)) fail("returns a value type directly");
+                }
+                else if (at + 1 != call.parameters.size() || !call.parameters[at].byRef || call.parameters[at].type != twin.returnType ||
+                         !isVoid(call.returnType))
+                    fail("does not end in the result's reference");
             }
 
             void SetMethodFlags(MethodInfo& mi, uint32_t mods, bool special)
@@ -1444,6 +1520,8 @@ namespace kovragen
             if (name == n) return true;
         return false;
     }
+
+    bool IsStructFormMarker(const std::string& name) { return name == "StructForm" || name == "StructFormAttribute"; }
 
     bool IsGeneratorAttribute(const std::string& name)
     {

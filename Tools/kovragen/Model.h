@@ -94,6 +94,7 @@ namespace kovragen
         bool hasCode = false;
         bool isInternalCall = false;         // every extern, platform calls included
         bool isPlatformInvoke = false;       // an extern with [DllImport]: a native library's function
+        const MethodInfo* structForm = nullptr;  // [StructForm]: the INTERNAL_ extern whose public twin this is
         std::string nativeLibrary, entryPoint;
         int methodPointerIndex = -1;
         int invokerIndex = -1;
@@ -315,5 +316,6 @@ namespace kovragen
     const Sig* ResolveTypeRefIn(Model& model, const TypeRef& ref, TypeInfo* scope, const MethodInfo* method);
     // Attributes that instruct the generator and leave no custom attribute behind.
     bool IsGeneratorAttribute(const std::string& name);
+    bool IsStructFormMarker(const std::string& name);
     bool IsDllImport(const std::string& name);
 }
