@@ -107,8 +107,16 @@ void TransferSavedMap(TransferFunction& transfer, std::map<int32_t, V>& map, con
     }
     else if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
     {
-        vector_map<SavedPropertyName, V> entries;
-        transfer.Transfer(entries, name);
+        // Spelt out so that a colour value carries its meta flag.
+        std::pair<SavedPropertyName, V> element{SavedPropertyName{}, start};
+        transfer.BeginNode(name, "map", &map, 0);
+        transfer.BeginArray("Array", "Array", nullptr, 0);
+        transfer.BeginNode("data", "pair", &element, 0);
+        transfer.Transfer(element.first, "first");
+        transfer.Transfer(element.second, "second", std::is_same_v<V, ColorRGBAf> ? 0x200000 : 0);
+        transfer.EndNode();
+        transfer.EndArray();
+        transfer.EndNode();
     }
     else
     {
