@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
@@ -68,6 +69,12 @@ protected:
     }
     void TearDown() override
     {
+        if (s_ErrorShaderID != 0)
+        {
+            SetResourcePersistenceHooks(nullptr);
+            GetBuiltinResources().UnloadAll();
+            s_ErrorShaderID = 0;
+        }
         ObjectModelTest::TearDown();
         Shader::CleanupShaderRuntime();
         SetGfxDevice(nullptr);
@@ -83,6 +90,23 @@ protected:
         return shader;
     }
     static int32_t Id(const char* name) { return FastPropertyName::FromString(name); }
+
+    // Makes a shader the built-in error shader: the resource table finds it as file object 17.
+    Shader* InstallErrorShader()
+    {
+        Shader* shader = MakeShader(R"(Shader "Hidden/InternalErrorShader" { SubShader { Pass {
+            Program "vp" { SubProgram "gles3 " { "void main() {}" } }
+            Program "fp" { SubProgram "gles3 " { "" } } } } })");
+        s_ErrorShaderID = shader->GetInstanceID();
+        m_Persistence = {&ErrorShaderByFileID, &ErrorShaderClass};
+        SetResourcePersistenceHooks(&m_Persistence);
+        GetBuiltinResources().Build();
+        return Shader::GetErrorShader();
+    }
+    static int32_t ErrorShaderByFileID(const std::string&, int64_t fileID) { return fileID == 17 ? s_ErrorShaderID : 0; }
+    static int32_t ErrorShaderClass(int32_t id) { return id == s_ErrorShaderID ? 48 : -1; }
+    static inline int32_t s_ErrorShaderID = 0;
+    ResourcePersistenceHooks m_Persistence{};
 
     KeywordWatchingDevice device;
     GraphicsCapabilities m_SavedCaps;
