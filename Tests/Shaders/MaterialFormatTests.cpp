@@ -278,3 +278,61 @@ TEST_F(MaterialFormatTest, StoredTreeLackingFieldsKeepsDefaults)
     EXPECT_EQ(material->GetShaderKeywords(), "KW_X");
     EXPECT_EQ(material->GetSavedProperties().m_Floats.at(Id("_F")), 2.0f);
 }
+
+TEST_F(MaterialFormatTest, DamagedStoredMaterials)
+{
+    // A float count beyond the data: the read is marked corrupt and nothing is allocated for it.
+    {
+        Out o;
+        o.S("M").Ref().S("").W(5).W(0xFFFFFFFFu).W(0).W(0).W(0x10000000u);
+        MemoryCacheReader source(o.bytes.data(), o.bytes.size(), 16);
+        StreamedReadTransfer reader(0);
+        reader.GetCache().InitRead(source, 0, o.bytes.size());
+        Material* material = Bare();
+        material->TransferStreamedRead(reader);
+        EXPECT_TRUE(reader.GetCache().HasFailed());
+        EXPECT_TRUE(material->GetSavedProperties().m_Floats.empty());
+    }
+    // 200 keywords: the table's 128 places fill, every later name is ignored with its message,
+    // logged once however often the material is loaded.
+    {
+        std::string keywords;
+        for (int i = 0; i < 200; ++i)
+            keywords += (i == 0 ? "" : " ") + std::string("KW_MANY_") + std::to_string(1000 + i);
+        Out o;
+        o.S("M").Ref().S(keywords).W(5).W(0xFFFFFFFFu).W(0).W(0).W(0).W(0);
+        Material* material = Bare();
+        ReadObjectStream<StreamedReadTransfer>(*material, o.bytes);
+        const int free = kMaxShaderKeywords - GetShaderKeywordCount();
+        ASSERT_GT(free, 0);
+        auto overflowMessages = [] {
+            int messages = 0;
+            for (const std::string& e : LoggedErrors())
+                messages += e.rfind("Maximum number (128) of shader keywords exceeded", 0) == 0 ? 1 : 0;
+            return messages;
+        };
+        LoggedLines().clear();
+        material->OnAfterLoad(0);
+        EXPECT_EQ(GetShaderKeywordCount(), kMaxShaderKeywords);
+        EXPECT_EQ(material->GetShaderKeywordSet().Count(), free) << "from the first name past the table on, nothing is enabled";
+        EXPECT_TRUE(material->GetShaderKeywordSet().IsEnabled(GetShaderKeywordIndex("KW_MANY_1000")));
+        EXPECT_EQ(overflowMessages(), 200 - free);
+        LoggedLines().clear();
+        material->OnAfterLoad(0);
+        EXPECT_EQ(overflowMessages(), 0);
+        EXPECT_EQ(material->GetShaderKeywords(), keywords) << "the stored names stay as they were";
+    }
+    // A shader reference that resolves to nothing draws with the error shader.
+    {
+        Shader* error = InstallErrorShader();
+        Out o;
+        o.S("M").W(12345).W(0).W(0).S("").W(5).W(0xFFFFFFFFu).W(0).W(0).W(0).W(0);
+        Material* material = Bare();
+        ReadObjectStream<StreamedReadTransfer>(*material, o.bytes);
+        material->OnAfterLoad(0);
+        EXPECT_EQ(material->GetShaderInstanceID(), 12345);
+        EXPECT_EQ(material->GetShader(), error);
+        EXPECT_TRUE(material->IsPropertiesBuilt());
+        EXPECT_EQ(material->GetPassCount(), 1);
+    }
+}
