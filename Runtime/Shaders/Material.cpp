@@ -314,8 +314,7 @@ SharedMaterialData* Material::AcquireSharedMaterialData()
     if (data.HashesStale())
         UpdateStateHashes();
     SharedMaterialData* record = m_SharedData;
-    record->AddRef();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    record->AddRefFullBarrier();
     if (record->shader == nullptr)
         record->shader = ResolveShader();
     return record;
