@@ -74,7 +74,9 @@ fuzz_seeds() {
       # Byte 0 picks the reader's block size and byte order. The files that test limits with
       # thousands of nodes stay with the tests.
       # Fuzz/Serialize/seeds holds stored classes written by palvo-content (a global-manager file
-      # with only the physics manager: `build --without` every other manager).
+      # with only the physics manager: `build --without` every other manager; one with only the
+      # script mapper, and the first shared assets holding the sample shaders and materials, both
+      # from a build without the other managers, textures, meshes and scripts).
       for f in "$fuzz_root"/Tests/Serialize/fixtures/*.bin "$fuzz_root"/Fuzz/Serialize/seeds/*.bin; do
         [ "$(stat -c %s "$f")" -le 16384 ] || continue
         { printf '\x10'; cat "$f"; } >"$out/seed-$(basename "$f")"

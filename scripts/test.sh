@@ -30,6 +30,7 @@ tsan_tests=(
   MetalLayerTests
   PhysicsThreadTests
   TexturesThreadTests
+  ShadersThreadTests
   WebRequestTests
 )
 

@@ -162,6 +162,9 @@ void Shader::OnAfterLoad(int mode)
 
 void Shader::ParseIfNeeded()
 {
+    // A shader whose dependencies lead back to it is not parsed again inside its own parse.
+    if (m_Parsing)
+        return;
     if (m_NeedsParse || m_RuntimeShader == nullptr)
     {
         Parse();
@@ -172,6 +175,7 @@ void Shader::ParseIfNeeded()
 void Shader::Parse()
 {
     m_NeedsParse = false;
+    m_Parsing = true;
     if (IsSupported())
     {
         GetScriptingPassCache().Forget(GetInstanceID());
@@ -188,6 +192,7 @@ void Shader::Parse()
     m_RuntimeShader =
         CompileShaderText(text.data(), text.size(), dependencies, m_ShaderIsBaked, parsed, errors, GetCurrentRendererKind(), this);
     delete parsed;
+    m_Parsing = false;
     if (!m_ShaderIsBaked)
     {
         m_Dependencies.clear();

@@ -44,6 +44,8 @@ public:
     int GetActiveSubShaderIndex() const;
     bool GetDisableBatching(float lodFade) const;
     VozoreVar::Pass* GetShadowCasterPassToUse(int subShaderIndex, int& passIndex) const;
+    // The first shadow-caster pass of any subshader, or null.
+    VozoreVar::Pass* GetFallbackShadowCasterPass() const { return m_ShadowCasterPass; }
     // The bytes of a record of the decompressed sub-program blob; false when the blob is empty,
     // the index is past the count, or the table or the record lies outside the blob.
     bool GetSubProgramData(int index, const uint8_t*& data, size_t& size) const;
@@ -74,4 +76,5 @@ private:
     std::vector<PPtr<Shader>> m_Dependencies;
     bool m_ShaderIsBaked = false;
     bool m_NeedsParse = false;
+    bool m_Parsing = false;
 };

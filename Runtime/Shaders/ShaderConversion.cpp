@@ -218,29 +218,6 @@ VozoreVar::Pass* ConvertParsedGrabPass(const VozoreVar::ParserGrabPass& parsed)
     return pass;
 }
 
-Shader* FindDependencyShader(const std::string& name, std::vector<int32_t>& dependencies, bool resolveThroughList)
-{
-    const std::string saved = VozoreVar::GetCurrentShaderName();
-    Shader* found = nullptr;
-    if (resolveThroughList)
-    {
-        for (int32_t id : dependencies)
-        {
-            Shader* candidate = dynamic_cast<Shader*>(Object::IDToPointer(id));
-            if (candidate != nullptr && candidate->GetShaderName() == name)
-            {
-                found = candidate;
-                break;
-            }
-        }
-    }
-    // Without a list, shaders are found through the script mapper, which the player has not.
-    if (found != nullptr)
-        found->ParseIfNeeded();
-    VozoreVar::SetCurrentShaderName(saved);
-    return found;
-}
-
 VozoreVar::SubShader* ConvertParsedSubShader(const ParserSubShader& parsed, std::vector<int32_t>& dependencies, bool resolveThroughList,
                                              VozoreVar::ShaderErrors& errors, Shader* shader)
 {

@@ -20,6 +20,8 @@ VozoreVar::SubShader* ConvertParsedSubShader(const ParserSubShader& parsed, std:
 VozoreVar::Pass* ConvertParsedPass(const VozoreVar::ParserPass& parsed, Shader* shader);
 VozoreVar::Pass* ConvertParsedGrabPass(const VozoreVar::ParserGrabPass& parsed);
 void ConvertParsedPassState(VozoreVar::PassState& state, const ParserShaderState& parsed, std::vector<int32_t>& usedProperties);
+// A fallback or dependency shader by name: in the list only, or through the script mapper (the
+// found shader then joins the list once). Defined with the script mapper.
 Shader* FindDependencyShader(const std::string& name, std::vector<int32_t>& dependencies, bool resolveThroughList);
 
 // GPU programs from sub-program records; records naming a stored variant read it from the shader.

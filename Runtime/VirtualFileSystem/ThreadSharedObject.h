@@ -16,6 +16,8 @@ public:
     ThreadSharedObject& operator=(const ThreadSharedObject&) = delete;
 
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // An increment that is also a full barrier: for a holder taken before handing the object on.
+    void AddRefFullBarrier() { m_RefCount.fetch_add(1, std::memory_order_seq_cst); }
     void Release()
     {
         if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)

@@ -18,6 +18,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Shaders/BuiltinTimeParams.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderCaseScene.h"
 #include "Runtime/Shaders/ShaderProgramBlob.h"
@@ -307,7 +308,7 @@ public:
         std::string glsl;
     };
 
-    StoredShader(const char* name, const std::vector<Variant>& variants)
+    StoredShader(const char* name, const std::vector<Variant>& variants, const std::string& properties = "")
     {
         const int type = GetCurrentRendererKind() == kRendererOpenGLES2 ? kShaderGpuProgramGLES
                          : GetCurrentRendererKind() == kRendererOpenGLCore ? kShaderGpuProgramGLCore32
@@ -321,7 +322,7 @@ public:
                     stages[stage] += std::string("SubProgram \"") + api + "\" { GpuProgramIndex " + std::to_string(records.size()) + " } ";
                 records.push_back(Record(type, variants[i].keyword, stage == 0 ? variants[i].glsl : std::string()));
             }
-        const std::string text = std::string("Shader \"") + name + "\" { SubShader { Pass { Cull Off ZTest Always\nProgram \"vp\" { " + stages[0] +
+        const std::string text = std::string("Shader \"") + name + "\" { " + properties + " SubShader { Pass { Cull Off ZTest Always\nProgram \"vp\" { " + stages[0] +
                                  "}\nProgram \"fp\" { " + stages[1] + "}\n} } }";
         Bytes blob;
         Word(blob, static_cast<uint32_t>(records.size()));
@@ -447,5 +448,33 @@ TEST_F(ShaderGLESTest, AShaderWhoseProgramFailsDrawsTheErrorShaderUntilItIsReset
     DestroyObjectLowLevel(later.shader);
     VozoreVar::SetDefaultRuntimeShader(nullptr);
     DestroyObjectLowLevel(error.shader);
+}
+
+TEST_F(ShaderGLESTest, SampleMaterialColourDrawsLinearWhenRenderingIsLinear)
+{
+    GetGraphicsCaps().hasSRGBReadWrite = true;
+    UseLinearColorSpace(true);
+    ASSERT_EQ(GetCachedActiveColorSpace(), 1);
+    std::string glsl = DialectGlsl("FRAG_COLOR = _Color;");
+    const std::string precision = "precision highp float;\n";
+    glsl.insert(glsl.find(precision) + precision.size(), "uniform vec4 _Color;\n");
+    StoredShader stored("Sample/Unlit Color", {{"", glsl}}, "Properties { _Color (\"Color\", Color) = (1, 0.5, 0.25, 1) }");
+    Shader* shader = stored.shader;
+    ASSERT_TRUE(shader->IsSupported()) << Console();
+    Material* material = Material::CreateMaterial(shader, 0);
+    material->SetColor(FastPropertyName::FromString("_Color"), ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+
+    BindTarget(*device, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    const VertexChannelBindings* bindings = material->SetPass(0, GetGlobalShaderState(), 0);
+    device->ImmediateBegin(kPrimitiveQuads, bindings);
+    device->ImmediateVertex(-1.0f, -1.0f, 0.0f);
+    device->ImmediateVertex(1.0f, -1.0f, 0.0f);
+    device->ImmediateVertex(1.0f, 1.0f, 0.0f);
+    device->ImmediateVertex(-1.0f, 1.0f, 0.0f);
+    device->ImmediateEnd();
+    // (0.25, 0.5, 0.75) saved in gamma space reach the program as 0.0508, 0.2140, 0.5225.
+    ExpectRgb(Read(*device), kWidth / 2, kHeight / 2, {13, 55, 133, 255}, "the sample colour, linear");
+    DestroyObjectLowLevel(material);
+    DestroyObjectLowLevel(shader);
 }
 }

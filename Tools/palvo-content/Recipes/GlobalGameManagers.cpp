@@ -91,6 +91,7 @@ RecipeFile BuildGlobalGameManagers(const RecipeOptions& options)
         Configure(*manager);
         ListScripts(*manager, file, options);
         ListResources(*manager, file, options);
+        AddMapperShaders(*manager, file, options);
         file.Add(manager, slot + 1);
     }
     return file;

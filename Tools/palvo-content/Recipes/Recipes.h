@@ -154,6 +154,19 @@ bool CheckBakedShaderTexts(const RecipeOptions& options);
 void AddBuiltinShaders(RecipeFile& file, const RecipeOptions& options);
 // "Sample/Unlit Color"; null when shaders are left out.
 Shader* AddSampleShader(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
+// "Sample/Unlit Texture"; null when shaders are left out.
+inline constexpr int64_t kSampleTextureShaderPathID = 6;
+Shader* AddSampleTextureShader(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
+// Adds to the saved maps every property the named sample shader's text declares, at its default.
+class PalvoPropertySheet;
+bool DeclaredShaderDefaults(const char* shaderName, PalvoPropertySheet& saved);
+// "Sample Material" and "Checker Material" at these path IDs, listed by the preload data.
+inline constexpr int64_t kSampleMaterialPathID = 7;
+inline constexpr int64_t kCheckerMaterialPathID = 8;
+void AddSampleMaterials(RecipeFile& file, PreloadData* preload, Shader* colorShader, Shader* textureShader, const RecipeOptions& options);
+// The script mapper names the sample shaders in "sharedassets0.assets" and the error shader in
+// the built-in resources (through externals of the managers' file).
+void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& options);
 
 // One recipe per file of the bundle.
 RecipeFile BuildGlobalGameManagers(const RecipeOptions& options);

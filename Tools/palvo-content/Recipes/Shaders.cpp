@@ -1,8 +1,12 @@
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <iterator>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderParser.h"
 #include "Tools/ContentLib/ShaderBaker.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
@@ -44,7 +48,32 @@ const BakedShaderSource kErrorShader = {"Hidden/InternalErrorShader", "Internal-
 const BakedShaderSource kClearShader = {"Hidden/Internal-Clear", "Internal-Clear.shader", "Internal-Clear.glsl", {{true, {}, {{0, 0}, {2, 1}}}, {false, {}}}};
 const BakedShaderSource kSampleShader = {"Sample/Unlit Color", "Sample-UnlitColor.shader", "Sample-UnlitColor.glsl",
                                          {{true, {}}, {true, {"_EMISSION"}}, {false, {}}, {false, {"_EMISSION"}}}};
-const BakedShaderSource* const kBakedShaders[] = {&kErrorShader, &kClearShader, &kSampleShader};
+// Texture coordinates (channel 3) feed the first texture-coordinate input (3).
+const BakedShaderSource kTextureShader = {"Sample/Unlit Texture", "Sample-UnlitTexture.shader", "Sample-UnlitTexture.glsl",
+                                          {{true, {}, {{0, 0}, {3, 3}}}, {false, {}}}};
+const BakedShaderSource* const kBakedShaders[] = {&kErrorShader, &kClearShader, &kSampleShader, &kTextureShader};
+
+// Every float, colour or vector and texture the text declares, at its default: what a material on
+// the shader lists when written.
+bool AddDeclaredDefaults(const std::string& text, PalvoPropertySheet& saved)
+{
+    VozoreVar::ShaderErrors errors;
+    std::unique_ptr<ParserShader> parsed(ParseShaderText(text.data(), text.size(), kShaderApiGLES3, errors));
+    if (parsed == nullptr)
+        return false;
+    for (const ParserProperty& property : parsed->properties)
+    {
+        const int32_t name = FastPropertyName::FromString(property.name.c_str());
+        const float* d = property.defaults;
+        if (property.kind == ParserProperty::kFloat || property.kind == ParserProperty::kRange)
+            saved.m_Floats.emplace(name, d[0]);
+        else if (property.kind == ParserProperty::kTexture)
+            saved.m_TexEnvs.emplace(name, PalvoTexEnv{});
+        else
+            saved.m_Colors.emplace(name, ColorRGBAf(d[0], d[1], d[2], d[3]));
+    }
+    return true;
+}
 
 bool ReadText(const std::string& path, std::string& text)
 {
@@ -150,4 +179,26 @@ Shader* AddSampleShader(RecipeFile& file, const RecipeOptions& options, int64_t 
         return nullptr;
     AddBakedShader(file, kSampleShader, options, pathID);
     return static_cast<Shader*>(file.objects.back().object);
+}
+
+Shader* AddSampleTextureShader(RecipeFile& file, const RecipeOptions& options, int64_t pathID)
+{
+    if (!options.Allows(Shader::kClassName))
+        return nullptr;
+    AddBakedShader(file, kTextureShader, options, pathID);
+    return static_cast<Shader*>(file.objects.back().object);
+}
+
+bool DeclaredShaderDefaults(const char* shaderName, PalvoPropertySheet& saved)
+{
+    for (const BakedShaderSource* source : kBakedShaders)
+    {
+        if (std::strcmp(source->name, shaderName) != 0)
+            continue;
+        std::string text;
+        if (!ReadText(SourcePath(source->textFile), text))
+            return false;
+        return AddDeclaredDefaults(text, saved);
+    }
+    return false;
 }

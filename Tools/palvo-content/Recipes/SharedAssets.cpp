@@ -25,12 +25,17 @@ RecipeFile BuildSharedAssets0(const RecipeOptions& options)
     RecipeFile file = BuildPreloadDataFile("sharedassets0.assets", options);
     // Taken before anything else joins the file: the preload data is its first object when it has one.
     PreloadData* preload = file.objects.empty() ? nullptr : static_cast<PreloadData*>(file.objects.front().object);
-    if (Shader* shader = AddSampleShader(file, options, kSampleShaderPathID))
-        if (preload != nullptr)
-            preload->m_Assets.push_back(PPtr<Object>(shader));
+    Shader* shader = AddSampleShader(file, options, kSampleShaderPathID);
+    if (shader != nullptr && preload != nullptr)
+        preload->m_Assets.push_back(PPtr<Object>(shader));
+    Shader* textureShader = AddSampleTextureShader(file, options, kSampleTextureShaderPathID);
+    if (textureShader != nullptr && preload != nullptr)
+        preload->m_Assets.push_back(PPtr<Object>(textureShader));
     AddSampleMeshes(file, options);
     if (preload != nullptr && options.Allows("Texture2D"))
         AddSampleTextures(file, *preload, 10);
+    // After the textures: the checker material names "Checker".
+    AddSampleMaterials(file, preload, shader, textureShader, options);
     bool textures = false;
     for (const std::string& script : options.with)
         textures = textures || script == "ScriptTests.TextureKindsProbe";
