@@ -933,12 +933,14 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             ITEMS(kGfxCmdUpdateComputeConstantBuffers);
             const uint32_t count = std::min<uint32_t>(ITEM(0), 16);
             ComputeConstantBufferHandle handles[16] = {};
+            ComputeConstantBufferCell* cells[16] = {};
             uint32_t bindPoints[16] = {}, sizes[16] = {}, dirty[16] = {};
             for (uint32_t i = 0; i < ITEM(0); ++i)
             {
                 const GfxCmdConstantBufferUpdate u = stream.ReadItem<GfxCmdConstantBufferUpdate>();
                 if (i >= 16)
                     continue;
+                cells[i] = u.cell;
                 handles[i] = u.cell != nullptr ? u.cell->buffer : nullptr;
                 bindPoints[i] = u.bindPoint;
                 sizes[i] = u.size;
@@ -948,6 +950,12 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             m_PayloadBuffer.resize(dataSize);
             stream.ReadChunked(m_PayloadBuffer.data(), dataSize);
             device.UpdateComputeConstantBuffers(count, handles, bindPoints, sizes, m_PayloadBuffer.data(), dirty);
+            // The device replaces a buffer still in use by the GPU.
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                if (cells[i] != nullptr)
+                    cells[i]->buffer = handles[i];
+            }
             release = true;
             break;
         }
@@ -961,8 +969,8 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
         {
             // Each list is copied out, at most 16 entries.
             GfxTextureBinding textures[16];
-            uint32_t samplers[16], others[16];
-            ComputeBufferID buffers[16];
+            uint32_t samplers[16];
+            ComputeBufferBinding buffers[16], others[16];
             auto readList = [&stream](auto* out, auto tag) {
                 typedef decltype(tag) T;
                 const uint32_t count = stream.ReadItem<uint32_t>();
@@ -974,8 +982,8 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             };
             const uint32_t textureCount = readList(textures, GfxTextureBinding{});
             const uint32_t samplerCount = readList(samplers, uint32_t{});
-            const uint32_t bufferCount = readList(buffers, ComputeBufferID{});
-            const uint32_t otherCount = readList(others, uint32_t{});
+            const uint32_t bufferCount = readList(buffers, ComputeBufferBinding{});
+            const uint32_t otherCount = readList(others, ComputeBufferBinding{});
             device.UpdateComputeResources(textureCount, textures, samplerCount, samplers, bufferCount, buffers, otherCount, others);
             release = true;
             break;
