@@ -370,9 +370,10 @@ void GfxDeviceGLES::DestroyComputeProgram(ComputeProgramHandle& program)
     if (program == nullptr)
         return;
     ComputeProgramGLES* record = static_cast<ComputeProgramGLES*>(program);
-    DeleteProgramGLES(m_Api, record->name);
-    if (m_State.activeProgram == kUnknownNameGLES || m_State.activeProgram == record->name)
+    // The deleted name may come back for another program: the device must not think it current.
+    if (m_State.activeProgram == record->name)
         m_State.activeProgram = 0;
+    DeleteProgramGLES(m_Api, record->name);
     PALVO_DELETE(record, kMemGfxDevice);
     program = nullptr;
 }
