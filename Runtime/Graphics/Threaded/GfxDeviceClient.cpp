@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/Threaded/GfxDeviceClient.h"
 
+#include "Runtime/Shaders/ComputeKernel.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -1864,9 +1866,16 @@ void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID buffer)
 
 void GfxDeviceClient::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& param, size_t byteCount, const void* value)
 {
-    // Uniforms reach the real device only when it runs on this thread.
     ComputeProgramCell* cell = static_cast<ComputeProgramCell*>(program);
-    if (!m_Serialize && m_RealDevice != nullptr && cell != nullptr)
+    if (cell == nullptr || value == nullptr)
+        return;
+    if (m_Serialize)
+    {
+        Write<kGfxCmdSetComputeUniform>(cell, param.nameID, param.arraySize, param.location, param.rowCount, param.kind, param.columnCount,
+                                        static_cast<uint64_t>(byteCount));
+        m_Stream->WriteChunked(value, byteCount);
+    }
+    else if (m_RealDevice != nullptr)
         m_RealDevice->SetComputeUniform(cell->program, param, byteCount, value);
 }
 

@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/Threaded/GfxDeviceWorker.h"
 
+#include "Runtime/Shaders/ComputeKernel.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -851,6 +853,16 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             device.GetComputeBufferData(ITEM(0), const_cast<void*>(ITEM(2)), ITEM(1));
             stream.ReadReleaseData();
             m_Completion.Signal();
+            break;
+        }
+        case kGfxCmdSetComputeUniform:
+        {
+            ITEMS(kGfxCmdSetComputeUniform);
+            m_PayloadBuffer.resize(ITEM(7));
+            stream.ReadChunked(m_PayloadBuffer.data(), ITEM(7));
+            const ComputeUniformParam param{ITEM(1), ITEM(2), ITEM(3), ITEM(4), ITEM(5), ITEM(6)};
+            ComputeProgramCell* cell = static_cast<ComputeProgramCell*>(const_cast<void*>(ITEM(0)));
+            device.SetComputeUniform(cell->program, param, ITEM(7), m_PayloadBuffer.data());
             break;
         }
         case kGfxCmdCopyComputeBufferCount: { ITEMS(kGfxCmdCopyComputeBufferCount); device.CopyComputeBufferCount(ITEM(0), ITEM(1), ITEM(2)); break; }
