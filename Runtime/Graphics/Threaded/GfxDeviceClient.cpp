@@ -1,7 +1,5 @@
 #include "Runtime/Graphics/Threaded/GfxDeviceClient.h"
 
-#include "Runtime/Shaders/ComputeKernel.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +16,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/DynamicVBO.h"
+#include "Runtime/Shaders/ComputeKernel.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarSubProgram.h"
 

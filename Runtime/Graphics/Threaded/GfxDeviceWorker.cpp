@@ -1,7 +1,5 @@
 #include "Runtime/Graphics/Threaded/GfxDeviceWorker.h"
 
-#include "Runtime/Shaders/ComputeKernel.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/DynamicVBO.h"
+#include "Runtime/Shaders/ComputeKernel.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
