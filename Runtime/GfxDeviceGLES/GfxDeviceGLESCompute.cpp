@@ -54,6 +54,8 @@ void GfxDeviceGLES::IssuePendingBarriers()
         if (m_State.writeBound)
             ++m_State.barrierSerialCounter;
         m_State.writeBound = false;
+        // A dispatch's mask left in place would keep a later draw from its vertex and index barriers.
+        m_State.relevantBarriers = kDrawBarriersGLES;
         return;
     }
     const uint32_t issue = m_State.pendingBarriers & m_State.relevantBarriers;

@@ -477,6 +477,7 @@ TEST_F(GLESComputeTest, BarriersAreIssuedOnceForWhatWasWritten)
     device->UpdateComputeResources(0, nullptr, 0, nullptr, 1, &in, 0, nullptr);
     device->DispatchComputeProgram(reader, 1, 1, 1);
     EXPECT_EQ(g_Barriers.size(), 0u) << "the barrier already covers the draw's writes";
+    EXPECT_EQ(device->GetState().relevantBarriers, kDrawBarriersGLES) << "a dispatch with nothing pending leaves the draw mask";
 
     // Data set from the CPU, a dispatch, two reads: the buffer-update bit once.
     const uint32_t data[4] = {41, 0, 0, 0};
