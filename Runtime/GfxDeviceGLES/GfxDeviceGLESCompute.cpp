@@ -58,16 +58,16 @@ void GfxDeviceGLES::IssuePendingBarriers()
         m_State.relevantBarriers = kDrawBarriersGLES;
         return;
     }
-    const uint32_t issue = m_State.pendingBarriers & m_State.relevantBarriers;
-    if (issue != 0)
+    const uint32_t due = m_State.pendingBarriers & m_State.relevantBarriers;
+    if (due != 0)
     {
-        m_Api.glMemoryBarrier(issue);
+        m_Api.glMemoryBarrier(due);
         for (int kind = 0; kind < 13; ++kind)
         {
-            if ((issue & kMemoryBarrierGLES[kind]) != 0)
+            if ((due & kMemoryBarrierGLES[kind]) != 0)
                 m_State.barrierSerials[kind] = m_State.barrierSerialCounter;
         }
-        m_State.pendingBarriers &= ~issue;
+        m_State.pendingBarriers &= ~due;
     }
     ++m_State.barrierSerialCounter;
     m_State.writeBound = false;
