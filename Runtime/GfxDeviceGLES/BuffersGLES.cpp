@@ -47,7 +47,7 @@ int TargetForKind(int kind)
         return gles.isMali ? kBufferTargetArray : (shared >= 0 ? shared : kBufferTargetArray);
     if (kind >= 4 && kind <= 6)
         return gles.isMali ? kBufferTargetElementArray : (shared >= 0 ? shared : kBufferTargetElementArray);
-    if (kind == 3 || (kind >= 7 && kind <= 10))
+    if (kind == 3 || (kind >= 7 && kind <= 12))
         return shared >= 0 ? shared : kBufferTargetArray;
     return kInvalidTarget;
 }
@@ -60,6 +60,7 @@ GLenum HintForKind(int kind)
         case 1: case 5: case 8: case 9: case 10: return GL_DYNAMIC_DRAW;
         case 2: case 6: return GL_STREAM_DRAW;
         case 3: return GL_STATIC_COPY;
+        case 11: case 12: return GL_DYNAMIC_COPY;
         default:
             ConsolePrintf("ERROR: Invalid DataBufferGLES usage: %d", kind);
             return GL_DYNAMIC_DRAW;
@@ -156,6 +157,26 @@ void BindUniformBufferBaseGLES(ApiWrapperGLES& api, int index, GLuint name)
     api.glBindBufferBase(api.enums->bufferTargets[kBufferTargetUniform], static_cast<GLuint>(index), name);
 }
 
+void BindStorageBufferBaseGLES(ApiWrapperGLES& api, int index, GLuint name)
+{
+    if (index < 0 || index >= 24)
+        return;
+    if (api.state.cacheValid && api.state.storageBuffers[index] == name)
+        return;
+    api.state.storageBuffers[index] = name;
+    api.glBindBufferBase(api.enums->bufferTargets[kBufferTargetShaderStorage], static_cast<GLuint>(index), name);
+}
+
+void BindCounterBufferBaseGLES(ApiWrapperGLES& api, int index, GLuint name)
+{
+    if (index < 0 || index >= 8)
+        return;
+    if (api.state.cacheValid && api.state.counterBuffers[index] == name)
+        return;
+    api.state.counterBuffers[index] = name;
+    api.glBindBufferBase(api.enums->bufferTargets[kBufferTargetAtomicCounter], static_cast<GLuint>(index), name);
+}
+
 void CopyBufferSubDataGLES(ApiWrapperGLES& api, GLuint source, GLuint destination, size_t readOffset, size_t writeOffset, size_t size)
 {
     BindBufferGLES(api, BindableTarget(UploadTargetGLES(kBufferTargetCopyWrite)), destination);
@@ -171,7 +192,7 @@ void ClearBufferGLES(ApiWrapperGLES& api, GLuint name, int target)
     const int upload = BindableTarget(UploadTargetGLES(target));
     BindBufferGLES(api, upload, name);
     const uint32_t zero = 0;
-    api.glClearBufferData(api.enums->bufferTargets[upload], GL_R32UI, GL_RED, GL_UNSIGNED_INT, &zero);
+    api.glClearBufferData(api.enums->bufferTargets[upload], GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, &zero);
 }
 
 void ClearBufferRangeGLES(ApiWrapperGLES& api, GLuint name, int target, size_t size)
@@ -182,7 +203,7 @@ void ClearBufferRangeGLES(ApiWrapperGLES& api, GLuint name, int target, size_t s
     {
         BindBufferGLES(api, upload, name);
         const uint32_t zero = 0;
-        api.glClearBufferSubData(api.enums->bufferTargets[upload], GL_R32UI, 0, static_cast<GLsizeiptr>(size), GL_RED, GL_UNSIGNED_INT,
+        api.glClearBufferSubData(api.enums->bufferTargets[upload], GL_R32UI, 0, static_cast<GLsizeiptr>(size), GL_RED_INTEGER, GL_UNSIGNED_INT,
                                  &zero);
     }
     else if (gles.hasMapBufferRange && api.glMapBufferRange != nullptr && api.glUnmapBuffer != nullptr)

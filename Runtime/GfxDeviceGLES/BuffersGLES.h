@@ -22,6 +22,9 @@ void FlushMappedBufferRangeGLES(ApiWrapperGLES& api, GLuint name, int target, si
 void UnbindBufferGLES(ApiWrapperGLES& api, int target);
 void BindElementArrayBufferGLES(ApiWrapperGLES& api, GLuint name);
 void BindUniformBufferBaseGLES(ApiWrapperGLES& api, int index, GLuint name);
+// Indexed bindings of compute: shadowed like the uniform-buffer points.
+void BindStorageBufferBaseGLES(ApiWrapperGLES& api, int index, GLuint name);
+void BindCounterBufferBaseGLES(ApiWrapperGLES& api, int index, GLuint name);
 void CopyBufferSubDataGLES(ApiWrapperGLES& api, GLuint source, GLuint destination, size_t readOffset, size_t writeOffset, size_t size);
 void ClearBufferGLES(ApiWrapperGLES& api, GLuint name, int target);
 void ClearBufferRangeGLES(ApiWrapperGLES& api, GLuint name, int target, size_t size);
@@ -31,8 +34,10 @@ void DeleteBufferGLES(ApiWrapperGLES& api, GLuint& name);
 class BufferPoolGLES;
 
 // Usage kinds: 0-2 vertex static/dynamic/stream, 3 vertex of the fourth usage, 4-6 index
-// static/dynamic/stream, 7-10 other data.
-constexpr int kBufferUsageKindCountGLES = 11;
+// static/dynamic/stream, 7-10 other data, 11 shader storage, 12 atomic counters.
+constexpr int kBufferUsageKindCountGLES = 13;
+constexpr int kBufferUsageStorageGLES = 11;
+constexpr int kBufferUsageCounterGLES = 12;
 
 // One GL buffer with the frames it was last (re)allocated, written and drawn from.
 class DataBufferGLES

@@ -239,9 +239,8 @@ void ProbeCapabilitiesGLES(ApiWrapperGLES& api, GraphicsCapabilities& caps, int&
                               ext.Unclamped("GL_ARB_shader_storage_buffer_object");
     else
         g.contextHasCompute = false;
-    // The device has no compute programs, compute buffers or random-write bindings yet: it
-    // reports none, whatever the context offers.
     caps.hasComputeShaders = g.contextHasCompute && kDeviceRunsComputeGLES;
+    caps.hasRandomWrite = caps.hasComputeShaders;
     g.maxShaderStorageBufferBindings = g.contextHasCompute ? std::min<int>(Query(api, GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24) : 0;
     g.maxAtomicCounterBufferBindings = g.contextHasCompute ? std::min<int>(Query(api, GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 8) : 0;
     g.maxUniformBlockSize = g.hasUniformBuffers ? Query(api, GL_MAX_UNIFORM_BLOCK_SIZE) : 0;

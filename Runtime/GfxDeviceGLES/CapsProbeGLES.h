@@ -5,10 +5,9 @@
 struct GraphicsCapabilities;
 struct GraphicsCapabilitiesGLES;
 
-// Whether the device runs compute programs and binds random-write targets. Until it does, the
-// probe reports compute shaders and random-write formats unsupported on every context (the
-// context's own answer stays in `contextHasCompute`); the compute operations turn this on.
-constexpr bool kDeviceRunsComputeGLES = false;
+// Whether the device runs compute programs and binds random-write targets where the context
+// offers them (the context's own answer stays in `contextHasCompute`).
+constexpr bool kDeviceRunsComputeGLES = true;
 
 // The GLES block of the current capability record, set when the probe starts.
 GraphicsCapabilitiesGLES* GetGraphicsCapsGLES();

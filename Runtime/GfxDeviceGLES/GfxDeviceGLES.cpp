@@ -92,6 +92,7 @@ bool GfxDeviceGLES::Init(int level)
         serial = 0;
     m_State.barrierSerialCounter = 1;
     m_State.pendingBarriers = 0;
+    m_State.relevantBarriers = kDrawBarriersGLES;
 
     // Without a window system the main context draws into an offscreen default target.
     if (GetFramebufferManager().GetDefaultFramebuffer() == 0)
@@ -100,7 +101,7 @@ bool GfxDeviceGLES::Init(int level)
     InvalidateState();
     m_GlobalDepthBias = 0.0f;
     m_GlobalSlopeDepthBias = 0.0f;
-    for (void*& buffer : m_CounterBuffers)
+    for (DataBufferGLES*& buffer : m_CounterBuffers)
         buffer = nullptr;
     m_DeviceReady = true;
     return true;
@@ -116,6 +117,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     MakeMasterContextCurrentGLES();
     SetActiveApiWrapperGLES(&m_Api);
     CleanupSharedBuffers();
+    DestroyComputeObjects();
     m_State.constantBuffers.Clear(&m_Api);
     ReleaseDynamicVBO();
     DestroyBufferPoolGLES();

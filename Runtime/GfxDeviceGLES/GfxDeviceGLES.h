@@ -47,6 +47,43 @@ struct TextureUnitRecordGLES
     int32_t dimension;
 };
 
+// A compute buffer: shader-storage data with an optional hidden counter in the device's counter
+// buffer of its counter binding. Flag bit 8 marks an indirect-argument buffer.
+struct ComputeBufferGLES
+{
+    DataBufferGLES* data;
+    int32_t counterBinding;  // -1 none
+    int32_t counterOffset;
+    uint64_t count;
+    uint64_t stride;
+    uint32_t flags;
+    uint64_t lastWriteSerial;
+};
+constexpr uint32_t kComputeBufferIndirectArgsGLES = 0x100;
+
+struct ComputeProgramGLES
+{
+    GLuint name;
+};
+
+// Barrier kinds (index into kMemoryBarrierGLES) and the relevant-kind masks of each operation.
+enum BarrierKindGLES : int
+{
+    kBarrierVertexAttribGLES = 0,
+    kBarrierTextureFetchGLES = 3,
+    kBarrierImageAccessGLES = 4,
+    kBarrierCommandGLES = 5,
+    kBarrierPixelBufferGLES = 6,
+    kBarrierTextureUpdateGLES = 7,
+    kBarrierBufferUpdateGLES = 8,
+    kBarrierFramebufferGLES = 9,
+    kBarrierAtomicCounterGLES = 11,
+    kBarrierShaderStorageGLES = 12,
+};
+constexpr uint32_t kDrawBarriersGLES = 0x3C2F;
+constexpr uint32_t kDispatchBarriersGLES = 0x382C;
+constexpr uint32_t kIndirectDrawBarriersGLES = 0x3C6F;
+
 class GfxDeviceGLES;
 class GlslGpuProgramGLES;
 class GpuProgramParameters;
@@ -94,7 +131,9 @@ struct DeviceStateGLES
     uint64_t barrierSerials[13] = {};
     uint64_t barrierSerialCounter = 1;
     uint32_t pendingBarriers = 0;
-    uint32_t relevantBarriers = 0;
+    uint32_t relevantBarriers = kDrawBarriersGLES;
+    // A resource was bound for writing since the serial counter last moved.
+    bool writeBound = false;
 };
 
 DeviceStateGLES* GetActiveDeviceStateGLES();
@@ -261,6 +300,41 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width, int height) override;
     void SetStereoTarget(int eye) override;
 
+    // Compute.
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t byteOffset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t length) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeConstantBufferList& constantBuffers, ComputeUniformList& uniforms,
+                                        ComputeResourceList& resources, bool keep) override;
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ComputeConstantBufferHandle* outBuffers) override;
+    void DestroyComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* buffers) override;
+    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID buffer) override;
+    void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& param, size_t byteCount, const void* value) override;
+    void UpdateComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* buffers, const uint32_t* bindPoints, const uint32_t* sizes,
+                                      const uint8_t* data, const uint32_t* dirtyMasks) override;
+    void UpdateComputeResources(unsigned textureCount, const GfxTextureBinding* textures, unsigned samplerCount, const uint32_t* samplers,
+                                unsigned bufferCount, const ComputeBufferBinding* buffers, unsigned randomWriteCount,
+                                const ComputeBufferBinding* randomWrites) override;
+    void BindComputeProgram(ComputeProgramHandle& program) override;
+    void DispatchComputeProgram(ComputeProgramHandle& program, unsigned threadGroupsX, unsigned threadGroupsY, unsigned threadGroupsZ) override;
+    void DrawNullGeometryIndirect(int topology, ComputeBufferID buffer, uint32_t byteOffset) override;
+    // The barrier of `kind` when a shader wrote the resource after that kind's last barrier.
+    void BarrierIfWritten(uint64_t lastWriteSerial, int kind);
+    // The pending kinds relevant to the next operation, then the draw mask again.
+    void IssuePendingBarriers();
+    void BindRandomWriteTexture(TextureID texture, int unit);
+    void BindStorageBuffer(ComputeBufferID buffer, int bindingPoint, int counterBinding, int counterOffset, bool resetCounter, bool read,
+                           bool written);
+    const ComputeBufferGLES* FindComputeBuffer(ComputeBufferID buffer) const;
+    DataBufferGLES* GetCounterBuffer(int binding) const { return binding >= 0 && binding < 8 ? m_CounterBuffers[binding] : nullptr; }
+
     // Device-level helpers of the GLES code.
     void DeviceSetProgram(GLuint program, bool usesTessellation, int patchVertices);
     void DeviceSetTexture(GLuint texture, int dimension, int unit, int samplerKind);
@@ -283,7 +357,13 @@ private:
     ApiWrapperGLES m_Api;
     DeviceStateGLES m_State;
     VertexDeclarationCacheGLES m_VertexDeclarations;
-    void* m_CounterBuffers[8] = {};
+    void BindRandomWriteSlots();
+    void DestroyComputeObjects();
+    std::map<ComputeBufferID, ComputeBufferGLES*> m_ComputeBuffers;
+    // Render-texture formats of the colour surfaces made with a texture id, for image binding.
+    std::map<TextureID, int> m_RenderTextureFormats;
+    DataBufferGLES* m_CounterBuffers[8] = {};
+    int64_t m_MaxStorageBlockSize = -1;
     const DeviceRasterStateGLES* m_RequestedRaster = nullptr;
     // The current context's requested targets, read by every blend and depth state request.
     const RenderSurfaceSetup* m_RequestedSetup = nullptr;

@@ -229,9 +229,11 @@ void GfxDeviceGLES::BeforeDrawCall()
     }
     if (GetGraphicsCaps().gles.hasUniformBuffers)
         m_State.constantBuffers.Apply(m_Api);
-    // With compute, the random-write slots are bound and the draw's pending memory barriers
-    // issued here; the probe reports no compute until the device has those operations, so a
-    // draw ends with its constant buffers.
+    if (GetGraphicsCaps().hasComputeShaders)
+    {
+        BindRandomWriteSlots();
+        IssuePendingBarriers();
+    }
 }
 
 // --- Draws ---

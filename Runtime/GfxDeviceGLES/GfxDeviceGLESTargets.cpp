@@ -156,6 +156,8 @@ bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int f
     }
     const int row = GetRenderTextureFormatRowGLES(format, (surface->flags & kSurfaceSRGB) != 0);
     CreateColorSurfacePlatformGLES(*this, AsGLES(surface), row);
+    if (surface->textureID != 0)
+        m_RenderTextureFormats[surface->textureID] = format;
     return true;
 }
 
@@ -181,6 +183,8 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     for (auto& entry : m_Registry->records)
         others.push_back(&entry.second->framebuffers);
     GetFramebufferManager().DestroySurfaceFramebuffers(*this, AsGLES(surface), &others);
+    if (surface != nullptr && surface->colorSurface != 0 && surface->textureID != 0)
+        m_RenderTextureFormats.erase(surface->textureID);
 }
 
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
@@ -209,8 +213,22 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase* depth, RenderSurf
     ResolveDepthIntoTextureGLES(*this, AsGLES(depth));
 }
 
+namespace
+{
+// A shader may have written the texture being read through image stores.
+void BarrierBeforeReadGLES(GfxDeviceGLES& device)
+{
+    RenderSurfaceBase* color = device.GetActiveRenderColorSurface(0);
+    if (color == nullptr || color->textureID == 0 || !GetGraphicsCaps().hasComputeShaders)
+        return;
+    if (const TextureRecordGLES* record = FindTextureRecordGLES(color->textureID))
+        device.BarrierIfWritten(record->lastWriteSerial, kBarrierFramebufferGLES);
+}
+}
+
 bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
+    BarrierBeforeReadGLES(*this);
     // The framebuffer bound for drawing: at present the display surface binds the resolved one.
     BindFramebufferGLES(m_Api, 1, GetBoundFramebufferGLES(m_Api, 0));
     m_Api.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
@@ -220,6 +238,7 @@ bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8
 bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
 {
     GetFramebufferManager().ApplyRenderTarget(*this);
+    BarrierBeforeReadGLES(*this);
     return ReadbackImageGLES(*this, image, x, y, width, height, destX, destY);
 }
 

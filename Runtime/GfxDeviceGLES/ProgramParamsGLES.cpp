@@ -59,8 +59,9 @@ struct UniformTypeGLES
 {
     UniformKind kind;
     int valueType;  // vectors: 0 float, 1 int, 2 bool, 5 unsigned
-    int columns;  // vectors: 1-4; matrices: 3 or 4 (square)
+    int columns;  // vectors: 1-4; matrices: 2-4
     int dimension;  // samplers
+    int rows = 0;  // matrices: 2-4 (GL's matNxM has N columns and M rows)
 };
 
 UniformTypeGLES ClassifyUniform(GLenum type)
@@ -83,8 +84,15 @@ UniformTypeGLES ClassifyUniform(GLenum type)
         case GL_UNSIGNED_INT_VEC2: return {kKindVector, 5, 2, 0};
         case GL_UNSIGNED_INT_VEC3: return {kKindVector, 5, 3, 0};
         case GL_UNSIGNED_INT_VEC4: return {kKindVector, 5, 4, 0};
-        case GL_FLOAT_MAT3: return {kKindMatrix, 0, 3, 0};
-        case GL_FLOAT_MAT4: return {kKindMatrix, 0, 4, 0};
+        case GL_FLOAT_MAT2: return {kKindMatrix, 0, 2, 0, 2};
+        case GL_FLOAT_MAT3: return {kKindMatrix, 0, 3, 0, 3};
+        case GL_FLOAT_MAT4: return {kKindMatrix, 0, 4, 0, 4};
+        case GL_FLOAT_MAT2x3: return {kKindMatrix, 0, 2, 0, 3};
+        case GL_FLOAT_MAT2x4: return {kKindMatrix, 0, 2, 0, 4};
+        case GL_FLOAT_MAT3x2: return {kKindMatrix, 0, 3, 0, 2};
+        case GL_FLOAT_MAT3x4: return {kKindMatrix, 0, 3, 0, 4};
+        case GL_FLOAT_MAT4x2: return {kKindMatrix, 0, 4, 0, 2};
+        case GL_FLOAT_MAT4x3: return {kKindMatrix, 0, 4, 0, 3};
         case GL_SAMPLER_2D:
         case GL_SAMPLER_2D_SHADOW: return {kKindSampler, 0, 0, 2};
         case GL_SAMPLER_3D: return {kKindSampler, 0, 0, 3};
@@ -272,7 +280,7 @@ void FillParametersFromProgramGLES(ApiWrapperGLES& api, GLuint glProgram, GpuPro
                                      registeredCopy.c_str(), name, digitPos, nameSet);
                 break;
             case kKindMatrix:
-                AddMatrixUniformGLES(api, parameters, glProgram, type.columns, type.columns, index, arraySize, bufferIndex,
+                AddMatrixUniformGLES(api, parameters, glProgram, type.rows, type.columns, index, arraySize, bufferIndex,
                                      registeredCopy.c_str(), name, digitPos, nameSet);
                 break;
             case kKindSampler:
@@ -386,10 +394,11 @@ const uint8_t* ApplyProgramValuesGLES(GlslGpuProgramGLES& program, const GpuProg
                 const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
                 api.glUniformMatrix3fv(p.index, 1, GL_FALSE, m3);
             }
-            else
+            else if (p.isMatrix == 0 || (p.rowCount == 4 && p.colCount == 4))
             {
                 api.glUniformMatrix4fv(p.index, 1, GL_FALSE, m);
             }
+            // Other shapes are set through the compute uniform path only.
             continue;
         }
         float v[4];

@@ -555,9 +555,9 @@ void GfxDevice::CreateComputeConstantBuffers(unsigned, const uint32_t*, ComputeC
 void GfxDevice::DestroyComputeConstantBuffers(unsigned, ComputeConstantBufferHandle*) {}
 void GfxDevice::CreateComputeBuffer(ComputeBufferID, size_t, size_t, uint32_t) {}
 void GfxDevice::DestroyComputeBuffer(ComputeBufferID) {}
-void GfxDevice::SetComputeUniform(ComputeProgramHandle, const ComputeUniformParam&, const void*) {}
+void GfxDevice::SetComputeUniform(ComputeProgramHandle, const ComputeUniformParam&, size_t, const void*) {}
 void GfxDevice::UpdateComputeConstantBuffers(unsigned, ComputeConstantBufferHandle*, const uint32_t*, const uint32_t*, const uint8_t*, const uint32_t*) {}
-void GfxDevice::UpdateComputeResources(unsigned, const GfxTextureBinding*, unsigned, const uint32_t*, unsigned, const ComputeBufferID*, unsigned, const uint32_t*) {}
+void GfxDevice::UpdateComputeResources(unsigned, const GfxTextureBinding*, unsigned, const uint32_t*, unsigned, const ComputeBufferBinding*, unsigned, const ComputeBufferBinding*) {}
 void GfxDevice::BindComputeProgram(ComputeProgramHandle&) {}
 void GfxDevice::DispatchComputeProgram(ComputeProgramHandle&, unsigned, unsigned, unsigned) {}
 void GfxDevice::DrawNullGeometry(int, int, int) {}

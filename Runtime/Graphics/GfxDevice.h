@@ -286,12 +286,12 @@ public:
     virtual void DestroyComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* buffers);  // 176
     virtual void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags);  // 177
     virtual void DestroyComputeBuffer(ComputeBufferID buffer);  // 178
-    virtual void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& param, const void* value);  // 179
+    virtual void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& param, size_t byteCount, const void* value);  // 179
     virtual void UpdateComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* buffers, const uint32_t* bindPoints,
                                               const uint32_t* sizes, const uint8_t* data, const uint32_t* dirtyMasks);  // 180
     virtual void UpdateComputeResources(unsigned textureCount, const GfxTextureBinding* textures, unsigned samplerCount,
-                                        const uint32_t* samplers, unsigned bufferCount, const ComputeBufferID* buffers,
-                                        unsigned otherCount, const uint32_t* others);  // 181
+                                        const uint32_t* samplers, unsigned bufferCount, const ComputeBufferBinding* buffers,
+                                        unsigned otherCount, const ComputeBufferBinding* others);  // 181
     virtual void BindComputeProgram(ComputeProgramHandle& program);  // 182
     virtual void DispatchComputeProgram(ComputeProgramHandle& program, unsigned threadGroupsX, unsigned threadGroupsY,
                                         unsigned threadGroupsZ);  // 183

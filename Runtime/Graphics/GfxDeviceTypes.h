@@ -177,6 +177,17 @@ struct GfxTextureBinding
 };
 static_assert(sizeof(GfxTextureBinding) == 12);
 
+// A compute buffer (or, in a random-write list with the top bit of bindPoint set, a texture id)
+// bound for a dispatch, with the hidden counter the kernel declares for it.
+struct ComputeBufferBinding
+{
+    int32_t id;
+    uint32_t bindPoint;
+    int32_t counterBinding;  // -1 none
+    int32_t counterOffset;
+};
+static_assert(sizeof(ComputeBufferBinding) == 16);
+
 // Fixed-function state descriptions, kept by their callers; the device turns each into a cached
 // state object that derives from the matching Device*State record.
 struct GfxBlendStateDesc

@@ -106,7 +106,8 @@ TEST_F(GLESLayerTest, ProbeAnswersFromTheContext)
     EXPECT_EQ(e.shaderLevel, caps.shaderLevel);
     EXPECT_EQ(e.maxSamples, g.maxSamples);
     EXPECT_EQ(e.contextCompute, g.contextHasCompute);
-    EXPECT_FALSE(caps.hasComputeShaders) << "the device runs no compute programs yet";
+    EXPECT_EQ(e.contextCompute, caps.hasComputeShaders) << "the device runs compute wherever the context has it";
+    EXPECT_EQ(e.contextCompute, caps.hasRandomWrite);
     EXPECT_EQ(e.openGLES, caps.isOpenGLES);
     EXPECT_EQ(e.es20, caps.isES20);
     EXPECT_EQ(e.storage, g.hasTextureStorage);
@@ -146,7 +147,7 @@ TEST_F(GLESLayerTest, LowerLevelsOnTheSameContext)
         EXPECT_EQ(c.final, level) << "requested " << c.requested;
         EXPECT_EQ(c.shaderLevel, GetGraphicsCaps().shaderLevel) << "requested " << c.requested;
         EXPECT_EQ(c.contextCompute, GetGraphicsCaps().gles.contextHasCompute) << "requested " << c.requested;
-        EXPECT_FALSE(GetGraphicsCaps().hasComputeShaders) << "requested " << c.requested;
+        EXPECT_EQ(c.contextCompute, GetGraphicsCaps().hasComputeShaders) << "requested " << c.requested;
     }
 }
 
@@ -317,9 +318,16 @@ TEST_F(GLESLayerTest, RenderTextureFormatsAreTestedByRendering)
     // The device defaults are left as the record's constructor set them.
     EXPECT_TRUE(caps.supportsRenderTextureFormat[7]);
     EXPECT_TRUE(caps.supportsRenderTextureFormat[9]);
-    // Random writes need the compute operations, which the device does not have yet.
+    // Image unit formats, with compute only: six render-texture formats everywhere, six more on
+    // desktop core.
+    const bool compute = caps.hasComputeShaders;
+    const bool core = GetGLESTestContext().name == "glcore";
     for (int f = 0; f < GraphicsCapabilities::kRenderTextureFormatCount; ++f)
-        EXPECT_FALSE(caps.supportsRandomWriteFormat[f]) << "render texture format " << f;
+    {
+        const bool everywhere = f == 0 || f == 2 || f == 11 || f == 14 || f == 17 || f == 19;
+        const bool coreOnly = f == 8 || f == 12 || f == 13 || f == 15 || f == 16 || f == 18;
+        EXPECT_EQ(compute && (everywhere || (core && coreOnly)), caps.supportsRandomWriteFormat[f]) << "render texture format " << f;
+    }
 }
 
 TEST_F(GLESLayerTest, RGBA8UploadsReadBackEqual)

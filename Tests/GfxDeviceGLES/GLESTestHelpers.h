@@ -24,7 +24,7 @@ inline std::string TestContextNameFromEnvironment()
 
 inline int TestContextLevelFor(const std::string& contextName)
 {
-    return contextName == "gles2" ? kGfxLevelES2 : contextName == "glcore" ? kGfxLevelCore45 : kGfxLevelES31AEP;
+    return contextName == "gles2" ? kGfxLevelES2 : contextName == "glcore" ? kGfxLevelCore45 : contextName == "gles31" ? kGfxLevelES31 : kGfxLevelES31AEP;
 }
 
 // The head of a test program's text for a context kind ("gles3", "gles2", "glcore"): VIN, VOUT,

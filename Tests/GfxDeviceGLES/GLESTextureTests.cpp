@@ -468,7 +468,7 @@ TEST_F(GLESTextureTest, CapabilitiesReportWhatTheCallsDo)
         const char* context;
         bool labels, compute, randomWrite;
     };
-    const Row rows[] = {{"gles3", true, false, false}, {"gles2", true, false, false}, {"glcore", true, false, false}};
+    const Row rows[] = {{"gles3", true, true, true}, {"gles2", true, false, false}, {"glcore", true, true, true}};
     const std::string& name = GetGLESTestContext().name;
     const Row* row = nullptr;
     for (const Row& r : rows)
@@ -528,7 +528,7 @@ TEST_F(GLESTextureTest, CapabilitiesReportWhatTheCallsDo)
     EXPECT_EQ(labelOf(GL_TEXTURE, Name(textureTarget->textureID)), expected("ColourTexture"));
     EXPECT_EQ(labelOf(GL_RENDERBUFFER, AsGLES(bufferTarget)->renderbuffer), expected("ColourBuffer"));
 
-    // Compute and random writes: the device makes no compute program and binds no target.
+    // Compute and random writes where the context has them.
     static const uint8_t kKernel[] = "#version 310 es\nlayout(local_size_x = 1) in;\nvoid main() {}\n";
     ComputeProgramHandle kernel = device->CreateComputeProgram(kKernel, sizeof(kKernel) - 1);
     EXPECT_EQ(kernel != nullptr, row->compute);

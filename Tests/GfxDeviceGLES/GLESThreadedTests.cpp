@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/Threaded/GfxDeviceClient.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/VertexData.h"
+#include "Runtime/Shaders/ComputeKernel.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarSubProgram.h"
@@ -220,4 +221,58 @@ TEST_F(GLESThreadedTest, FrameThroughTheWorkerEqualsTheDirectFrame)
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// A kernel dispatched through the client and its worker writes i * i plus a uniform into 256
+// numbers that read back through the client; ES 2.0 answers no program.
+TEST_F(GLESThreadedTest, DispatchThroughTheWorkerWritesSquares)
+{
+    GfxDevice* device = Create(kGfxCreateThreaded);
+    ASSERT_NE(device, nullptr) << "no threaded client over a GLES device on " << context;
+    GfxDeviceClient& client = *static_cast<GfxDeviceClient*>(device);
+    ASSERT_TRUE(client.IsThreaded());
+    const std::string text = std::string(context == "glcore" ? "#version 430\n" : "#version 310 es\n") +
+                             "layout(local_size_x = 64) in;\n"
+                             "layout(std430, binding = 0) buffer Squares { uint v[]; };\n"
+                             "uniform uint base;\n"
+                             "void main() { uint i = gl_GlobalInvocationID.x; v[i] = i * i + base; }\n";
+    ComputeProgramHandle kernel = client.CreateComputeProgram(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    // The uniform travels to the worker with its values; the reflection is asked for its location.
+    ComputeConstantBufferList constantBuffers;
+    ComputeUniformList uniforms;
+    ComputeResourceList resources;
+    client.ResolveComputeProgramResources(kernel, constantBuffers, uniforms, resources, false);
+    const uint32_t base = 1;
+    const uint32_t wrong = 1000;
+    for (const ComputeUniformParam& u : uniforms.uniforms)
+    {
+        client.SetComputeUniform(kernel, u, 4, &wrong);
+        client.SetComputeUniform(kernel, u, 4, &base);
+    }
+    const ComputeBufferID out = client.CreateComputeBufferID();
+    client.CreateComputeBuffer(out, 256, 4, 0);
+    const ComputeBufferBinding target{out, 0, -1, 0};
+    client.UpdateComputeResources(0, nullptr, 0, nullptr, 0, nullptr, 1, &target);
+    client.DispatchComputeProgram(kernel, 4, 1, 1);
+    std::vector<uint32_t> squares(256, 0xCDCDCDCDu);
+    client.GetComputeBufferData(out, squares.data(), squares.size() * 4);
+    client.DestroyComputeBuffer(out);
+    client.DestroyComputeProgram(kernel);
+    client.FinishRendering();
+    const bool compute = GetGraphicsCaps().hasComputeShaders;
+    Destroy(device);
+
+    EXPECT_EQ(compute, context != "gles2");
+    EXPECT_EQ(uniforms.uniforms.size(), compute ? 1u : 0u);
+    if (!compute)
+    {
+        EXPECT_EQ(squares[255], 0xCDCDCDCDu) << "nothing to read without compute";
+        return;
+    }
+    uint64_t sum = 0;
+    for (uint32_t v : squares)
+        sum += v;
+    // i * i + 1: 255 * 255 + 1, and 5559680 + 256 over the 256 numbers.
+    EXPECT_EQ(squares[255], 65026u);
+    EXPECT_EQ(sum, 5559936u);
 }

@@ -1346,10 +1346,10 @@ void RecordingGfxDevice::DestroyComputeBuffer(ComputeBufferID buffer)
     GfxDevice::DestroyComputeBuffer(buffer);
 }
 
-void RecordingGfxDevice::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& param, const void* value)
+void RecordingGfxDevice::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& param, size_t byteCount, const void* value)
 {
-    Log(kGfxOpSetComputeUniform, program, param, value);
-    GfxDevice::SetComputeUniform(program, param, value);
+    Log(kGfxOpSetComputeUniform, program, param, byteCount, value);
+    GfxDevice::SetComputeUniform(program, param, byteCount, value);
 }
 
 void RecordingGfxDevice::UpdateComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* buffers, const uint32_t* bindPoints, const uint32_t* sizes, const uint8_t* data, const uint32_t* dirtyMasks)
@@ -1358,7 +1358,7 @@ void RecordingGfxDevice::UpdateComputeConstantBuffers(unsigned count, ComputeCon
     GfxDevice::UpdateComputeConstantBuffers(count, buffers, bindPoints, sizes, data, dirtyMasks);
 }
 
-void RecordingGfxDevice::UpdateComputeResources(unsigned textureCount, const GfxTextureBinding* textures, unsigned samplerCount, const uint32_t* samplers, unsigned bufferCount, const ComputeBufferID* buffers, unsigned otherCount, const uint32_t* others)
+void RecordingGfxDevice::UpdateComputeResources(unsigned textureCount, const GfxTextureBinding* textures, unsigned samplerCount, const uint32_t* samplers, unsigned bufferCount, const ComputeBufferBinding* buffers, unsigned otherCount, const ComputeBufferBinding* others)
 {
     Log(kGfxOpUpdateComputeResources, textureCount, textures, samplerCount, samplers, bufferCount, buffers, otherCount, others);
     GfxDevice::UpdateComputeResources(textureCount, textures, samplerCount, samplers, bufferCount, buffers, otherCount, others);

@@ -329,9 +329,9 @@ public:
     void DestroyComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* buffers) override;
     void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) override;
     void DestroyComputeBuffer(ComputeBufferID buffer) override;
-    void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& param, const void* value) override;
+    void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& param, size_t byteCount, const void* value) override;
     void UpdateComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* buffers, const uint32_t* bindPoints, const uint32_t* sizes, const uint8_t* data, const uint32_t* dirtyMasks) override;
-    void UpdateComputeResources(unsigned textureCount, const GfxTextureBinding* textures, unsigned samplerCount, const uint32_t* samplers, unsigned bufferCount, const ComputeBufferID* buffers, unsigned otherCount, const uint32_t* others) override;
+    void UpdateComputeResources(unsigned textureCount, const GfxTextureBinding* textures, unsigned samplerCount, const uint32_t* samplers, unsigned bufferCount, const ComputeBufferBinding* buffers, unsigned otherCount, const ComputeBufferBinding* others) override;
     void BindComputeProgram(ComputeProgramHandle& program) override;
     void DispatchComputeProgram(ComputeProgramHandle& program, unsigned threadGroupsX, unsigned threadGroupsY, unsigned threadGroupsZ) override;
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;

@@ -563,7 +563,7 @@ TEST(ThreadedDeviceTest, UnhandledCodesNameThePreviousCommand)
     CommandStreamBuffer stream(CommandStreamBuffer::kModeGrowable, 0);
     stream.WriteItem<uint32_t>(kGfxCmdBlendBarrier);
     stream.WriteItem<uint32_t>(10002);
-    stream.WriteItem<uint32_t>(10164);
+    stream.WriteItem<uint32_t>(10165);
     CommandStreamBuffer reader;
     reader.CreateReadOnly(stream.GetBuffer(), stream.GetAllocatedSize());
     ConsoleCapture console;
@@ -571,8 +571,8 @@ TEST(ThreadedDeviceTest, UnhandledCodesNameThePreviousCommand)
     worker.ExecuteCommand(reader);
     worker.ExecuteCommand(reader);
     EXPECT_NE(console.Text().find("Gfx command not handled: 10002 (Last command: 10008)"), std::string::npos);
-    EXPECT_NE(console.Text().find("Gfx command not handled: 10164 (Last command: 10002)"), std::string::npos);
-    EXPECT_EQ(GfxDeviceWorker::GetLastCommand(), 10164u);
+    EXPECT_NE(console.Text().find("Gfx command not handled: 10165 (Last command: 10002)"), std::string::npos);
+    EXPECT_EQ(GfxDeviceWorker::GetLastCommand(), 10165u);
     RemoveRecordingGraphics();
 }
 

@@ -130,7 +130,7 @@ int main(int argc, char** argv)
 
     std::printf("\nFeatures\n");
     Flag("compute shaders", caps.hasComputeShaders);
-    Flag("context has compute (device: not yet)", g.contextHasCompute);
+    Flag("context has compute", g.contextHasCompute);
     Flag("geometry shaders", g.hasGeometryShaders);
     Flag("tessellation shaders", g.hasTessellationShaders);
     Flag("instancing", caps.hasInstancing);

@@ -178,9 +178,10 @@ enum GfxCommand : uint32_t
     kGfxCmdAsyncResourceUpload = 10161,
     kGfxCmdSyncAsyncResourceUpload = 10162,
     kGfxCmdSetBackBufferColorDepthSurface = 10163,
+    kGfxCmdSetComputeUniform = 10164,
 
     kGfxCmdFirst = 10001,
-    kGfxCmdLast = 10163,
+    kGfxCmdLast = 10164,
 };
 
 // A compute program or a constant buffer as the client answers it before the worker made it.
@@ -684,6 +685,8 @@ PALVO_GFX_COMMAND(kGfxCmdSelectDisplay, int32_t)
 PALVO_GFX_COMMAND(kGfxCmdAsyncResourceUpload, int32_t, int32_t)
 PALVO_GFX_COMMAND(kGfxCmdSyncAsyncResourceUpload, int32_t, GfxCmdAsyncUpload, int32_t)
 PALVO_GFX_COMMAND(kGfxCmdSetBackBufferColorDepthSurface, GfxRef, GfxRef)
+// program cell, name id, array size, location, rows, kind, columns, byte count; then the chunked values
+PALVO_GFX_COMMAND(kGfxCmdSetComputeUniform, GfxRef, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint64_t)
 
 #undef PALVO_GFX_COMMAND
 

@@ -16,6 +16,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/DynamicVBO.h"
+#include "Runtime/Shaders/ComputeKernel.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarSubProgram.h"
 
@@ -1862,9 +1863,19 @@ void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID buffer)
     CLIENT_S(kGfxCmdDestroyComputeBuffer, DestroyComputeBuffer(buffer), buffer);
 }
 
-void GfxDeviceClient::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& param, const void* value)
+void GfxDeviceClient::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& param, size_t byteCount, const void* value)
 {
-    GfxDevice::SetComputeUniform(program, param, value);
+    ComputeProgramCell* cell = static_cast<ComputeProgramCell*>(program);
+    if (cell == nullptr || value == nullptr)
+        return;
+    if (m_Serialize)
+    {
+        Write<kGfxCmdSetComputeUniform>(cell, param.nameID, param.arraySize, param.location, param.rowCount, param.kind, param.columnCount,
+                                        static_cast<uint64_t>(byteCount));
+        m_Stream->WriteChunked(value, byteCount);
+    }
+    else if (m_RealDevice != nullptr)
+        m_RealDevice->SetComputeUniform(cell->program, param, byteCount, value);
 }
 
 void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* buffers, const uint32_t* bindPoints, const uint32_t* sizes,
@@ -1891,10 +1902,16 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ComputeConsta
     for (unsigned i = 0; i < count; ++i)
         real[i] = buffers[i] != nullptr ? static_cast<ComputeConstantBufferCell*>(buffers[i])->buffer : nullptr;
     m_RealDevice->UpdateComputeConstantBuffers(count, real, bindPoints, sizes, data, dirtyMasks);
+    // The device replaces a buffer still in use by the GPU.
+    for (unsigned i = 0; i < count; ++i)
+    {
+        if (buffers[i] != nullptr)
+            static_cast<ComputeConstantBufferCell*>(buffers[i])->buffer = real[i];
+    }
 }
 
 void GfxDeviceClient::UpdateComputeResources(unsigned textureCount, const GfxTextureBinding* textures, unsigned samplerCount, const uint32_t* samplers,
-                                             unsigned bufferCount, const ComputeBufferID* buffers, unsigned otherCount, const uint32_t* others)
+                                             unsigned bufferCount, const ComputeBufferBinding* buffers, unsigned otherCount, const ComputeBufferBinding* others)
 {
     if (!m_Serialize)
     {

@@ -15,6 +15,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/DynamicVBO.h"
+#include "Runtime/Shaders/ComputeKernel.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
@@ -853,6 +854,16 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             m_Completion.Signal();
             break;
         }
+        case kGfxCmdSetComputeUniform:
+        {
+            ITEMS(kGfxCmdSetComputeUniform);
+            m_PayloadBuffer.resize(ITEM(7));
+            stream.ReadChunked(m_PayloadBuffer.data(), ITEM(7));
+            const ComputeUniformParam param{ITEM(1), ITEM(2), ITEM(3), ITEM(4), ITEM(5), ITEM(6)};
+            ComputeProgramCell* cell = static_cast<ComputeProgramCell*>(const_cast<void*>(ITEM(0)));
+            device.SetComputeUniform(cell->program, param, ITEM(7), m_PayloadBuffer.data());
+            break;
+        }
         case kGfxCmdCopyComputeBufferCount: { ITEMS(kGfxCmdCopyComputeBufferCount); device.CopyComputeBufferCount(ITEM(0), ITEM(1), ITEM(2)); break; }
         case kGfxCmdSetRandomWriteTargetTexture: { ITEMS(kGfxCmdSetRandomWriteTargetTexture); device.SetRandomWriteTargetTexture(ITEM(0), ITEM(1)); break; }
         case kGfxCmdSetRandomWriteTargetBuffer: { ITEMS(kGfxCmdSetRandomWriteTargetBuffer); device.SetRandomWriteTargetBuffer(ITEM(0), ITEM(1)); break; }
@@ -933,12 +944,14 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             ITEMS(kGfxCmdUpdateComputeConstantBuffers);
             const uint32_t count = std::min<uint32_t>(ITEM(0), 16);
             ComputeConstantBufferHandle handles[16] = {};
+            ComputeConstantBufferCell* cells[16] = {};
             uint32_t bindPoints[16] = {}, sizes[16] = {}, dirty[16] = {};
             for (uint32_t i = 0; i < ITEM(0); ++i)
             {
                 const GfxCmdConstantBufferUpdate u = stream.ReadItem<GfxCmdConstantBufferUpdate>();
                 if (i >= 16)
                     continue;
+                cells[i] = u.cell;
                 handles[i] = u.cell != nullptr ? u.cell->buffer : nullptr;
                 bindPoints[i] = u.bindPoint;
                 sizes[i] = u.size;
@@ -948,6 +961,12 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             m_PayloadBuffer.resize(dataSize);
             stream.ReadChunked(m_PayloadBuffer.data(), dataSize);
             device.UpdateComputeConstantBuffers(count, handles, bindPoints, sizes, m_PayloadBuffer.data(), dirty);
+            // The device replaces a buffer still in use by the GPU.
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                if (cells[i] != nullptr)
+                    cells[i]->buffer = handles[i];
+            }
             release = true;
             break;
         }
@@ -961,8 +980,8 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
         {
             // Each list is copied out, at most 16 entries.
             GfxTextureBinding textures[16];
-            uint32_t samplers[16], others[16];
-            ComputeBufferID buffers[16];
+            uint32_t samplers[16];
+            ComputeBufferBinding buffers[16], others[16];
             auto readList = [&stream](auto* out, auto tag) {
                 typedef decltype(tag) T;
                 const uint32_t count = stream.ReadItem<uint32_t>();
@@ -974,8 +993,8 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             };
             const uint32_t textureCount = readList(textures, GfxTextureBinding{});
             const uint32_t samplerCount = readList(samplers, uint32_t{});
-            const uint32_t bufferCount = readList(buffers, ComputeBufferID{});
-            const uint32_t otherCount = readList(others, uint32_t{});
+            const uint32_t bufferCount = readList(buffers, ComputeBufferBinding{});
+            const uint32_t otherCount = readList(others, ComputeBufferBinding{});
             device.UpdateComputeResources(textureCount, textures, samplerCount, samplers, bufferCount, buffers, otherCount, others);
             release = true;
             break;
