@@ -7,6 +7,7 @@
 #include "Platform/Application/PlatformInput.h"
 #include "Runtime/AppBridge/AppLayerServices.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Input/KeyCodes.h"
 
 namespace
@@ -31,6 +32,16 @@ static void DeliverKey(const std::string& key, bool down)
         input->SetKeyState(KeyNameToCode(key), down);
 }
 
+static void StartInput()
+{
+    InitInput();
+}
+
+static void UpdateInput()
+{
+    UpdateTouches();
+}
+
 void OpenURLWithSystem(const char* url)
 {
     PlatformOpenURL(url != nullptr ? url : "");
@@ -53,6 +64,9 @@ void InstallAppLayerServices()
     services.keyboardSetInputHidden = &PalvoKeyboardSetInputHidden;
     services.openURL = &OpenURLWithSystem;
     services.displaySystemSize = &DisplaySystemSize;
+    services.startInput = &StartInput;
+    services.updateInput = &UpdateInput;
+    GetApplicationHooks().shutdownInput = &ShutdownInput;
     InitInput();
     PlatformSetTouchHandler(&ProcessTouchEvents);
     PlatformSetKeyHandler(&DeliverKey);
@@ -63,6 +77,7 @@ void UninstallAppLayerServices()
     PlatformSetTouchHandler(nullptr);
     PlatformSetKeyHandler(nullptr);
     GetAppLayerServices() = AppLayerServices{};
-    ShutdownInput();
+    GetApplicationHooks().shutdownInput = nullptr;
+    ResetTouches();
     KeyboardDelegate::Reset();
 }

@@ -8,6 +8,7 @@
 
 #include "Platform/Application/PlatformBackends.h"
 #include "Platform/Application/PlatformInput.h"
+#include "Platform/Application/PlatformViews.h"
 
 namespace
 {
@@ -49,33 +50,33 @@ public:
     bool HasPendingWork(const PlatformApplication&) const override { return m_Next < m_Events.size(); }
 
 private:
-    // The script's position is in screen pixels from the bottom left; the system reports view
-    // points from the top left, here of a view as large as the screen in pixels.
+    // The script's position is in window points from the top left; the touch belongs to the
+    // front-most view under it, as the system's hit test finds it.
     void DeliverTouch(PlatformApplication& app, const ScriptedEvent& event)
     {
-        const double width = app.Config().screenSize.width * app.Config().scale;
-        const double height = app.Config().screenSize.height * app.Config().scale;
         PlatformTouch touch;
         auto known = m_Touches.find(event.finger);
-        if (known != m_Touches.end() && event.phase != 0)
+        const bool continuing = known != m_Touches.end() && event.phase != 0;
+        if (continuing)
             touch = known->second;
         else
         {
-            touch.previousX = event.x;
-            touch.previousY = height - event.y;
+            PlatformWindow* window = app.KeyWindow();
+            PlatformView* view = window != nullptr ? window->HitTest(event.x, event.y) : nullptr;
+            touch.view = view;
+            touch.viewWidth = view != nullptr ? view->Bounds().width : app.Config().screenSize.width;
+            touch.viewHeight = view != nullptr ? view->Bounds().height : app.Config().screenSize.height;
+            if (view != nullptr)
+                view->OriginInWindow(touch.originX, touch.originY);
         }
-        // Tokens that stay the same for the whole contact; never dereferenced.
+        // A token that stays the same for the whole contact; never dereferenced.
         touch.identity = reinterpret_cast<const void*>(static_cast<uintptr_t>(event.finger) + 1);
         touch.phase = event.phase;
-        if (known != m_Touches.end() && event.phase != 0)
-        {
-            touch.previousX = touch.x;
-            touch.previousY = touch.y;
-        }
-        touch.x = event.x;
-        touch.y = height - event.y;
-        touch.viewWidth = width;
-        touch.viewHeight = height;
+        const double x = event.x - touch.originX, y = event.y - touch.originY;
+        touch.previousX = continuing ? touch.x : x;
+        touch.previousY = continuing ? touch.y : y;
+        touch.x = x;
+        touch.y = y;
         touch.timestamp = Now(app);
         if (event.phase == 3 || event.phase == 4)
             m_Touches.erase(event.finger);

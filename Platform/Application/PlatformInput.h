@@ -17,10 +17,15 @@ struct PlatformTouch
     double x = 0, y = 0;             // in the view's points, origin at the top left
     double previousX = 0, previousY = 0;
     double viewWidth = 1, viewHeight = 1;
+    double originX = 0, originY = 0;  // the view's top left in its window's points
     int tapCount = 1;
     double timestamp = 0;            // seconds of system uptime
     int type = 0;                    // 0 direct, 1 indirect, 2 stylus
     double majorRadius = 0, majorRadiusTolerance = 0;
+    double force = 0, maximumPossibleForce = 0;  // meaningful only where force is sensed
+    // A stylus's angles (radians) and its more precise location, in the view's points.
+    double altitudeAngle = 0, azimuthAngle = 0;
+    double preciseX = 0, preciseY = 0;
 };
 
 // Changed touches, then every touch the system still knows.

@@ -5,8 +5,8 @@
 // (frames count from 0). Blank lines and lines starting with '#' are skipped.
 //   resign, become-active, background, foreground, memory-warning, quit,
 //   orient N (N 1 to 4), display-connect WxH (pixels, both above 0),
-//   touch F began|moved|stationary|ended|canceled X Y (finger F 0 to 65535; X, Y the screen
-//   position in pixels, origin at the bottom left),
+//   touch F began|moved|stationary|ended|canceled X Y (finger F 0 to 65535; X, Y the point in
+//   the key window, origin at the top left; the touch belongs to the front-most view there),
 //   key NAME down|up (NAME one or more words; the application checks it names a key)
 //   display-disconnect N (the
 //   screen at index N of the screen list, N from 1: the main screen stays),

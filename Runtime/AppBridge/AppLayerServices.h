@@ -45,6 +45,10 @@ struct AppLayerServices
     void (*openURL)(const char* url);
     // A null handle is the main display. Nothing is written for an unknown display.
     void (*displaySystemSize)(void* display, int* width, int* height);
+    // Graphics are up: motion sensors and touch input start.
+    void (*startInput)();
+    // Once per running frame, before the scripts: motion, touches, the mouse and controllers.
+    void (*updateInput)();
 };
 
 AppLayerServices& GetAppLayerServices();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Runtime/AppBridge/AppLayerServices.h"
 #include "Runtime/AppBridge/AssetCatalogFileSystem.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
@@ -80,7 +81,8 @@ void PalvoStartEngineGraphics()
     PALVO_CALL_APPLICATION_HOOK(notifyGfxInited);
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
-    // Motion sensors and touch input start here once they exist.
+    if (GetAppLayerServices().startInput != nullptr)
+        GetAppLayerServices().startInput();
 }
 
 void PalvoLoadFirstScene()
@@ -140,9 +142,11 @@ void PalvoRunPlayerLoop(bool noPresent)
 
 void PalvoUpdateInput()
 {
+    // Any pause state but running keeps the touches where they are, not only a full pause.
     if (GetPlayerPause() != kPlayerRunning)
         return;
-    // Gyroscope and touches are read here once they exist.
+    if (GetAppLayerServices().updateInput != nullptr)
+        GetAppLayerServices().updateInput();
 }
 
 void PalvoSetPlayerFocus(bool focused)

@@ -7,6 +7,7 @@
 
 #include "Classes/PalvoAppController.h"
 #include "Classes/Palvo/DisplayManager.h"
+#include "Classes/Palvo/TouchInput.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
@@ -204,9 +205,12 @@ TEST_F(ApplicationRun, ATargetOfThirtyRunsAnEngineFrameEverySecondTick)
 TEST_F(ApplicationRun, SixtyRunsAnEngineFrameEveryTick)
 {
     g_Settings.targetFrameRate = 60;
+    const int shutdowns = ShutdownInputCount();
     EXPECT_EQ(Run("", 5), 0);
     EXPECT_EQ(g_Seen.framesAtEnd, 2 + 5);
     EXPECT_EQ(g_Seen.ticksAtEnd, 5);
+    // The player's clean-up resets the touches once.
+    EXPECT_EQ(ShutdownInputCount(), shutdowns + 1);
 }
 
 TEST_F(ApplicationRun, QuitEndsThroughTheScriptsQuitPath)
