@@ -9,6 +9,7 @@
 #include "Classes/PalvoAssert.h"
 #include "Classes/Palvo/AppLayerServicesInstall.h"
 #include "Classes/Palvo/DisplayManager.h"
+#include "Classes/Palvo/Keyboard.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Folders/PlatformFolders.h"
 #include "Platform/System/PlatformSystem.h"
@@ -86,6 +87,8 @@ PalvoAppController::PalvoAppController()
 
 PalvoAppController::~PalvoAppController()
 {
+    // The keyboard's views may sit in the main view.
+    KeyboardDelegate::Reset();
     if (m_DisplayLink != nullptr)
         m_DisplayLink->Invalidate();
     DisplayManager::Destroy();
@@ -138,7 +141,7 @@ bool PalvoAppController::DidFinishLaunching()
 
     CreateUI();
     PreStartPalvo();
-    // The on-screen keyboard is set up here once it exists.
+    KeyboardDelegate::Initialize();
     return true;
 }
 

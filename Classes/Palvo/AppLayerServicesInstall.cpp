@@ -32,6 +32,12 @@ static void DeliverKey(const std::string& key, bool down)
         input->SetKeyState(KeyNameToCode(key), down);
 }
 
+static void HideKeyboardForScene()
+{
+    if (PalvoKeyboardIsActive())
+        PalvoKeyboardHide();
+}
+
 static void StartInput()
 {
     InitInput();
@@ -67,6 +73,7 @@ void InstallAppLayerServices()
     services.startInput = &StartInput;
     services.updateInput = &UpdateInput;
     GetApplicationHooks().shutdownInput = &ShutdownInput;
+    GetApplicationHooks().sceneWillActivate = &HideKeyboardForScene;
     InitInput();
     PlatformSetTouchHandler(&ProcessTouchEvents);
     PlatformSetKeyHandler(&DeliverKey);
@@ -78,6 +85,7 @@ void UninstallAppLayerServices()
     PlatformSetKeyHandler(nullptr);
     GetAppLayerServices() = AppLayerServices{};
     GetApplicationHooks().shutdownInput = nullptr;
+    GetApplicationHooks().sceneWillActivate = nullptr;
     ResetTouches();
     KeyboardDelegate::Reset();
 }

@@ -45,8 +45,18 @@ TouchSlot s_Frame[kMaxTouches];
 uint32_t s_FrameCount;
 uint32_t s_FrameCounter = 1;
 
-std::set<const PlatformView*> s_IgnoredViews;
-std::set<const PlatformView*> s_MappedViews;
+// Kept for the whole process: views may drop themselves while statics are destroyed.
+std::set<const PlatformView*>& IgnoredViews()
+{
+    static auto* views = new std::set<const PlatformView*>();
+    return *views;
+}
+
+std::set<const PlatformView*>& MappedViews()
+{
+    static auto* views = new std::set<const PlatformView*>();
+    return *views;
+}
 
 // Mouse emulation's memory of the previous export.
 int s_PreviousActiveCount;
@@ -83,7 +93,7 @@ ReferenceView ReferenceFor(const PlatformTouch& touch)
     reference.height = touch.viewHeight;
     const PlatformView* view = static_cast<const PlatformView*>(touch.view);
     const PlatformView* main = PalvoGetMainView();
-    if (view == nullptr || main == nullptr || s_MappedViews.count(view) == 0)
+    if (view == nullptr || main == nullptr || MappedViews().count(view) == 0)
         return reference;
     double viewX, viewY, mainX, mainY;
     view->OriginInWindow(viewX, viewY);
@@ -151,7 +161,7 @@ int FindSlot(const void* identity)
 
 void RecordTouch(const PlatformTouch& touch)
 {
-    if (touch.view != nullptr && s_IgnoredViews.count(static_cast<const PlatformView*>(touch.view)) != 0)
+    if (touch.view != nullptr && IgnoredViews().count(static_cast<const PlatformView*>(touch.view)) != 0)
         return;
     const int index = FindSlot(touch.identity);
     if (index < 0)
@@ -321,15 +331,15 @@ void PalvoSetViewTouchProcessing(PlatformView* view, int mode)
 {
     PalvoDropViewTouchProcessing(view);
     if (mode == 0)
-        s_IgnoredViews.insert(view);
+        IgnoredViews().insert(view);
     else if (mode == 1)
-        s_MappedViews.insert(view);
+        MappedViews().insert(view);
 }
 
 void PalvoDropViewTouchProcessing(PlatformView* view)
 {
-    s_IgnoredViews.erase(view);
-    s_MappedViews.erase(view);
+    IgnoredViews().erase(view);
+    MappedViews().erase(view);
 }
 
 void InitInput()

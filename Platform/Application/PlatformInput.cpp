@@ -1,5 +1,8 @@
 #include "Platform/Application/PlatformInput.h"
 
+#include "Platform/Application/PlatformApplication.h"
+#include "Platform/Application/PlatformViews.h"
+
 namespace
 {
 PlatformTouchHandler s_TouchHandler;
@@ -44,11 +47,31 @@ void PlatformTextInput::Configure(const PlatformTextInputTraits& traits, const s
 void PlatformTextInput::Show()
 {
     m_Shown = true;
+    PostKeyboardNotification(kPlatformKeyboardDidShow, KeyboardFrame());
 }
 
 void PlatformTextInput::Hide()
 {
+    const bool wasShown = m_Shown;
     m_Shown = false;
+    if (wasShown)
+        PostKeyboardNotification(kPlatformKeyboardWillHide, KeyboardFrame());
+}
+
+void PlatformTextInput::PostKeyboardNotification(int notification, PlatformRect frame)
+{
+    if (onKeyboard)
+        onKeyboard(notification, frame);
+}
+
+PlatformRect PlatformTextInput::KeyboardFrame()
+{
+    PlatformSize window{320, 568};
+    if (PlatformApplication* app = PlatformApplication::Shared())
+        if (PlatformWindow* key = app->KeyWindow())
+            window = key->Bounds().Size();
+    const double height = window.width > window.height ? kLandscapeKeyboardHeight : kUprightKeyboardHeight;
+    return PlatformRect{0, window.height - height, window.width, height};
 }
 
 void PlatformTextInput::Type(const std::string& text)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Application/PlatformGeometry.h"
+
 // One finger's contact as the system reports it.
 struct PlatformTouch
 {
@@ -52,9 +54,22 @@ struct PlatformTextInputTraits
     std::string placeholder;
 };
 
+// What the system keyboard tells the application, with its end frame in window points.
+enum PlatformKeyboardNotification
+{
+    kPlatformKeyboardDidShow,
+    kPlatformKeyboardDidChangeFrame,
+    kPlatformKeyboardWillHide,
+};
+
 class PlatformTextInput
 {
 public:
+    // The system keyboard spans the window's width at its bottom: 216 points high upright,
+    // 162 in landscape.
+    static constexpr double kUprightKeyboardHeight = 216;
+    static constexpr double kLandscapeKeyboardHeight = 162;
+
     static PlatformTextInput& Shared();
 
     void Configure(const PlatformTextInputTraits& traits, const std::string& text);
@@ -70,6 +85,11 @@ public:
     // The application's reactions to the person's Done and Cancel.
     std::function<void()> onDone;
     std::function<void()> onCancel;
+    // Keyboard notifications; Show and Hide post did-show and will-hide.
+    std::function<void(int notification, PlatformRect frame)> onKeyboard;
+    void PostKeyboardNotification(int notification, PlatformRect frame);
+    // The keyboard's frame in the key window (a 320x568 portrait window without one).
+    static PlatformRect KeyboardFrame();
 
     // What the person does.
     void Type(const std::string& text);

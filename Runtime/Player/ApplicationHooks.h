@@ -30,6 +30,8 @@ struct ApplicationHooks
     void (*breakOnUnhandledException)();
     // The player's clean-up: touches and the acceleration queue are reset.
     void (*shutdownInput)();
+    // A single scene is about to replace the loaded ones: the on-screen keyboard goes.
+    void (*sceneWillActivate)();
 };
 
 ApplicationHooks& GetApplicationHooks();

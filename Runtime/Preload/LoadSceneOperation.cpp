@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/LevelTransition.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -179,6 +180,7 @@ void LoadSceneOperation::ActivateSingle()
         }
     }
     // No audio module plays video textures in this player, so there are none to stop.
+    PALVO_CALL_APPLICATION_HOOK(sceneWillActivate);
     UnloadPreviousLevel();
     for (int32_t id : marked)
     {
