@@ -10,6 +10,7 @@
 #include "Classes/Palvo/AppLayerServicesInstall.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/Keyboard.h"
+#include "Classes/Palvo/MotionSensors.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Folders/PlatformFolders.h"
 #include "Platform/System/PlatformSystem.h"
@@ -213,7 +214,7 @@ void PalvoAppController::WillTerminate()
 {
     PalvoPrintLine("-> applicationWillTerminate()");
     PalvoShutdownEngine();
-    // Motion sensors stop here once they exist.
+    PalvoStopMotionSensors();
 }
 
 bool PalvoAppController::OpenURL(const std::string& url, const std::string& sourceApplication, const std::string& annotation)
@@ -306,6 +307,12 @@ PlatformViewController* PalvoGetRootViewController()
 PalvoView* PalvoGetMainView()
 {
     return s_Controller != nullptr ? s_Controller->GetPalvoView() : nullptr;
+}
+
+int PalvoCurrentOrientation()
+{
+    const PalvoView* view = PalvoGetMainView();
+    return view != nullptr ? view->ContentOrientation() : 0;
 }
 
 void PalvoBreakOnUnhandledException()

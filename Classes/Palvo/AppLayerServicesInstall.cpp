@@ -2,6 +2,7 @@
 
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/Keyboard.h"
+#include "Classes/Palvo/MotionSensors.h"
 #include "Classes/Palvo/TouchInput.h"
 #include "Platform/Application/PlatformApplication.h"
 #include "Platform/Application/PlatformInput.h"
@@ -40,12 +41,20 @@ static void HideKeyboardForScene()
 
 static void StartInput()
 {
+    PalvoInitMotionSensors();
     InitInput();
 }
 
 static void UpdateInput()
 {
+    PalvoUpdateGyroscope();
     UpdateTouches();
+}
+
+static LocationServiceDelegate& LocationDelegate()
+{
+    static LocationServiceDelegate delegate;
+    return delegate;
 }
 
 void OpenURLWithSystem(const char* url)
@@ -77,12 +86,14 @@ void InstallAppLayerServices()
     InitInput();
     PlatformSetTouchHandler(&ProcessTouchEvents);
     PlatformSetKeyHandler(&DeliverKey);
+    PlatformSetLocationDelegate(&LocationDelegate());
 }
 
 void UninstallAppLayerServices()
 {
     PlatformSetTouchHandler(nullptr);
     PlatformSetKeyHandler(nullptr);
+    PlatformSetLocationDelegate(nullptr);
     GetAppLayerServices() = AppLayerServices{};
     GetApplicationHooks().shutdownInput = nullptr;
     GetApplicationHooks().sceneWillActivate = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Classes/PalvoAppController.h"
+#include "Classes/Palvo/GameControllers.h"
 #include "Classes/UI/PalvoView.h"
 #include "Platform/Application/PlatformViews.h"
 #include "Platform/Application/SystemVersion.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/SensorInput.h"
 #include "Runtime/Logging/LogAssert.h"
 
 bool g_PalvoStylusEnabled = true;
@@ -43,7 +45,6 @@ TouchSlot s_Live[kMaxTouches];
 uint32_t s_LiveCount;
 TouchSlot s_Frame[kMaxTouches];
 uint32_t s_FrameCount;
-uint32_t s_FrameCounter = 1;
 
 // Kept for the whole process: views may drop themselves while statics are destroyed.
 std::set<const PlatformView*>& IgnoredViews()
@@ -144,7 +145,7 @@ int FindSlot(const void* identity)
     for (uint32_t i = 0; i < s_LiveCount; ++i)
     {
         const TouchSlot& slot = s_Live[i];
-        if (slot.identity == identity && slot.pendingEnd == 0 && (slot.frameStamp < s_FrameCounter || IsActive(slot.touch)))
+        if (slot.identity == identity && slot.pendingEnd == 0 && (slot.frameStamp < GetInputFrameCounter() || IsActive(slot.touch)))
             return static_cast<int>(i);
     }
     for (int i = 0; i < kMaxTouches; ++i)
@@ -176,7 +177,7 @@ void RecordTouch(const PlatformTouch& touch)
         slot.lastEventTime = static_cast<float>(touch.timestamp);
         ResetSlot(slot, touch.phase);
     }
-    else if (slot.frameStamp < s_FrameCounter)
+    else if (slot.frameStamp < GetInputFrameCounter())
     {
         ResetSlot(slot, touch.phase);
     }
@@ -214,7 +215,7 @@ void RecordTouch(const PlatformTouch& touch)
     slot.touch.tapCount = touch.tapCount;
     slot.touch.deltaTime += std::max(0.0f, static_cast<float>(touch.timestamp) - slot.lastEventTime);
     slot.lastEventTime = static_cast<float>(touch.timestamp);
-    slot.frameStamp = s_FrameCounter;
+    slot.frameStamp = GetInputFrameCounter();
     if (ForceAvailable())
     {
         slot.touch.pressure = static_cast<float>(touch.force);
@@ -344,8 +345,9 @@ void PalvoDropViewTouchProcessing(PlatformView* view)
 
 void InitInput()
 {
-    s_FrameCounter = 1;
+    SetInputFrameCounter(1);
     ResetTouches();
+    ResetAccelerationEvents();
 }
 
 void ResetTouches()
@@ -365,6 +367,7 @@ void ResetTouches()
 void ShutdownInput()
 {
     ResetTouches();
+    ResetAccelerationEvents();
     ++s_ShutdownCount;
 }
 
@@ -394,7 +397,7 @@ void ProcessTouchEvents(const std::vector<PlatformTouch>& changed, const std::ve
 
 void UpdateTouches()
 {
-    const uint32_t frame = s_FrameCounter;
+    const uint32_t frame = GetInputFrameCounter();
     for (uint32_t i = 0; i < s_LiveCount; ++i)
     {
         TouchSlot& slot = s_Live[i];
@@ -420,7 +423,7 @@ void UpdateTouches()
     for (uint32_t i = 0; i < s_LiveCount; ++i)
         if (s_Live[i].identity != nullptr)
             s_Frame[s_FrameCount++] = s_Live[i];
-    ++s_FrameCounter;
+    SetInputFrameCounter(frame + 1);
     uint32_t highest = 0;
     for (uint32_t i = 0; i < s_LiveCount; ++i)
     {
@@ -432,6 +435,7 @@ void UpdateTouches()
     }
     s_LiveCount = highest;
     EmulateMouse();
+    PalvoUpdateJoysticks();
 }
 
 int GetTouchCount()

@@ -9,6 +9,8 @@
 #include "Platform/Application/PlatformBackends.h"
 #include "Platform/Application/PlatformInput.h"
 #include "Platform/Application/PlatformViews.h"
+#include "Platform/GameControllers/PlatformGameControllers.h"
+#include "Platform/Motion/PlatformMotion.h"
 
 namespace
 {
@@ -41,6 +43,8 @@ public:
             else
                 Deliver(app, event);
         }
+        // Samples of this turn reach the application before its frame.
+        PlatformWaitForMotionQueues();
     }
 
     void WaitForTick(PlatformApplication&) override {}
@@ -109,7 +113,53 @@ private:
                     std::fprintf(stderr, "display-disconnect %d: there is no display %d\n", event.displayIndex, event.displayIndex);
                 break;
             case ScriptedEvent::kMessage: app.Delegate()->ReceiveScriptedMessage(event); break;
+            case ScriptedEvent::kText: PlatformTextInput::Shared().Type(event.stringValue); break;
+            case ScriptedEvent::kTextDone: PlatformTextInput::Shared().PressDone(); break;
+            case ScriptedEvent::kTextCancel: PlatformTextInput::Shared().PressCancel(); break;
+            case ScriptedEvent::kAccel:
+                PlatformDeliverAcceleration(PlatformAccelerometerData{event.values[0], event.values[1], event.values[2], app.Now()});
+                break;
+            case ScriptedEvent::kLocation:
+            case ScriptedEvent::kHeading:
+            case ScriptedEvent::kLocationFailed: DeliverLocation(app, event); break;
+            case ScriptedEvent::kControllerConnect:
+            case ScriptedEvent::kControllerDisconnect:
+            case ScriptedEvent::kControllerButton:
+            case ScriptedEvent::kControllerAxis: DriveController(event); break;
         }
+    }
+
+    // The script's controllers are SDL virtual ones.
+    static void DriveController(const ScriptedEvent& event)
+    {
+        bool ok = false;
+        switch (event.kind)
+        {
+            case ScriptedEvent::kControllerConnect: ok = PlatformConnectVirtualController(event.controller, event.extended); break;
+            case ScriptedEvent::kControllerDisconnect: ok = PlatformDisconnectVirtualController(event.controller); break;
+            case ScriptedEvent::kControllerButton: ok = PlatformSetVirtualControllerElement(event.controller, event.control, event.down); break;
+            case ScriptedEvent::kControllerAxis:
+                ok = PlatformSetVirtualControllerAxis(event.controller, event.control, static_cast<float>(event.values[0]));
+                break;
+            default: break;
+        }
+        if (!ok)
+            std::fprintf(stderr, "line %d: controller %d is not connected, or not as this line needs\n", event.line, event.controller);
+    }
+
+    // Location reports carry the virtual clock as their time.
+    static void DeliverLocation(PlatformApplication& app, const ScriptedEvent& event)
+    {
+        PlatformLocationDelegate* delegate = PlatformGetLocationDelegate();
+        if (delegate == nullptr)
+            return;
+        const double* v = event.values;
+        if (event.kind == ScriptedEvent::kLocation)
+            delegate->DidUpdateLocations({PlatformLocation{app.Now(), v[0], v[1], v[2], v[3], v[4]}});
+        else if (event.kind == ScriptedEvent::kHeading)
+            delegate->DidUpdateHeading(PlatformHeading{v[0], v[1], v[2], v[3], v[4], app.Now()});
+        else
+            delegate->DidFail();
     }
 
     std::vector<ScriptedEvent> m_Events;
