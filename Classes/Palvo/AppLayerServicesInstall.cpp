@@ -39,6 +39,15 @@ static void HideKeyboardForScene()
         PalvoKeyboardHide();
 }
 
+static void KeyboardArea(float* area)
+{
+    const PlatformRect rect = KeyboardExists() ? KeyboardDelegate::Instance().QueryArea() : PlatformRect{};
+    area[0] = static_cast<float>(rect.x);
+    area[1] = static_cast<float>(rect.y);
+    area[2] = static_cast<float>(rect.width);
+    area[3] = static_cast<float>(rect.height);
+}
+
 static void StartInput()
 {
     PalvoInitMotionSensors();
@@ -79,6 +88,7 @@ void InstallAppLayerServices()
     services.keyboardSetInputHidden = &PalvoKeyboardSetInputHidden;
     services.openURL = &OpenURLWithSystem;
     services.displaySystemSize = &DisplaySystemSize;
+    services.keyboardArea = &KeyboardArea;
     services.startInput = &StartInput;
     services.updateInput = &UpdateInput;
     GetApplicationHooks().shutdownInput = &ShutdownInput;
