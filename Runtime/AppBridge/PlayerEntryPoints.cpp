@@ -19,6 +19,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/Screenshot.h"
 #include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Player/NativePlugins.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -88,6 +89,14 @@ void PalvoStartEngineGraphics()
 void PalvoLoadFirstScene()
 {
     PlayerLoadFirstScene();
+    if (IsGfxDevice())
+        GetGfxDevice().BeginRenderTiming();
+}
+
+int PalvoRegisterRenderingPlugin(PluginDeviceEventFunc setDevice, PluginRenderEventFunc renderEvent)
+{
+    const NativePluginEntryPoints entries{setDevice, renderEvent, nullptr, nullptr, nullptr};
+    return RegisterRenderingPlugin(nullptr, entries);
 }
 
 bool PalvoFirstSceneFailed()
