@@ -10,6 +10,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Input/SensorInput.h"
 
 namespace
 {
@@ -27,10 +28,12 @@ void DisplaySystemSize(void* display, int* width, int* height)
 }
 }
 
+// Keys the key table does not name are dropped.
 static void DeliverKey(const std::string& key, bool down)
 {
-    if (InputManager* input = GetInputManagerPtr())
-        input->SetKeyState(KeyNameToCode(key), down);
+    const int code = PalvoStringToKeyCode(key.c_str());
+    if (code != 0)
+        PalvoSetKeyState(code, down ? 1 : 0);
 }
 
 static void HideKeyboardForScene()

@@ -54,44 +54,10 @@ public:
     bool HasPendingWork(const PlatformApplication&) const override { return m_Next < m_Events.size(); }
 
 private:
-    // The script's position is in window points from the top left; the touch belongs to the
-    // front-most view under it, as the system's hit test finds it.
+    // The script's position is in window points from the top left.
     void DeliverTouch(PlatformApplication& app, const ScriptedEvent& event)
     {
-        PlatformTouch touch;
-        auto known = m_Touches.find(event.finger);
-        const bool continuing = known != m_Touches.end() && event.phase != 0;
-        if (continuing)
-            touch = known->second;
-        else
-        {
-            PlatformWindow* window = app.KeyWindow();
-            PlatformView* view = window != nullptr ? window->HitTest(event.x, event.y) : nullptr;
-            touch.view = view;
-            touch.viewWidth = view != nullptr ? view->Bounds().width : app.Config().screenSize.width;
-            touch.viewHeight = view != nullptr ? view->Bounds().height : app.Config().screenSize.height;
-            if (view != nullptr)
-                view->OriginInWindow(touch.originX, touch.originY);
-        }
-        // A token that stays the same for the whole contact; never dereferenced.
-        touch.identity = reinterpret_cast<const void*>(static_cast<uintptr_t>(event.finger) + 1);
-        touch.phase = event.phase;
-        const double x = event.x - touch.originX, y = event.y - touch.originY;
-        touch.previousX = continuing ? touch.x : x;
-        touch.previousY = continuing ? touch.y : y;
-        touch.x = x;
-        touch.y = y;
-        touch.timestamp = Now(app);
-        if (event.phase == 3 || event.phase == 4)
-            m_Touches.erase(event.finger);
-        else
-            m_Touches[event.finger] = touch;
-        std::vector<PlatformTouch> all;
-        for (const auto& entry : m_Touches)
-            all.push_back(entry.second);
-        if (event.phase == 3 || event.phase == 4)
-            all.push_back(touch);
-        PlatformDeliverTouches({touch}, all);
+        m_Tracker.Deliver(app.KeyWindow(), event.finger, event.phase, event.x, event.y, Now(app), app.Config().screenSize);
     }
 
     static void Deliver(PlatformApplication& app, const ScriptedEvent& event)
@@ -163,7 +129,7 @@ private:
     }
 
     std::vector<ScriptedEvent> m_Events;
-    std::map<int, PlatformTouch> m_Touches;  // by the script's finger: the contacts going on
+    PlatformTouchTracker m_Tracker;  // by the script's finger
     size_t m_Next = 0;
 };
 }

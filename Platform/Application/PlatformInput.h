@@ -5,6 +5,7 @@
 // from its driver (tests); nothing here is handed to a shell.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,22 @@ typedef std::function<void(const std::vector<PlatformTouch>& changed, const std:
 void PlatformSetTouchHandler(PlatformTouchHandler handler);
 // Delivers touches to the handler as the system would (main thread).
 void PlatformDeliverTouches(const std::vector<PlatformTouch>& changed, const std::vector<PlatformTouch>& all);
+
+class PlatformWindow;
+
+// Turns contacts given in window points into the system's touch calls: a contact belongs to the
+// front-most view under its first point, and every call carries all contacts going on.
+class PlatformTouchTracker
+{
+public:
+    // `finger` names the contact; phase 0 began ... 4 cancelled. Without a window the touch is
+    // in a view of `fallback` points.
+    void Deliver(PlatformWindow* window, int finger, int phase, double x, double y, double time, PlatformSize fallback);
+    bool IsTouching(int finger) const { return m_Touches.count(finger) != 0; }
+
+private:
+    std::map<int, PlatformTouch> m_Touches;
+};
 
 // A key of the device's keyboard by its name, pressed or released (main thread).
 typedef std::function<void(const std::string& key, bool down)> PlatformKeyHandler;
