@@ -192,7 +192,7 @@ public:
 private:
     // The person's input: the left button (one finger) and finger contacts become touches in
     // window points; while the text input is shown typed text goes into it, Return is Done and
-    // Escape Cancel; other keys go to the application by name. True when the event was input.
+    // Escape Cancel; otherwise keys go to the application by name. True when the event was input.
     bool DeliverInput(PlatformApplication& app, const SDL_Event& e)
     {
         const double now = Now(app);
@@ -232,11 +232,15 @@ private:
             {
                 if (e.key.repeat != 0)
                     return true;
+                // The shown keyboard takes the keys: its text comes as text input.
                 PlatformTextInput& text = PlatformTextInput::Shared();
-                if (text.IsShown() && e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN)
-                    text.PressDone();
-                else if (text.IsShown() && e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)
-                    text.PressCancel();
+                if (text.IsShown())
+                {
+                    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN)
+                        text.PressDone();
+                    else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)
+                        text.PressCancel();
+                }
                 else
                 {
                     const std::string name = EngineKeyName(e.key.keysym.sym);
