@@ -47,11 +47,30 @@ void ReportButton(PlatformGameController& controller, int joystick, int button, 
 }
 }
 
+// "joystick J button B" looked up once per pair: the poll reports every button every frame.
+static int JoystickButtonKeyCode(int joystick, int button)
+{
+    constexpr int kJoysticks = 16;
+    static int s_Codes[kJoysticks][kAggregatedButtons];
+    static bool s_Resolved[kJoysticks][kAggregatedButtons];
+    char name[48];
+    if (joystick < 0 || joystick >= kJoysticks || button < 0 || button >= kAggregatedButtons)
+    {
+        std::snprintf(name, sizeof(name), "joystick %d button %d", joystick, button);
+        return PalvoStringToKeyCode(name);
+    }
+    if (!s_Resolved[joystick][button])
+    {
+        std::snprintf(name, sizeof(name), "joystick %d button %d", joystick, button);
+        s_Codes[joystick][button] = PalvoStringToKeyCode(name);
+        s_Resolved[joystick][button] = true;
+    }
+    return s_Codes[joystick][button];
+}
+
 void ReportAggregatedJoystickButton(int joystick, int button, bool pressed)
 {
-    char name[48];
-    std::snprintf(name, sizeof(name), "joystick %d button %d", joystick, button);
-    PalvoSetKeyState(PalvoStringToKeyCode(name), pressed ? 1 : 0);
+    PalvoSetKeyState(JoystickButtonKeyCode(joystick, button), pressed ? 1 : 0);
     if (button >= 0 && button < kAggregatedButtons)
         s_Aggregated[button].pressed |= pressed;
 }
