@@ -323,3 +323,24 @@ TEST_F(TouchInputTest, APauseOtherThanRunningExportsNothing)
     EXPECT_EQ(GetTouchCount(), 1);
     SetManagerByIndex(kBuildSettings, nullptr);
 }
+
+TEST_F(TouchInputTest, AnEndedTouchReusedBeforeTheUpdateTakesANewSlot)
+{
+    Finger a{0};
+    PlatformTouch t = a.At(kBegan, 10, 10);
+    ProcessTouchEvents({t}, {t});
+    UpdateTouches();
+    t = a.At(kEnded, 10, 10);
+    ProcessTouchEvents({t}, {t});
+    // The same system touch taps again before the frame's update.
+    t = a.At(kBegan, 30, 10);
+    ProcessTouchEvents({t}, {t});
+    UpdateTouches();
+    const std::vector<TouchRecord> frame = Frame();
+    ASSERT_EQ(frame.size(), 2u);
+    EXPECT_EQ(frame[0].fingerId, 0);
+    EXPECT_EQ(frame[0].phase, kEnded);
+    EXPECT_EQ(frame[1].fingerId, 1);
+    EXPECT_EQ(frame[1].phase, kBegan);
+    EXPECT_EQ(frame[1].positionX, 60.0f);
+}
