@@ -78,6 +78,9 @@ public:
                      s_SDL.GameControllerHasAxis(controller, SDL_CONTROLLER_AXIS_RIGHTX) == SDL_TRUE &&
                      s_SDL.GameControllerHasAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT) == SDL_TRUE;
         m_PauseDown = Pressed(kControllerPause);
+        // A controller's sensors stay what they were when it connected.
+        m_HasMotion = s_SDL.GameControllerHasSensor(controller, SDL_SENSOR_ACCEL) == SDL_TRUE &&
+                      s_SDL.GameControllerHasSensor(controller, SDL_SENSOR_GYRO) == SDL_TRUE;
     }
     ~SDLController() override { s_SDL.GameControllerClose(m_Controller); }
 
@@ -104,11 +107,7 @@ public:
         // SDL's y grows downwards.
         return axis == kControllerLeftY || axis == kControllerRightY ? -value : value;
     }
-    bool HasMotion() const override
-    {
-        return s_SDL.GameControllerHasSensor(m_Controller, SDL_SENSOR_ACCEL) == SDL_TRUE &&
-               s_SDL.GameControllerHasSensor(m_Controller, SDL_SENSOR_GYRO) == SDL_TRUE;
-    }
+    bool HasMotion() const override { return m_HasMotion; }
     PlatformControllerMotion Motion() const override
     {
         PlatformControllerMotion motion{};
@@ -145,10 +144,12 @@ private:
     SDL_JoystickID m_ID;
     bool m_Extended = false;
     bool m_PauseDown = false;
+    bool m_HasMotion = false;
 };
 
 std::vector<std::unique_ptr<SDLController>> s_Controllers;
 std::vector<PlatformGameController*> s_List;
+std::vector<SDL_JoystickID> s_NotControllers;
 
 struct VirtualController
 {
@@ -179,19 +180,29 @@ const std::vector<PlatformGameController*>& PlatformPollGameControllers()
     s_SDL.GameControllerUpdate();
     s_Controllers.erase(std::remove_if(s_Controllers.begin(), s_Controllers.end(), [](const auto& c) { return !c->Attached(); }),
                         s_Controllers.end());
+    // Asking SDL whether a device is a controller looks its mapping up: each device is asked once.
     const int count = s_SDL.NumJoysticks();
+    bool added = false;
     for (int i = 0; i < count; ++i)
     {
-        if (s_SDL.IsGameController(i) != SDL_TRUE)
-            continue;
         const SDL_JoystickID id = s_SDL.JoystickGetDeviceInstanceID(i);
-        if (std::any_of(s_Controllers.begin(), s_Controllers.end(), [id](const auto& c) { return c->ID() == id; }))
+        if (std::any_of(s_Controllers.begin(), s_Controllers.end(), [id](const auto& c) { return c->ID() == id; }) ||
+            std::find(s_NotControllers.begin(), s_NotControllers.end(), id) != s_NotControllers.end())
             continue;
+        if (s_SDL.IsGameController(i) != SDL_TRUE)
+        {
+            s_NotControllers.push_back(id);
+            continue;
+        }
         if (SDL_GameController* controller = s_SDL.GameControllerOpen(i))
+        {
             s_Controllers.push_back(std::make_unique<SDLController>(controller, id));
+            added = true;
+        }
     }
     // Instance ids grow with each connection: their order is the order of connecting.
-    std::sort(s_Controllers.begin(), s_Controllers.end(), [](const auto& a, const auto& b) { return a->ID() < b->ID(); });
+    if (added)
+        std::sort(s_Controllers.begin(), s_Controllers.end(), [](const auto& a, const auto& b) { return a->ID() < b->ID(); });
     for (auto& controller : s_Controllers)
     {
         controller->PollPause();
@@ -204,6 +215,7 @@ void PlatformCloseGameControllers()
 {
     s_List.clear();
     s_Controllers.clear();
+    s_NotControllers.clear();
     for (int n = 1; n <= 8; ++n)
         PlatformDisconnectVirtualController(n);
     if (s_Opened)
