@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -37,11 +39,24 @@ bool Bind(const PlatformLibrary& library, std::string& error)
     return ok;
 }
 
+constexpr const char* kLibrary = "libSDL2-2.0.so.0";
+
+// The poll does not load SDL (and the input libraries under it) itself: it uses it once the window
+// or a virtual controller has, so a headless run without controllers never loads it.
+bool AlreadyLoaded()
+{
+    void* handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr)
+        return false;
+    ::dlclose(handle);
+    return true;
+}
+
 bool Open()
 {
     if (s_Opened)
         return true;
-    static PlatformLibrary library("libSDL2-2.0.so.0");
+    static PlatformLibrary library(kLibrary);
     std::string error;
     if (!library.Open(error, &Bind))
         return false;
@@ -169,13 +184,13 @@ VirtualController* FindVirtual(int number)
 
 bool PlatformGameControllersAvailable()
 {
-    return Open();
+    return s_Opened || (AlreadyLoaded() && Open());
 }
 
 const std::vector<PlatformGameController*>& PlatformPollGameControllers()
 {
     s_List.clear();
-    if (!Open())
+    if (!PlatformGameControllersAvailable())
         return s_List;
     s_SDL.GameControllerUpdate();
     s_Controllers.erase(std::remove_if(s_Controllers.begin(), s_Controllers.end(), [](const auto& c) { return !c->Attached(); }),

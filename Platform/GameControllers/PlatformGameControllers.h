@@ -3,8 +3,9 @@
 // Game controllers over SDL2's game-controller API, shaped as the phone's controller framework:
 // a list of controllers in the order they connected, each a basic gamepad (d-pad, four face
 // buttons, two shoulders) or an extended one (also two thumbsticks and two triggers), with a
-// pause button whose handler the application installs. SDL is opened at the first use with its
-// game-controller subsystem only (no video); without the library there are no controllers.
+// pause button whose handler the application installs. SDL is opened with its game-controller
+// subsystem only (no video) at the first poll once the process has loaded it (the window does),
+// or when the driver connects a virtual controller; before that there are no controllers.
 // Headless, controllers are SDL virtual joysticks of game-controller type driven by the event
 // script: SDL's own mapping and state.
 
@@ -70,7 +71,7 @@ protected:
     std::function<void(PlatformGameController&)> m_PauseHandler;
 };
 
-// Whether the controller library could be opened (opens it the first time).
+// Whether the controller library is open (opens it when the process has loaded it).
 bool PlatformGameControllersAvailable();
 // Reads the controllers' state: connects new ones, drops the gone ones and runs pause handlers
 // for presses since the last call. The list stays valid until the next call.

@@ -114,11 +114,21 @@ TEST_F(ControllerTest, MotionAxesAreWrittenAfterTheButtons)
     EXPECT_TRUE(input->GetKey(JoystickKey(2, 15)));
 }
 
+TEST_F(ControllerTest, WithoutTheLibraryTheAggregatedKeysAreStillReleased)
+{
+    // Nothing in this process has loaded SDL: the poll leaves it unloaded.
+    input->SetKeyState(kJoystickButton14, true);
+    input->ClearFrameInput();
+    PalvoUpdateJoysticks();
+    EXPECT_FALSE(PlatformGameControllersAvailable());
+    EXPECT_FALSE(input->GetKey(kJoystickButton14));
+}
+
 TEST_F(ControllerTest, VirtualControllersReachTheJoysticks)
 {
-    ASSERT_TRUE(PlatformGameControllersAvailable());
     for (int n = 1; n <= 5; ++n)
         ASSERT_TRUE(PlatformConnectVirtualController(n, n != 2)) << n;
+    ASSERT_TRUE(PlatformGameControllersAvailable());
     Poll();
     EXPECT_EQ(PlatformPollGameControllers().size(), 5u);
 
