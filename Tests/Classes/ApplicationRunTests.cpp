@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "Classes/PalvoAppController.h"
+#include "Classes/UI/PalvoView.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/TouchInput.h"
 #include "Platform/System/PlatformSystem.h"
@@ -53,6 +55,7 @@ struct RunSettings
 {
     int backgroundBehaviour = 0;
     int targetFrameRate = 0;
+    bool banner = false;  // a view mapped to the main view along its bottom
 };
 RunSettings g_Settings;
 
@@ -61,6 +64,7 @@ struct Observed
     int screenWidth = 0, screenHeight = 0, screenOrientation = 0, displays = 0;
     int64_t ticksAtEnd = 0, framesAtEnd = 0;
     int quitHandlerCalls = 0;
+    std::vector<TouchRecord> touches;
     std::vector<std::string> invoked;
 };
 Observed g_Seen;
@@ -79,6 +83,12 @@ public:
     }
     void PreStartPalvo() override
     {
+        if (g_Settings.banner && PalvoGetMainView() != nullptr)
+        {
+            m_Banner = std::make_unique<PlatformView>(PlatformRect{0, 518, 320, 50});
+            PalvoGetMainView()->AddSubview(m_Banner.get());
+            PalvoSetViewTouchProcessing(m_Banner.get(), 1);
+        }
         GetPlayerSettings().iosAppInBackgroundBehavior = g_Settings.backgroundBehaviour;
         Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
         Transform* transform = NewObjectWithInstanceID<Transform>(kMemBaseObject);
@@ -95,6 +105,17 @@ public:
         g_Seen.screenHeight = GetScreenManager().GetHeight();
         g_Seen.screenOrientation = GetScreenManager().GetScreenOrientation();
         g_Seen.displays = DisplayManager::Instance().DisplayCount();
+        g_Seen.touches.resize(static_cast<size_t>(GetTouchCount()));
+        for (int i = 0; i < GetTouchCount(); ++i)
+            CopyTouch(i, &g_Seen.touches[static_cast<size_t>(i)]);
+    }
+    ~RecordingAppController() override
+    {
+        if (m_Banner != nullptr)
+        {
+            PalvoDropViewTouchProcessing(m_Banner.get());
+            m_Banner->RemoveFromSuperview();
+        }
     }
     void WillTerminate() override
     {
@@ -102,6 +123,9 @@ public:
         g_Seen.framesAtEnd = RenderedFrameCount();
         PalvoAppController::WillTerminate();
     }
+
+private:
+    std::unique_ptr<PlatformView> m_Banner;
 };
 
 class ApplicationRun : public ::testing::Test
@@ -211,6 +235,20 @@ TEST_F(ApplicationRun, SixtyRunsAnEngineFrameEveryTick)
     EXPECT_EQ(g_Seen.ticksAtEnd, 5);
     // The player's clean-up resets the touches once.
     EXPECT_EQ(ShutdownInputCount(), shutdowns + 1);
+}
+
+// A touch on a view mapped to the main view is measured in the main view: the banner's (10, 12)
+// is the main view's (10, 530), on the 640x1136 screen (20, 76).
+TEST_F(ApplicationRun, ATouchOnAMappedViewCountsInTheMainView)
+{
+    g_Settings.banner = true;
+    EXPECT_EQ(Run("2 touch 0 began 10 530\n3 memory-warning\n", 5), 0);
+    g_Settings.banner = false;
+    ASSERT_EQ(g_Seen.touches.size(), 1u);
+    EXPECT_EQ(g_Seen.touches[0].rawPositionX, 10.0f);
+    EXPECT_EQ(g_Seen.touches[0].rawPositionY, 530.0f);
+    EXPECT_EQ(g_Seen.touches[0].positionX, 20.0f);
+    EXPECT_EQ(g_Seen.touches[0].positionY, 76.0f);
 }
 
 TEST_F(ApplicationRun, QuitEndsThroughTheScriptsQuitPath)
