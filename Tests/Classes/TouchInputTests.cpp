@@ -10,6 +10,8 @@
 #include "Classes/Palvo/TouchInput.h"
 #include "Platform/Application/PlatformInput.h"
 #include "Platform/Application/PlatformViews.h"
+#include "Platform/Application/SystemVersion.h"
+#include "Platform/System/PlatformDevice.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/AppBridge/ScreenManagerIPhone.h"
 #include "Runtime/Camera/ScreenManager.h"
@@ -343,4 +345,35 @@ TEST_F(TouchInputTest, AnEndedTouchReusedBeforeTheUpdateTakesANewSlot)
     EXPECT_EQ(frame[1].fingerId, 1);
     EXPECT_EQ(frame[1].phase, kBegan);
     EXPECT_EQ(frame[1].positionX, 60.0f);
+}
+
+// Stylus angles and the precise point are read on the two tablets that report them, with the
+// feature on; a direct touch or another tablet keeps zero angles.
+TEST_F(TouchInputTest, StylusDataOnTheTabletsThatReportIt)
+{
+    ASSERT_TRUE(PlatformSetSystemVersion("9.3"));
+    PalvoSetDeviceModel("iPad6,7");
+    g_PalvoStylusEnabled = true;
+    Finger pen{0};
+    PlatformTouch t = pen.At(kBegan, 50, 100);
+    t.type = 2;
+    t.altitudeAngle = 0.5;
+    t.azimuthAngle = 1.25;
+    t.preciseX = 50.5;
+    t.preciseY = 100.5;
+    Finger finger{1};
+    PlatformTouch direct = finger.At(kBegan, 10, 10);
+    direct.altitudeAngle = 0.5;
+    ProcessTouchEvents({t, direct}, {t, direct});
+    UpdateTouches();
+    const std::vector<TouchRecord> frame = Frame();
+    ASSERT_EQ(frame.size(), 2u);
+    EXPECT_EQ(frame[0].type, 2);
+    EXPECT_EQ(frame[0].altitudeAngle, 0.5f);
+    EXPECT_EQ(frame[0].azimuthAngle, 1.25f);
+    EXPECT_EQ(frame[0].positionX, 101.0f);  // 640 * 50.5 / 320
+    EXPECT_EQ(frame[0].positionY, 935.0f);  // 1136 * (1 - 100.5 / 568)
+    EXPECT_EQ(frame[0].pressure, 1.0f);     // no force on our screens
+    EXPECT_EQ(frame[1].altitudeAngle, 0.0f);
+    PalvoSetDeviceModel("");
 }
