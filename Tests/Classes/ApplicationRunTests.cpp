@@ -9,6 +9,7 @@
 #include "Classes/PalvoAppController.h"
 #include "Classes/UI/PalvoView.h"
 #include "Classes/Palvo/DisplayManager.h"
+#include "Classes/Palvo/Keyboard.h"
 #include "Classes/Palvo/TouchInput.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
@@ -56,6 +57,7 @@ struct RunSettings
     int backgroundBehaviour = 0;
     int targetFrameRate = 0;
     bool banner = false;  // a view mapped to the main view along its bottom
+    bool keyboard = false;  // a memory warning opens the keyboard and notes its area
 };
 RunSettings g_Settings;
 
@@ -65,6 +67,7 @@ struct Observed
     int64_t ticksAtEnd = 0, framesAtEnd = 0;
     int quitHandlerCalls = 0;
     std::vector<TouchRecord> touches;
+    PlatformRect keyboardArea, fieldToolbar;
     std::vector<std::string> invoked;
 };
 Observed g_Seen;
@@ -105,6 +108,13 @@ public:
         g_Seen.screenHeight = GetScreenManager().GetHeight();
         g_Seen.screenOrientation = GetScreenManager().GetScreenOrientation();
         g_Seen.displays = DisplayManager::Instance().DisplayCount();
+        if (g_Settings.keyboard)
+        {
+            PalvoKeyboardCreate(0, 1, 0, 0, 0, "", "");
+            PalvoKeyboardShow();
+            g_Seen.keyboardArea = KeyboardDelegate::Instance().Area();
+            g_Seen.fieldToolbar = KeyboardDelegate::Instance().FieldToolbar().Frame();
+        }
         g_Seen.touches.resize(static_cast<size_t>(GetTouchCount()));
         for (int i = 0; i < GetTouchCount(); ++i)
             CopyTouch(i, &g_Seen.touches[static_cast<size_t>(i)]);
@@ -249,6 +259,20 @@ TEST_F(ApplicationRun, ATouchOnAMappedViewCountsInTheMainView)
     EXPECT_EQ(g_Seen.touches[0].rawPositionY, 530.0f);
     EXPECT_EQ(g_Seen.touches[0].positionX, 20.0f);
     EXPECT_EQ(g_Seen.touches[0].positionY, 76.0f);
+}
+
+// In landscape the system keyboard is 162 points high across the window's 568 points.
+TEST_F(ApplicationRun, TheKeyboardInLandscape)
+{
+    g_Settings.keyboard = true;
+    EXPECT_EQ(Run("2 orient 3\n3 memory-warning\n", 5), 0);
+    g_Settings.keyboard = false;
+    EXPECT_EQ(g_Seen.keyboardArea.x, 0.0);
+    EXPECT_EQ(g_Seen.keyboardArea.y, 158.0);
+    EXPECT_EQ(g_Seen.keyboardArea.width, 568.0);
+    EXPECT_EQ(g_Seen.keyboardArea.height, 162.0);
+    EXPECT_EQ(g_Seen.fieldToolbar.y, 94.0);
+    EXPECT_EQ(g_Seen.fieldToolbar.width, 568.0);
 }
 
 TEST_F(ApplicationRun, QuitEndsThroughTheScriptsQuitPath)
