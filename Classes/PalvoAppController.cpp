@@ -9,6 +9,8 @@
 #include "Classes/PalvoAssert.h"
 #include "Classes/Palvo/AppLayerServicesInstall.h"
 #include "Classes/Palvo/DisplayManager.h"
+#include "Classes/Palvo/Keyboard.h"
+#include "Classes/Palvo/MotionSensors.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Folders/PlatformFolders.h"
 #include "Platform/System/PlatformSystem.h"
@@ -86,6 +88,8 @@ PalvoAppController::PalvoAppController()
 
 PalvoAppController::~PalvoAppController()
 {
+    // The keyboard's views may sit in the main view.
+    KeyboardDelegate::Reset();
     if (m_DisplayLink != nullptr)
         m_DisplayLink->Invalidate();
     DisplayManager::Destroy();
@@ -138,7 +142,7 @@ bool PalvoAppController::DidFinishLaunching()
 
     CreateUI();
     PreStartPalvo();
-    // The on-screen keyboard is set up here once it exists.
+    KeyboardDelegate::Initialize();
     return true;
 }
 
@@ -210,7 +214,7 @@ void PalvoAppController::WillTerminate()
 {
     PalvoPrintLine("-> applicationWillTerminate()");
     PalvoShutdownEngine();
-    // Motion sensors stop here once they exist.
+    PalvoStopMotionSensors();
 }
 
 bool PalvoAppController::OpenURL(const std::string& url, const std::string& sourceApplication, const std::string& annotation)
@@ -303,6 +307,12 @@ PlatformViewController* PalvoGetRootViewController()
 PalvoView* PalvoGetMainView()
 {
     return s_Controller != nullptr ? s_Controller->GetPalvoView() : nullptr;
+}
+
+int PalvoCurrentOrientation()
+{
+    const PalvoView* view = PalvoGetMainView();
+    return view != nullptr ? view->ContentOrientation() : 0;
 }
 
 void PalvoBreakOnUnhandledException()

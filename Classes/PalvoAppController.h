@@ -143,6 +143,8 @@ void PalvoSetPlayerDataFolder(const std::string& folder);
 void PalvoQuitApplication();
 PlatformViewController* PalvoGetRootViewController();
 PalvoView* PalvoGetMainView();
+// The main view's content orientation (1 to 4), 0 without one.
+int PalvoCurrentOrientation();
 void PalvoBreakOnUnhandledException();
 
 // Listeners of the life cycle and of the view controllers; each member may be empty.

@@ -212,7 +212,6 @@ void PalvoAppController::RenderFrame()
     // before the frame's player loop.
     PalvoCaptureDisplayLinkTick();
     PalvoUpdateInput();
-    UpdateTouches();
     ++s_RenderedFrames;
     if (gles || metal)
         PalvoStartFrame(surface->engineColorBuffer, surface->engineDepthBuffer);

@@ -14,6 +14,8 @@
 #include "Classes/NativePluginLibrary.h"
 #include "Classes/Palvo/NativeMessageScripting.h"
 #include "Classes/PalvoAppController.h"
+#include "Classes/Palvo/MotionSensors.h"
+#include "Classes/Palvo/TouchInput.h"
 #include "Classes/PlayerOptions.h"
 #include "Platform/Application/SystemVersion.h"
 #include "Platform/Folders/PlatformFolders.h"
@@ -152,6 +154,8 @@ int main(int argc, char** argv)
         PalvoSetConsoleCallback(&ForwardConsoleToSystemLog);
     PalvoParseCommandLine(argc, argv);
     PalvoSystemLog("-> registered mono modules %p\n", static_cast<const void*>(kRegisteredModules));
+    g_PalvoGyroscopeEnabled = false;
+    g_PalvoStylusEnabled = false;
     ::signal(SIGPIPE, SIG_IGN);
 
     WarnIfUnreadable(options.dataFolder);

@@ -28,6 +28,7 @@ tsan_tests=(
   ScriptingThreadTests
   GLESThreadedTests
   MetalLayerTests
+  AccelerationQueueTests
   PhysicsThreadTests
   TexturesThreadTests
   ShadersThreadTests

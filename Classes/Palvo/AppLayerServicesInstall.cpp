@@ -2,12 +2,15 @@
 
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/Keyboard.h"
+#include "Classes/Palvo/MotionSensors.h"
 #include "Classes/Palvo/TouchInput.h"
 #include "Platform/Application/PlatformApplication.h"
 #include "Platform/Application/PlatformInput.h"
 #include "Runtime/AppBridge/AppLayerServices.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Input/SensorInput.h"
 
 namespace
 {
@@ -25,10 +28,45 @@ void DisplaySystemSize(void* display, int* width, int* height)
 }
 }
 
+// Keys the key table does not name are dropped.
 static void DeliverKey(const std::string& key, bool down)
 {
-    if (InputManager* input = GetInputManagerPtr())
-        input->SetKeyState(KeyNameToCode(key), down);
+    const int code = PalvoStringToKeyCode(key.c_str());
+    if (code != 0)
+        PalvoSetKeyState(code, down ? 1 : 0);
+}
+
+static void HideKeyboardForScene()
+{
+    if (PalvoKeyboardIsActive())
+        PalvoKeyboardHide();
+}
+
+static void KeyboardArea(float* area)
+{
+    const PlatformRect rect = KeyboardExists() ? KeyboardDelegate::Instance().QueryArea() : PlatformRect{};
+    area[0] = static_cast<float>(rect.x);
+    area[1] = static_cast<float>(rect.y);
+    area[2] = static_cast<float>(rect.width);
+    area[3] = static_cast<float>(rect.height);
+}
+
+static void StartInput()
+{
+    PalvoInitMotionSensors();
+    InitInput();
+}
+
+static void UpdateInput()
+{
+    PalvoUpdateGyroscope();
+    UpdateTouches();
+}
+
+static LocationServiceDelegate& LocationDelegate()
+{
+    static LocationServiceDelegate delegate;
+    return delegate;
 }
 
 void OpenURLWithSystem(const char* url)
@@ -53,16 +91,25 @@ void InstallAppLayerServices()
     services.keyboardSetInputHidden = &PalvoKeyboardSetInputHidden;
     services.openURL = &OpenURLWithSystem;
     services.displaySystemSize = &DisplaySystemSize;
+    services.keyboardArea = &KeyboardArea;
+    services.startInput = &StartInput;
+    services.updateInput = &UpdateInput;
+    GetApplicationHooks().shutdownInput = &ShutdownInput;
+    GetApplicationHooks().sceneWillActivate = &HideKeyboardForScene;
     InitInput();
     PlatformSetTouchHandler(&ProcessTouchEvents);
     PlatformSetKeyHandler(&DeliverKey);
+    PlatformSetLocationDelegate(&LocationDelegate());
 }
 
 void UninstallAppLayerServices()
 {
     PlatformSetTouchHandler(nullptr);
     PlatformSetKeyHandler(nullptr);
+    PlatformSetLocationDelegate(nullptr);
     GetAppLayerServices() = AppLayerServices{};
-    ShutdownInput();
+    GetApplicationHooks().shutdownInput = nullptr;
+    GetApplicationHooks().sceneWillActivate = nullptr;
+    ResetTouches();
     KeyboardDelegate::Reset();
 }

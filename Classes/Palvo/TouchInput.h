@@ -11,9 +11,21 @@
 
 constexpr int kMaxTouches = 128;
 
+class PlatformView;
+
+// Stylus angles and precise positions are read only when set; main switches it off.
+extern bool g_PalvoStylusEnabled;
+
+// Mode 0: the view's touches are ignored; 1: they are recorded in the main view's coordinates;
+// any other mode: neither.
+void PalvoSetViewTouchProcessing(PlatformView* view, int mode);
+void PalvoDropViewTouchProcessing(PlatformView* view);
+
 void InitInput();
 void ResetTouches();
 void ShutdownInput();
+// How many times the input has been shut down in this process.
+int ShutdownInputCount();
 void ProcessTouchEvents(const std::vector<PlatformTouch>& changed, const std::vector<PlatformTouch>& all);
 void UpdateTouches();
 

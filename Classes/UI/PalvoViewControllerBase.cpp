@@ -2,6 +2,7 @@
 
 #include "Classes/PalvoAppController.h"
 #include "Classes/PalvoAssert.h"
+#include "Classes/Palvo/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/Application/InfoDictionary.h"
 #include "Platform/Application/PlatformApplication.h"
@@ -63,11 +64,11 @@ void PalvoViewControllerBase::ViewWillTransitionToSize(PlatformSize size, Platfo
         OrientationAfterTransform(current, coordinator != nullptr ? coordinator->TargetTransform() : PlatformAffineTransform::Zero());
     if (!(SupportedInterfaceOrientations() & (1u << target)))
         return;
-    // Animations follow the player setting, and the on-screen keyboard re-orients here, once
-    // each exists.
+    // Animations follow the player setting once it exists.
     PalvoAppController* app = PalvoAppController::Shared();
     if (app != nullptr)
         app->InterfaceWillChangeOrientationTo(target);
+    KeyboardDelegate::StartReorientation();
     if (coordinator != nullptr)
     {
         coordinator->AnimateAlongside([this, current] {
@@ -75,6 +76,7 @@ void PalvoViewControllerBase::ViewWillTransitionToSize(PlatformSize size, Platfo
                 View()->LayoutSubviews();
             if (PalvoAppController* a = PalvoAppController::Shared())
                 a->InterfaceDidChangeOrientationFrom(current);
+            KeyboardDelegate::FinishReorientation();
         });
     }
     PlatformViewController::ViewWillTransitionToSize(size, coordinator);

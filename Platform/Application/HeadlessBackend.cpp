@@ -8,6 +8,9 @@
 
 #include "Platform/Application/PlatformBackends.h"
 #include "Platform/Application/PlatformInput.h"
+#include "Platform/Application/PlatformViews.h"
+#include "Platform/GameControllers/PlatformGameControllers.h"
+#include "Platform/Motion/PlatformMotion.h"
 
 namespace
 {
@@ -40,6 +43,8 @@ public:
             else
                 Deliver(app, event);
         }
+        // Samples of this turn reach the application before its frame.
+        PlatformWaitForMotionQueues();
     }
 
     void WaitForTick(PlatformApplication&) override {}
@@ -49,44 +54,10 @@ public:
     bool HasPendingWork(const PlatformApplication&) const override { return m_Next < m_Events.size(); }
 
 private:
-    // The script's position is in screen pixels from the bottom left; the system reports view
-    // points from the top left, here of a view as large as the screen in pixels.
+    // The script's position is in window points from the top left.
     void DeliverTouch(PlatformApplication& app, const ScriptedEvent& event)
     {
-        const double width = app.Config().screenSize.width * app.Config().scale;
-        const double height = app.Config().screenSize.height * app.Config().scale;
-        PlatformTouch touch;
-        auto known = m_Touches.find(event.finger);
-        if (known != m_Touches.end() && event.phase != 0)
-            touch = known->second;
-        else
-        {
-            touch.previousX = event.x;
-            touch.previousY = height - event.y;
-        }
-        // Tokens that stay the same for the whole contact; never dereferenced.
-        touch.identity = reinterpret_cast<const void*>(static_cast<uintptr_t>(event.finger) + 1);
-        touch.phase = event.phase;
-        if (known != m_Touches.end() && event.phase != 0)
-        {
-            touch.previousX = touch.x;
-            touch.previousY = touch.y;
-        }
-        touch.x = event.x;
-        touch.y = height - event.y;
-        touch.viewWidth = width;
-        touch.viewHeight = height;
-        touch.timestamp = Now(app);
-        if (event.phase == 3 || event.phase == 4)
-            m_Touches.erase(event.finger);
-        else
-            m_Touches[event.finger] = touch;
-        std::vector<PlatformTouch> all;
-        for (const auto& entry : m_Touches)
-            all.push_back(entry.second);
-        if (event.phase == 3 || event.phase == 4)
-            all.push_back(touch);
-        PlatformDeliverTouches({touch}, all);
+        m_Tracker.Deliver(app.KeyWindow(), event.finger, event.phase, event.x, event.y, Now(app), app.Config().screenSize);
     }
 
     static void Deliver(PlatformApplication& app, const ScriptedEvent& event)
@@ -108,11 +79,57 @@ private:
                     std::fprintf(stderr, "display-disconnect %d: there is no display %d\n", event.displayIndex, event.displayIndex);
                 break;
             case ScriptedEvent::kMessage: app.Delegate()->ReceiveScriptedMessage(event); break;
+            case ScriptedEvent::kText: PlatformTextInput::Shared().Type(event.stringValue); break;
+            case ScriptedEvent::kTextDone: PlatformTextInput::Shared().PressDone(); break;
+            case ScriptedEvent::kTextCancel: PlatformTextInput::Shared().PressCancel(); break;
+            case ScriptedEvent::kAccel:
+                PlatformDeliverAcceleration(PlatformAccelerometerData{event.values[0], event.values[1], event.values[2], app.Now()});
+                break;
+            case ScriptedEvent::kLocation:
+            case ScriptedEvent::kHeading:
+            case ScriptedEvent::kLocationFailed: DeliverLocation(app, event); break;
+            case ScriptedEvent::kControllerConnect:
+            case ScriptedEvent::kControllerDisconnect:
+            case ScriptedEvent::kControllerButton:
+            case ScriptedEvent::kControllerAxis: DriveController(event); break;
         }
     }
 
+    // The script's controllers are SDL virtual ones.
+    static void DriveController(const ScriptedEvent& event)
+    {
+        bool ok = false;
+        switch (event.kind)
+        {
+            case ScriptedEvent::kControllerConnect: ok = PlatformConnectVirtualController(event.controller, event.extended); break;
+            case ScriptedEvent::kControllerDisconnect: ok = PlatformDisconnectVirtualController(event.controller); break;
+            case ScriptedEvent::kControllerButton: ok = PlatformSetVirtualControllerElement(event.controller, event.control, event.down); break;
+            case ScriptedEvent::kControllerAxis:
+                ok = PlatformSetVirtualControllerAxis(event.controller, event.control, static_cast<float>(event.values[0]));
+                break;
+            default: break;
+        }
+        if (!ok)
+            std::fprintf(stderr, "line %d: controller %d is not connected, or not as this line needs\n", event.line, event.controller);
+    }
+
+    // Location reports carry the virtual clock as their time.
+    static void DeliverLocation(PlatformApplication& app, const ScriptedEvent& event)
+    {
+        PlatformLocationDelegate* delegate = PlatformGetLocationDelegate();
+        if (delegate == nullptr)
+            return;
+        const double* v = event.values;
+        if (event.kind == ScriptedEvent::kLocation)
+            delegate->DidUpdateLocations({PlatformLocation{app.Now(), v[0], v[1], v[2], v[3], v[4]}});
+        else if (event.kind == ScriptedEvent::kHeading)
+            delegate->DidUpdateHeading(PlatformHeading{v[0], v[1], v[2], v[3], v[4], app.Now()});
+        else
+            delegate->DidFail();
+    }
+
     std::vector<ScriptedEvent> m_Events;
-    std::map<int, PlatformTouch> m_Touches;  // by the script's finger: the contacts going on
+    PlatformTouchTracker m_Tracker;  // by the script's finger
     size_t m_Next = 0;
 };
 }

@@ -1,5 +1,10 @@
 #include "Platform/Application/PlatformInput.h"
 
+#include "Platform/Application/PlatformApplication.h"
+#include "Platform/Application/PlatformViews.h"
+
+#include <cstdint>
+
 namespace
 {
 PlatformTouchHandler s_TouchHandler;
@@ -16,6 +21,43 @@ void PlatformDeliverTouches(const std::vector<PlatformTouch>& changed, const std
 {
     if (s_TouchHandler)
         s_TouchHandler(changed, all);
+}
+
+void PlatformTouchTracker::Deliver(PlatformWindow* window, int finger, int phase, double x, double y, double time, PlatformSize fallback)
+{
+    PlatformTouch touch;
+    auto known = m_Touches.find(finger);
+    const bool continuing = known != m_Touches.end() && phase != 0;
+    if (continuing)
+        touch = known->second;
+    else
+    {
+        PlatformView* view = window != nullptr ? window->HitTest(x, y) : nullptr;
+        touch.view = view;
+        touch.viewWidth = view != nullptr ? view->Bounds().width : fallback.width;
+        touch.viewHeight = view != nullptr ? view->Bounds().height : fallback.height;
+        if (view != nullptr)
+            view->OriginInWindow(touch.originX, touch.originY);
+    }
+    // A token that stays the same for the whole contact; never dereferenced.
+    touch.identity = reinterpret_cast<const void*>(static_cast<uintptr_t>(finger) + 1);
+    touch.phase = phase;
+    const double inViewX = x - touch.originX, inViewY = y - touch.originY;
+    touch.previousX = continuing ? touch.x : inViewX;
+    touch.previousY = continuing ? touch.y : inViewY;
+    touch.x = inViewX;
+    touch.y = inViewY;
+    touch.timestamp = time;
+    if (phase == 3 || phase == 4)
+        m_Touches.erase(finger);
+    else
+        m_Touches[finger] = touch;
+    std::vector<PlatformTouch> all;
+    for (const auto& entry : m_Touches)
+        all.push_back(entry.second);
+    if (phase == 3 || phase == 4)
+        all.push_back(touch);
+    PlatformDeliverTouches({touch}, all);
 }
 
 void PlatformSetKeyHandler(PlatformKeyHandler handler)
@@ -44,11 +86,31 @@ void PlatformTextInput::Configure(const PlatformTextInputTraits& traits, const s
 void PlatformTextInput::Show()
 {
     m_Shown = true;
+    PostKeyboardNotification(kPlatformKeyboardDidShow, KeyboardFrame());
 }
 
 void PlatformTextInput::Hide()
 {
+    const bool wasShown = m_Shown;
     m_Shown = false;
+    if (wasShown)
+        PostKeyboardNotification(kPlatformKeyboardWillHide, KeyboardFrame());
+}
+
+void PlatformTextInput::PostKeyboardNotification(int notification, PlatformRect frame)
+{
+    if (onKeyboard)
+        onKeyboard(notification, frame);
+}
+
+PlatformRect PlatformTextInput::KeyboardFrame()
+{
+    PlatformSize window{320, 568};
+    if (PlatformApplication* app = PlatformApplication::Shared())
+        if (PlatformWindow* key = app->KeyWindow())
+            window = key->Bounds().Size();
+    const double height = window.width > window.height ? kLandscapeKeyboardHeight : kUprightKeyboardHeight;
+    return PlatformRect{0, window.height - height, window.width, height};
 }
 
 void PlatformTextInput::Type(const std::string& text)

@@ -129,6 +129,26 @@ PlatformWindow* PlatformView::Window()
     return dynamic_cast<PlatformWindow*>(view);
 }
 
+void PlatformView::OriginInWindow(double& x, double& y) const
+{
+    x = y = 0.0;
+    for (const PlatformView* view = this; view != nullptr; view = view->m_Superview)
+    {
+        x += view->m_Frame.x;
+        y += view->m_Frame.y;
+    }
+}
+
+PlatformView* PlatformView::HitTest(double x, double y)
+{
+    if (m_Hidden || !(x >= 0.0 && y >= 0.0 && x < m_Frame.width && y < m_Frame.height))
+        return nullptr;
+    for (auto it = m_Subviews.rbegin(); it != m_Subviews.rend(); ++it)
+        if (PlatformView* hit = (*it)->HitTest(x - (*it)->m_Frame.x, y - (*it)->m_Frame.y))
+            return hit;
+    return this;
+}
+
 void PlatformView::LayoutSubviews() {}
 
 void PlatformView::SetBackgroundColor(uint8_t r, uint8_t g, uint8_t b)

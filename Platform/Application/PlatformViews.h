@@ -87,6 +87,14 @@ public:
     PlatformView* Superview() const { return m_Superview; }
     const std::vector<PlatformView*>& Subviews() const { return m_Subviews; }
     PlatformWindow* Window();
+    // The view's top left corner in its window's points (frame origins summed; transforms are
+    // not applied).
+    void OriginInWindow(double& x, double& y) const;
+    // The front-most visible view under a point of this view's bounds, this view when none of
+    // its subviews is; null when the point is outside or the view is hidden.
+    PlatformView* HitTest(double x, double y);
+    // Force touch: 1 unavailable, 2 available. No screen of ours senses force.
+    virtual int ForceTouchCapability() const { return 1; }
 
     virtual void LayoutSubviews();
 

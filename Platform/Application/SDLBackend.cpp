@@ -3,11 +3,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "Platform/Application/PlatformBackends.h"
+#include "Platform/Application/PlatformInput.h"
+#include "Platform/Application/PlatformViews.h"
+#include "Platform/Motion/PlatformMotion.h"
 #include "Platform/Application/PlatformRendering.h"
 #include "Platform/Library/PlatformLibrary.h"
 
@@ -18,7 +24,8 @@ namespace
 #define PALVO_SDL_FUNCTIONS(X)                                                                                                          \
     X(Init) X(Quit) X(SetHint) X(GetError) X(Log) X(CreateWindow) X(DestroyWindow) X(GetWindowID) X(GetWindowSize) X(SetWindowSize)   \
     X(PollEvent) X(Delay) X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetWindowSurface) X(CreateRGBSurfaceWithFormatFrom) \
-    X(SetSurfaceBlendMode) X(UpperBlitScaled) X(UpdateWindowSurface) X(FreeSurface) X(GetCurrentVideoDriver)
+    X(SetSurfaceBlendMode) X(UpperBlitScaled) X(UpdateWindowSurface) X(FreeSurface) X(GetCurrentVideoDriver)       \
+    X(GetKeyName) X(StartTextInput)
 
 struct SDLFunctions
 {
@@ -56,6 +63,8 @@ public:
             error = "the window needs a size and a scale above 0";
             return false;
         }
+        // A desktop has no accelerometer.
+        PlatformSetAccelerometerAvailable(false);
         // Frames reach the window as pixels of its plain surface: a GL-backed window surface would
         // make a second GL context current beside the engine's.
         std::string loadError;
@@ -107,6 +116,7 @@ public:
                 s_SDL.Log("cannot create the window: %s", s_SDL.GetError());
                 return;
             }
+            s_SDL.StartTextInput();
         }
         m_Shown = &window;
         window.SetNativeHandle(m_Window);
@@ -133,6 +143,8 @@ public:
                 app.RequestQuit();
                 continue;
             }
+            if (DeliverInput(app, e))
+                continue;
             if (e.type != SDL_WINDOWEVENT || m_Window == nullptr || e.window.windowID != s_SDL.GetWindowID(m_Window))
                 continue;
             switch (e.window.event)
@@ -178,6 +190,114 @@ public:
     bool HasPendingWork(const PlatformApplication&) const override { return m_Window != nullptr; }
 
 private:
+    // The person's input: the left button (one finger) and finger contacts become touches in
+    // window points; while the text input is shown typed text goes into it, Return is Done and
+    // Escape Cancel; otherwise keys go to the application by name. True when the event was input.
+    bool DeliverInput(PlatformApplication& app, const SDL_Event& e)
+    {
+        const double now = Now(app);
+        PlatformWindow* window = app.KeyWindow();
+        const PlatformSize fallback = window != nullptr ? window->Bounds().Size() : app.Config().screenSize;
+        switch (e.type)
+        {
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                // Fingers arrive as finger events too: their emulated clicks are left out.
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    m_Touches.Deliver(window, kMouseFinger, e.type == SDL_MOUSEBUTTONDOWN ? 0 : 3, e.button.x, e.button.y, now, fallback);
+                return true;
+            case SDL_MOUSEMOTION:
+                if ((e.motion.state & SDL_BUTTON_LMASK) != 0 && e.motion.which != SDL_TOUCH_MOUSEID && m_Touches.IsTouching(kMouseFinger))
+                    m_Touches.Deliver(window, kMouseFinger, 1, e.motion.x, e.motion.y, now, fallback);
+                return true;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+            {
+                const int finger = FingerNumber(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+                if (finger < 0)
+                    return true;
+                const int phase = e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 3;
+                m_Touches.Deliver(window, finger, phase, e.tfinger.x * fallback.width, e.tfinger.y * fallback.height, now, fallback);
+                if (phase == 3)
+                    m_Fingers.erase(e.tfinger.fingerId);
+                return true;
+            }
+            case SDL_TEXTINPUT:
+                if (PlatformTextInput::Shared().IsShown())
+                    PlatformTextInput::Shared().Type(e.text.text);
+                return true;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+            {
+                if (e.key.repeat != 0)
+                    return true;
+                // The shown keyboard takes the keys: its text comes as text input.
+                PlatformTextInput& text = PlatformTextInput::Shared();
+                if (text.IsShown())
+                {
+                    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN)
+                        text.PressDone();
+                    else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)
+                        text.PressCancel();
+                }
+                else
+                {
+                    const std::string name = EngineKeyName(e.key.keysym.sym);
+                    if (!name.empty())
+                        PlatformDeliverKey(name, e.type == SDL_KEYDOWN);
+                }
+                return true;
+            }
+            default: return false;
+        }
+    }
+
+    // The contact number of an SDL finger: kept while it touches, from 1 (0 is the mouse).
+    int FingerNumber(SDL_FingerID id, bool starts)
+    {
+        auto found = m_Fingers.find(id);
+        if (found != m_Fingers.end())
+            return found->second;
+        if (!starts)
+            return -1;
+        int number = 1;
+        while (std::any_of(m_Fingers.begin(), m_Fingers.end(), [number](const auto& entry) { return entry.second == number; }))
+            ++number;
+        m_Fingers[id] = number;
+        return number;
+    }
+
+    // SDL's key names as the engine's key table spells them: lower case, keypad keys in brackets,
+    // the command keys by their own names.
+    static std::string EngineKeyName(SDL_Keycode key)
+    {
+        static const struct
+        {
+            SDL_Keycode key;
+            const char* name;
+        } kTable[] = {
+            {SDLK_KP_0, "[0]"},       {SDLK_KP_1, "[1]"},        {SDLK_KP_2, "[2]"},      {SDLK_KP_3, "[3]"},
+            {SDLK_KP_4, "[4]"},       {SDLK_KP_5, "[5]"},        {SDLK_KP_6, "[6]"},      {SDLK_KP_7, "[7]"},
+            {SDLK_KP_8, "[8]"},       {SDLK_KP_9, "[9]"},        {SDLK_KP_PERIOD, "[.]"}, {SDLK_KP_DIVIDE, "[/]"},
+            {SDLK_KP_MULTIPLY, "[*]"}, {SDLK_KP_MINUS, "[-]"},   {SDLK_KP_PLUS, "[+]"},   {SDLK_KP_ENTER, "enter"},
+            {SDLK_KP_EQUALS, "equals"}, {SDLK_LGUI, "left cmd"}, {SDLK_RGUI, "right cmd"}, {SDLK_NUMLOCKCLEAR, "numlock"},
+            {SDLK_CAPSLOCK, "caps lock"}, {SDLK_SCROLLLOCK, "scroll lock"}, {SDLK_PRINTSCREEN, "print screen"},
+            {SDLK_SYSREQ, "sys req"}, {SDLK_PAGEUP, "page up"}, {SDLK_PAGEDOWN, "page down"},
+        };
+        for (const auto& entry : kTable)
+            if (entry.key == key)
+                return entry.name;
+        std::string name = s_SDL.GetKeyName(key);
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    }
+
+    static constexpr int kMouseFinger = 0;
+    PlatformTouchTracker m_Touches;
+    std::map<SDL_FingerID, int> m_Fingers;
+
     // Until the game's frames come, the window shows its own picture (the splash screen).
     void ShowWindowPicture()
     {

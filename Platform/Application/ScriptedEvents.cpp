@@ -94,7 +94,85 @@ const Name kNames[] = {
     {"key", ScriptedEvent::kKey, true},
     {"display-disconnect", ScriptedEvent::kDisplayDisconnect, true},
     {"message", ScriptedEvent::kMessage, true},
+    {"text", ScriptedEvent::kText, true},
+    {"text-done", ScriptedEvent::kTextDone, false},
+    {"text-cancel", ScriptedEvent::kTextCancel, false},
+    {"accel", ScriptedEvent::kAccel, true},
+    {"location", ScriptedEvent::kLocation, true},
+    {"heading", ScriptedEvent::kHeading, true},
+    {"location-failed", ScriptedEvent::kLocationFailed, false},
+    {"controller-connect", ScriptedEvent::kControllerConnect, true},
+    {"controller-disconnect", ScriptedEvent::kControllerDisconnect, true},
+    {"controller", ScriptedEvent::kControllerButton, true},
 };
+
+// The numbers after the event's name: exactly `count` finite ones.
+bool ParseValues(const std::vector<std::string>& parts, size_t count, ScriptedEvent& event, std::string& error, const char* form)
+{
+    if (parts.size() != count + 2)
+    {
+        error = std::string("the event is '") + form + "'";
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!ParseCoordinate(parts[i + 2], event.values[i]))
+        {
+            error = std::string("the values must be finite numbers: '") + form + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseControllerNumber(const std::string& text, ScriptedEvent& event, std::string& error)
+{
+    long long n = 0;
+    if (!ParseNumber(text, 1, 8, n))
+    {
+        error = "the controller must be a number from 1 to 8";
+        return false;
+    }
+    event.controller = static_cast<int>(n);
+    return true;
+}
+
+// The input lines: text, accelerometer, location and controllers.
+bool ParseInputEvent(const std::vector<std::string>& parts, ScriptedEvent& event, std::string& error)
+{
+    switch (event.kind)
+    {
+        case ScriptedEvent::kText:
+            for (size_t i = 2; i < parts.size(); ++i)
+                event.stringValue += (i > 2 ? " " : "") + parts[i];
+            if (event.stringValue.empty())
+            {
+                error = "a text line needs the text";
+                return false;
+            }
+            return true;
+        case ScriptedEvent::kAccel: return ParseValues(parts, 3, event, error, "accel X Y Z");
+        case ScriptedEvent::kLocation: return ParseValues(parts, 5, event, error, "location LAT LON ALT HACC VACC");
+        case ScriptedEvent::kHeading: return ParseValues(parts, 5, event, error, "heading MAG TRUE X Y Z");
+        case ScriptedEvent::kControllerConnect:
+            if (parts.size() != 4 || (parts[3] != "basic" && parts[3] != "extended"))
+            {
+                error = "a controller connects as 'controller-connect N basic|extended'";
+                return false;
+            }
+            event.extended = parts[3] == "extended";
+            return ParseControllerNumber(parts[2], event, error);
+        case ScriptedEvent::kControllerDisconnect:
+            if (parts.size() != 3)
+            {
+                error = "a controller disconnects as 'controller-disconnect N'";
+                return false;
+            }
+            return ParseControllerNumber(parts[2], event, error);
+        default: return true;
+    }
+}
+
 
 // OBJECT METHOD [int N | float F | string S...] from the words after "message".
 bool ParseMessage(const std::vector<std::string>& parts, ScriptedEvent& event, std::string& error)
@@ -240,6 +318,72 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
             }
             event.finger = static_cast<int>(finger);
             event.phase = static_cast<int>(phase - std::begin(kTouchPhases));
+            events.push_back(event);
+            continue;
+        }
+        if (event.kind == ScriptedEvent::kControllerButton)
+        {
+            // controller N button NAME down|up / controller N axis NAME V
+            const bool axis = parts.size() == 6 && parts[3] == "axis";
+            const bool button = parts.size() == 6 && parts[3] == "button";
+            if (!axis && !button)
+            {
+                error = where + "a controller line is 'controller N button NAME down|up' or 'controller N axis NAME V'";
+                return false;
+            }
+            std::string why;
+            if (!ParseControllerNumber(parts[2], event, why))
+            {
+                error = where + why;
+                return false;
+            }
+            if (button)
+            {
+                const auto& names = ScriptedEvent::kControllerButtons;
+                const auto found = std::find_if(std::begin(names), std::end(names), [&](const char* n) { return parts[4] == n; });
+                if (found == std::end(names))
+                {
+                    error = where + "unknown controller button '" + EchoEventLine(parts[4]) + "'";
+                    return false;
+                }
+                if (parts[5] != "down" && parts[5] != "up")
+                {
+                    error = where + "a controller button is down or up";
+                    return false;
+                }
+                event.control = static_cast<int>(found - std::begin(names));
+                event.down = parts[5] == "down";
+            }
+            else
+            {
+                event.kind = ScriptedEvent::kControllerAxis;
+                const auto& names = ScriptedEvent::kControllerAxes;
+                const auto found = std::find_if(std::begin(names), std::end(names), [&](const char* n) { return parts[4] == n; });
+                if (found == std::end(names))
+                {
+                    error = where + "unknown controller axis '" + EchoEventLine(parts[4]) + "'";
+                    return false;
+                }
+                if (!ParseCoordinate(parts[5], event.values[0]) || event.values[0] < -1.0 || event.values[0] > 1.0)
+                {
+                    error = where + "a controller axis value is a number from -1 to 1";
+                    return false;
+                }
+                event.control = static_cast<int>(found - std::begin(names));
+            }
+            events.push_back(event);
+            continue;
+        }
+        if (event.kind == ScriptedEvent::kText || event.kind == ScriptedEvent::kAccel || event.kind == ScriptedEvent::kLocation ||
+            event.kind == ScriptedEvent::kHeading || event.kind == ScriptedEvent::kControllerConnect ||
+            event.kind == ScriptedEvent::kControllerDisconnect)
+        {
+            std::string why;
+            if (!ParseInputEvent(parts, event, why))
+            {
+                error = where + why;
+                return false;
+            }
             events.push_back(event);
             continue;
         }

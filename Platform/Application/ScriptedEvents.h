@@ -5,13 +5,19 @@
 // (frames count from 0). Blank lines and lines starting with '#' are skipped.
 //   resign, become-active, background, foreground, memory-warning, quit,
 //   orient N (N 1 to 4), display-connect WxH (pixels, both above 0),
-//   touch F began|moved|stationary|ended|canceled X Y (finger F 0 to 65535; X, Y the screen
-//   position in pixels, origin at the bottom left),
+//   touch F began|moved|stationary|ended|canceled X Y (finger F 0 to 65535; X, Y the point in
+//   the key window, origin at the top left; the touch belongs to the front-most view there),
 //   key NAME down|up (NAME one or more words; the application checks it names a key)
 //   display-disconnect N (the
 //   screen at index N of the screen list, N from 1: the main screen stays),
 //   message OBJECT METHOD [int N | float F | string S] (a native message to the scripts of the
-//   game object OBJECT; S is the rest of the line's words joined by single spaces)
+//   game object OBJECT; S is the rest of the line's words joined by single spaces),
+//   text STRING (typed into the shown text input; words joined by single spaces), text-done,
+//   text-cancel, accel X Y Z (an accelerometer sample in g), location LAT LON ALT HACC VACC,
+//   heading MAG TRUE X Y Z, location-failed,
+//   controller-connect N basic|extended, controller-disconnect N (N 1 to 8),
+//   controller N button a|b|x|y|up|down|left|right|l1|r1|l2|r2|pause down|up,
+//   controller N axis leftx|lefty|rightx|righty V (V from -1 to 1)
 
 #include <cstdint>
 #include <string>
@@ -33,7 +39,21 @@ struct ScriptedEvent
         kKey,
         kDisplayDisconnect,
         kMessage,
+        kText,
+        kTextDone,
+        kTextCancel,
+        kAccel,
+        kLocation,
+        kHeading,
+        kLocationFailed,
+        kControllerConnect,
+        kControllerDisconnect,
+        kControllerButton,
+        kControllerAxis,
     };
+    // Controller buttons and axes by their index in these lists.
+    static constexpr const char* kControllerButtons[] = {"a", "b", "x", "y", "up", "down", "left", "right", "l1", "r1", "l2", "r2", "pause"};
+    static constexpr const char* kControllerAxes[] = {"leftx", "lefty", "rightx", "righty"};
     // A message's argument.
     enum ArgumentType
     {
@@ -59,7 +79,11 @@ struct ScriptedEvent
     int argumentType = kNoArgument;
     int32_t intValue = 0;
     float floatValue = 0.0f;
-    std::string stringValue;
+    std::string stringValue;  // also a text line's text
+    double values[5] = {0, 0, 0, 0, 0};  // accel, location and heading numbers in line order
+    int controller = 0;        // 1 to 8
+    bool extended = false;     // controller-connect
+    int control = 0;           // a button's or an axis's index
 };
 
 // Parses a script; events come out ordered by frame, lines of one frame in file order. False

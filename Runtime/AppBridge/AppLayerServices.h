@@ -45,6 +45,13 @@ struct AppLayerServices
     void (*openURL)(const char* url);
     // A null handle is the main display. Nothing is written for an unknown display.
     void (*displaySystemSize)(void* display, int* width, int* height);
+    // The area the keyboard and its input cover (x, y, width, height in main-view points); zeros
+    // without a keyboard. Only tests read it.
+    void (*keyboardArea)(float* area);
+    // Graphics are up: motion sensors and touch input start.
+    void (*startInput)();
+    // Once per running frame, before the scripts: motion, touches, the mouse and controllers.
+    void (*updateInput)();
 };
 
 AppLayerServices& GetAppLayerServices();

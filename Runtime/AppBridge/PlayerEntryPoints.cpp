@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Runtime/AppBridge/AppLayerServices.h"
 #include "Runtime/AppBridge/AssetCatalogFileSystem.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/Screenshot.h"
 #include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Player/NativePlugins.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -80,12 +82,21 @@ void PalvoStartEngineGraphics()
     PALVO_CALL_APPLICATION_HOOK(notifyGfxInited);
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
-    // Motion sensors and touch input start here once they exist.
+    if (GetAppLayerServices().startInput != nullptr)
+        GetAppLayerServices().startInput();
 }
 
 void PalvoLoadFirstScene()
 {
     PlayerLoadFirstScene();
+    if (IsGfxDevice())
+        GetGfxDevice().BeginRenderTiming();
+}
+
+int PalvoRegisterRenderingPlugin(PluginDeviceEventFunc setDevice, PluginRenderEventFunc renderEvent)
+{
+    const NativePluginEntryPoints entries{setDevice, renderEvent, nullptr, nullptr, nullptr};
+    return RegisterRenderingPlugin(nullptr, entries);
 }
 
 bool PalvoFirstSceneFailed()
@@ -140,9 +151,11 @@ void PalvoRunPlayerLoop(bool noPresent)
 
 void PalvoUpdateInput()
 {
+    // Any pause state but running keeps the touches where they are, not only a full pause.
     if (GetPlayerPause() != kPlayerRunning)
         return;
-    // Gyroscope and touches are read here once they exist.
+    if (GetAppLayerServices().updateInput != nullptr)
+        GetAppLayerServices().updateInput();
 }
 
 void PalvoSetPlayerFocus(bool focused)

@@ -6,6 +6,8 @@
 
 #include <cstdarg>
 
+#include "Runtime/Player/NativePlugins.h"
+
 // The engine runtime and the command line (every argument; the engine reads its own options).
 void PalvoParseCommandLine(int argc, const char* const* argv);
 // The engine without graphics on the bundle's data folder, "<bundle>/Data" unless one is given.
@@ -13,6 +15,7 @@ void PalvoStartEngineWithoutGraphics(const char* bundlePath, const char* dataFol
 // Graphics: the device for the selected rendering API (none while none was selected), the
 // application's surface, the engine's graphics managers.
 void PalvoStartEngineGraphics();
+// The first scene, then the device's render timing starts.
 void PalvoLoadFirstScene();
 // Whether the first scene's files were missing or refused when opened (after saying which on
 // standard error). The engine goes on with what it could read; a player started to show that
@@ -36,6 +39,10 @@ void PalvoShowPendingKeyboard();
 void PalvoFinishRendering();
 // Asks the application to quit as a script does: the next frame shuts the engine down.
 void PalvoRequestQuit();
+
+// A rendering plug-in linked into the application: no library, these two entries; with a device
+// already there the set-device entry hears event 0 at once. Answers what the registration does.
+int PalvoRegisterRenderingPlugin(PluginDeviceEventFunc setDevice, PluginRenderEventFunc renderEvent);
 
 // The build settings' graphics APIs as rendering-API codes (4 Metal, 3 GLES3, 2 GLES2), at most
 // `maxCount` entries of the list looked at; 2 alone when none of them is one of the three.

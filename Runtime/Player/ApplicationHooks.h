@@ -28,6 +28,10 @@ struct ApplicationHooks
     bool (*presentFrame)();
     // A script exception nobody caught, on the main thread: the application may stop in a debugger.
     void (*breakOnUnhandledException)();
+    // The player's clean-up: touches and the acceleration queue are reset.
+    void (*shutdownInput)();
+    // A single scene is about to replace the loaded ones: the on-screen keyboard goes.
+    void (*sceneWillActivate)();
 };
 
 ApplicationHooks& GetApplicationHooks();

@@ -517,6 +517,7 @@ bool PlayerCleanup(bool forceQuit)
         return false;
     }
     GetGlobalCallbacks().playerCleanup.Invoke();
+    PALVO_CALL_APPLICATION_HOOK(shutdownInput);
     PALVO_CALL_APPLICATION_HOOK(synchronizeUserDefaults);
     CleanupEngine();
     // The script host goes before the persistent manager: nothing managed runs once objects can

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/LevelTransition.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -182,6 +183,7 @@ void LoadSceneOperation::ActivateSingle()
     // Video textures stop advancing before the scene they play in goes.
     if (IAudio* audio = GetIAudio())
         audio->PauseVideoTextures();
+    PALVO_CALL_APPLICATION_HOOK(sceneWillActivate);
     UnloadPreviousLevel();
     for (int32_t id : marked)
     {

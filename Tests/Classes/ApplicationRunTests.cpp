@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "Classes/PalvoAppController.h"
+#include "Classes/UI/PalvoView.h"
 #include "Classes/Palvo/DisplayManager.h"
+#include "Classes/Palvo/Keyboard.h"
+#include "Classes/Palvo/TouchInput.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
@@ -52,6 +56,8 @@ struct RunSettings
 {
     int backgroundBehaviour = 0;
     int targetFrameRate = 0;
+    bool banner = false;  // a view mapped to the main view along its bottom
+    bool keyboard = false;  // a memory warning opens the keyboard and notes its area
 };
 RunSettings g_Settings;
 
@@ -60,6 +66,8 @@ struct Observed
     int screenWidth = 0, screenHeight = 0, screenOrientation = 0, displays = 0;
     int64_t ticksAtEnd = 0, framesAtEnd = 0;
     int quitHandlerCalls = 0;
+    std::vector<TouchRecord> touches;
+    PlatformRect keyboardArea, fieldToolbar;
     std::vector<std::string> invoked;
 };
 Observed g_Seen;
@@ -78,6 +86,12 @@ public:
     }
     void PreStartPalvo() override
     {
+        if (g_Settings.banner && PalvoGetMainView() != nullptr)
+        {
+            m_Banner = std::make_unique<PlatformView>(PlatformRect{0, 518, 320, 50});
+            PalvoGetMainView()->AddSubview(m_Banner.get());
+            PalvoSetViewTouchProcessing(m_Banner.get(), 1);
+        }
         GetPlayerSettings().iosAppInBackgroundBehavior = g_Settings.backgroundBehaviour;
         Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
         Transform* transform = NewObjectWithInstanceID<Transform>(kMemBaseObject);
@@ -94,6 +108,24 @@ public:
         g_Seen.screenHeight = GetScreenManager().GetHeight();
         g_Seen.screenOrientation = GetScreenManager().GetScreenOrientation();
         g_Seen.displays = DisplayManager::Instance().DisplayCount();
+        if (g_Settings.keyboard)
+        {
+            PalvoKeyboardCreate(0, 1, 0, 0, 0, "", "");
+            PalvoKeyboardShow();
+            g_Seen.keyboardArea = KeyboardDelegate::Instance().Area();
+            g_Seen.fieldToolbar = KeyboardDelegate::Instance().FieldToolbar().Frame();
+        }
+        g_Seen.touches.resize(static_cast<size_t>(GetTouchCount()));
+        for (int i = 0; i < GetTouchCount(); ++i)
+            CopyTouch(i, &g_Seen.touches[static_cast<size_t>(i)]);
+    }
+    ~RecordingAppController() override
+    {
+        if (m_Banner != nullptr)
+        {
+            PalvoDropViewTouchProcessing(m_Banner.get());
+            m_Banner->RemoveFromSuperview();
+        }
     }
     void WillTerminate() override
     {
@@ -101,6 +133,9 @@ public:
         g_Seen.framesAtEnd = RenderedFrameCount();
         PalvoAppController::WillTerminate();
     }
+
+private:
+    std::unique_ptr<PlatformView> m_Banner;
 };
 
 class ApplicationRun : public ::testing::Test
@@ -204,9 +239,40 @@ TEST_F(ApplicationRun, ATargetOfThirtyRunsAnEngineFrameEverySecondTick)
 TEST_F(ApplicationRun, SixtyRunsAnEngineFrameEveryTick)
 {
     g_Settings.targetFrameRate = 60;
+    const int shutdowns = ShutdownInputCount();
     EXPECT_EQ(Run("", 5), 0);
     EXPECT_EQ(g_Seen.framesAtEnd, 2 + 5);
     EXPECT_EQ(g_Seen.ticksAtEnd, 5);
+    // The player's clean-up resets the touches once.
+    EXPECT_EQ(ShutdownInputCount(), shutdowns + 1);
+}
+
+// A touch on a view mapped to the main view is measured in the main view: the banner's (10, 12)
+// is the main view's (10, 530), on the 640x1136 screen (20, 76).
+TEST_F(ApplicationRun, ATouchOnAMappedViewCountsInTheMainView)
+{
+    g_Settings.banner = true;
+    EXPECT_EQ(Run("2 touch 0 began 10 530\n3 memory-warning\n", 5), 0);
+    g_Settings.banner = false;
+    ASSERT_EQ(g_Seen.touches.size(), 1u);
+    EXPECT_EQ(g_Seen.touches[0].rawPositionX, 10.0f);
+    EXPECT_EQ(g_Seen.touches[0].rawPositionY, 530.0f);
+    EXPECT_EQ(g_Seen.touches[0].positionX, 20.0f);
+    EXPECT_EQ(g_Seen.touches[0].positionY, 76.0f);
+}
+
+// In landscape the system keyboard is 162 points high across the window's 568 points.
+TEST_F(ApplicationRun, TheKeyboardInLandscape)
+{
+    g_Settings.keyboard = true;
+    EXPECT_EQ(Run("2 orient 3\n3 memory-warning\n", 5), 0);
+    g_Settings.keyboard = false;
+    EXPECT_EQ(g_Seen.keyboardArea.x, 0.0);
+    EXPECT_EQ(g_Seen.keyboardArea.y, 158.0);
+    EXPECT_EQ(g_Seen.keyboardArea.width, 568.0);
+    EXPECT_EQ(g_Seen.keyboardArea.height, 162.0);
+    EXPECT_EQ(g_Seen.fieldToolbar.y, 94.0);
+    EXPECT_EQ(g_Seen.fieldToolbar.width, 568.0);
 }
 
 TEST_F(ApplicationRun, QuitEndsThroughTheScriptsQuitPath)

@@ -14,7 +14,7 @@ probe: BehaviourProbe load done True
 probe: BehaviourProbe touch 0 phase 0 at 100 200
 probe: BehaviourProbe touch 0 phase 1 at 140 200
 probe: BehaviourProbe touch 0 phase 3 at 140 200"
-printf '100 touch 0 began 100 200\n101 touch 0 moved 140 200\n102 touch 0 ended 140 200\n' >"$tmp/drag.txt"
+printf '100 touch 0 began 50 220\n101 touch 0 moved 70 220\n102 touch 0 ended 70 220\n' >"$tmp/drag.txt"
 "$tool" build --out "$tmp/s" --pack --with ScriptTests.BehaviourProbe >/dev/null || { echo "FAIL: build"; exit 1; }
 "$player" --data "$tmp/s/Data" --force-api gles3 --size 240x320 --scale 2 --frames 120 --events "$tmp/drag.txt" \
   --screenshot-at 120 --screenshot "$tmp/a2.png" >"$tmp/out" 2>"$tmp/err"

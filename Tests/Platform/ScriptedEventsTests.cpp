@@ -115,6 +115,23 @@ TEST(ScriptedEvents, BadLinesAreRefusedWithTheLineNamed)
         {"1 message World M int 2147483648\n", "the int argument must be a 32-bit integer"},
         {"1 message World M int 4x\n", "the int argument must be a 32-bit integer"},
         {"1 message World M float x\n", "the float argument must be a number"},
+        {"1 text\n", "line 1 '1 text': a text line needs the text"},
+        {"1 accel 1 2\n", "the event is 'accel X Y Z'"},
+        {"1 accel 1 2 nan\n", "the values must be finite numbers"},
+        {"1 location 1 2 3 4\n", "the event is 'location LAT LON ALT HACC VACC'"},
+        {"1 heading 1 2 3 4 x\n", "the values must be finite numbers"},
+        {"1 location-failed now\n", "the event takes no argument"},
+        {"1 controller-connect 0 basic\n", "the controller must be a number from 1 to 8"},
+        {"1 controller-connect 9 extended\n", "the controller must be a number from 1 to 8"},
+        {"1 controller-connect 1 fancy\n", "'controller-connect N basic|extended'"},
+        {"1 controller-disconnect\n", "'controller-disconnect N'"},
+        {"1 controller 1 button z down\n", "line 1 '1 controller 1 button z down': unknown controller button 'z'"},
+        {"1 controller 1 button a sideways\n", "a controller button is down or up"},
+        {"1 controller 1 axis triggerx 0.5\n", "unknown controller axis 'triggerx'"},
+        {"1 controller 1 axis leftx 1.5\n", "a controller axis value is a number from -1 to 1"},
+        {"1 controller 1 axis leftx -1.01\n", "a controller axis value is a number from -1 to 1"},
+        {"1 controller 9 axis leftx 0\n", "the controller must be a number from 1 to 8"},
+        {"1 controller 1 wiggle a down\n", "a controller line is"},
         {"9223372036854775808 quit\n", "the frame must be a number from 0 to 9223372036854775807"},
         {"1 jump\x01\x1b[2J\n", "line 1 '1 jump\\x01\\x1b[2J': unknown event"},
         {"1\tr\xc3\xa9sign\\\n", "line 1 '1\\tr\\xc3\\xa9sign\\\\': unknown event"},
@@ -163,6 +180,38 @@ TEST(ScriptedEvents, MessagesAndDisconnectionsCarryTheirArguments)
 }
 
 // Only regular files are read, up to 16 MiB: a device or a FIFO would never end or never start.
+TEST(ScriptedEvents, InputLinesCarryTheirValues)
+{
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseScriptedEvents("1 text hello  there\n2 text-done\n3 text-cancel\n4 accel 0.1 -0.2 1\n"
+                                    "5 location 60.5 25 10 65 12\n6 heading 10 12 1 2 3\n7 location-failed\n"
+                                    "8 controller-connect 8 extended\n9 controller 1 button pause down\n"
+                                    "10 controller 2 axis righty -1\n11 controller-disconnect 1\n",
+                                    events, error))
+        << error;
+    ASSERT_EQ(events.size(), 11u);
+    EXPECT_EQ(events[0].kind, ScriptedEvent::kText);
+    EXPECT_EQ(events[0].stringValue, "hello there");
+    EXPECT_EQ(events[1].kind, ScriptedEvent::kTextDone);
+    EXPECT_EQ(events[2].kind, ScriptedEvent::kTextCancel);
+    EXPECT_EQ(events[3].kind, ScriptedEvent::kAccel);
+    EXPECT_EQ(events[3].values[1], -0.2);
+    EXPECT_EQ(events[4].values[4], 12.0);
+    EXPECT_EQ(events[5].kind, ScriptedEvent::kHeading);
+    EXPECT_EQ(events[6].kind, ScriptedEvent::kLocationFailed);
+    EXPECT_EQ(events[7].kind, ScriptedEvent::kControllerConnect);
+    EXPECT_EQ(events[7].controller, 8);
+    EXPECT_TRUE(events[7].extended);
+    EXPECT_EQ(events[8].kind, ScriptedEvent::kControllerButton);
+    EXPECT_EQ(events[8].control, 12);
+    EXPECT_TRUE(events[8].down);
+    EXPECT_EQ(events[9].kind, ScriptedEvent::kControllerAxis);
+    EXPECT_EQ(events[9].control, 3);
+    EXPECT_EQ(events[9].values[0], -1.0);
+    EXPECT_EQ(events[10].kind, ScriptedEvent::kControllerDisconnect);
+}
+
 TEST(ScriptedEvents, FilesThatAreNoScriptAreRefusedWithTheReason)
 {
     TestFolder folder;

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A person's clicks and typing in the SDL window under a virtual X server: a click at (50, 100)
+# becomes touch 0 at (100, 936), and "hello" typed and Return finish InputProbe's keyboard.
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/player_sample.sh" "$@"
+for program in xvfb-run xdotool; do
+  command -v "$program" >/dev/null 2>&1 || { echo "FAIL $program is not installed (scripts/packages.txt)"; exit 1; }
+done
+build_sample i --with ScriptTests.InputProbe
+export PALVO_PLAYER="$player" PALVO_DATA="$tmp/i/Data" PALVO_OUT="$tmp/out"
+xvfb-run -a bash -c '
+  "$PALVO_PLAYER" --data "$PALVO_DATA" --window --frames 300 >"$PALVO_OUT" 2>"$PALVO_OUT.err" &
+  pid=$!
+  # Waits (a minute at most, as a hang guard) for a line, or for the player to end.
+  wait_for() {
+    for _ in $(seq 1 600); do
+      grep -qF "$1" "$PALVO_OUT" && return 0
+      kill -0 $pid 2>/dev/null || return 1
+      sleep 0.1
+    done
+    return 1
+  }
+  if wait_for "probe: InputProbe keyboard active True"; then
+    window="$(xdotool search --pid $pid | head -n 1)"
+    xdotool mousemove --window "$window" 50 100 click 1
+    wait_for "probe: InputProbe touch 0 ended" && xdotool type --delay 20 hello && xdotool key Return
+    wait_for "probe: InputProbe keyboard done"
+  fi
+  wait $pid
+'
+rc=$?
+lines="$(grep '^probe: InputProbe' "$tmp/out")"
+want="probe: InputProbe keyboard active True area (0, 288, 320, 280)
+probe: InputProbe touch 0 began (100, 936) mouse 0 down at (100, 936) events move down
+probe: InputProbe touch 0 ended (100, 936) mouse 0 up events up up
+probe: InputProbe keyboard done True text 'hello' area (0, 0, 0, 0)"
+if [ "$rc" != 0 ] || [ "$lines" != "$want" ]; then
+  echo "FAIL window input: exit $rc, lines:"; echo "$lines"; echo "stderr:"; cat "$tmp/out.err"; exit 1
+fi
+echo "ok   clicks and typing in the window"
