@@ -20,6 +20,7 @@ tsan_tests=(
   JobsTests
   ArchiveThreadTests
   WWWConnectionTests
+  PlatformAudioTests
   KovraUtilsTests
   KovraThreadingTests
   GraphicsThreadTests
