@@ -244,10 +244,21 @@ FMOD_RESULT DSP::release()
     std::lock_guard<std::recursive_mutex> hold(impl.lock);
     if (m_Channel != nullptr || this == impl.root)
         return FMOD_ERR_INVALID_PARAM;
-    for (ChannelGroup* group : impl.groups)
+    // An effect at a group's head leaves the chain: the unit it read from takes its outputs.
+    std::vector<ChannelGroup*> groups(impl.groups);
+    groups.push_back(impl.master);
+    for (ChannelGroup* group : groups)
     {
-        if (group->m_Head == this)
-            return FMOD_ERR_INVALID_PARAM;
+        if (group->m_Head != this || m_InputCount == 0)
+            continue;
+        DSP* below = m_Inputs[0]->m_Input;
+        std::vector<std::pair<DSP*, float>> outputs;
+        for (int i = 0; i < m_OutputCount; ++i)
+            outputs.emplace_back(m_Outputs[i]->m_Output, m_Outputs[i]->m_Mix);
+        disconnectAll(true, true);
+        for (auto& [output, mix] : outputs)
+            Connect(output, below, mix, nullptr);
+        group->m_Head = below;
     }
     if (m_Description.release != nullptr)
         m_Description.release(&m_State);
