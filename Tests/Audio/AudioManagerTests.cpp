@@ -556,3 +556,55 @@ TEST_F(AudioManagerTest, ADeviceChangeTheLayerCannotTakeResetsAtTheNextUpdate)
     EXPECT_EQ(s_Notifications, (std::vector<bool>{true}));
 }
 }
+
+#include <filesystem>
+#include <fstream>
+
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+
+namespace
+{
+// Stored clip paths open inside the data folder only.
+TEST_F(AudioManagerTest, TheFileCallbacksOpenStoredPathsInsideTheDataFolderOnly)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("audio-files-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root / "Data");
+    const std::vector<unsigned char> bytes = WaveBytes(std::vector<int16_t>(100, 1000), 1, 48000);
+    for (const auto& path : {root / "Data" / "tone.wav", root / "outside.wav"})
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const bool ownFileSystem = GetFileSystemPtr() == nullptr;
+    if (ownFileSystem)
+        CreateFileSystem();
+    SetPlayerDataFolder((root / "Data").string());
+
+    unsigned size = 0;
+    void* handle = nullptr;
+    ASSERT_EQ(AudioFileOpen("tone.wav", 0, &size, &handle, nullptr), FMOD_OK);
+    EXPECT_EQ(size, 244u);
+    EXPECT_EQ(AudioFileSeek(handle, 240, nullptr), FMOD_OK);
+    unsigned char buffer[16];
+    unsigned read = 0;
+    EXPECT_EQ(AudioFileRead(handle, buffer, 16, &read, nullptr), FMOD_ERR_FILE_EOF);
+    EXPECT_EQ(read, 4u);
+    EXPECT_EQ(buffer[0], 0xE8); // 1000 = 0x03E8
+    EXPECT_EQ(AudioFileClose(handle, nullptr), FMOD_OK);
+
+    for (std::string outside : {std::string("../outside.wav"), (root / "outside.wav").string(), std::string("/etc/hostname")})
+        EXPECT_EQ(AudioFileOpen(outside.c_str(), 0, &size, &handle, nullptr), FMOD_ERR_FILE_NOTFOUND) << outside;
+
+    AudioManager* m = Started();
+    FMOD::Sound* sound = nullptr;
+    EXPECT_EQ(m->GetFMODSystem()->createSound("tone.wav", FMOD_CREATESAMPLE, nullptr, &sound), FMOD_OK);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(m->GetFMODSystem()->createSound("../outside.wav", FMOD_CREATESAMPLE, nullptr, &sound), FMOD_ERR_FILE_NOTFOUND);
+    EXPECT_EQ(sound, nullptr);
+
+    ClearPlayerDataFolder();
+    if (ownFileSystem)
+        DestroyFileSystem();
+    std::filesystem::remove_all(root);
+}
+}
