@@ -20,6 +20,7 @@
 #include "Platform/System/PlatformDevice.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Platform/Capture/PlatformCapture.h"
 #include "Runtime/Player/ApplicationHooks.h"
@@ -161,6 +162,7 @@ int main(int argc, char** argv)
         PalvoSetDeviceModel(options.deviceModel);
     PalvoSetForcedRenderingAPI(options.forceAPI);
     PalvoCaptureSelectMode(options.camera.c_str());
+    AudioManager::SetCaptureFile(options.audioOut);
     s_ScriptingReport = options.scriptingReport;
     GetApplicationHooks().startScriptingRuntime = &StartScriptingRuntime;
     GetApplicationHooks().engineShuttingDown = &ReportScripting;

@@ -108,6 +108,7 @@ private:
                     std::fprintf(stderr, "display-disconnect %d: there is no display %d\n", event.displayIndex, event.displayIndex);
                 break;
             case ScriptedEvent::kMessage: app.Delegate()->ReceiveScriptedMessage(event); break;
+            case ScriptedEvent::kAudioDeviceChange: app.Delegate()->AudioDeviceListChanged(); break;
         }
     }
 

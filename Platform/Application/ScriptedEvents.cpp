@@ -94,6 +94,7 @@ const Name kNames[] = {
     {"key", ScriptedEvent::kKey, true},
     {"display-disconnect", ScriptedEvent::kDisplayDisconnect, true},
     {"message", ScriptedEvent::kMessage, true},
+    {"audio-device-change", ScriptedEvent::kAudioDeviceChange, false},
 };
 
 // OBJECT METHOD [int N | float F | string S...] from the words after "message".

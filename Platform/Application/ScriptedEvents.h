@@ -11,7 +11,8 @@
 //   display-disconnect N (the
 //   screen at index N of the screen list, N from 1: the main screen stays),
 //   message OBJECT METHOD [int N | float F | string S] (a native message to the scripts of the
-//   game object OBJECT; S is the rest of the line's words joined by single spaces)
+//   game object OBJECT; S is the rest of the line's words joined by single spaces),
+//   audio-device-change (the audio output's device list changed)
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,7 @@ struct ScriptedEvent
         kKey,
         kDisplayDisconnect,
         kMessage,
+        kAudioDeviceChange,
     };
     // A message's argument.
     enum ArgumentType
