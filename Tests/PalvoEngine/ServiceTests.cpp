@@ -196,7 +196,7 @@ TEST_F(Services, AudioConfigurationChangesReachEveryChainedHandlerInOrder)
 
 TEST_F(Services, AClipsSampleCallbacksRunOnlyWhenSet)
 {
-    auto* clip = As<PalvoEngine_AudioClip>(kovra::vm::Object::New(ClassOf(kovra::ids::kType_PalvoEngine_AudioClip)));
+    auto* clip = As<PalvoEngine_AudioClip>(NewObject(kovra::ids::kType_PalvoEngine_AudioClip));
     KovraArray* samples = NewArray(ClassOf(kovra::ids::kType_System_Single), 4);
     TakeProbeLines();
     PalvoEngine_AudioClip_InvokePCMReaderCallback_Internal(clip, samples, nullptr);
