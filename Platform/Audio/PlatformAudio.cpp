@@ -16,6 +16,7 @@ std::map<std::string, FMOD_RESULT> s_Faults;
 std::atomic<int> s_DriverCount{1};
 
 FMOD_MEMORY_ALLOCCALLBACK s_Alloc;
+FMOD_MEMORY_REALLOCCALLBACK s_Realloc;
 FMOD_MEMORY_FREECALLBACK s_Free;
 
 template<class T>
@@ -82,6 +83,11 @@ void* AllocateAudioMemory(size_t size, unsigned type)
     return s_Alloc != nullptr ? s_Alloc(static_cast<unsigned>(size), type) : malloc(size);
 }
 
+void* ReallocateAudioMemory(void* block, size_t size, unsigned type)
+{
+    return s_Realloc != nullptr ? s_Realloc(block, static_cast<unsigned>(size), type) : realloc(block, size);
+}
+
 void FreeAudioMemory(void* block, unsigned type)
 {
     if (block == nullptr)
@@ -92,12 +98,13 @@ void FreeAudioMemory(void* block, unsigned type)
         free(block);
 }
 
-FMOD_RESULT Memory_Initialize(void*, int, FMOD_MEMORY_ALLOCCALLBACK alloc, FMOD_MEMORY_REALLOCCALLBACK, FMOD_MEMORY_FREECALLBACK free, unsigned)
+FMOD_RESULT Memory_Initialize(void*, int, FMOD_MEMORY_ALLOCCALLBACK alloc, FMOD_MEMORY_REALLOCCALLBACK realloc, FMOD_MEMORY_FREECALLBACK free, unsigned)
 {
     FMOD_FAULT("Memory_Initialize");
-    if ((alloc == nullptr) != (free == nullptr))
+    if ((alloc == nullptr) != (free == nullptr) || (alloc == nullptr) != (realloc == nullptr))
         return FMOD_ERR_INVALID_PARAM;
     s_Alloc = alloc;
+    s_Realloc = realloc;
     s_Free = free;
     return FMOD_OK;
 }

@@ -18,19 +18,19 @@ FMOD_RESULT System::createSound(const char* nameOrData, FMOD_MODE mode, FMOD_CRE
         return FMOD_ERR_INVALID_PARAM;
     if (!m_Impl->initialized)
         return FMOD_ERR_UNINITIALIZED;
-    std::vector<float> samples;
+    float* samples = nullptr;
+    uint64_t count = 0;
     int channels = 0;
     int rate = 0;
-    FMOD_RESULT result = DecodeSound(*m_Impl, nameOrData, mode, exinfo, samples, channels, rate);
+    FMOD_RESULT result = DecodeSound(*m_Impl, nameOrData, mode, exinfo, samples, count, channels, rate);
     if (result != FMOD_OK)
         return result;
     Sound* made = new Sound();
     made->m_System = this;
-    made->m_Samples = static_cast<float*>(AllocateAudioMemory(samples.size() * sizeof(float), FMOD_MEMORY_SAMPLEDATA));
-    std::copy(samples.begin(), samples.end(), made->m_Samples);
+    made->m_Samples = samples;
     made->m_Channels = channels;
     made->m_Rate = rate;
-    made->m_Frames = static_cast<unsigned>(samples.size() / static_cast<size_t>(channels));
+    made->m_Frames = static_cast<unsigned>(count / static_cast<uint64_t>(channels));
     made->m_Mode = mode;
     if (exinfo != nullptr)
         made->m_UserData = exinfo->userdata;

@@ -3,6 +3,7 @@
 #include <samplerate.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -125,8 +126,10 @@ bool OpenSoundLibraries(std::string& error)
     return s_SndFile.Open(error, &BindSndFile) && s_SampleRate.Open(error, &BindSampleRate);
 }
 
-FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo, std::vector<float>& samples, int& channels, int& rate)
+FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo, float*& samples, uint64_t& sampleCount, int& channels, int& rate)
 {
+    samples = nullptr;
+    sampleCount = 0;
     std::string error;
     if (!OpenSoundLibraries(error))
         return FMOD_ERR_PLUGIN_MISSING;
@@ -177,24 +180,46 @@ FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode
     {
         channels = info.channels;
         rate = info.samplerate;
-        const sf_count_t piece = 4096;
-        samples.clear();
+        // Decoded straight into sample memory: room for what the header claims, bounded by what
+        // the input's bytes can plausibly hold, grown in place when it holds more.
+        const uint64_t claimed = info.frames > 0 ? uint64_t(info.frames) * uint64_t(channels) : 0;
+        uint64_t capacity = std::min<uint64_t>(std::min<uint64_t>(claimed, uint64_t(file.length) * 64), kMaxSamples);
+        capacity = std::max<uint64_t>(capacity, 4096 * uint64_t(channels));
+        float* buffer = static_cast<float*>(AllocateAudioMemory(capacity * sizeof(float), FMOD_MEMORY_SAMPLEDATA));
+        uint64_t count = 0;
         for (;;)
         {
-            size_t at = samples.size();
-            if (at + piece * channels > kMaxSamples)
+            if (count == capacity)
+            {
+                if (capacity >= kMaxSamples)
+                {
+                    result = FMOD_ERR_FORMAT;
+                    break;
+                }
+                capacity = std::min<uint64_t>(capacity * 2, kMaxSamples);
+                buffer = static_cast<float*>(ReallocateAudioMemory(buffer, capacity * sizeof(float), FMOD_MEMORY_SAMPLEDATA));
+            }
+            const sf_count_t room = static_cast<sf_count_t>((capacity - count) / uint64_t(channels));
+            if (room == 0)
             {
                 result = FMOD_ERR_FORMAT;
                 break;
             }
-            samples.resize(at + piece * channels);
-            sf_count_t got = p_sf_readf_float(sound, samples.data() + at, piece);
-            samples.resize(at + static_cast<size_t>(got > 0 ? got : 0) * channels);
-            if (got < piece)
+            sf_count_t got = p_sf_readf_float(sound, buffer + count, room);
+            if (got <= 0)
                 break;
+            count += uint64_t(got) * uint64_t(channels);
         }
-        if (result == FMOD_OK && samples.empty())
+        samples = buffer;
+        sampleCount = count;
+        if (result == FMOD_OK && sampleCount == 0)
             result = FMOD_ERR_FORMAT;
+        if (result != FMOD_OK)
+        {
+            FreeAudioMemory(samples, FMOD_MEMORY_SAMPLEDATA);
+            samples = nullptr;
+            sampleCount = 0;
+        }
     }
     if (sound != nullptr)
         p_sf_close(sound);

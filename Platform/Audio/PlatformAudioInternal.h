@@ -62,11 +62,13 @@ struct SystemImpl
 
 FMOD_RESULT TakeInjectedResult(const char* operation);
 void* AllocateAudioMemory(size_t size, unsigned type);
+void* ReallocateAudioMemory(void* block, size_t size, unsigned type);
 void FreeAudioMemory(void* block, unsigned type);
 
 // libsndfile and libsamplerate, opened on first use.
 bool OpenSoundLibraries(std::string& error);
-FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo, std::vector<float>& samples, int& channels, int& rate);
+// The decoded samples are in sample memory (FreeAudioMemory), null after a failure.
+FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo, float*& samples, uint64_t& sampleCount, int& channels, int& rate);
 void* CreateResampler(int channels);
 void DestroyResampler(void* resampler);
 // Consumes up to `inputFrames` of `input` and writes up to `outputFrames` at `ratio` (out/in).
