@@ -163,6 +163,7 @@ int main(int argc, char** argv)
     PalvoSetForcedRenderingAPI(options.forceAPI);
     PalvoCaptureSelectMode(options.camera.c_str());
     AudioManager::SetCaptureFile(options.audioOut);
+    AudioManager::SetWindowedOutput(options.window);
     s_ScriptingReport = options.scriptingReport;
     GetApplicationHooks().startScriptingRuntime = &StartScriptingRuntime;
     GetApplicationHooks().engineShuttingDown = &ReportScripting;

@@ -597,11 +597,13 @@ void SystemImpl::StartOutput()
     mix.assign(bufferLength * static_cast<unsigned>(OutputChannels()), 0.0f);
     if (!capturePath.empty() && output != FMOD_OUTPUTTYPE_NOSOUND)
         capture = OpenCaptureFile(capturePath.c_str(), rate, OutputChannels());
-    thread = std::thread([this] { MixBlocks(); });
+    if (output != FMOD_OUTPUTTYPE_WINDOWED)
+        thread = std::thread([this] { MixBlocks(); });
 }
 
 void SystemImpl::StopOutput()
 {
+    CloseWindowedOutput();
     if (thread.joinable())
     {
         {
@@ -867,6 +869,8 @@ FMOD_RESULT System::init(int maxChannels, unsigned, void*)
         return FMOD_ERR_INVALID_PARAM;
     if (m_Impl->output != FMOD_OUTPUTTYPE_NOSOUND && s_DriverCount.load() <= 0)
         return FMOD_ERR_OUTPUT_INIT;
+    if (m_Impl->output == FMOD_OUTPUTTYPE_WINDOWED && !m_Impl->OpenWindowedOutput())
+        return FMOD_ERR_OUTPUT_INIT;
     m_Impl->initialized = true;
     m_Impl->StartOutput();
     return FMOD_OK;
@@ -884,7 +888,9 @@ FMOD_RESULT System::update()
 {
     FMOD_FAULT("System::update");
     SystemImpl& impl = *m_Impl;
-    if (impl.initialized)
+    if (impl.TakeWindowedDeviceEvents())
+        impl.deviceListChanged.store(true);
+    if (impl.initialized && impl.windowedDevice == 0)
     {
         std::unique_lock<std::mutex> guard(impl.clockLock);
         uint64_t due = impl.target - impl.target % impl.bufferLength;

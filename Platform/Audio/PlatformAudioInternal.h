@@ -51,6 +51,13 @@ struct SystemImpl
     bool stop = false;
     std::atomic<bool> deviceListChanged{false};
     std::vector<float> mix;
+    // The windowed output: SDL's device and the part of a mixed block it has not taken yet.
+    uint32_t windowedDevice = 0;
+    std::vector<float> pending;
+    size_t pendingAt = 0;
+    bool OpenWindowedOutput();
+    void CloseWindowedOutput();
+    bool TakeWindowedDeviceEvents();
 
     int OutputChannels() const;
     void StartOutput();

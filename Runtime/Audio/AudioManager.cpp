@@ -21,6 +21,7 @@ namespace
 AudioHostState s_HostState;
 AudioManager::OutputClock s_OutputClock;
 std::string s_CaptureFile;
+bool s_WindowedOutput;
 AudioManager::ConfigurationChangedHandler s_ConfigurationChanged;
 
 void LogAudioError(const std::string& message) { LogDebugMessage(message.c_str(), 0, "", 0, kLogError, 0, 0); }
@@ -201,6 +202,7 @@ void AudioManager::CleanupClass() {}
 
 void AudioManager::SetOutputClock(OutputClock clock) { s_OutputClock = clock; }
 void AudioManager::SetCaptureFile(const std::string& path) { s_CaptureFile = path; }
+void AudioManager::SetWindowedOutput(bool windowed) { s_WindowedOutput = windowed; }
 void AudioManager::SetConfigurationChangedHandler(ConfigurationChangedHandler handler) { s_ConfigurationChanged = handler; }
 
 void AudioManager::ResetToDefaults()
@@ -280,6 +282,8 @@ bool AudioManager::InitializeSoundSystem()
         m_System->setFileSystem(&AudioFileOpen, &AudioFileClose, &AudioFileRead, &AudioFileSeek, nullptr, nullptr, -1);
         if (!s_CaptureFile.empty())
             m_System->setCaptureFile(s_CaptureFile.c_str());
+        if (s_WindowedOutput)
+            m_System->setOutput(FMOD_OUTPUTTYPE_WINDOWED);
     }
 
     if (!SetupOutput())

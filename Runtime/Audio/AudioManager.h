@@ -120,6 +120,8 @@ public:
     static void SetOutputClock(OutputClock clock);
     // Where the mix is kept (a 32-bit float WAV), "" for none; read at start-up.
     static void SetCaptureFile(const std::string& path);
+    // The windowed output (SDL's audio device) instead of the headless one; read at start-up.
+    static void SetWindowedOutput(bool windowed);
     // What tells the scripts of a configuration change (the script host installs
     // AudioSettings.InvokeOnAudioConfigurationChanged).
     typedef void (*ConfigurationChangedHandler)(bool deviceWasChanged);

@@ -296,3 +296,66 @@ TEST_F(PlatformAudio, SoundsComeThroughTheFileCallbacksAndBadDataGivesNoSound)
         EXPECT_EQ(SoundFromMemory(bytes, FMOD_ERR_FORMAT), nullptr);
 }
 }
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+int s_DeviceCallbacks;
+FMOD_RESULT CountDeviceChange(FMOD::System*, FMOD_SYSTEM_CALLBACKTYPE type, void*, void*)
+{
+    if (type == FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED)
+        ++s_DeviceCallbacks;
+    return FMOD_OK;
+}
+
+// SDL's dummy driver pulls blocks on its own thread at the output's pace.
+TEST_F(PlatformAudio, TheWindowedOutputPlaysThroughSDLAndReportsDeviceEvents)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    ASSERT_EQ(m_System->setOutput(FMOD_OUTPUTTYPE_WINDOWED), FMOD_OK);
+    ASSERT_EQ(m_System->setCallback(&CountDeviceChange), FMOD_OK);
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    FMOD::ChannelGroup* master = nullptr;
+    m_System->getMasterChannelGroup(&master);
+    AddTap(master);
+    std::vector<int16_t> tone;
+    for (int i = 0; i < 4096; ++i)
+        tone.push_back(i % 2 == 0 ? 8192 : -8192);
+    FMOD::Sound* sound = SoundFromMemory(WaveBytes(tone, 1, 48000));
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(m_System->playSound(sound, master, false, nullptr), FMOD_OK);
+
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Tapped().size() < 2 * 2048 && std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<float> mixed = Tapped();
+    ASSERT_GE(mixed.size(), 2u * 2048);
+    // The tone started in the block after the one that was mixing when it was played, or in it.
+    size_t start = 0;
+    while (start < mixed.size() && mixed[start] == 0.0f)
+        start += 2;
+    ASSERT_LT(start + 4, mixed.size());
+    EXPECT_EQ(start % 2048, 0u);
+    EXPECT_EQ(mixed[start], 0.25f);
+    EXPECT_EQ(mixed[start + 1], 0.25f);
+    EXPECT_EQ(mixed[start + 2], -0.25f);
+
+    s_DeviceCallbacks = 0;
+    SDL_Event event = {};
+    event.type = SDL_AUDIODEVICEADDED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    EXPECT_EQ(m_System->update(), FMOD_OK);
+    EXPECT_EQ(s_DeviceCallbacks, 1);
+    EXPECT_EQ(m_System->update(), FMOD_OK);
+    EXPECT_EQ(s_DeviceCallbacks, 1);
+    m_System->release();
+    m_System = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+}
