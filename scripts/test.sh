@@ -21,6 +21,7 @@ tsan_tests=(
   ArchiveThreadTests
   WWWConnectionTests
   PlatformAudioTests
+  AudioTests
   KovraUtilsTests
   KovraThreadingTests
   GraphicsThreadTests

@@ -4,7 +4,6 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Textures/VideoTexture.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -99,12 +98,13 @@ void DestroyAudioModule(ModuleCallbacks&)
     s_Module = nullptr;
 }
 
-void RegisterAudioModuleOnce(void*)
+// Run with the module lists' one-time initialisation, so lists made afresh get it again.
+void RegisterAudioModule()
 {
     ModuleCallbacks& callbacks = GetModuleCallbacks();
     callbacks.startup.Register(&CreateAudioModule);
     callbacks.shutdown.Register(&DestroyAudioModule);
 }
 
-InitCleanupRegistrar s_AudioModuleRegistrar(&RegisterAudioModuleOnce, nullptr);
+StaticModuleRegistrar s_AudioModuleRegistrar(&RegisterAudioModule);
 }
