@@ -11,6 +11,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Preload/LoadSceneOperation.h"
 #include "Runtime/Preload/PreloadManager.h"
@@ -312,10 +313,31 @@ TEST_F(SceneLoadingTest, DontDestroyOnLoadHierarchiesSurviveASingleLoad)
     operation->Release();
 }
 
+namespace
+{
+// Counts the video-texture pauses the audio module is asked for.
+class PausingAudio : public IAudio
+{
+public:
+    void SetApplicationPause(bool) override {}
+    void FixedUpdate() override {}
+    void Update() override {}
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override { ++pauses; }
+    int pauses = 0;
+};
+}
+
 TEST_F(SceneLoadingTest, SingleLoadsQueueAnUnusedAssetCollectionBehindThem)
 {
+    PausingAudio audio;
+    IAudio* previous = GetIAudio();
+    SetIAudio(&audio);
     RuntimeScene* single = nullptr;
     LoadSceneOperation* operation = Load("level0", "sharedassets0.assets", LoadSceneOperation::kLoadSingle, &single);
+    SetIAudio(previous);
+    EXPECT_EQ(audio.pauses, 1) << "video textures pause before the unload";
     EXPECT_EQ(operation->GetRetainCount(), 2) << "the caller and the queue";
     EXPECT_TRUE(GetPreloadManager().IsLoadingOrQueued());
     RunFramesUntilDone(operation);
