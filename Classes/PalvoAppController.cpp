@@ -15,6 +15,7 @@
 #include "Platform/Folders/PlatformFolders.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/NativeMessages.h"
@@ -104,6 +105,7 @@ PalvoAppController::~PalvoAppController()
     m_PalvoView.reset();
     m_Window.reset();
     TimeManager::SetRealtimeSource(nullptr);
+    AudioManager::SetOutputClock(nullptr);
     if (s_Controller == this)
         s_Controller = nullptr;
     s_StartScheduled = false;
@@ -125,6 +127,8 @@ bool PalvoAppController::DidFinishLaunching()
     PalvoPrintLine("-> applicationDidFinishLaunching()");
     // Launch notifications reach the engine here once notifications exist.
     TimeManager::SetRealtimeSource(&RunLoopClock);
+    // The headless audio output mixes up to the application's clock.
+    AudioManager::SetOutputClock(&RunLoopClock);
     const std::string bundle = PalvoGetBundlePath();
     PalvoStartEngineWithoutGraphics(bundle.c_str(), s_DataFolder.empty() ? nullptr : s_DataFolder.c_str());
 
@@ -245,6 +249,12 @@ void PalvoAppController::ReceiveScriptedMessage(const ScriptedEvent& event)
     EnqueueNativeMessage(GetNativeMessageQueue(), event.objectName.c_str(), event.methodName.c_str(), argument);
 }
 
+void PalvoAppController::AudioDeviceListChanged()
+{
+    if (AudioManager* audio = GetAudioManagerPtr(); audio != nullptr && audio->GetFMODSystem() != nullptr)
+        audio->GetFMODSystem()->signalDeviceListChanged();
+}
+
 void PalvoAppController::HandleQuitRequest()
 {
     // Frames run: the quit goes the way a script's does, through the next frame. Otherwise
@@ -259,6 +269,9 @@ void PalvoAppController::StartPalvo()
 {
     PalvoAssert(!g_PalvoAppReady, "[PalvoAppController startPalvo:] called after Palvo has been initialized");
     PalvoStartEngineGraphics();
+    // The audio manager is loaded with the managers that wait for graphics.
+    if (AudioManager* audio = GetAudioManagerPtr(); audio != nullptr && audio->IsAudioDisabled())
+        std::fprintf(stderr, "palvo-player: audio is disabled\n");
     // After graphics start, so that a device, when there is one, exists.
     RegisterCommandLineNativePlugin();
     DisplayManager::Instance().UpdateDisplayListInPalvo();

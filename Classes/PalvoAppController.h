@@ -47,6 +47,7 @@ public:
     bool OpenURL(const std::string& url, const std::string& sourceApplication, const std::string& annotation) override;
     // The event script's native message: queued for the scripts' next frame.
     void ReceiveScriptedMessage(const ScriptedEvent& event) override;
+    void AudioDeviceListChanged() override;
     void HandleQuitRequest() override;
     // Graphics start, once, on a run-loop turn after the first activation.
     void StartPalvo();

@@ -14,7 +14,7 @@ const char* PlayerUsage()
     return "usage: palvo-player [--data DIR] [--frames N] [--window] [--events FILE] [--size WxH] [--scale S]\n"
            "                    [--device MODEL] [--force-api gles2|gles3|metal] [--plugin PATH]\n"
            "                    [--screenshot-at N --screenshot FILE.png] [--render-size WxH] [--camera synthetic|none]\n"
-           "                    [--scripting-report] [--system-version V]\n"
+           "                    [--scripting-report] [--system-version V] [--audio-out FILE.wav]\n"
            "                    [engine options...]\n"
            "  --data DIR      the player's data folder (default: the sample bundle)\n"
            "  --frames N      display-link frames to run before terminating (default 1 headless;\n"
@@ -24,7 +24,8 @@ const char* PlayerUsage()
            "                  'background', 'foreground', 'memory-warning', 'orient N' (1-4),\n"
            "                  'display-connect WxH', 'display-disconnect N' (N from 1), 'quit',\n"
            "                  'touch F began|moved|stationary|ended|canceled X Y' (screen pixels from the\n"
-           "                  bottom left), 'key NAME down|up', 'message OBJECT METHOD [int N|float F|string S]'\n"
+           "                  bottom left), 'key NAME down|up', 'message OBJECT METHOD [int N|float F|string S]',\n"
+           "                  'audio-device-change'\n"
            "  --size WxH      the main screen in points, held upright (default 320x568; each side 1 to 16384)\n"
            "  --scale S       pixels per point of the main screen (default 2)\n"
            "  --device MODEL  the phone model string the device reports (e.g. iPhone7,1)\n"
@@ -41,6 +42,8 @@ const char* PlayerUsage()
            "                  the capture devices: one synthetic camera (default) or none\n"
            "  --system-version V\n"
            "                  the phone system version the application behaves as (default 9.3)\n"
+           "  --audio-out FILE.wav\n"
+           "                  keep the audio output's mix in FILE.wav (32-bit float)\n"
            "  engine options begin with one '-' (such as -batchmode) and are passed to the engine\n"
            "for tests:\n"
            "  --scripting-report\n"
@@ -80,6 +83,8 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
         options.pluginPath = value;
     else if (name == "--screenshot")
         options.screenshotPath = value;
+    else if (name == "--audio-out")
+        options.audioOut = value;
     else if (name == "--camera")
     {
         if (value != "synthetic" && value != "none")
@@ -174,7 +179,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         const std::string name = arg.substr(0, equals);
         static const char* const kValued[] = {"--data", "--frames", "--force-api", "--events", "--size", "--scale", "--device", "--plugin",
                                               "--screenshot-at", "--screenshot", "--render-size", "--camera",
-                                              "--system-version"};
+                                              "--system-version", "--audio-out"};
         bool known = false;
         for (const char* valued : kValued)
             known = known || name == valued;

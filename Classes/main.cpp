@@ -22,6 +22,7 @@
 #include "Platform/System/PlatformDevice.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Platform/Capture/PlatformCapture.h"
 #include "Runtime/Player/ApplicationHooks.h"
@@ -165,6 +166,8 @@ int main(int argc, char** argv)
         PalvoSetDeviceModel(options.deviceModel);
     PalvoSetForcedRenderingAPI(options.forceAPI);
     PalvoCaptureSelectMode(options.camera.c_str());
+    AudioManager::SetCaptureFile(options.audioOut);
+    AudioManager::SetWindowedOutput(options.window);
     s_ScriptingReport = options.scriptingReport;
     GetApplicationHooks().startScriptingRuntime = &StartScriptingRuntime;
     GetApplicationHooks().engineShuttingDown = &ReportScripting;

@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio
 }
 
 fuzz_program() {
@@ -31,6 +31,7 @@ fuzz_program() {
     textures) echo Fuzz/Textures/TexturesFuzzer ;;
     mesh) echo Fuzz/Mesh/MeshReadersFuzzer ;;
     shaders) echo Fuzz/Shaders/ShadersFuzzer ;;
+    audio) echo Fuzz/Audio/AudioSoundFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -48,6 +49,7 @@ fuzz_max_len() {
     textures) echo 20000 ;;
     mesh) echo 4096 ;;
     shaders) echo 8192 ;;
+    audio) echo 4096 ;;
     *) return 1 ;;
   esac
 }
@@ -94,6 +96,20 @@ fuzz_seeds() {
       cp "$fuzz_root/Fuzz/Platform/seeds/$set"/* "$out"/ ;;
     bundlecache)
       cp "$fuzz_root/Fuzz/Misc/seeds/bundlecache"/* "$out"/ ;;
+    audio)
+      # Small WAV files: 16-bit mono, float stereo, 8-bit mono.
+      python3 - "$out" <<'PY' || return 1
+import math, struct, sys
+def wav(name, channels, rate, tag, bits, body):
+    align = channels * bits // 8
+    fmt = struct.pack("<HHIIHH", tag, channels, rate, rate * align, align, bits)
+    data = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(body)) + body
+    open(sys.argv[1] + "/" + name, "wb").write(b"RIFF" + struct.pack("<I", len(data)) + data)
+wav("mono16.wav", 1, 22050, 1, 16, b"".join(struct.pack("<h", int(8000 * math.sin(i / 5))) for i in range(64)))
+wav("stereofloat.wav", 2, 48000, 3, 32, b"".join(struct.pack("<f", 0.25 * math.sin(i / 3)) for i in range(64)))
+wav("mono8.wav", 1, 8000, 1, 8, bytes(128 + (i % 16) * 4 for i in range(32)))
+PY
+      ;;
     webrequest)
       cp "$fuzz_root/Fuzz/WebRequest/seeds/webrequest"/* "$out"/ ;;
     classes)

@@ -20,6 +20,8 @@ tsan_tests=(
   JobsTests
   ArchiveThreadTests
   WWWConnectionTests
+  PlatformAudioTests
+  AudioTests
   KovraUtilsTests
   KovraThreadingTests
   GraphicsThreadTests

@@ -11,13 +11,19 @@ void PalvoEngine_AudioClip__ctor(PalvoEngine_AudioClip*, const KovraMethodInfo*)
 {
 }
 
-// The clip's sample callbacks come with the audio system; until then nothing reads or moves.
-void PalvoEngine_AudioClip_InvokePCMReaderCallback_Internal(PalvoEngine_AudioClip*, KovraArray*, const KovraMethodInfo*)
+// if (m_PCMReaderCallback != null) m_PCMReaderCallback(data);
+void PalvoEngine_AudioClip_InvokePCMReaderCallback_Internal(PalvoEngine_AudioClip* __this, KovraArray* data, const KovraMethodInfo*)
 {
+    if (PalvoEngine_AudioClip_PCMReaderCallback* callback = NullCheck(__this)->m_PCMReaderCallback)
+        PalvoEngine_AudioClip_PCMReaderCallback_Invoke(callback, data, MethodOf(kovra::ids::kMethod_PalvoEngine_AudioClip_PCMReaderCallback_Invoke));
 }
 
-void PalvoEngine_AudioClip_InvokePCMSetPositionCallback_Internal(PalvoEngine_AudioClip*, int32_t, const KovraMethodInfo*)
+// if (m_PCMSetPositionCallback != null) m_PCMSetPositionCallback(position);
+void PalvoEngine_AudioClip_InvokePCMSetPositionCallback_Internal(PalvoEngine_AudioClip* __this, int32_t position, const KovraMethodInfo*)
 {
+    if (PalvoEngine_AudioClip_PCMSetPositionCallback* callback = NullCheck(__this)->m_PCMSetPositionCallback)
+        PalvoEngine_AudioClip_PCMSetPositionCallback_Invoke(callback, position,
+                                                             MethodOf(kovra::ids::kMethod_PalvoEngine_AudioClip_PCMSetPositionCallback_Invoke));
 }
 
 void PalvoEngine_AudioSource__ctor(PalvoEngine_AudioSource*, const KovraMethodInfo*)

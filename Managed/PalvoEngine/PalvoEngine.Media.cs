@@ -3,6 +3,10 @@ namespace PalvoEngine
 {
     public sealed class AudioClip : Object
     {
+        public delegate void PCMReaderCallback(float[] data);
+        public delegate void PCMSetPositionCallback(int position);
+        PCMReaderCallback m_PCMReaderCallback;
+        PCMSetPositionCallback m_PCMSetPositionCallback;
         public AudioClip();
         void InvokePCMReaderCallback_Internal(float[] data);
         void InvokePCMSetPositionCallback_Internal(int position);
@@ -12,7 +16,7 @@ namespace PalvoEngine
     {
         public AudioSource();
         public extern AudioClip clip { set; }
-        public extern void Play(ulong delay);
+        public extern void Play([ParameterDefaultValue("0")] ulong delay);
     }
 
     public struct WebCamDevice

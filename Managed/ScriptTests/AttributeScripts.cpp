@@ -41,6 +41,17 @@ void ScriptTests_AudioRecorder_Second(bool deviceWasChanged, const KovraMethodIn
     ProbeLines().push_back(std::string("second ") + (deviceWasChanged ? "True" : "False"));
 }
 
+void ScriptTests_AudioRecorder_FillSamples(KovraArray* data, const KovraMethodInfo*)
+{
+    for (int64_t i = 0; i < int64_t(NullCheck(data)->length); ++i)
+        StoreValue<float>(data, i, 0.25f * float(i + 1));
+}
+
+void ScriptTests_AudioRecorder_MoveTo(int32_t position, const KovraMethodInfo*)
+{
+    ProbeLines().push_back("position " + std::to_string(position));
+}
+
 void ScriptTests_NoteAsset__ctor(ScriptTests_NoteAsset* __this, const KovraMethodInfo*)
 {
     PalvoEngine_ScriptableObject__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_ScriptableObject__ctor));

@@ -36,11 +36,14 @@ namespace ScriptTests
         public static void StaticEcho(string text);
     }
 
-    // Audio configuration handlers: each writes a probe line "<slot> <deviceWasChanged>".
+    // Audio configuration handlers: each writes a probe line "<slot> <deviceWasChanged>"; the
+    // clip callbacks: FillSamples writes 0.25 * (i + 1) into sample i, MoveTo a line "position <n>".
     public class AudioRecorder
     {
         public static void First(bool deviceWasChanged);
         public static void Second(bool deviceWasChanged);
+        public static void FillSamples(float[] data);
+        public static void MoveTo(int position);
     }
 
     public class NoteAsset : ScriptableObject { public NoteAsset(); }

@@ -92,6 +92,7 @@ private:
             case ScriptedEvent::kControllerDisconnect:
             case ScriptedEvent::kControllerButton:
             case ScriptedEvent::kControllerAxis: DriveController(event); break;
+            case ScriptedEvent::kAudioDeviceChange: app.Delegate()->AudioDeviceListChanged(); break;
         }
     }
 

@@ -37,6 +37,8 @@ public:
     // The event script sends a native message to the scripts (the program's own producer of
     // them). Nothing happens in the base.
     virtual void ReceiveScriptedMessage(const ScriptedEvent&) {}
+    // The audio output's device list changed (the headless script's "audio-device-change").
+    virtual void AudioDeviceListChanged() {}
     // The person (window closed) or the event script asked the program to quit. The default
     // terminates at once.
     virtual void HandleQuitRequest();

@@ -104,6 +104,7 @@ const Name kNames[] = {
     {"controller-connect", ScriptedEvent::kControllerConnect, true},
     {"controller-disconnect", ScriptedEvent::kControllerDisconnect, true},
     {"controller", ScriptedEvent::kControllerButton, true},
+    {"audio-device-change", ScriptedEvent::kAudioDeviceChange, false},
 };
 
 // The numbers after the event's name: exactly `count` finite ones.

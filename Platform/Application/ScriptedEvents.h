@@ -18,6 +18,7 @@
 //   controller-connect N basic|extended, controller-disconnect N (N 1 to 8),
 //   controller N button a|b|x|y|up|down|left|right|l1|r1|l2|r2|pause down|up,
 //   controller N axis leftx|lefty|rightx|righty V (V from -1 to 1)
+//   audio-device-change (the audio output's device list changed)
 
 #include <cstdint>
 #include <string>
@@ -50,6 +51,7 @@ struct ScriptedEvent
         kControllerDisconnect,
         kControllerButton,
         kControllerAxis,
+        kAudioDeviceChange,
     };
     // Controller buttons and axes by their index in these lists.
     static constexpr const char* kControllerButtons[] = {"a", "b", "x", "y", "up", "down", "left", "right", "l1", "r1", "l2", "r2", "pause"};

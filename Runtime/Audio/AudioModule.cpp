@@ -1,21 +1,82 @@
-// The audio and video module's interface to the player loop: the video textures' hooks run
-// through it; its audio operations wait for the audio system.
+// The audio and video module's interface to the engine: the player loop drives the audio manager
+// and the video textures through it; script behaviours reach their filters through it.
+#include <string>
+
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Core/InitCleanup.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Textures/VideoTexture.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
+// Sound types by extension; Ogg Vorbis (14) cannot be streamed from a URL here.
+int SoundTypeOfExtension(std::string extension)
+{
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (extension == "ogg")
+        return 14;
+    if (extension == "mp2" || extension == "mp3")
+        return 13;
+    if (extension == "wav")
+        return 20;
+    if (extension == "it")
+        return 10;
+    if (extension == "xm")
+        return 21;
+    if (extension == "s3m")
+        return 17;
+    if (extension == "mod")
+        return 12;
+    return 0;
+}
+
 class AudioModule : public IAudio
 {
 public:
-    void SetPause(bool) override {}
-    void FixedUpdate() override {}
-    void Update() override {}
+    void SetListenerPause(bool paused) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetListenerPause(paused);
+    }
+    void SetApplicationPause(bool paused) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetApplicationPause(paused);
+    }
+    void FixedUpdate() override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->FixedUpdate();
+    }
+    // The sound manager's per-frame work follows the manager's once sounds are managed.
+    void Update() override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->Update();
+    }
     void StopVideoTextures() override { BaseVideoTexture::StopVideoTextures(); }
     void UpdateVideoTextures() override { BaseVideoTexture::UpdateVideoTextures(); }
     void PauseVideoTextures() override { BaseVideoTexture::PauseVideoTextures(); }
+    bool IsURLTypeSupported(const char* url) override
+    {
+        if (url == nullptr)
+            return false;
+        int type = SoundTypeOfExtension(GetFileExtension(std::string(url)));
+        return type != 0 && type != 14;
+    }
+    void SetDSPBypass(void* dsp, bool bypass) override
+    {
+        if (dsp != nullptr)
+            static_cast<FMOD::DSP*>(dsp)->setBypass(bypass);
+    }
+    void ApplyAudioSettings(int mode) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->OnAfterLoad(mode);
+    }
 };
 
 AudioModule* s_Module;
@@ -37,12 +98,13 @@ void DestroyAudioModule(ModuleCallbacks&)
     s_Module = nullptr;
 }
 
-void RegisterAudioModuleOnce(void*)
+// Run with the module lists' one-time initialisation, so lists made afresh get it again.
+void RegisterAudioModule()
 {
     ModuleCallbacks& callbacks = GetModuleCallbacks();
     callbacks.startup.Register(&CreateAudioModule);
     callbacks.shutdown.Register(&DestroyAudioModule);
 }
 
-InitCleanupRegistrar s_AudioModuleRegistrar(&RegisterAudioModuleOnce, nullptr);
+StaticModuleRegistrar s_AudioModuleRegistrar(&RegisterAudioModule);
 }

@@ -1,6 +1,7 @@
 // The internal calls of the audio and video module (audio sources, webcam textures) and its cache
 // of managed classes and methods that native code calls by name.
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Textures/VideoTexture.h"
 
 namespace
@@ -173,8 +175,23 @@ const AudioScriptingClasses& GetAudioScriptingClasses()
 
 int GetAudioScriptingClassBuildCount() { return s_AudioClassBuilds; }
 
+namespace
+{
+// The audio manager tells the scripts of a configuration change through this.
+void InvokeOnAudioConfigurationChanged(bool deviceWasChanged)
+{
+    const ScriptingMethod* method = GetAudioScriptingClasses().invokeOnAudioConfigurationChanged;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddBoolean(deviceWasChanged);
+    invocation.Invoke();
+}
+}
+
 void RegisterAudioVideoBindings()
 {
+    AudioManager::SetConfigurationChangedHandler(&InvokeOnAudioConfigurationChanged);
     static void (*const kRegistrations[])() = {
         &Register_AudioSource_set_clip,
         &Register_AudioSource_Play,

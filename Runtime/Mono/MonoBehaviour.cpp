@@ -324,7 +324,7 @@ void MonoBehaviour::CleanupBeforeDestroy()
     if (!m_Coroutines.IsEmptyHead())
         StopAllCoroutines();
     if (IAudio* audio = GetIAudio())
-        audio->DestroyCustomFilter(m_AudioCustomFilter);
+        audio->DestroyAudioCustomFilter(m_AudioCustomFilter);
     m_AudioCustomFilter = nullptr;
     ReleaseScriptCache();
     Super::CleanupBeforeDestroy();
@@ -1102,15 +1102,15 @@ void* MonoBehaviour::GetOrCreateAudioFilterDSP()
     {
         if (Method(kSlotOnAudioFilterRead) == nullptr || !IsActiveGameObject(*this))
             return nullptr;
-        m_AudioCustomFilter = audio->CreateCustomFilter(this);
+        m_AudioCustomFilter = audio->CreateAudioCustomFilter(this);
     }
-    return audio->GetFilterDSP(m_AudioCustomFilter);
+    return audio->GetCustomFilterDSP(m_AudioCustomFilter);
 }
 
 void* MonoBehaviour::GetAudioFilterDSPIfCreated()
 {
     IAudio* audio = GetIAudio();
-    return audio != nullptr && m_AudioCustomFilter != nullptr ? audio->GetPlayingFilterDSP(m_AudioCustomFilter) : nullptr;
+    return audio != nullptr && m_AudioCustomFilter != nullptr ? audio->GetExistingCustomFilterDSP(m_AudioCustomFilter) : nullptr;
 }
 
 void MonoBehaviour::SetAudioFilterBypass(bool bypass)

@@ -85,7 +85,7 @@ void RegisterBuiltinResourcePaths(const std::string& applicationFolder)
 void SetAudioPaused(bool paused)
 {
     if (IAudio* audio = GetIAudio())
-        audio->SetPause(paused);
+        audio->SetApplicationPause(paused);
 }
 
 void DestroyObjectImmediate(Object* object)

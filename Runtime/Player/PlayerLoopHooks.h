@@ -36,19 +36,28 @@ class IAudio
 {
 public:
     virtual ~IAudio() {}
-    virtual void SetPause(bool paused) = 0;          // slot 1
-    virtual void FixedUpdate() = 0;                  // slot 2
-    virtual void Update() = 0;                       // slot 3
-    virtual void StopVideoTextures() = 0;            // slot 4
-    virtual void UpdateVideoTextures() = 0;          // slot 5
-    // When a single scene load is about to unload the old scene's objects.
-    virtual void PauseVideoTextures() {}
+    virtual void SetListenerPause(bool paused) { (void)paused; }    // 1
+    virtual void SetApplicationPause(bool paused) = 0;               // 2
+    virtual void FixedUpdate() = 0;                                  // 3
+    virtual void Update() = 0;                                       // 4
+    virtual void StopVideoTextures() = 0;                            // 5
+    virtual void UpdateVideoTextures() = 0;                          // 6
+    virtual void PauseVideoTextures() {}                             // 7
+    virtual void VideoTextureHookA() {}                              // 8
+    virtual void VideoTextureHookB() {}                              // 9
+    virtual Object* CreateAudioClipFromProducer(void* producer, int a, int b, int c)  // 10
+    {
+        (void)producer; (void)a; (void)b; (void)c;
+        return nullptr;
+    }
+    virtual bool IsURLTypeSupported(const char* url) { (void)url; return false; }     // 11
     // A script's custom filter (OnAudioFilterRead) and its DSP; a module without them answers null.
-    virtual void* CreateCustomFilter(Object* behaviour) { (void)behaviour; return nullptr; }
-    virtual void DestroyCustomFilter(void* filter) { (void)filter; }
-    virtual void* GetFilterDSP(void* filter) { (void)filter; return nullptr; }
-    virtual void* GetPlayingFilterDSP(void* filter) { (void)filter; return nullptr; }
-    virtual void SetDSPBypass(void* dsp, bool bypass) { (void)dsp; (void)bypass; }
+    virtual void* GetCustomFilterDSP(void* filter) { (void)filter; return nullptr; }  // 12
+    virtual void* CreateAudioCustomFilter(Object* behaviour) { (void)behaviour; return nullptr; }  // 13
+    virtual void DestroyAudioCustomFilter(void* filter) { (void)filter; }             // 14
+    virtual void* GetExistingCustomFilterDSP(void* filter) { (void)filter; return nullptr; }  // 15
+    virtual void SetDSPBypass(void* dsp, bool bypass) { (void)dsp; (void)bypass; }    // 16
+    virtual void ApplyAudioSettings(int mode) { (void)mode; }                         // 17
 };
 
 // A curve of the animation system bound to one object's property.

@@ -15,7 +15,6 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/LevelTransition.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Time/TimeManager.h"
@@ -180,9 +179,6 @@ void LoadSceneOperation::ActivateSingle()
             marked.push_back(id);
         }
     }
-    // Video textures stop advancing before the scene they play in goes.
-    if (IAudio* audio = GetIAudio())
-        audio->PauseVideoTextures();
     PALVO_CALL_APPLICATION_HOOK(sceneWillActivate);
     UnloadPreviousLevel();
     for (int32_t id : marked)

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Preload/LoadSceneOperation.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Preload/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Serialize/MemoryStreams.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -98,7 +99,12 @@ LoadSceneOperation* RuntimeSceneManager::CreateAndLoadScene(const std::string& s
     scene->SetLoadingState(1);
     GetPreloadManager().AddToQueue(operation);
     if (loadMode == LoadSceneOperation::kLoadSingle || loadMode == LoadSceneOperation::kLoadAssetsOnly)
+    {
+        // Video textures stop advancing before the unload may take their clips away.
+        if (IAudio* audio = GetIAudio())
+            audio->PauseVideoTextures();
         StartUnloadUnusedAssets(true)->Release();
+    }
     if (outScene != nullptr)
         *outScene = scene;
     return operation;

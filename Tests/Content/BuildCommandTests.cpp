@@ -108,14 +108,13 @@ TEST_F(BuildCommandTest, ManagersSitAtTheirSlotAndPreloadDataAtOne)
         int32_t classID;
     } kManagers[] = {{kPlayerSettings, 129}, {kInputManager, 13},    {kTagManager, 78},      {kGraphicsSettings, 30},
                      {kTimeManager, 5},      {kDelayedCallManager, 98}, {kBuildSettings, 141}, {kQualitySettings, 47},
-                     {kResourceManager, 147}, {kRuntimeInitializeOnLoadManager, 300}};
+                     {kResourceManager, 147}, {kRuntimeInitializeOnLoadManager, 300}, {kAudioManager, 11}};
     for (const auto& m : kManagers)
     {
         Object* manager = Load<Object>("globalgamemanagers", m.slot + 1);
         ASSERT_NE(manager, nullptr) << "slot " << m.slot;
         EXPECT_EQ(manager->GetClassID(), m.classID) << "slot " << m.slot;
     }
-    EXPECT_EQ(Load<Object>("globalgamemanagers", kAudioManager + 1), nullptr);
     BuildSettings* build = Load<BuildSettings>("globalgamemanagers", kBuildSettings + 1);
     ASSERT_NE(build, nullptr);
     EXPECT_EQ(build->scenes, (std::vector<std::string>{"Assets/Scenes/Main.level", "Assets/Scenes/Gallery.level"}));

@@ -194,6 +194,29 @@ TEST_F(Services, AudioConfigurationChangesReachEveryChainedHandlerInOrder)
     statics->OnAudioConfigurationChanged = nullptr;
 }
 
+TEST_F(Services, AClipsSampleCallbacksRunOnlyWhenSet)
+{
+    auto* clip = As<PalvoEngine_AudioClip>(NewObject(kovra::ids::kType_PalvoEngine_AudioClip));
+    KovraArray* samples = NewArray(ClassOf(kovra::ids::kType_System_Single), 4);
+    TakeProbeLines();
+    PalvoEngine_AudioClip_InvokePCMReaderCallback_Internal(clip, samples, nullptr);
+    PalvoEngine_AudioClip_InvokePCMSetPositionCallback_Internal(clip, 7, nullptr);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(LoadElement<float>(samples, i), 0.0f) << i;
+    EXPECT_TRUE(TakeProbeLines().empty());
+
+    clip->m_PCMReaderCallback = reinterpret_cast<PalvoEngine_AudioClip_PCMReaderCallback*>(
+        NewDelegate(kovra::ids::kType_PalvoEngine_AudioClip_PCMReaderCallback, nullptr, kovra::ids::kMethod_ScriptTests_AudioRecorder_FillSamples));
+    clip->m_PCMSetPositionCallback = reinterpret_cast<PalvoEngine_AudioClip_PCMSetPositionCallback*>(
+        NewDelegate(kovra::ids::kType_PalvoEngine_AudioClip_PCMSetPositionCallback, nullptr, kovra::ids::kMethod_ScriptTests_AudioRecorder_MoveTo));
+    PalvoEngine_AudioClip_InvokePCMReaderCallback_Internal(clip, samples, nullptr);
+    const float expected[] = {0.25f, 0.5f, 0.75f, 1.0f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(LoadElement<float>(samples, i), expected[i]) << i;
+    PalvoEngine_AudioClip_InvokePCMSetPositionCallback_Internal(clip, 7, nullptr);
+    EXPECT_EQ(TakeProbeLines(), std::vector<std::string>{"position 7"});
+}
+
 PalvoEngine_ScriptableObject* g_Created = nullptr;
 
 PalvoEngine_ScriptableObject* CreateWrongKind(System_Type*)

@@ -13,7 +13,7 @@ TEST(ScriptedEvents, LinesBecomeEventsOrderedByFrame)
     std::vector<ScriptedEvent> events;
     std::string error;
     ASSERT_TRUE(ParseScriptedEvents("# a comment\n\n5 orient 3\r\n2 resign\n2 become-active\n0 display-connect 800x600\n9 quit\n"
-                                    "3 background\n3 foreground\n4 memory-warning\n",
+                                    "3 background\n3 foreground\n4 memory-warning\n30 audio-device-change\n",
                                     events, error))
         << error;
     const struct
@@ -22,7 +22,7 @@ TEST(ScriptedEvents, LinesBecomeEventsOrderedByFrame)
         ScriptedEvent::Kind kind;
     } expected[] = {{0, ScriptedEvent::kDisplayConnect}, {2, ScriptedEvent::kResign},     {2, ScriptedEvent::kBecomeActive},
                     {3, ScriptedEvent::kBackground},     {3, ScriptedEvent::kForeground}, {4, ScriptedEvent::kMemoryWarning},
-                    {5, ScriptedEvent::kOrient},         {9, ScriptedEvent::kQuit}};
+                    {5, ScriptedEvent::kOrient},         {9, ScriptedEvent::kQuit},       {30, ScriptedEvent::kAudioDeviceChange}};
     ASSERT_EQ(events.size(), std::size(expected));
     for (size_t i = 0; i < events.size(); ++i)
     {
@@ -102,6 +102,7 @@ TEST(ScriptedEvents, BadLinesAreRefusedWithTheLineNamed)
         {"1 orient 5\n", "the orientation must be 1 to 4"},
         {"1 orient\n", "the event needs one argument"},
         {"1 resign now\n", "the event takes no argument"},
+        {"1 audio-device-change 2\n", "the event takes no argument"},
         {"1 display-connect 0x0\n", "the display size must be WxH"},
         {"1 display-connect 800\n", "the display size must be WxH"},
         {"1 display-connect 800x-6\n", "the display size must be WxH"},

@@ -29,7 +29,7 @@ void OnPause(bool paused)
 class RecordingAudio : public IAudio
 {
 public:
-    void SetPause(bool paused) override { g_Events.push_back(paused ? "audio pause" : "audio resume"); }
+    void SetApplicationPause(bool paused) override { g_Events.push_back(paused ? "audio pause" : "audio resume"); }
     void FixedUpdate() override {}
     void Update() override {}
     void StopVideoTextures() override { g_Events.push_back("stop video"); }

@@ -138,7 +138,7 @@ namespace
 class PauseRecordingAudio : public IAudio
 {
 public:
-    void SetPause(bool) override {}
+    void SetApplicationPause(bool) override {}
     void FixedUpdate() override {}
     void Update() override {}
     void StopVideoTextures() override {}
@@ -155,19 +155,19 @@ TEST_F(SceneLoadingTest, SingleLoadsPauseVideoTexturesBeforeTheOldSceneGoes)
     RuntimeScene* first = scenes().LoadSceneSynchronously("Assets/level0.level", "level0", "sharedassets0.assets", kNoIdentifier, 0,
                                                           LoadSceneOperation::kLoadFirstScene);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(audio.sceneCounts, std::vector<int>{1}) << "the first scene pauses them too, with nothing before it";
+    EXPECT_TRUE(audio.sceneCounts.empty()) << "the first scene has nothing before it to unload";
 
     RuntimeScene* added = nullptr;
     LoadSceneOperation* additive = Load("level1", "", LoadSceneOperation::kLoadAdditive, &added);
     RunFramesUntilDone(additive);
     additive->Release();
-    EXPECT_EQ(audio.sceneCounts, std::vector<int>{1}) << "an additive load leaves them playing";
+    EXPECT_TRUE(audio.sceneCounts.empty()) << "an additive load leaves them playing";
 
     RuntimeScene* single = nullptr;
     LoadSceneOperation* replace = Load("level1", "", LoadSceneOperation::kLoadSingle, &single);
     RunFramesUntilDone(replace);
     replace->Release();
-    EXPECT_EQ(audio.sceneCounts, (std::vector<int>{1, 3})) << "paused while both old scenes are still there";
+    EXPECT_EQ(audio.sceneCounts, std::vector<int>{3}) << "paused while both old scenes are still there";
     EXPECT_EQ(scenes().GetSceneCount(), 1);
     SetIAudio(nullptr);
 }
@@ -353,10 +353,31 @@ TEST_F(SceneLoadingTest, DontDestroyOnLoadHierarchiesSurviveASingleLoad)
     operation->Release();
 }
 
+namespace
+{
+// Counts the video-texture pauses the audio module is asked for.
+class PausingAudio : public IAudio
+{
+public:
+    void SetApplicationPause(bool) override {}
+    void FixedUpdate() override {}
+    void Update() override {}
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override { ++pauses; }
+    int pauses = 0;
+};
+}
+
 TEST_F(SceneLoadingTest, SingleLoadsQueueAnUnusedAssetCollectionBehindThem)
 {
+    PausingAudio audio;
+    IAudio* previous = GetIAudio();
+    SetIAudio(&audio);
     RuntimeScene* single = nullptr;
     LoadSceneOperation* operation = Load("level0", "sharedassets0.assets", LoadSceneOperation::kLoadSingle, &single);
+    SetIAudio(previous);
+    EXPECT_EQ(audio.pauses, 1) << "video textures pause before the unload";
     EXPECT_EQ(operation->GetRetainCount(), 2) << "the caller and the queue";
     EXPECT_TRUE(GetPreloadManager().IsLoadingOrQueued());
     RunFramesUntilDone(operation);

@@ -1,3 +1,4 @@
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -13,8 +14,10 @@ const char* const kFirstScenePath = "Assets/Scenes/Main.level";
 namespace
 {
 // Settings that differ from a class's defaults.
-void Configure(Object& manager)
+void Configure(Object& manager, const RecipeOptions& options)
 {
+    if (AudioManager* audio = dynamic_cast<AudioManager*>(&manager))
+        audio->m_DisableAudio = options.audioDisabled;
     if (BuildSettings* build = dynamic_cast<BuildSettings*>(&manager))
     {
         build->scenes = {kFirstScenePath, kSecondScenePath};
@@ -88,7 +91,7 @@ RecipeFile BuildGlobalGameManagers(const RecipeOptions& options)
         if (manager == nullptr)
             continue;
         manager->ResetToDefaults();
-        Configure(*manager);
+        Configure(*manager, options);
         ListScripts(*manager, file, options);
         ListResources(*manager, file, options);
         AddMapperShaders(*manager, file, options);

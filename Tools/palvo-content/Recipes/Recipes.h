@@ -29,6 +29,7 @@ struct RecipeOptions
     std::vector<std::string> with;
     // Shader texts replaced by other files: the shader's declared name to the file.
     std::map<std::string, std::string> shaderTexts;
+    bool audioDisabled = false;  // the audio manager's "m_DisableAudio"
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 

@@ -1,0 +1,284 @@
+// Decoding through libsndfile's virtual files, resampling through libsamplerate and the capture
+// file; both libraries are opened on first use.
+#include <samplerate.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Platform/Audio/PlatformAudioInternal.h"
+#include "Platform/Library/PlatformLibrary.h"
+
+namespace FMOD
+{
+namespace
+{
+PlatformLibrary s_SndFile("libsndfile.so.1");
+PlatformLibrary s_SampleRate("libsamplerate.so.0");
+
+decltype(&sf_open_virtual) p_sf_open_virtual;
+decltype(&sf_open) p_sf_open;
+decltype(&sf_readf_float) p_sf_readf_float;
+decltype(&sf_writef_float) p_sf_writef_float;
+decltype(&sf_close) p_sf_close;
+decltype(&src_new) p_src_new;
+decltype(&src_delete) p_src_delete;
+decltype(&src_process) p_src_process;
+
+bool BindSndFile(const PlatformLibrary& library, std::string& error)
+{
+    return library.Bind(p_sf_open_virtual, "sf_open_virtual", error) && library.Bind(p_sf_open, "sf_open", error) &&
+        library.Bind(p_sf_readf_float, "sf_readf_float", error) && library.Bind(p_sf_writef_float, "sf_writef_float", error) &&
+        library.Bind(p_sf_close, "sf_close", error);
+}
+
+bool BindSampleRate(const PlatformLibrary& library, std::string& error)
+{
+    return library.Bind(p_src_new, "src_new", error) && library.Bind(p_src_delete, "src_delete", error) &&
+        library.Bind(p_src_process, "src_process", error);
+}
+
+// Most channels and frames a sound may have: the decoder reads in pieces up to this, so a header
+// that claims more does not make us allocate it.
+constexpr int kMaxChannels = 8;
+constexpr uint64_t kMaxSamples = uint64_t(1) << 28;
+
+// A file reached through the open/close/read/seek callbacks, or a block of memory.
+struct VirtualFile
+{
+    const unsigned char* memory = nullptr;
+    void* handle = nullptr;
+    void* userData = nullptr;
+    FMOD_FILE_READCALLBACK read = nullptr;
+    FMOD_FILE_SEEKCALLBACK seek = nullptr;
+    sf_count_t length = 0;
+    sf_count_t position = 0;
+};
+
+sf_count_t VirtualLength(void* user) { return static_cast<VirtualFile*>(user)->length; }
+
+sf_count_t VirtualSeek(sf_count_t offset, int whence, void* user)
+{
+    VirtualFile& file = *static_cast<VirtualFile*>(user);
+    sf_count_t base = whence == SEEK_CUR ? file.position : whence == SEEK_END ? file.length : 0;
+    sf_count_t position = base + offset;
+    if (position < 0 || position > file.length || position > 0xFFFFFFFFll)
+        return -1;
+    if (file.memory == nullptr && file.seek(file.handle, static_cast<unsigned>(position), file.userData) != FMOD_OK)
+        return -1;
+    file.position = position;
+    return position;
+}
+
+sf_count_t VirtualRead(void* buffer, sf_count_t count, void* user)
+{
+    VirtualFile& file = *static_cast<VirtualFile*>(user);
+    sf_count_t left = file.length - file.position;
+    if (count > left)
+        count = left;
+    if (count <= 0)
+        return 0;
+    if (file.memory != nullptr)
+    {
+        memcpy(buffer, file.memory + file.position, static_cast<size_t>(count));
+        file.position += count;
+        return count;
+    }
+    unsigned got = 0;
+    FMOD_RESULT result = file.read(file.handle, buffer, static_cast<unsigned>(count), &got, file.userData);
+    if (result != FMOD_OK && result != FMOD_ERR_FILE_EOF)
+        return 0;
+    if (got > count)
+        got = static_cast<unsigned>(count);
+    file.position += got;
+    return got;
+}
+
+sf_count_t VirtualWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t VirtualTell(void* user) { return static_cast<VirtualFile*>(user)->position; }
+
+// The plain file callbacks used when the host installs none.
+FMOD_RESULT PlainOpen(const char* name, int, unsigned* fileSize, void** handle, void**)
+{
+    FILE* file = fopen(name, "rb");
+    if (file == nullptr)
+        return FMOD_ERR_FILE_NOTFOUND;
+    fseek(file, 0, SEEK_END);
+    long size = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    *fileSize = size < 0 ? 0u : static_cast<unsigned>(size);
+    *handle = file;
+    return FMOD_OK;
+}
+FMOD_RESULT PlainClose(void* handle, void*) { return handle != nullptr && fclose(static_cast<FILE*>(handle)) == 0 ? FMOD_OK : FMOD_ERR_FILE_BAD; }
+FMOD_RESULT PlainRead(void* handle, void* buffer, unsigned size, unsigned* read, void*)
+{
+    size_t got = fread(buffer, 1, size, static_cast<FILE*>(handle));
+    *read = static_cast<unsigned>(got);
+    return got < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
+}
+FMOD_RESULT PlainSeek(void* handle, unsigned position, void*) { return fseek(static_cast<FILE*>(handle), position, SEEK_SET) == 0 ? FMOD_OK : FMOD_ERR_FILE_BAD; }
+}
+
+bool OpenSoundLibraries(std::string& error)
+{
+    return s_SndFile.Open(error, &BindSndFile) && s_SampleRate.Open(error, &BindSampleRate);
+}
+
+FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo, float*& samples, uint64_t& sampleCount, int& channels, int& rate)
+{
+    samples = nullptr;
+    sampleCount = 0;
+    std::string error;
+    if (!OpenSoundLibraries(error))
+        return FMOD_ERR_PLUGIN_MISSING;
+    if (nameOrData == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+
+    VirtualFile file;
+    FMOD_FILE_CLOSECALLBACK close = nullptr;
+    if (mode & FMOD_OPENMEMORY)
+    {
+        if (exinfo == nullptr || exinfo->length == 0)
+            return FMOD_ERR_INVALID_PARAM;
+        file.memory = reinterpret_cast<const unsigned char*>(nameOrData);
+        file.length = exinfo->length;
+    }
+    else
+    {
+        FMOD_FILE_OPENCALLBACK open = impl.fileOpen ? impl.fileOpen : &PlainOpen;
+        close = impl.fileOpen ? impl.fileClose : &PlainClose;
+        file.read = impl.fileOpen ? impl.fileRead : &PlainRead;
+        file.seek = impl.fileOpen ? impl.fileSeek : &PlainSeek;
+        if (exinfo != nullptr && exinfo->useropen != nullptr)
+        {
+            open = exinfo->useropen;
+            close = exinfo->userclose;
+            file.read = exinfo->userread;
+            file.seek = exinfo->userseek;
+            file.userData = exinfo->userdata;
+        }
+        if (open == nullptr || close == nullptr || file.read == nullptr || file.seek == nullptr)
+            return FMOD_ERR_INVALID_PARAM;
+        unsigned size = 0;
+        FMOD_RESULT result = open(nameOrData, 0, &size, &file.handle, &file.userData);
+        if (result != FMOD_OK)
+            return result;
+        file.length = size;
+    }
+
+    SF_VIRTUAL_IO io = {&VirtualLength, &VirtualSeek, &VirtualRead, &VirtualWrite, &VirtualTell};
+    SF_INFO info = {};
+    SNDFILE* sound = p_sf_open_virtual(&io, SFM_READ, &info, &file);
+    FMOD_RESULT result = FMOD_OK;
+    if (sound == nullptr)
+        result = FMOD_ERR_FORMAT;
+    else if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1000 || info.samplerate > 192000)
+        result = FMOD_ERR_FORMAT;
+    else
+    {
+        channels = info.channels;
+        rate = info.samplerate;
+        // Decoded straight into sample memory: room for what the header claims, bounded by what
+        // the input's bytes can plausibly hold, grown in place when it holds more.
+        const uint64_t claimed = info.frames > 0 ? uint64_t(info.frames) * uint64_t(channels) : 0;
+        uint64_t capacity = std::min<uint64_t>(std::min<uint64_t>(claimed, uint64_t(file.length) * 64), kMaxSamples);
+        capacity = std::max<uint64_t>(capacity, 4096 * uint64_t(channels));
+        float* buffer = static_cast<float*>(AllocateAudioMemory(capacity * sizeof(float), FMOD_MEMORY_SAMPLEDATA));
+        uint64_t count = 0;
+        for (;;)
+        {
+            if (count == capacity)
+            {
+                if (capacity >= kMaxSamples)
+                {
+                    result = FMOD_ERR_FORMAT;
+                    break;
+                }
+                capacity = std::min<uint64_t>(capacity * 2, kMaxSamples);
+                buffer = static_cast<float*>(ReallocateAudioMemory(buffer, capacity * sizeof(float), FMOD_MEMORY_SAMPLEDATA));
+            }
+            const sf_count_t room = static_cast<sf_count_t>((capacity - count) / uint64_t(channels));
+            if (room == 0)
+            {
+                result = FMOD_ERR_FORMAT;
+                break;
+            }
+            sf_count_t got = p_sf_readf_float(sound, buffer + count, room);
+            if (got <= 0)
+                break;
+            count += uint64_t(got) * uint64_t(channels);
+        }
+        samples = buffer;
+        sampleCount = count;
+        if (result == FMOD_OK && sampleCount == 0)
+            result = FMOD_ERR_FORMAT;
+        if (result != FMOD_OK)
+        {
+            FreeAudioMemory(samples, FMOD_MEMORY_SAMPLEDATA);
+            samples = nullptr;
+            sampleCount = 0;
+        }
+    }
+    if (sound != nullptr)
+        p_sf_close(sound);
+    if (close != nullptr)
+        close(file.handle, file.userData);
+    return result;
+}
+
+void* CreateResampler(int channels)
+{
+    int error = 0;
+    return p_src_new(SRC_SINC_FASTEST, channels, &error);
+}
+
+void DestroyResampler(void* resampler)
+{
+    if (resampler != nullptr)
+        p_src_delete(static_cast<SRC_STATE*>(resampler));
+}
+
+void Resample(void* resampler, const float* input, long inputFrames, float* output, long outputFrames, double ratio, bool endOfInput, long& used, long& produced)
+{
+    SRC_DATA data = {};
+    data.data_in = input;
+    data.input_frames = inputFrames;
+    data.data_out = output;
+    data.output_frames = outputFrames;
+    data.end_of_input = endOfInput ? 1 : 0;
+    data.src_ratio = ratio;
+    if (p_src_process(static_cast<SRC_STATE*>(resampler), &data) != 0)
+    {
+        used = inputFrames;
+        produced = 0;
+        return;
+    }
+    used = data.input_frames_used;
+    produced = data.output_frames_gen;
+}
+
+void* OpenCaptureFile(const char* path, int rate, int channels)
+{
+    std::string error;
+    if (!OpenSoundLibraries(error))
+        return nullptr;
+    SF_INFO info = {};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    return p_sf_open(path, SFM_WRITE, &info);
+}
+
+void WriteCaptureFile(void* file, const float* samples, unsigned frames)
+{
+    p_sf_writef_float(static_cast<SNDFILE*>(file), samples, frames);
+}
+
+void CloseCaptureFile(void* file)
+{
+    if (file != nullptr)
+        p_sf_close(static_cast<SNDFILE*>(file));
+}
+}

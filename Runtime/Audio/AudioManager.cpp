@@ -1,0 +1,619 @@
+#include "Runtime/Audio/AudioManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Audio/AudioEffectBridge.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+
+PALVO_IMPLEMENT_CLASS(AudioManager)
+PALVO_IMPLEMENT_TRANSFERS(AudioManager)
+
+namespace
+{
+AudioHostState s_HostState;
+AudioManager::OutputClock s_OutputClock;
+std::string s_CaptureFile;
+bool s_WindowedOutput;
+AudioManager::ConfigurationChangedHandler s_ConfigurationChanged;
+
+void LogAudioError(const std::string& message) { LogDebugMessage(message.c_str(), 0, "", 0, kLogError, 0, 0); }
+
+// The "MasterDSP": counts the frames that pass it and forwards them unchanged.
+int32_t MasterProcess(EffectInstanceState* state, float* in, float* out, uint32_t length, int32_t inChannels, int32_t)
+{
+    state->hostState->dspTick.fetch_add(length, std::memory_order_relaxed);
+    memcpy(out, in, static_cast<size_t>(length) * static_cast<size_t>(inChannels) * sizeof(float));
+    return 0;
+}
+
+const PluginEffectDefinition& MasterDefinition()
+{
+    static const PluginEffectDefinition definition = [] {
+        PluginEffectDefinition d = {};
+        d.structSize = 136;
+        d.parameterStructSize = 64;
+        strcpy(d.name, "MasterDSP");
+        d.process = &MasterProcess;
+        return d;
+    }();
+    return definition;
+}
+
+void* AudioAlloc(unsigned size, unsigned type)
+{
+    return AllocateLabelled(size, 16, GetFMODMemoryLabel(type), 0, __FILE__, __LINE__);
+}
+
+void* AudioRealloc(void* block, unsigned size, unsigned type)
+{
+    return ReallocateLabelled(block, size, 16, GetFMODMemoryLabel(type), 0, __FILE__, __LINE__);
+}
+
+void AudioFree(void* block, unsigned type) { FreeLabelled(block, GetFMODMemoryLabel(type)); }
+
+const char* const kGroupsFailed = "FMOD failed to setup channel groups ... ";
+}
+
+AudioHostState& GetAudioHostState() { return s_HostState; }
+
+int32_t GetFMODMemoryLabel(unsigned type)
+{
+    switch (type & 0xFFFF)
+    {
+    case FMOD_MEMORY_STREAM_FILE:
+    case FMOD_MEMORY_STREAM_DECODE: return kMemFMODStream;
+    case FMOD_MEMORY_SAMPLEDATA: return kMemFMODSample;
+    case FMOD_MEMORY_DSP_OUTPUTBUFFER: return kMemFMODExtraDSP;
+    default: return kMemFMOD;
+    }
+}
+
+FMOD_RESULT CheckFMODCall(FMOD_RESULT result, const char* file, int line, const char* expression)
+{
+    if (result != FMOD_OK)
+    {
+        char text[1024];
+        snprintf(text, sizeof(text), "%s(%d) : Error executing %s (%s)", file, line, expression, FMOD_ErrorString(result));
+        LogAudioError(text);
+    }
+    return result;
+}
+
+// ---- file and device callbacks ----
+
+FMOD_RESULT AudioFileOpen(const char* name, int, unsigned* fileSize, void** handle, void**)
+{
+    if (name == nullptr || fileSize == nullptr || handle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    // A clip's resource path comes from stored data: only where serialized files may be.
+    std::string path = ResolveSerializedFilePath(name);
+    if (path.empty())
+        return FMOD_ERR_FILE_NOTFOUND;
+    FileAccessor* accessor = PALVO_NEW(FileAccessor, kMemAudio);
+    if (accessor == nullptr)
+        return FMOD_ERR_MEMORY;
+    if (!accessor->Open(path.c_str(), kReadPermission))
+    {
+        PALVO_DELETE(accessor, kMemAudio);
+        return FMOD_ERR_FILE_NOTFOUND;
+    }
+    uint64_t size = accessor->Size();
+    *fileSize = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<unsigned>(size);
+    *handle = accessor;
+    return FMOD_OK;
+}
+
+FMOD_RESULT AudioFileClose(void* handle, void*)
+{
+    if (handle == nullptr)
+        return FMOD_ERR_FILE_BAD;
+    FileAccessor* accessor = static_cast<FileAccessor*>(handle);
+    bool closed = accessor->Close();
+    PALVO_DELETE(accessor, kMemAudio);
+    return closed ? FMOD_OK : FMOD_ERR_FILE_BAD;
+}
+
+FMOD_RESULT AudioFileRead(void* handle, void* buffer, unsigned size, unsigned* read, void*)
+{
+    if (handle == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
+    uint64_t got = 0;
+    if (!static_cast<FileAccessor*>(handle)->Read(size, buffer, &got))
+        return FMOD_ERR_FILE_BAD;
+    if (read != nullptr)
+        *read = static_cast<unsigned>(got);
+    return got < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
+}
+
+FMOD_RESULT AudioFileSeek(void* handle, unsigned position, void*)
+{
+    if (handle == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
+    return static_cast<FileAccessor*>(handle)->Seek(position, kBeginning) ? FMOD_OK : FMOD_ERR_FILE_BAD;
+}
+
+FMOD_RESULT AudioDeviceCallback(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE type, void*, void*)
+{
+    if (type != FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED)
+        return FMOD_OK;
+    int drivers = 0;
+    if (system->getNumDrivers(&drivers) != FMOD_OK || drivers < 1)
+        return FMOD_OK;
+    FMOD_RESULT result = system->setDriver(0);
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager != nullptr)
+        manager->RequestNotification(true);
+    if (result != FMOD_OK)
+    {
+        char text[512];
+        snprintf(text, sizeof(text),
+                 "Default audio device was changed, but the audio system failed to initialize it (%s). Attempting to reset sound system.",
+                 FMOD_ErrorString(result));
+        LogAudioError(text);
+        if (manager != nullptr)
+            manager->RequestReset();
+    }
+    return result;
+}
+
+// ---- the manager ----
+
+AudioManager::AudioManager(int32_t memoryLabel, ObjectCreationMode mode) : GlobalGameManager(memoryLabel, mode)
+{
+    m_System = nullptr;
+    m_ChannelGroup_FMODMaster = nullptr;
+    m_ChannelGroup_FX_IgnoreVolume = nullptr;
+    m_ChannelGroup_FX_UseVolume = nullptr;
+    m_ChannelGroup_NoFX_IgnoreVolume = nullptr;
+    m_ChannelGroup_NoFX_UseVolume = nullptr;
+    m_MasterDSP = nullptr;
+    m_DriverCaps = 0;
+    m_DriverSpeakerMode = 2;
+    m_LastErrorCode = 0;
+    m_PausedDSPTime = 0;
+    m_PauseStart = 0;
+    m_NotificationPending = false;
+    m_DeviceWasChanged = false;
+    m_ResetRequested = false;
+    m_NotificationDepth = 0;
+    m_ListenerPause = false;
+    m_ApplicationPause = false;
+    m_AppliedVolume = 1.0f;
+    ResetToDefaults();
+    m_ActiveSpeakerMode = 2;
+    m_ActiveSampleRate = 0;
+    m_ActiveDSPBufferSize = 0;
+    m_ActiveVirtualVoiceCount = 512;
+    m_ActiveRealVoiceCount = 32;
+}
+
+AudioManager::~AudioManager() = default;
+
+void AudioManager::InitializeClass() {}
+void AudioManager::CleanupClass() {}
+
+void AudioManager::SetOutputClock(OutputClock clock) { s_OutputClock = clock; }
+void AudioManager::SetCaptureFile(const std::string& path) { s_CaptureFile = path; }
+void AudioManager::SetWindowedOutput(bool windowed) { s_WindowedOutput = windowed; }
+void AudioManager::SetConfigurationChangedHandler(ConfigurationChangedHandler handler) { s_ConfigurationChanged = handler; }
+
+void AudioManager::ResetToDefaults()
+{
+    m_Volume = 1.0f;
+    m_RolloffScale = 1.0f;
+    m_DopplerFactor = 1.0f;
+    m_DefaultSpeakerMode = 2;
+    m_SampleRate = 0;
+    m_DSPBufferSize = 0;
+    m_VirtualVoiceCount = 512;
+    m_RealVoiceCount = 32;
+    m_SpatializerPlugin.clear();
+    m_DisableAudio = false;
+}
+
+namespace
+{
+template<class T>
+T Clamp(T value, T low, T high)
+{
+    // Negated comparisons, so a NaN in the data ends up in range as well.
+    if (!(value >= low))
+        return low;
+    if (value > high)
+        return high;
+    return value;
+}
+}
+
+void AudioManager::CheckConsistency()
+{
+    m_Volume = Clamp(m_Volume, 0.0f, 1.0f);
+    m_RolloffScale = Clamp(m_RolloffScale, 0.0f, 10.0f);
+    m_DopplerFactor = Clamp(m_DopplerFactor, 0.0f, 10.0f);
+    m_DefaultSpeakerMode = Clamp(m_DefaultSpeakerMode, 1, 7);
+    m_SampleRate = Clamp(m_SampleRate, 0, 96000);
+    m_DSPBufferSize = Clamp(m_DSPBufferSize, 0, 8192);
+    m_VirtualVoiceCount = Clamp(m_VirtualVoiceCount, 1, 4095);
+    m_RealVoiceCount = Clamp(m_RealVoiceCount, 1, 255);
+}
+
+bool AudioManager::CheckFMODResult(FMOD_RESULT result, const char* message)
+{
+    if (result == FMOD_OK)
+        return true;
+    m_LastErrorText = FMOD_ErrorString(result);
+    m_LastErrorCode = result;
+    LogAudioError(std::string(message) + m_LastErrorText);
+    return false;
+}
+
+uint64_t AudioManager::GetDSPClock() const
+{
+    if (m_System == nullptr)
+        return 0;
+    unsigned hi = 0, lo = 0;
+    m_System->getDSPClock(&hi, &lo);
+    return (uint64_t(hi) << 32) + lo;
+}
+
+bool AudioManager::InitializeSoundSystem()
+{
+    if (m_DisableAudio)
+        return false;
+    std::string level = GetFirstValueForCommandLineArgument("fmoddebuglevel");
+    FMOD::Debug_SetLevel(static_cast<unsigned>(strtol(level.c_str(), nullptr, 10)));
+
+    if (m_System == nullptr)
+    {
+        FMOD::Memory_Initialize(nullptr, 0, &AudioAlloc, &AudioRealloc, &AudioFree, FMOD_MEMORY_ALL);
+        if (!CheckFMODResult(FMOD::System_Create(&m_System), "FMOD failed to initialize ... "))
+        {
+            m_System = nullptr;
+            return false;
+        }
+        m_System->setFileSystem(&AudioFileOpen, &AudioFileClose, &AudioFileRead, &AudioFileSeek, nullptr, nullptr, -1);
+        if (!s_CaptureFile.empty())
+            m_System->setCaptureFile(s_CaptureFile.c_str());
+        if (s_WindowedOutput)
+            m_System->setOutput(FMOD_OUTPUTTYPE_WINDOWED);
+    }
+
+    if (!SetupOutput())
+    {
+        ShutdownSoundSystem();
+        if (m_System != nullptr)
+            m_System->release();
+        m_System = nullptr;
+        m_DisableAudio = true;
+        return false;
+    }
+
+    if (!CheckFMODResult(m_System->setStreamBufferSize(64000, FMOD_TIMEUNIT_RAWBYTES), "FMOD failed to initialize ... "))
+        return false;
+    if (!CheckFMODResult(m_System->setCallback(&AudioDeviceCallback), "FMOD failed to setup system callbacks ... "))
+        return false;
+    if (!CheckFMODResult(m_System->set3DRolloffCallback(nullptr), "FMOD failed to setup channel callbacks ... "))
+        return false;
+    if (!CheckFMODResult(m_System->getMasterChannelGroup(&m_ChannelGroup_FMODMaster), kGroupsFailed))
+        return false;
+
+    int rate = 0;
+    m_System->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    s_HostState.sampleRate.store(static_cast<uint32_t>(rate), std::memory_order_relaxed);
+    s_HostState.dspBufferSize.store(static_cast<uint32_t>(m_DSPBufferSize), std::memory_order_relaxed);
+    s_HostState.dspTick.store(GetDSPClock(), std::memory_order_relaxed);
+
+    m_MasterDSP = CreateEffectDSP(m_System, MasterDefinition(), &s_HostState, nullptr);
+    if (m_MasterDSP != nullptr)
+        FMOD_CHECKED(m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, NULL));
+
+    if (!CheckFMODResult(m_System->createChannelGroup("FX_IgnoreVol", &m_ChannelGroup_FX_IgnoreVolume), kGroupsFailed) ||
+        !CheckFMODResult(m_System->createChannelGroup("FX_UseVol", &m_ChannelGroup_FX_UseVolume), kGroupsFailed) ||
+        !CheckFMODResult(m_System->createChannelGroup("NoFX_IgnoreVol", &m_ChannelGroup_NoFX_IgnoreVolume), kGroupsFailed) ||
+        !CheckFMODResult(m_System->createChannelGroup("NoFX_UseVol", &m_ChannelGroup_NoFX_UseVolume), kGroupsFailed) ||
+        !CheckFMODResult(m_ChannelGroup_FMODMaster->addGroup(m_ChannelGroup_FX_IgnoreVolume), kGroupsFailed) ||
+        !CheckFMODResult(m_ChannelGroup_FX_IgnoreVolume->addGroup(m_ChannelGroup_FX_UseVolume), kGroupsFailed) ||
+        !CheckFMODResult(m_ChannelGroup_FMODMaster->addGroup(m_ChannelGroup_NoFX_IgnoreVolume), kGroupsFailed) ||
+        !CheckFMODResult(m_ChannelGroup_NoFX_IgnoreVolume->addGroup(m_ChannelGroup_NoFX_UseVolume), kGroupsFailed))
+        return false;
+
+    RerouteReverbUnits();
+
+    m_ActiveSpeakerMode = m_DefaultSpeakerMode;
+    m_ActiveSampleRate = m_SampleRate;
+    m_ActiveDSPBufferSize = m_DSPBufferSize;
+    m_ActiveVirtualVoiceCount = m_VirtualVoiceCount;
+    m_ActiveRealVoiceCount = m_RealVoiceCount;
+    return true;
+}
+
+bool AudioManager::SetupOutput()
+{
+    int drivers = 0;
+    if (!CheckFMODResult(m_System->getNumDrivers(&drivers), "FMOD failed to get number of drivers ... "))
+        return false;
+    if (drivers == 0 || m_DisableAudio)
+    {
+        if (!CheckFMODResult(m_System->setOutput(FMOD_OUTPUTTYPE_NOSOUND), "FMOD failed to initialize nosound device ... "))
+            return false;
+    }
+
+    int driver = 0;
+    m_System->getDriver(&driver);
+    FMOD_SPEAKERMODE driverMode = FMOD_SPEAKERMODE_STEREO;
+    if (!CheckFMODResult(m_System->getDriverCaps(driver, &m_DriverCaps, nullptr, &driverMode), "FMOD failed to get driver capabilities ... "))
+        return false;
+    m_DriverSpeakerMode = driverMode;
+
+    m_ActiveSpeakerMode = m_DefaultSpeakerMode;
+    m_ActiveSampleRate = m_SampleRate;
+    m_ActiveDSPBufferSize = m_DSPBufferSize;
+    m_ActiveVirtualVoiceCount = m_VirtualVoiceCount;
+    m_ActiveRealVoiceCount = m_RealVoiceCount;
+    if (m_DriverSpeakerMode < m_ActiveSpeakerMode && m_ActiveSpeakerMode != FMOD_SPEAKERMODE_SRS5_1_MATRIX)
+        m_ActiveSpeakerMode = m_DriverSpeakerMode;
+
+    // Read on phones only; kept for the shape of the call.
+    FMOD_IPHONE_EXTRADRIVERDATA driverData = {1, false, true};
+
+    FMOD_RESULT result = m_System->setSpeakerMode(static_cast<FMOD_SPEAKERMODE>(m_ActiveSpeakerMode));
+    if (result != FMOD_OK)
+    {
+        LogDebugMessage("FMOD could not set speaker mode to the one specified in the project settings. Falling back to stereo.", 0, "", 0,
+                        kLogScriptingWarning, 0, 0);
+        result = m_System->setSpeakerMode(FMOD_SPEAKERMODE_STEREO);
+        if (result == FMOD_OK)
+            m_ActiveSpeakerMode = FMOD_SPEAKERMODE_STEREO;
+    }
+    if (!CheckFMODResult(result, "FMOD failed to set speaker mode ... "))
+        return false;
+
+    if (m_DSPBufferSize != 0)
+    {
+        int buffers = 0;
+        if (!CheckFMODResult(m_System->getDSPBufferSize(nullptr, &buffers), "FMOD failed to get DSP Buffer size ... "))
+            return false;
+        if (!CheckFMODResult(m_System->setDSPBufferSize(static_cast<unsigned>(m_DSPBufferSize), buffers), "FMOD failed to set DSP Buffer size ... "))
+            return false;
+    }
+
+    int rate = 0;
+    FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_NONE;
+    int resampler = 0;
+    if (!CheckFMODResult(m_System->getSoftwareFormat(&rate, &format, nullptr, nullptr, &resampler, nullptr), "FMOD failed to get driver capabilities ... "))
+        return false;
+    result = m_System->setSoftwareFormat(m_ActiveSampleRate != 0 ? m_ActiveSampleRate : rate, format, 0, 8, resampler);
+    if (result == FMOD_ERR_INVALID_PARAM)
+        result = m_System->setSoftwareFormat(rate, format, 0, 8, resampler);
+    if (!CheckFMODResult(result, "FMOD failed to get driver capabilities ... "))
+        return false;
+
+    if (!CheckFMODResult(m_System->setSoftwareChannels(m_RealVoiceCount), "FMOD failed to set software channel count ... "))
+        return false;
+
+    result = m_System->init(m_VirtualVoiceCount, 0, &driverData);
+    if (result != FMOD_OK)
+    {
+        LogAudioError("FMOD failed to initialize the output device, attempting to initialize the null output.");
+        m_System->setOutput(FMOD_OUTPUTTYPE_NOSOUND);
+        result = m_System->init(m_VirtualVoiceCount, 0, &driverData);
+    }
+    return CheckFMODResult(result, "FMOD failed to initialize ... ");
+}
+
+void AudioManager::RerouteReverbUnits()
+{
+    if (m_System == nullptr || m_ChannelGroup_FMODMaster == nullptr)
+        return;
+    m_System->update();
+    FMOD::DSP* dspMaster = nullptr;
+    FMOD::DSP* dspMasterParent = nullptr;
+    FMOD::DSP* dspTarget = nullptr;
+    FMOD_CHECKED(m_ChannelGroup_FMODMaster->getDSPHead(&dspMaster));
+    if (dspMaster == nullptr)
+        return;
+    FMOD_CHECKED(dspMaster->getOutput(0, &dspMasterParent, NULL));
+    FMOD_CHECKED(dspMaster->getInput(0, &dspTarget, NULL));
+    if (dspMasterParent == nullptr || dspTarget == nullptr)
+        return;
+    FMOD_CHECKED(dspTarget->getInput(0, &dspTarget, NULL));
+    if (dspTarget == nullptr)
+        return;
+    int numInputs = 0;
+    FMOD_CHECKED(dspMasterParent->getNumInputs(&numInputs));
+    for (int n = numInputs - 1; n >= 0; --n)
+    {
+        FMOD::DSP* dspToBeRerouted = nullptr;
+        FMOD_CHECKED(dspMasterParent->getInput(n, &dspToBeRerouted, NULL));
+        if (dspToBeRerouted == nullptr)
+            return;
+        char namebuf[32] = {};
+        FMOD_CHECKED(dspToBeRerouted->getInfo(namebuf, NULL, NULL, NULL, NULL));
+        if (memcmp(namebuf, "SFX Reverb", 11) == 0)
+        {
+            FMOD_CHECKED(dspToBeRerouted->disconnectAll(false, true));
+            FMOD_CHECKED(dspTarget->addInput(dspToBeRerouted, NULL));
+        }
+    }
+}
+
+void AudioManager::ShutdownSoundSystem()
+{
+    if (m_System == nullptr)
+        return;
+    FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
+                                     &m_ChannelGroup_NoFX_UseVolume};
+    for (FMOD::ChannelGroup** group : groups)
+    {
+        if (*group != nullptr)
+            (*group)->release();
+        *group = nullptr;
+    }
+    if (m_MasterDSP != nullptr)
+        m_MasterDSP->release();
+    m_MasterDSP = nullptr;
+    m_ChannelGroup_FMODMaster = nullptr;
+    m_System->close();
+}
+
+void AudioManager::ResetSoundSystem()
+{
+    if (m_System == nullptr)
+        return;
+    ShutdownSoundSystem();
+    InitializeSoundSystem();
+    m_NotificationPending = true;
+    NotifyConfigurationChanged();
+}
+
+void AudioManager::RequestNotification(bool deviceWasChanged)
+{
+    m_NotificationPending = true;
+    m_DeviceWasChanged = deviceWasChanged;
+}
+
+void AudioManager::NotifyConfigurationChanged()
+{
+    if (!m_NotificationPending)
+        return;
+    m_NotificationPending = false;
+    bool deviceWasChanged = m_DeviceWasChanged;
+    m_DeviceWasChanged = false;
+    int depth = m_NotificationDepth++;
+    if (depth < 2)
+    {
+        if (s_ConfigurationChanged != nullptr)
+            s_ConfigurationChanged(deviceWasChanged);
+    }
+    else
+    {
+        LogAudioError("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls have been aborted after "
+                      "two recursions. Use the deviceWasChanged argument to only call AudioSettings.SetConfiguration in response to device "
+                      "changes.");
+    }
+    --m_NotificationDepth;
+}
+
+void AudioManager::OnAfterLoad(int)
+{
+    if (m_DisableAudio)
+        return;
+    if (m_System == nullptr)
+    {
+        InitializeSoundSystem();
+        m_ListenerPause = false;
+        if (m_System == nullptr)
+            return;
+    }
+    if (m_ActiveSpeakerMode != m_DefaultSpeakerMode || m_ActiveSampleRate != m_SampleRate || m_ActiveDSPBufferSize != m_DSPBufferSize ||
+        m_ActiveVirtualVoiceCount != m_VirtualVoiceCount || m_ActiveRealVoiceCount != m_RealVoiceCount)
+    {
+        ResetSoundSystem();
+        if (m_System == nullptr)
+            return;
+    }
+    m_AppliedVolume = m_Volume;
+    if (m_ChannelGroup_FX_UseVolume != nullptr)
+        m_ChannelGroup_FX_UseVolume->setVolume(m_Volume);
+    if (m_ChannelGroup_NoFX_UseVolume != nullptr)
+        m_ChannelGroup_NoFX_UseVolume->setVolume(m_Volume);
+    m_System->set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale);
+}
+
+void AudioManager::CleanupBeforeDestroy()
+{
+    if (m_System != nullptr)
+    {
+        ShutdownSoundSystem();
+        m_System->release();
+        m_System = nullptr;
+    }
+    GlobalGameManager::CleanupBeforeDestroy();
+}
+
+// ---- pause and frame update ----
+
+void AudioManager::SetListenerPause(bool pause)
+{
+    if (pause == m_ListenerPause)
+        return;
+    m_ListenerPause = pause;
+    UpdatePausedTime();
+}
+
+void AudioManager::SetApplicationPause(bool pause)
+{
+    if (pause == m_ApplicationPause)
+        return;
+    m_ApplicationPause = pause;
+    UpdatePausedTime();
+}
+
+bool AudioManager::ShouldPauseSource(bool ignoreListenerPause) const
+{
+    return m_ApplicationPause || (m_ListenerPause && !ignoreListenerPause);
+}
+
+void AudioManager::UpdatePausedTime()
+{
+    if (m_System == nullptr)
+        return;
+    uint64_t clock = GetDSPClock();
+    if (m_ListenerPause || m_ApplicationPause)
+    {
+        if (m_PauseStart == 0)
+            m_PauseStart = clock;
+    }
+    else if (m_PauseStart != 0)
+    {
+        m_PausedDSPTime += clock - m_PauseStart;
+        m_PauseStart = 0;
+    }
+    // Playing sources update their pause state here once sources play.
+}
+
+void AudioManager::ProcessScheduledSources()
+{
+    // Sources join the scheduled list once they play through the sound system; none yet.
+}
+
+void AudioManager::Update()
+{
+    if (m_System == nullptr)
+        return;
+    ProcessScheduledSources();
+    int rate = 0;
+    m_System->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    s_HostState.sampleRate.store(static_cast<uint32_t>(rate), std::memory_order_relaxed);
+    uint32_t flags = s_HostState.flags.load(std::memory_order_relaxed) | 1u;
+    flags = GetPlayerPause() != 0 ? (flags | 2u) : (flags & ~2u);
+    s_HostState.flags.store(flags, std::memory_order_relaxed);
+    if (s_OutputClock != nullptr)
+        m_System->setOutputClock(s_OutputClock());
+    m_System->update();
+    if (m_ResetRequested)
+    {
+        m_ResetRequested = false;
+        ResetSoundSystem();
+    }
+    NotifyConfigurationChanged();
+}
+
+void AudioManager::FixedUpdate()
+{
+    if (m_System == nullptr)
+        return;
+    // Listeners and playing sources take their fixed step here once they exist.
+}
+
+AudioManager& GetAudioManager() { return *GetAudioManagerPtr(); }
+
+AudioManager* GetAudioManagerPtr() { return static_cast<AudioManager*>(GetManagerPtrFromContext(kAudioManager)); }
