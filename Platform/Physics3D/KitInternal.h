@@ -128,6 +128,10 @@ public:
     bool getBoxGeometry(PxBoxGeometry& out) const override;
     bool getSphereGeometry(PxSphereGeometry& out) const override;
     bool getCapsuleGeometry(PxCapsuleGeometry& out) const override;
+    bool setGeometry(const PxGeometry& geometry) override;
+    PxBounds3 getWorldBounds() const override;
+    void setRestOffset(PxReal offset) override { m_RestOffset = offset; }
+    PxReal getRestOffset() const override { return m_RestOffset; }
     void setLocalPose(const PxTransform& pose) override;
     PxTransform getLocalPose() const override { return m_LocalPose; }
     void setSimulationFilterData(const PxFilterData& data) override { m_SimulationFilter = data; }
@@ -155,6 +159,8 @@ public:
     int CollisionFlags() const;
 
 private:
+    static PxGeometryType::Enum TypeOf(const btCollisionShape& shape);
+
     ActorCore& m_Actor;
     PxRigidActor& m_Owner;
     btCollisionShape* m_Shape;
@@ -165,11 +171,14 @@ private:
     PxFilterData m_QueryFilter;
     PxU32 m_Flags = PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE | PxShapeFlag::eVISUALIZATION;
     PxReal m_ContactOffset = 0.02f;
+    PxReal m_RestOffset = 0.0f;
     MaterialImpl* m_Material;
 };
 
 // Bullet's shape for a geometry, or null with the refusal reported.
 btCollisionShape* CreateBulletShape(const PxGeometry& geometry);
+// Frees a shape made by CreateBulletShape, with what it holds of a mesh.
+void DestroyBulletShape(btCollisionShape* shape);
 
 class StaticActorImpl final : public PxRigidStatic
 {

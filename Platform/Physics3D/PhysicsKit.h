@@ -168,6 +168,24 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Byte streams the kit cooks into and reads cooked meshes from; the host implements them.
+class PxOutputStream
+{
+public:
+    virtual ~PxOutputStream() {}
+    // Answers how many bytes were taken.
+    virtual PxU32 write(const void* src, PxU32 count) = 0;
+};
+
+class PxInputStream
+{
+public:
+    virtual ~PxInputStream() {}
+    // Answers how many bytes were copied; fewer than asked at the stream's end.
+    virtual PxU32 read(void* dest, PxU32 count) = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
 struct PxTolerancesScale
 {
     PxReal length = 1.0f;
@@ -346,6 +364,13 @@ enum Enum : PxU32
 
 class PxRigidActor;
 
+// An axis-aligned box in world space.
+struct PxBounds3
+{
+    PxVec3 minimum;
+    PxVec3 maximum;
+};
+
 class PxShape
 {
 public:
@@ -353,6 +378,13 @@ public:
     virtual bool getBoxGeometry(PxBoxGeometry& out) const = 0;
     virtual bool getSphereGeometry(PxSphereGeometry& out) const = 0;
     virtual bool getCapsuleGeometry(PxCapsuleGeometry& out) const = 0;
+    // Replaces the geometry with one of the same type; false (geometry kept) for another type,
+    // empty or non-finite geometry, or while the scene steps.
+    virtual bool setGeometry(const PxGeometry& geometry) = 0;
+    // The bounds of the geometry at the actor's global pose times the shape's local pose.
+    virtual PxBounds3 getWorldBounds() const = 0;
+    virtual void setRestOffset(PxReal offset) = 0;
+    virtual PxReal getRestOffset() const = 0;
     virtual void setLocalPose(const PxTransform& pose) = 0;
     virtual PxTransform getLocalPose() const = 0;
     virtual void setSimulationFilterData(const PxFilterData& data) = 0;
