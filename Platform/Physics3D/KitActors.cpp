@@ -19,6 +19,12 @@ bool IsPositiveFinite(PxReal v)
     return std::isfinite(v) && v > 0.0f;
 }
 
+// A mesh scale with a zero axis flattens the mesh to nothing.
+bool IsUsableScale(const PxVec3& s)
+{
+    return s.isFinite() && s.x != 0.0f && s.y != 0.0f && s.z != 0.0f;
+}
+
 // Mass-normalised kinetic energy e = v^2 / 2 as Bullet's linear and angular speed thresholds.
 btScalar SleepSpeedFor(PxReal threshold)
 {
@@ -52,6 +58,20 @@ btCollisionShape* CreateBulletShape(const PxGeometry& geometry)
             if (!IsPositiveFinite(c.radius) || !std::isfinite(c.halfHeight) || c.halfHeight < 0.0f)
                 break;
             return new btCapsuleShapeX(c.radius, 2.0f * c.halfHeight);
+        }
+        case PxGeometryType::eCONVEXMESH:
+        {
+            const PxConvexMeshGeometry& g = static_cast<const PxConvexMeshGeometry&>(geometry);
+            if (g.convexMesh == nullptr || !IsUsableScale(g.scale.scale))
+                break;
+            return new KitConvexShape(*static_cast<ConvexMeshImpl*>(g.convexMesh), g.scale.scale);
+        }
+        case PxGeometryType::eTRIANGLEMESH:
+        {
+            const PxTriangleMeshGeometry& g = static_cast<const PxTriangleMeshGeometry&>(geometry);
+            if (g.triangleMesh == nullptr || !IsUsableScale(g.scale.scale))
+                break;
+            return new KitTriangleShape(*static_cast<TriangleMeshImpl*>(g.triangleMesh), g.scale.scale);
         }
         default:
             Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "createShape: geometry type %d is not supported", geometry.getType());
@@ -135,6 +155,24 @@ PxGeometryType::Enum ShapeImpl::TypeOf(const btCollisionShape& shape)
         default:
             return PxGeometryType::eCAPSULE;
     }
+}
+
+bool ShapeImpl::getConvexMeshGeometry(PxConvexMeshGeometry& out) const
+{
+    if (m_Type != PxGeometryType::eCONVEXMESH)
+        return false;
+    const KitConvexShape* shape = static_cast<const KitConvexShape*>(m_Shape);
+    out = PxConvexMeshGeometry(&shape->Mesh(), PxMeshScale(FromBt(shape->getLocalScaling()), PxQuat()));
+    return true;
+}
+
+bool ShapeImpl::getTriangleMeshGeometry(PxTriangleMeshGeometry& out) const
+{
+    if (m_Type != PxGeometryType::eTRIANGLEMESH)
+        return false;
+    const KitTriangleShape* shape = static_cast<const KitTriangleShape*>(m_Shape);
+    out = PxTriangleMeshGeometry(&shape->Mesh(), PxMeshScale(FromBt(shape->getLocalScaling()), PxQuat()));
+    return true;
 }
 
 bool ShapeImpl::setGeometry(const PxGeometry& geometry)

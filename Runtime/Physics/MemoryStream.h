@@ -7,7 +7,7 @@
 // The stream cooked meshes are written into and read from: either a buffer of its own that grows
 // as it is written, or a caller's bytes it only reads. Reads stop at the bytes there are: the
 // written length of its own buffer, the size of a wrapped one.
-class MemoryStream final : public physx::PxOutputStream, public physx::PxInputStream
+class MemoryStream final : public physx::PxOutputStream, public physx::PxInputData
 {
 public:
     // With a buffer: wraps `size` bytes of it (not owned). With null: owns `size` bytes of capacity.
@@ -18,6 +18,8 @@ public:
 
     physx::PxU32 write(const void* src, physx::PxU32 count) override;
     physx::PxU32 read(void* dest, physx::PxU32 count) override;
+    physx::PxU32 getLength() const override { return ReadableEnd(); }
+    physx::PxU32 tell() const override { return m_ReadPosition; }
 
     const uint8_t* GetData() const { return m_Buffer; }
     uint32_t GetWrittenLength() const { return m_WrittenLength; }
