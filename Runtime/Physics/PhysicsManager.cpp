@@ -10,6 +10,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -251,7 +252,7 @@ void PhysicsManager::StepFixed()
 {
     m_ColliderWarnings.ForEach<ColliderWarningNode>([](ColliderWarningNode& node) {
         const int32_t instanceID = node.collider != nullptr ? node.collider->GetInstanceID() : 0;
-        const std::string message = node.text + " " + GetHierarchyPathMessage(node.collider);
+        const std::string message = node.text + " " + DescribeColliderForMessage(node.collider);
         LogDebugMessage(message.c_str(), 0, "", 0, kLogError, instanceID, 0);
     });
     m_ColliderWarnings.Clear();

@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsWorld.h"
@@ -70,9 +71,11 @@ int32_t PhysicsModule::GetColliderMaterialID(Object*)
     return 0;
 }
 
-int32_t PhysicsModule::GetMeshColliderMeshID(Object*)
+int32_t PhysicsModule::GetMeshColliderMeshID(Object* meshCollider)
 {
-    return 0;
+    if (meshCollider == nullptr || meshCollider->GetClassID() != MeshCollider::kClassID)
+        return 0;
+    return static_cast<MeshCollider*>(meshCollider)->GetMeshID();
 }
 
 void* PhysicsModule::CreateMeshFromMesh(Mesh* mesh, bool convex, const Matrix4x4f& transform, int options)
