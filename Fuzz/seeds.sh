@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders physics
 }
 
 fuzz_program() {
@@ -31,6 +31,7 @@ fuzz_program() {
     textures) echo Fuzz/Textures/TexturesFuzzer ;;
     mesh) echo Fuzz/Mesh/MeshReadersFuzzer ;;
     shaders) echo Fuzz/Shaders/ShadersFuzzer ;;
+    physics) echo Fuzz/Physics/PhysicsCookedMeshFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -48,6 +49,7 @@ fuzz_max_len() {
     textures) echo 20000 ;;
     mesh) echo 4096 ;;
     shaders) echo 8192 ;;
+    physics) echo 4096 ;;
     *) return 1 ;;
   esac
 }
@@ -141,6 +143,9 @@ PY
         [ -f "$f" ] || continue
         { printf '\x00'; cat "$f"; } >"$out/seed-$(basename "$f" .shader | tr ' ' '-')"
       done ;;
+    physics)
+      # The program writes the sample's quads cooked as triangle meshes and as hulls.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program physics)" >/dev/null 2>&1 || return 1 ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }
