@@ -135,9 +135,9 @@ void Collider::CreateShapeOnActor(const physx::PxGeometry& geometry, Palvo::Comp
     physx::PxScene* scene = GetPhysicsScene();
     if (physics == nullptr || scene == nullptr)
         return;
-    // The body branch (a shape on a body's actor) comes with the body class; FindBodyToAttach
-    // finds none until then.
-    (void)FindBodyToAttach(excludedBody);
+    // A shape on a body's actor comes with the body class: until then FindBodyToAttach finds
+    // none, and every collider has a static actor of its own.
+    (void)excludedBody;
     physx::PxRigidStatic* actor = physics->createRigidStatic(physx::PxTransform());
     if (actor == nullptr)
     {
