@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio physics
 }
 
 fuzz_program() {
@@ -32,6 +32,7 @@ fuzz_program() {
     mesh) echo Fuzz/Mesh/MeshReadersFuzzer ;;
     shaders) echo Fuzz/Shaders/ShadersFuzzer ;;
     audio) echo Fuzz/Audio/AudioSoundFuzzer ;;
+    physics) echo Fuzz/Physics/PhysicsCookedMeshFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -50,6 +51,7 @@ fuzz_max_len() {
     mesh) echo 4096 ;;
     shaders) echo 8192 ;;
     audio) echo 4096 ;;
+    physics) echo 4096 ;;
     *) return 1 ;;
   esac
 }
@@ -113,11 +115,12 @@ PY
     webrequest)
       cp "$fuzz_root/Fuzz/WebRequest/seeds/webrequest"/* "$out"/ ;;
     classes)
-      # Every serialized file of the sample, in both byte orders.
+      # Every serialized file of the sample, in both byte orders (the little one with the
+      # concave-trigger gate, so that every stored collider form is there).
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
       local sample
       sample="$(mktemp -d)"
-      if ! "$tool" build --out "$sample/little" >/dev/null || ! "$tool" build --out "$sample/big" --big-endian >/dev/null; then
+      if ! "$tool" build --out "$sample/little" --concave-trigger >/dev/null || ! "$tool" build --out "$sample/big" --big-endian >/dev/null; then
         rm -rf "$sample"
         return 1
       fi
@@ -159,6 +162,9 @@ PY
         [ -f "$f" ] || continue
         { printf '\x00'; cat "$f"; } >"$out/seed-$(basename "$f" .shader | tr ' ' '-')"
       done ;;
+    physics)
+      # The program writes the sample's quads cooked as triangle meshes and as hulls.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program physics)" >/dev/null 2>&1 || return 1 ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

@@ -19,6 +19,12 @@ bool IsPositiveFinite(PxReal v)
     return std::isfinite(v) && v > 0.0f;
 }
 
+// A mesh scale with a zero axis flattens the mesh to nothing.
+bool IsUsableScale(const PxVec3& s)
+{
+    return s.isFinite() && s.x != 0.0f && s.y != 0.0f && s.z != 0.0f;
+}
+
 // Mass-normalised kinetic energy e = v^2 / 2 as Bullet's linear and angular speed thresholds.
 btScalar SleepSpeedFor(PxReal threshold)
 {
@@ -53,12 +59,31 @@ btCollisionShape* CreateBulletShape(const PxGeometry& geometry)
                 break;
             return new btCapsuleShapeX(c.radius, 2.0f * c.halfHeight);
         }
+        case PxGeometryType::eCONVEXMESH:
+        {
+            const PxConvexMeshGeometry& g = static_cast<const PxConvexMeshGeometry&>(geometry);
+            if (g.convexMesh == nullptr || !IsUsableScale(g.scale.scale))
+                break;
+            return new KitConvexShape(*static_cast<ConvexMeshImpl*>(g.convexMesh), g.scale.scale);
+        }
+        case PxGeometryType::eTRIANGLEMESH:
+        {
+            const PxTriangleMeshGeometry& g = static_cast<const PxTriangleMeshGeometry&>(geometry);
+            if (g.triangleMesh == nullptr || !IsUsableScale(g.scale.scale))
+                break;
+            return new KitTriangleShape(*static_cast<TriangleMeshImpl*>(g.triangleMesh), g.scale.scale);
+        }
         default:
             Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "createShape: geometry type %d is not supported", geometry.getType());
             return nullptr;
     }
     Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "createShape: the geometry is empty or not finite");
     return nullptr;
+}
+
+void DestroyBulletShape(btCollisionShape* shape)
+{
+    delete shape;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -73,18 +98,7 @@ ShapeImpl::ShapeImpl(ActorCore& actor, PxRigidActor& owner, btCollisionShape* sh
     : m_Actor(actor), m_Owner(owner), m_Shape(shape), m_LocalPose(localPose), m_Material(&material)
 {
     m_Shape->setUserPointer(this);
-    switch (m_Shape->getShapeType())
-    {
-        case BOX_SHAPE_PROXYTYPE:
-            m_Type = PxGeometryType::eBOX;
-            break;
-        case SPHERE_SHAPE_PROXYTYPE:
-            m_Type = PxGeometryType::eSPHERE;
-            break;
-        default:
-            m_Type = PxGeometryType::eCAPSULE;
-            break;
-    }
+    m_Type = TypeOf(*m_Shape);
     if (actor.type == PxActorType::eRIGID_STATIC)
     {
         m_StaticObject = new btCollisionObject();
@@ -98,7 +112,7 @@ ShapeImpl::ShapeImpl(ActorCore& actor, PxRigidActor& owner, btCollisionShape* sh
 ShapeImpl::~ShapeImpl()
 {
     delete m_StaticObject;
-    delete m_Shape;
+    DestroyBulletShape(m_Shape);
 }
 
 bool ShapeImpl::getBoxGeometry(PxBoxGeometry& out) const
@@ -124,6 +138,82 @@ bool ShapeImpl::getCapsuleGeometry(PxCapsuleGeometry& out) const
     const btCapsuleShape* capsule = static_cast<const btCapsuleShape*>(m_Shape);
     out = PxCapsuleGeometry(capsule->getRadius(), capsule->getHalfHeight());
     return true;
+}
+
+PxGeometryType::Enum ShapeImpl::TypeOf(const btCollisionShape& shape)
+{
+    switch (shape.getShapeType())
+    {
+        case BOX_SHAPE_PROXYTYPE:
+            return PxGeometryType::eBOX;
+        case SPHERE_SHAPE_PROXYTYPE:
+            return PxGeometryType::eSPHERE;
+        case CONVEX_HULL_SHAPE_PROXYTYPE:
+            return PxGeometryType::eCONVEXMESH;
+        case SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE:
+            return PxGeometryType::eTRIANGLEMESH;
+        default:
+            return PxGeometryType::eCAPSULE;
+    }
+}
+
+bool ShapeImpl::getConvexMeshGeometry(PxConvexMeshGeometry& out) const
+{
+    if (m_Type != PxGeometryType::eCONVEXMESH)
+        return false;
+    const KitConvexShape* shape = static_cast<const KitConvexShape*>(m_Shape);
+    out = PxConvexMeshGeometry(&shape->Mesh(), PxMeshScale(FromBt(shape->getLocalScaling()), PxQuat()));
+    return true;
+}
+
+bool ShapeImpl::getTriangleMeshGeometry(PxTriangleMeshGeometry& out) const
+{
+    if (m_Type != PxGeometryType::eTRIANGLEMESH)
+        return false;
+    const KitTriangleShape* shape = static_cast<const KitTriangleShape*>(m_Shape);
+    out = PxTriangleMeshGeometry(&shape->Mesh(), PxMeshScale(FromBt(shape->getLocalScaling()), PxQuat()));
+    return true;
+}
+
+bool ShapeImpl::setGeometry(const PxGeometry& geometry)
+{
+    if (geometry.getType() != m_Type)
+    {
+        Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxShape::setGeometry: the geometry type cannot change");
+        return false;
+    }
+    if (!m_Actor.MayChange("PxShape::setGeometry"))
+        return false;
+    btCollisionShape* shape = CreateBulletShape(geometry);
+    if (shape == nullptr)
+        return false;
+    shape->setUserPointer(this);
+    btCollisionShape* old = m_Shape;
+    m_Shape = shape;
+    if (m_StaticObject != nullptr)
+    {
+        // Out of the world and in again, so that no pair keeps an algorithm made for the old shape.
+        const bool inWorld = m_Actor.scene != nullptr && m_StaticObject->getBroadphaseHandle() != nullptr;
+        if (inWorld)
+            m_Actor.scene->World().removeCollisionObject(m_StaticObject);
+        m_StaticObject->setCollisionShape(m_Shape);
+        if (inWorld)
+            m_Actor.scene->World().addCollisionObject(m_StaticObject, 1, -1);
+    }
+    else
+    {
+        static_cast<DynamicActorImpl&>(m_Owner).ShapesChanged();
+    }
+    DestroyBulletShape(old);
+    return true;
+}
+
+PxBounds3 ShapeImpl::getWorldBounds() const
+{
+    const btTransform pose = ToBt(m_Owner.getGlobalPose()) * ToBt(m_LocalPose);
+    btVector3 minimum, maximum;
+    m_Shape->getAabb(pose, minimum, maximum);
+    return PxBounds3{FromBt(minimum), FromBt(maximum)};
 }
 
 void ShapeImpl::setLocalPose(const PxTransform& pose)
@@ -210,7 +300,7 @@ ShapeImpl* MakeKitShape(ActorCore& core, PxRigidActor& owner, const PxGeometry& 
     ShapeImpl* record = New<ShapeImpl>("PxShape", core, owner, shape, static_cast<MaterialImpl&>(material), localPose);
     if (record == nullptr)
     {
-        delete shape;
+        DestroyBulletShape(shape);
         return nullptr;
     }
     core.shapes.push_back(record);

@@ -3,6 +3,7 @@
 // The kit's own records over Bullet. Only the kit's sources include this header.
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include <atomic>
 #include <new>
@@ -61,6 +62,101 @@ void RemoveInOrder(btAlignedObjectArray<T>& list, const T& key)
 class PhysicsImpl;
 class SceneImpl;
 class ShapeImpl;
+
+// A cooked convex hull; shapes hold references to it.
+class ConvexMeshImpl final : public PxConvexMesh
+{
+public:
+    ConvexMeshImpl(PhysicsImpl& physics, btAlignedObjectArray<PxVec3>& vertices);
+    void release() override { RemoveReference(); }
+    PxU32 getNbVertices() const override { return static_cast<PxU32>(m_Vertices.size()); }
+    const PxVec3* getVertices() const override { return m_Vertices.size() > 0 ? &m_Vertices[0] : nullptr; }
+    PxU32 getReferenceCount() const override { return m_References; }
+
+    void AddReference() { ++m_References; }
+    void RemoveReference();
+    // Frees the record whatever its references (the physics object's release).
+    void Destroy();
+    const btAlignedObjectArray<PxVec3>& Vertices() const { return m_Vertices; }
+
+private:
+    PhysicsImpl& m_Physics;
+    btAlignedObjectArray<PxVec3> m_Vertices;
+    PxU32 m_References = 1;
+};
+
+// A cooked triangle mesh with the search structure Bullet builds over it when it is read.
+class TriangleMeshImpl final : public PxTriangleMesh
+{
+public:
+    TriangleMeshImpl(PhysicsImpl& physics, btAlignedObjectArray<PxVec3>& vertices, btAlignedObjectArray<PxU32>& indices,
+                     btAlignedObjectArray<PxU32>& remap);
+    ~TriangleMeshImpl() override;
+    void release() override { RemoveReference(); }
+    PxU32 getNbVertices() const override { return static_cast<PxU32>(m_Vertices.size()); }
+    const PxVec3* getVertices() const override { return &m_Vertices[0]; }
+    PxU32 getNbTriangles() const override { return static_cast<PxU32>(m_Indices.size() / 3); }
+    const PxU32* getTriangles() const override { return &m_Indices[0]; }
+    const PxU32* getTrianglesRemap() const override { return &m_Remap[0]; }
+    PxU32 getReferenceCount() const override { return m_References; }
+
+    void AddReference() { ++m_References; }
+    void RemoveReference();
+    void Destroy();
+    btBvhTriangleMeshShape& Bvh() { return *m_Bvh; }
+
+private:
+    PhysicsImpl& m_Physics;
+    btAlignedObjectArray<PxVec3> m_Vertices;
+    btAlignedObjectArray<PxU32> m_Indices;
+    btAlignedObjectArray<PxU32> m_Remap;
+    btTriangleIndexVertexArray* m_Array = nullptr;
+    btBvhTriangleMeshShape* m_Bvh = nullptr;
+    PxU32 m_References = 1;
+};
+
+// Bullet shapes over a kit mesh hold a reference to it for their lifetime.
+ATTRIBUTE_ALIGNED16(class) KitConvexShape : public btConvexHullShape
+{
+public:
+    BT_DECLARE_ALIGNED_ALLOCATOR();
+    KitConvexShape(ConvexMeshImpl& mesh, const PxVec3& scale);
+    ~KitConvexShape() override { m_Mesh.RemoveReference(); }
+    ConvexMeshImpl& Mesh() const { return m_Mesh; }
+
+private:
+    ConvexMeshImpl& m_Mesh;
+};
+
+ATTRIBUTE_ALIGNED16(class) KitTriangleShape : public btScaledBvhTriangleMeshShape
+{
+public:
+    BT_DECLARE_ALIGNED_ALLOCATOR();
+    KitTriangleShape(TriangleMeshImpl& mesh, const PxVec3& scale);
+    ~KitTriangleShape() override { m_Mesh.RemoveReference(); }
+    TriangleMeshImpl& Mesh() const { return m_Mesh; }
+
+private:
+    TriangleMeshImpl& m_Mesh;
+};
+
+class CookingImpl final : public PxCooking
+{
+public:
+    explicit CookingImpl(const PxCookingParams& params) : m_Params(params) {}
+    void release() override { Delete(this); }
+    void setParams(const PxCookingParams& params) override { m_Params = params; }
+    const PxCookingParams& getParams() const override { return m_Params; }
+    bool cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& stream) override;
+    bool cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream& stream) override;
+
+private:
+    PxCookingParams m_Params;
+};
+
+// Reads a cooked record of that kind; null, with one report, for a bad one.
+ConvexMeshImpl* ReadConvexMesh(PhysicsImpl& physics, PxInputData& stream);
+TriangleMeshImpl* ReadTriangleMesh(PhysicsImpl& physics, PxInputData& stream);
 
 class MaterialImpl final : public PxMaterial
 {
@@ -128,6 +224,12 @@ public:
     bool getBoxGeometry(PxBoxGeometry& out) const override;
     bool getSphereGeometry(PxSphereGeometry& out) const override;
     bool getCapsuleGeometry(PxCapsuleGeometry& out) const override;
+    bool getConvexMeshGeometry(PxConvexMeshGeometry& out) const override;
+    bool getTriangleMeshGeometry(PxTriangleMeshGeometry& out) const override;
+    bool setGeometry(const PxGeometry& geometry) override;
+    PxBounds3 getWorldBounds() const override;
+    void setRestOffset(PxReal offset) override { m_RestOffset = offset; }
+    PxReal getRestOffset() const override { return m_RestOffset; }
     void setLocalPose(const PxTransform& pose) override;
     PxTransform getLocalPose() const override { return m_LocalPose; }
     void setSimulationFilterData(const PxFilterData& data) override { m_SimulationFilter = data; }
@@ -155,6 +257,8 @@ public:
     int CollisionFlags() const;
 
 private:
+    static PxGeometryType::Enum TypeOf(const btCollisionShape& shape);
+
     ActorCore& m_Actor;
     PxRigidActor& m_Owner;
     btCollisionShape* m_Shape;
@@ -165,11 +269,14 @@ private:
     PxFilterData m_QueryFilter;
     PxU32 m_Flags = PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE | PxShapeFlag::eVISUALIZATION;
     PxReal m_ContactOffset = 0.02f;
+    PxReal m_RestOffset = 0.0f;
     MaterialImpl* m_Material;
 };
 
 // Bullet's shape for a geometry, or null with the refusal reported.
 btCollisionShape* CreateBulletShape(const PxGeometry& geometry);
+// Frees a shape made by CreateBulletShape, with what it holds of a mesh.
+void DestroyBulletShape(btCollisionShape* shape);
 
 class StaticActorImpl final : public PxRigidStatic
 {
@@ -355,8 +462,14 @@ public:
     PxMaterial* createMaterial(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution) override;
     PxU32 getNbMaterials() const override { return static_cast<PxU32>(m_Materials.size()); }
     PxU32 getMaterials(PxMaterial** buffer, PxU32 bufferSize, PxU32 startIndex) const override;
+    PxConvexMesh* createConvexMesh(PxInputData& stream) override;
+    PxTriangleMesh* createTriangleMesh(PxInputData& stream) override;
+    PxU32 getNbConvexMeshes() const override { return static_cast<PxU32>(m_ConvexMeshes.size()); }
+    PxU32 getNbTriangleMeshes() const override { return static_cast<PxU32>(m_TriangleMeshes.size()); }
 
     // The objects forget their records when released one by one.
+    void Forget(ConvexMeshImpl* mesh) { RemoveInOrder(m_ConvexMeshes, mesh); }
+    void Forget(TriangleMeshImpl* mesh) { RemoveInOrder(m_TriangleMeshes, mesh); }
     void Forget(MaterialImpl* material) { RemoveInOrder(m_Materials, material); }
     void Forget(SceneImpl* scene) { RemoveInOrder(m_Scenes, scene); }
     void Forget(PxActor* actor) { RemoveInOrder(m_Actors, actor); }
@@ -368,6 +481,8 @@ private:
     PxFoundation& m_Foundation;
     PxTolerancesScale m_Scale;
     btAlignedObjectArray<MaterialImpl*> m_Materials;
+    btAlignedObjectArray<ConvexMeshImpl*> m_ConvexMeshes;
+    btAlignedObjectArray<TriangleMeshImpl*> m_TriangleMeshes;
     btAlignedObjectArray<SceneImpl*> m_Scenes;
     btAlignedObjectArray<PxActor*> m_Actors;
 };

@@ -341,6 +341,11 @@ void PhysicsImpl::release()
         m_Actors[m_Actors.size() - 1]->release();
     while (m_Materials.size() > 0)
         m_Materials[m_Materials.size() - 1]->release();
+    // Meshes still held by their creators go with the physics object.
+    while (m_ConvexMeshes.size() > 0)
+        m_ConvexMeshes[m_ConvexMeshes.size() - 1]->Destroy();
+    while (m_TriangleMeshes.size() > 0)
+        m_TriangleMeshes[m_TriangleMeshes.size() - 1]->Destroy();
     Delete(this);
 }
 

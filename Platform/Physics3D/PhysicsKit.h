@@ -168,6 +168,33 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Byte streams the kit cooks into and reads cooked meshes from; the host implements them.
+class PxOutputStream
+{
+public:
+    virtual ~PxOutputStream() {}
+    // Answers how many bytes were taken.
+    virtual PxU32 write(const void* src, PxU32 count) = 0;
+};
+
+class PxInputStream
+{
+public:
+    virtual ~PxInputStream() {}
+    // Answers how many bytes were copied; fewer than asked at the stream's end.
+    virtual PxU32 read(void* dest, PxU32 count) = 0;
+};
+
+// An input stream that knows how many bytes it holds, so that a reader can check a record's
+// counts against the bytes left before allocating.
+class PxInputData : public PxInputStream
+{
+public:
+    virtual PxU32 getLength() const = 0;
+    virtual PxU32 tell() const = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
 struct PxTolerancesScale
 {
     PxReal length = 1.0f;
@@ -222,6 +249,153 @@ public:
     PxReal radius;
     PxReal halfHeight;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Collision meshes. A mesh is shared by the shapes made from it: release drops the creator's
+// reference, and the mesh goes when its last shape has gone too.
+class PxConvexMesh
+{
+public:
+    virtual void release() = 0;
+    virtual PxU32 getNbVertices() const = 0;
+    // The hull's vertices (at most 256).
+    virtual const PxVec3* getVertices() const = 0;
+    virtual PxU32 getReferenceCount() const = 0;
+
+protected:
+    virtual ~PxConvexMesh() {}
+};
+
+class PxTriangleMesh
+{
+public:
+    virtual void release() = 0;
+    virtual PxU32 getNbVertices() const = 0;
+    virtual const PxVec3* getVertices() const = 0;
+    virtual PxU32 getNbTriangles() const = 0;
+    // Three 32-bit indices per triangle.
+    virtual const PxU32* getTriangles() const = 0;
+    // For each triangle the index it had in the description it was cooked from.
+    virtual const PxU32* getTrianglesRemap() const = 0;
+    virtual PxU32 getReferenceCount() const = 0;
+
+protected:
+    virtual ~PxTriangleMesh() {}
+};
+
+// A mesh's scale in the shape; only the identity rotation is supported.
+struct PxMeshScale
+{
+    PxVec3 scale = PxVec3(1.0f, 1.0f, 1.0f);
+    PxQuat rotation;
+    PxMeshScale() = default;
+    PxMeshScale(const PxVec3& s, const PxQuat& r) : scale(s), rotation(r) {}
+};
+
+class PxConvexMeshGeometry : public PxGeometry
+{
+public:
+    explicit PxConvexMeshGeometry(PxConvexMesh* mesh = nullptr, const PxMeshScale& meshScale = PxMeshScale())
+        : PxGeometry(PxGeometryType::eCONVEXMESH), scale(meshScale), convexMesh(mesh)
+    {
+    }
+    PxMeshScale scale;
+    PxConvexMesh* convexMesh;
+};
+
+class PxTriangleMeshGeometry : public PxGeometry
+{
+public:
+    explicit PxTriangleMeshGeometry(PxTriangleMesh* mesh = nullptr, const PxMeshScale& meshScale = PxMeshScale())
+        : PxGeometry(PxGeometryType::eTRIANGLEMESH), scale(meshScale), triangleMesh(mesh)
+    {
+    }
+    PxMeshScale scale;
+    PxTriangleMesh* triangleMesh;
+};
+
+// Strided arrays handed to the cooking.
+struct PxBoundedData
+{
+    PxU32 count = 0;
+    PxU32 stride = 0;
+    const void* data = nullptr;
+};
+
+namespace PxConvexFlag
+{
+enum Enum : PxU32
+{
+    eCOMPUTE_CONVEX = 1,
+};
+}
+
+// Points only: the cooking computes the hull (eCOMPUTE_CONVEX) of at most vertexLimit vertices.
+class PxConvexMeshDesc
+{
+public:
+    PxBoundedData points;
+    PxBoundedData polygons;
+    PxBoundedData indices;
+    PxU32 flags = 0;
+    PxU16 vertexLimit = 256;
+};
+
+namespace PxMeshFlag
+{
+enum Enum : PxU32
+{
+    eFLIPNORMALS = 1,
+    e16_BIT_INDICES = 2,
+};
+}
+
+class PxTriangleMeshDesc
+{
+public:
+    PxBoundedData points;
+    // count is the triangle count; three indices of 16 or 32 bits per triangle.
+    PxBoundedData triangles;
+    PxBoundedData materialIndices;
+    PxU32 flags = 0;
+    PxReal convexEdgeThreshold = 0.001f;
+};
+
+// The cooked form is the same for every target; the platform is only recorded.
+namespace PxPlatform
+{
+enum Enum : PxU32
+{
+    ePC = 0,
+    eARM = 1,
+};
+}
+
+struct PxCookingParams
+{
+    explicit PxCookingParams(const PxTolerancesScale& s) : scale(s) {}
+    PxPlatform::Enum targetPlatform = PxPlatform::ePC;
+    PxTolerancesScale scale;
+};
+
+// Cooks mesh descriptions into the kit's own versioned record, which createConvexMesh and
+// createTriangleMesh read back (the search structure is rebuilt on reading, never stored).
+class PxCooking
+{
+public:
+    virtual void release() = 0;
+    virtual void setParams(const PxCookingParams& params) = 0;
+    virtual const PxCookingParams& getParams() const = 0;
+    // False, with a report, for a description that cannot be cooked.
+    virtual bool cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& stream) = 0;
+    virtual bool cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream& stream) = 0;
+
+protected:
+    virtual ~PxCooking() {}
+};
+
+// Null for another version or without the foundation given.
+PxCooking* PxCreateCooking(PxU32 version, PxFoundation& foundation, const PxCookingParams& params);
 
 // ---------------------------------------------------------------------------------------------
 // How two materials' values combine at a contact: the larger mode of the two wins.
@@ -346,6 +520,13 @@ enum Enum : PxU32
 
 class PxRigidActor;
 
+// An axis-aligned box in world space.
+struct PxBounds3
+{
+    PxVec3 minimum;
+    PxVec3 maximum;
+};
+
 class PxShape
 {
 public:
@@ -353,6 +534,15 @@ public:
     virtual bool getBoxGeometry(PxBoxGeometry& out) const = 0;
     virtual bool getSphereGeometry(PxSphereGeometry& out) const = 0;
     virtual bool getCapsuleGeometry(PxCapsuleGeometry& out) const = 0;
+    virtual bool getConvexMeshGeometry(PxConvexMeshGeometry& out) const = 0;
+    virtual bool getTriangleMeshGeometry(PxTriangleMeshGeometry& out) const = 0;
+    // Replaces the geometry with one of the same type; false (geometry kept) for another type,
+    // empty or non-finite geometry, or while the scene steps.
+    virtual bool setGeometry(const PxGeometry& geometry) = 0;
+    // The bounds of the geometry at the actor's global pose times the shape's local pose.
+    virtual PxBounds3 getWorldBounds() const = 0;
+    virtual void setRestOffset(PxReal offset) = 0;
+    virtual PxReal getRestOffset() const = 0;
     virtual void setLocalPose(const PxTransform& pose) = 0;
     virtual PxTransform getLocalPose() const = 0;
     virtual void setSimulationFilterData(const PxFilterData& data) = 0;
@@ -544,6 +734,11 @@ public:
     // Materials in creation order; the first one is the default material of the host.
     virtual PxU32 getNbMaterials() const = 0;
     virtual PxU32 getMaterials(PxMaterial** buffer, PxU32 bufferSize, PxU32 startIndex = 0) const = 0;
+    // A mesh from cooked bytes; null, with one invalid-parameter report, for a bad record.
+    virtual PxConvexMesh* createConvexMesh(PxInputData& stream) = 0;
+    virtual PxTriangleMesh* createTriangleMesh(PxInputData& stream) = 0;
+    virtual PxU32 getNbConvexMeshes() const = 0;
+    virtual PxU32 getNbTriangleMeshes() const = 0;
 
 protected:
     virtual ~PxPhysics() {}

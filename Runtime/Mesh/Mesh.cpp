@@ -255,15 +255,7 @@ void Mesh::CleanupBeforeDestroy()
     NotifyObjectUsers(kMeshDidModifyDelete);
     while (m_FirstUser != nullptr)
         m_FirstUser->Unlink();
-    if (IPhysics* physics = GetIPhysics())
-    {
-        if (m_ConvexCollisionMesh != nullptr)
-            physics->ReleaseConvexMesh(m_ConvexCollisionMesh);
-        if (m_TriangleCollisionMesh != nullptr)
-            physics->ReleaseTriangleMesh(m_TriangleCollisionMesh);
-    }
-    m_ConvexCollisionMesh = m_TriangleCollisionMesh = nullptr;
-    m_CollisionNeedsRebuild = false;
+    m_CollisionMeshData.Cleanup();
     m_Rendering->ReleaseAll();
     DestroySkinBuffers();
     m_StateFlags |= kVerticesDirty | kIndicesDirty;
@@ -285,15 +277,7 @@ void Mesh::OnAfterLoad(int)
 
 void Mesh::PrepareAfterLoad()
 {
-    IPhysics* physics = GetIPhysics();
-    if (physics == nullptr)
-        return;
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    if ((m_MeshUsageFlags & 4) != 0 && m_TriangleCollisionMesh == nullptr)
-        m_TriangleCollisionMesh = physics->CreateMeshFromMesh(this, false, identity, 0);
-    if ((m_MeshUsageFlags & 2) != 0 && m_ConvexCollisionMesh == nullptr)
-        m_ConvexCollisionMesh = physics->CreateMeshFromMesh(this, true, identity, 0);
+    m_CollisionMeshData.CreateRequestedMeshes(*this, m_MeshUsageFlags);
 }
 
 void Mesh::AddUser(MeshUserNode& user)
@@ -368,7 +352,7 @@ void Mesh::SetChannelsDirty(uint32_t channelMask, bool indicesChanged)
         m_StateFlags |= kIndicesDirty;
     if ((channelMask & 1u) != 0 || indicesChanged)
     {
-        m_CollisionNeedsRebuild = m_ConvexCollisionMesh != nullptr || m_TriangleCollisionMesh != nullptr;
+        m_CollisionMeshData.MarkChanged();
         m_CachedBonesBounds.clear();
     }
     NotifyObjectUsers(kMeshDidModify);
@@ -414,30 +398,6 @@ GfxBuffer* Mesh::GetSkinBuffer(int bonesPerVertex)
         device.UpdateBuffer(buffer, GfxBuffer::kUsageStatic, 0, kElementBytes[slot] * m_Shared->m_Skin.size(), influences, 0);
     m_SkinBuffers[slot] = buffer;
     return buffer;
-}
-
-void* Mesh::GetCollisionConvexMesh()
-{
-    if (m_ConvexCollisionMesh == nullptr)
-        if (IPhysics* physics = GetIPhysics())
-        {
-            Matrix4x4f identity;
-            identity.SetIdentity();
-            m_ConvexCollisionMesh = physics->CreateMeshFromMesh(this, true, identity, 0);
-        }
-    return m_ConvexCollisionMesh;
-}
-
-void* Mesh::GetCollisionTriangleMesh()
-{
-    if (m_TriangleCollisionMesh == nullptr)
-        if (IPhysics* physics = GetIPhysics())
-        {
-            Matrix4x4f identity;
-            identity.SetIdentity();
-            m_TriangleCollisionMesh = physics->CreateMeshFromMesh(this, false, identity, 0);
-        }
-    return m_TriangleCollisionMesh;
 }
 
 void Mesh::ApplyDeviceVertexFormats()

@@ -9,6 +9,7 @@
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Mesh/CollisionMeshData.h"
 #include "Runtime/Mesh/MeshVertexFormat.h"
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
@@ -372,12 +373,13 @@ public:
     void ApplySeparateChannels(uint32_t mask, const std::vector<Vector3f>& vertices, const std::vector<Vector3f>& normals,
                                const std::vector<Vector2f>& uv, const std::vector<Vector2f>& uv1, const std::vector<Vector4f>& tangents,
                                const std::vector<ColorRGBA32>& colors);
-    void* GetConvexCollisionMesh() const { return m_ConvexCollisionMesh; }
-    void* GetTriangleCollisionMesh() const { return m_TriangleCollisionMesh; }
-    // The baked collision mesh of that kind, asked of the physics module when none is stored.
-    void* GetCollisionConvexMesh();
-    void* GetCollisionTriangleMesh();
-    bool CollisionNeedsRebuild() const { return m_CollisionNeedsRebuild; }
+    void* GetConvexCollisionMesh() const { return m_CollisionMeshData.GetConvexMesh(); }
+    void* GetTriangleCollisionMesh() const { return m_CollisionMeshData.GetTriangleMesh(); }
+    // The shared collision mesh of that kind, cooked through the physics module when absent.
+    void* GetCollisionConvexMesh() { return m_CollisionMeshData.GetSharedConvexMesh(*this); }
+    void* GetCollisionTriangleMesh() { return m_CollisionMeshData.GetSharedTriangleMesh(*this); }
+    bool CollisionNeedsRebuild() const { return m_CollisionMeshData.HasChanged(); }
+    CollisionMeshData& GetCollisionMeshData() { return m_CollisionMeshData; }
 
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;
@@ -403,9 +405,7 @@ private:
     uint32_t m_MeshID = 0;
     MeshUserNode* m_FirstUser = nullptr;
     std::vector<MinMaxAABB> m_CachedBonesBounds;
-    void* m_ConvexCollisionMesh = nullptr;
-    void* m_TriangleCollisionMesh = nullptr;
-    bool m_CollisionNeedsRebuild = false;
+    CollisionMeshData m_CollisionMeshData;
     GfxBuffer* m_SkinBuffers[3] = {};  // 4, 2 and 1 bones per vertex
     int m_OwnerInstanceID = 0;  // the mesh filter this mesh was instantiated for
 };

@@ -97,8 +97,8 @@ void Mesh::TakeCookedCollisionMeshes(const std::vector<uint8_t>& convex, const s
     IPhysics* physics = GetIPhysics();
     if (physics == nullptr)
         return;
-    if (!convex.empty())
-        m_ConvexCollisionMesh = physics->CreateMeshFromCookedData(true, convex.data(), static_cast<int32_t>(convex.size()));
-    if (!triangles.empty())
-        m_TriangleCollisionMesh = physics->CreateMeshFromCookedData(false, triangles.data(), static_cast<int32_t>(triangles.size()));
+    void* convexMesh = convex.empty() ? nullptr : physics->CreateMeshFromCookedData(true, convex.data(), static_cast<int32_t>(convex.size()));
+    void* triangleMesh =
+        triangles.empty() ? nullptr : physics->CreateMeshFromCookedData(false, triangles.data(), static_cast<int32_t>(triangles.size()));
+    m_CollisionMeshData.TakeBakedMeshes(convexMesh, triangleMesh);
 }

@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -178,10 +180,9 @@ bool PhysicsManager::GetIgnoreLayerCollision(int layerA, int layerB) const
 
 bool PhysicsManager::GetIgnoreCollision(const physx::PxFilterData& a, const physx::PxFilterData& b) const
 {
-    // The colliders (words 1 and 3) and their ignore lists arrive with the collider classes.
-    (void)a;
-    (void)b;
-    return false;
+    const Collider* first = Collider::FromFilterData(a);
+    const Collider* second = Collider::FromFilterData(b);
+    return first != nullptr && second != nullptr && first->IsIgnoring(second);
 }
 
 void PhysicsManager::SetDefaultContactOffset(float value)
@@ -251,7 +252,7 @@ void PhysicsManager::StepFixed()
 {
     m_ColliderWarnings.ForEach<ColliderWarningNode>([](ColliderWarningNode& node) {
         const int32_t instanceID = node.collider != nullptr ? node.collider->GetInstanceID() : 0;
-        const std::string message = node.text + " " + GetHierarchyPathMessage(node.collider);
+        const std::string message = node.text + " " + DescribeColliderForMessage(node.collider);
         LogDebugMessage(message.c_str(), 0, "", 0, kLogError, instanceID, 0);
     });
     m_ColliderWarnings.Clear();

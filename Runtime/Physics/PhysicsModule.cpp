@@ -4,7 +4,10 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
+#include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsWorld.h"
 
 namespace
 {
@@ -68,25 +71,29 @@ int32_t PhysicsModule::GetColliderMaterialID(Object*)
     return 0;
 }
 
-int32_t PhysicsModule::GetMeshColliderMeshID(Object*)
+int32_t PhysicsModule::GetMeshColliderMeshID(Object* meshCollider)
 {
-    return 0;
+    if (meshCollider == nullptr || meshCollider->GetClassID() != MeshCollider::kClassID)
+        return 0;
+    return static_cast<MeshCollider*>(meshCollider)->GetMeshID();
 }
 
-void* PhysicsModule::CreateMeshFromMesh(Mesh*, bool, const Matrix4x4f&, int)
+void* PhysicsModule::CreateMeshFromMesh(Mesh* mesh, bool convex, const Matrix4x4f& transform, int options)
 {
-    return nullptr;
+    return ::CreateMeshFromMesh(mesh, convex, transform, options);
 }
 
-void PhysicsModule::CookMeshToBytes(Mesh*, int, std::vector<uint8_t>&)
+// The module's entry has no kind: it cooks the triangle mesh.
+void PhysicsModule::CookMeshToBytes(Mesh* mesh, int targetPlatform, std::vector<uint8_t>& bytes)
 {
+    ::CookMeshToBytes(mesh, false, targetPlatform, bytes);
 }
 
 void PhysicsModule::UpdateClothFromSkin(Object*, void*, void*, void*, void*, bool)
 {
 }
 
-// The kit makes no height fields or collision meshes yet, so there is nothing to release.
+// The kit makes no height fields yet, so there is nothing to release.
 void PhysicsModule::ReleaseHeightField(void*)
 {
 }
@@ -96,17 +103,22 @@ void* PhysicsModule::CreateHeightField(const void*)
     return nullptr;
 }
 
-void PhysicsModule::ReleaseTriangleMesh(void*)
+// After the physics object's release every mesh is gone with it, so there is nothing to release.
+void PhysicsModule::ReleaseTriangleMesh(void* mesh)
 {
+    if (mesh != nullptr && GetPhysicsSdk() != nullptr)
+        static_cast<physx::PxTriangleMesh*>(mesh)->release();
 }
 
-void PhysicsModule::ReleaseConvexMesh(void*)
+void PhysicsModule::ReleaseConvexMesh(void* mesh)
 {
+    if (mesh != nullptr && GetPhysicsSdk() != nullptr)
+        static_cast<physx::PxConvexMesh*>(mesh)->release();
 }
 
-void* PhysicsModule::CreateMeshFromCookedData(bool, const void*, int32_t)
+void* PhysicsModule::CreateMeshFromCookedData(bool convex, const void* data, int32_t byteCount)
 {
-    return nullptr;
+    return ::CreateMeshFromCookedData(convex, data, byteCount);
 }
 
 void PhysicsModule::FreeCookedData(void* data)

@@ -99,7 +99,11 @@ void CreatePhysicsObjects()
     }
     if (!physx::PxInitExtensions(*world.physics))
         LogDebugMessage("PxInitExtensions failed!", 0, "", 0, kPhysicsStartupLogMode, 0, 0);
-    // Cooking, wheel vehicles and character controllers join the world with their kits.
+    // The cooked form is one for every target; the platform is recorded as the player's.
+    physx::PxCookingParams cookingParams(scale);
+    cookingParams.targetPlatform = physx::PxPlatform::eARM;
+    world.cooking = physx::PxCreateCooking(physx::PX_PHYSICS_VERSION, *world.foundation, cookingParams);
+    // Wheel vehicles and character controllers join the world with their kits.
     CreatePhysicsScene(false);
 }
 }  // namespace
@@ -119,9 +123,9 @@ physx::PxScene* GetPhysicsScene()
     return s_PhysicsWorld.physics != nullptr ? s_PhysicsWorld.scene : nullptr;
 }
 
-void* GetPhysicsCooking()
+physx::PxCooking* GetPhysicsCooking()
 {
-    return nullptr;
+    return s_PhysicsWorld.physics != nullptr ? s_PhysicsWorld.cooking : nullptr;
 }
 
 void StartPhysicsWorld()
@@ -143,6 +147,11 @@ void ShutdownPhysicsWorld()
         if (world.scene != nullptr)
             world.scene->setSimulationEventCallback(nullptr, 0);
         ReleasePhysicsScene();
+        if (world.cooking != nullptr)
+        {
+            world.cooking->release();
+            world.cooking = nullptr;
+        }
         physx::PxCloseExtensions();
         world.physics->release();
         world.physics = nullptr;

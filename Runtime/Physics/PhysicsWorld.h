@@ -12,14 +12,15 @@ struct PhysicsWorld
     physx::PxPhysics* physics = nullptr;
     physx::PxScene* scene = nullptr;
     physx::PxScene* clothScene = nullptr;
+    physx::PxCooking* cooking = nullptr;
 };
 
 PhysicsWorld& GetPhysicsWorld();
 
 physx::PxPhysics* GetPhysicsSdk();
 physx::PxScene* GetPhysicsScene();
-// Mesh cooking is not part of the kit yet: null, as without the physics object.
-void* GetPhysicsCooking();
+// The mesh cooking object, null without the physics object.
+physx::PxCooking* GetPhysicsCooking();
 
 // Class start-up and clean-up of the physics manager.
 void StartPhysicsWorld();

@@ -518,6 +518,20 @@ Matrix4x4f Transform::GetWorldScaleAndShearMatrix() const
     return out;
 }
 
+int Transform::GetWorldScaleMatrixAndType(Matrix4x4f& out) const
+{
+    Matrix4x4f localToWorld;
+    const int type = GetCachedLocalToWorld(localToWorld);
+    out.SetIdentity();
+    if ((type & (kUniformScaleTransform | kNonUniformScaleTransform)) == 0)
+        return type;
+    const Matrix3x3f scale = GetWorldScaleMatrix();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            out.Get(row, column) = scale.Get(row, column);
+    return type;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Matrices
 

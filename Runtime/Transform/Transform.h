@@ -119,6 +119,9 @@ public:
     Matrix3x3f GetWorldScaleMatrix() const;
     Matrix3x3f GetWorldRotationAndScale() const;
     Matrix4x4f GetWorldScaleAndShearMatrix() const;
+    // The world scale matrix (GetWorldScaleMatrix) as 4x4, the identity when the world matrix has
+    // no scale; answers the world matrix's type flags.
+    int GetWorldScaleMatrixAndType(Matrix4x4f& out) const;
     int GetWorldPositionRotationAndType(Vector3f& position, Quaternionf& rotation) const;
 
     // Matrices.

@@ -75,7 +75,8 @@ TEST_F(PhysicsWorldTest, StartUpMakesTheSceneInstallsTheHooksAndTheModule)
     EXPECT_EQ(scene->getCpuDispatcher(), &GetPhysicsJobDispatcher());
     EXPECT_EQ(GetPhysicsWorld().foundation->getErrorLevel(), 0xFFFFFF7Du);
     ExpectMaterial(1.0f, 1.0f, 0.01f);
-    EXPECT_EQ(GetPhysicsCooking(), nullptr);
+    ASSERT_NE(GetPhysicsCooking(), nullptr);
+    EXPECT_EQ(GetPhysicsCooking()->getParams().targetPlatform, PxPlatform::eARM);
 
     const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     for (int slot = 2; slot <= 6; ++slot)

@@ -144,6 +144,23 @@ TEST_F(TransformTest, LossyScaleAndScaleMatrices)
     ExpectNear(shear.MultiplyPoint3(Vector3f(1, 1, 1)), Vector3f(3, 2, 4));
 }
 
+TEST_F(TransformTest, WorldScaleMatrixAndType)
+{
+    Transform* a = Make("a");
+    Transform* b = Make("b", a);
+    Matrix4x4f m;
+    a->SetLocalRotation(Axis(0, 1, 0, 30));
+    EXPECT_EQ(b->GetWorldScaleMatrixAndType(m) & 3, 0);
+    EXPECT_TRUE(CompareApproximately(m, Matrix4x4f().SetIdentity(), 0.0f)) << "no scale: the identity";
+
+    a->SetLocalScale(Vector3f(-2, 3, 4));
+    const int type = b->GetWorldScaleMatrixAndType(m);
+    EXPECT_EQ(type & 6, 6) << "non-uniform and negative";
+    ExpectNear(Vector3f(m.Get(0, 0), m.Get(1, 1), m.Get(2, 2)), Vector3f(-2, 3, 4));
+    EXPECT_EQ(m.Get(0, 3), 0.0f);
+    EXPECT_EQ(m.Get(3, 3), 1.0f);
+}
+
 TEST_F(TransformTest, RotatingAroundAWorldAxis)
 {
     Transform* parent = Make("p");

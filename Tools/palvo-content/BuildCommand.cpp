@@ -272,6 +272,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.bigEndian = true;
         else if (arguments[i] == "--audio-disabled")
             options.audioDisabled = true;
+        else if (arguments[i] == "--concave-trigger")
+            options.concaveTrigger = true;
         else if (arguments[i] == "--without" && i + 1 < arguments.size())
             options.without.insert(arguments[++i]);
         else if (arguments[i] == "--with" && i + 1 < arguments.size())

@@ -20,7 +20,7 @@ struct CommandRow
 const CommandRow kCommands[] = {
     {"build", RunBuildCommand,
      "build --out DIR [--pack] [--force] [--no-type-trees] [--big-endian] [--without CLASS]... [--with SCRIPT]...\n"
-     "      [--shell-fixtures] [--audio-disabled]\n"
+     "      [--shell-fixtures] [--audio-disabled] [--concave-trigger]\n"
      "      [--shader-text NAME=FILE]...\n"
      "                        write the sample bundle into DIR/Data (--pack: as \"data.palvo3d\";\n"
      "                        --force: replace a Data folder that holds files the tool did not write;\n"
@@ -32,6 +32,8 @@ const CommandRow kCommands[] = {
      "                        (\"ScriptTests.Name\") on level0's \"World\", whether or not it exists);\n"
      "                        --shell-fixtures, for tests: DIR/Info.plist, a launch image and the\n"
      "                        asset catalog's \"hello.txt\";\n"
+     "                        --concave-trigger, for tests: level0's \"Gate\" under \"Props\" with a\n"
+     "                        concave trigger mesh collider, whose warning the player logs;\n"
      "                        --shader-text: the text of the shader NAME comes from FILE (a text\n"
      "                        with errors stops the build: FILE:LINE: error: MESSAGE)"},
     {"pack", RunPackCommand, "pack DIR --out FILE   write a folder into a \"PalvoFS\" archive"},

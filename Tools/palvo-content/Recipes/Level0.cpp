@@ -2,6 +2,10 @@
 #include <iterator>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -78,11 +82,79 @@ Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name)
     return nullptr;
 }
 
+namespace
+{
+int64_t NextPathID(const RecipeFile& file)
+{
+    int64_t last = 0;
+    for (const RecipeFile::Entry& entry : file.objects)
+        last = entry.pathID > last ? entry.pathID : last;
+    return last + 1;
+}
+
+// A mesh collider over the shared assets' "Quad", referred to across files.
+MeshCollider* AddQuadCollider(RecipeFile& file, Palvo::GameObject& go, bool trigger, int64_t pathID)
+{
+    MeshCollider* collider = NewObjectWithInstanceID<MeshCollider>(kMemBaseObject);
+    collider->ResetToDefaults();
+    const int32_t meshID = Object::NextRuntimeInstanceIDNoLock();
+    file.externals.push_back(RecipeFile::External{meshID, "sharedassets0.assets", kSampleMeshFirstPathID});
+    collider->m_Mesh.SetInstanceID(meshID);
+    // The setters refuse a concave trigger; the stored data may still say so: the trigger is set
+    // while the collider is convex and off any game object.
+    collider->m_Convex = true;
+    collider->SetIsTrigger(trigger);
+    collider->m_Convex = false;
+    go.AddComponentInternal(collider);
+    file.Add(collider, pathID);
+    return collider;
+}
+
+// "Crate" gets a unit box, the active "Barrel" a mesh collider over "Quad" (whose front face
+// already looks at the camera), and with the option "Gate" under "Props" a concave trigger.
+void AddLevel0Colliders(RecipeFile& file, const RecipeOptions& options)
+{
+    int64_t pathID = NextPathID(file);
+    if (Palvo::GameObject* crate = FindGameObject(file, "Crate"); crate != nullptr && options.Allows(BoxCollider::kClassName))
+    {
+        BoxCollider* box = NewObjectWithInstanceID<BoxCollider>(kMemBaseObject);
+        box->ResetToDefaults();
+        crate->AddComponentInternal(box);
+        file.Add(box, pathID++);
+    }
+    if (!options.Allows(MeshCollider::kClassName))
+        return;
+    if (Palvo::GameObject* barrel = FindGameObject(file, "Barrel"))
+    {
+        barrel->SetActive(true);
+        AddQuadCollider(file, *barrel, false, pathID++);
+    }
+    Palvo::GameObject* props = FindGameObject(file, "Props");
+    if (!options.concaveTrigger || props == nullptr)
+        return;
+    Palvo::GameObject* gate = CreateGameObjectWithHideFlags("Gate", false, 0, "Transform", nullptr);
+    Transform* transform = static_cast<Transform*>(gate->FindTransform());
+    transform->SetParent(static_cast<Transform*>(props->FindTransform()), kKeepLocalValues);
+    gate->SetActive(true);
+    file.Add(gate, pathID++);
+    file.Add(transform, pathID++);
+    AddQuadCollider(file, *gate, true, pathID++);
+}
+}  // namespace
+
+static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options);
+
 RecipeFile BuildLevel0(const RecipeOptions& options)
 {
     RecipeFile file = BuildHierarchyLevel("level0", kNodes, std::size(kNodes), options);
-    if (file.objects.empty() || !options.Allows(MonoBehaviour::kClassName) || !options.Allows(MonoScript::kClassName))
-        return file;
+    if (!file.objects.empty() && options.Allows(MonoBehaviour::kClassName) && options.Allows(MonoScript::kClassName))
+        AddLevel0Scripts(file, options);
+    AddLevel0Colliders(file, options);
+    return file;
+}
+
+static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options)
+{
     // Script components follow the hierarchy's objects.
     Palvo::GameObject& world = *static_cast<Palvo::GameObject*>(file.objects.front().object);
     // Its scripts run: the root is stored active (the rest of the scene stays as it was).
@@ -99,5 +171,4 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     }
     for (size_t i = 0; i < options.with.size(); ++i)
         AddScriptComponent(file, world, options.with[i], WithScriptPathID(i), pathID++);
-    return file;
 }

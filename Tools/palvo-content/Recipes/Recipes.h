@@ -30,6 +30,9 @@ struct RecipeOptions
     // Shader texts replaced by other files: the shader's declared name to the file.
     std::map<std::string, std::string> shaderTexts;
     bool audioDisabled = false;  // the audio manager's "m_DisableAudio"
+    // true: level0 gains "Gate" under "Props" with a concave trigger mesh collider (for testing
+    // the collider warning).
+    bool concaveTrigger = false;
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
