@@ -12,6 +12,11 @@ BaseRenderer::~BaseRenderer()
     SetCustomProperties(nullptr);
 }
 
+void BaseRenderer::GetWorldAABB(AABB& result)
+{
+    result = AABB::zero;
+}
+
 void BaseRenderer::RenderBatch(const BatchRenderRequest&, const VertexChannelBindings&) {}
 
 Mesh* BaseRenderer::GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams)

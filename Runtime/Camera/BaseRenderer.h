@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 class Mesh;
@@ -40,6 +41,15 @@ public:
     // batched), static-batch vertex offset and additional-stream mesh; null when none.
     virtual Mesh* GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams);
 
+    // What the renderer scene reads and tells: world bounds (refreshing a dirty transform first),
+    // layer, the culling notifications, and the entry index the renderer holds (-1 when outside).
+    virtual void GetWorldAABB(AABB& result);
+    virtual int32_t GetLayer() const { return 0; }
+    virtual void RendererBecameVisible() {}
+    virtual void RendererBecameInvisible() {}
+    int32_t GetSceneHandle() const { return m_SceneHandle; }
+    void SetSceneHandle(int32_t handle) { m_SceneHandle = handle; }
+
     uint8_t GetRendererKind() const { return m_RendererKind; }
     const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
     uint32_t GetTransformType() const { return m_TransformType; }
@@ -57,6 +67,7 @@ private:
     Matrix4x4f m_WorldMatrix;
     uint32_t m_TransformType;
     ShaderPropertySheet* m_CustomProperties;
+    int32_t m_SceneHandle = -1;
 };
 
 // One renderer of a batch, in drawing order.
