@@ -1,0 +1,133 @@
+// Pass application through a material beside the bare pass application it wraps, with the same
+// sheet and state key on the recording device: what the material adds per draw (keyword union and
+// restore, built and hash checks, the set-pass count). Then a bound float written before every
+// pass, which refreshes the state hash each time. Set-up is outside the timed loops; the ratio is
+// of the medians.
+
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks/Common/RatioReport.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Core/InitCleanup.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Threads/MainThread.h"
+#include "Tests/Graphics/RecordingGfxDevice.h"
+
+namespace
+{
+const char* const kText = R"(Shader "Bench/Material" {
+    Properties {
+        _Color ("c", Color) = (1, 0.5, 0.25, 1)
+        _SrcBlend ("s", Float) = 1
+        _DstBlend ("d", Float) = 0
+        _MainTex ("t", 2D) = "white" { }
+    }
+    SubShader { Pass {
+        Blend [_SrcBlend] [_DstBlend]
+        Program "vp" { SubProgram "gles3 " { "void main() {}" } }
+        Program "fp" { SubProgram "gles3 " { "" } }
+    } }
+})";
+
+struct Fixture
+{
+    RecordingGfxDevice device{kRendererOpenGLES3};
+    Shader* shader = nullptr;
+    Material* material = nullptr;
+
+    Fixture()
+    {
+        InstallRecordingGraphics();
+        GetGraphicsCaps().gles.level = 2;
+        GetGraphicsCaps().gles.shaderAPINames[0] = "gles3 ";
+        GetGraphicsCaps().gles.shaderAPINameCount = 1;
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+        shader = NewObjectWithInstanceID<Shader>(kMemShader);
+        shader->SetScript(kText);
+        material = Material::CreateMaterial(shader, 0);
+        material->SetPass(0, GetGlobalShaderState(), 0);
+    }
+    // The recording device keeps every call: emptied outside the timing.
+    void Trim(benchmark::State& state)
+    {
+        if (device.calls.size() > 100000)
+        {
+            state.PauseTiming();
+            device.calls.clear();
+            state.ResumeTiming();
+        }
+    }
+};
+
+Fixture& Bench()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_MaterialSetPass(benchmark::State& state)
+{
+    Fixture& f = Bench();
+    GlobalShaderState& global = GetGlobalShaderState();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(f.material->SetPass(0, global, 0));
+        f.Trim(state);
+    }
+}
+
+void BM_PassApplyPass(benchmark::State& state)
+{
+    Fixture& f = Bench();
+    GlobalShaderState& global = GetGlobalShaderState();
+    SharedMaterialData* record = f.material->AcquireSharedMaterialData();
+    VozoreVar::Pass& pass = f.shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    const int32_t key = static_cast<int32_t>(record->stateHash);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(pass.ApplyPass(key, &record->properties, global, f.shader, 0));
+        f.Trim(state);
+    }
+    record->Release();
+}
+
+void BM_MaterialBoundSetFloatAndSetPass(benchmark::State& state)
+{
+    Fixture& f = Bench();
+    GlobalShaderState& global = GetGlobalShaderState();
+    const int32_t srcBlend = FastPropertyName::FromString("_SrcBlend");
+    float value = 1.0f;
+    for (auto _ : state)
+    {
+        value = value == 1.0f ? 5.0f : 1.0f;
+        f.material->SetFloat(srcBlend, value);
+        benchmark::DoNotOptimize(f.material->SetPass(0, global, 0));
+        f.Trim(state);
+    }
+}
+
+BENCHMARK(BM_MaterialSetPass)->Unit(benchmark::kNanosecond)->UseRealTime();
+BENCHMARK(BM_PassApplyPass)->Unit(benchmark::kNanosecond)->UseRealTime();
+BENCHMARK(BM_MaterialBoundSetFloatAndSetPass)->Unit(benchmark::kNanosecond)->UseRealTime();
+}
+
+int main(int argc, char** argv)
+{
+    SetCurrentThreadAsMainThread();
+    InitializeMainThreadMemory();
+    RunInitCallbacks();
+    RegisterEngineClassList();
+    BuildClassRegistry();
+    InitializeManagerContext();
+    InitializeAllClasses();
+    PostInitializeAllClasses();
+    return BenchRatios::RunAndPrintRatios(
+        argc, argv,
+        {{"Material::SetPass / Pass::ApplyPass (unchanged values, same sheet and key)", "BM_MaterialSetPass", "BM_PassApplyPass", "<= 1.2"},
+         {"bound SetFloat + SetPass / SetPass (hash refresh, reported)", "BM_MaterialBoundSetFloatAndSetPass", "BM_MaterialSetPass", "reported"}});
+}
