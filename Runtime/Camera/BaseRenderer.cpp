@@ -14,7 +14,13 @@ BaseRenderer::~BaseRenderer()
 
 void BaseRenderer::GetWorldAABB(AABB& result)
 {
-    result = AABB::zero;
+    if (m_TransformDirty || m_BoundsDirty)
+    {
+        UpdateTransformInfo();
+        m_TransformDirty = 0;
+        m_BoundsDirty = 0;
+    }
+    result = m_WorldAABB;
 }
 
 void BaseRenderer::RenderBatch(const BatchRenderRequest&, const VertexChannelBindings&) {}

@@ -5,6 +5,11 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Logging/LogAssert.h"
 
+namespace
+{
+void (*s_UpdateDirtyRenderers)(bool) = nullptr;
+}
+
 RendererScene::RendererScene() = default;
 
 RendererScene::~RendererScene()
@@ -210,7 +215,14 @@ RendererScene& GetRendererScene()
 
 void UpdateAllRenderers()
 {
+    if (s_UpdateDirtyRenderers != nullptr)
+        s_UpdateDirtyRenderers(true);
     GetRendererScene().UpdateDirtyBounds();
+}
+
+void SetUpdateDirtyRenderersFunction(void (*function)(bool takeDeferred))
+{
+    s_UpdateDirtyRenderers = function;
 }
 
 void ClearIntermediateRenderers()

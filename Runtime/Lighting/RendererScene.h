@@ -110,5 +110,7 @@ RendererScene& GetRendererScene();
 
 // Once per frame: renderers refresh what changed, then the scene's dirty bounds.
 void UpdateAllRenderers();
+// The renderer components' per-frame update, installed by their class (the scene sits below them).
+void SetUpdateDirtyRenderersFunction(void (*function)(bool takeDeferred));
 // Once per frame after rendering: the scene-wide intermediate renderers go.
 void ClearIntermediateRenderers();
