@@ -6,7 +6,114 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
-MeshRenderer::MeshRenderer() : BaseRenderer(kRendererKindMesh) {}
+#include <algorithm>
+#include <limits>
+
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/EngineMessageTable.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
+
+PALVO_IMPLEMENT_CLASS(MeshRenderer)
+PALVO_IMPLEMENT_TRANSFERS(MeshRenderer)
+
+namespace
+{
+MeshRenderer* AsMeshRenderer(void* receiver)
+{
+    return static_cast<MeshRenderer*>(static_cast<Palvo::Component*>(receiver));
+}
+
+void OnMeshModified(void* receiver, int, MessageData&)
+{
+    AsMeshRenderer(receiver)->MarkTransformDirty();
+}
+
+void OnMeshDeletedMessage(void* receiver, int, MessageData&)
+{
+    AsMeshRenderer(receiver)->OnMeshDeleted();
+}
+}
+
+MeshRenderer::MeshRenderer(int32_t memoryLabel, ObjectCreationMode mode) : Renderer(kRendererKindMesh, memoryLabel, mode) {}
+
+void MeshRenderer::InitializeClass()
+{
+    RegisterClassMessage(kClassID, kOnDidModifyMesh, &OnMeshModified, 0);
+    RegisterClassMessage(kClassID, kOnDidModifyMeshBounds, &OnMeshModified, 0);
+    RegisterClassMessage(kClassID, kOnDidModifyMeshDelete, &OnMeshDeletedMessage, kOnDidModifyMeshDelete.parameterType);
+}
+
+void MeshRenderer::OnAfterLoad(int mode)
+{
+    Renderer::OnAfterLoad(mode);
+    UpdateCachedMesh();
+}
+
+void MeshRenderer::SetSharedMesh(int32_t meshID)
+{
+    m_MeshID = meshID;
+    UpdateCachedMesh();
+}
+
+void MeshRenderer::UpdateCachedMesh()
+{
+    PPtr<Mesh> reference;
+    reference.SetInstanceID(m_MeshID);
+    Mesh* mesh = reference;
+    if (mesh == m_Mesh)
+        return;
+    // A static batch's sub-mesh table belongs to the mesh it was made for.
+    if (m_Mesh != nullptr)
+        ClearSubsetIndices();
+    m_Mesh = mesh;
+    MarkTransformDirty();
+}
+
+Mesh* MeshRenderer::GetAdditionalVertexStreams() const
+{
+    return m_AdditionalStreams != nullptr ? m_AdditionalStreams : static_cast<Mesh*>(m_AdditionalVertexStreams);
+}
+
+void MeshRenderer::UpdateLocalAABB()
+{
+    if (m_Mesh == nullptr)
+    {
+        m_LocalAABB = AABB::zero;
+        return;
+    }
+    const int subMeshCount = m_Mesh->GetSubMeshCount();
+    if (m_SubsetIndices.empty() || subMeshCount == 0)
+    {
+        m_LocalAABB = m_Mesh->GetLocalAABB();
+        return;
+    }
+    // Stored tables may name sub-meshes the mesh lacks: the last one stands in, as when drawing.
+    auto subMeshBounds = [&](int materialIndex) -> const AABB& {
+        const int index = std::min(GetSubsetIndex(materialIndex), subMeshCount - 1);
+        return m_Mesh->GetSubMesh(std::max(index, 0)).localAABB;
+    };
+    const int materials = GetMaterialCount();
+    if (materials == 1)
+    {
+        m_LocalAABB = subMeshBounds(0);
+        return;
+    }
+    Vector3f lo(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
+    Vector3f hi = -lo;
+    for (int i = 0; i < materials; ++i)
+    {
+        const AABB& box = subMeshBounds(i);
+        const Vector3f bmin = box.GetMin(), bmax = box.GetMax();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            lo[axis] = std::min(lo[axis], bmin[axis]);
+            hi[axis] = std::max(hi[axis], bmax[axis]);
+        }
+    }
+    m_LocalAABB = AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+}
 
 void MeshRenderer::RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels)
 {

@@ -2,18 +2,43 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Mesh/Renderer.h"
 
 class Mesh;
 class RenderNodeQueue;
 struct VertexChannelBindings;
 
-// A renderer that draws a mesh (renderer kind 1). Holds the mesh it draws (the cached mesh),
-// an optional mesh of additional vertex streams and its place in a static batch.
-class MeshRenderer : public BaseRenderer
+// A renderer that draws a mesh (renderer kind 1). Holds the mesh it draws (the cached mesh, as
+// the game object's mesh filter names it), an optional mesh of additional vertex streams and its
+// place in a static batch.
+class MeshRenderer : public Renderer
 {
+    PALVO_DECLARE_CLASS(MeshRenderer, Renderer, 23)
+    PALVO_DECLARE_TRANSFERS()
+
 public:
-    MeshRenderer();
+    MeshRenderer(int32_t memoryLabel = kMemBaseObject, ObjectCreationMode mode = kCreateObjectDefault);
+    static void InitializeClass();
+    static void PostInitializeClass() = delete;
+    static void CleanupClass() = delete;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(m_AdditionalVertexStreams, "m_AdditionalVertexStreams", 1);
+    }
+
+    void OnAfterLoad(int mode) override;
+    void UpdateLocalAABB() override;
+    // Stores the reference the mesh filter passes and caches the mesh it names.
+    void SetSharedMesh(int32_t meshID);
+    int32_t GetSharedMesh() const { return m_MeshID; }
+    void UpdateCachedMesh();
+    // A mesh deleted under the renderer: nothing draws until the reference resolves again.
+    void OnMeshDeleted() { m_Mesh = nullptr; }
 
     void RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels) override;
     int GetStaticBatchMeshID() const override { return static_cast<int>(m_StaticBatchIndex); }
@@ -21,7 +46,7 @@ public:
 
     Mesh* GetCachedMesh() const { return m_Mesh; }
     void SetMesh(Mesh* mesh) { m_Mesh = mesh; }
-    Mesh* GetAdditionalVertexStreams() const { return m_AdditionalStreams; }
+    Mesh* GetAdditionalVertexStreams() const;
     void SetAdditionalVertexStreams(Mesh* mesh) { m_AdditionalStreams = mesh; }
     // 0 when not statically batched; renderers with the same index draw parts of one combined mesh.
     uint32_t GetStaticBatchIndex() const { return m_StaticBatchIndex; }
@@ -36,6 +61,8 @@ public:
     uint32_t FillRenderNode(RenderNodeQueue& queue);
 
 private:
+    int32_t m_MeshID = 0;
+    PPtr<Mesh> m_AdditionalVertexStreams;
     Mesh* m_Mesh = nullptr;
     Mesh* m_AdditionalStreams = nullptr;
     uint32_t m_StaticBatchIndex = 0;

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshFilter.h"
+#include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Mesh/Renderer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
@@ -66,7 +69,46 @@ protected:
         r->OnAfterLoad(0);
         return r;
     }
+
+    // Two sub-meshes: triangle 0 around x in [0, 1], triangle 1 around x in [4, 6].
+    Mesh* TwoPartMesh()
+    {
+        Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemBaseObject);
+        const Vector3f positions[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {4, 0, 0}, {6, 0, 0}, {4, 2, 0}};
+        mesh->SetVertices(positions, 6);
+        mesh->SetSubMeshCount(2, false);
+        const uint16_t first[] = {0, 1, 2};
+        const uint16_t second[] = {3, 4, 5};
+        mesh->SetIndices(first, 3, 0, kPrimitiveTriangles, true);
+        mesh->SetIndices(second, 3, 1, kPrimitiveTriangles, true);
+        mesh->RecalculateBounds();
+        return mesh;
+    }
+
+    // A game object with a mesh filter naming the mesh and a mesh renderer, loaded.
+    MeshRenderer* MakeMeshRenderer(Mesh* mesh, int materials)
+    {
+        Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+        Transform* t = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+        t->ResetToDefaults();
+        go->AddComponentInternal(t);
+        MeshFilter* filter = NewObjectWithInstanceID<MeshFilter>(kMemBaseObject);
+        go->AddComponentInternal(filter);
+        MeshRenderer* r = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
+        go->AddComponentInternal(r);
+        go->Activate();
+        r->SetMaterialCount(materials);
+        filter->SetSharedMesh(mesh != nullptr ? mesh->GetInstanceID() : 0);
+        r->OnAfterLoad(0);
+        return r;
+    }
 };
+
+void ExpectBox(const AABB& box, Vector3f center, Vector3f extent)
+{
+    ExpectNear(box.m_Center, center);
+    ExpectNear(box.m_Extent, extent);
+}
 }
 
 TEST_F(RendererTest, EnabledRendererJoinsAtTheNextUpdateAndLeavesAtOnce)
@@ -154,9 +196,58 @@ TEST_F(RendererTest, SortingKeyOrdersByLayerValueThenOrder)
     EXPECT_EQ(r->GetSortingKey(), 0x80007FFFu);
 }
 
+TEST_F(RendererTest, MeshRendererBoundsFollowTheSubMeshesItDraws)
+{
+    Mesh* mesh = TwoPartMesh();
+    MeshRenderer* whole = MakeMeshRenderer(mesh, 2);
+    EXPECT_EQ(whole->GetCachedMesh(), mesh);
+    whole->UpdateLocalAABB();
+    ExpectBox(whole->GetLocalAABB(), {3, 1, 0}, {3, 1, 0});
+
+    // One material of a static batch: exactly that sub-mesh.
+    MeshRenderer* one = MakeMeshRenderer(mesh, 1);
+    one->SetSubsetIndex(0, 1);
+    one->UpdateLocalAABB();
+    ExpectBox(one->GetLocalAABB(), {5, 1, 0}, {1, 1, 0});
+
+    // Several materials: the enclosing box of the named sub-meshes.
+    MeshRenderer* both = MakeMeshRenderer(mesh, 2);
+    both->SetSubsetIndex(0, 1);
+    both->SetSubsetIndex(1, 0);
+    both->UpdateLocalAABB();
+    ExpectBox(both->GetLocalAABB(), {3, 1, 0}, {3, 1, 0});
+
+    // A stored table naming sub-mesh 9 of two: the last one stands in, nothing read past the records.
+    MeshRenderer* past = MakeMeshRenderer(mesh, 2);
+    past->SetSubsetIndex(0, 9);
+    past->SetSubsetIndex(1, 9);
+    past->UpdateLocalAABB();
+    ExpectBox(past->GetLocalAABB(), {5, 1, 0}, {1, 1, 0});
+
+    // Without a mesh: zero bounds.
+    MeshRenderer* none = MakeMeshRenderer(nullptr, 1);
+    none->UpdateLocalAABB();
+    ExpectBox(none->GetLocalAABB(), {0, 0, 0}, {0, 0, 0});
+}
+
+TEST_F(RendererTest, ChangingTheMeshDropsTheSubsetTable)
+{
+    Mesh* mesh = TwoPartMesh();
+    MeshRenderer* r = MakeMeshRenderer(mesh, 2);
+    r->SetSubsetIndex(0, 1);
+    Mesh* other = TwoPartMesh();
+    MeshFilter* filter = static_cast<MeshFilter*>(r->GetGameObject().FindComponentOfExactClass(MeshFilter::kClassID));
+    filter->SetMesh(other);
+    EXPECT_EQ(r->GetCachedMesh(), other);
+    EXPECT_TRUE(r->GetSubsetIndices().empty());
+    filter->SetMesh(nullptr);
+    EXPECT_EQ(r->GetCachedMesh(), nullptr);
+    EXPECT_EQ(r->GetSharedMesh(), 0);
+}
+
 TEST_F(RendererTest, StreamedFormWithTwoMaterialsAndASubsetTable)
 {
-    TestRenderer* r = MakeRenderer("R");
+    MeshRenderer* r = MakeMeshRenderer(nullptr, 1);
     r->SetMaterialCount(2);
     r->SetSubsetIndex(0, 3);
     r->SetSubsetIndex(1, 1);
@@ -181,14 +272,15 @@ TEST_F(RendererTest, StreamedFormWithTwoMaterialsAndASubsetTable)
                            u32(1),                           // m_ReflectionProbeUsage
                            u32(0), u32(0), u32(0),           // m_ProbeAnchor
                            u32(0),                           // m_SortingLayerID
-                           Bytes{5, 0, 0, 0}})               // m_SortingOrder, aligned
+                           Bytes{5, 0, 0, 0},                // m_SortingOrder, aligned
+                           u32(0), u32(0), u32(0)})          // m_AdditionalVertexStreams
         expected.insert(expected.end(), b.begin(), b.end());
     EXPECT_EQ(bytes, expected);
 
     // Usage 0 reads back from a stored false.
     Bytes stored = expected;
-    stored[expected.size() - 28] = 0;
-    TestRenderer* read = MakeRenderer("Read");
+    stored[expected.size() - 40] = 0;
+    MeshRenderer* read = MakeMeshRenderer(nullptr, 1);
     ReadObjectStream<StreamedReadTransfer>(*read, stored, kTransferNoGameObjectLinks);
     EXPECT_EQ(read->GetLightProbeUsage(), 0);
     EXPECT_EQ(read->GetMaterialCount(), 2);
@@ -197,7 +289,7 @@ TEST_F(RendererTest, StreamedFormWithTwoMaterialsAndASubsetTable)
 
 TEST_F(RendererTest, TypeTreeFlags)
 {
-    TestRenderer* r = MakeRenderer("R");
+    MeshRenderer* r = MakeMeshRenderer(nullptr, 1);
     TypeTree tree;
     GenerateTypeTree(*r, tree, kTransferNoGameObjectLinks);
     typedef std::tuple<int, std::string, std::string> N;
@@ -224,9 +316,10 @@ TEST_F(RendererTest, TypeTreeFlags)
                                      {1, "int", "m_ReflectionProbeUsage"},
                                      {1, "PPtr<Transform>", "m_ProbeAnchor"},
                                      {1, "int", "m_SortingLayerID"},
-                                     {1, "SInt16", "m_SortingOrder"}};
+                                     {1, "SInt16", "m_SortingOrder"},
+                                     {1, "PPtr<Mesh>", "m_AdditionalVertexStreams"}};
     EXPECT_EQ(level1, expected);
-    const std::vector<uint32_t> expectedFlags = {1, 0, 0, 0x800001, 0x800001, 0xA00001, 0xA00001, 0, 1, 1, 0, 0, 0, 1, 1};
+    const std::vector<uint32_t> expectedFlags = {1, 0, 0, 0x800001, 0x800001, 0xA00001, 0xA00001, 0, 1, 1, 0, 0, 0, 1, 1, 1};
     EXPECT_EQ(flags, expectedFlags);
     // The alignments follow the five fields that end a group.
     std::vector<std::string> aligned;
