@@ -189,12 +189,14 @@ void RendererScene::EndFrameVisibility()
         bits = static_cast<uint8_t>((bits & kSceneVisibleThisFrame) << 1);
 }
 
-void RendererScene::AddIntermediateRenderer(BaseRenderer* renderer, int32_t layer, const AABB& bounds)
+void RendererScene::AddIntermediateRenderer(BaseRenderer* renderer)
 {
     SceneNode node = {};
     node.renderer = renderer;
-    node.layer = layer;
+    node.layer = renderer->GetLayer();
     node.staticOrder = -1;
+    AABB bounds;
+    renderer->GetWorldAABB(bounds);
     m_IntermediateNodes.push_back(node);
     m_IntermediateBounds.push_back(bounds);
 }

@@ -85,7 +85,8 @@ public:
     uint32_t GetPendingRemovalCount() const { return static_cast<uint32_t>(m_PendingRemovals.size()); }
 
     // The scene-wide intermediate renderers, owned by the scene for one frame.
-    void AddIntermediateRenderer(BaseRenderer* renderer, int32_t layer, const AABB& bounds);
+    // Takes the renderer's layer and world bounds as it is added.
+    void AddIntermediateRenderer(BaseRenderer* renderer);
     uint32_t GetIntermediateCount() const { return static_cast<uint32_t>(m_IntermediateNodes.size()); }
     const SceneNode* GetIntermediateNodes() const { return m_IntermediateNodes.data(); }
     const AABB* GetIntermediateBounds() const { return m_IntermediateBounds.data(); }

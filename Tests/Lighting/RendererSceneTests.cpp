@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -261,17 +262,32 @@ TEST_F(RendererSceneTest, ScriptsRunFromBecameVisibleCannotAddOrMove)
 
 TEST_F(RendererSceneTest, IntermediateRenderersAreOwnedForOneFrame)
 {
-    struct Counted : BaseRenderer
+    struct Counted : IntermediateRenderer
     {
         int* deleted;
-        explicit Counted(int* d) : BaseRenderer(kRendererKindIntermediate), deleted(d) {}
+        explicit Counted(int* d) : deleted(d) {}
         ~Counted() override { ++*deleted; }
     };
     int deleted = 0;
-    scene.AddIntermediateRenderer(new Counted(&deleted), 3, AABB::zero);
-    scene.AddIntermediateRenderer(new Counted(&deleted), 4, AABB::zero);
-    EXPECT_EQ(scene.GetIntermediateCount(), 2u);
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(1, 2, 3));
+    const AABB unit(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    Counted* a = new Counted(&deleted);
+    a->Initialize(matrix, unit, 77, 40, 1, 1);
+    Counted* b = new Counted(&deleted);
+    b->Initialize(matrix, unit, 78, 4, 0, 0);
+    scene.AddIntermediateRenderer(a);
+    scene.AddIntermediateRenderer(b);
+    ASSERT_EQ(scene.GetIntermediateCount(), 2u);
+    // Layer 40 is stored as 0; the bounds are the world bounds.
+    EXPECT_EQ(scene.GetIntermediateNodes()[0].layer, 0);
     EXPECT_EQ(scene.GetIntermediateNodes()[1].layer, 4);
+    EXPECT_EQ(scene.GetIntermediateBounds()[0].m_Center.z, 3.0f);
+    EXPECT_EQ(a->IsVisibleByte(), 1);
+    // One material, whatever index is asked for.
+    EXPECT_EQ(a->GetMaterialCount(), 1);
+    for (int index : {0, 1, 7, -1})
+        EXPECT_EQ(a->GetMaterialID(index), 77);
     scene.ClearIntermediateRenderers();
     EXPECT_EQ(scene.GetIntermediateCount(), 0u);
     EXPECT_EQ(deleted, 2);

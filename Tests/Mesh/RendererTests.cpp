@@ -12,6 +12,7 @@
 #include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Mesh/Renderer.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/Transform/TransformTestSupport.h"
 
@@ -228,6 +229,16 @@ TEST_F(RendererTest, MeshRendererBoundsFollowTheSubMeshesItDraws)
     MeshRenderer* none = MakeMeshRenderer(nullptr, 1);
     none->UpdateLocalAABB();
     ExpectBox(none->GetLocalAABB(), {0, 0, 0}, {0, 0, 0});
+}
+
+TEST_F(RendererTest, AMaterialSlotNamingAnotherClassIsEmpty)
+{
+    Mesh* notAMaterial = TwoPartMesh();
+    MeshRenderer* r = MakeMeshRenderer(notAMaterial, 1);
+    PPtr<Material> slot;
+    slot.SetInstanceID(notAMaterial->GetInstanceID());
+    r->SetMaterial(slot, 0);
+    EXPECT_EQ(static_cast<Material*>(r->GetMaterial(0)), nullptr);
 }
 
 TEST_F(RendererTest, ChangingTheMeshDropsTheSubsetTable)
