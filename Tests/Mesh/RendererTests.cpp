@@ -341,3 +341,25 @@ TEST_F(RendererTest, TypeTreeFlags)
     }
     EXPECT_EQ(aligned, (std::vector<std::string>{"m_Enabled", "m_ReceiveShadows", "m_UseLightProbes", "m_ProbeAnchor", "m_SortingOrder"}));
 }
+
+TEST_F(RendererTest, MeshFilterReadsTheOldMeshFieldName)
+{
+    MeshFilter* filter = NewObjectWithInstanceID<MeshFilter>(kMemBaseObject);
+    TypeTree own;
+    GenerateTypeTree(*filter, own, kTransferNoGameObjectLinks);
+    ASSERT_GE(own.Nodes().size(), 2u);
+    EXPECT_EQ(own.Nodes()[1].type, "PPtr<Mesh>");
+    EXPECT_EQ(own.Nodes()[1].name, "m_Mesh");
+    EXPECT_EQ(own.Nodes()[1].metaFlags, 0x800u);
+
+    const TypeTree stored = MakeStoredTree({{0, "MeshFilter", "Base", -1},
+                                            {1, "PPtr<Mesh>", "m_LodMesh", 12},
+                                            {2, "int", "m_FileID", 4},
+                                            {2, "SInt64", "m_PathID", 8}});
+    const Bytes bytes = {0xD2, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // file ID 1234, path ID 0
+    MemoryCacheReader source(bytes.data(), bytes.size(), 16);
+    CheckedReadTransfer transfer(kTransferNoGameObjectLinks);
+    transfer.GetCache().InitRead(source, 0, bytes.size());
+    ReadObjectChecked(*filter, transfer, TypeTreeCursor{&stored, 0}, 0, bytes.size(), 0);
+    EXPECT_EQ(filter->GetSharedMesh(), 1234);
+}
