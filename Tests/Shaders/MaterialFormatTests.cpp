@@ -272,6 +272,37 @@ TEST_F(MaterialFormatTest, StoredTreeLackingFieldsKeepsDefaults)
         EXPECT_EQ(material->GetSavedProperties().m_Floats.at(Id("_P")), 0.0f);
         EXPECT_EQ(material->GetSavedProperties().m_Floats.at(Id("_Q")), 0.0f);
     }
+    // Texture environments without "m_Scale" start at (1, 1); colours without "second" at (0, 0, 0, 0).
+    {
+        TypeTree tree;
+        bool inColors = false;
+        int skipLevel = -1;
+        for (const TypeTreeNode& node : full.Nodes())
+        {
+            if (skipLevel >= 0 && node.level > skipLevel)
+                continue;
+            skipLevel = -1;
+            if (node.name == "m_Colors")
+                inColors = true;
+            if (node.name == "m_Scale" || (inColors && node.name == "second"))
+            {
+                skipLevel = node.level;
+                continue;
+            }
+            TypeTreeNode kept = node;
+            if (kept.type == "PalvoTexEnv")
+                kept.byteSize = 20;  // the reference and the offset
+            tree.AddNode(kept);
+        }
+        Out o;
+        o.S("M").Ref().S("").W(5).W(0xFFFFFFFFu).W(0).W(1).S("_T").Ref().W(0x3F000000u).W(0x3E800000u).W(0).W(1).S("_C");
+        Material* material = Bare();
+        ReadAgainst(*material, tree, o.bytes);
+        const PalvoTexEnv& env = material->GetSavedProperties().m_TexEnvs.at(Id("_T"));
+        EXPECT_EQ(env.m_Scale, Vector2f(1.0f, 1.0f));
+        EXPECT_EQ(env.m_Offset, Vector2f(0.5f, 0.25f));
+        EXPECT_EQ(material->GetSavedProperties().m_Colors.at(Id("_C")), ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
+    }
     // The whole tree reads the stored bytes as the streamed reader does.
     Material* material = Bare();
     ReadAgainst(*material, full, bytes);

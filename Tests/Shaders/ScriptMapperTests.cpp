@@ -1,6 +1,9 @@
 // The script mapper: shaders by name, hidden duplicates, the old-name table, its stored form and
 // the dependency lookups of shader texts.
+#include <tuple>
+
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/ObjectStreams.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderConversion.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
@@ -185,4 +188,35 @@ TEST_F(ScriptMapperTest, DependencyShadersJoinTheListOnce)
     EXPECT_EQ(FindDependencyShader("Diffuse", baked, true), dependency);
     EXPECT_EQ(FindDependencyShader("Specular", baked, true), nullptr);
     EXPECT_EQ(baked.size(), 1u);
+}
+
+TEST_F(ScriptMapperTest, TypeTreeAndTheSwappedRead)
+{
+    TypeTree tree;
+    GenerateTypeTree(*mapper, tree, 0);
+    typedef std::tuple<int, std::string, std::string> N;
+    const std::vector<N> expected = {
+        {0, "ScriptMapper", "Base"},   {1, "NameToObjectMap", "m_Shaders"}, {2, "map", "m_ObjectToName"}, {3, "Array", "Array"},
+        {4, "int", "size"},            {4, "pair", "data"},                 {5, "PPtr<Shader>", "first"},    {6, "int", "m_FileID"},
+        {6, "SInt64", "m_PathID"},     {5, "string", "second"},             {6, "Array", "Array"},           {7, "int", "size"},
+        {7, "char", "data"},           {1, "bool", "m_PreloadShaders"},
+    };
+    std::vector<N> actual;
+    for (const TypeTreeNode& node : tree.Nodes())
+        actual.emplace_back(node.level, node.type, node.name);
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(tree[3].metaFlags & ~0x8000u, 0u) << "the map's Array is declared 0";
+    EXPECT_EQ(tree[13].byteSize, 1);
+
+    // One entry, big-endian: count, file index, path id, name "A", then the flag.
+    Shader* a = Registered("A");
+    const uint32_t id = static_cast<uint32_t>(a->GetInstanceID());
+    Bytes swapped = {0, 0, 0, 1};
+    for (int i = 3; i >= 0; --i)
+        swapped.push_back(static_cast<uint8_t>(id >> (8 * i)));
+    swapped.insert(swapped.end(), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'A', 0, 0, 0, 1});
+    ScriptMapper* read = NewObjectWithInstanceID<ScriptMapper>(kMemBaseObject);
+    ReadObjectStream<StreamedReadSwappedTransfer>(*read, swapped);
+    EXPECT_TRUE(read->GetPreloadShaders());
+    EXPECT_EQ(read->FindShaderByName("A"), a);
 }
