@@ -150,6 +150,12 @@ void Renderer::CheckConsistency()
     }
 }
 
+void Renderer::ResetFromContext()
+{
+    Component::ResetFromContext();
+    SetMaterialCount(1);
+}
+
 void Renderer::CleanupBeforeDestroy()
 {
     m_PendingNode.RemoveFromList();

@@ -45,6 +45,8 @@ public:
     void OnAfterLoad(int mode) override;
     void CheckConsistency() override;
     void CleanupBeforeDestroy() override;
+    // A renderer made from code starts with one empty material slot.
+    void ResetFromContext() override;
     void SetMessageMask(int mask) override;
     void OnGameObjectDeactivated(int mode) override;
 

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshFilter.h"
@@ -362,4 +363,24 @@ TEST_F(RendererTest, MeshFilterReadsTheOldMeshFieldName)
     transfer.GetCache().InitRead(source, 0, bytes.size());
     ReadObjectChecked(*filter, transfer, TypeTreeCursor{&stored, 0}, 0, bytes.size(), 0);
     EXPECT_EQ(filter->GetSharedMesh(), 1234);
+}
+
+TEST_F(RendererTest, AMeshRendererAddedBesideAFilterTakesItsMeshAtOnce)
+{
+    Mesh* mesh = TwoPartMesh();
+    Transform* t = Make("Shown");
+    Palvo::GameObject& go = t->GetGameObject();
+    std::string error;
+    MeshFilter* filter = static_cast<MeshFilter*>(AddComponentByName(go, "MeshFilter", &error));
+    ASSERT_NE(filter, nullptr) << error;
+    filter->SetMesh(mesh);
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponentByName(go, "MeshRenderer", &error));
+    ASSERT_NE(renderer, nullptr) << error;
+    EXPECT_EQ(renderer->GetCachedMesh(), mesh);
+    EXPECT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterialID(0), 0);
+    UpdateAllRenderers();
+    ASSERT_EQ(renderer->GetSceneIndex(), 0);
+    // The whole mesh: x 0..6, y 0..2.
+    ExpectBox(GetRendererScene().GetBounds()[0], {3, 1, 0}, {3, 1, 0});
 }
