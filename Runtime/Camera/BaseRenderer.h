@@ -35,6 +35,13 @@ public:
     BaseRenderer(const BaseRenderer&) = delete;
     BaseRenderer& operator=(const BaseRenderer&) = delete;
 
+    // Draws the sub-mesh of one material slot with the pass's channels; the world matrix is
+    // already set. The base draws nothing.
+    virtual void Render(int subsetIndex, const VertexChannelBindings& channels)
+    {
+        (void)subsetIndex;
+        (void)channels;
+    }
     // Draws several renderers of this kind sharing one material pass; the base draws nothing.
     virtual void RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels);
     virtual int GetStaticBatchMeshID() const { return 0; }

@@ -120,6 +120,23 @@ void MeshRenderer::RenderBatch(const BatchRenderRequest& request, const VertexCh
     DrawMeshRendererBatch(request, channels, false);
 }
 
+void MeshRenderer::Render(int subsetIndex, const VertexChannelBindings& channels)
+{
+    if (m_Mesh == nullptr)
+        return;
+    if (ShaderPropertySheet* properties = GetCustomProperties())
+        GetGfxDevice().ApplySharedShaderProperties(*properties);
+    DrawMeshRaw(channels, *m_Mesh, subsetIndex, GetAdditionalVertexStreams());
+}
+
+void DrawMeshRaw(const VertexChannelBindings& channels, Mesh& mesh, int subMeshIndex, const Mesh* additionalStreams)
+{
+    MeshBuffers buffers;
+    buffers.Clear();
+    if (mesh.GetMeshBuffers(buffers, channels.sourceMask, additionalStreams))
+        DrawMeshBuffersRaw(buffers, mesh, channels, subMeshIndex);
+}
+
 Mesh* MeshRenderer::GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams)
 {
     staticBatchID = m_StaticBatchIndex;

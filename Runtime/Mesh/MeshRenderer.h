@@ -41,6 +41,8 @@ public:
     void OnMeshDeleted() { m_Mesh = nullptr; }
 
     void RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels) override;
+    // Nothing without a mesh; the custom properties as shared values, then the sub-mesh.
+    void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     int GetStaticBatchMeshID() const override { return static_cast<int>(m_StaticBatchIndex); }
     Mesh* GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams) override;
 
@@ -68,6 +70,10 @@ private:
     uint32_t m_StaticBatchIndex = 0;
     uint32_t m_StaticBatchVertexOffset = 0;
 };
+
+// Draws one sub-mesh of the mesh (uploading it first when its data changed) with the streams of
+// the additional mesh added; nothing when the mesh has no buffers.
+void DrawMeshRaw(const VertexChannelBindings& channels, Mesh& mesh, int subMeshIndex, const Mesh* additionalStreams);
 
 struct MeshBuffers;
 struct MeshRenderNodePayload;

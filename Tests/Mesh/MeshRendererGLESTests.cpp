@@ -102,6 +102,11 @@ protected:
 
     void BindTarget()
     {
+        if (color != nullptr)
+        {
+            device->DestroyRenderSurface(color);
+            device->DestroyRenderSurface(depth);
+        }
         color = device->CreateRenderColorSurface(device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
         depth = device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
         RenderSurfaceSetup setup;
@@ -155,7 +160,7 @@ protected:
 };
 }
 
-TEST_F(MeshRendererGLESTest, CubeDrawsThroughItsRenderNode)
+TEST_F(MeshRendererGLESTest, CubeDrawsThroughItsRenderNodeAndItsRenderer)
 {
     BuildPass();
     BindTarget();
@@ -185,8 +190,20 @@ TEST_F(MeshRendererGLESTest, CubeDrawsThroughItsRenderNode)
     ExpectRgb(pixels, 16, 32, 0, 0, 0);       // left of it
     ExpectRgb(pixels, 48, 8, 0, 0, 0);        // above it
     ExpectRgb(pixels, 48, 56, 0, 0, 0);       // below it
-    // The mesh's device buffers go while the device is still there.
     queue.Clear();
+
+    // The same cube through the renderer itself, its world matrix set as the render loops do.
+    BindTarget();
+    device->SetWorldMatrixAndType(renderer->GetWorldMatrix(), static_cast<int>(renderer->GetTransformType()));
+    bindings = pass.ApplyPass(0, nullptr, GetGlobalShaderState(), nullptr, 0);
+    ASSERT_NE(bindings, nullptr);
+    renderer->Render(0, *bindings);
+    const std::vector<uint8_t> direct = Read();
+    ExpectRgb(direct, 48, 32, 255, 128, 64);
+    ExpectRgb(direct, 33, 17, 255, 128, 64);
+    ExpectRgb(direct, 16, 32, 0, 0, 0);
+    ExpectRgb(direct, 48, 8, 0, 0, 0);
+    // The mesh's device buffers go while the device is still there.
     DestroyObjectLowLevel(renderer);
     DestroyObjectLowLevel(mesh);
 }
