@@ -3,6 +3,8 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/BatchRendering.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -135,6 +137,62 @@ void DrawMeshRaw(const VertexChannelBindings& channels, Mesh& mesh, int subMeshI
     buffers.Clear();
     if (mesh.GetMeshBuffers(buffers, channels.sourceMask, additionalStreams))
         DrawMeshBuffersRaw(buffers, mesh, channels, subMeshIndex);
+}
+
+void DrawMeshNow(const VertexChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex, int transformType)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const Matrix4x4f world = device.GetWorldMatrix();
+    // The current camera's view joins once cameras keep their world-to-camera matrix.
+    device.SetWorldMatrixAndType(matrix, transformType);
+    if (subMeshIndex == -1)
+    {
+        const int count = mesh.GetSubMeshCount();
+        for (int i = 0; i < count; ++i)
+            DrawMeshRaw(channels, mesh, i, nullptr);
+    }
+    else
+    {
+        DrawMeshRaw(channels, mesh, subMeshIndex, nullptr);
+    }
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+}
+
+void DrawMeshNowUniform(const VertexChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex)
+{
+    DrawMeshNow(channels, mesh, matrix, subMeshIndex, 1);
+}
+
+void DrawProceduralNow(int topology, int vertexCount, int instanceCount)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (instanceCount > 1 && !GetGraphicsCaps().hasInstancing)
+    {
+        ErrorString("Can't do instanced Graphics.DrawProcedural");
+        return;
+    }
+    device.DrawNullGeometry(topology, vertexCount, instanceCount);
+    device.AddDrawCallStats(0, instanceCount * vertexCount, 1);
+}
+
+void DrawProceduralIndirectNow(int topology, int32_t computeBufferID, uint32_t argumentsOffset)
+{
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    if (!caps.hasInstancing || !caps.hasComputeShaders)
+    {
+        ErrorString("Can't do indirect Graphics.DrawProcedural");
+        return;
+    }
+    if (computeBufferID == 0)
+    {
+        ErrorString("Graphics.DrawProcedural with invalid buffer");
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    device.DrawNullGeometryIndirect(topology, computeBufferID, argumentsOffset);
+    device.AddDrawCallStats(0, 0, 1);
 }
 
 Mesh* MeshRenderer::GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams)

@@ -75,6 +75,14 @@ private:
 // the additional mesh added; nothing when the mesh has no buffers.
 void DrawMeshRaw(const VertexChannelBindings& channels, Mesh& mesh, int subMeshIndex, const Mesh* additionalStreams);
 
+// Draws the mesh now with the given world matrix (sub-mesh -1: every sub-mesh in order); the
+// device's view and world matrices are as before afterwards.
+void DrawMeshNow(const VertexChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex, int transformType);
+void DrawMeshNowUniform(const VertexChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex);
+// Geometry without buffers; the errors refuse the draw.
+void DrawProceduralNow(int topology, int vertexCount, int instanceCount);
+void DrawProceduralIndirectNow(int topology, int32_t computeBufferID, uint32_t argumentsOffset);
+
 struct MeshBuffers;
 struct MeshRenderNodePayload;
 // The draw buffers of a mesh node's payload for the wanted channels; false when it has none.
