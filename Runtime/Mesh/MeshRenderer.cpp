@@ -38,7 +38,24 @@ void OnMeshDeletedMessage(void* receiver, int, MessageData&)
 }
 }
 
-MeshRenderer::MeshRenderer(int32_t memoryLabel, ObjectCreationMode mode) : Renderer(kRendererKindMesh, memoryLabel, mode) {}
+MeshRenderer::MeshRenderer(int32_t memoryLabel, ObjectCreationMode mode) : Renderer(kRendererKindMesh, memoryLabel, mode)
+{
+    m_MeshUser.owner = this;
+}
+
+void MeshRendererUserNode::HandleMeshMessage(Mesh&, MeshMessage message)
+{
+    if (message == kMeshDidModifyDelete)
+        owner->OnMeshDeleted();
+    else
+        owner->MarkTransformDirty();
+}
+
+void MeshRenderer::CleanupBeforeDestroy()
+{
+    m_MeshUser.Unlink();
+    Renderer::CleanupBeforeDestroy();
+}
 
 void MeshRenderer::InitializeClass()
 {
@@ -71,6 +88,9 @@ void MeshRenderer::UpdateCachedMesh()
         ClearSubsetIndices();
     m_Mesh = mesh;
     MarkTransformDirty();
+    m_MeshUser.Unlink();
+    if (mesh != nullptr)
+        mesh->AddUser(m_MeshUser);
 }
 
 Mesh* MeshRenderer::GetAdditionalVertexStreams() const
@@ -205,8 +225,11 @@ Mesh* MeshRenderer::GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBat
 
 uint32_t MeshRenderer::FillRenderNode(RenderNodeQueue& queue)
 {
+    // Without a mesh there is nothing to draw: no node.
+    if (m_Mesh == nullptr)
+        return kNoRenderNode;
     const uint32_t index = queue.AddNode();
-    const uint32_t offset = m_Mesh != nullptr ? queue.AllocateData(sizeof(MeshRenderNodePayload)) : RenderNode::kNoCustomData;
+    const uint32_t offset = queue.AllocateData(sizeof(MeshRenderNodePayload));
     RenderNode& node = queue.GetNode(index);
     node.worldMatrix = GetWorldMatrix();
     node.transformType = GetTransformType();
@@ -219,17 +242,16 @@ uint32_t MeshRenderer::FillRenderNode(RenderNodeQueue& queue)
         properties->AddRef();
         node.customProperties = properties;
     }
-    if (m_Mesh == nullptr)
-        return index;
     // Upload first, so the payload's rendering data holds buffers.
     MeshBuffers unused;
     m_Mesh->GetMeshBuffers(unused, m_Mesh->GetChannelMask());
     MeshRenderNodePayload& payload = *static_cast<MeshRenderNodePayload*>(queue.GetData(offset));
     payload.meshData = m_Mesh->AcquireSharedMeshData();
     payload.renderingData = m_Mesh->AcquireSharedMeshRenderingData();
-    payload.additionalMeshData = m_AdditionalStreams != nullptr ? m_AdditionalStreams->AcquireSharedMeshData() : nullptr;
-    payload.additionalRenderingData = m_AdditionalStreams != nullptr ? m_AdditionalStreams->AcquireSharedMeshRenderingData() : nullptr;
-    payload.rendererInstanceID = 0;
+    Mesh* additional = GetAdditionalVertexStreams();
+    payload.additionalMeshData = additional != nullptr ? additional->AcquireSharedMeshData() : nullptr;
+    payload.additionalRenderingData = additional != nullptr ? additional->AcquireSharedMeshRenderingData() : nullptr;
+    payload.rendererInstanceID = GetInstanceID();
     payload.replacementStream0 = nullptr;
     node.customDataOffset = offset;
     node.customRender = &DrawMeshRenderNode;

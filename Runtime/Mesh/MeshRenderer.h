@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderer.h"
 
 class Mesh;
@@ -13,6 +14,16 @@ struct VertexChannelBindings;
 // A renderer that draws a mesh (renderer kind 1). Holds the mesh it draws (the cached mesh, as
 // the game object's mesh filter names it), an optional mesh of additional vertex streams and its
 // place in a static batch.
+class MeshRenderer;
+
+// The mesh renderer's entry in the users list of the mesh it draws.
+class MeshRendererUserNode : public MeshUserNode
+{
+public:
+    MeshRenderer* owner = nullptr;
+    void HandleMeshMessage(Mesh& mesh, MeshMessage message) override;
+};
+
 class MeshRenderer : public Renderer
 {
     PALVO_DECLARE_CLASS(MeshRenderer, Renderer, 23)
@@ -32,13 +43,18 @@ public:
     }
 
     void OnAfterLoad(int mode) override;
+    void CleanupBeforeDestroy() override;
     void UpdateLocalAABB() override;
     // Stores the reference the mesh filter passes and caches the mesh it names.
     void SetSharedMesh(int32_t meshID);
     int32_t GetSharedMesh() const { return m_MeshID; }
     void UpdateCachedMesh();
     // A mesh deleted under the renderer: nothing draws until the reference resolves again.
-    void OnMeshDeleted() { m_Mesh = nullptr; }
+    void OnMeshDeleted()
+    {
+        m_MeshUser.Unlink();
+        m_Mesh = nullptr;
+    }
 
     void RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels) override;
     // Nothing without a mesh; the custom properties as shared values, then the sub-mesh.
@@ -58,11 +74,13 @@ public:
         m_StaticBatchVertexOffset = vertexOffset;
     }
 
+    static constexpr uint32_t kNoRenderNode = 0xFFFFFFFFu;
     // Appends a render node for this renderer with a mesh payload (references taken) and the mesh
-    // draw, batch and cleanup callbacks; answers the node index.
+    // draw, batch and cleanup callbacks; answers the node index, kNoRenderNode without a mesh.
     uint32_t FillRenderNode(RenderNodeQueue& queue);
 
 private:
+    MeshRendererUserNode m_MeshUser;
     int32_t m_MeshID = 0;
     PPtr<Mesh> m_AdditionalVertexStreams;
     Mesh* m_Mesh = nullptr;

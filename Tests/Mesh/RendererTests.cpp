@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -383,4 +384,27 @@ TEST_F(RendererTest, AMeshRendererAddedBesideAFilterTakesItsMeshAtOnce)
     ASSERT_EQ(renderer->GetSceneIndex(), 0);
     // The whole mesh: x 0..6, y 0..2.
     ExpectBox(GetRendererScene().GetBounds()[0], {3, 1, 0}, {3, 1, 0});
+}
+
+TEST_F(RendererTest, ADeletedMeshLeavesTheRendererWithoutANodeUntilItResolvesAgain)
+{
+    Mesh* mesh = TwoPartMesh();
+    MeshRenderer* r = MakeMeshRenderer(mesh, 1);
+    UpdateAllRenderers();
+    ASSERT_EQ(r->GetSceneIndex(), 0);
+
+    // Edits reach the renderer through the mesh's users list: the scene bounds follow.
+    const Vector3f moved[] = {{10, 0, 0}, {12, 0, 0}, {10, 2, 0}, {10, 0, 0}, {12, 0, 0}, {10, 2, 0}};
+    mesh->SetVertices(moved, 6);
+    mesh->RecalculateBoundsAndNotify();
+    UpdateAllRenderers();
+    ExpectBox(GetRendererScene().GetBounds()[0], {11, 1, 0}, {1, 1, 0});
+
+    const int32_t id = mesh->GetInstanceID();
+    DestroyObjectLowLevel(mesh);
+    EXPECT_EQ(r->GetCachedMesh(), nullptr);
+    EXPECT_EQ(r->GetSharedMesh(), id);
+    RenderNodeQueue queue;
+    EXPECT_EQ(r->FillRenderNode(queue), MeshRenderer::kNoRenderNode);
+    EXPECT_EQ(queue.GetNodeCount(), 0u);
 }
