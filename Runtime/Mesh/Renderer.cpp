@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 
 using Palvo::GameObject;
@@ -148,6 +149,18 @@ void Renderer::CheckConsistency()
             m_SubsetIndices[i] = static_cast<uint32_t>(i);
         SetLocalAABBDirty();
     }
+}
+
+ShaderPropertySheet* Renderer::GetWritablePropertySheet()
+{
+    ShaderPropertySheet* sheet = GetCustomProperties();
+    if (sheet != nullptr && sheet->GetRefCount() == 1)
+        return sheet;
+    ShaderPropertySheet* own = sheet == nullptr ? PALVO_NEW(ShaderPropertySheet, kMemShader, kMemShader)
+                                                : PALVO_NEW(ShaderPropertySheet, kMemShader, *sheet, kMemShader);
+    SetCustomProperties(own);  // takes a reference and drops the shared one
+    own->Release();
+    return own;
 }
 
 void Renderer::ResetFromContext()

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 
 class Material;
+class ShaderPropertySheet;
 class Transform;
 
 // Link of a renderer in one of the two lists of renderers waiting for a scene update (circular,
@@ -75,6 +76,10 @@ public:
     const std::vector<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
     void ClearSubsetIndices();
     void SetLocalAABBDirty();
+    // The renderer's own property sheet, copied first when shared; callers recompute its hash
+    // after changing it.
+    ShaderPropertySheet* GetWritablePropertySheet();
+    void ClearPropertySheet() { SetCustomProperties(nullptr); }
     int32_t GetSceneIndex() const { return GetSceneHandle(); }
     void SetSceneIndex(int32_t index) { SetSceneHandle(index); }
     bool IsVisible() const { return m_Visible != 0; }

@@ -15,6 +15,7 @@
 #include "Runtime/Mesh/Renderer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/Transform/TransformTestSupport.h"
 
@@ -407,4 +408,24 @@ TEST_F(RendererTest, ADeletedMeshLeavesTheRendererWithoutANodeUntilItResolvesAga
     RenderNodeQueue queue;
     EXPECT_EQ(r->FillRenderNode(queue), MeshRenderer::kNoRenderNode);
     EXPECT_EQ(queue.GetNodeCount(), 0u);
+}
+
+TEST_F(RendererTest, TheWritablePropertySheetIsCopiedWhenShared)
+{
+    TestRenderer* r = MakeRenderer("R");
+    ShaderPropertySheet* own = r->GetWritablePropertySheet();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetRefCount(), 1);
+    EXPECT_EQ(r->GetWritablePropertySheet(), own) << "held only here: kept";
+
+    // Shared with a render node: the renderer takes a copy and leaves the node's alone.
+    own->AddRef();
+    ShaderPropertySheet* copy = r->GetWritablePropertySheet();
+    EXPECT_NE(copy, own);
+    EXPECT_EQ(copy->GetRefCount(), 1);
+    EXPECT_EQ(own->GetRefCount(), 1);
+    own->Release();
+
+    r->ClearPropertySheet();
+    EXPECT_EQ(r->GetCustomProperties(), nullptr);
 }
