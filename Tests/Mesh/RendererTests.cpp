@@ -429,3 +429,13 @@ TEST_F(RendererTest, TheWritablePropertySheetIsCopiedWhenShared)
     r->ClearPropertySheet();
     EXPECT_EQ(r->GetCustomProperties(), nullptr);
 }
+
+TEST_F(RendererTest, ALayerChangeReachesTheSceneEntry)
+{
+    TestRenderer* r = MakeRenderer("R");
+    Renderer::UpdateDirtyRenderers(true);
+    ASSERT_EQ(r->GetSceneIndex(), 0);
+    EXPECT_EQ(GetRendererScene().GetNodes()[0].layer, 0);
+    r->GetGameObject().SetLayer(9);
+    EXPECT_EQ(GetRendererScene().GetNodes()[0].layer, 9);
+}
