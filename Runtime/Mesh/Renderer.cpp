@@ -151,6 +151,22 @@ void Renderer::CheckConsistency()
     }
 }
 
+Material* Renderer::GetInstantiatedMaterial(int index, bool allowInEditMode)
+{
+    if (index < 0)
+        return nullptr;
+    const size_t slot = static_cast<size_t>(index);
+    Material* stored = slot < m_Materials.size() ? static_cast<Material*>(m_Materials[slot]) : nullptr;
+    Material* instance = Material::GetInstantiatedMaterial(stored, GetInstanceID(), allowInEditMode);
+    if (instance != nullptr && instance != stored)
+    {
+        if (m_Materials.size() <= slot)
+            m_Materials.resize(slot + 1);
+        m_Materials[slot] = PPtr<Material>(instance);
+    }
+    return instance;
+}
+
 ShaderPropertySheet* Renderer::GetWritablePropertySheet()
 {
     ShaderPropertySheet* sheet = GetCustomProperties();

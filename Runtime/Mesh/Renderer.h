@@ -76,6 +76,9 @@ public:
     const std::vector<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
     void ClearSubsetIndices();
     void SetLocalAABBDirty();
+    // This renderer's own copy of the slot's material (the default material's past the list),
+    // stored in the slot, the list grown to reach it.
+    Material* GetInstantiatedMaterial(int index, bool allowInEditMode);
     // The renderer's own property sheet, copied first when shared; callers recompute its hash
     // after changing it.
     ShaderPropertySheet* GetWritablePropertySheet();

@@ -439,3 +439,18 @@ TEST_F(RendererTest, ALayerChangeReachesTheSceneEntry)
     r->GetGameObject().SetLayer(9);
     EXPECT_EQ(GetRendererScene().GetNodes()[0].layer, 9);
 }
+
+TEST_F(RendererTest, AnInstantiatedMaterialIsTheRenderersOwnCopyInItsSlot)
+{
+    TestRenderer* r = MakeRenderer("R");
+    r->SetMaterialCount(1);
+    Material* shared = Material::CreateMaterialObject(4, kMemBaseObject);
+    shared->SetName("Shared");
+    r->SetMaterial(PPtr<Material>(shared), 0);
+    Material* own = r->GetInstantiatedMaterial(0, true);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, shared);
+    EXPECT_STREQ(own->GetName(), "Shared (Instance)");
+    EXPECT_EQ(r->GetMaterialID(0), own->GetInstanceID());
+    EXPECT_EQ(r->GetInstantiatedMaterial(0, true), own) << "already the renderer's own";
+}
