@@ -12,6 +12,17 @@ BaseRenderer::~BaseRenderer()
     SetCustomProperties(nullptr);
 }
 
+void BaseRenderer::GetWorldAABB(AABB& result)
+{
+    if (m_TransformDirty || m_BoundsDirty)
+    {
+        UpdateTransformInfo();
+        m_TransformDirty = 0;
+        m_BoundsDirty = 0;
+    }
+    result = m_WorldAABB;
+}
+
 void BaseRenderer::RenderBatch(const BatchRenderRequest&, const VertexChannelBindings&) {}
 
 Mesh* BaseRenderer::GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams)

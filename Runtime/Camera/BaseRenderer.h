@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 
 class Mesh;
 class ShaderPropertySheet;
@@ -33,12 +35,39 @@ public:
     BaseRenderer(const BaseRenderer&) = delete;
     BaseRenderer& operator=(const BaseRenderer&) = delete;
 
+    // Draws the sub-mesh of one material slot with the pass's channels; the world matrix is
+    // already set. The base draws nothing.
+    virtual void Render(int subsetIndex, const VertexChannelBindings& channels)
+    {
+        (void)subsetIndex;
+        (void)channels;
+    }
     // Draws several renderers of this kind sharing one material pass; the base draws nothing.
     virtual void RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels);
     virtual int GetStaticBatchMeshID() const { return 0; }
     // The mesh a batch draws for this renderer, with its static-batch id (0 when not statically
     // batched), static-batch vertex offset and additional-stream mesh; null when none.
     virtual Mesh* GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams);
+
+    // What the renderer scene reads and tells: world bounds (refreshing a dirty transform first),
+    // layer, the culling notifications, and the entry index the renderer holds (-1 when outside).
+    // The base refreshes the transform information when either dirty byte is set, then clears both.
+    virtual void GetWorldAABB(AABB& result);
+    virtual int32_t GetLayer() const { return 0; }
+    virtual void RendererBecameVisible() { m_Visible = 1; }
+    virtual void RendererBecameInvisible() { m_Visible = 0; }
+    virtual int GetMaterialCount() const { return 0; }
+    // Instance ID of the material in the slot; 0 for an empty slot.
+    virtual int32_t GetMaterialID(int index) const
+    {
+        (void)index;
+        return 0;
+    }
+    virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
+    // Takes the world matrix and type and the world bounds (from the local bounds) afresh.
+    virtual void UpdateTransformInfo() {}
+    int32_t GetSceneHandle() const { return m_SceneHandle; }
+    void SetSceneHandle(int32_t handle) { m_SceneHandle = handle; }
 
     uint8_t GetRendererKind() const { return m_RendererKind; }
     const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
@@ -52,11 +81,34 @@ public:
     // Takes a reference on the sheet and drops the one held before.
     void SetCustomProperties(ShaderPropertySheet* properties);
 
+    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    uint8_t IsVisibleByte() const { return m_Visible; }
+    uint32_t GetSortingKey() const { return m_SortingKey; }
+
+protected:
+    Vector4f m_LightmapST{1.0f, 1.0f, 0.0f, 0.0f};
+    Vector4f m_LightmapSTDynamic{1.0f, 1.0f, 0.0f, 0.0f};
+    uint16_t m_LightmapIndex = 0xFFFF;
+    uint16_t m_LightmapIndexDynamic = 0xFFFF;
+    uint8_t m_CastShadows = 1;
+    uint8_t m_ReceiveShadows = 1;
+    uint8_t m_Visible = 0;
+    int32_t m_ReflectionProbeUsage = 0;
+    uint8_t m_TransformDirty = 1;
+    uint8_t m_BoundsDirty = 1;
+    AABB m_WorldAABB;
+    AABB m_LocalAABB;
+    uint32_t m_SortingKey = 0x80008000u;
+    int32_t m_LightProbeUsage = 0;
+    int32_t m_LightProbeIndex = -1;
+    int32_t m_ProbeAnchorID = 0;
+
 private:
     uint8_t m_RendererKind;
     Matrix4x4f m_WorldMatrix;
     uint32_t m_TransformType;
     ShaderPropertySheet* m_CustomProperties;
+    int32_t m_SceneHandle = -1;
 };
 
 // One renderer of a batch, in drawing order.

@@ -93,7 +93,6 @@ CameraRegistry& GetCameraRegistry()
     return s_Registry;
 }
 
-void ClearIntermediateRenderers() {}
 
 int GetCurrentVSyncCount()
 {

@@ -57,8 +57,5 @@ private:
 
 CameraRegistry& GetCameraRegistry();
 
-// Intermediate renderers live for one frame; cleared at its end.
-void ClearIntermediateRenderers();
-
 // The vSync count of the current quality level; 0 without quality settings.
 int GetCurrentVSyncCount();

@@ -3,14 +3,216 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/BatchRendering.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
-MeshRenderer::MeshRenderer() : BaseRenderer(kRendererKindMesh) {}
+#include <algorithm>
+#include <limits>
+
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/EngineMessageTable.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
+
+PALVO_IMPLEMENT_CLASS(MeshRenderer)
+PALVO_IMPLEMENT_TRANSFERS(MeshRenderer)
+
+namespace
+{
+MeshRenderer* AsMeshRenderer(void* receiver)
+{
+    return static_cast<MeshRenderer*>(static_cast<Palvo::Component*>(receiver));
+}
+
+void OnMeshModified(void* receiver, int, MessageData&)
+{
+    AsMeshRenderer(receiver)->MarkTransformDirty();
+}
+
+void OnMeshDeletedMessage(void* receiver, int, MessageData&)
+{
+    AsMeshRenderer(receiver)->OnMeshDeleted();
+}
+}
+
+MeshRenderer::MeshRenderer(int32_t memoryLabel, ObjectCreationMode mode) : Renderer(kRendererKindMesh, memoryLabel, mode)
+{
+    m_MeshUser.owner = this;
+}
+
+void MeshRendererUserNode::HandleMeshMessage(Mesh&, MeshMessage message)
+{
+    if (message == kMeshDidModifyDelete)
+        owner->OnMeshDeleted();
+    else
+        owner->MarkTransformDirty();
+}
+
+void MeshRenderer::CleanupBeforeDestroy()
+{
+    m_MeshUser.Unlink();
+    Renderer::CleanupBeforeDestroy();
+}
+
+void MeshRenderer::InitializeClass()
+{
+    RegisterClassMessage(kClassID, kOnDidModifyMesh, &OnMeshModified, 0);
+    RegisterClassMessage(kClassID, kOnDidModifyMeshBounds, &OnMeshModified, 0);
+    RegisterClassMessage(kClassID, kOnDidModifyMeshDelete, &OnMeshDeletedMessage, kOnDidModifyMeshDelete.parameterType);
+}
+
+void MeshRenderer::OnAfterLoad(int mode)
+{
+    Renderer::OnAfterLoad(mode);
+    UpdateCachedMesh();
+}
+
+void MeshRenderer::SetSharedMesh(int32_t meshID)
+{
+    m_MeshID = meshID;
+    UpdateCachedMesh();
+}
+
+void MeshRenderer::UpdateCachedMesh()
+{
+    PPtr<Mesh> reference;
+    reference.SetInstanceID(m_MeshID);
+    Mesh* mesh = reference;
+    if (mesh == m_Mesh)
+        return;
+    // A static batch's sub-mesh table belongs to the mesh it was made for.
+    if (m_Mesh != nullptr)
+        ClearSubsetIndices();
+    m_Mesh = mesh;
+    MarkTransformDirty();
+    m_MeshUser.Unlink();
+    if (mesh != nullptr)
+        mesh->AddUser(m_MeshUser);
+}
+
+Mesh* MeshRenderer::GetAdditionalVertexStreams() const
+{
+    return m_AdditionalStreams != nullptr ? m_AdditionalStreams : static_cast<Mesh*>(m_AdditionalVertexStreams);
+}
+
+void MeshRenderer::UpdateLocalAABB()
+{
+    if (m_Mesh == nullptr)
+    {
+        m_LocalAABB = AABB::zero;
+        return;
+    }
+    const int subMeshCount = m_Mesh->GetSubMeshCount();
+    if (m_SubsetIndices.empty() || subMeshCount == 0)
+    {
+        m_LocalAABB = m_Mesh->GetLocalAABB();
+        return;
+    }
+    // Stored tables may name sub-meshes the mesh lacks: the last one stands in, as when drawing.
+    auto subMeshBounds = [&](int materialIndex) -> const AABB& {
+        const int index = std::min(GetSubsetIndex(materialIndex), subMeshCount - 1);
+        return m_Mesh->GetSubMesh(std::max(index, 0)).localAABB;
+    };
+    const int materials = GetMaterialCount();
+    if (materials == 1)
+    {
+        m_LocalAABB = subMeshBounds(0);
+        return;
+    }
+    Vector3f lo(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
+    Vector3f hi = -lo;
+    for (int i = 0; i < materials; ++i)
+    {
+        const AABB& box = subMeshBounds(i);
+        const Vector3f bmin = box.GetMin(), bmax = box.GetMax();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            lo[axis] = std::min(lo[axis], bmin[axis]);
+            hi[axis] = std::max(hi[axis], bmax[axis]);
+        }
+    }
+    m_LocalAABB = AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+}
 
 void MeshRenderer::RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels)
 {
     DrawMeshRendererBatch(request, channels, false);
+}
+
+void MeshRenderer::Render(int subsetIndex, const VertexChannelBindings& channels)
+{
+    if (m_Mesh == nullptr)
+        return;
+    if (ShaderPropertySheet* properties = GetCustomProperties())
+        GetGfxDevice().ApplySharedShaderProperties(*properties);
+    DrawMeshRaw(channels, *m_Mesh, subsetIndex, GetAdditionalVertexStreams());
+}
+
+void DrawMeshRaw(const VertexChannelBindings& channels, Mesh& mesh, int subMeshIndex, const Mesh* additionalStreams)
+{
+    MeshBuffers buffers;
+    buffers.Clear();
+    if (mesh.GetMeshBuffers(buffers, channels.sourceMask, additionalStreams))
+        DrawMeshBuffersRaw(buffers, mesh, channels, subMeshIndex);
+}
+
+void DrawMeshNow(const VertexChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex, int transformType)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const Matrix4x4f world = device.GetWorldMatrix();
+    // The current camera's view joins once cameras keep their world-to-camera matrix.
+    device.SetWorldMatrixAndType(matrix, transformType);
+    if (subMeshIndex == -1)
+    {
+        const int count = mesh.GetSubMeshCount();
+        for (int i = 0; i < count; ++i)
+            DrawMeshRaw(channels, mesh, i, nullptr);
+    }
+    else
+    {
+        DrawMeshRaw(channels, mesh, subMeshIndex, nullptr);
+    }
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+}
+
+void DrawMeshNowUniform(const VertexChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex)
+{
+    DrawMeshNow(channels, mesh, matrix, subMeshIndex, 1);
+}
+
+void DrawProceduralNow(int topology, int vertexCount, int instanceCount)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (instanceCount > 1 && !GetGraphicsCaps().hasInstancing)
+    {
+        ErrorString("Can't do instanced Graphics.DrawProcedural");
+        return;
+    }
+    device.DrawNullGeometry(topology, vertexCount, instanceCount);
+    device.AddDrawCallStats(0, instanceCount * vertexCount, 1);
+}
+
+void DrawProceduralIndirectNow(int topology, int32_t computeBufferID, uint32_t argumentsOffset)
+{
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    if (!caps.hasInstancing || !caps.hasComputeShaders)
+    {
+        ErrorString("Can't do indirect Graphics.DrawProcedural");
+        return;
+    }
+    if (computeBufferID == 0)
+    {
+        ErrorString("Graphics.DrawProcedural with invalid buffer");
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    device.DrawNullGeometryIndirect(topology, computeBufferID, argumentsOffset);
+    device.AddDrawCallStats(0, 0, 1);
 }
 
 Mesh* MeshRenderer::GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams)
@@ -23,8 +225,11 @@ Mesh* MeshRenderer::GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBat
 
 uint32_t MeshRenderer::FillRenderNode(RenderNodeQueue& queue)
 {
+    // Without a mesh there is nothing to draw: no node.
+    if (m_Mesh == nullptr)
+        return kNoRenderNode;
     const uint32_t index = queue.AddNode();
-    const uint32_t offset = m_Mesh != nullptr ? queue.AllocateData(sizeof(MeshRenderNodePayload)) : RenderNode::kNoCustomData;
+    const uint32_t offset = queue.AllocateData(sizeof(MeshRenderNodePayload));
     RenderNode& node = queue.GetNode(index);
     node.worldMatrix = GetWorldMatrix();
     node.transformType = GetTransformType();
@@ -37,17 +242,16 @@ uint32_t MeshRenderer::FillRenderNode(RenderNodeQueue& queue)
         properties->AddRef();
         node.customProperties = properties;
     }
-    if (m_Mesh == nullptr)
-        return index;
     // Upload first, so the payload's rendering data holds buffers.
     MeshBuffers unused;
     m_Mesh->GetMeshBuffers(unused, m_Mesh->GetChannelMask());
     MeshRenderNodePayload& payload = *static_cast<MeshRenderNodePayload*>(queue.GetData(offset));
     payload.meshData = m_Mesh->AcquireSharedMeshData();
     payload.renderingData = m_Mesh->AcquireSharedMeshRenderingData();
-    payload.additionalMeshData = m_AdditionalStreams != nullptr ? m_AdditionalStreams->AcquireSharedMeshData() : nullptr;
-    payload.additionalRenderingData = m_AdditionalStreams != nullptr ? m_AdditionalStreams->AcquireSharedMeshRenderingData() : nullptr;
-    payload.rendererInstanceID = 0;
+    Mesh* additional = GetAdditionalVertexStreams();
+    payload.additionalMeshData = additional != nullptr ? additional->AcquireSharedMeshData() : nullptr;
+    payload.additionalRenderingData = additional != nullptr ? additional->AcquireSharedMeshRenderingData() : nullptr;
+    payload.rendererInstanceID = GetInstanceID();
     payload.replacementStream0 = nullptr;
     node.customDataOffset = offset;
     node.customRender = &DrawMeshRenderNode;

@@ -2,26 +2,69 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/Renderer.h"
 
 class Mesh;
 class RenderNodeQueue;
 struct VertexChannelBindings;
 
-// A renderer that draws a mesh (renderer kind 1). Holds the mesh it draws (the cached mesh),
-// an optional mesh of additional vertex streams and its place in a static batch.
-class MeshRenderer : public BaseRenderer
+// A renderer that draws a mesh (renderer kind 1). Holds the mesh it draws (the cached mesh, as
+// the game object's mesh filter names it), an optional mesh of additional vertex streams and its
+// place in a static batch.
+class MeshRenderer;
+
+// The mesh renderer's entry in the users list of the mesh it draws.
+class MeshRendererUserNode : public MeshUserNode
 {
 public:
-    MeshRenderer();
+    MeshRenderer* owner = nullptr;
+    void HandleMeshMessage(Mesh& mesh, MeshMessage message) override;
+};
+
+class MeshRenderer : public Renderer
+{
+    PALVO_DECLARE_CLASS(MeshRenderer, Renderer, 23)
+    PALVO_DECLARE_TRANSFERS()
+
+public:
+    MeshRenderer(int32_t memoryLabel = kMemBaseObject, ObjectCreationMode mode = kCreateObjectDefault);
+    static void InitializeClass();
+    static void PostInitializeClass() = delete;
+    static void CleanupClass() = delete;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(m_AdditionalVertexStreams, "m_AdditionalVertexStreams", 1);
+    }
+
+    void OnAfterLoad(int mode) override;
+    void CleanupBeforeDestroy() override;
+    void UpdateLocalAABB() override;
+    // Stores the reference the mesh filter passes and caches the mesh it names.
+    void SetSharedMesh(int32_t meshID);
+    int32_t GetSharedMesh() const { return m_MeshID; }
+    void UpdateCachedMesh();
+    // A mesh deleted under the renderer: nothing draws until the reference resolves again.
+    void OnMeshDeleted()
+    {
+        m_MeshUser.Unlink();
+        m_Mesh = nullptr;
+    }
 
     void RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels) override;
+    // Nothing without a mesh; the custom properties as shared values, then the sub-mesh.
+    void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     int GetStaticBatchMeshID() const override { return static_cast<int>(m_StaticBatchIndex); }
     Mesh* GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams) override;
 
     Mesh* GetCachedMesh() const { return m_Mesh; }
     void SetMesh(Mesh* mesh) { m_Mesh = mesh; }
-    Mesh* GetAdditionalVertexStreams() const { return m_AdditionalStreams; }
+    Mesh* GetAdditionalVertexStreams() const;
     void SetAdditionalVertexStreams(Mesh* mesh) { m_AdditionalStreams = mesh; }
     // 0 when not statically batched; renderers with the same index draw parts of one combined mesh.
     uint32_t GetStaticBatchIndex() const { return m_StaticBatchIndex; }
@@ -31,16 +74,32 @@ public:
         m_StaticBatchVertexOffset = vertexOffset;
     }
 
+    static constexpr uint32_t kNoRenderNode = 0xFFFFFFFFu;
     // Appends a render node for this renderer with a mesh payload (references taken) and the mesh
-    // draw, batch and cleanup callbacks; answers the node index.
+    // draw, batch and cleanup callbacks; answers the node index, kNoRenderNode without a mesh.
     uint32_t FillRenderNode(RenderNodeQueue& queue);
 
 private:
+    MeshRendererUserNode m_MeshUser;
+    int32_t m_MeshID = 0;
+    PPtr<Mesh> m_AdditionalVertexStreams;
     Mesh* m_Mesh = nullptr;
     Mesh* m_AdditionalStreams = nullptr;
     uint32_t m_StaticBatchIndex = 0;
     uint32_t m_StaticBatchVertexOffset = 0;
 };
+
+// Draws one sub-mesh of the mesh (uploading it first when its data changed) with the streams of
+// the additional mesh added; nothing when the mesh has no buffers.
+void DrawMeshRaw(const VertexChannelBindings& channels, Mesh& mesh, int subMeshIndex, const Mesh* additionalStreams);
+
+// Draws the mesh now with the given world matrix (sub-mesh -1: every sub-mesh in order); the
+// device's view and world matrices are as before afterwards.
+void DrawMeshNow(const VertexChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex, int transformType);
+void DrawMeshNowUniform(const VertexChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex);
+// Geometry without buffers; the errors refuse the draw.
+void DrawProceduralNow(int topology, int vertexCount, int instanceCount);
+void DrawProceduralIndirectNow(int topology, int32_t computeBufferID, uint32_t argumentsOffset);
 
 struct MeshBuffers;
 struct MeshRenderNodePayload;

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BundleCache.h"

@@ -12,6 +12,7 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Camera/ScreenManager.h"
@@ -376,7 +377,10 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
     if (render && DeviceValid())
         Hook(5);
     Hook(21);
-    // Procedural materials and renderers update here once they exist.
+    // Procedural materials update here once they exist. Last frame's visibility turns into
+    // became-invisible notifications before renderers refresh their scene entries.
+    GetRendererScene().EndFrameVisibility();
+    UpdateAllRenderers();
     Hook(33);
     if (worker != nullptr)
         worker->Update();

@@ -1,0 +1,233 @@
+#include "Runtime/Lighting/RendererScene.h"
+
+#include <algorithm>
+
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+void (*s_UpdateDirtyRenderers)(bool) = nullptr;
+}
+
+RendererScene::RendererScene() = default;
+
+RendererScene::~RendererScene()
+{
+    ClearIntermediateRenderers();
+    ClearStaticPart();
+}
+
+int32_t RendererScene::AddRenderer(BaseRenderer* renderer)
+{
+    if (m_LockCount > 0)
+        return -1;
+    AABB bounds;
+    renderer->GetWorldAABB(bounds);
+    return AddNode(renderer, renderer->GetLayer(), bounds);
+}
+
+int32_t RendererScene::AddNode(BaseRenderer* renderer, int32_t layer, const AABB& bounds)
+{
+    SceneNode node = {};
+    node.renderer = renderer;
+    node.layer = layer;
+    node.staticOrder = -1;
+    const int32_t handle = static_cast<int32_t>(m_Nodes.size());
+    m_Nodes.push_back(node);
+    m_Bounds.push_back(bounds);
+    m_Visibility.push_back(0);
+    return handle;
+}
+
+BaseRenderer* RendererScene::RemoveRenderer(int32_t handle)
+{
+    if (handle < 0 || handle >= static_cast<int32_t>(m_Nodes.size()))
+    {
+        ErrorString("Invalid SceneHandle");
+        return nullptr;
+    }
+    if (m_LockCount > 0)
+    {
+        m_PendingRemovals.push_back(handle);
+        m_Nodes[handle].removalPending = 1;
+        return m_Nodes[handle].renderer;
+    }
+    return RemoveUnlocked(handle);
+}
+
+BaseRenderer* RendererScene::RemoveUnlocked(int32_t handle)
+{
+    BaseRenderer* removed = m_Nodes[handle].renderer;
+    if (static_cast<uint32_t>(handle) < m_StaticCount)
+    {
+        // Static entries keep their slot so the occlusion data's order holds.
+        m_Visibility[handle] = 0;
+        m_Nodes[handle].renderer = nullptr;
+        m_Nodes[handle].boundsDirty = 0;
+        return removed;
+    }
+    const size_t last = m_Nodes.size() - 1;
+    if (last != static_cast<size_t>(handle))
+    {
+        m_Nodes[handle] = m_Nodes[last];
+        m_Bounds[handle] = m_Bounds[last];
+        // A moved entry counts as seen this frame at most, so the next culling that sees it
+        // notifies it again.
+        m_Visibility[handle] = m_Visibility[last] != 0 ? 1 : 0;
+        if (m_Nodes[handle].boundsDirty)
+            m_Dirty.push_back(handle);
+        if (m_Nodes[handle].renderer != nullptr)
+            m_Nodes[handle].renderer->SetSceneHandle(handle);
+    }
+    m_Nodes.resize_uninitialized(last);
+    m_Bounds.resize_uninitialized(last);
+    m_Visibility.resize_uninitialized(last);
+    return removed;
+}
+
+void RendererScene::ApplyPendingRemovals()
+{
+    if (m_PendingRemovals.empty())
+        return;
+    std::sort(m_PendingRemovals.begin(), m_PendingRemovals.end());
+    // From the top down: a move brings in only the last entry, never a lower pending one.
+    for (size_t i = m_PendingRemovals.size(); i-- > 0;)
+    {
+        const int32_t handle = m_PendingRemovals[i];
+        if (i + 1 < m_PendingRemovals.size() && m_PendingRemovals[i + 1] == handle)
+            continue;
+        if (handle < static_cast<int32_t>(m_Nodes.size()))
+        {
+            m_Nodes[handle].removalPending = 0;
+            RemoveUnlocked(handle);
+        }
+    }
+    m_PendingRemovals.clear_dealloc();
+}
+
+void RendererScene::UpdateDirtyBounds()
+{
+    for (int32_t handle : m_Dirty)
+    {
+        if (handle >= static_cast<int32_t>(m_Nodes.size()))
+            continue;
+        SceneNode& node = m_Nodes[handle];
+        if (!node.boundsDirty)
+            continue;
+        if (node.renderer != nullptr)
+            node.renderer->GetWorldAABB(m_Bounds[handle]);
+        node.boundsDirty = 0;
+    }
+    m_Dirty.clear();
+}
+
+void RendererScene::MarkBoundsDirty(int32_t handle)
+{
+    SceneNode& node = m_Nodes[handle];
+    if (node.boundsDirty)
+        return;
+    node.boundsDirty = 1;
+    m_Dirty.push_back(handle);
+}
+
+void RendererScene::SetBounds(int32_t handle, const AABB& bounds)
+{
+    m_Bounds[handle] = bounds;
+    m_Nodes[handle].boundsDirty = 0;
+}
+
+void RendererScene::ClearStaticPart()
+{
+    m_StaticCount = 0;
+    for (SceneNode& node : m_Nodes)
+        node.staticOrder = -1;
+    for (size_t i = 0; i < m_Nodes.size();)
+    {
+        if (m_Nodes[i].renderer == nullptr)
+            RemoveUnlocked(static_cast<int32_t>(i));  // look at the same slot again
+        else
+            ++i;
+    }
+}
+
+void RendererScene::OnCullingFinished(const SceneCullingResult& result)
+{
+    const size_t count = m_Visibility.size();
+    for (uint32_t i = 0; i < result.staticCount; ++i)
+    {
+        const size_t index = static_cast<size_t>(result.staticIndices[i]);
+        if (index < count)
+            m_Visibility[index] |= kSceneVisibleThisFrame;
+    }
+    for (uint32_t i = 0; i < result.dynamicCount; ++i)
+    {
+        const size_t index = m_StaticCount + static_cast<size_t>(result.dynamicIndices[i]);
+        if (index < count)
+            m_Visibility[index] |= kSceneVisibleThisFrame;
+    }
+    LockForCulling(true);
+    for (size_t i = 0; i < m_Visibility.size(); ++i)
+    {
+        if (m_Visibility[i] != kSceneVisibleThisFrame)
+            continue;
+        m_Visibility[i] |= kSceneBecameVisibleSent;
+        if (m_Nodes[i].renderer != nullptr && !m_Nodes[i].removalPending)
+            m_Nodes[i].renderer->RendererBecameVisible();
+    }
+    LockForCulling(false);
+}
+
+void RendererScene::EndFrameVisibility()
+{
+    for (size_t i = 0; i < m_Visibility.size(); ++i)
+    {
+        if (m_Visibility[i] == kSceneVisibleLastFrame && m_Nodes[i].renderer != nullptr)
+            m_Nodes[i].renderer->RendererBecameInvisible();
+    }
+    for (uint8_t& bits : m_Visibility)
+        bits = static_cast<uint8_t>((bits & kSceneVisibleThisFrame) << 1);
+}
+
+void RendererScene::AddIntermediateRenderer(BaseRenderer* renderer)
+{
+    SceneNode node = {};
+    node.renderer = renderer;
+    node.layer = renderer->GetLayer();
+    node.staticOrder = -1;
+    AABB bounds;
+    renderer->GetWorldAABB(bounds);
+    m_IntermediateNodes.push_back(node);
+    m_IntermediateBounds.push_back(bounds);
+}
+
+void RendererScene::ClearIntermediateRenderers()
+{
+    for (SceneNode& node : m_IntermediateNodes)
+        delete node.renderer;
+    m_IntermediateNodes.clear();
+    m_IntermediateBounds.clear();
+}
+
+RendererScene& GetRendererScene()
+{
+    static RendererScene s_Scene;
+    return s_Scene;
+}
+
+void UpdateAllRenderers()
+{
+    if (s_UpdateDirtyRenderers != nullptr)
+        s_UpdateDirtyRenderers(true);
+    GetRendererScene().UpdateDirtyBounds();
+}
+
+void SetUpdateDirtyRenderersFunction(void (*function)(bool takeDeferred))
+{
+    s_UpdateDirtyRenderers = function;
+}
+
+void ClearIntermediateRenderers()
+{
+    GetRendererScene().ClearIntermediateRenderers();
+}

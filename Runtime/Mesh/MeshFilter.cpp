@@ -1,0 +1,56 @@
+#include "Runtime/Mesh/MeshFilter.h"
+
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/EngineMessageTable.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshRenderer.h"
+
+PALVO_IMPLEMENT_CLASS(MeshFilter)
+PALVO_IMPLEMENT_TRANSFERS(MeshFilter)
+
+namespace
+{
+void OnDidAddComponent(void* receiver, int, MessageData&)
+{
+    static_cast<MeshFilter*>(static_cast<Palvo::Component*>(receiver))->SyncToRenderer();
+}
+
+MeshRenderer* FindMeshRenderer(const Palvo::Component& component)
+{
+    const Palvo::GameObject* go = component.GetGameObjectPtr();
+    return go != nullptr ? static_cast<MeshRenderer*>(go->FindComponentOfExactClass(MeshRenderer::kClassID)) : nullptr;
+}
+}
+
+void MeshFilter::InitializeClass()
+{
+    RegisterClassMessage(kClassID, kOnDidAddComponent, &OnDidAddComponent, kOnDidAddComponent.parameterType);
+    // Older data names the mesh "m_LodMesh".
+    RegisterRenamedField("MeshFilter", "m_LodMesh", "m_Mesh");
+}
+
+void MeshFilter::OnAfterLoad(int mode)
+{
+    Component::OnAfterLoad(mode);
+    SyncToRenderer();
+}
+
+void MeshFilter::SetSharedMesh(int32_t meshID)
+{
+    m_Mesh.SetInstanceID(meshID);
+    if (MeshRenderer* renderer = FindMeshRenderer(*this))
+        renderer->SetSharedMesh(meshID);
+}
+
+void MeshFilter::SetMesh(Mesh* mesh)
+{
+    SetSharedMesh(mesh != nullptr ? mesh->GetInstanceID() : 0);
+}
+
+void MeshFilter::SyncToRenderer()
+{
+    MeshRenderer* renderer = FindMeshRenderer(*this);
+    if (renderer != nullptr && renderer->GetSharedMesh() != m_Mesh.GetInstanceID())
+        renderer->SetSharedMesh(m_Mesh.GetInstanceID());
+}

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+// A renderer that reports what the scene tells it.
+class ProbeRenderer : public BaseRenderer
+{
+public:
+    explicit ProbeRenderer(float x = 0.0f, int32_t layer = 0) : BaseRenderer(kRendererKindMesh), m_Bounds(Vector3f(x, 0, 0), Vector3f(1, 1, 1)), m_Layer(layer) {}
+    void GetWorldAABB(AABB& result) override { result = m_Bounds; }
+    int32_t GetLayer() const override { return m_Layer; }
+    void RendererBecameVisible() override { ++becameVisible; }
+    void RendererBecameInvisible() override { ++becameInvisible; }
+
+    AABB m_Bounds;
+    int32_t m_Layer;
+    int becameVisible = 0;
+    int becameInvisible = 0;
+};
+
+class RendererSceneTest : public ::testing::Test
+{
+protected:
+    static std::vector<std::string>& Lines()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static void Record(const char* message, const char*, int, bool) { Lines().push_back(message); }
+    static int Swallow(int, const char*, va_list) { return 0; }
+
+    void SetUp() override
+    {
+        Lines().clear();
+        SetConsoleLogCallback(&Swallow);
+        GetGlobalCallbacks().logCallbacks.Register(&Record);
+    }
+    void TearDown() override
+    {
+        GetGlobalCallbacks().logCallbacks.Unregister(&Record);
+        SetConsoleLogCallback(nullptr);
+    }
+
+    int32_t Add(ProbeRenderer& renderer)
+    {
+        const int32_t handle = scene.AddRenderer(&renderer);
+        renderer.SetSceneHandle(handle);
+        return handle;
+    }
+    void ExpectHandlesMatchSlots()
+    {
+        for (uint32_t i = 0; i < scene.GetCount(); ++i)
+        {
+            if (scene.GetNodes()[i].renderer != nullptr)
+            {
+                EXPECT_EQ(scene.GetNodes()[i].renderer->GetSceneHandle(), static_cast<int32_t>(i));
+            }
+        }
+    }
+    void Cull(std::vector<int32_t> dynamicIndices)
+    {
+        SceneCullingResult result = {nullptr, 0, dynamicIndices.data(), static_cast<uint32_t>(dynamicIndices.size())};
+        scene.OnCullingFinished(result);
+    }
+
+    RendererScene scene;
+};
+
+TEST_F(RendererSceneTest, AddAppendsAnEntryWithBoundsAndLayer)
+{
+    ProbeRenderer a(2.0f, 9);
+    EXPECT_EQ(Add(a), 0);
+    ASSERT_EQ(scene.GetCount(), 1u);
+    const SceneNode& node = scene.GetNodes()[0];
+    EXPECT_EQ(node.renderer, &a);
+    EXPECT_EQ(node.layer, 9);
+    EXPECT_EQ(node.staticOrder, -1);
+    EXPECT_EQ(node.lodMask, 0u);
+    EXPECT_EQ(node.boundsDirty, 0);
+    EXPECT_EQ(scene.GetBounds()[0].m_Center.x, 2.0f);
+    EXPECT_EQ(scene.GetVisibility()[0], 0);
+}
+
+TEST_F(RendererSceneTest, RemoveMovesTheLastEntryIntoTheHoleAndTellsItsRenderer)
+{
+    ProbeRenderer a(0), b(1), c(2);
+    Add(a);
+    Add(b);
+    Add(c);
+    scene.MarkBoundsDirty(2);
+    EXPECT_EQ(scene.RemoveRenderer(0), &a);
+    ASSERT_EQ(scene.GetCount(), 2u);
+    EXPECT_EQ(scene.GetNodes()[0].renderer, &c);
+    EXPECT_EQ(c.GetSceneHandle(), 0);
+    EXPECT_EQ(scene.GetBounds()[0].m_Center.x, 2.0f);
+    // The moved entry was dirty: its new slot waits in the dirty list.
+    EXPECT_EQ(scene.GetDirtyList()[scene.GetDirtyList().size() - 1], 0);
+    ExpectHandlesMatchSlots();
+
+    // The last entry goes without a move.
+    EXPECT_EQ(scene.RemoveRenderer(1), &b);
+    EXPECT_EQ(scene.GetCount(), 1u);
+    EXPECT_EQ(c.GetSceneHandle(), 0);
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(RendererSceneTest, InvalidHandlesLogAndChangeNothing)
+{
+    ProbeRenderer a;
+    Add(a);
+    for (int32_t handle : {-1, 1, 100})
+    {
+        Lines().clear();
+        EXPECT_EQ(scene.RemoveRenderer(handle), nullptr);
+        ASSERT_EQ(Lines().size(), 1u);
+        EXPECT_EQ(Lines()[0], "Invalid SceneHandle");
+        EXPECT_EQ(scene.GetCount(), 1u);
+    }
+}
+
+TEST_F(RendererSceneTest, LockedSceneRefusesAddsAndDefersRemovals)
+{
+    ProbeRenderer a(0), b(1), c(2), d(3), late(4);
+    Add(a);
+    Add(b);
+    Add(c);
+    Add(d);
+    scene.LockForCulling(true);
+    EXPECT_EQ(scene.AddRenderer(&late), -1);
+    EXPECT_EQ(scene.RemoveRenderer(0), &a);
+    EXPECT_EQ(scene.RemoveRenderer(2), &c);
+    EXPECT_EQ(scene.GetCount(), 4u);
+    EXPECT_EQ(scene.GetNodes()[0].removalPending, 1);
+    EXPECT_EQ(scene.GetPendingRemovalCount(), 2u);
+    scene.LockForCulling(false);
+
+    scene.ApplyPendingRemovals();
+    ASSERT_EQ(scene.GetCount(), 2u);
+    EXPECT_EQ(scene.GetPendingRemovalCount(), 0u);
+    // 2 goes first (d into it), then 0 (b... the last entry, d, moves into 0).
+    EXPECT_EQ(scene.GetNodes()[0].renderer, &d);
+    EXPECT_EQ(scene.GetNodes()[1].renderer, &b);
+    EXPECT_EQ(scene.GetNodes()[0].removalPending, 0);
+    ExpectHandlesMatchSlots();
+    EXPECT_EQ(scene.AddRenderer(&late), 2);
+}
+
+TEST_F(RendererSceneTest, DirtyBoundsAreQueuedOnceAndRefreshed)
+{
+    ProbeRenderer a(0);
+    Add(a);
+    a.m_Bounds.m_Center.x = 5.0f;
+    scene.MarkBoundsDirty(0);
+    scene.MarkBoundsDirty(0);
+    EXPECT_EQ(scene.GetDirtyList().size(), 1u);
+    scene.UpdateDirtyBounds();
+    EXPECT_EQ(scene.GetBounds()[0].m_Center.x, 5.0f);
+    EXPECT_EQ(scene.GetNodes()[0].boundsDirty, 0);
+    EXPECT_TRUE(scene.GetDirtyList().empty());
+
+    // An entry that left after being marked is skipped.
+    scene.MarkBoundsDirty(0);
+    scene.RemoveRenderer(0);
+    scene.UpdateDirtyBounds();
+    EXPECT_TRUE(scene.GetDirtyList().empty());
+}
+
+TEST_F(RendererSceneTest, ClearingTheStaticPartRemovesEveryPlaceholder)
+{
+    ProbeRenderer a(0), b(1);
+    const AABB unit(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    scene.AddNode(nullptr, 0, unit);
+    a.SetSceneHandle(scene.AddNode(&a, 0, unit));
+    scene.AddNode(nullptr, 0, unit);
+    b.SetSceneHandle(scene.AddNode(&b, 0, unit));
+    scene.AddNode(nullptr, 0, unit);
+    scene.AddNode(nullptr, 0, unit);
+    scene.ClearStaticPart();
+    ASSERT_EQ(scene.GetCount(), 2u);
+    EXPECT_EQ(scene.GetStaticCount(), 0u);
+    ExpectHandlesMatchSlots();
+}
+
+TEST_F(RendererSceneTest, BecameVisibleOncePerFrameAndInvisibleTwoFramesLater)
+{
+    ProbeRenderer a(0), b(1);
+    Add(a);
+    Add(b);
+    // Frame n: two cameras see a.
+    scene.EndFrameVisibility();
+    Cull({0});
+    Cull({0});
+    EXPECT_EQ(a.becameVisible, 1);
+    EXPECT_EQ(b.becameVisible, 0);
+    // Frame n+1: still seen, no new notification; a is not seen.
+    scene.EndFrameVisibility();
+    Cull({1});
+    EXPECT_EQ(a.becameVisible, 1);
+    EXPECT_EQ(a.becameInvisible, 0);
+    EXPECT_EQ(b.becameVisible, 1);
+    // Frame n+2's rendering starts: a left the view in n+1.
+    scene.EndFrameVisibility();
+    EXPECT_EQ(a.becameInvisible, 1);
+    EXPECT_EQ(b.becameInvisible, 0);
+}
+
+TEST_F(RendererSceneTest, AnEntryMovedAfterBeingSeenLastFrameIsNotifiedAgain)
+{
+    ProbeRenderer a(0), b(1);
+    Add(a);
+    Add(b);
+    Cull({1});
+    scene.EndFrameVisibility();  // b: seen last frame only
+    EXPECT_EQ(scene.GetVisibility()[1], kSceneVisibleLastFrame);
+    scene.RemoveRenderer(0);
+    EXPECT_EQ(scene.GetVisibility()[0], 1);
+    // The byte counts as seen now, so the next culling of the frame that sees it sends
+    // became-visible again.
+    Cull({0});
+    EXPECT_EQ(b.becameVisible, 2);
+}
+
+TEST_F(RendererSceneTest, ScriptsRunFromBecameVisibleCannotAddOrMove)
+{
+    struct Adder : ProbeRenderer
+    {
+        RendererScene* scene = nullptr;
+        ProbeRenderer* other = nullptr;
+        int32_t addResult = 0;
+        void RendererBecameVisible() override
+        {
+            ProbeRenderer::RendererBecameVisible();
+            addResult = scene->AddRenderer(other);
+            scene->RemoveRenderer(0);
+        }
+    };
+    Adder a;
+    ProbeRenderer b(1), other(2);
+    a.scene = &scene;
+    a.other = &other;
+    Add(a);
+    Add(b);
+    Cull({0});
+    EXPECT_EQ(a.addResult, -1);
+    EXPECT_EQ(scene.GetCount(), 2u);
+    EXPECT_FALSE(scene.IsLocked());
+    scene.ApplyPendingRemovals();
+    EXPECT_EQ(scene.GetCount(), 1u);
+    EXPECT_EQ(scene.GetNodes()[0].renderer, &b);
+    EXPECT_EQ(b.GetSceneHandle(), 0);
+}
+
+TEST_F(RendererSceneTest, IntermediateRenderersAreOwnedForOneFrame)
+{
+    struct Counted : IntermediateRenderer
+    {
+        int* deleted;
+        explicit Counted(int* d) : deleted(d) {}
+        ~Counted() override { ++*deleted; }
+    };
+    int deleted = 0;
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(1, 2, 3));
+    const AABB unit(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    Counted* a = new Counted(&deleted);
+    a->Initialize(matrix, unit, 77, 40, 1, 1);
+    Counted* b = new Counted(&deleted);
+    b->Initialize(matrix, unit, 78, 4, 0, 0);
+    scene.AddIntermediateRenderer(a);
+    scene.AddIntermediateRenderer(b);
+    ASSERT_EQ(scene.GetIntermediateCount(), 2u);
+    // Layer 40 is stored as 0; the bounds are the world bounds.
+    EXPECT_EQ(scene.GetIntermediateNodes()[0].layer, 0);
+    EXPECT_EQ(scene.GetIntermediateNodes()[1].layer, 4);
+    EXPECT_EQ(scene.GetIntermediateBounds()[0].m_Center.z, 3.0f);
+    EXPECT_EQ(a->IsVisibleByte(), 1);
+    // One material, whatever index is asked for.
+    EXPECT_EQ(a->GetMaterialCount(), 1);
+    for (int index : {0, 1, 7, -1})
+        EXPECT_EQ(a->GetMaterialID(index), 77);
+    scene.ClearIntermediateRenderers();
+    EXPECT_EQ(scene.GetIntermediateCount(), 0u);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(scene.GetCount(), 0u);
+}
+}  // namespace

@@ -1,0 +1,132 @@
+// Immediate mesh draws and procedural draws on the recording device.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Graphics/GfxDeviceOperations.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshRenderer.h"
+#include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Graphics/RecordingGfxDevice.h"
+
+namespace
+{
+class MeshDrawTest : public ObjectModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        SetGfxDevice(&device);
+        channels.Clear();
+        channels.Bind(0, 0);
+        LoggedLines().clear();
+    }
+    void TearDown() override
+    {
+        ObjectModelTest::TearDown();
+        SetGfxDevice(nullptr);
+    }
+
+    // Three sub-meshes of one triangle each, indices from byte 0, 6 and 12.
+    Mesh* ThreeParts()
+    {
+        Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+        const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        mesh->SetVertices(positions, 3);
+        mesh->SetSubMeshCount(3, false);
+        const uint16_t indices[3] = {0, 1, 2};
+        for (int i = 0; i < 3; ++i)
+            mesh->SetIndices(indices, 3, i, kPrimitiveTriangles, true);
+        return mesh;
+    }
+    // First index byte of each draw's one range.
+    std::vector<uint32_t> DrawnRanges()
+    {
+        std::vector<uint32_t> out;
+        for (const GfxCall& call : device.CallsOf(kGfxOpDrawBuffers))
+        {
+            const std::vector<uint8_t>& bytes = std::get<std::vector<uint8_t>>(call.args.back());
+            DrawBuffersRange range;
+            std::memcpy(&range, bytes.data(), sizeof(range));
+            out.push_back(range.firstIndexByte);
+        }
+        return out;
+    }
+
+    RecordingGfxDevice device;
+    VertexChannelBindings channels;
+};
+}
+
+TEST_F(MeshDrawTest, DrawMeshNowDrawsEverySubMeshOrTheClampedOneAndRestoresTheMatrices)
+{
+    Mesh* mesh = ThreeParts();
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0, 0, -5));
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(7, 0, 0));
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+    Matrix4x4f drawn;
+    drawn.SetTranslate(Vector3f(1, 2, 3));
+
+    device.ClearCalls();
+    DrawMeshNow(channels, *mesh, drawn, -1, 0);
+    EXPECT_EQ(DrawnRanges(), (std::vector<uint32_t>{0, 6, 12}));
+    EXPECT_EQ(device.GetViewMatrix().Get(2, 3), -5.0f);
+    EXPECT_EQ(device.GetWorldMatrix().Get(0, 3), 7.0f);
+
+    // Sub-mesh 7 of 3 draws the last.
+    device.ClearCalls();
+    DrawMeshNowUniform(channels, *mesh, drawn, 7);
+    EXPECT_EQ(DrawnRanges(), (std::vector<uint32_t>{12}));
+}
+
+TEST_F(MeshDrawTest, ProceduralDrawsRefuseWhatTheDeviceCannotDo)
+{
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    struct Case
+    {
+        bool instancing, compute;
+        int instances;
+        int32_t buffer;
+        bool indirect;
+        const char* error;  // null: drawn
+    };
+    const Case cases[] = {
+        {false, false, 2, 0, false, "Can't do instanced Graphics.DrawProcedural"},
+        {false, false, 1, 0, false, nullptr},
+        {true, false, 4, 0, false, nullptr},
+        {true, false, 1, 5, true, "Can't do indirect Graphics.DrawProcedural"},
+        {false, true, 1, 5, true, "Can't do indirect Graphics.DrawProcedural"},
+        {true, true, 1, 0, true, "Graphics.DrawProcedural with invalid buffer"},
+        {true, true, 1, 5, true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        caps.hasInstancing = c.instancing;
+        caps.hasComputeShaders = c.compute;
+        device.ClearCalls();
+        LoggedLines().clear();
+        if (c.indirect)
+            DrawProceduralIndirectNow(kPrimitiveTriangles, c.buffer, 16);
+        else
+            DrawProceduralNow(kPrimitiveTriangles, 3, c.instances);
+        const size_t draws = device.CallsOf(c.indirect ? kGfxOpDrawNullGeometryIndirect : kGfxOpDrawNullGeometry).size();
+        if (c.error != nullptr)
+        {
+            EXPECT_EQ(draws, 0u) << c.error;
+            ASSERT_EQ(LoggedErrors().size(), 1u) << c.error;
+            EXPECT_EQ(LoggedErrors()[0], c.error);
+        }
+        else
+        {
+            EXPECT_EQ(draws, 1u);
+            EXPECT_TRUE(LoggedErrors().empty());
+        }
+    }
+}
