@@ -57,14 +57,24 @@ public:
         return c != it->second.counters.end() ? c->second : 0.0;
     }
 
+    // The calling thread's CPU seconds per iteration (the figure a loaded machine moves least for
+    // work on one thread); 0 when it did not run.
+    double MedianCpu(const std::string& name) const
+    {
+        const auto it = m_Medians.find(name);
+        return it != m_Medians.end() ? it->second.cpuSeconds : 0.0;
+    }
+
 private:
     // An aggregate's accumulated time is rescaled so that dividing by its iteration count gives
     // the statistic per iteration, as for a plain run.
     static double Seconds(const Run& run) { return run.real_accumulated_time / static_cast<double>(run.iterations); }
+    static double CpuSeconds(const Run& run) { return run.cpu_accumulated_time / static_cast<double>(run.iterations); }
 
     struct Figures
     {
         double seconds = 0.0;
+        double cpuSeconds = 0.0;
         std::map<std::string, double> counters;
     };
 
@@ -72,6 +82,7 @@ private:
     {
         Figures& f = m_Medians[name];
         f.seconds = Seconds(run);
+        f.cpuSeconds = CpuSeconds(run);
         for (const auto& [key, counter] : run.counters)
             f.counters[key] = counter.value;
     }
@@ -114,7 +125,13 @@ inline int RunAndPrintRatios(int argc, char** argv, const std::vector<Comparison
     {
         const double a = reporter.Median(c.numerator, c.counter);
         const double b = reporter.Median(c.denominator, c.counter);
-        if (a > 0.0 && b > 0.0)
+        const double ca = reporter.MedianCpu(c.numerator);
+        const double cb = reporter.MedianCpu(c.denominator);
+        // Beside wall time, the calling thread's CPU time: load from other processes lands in the
+        // first and hardly in the second. (Work a driver's threads do shows in the first only.)
+        if (a > 0.0 && b > 0.0 && c.counter.empty() && ca > 0.0 && cb > 0.0)
+            std::printf("%s: %.2f (goal %s; thread CPU time %.2f)\n", c.what.c_str(), a / b, c.goal.c_str(), ca / cb);
+        else if (a > 0.0 && b > 0.0)
             std::printf("%s: %.2f (goal %s)\n", c.what.c_str(), a / b, c.goal.c_str());
         else
             std::printf("%s: not measured (goal %s)\n", c.what.c_str(), c.goal.c_str());

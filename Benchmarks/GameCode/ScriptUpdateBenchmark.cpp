@@ -121,5 +121,5 @@ BENCHMARK(BM_NativeBehaviourUpdatePass)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     return BenchRatios::RunAndPrintRatios(
-        argc, argv, {{"script Update pass / C++ Update pass over 10,000 behaviours", "BM_ScriptBehaviourUpdatePass", "BM_NativeBehaviourUpdatePass", "<= 2"}});
+        argc, argv, {{"script Update pass / C++ Update pass over 10,000 behaviours", "BM_ScriptBehaviourUpdatePass", "BM_NativeBehaviourUpdatePass", "<= 1.6"}});
 }

@@ -129,5 +129,5 @@ int main(int argc, char** argv)
 {
     return BenchRatios::RunAndPrintRatios(argc, argv,
                                           {{"world matrices after a root move, transform hierarchy / hand-written loop",
-                                            "BM_RecomputeWorldMatricesAfterRootMove", "BM_HandWrittenWorldMatrixLoop", "<= 1.5"}});
+                                            "BM_RecomputeWorldMatricesAfterRootMove", "BM_HandWrittenWorldMatrixLoop", "<= 1.3"}});
 }

@@ -125,7 +125,7 @@ KOVRA_COMPARER(System_Int32, int32_t)
 KOVRA_COMPARER(System_Object, System_Object*)
 
 // ---- List<T> and its enumerator -----------------------------------------------------------------
-#define KOVRA_LIST(I, T)                                                                                                \
+#define KOVRA_LIST(I, T, ADD)                                                                                          \
     using List_##I = System_Collections_Generic_List_1_##I;                                                             \
     using ListEnumerator_##I = System_Collections_Generic_List_1_Enumerator_1_##I;                                      \
     using ListCode_##I = ListCode<List_##I, System_Collections_Generic_List_1_##I##_StaticFields, ListEnumerator_##I, T>; \
@@ -137,7 +137,7 @@ KOVRA_COMPARER(System_Object, System_Object*)
     {                                                                                                                    \
         ListCode_##I::Construct(__this, capacity);                                                                       \
     }                                                                                                                    \
-    int32_t System_Collections_Generic_List_1_##I##_get_Count(List_##I* __this, const KovraMethodInfo*)                \
+    int32_t System_Collections_Generic_List_1_##I##_get_Count_OutOfLine(List_##I* __this, const KovraMethodInfo*)          \
     {                                                                                                                    \
         return NullCheck(__this)->_size;                                                                                 \
     }                                                                                                                    \
@@ -150,7 +150,7 @@ KOVRA_COMPARER(System_Object, System_Object*)
     {                                                                                                                    \
         return false;                                                                                                    \
     }                                                                                                                    \
-    T System_Collections_Generic_List_1_##I##_get_Item(List_##I* __this, int32_t index, const KovraMethodInfo*)        \
+    T System_Collections_Generic_List_1_##I##_get_Item_OutOfLine(List_##I* __this, int32_t index, const KovraMethodInfo*) \
     {                                                                                                                    \
         return ListCode_##I::Get(__this, index);                                                                         \
     }                                                                                                                    \
@@ -158,7 +158,7 @@ KOVRA_COMPARER(System_Object, System_Object*)
     {                                                                                                                    \
         ListCode_##I::Set(__this, index, item);                                                                          \
     }                                                                                                                    \
-    void System_Collections_Generic_List_1_##I##_Add(List_##I* __this, T item, const KovraMethodInfo*)                 \
+    void System_Collections_Generic_List_1_##I##_Add##ADD(List_##I* __this, T item, const KovraMethodInfo*)          \
     {                                                                                                                    \
         ListCode_##I::Add(__this, item);                                                                                 \
     }                                                                                                                    \
@@ -228,8 +228,10 @@ KOVRA_COMPARER(System_Object, System_Object*)
         ListCode_##I::Reset(__this);                                                                                     \
     }
 
-KOVRA_LIST(System_Int32, int32_t)
-KOVRA_LIST(System_Object, System_Object*)
+// Count, the indexer and a value list's Add have their common case inline in the generated
+// header; these are their out-of-line bodies. A reference list's Add checks each store here.
+KOVRA_LIST(System_Int32, int32_t, _OutOfLine)
+KOVRA_LIST(System_Object, System_Object*, )
 
 // ---- KeyValuePair<TKey, TValue>, Dictionary<TKey, TValue> and its enumerator ---------------------
 #define KOVRA_DICTIONARY(I, K, V)                                                                                       \

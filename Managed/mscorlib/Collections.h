@@ -179,8 +179,10 @@ namespace kovra::mscorlib
         static void Clear(List* list)
         {
             NullCheck(list);
-            // Cleared slots hold nothing for the collector.
-            if (list->_size) std::memset(list->_items->elements, 0, sizeof(T) * size_t(list->_size));
+            // Cleared slots hold nothing for the collector. An array of numbers is never scanned
+            // and its slots past _size are never read: it is left as it is.
+            if constexpr (!std::is_arithmetic_v<T> && !std::is_enum_v<T>)
+                if (list->_size) std::memset(list->_items->elements, 0, sizeof(T) * size_t(list->_size));
             list->_size = 0;
             ++list->_version;
         }

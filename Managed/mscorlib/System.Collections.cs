@@ -111,11 +111,14 @@ namespace System.Collections.Generic
         int _version;
         public List();
         public List(int capacity);
+        [InlineAccessor("Field", "_size")]
         public int Count { get; }
         public int Capacity { get; }
         bool ICollection<T>.IsReadOnly { get; }
+        [InlineAccessor("Element", "_items", "_size")]
         public T get_Item(int index);
         public void set_Item(int index, T item);
+        [InlineAccessor("Append", "_items", "_size", "_version")]
         public void Add(T item);
         public void Clear();
         public bool Contains(T item);

@@ -127,8 +127,10 @@ void BaseBehaviourManager::RunPass()
         {
             BehaviourListNode* following = node->next;
             cursor.next = following;
-            // The list is walked node to node: fetch the one after next while this member runs.
+            // The list is walked node to node: fetch the one after next, and what the next
+            // member's call reads besides itself, while this member runs.
             __builtin_prefetch(following->next);
+            __builtin_prefetch(following->prefetch);
             (node->owner->*Method)();
             node = cursor.next;
         }

@@ -12,6 +12,9 @@ struct BehaviourListNode
     BehaviourListNode* prev = nullptr;
     BehaviourListNode* next = nullptr;
     Behaviour* owner = nullptr;
+    // Memory the owner's per-frame call reads besides the owner (a script's managed object): the
+    // pass fetches it one member ahead. Only ever prefetched, so a stale value costs nothing.
+    const void* prefetch = nullptr;
 
     BehaviourListNode() = default;
     explicit BehaviourListNode(Behaviour* o) : owner(o) {}

@@ -632,6 +632,8 @@ void MonoBehaviour::AddToCallLists()
 {
     MonoScript* script = GetScript();
     const int32_t order = script != nullptr ? script->m_ExecutionOrder : 0;
+    // Each per-frame call reads the managed object: the pass fetches it ahead.
+    m_UpdateNode.prefetch = m_FixedUpdateNode.prefetch = m_LateUpdateNode.prefetch = GetInstance();
     if (Method(kSlotUpdate) != nullptr)
         GetBehaviourManagerInstance()->AddBehaviour(m_UpdateNode, order);
     if (Method(kSlotFixedUpdate) != nullptr)

@@ -46,6 +46,12 @@ namespace
          "platform call 'M': only value types are returned"},
         {"PlatformCallTakingObject", "namespace D {\n class A {\n  [DllImport(\"x\")] public static extern int M(object o);\n }\n}\n", 3,
          "platform call 'M': only strings, string arrays and string builders cross as references"},
+        {"InlineAccessorWithoutField", "namespace D {\n class A {\n  int n;\n  [InlineAccessor(\"Field\", \"m\")] public int get_N();\n }\n}\n", 4,
+         "'D.A' has no instance field 'm'"},
+        {"InlineAccessorElementOfNoArray", "namespace D {\n class A {\n  int n;\n  [InlineAccessor(\"Element\", \"n\", \"n\")] public int get_Item(int i);\n }\n}\n", 4,
+         "field 'n' of InlineAccessor \"Element\" is not an array"},
+        {"InlineAccessorUnknownShape", "namespace D {\n class A {\n  int n;\n  [InlineAccessor(\"Count\", \"n\")] public int get_N();\n }\n}\n", 4,
+         "InlineAccessor takes \"Field\" and a count"},
         {"UnterminatedString", "namespace D {\n class A {\n  const string s = \"abc;\n }\n}\n", 3, "newline in string"},
     };
 
@@ -152,6 +158,52 @@ namespace
         EXPECT_NE(registration.find(specialisation), std::string::npos) << registration;
         RunResult d = RunCommand(std::string(METADUMP_PATH) + " " + dir + "/global-metadata.dat --check");
         EXPECT_EQ(d.exitCode, 0) << d.output;
+    }
+
+    // An accessor's common case goes inline into Methods.h; its body keeps the method's place in
+    // the tables under another name. A list of references keeps Add out of line for its store check.
+    TEST(Generator, InlineAccessorsAndTheirOutOfLineBodies)
+    {
+        std::string dir = TempDir("inline-accessors");
+        std::string file = dir + "/Ints.cs";
+        WriteText(file,
+                  "namespace D {\n"
+                  " public class Ints {\n"
+                  "  int[] items; int count; int version;\n"
+                  "  [InlineAccessor(\"Field\", \"count\")] public int Count { get; }\n"
+                  "  [InlineAccessor(\"Element\", \"items\", \"count\")] public int get_Item(int index);\n"
+                  "  [InlineAccessor(\"Append\", \"items\", \"count\", \"version\")] public void Add(int item);\n"
+                  "  public void Clear();\n"
+                  " }\n"
+                  " public class Names {\n"
+                  "  string[] items; int count; int version;\n"
+                  "  [InlineAccessor(\"Append\", \"items\", \"count\", \"version\")] public void Add(string item);\n"
+                  " }\n"
+                  "}\n");
+        RunResult g = Generate(dir, {file});
+        ASSERT_EQ(g.exitCode, 0) << g.output;
+        std::string methods = ReadText(dir + "/gen/Methods.h");
+        for (const char* text : {
+                 "KOVRA_METHOD int32_t D_Ints_get_Count_OutOfLine(D_Ints* __this, const KovraMethodInfo* method);\n"
+                 "inline int32_t D_Ints_get_Count(D_Ints* __this, const KovraMethodInfo* method)\n{\n"
+                 "    if (__builtin_expect(__this != nullptr, 1)) return __this->count;\n"
+                 "    return D_Ints_get_Count_OutOfLine(__this, method);\n}\n",
+                 "    if (__builtin_expect(__this != nullptr && uint32_t(index) < uint32_t(__this->count), 1))\n"
+                 "        return reinterpret_cast<int32_t*>(__this->items->elements)[index];\n"
+                 "    return D_Ints_get_Item_OutOfLine(__this, index, method);\n",
+                 "        if (__builtin_expect(uint32_t(size) < items->length, 1))\n",
+                 "            reinterpret_cast<int32_t*>(items->elements)[size] = item;\n"
+                 "            __this->count = size + 1;\n"
+                 "            __this->version = int32_t(uint32_t(__this->version) + 1u);\n",
+                 "    D_Ints_Add_OutOfLine(__this, item, method);\n",
+                 "KOVRA_METHOD void D_Ints_Clear(D_Ints* __this, const KovraMethodInfo* method);\n",
+                 "KOVRA_METHOD void D_Names_Add(D_Names* __this, System_String* item, const KovraMethodInfo* method);\n"})
+            EXPECT_NE(methods.find(text), std::string::npos) << text << "\n---\n" << methods;
+        EXPECT_EQ(methods.find("D_Names_Add_OutOfLine"), std::string::npos);
+        std::string registration = ReadText(dir + "/gen/Registration.cpp");
+        for (const char* name : {"(&D_Ints_get_Count_OutOfLine)", "(&D_Ints_get_Item_OutOfLine)", "(&D_Ints_Add_OutOfLine)", "(&D_Ints_Clear)", "(&D_Names_Add)"})
+            EXPECT_NE(registration.find(name), std::string::npos) << name;
+        EXPECT_EQ(registration.find("(&D_Ints_Add)"), std::string::npos);
     }
 
     // Operators and conversions take the class library's method names, an indexer is the property

@@ -81,7 +81,7 @@ namespace kovragen
                 std::string n = a.type.name;
                 if (n == "ThreadStatic" || n == "ThreadStaticAttribute" || n == "System.ThreadStatic") continue;
                 if (n == "AssemblyVersion" || n == "StringLiteral" || n == "GenericInstance" || n == "GenericMethodInstance") continue;
-                if (IsGeneratorAttribute(n) || IsStructFormMarker(n) || n == "GenericMethodReference") continue;
+                if (IsGeneratorAttribute(n) || IsStructFormMarker(n) || n == "GenericMethodReference" || n == "InlineAccessor") continue;
                 if (IsDllImport(n)) continue;  // kept in the method's flags and its wrapper, not as an attribute object
                 TypeInfo* type = nullptr;
                 for (const std::string& candidate : {n + "Attribute", n})

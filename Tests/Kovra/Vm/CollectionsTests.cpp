@@ -105,6 +105,16 @@ namespace
                       "System.ArgumentOutOfRangeException");
         }
         EXPECT_EQ(RaisedBy([&] { System_Collections_Generic_List_1_System_Int32_Insert(list, 6, 1, none); }).type, "System.ArgumentOutOfRangeException");
+        // A null list: the inline accessors leave it to the methods' bodies, which raise.
+        IntList* const missing = nullptr;
+        SharedList* const missingShared = nullptr;
+        for (const auto& call : std::vector<std::function<void()>>{
+                 [&] { System_Collections_Generic_List_1_System_Int32_get_Count(missing, none); },
+                 [&] { System_Collections_Generic_List_1_System_Int32_get_Item(missing, 0, none); },
+                 [&] { System_Collections_Generic_List_1_System_Int32_Add(missing, 1, none); },
+                 [&] { System_Collections_Generic_List_1_System_Object_get_Count(missingShared, none); },
+                 [&] { System_Collections_Generic_List_1_System_Object_get_Item(missingShared, 0, none); }})
+            EXPECT_EQ(RaisedBy(call).type, "System.NullReferenceException");
         EXPECT_EQ(list->_version, 13);
 
         // Enumerating while the list changes.
