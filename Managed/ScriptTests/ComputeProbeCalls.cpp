@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Shaders/ShaderCaseScene.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
@@ -59,36 +60,7 @@ VozoreVar::RuntimeShader* BuildRedTriangle(bool core)
                              "#ifdef VERTEX\nvoid main() { gl_Position = vec4(float((gl_VertexID & 1) * 4) - 1.0, "
                              "float((gl_VertexID & 2) * 2) - 1.0, 0.0, 1.0); }\n#endif\n"
                              "#ifdef FRAGMENT\nout vec4 colour;\nvoid main() { colour = vec4(1.0, 0.0, 0.0, 1.0); }\n#endif\n";
-    VozoreVar::Pass* pass = new VozoreVar::Pass(VozoreVar::kPassNormal);
-    pass->SetName("Compute probe");
-    VozoreVar::Program* vertex = PALVO_NEW(VozoreVar::Program, kMemShader, 1, kShaderStageVertex);
-    VozoreVar::Program* fragment = PALVO_NEW(VozoreVar::Program, kMemShader, 1, kShaderStageFragment);
-    vertex->AddSubProgram(new VozoreVar::SubProgram(programType, text.data(), text.size(), &pass->GetUsedProperties()));
-    fragment->AddSubProgram(new VozoreVar::SubProgram(programType, nullptr, 0, &pass->GetUsedProperties()));
-    VozoreVar::PassState& state = pass->GetState();
-    state.SetProgram(kShaderStageVertex, vertex);
-    state.SetProgram(kShaderStageFragment, fragment);
-    vertex->Release();
-    fragment->Release();
-    state.blend[VozoreVar::kBlendColorMask].SetConstant(15.0f);
-    state.blend[VozoreVar::kBlendSrc].SetConstant(1.0f);
-    state.blend[VozoreVar::kBlendSrcAlpha].SetConstant(1.0f);
-    state.blend[VozoreVar::kBlendDst].SetConstant(0.0f);
-    state.blend[VozoreVar::kBlendDstAlpha].SetConstant(0.0f);
-    state.depthFunc.SetConstant(8.0f);  // always
-    state.depthWrite.SetConstant(0.0f);
-    state.cullMode.SetConstant(0.0f);  // off
-
-    VozoreVar::RuntimeShader* shader = new VozoreVar::RuntimeShader();
-    VozoreVar::SubShader* subShader = new VozoreVar::SubShader();
-    subShader->AddPass(pass);
-    shader->AddSubShader(subShader);
-    const ShaderPropertySheet* global = &GetGlobalShaderState().properties;
-    shader->CreateDeviceStates(0, global, global);
-    VozoreVar::SetCurrentShaderName("Compute probe");
-    shader->CheckDependenciesAndFinish();
-    shader->PostLoad();
-    return shader;
+    return MakeOpaqueTextShader("Compute probe", programType, text);
 }
 
 // Reads an RGBA32 pixel of the colour surface.

@@ -15,6 +15,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshVertexFormat.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Shaders/ShaderCaseScene.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
@@ -123,35 +124,7 @@ bool MeshProbeDrawing::Build()
                              "void main() { uv = in_TEXCOORD0; gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0); }\n#endif\n"
                              "#ifdef FRAGMENT\nFIN vec2 uv;\nvoid main() { FRAG_COLOR = TEX2D(_MainTex, uv); }\n#endif\n";
 
-    VozoreVar::Pass* pass = new VozoreVar::Pass(VozoreVar::kPassNormal);
-    pass->SetName("Mesh probe");
-    VozoreVar::Program* vertex = PALVO_NEW(VozoreVar::Program, kMemShader, 1, kShaderStageVertex);
-    VozoreVar::Program* fragment = PALVO_NEW(VozoreVar::Program, kMemShader, 1, kShaderStageFragment);
-    vertex->AddSubProgram(new VozoreVar::SubProgram(programType, text.data(), text.size(), &pass->GetUsedProperties()));
-    fragment->AddSubProgram(new VozoreVar::SubProgram(programType, nullptr, 0, &pass->GetUsedProperties()));
-    VozoreVar::PassState& state = pass->GetState();
-    state.SetProgram(kShaderStageVertex, vertex);
-    state.SetProgram(kShaderStageFragment, fragment);
-    vertex->Release();
-    fragment->Release();
-    state.blend[VozoreVar::kBlendColorMask].SetConstant(15.0f);
-    state.blend[VozoreVar::kBlendSrc].SetConstant(1.0f);
-    state.blend[VozoreVar::kBlendSrcAlpha].SetConstant(1.0f);
-    state.blend[VozoreVar::kBlendDst].SetConstant(0.0f);
-    state.blend[VozoreVar::kBlendDstAlpha].SetConstant(0.0f);
-    state.depthFunc.SetConstant(8.0f);  // always
-    state.depthWrite.SetConstant(0.0f);
-    state.cullMode.SetConstant(0.0f);  // off
-
-    m_Shader = new VozoreVar::RuntimeShader();
-    VozoreVar::SubShader* subShader = new VozoreVar::SubShader();
-    subShader->AddPass(pass);
-    m_Shader->AddSubShader(subShader);
-    const ShaderPropertySheet* global = &GetGlobalShaderState().properties;
-    m_Shader->CreateDeviceStates(0, global, global);
-    VozoreVar::SetCurrentShaderName("Mesh probe");
-    m_Shader->CheckDependenciesAndFinish();
-    m_Shader->PostLoad();
+    m_Shader = MakeOpaqueTextShader("Mesh probe", programType, text);
 
     GfxDevice& device = GetGfxDevice();
     m_Texture = device.CreateTextureID();

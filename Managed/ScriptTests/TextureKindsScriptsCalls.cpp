@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/GpuProgram.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Shaders/ShaderCaseScene.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
@@ -225,41 +226,7 @@ const char* const kVolumeFragment =
 // One opaque pass of the text, drawn whatever the depth, finished as conversion finishes a shader.
 RuntimeShader* MakeShader(const Dialect& dialect, const char* fragment, const char* name)
 {
-    Pass* pass = new Pass(VozoreVar::kPassNormal);
-    pass->SetName(name);
-    Program* vertexProgram = PALVO_NEW(Program, kMemShader, 1, kShaderStageVertex);
-    Program* fragmentProgram = PALVO_NEW(Program, kMemShader, 1, kShaderStageFragment);
-    const std::string text = std::string(dialect.head) + kVertexPart + fragment;
-    SubProgram* vs = new SubProgram(dialect.programType, text.data(), text.size(), &pass->GetUsedProperties());
-    vs->SetDebugName(name);
-    vertexProgram->AddSubProgram(vs);
-    SubProgram* fs = new SubProgram(dialect.programType, nullptr, 0, &pass->GetUsedProperties());
-    fs->SetDebugName(name);
-    fragmentProgram->AddSubProgram(fs);
-    PassState& state = pass->GetState();
-    state.SetProgram(kShaderStageVertex, vertexProgram);
-    state.SetProgram(kShaderStageFragment, fragmentProgram);
-    vertexProgram->Release();
-    fragmentProgram->Release();
-    state.blend[VozoreVar::kBlendColorMask].SetConstant(15.0f);
-    state.blend[VozoreVar::kBlendSrc].SetConstant(1.0f);
-    state.blend[VozoreVar::kBlendSrcAlpha].SetConstant(1.0f);
-    state.blend[VozoreVar::kBlendDst].SetConstant(0.0f);
-    state.blend[VozoreVar::kBlendDstAlpha].SetConstant(0.0f);
-    state.depthFunc.SetConstant(8.0f);  // always
-    state.depthWrite.SetConstant(0.0f);
-    state.cullMode.SetConstant(0.0f);
-
-    RuntimeShader* shader = new RuntimeShader();
-    SubShader* subShader = new SubShader();
-    subShader->AddPass(pass);
-    shader->AddSubShader(subShader);
-    const ShaderPropertySheet* global = &GetGlobalShaderState().properties;
-    shader->CreateDeviceStates(0, global, global);
-    VozoreVar::SetCurrentShaderName(name);
-    shader->CheckDependenciesAndFinish();
-    shader->PostLoad();
-    return shader;
+    return MakeOpaqueTextShader(name, dialect.programType, std::string(dialect.head) + kVertexPart + fragment);
 }
 
 template<class T>

@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/ShaderCaseScene.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
@@ -122,41 +123,7 @@ const char* const kTexturedBody =
 // One opaque pass sampling _MainTex, finished as conversion finishes a shader.
 RuntimeShader* MakeTexturedShader(const Dialect& dialect)
 {
-    Pass* pass = new Pass(VozoreVar::kPassNormal);
-    pass->SetName("Textured");
-    Program* vertex = PALVO_NEW(Program, kMemShader, 1, kShaderStageVertex);
-    Program* fragment = PALVO_NEW(Program, kMemShader, 1, kShaderStageFragment);
-    const std::string text = std::string(dialect.head) + kTexturedBody;
-    SubProgram* vs = new SubProgram(dialect.programType, text.data(), text.size(), &pass->GetUsedProperties());
-    vs->SetDebugName("Textured");
-    vertex->AddSubProgram(vs);
-    SubProgram* fs = new SubProgram(dialect.programType, nullptr, 0, &pass->GetUsedProperties());
-    fs->SetDebugName("Textured");
-    fragment->AddSubProgram(fs);
-    PassState& state = pass->GetState();
-    state.SetProgram(kShaderStageVertex, vertex);
-    state.SetProgram(kShaderStageFragment, fragment);
-    vertex->Release();
-    fragment->Release();
-    state.blend[VozoreVar::kBlendColorMask].SetConstant(15.0f);
-    state.blend[VozoreVar::kBlendSrc].SetConstant(1.0f);
-    state.blend[VozoreVar::kBlendSrcAlpha].SetConstant(1.0f);
-    state.blend[VozoreVar::kBlendDst].SetConstant(0.0f);
-    state.blend[VozoreVar::kBlendDstAlpha].SetConstant(0.0f);
-    state.depthFunc.SetConstant(8.0f);
-    state.depthWrite.SetConstant(0.0f);
-    state.cullMode.SetConstant(0.0f);
-
-    RuntimeShader* shader = new RuntimeShader();
-    SubShader* subShader = new SubShader();
-    subShader->AddPass(pass);
-    shader->AddSubShader(subShader);
-    const ShaderPropertySheet* global = &GetGlobalShaderState().properties;
-    shader->CreateDeviceStates(0, global, global);
-    VozoreVar::SetCurrentShaderName("Textured");
-    shader->CheckDependenciesAndFinish();
-    shader->PostLoad();
-    return shader;
+    return MakeOpaqueTextShader("Textured", dialect.programType, std::string(dialect.head) + kTexturedBody);
 }
 
 struct TextureScene

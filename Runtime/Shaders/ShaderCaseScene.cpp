@@ -141,6 +141,37 @@ int32_t Name(const char* name)
 const char* const kColourUniform = "uniform vec4 _Color;";
 }
 
+RuntimeShader* MakeOpaqueTextShader(const char* name, int programType, const std::string& text)
+{
+    Pass* pass = new Pass(VozoreVar::kPassNormal);
+    pass->SetName(name);
+    Program* vertex = PALVO_NEW(Program, kMemShader, 1, kShaderStageVertex);
+    Program* fragment = PALVO_NEW(Program, kMemShader, 1, kShaderStageFragment);
+    SubProgram* vs = new SubProgram(programType, text.data(), text.size(), &pass->GetUsedProperties());
+    vs->SetDebugName(name);
+    vertex->AddSubProgram(vs);
+    SubProgram* fs = new SubProgram(programType, nullptr, 0, &pass->GetUsedProperties());
+    fs->SetDebugName(name);
+    fragment->AddSubProgram(fs);
+    PassState& state = pass->GetState();
+    state.SetProgram(kShaderStageVertex, vertex);
+    state.SetProgram(kShaderStageFragment, fragment);
+    vertex->Release();
+    fragment->Release();
+    SetOpaque(state);
+
+    RuntimeShader* shader = new RuntimeShader();
+    SubShader* subShader = new SubShader();
+    subShader->AddPass(pass);
+    shader->AddSubShader(subShader);
+    const ShaderPropertySheet* global = &GetGlobalShaderState().properties;
+    shader->CreateDeviceStates(0, global, global);
+    VozoreVar::SetCurrentShaderName(name);
+    shader->CheckDependenciesAndFinish();
+    shader->PostLoad();
+    return shader;
+}
+
 ShaderCaseScene::~ShaderCaseScene()
 {
     // The stand-in that was there before (the error shader's) comes back.

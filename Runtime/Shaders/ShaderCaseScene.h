@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 
@@ -10,6 +11,11 @@ namespace VozoreVar
 {
 class RuntimeShader;
 }
+
+// A finished shader of one normal pass: `text` is the GLSL of both stages (the fragment stage gets
+// an empty text of the same program type), drawn opaque whatever the depth, without culling. The
+// probes and device tests draw their squares with it; `name` names the pass and its programs.
+VozoreVar::RuntimeShader* MakeOpaqueTextShader(const char* name, int programType, const std::string& text);
 
 // Twelve passes built in code, each drawn into a square of its own through pass application:
 // local and global property values, blend factors bound to properties, stencil, culling, keyword

@@ -13,6 +13,7 @@
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Shaders/ShaderCaseScene.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
@@ -72,32 +73,7 @@ protected:
                                  "#ifdef VERTEX\nVIN vec4 in_POSITION0;\n"
                                  "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0); }\n#endif\n"
                                  "#ifdef FRAGMENT\nvoid main() { FRAG_COLOR = vec4(1.0, 0.5, 0.25, 1.0); }\n#endif\n";
-        VozoreVar::Pass* pass = new VozoreVar::Pass(VozoreVar::kPassNormal);
-        VozoreVar::Program* vertex = PALVO_NEW(VozoreVar::Program, kMemShader, 1, kShaderStageVertex);
-        VozoreVar::Program* fragment = PALVO_NEW(VozoreVar::Program, kMemShader, 1, kShaderStageFragment);
-        vertex->AddSubProgram(new VozoreVar::SubProgram(programType, text.data(), text.size(), &pass->GetUsedProperties()));
-        fragment->AddSubProgram(new VozoreVar::SubProgram(programType, nullptr, 0, &pass->GetUsedProperties()));
-        VozoreVar::PassState& state = pass->GetState();
-        state.SetProgram(kShaderStageVertex, vertex);
-        state.SetProgram(kShaderStageFragment, fragment);
-        vertex->Release();
-        fragment->Release();
-        state.blend[VozoreVar::kBlendColorMask].SetConstant(15.0f);
-        state.blend[VozoreVar::kBlendSrc].SetConstant(1.0f);
-        state.blend[VozoreVar::kBlendSrcAlpha].SetConstant(1.0f);
-        state.blend[VozoreVar::kBlendDst].SetConstant(0.0f);
-        state.blend[VozoreVar::kBlendDstAlpha].SetConstant(0.0f);
-        state.depthFunc.SetConstant(8.0f);  // always
-        state.depthWrite.SetConstant(0.0f);
-        state.cullMode.SetConstant(0.0f);  // off
-        shader = new VozoreVar::RuntimeShader();
-        VozoreVar::SubShader* subShader = new VozoreVar::SubShader();
-        subShader->AddPass(pass);
-        shader->AddSubShader(subShader);
-        const ShaderPropertySheet* global = &GetGlobalShaderState().properties;
-        shader->CreateDeviceStates(0, global, global);
-        shader->CheckDependenciesAndFinish();
-        shader->PostLoad();
+        shader = MakeOpaqueTextShader("Orange", programType, text);
     }
 
     void BindTarget()
