@@ -308,15 +308,21 @@ void GfxDeviceGLES::UpdateComputeResources(unsigned textureCount, const GfxTextu
 
 // --- Random-write slots ---
 
+namespace
+{
+bool IsRandomWriteSlot(int index)
+{
+    if (index >= 0 && index < 8)
+        return true;
+    WarningString("Random write target index out of bounds");
+    return false;
+}
+}
+
 void GfxDeviceGLES::SetRandomWriteTargetTexture(int index, TextureID texture)
 {
-    if (!HasCompute())
+    if (!HasCompute() || !IsRandomWriteSlot(index))
         return;
-    if (index < 0 || index >= 8)
-    {
-        WarningString("Random write target index out of bounds");
-        return;
-    }
     m_State.highestRandomWriteSlot = std::max(m_State.highestRandomWriteSlot, index);
     m_State.randomWriteTextures[index] = texture;
     m_State.randomWriteBuffers[index] = 0;
@@ -324,13 +330,8 @@ void GfxDeviceGLES::SetRandomWriteTargetTexture(int index, TextureID texture)
 
 void GfxDeviceGLES::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer)
 {
-    if (!HasCompute())
+    if (!HasCompute() || !IsRandomWriteSlot(index))
         return;
-    if (index < 0 || index >= 8)
-    {
-        WarningString("Random write target index out of bounds");
-        return;
-    }
     m_State.highestRandomWriteSlot = std::max(m_State.highestRandomWriteSlot, index);
     m_State.randomWriteBuffers[index] = buffer;
     m_State.randomWriteTextures[index] = 0;
