@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
+#include "Tests/Shaders/RecordingShaderFixture.h"
 #include "Tests/Shaders/ShaderTestConsole.h"
 
 // A shader with a colour, two bound blend floats, a plain float and a texture, queued at 3000.
@@ -50,23 +51,9 @@ public:
     bool throwOnPass = false;
 };
 
-class MaterialTest : public ObjectModelTest
+class MaterialTest : public RecordingShaderFixture<KeywordWatchingDevice>
 {
 protected:
-    void SetUp() override
-    {
-        ObjectModelTest::SetUp();
-        SetConsoleLogCallback(&KeepShaderTestConsole);
-        ShaderTestConsole().clear();
-        LoggedLines().clear();
-        m_SavedCaps = GetGraphicsCaps();
-        InstallRecordingGraphics();
-        GetGraphicsCaps().gles.level = 2;
-        GetGraphicsCaps().gles.shaderAPINames[0] = "gles3 ";
-        GetGraphicsCaps().gles.shaderAPINameCount = 1;
-        SetGfxDevice(&device);
-        SetRealGfxDevice(&device);
-    }
     void TearDown() override
     {
         if (s_ErrorShaderID != 0)
@@ -75,12 +62,7 @@ protected:
             GetBuiltinResources().UnloadAll();
             s_ErrorShaderID = 0;
         }
-        ObjectModelTest::TearDown();
-        Shader::CleanupShaderRuntime();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        RemoveRecordingGraphics();
-        GetGraphicsCaps() = m_SavedCaps;
+        RecordingShaderFixture::TearDown();
     }
 
     Shader* MakeShader(const std::string& text)
@@ -107,7 +89,4 @@ protected:
     static int32_t ErrorShaderClass(int32_t id) { return id == s_ErrorShaderID ? 48 : -1; }
     static inline int32_t s_ErrorShaderID = 0;
     ResourcePersistenceHooks m_Persistence{};
-
-    KeywordWatchingDevice device;
-    GraphicsCapabilities m_SavedCaps;
 };

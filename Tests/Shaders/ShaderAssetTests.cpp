@@ -15,6 +15,7 @@
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
+#include "Tests/Shaders/RecordingShaderFixture.h"
 #include "Tests/Shaders/ShaderTestConsole.h"
 
 namespace
@@ -99,36 +100,10 @@ Bytes BlobOf(const std::vector<Bytes>& records)
     return o.bytes;
 }
 
-class ShaderAssetTest : public ObjectModelTest
+class ShaderAssetTest : public RecordingShaderFixture<Gles3RecordingDevice>
 {
 protected:
-    void SetUp() override
-    {
-        ObjectModelTest::SetUp();
-        SetConsoleLogCallback(&KeepShaderTestConsole);
-        ShaderTestConsole().clear();
-        LoggedLines().clear();
-        m_SavedCaps = GetGraphicsCaps();
-        InstallRecordingGraphics();
-        GetGraphicsCaps().gles.level = 2;
-        GetGraphicsCaps().gles.shaderAPINames[0] = "gles3 ";
-        GetGraphicsCaps().gles.shaderAPINameCount = 1;
-        SetGfxDevice(&device);
-        SetRealGfxDevice(&device);
-    }
-    void TearDown() override
-    {
-        ObjectModelTest::TearDown();
-        Shader::CleanupShaderRuntime();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        RemoveRecordingGraphics();
-        GetGraphicsCaps() = m_SavedCaps;
-    }
     Shader* Make() { return NewObjectWithInstanceID<Shader>(kMemShader); }
-
-    RecordingGfxDevice device{kRendererOpenGLES3};
-    GraphicsCapabilities m_SavedCaps;
 };
 
 const char* const kBakedText = R"(Shader "Test/Baked" { SubShader { Pass {
