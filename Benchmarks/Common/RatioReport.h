@@ -140,4 +140,18 @@ inline int RunAndPrintRatios(int argc, char** argv, const std::vector<Comparison
     benchmark::Shutdown();
     return 0;
 }
+
+// The same with the repetitions of every benchmark taking turns (unless the command line says
+// otherwise), so a change of load on a shared machine falls on both sides of a ratio alike.
+inline int RunInterleavedAndPrintRatios(int argc, char** argv, const std::vector<Comparison>& comparisons)
+{
+    std::vector<char*> args(argv, argv + argc);
+    bool interleavingGiven = false;
+    for (int i = 1; i < argc; ++i)
+        interleavingGiven = interleavingGiven || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!interleavingGiven)
+        args.push_back(interleave);
+    return RunAndPrintRatios(static_cast<int>(args.size()), args.data(), comparisons);
+}
 }

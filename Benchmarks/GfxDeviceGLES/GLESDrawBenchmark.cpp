@@ -199,10 +199,7 @@ int main(int argc, char** argv)
 {
     // Wall time includes the driver's worker threads: the repetitions of the two sides are
     // interleaved so a change of load reaches both, and the calling thread's CPU time is given beside.
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave);
-    return BenchRatios::RunAndPrintRatios(static_cast<int>(args.size()), args.data(),
+    return BenchRatios::RunInterleavedAndPrintRatios(argc, argv,
                                           {{"draw calls through the device / raw GL", "BM_DeviceDraws", "BM_RawGLDraws", "<= 1.5"},
                                            {"draw calls through the device / raw GL, calling thread's CPU time", "BM_DeviceDraws", "BM_RawGLDraws",
                                             "report", "thread_cpu_us"}});

@@ -141,9 +141,6 @@ int main(int argc, char** argv)
 {
     // The driver's worker threads make whichever side runs first pay for their start and for the
     // load of the moment: the repetitions of the two sides are interleaved.
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave);
-    return BenchRatios::RunAndPrintRatios(static_cast<int>(args.size()), args.data(),
+    return BenchRatios::RunInterleavedAndPrintRatios(argc, argv,
                                           {{"present path frame / minimal GLES frame", "BM_PresentPath", "BM_MinimalGLES", "<= 1.3"}});
 }

@@ -100,11 +100,7 @@ int main(int argc, char** argv)
     for (const auto& [name, function] : benchmarks)
         benchmark::RegisterBenchmark(name, function)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true)->UseRealTime();
     // Each pair runs through the same heap state and load: repetitions are interleaved.
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave);
-    return BenchRatios::RunAndPrintRatios(
-        int(args.size()), args.data(),
+    return BenchRatios::RunInterleavedAndPrintRatios(argc, argv,
         {{"Object::New, pointer-free / GC_malloc_atomic and clearing", "NewPointerFree", "BarePointerFree", "<= 1.30"},
          {"Object::New, typed / GC_gcj_malloc", "NewTyped", "BareTyped", "<= 1.30"},
          {"String::NewFromUtf8 of 16 bytes / GC_malloc_atomic and clearing", "NewString16", "BareString16", "<= 1.15"}});

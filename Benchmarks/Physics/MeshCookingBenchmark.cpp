@@ -133,15 +133,7 @@ int main(int argc, char** argv)
 {
     // On a shared machine the repetitions of the three take turns, so that a change of load
     // falls on all of them alike.
-    std::vector<char*> args(argv, argv + argc);
-    bool interleavingGiven = false;
-    for (int i = 1; i < argc; ++i)
-        interleavingGiven = interleavingGiven || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!interleavingGiven)
-        args.push_back(interleave);
-    const int result = BenchRatios::RunAndPrintRatios(
-        static_cast<int>(args.size()), args.data(),
+    const int result = BenchRatios::RunInterleavedAndPrintRatios(argc, argv,
         {{"a 20,000-triangle grid, CreateMeshFromMesh / btBvhTriangleMeshShape from the arrays", "BM_CreateMeshFromMesh",
           "BM_BulletBvhDirect", "<= 1.5"},
          {"the same grid, CreateMeshFromCookedData / btBvhTriangleMeshShape from the arrays", "BM_CreateMeshFromCookedData",

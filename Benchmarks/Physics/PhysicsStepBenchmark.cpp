@@ -269,15 +269,7 @@ int main(int argc, char** argv)
 {
     // On a shared machine the repetitions of the three take turns, so that a change of load
     // falls on all of them alike.
-    std::vector<char*> args(argv, argv + argc);
-    bool interleavingGiven = false;
-    for (int i = 1; i < argc; ++i)
-        interleavingGiven = interleavingGiven || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!interleavingGiven)
-        args.push_back(interleave);
-    const int result = BenchRatios::RunAndPrintRatios(
-        static_cast<int>(args.size()), args.data(),
+    const int result = BenchRatios::RunInterleavedAndPrintRatios(argc, argv,
         {{"one step of 200 spheres over 1,000 boxes, kit simulate/fetch / Bullet stepSimulation", "BM_KitSimulateFetch",
           "BM_BulletStepSimulation", "<= 1.15"},
          {"the same step run inside simulate, kit / Bullet stepSimulation", "BM_KitStepInline", "BM_BulletStepSimulation", "report"}});
