@@ -151,5 +151,38 @@ TEST_F(BuildCommandTest, TheFirstLevelHoldsAHierarchy)
     EXPECT_EQ(byName["Crate"]->GetParent(), byName["Props"]);
     EXPECT_EQ(byName["Props"]->GetParent(), byName["World"]);
     EXPECT_EQ(byName["Props"]->GetChildCount(), 2);
-    EXPECT_EQ(byName["World"]->GetChildCount(), 2);
+    // "Props", "Camera Rig" and the rendered "Cube".
+    EXPECT_EQ(byName["World"]->GetChildCount(), 3);
+}
+
+TEST_F(BuildCommandTest, TheFirstLevelShowsACubeToItsCamera)
+{
+    ASSERT_TRUE(BuildBundle(root, false, {}));
+    ASSERT_EQ(pm().LoadFileCompletely("level0"), 0);
+    std::vector<Object*> objects;
+    Object::CollectObjectsOfClass(Palvo::GameObject::kClassID, objects, false);
+    std::map<std::string, Palvo::GameObject*> byName;
+    for (Object* object : objects)
+        byName[object->GetName()] = static_cast<Palvo::GameObject*>(object);
+    ASSERT_NE(byName["Cube"], nullptr);
+    ASSERT_NE(byName["Main Camera"], nullptr);
+
+    Palvo::GameObject& cube = *byName["Cube"];
+    EXPECT_TRUE(cube.IsActive());
+    ASSERT_EQ(cube.GetComponentCount(), 3);
+    EXPECT_EQ(cube.GetComponentClassIDAtIndex(0), 4);   // Transform
+    EXPECT_EQ(cube.GetComponentClassIDAtIndex(1), 33);  // MeshFilter
+    EXPECT_EQ(cube.GetComponentClassIDAtIndex(2), 23);  // MeshRenderer
+    const auto* transform = static_cast<const Transform*>(cube.FindTransform());
+    EXPECT_EQ(transform->GetParent()->GetGameObject().GetName(), std::string("World"));
+    EXPECT_EQ(transform->GetLocalPosition(), Vector3f(0.0f, 0.5f, 0.0f));
+
+    // 45 degrees about x, from (0, 3.5, 6) under the rig at (0, 1, -10).
+    const auto* camera = static_cast<const Transform*>(byName["Main Camera"]->FindTransform());
+    EXPECT_EQ(camera->GetLocalPosition(), Vector3f(0.0f, 3.5f, 6.0f));
+    const Quaternionf& q = camera->GetLocalRotation();
+    EXPECT_NEAR(q.x, 0.38268f, 1e-5f);
+    EXPECT_NEAR(q.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(q.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(q.w, 0.92388f, 1e-5f);
 }

@@ -3,6 +3,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mesh/MeshFilter.h"
+#include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Transform/Transform.h"
@@ -142,6 +144,62 @@ void AddLevel0Colliders(RecipeFile& file, const RecipeOptions& options)
 }
 }  // namespace
 
+// --- Rendered content: "Cube" and "Badge" under "World", and the camera looking at them ---------
+namespace
+{
+int32_t ExternalID(RecipeFile& file, const char* fileName, int64_t pathID)
+{
+    const int32_t id = Object::NextRuntimeInstanceIDNoLock();
+    file.externals.push_back(RecipeFile::External{id, fileName, pathID});
+    return id;
+}
+
+Palvo::GameObject* AddWorldChild(RecipeFile& file, const char* name, const Vector3f& position, int64_t& pathID)
+{
+    Palvo::GameObject* world = FindGameObject(file, "World");
+    if (world == nullptr)
+        return nullptr;
+    Palvo::GameObject* go = CreateGameObjectWithHideFlags(name, false, 0, "Transform", nullptr);
+    Transform* transform = static_cast<Transform*>(go->FindTransform());
+    transform->SetParent(static_cast<Transform*>(world->FindTransform()), kKeepLocalValues);
+    transform->SetLocalPosition(position);
+    go->SetActive(true);
+    file.Add(go, pathID++);
+    file.Add(transform, pathID++);
+    return go;
+}
+
+// The camera at world (0, 4.5, -4) looking 45 degrees down at the cube; a unit cube on the ground
+// showing "Sample Material".
+void AddLevel0Renderers(RecipeFile& file, const RecipeOptions& options)
+{
+    if (Palvo::GameObject* camera = FindGameObject(file, "Main Camera"))
+    {
+        Transform* transform = static_cast<Transform*>(camera->FindTransform());
+        transform->SetLocalPosition(Vector3f(0.0f, 3.5f, 6.0f));
+        transform->SetLocalRotation(Quaternionf(0.38268f, 0.0f, 0.0f, 0.92388f));
+    }
+    int64_t pathID = NextPathID(file);
+    if (options.Allows(MeshFilter::kClassName) && options.Allows(MeshRenderer::kClassName))
+        if (Palvo::GameObject* cube = AddWorldChild(file, "Cube", Vector3f(0.0f, 0.5f, 0.0f), pathID))
+        {
+            MeshFilter* filter = NewObjectWithInstanceID<MeshFilter>(kMemBaseObject);
+            filter->ResetToDefaults();
+            cube->AddComponentInternal(filter);
+            filter->SetSharedMesh(ExternalID(file, kBuiltinResourcesPath, kCubeMeshFileID));
+            file.Add(filter, pathID++);
+            MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
+            renderer->ResetToDefaults();
+            cube->AddComponentInternal(renderer);
+            renderer->SetMaterialCount(1);
+            PPtr<Material> material;
+            material.SetInstanceID(ExternalID(file, "sharedassets0.assets", kSampleMaterialPathID));
+            renderer->SetMaterial(material, 0);
+            file.Add(renderer, pathID++);
+        }
+}
+}  // namespace
+
 static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options);
 
 RecipeFile BuildLevel0(const RecipeOptions& options)
@@ -150,6 +208,7 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     if (!file.objects.empty() && options.Allows(MonoBehaviour::kClassName) && options.Allows(MonoScript::kClassName))
         AddLevel0Scripts(file, options);
     AddLevel0Colliders(file, options);
+    AddLevel0Renderers(file, options);
     return file;
 }
 

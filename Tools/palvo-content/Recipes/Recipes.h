@@ -156,6 +156,13 @@ inline constexpr int64_t kSampleShaderPathID = 2;
 bool CheckBakedShaderTexts(const RecipeOptions& options);
 // "Internal-ErrorShader.shader" and "Internal-Clear.shader" at their file IDs.
 void AddBuiltinShaders(RecipeFile& file, const RecipeOptions& options);
+// "Sprites/Default" ("Sprites-Default.shader") at its file ID; null when shaders are left out.
+inline constexpr int64_t kSpritesDefaultShaderFileID = 10753;
+inline constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
+Shader* AddSpritesDefaultShader(RecipeFile& file, const RecipeOptions& options);
+// The unit cube "Cube.fbx" of the built-in resources.
+inline constexpr int64_t kCubeMeshFileID = 10202;
+inline constexpr const char* kBuiltinResourcesPath = "Library/palvo default resources";
 // "Sample/Unlit Color"; null when shaders are left out.
 Shader* AddSampleShader(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
 // "Sample/Unlit Texture"; null when shaders are left out.

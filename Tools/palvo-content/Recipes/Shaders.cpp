@@ -51,7 +51,10 @@ const BakedShaderSource kSampleShader = {"Sample/Unlit Color", "Sample-UnlitColo
 // Texture coordinates (channel 3) feed the first texture-coordinate input (3).
 const BakedShaderSource kTextureShader = {"Sample/Unlit Texture", "Sample-UnlitTexture.shader", "Sample-UnlitTexture.glsl",
                                           {{true, {}, {{0, 0}, {3, 3}}}, {false, {}}}};
-const BakedShaderSource* const kBakedShaders[] = {&kErrorShader, &kClearShader, &kSampleShader, &kTextureShader};
+// Colour (2) feeds the colour input (1), texture coordinates (3) the first texture-coordinate input (3).
+const BakedShaderSource kSpritesShader = {"Sprites/Default", "Sprites-Default.shader", "Sprites-Default.glsl",
+                                          {{true, {}, {{0, 0}, {2, 1}, {3, 3}}}, {false, {}}}};
+const BakedShaderSource* const kBakedShaders[] = {&kErrorShader, &kClearShader, &kSampleShader, &kTextureShader, &kSpritesShader};
 
 // Every float, colour or vector and texture the text declares, at its default: what a material on
 // the shader lists when written.
@@ -178,6 +181,14 @@ Shader* AddSampleShader(RecipeFile& file, const RecipeOptions& options, int64_t 
     if (!options.Allows(Shader::kClassName))
         return nullptr;
     AddBakedShader(file, kSampleShader, options, pathID);
+    return static_cast<Shader*>(file.objects.back().object);
+}
+
+Shader* AddSpritesDefaultShader(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!options.Allows(Shader::kClassName))
+        return nullptr;
+    AddBakedShader(file, kSpritesShader, options, kSpritesDefaultShaderFileID);
     return static_cast<Shader*>(file.objects.back().object);
 }
 
