@@ -1,0 +1,142 @@
+// The sprite renderer: its stored form, bounds that ignore the flip, the forced transform type,
+// scene membership through the renderer base, and the sprite's vertices written for draws.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Serialize/ObjectStreamTestSupport.h"
+#include "Tests/Transform/TransformTestSupport.h"
+
+namespace
+{
+void U32(Bytes& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void F32(Bytes& out, float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    U32(out, bits);
+}
+
+class SpriteRendererTest : public TransformTest
+{
+protected:
+    // A 32 x 16 pixel sprite at 100 pixels per unit: a quad of four vertices.
+    Sprite* MakeSprite()
+    {
+        Sprite* sprite = NewObjectWithInstanceID<Sprite>(kMemSprites);
+        sprite->SetRect(Rectf(0.0f, 0.0f, 32.0f, 16.0f));
+        SharedSpriteRenderData& shared = sprite->GetRenderData().GetSharedData();
+        shared.vertices = {{{-0.16f, -0.08f, 0.0f}, {0.0f, 0.0f}},
+                           {{0.16f, -0.08f, 0.0f}, {1.0f, 0.0f}},
+                           {{0.16f, 0.08f, 0.0f}, {1.0f, 1.0f}},
+                           {{-0.16f, 0.08f, 0.0f}, {0.0f, 1.0f}}};
+        shared.indices = {0, 1, 2, 2, 3, 0};
+        return sprite;
+    }
+
+    SpriteRenderer* MakeRenderer(const char* name, Sprite* sprite)
+    {
+        Transform* t = Make(name);
+        SpriteRenderer* r = NewObjectWithInstanceID<SpriteRenderer>(kMemBaseObject);
+        t->GetGameObject().AddComponentInternal(r);
+        r->ResetFromContext();
+        r->SetSprite(sprite != nullptr ? sprite->GetInstanceID() : 0);
+        r->OnAfterLoad(0);
+        return r;
+    }
+};
+}
+
+TEST_F(SpriteRendererTest, StreamedFormWithFlipX)
+{
+    Sprite* sprite = MakeSprite();
+    SpriteRenderer* r = MakeRenderer("Badge", sprite);
+    r->SetColor(ColorRGBAf(0.5f, 0.25f, 1.0f, 0.75f));
+    r->SetFlipX(true);
+    const Bytes bytes = WriteObjectStream(*r, kTransferNoGameObjectLinks);
+
+    Bytes expected = {1, 0, 0, 0,               // m_Enabled, aligned
+                      0, 0, 0, 0,               // no shadows cast or received, aligned
+                      0xFF, 0xFF, 0xFF, 0xFF};  // both lightmap indices
+    for (float v : {1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f})
+        F32(expected, v);  // both lightmap tiling offsets
+    for (uint32_t v : {1u, 0u, 0u, 0u,  // one material slot, empty (no default material yet)
+                       0u,              // no subset table
+                       0u, 0u, 0u})     // static batch root
+        U32(expected, v);
+    expected.insert(expected.end(), {0, 0, 0, 0});  // light probes off, aligned
+    for (uint32_t v : {0u,              // m_ReflectionProbeUsage
+                       0u, 0u, 0u,      // m_ProbeAnchor
+                       0u})             // m_SortingLayerID
+        U32(expected, v);
+    expected.insert(expected.end(), {0, 0, 0, 0});  // m_SortingOrder, aligned
+    U32(expected, static_cast<uint32_t>(sprite->GetInstanceID()));
+    U32(expected, 0);
+    U32(expected, 0);
+    for (float v : {0.5f, 0.25f, 1.0f, 0.75f})
+        F32(expected, v);
+    expected.insert(expected.end(), {1, 0});  // m_FlipX, m_FlipY
+    EXPECT_EQ(bytes, expected);
+
+    SpriteRenderer* read = MakeRenderer("Read", nullptr);
+    Bytes stored = expected;
+    stored[stored.size() - 1] = 1;  // m_FlipY too
+    ReadObjectStream<StreamedReadTransfer>(*read, stored, kTransferNoGameObjectLinks);
+    EXPECT_TRUE(read->GetFlipX());
+    EXPECT_TRUE(read->GetFlipY());
+    EXPECT_EQ(read->GetSpriteID(), sprite->GetInstanceID());
+    EXPECT_EQ(read->GetColor(), ColorRGBAf(0.5f, 0.25f, 1.0f, 0.75f));
+    EXPECT_EQ(read->GetMaterialCount(), 1);
+}
+
+TEST_F(SpriteRendererTest, JoinsTheSceneWithTheSpriteBoundsWhateverTheFlip)
+{
+    Sprite* sprite = MakeSprite();
+    SpriteRenderer* r = MakeRenderer("Badge", sprite);
+    Transform& t = *static_cast<Transform*>(r->GetGameObject().FindTransform());
+    t.SetLocalPosition(Vector3f(-1.5f, 0.5f, 0.0f));
+    EXPECT_EQ(r->GetSceneIndex(), -1);
+    Renderer::UpdateDirtyRenderers(true);
+    ASSERT_EQ(r->GetSceneIndex(), 0);
+    const AABB& bounds = GetRendererScene().GetBounds()[0];
+    ExpectNear(bounds.m_Center, Vector3f(-1.5f, 0.5f, 0.0f));
+    ExpectNear(bounds.m_Extent, Vector3f(0.16f, 0.08f, 0.1f));
+
+    // Mirrored both ways, by flips and by a negative scale: the same box, and a transform type
+    // that is non-uniform and never mirrored.
+    r->SetFlipX(true);
+    r->SetFlipY(true);
+    t.SetLocalScale(Vector3f(-1.0f, 1.0f, 1.0f));
+    AABB world;
+    r->GetWorldAABB(world);
+    ExpectNear(world.m_Center, Vector3f(-1.5f, 0.5f, 0.0f));
+    ExpectNear(world.m_Extent, Vector3f(0.16f, 0.08f, 0.1f));
+    EXPECT_EQ(r->GetTransformType() & 7u, 2u);
+
+    // Without a sprite: centre and extent zero.
+    r->SetSprite(0);
+    r->GetWorldAABB(world);
+    ExpectNear(world.m_Extent, Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(SpriteRendererTest, NewRendererStartsWithoutShadowsOrProbes)
+{
+    SpriteRenderer* r = MakeRenderer("Badge", nullptr);
+    EXPECT_EQ(r->GetRendererKind(), kRendererKindSprite);
+    EXPECT_EQ(r->GetLightProbeUsage(), 0);
+    EXPECT_EQ(r->GetMaterialCount(), 1);
+    EXPECT_EQ(r->GetSpriteRenderData(), nullptr);
+    // A sprite whose arrays are empty gives no render data either.
+    Sprite* empty = NewObjectWithInstanceID<Sprite>(kMemSprites);
+    r->SetSprite(empty->GetInstanceID());
+    EXPECT_EQ(r->GetSpriteRenderData(), nullptr);
+}
