@@ -151,11 +151,11 @@ TEST_F(BuildCommandTest, TheFirstLevelHoldsAHierarchy)
     EXPECT_EQ(byName["Crate"]->GetParent(), byName["Props"]);
     EXPECT_EQ(byName["Props"]->GetParent(), byName["World"]);
     EXPECT_EQ(byName["Props"]->GetChildCount(), 2);
-    // "Props", "Camera Rig" and the rendered "Cube".
-    EXPECT_EQ(byName["World"]->GetChildCount(), 3);
+    // "Props", "Camera Rig" and the rendered "Cube" and "Badge".
+    EXPECT_EQ(byName["World"]->GetChildCount(), 4);
 }
 
-TEST_F(BuildCommandTest, TheFirstLevelShowsACubeToItsCamera)
+TEST_F(BuildCommandTest, TheFirstLevelShowsACubeAndABadgeToItsCamera)
 {
     ASSERT_TRUE(BuildBundle(root, false, {}));
     ASSERT_EQ(pm().LoadFileCompletely("level0"), 0);
@@ -176,6 +176,13 @@ TEST_F(BuildCommandTest, TheFirstLevelShowsACubeToItsCamera)
     const auto* transform = static_cast<const Transform*>(cube.FindTransform());
     EXPECT_EQ(transform->GetParent()->GetGameObject().GetName(), std::string("World"));
     EXPECT_EQ(transform->GetLocalPosition(), Vector3f(0.0f, 0.5f, 0.0f));
+
+    ASSERT_NE(byName["Badge"], nullptr);
+    Palvo::GameObject& badge = *byName["Badge"];
+    EXPECT_TRUE(badge.IsActive());
+    ASSERT_EQ(badge.GetComponentCount(), 2);
+    EXPECT_EQ(badge.GetComponentClassIDAtIndex(1), 212);  // SpriteRenderer
+    EXPECT_EQ(static_cast<const Transform*>(badge.FindTransform())->GetLocalPosition(), Vector3f(-1.5f, 0.5f, 0.0f));
 
     // 45 degrees about x, from (0, 3.5, 6) under the rig at (0, 1, -10).
     const auto* camera = static_cast<const Transform*>(byName["Main Camera"]->FindTransform());

@@ -5,6 +5,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mesh/MeshFilter.h"
 #include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Transform/Transform.h"
@@ -170,7 +171,8 @@ Palvo::GameObject* AddWorldChild(RecipeFile& file, const char* name, const Vecto
 }
 
 // The camera at world (0, 4.5, -4) looking 45 degrees down at the cube; a unit cube on the ground
-// showing "Sample Material".
+// showing "Sample Material", and left of it the checker sprite "Button" with the default sprite
+// material.
 void AddLevel0Renderers(RecipeFile& file, const RecipeOptions& options)
 {
     if (Palvo::GameObject* camera = FindGameObject(file, "Main Camera"))
@@ -194,6 +196,19 @@ void AddLevel0Renderers(RecipeFile& file, const RecipeOptions& options)
             renderer->SetMaterialCount(1);
             PPtr<Material> material;
             material.SetInstanceID(ExternalID(file, "sharedassets0.assets", kSampleMaterialPathID));
+            renderer->SetMaterial(material, 0);
+            file.Add(renderer, pathID++);
+        }
+    if (options.Allows(SpriteRenderer::kClassName) && options.Allows("Sprite"))
+        if (Palvo::GameObject* badge = AddWorldChild(file, "Badge", Vector3f(-1.5f, 0.5f, 0.0f), pathID))
+        {
+            SpriteRenderer* renderer = NewObjectWithInstanceID<SpriteRenderer>(kMemBaseObject);
+            renderer->ResetToDefaults();
+            badge->AddComponentInternal(renderer);
+            renderer->SetSprite(ExternalID(file, "sharedassets0.assets", kBadgeSpritePathID));
+            renderer->SetMaterialCount(1);
+            PPtr<Material> material;
+            material.SetInstanceID(ExternalID(file, kBuiltinResourcesPath, kSpritesDefaultMaterialFileID));
             renderer->SetMaterial(material, 0);
             file.Add(renderer, pathID++);
         }

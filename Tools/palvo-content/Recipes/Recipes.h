@@ -171,6 +171,10 @@ Shader* AddSampleTextureShader(RecipeFile& file, const RecipeOptions& options, i
 // Adds to the saved maps every property the named sample shader's text declares, at its default.
 class PalvoPropertySheet;
 bool DeclaredShaderDefaults(const char* shaderName, PalvoPropertySheet& saved);
+// "Button", a 32x16 sprite cut from the bottom left of "Checker" (100 pixels per unit), at this
+// path ID: level0's "Badge" shows it.
+inline constexpr int64_t kBadgeSpritePathID = 40;
+void AddBadgeSprite(RecipeFile& file, const RecipeOptions& options);
 // "Sample Material" and "Checker Material" at these path IDs, listed by the preload data.
 inline constexpr int64_t kSampleMaterialPathID = 7;
 inline constexpr int64_t kCheckerMaterialPathID = 8;

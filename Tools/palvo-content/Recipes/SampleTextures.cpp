@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Textures/PixelAccess.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/ContentLib/ResourceImageWriter.h"
@@ -202,4 +203,38 @@ bool AddSampleTextures(RecipeFile& file, PreloadData& preload, int64_t firstPath
     }
     file.companions.push_back(RecipeFile::Companion{image.GetFileName(), image.GetBytes()});
     return complete;
+}
+
+void AddBadgeSprite(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!options.Allows("Sprite"))
+        return;
+    Texture2D* checker = nullptr;
+    for (const RecipeFile::Entry& entry : file.objects)
+        if (entry.object->GetClassID() == Texture2D::kClassID && std::strcmp(entry.object->GetName(), "Checker") == 0)
+            checker = static_cast<Texture2D*>(entry.object);
+    if (checker == nullptr)
+        return;
+    Sprite* sprite = static_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    sprite->ResetToDefaults();
+    sprite->SetName("Button");
+    sprite->SetRect(Rectf(0.0f, 0.0f, 32.0f, 16.0f));
+    sprite->SetBorder(Vector4f(4.0f, 4.0f, 4.0f, 4.0f));
+    SpriteRenderData& rd = sprite->GetRenderData();
+    rd.texture = checker;
+    rd.textureRect = Rectf(0.0f, 0.0f, 32.0f, 16.0f);
+    // A quad around the pivot (the rectangle's centre) in units; texture coordinates follow from
+    // the positions at load: texel = position x 100 + (16, 8).
+    rd.uvTransform = Vector4f(100.0f, 16.0f, 100.0f, 8.0f);
+    SharedSpriteRenderData& shared = rd.GetSharedData();
+    const float corners[4][2] = {{-0.16f, -0.08f}, {-0.16f, 0.08f}, {0.16f, 0.08f}, {0.16f, -0.08f}};
+    for (const auto& c : corners)
+    {
+        SpriteVertex vertex;
+        vertex.pos = Vector3f(c[0], c[1], 0.0f);
+        vertex.uv = Vector2f(0.0f, 0.0f);
+        shared.vertices.push_back(vertex);
+    }
+    shared.indices = {0, 1, 2, 2, 3, 0};
+    file.Add(sprite, kBadgeSpritePathID);
 }

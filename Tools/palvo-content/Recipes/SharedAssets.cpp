@@ -34,8 +34,9 @@ RecipeFile BuildSharedAssets0(const RecipeOptions& options)
     AddSampleMeshes(file, options);
     if (preload != nullptr && options.Allows("Texture2D"))
         AddSampleTextures(file, *preload, 10);
-    // After the textures: the checker material names "Checker".
+    // After the textures: the checker material and the badge's sprite name "Checker".
     AddSampleMaterials(file, preload, shader, textureShader, options);
+    AddBadgeSprite(file, options);
     bool textures = false;
     for (const std::string& script : options.with)
         textures = textures || script == "ScriptTests.TextureKindsProbe";
