@@ -4,7 +4,7 @@
 # clears to black and draws them seen from "Main Camera" (world (0, 4.5, -4), 45 degrees down at
 # the cube; 60 degrees, 0.3-1000, the screen's aspect). The 480x640 frame-2 screenshot is checked
 # on ES 3.2 and on ES 2.0: the cube's top and front face in "Sample Material"'s colour, two of the
-# badge's checker cells, and black corners.
+# badge's checker cells, and black corners. Headless, the lines come all the same.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 build_sample s --with ScriptTests.RenderProbe
@@ -55,4 +55,12 @@ check() { # name, player arguments...
 
 check "ES 3.2" --force-api gles3
 MESA_GLES_VERSION_OVERRIDE=2.0 check "ES 2.0" --force-api gles2
+
+# Without a device the renderers are described all the same and nothing is drawn.
+out="$("$player" --data "$tmp/s/Data" --frames 2 2>&1)"; rc=$?
+if [ "$rc" != 0 ] || [ "$(grep "^probe: RenderProbe" <<<"$out")" != "$want_lines" ]; then
+  echo "FAIL no device: exit $rc, output:"; echo "$out"; fail=1
+else
+  echo "ok   no device"
+fi
 exit $fail

@@ -7,7 +7,10 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include <unistd.h>
 
@@ -192,4 +195,27 @@ TEST_F(BuildCommandTest, TheFirstLevelShowsACubeAndABadgeToItsCamera)
     EXPECT_NEAR(q.y, 0.0f, 1e-5f);
     EXPECT_NEAR(q.z, 0.0f, 1e-5f);
     EXPECT_NEAR(q.w, 0.92388f, 1e-5f);
+}
+
+TEST_F(BuildCommandTest, TheBuiltinResourcesHoldTheCubeAndTheSpriteMaterial)
+{
+    ASSERT_TRUE(BuildBundle(root, false, {}));
+    Mesh* cube = Load<Mesh>("palvo default resources", 10202);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(std::string(cube->GetName()), "Cube");
+    // Four corners per face: positions, normals and uv0.
+    EXPECT_EQ(cube->GetVertexCount(), 24u);
+    EXPECT_EQ(cube->GetChannelMask(), 0x0Bu);
+    ASSERT_EQ(cube->GetSubMeshCount(), 1);
+    EXPECT_EQ(cube->GetSubMesh(0).indexCount, 36u);
+    EXPECT_EQ(cube->GetLocalAABB().m_Center, Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(cube->GetLocalAABB().m_Extent, Vector3f(0.5f, 0.5f, 0.5f));
+
+    Shader* shader = Load<Shader>("palvo default resources", 10753);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(std::string(shader->GetName()), "Sprites/Default");
+    Material* material = Load<Material>("palvo default resources", 10754);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(std::string(material->GetName()), "Sprites-Default");
+    EXPECT_EQ(material->GetShader(), shader);
 }
