@@ -210,6 +210,22 @@ TEST_F(BuildCommandTest, TheBuiltinResourcesHoldTheCubeAndTheSpriteMaterial)
     EXPECT_EQ(cube->GetSubMesh(0).indexCount, 36u);
     EXPECT_EQ(cube->GetLocalAABB().m_Center, Vector3f(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(cube->GetLocalAABB().m_Extent, Vector3f(0.5f, 0.5f, 0.5f));
+    // Front faces are clockwise seen from outside: each triangle's (b - a) x (c - a) points away
+    // from the centre.
+    std::vector<Vector3f> positions(24);
+    cube->GetVertices(positions.data());
+    std::vector<uint32_t> triangles;
+    cube->GetTriangles(triangles);
+    ASSERT_EQ(triangles.size(), 36u);
+    for (size_t t = 0; t < 36; t += 3)
+    {
+        const Vector3f& a = positions[triangles[t]];
+        const Vector3f& b = positions[triangles[t + 1]];
+        const Vector3f& c = positions[triangles[t + 2]];
+        const Vector3f u(b.x - a.x, b.y - a.y, b.z - a.z), v(c.x - a.x, c.y - a.y, c.z - a.z);
+        const Vector3f n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+        EXPECT_GT(n.x * (a.x + b.x + c.x) + n.y * (a.y + b.y + c.y) + n.z * (a.z + b.z + c.z), 0.0f) << "triangle " << t / 3;
+    }
 
     Shader* shader = Load<Shader>("palvo default resources", 10753);
     ASSERT_NE(shader, nullptr);
