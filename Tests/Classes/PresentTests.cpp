@@ -20,6 +20,7 @@
 #include "Runtime/GfxDeviceGLES/ContextGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
+#include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
@@ -61,6 +62,7 @@ protected:
         ASSERT_NE(device, nullptr);
         SetGfxDevice(device);
         SetRealGfxDevice(device);
+        CreateScreenManager();
         es2 = context.name == "gles2";
         // What InitRenderingGLES sets for the context's API.
         g_MultisampleSupported = g_DiscardSupportedGLES = g_PackedDepthStencilSupportedGLES = !es2;
@@ -70,6 +72,7 @@ protected:
         if (device != nullptr)
         {
             PalvoReleaseLowerResBlitTexture();
+            DestroyScreenManager();
             SetGfxDevice(nullptr);
             SetRealGfxDevice(nullptr);
             PALVO_DELETE(device, kMemGfxDevice);
