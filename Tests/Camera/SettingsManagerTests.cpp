@@ -6,7 +6,10 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Textures/TextureUpload.h"
+#include "Tests/Shaders/RecordingShaderFixture.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Platform/System/PlatformUserDefaults.h"
@@ -359,4 +362,96 @@ TEST_F(CameraSettingsTest, AComparedChangeOfAntiAliasingOrVSyncResetsTheDisplay)
     EXPECT_EQ(screen.GetRequestedRefreshRate(), 30);
     DestroyScreenManager();
     SetScreenManagerFactory(nullptr);
+}
+
+namespace
+{
+class BuiltinShaderMaterialTest : public RecordingShaderFixture<Gles3RecordingDevice>
+{
+protected:
+    Shader* MakeShader(const char* name, int passes)
+    {
+        std::string text = std::string("Shader \"") + name + "\" { SubShader {";
+        for (int i = 0; i < passes; ++i)
+            text += R"( Pass { Program "vp" { SubProgram "gles3 " { "void main() {}" } } Program "fp" { SubProgram "gles3 " { "" } } })";
+        text += " } }";
+        Shader* shader = NewObjectWithInstanceID<Shader>(kMemShader);
+        shader->SetScript(text);
+        return shader;
+    }
+};
+}
+
+TEST_F(BuiltinShaderMaterialTest, TheSlotGetsAMaterialOfTheShaderOnlyWithEnoughPasses)
+{
+    Shader* onePass = MakeShader("Test/Deferred One", 1);
+    Shader* twoPasses = MakeShader("Test/Deferred Two", 2);
+    Shader* otherTwoPasses = MakeShader("Test/Deferred Other", 2);
+    BuiltinShaderSettings settings;
+    PPtr<Material> slot;
+    LoggedLines().clear();
+    settings.CreateMaterial(slot, 2);
+    EXPECT_EQ(static_cast<Material*>(slot), nullptr) << "no shader";
+    EXPECT_TRUE(LoggedLines().empty());
+
+    settings.m_Shader.SetInstanceID(onePass->GetInstanceID());
+    settings.CreateMaterial(slot, 2);
+    EXPECT_EQ(static_cast<Material*>(slot), nullptr);
+    ASSERT_EQ(LoggedErrors().size(), 1u);
+    EXPECT_EQ(LoggedErrors()[0], "This custom render path shader needs to have at least 2 passes.");
+    EXPECT_EQ(LoggedLines()[0].instanceID, onePass->GetInstanceID());
+
+    settings.m_Shader.SetInstanceID(twoPasses->GetInstanceID());
+    settings.CreateMaterial(slot, 2);
+    Material* made = slot;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetShader(), twoPasses);
+    EXPECT_EQ(made->GetHideFlags(), 61);
+    settings.CreateMaterial(slot, 2);
+    EXPECT_EQ(static_cast<Material*>(slot), made);
+
+    // Another shader switches the material rather than replacing it.
+    settings.m_Shader.SetInstanceID(otherTwoPasses->GetInstanceID());
+    settings.CreateMaterial(slot, 2);
+    EXPECT_EQ(static_cast<Material*>(slot), made);
+    EXPECT_EQ(made->GetShader(), otherTwoPasses);
+
+    // A refused shader leaves the material made earlier as it was, and says so every time.
+    LoggedLines().clear();
+    settings.m_Shader.SetInstanceID(onePass->GetInstanceID());
+    settings.CreateMaterial(slot, 2);
+    settings.CreateMaterial(slot, 2);
+    EXPECT_EQ(LoggedErrors().size(), 2u);
+    EXPECT_EQ(made->GetShader(), otherTwoPasses);
+    settings.CreateMaterial(slot, 1);
+    EXPECT_EQ(made->GetShader(), onePass);
+}
+
+TEST_F(BuiltinShaderMaterialTest, PreloadingWarmsTheListedCollectionsAndSkipsTheUnknown)
+{
+    GraphicsSettings* graphics = NewObjectWithInstanceID<GraphicsSettings>(kMemBaseObject);
+    ShaderVariantCollection first, second;
+    ShaderVariantCollection::Register(41, &first);
+    ShaderVariantCollection::Register(43, &second);
+    for (int32_t id : {41, 42, 43})
+    {
+        PPtr<ShaderVariantCollectionReference> reference;
+        reference.SetInstanceID(id);
+        graphics->m_PreloadedShaders.push_back(reference);
+    }
+    graphics->PreloadShaders();
+    EXPECT_TRUE(first.IsWarmedUp());
+    EXPECT_TRUE(second.IsWarmedUp());
+    ShaderVariantCollection::Unregister(41);
+    ShaderVariantCollection::Unregister(43);
+}
+
+TEST_F(CameraSettingsTest, TheGraphicsSettingsClassOwnsTheCameraRegistry)
+{
+    GraphicsSettings::InitializeClass();
+    CameraRegistry* registry = GetCameraRegistryPtr();
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(&GetCameraRegistry(), registry);
+    GraphicsSettings::CleanupClass();
+    EXPECT_EQ(GetCameraRegistryPtr(), nullptr);
 }
