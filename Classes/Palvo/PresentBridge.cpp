@@ -14,7 +14,6 @@
 
 namespace
 {
-
 // The GLES device when it is the engine's (surfaces of any other device are not made here).
 GfxDeviceGLES* DeviceGLES()
 {
