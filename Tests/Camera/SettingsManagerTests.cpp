@@ -314,13 +314,16 @@ TEST_F(CameraSettingsTest, ApplyingALevelPushesTextureAndLODGlobals)
     EXPECT_EQ(texture->applied, 4) << "an unchanged level re-applies nothing";
     EXPECT_EQ(texture->uploaded, 2);
 
-    // The stripped maximum raises the level's in play mode.
+    // The stripped maximum raises the level's in play mode, which the player always is in.
     q->m_QualitySettings[1].maximumLODLevel = 1;
     q->ApplySettings(-1, false);
     EXPECT_EQ(GetLODGroupManager()->GetMaximumLODLevel(), 1);
     q->m_StrippedMaximumLODLevel = 2;
     q->ApplySettings(-1, false);
-    EXPECT_EQ(GetLODGroupManager()->GetMaximumLODLevel(), IsPlayMode() ? 2 : 1);
+    EXPECT_EQ(GetLODGroupManager()->GetMaximumLODLevel(), 2);
+    q->m_StrippedMaximumLODLevel = 0;
+    q->ApplySettings(-1, false);
+    EXPECT_EQ(GetLODGroupManager()->GetMaximumLODLevel(), 1);
 
     DestroyObjectLowLevel(texture);
     Texture::SetAnisotropicFilteringMode(1, true);
