@@ -5,6 +5,7 @@
 #include "Classes/PalvoAppController.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Runtime/AppBridge/ScreenManagerIPhone.h"
+#include "Runtime/Camera/LowerResBlitTexture.h"
 #include "Runtime/GfxDeviceGLES/FramebuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/SurfaceReadbackGLES.h"
@@ -13,8 +14,6 @@
 
 namespace
 {
-TextureID s_LowerResBlitTexture;
-
 // The GLES device when it is the engine's (surfaces of any other device are not made here).
 GfxDeviceGLES* DeviceGLES()
 {
@@ -233,10 +232,16 @@ void PalvoBlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destina
     GfxDeviceGLES* device = DeviceGLES();
     if (device == nullptr || source == nullptr || destinationColor == nullptr)
         return;
-    if (s_LowerResBlitTexture == 0)
-        s_LowerResBlitTexture = device->CreateTextureID();
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return;
+    // The engine's texture for the reduced frame samples the source surface's GL texture.
+    LowerResBlitTexture* texture = screen->GetLowerResBlitTexture();
+    if (texture->GetTextureID() == 0)
+        return;
+    texture->SetSize(source->width, source->height);
     const TextureRecordGLES* from = FindTextureRecordGLES(source->textureID);
-    TextureRecordGLES* blit = GetOrCreateTextureRecordGLES(s_LowerResBlitTexture);
+    TextureRecordGLES* blit = GetOrCreateTextureRecordGLES(texture->GetTextureID());
     if (blit == nullptr)
         return;
     blit->name = from != nullptr ? from->name : 0;
@@ -252,7 +257,7 @@ void PalvoBlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destina
     ClearCurrentTargetGLES(*device, 1, transparent, 1.0f, 0);  // colour only
     TextureBlitterGLES& blitter = manager.GetTextureBlitter();
     blitter.Init(*device, 0, false);
-    blitter.Blit(*device, s_LowerResBlitTexture);
+    blitter.Blit(*device, texture->GetTextureID());
 }
 
 void PalvoDisableRenderBuffers(RenderSurfaceBase*, RenderSurfaceBase*)
@@ -266,16 +271,17 @@ void PalvoDisableRenderBuffers(RenderSurfaceBase*, RenderSurfaceBase*)
 
 void PalvoReleaseLowerResBlitTexture()
 {
+    // The record names the source's GL texture: forget it before the device deletes its records.
     GfxDevice* device = GetRealGfxDevicePtr();
-    if (device != nullptr && s_LowerResBlitTexture != 0)
-    {
-        device->UnregisterNativeTexture(s_LowerResBlitTexture);
-        device->FreeTextureID(s_LowerResBlitTexture);
-    }
-    s_LowerResBlitTexture = 0;
+    ScreenManager* screen = GetScreenManagerPtr();
+    LowerResBlitTexture* texture = screen != nullptr ? screen->GetLowerResBlitTexturePtr() : nullptr;
+    if (device != nullptr && texture != nullptr && texture->GetTextureID() != 0)
+        device->UnregisterNativeTexture(texture->GetTextureID());
 }
 
 int32_t PalvoLowerResBlitTextureID()
 {
-    return s_LowerResBlitTexture;
+    const ScreenManager* screen = GetScreenManagerPtr();
+    const LowerResBlitTexture* texture = screen != nullptr ? screen->GetLowerResBlitTexturePtr() : nullptr;
+    return texture != nullptr ? static_cast<int32_t>(texture->GetTextureID()) : 0;
 }

@@ -64,14 +64,13 @@ void PalvoStartEngineWithoutGraphics(const char* bundlePath, const char* dataFol
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     if (settings == nullptr)
         return;
-    screen.SetAllowedOrientation(1, settings->allowedAutorotateToPortrait);
-    screen.SetAllowedOrientation(2, settings->allowedAutorotateToPortraitUpsideDown);
-    screen.SetAllowedOrientation(8, settings->allowedAutorotateToLandscapeRight);
-    screen.SetAllowedOrientation(4, settings->allowedAutorotateToLandscapeLeft);
-    static const int kRequested[] = {1, 2, 4, 3, 5};
-    const int orientation = settings->defaultScreenOrientation;
-    if (orientation >= 0 && orientation <= 4)
-        screen.SetRequestedOrientation(kRequested[orientation]);
+    screen.SetAllowedOrientationsFromPlayerSettings(settings->allowedAutorotateToPortrait, settings->allowedAutorotateToPortraitUpsideDown,
+                                                   settings->allowedAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeLeft);
+    // The phone turns the automatic setting into a request to follow the device.
+    if (settings->defaultScreenOrientation == 4)
+        screen.RequestOrientation(5);
+    else
+        screen.RequestOrientationFromPlayerSettings(settings->defaultScreenOrientation);
 }
 
 void PalvoStartEngineGraphics()

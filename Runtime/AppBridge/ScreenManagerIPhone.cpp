@@ -36,7 +36,7 @@ int EffectiveRequestedOrientation()
 }
 }
 
-void ScreenManagerIPhone::RequestResolution(int width, int height, bool fullScreen, int refreshRate)
+void ScreenManagerIPhone::RequestResolution(int width, int height, int fullScreen, int refreshRate)
 {
     ScreenManager::RequestResolution(width, height, fullScreen, refreshRate);
     s_RequestedWidth = width;

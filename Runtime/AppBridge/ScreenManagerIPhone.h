@@ -12,7 +12,7 @@ class ScreenManagerIPhone : public ScreenManager
 public:
     ScreenManagerIPhone() : ScreenManager(0, 0) {}
 
-    void RequestResolution(int width, int height, bool fullScreen, int refreshRate) override;
+    void RequestResolution(int width, int height, int fullScreen, int refreshRate) override;
     bool SetResolutionImmediate(int width, int height, bool fullScreen, int refreshRate) override;
     Resolution GetCurrentResolution() const override;
     int GetSleepTimeout() const override;

@@ -1,10 +1,48 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 
+#include <string>
+
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 
 PALVO_IMPLEMENT_CLASS(GraphicsSettings)
 PALVO_IMPLEMENT_TRANSFERS(GraphicsSettings)
+
+void BuiltinShaderSettings::CreateMaterial(PPtr<Material>& slot, int requiredPasses) const
+{
+    PPtr<Shader> reference;
+    reference.SetInstanceID(m_Shader.GetInstanceID());
+    Shader* shader = reference;
+    if (shader == nullptr)
+        return;
+    const VozoreVar::RuntimeShader* runtime = shader->GetRuntimeShader();
+    if (runtime == nullptr || runtime->GetSubShaderCount() == 0 || runtime->GetActiveSubShader().GetPassCount() < requiredPasses)
+    {
+        const std::string message = "This custom render path shader needs to have at least " + std::to_string(requiredPasses) + " passes.";
+        ErrorStringObject(message.c_str(), shader->GetInstanceID());
+        return;
+    }
+    Material* material = slot;
+    if (material == nullptr)
+        slot = Material::CreateMaterial(shader, kHideFlagsHideAndDontSave);
+    else if (material->GetShader() != shader)
+        material->SetShader(shader);
+}
+
+void GraphicsSettings::InitializeClass()
+{
+    CreateCameraRegistry();
+}
+
+void GraphicsSettings::CleanupClass()
+{
+    // The halo manager, when there is one, goes first: it is registered with the registry.
+    DestroyCameraRegistry();
+}
 
 void GraphicsSettings::ResetFromContext()
 {

@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/ClassReference.h"
 
+class Material;
+
 // The shader of one deferred lighting pass and whether it runs (mode 0 is off).
 struct BuiltinShaderSettings
 {
@@ -15,6 +17,11 @@ struct BuiltinShaderSettings
 
     PPtr<ShaderReference> m_Shader;
     int32_t m_Mode = 1;
+
+    // Keeps a hidden material of the setting's shader in the caller's slot: made when the slot is
+    // empty, switched to the shader when it holds another. A shader whose active subshader has
+    // fewer passes than required is refused with an error, the slot left as it is.
+    void CreateMaterial(PPtr<Material>& slot, int requiredPasses) const;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -56,10 +63,9 @@ public:
     GraphicsSettings(int32_t memoryLabel, ObjectCreationMode mode) : GlobalGameManager(memoryLabel, mode) {}
     ~GraphicsSettings() override = default;
 
-    // The camera registry and halo manager are created and destroyed here once the camera
-    // module owns their lifetimes; until then they live as plain statics of the module.
-    static void InitializeClass() {}
-    static void CleanupClass() {}
+    // The camera registry has no owner of its own: it lives as long as this class is registered.
+    static void InitializeClass();
+    static void CleanupClass();
 
     void ResetFromContext() override;
 

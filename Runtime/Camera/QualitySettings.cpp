@@ -1,6 +1,10 @@
 #include "Runtime/Camera/QualitySettings.h"
 
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 
 PALVO_IMPLEMENT_CLASS(QualitySettings)
@@ -124,13 +128,37 @@ int QualitySettings::GetEffectiveMaximumLODLevel() const
 
 void QualitySettings::ApplySettings(int previousLevel, bool compare)
 {
-    if (m_QualitySettings.empty() || m_CurrentQuality < 0 || m_CurrentQuality >= GetLevelCount())
+    const QualitySetting* level = GetCurrentPtr();
+    if (level == nullptr)
         return;
-    // The texture limits and the LOD group manager take the level's values once textures and
-    // LOD groups exist. A display reset follows only a compared change of anti-aliasing or
-    // vertical sync; every caller in the player passes no comparison.
-    (void)previousLevel;
-    (void)compare;
+    Texture::SetAnisotropicFilteringMode(level->anisotropicTextures, false);
+    Texture::SetTextureQualityMipSkip(level->textureQuality, true);
+    if (LODGroupManager* lod = GetLODGroupManager())
+    {
+        lod->SetLODBias(level->lodBias);
+        lod->SetMaximumLODLevel(GetEffectiveMaximumLODLevel());
+    }
+    if (compare && previousLevel >= 0 && previousLevel < GetLevelCount())
+    {
+        const QualitySetting& previous = m_QualitySettings[static_cast<size_t>(previousLevel)];
+        if (previous.antiAliasing != level->antiAliasing || previous.vSyncCount != level->vSyncCount)
+            RequestDisplayReset();
+    }
+}
+
+void QualitySettings::RequestDisplayReset()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return;
+    // A pending request keeps its values; the display is set up again at the next frame.
+    const int width = screen->GetRequestedWidth() != -1 ? screen->GetRequestedWidth() : screen->GetWidth();
+    const int height = screen->GetRequestedHeight() != -1 ? screen->GetRequestedHeight() : screen->GetHeight();
+    const int fullScreen = screen->GetRequestedFullScreen() != -1 ? screen->GetRequestedFullScreen() : (screen->IsFullscreen() ? 1 : 0);
+    const int refreshRate = screen->GetRequestedRefreshRate() != -1 ? screen->GetRequestedRefreshRate() : screen->GetCurrentResolution().refreshRate;
+    screen->RequestResolution(width, height, fullScreen == 1 ? 1 : 0, refreshRate);
+    // No virtual-reality device exists in this system, so there is nothing more to refresh.
+    (void)GetVRInterface();
 }
 
 void QualitySettings::SetShadowDistance(float distance)

@@ -108,9 +108,12 @@ public:
     // The six built-in levels, "Fastest" to "Fantastic".
     static std::vector<QualitySetting> CreateDefaultLevels();
 
-    // Pushes the current level's texture, anisotropy and LOD globals to their modules.
+    // Pushes the current level's texture, anisotropy and LOD globals to their modules; with
+    // compare, a change of anti-aliasing or vertical sync from the previous level resets the display.
     void ApplySettings(int previousLevel, bool compare);
     void ApplyCurrentLevel() { ApplySettings(-1, false); }
+    // Requests the current (or pending) resolution again so the display is set up anew.
+    static void RequestDisplayReset();
 
     const QualitySetting& GetCurrent() const { return m_QualitySettings[static_cast<size_t>(m_CurrentQuality)]; }
     // Null when the index names no level (a list loaded without its consistency check).

@@ -87,10 +87,32 @@ TempBufferPool* GetTempBufferPool()
     return s_TempBufferPool;
 }
 
+namespace
+{
+CameraRegistry* s_CameraRegistry;
+}
+
+void CreateCameraRegistry()
+{
+    if (s_CameraRegistry == nullptr)
+        s_CameraRegistry = new CameraRegistry();
+}
+
+void DestroyCameraRegistry()
+{
+    delete s_CameraRegistry;
+    s_CameraRegistry = nullptr;
+}
+
+CameraRegistry* GetCameraRegistryPtr()
+{
+    return s_CameraRegistry;
+}
+
 CameraRegistry& GetCameraRegistry()
 {
-    static CameraRegistry s_Registry;
-    return s_Registry;
+    CreateCameraRegistry();
+    return *s_CameraRegistry;
 }
 
 

@@ -55,6 +55,11 @@ private:
     Camera* m_CurrentCamera = nullptr;
 };
 
+// The graphics settings class makes and drops the registry; a registry asked for outside that
+// span is made on demand.
+void CreateCameraRegistry();
+void DestroyCameraRegistry();
+CameraRegistry* GetCameraRegistryPtr();
 CameraRegistry& GetCameraRegistry();
 
 // The vSync count of the current quality level; 0 without quality settings.

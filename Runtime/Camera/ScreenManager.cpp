@@ -1,8 +1,11 @@
 #include "Runtime/Camera/ScreenManager.h"
 
+#include <new>
 #include <utility>
 
 #include "Platform/Application/PlatformServices.h"
+#include "Runtime/Camera/LowerResBlitTexture.h"
+#include "Runtime/Graphics/GfxDevice.h"
 
 namespace
 {
@@ -37,40 +40,120 @@ ScreenManager& GetScreenManager()
     return *s_Screen;
 }
 
+ScreenManager::~ScreenManager()
+{
+    if (LowerResBlitTexture* texture = GetLowerResBlitTexturePtr())
+        DestroyObjectLowLevel(texture);
+}
+
 bool ScreenManager::ApplyRequestedResolution()
 {
-    if (!m_ResolutionRequested)
+    if (m_RequestedWidth == -1 && m_RequestedHeight == -1 && m_RequestedFullScreen == -1 && m_RequestedRefreshRate == -1)
         return false;
-    m_ResolutionRequested = false;
-    const Resolution current = GetCurrentResolution();
-    SetResolutionImmediate(m_RequestedWidth != -1 ? m_RequestedWidth : current.width, m_RequestedHeight != -1 ? m_RequestedHeight : current.height,
-                           m_RequestedFullScreen != -1 ? m_RequestedFullScreen != 0 : true,
-                           m_RequestedRefreshRate != -1 ? m_RequestedRefreshRate : current.refreshRate);
+    const int width = m_RequestedWidth != -1 ? m_RequestedWidth : GetWidth();
+    const int height = m_RequestedHeight != -1 ? m_RequestedHeight : GetHeight();
+    const bool fullScreen = m_RequestedFullScreen != -1 ? m_RequestedFullScreen == 1 : IsFullscreen();
+    const int refreshRate = m_RequestedRefreshRate != -1 ? m_RequestedRefreshRate : GetCurrentResolution().refreshRate;
+    SetResolutionImmediate(width, height, fullScreen, refreshRate);
     m_RequestedWidth = m_RequestedHeight = m_RequestedFullScreen = m_RequestedRefreshRate = -1;
     return true;
 }
 
-void ScreenManager::RequestResolution(int width, int height, bool fullScreen, int refreshRate)
+void ScreenManager::RequestResolution(int width, int height, int fullScreen, int refreshRate)
 {
     m_RequestedWidth = width;
     m_RequestedHeight = height;
-    m_RequestedFullScreen = fullScreen ? 1 : 0;
+    m_RequestedFullScreen = fullScreen;
     m_RequestedRefreshRate = refreshRate;
-    m_ResolutionRequested = true;
 }
 
-bool ScreenManager::SetResolutionImmediate(int width, int height, bool fullScreen, int)
+bool ScreenManager::SetResolutionImmediate(int, int, bool, int)
+{
+    return false;
+}
+
+void ScreenManager::SetCursorInsideWindow(bool inside)
+{
+    m_CursorInsideWindow = inside;
+    SetShowCursor(GetShowCursor() && GetCursorLockMode() != 1);
+}
+
+void ScreenManager::SetAllowCursorLock(bool allow)
+{
+    m_AllowCursorLock = allow;
+    if (!allow)
+        SetCursorLockMode(0);
+}
+
+void ScreenManager::SetAllowedOrientationsFromPlayerSettings(bool portrait, bool portraitUpsideDown, bool landscapeRight, bool landscapeLeft)
+{
+    SetAllowedOrientation(1, portrait);
+    SetAllowedOrientation(2, portraitUpsideDown);
+    SetAllowedOrientation(8, landscapeRight);
+    SetAllowedOrientation(4, landscapeLeft);
+}
+
+void ScreenManager::RequestOrientationFromPlayerSettings(int defaultOrientation)
+{
+    static const int kOrientations[] = {1, 2, 4, 3};
+    if (defaultOrientation >= 0 && defaultOrientation <= 3)
+        RequestOrientation(kOrientations[defaultOrientation]);
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexturePtr() const
+{
+    // Only ever made by us, so the id names our class when it names anything.
+    return m_LowerResBlitTextureID != 0 ? static_cast<LowerResBlitTexture*>(Object::IDToPointer(m_LowerResBlitTextureID)) : nullptr;
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    LowerResBlitTexture* texture = GetLowerResBlitTexturePtr();
+    if (texture == nullptr)
+    {
+        texture = LowerResBlitTexture::Create();
+        m_LowerResBlitTextureID = texture->GetInstanceID();
+    }
+    return texture;
+}
+
+LowerResBlitTexture* LowerResBlitTexture::Create()
+{
+    void* memory = NewLabelled(sizeof(LowerResBlitTexture), kMemTexture, alignof(LowerResBlitTexture) > kDefaultMemoryAlignment ? alignof(LowerResBlitTexture) : kDefaultMemoryAlignment, __FILE__, __LINE__);
+    LowerResBlitTexture* texture = new (memory) LowerResBlitTexture(kMemTexture, kCreateObjectDefault);
+    Object::AssignNewInstanceID(texture);
+    texture->ResetToDefaults();
+    texture->OnAfterLoad(4);
+    texture->SetHideFlags(kHideFlagsHideAndDontSave);
+    return texture;
+}
+
+void LowerResBlitTexture::CleanupBeforeDestroy()
+{
+    // The native texture is the platform layer's: forget it without deleting it. The id is ours.
+    Texture::UnregisterTextureID(m_TexID);
+    if (m_TexID != 0)
+        if (GfxDevice* device = GetRealGfxDevicePtr())
+        {
+            device->UnregisterNativeTexture(m_TexID);
+            device->FreeTextureID(m_TexID);
+        }
+    m_TexID = 0;
+    NamedObject::CleanupBeforeDestroy();
+}
+
+void LowerResBlitTexture::SetSize(int width, int height)
 {
     m_Width = width;
     m_Height = height;
-    m_FullScreen = fullScreen;
-    return true;
+    m_TexelSizeX = width > 0 ? 1.0f / static_cast<float>(width) : 1.0f;
+    m_TexelSizeY = height > 0 ? 1.0f / static_cast<float>(height) : 1.0f;
 }
 
 void ScreenManager::SetRequestedOrientation(int orientation)
 {
     m_RequestedOrientation = orientation;
-    if (!m_ResolutionRequested || m_RequestedWidth <= 0 || m_RequestedHeight <= 0)
+    if (m_RequestedWidth <= 0 || m_RequestedHeight <= 0)
         return;
     const int shape = orientation == 5 ? GetScreenOrientation() : orientation;
     const bool portrait = shape == 1 || shape == 2;

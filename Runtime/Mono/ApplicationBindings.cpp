@@ -140,7 +140,7 @@ float Screen_get_dpi()
 
 int32_t Screen_get_fullScreen()
 {
-    return GetScreenManager().GetFullscreen() ? 1 : 0;
+    return GetScreenManager().IsFullscreen() ? 1 : 0;
 }
 
 // Bit 1 portrait, 2 portrait upside down, 4 landscape left, 8 landscape right.

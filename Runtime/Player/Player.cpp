@@ -348,8 +348,8 @@ void SetPlayerPause(int state, bool sendCallbacks)
     {
         if (ScreenManager* screen = GetScreenManagerPtr())
         {
-            screen->SetCursorInside(false);
-            screen->SetCursorLocked(false);
+            screen->SetCursorInsideWindow(false);
+            screen->SetCursorLockMode(0);
         }
     }
     s_PlayerPause = state;
@@ -403,7 +403,7 @@ void UpdateMouseInsideScreen()
     const Vector2f& mouse = input->GetMousePosition();
     const bool inside = mouse.x >= 0.0f && mouse.x <= static_cast<float>(screen->GetWidth()) && mouse.y >= 0.0f &&
                         mouse.y <= static_cast<float>(screen->GetHeight());
-    screen->SetCursorInside(inside);
+    screen->SetCursorInsideWindow(inside);
 }
 
 bool PlayerSendQuit(bool forceQuit)
@@ -430,7 +430,7 @@ bool PlayerSendQuit(bool forceQuit)
     }
     if (ScreenManager* screen = GetScreenManagerPtr())
     {
-        screen->SetCursorLocked(false);
+        screen->SetCursorLockMode(0);
         screen->SetShowCursor(true);
     }
     return true;

@@ -122,7 +122,7 @@ int CalculateTargetFrameRate(int vSyncCount)
     {
         int refresh = 0;
         if (ScreenManager* screen = GetScreenManagerPtr())
-            refresh = screen->GetRefreshRate();
+            refresh = screen->GetCurrentResolution().refreshRate;
         if (refresh <= 0)
             refresh = 60;
         rate = refresh / vSyncCount;
@@ -203,7 +203,7 @@ void RenderAllDisplays(bool present)
         if (!PalvoIsDisplayActive(display))
             continue;
         if (screen != nullptr)
-            screen->SetActiveDisplay(display);
+            screen->SelectDisplayForRendering(display);
         device.SelectDisplay(display);
         GetCameraRegistry().RenderCamerasForDisplay(display);
         Hook(13, display);
@@ -221,7 +221,7 @@ void RenderAllDisplays(bool present)
         s_FrameRenderedNotPresented = false;
     }
     if (screen != nullptr)
-        screen->SetActiveDisplay(0);
+        screen->SelectDisplayForRendering(0);
 }
 
 void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
@@ -426,7 +426,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
 
     if (ScreenManager* screen = GetScreenManagerPtr())
     {
-        if (screen->ApplyPendingResolution())
+        if (screen->ApplyRequestedResolution())
         {
             s_FrameRenderedNotPresented = false;
             s_PresentedAfterEndOfFrame = false;

@@ -1,11 +1,14 @@
 #include "Runtime/Textures/Texture.h"
 
 #include <map>
+#include <vector>
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/TextureUpload.h"
 
 PALVO_IMPLEMENT_CLASS(Texture)
 PALVO_IMPLEMENT_TRANSFERS(Texture)
@@ -15,6 +18,10 @@ namespace
 std::map<TextureID, Texture*>* s_TexturesByID;
 int s_MinAniso = 1;
 int s_MaxAniso = 16;
+int s_AnisoMode = 1;
+constexpr int kForcedMinAniso = 9;
+constexpr int kForcedMaxAniso = 16;
+constexpr int32_t kProceduralTextureClassID = 186;
 }
 
 Texture::Texture(int32_t memoryLabel, ObjectCreationMode mode) : NamedObject(memoryLabel, mode)
@@ -82,6 +89,49 @@ void Texture::GetGlobalAnisoLimits(int& minimum, int& maximum)
 {
     minimum = s_MinAniso;
     maximum = s_MaxAniso;
+}
+
+void Texture::SetAnisotropicFilteringMode(int mode, bool force)
+{
+    if (mode == s_AnisoMode && !force)
+        return;
+    s_AnisoMode = mode;
+    if (mode == 0)
+        SetGlobalAnisoLimits(1, 1);
+    else if (mode == 2)
+        SetGlobalAnisoLimits(kForcedMinAniso, kForcedMaxAniso);
+    else
+        SetGlobalAnisoLimits(1, kForcedMaxAniso);
+    std::vector<Object*> textures;
+    Object::CollectObjectsOfClass(kClassID, textures, false);
+    for (Object* texture : textures)
+        static_cast<Texture*>(texture)->ApplySettings();
+}
+
+int Texture::GetAnisotropicFilteringMode()
+{
+    return s_AnisoMode;
+}
+
+void Texture::SetTextureQualityMipSkip(int32_t levels, bool reupload)
+{
+    if (levels == GetTextureQualityMipSkip())
+        return;
+    ::SetTextureQualityMipSkip(levels);
+    if (!reupload)
+        return;
+    std::vector<Object*> textures;
+    Object::CollectObjectsOfClass(kClassID, textures, true);
+    for (Object* object : textures)
+    {
+        if (object->IsDerivedFromClassID(kProceduralTextureClassID))
+            continue;
+        Texture* texture = static_cast<Texture*>(object);
+        texture->UnloadFromGfxDevice(false);
+        texture->UploadToGfxDevice();
+    }
+    // Procedural materials would regenerate here; this system has none.
+    Sprite::InvalidateAllRenderData();
 }
 
 void Texture::ApplySettings()

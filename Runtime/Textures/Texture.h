@@ -92,6 +92,12 @@ public:
     static int GetEffectiveAniso(const GLTextureSettings& settings);
     static void SetGlobalAnisoLimits(int minimum, int maximum);
     static void GetGlobalAnisoLimits(int& minimum, int& maximum);
+    // 0 off (1, 1), 1 per texture (1, 16), 2 forced (9, 16); a change (or force) re-applies every
+    // texture's sampling settings.
+    static void SetAnisotropicFilteringMode(int mode, bool force);
+    static int GetAnisotropicFilteringMode();
+    // Top mip levels left out of 2D uploads; a change with reupload set uploads every texture again.
+    static void SetTextureQualityMipSkip(int32_t levels, bool reupload);
 
 protected:
     GLTextureSettings m_TextureSettings;

@@ -1,6 +1,15 @@
+#include <new>
+
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
+#include "Runtime/Textures/TextureUpload.h"
+#include "Tests/Shaders/RecordingShaderFixture.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Platform/System/PlatformUserDefaults.h"
@@ -238,4 +247,214 @@ TEST_F(CameraSettingsTest, GraphicsSettingsFieldsAndRecords)
     EXPECT_EQ(graphics->m_LegacyDeferred.m_Mode, 1);
     EXPECT_FALSE(graphics->m_ShaderSettings.useScreenSpaceShadows);
     EXPECT_EQ(graphics->m_Deferred.m_Shader.GetInstanceID(), 11);
+}
+
+namespace
+{
+// Counts what the texture-wide pushes ask of every live texture.
+class CountingTexture : public Texture
+{
+public:
+    CountingTexture(int32_t label, ObjectCreationMode mode) : Texture(label, mode) {}
+    int GetDimension() const override { return 2; }
+    int GetDataWidth() const override { return 4; }
+    int GetDataHeight() const override { return 4; }
+    void ApplySettings() override { ++applied; }
+    void UnloadFromGfxDevice(bool) override { ++unloaded; }
+    void UploadToGfxDevice() override { ++uploaded; }
+    int applied = 0, unloaded = 0, uploaded = 0;
+};
+
+CountingTexture* MakeCountingTexture()
+{
+    void* memory = NewLabelled(sizeof(CountingTexture), kMemTexture, kDefaultMemoryAlignment, __FILE__, __LINE__);
+    CountingTexture* texture = new (memory) CountingTexture(kMemTexture, kCreateObjectDefault);
+    Object::AssignNewInstanceID(texture);
+    return texture;
+}
+
+// Records the requests a display reset makes.
+class RecordingScreen : public ScreenManager
+{
+public:
+    RecordingScreen() : ScreenManager(320, 480) {}
+    bool IsFullscreen() const override { return true; }
+    Resolution GetCurrentResolution() const override { return Resolution{320, 480, 30}; }
+};
+}
+
+TEST_F(CameraSettingsTest, ApplyingALevelPushesTextureAndLODGlobals)
+{
+    CreateLODGroupManager();
+    CountingTexture* texture = MakeCountingTexture();
+    QualitySettings* q = MakeQuality();
+    q->ResetToDefaults();
+    const struct
+    {
+        int level;
+        int minAniso, maxAniso, mipSkip;
+        float lodBias;
+    } cases[] = {{0, 1, 1, 1, 0.3f}, {2, 1, 16, 0, 0.7f}, {5, 9, 16, 0, 2.0f}, {1, 1, 1, 0, 0.4f}};
+    for (const auto& c : cases)
+    {
+        q->m_CurrentQuality = c.level;
+        q->ApplySettings(-1, false);
+        int minimum = 0, maximum = 0;
+        Texture::GetGlobalAnisoLimits(minimum, maximum);
+        EXPECT_EQ(minimum, c.minAniso) << c.level;
+        EXPECT_EQ(maximum, c.maxAniso) << c.level;
+        EXPECT_EQ(GetTextureQualityMipSkip(), c.mipSkip) << c.level;
+        EXPECT_EQ(GetLODGroupManager()->GetLODBias(), c.lodBias) << c.level;
+    }
+    // Every step changed the anisotropic mode (1 at start, then 0, 1, 2, 0); the mip skip twice (1, 0).
+    EXPECT_EQ(texture->applied, 4);
+    EXPECT_EQ(texture->unloaded, 2);
+    EXPECT_EQ(texture->uploaded, 2);
+    q->ApplySettings(-1, false);
+    EXPECT_EQ(texture->applied, 4) << "an unchanged level re-applies nothing";
+    EXPECT_EQ(texture->uploaded, 2);
+
+    // The stripped maximum raises the level's in play mode, which the player always is in.
+    q->m_QualitySettings[1].maximumLODLevel = 1;
+    q->ApplySettings(-1, false);
+    EXPECT_EQ(GetLODGroupManager()->GetMaximumLODLevel(), 1);
+    q->m_StrippedMaximumLODLevel = 2;
+    q->ApplySettings(-1, false);
+    EXPECT_EQ(GetLODGroupManager()->GetMaximumLODLevel(), 2);
+    q->m_StrippedMaximumLODLevel = 0;
+    q->ApplySettings(-1, false);
+    EXPECT_EQ(GetLODGroupManager()->GetMaximumLODLevel(), 1);
+
+    DestroyObjectLowLevel(texture);
+    Texture::SetAnisotropicFilteringMode(1, true);
+    Texture::SetTextureQualityMipSkip(0, false);
+    DestroyLODGroupManager();
+    // Without the manager the push is skipped.
+    q->ApplySettings(-1, false);
+}
+
+TEST_F(CameraSettingsTest, AComparedChangeOfAntiAliasingOrVSyncResetsTheDisplay)
+{
+    SetScreenManagerFactory([]() -> ScreenManager* { return new RecordingScreen(); });
+    CreateScreenManager();
+    ScreenManager& screen = GetScreenManager();
+    QualitySettings* q = MakeQuality();
+    q->ResetToDefaults();
+    // Levels 2 -> 3 differ in vSync, 3 -> 4 in anti-aliasing, 4 -> 5 in neither.
+    const struct
+    {
+        int previous, current;
+        bool compare, reset;
+    } cases[] = {{2, 3, true, true}, {3, 4, true, true}, {4, 5, true, false}, {2, 3, false, false}, {9, 3, true, false}};
+    for (const auto& c : cases)
+    {
+        q->m_CurrentQuality = c.current;
+        q->ApplySettings(c.previous, c.compare);
+        EXPECT_EQ(screen.GetRequestedWidth(), c.reset ? 320 : -1) << c.previous << " " << c.current;
+        EXPECT_EQ(screen.GetRequestedHeight(), c.reset ? 480 : -1);
+        EXPECT_EQ(screen.GetRequestedFullScreen(), c.reset ? 1 : -1);
+        EXPECT_EQ(screen.GetRequestedRefreshRate(), c.reset ? 30 : -1);
+        screen.ApplyRequestedResolution();
+    }
+    // A pending request keeps its values, full screen 0 included; the others come from the screen.
+    screen.RequestResolution(-1, 200, 0, -1);
+    QualitySettings::RequestDisplayReset();
+    EXPECT_EQ(screen.GetRequestedWidth(), 320);
+    EXPECT_EQ(screen.GetRequestedHeight(), 200);
+    EXPECT_EQ(screen.GetRequestedFullScreen(), 0);
+    EXPECT_EQ(screen.GetRequestedRefreshRate(), 30);
+    DestroyScreenManager();
+    SetScreenManagerFactory(nullptr);
+}
+
+namespace
+{
+class BuiltinShaderMaterialTest : public RecordingShaderFixture<Gles3RecordingDevice>
+{
+protected:
+    Shader* MakeShader(const char* name, int passes)
+    {
+        std::string text = std::string("Shader \"") + name + "\" { SubShader {";
+        for (int i = 0; i < passes; ++i)
+            text += R"( Pass { Program "vp" { SubProgram "gles3 " { "void main() {}" } } Program "fp" { SubProgram "gles3 " { "" } } })";
+        text += " } }";
+        Shader* shader = NewObjectWithInstanceID<Shader>(kMemShader);
+        shader->SetScript(text);
+        return shader;
+    }
+};
+}
+
+TEST_F(BuiltinShaderMaterialTest, TheSlotGetsAMaterialOfTheShaderOnlyWithEnoughPasses)
+{
+    Shader* onePass = MakeShader("Test/Deferred One", 1);
+    Shader* twoPasses = MakeShader("Test/Deferred Two", 2);
+    Shader* otherTwoPasses = MakeShader("Test/Deferred Other", 2);
+    BuiltinShaderSettings settings;
+    PPtr<Material> slot;
+    LoggedLines().clear();
+    settings.CreateMaterial(slot, 2);
+    EXPECT_EQ(static_cast<Material*>(slot), nullptr) << "no shader";
+    EXPECT_TRUE(LoggedLines().empty());
+
+    settings.m_Shader.SetInstanceID(onePass->GetInstanceID());
+    settings.CreateMaterial(slot, 2);
+    EXPECT_EQ(static_cast<Material*>(slot), nullptr);
+    ASSERT_EQ(LoggedErrors().size(), 1u);
+    EXPECT_EQ(LoggedErrors()[0], "This custom render path shader needs to have at least 2 passes.");
+    EXPECT_EQ(LoggedLines()[0].instanceID, onePass->GetInstanceID());
+
+    settings.m_Shader.SetInstanceID(twoPasses->GetInstanceID());
+    settings.CreateMaterial(slot, 2);
+    Material* made = slot;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetShader(), twoPasses);
+    EXPECT_EQ(made->GetHideFlags(), 61);
+    settings.CreateMaterial(slot, 2);
+    EXPECT_EQ(static_cast<Material*>(slot), made);
+
+    // Another shader switches the material rather than replacing it.
+    settings.m_Shader.SetInstanceID(otherTwoPasses->GetInstanceID());
+    settings.CreateMaterial(slot, 2);
+    EXPECT_EQ(static_cast<Material*>(slot), made);
+    EXPECT_EQ(made->GetShader(), otherTwoPasses);
+
+    // A refused shader leaves the material made earlier as it was, and says so every time.
+    LoggedLines().clear();
+    settings.m_Shader.SetInstanceID(onePass->GetInstanceID());
+    settings.CreateMaterial(slot, 2);
+    settings.CreateMaterial(slot, 2);
+    EXPECT_EQ(LoggedErrors().size(), 2u);
+    EXPECT_EQ(made->GetShader(), otherTwoPasses);
+    settings.CreateMaterial(slot, 1);
+    EXPECT_EQ(made->GetShader(), onePass);
+}
+
+TEST_F(BuiltinShaderMaterialTest, PreloadingWarmsTheListedCollectionsAndSkipsTheUnknown)
+{
+    GraphicsSettings* graphics = NewObjectWithInstanceID<GraphicsSettings>(kMemBaseObject);
+    ShaderVariantCollection first, second;
+    ShaderVariantCollection::Register(41, &first);
+    ShaderVariantCollection::Register(43, &second);
+    for (int32_t id : {41, 42, 43})
+    {
+        PPtr<ShaderVariantCollectionReference> reference;
+        reference.SetInstanceID(id);
+        graphics->m_PreloadedShaders.push_back(reference);
+    }
+    graphics->PreloadShaders();
+    EXPECT_TRUE(first.IsWarmedUp());
+    EXPECT_TRUE(second.IsWarmedUp());
+    ShaderVariantCollection::Unregister(41);
+    ShaderVariantCollection::Unregister(43);
+}
+
+TEST_F(CameraSettingsTest, TheGraphicsSettingsClassOwnsTheCameraRegistry)
+{
+    GraphicsSettings::InitializeClass();
+    CameraRegistry* registry = GetCameraRegistryPtr();
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(&GetCameraRegistry(), registry);
+    GraphicsSettings::CleanupClass();
+    EXPECT_EQ(GetCameraRegistryPtr(), nullptr);
 }

@@ -20,6 +20,8 @@
 #include "Runtime/GfxDeviceGLES/ContextGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
+#include "Runtime/Camera/LowerResBlitTexture.h"
+#include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
@@ -61,6 +63,7 @@ protected:
         ASSERT_NE(device, nullptr);
         SetGfxDevice(device);
         SetRealGfxDevice(device);
+        CreateScreenManager();
         es2 = context.name == "gles2";
         // What InitRenderingGLES sets for the context's API.
         g_MultisampleSupported = g_DiscardSupportedGLES = g_PackedDepthStencilSupportedGLES = !es2;
@@ -70,6 +73,7 @@ protected:
         if (device != nullptr)
         {
             PalvoReleaseLowerResBlitTexture();
+            DestroyScreenManager();
             SetGfxDevice(nullptr);
             SetRealGfxDevice(nullptr);
             PALVO_DELETE(device, kMemGfxDevice);
@@ -149,6 +153,15 @@ TEST_F(DisplaySurfaceGLESTest, EveryBufferConfigurationPresentsTheEngineFrameAtT
         EXPECT_EQ(height, 32);
         EXPECT_TRUE(AllPixels(frame, 4, {51, 102, 153, 255}));
         EXPECT_EQ(printed.find("OpenGLES error"), std::string::npos) << printed;
+        if (c.target)
+        {
+            // The reduced frame reached the system surface through the screen's blit texture.
+            const LowerResBlitTexture* blit = GetScreenManager().GetLowerResBlitTexturePtr();
+            ASSERT_NE(blit, nullptr);
+            EXPECT_EQ(blit->GetGLWidth(), int(c.targetWidth));
+            EXPECT_EQ(blit->GetGLHeight(), int(c.targetHeight));
+            EXPECT_EQ(PalvoLowerResBlitTextureID(), int32_t(blit->GetTextureID()));
+        }
         EXPECT_EQ(s.systemFramebuffer + s.targetFramebuffer + s.msaaFramebuffer + s.depthRenderbuffer + s.targetColorRT, 0u);
     }
 }

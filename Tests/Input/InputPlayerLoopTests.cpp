@@ -91,15 +91,15 @@ TEST_F(InputPlayerLoopTest, TheMouseCountsAsInsideWithinTheScreenBounds)
     {
         g_Input->SetMousePosition(c.position);
         PlayerLoop(false, false);
-        EXPECT_EQ(GetScreenManager().GetCursorInside(), c.inside) << c.position.x << "," << c.position.y;
+        EXPECT_EQ(GetScreenManager().GetCursorInsideWindow(), c.inside) << c.position.x << "," << c.position.y;
     }
     // Without presenting the state is left alone.
     g_Input->SetMousePosition(Vector2f(-5, -5));
     PlayerLoop(true, false);
-    EXPECT_FALSE(GetScreenManager().GetCursorInside());
+    EXPECT_FALSE(GetScreenManager().GetCursorInsideWindow());
     g_Input->SetMousePosition(Vector2f(5, 5));
     PlayerLoop(true, false);
-    EXPECT_FALSE(GetScreenManager().GetCursorInside());
+    EXPECT_FALSE(GetScreenManager().GetCursorInsideWindow());
 }
 
 TEST_F(InputPlayerLoopTest, RunInBackgroundResumesAndQuitRaisesTheFlag)

@@ -265,7 +265,7 @@ TEST_F(ApplicationBindings, RequestedOrientationTurnsARequestedResolution)
     int width = 0, height = 0;
     // Without a requested resolution only the request changes.
     PalvoEngine_Screen_set_orientation(3, MethodOf(ids::kMethod_PalvoEngine_Screen_set_orientation));
-    EXPECT_EQ(GetScreenManager().GetRequestedOrientationSetting(), 3);
+    EXPECT_EQ(GetScreenManager().GetRequestedOrientation(), 3);
     PalvoGetRequestedRenderingResolution(&width, &height);
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 1136);

@@ -74,14 +74,14 @@ TEST_F(PlayerStateTest, PauseNeedsBuildSettingsAndSendsEachChangeOnce)
     EXPECT_TRUE(g_Events.empty());
 
     InstallBuildSettings();
-    GetScreenManager().SetCursorInside(true);
-    GetScreenManager().SetCursorLocked(true);
+    GetScreenManager().SetCursorInsideWindow(true);
+    GetScreenManager().SetCursorLockMode(1);
     SetPlayerPause(kPlayerPaused, true);
     SetPlayerPause(kPlayerPaused, true);
     EXPECT_EQ(GetPlayerPause(), kPlayerPaused);
     EXPECT_EQ(g_Events, (std::vector<std::string>{"audio pause", "paused"}));
-    EXPECT_FALSE(GetScreenManager().GetCursorInside());
-    EXPECT_FALSE(GetScreenManager().GetCursorLocked());
+    EXPECT_FALSE(GetScreenManager().GetCursorInsideWindow());
+    EXPECT_EQ(GetScreenManager().GetCursorLockMode(), 0);
 
     g_Events.clear();
     SetPlayerPause(kPlayerRunning, false);

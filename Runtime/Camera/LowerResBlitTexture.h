@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Runtime/Textures/Texture.h"
+
+// The texture through which the platform layer shows a frame rendered at reduced size. The native
+// texture belongs to the platform layer: this object only names it to the engine.
+class LowerResBlitTexture : public Texture
+{
+public:
+    LowerResBlitTexture(int32_t memoryLabel, ObjectCreationMode mode) : Texture(memoryLabel, mode) {}
+
+    // Made outside the class factory: a fresh instance id, reset, loaded, hidden and not saved.
+    static LowerResBlitTexture* Create();
+
+    void CleanupBeforeDestroy() override;
+    int GetDimension() const override { return kTexDim2D; }
+    int GetDataWidth() const override { return m_Width; }
+    int GetDataHeight() const override { return m_Height; }
+    int GetGLWidth() const override { return m_Width; }
+    int GetGLHeight() const override { return m_Height; }
+    void ApplySettings() override {}
+    void UnloadFromGfxDevice(bool) override {}
+    void UploadToGfxDevice() override {}
+
+    // The platform layer sets the size (and with it the texel size) before presenting.
+    void SetSize(int width, int height);
+
+private:
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+};
