@@ -1,0 +1,378 @@
+// The light's shared record, its render record and attenuation, the light component with its
+// stored form, the light manager and the animation binding.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/LightPropertyBinding.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Graphics/RecordingGfxDevice.h"
+#include "Tests/Serialize/ObjectStreamTestSupport.h"
+#include "Tests/Transform/TransformTestSupport.h"
+
+namespace
+{
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Records what lights ask of the halo manager.
+class TestHaloManager : public HaloManager
+{
+public:
+    int32_t AddHalo() override
+    {
+        calls.push_back("add");
+        return nextHandle;
+    }
+    void UpdateHalo(int32_t handle, const Vector3f& p, ColorRGBA32 c, float s, uint32_t mask, Light&) override
+    {
+        calls.push_back("update " + std::to_string(handle));
+        position = p;
+        color = c;
+        size = s;
+        layerMask = mask;
+    }
+    void RemoveHalo(int32_t handle, Light&) override { calls.push_back("remove " + std::to_string(handle)); }
+
+    int32_t nextHandle = 7;
+    std::vector<std::string> calls;
+    Vector3f position;
+    ColorRGBA32 color;
+    float size = 0.0f;
+    uint32_t layerMask = 0;
+};
+
+// Keeps the binding the light class registers.
+class TestAnimation : public IAnimation
+{
+public:
+    void RegisterBinding(int32_t classID, int32_t kind, IAnimationBinding* b) override
+    {
+        registeredClass = classID;
+        registeredKind = kind;
+        binding = b;
+    }
+    int32_t registeredClass = 0;
+    int32_t registeredKind = 0;
+    IAnimationBinding* binding = nullptr;
+};
+
+class LightTest : public TransformTest
+{
+protected:
+    void SetUp() override
+    {
+        SetIAnimation(&animation);
+        TransformTest::SetUp();
+        SetHaloManager(&halos);
+        SetLightHaloStrength(0.5f);
+    }
+    void TearDown() override
+    {
+        SetManagerByIndex(kPlayerSettings, nullptr);
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        SetHaloManager(nullptr);
+        TransformTest::TearDown();
+        SetIAnimation(nullptr);
+    }
+    void UseColorSpace(int space)
+    {
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+        GetGraphicsCaps().hasSRGBReadWrite = true;
+        PlayerSettings* settings = NewObjectWithInstanceID<PlayerSettings>(kMemBaseObject);
+        settings->m_ActiveColorSpace = space;
+        SetManagerByIndex(kPlayerSettings, settings);
+        ASSERT_EQ(GetActiveColorSpace(), space);
+    }
+
+    Light* MakeLight(const char* name, int type, bool active = true, bool enabled = true)
+    {
+        Transform* t = Make(name);
+        Palvo::GameObject& go = t->GetGameObject();
+        if (!active)
+            go.Deactivate(0);
+        Light* light = NewObjectWithInstanceID<Light>(kMemBaseObject);
+        light->ResetToDefaults();
+        light->GetLightData().m_Type = type;
+        if (!enabled)
+            light->SetEnabled(false);
+        go.AddComponentInternal(light);
+        light->OnAfterLoad(0);
+        return light;
+    }
+
+    std::vector<Light*> ManagerOrder()
+    {
+        std::vector<Light*> out;
+        for (Light& l : *GetLightManager())
+            out.push_back(&l);
+        return out;
+    }
+
+    TestHaloManager halos;
+    TestAnimation animation;
+    RecordingGfxDevice device{kRendererOpenGLES3};
+};
+
+void ExpectColor(const ColorRGBAf& c, float r, float g, float b, float a, float eps = 1e-3f)
+{
+    EXPECT_NEAR(c.r, r, eps);
+    EXPECT_NEAR(c.g, g, eps);
+    EXPECT_NEAR(c.b, b, eps);
+    EXPECT_NEAR(c.a, a, eps);
+}
+}
+
+TEST(LightAttenuation, FalloffCurveAndHelpers)
+{
+    EXPECT_FLOAT_EQ(LightAttenuationFalloff(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(LightAttenuationFalloff(0.5f), 1.0f / 13.5f);
+    EXPECT_NEAR(LightAttenuationFalloff(0.8f), (1.0f / 21.0f) * (5.0f / 9.0f), 1e-6f);
+    EXPECT_NEAR(LightAttenuationFalloff(1.0f), 0.0f, 1e-6f);
+    EXPECT_EQ(LightAttenuationFalloff(2.0f), 0.0f);
+    EXPECT_TRUE(std::isnan(LightAttenuationFalloff(kNaN)));
+
+    EXPECT_FLOAT_EQ(LightAttenuationForDistanceSquared(4.0f, 2.0f), 1.0f / 26.0f);
+    EXPECT_EQ(GetRenderModeImportanceBias(0), 0.0f);
+    EXPECT_EQ(GetRenderModeImportanceBias(1), 1000.0f);
+    EXPECT_EQ(GetRenderModeImportanceBias(2), -1000.0f);
+}
+
+TEST(SharedEngineRoutines, ColourToBytesClampsAndRounds)
+{
+    EXPECT_EQ(ColorRGBAfToColorRGBA32(ColorRGBAf(1.2f, -0.5f, 0.5f, 0.999f)), ColorRGBA32(255, 0, 128, 255));
+}
+
+TEST_F(LightTest, ConsistencyClampsAndCatchesNaN)
+{
+    struct Case
+    {
+        const char* what;
+        void (*set)(SharedLightData&);
+        bool (*check)(const SharedLightData&);
+    };
+    const Case cases[] = {
+        {"spot angle 200", [](SharedLightData& d) { d.m_SpotAngle = 200; }, [](const SharedLightData& d) { return d.m_SpotAngle == 179; }},
+        {"spot angle 0.5", [](SharedLightData& d) { d.m_SpotAngle = 0.5f; }, [](const SharedLightData& d) { return d.m_SpotAngle == 1; }},
+        {"spot angle NaN", [](SharedLightData& d) { d.m_SpotAngle = kNaN; }, [](const SharedLightData& d) { return d.m_SpotAngle == 1; }},
+        {"range -3", [](SharedLightData& d) { d.m_Range = -3; }, [](const SharedLightData& d) { return d.m_Range == 0; }},
+        {"range NaN", [](SharedLightData& d) { d.m_Range = kNaN; }, [](const SharedLightData& d) { return d.m_Range == 0; }},
+        {"cookie size NaN", [](SharedLightData& d) { d.m_CookieSize = kNaN; }, [](const SharedLightData& d) { return d.m_CookieSize == 0; }},
+        {"lightmapping 3", [](SharedLightData& d) { d.m_Lightmapping = 3; }, [](const SharedLightData& d) { return d.m_Lightmapping == 4; }},
+        {"lightmapping 8", [](SharedLightData& d) { d.m_Lightmapping = 8; }, [](const SharedLightData& d) { return d.m_Lightmapping == 4; }},
+        {"lightmapping 0", [](SharedLightData& d) { d.m_Lightmapping = 0; }, [](const SharedLightData& d) { return d.m_Lightmapping == 4; }},
+        {"lightmapping 1", [](SharedLightData& d) { d.m_Lightmapping = 1; }, [](const SharedLightData& d) { return d.m_Lightmapping == 1; }},
+        {"lightmapping 2", [](SharedLightData& d) { d.m_Lightmapping = 2; }, [](const SharedLightData& d) { return d.m_Lightmapping == 2; }},
+        {"type 7", [](SharedLightData& d) { d.m_Type = 7; }, [](const SharedLightData& d) { return d.m_Type == 3; }},
+        {"type -1", [](SharedLightData& d) { d.m_Type = -1; }, [](const SharedLightData& d) { return d.m_Type == 0; }},
+        {"near plane 0", [](SharedLightData& d) { d.m_Shadows.m_NearPlane = 0; }, [](const SharedLightData& d) { return d.m_Shadows.m_NearPlane == 0.1f; }},
+        {"near plane NaN", [](SharedLightData& d) { d.m_Shadows.m_NearPlane = kNaN; }, [](const SharedLightData& d) { return d.m_Shadows.m_NearPlane == 0.1f; }},
+        {"near plane 12", [](SharedLightData& d) { d.m_Shadows.m_NearPlane = 12; }, [](const SharedLightData& d) { return d.m_Shadows.m_NearPlane == 10; }},
+        {"bias 12", [](SharedLightData& d) { d.m_Shadows.m_Bias = 12; }, [](const SharedLightData& d) { return d.m_Shadows.m_Bias == 10; }},
+        {"bias NaN", [](SharedLightData& d) { d.m_Shadows.m_Bias = kNaN; }, [](const SharedLightData& d) { return d.m_Shadows.m_Bias == 0; }},
+        {"normal bias -1", [](SharedLightData& d) { d.m_Shadows.m_NormalBias = -1; }, [](const SharedLightData& d) { return d.m_Shadows.m_NormalBias == 0; }},
+        {"normal bias NaN", [](SharedLightData& d) { d.m_Shadows.m_NormalBias = kNaN; }, [](const SharedLightData& d) { return d.m_Shadows.m_NormalBias == 0; }},
+        {"strength 5 kept", [](SharedLightData& d) { d.m_Shadows.m_Strength = 5; }, [](const SharedLightData& d) { return d.m_Shadows.m_Strength == 5; }},
+    };
+    for (const Case& c : cases)
+    {
+        SharedLightData& d = *PALVO_NEW(SharedLightData, kMemDefault, kMemDefault);
+        c.set(d);
+        d.CheckConsistency();
+        EXPECT_TRUE(c.check(d)) << c.what;
+        d.Release();
+    }
+
+    // The derived spot values follow the clamped angle: half of 179 degrees.
+    SharedLightData& d = *PALVO_NEW(SharedLightData, kMemDefault, kMemDefault);
+    d.m_SpotAngle = 200;
+    d.CheckConsistency();
+    d.Precalc();
+    const float h = 89.5f / 180.0f * 3.1415927f;
+    EXPECT_NEAR(d.m_SpotCotangent, std::cos(h) / std::sin(h), 1e-5f);
+    EXPECT_NEAR(d.m_SpotSecant, 1.0f / std::cos(h), 1e-2f);
+    d.Release();
+}
+
+TEST_F(LightTest, CookieRules)
+{
+    Texture2D* wide = NewObjectWithInstanceID<Texture2D>(kMemBaseObject);
+    wide->InitTexture(128, 64, kTexFormatRGBA32, 0, 1, 1, nullptr);
+    Texture2D* square = NewObjectWithInstanceID<Texture2D>(kMemBaseObject);
+    square->InitTexture(64, 64, kTexFormatRGBA32, 0, 1, 1, nullptr);
+    Cubemap* cube = NewObjectWithInstanceID<Cubemap>(kMemBaseObject);
+    cube->InitTexture(16, 16, kTexFormatRGBA32, 0, 6, 1, nullptr);
+
+    struct Case
+    {
+        int type;
+        Texture* cookie;
+        bool kept;
+        size_t errors;
+    };
+    const Case cases[] = {
+        {kLightSpot, wide, false, 1},   {kLightSpot, square, true, 0},  {kLightPoint, square, false, 0},
+        {kLightPoint, cube, true, 0},   {kLightSpot, cube, false, 0},   {kLightDirectional, cube, false, 0},
+        {kLightDirectional, square, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        LoggedLines().clear();
+        SharedLightData& d = *PALVO_NEW(SharedLightData, kMemDefault, kMemDefault);
+        d.m_Type = c.type;
+        d.m_Cookie = c.cookie->GetInstanceID();
+        d.m_OwnerInstanceID = 55;
+        d.CheckConsistency();
+        EXPECT_EQ(d.m_Cookie != 0, c.kept) << c.type << " " << c.cookie->GetDataWidth();
+        const std::vector<std::string> errors = LoggedErrors();
+        ASSERT_EQ(errors.size(), c.errors);
+        if (c.errors != 0)
+        {
+            EXPECT_EQ(errors[0], "Spotlight cookies must be square (width and height must be equal)");
+            EXPECT_EQ(LoggedLines().back().instanceID, 55);
+        }
+        d.Precalc();
+        EXPECT_EQ(d.m_HasCookie, c.kept ? 1 : 0);
+        d.Release();
+    }
+}
+
+TEST_F(LightTest, FinalColourAndRenderRecord)
+{
+    SharedLightData& d = *PALVO_NEW(SharedLightData, kMemDefault, kMemDefault);
+    d.m_Intensity = 2.0f;
+    d.m_Type = kLightSpot;
+    d.m_Range = 10.0f;
+    d.m_LocalToWorld.SetTranslate(Vector3f(1, 2, 3));
+    d.Precalc();
+    // 2^2.2 in every colour channel, alpha times the intensity.
+    ExpectColor(d.m_FinalColor, 4.595f, 4.595f, 4.595f, 2.0f);
+    const LightRenderRecord& r = d.m_RenderRecord;
+    EXPECT_EQ(r.type, 0);
+    EXPECT_FLOAT_EQ(r.attenuation, 0.25f);
+    EXPECT_EQ(r.spotAngle, 30.0f);
+    EXPECT_EQ(r.position, Vector4f(1, 2, 3, 1));
+    EXPECT_EQ(r.direction, Vector4f(0, 0, 1, 0));
+    // Gamma space (no player settings): the plain product.
+    ExpectColor(r.color, 2, 2, 2, 2, 0);
+
+    d.m_Type = kLightDirectional;
+    d.m_Intensity = 1.0f;
+    d.m_Color = ColorRGBAf(0.5f, 0.5f, 2.0f, 1.0f);
+    UseColorSpace(1);
+    d.Precalc();
+    EXPECT_EQ(r.attenuation, 0.0f);
+    EXPECT_EQ(r.spotAngle, -1.0f);
+    EXPECT_EQ(r.position, Vector4f(0, 0, 1, 0));
+    EXPECT_EQ(r.direction, Vector4f(1, 0, 0, 0));
+    ExpectColor(r.color, 0.214f, 0.214f, 4.595f, 1.0f);
+
+    // Type 7 logs and still gets colour and range; position keeps its old value.
+    LoggedLines().clear();
+    d.m_Type = 7;
+    d.m_Range = 3.0f;
+    d.Precalc();
+    EXPECT_EQ(LoggedErrors(), std::vector<std::string>{"Unsupported light type"});
+    EXPECT_EQ(r.type, 7);
+    EXPECT_EQ(r.range, 3.0f);
+    EXPECT_EQ(r.position, Vector4f(0, 0, 1, 0));
+    d.Release();
+}
+
+TEST_F(LightTest, AShadowResolutionOtherThanMinusOneIsReturnedAsStored)
+{
+    SharedLightData& d = *PALVO_NEW(SharedLightData, kMemDefault, kMemDefault);
+    d.m_Shadows.m_Resolution = 2;
+    EXPECT_EQ(d.GetShadowResolution(), 2);
+    d.Release();
+}
+
+TEST_F(LightTest, AWriteWhileAJobHoldsTheRecordLeavesItUnchanged)
+{
+    Light* light = MakeLight("L", kLightPoint);
+    SharedLightData* held = light->AcquireLightData();
+    EXPECT_EQ(held->GetRefCount(), 2);
+    light->SetIntensity(9.0f);
+    EXPECT_NE(&light->GetLightData(), held);
+    EXPECT_EQ(held->m_Intensity, 1.0f);
+    EXPECT_EQ(held->GetRefCount(), 1);
+    EXPECT_EQ(light->GetIntensity(), 8.0f);
+    EXPECT_EQ(light->GetLightData().GetRefCount(), 1);
+    held->Release();
+
+    light->SetIntensity(-1.0f);
+    EXPECT_EQ(light->GetIntensity(), 0.0f);
+}
+
+TEST_F(LightTest, ManagerListOrder)
+{
+    Light* a = MakeLight("A", kLightPoint);
+    Light* b = MakeLight("B", kLightPoint);
+    Light* c = MakeLight("C", kLightPoint);
+    EXPECT_EQ(ManagerOrder(), (std::vector<Light*>{a, b, c}));
+    GetLightManager()->AddLight(*a);
+    EXPECT_EQ(ManagerOrder(), (std::vector<Light*>{b, c, a})) << "added twice: once, at the tail";
+    b->SetEnabled(false);
+    EXPECT_EQ(ManagerOrder(), (std::vector<Light*>{c, a}));
+    GetLightManager()->RemoveLight(*b);
+    EXPECT_EQ(ManagerOrder(), (std::vector<Light*>{c, a})) << "removing a light in no list changes nothing";
+    c->GetGameObject().Deactivate(0);
+    a->SetEnabled(false);
+    EXPECT_TRUE(GetLightManager()->IsEmpty());
+    EXPECT_TRUE(ManagerOrder().empty());
+
+    Light* off = MakeLight("Off", kLightPoint, false);
+    EXPECT_FALSE(off->IsInLightManager());
+    off->GetGameObject().Activate();
+    EXPECT_EQ(ManagerOrder(), (std::vector<Light*>{off}));
+}
+
+TEST_F(LightTest, TransformChangesReachTheRecordOnlyWhileRegistered)
+{
+    Light* light = MakeLight("L", kLightPoint);
+    Transform& t = *static_cast<Transform*>(light->GetGameObject().FindTransform());
+    t.SetWorldPosition(Vector3f(4, 5, 6));
+    EXPECT_EQ(light->GetLightData().m_RenderRecord.position, Vector4f(4, 5, 6, 1));
+    light->SetEnabled(false);
+    t.SetWorldPosition(Vector3f(7, 0, 0));
+    EXPECT_EQ(light->GetLightData().m_RenderRecord.position, Vector4f(4, 5, 6, 1));
+}
+
+TEST_F(LightTest, HaloEntryOnlyWhileEnabledAndActive)
+{
+    Light* off = MakeLight("Off", kLightPoint, true, false);
+    off->GetLightData().m_DrawHalo = 1;
+    off->OnLightChanged();
+    Light* inactive = MakeLight("Inactive", kLightPoint, false);
+    inactive->GetLightData().m_DrawHalo = 1;
+    inactive->OnLightChanged();
+    EXPECT_TRUE(halos.calls.empty());
+    EXPECT_EQ(off->GetHaloHandle(), 0);
+    EXPECT_EQ(off->GetFlareHandle(), -1);
+
+    Light* on = MakeLight("On", kLightPoint);
+    on->GetGameObject().SetLayer(3);
+    on->GetLightData().m_DrawHalo = 1;
+    on->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    EXPECT_EQ(halos.calls, (std::vector<std::string>{"add", "update 7"}));
+    // colour x intensity x LinearToGammaSpace(0.5) = 0.7354: (188, 94, 47, 188); size 0.5 x 10.
+    EXPECT_EQ(halos.color, ColorRGBA32(188, 94, 47, 188));
+    EXPECT_FLOAT_EQ(halos.size, 5.0f);
+    EXPECT_EQ(halos.layerMask, 8u);
+    on->SetEnabled(false);
+    EXPECT_EQ(halos.calls.back(), "remove 7");
+    EXPECT_EQ(on->GetHaloHandle(), 0);
+}
