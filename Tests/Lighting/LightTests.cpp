@@ -376,3 +376,185 @@ TEST_F(LightTest, HaloEntryOnlyWhileEnabledAndActive)
     EXPECT_EQ(halos.calls.back(), "remove 7");
     EXPECT_EQ(on->GetHaloHandle(), 0);
 }
+
+namespace
+{
+// A spot light with colour (1, 0.5, 0.25, 1), intensity 2, shadows of type 1, a halo, render
+// mode 1 and layer mask 0x20.
+Light* ConfigureSpot(Light* light)
+{
+    SharedLightData& d = light->GetLightData();
+    d.m_Type = kLightSpot;
+    d.m_Color = ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f);
+    d.m_Intensity = 2.0f;
+    d.m_Shadows.m_Type = 1;
+    d.m_DrawHalo = 1;
+    d.m_RenderMode = 1;
+    d.m_CullingMask = 0x20;
+    return light;
+}
+
+const Bytes kSpotBytes = {
+    0x01, 0, 0, 0,                                                    // m_Enabled, aligned
+    0, 0, 0, 0,                                                       // m_Type 0
+    0, 0, 0x80, 0x3F, 0, 0, 0, 0x3F, 0, 0, 0x80, 0x3E, 0, 0, 0x80, 0x3F,  // m_Color
+    0, 0, 0, 0x40,                                                    // m_Intensity 2
+    0, 0, 0x20, 0x41,                                                 // m_Range 10
+    0, 0, 0xF0, 0x41,                                                 // m_SpotAngle 30
+    0, 0, 0x20, 0x41,                                                 // m_CookieSize 10
+    1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0x80, 0x3F,             // shadows: type, resolution, strength
+    0xCD, 0xCC, 0x4C, 0x3D, 0xCD, 0xCC, 0xCC, 0x3E, 0xCD, 0xCC, 0x4C, 0x3E,  // bias 0.05, normal bias 0.4, near 0.2
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                               // m_Cookie
+    1, 0, 0, 0,                                                       // m_DrawHalo, m_ActuallyLightmapped, padding
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                               // m_Flare
+    1, 0, 0, 0,                                                       // m_RenderMode
+    0x20, 0, 0, 0,                                                    // m_CullingMask
+    4, 0, 0, 0,                                                       // m_Lightmapping
+    0, 0, 0x80, 0x3F,                                                 // m_BounceIntensity
+};
+}
+
+TEST_F(LightTest, SpotLightStreamedBytes)
+{
+    Light* light = ConfigureSpot(MakeLight("Spot", kLightSpot));
+    EXPECT_EQ(WriteObjectStream(*light, kTransferNoGameObjectLinks), kSpotBytes);
+
+    Light* read = MakeLight("Read", kLightPoint);
+    SharedLightData* held = read->AcquireLightData();
+    ReadObjectStream<StreamedReadTransfer>(*read, kSpotBytes, kTransferNoGameObjectLinks);
+    EXPECT_EQ(held->m_Type, kLightPoint) << "a held record is never written";
+    held->Release();
+    const SharedLightData& d = read->GetLightData();
+    EXPECT_EQ(d.m_Type, kLightSpot);
+    EXPECT_EQ(d.m_Color, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    EXPECT_EQ(d.m_Shadows.m_Bias, 0.05f);
+    EXPECT_EQ(d.m_CullingMask, 0x20u);
+    EXPECT_EQ(d.m_RenderMode, 1);
+    EXPECT_EQ(d.m_DrawHalo, 1);
+}
+
+TEST_F(LightTest, TypeTree)
+{
+    Light* light = MakeLight("Spot", kLightSpot);
+    TypeTree tree;
+    GenerateTypeTree(*light, tree, kTransferNoGameObjectLinks);
+    typedef std::tuple<int, std::string, std::string, uint32_t> N;
+    std::vector<N> nodes;
+    for (const TypeTreeNode& node : tree.Nodes())
+        nodes.emplace_back(node.level, node.type, node.name, node.metaFlags);
+    const std::vector<N> expected = {
+        {0, "Light", "Base", 0x8000},  // a child is aligned
+        {1, "UInt8", "m_Enabled", 0x4101},
+        {1, "int", "m_Type", 0x800},
+        {1, "ColorRGBA", "m_Color", 0x200800},
+        {2, "float", "r", 0x200800},
+        {2, "float", "g", 0x200800},
+        {2, "float", "b", 0x200800},
+        {2, "float", "a", 0x200800},
+        {1, "float", "m_Intensity", 0},
+        {1, "float", "m_Range", 0x800},
+        {1, "float", "m_SpotAngle", 0x800},
+        {1, "float", "m_CookieSize", 0},
+        {1, "ShadowSettings", "m_Shadows", 0},
+        {2, "int", "m_Type", 0x800},
+        {2, "int", "m_Resolution", 0},
+        {2, "float", "m_Strength", 0},
+        {2, "float", "m_Bias", 0},
+        {2, "float", "m_NormalBias", 0},
+        {2, "float", "m_NearPlane", 0},
+        {1, "PPtr<Texture>", "m_Cookie", 0},
+        {2, "int", "m_FileID", 1},
+        {2, "SInt64", "m_PathID", 1},
+        {1, "bool", "m_DrawHalo", 0x800},
+        {1, "bool", "m_ActuallyLightmapped", 0x800001 | 0x4000},
+        {1, "PPtr<Flare>", "m_Flare", 0},
+        {2, "int", "m_FileID", 1},
+        {2, "SInt64", "m_PathID", 1},
+        {1, "int", "m_RenderMode", 0},
+        {1, "BitField", "m_CullingMask", 0},
+        {2, "unsigned int", "m_Bits", 0x400001},
+        {1, "int", "m_Lightmapping", 0},
+        {1, "float", "m_BounceIntensity", 0},
+    };
+    EXPECT_EQ(nodes, expected);
+    EXPECT_EQ(tree.Nodes()[0].version, 6);
+    for (const TypeTreeNode& node : tree.Nodes())
+    {
+        if (node.name == "m_CullingMask")
+        {
+            EXPECT_EQ(node.version, 2);
+        }
+    }
+}
+
+namespace
+{
+void ReadLightChecked(Light& light, const TypeTree& stored, const Bytes& bytes)
+{
+    MemoryCacheReader source(bytes.data(), bytes.size(), 16);
+    CheckedReadTransfer transfer(kTransferNoGameObjectLinks);
+    transfer.GetCache().InitRead(source, 0, bytes.size());
+    ReadObjectChecked(light, transfer, TypeTreeCursor{&stored, 0}, 0, bytes.size(), 0);
+}
+}
+
+TEST_F(LightTest, OlderStoredFormsAreConverted)
+{
+    // Version 2: the cookie size is twice the spot angle, whatever is stored.
+    Light* v2 = MakeLight("V2", kLightSpot);
+    ReadLightChecked(*v2,
+                     MakeStoredTree({{0, "Light", "Base", 8, 0, false, 2},
+                                     {1, "float", "m_SpotAngle", 4},
+                                     {1, "float", "m_CookieSize", 4}}),
+                     {0, 0, 0x20, 0x42, 0, 0, 0xC6, 0x42});  // 40, 99
+    EXPECT_EQ(v2->GetLightData().m_SpotAngle, 40.0f);
+    EXPECT_EQ(v2->GetLightData().m_CookieSize, 80.0f);
+
+    // Version 3 keeps its stored cookie size.
+    Light* v3 = MakeLight("V3", kLightSpot);
+    ReadLightChecked(*v3,
+                     MakeStoredTree({{0, "Light", "Base", 8, 0, false, 3},
+                                     {1, "float", "m_SpotAngle", 4},
+                                     {1, "float", "m_CookieSize", 4}}),
+                     {0, 0, 0x20, 0x42, 0, 0, 0xC6, 0x42});
+    EXPECT_EQ(v3->GetLightData().m_CookieSize, 99.0f);
+
+    // The former name of the bounce intensity, and a first-form layer mask holding layer 5.
+    Light* old = MakeLight("Old", kLightPoint);
+    ReadLightChecked(*old,
+                     MakeStoredTree({{0, "Light", "Base", 8, 0, false, 6},
+                                     {1, "BitField", "m_CullingMask", 4, 0, false, 1},
+                                     {2, "unsigned int", "m_Bits", 4},
+                                     {1, "float", "m_IndirectIntensity", 4}}),
+                     {0x20, 0, 0, 0, 0, 0, 0x40, 0x40});  // 0x20, 3
+    EXPECT_EQ(old->GetLightData().m_CullingMask, 0xFFFF0020u);
+    EXPECT_EQ(old->GetBounceIntensity(), 3.0f);
+
+    Light* current = MakeLight("Current", kLightPoint);
+    ReadLightChecked(*current,
+                     MakeStoredTree({{0, "Light", "Base", 4, 0, false, 6},
+                                     {1, "BitField", "m_CullingMask", 4, 0, false, 2},
+                                     {2, "unsigned int", "m_Bits", 4}}),
+                     {0x20, 0, 0, 0});
+    EXPECT_EQ(current->GetLightData().m_CullingMask, 0x20u);
+}
+
+TEST_F(LightTest, Version5IntensityIsDoubledAndFollowsTheColourSpace)
+{
+    const TypeTree v5 = MakeStoredTree({{0, "Light", "Base", 4, 0, false, 5}, {1, "float", "m_Intensity", 4}});
+    const Bytes quarter = {0, 0, 0x80, 0x3E};
+    const Bytes half = {0, 0, 0, 0x3F};
+
+    Light* gamma = MakeLight("Gamma", kLightPoint);
+    ReadLightChecked(*gamma, v5, quarter);
+    EXPECT_EQ(gamma->GetIntensity(), 0.5f);
+    ReadLightChecked(*gamma, v5, half);
+    EXPECT_EQ(gamma->GetIntensity(), 1.0f);
+
+    UseColorSpace(1);
+    Light* linear = MakeLight("Linear", kLightPoint);
+    ReadLightChecked(*linear, v5, quarter);
+    EXPECT_NEAR(linear->GetIntensity(), 0.7354f, 1e-4f);
+    ReadLightChecked(*linear, v5, half);
+    EXPECT_EQ(linear->GetIntensity(), 1.0f);
+}
