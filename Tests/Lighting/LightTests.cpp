@@ -558,3 +558,110 @@ TEST_F(LightTest, Version5IntensityIsDoubledAndFollowsTheColourSpace)
     ReadLightChecked(*linear, v5, half);
     EXPECT_EQ(linear->GetIntensity(), 1.0f);
 }
+
+namespace
+{
+BoundCurve Bind(const IAnimationBinding& binding, Light* light, const char* attribute, int32_t* kind = nullptr)
+{
+    BoundCurve generic;
+    binding.GenerateBinding(attribute, false, generic);
+    BoundCurve bound;
+    const int32_t k = binding.BindProperty(light, generic, bound);
+    if (kind != nullptr)
+        *kind = k;
+    return bound;
+}
+}
+
+TEST_F(LightTest, BindingIsRegisteredAndParsesTheTwelveNames)
+{
+    ASSERT_NE(animation.binding, nullptr);
+    EXPECT_EQ(animation.registeredClass, 108);
+    EXPECT_EQ(animation.registeredKind, 25);
+    const IAnimationBinding& binding = *animation.binding;
+
+    BoundCurve generic;
+    EXPECT_TRUE(binding.GenerateBinding("m_Range", false, generic));
+    EXPECT_EQ(generic.attribute, HashAnimationAttribute("m_Range"));
+    // CRC-32 of "a" is 0xE8B7BE43: the table's hash is the common one.
+    EXPECT_EQ(HashAnimationAttribute("a"), 0xE8B7BE43u);
+
+    struct Case
+    {
+        const char* name;
+        bool parsed;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {"m_Color.r", true, 100002},          {"m_Color.a", true, 100002},     {"m_CookieSize", true, 100002},
+        {"m_DrawHalo", true, 100001},         {"m_Intensity", true, 100002},   {"m_Range", true, 100002},
+        {"m_Shadows.m_Strength", true, 100002}, {"m_Shadows.m_Bias", true, 100002}, {"m_Shadows.m_NormalBias", true, 100002},
+        {"m_SpotAngle", true, 100002},        {"m_Shadows.m_NearPlane", false, -1}, {"m_Type", false, -1},
+    };
+    Light* light = MakeLight("L", kLightSpot);
+    for (const Case& c : cases)
+    {
+        BoundCurve g;
+        EXPECT_EQ(binding.GenerateBinding(c.name, true, g), c.parsed) << c.name;
+        EXPECT_EQ(g.attribute, HashAnimationAttribute(c.name)) << "stored even when not recognised";
+        BoundCurve bound;
+        EXPECT_EQ(binding.BindProperty(light, g, bound), c.kind) << c.name;
+        EXPECT_EQ(bound.customData, g.attribute);
+        g.pptrCurve = true;
+        BoundCurve refused;
+        EXPECT_EQ(binding.BindProperty(light, g, refused), -1) << "an object-reference curve never binds";
+        EXPECT_EQ(refused.customData, 0u);
+    }
+    EXPECT_EQ(binding.GetFloatValue(Bind(binding, light, "m_Type")), 0.0f);
+}
+
+TEST_F(LightTest, AnimatedWritesTakeTheLightsRules)
+{
+    const IAnimationBinding& binding = *animation.binding;
+    Light* light = MakeLight("L", kLightSpot);
+    const BoundCurve range = Bind(binding, light, "m_Range");
+    struct RangeCase
+    {
+        float value;
+        float stored;
+        float attenuation;
+    };
+    for (const RangeCase& c : {RangeCase{-3.0f, 0.0f, 0.0f}, RangeCase{kNaN, 0.0f, 0.0f}, RangeCase{5.0f, 5.0f, 1.0f}})
+    {
+        binding.SetFloatValue(range, c.value);
+        EXPECT_EQ(light->GetLightData().m_Range, c.stored);
+        if (c.stored > 0.0f)
+        {
+            EXPECT_FLOAT_EQ(light->GetLightData().m_RenderRecord.attenuation, c.attenuation) << "derived data recomputed";
+        }
+    }
+    EXPECT_EQ(binding.GetFloatValue(range), 5.0f);
+
+    // Bias is stored unclamped until the next consistency check.
+    binding.SetFloatValue(Bind(binding, light, "m_Shadows.m_Bias"), 20.0f);
+    EXPECT_EQ(light->GetLightData().m_Shadows.m_Bias, 20.0f);
+    binding.SetFloatValue(Bind(binding, light, "m_SpotAngle"), 250.0f);
+    EXPECT_EQ(light->GetLightData().m_SpotAngle, 179.0f);
+    EXPECT_EQ(light->GetLightData().m_Shadows.m_Bias, 10.0f);
+    const float h = 89.5f / 180.0f * 3.1415927f;
+    EXPECT_NEAR(light->GetLightData().m_SpotCotangent, std::cos(h) / std::sin(h), 1e-5f);
+
+    binding.SetFloatValue(Bind(binding, light, "m_Intensity"), 12.0f);
+    EXPECT_EQ(light->GetIntensity(), 8.0f);
+    binding.SetFloatValue(Bind(binding, light, "m_Color.g"), 0.25f);
+    EXPECT_EQ(light->GetLightData().m_Color, ColorRGBAf(1.0f, 0.25f, 1.0f, 1.0f));
+    binding.SetFloatValue(Bind(binding, light, "m_CookieSize"), -2.0f);
+    EXPECT_EQ(light->GetLightData().m_CookieSize, 0.0f);
+
+    // A held record is left alone by animated writes too.
+    SharedLightData* held = light->AcquireLightData();
+    const BoundCurve halo = Bind(binding, light, "m_DrawHalo");
+    binding.SetFloatValue(halo, 0.5f);
+    EXPECT_EQ(held->m_DrawHalo, 0);
+    held->Release();
+    EXPECT_EQ(binding.GetFloatValue(halo), 1.0f);
+    EXPECT_EQ(halos.calls, (std::vector<std::string>{"add", "update 7"}));
+    binding.SetFloatValue(halo, 0.0f);
+    EXPECT_EQ(binding.GetFloatValue(halo), 0.0f);
+    EXPECT_EQ(halos.calls.back(), "remove 7");
+}
