@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightPropertyBinding.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -292,12 +295,42 @@ TEST_F(LightTest, FinalColourAndRenderRecord)
     d.Release();
 }
 
-TEST_F(LightTest, AShadowResolutionOtherThanMinusOneIsReturnedAsStored)
+TEST_F(LightTest, ShadowResolutionFollowsTheQualityLevelOnlyForMinusOne)
 {
+    QualitySettings* quality = NewObjectWithInstanceID<QualitySettings>(kMemBaseObject);
+    quality->ResetToDefaults();
+    SetManagerByIndex(kQualitySettings, quality);
+    quality->m_QualitySettings[static_cast<size_t>(quality->GetCurrentIndex())].shadowResolution = 3;
     SharedLightData& d = *PALVO_NEW(SharedLightData, kMemDefault, kMemDefault);
-    d.m_Shadows.m_Resolution = 2;
-    EXPECT_EQ(d.GetShadowResolution(), 2);
+    EXPECT_EQ(d.GetShadowResolution(), 3);
+    d.m_Shadows.m_Resolution = 1;
+    EXPECT_EQ(d.GetShadowResolution(), 1);
     d.Release();
+    SetManagerByIndex(kQualitySettings, nullptr);
+}
+
+TEST_F(LightTest, ARecordHeldByAJobOutlivesItsLight)
+{
+    Light* light = MakeLight("L", kLightSpot);
+    light->SetIntensity(3.0f);
+    SharedLightData* held = light->AcquireLightData();
+    DestroyObjectImmediate(light);
+    EXPECT_EQ(held->GetRefCount(), 1);
+    EXPECT_EQ(held->m_Intensity, 3.0f);
+    EXPECT_EQ(held->m_RenderRecord.type, kLightSpot);
+    held->Release();
+    EXPECT_TRUE(GetLightManager()->IsEmpty());
+}
+
+TEST_F(LightTest, ANewPropertySheetIsEmptyAndCanBeFilled)
+{
+    ShaderPropertySheet* sheet = PALVO_NEW(ShaderPropertySheet, kMemMaterial, kMemMaterial);
+    EXPECT_EQ(sheet->GetPropertyCount(), 0);
+    EXPECT_EQ(sheet->GetRefCount(), 1);
+    sheet->SetFloat(1, 2.0f);
+    sheet->SetVector(2, Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(sheet->GetPropertyCount(), 2);
+    sheet->Release();
 }
 
 TEST_F(LightTest, AWriteWhileAJobHoldsTheRecordLeavesItUnchanged)
