@@ -3,6 +3,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Transform/Transform.h"
@@ -140,6 +142,26 @@ void AddLevel0Colliders(RecipeFile& file, const RecipeOptions& options)
     file.Add(transform, pathID++);
     AddQuadCollider(file, *gate, true, pathID++);
 }
+
+// "Light Anchor" is stored active with a white directional light looking down (forward (0, -1, 0)).
+void AddLevel0Light(RecipeFile& file, const RecipeOptions& options)
+{
+    Palvo::GameObject* anchor = FindGameObject(file, "Light Anchor");
+    if (anchor == nullptr || !options.Allows(Light::kClassName))
+        return;
+    static_cast<Transform*>(anchor->FindTransform())->SetLocalRotation(Quaternionf(0.70711f, 0.0f, 0.0f, 0.70711f));
+    Light* light = NewObjectWithInstanceID<Light>(kMemBaseObject);
+    light->ResetToDefaults();
+    SharedLightData& d = light->GetLightData();
+    d.m_Type = kLightDirectional;
+    d.m_Color = ColorRGBAf(1, 1, 1, 1);
+    d.m_Intensity = 1.0f;
+    d.m_Range = 10.0f;
+    d.m_Shadows.m_Type = 0;
+    anchor->AddComponentInternal(light);
+    anchor->SetActive(true);
+    file.Add(light, NextPathID(file));
+}
 }  // namespace
 
 static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options);
@@ -150,6 +172,7 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     if (!file.objects.empty() && options.Allows(MonoBehaviour::kClassName) && options.Allows(MonoScript::kClassName))
         AddLevel0Scripts(file, options);
     AddLevel0Colliders(file, options);
+    AddLevel0Light(file, options);
     return file;
 }
 
