@@ -45,6 +45,9 @@ Light::Light(int32_t memoryLabel, ObjectCreationMode mode) : Behaviour(memoryLab
 
 Light::~Light()
 {
+    // A light freed without leaving the list (a low-level destroy) must not stay linked.
+    if (GetLightManager() != nullptr && prev != nullptr)
+        GetLightManager()->RemoveLight(*this);
     if (m_Shared != nullptr)
         m_Shared->Release();
 }

@@ -27,6 +27,13 @@ void LightManager::Create()
 
 void LightManager::Destroy()
 {
+    // Lights still listed forget the head, so none later unlinks through freed memory.
+    if (s_LightManager != nullptr)
+    {
+        LightListElement& head = s_LightManager->m_Head;
+        while (head.next != &head)
+            Unlink(*head.next);
+    }
     delete s_LightManager;
     s_LightManager = nullptr;
 }

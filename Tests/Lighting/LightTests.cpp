@@ -698,3 +698,26 @@ TEST_F(LightTest, AnimatedWritesTakeTheLightsRules)
     EXPECT_EQ(binding.GetFloatValue(halo), 0.0f);
     EXPECT_EQ(halos.calls.back(), "remove 7");
 }
+
+TEST_F(LightTest, DestroyingTheManagerLeavesListedLightsUnlinked)
+{
+    Light* a = MakeLight("A", kLightPoint);
+    Light* b = MakeLight("B", kLightPoint);
+    LightManager::Destroy();
+    EXPECT_EQ(GetLightManager(), nullptr);
+    EXPECT_FALSE(a->IsInLightManager());
+    EXPECT_FALSE(b->IsInLightManager());
+    b->SetEnabled(false);
+    LightManager::Create();
+    a->SetEnabled(false);
+    a->SetEnabled(true);
+    EXPECT_EQ(ManagerOrder(), std::vector<Light*>{a});
+}
+
+TEST_F(LightTest, ALightFreedWithoutUnregisteringLeavesTheList)
+{
+    Light* a = MakeLight("A", kLightPoint);
+    Light* b = MakeLight("B", kLightPoint);
+    DestroyObjectLowLevel(a);
+    EXPECT_EQ(ManagerOrder(), std::vector<Light*>{b});
+}
