@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Lighting/ObjectLightLists.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/Lighting/LightTestSupport.h"
 
 namespace
@@ -24,11 +26,14 @@ ObjectLightNode Node(const Vector3f& centre, int32_t layer = 0, uint16_t lightma
     return n;
 }
 
-// A renderer without materials: the deferred paths light it themselves.
-class BareRenderer : public BaseRenderer
+// A renderer with the given material slots (0 for an empty one).
+class SlotRenderer : public BaseRenderer
 {
 public:
-    BareRenderer() : BaseRenderer(kRendererKindMesh) {}
+    explicit SlotRenderer(std::vector<int32_t> slots = {}) : BaseRenderer(kRendererKindMesh), m_Slots(std::move(slots)) {}
+    int GetMaterialCount() const override { return static_cast<int>(m_Slots.size()); }
+    int32_t GetMaterialID(int index) const override { return m_Slots[static_cast<size_t>(index)]; }
+    std::vector<int32_t> m_Slots;
 };
 
 struct Lists
@@ -104,7 +109,6 @@ TEST_F(ObjectLightListTest, WhichRenderersReceiveWhichLights)
     ASSERT_EQ(lights.onScreenPointCount, 2);
     ASSERT_EQ(lights.offScreenPointCount, 1);
 
-    BareRenderer bare;
     std::vector<ObjectLightNode> nodes = {Node(Vector3f(0, 0, 50)), Node(Vector3f(0, 0, 50), 1, 3), Node(Vector3f(9, 9, 41)),
                                           Node(Vector3f(11.5f, 0, 50))};
     Lists lists;
@@ -126,12 +130,39 @@ TEST_F(ObjectLightListTest, WhichRenderersReceiveWhichLights)
     EXPECT_EQ(indices(3), (std::vector<int32_t>{3}));
     EXPECT_EQ(nodes[3].lightListFlag, 1) << "a light without an on-screen area entered";
 
-    // The deferred path lights a renderer without materials itself.
-    nodes[0].renderer = &bare;
-    Lists deferred;
-    Build(nodes, lights, deferred, kRenderPathDeferredShading);
-    EXPECT_EQ(deferred.offsets[0], deferred.offsets[1]);
-    EXPECT_EQ(nodes[0].lightListFlag, 0);
+}
+
+TEST_F(ObjectLightListTest, TheDeferredPathsListOnlyRenderersDrawnAfterTheOpaqueQueues)
+{
+    MakeLight("Sun", kLightDirectional);
+    ActiveLights lights;
+    CullLights(BoxCamera(), lights);
+    Material* transparent = NewObjectWithInstanceID<Material>(kMemBaseObject);
+    transparent->SetCustomRenderQueue(3000);
+    Material* opaque = NewObjectWithInstanceID<Material>(kMemBaseObject);
+    opaque->SetCustomRenderQueue(2000);
+    SlotRenderer late({opaque->GetInstanceID(), transparent->GetInstanceID()});
+    SlotRenderer early({opaque->GetInstanceID()});
+    SlotRenderer bare;
+    SlotRenderer emptySlot({0});
+    std::vector<ObjectLightNode> nodes = {Node(Vector3f(0, 0, 50)), Node(Vector3f(0, 0, 50)), Node(Vector3f(0, 0, 50)), Node(Vector3f(0, 0, 50))};
+    nodes[0].renderer = &late;
+    nodes[1].renderer = &early;
+    nodes[2].renderer = &bare;
+    nodes[3].renderer = &emptySlot;
+    for (int32_t path : {kRenderPathLightPrePass, kRenderPathDeferredShading})
+    {
+        Lists lists;
+        Build(nodes, lights, lists, path);
+        ASSERT_EQ(lists.offsets.size(), 5u);
+        EXPECT_EQ(std::vector<int32_t>(lists.offsets.begin(), lists.offsets.end()), (std::vector<int32_t>{0, 1, 1, 1, 1})) << path;
+        for (const ObjectLightNode& n : nodes)
+            EXPECT_EQ(n.lightListFlag, 0);
+    }
+    // Forward lights every renderer.
+    Lists forward;
+    Build(nodes, lights, forward, kRenderPathForwardLit);
+    EXPECT_EQ(std::vector<int32_t>(forward.offsets.begin(), forward.offsets.end()), (std::vector<int32_t>{0, 1, 2, 3, 4}));
 }
 
 TEST_F(ObjectLightListTest, NoLightsScheduleNothing)
