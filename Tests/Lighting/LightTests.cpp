@@ -721,3 +721,43 @@ TEST_F(LightTest, ALightFreedWithoutUnregisteringLeavesTheList)
     DestroyObjectLowLevel(a);
     EXPECT_EQ(ManagerOrder(), std::vector<Light*>{b});
 }
+
+namespace
+{
+// Maps one instance ID to another and keeps every other.
+class SwapOneID : public GenerateIDFunctor
+{
+public:
+    SwapOneID(int32_t from, int32_t to) : m_From(from), m_To(to) {}
+    int32_t GenerateInstanceID(int32_t id, uint32_t) override
+    {
+        seen.push_back(id);
+        return id == m_From ? m_To : id;
+    }
+    std::vector<int32_t> seen;
+
+private:
+    int32_t m_From, m_To;
+};
+}
+
+TEST_F(LightTest, RemappedReferencesGoToAPrivateRecord)
+{
+    Light* light = MakeLight("L", kLightSpot);
+    light->GetLightData().m_Cookie = 77;
+    light->GetLightData().m_Flare = 78;
+    SharedLightData* held = light->AcquireLightData();
+    SwapOneID functor(77, 88);
+    RemapTransfer collect(0, false, &functor);
+    light->TransferRemap(collect);
+    EXPECT_EQ(&light->GetLightData(), held) << "collecting writes nothing";
+    EXPECT_EQ(std::vector<int32_t>(functor.seen.end() - 2, functor.seen.end()), (std::vector<int32_t>{77, 78})) << "cookie, then flare";
+
+    RemapTransfer remap(0, true, &functor);
+    light->TransferRemap(remap);
+    EXPECT_EQ(held->m_Cookie, 77);
+    EXPECT_NE(&light->GetLightData(), held);
+    EXPECT_EQ(light->GetLightData().m_Cookie, 88);
+    EXPECT_EQ(light->GetLightData().m_Flare, 78);
+    held->Release();
+}
