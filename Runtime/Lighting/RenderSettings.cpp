@@ -2,10 +2,13 @@
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 
 PALVO_IMPLEMENT_CLASS(RenderSettings)
 PALVO_IMPLEMENT_TRANSFERS(RenderSettings)
+
+void RenderSettings::InitializeClass() { LightManager::Create(); }
 
 void RenderSettings::PostInitializeClass()
 {
@@ -13,4 +16,8 @@ void RenderSettings::PostInitializeClass()
         InitializeBuiltinTextures();
 }
 
-void RenderSettings::CleanupClass() { CleanupBuiltinTextures(); }
+void RenderSettings::CleanupClass()
+{
+    CleanupBuiltinTextures();
+    LightManager::Destroy();
+}

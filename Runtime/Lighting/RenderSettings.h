@@ -12,7 +12,8 @@ class RenderSettings : public LevelGameManager
 public:
     RenderSettings(int32_t memoryLabel, ObjectCreationMode mode) : LevelGameManager(memoryLabel, mode) {}
 
-    static void InitializeClass() {}
+    // The light manager lives as long as the class.
+    static void InitializeClass();
     static void PostInitializeClass();
     static void CleanupClass();
 

@@ -66,6 +66,11 @@ struct BoundCurve
     Object* targetObject = nullptr;
     void* targetPointer = nullptr;
     int32_t bindingKind = 0;
+    // The hashed attribute name a binding parsed, the word it keeps once bound, and whether the
+    // curve animates object references.
+    uint32_t attribute = 0;
+    uint32_t customData = 0;
+    bool pptrCurve = false;
 };
 
 // How the animation system reads and writes one kind of property.
@@ -81,6 +86,14 @@ public:
     virtual int32_t GetValueType(const BoundCurve& bound) const = 0;
     virtual const char* SerializedPropertyPathToCurveAttribute(Object* target, const char* path) const = 0;
     virtual const char* CurveAttributeToSerializedPath(const BoundCurve& bound) const = 0;
+    // Binds a parsed curve to a target: the value kind, or -1 when it cannot be bound.
+    virtual int32_t BindProperty(Object* target, const BoundCurve& generic, BoundCurve& bound) const
+    {
+        (void)target;
+        (void)generic;
+        (void)bound;
+        return -1;
+    }
 };
 
 // What the script host asks of the animation module.

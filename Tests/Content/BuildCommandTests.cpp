@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -234,4 +235,27 @@ TEST_F(BuildCommandTest, TheBuiltinResourcesHoldTheCubeAndTheSpriteMaterial)
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(std::string(material->GetName()), "Sprites-Default");
     EXPECT_EQ(material->GetShader(), shader);
+}
+
+TEST_F(BuildCommandTest, TheLightAnchorHoldsADirectionalLight)
+{
+    ASSERT_TRUE(BuildBundle(root, false, {}));
+    ASSERT_EQ(pm().LoadFileCompletely("level0"), 0);
+    Palvo::GameObject* anchor = Load<Palvo::GameObject>("level0", 13);
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(std::string(anchor->GetName()), "Light Anchor");
+    EXPECT_TRUE(anchor->IsActive());
+    Light* light = static_cast<Light*>(anchor->FindComponentOfClass(Light::kClassID));
+    ASSERT_NE(light, nullptr);
+    const SharedLightData& d = light->GetLightData();
+    EXPECT_EQ(d.m_Type, kLightDirectional);
+    EXPECT_EQ(d.m_Color, ColorRGBAf(1, 1, 1, 1));
+    EXPECT_EQ(d.m_Intensity, 1.0f);
+    EXPECT_EQ(d.m_Range, 10.0f);
+    EXPECT_EQ(d.m_Shadows.m_Type, 0);
+    // Forward (0, -1, 0).
+    const Vector3f forward = static_cast<Transform*>(anchor->FindTransform())->GetLocalToWorldMatrix().GetAxisZ();
+    EXPECT_NEAR(forward.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(forward.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(forward.z, 0.0f, 1e-4f);
 }

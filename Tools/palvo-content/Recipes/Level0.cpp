@@ -6,6 +6,8 @@
 #include "Runtime/Mesh/MeshFilter.h"
 #include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Transform/Transform.h"
@@ -143,6 +145,26 @@ void AddLevel0Colliders(RecipeFile& file, const RecipeOptions& options)
     file.Add(transform, pathID++);
     AddQuadCollider(file, *gate, true, pathID++);
 }
+
+// "Light Anchor" is stored active with a white directional light looking down (forward (0, -1, 0)).
+void AddLevel0Light(RecipeFile& file, const RecipeOptions& options)
+{
+    Palvo::GameObject* anchor = FindGameObject(file, "Light Anchor");
+    if (anchor == nullptr || !options.Allows(Light::kClassName))
+        return;
+    static_cast<Transform*>(anchor->FindTransform())->SetLocalRotation(Quaternionf(0.70711f, 0.0f, 0.0f, 0.70711f));
+    Light* light = NewObjectWithInstanceID<Light>(kMemBaseObject);
+    light->ResetToDefaults();
+    SharedLightData& d = light->GetLightData();
+    d.m_Type = kLightDirectional;
+    d.m_Color = ColorRGBAf(1, 1, 1, 1);
+    d.m_Intensity = 1.0f;
+    d.m_Range = 10.0f;
+    d.m_Shadows.m_Type = 0;
+    anchor->AddComponentInternal(light);
+    anchor->SetActive(true);
+    file.Add(light, NextPathID(file));
+}
 }  // namespace
 
 // --- Rendered content: "Cube" and "Badge" under "World", and the camera looking at them ---------
@@ -224,6 +246,7 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
         AddLevel0Scripts(file, options);
     AddLevel0Colliders(file, options);
     AddLevel0Renderers(file, options);
+    AddLevel0Light(file, options);
     return file;
 }
 

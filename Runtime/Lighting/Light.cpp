@@ -1,0 +1,203 @@
+#include "Runtime/Lighting/Light.h"
+
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/EngineMessageTable.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Lighting/LightPropertyBinding.h"
+#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/Transform/Transform.h"
+
+PALVO_IMPLEMENT_CLASS(Light)
+PALVO_IMPLEMENT_TRANSFERS(Light)
+
+namespace
+{
+HaloManager* s_HaloManager = nullptr;
+float s_HaloStrength = 0.5f;
+
+void OnTransformChangedMessage(void* receiver, int, MessageData&)
+{
+    static_cast<Light*>(static_cast<Palvo::Component*>(receiver))->OnTransformChanged();
+}
+
+Transform* FindLightTransform(const Light& light)
+{
+    Palvo::GameObject* go = light.GetGameObjectPtr();
+    return go != nullptr ? static_cast<Transform*>(go->FindTransform()) : nullptr;
+}
+
+bool IsActiveAndEnabled(const Light& light)
+{
+    Palvo::GameObject* go = light.GetGameObjectPtr();
+    return go != nullptr && go->IsActiveInHierarchy() && light.GetEnabled();
+}
+}
+
+HaloManager* GetHaloManager() { return s_HaloManager; }
+void SetHaloManager(HaloManager* manager) { s_HaloManager = manager; }
+float GetLightHaloStrength() { return s_HaloStrength; }
+void SetLightHaloStrength(float strength) { s_HaloStrength = strength; }
+
+Light::Light(int32_t memoryLabel, ObjectCreationMode mode) : Behaviour(memoryLabel, mode)
+{
+    m_Shared = PALVO_NEW(SharedLightData, kMemDefault, kMemDefault);
+}
+
+Light::~Light()
+{
+    // A light freed without leaving the list (a low-level destroy) must not stay linked.
+    if (GetLightManager() != nullptr && prev != nullptr)
+        GetLightManager()->RemoveLight(*this);
+    if (m_Shared != nullptr)
+        m_Shared->Release();
+}
+
+void Light::InitializeClass()
+{
+    RegisterClassMessage(kClassID, kOnTransformChanged, &OnTransformChangedMessage, kMessageDataInt);
+    RegisterRenamedField("Light", "m_IndirectIntensity", "m_BounceIntensity");
+    CreateLightPropertyBinding();
+}
+
+void Light::CleanupClass() { DestroyLightPropertyBinding(); }
+
+void Light::CleanupBeforeDestroy()
+{
+    if (m_Shared != nullptr)
+    {
+        m_Shared->Release();
+        m_Shared = nullptr;
+    }
+    Super::CleanupBeforeDestroy();
+}
+
+void Light::UnshareLightData()
+{
+    if (m_Shared->GetRefCount() == 1)
+        return;
+    SharedLightData* copy = PALVO_NEW(SharedLightData, kMemDefault, kMemDefault, *m_Shared);
+    m_Shared->Release();
+    m_Shared = copy;
+}
+
+void Light::OnAfterLoad(int mode)
+{
+    Super::OnAfterLoad(mode);
+    UnshareLightData();
+    m_Shared->m_OwnerInstanceID = GetInstanceID();
+    if ((mode & 1) == 0 && IsActiveAndEnabled(*this))
+    {
+        if (Transform* t = FindLightTransform(*this))
+            m_Shared->UpdateTransform(*t);
+    }
+    OnLightChanged();
+}
+
+void Light::CheckConsistency()
+{
+    UnshareLightData();
+    m_Shared->CheckConsistency();
+}
+
+void Light::ResetToDefaults()
+{
+    UnshareLightData();
+    m_Shared->ResetToDefaults();
+    m_BounceIntensity = 1.0f;
+}
+
+void Light::RegisterWithManager()
+{
+    UnshareLightData();
+    if (Transform* t = FindLightTransform(*this))
+        m_Shared->UpdateTransform(*t);
+    if (LightManager* manager = GetLightManager())
+        manager->AddLight(*this);
+    UpdateHalo();
+    UpdateFlare();
+}
+
+void Light::UnregisterFromManager()
+{
+    if (prev != nullptr)
+    {
+        if (LightManager* manager = GetLightManager())
+            manager->RemoveLight(*this);
+    }
+    if (m_HaloHandle != 0)
+    {
+        if (s_HaloManager != nullptr)
+            s_HaloManager->RemoveHalo(m_HaloHandle, *this);
+        m_HaloHandle = 0;
+    }
+    m_FlareHandle = -1;
+}
+
+void Light::SetColor(const ColorRGBAf& color)
+{
+    UnshareLightData();
+    m_Shared->m_Color = color;
+    OnLightChanged();
+}
+
+void Light::SetIntensity(float intensity)
+{
+    if (intensity < 0.0f)
+        intensity = 0.0f;
+    else if (intensity > 8.0f)
+        intensity = 8.0f;
+    UnshareLightData();
+    m_Shared->m_Intensity = intensity;
+    OnLightChanged();
+}
+
+void Light::OnLightChanged()
+{
+    UnshareLightData();
+    m_Shared->Precalc();
+    UpdateHalo();
+    UpdateFlare();
+}
+
+void Light::OnTransformChanged()
+{
+    if (!IsAddedToManager())
+        return;
+    UnshareLightData();
+    if (Transform* t = FindLightTransform(*this))
+        m_Shared->UpdateTransform(*t);
+    OnLightChanged();
+}
+
+void Light::UpdateHalo()
+{
+    if (m_Shared->m_DrawHalo != 0 && IsActiveAndEnabled(*this))
+    {
+        if (s_HaloManager == nullptr)
+            return;
+        if (m_HaloHandle == 0)
+        {
+            m_HaloHandle = s_HaloManager->AddHalo();
+            if (m_HaloHandle == 0)
+                return;
+        }
+        const float h = s_HaloStrength;
+        const float scale = m_Shared->m_Intensity * LinearToGammaSpace(h);
+        const ColorRGBAf& c = m_Shared->m_Color;
+        const ColorRGBA32 color = ColorRGBAfToColorRGBA32(ColorRGBAf(c.r * scale, c.g * scale, c.b * scale, c.a * scale));
+        const uint32_t layerMask = 1u << GetGameObject().GetLayer();
+        s_HaloManager->UpdateHalo(m_HaloHandle, m_Shared->m_LocalToWorld.GetPosition(), color, h * m_Shared->m_Range, layerMask, *this);
+    }
+    else if (m_HaloHandle != 0)
+    {
+        if (s_HaloManager != nullptr)
+            s_HaloManager->RemoveHalo(m_HaloHandle, *this);
+        m_HaloHandle = 0;
+    }
+}
+
+void Light::UpdateFlare()
+{
+    // No flare asset resolves in this build, so a light never holds a flare entry.
+    m_FlareHandle = -1;
+}
