@@ -8,7 +8,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Shaders/RecordingShaderFixture.h"
@@ -27,13 +30,17 @@ protected:
         caps.maxRenderTextureSize = 4096;
         for (bool& supported : caps.supportsRenderTextureFormat)
             supported = true;
+        caps.rtNeedsNoFlip = false;
         CreateTempBufferPool();
+        mapper = NewObjectWithInstanceID<ScriptMapper>(kMemBaseObject);
+        SetManagerByIndex(kScriptMapper, mapper);
     }
     void TearDown() override
     {
         GetCameraRegistry().SetCurrentCamera(nullptr);
         DestroyTempBufferPool();
         SetManagerByIndex(kPlayerSettings, nullptr);
+        SetManagerByIndex(kScriptMapper, nullptr);
         RecordingShaderFixture::TearDown();
     }
     // Makes the camera current with a screen viewport of that size.
@@ -51,6 +58,18 @@ protected:
         SetManagerByIndex(kPlayerSettings, settings);
         ASSERT_EQ(GetActiveColorSpace(), 1);
     }
+    // A shader of that name and pass count, each pass reading "_MainTex", found by name.
+    Shader* MakeShader(const std::string& name, int passes)
+    {
+        std::string text = "Shader \"" + name + "\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader {";
+        for (int i = 0; i < passes; ++i)
+            text += " Pass { Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } }";
+        text += " } }";
+        Shader* shader = NewObjectWithInstanceID<Shader>(kMemShader);
+        EXPECT_TRUE(shader->SetScript(text));
+        mapper->GetShaders().Add(shader->GetInstanceID(), name);
+        return shader;
+    }
     static int CountLogged(const std::string& text)
     {
         int count = 0;
@@ -61,4 +80,5 @@ protected:
     TempBufferPool& Pool() { return *GetTempBufferPool(); }
 
     Camera camera;
+    ScriptMapper* mapper = nullptr;
 };
