@@ -51,7 +51,9 @@ const BakedShaderSource kSampleShader = {"Sample/Unlit Color", "Sample-UnlitColo
 // Texture coordinates (channel 3) feed the first texture-coordinate input (3).
 const BakedShaderSource kTextureShader = {"Sample/Unlit Texture", "Sample-UnlitTexture.shader", "Sample-UnlitTexture.glsl",
                                           {{true, {}, {{0, 0}, {3, 3}}}, {false, {}}}};
-const BakedShaderSource* const kBakedShaders[] = {&kErrorShader, &kClearShader, &kSampleShader, &kTextureShader};
+// The blit's copy: texture coordinates feed the first texture-coordinate input.
+const BakedShaderSource kBlitCopyShader = {"Hidden/BlitCopy", "Internal-BlitCopy.shader", "Internal-BlitCopy.glsl", {{true, {}, {{0, 0}, {3, 3}}}, {false, {}}}};
+const BakedShaderSource* const kBakedShaders[] = {&kErrorShader, &kClearShader, &kSampleShader, &kTextureShader, &kBlitCopyShader};
 
 // Every float, colour or vector and texture the text declares, at its default: what a material on
 // the shader lists when written.
@@ -171,6 +173,7 @@ void AddBuiltinShaders(RecipeFile& file, const RecipeOptions& options)
         return;
     AddBakedShader(file, kErrorShader, options, kErrorShaderFileID);
     AddBakedShader(file, kClearShader, options, kClearShaderFileID);
+    AddBakedShader(file, kBlitCopyShader, options, kBlitCopyShaderFileID);
 }
 
 Shader* AddSampleShader(RecipeFile& file, const RecipeOptions& options, int64_t pathID)
