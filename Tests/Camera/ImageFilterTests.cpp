@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Camera/RecordingCameraFixture.h"
 
@@ -268,4 +270,33 @@ TEST_F(ImageFilterTest, BlitWithoutTheCopyShaderSaysSoEachTime)
         Graphics::Blit(source, nullptr);
     EXPECT_EQ(CountLogged("Unable to use Blit. Shader is not yet initialized!"), 2);
     EXPECT_EQ(Quads(), 0u);
+}
+
+TEST_F(ImageFilterTest, TheImageEffectsHookFillsTheCamerasListsInComponentOrder)
+{
+    InstallImageEffectsHook();
+    ASSERT_NE(GetIImageEffects(), nullptr);
+    Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+    Palvo::Component* cameraComponent = NewObjectWithInstanceID<Palvo::Component>(kMemBaseObject);
+    Palvo::Component* early = NewObjectWithInstanceID<Palvo::Component>(kMemBaseObject);
+    Palvo::Component* late = NewObjectWithInstanceID<Palvo::Component>(kMemBaseObject);
+    for (Palvo::Component* c : {cameraComponent, early, late})
+        go->AddComponentInternal(c);
+    // Registered in the other order: the lists follow the components' places.
+    GetIImageEffects()->AddImageEffect(cameraComponent, ImageEffectRecord{late, &NoteFilter, false, false});
+    GetIImageEffects()->AddImageEffect(cameraComponent, ImageEffectRecord{early, &NoteFilter, false, false});
+    GetIImageEffects()->AddImageEffect(cameraComponent, ImageEffectRecord{early, &NoteFilter, false, true});
+    ImageFilters* lists = FindCameraImageFilters(cameraComponent->GetInstanceID());
+    ASSERT_NE(lists, nullptr);
+    ASSERT_EQ(lists->GetFinalFilters().size(), 2u);
+    EXPECT_EQ(lists->GetFinalFilters()[0].component, early);
+    EXPECT_EQ(lists->GetFinalFilters()[0].componentIndex, 1);
+    EXPECT_EQ(lists->GetFinalFilters()[1].component, late);
+    EXPECT_EQ(lists->GetOpaqueFilters().size(), 1u);
+    GetIImageEffects()->RemoveImageEffect(cameraComponent, early);
+    EXPECT_EQ(lists->GetFinalFilters().size(), 1u);
+    EXPECT_TRUE(lists->GetOpaqueFilters().empty());
+    UninstallImageEffectsHook();
+    EXPECT_EQ(GetIImageEffects(), nullptr);
+    EXPECT_EQ(FindCameraImageFilters(cameraComponent->GetInstanceID()), nullptr);
 }
