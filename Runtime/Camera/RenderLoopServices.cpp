@@ -235,6 +235,21 @@ void TempBufferPool::ReleaseAll()
     }
 }
 
+RenderTexture* GetTemporaryForScript(int width, int height, int depthBuffer, int format, int readWrite, int antiAliasing)
+{
+    TempBufferPool* pool = GetTempBufferPool();
+    if (pool == nullptr)
+        return nullptr;
+    const int depthFormat = depthBuffer <= 0 ? 0 : depthBuffer <= 16 ? 1 : 2;
+    return pool->GetTempBuffer(width, height, depthFormat, format, kTempBufferScript, readWrite, antiAliasing);
+}
+
+void ReleaseTemporaryForScript(RenderTexture* texture)
+{
+    if (TempBufferPool* pool = GetTempBufferPool())
+        pool->ReleaseTempBuffer(texture);
+}
+
 void CreateTempBufferPool()
 {
     if (s_TempBufferPool == nullptr)

@@ -69,6 +69,11 @@ private:
     int32_t m_Frame = 0;
 };
 
+// The scripts' entries: a depth-buffer bit count (0 or less none, up to 16 a 16-bit buffer, more a
+// 24-bit one) and a temporary whose surfaces wait for first use; null without a pool.
+RenderTexture* GetTemporaryForScript(int width, int height, int depthBuffer, int format, int readWrite, int antiAliasing);
+void ReleaseTemporaryForScript(RenderTexture* texture);
+
 void CreateTempBufferPool();
 void DestroyTempBufferPool();
 TempBufferPool* GetTempBufferPool();

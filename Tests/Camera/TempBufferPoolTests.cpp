@@ -219,3 +219,25 @@ TEST_F(TempBufferPoolTest, ReleaseAllDestroysTakenAndFreeTextures)
     ASSERT_NE(fresh, nullptr);
     EXPECT_STREQ(fresh->GetName(), "TempBuffer 4 8x8");
 }
+
+TEST_F(TempBufferPoolTest, ScriptRequestsMapDepthBitsAndMakeSurfacesOnFirstUse)
+{
+    const struct
+    {
+        int bits, depthFormat;
+    } cases[] = {{-5, 0}, {0, 0}, {1, 1}, {16, 1}, {17, 2}, {24, 2}};
+    for (const auto& c : cases)
+    {
+        RenderTexture* texture = GetTemporaryForScript(8, 8, c.bits, 0, 1, 1);
+        ASSERT_NE(texture, nullptr) << c.bits;
+        EXPECT_EQ(texture->GetDepthFormat(), c.depthFormat) << c.bits;
+        EXPECT_FALSE(texture->IsCreated()) << "a script's temporary waits for its first use";
+    }
+    // Given back and taken again by a script: the same texture, its contents discarded.
+    RenderTexture* texture = GetTemporaryForScript(16, 16, 0, 0, 1, 1);
+    ASSERT_TRUE(texture->Create());
+    ReleaseTemporaryForScript(texture);
+    device.ClearCalls();
+    EXPECT_EQ(GetTemporaryForScript(16, 16, 0, 0, 1, 1), texture);
+    EXPECT_FALSE(device.CallsOf(kGfxOpDiscardContents).empty());
+}
