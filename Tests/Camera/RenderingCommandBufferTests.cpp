@@ -380,3 +380,60 @@ TEST_F(CommandBufferTest, EventListsHoldReferencesAndCopiesOwnTheirBuffers)
     lights.RemoveAll();
     EXPECT_EQ(buffer->GetRefCount(), 1);
 }
+
+TEST_F(CommandBufferTest, SeveralColourTargetsAreSetTogetherWithTheDepthOfAnother)
+{
+    RenderTexture* first = MakeTarget(8, 8);
+    RenderTexture* second = MakeTarget(8, 8);
+    RenderTexture* depth = MakeTarget(8, 8);
+    Stream s;
+    s.Int(5).Int(2).Int(first->GetInstanceID()).Int(second->GetInstanceID());
+    for (int i = 0; i < 6; ++i)
+        s.Int(0);
+    for (int i = 0; i < 8; ++i)
+        s.Int(0);  // no built-in types
+    for (int i = 0; i < 8; ++i)
+        s.Int(-1);  // no temporaries
+    s.Int(depth->GetInstanceID()).Int(0).Int(-1).Int(0).Int(-1);
+    device.ClearCalls();
+    Run(s);
+    const std::vector<GfxCall> setups = device.CallsOf(kGfxOpSetRenderTargets);
+    ASSERT_EQ(setups.size(), 2u) << "the three surfaces, then the saved setup";
+    RenderSurfaceSetup setup;
+    ASSERT_EQ(setups[0].Bytes(0).size(), sizeof(setup));
+    std::memcpy(&setup, setups[0].Bytes(0).data(), sizeof(setup));
+    EXPECT_EQ(setup.colorCount, 2);
+    EXPECT_EQ(setup.color[0], first->GetColorSurface());
+    EXPECT_EQ(setup.color[1], second->GetColorSurface());
+    EXPECT_EQ(setup.depth, depth->GetDepthSurface());
+    ExpectNoOwnMessages();
+}
+
+TEST_F(CommandBufferTest, AGlobalTextureNamesTheInstancesTexture)
+{
+    RenderTexture* texture = MakeTarget(8, 8);
+    const int32_t name = Name("_Given");
+    Run(Stream{}.Int(13).Int(name).Int(texture->GetInstanceID()).Int(0).Int(-1));
+    const int offset = state->properties.FindTextureOffset(name);
+    ASSERT_GE(offset, 0);
+    EXPECT_EQ(state->properties.GetTextureAt(offset).textureID, texture->GetTextureID());
+}
+
+TEST_F(CommandBufferTest, IndirectProceduralDrawsEveryPassFromTheBuffer)
+{
+    GetGraphicsCaps().hasInstancing = true;
+    GetGraphicsCaps().hasComputeShaders = true;
+    Material* material = Material::CreateMaterial(MakeShader("Test/Indirect", 2), 0);
+    Stream s;
+    s.Int(3).Identity().Int(material->GetInstanceID()).Int(-1).Int(0).Int(7).Int(16).Int(0);
+    device.ClearCalls();
+    Run(s);
+    const std::vector<GfxCall> draws = device.CallsOf(kGfxOpDrawNullGeometryIndirect);
+    ASSERT_EQ(draws.size(), 2u);
+    for (const GfxCall& draw : draws)
+    {
+        EXPECT_EQ(draw.Int(0), 0);
+        EXPECT_EQ(draw.Int(1), 7);
+        EXPECT_EQ(draw.Int(2), 16);
+    }
+}
