@@ -15,6 +15,10 @@
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -268,5 +272,41 @@ TEST_F(RenderLoopGLESTest, ACommandBufferClearsATemporaryAndBlitsItIntoATexture)
     buffer->ReleaseTemporaryRenderTextures();
     EXPECT_EQ(GetTempBufferPool()->GetFreeCount(), 1u);
     buffer->Release();
+    ExpectNoErrors();
+}
+
+TEST_F(RenderLoopGLESTest, ACommandBufferDrawsAMeshOverTheWholeTarget)
+{
+    RenderTexture* target = MakeTarget();
+    ASSERT_TRUE(RenderTexture::SetActive(target));
+    GraphicsHelper::Clear(1, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device->SetViewMatrix(identity);
+    device->SetProjectionMatrix(identity);
+    // Two triangles over clip space; the copy material samples a texture of one colour.
+    Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+    const Vector3f positions[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    mesh->SetVertices(positions, 4);
+    mesh->SetSubMeshCount(1, false);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, true);
+    Material* material = Material::CreateMaterial(ScriptMapper::FindShader("Hidden/BlitCopy"), 0);
+    Pixels green;
+    for (int i = 0; i < 16; ++i)
+        green.insert(green.end(), {10, 200, 30, 255});
+    material->SetTexture(FastPropertyName::FromString("_MainTex"), MakePicture(green));
+    std::vector<int32_t> words = {1};
+    for (int i = 0; i < 16; ++i)
+        words.push_back(i % 5 == 0 ? 0x3F800000 : 0);  // the identity, row by row
+    // Mesh, material, sub-mesh 0 and pass -1 in one word, no property block.
+    for (int32_t w : {mesh->GetInstanceID(), material->GetInstanceID(), static_cast<int32_t>(0xFFFF0000u), 0})
+        words.push_back(w);
+    RenderingCommandBuffer* buffer = PALVO_NEW(RenderingCommandBuffer, kMemRenderer);
+    buffer->GetStream().resize(words.size() * 4);
+    std::memcpy(buffer->GetStream().data(), words.data(), words.size() * 4);
+    buffer->Execute(GetGlobalShaderState());
+    buffer->Release();
+    EXPECT_EQ(ReadBack(target), green);
     ExpectNoErrors();
 }
