@@ -15,9 +15,11 @@
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -120,6 +122,18 @@ Texture2D* MakePicture(const Pixels& pixels)
     texture->SetFilterMode(0);
     texture->Apply(false, false);
     return texture;
+}
+
+// Two triangles over clip space.
+Mesh* MakeClipQuad()
+{
+    Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+    const Vector3f positions[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    mesh->SetVertices(positions, 4);
+    mesh->SetSubMeshCount(1, false);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, true);
+    return mesh;
 }
 
 GfxDeviceGLES* s_Device = nullptr;
@@ -284,13 +298,8 @@ TEST_F(RenderLoopGLESTest, ACommandBufferDrawsAMeshOverTheWholeTarget)
     identity.SetIdentity();
     device->SetViewMatrix(identity);
     device->SetProjectionMatrix(identity);
-    // Two triangles over clip space; the copy material samples a texture of one colour.
-    Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
-    const Vector3f positions[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-    mesh->SetVertices(positions, 4);
-    mesh->SetSubMeshCount(1, false);
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, true);
+    // The copy material samples a texture of one colour.
+    Mesh* mesh = MakeClipQuad();
     Material* material = Material::CreateMaterial(ScriptMapper::FindShader("Hidden/BlitCopy"), 0);
     Pixels green;
     for (int i = 0; i < 16; ++i)
@@ -308,5 +317,43 @@ TEST_F(RenderLoopGLESTest, ACommandBufferDrawsAMeshOverTheWholeTarget)
     buffer->Execute(GetGlobalShaderState());
     buffer->Release();
     EXPECT_EQ(ReadBack(target), green);
+    ExpectNoErrors();
+}
+
+TEST_F(RenderLoopGLESTest, ACommandBufferDrawsARendererWithItsWorldMatrix)
+{
+    RenderTexture* target = MakeTarget();
+    ASSERT_TRUE(RenderTexture::SetActive(target));
+    GraphicsHelper::Clear(1, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device->SetViewMatrix(identity);
+    device->SetProjectionMatrix(identity);
+    Mesh* mesh = MakeClipQuad();
+    MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
+    renderer->SetMesh(mesh);
+    // Its transform information taken once (no marks left), then moved right by half the target:
+    // only the right two columns are covered.
+    AABB bounds;
+    renderer->GetWorldAABB(bounds);
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(1.0f, 0.0f, 0.0f));
+    renderer->SetWorldMatrix(world, 0);
+    Material* material = Material::CreateMaterial(ScriptMapper::FindShader("Hidden/BlitCopy"), 0);
+    Pixels blue;
+    for (int i = 0; i < 16; ++i)
+        blue.insert(blue.end(), {20, 40, 220, 255});
+    material->SetTexture(FastPropertyName::FromString("_MainTex"), MakePicture(blue));
+    // Renderer, material, material slot 0 and pass 0.
+    const int32_t words[] = {0, renderer->GetInstanceID(), material->GetInstanceID(), 0};
+    RenderingCommandBuffer* buffer = PALVO_NEW(RenderingCommandBuffer, kMemRenderer);
+    buffer->GetStream().resize(sizeof(words));
+    std::memcpy(buffer->GetStream().data(), words, sizeof(words));
+    buffer->Execute(GetGlobalShaderState());
+    buffer->Release();
+    Pixels expected;
+    for (int row = 0; row < 4; ++row)
+        expected.insert(expected.end(), {0, 0, 0, 255, 0, 0, 0, 255, 20, 40, 220, 255, 20, 40, 220, 255});
+    EXPECT_EQ(ReadBack(target), expected);
     ExpectNoErrors();
 }
