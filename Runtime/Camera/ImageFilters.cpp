@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GfxDeviceMatricesScope.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -83,27 +84,6 @@ bool GetTargetSurfaces(RenderTexture* target, RenderSurfaceBase*& color, RenderS
     return true;
 }
 
-// The device's world, view and projection matrices, put back when the scope ends.
-class DeviceMatricesScope
-{
-public:
-    explicit DeviceMatricesScope(GfxDevice& device)
-        : m_Device(device), m_World(device.GetWorldMatrix()), m_View(device.GetViewMatrix()), m_Projection(device.GetProjectionMatrix())
-    {
-    }
-    ~DeviceMatricesScope()
-    {
-        m_Device.SetWorldMatrix(m_World);
-        m_Device.SetViewMatrix(m_View);
-        m_Device.SetProjectionMatrix(m_Projection);
-    }
-    DeviceMatricesScope(const DeviceMatricesScope&) = delete;
-    DeviceMatricesScope& operator=(const DeviceMatricesScope&) = delete;
-
-private:
-    GfxDevice& m_Device;
-    Matrix4x4f m_World, m_View, m_Projection;
-};
 
 void LoadFullScreenOrtho(GfxDevice& device)
 {
@@ -433,7 +413,7 @@ void Graphics::BlitMaterial(Texture* source, RenderTexture* destination, Materia
     }
 
     {
-        DeviceMatricesScope matrices(device);
+        GfxDeviceMatricesScope matrices(device);
         LoadFullScreenOrtho(device);
         const int passCount = material->GetPassCount();
         GlobalShaderState& state = GetGlobalShaderState();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GfxDeviceMatricesScope.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -79,27 +80,6 @@ RenderTexture* CreatedOrNull(RenderTexture* texture)
     return texture->GetColorSurface() != nullptr || texture->GetDepthSurface() != nullptr ? texture : nullptr;
 }
 
-// The device's world, view and projection matrices, put back when the scope ends.
-class MatricesScope
-{
-public:
-    explicit MatricesScope(GfxDevice& device)
-        : m_Device(device), m_World(device.GetWorldMatrix()), m_View(device.GetViewMatrix()), m_Projection(device.GetProjectionMatrix())
-    {
-    }
-    ~MatricesScope()
-    {
-        m_Device.SetWorldMatrix(m_World);
-        m_Device.SetViewMatrix(m_View);
-        m_Device.SetProjectionMatrix(m_Projection);
-    }
-    MatricesScope(const MatricesScope&) = delete;
-    MatricesScope& operator=(const MatricesScope&) = delete;
-
-private:
-    GfxDevice& m_Device;
-    Matrix4x4f m_World, m_View, m_Projection;
-};
 
 // The passes a draw command applies: all for -1, the one otherwise; false after the message.
 bool PassRange(int pass, int passCount, const char* command, int& first, int& end)
@@ -181,7 +161,7 @@ void RenderingCommandBuffer::Execute(GlobalShaderState& context)
     if (m_Stream.empty())
         return;
     GfxDevice& device = GetGfxDevice();
-    MatricesScope matrices(device);
+    GfxDeviceMatricesScope matrices(device);
     const int savedCount = std::clamp(device.GetActiveRenderTargetCount(), 1, int(RenderSurfaceSetup::kMaxColorSurfaces));
     RenderSurfaceBase* savedColors[RenderSurfaceSetup::kMaxColorSurfaces] = {};
     RenderTexture* savedTexture = RenderTexture::GetActive(0);
