@@ -383,10 +383,13 @@ void RenderingCommandBuffer::Execute(GlobalShaderState& context)
             break;
         case kRenderCommandSetGlobalTexture:
         {
+            // The instance's texture (any kind) unless a built-in type or a temporary name replaces it.
             Texture* texture = FindObject<Texture>(in.At<int32_t>(4));
+            const int32_t type = in.At<int32_t>(8);
+            const int32_t name = in.At<int32_t>(12);
             RenderTexture* resolved = nullptr;
-            if (ResolveRenderTarget(in.At<int32_t>(8), in.At<int32_t>(12), "SetGlobalTexture", resolved))
-                context.properties.SetTexture(in.At<int32_t>(0), resolved != nullptr ? resolved : texture);
+            if (ResolveRenderTarget(type, name, "SetGlobalTexture", resolved))
+                context.properties.SetTexture(in.At<int32_t>(0), (type >= 1 && type <= 14) || name != -1 ? resolved : texture);
             break;
         }
         case kRenderCommandSetShadowSamplingMode:

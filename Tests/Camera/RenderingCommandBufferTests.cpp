@@ -417,6 +417,9 @@ TEST_F(CommandBufferTest, AGlobalTextureNamesTheInstancesTexture)
     const int offset = state->properties.FindTextureOffset(name);
     ASSERT_GE(offset, 0);
     EXPECT_EQ(state->properties.GetTextureAt(offset).textureID, texture->GetTextureID());
+    // A built-in type replaces the instance: type 2 without a camera is the back buffer, no texture.
+    Run(Stream{}.Int(13).Int(name).Int(texture->GetInstanceID()).Int(2).Int(-1));
+    EXPECT_NE(state->properties.GetTextureAt(state->properties.FindTextureOffset(name)).textureID, texture->GetTextureID());
 }
 
 TEST_F(CommandBufferTest, IndirectProceduralDrawsEveryPassFromTheBuffer)
