@@ -300,3 +300,16 @@ TEST_F(ImageFilterTest, TheImageEffectsHookFillsTheCamerasListsInComponentOrder)
     EXPECT_EQ(GetIImageEffects(), nullptr);
     EXPECT_EQ(FindCameraImageFilters(cameraComponent->GetInstanceID()), nullptr);
 }
+
+TEST_F(ImageFilterTest, WithoutRenderTexturesFiltersSayItOnceAndDoNothing)
+{
+    GetGraphicsCaps().hasRenderToTexture = false;
+    AddFinal(1);
+    filters.Prepare(false, false, 1);
+    filters.Prepare(false, false, 1);
+    EXPECT_EQ(CountLogged("can't use image filters (npot-RT are not supported or RT are disabled completely)"), 1);
+    EXPECT_EQ(filters.GetFirstTarget(), nullptr);
+    filters.DoRender(nullptr, false, false, false, false);
+    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_EQ(Pool().GetEntryCount(), 0u);
+}
