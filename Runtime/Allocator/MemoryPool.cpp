@@ -130,3 +130,10 @@ void RegisterMemoryPool(MemoryPool* pool)
     }
     r.pools[r.count++] = pool;
 }
+
+MemoryPool& GetSharedNodePool()
+{
+    // Never destroyed: set nodes may be returned to it during static destruction.
+    static MemoryPool* const s_Pool = new MemoryPool(false, "mempoolalloc", 32, 0x8000, kMemPoolAlloc);
+    return *s_Pool;
+}

@@ -37,5 +37,9 @@ private:
     int32_t m_Label;
 };
 
+// The process-wide pool of 32-byte blocks ("mempoolalloc") that small ordered sets share; made
+// on first use and kept for the life of the process.
+MemoryPool& GetSharedNodePool();
+
 // Enters a pool in the registry, which destroys it at engine shutdown.
 void RegisterMemoryPool(MemoryPool* pool);

@@ -9,33 +9,70 @@
 class Camera;
 class RenderTexture;
 
+enum TempBufferFlags : uint32_t
+{
+    kTempBufferCube = 1,
+    kTempBufferScript = 2,
+    kTempBufferDepthOption = 4,
+};
+
 // Pool of temporary render textures; created empty at engine start-up. A texture taken from it
-// stays the caller's until it is given back; given-back textures are reused for equal requests.
+// stays the caller's until it is given back; given-back textures wait on a free list, oldest
+// first, for an equal request and are destroyed when unused for too many frames. Entries hold
+// textures by instance ID, so a texture someone else destroyed simply stops matching.
+// Main thread only.
 class TempBufferPool
 {
 public:
+    TempBufferPool() = default;
     ~TempBufferPool();
-    // A created render texture of that description, or null when none can be made. format 7 is
-    // the device's default format, 9 its default HDR format.
+    TempBufferPool(const TempBufferPool&) = delete;
+    TempBufferPool& operator=(const TempBufferPool&) = delete;
+
+    // A render texture of that description, or null for an invalid one. A width or height below 1
+    // takes the current camera's pixel size (-n: divided by n). colorFormat 7 is the device's
+    // default format, 9 its default HDR format; readWrite 0 follows the colour space, 1 linear, 2 sRGB.
     RenderTexture* GetTempBuffer(int width, int height, int depthFormat, int colorFormat, uint32_t flags, int readWrite, int antiAliasing);
     void ReleaseTempBuffer(RenderTexture* texture);
-    // Destroys the given-back textures unused for more than framesUnused frames.
-    void GarbageCollect(int framesUnused);
+    // Advances the frame count and destroys the free textures unused for more than maxAge frames.
+    void GarbageCollect(int maxAge);
     void ReleaseAll();
-    size_t GetEntryCount() const { return m_Entries.size(); }
+
+    size_t GetFreeCount() const { return m_FreeCount; }
+    size_t GetTakenCount() const;
+    // Textures the pool knows: free and handed out.
+    size_t GetEntryCount() const { return GetFreeCount() + GetTakenCount(); }
 
 private:
-    struct Entry
+    struct FreeEntry
     {
-        RenderTexture* texture;
-        int width, height, depthFormat, colorFormat, antiAliasing;
-        uint32_t flags;
-        bool taken;
-        int lastUsedFrame;
+        FreeEntry* prev;
+        FreeEntry* next;
+        int32_t frame;
+        int32_t instanceID;
     };
-    std::vector<Entry> m_Entries;
-    int m_Frame = 0;
+    // Node of the ascending list of handed-out IDs.
+    struct TakenNode
+    {
+        TakenNode* next;
+        int32_t instanceID;
+    };
+    bool IsTaken(int32_t id) const;
+    void InsertTaken(int32_t id);
+    bool EraseTaken(int32_t id);
+    void UnlinkFree(FreeEntry* entry);
+
+    FreeEntry m_FreeHead{&m_FreeHead, &m_FreeHead, 0, 0};
+    uint64_t m_FreeCount = 0;
+    TakenNode* m_Taken = nullptr;
+    int32_t m_CreatedCount = 0;
+    int32_t m_Frame = 0;
 };
+
+// The scripts' entries: a depth-buffer bit count (0 or less none, up to 16 a 16-bit buffer, more a
+// 24-bit one) and a temporary whose surfaces wait for first use; null without a pool.
+RenderTexture* GetTemporaryForScript(int width, int height, int depthBuffer, int format, int readWrite, int antiAliasing);
+void ReleaseTemporaryForScript(RenderTexture* texture);
 
 void CreateTempBufferPool();
 void DestroyTempBufferPool();

@@ -21,6 +21,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Core/InitCleanup.h"
@@ -200,6 +201,7 @@ bool InitializeEngine()
     CreateEngineMessageTables();
     InitializeManagerContext();
     CreateTempBufferPool();
+    InstallImageEffectsHook();
     RunModuleStartupCallbacks();
     CreateScreenManager();
     InitializeAllClasses();
@@ -497,6 +499,7 @@ void CleanupEngine()
     DestroyAllObjectsAtShutdown();
     CleanupAllClasses();
     RunModuleShutdownCallbacks();
+    UninstallImageEffectsHook();
     DestroyTempBufferPool();
     CleanupEngineGraphics();
     StopBatchDeleteThread();

@@ -104,6 +104,8 @@ public:
     int GetDepthFormat() const { return m_DepthFormat; }
     bool GetMipMap() const { return m_MipMap; }
     bool GetSRGB() const { return m_SRGB; }
+    // The depth-surface creation option (D) the temporary pool matches on.
+    bool GetDepthSurfaceOption() const { return m_OptionD; }
     int32_t GetCountedMemory() const { return m_CountedMemory; }
     RenderSurfaceBase* GetColorSurface() const { return m_ColorSurface; }
     RenderSurfaceBase* GetResolveSurface() const { return m_ResolveSurface; }

@@ -78,6 +78,8 @@ public:
     // Each stores the value and applies the settings when it changed.
     void SetFilterMode(int mode);
     void SetWrapMode(int mode);
+    // Replaces every sampling setting at once; the caller applies them.
+    void SetSettings(const GLTextureSettings& settings) { m_TextureSettings = settings; }
     void SetLightmapFormat(int format);
     void SetColorSpace(int colorSpace);
     void SetStoredColorSpace(int colorSpace) { m_ColorSpace = colorSpace; }

@@ -152,6 +152,7 @@ void AddSampleMeshes(RecipeFile& file, const RecipeOptions& options);
 class Shader;
 inline constexpr int64_t kErrorShaderFileID = 17;
 inline constexpr int64_t kClearShaderFileID = 68;
+inline constexpr int64_t kBlitCopyShaderFileID = 66;
 inline constexpr int64_t kSampleShaderPathID = 2;
 bool CheckBakedShaderTexts(const RecipeOptions& options);
 // "Internal-ErrorShader.shader" and "Internal-Clear.shader" at their file IDs.

@@ -54,7 +54,9 @@ const BakedShaderSource kTextureShader = {"Sample/Unlit Texture", "Sample-UnlitT
 // Colour (2) feeds the colour input (1), texture coordinates (3) the first texture-coordinate input (3).
 const BakedShaderSource kSpritesShader = {"Sprites/Default", "Sprites-Default.shader", "Sprites-Default.glsl",
                                           {{true, {}, {{0, 0}, {2, 1}, {3, 3}}}, {false, {}}}};
-const BakedShaderSource* const kBakedShaders[] = {&kErrorShader, &kClearShader, &kSampleShader, &kTextureShader, &kSpritesShader};
+// The blit's copy: texture coordinates feed the first texture-coordinate input.
+const BakedShaderSource kBlitCopyShader = {"Hidden/BlitCopy", "Internal-BlitCopy.shader", "Internal-BlitCopy.glsl", {{true, {}, {{0, 0}, {3, 3}}}, {false, {}}}};
+const BakedShaderSource* const kBakedShaders[] = {&kErrorShader, &kClearShader, &kSampleShader, &kTextureShader, &kSpritesShader, &kBlitCopyShader};
 
 // Every float, colour or vector and texture the text declares, at its default: what a material on
 // the shader lists when written.
@@ -174,6 +176,7 @@ void AddBuiltinShaders(RecipeFile& file, const RecipeOptions& options)
         return;
     AddBakedShader(file, kErrorShader, options, kErrorShaderFileID);
     AddBakedShader(file, kClearShader, options, kClearShaderFileID);
+    AddBakedShader(file, kBlitCopyShader, options, kBlitCopyShaderFileID);
 }
 
 Shader* AddSampleShader(RecipeFile& file, const RecipeOptions& options, int64_t pathID)

@@ -1,0 +1,18 @@
+#if __VERSION__ >= 300
+#define TEX2D texture
+#else
+#define TEX2D texture2D
+#endif
+uniform mat4 glstate_matrix_mvp;
+uniform vec4 _MainTex_ST;
+uniform sampler2D _MainTex;
+#ifdef VERTEX
+VIN vec4 in_POSITION0;
+VIN vec2 in_TEXCOORD0;
+VOUT vec2 uv;
+void main() { uv = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw; gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0); }
+#endif
+#ifdef FRAGMENT
+FIN vec2 uv;
+void main() { FRAG_COLOR = TEX2D(_MainTex, uv); }
+#endif
