@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -81,6 +82,67 @@ TEST(TransformVerticesTest, KernelAndPortablePathsWriteTheBatchLayout)
         const std::vector<float> got = AsFloats(out);
         for (size_t i = 0; i < c.expected.size(); ++i)
             EXPECT_EQ(std::memcmp(&got[i], &c.expected[i], 4), 0) << c.name << " float " << i << ": " << got[i];
+    }
+}
+
+TEST(TransformVerticesTest, SpriteVerticesFaceAwayAlongZ)
+{
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(1, 2, 3));
+    const float source[5] = {0.5f, -0.5f, 0.0f, 0.25f, 0.75f};
+    const float color = Bits(0x80402010u);
+    struct SpriteCase
+    {
+        bool normals, tangents;
+        std::vector<float> expected;
+    };
+    const std::vector<SpriteCase> cases = {
+        {false, false, {1.5f, 1.5f, 3, color, 0.25f, 0.75f}},
+        {false, true, {1.5f, 1.5f, 3, color, 0.25f, 0.75f}},  // tangents only with normals
+        {true, false, {1.5f, 1.5f, 3, 0, 0, -1, color, 0.25f, 0.75f}},
+        {true, true, {1.5f, 1.5f, 3, 0, 0, -1, color, 0.25f, 0.75f, 1, 0, 0, -1}},
+    };
+    for (const SpriteCase& c : cases)
+    {
+        std::vector<uint8_t> out(13 * 4 + 4, 0xCC);
+        TransformSpriteVertices(out.data(), matrix, source, 1, 0x80402010u, c.normals, c.tangents);
+        EXPECT_EQ(out[c.expected.size() * 4], 0xCC) << c.normals << c.tangents << ": nothing past the vertex";
+        out.resize(c.expected.size() * 4);
+        const std::vector<float> got = AsFloats(out);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_TRUE(got[i] == c.expected[i] || std::memcmp(&got[i], &c.expected[i], 4) == 0)  // the colour by its bits
+                << c.normals << c.tangents << " float " << i << ": " << got[i];
+    }
+}
+
+TEST(TransformVerticesTest, BothPathsWriteTheSameBytesForRandomVertices)
+{
+    std::mt19937 random(20261218);
+    std::uniform_real_distribution<float> value(-50.0f, 50.0f);
+    const int kVertices = 7;
+    // Position only, with normal, with normal and tangent; 0-5 extra words between them.
+    for (int channels = 0; channels < 3; ++channels)
+    {
+        for (uint32_t words = 0; words <= 5; ++words)
+        {
+            const int normalOffset = channels >= 1 ? 12 : -1;
+            const uint32_t extraOffset = channels >= 1 ? 24 : 12;
+            const int tangentOffset = channels == 2 ? static_cast<int>(extraOffset + words * 4) : -1;
+            const uint32_t stride = extraOffset + words * 4 + (channels == 2 ? 16 : 0);
+            std::vector<float> source(stride / 4 * kVertices);
+            for (float& f : source)
+                f = value(random);
+            Matrix4x4f matrix;
+            for (int i = 0; i < 16; ++i)
+                matrix.GetPtr()[i] = value(random);
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(source.data());
+            const void* extra = words != 0 ? bytes + extraOffset : nullptr;
+            std::vector<uint8_t> kernel(stride * kVertices + 8, 0xAB), generic(stride * kVertices + 8, 0xAB);
+            TransformVerticesStrided(kernel.data(), matrix, kVertices, bytes, normalOffset, tangentOffset, stride, extra, words * 4, stride, 0);
+            TransformVerticesGeneric(generic.data(), matrix, kVertices, bytes, normalOffset, tangentOffset, stride, extra, words * 4, stride, 0);
+            EXPECT_EQ(kernel, generic) << "channels " << channels << ", " << words << " extra words";
+            EXPECT_EQ(kernel[stride * kVertices], 0xAB) << "output vertices are as long as the source's";
+        }
     }
 }
 
