@@ -176,6 +176,8 @@ void MeshUserNode::Unlink()
         m_Mesh->m_FirstUser = m_Next;
     if (m_Next != nullptr)
         m_Next->m_Prev = m_Prev;
+    else
+        m_Mesh->m_LastUser = m_Prev;
     m_Mesh = nullptr;
     m_Prev = m_Next = nullptr;
 }
@@ -298,15 +300,15 @@ void Mesh::AddUser(MeshUserNode& user)
 {
     user.Unlink();
     user.m_Mesh = this;
-    user.m_Prev = nullptr;
-    // Appended, so messages reach users in the order they came.
-    MeshUserNode** link = &m_FirstUser;
-    while (*link != nullptr)
-    {
-        user.m_Prev = *link;
-        link = &(*link)->m_Next;
-    }
-    *link = &user;
+    // Appended at the tail, so messages reach users in the order they came, without a walk
+    // (a shared mesh may have thousands of users).
+    user.m_Prev = m_LastUser;
+    user.m_Next = nullptr;
+    if (m_LastUser != nullptr)
+        m_LastUser->m_Next = &user;
+    else
+        m_FirstUser = &user;
+    m_LastUser = &user;
 }
 
 void Mesh::NotifyObjectUsers(MeshMessage message)
