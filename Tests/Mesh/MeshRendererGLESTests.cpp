@@ -13,10 +13,12 @@
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Shaders/ShaderCaseScene.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 
@@ -218,4 +220,49 @@ TEST_F(MeshRendererGLESTest, APositionOnlyMeshReadsNormalAndColourFromTheDefault
     ExpectRgb(pixels, 48, 32, 255, 128, 64);
     ExpectRgb(pixels, 16, 32, 0, 0, 0);
     DestroyObjectLowLevel(mesh);
+}
+
+TEST_F(MeshRendererGLESTest, ASpriteDrawsThroughTheDynamicBufferMirroredByItsFlip)
+{
+    // Red from the first texture coordinate, green from the vertex colour's green.
+    BuildPass("uniform mat4 glstate_matrix_mvp;\n"
+              "#ifdef VERTEX\nVOUT vec4 v_tint;\nVIN vec4 in_POSITION0;\nVIN vec4 in_COLOR0;\nVIN vec2 in_TEXCOORD0;\n"
+              "void main() {\n"
+              "  gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0);\n"
+              "  v_tint = vec4(in_TEXCOORD0.x, in_COLOR0.g, 0.0, 1.0);\n"
+              "}\n#endif\n"
+              "#ifdef FRAGMENT\nFIN vec4 v_tint;\nvoid main() { FRAG_COLOR = v_tint; }\n#endif\n");
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device->SetViewMatrix(identity);
+    device->SetProjectionMatrix(identity);
+    device->SetWorldMatrixAndType(identity, 0);
+
+    // A quad over the whole target, u running 0 to 1 from left to right.
+    Sprite* sprite = NewObjectWithInstanceID<Sprite>(kMemSprites);
+    SharedSpriteRenderData& shared = sprite->GetRenderData().GetSharedData();
+    shared.vertices = {{{-1.0f, -1.0f, 0.0f}, {0.0f, 0.0f}},
+                       {{1.0f, -1.0f, 0.0f}, {1.0f, 0.0f}},
+                       {{1.0f, 1.0f, 0.0f}, {1.0f, 1.0f}},
+                       {{-1.0f, 1.0f, 0.0f}, {0.0f, 1.0f}}};
+    shared.indices = {0, 1, 2, 2, 3, 0};
+    SpriteRenderer* renderer = NewObjectWithInstanceID<SpriteRenderer>(kMemBaseObject);
+    renderer->SetSprite(sprite->GetInstanceID());
+    renderer->SetColor(ColorRGBAf(1.0f, 0.5f, 1.0f, 1.0f));
+    VozoreVar::Pass& pass = shader->GetActiveSubShader().GetPass(0);
+
+    for (const bool flip : {false, true})
+    {
+        BindTarget();
+        renderer->SetFlipX(flip);
+        const VertexChannelBindings* bindings = pass.ApplyPass(0, nullptr, GetGlobalShaderState(), nullptr, 0);
+        ASSERT_NE(bindings, nullptr);
+        renderer->Render(0, *bindings);
+        const std::vector<uint8_t> pixels = Read();
+        // u at pixel column x is (x + 0.5) / 64, or 1 minus that when mirrored; green 0.5 throughout.
+        ExpectRgb(pixels, 3, 32, flip ? 241 : 14, 128, 0);
+        ExpectRgb(pixels, 60, 32, flip ? 14 : 241, 128, 0);
+    }
+    DestroyObjectLowLevel(renderer);
+    DestroyObjectLowLevel(sprite);
 }
