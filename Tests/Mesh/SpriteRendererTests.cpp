@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/Mesh/SpriteRendererTestSupport.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 
@@ -126,3 +131,49 @@ TEST(SpriteVertexColorTest, LinearSpaceConvertsTheTintFromGamma)
         EXPECT_EQ(GetSpriteVertexColor(c.color, c.colorSpace), c.expected) << c.color.r << " in space " << c.colorSpace;
 }
 
+
+TEST_F(SpriteRendererTest, TheSheetFollowsTheSpritesTexturesAndAlphaSplit)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    auto texture = [](int width, int height) {
+        Texture2D* t = NewObjectWithInstanceID<Texture2D>(kMemTexture);
+        EXPECT_TRUE(t->InitTexture(width, height, kTexFormatRGBA32, 0, 1, -1, nullptr));
+        return t;
+    };
+    Texture2D* main = texture(32, 16);
+    Texture2D* alpha = texture(32, 16);
+    Texture2D* other = texture(64, 8);
+    ASSERT_NE(main->GetTextureID(), other->GetTextureID());
+    Sprite* split = MakeSprite();
+    split->GetRenderData().texture = PPtr<Texture2D>(main);
+    split->GetRenderData().alphaTexture = PPtr<Texture2D>(alpha);
+    Sprite* plain = MakeSprite();
+    plain->GetRenderData().texture = PPtr<Texture2D>(other);
+
+    SpriteRenderer* r = MakeRenderer("Badge", split);
+    const int32_t mainTex = FastPropertyName::FromString("_MainTex");
+    const int32_t texelSize = FastPropertyName::FromString("_MainTex_TexelSize");
+    const int32_t alphaTex = FastPropertyName::FromString("_AlphaTex");
+    const int32_t alphaSplit = FastPropertyName::FromString("_AlphaSplitEnabled");
+    auto check = [&](Texture2D* expectedMain, Vector4f expectedTexel, float expectedSplit) {
+        const ShaderPropertySheet* sheet = r->GetCustomProperties();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->GetTextureAt(sheet->FindTextureOffset(mainTex)).textureID, expectedMain->GetTextureID());
+        const Vector4f texel = sheet->GetVectorAt(sheet->FindVectorOffset(texelSize));
+        EXPECT_EQ((std::vector<float>{texel.x, texel.y, texel.z, texel.w}),
+                  (std::vector<float>{expectedTexel.x, expectedTexel.y, expectedTexel.z, expectedTexel.w}));
+        EXPECT_EQ(sheet->GetFloatAt(sheet->FindFloatOffset(alphaSplit)), expectedSplit);
+    };
+    check(main, Vector4f(1.0f / 32, 1.0f / 16, 32, 16), 1.0f);
+    EXPECT_EQ(r->GetCustomProperties()->GetTextureAt(r->GetCustomProperties()->FindTextureOffset(alphaTex)).textureID,
+              alpha->GetTextureID());
+    const uint32_t hash = r->GetCustomProperties()->GetHash();
+    // Another sprite (as animation sets it): the other texture at once, the split off again.
+    r->SetSprite(plain->GetInstanceID());
+    check(other, Vector4f(1.0f / 64, 1.0f / 8, 64, 8), 0.0f);
+    EXPECT_NE(r->GetCustomProperties()->GetHash(), hash);
+    for (Object* o : std::initializer_list<Object*>{r, split, plain, main, alpha, other})
+        DestroyObjectLowLevel(o);
+    SetGfxDevice(nullptr);
+}
