@@ -33,6 +33,7 @@ tsan_tests=(
   AccelerationQueueTests
   PhysicsThreadTests
   TexturesThreadTests
+  MeshThreadTests
   ShadersThreadTests
   WebRequestTests
   LightingThreadTests

@@ -45,6 +45,8 @@ public:
     // Draws several renderers of this kind sharing one material pass; the base draws nothing.
     virtual void RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels);
     virtual int GetStaticBatchMeshID() const { return 0; }
+    // Groups draws of one mesh when sorting: the mesh's small sort number; 0 for renderers without one.
+    virtual int GetMeshSortValue() const { return 0; }
     // The mesh a batch draws for this renderer, with its static-batch id (0 when not statically
     // batched), static-batch vertex offset and additional-stream mesh; null when none.
     virtual Mesh* GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams);

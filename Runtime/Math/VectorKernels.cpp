@@ -31,11 +31,14 @@ namespace
         return _mm_add_ps(r, _mm_mul_ps(a.c3, Splat<3>(v)));
     }
 
+    // Summed in the portable code's order (x, y, z, then the translation), so both write the
+    // same bits.
     inline __m128 ApplyPoint(const Columns& a, __m128 v)
     {
-        __m128 r = _mm_add_ps(a.c3, _mm_mul_ps(a.c0, Splat<0>(v)));
+        __m128 r = _mm_mul_ps(a.c0, Splat<0>(v));
         r = _mm_add_ps(r, _mm_mul_ps(a.c1, Splat<1>(v)));
-        return _mm_add_ps(r, _mm_mul_ps(a.c2, Splat<2>(v)));
+        r = _mm_add_ps(r, _mm_mul_ps(a.c2, Splat<2>(v)));
+        return _mm_add_ps(r, a.c3);
     }
 
     inline __m128 ApplyDirection(const Columns& a, __m128 v)

@@ -58,15 +58,27 @@ void AppendTriangleList(std::vector<uint16_t>& indices, SubMesh& subMesh, const 
     subMesh.triangleListIndexCount = static_cast<uint32_t>(indices.size() - start);
 }
 
-void AppendStreams(MeshBuffers& out, const VertexStreamSource (&streams)[MeshBuffers::kMaxStreams], bool& any)
+// False when a stream finds the record full.
+bool AppendStreams(MeshBuffers& out, const VertexStreamSource (&streams)[MeshBuffers::kMaxStreams], bool& any)
 {
     for (const VertexStreamSource& stream : streams)
     {
-        if (stream.buffer == nullptr || out.streamCount >= MeshBuffers::kMaxStreams)
+        if (stream.buffer == nullptr)
             break;
+        if (out.streamCount >= MeshBuffers::kMaxStreams)
+            return false;
         out.streams[out.streamCount++] = stream;
         any = true;
     }
+    return true;
+}
+
+// Cut streams would leave the declaration naming streams the draw does not bind: no draw.
+bool RefuseTooManyStreams(MeshBuffers& out)
+{
+    ErrorString(kTooManyVertexStreamsMessage);
+    out.Clear();
+    return false;
 }
 }
 
@@ -123,14 +135,16 @@ bool SharedMeshRenderingData::GetMeshBuffers(MeshBuffers& out, uint32_t wanted, 
     if (additional != nullptr)
     {
         bool appended = false;
-        AppendStreams(out, additional->streams, appended);
+        if (!AppendStreams(out, additional->streams, appended))
+            return RefuseTooManyStreams(out);
         if (appended && additional->vertexFormat != nullptr)
         {
             present |= additionalMask;
             second = additional->vertexFormat;
         }
     }
-    AddDefaultVertexStreams(GetGfxDevice(), out, vertexCount, wanted, present);
+    if (!AddDefaultVertexStreams(GetGfxDevice(), out, vertexCount, wanted, present))
+        return RefuseTooManyStreams(out);
     out.vertexDeclaration = vertexFormat->GetVertexDeclaration(wanted, second);
     return out.indexBuffer != nullptr || out.streamCount > 0;
 }
@@ -162,6 +176,8 @@ void MeshUserNode::Unlink()
         m_Mesh->m_FirstUser = m_Next;
     if (m_Next != nullptr)
         m_Next->m_Prev = m_Prev;
+    else
+        m_Mesh->m_LastUser = m_Prev;
     m_Mesh = nullptr;
     m_Prev = m_Next = nullptr;
 }
@@ -284,15 +300,15 @@ void Mesh::AddUser(MeshUserNode& user)
 {
     user.Unlink();
     user.m_Mesh = this;
-    user.m_Prev = nullptr;
-    // Appended, so messages reach users in the order they came.
-    MeshUserNode** link = &m_FirstUser;
-    while (*link != nullptr)
-    {
-        user.m_Prev = *link;
-        link = &(*link)->m_Next;
-    }
-    *link = &user;
+    // Appended at the tail, so messages reach users in the order they came, without a walk
+    // (a shared mesh may have thousands of users).
+    user.m_Prev = m_LastUser;
+    user.m_Next = nullptr;
+    if (m_LastUser != nullptr)
+        m_LastUser->m_Next = &user;
+    else
+        m_FirstUser = &user;
+    m_LastUser = &user;
 }
 
 void Mesh::NotifyObjectUsers(MeshMessage message)
@@ -1268,13 +1284,15 @@ bool Mesh::GetMeshBuffers(MeshBuffers& out, uint32_t wanted, const Mesh* additio
         out.streamCount = 0;
     }
     bool any = false;
-    AppendStreams(out, m_Rendering->streams, any);
+    if (!AppendStreams(out, m_Rendering->streams, any))
+        return RefuseTooManyStreams(out);
     uint32_t present = GetChannelMask();
     const MeshVertexFormat* second = nullptr;
     if (additionalStreams != nullptr)
     {
         bool appended = false;
-        AppendStreams(out, additionalStreams->m_Rendering->streams, appended);
+        if (!AppendStreams(out, additionalStreams->m_Rendering->streams, appended))
+            return RefuseTooManyStreams(out);
         if (appended)
         {
             present |= additionalStreams->GetChannelMask();
@@ -1283,7 +1301,8 @@ bool Mesh::GetMeshBuffers(MeshBuffers& out, uint32_t wanted, const Mesh* additio
     }
     if (!appendOnly)
     {
-        AddDefaultVertexStreams(GetGfxDevice(), out, GetVertexCount(), wanted, present);
+        if (!AddDefaultVertexStreams(GetGfxDevice(), out, GetVertexCount(), wanted, present))
+            return RefuseTooManyStreams(out);
         out.vertexDeclaration = m_Rendering->vertexFormat->GetVertexDeclaration(wanted, second);
     }
     return out.indexBuffer != nullptr || out.streamCount > 0;

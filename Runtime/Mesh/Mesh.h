@@ -404,6 +404,7 @@ private:
     int32_t m_MaxBoneIndex = -1;
     uint32_t m_MeshID = 0;
     MeshUserNode* m_FirstUser = nullptr;
+    MeshUserNode* m_LastUser = nullptr;
     std::vector<MinMaxAABB> m_CachedBonesBounds;
     CollisionMeshData m_CollisionMeshData;
     GfxBuffer* m_SkinBuffers[3] = {};  // 4, 2 and 1 bones per vertex

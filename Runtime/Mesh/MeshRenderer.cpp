@@ -185,6 +185,11 @@ void DrawMeshNowUniform(const VertexChannelBindings& channels, Mesh& mesh, const
     DrawMeshNow(channels, mesh, matrix, subMeshIndex, 1);
 }
 
+void DrawGUIMesh(const VertexChannelBindings& channels, Mesh& mesh, uint32_t)
+{
+    DrawMeshRaw(channels, mesh, 0, nullptr);
+}
+
 void DrawProceduralNow(int topology, int vertexCount, int instanceCount)
 {
     GfxDevice& device = GetGfxDevice();

@@ -60,6 +60,8 @@ public:
     // Nothing without a mesh; the custom properties as shared values, then the sub-mesh.
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     int GetStaticBatchMeshID() const override { return static_cast<int>(m_StaticBatchIndex); }
+    // The cached mesh's sort number (not its instance ID); 0 without a mesh.
+    int GetMeshSortValue() const override { return m_Mesh != nullptr ? static_cast<int>(m_Mesh->GetMeshID()) : 0; }
     Mesh* GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams) override;
 
     Mesh* GetCachedMesh() const { return m_Mesh; }
@@ -97,6 +99,9 @@ void DrawMeshRaw(const VertexChannelBindings& channels, Mesh& mesh, int subMeshI
 // device's view and world matrices are as before afterwards.
 void DrawMeshNow(const VertexChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex, int transformType);
 void DrawMeshNowUniform(const VertexChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex);
+// A GUI text mesh: its first sub-mesh, as the pass's bindings read it. The channel mask is what
+// the text mesh was built with; the bindings decide what is fetched.
+void DrawGUIMesh(const VertexChannelBindings& channels, Mesh& mesh, uint32_t channelMask);
 // Geometry without buffers; the errors refuse the draw.
 void DrawProceduralNow(int topology, int vertexCount, int instanceCount);
 void DrawProceduralIndirectNow(int topology, int32_t computeBufferID, uint32_t argumentsOffset);

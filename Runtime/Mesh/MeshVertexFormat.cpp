@@ -143,7 +143,9 @@ MeshVertexFormat& MeshVertexFormatManager::GetMeshVertexFormatForChannels(uint32
     return GetMeshVertexFormat(layout);
 }
 
-void AddDefaultVertexStreams(GfxDevice& device, MeshBuffers& buffers, uint32_t vertexCount, uint32_t wanted, uint32_t present)
+const char* const kTooManyVertexStreamsMessage = "Mesh draw needs more than 4 vertex streams (mesh, additional and default streams); the draw is skipped";
+
+bool AddDefaultVertexStreams(GfxDevice& device, MeshBuffers& buffers, uint32_t vertexCount, uint32_t wanted, uint32_t present)
 {
     const uint32_t missing = wanted & ~present & DefaultChannelMask();
     bool added[2] = {false, false};
@@ -152,9 +154,17 @@ void AddDefaultVertexStreams(GfxDevice& device, MeshBuffers& buffers, uint32_t v
         if (((missing >> channel) & 1u) == 0)
             continue;
         const int kind = DefaultStreamKind(channel);
-        if (added[kind] || buffers.streamCount >= MeshBuffers::kMaxStreams)
+        if (added[kind])
             continue;
+        if (buffers.streamCount >= MeshBuffers::kMaxStreams)
+            return false;
         added[kind] = true;
         buffers.streams[buffers.streamCount++] = {device.GetDefaultVertexBuffer(kind, static_cast<int>(vertexCount)), 8};
     }
+    return true;
+}
+
+bool AddDefaultVertexStreamsForRange(GfxDevice& device, MeshBuffers& buffers, const DrawBuffersRange& range, uint32_t wanted, uint32_t present)
+{
+    return AddDefaultVertexStreams(device, buffers, range.baseVertex + range.firstVertex + range.vertexCount, wanted, present);
 }

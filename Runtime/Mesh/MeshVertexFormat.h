@@ -77,5 +77,28 @@ struct MeshBuffers
 };
 
 // Appends the device's default-data streams for wanted channels that no stream provides (only
-// channels of the capabilities' default mask), at most one per default kind, while room is left.
-void AddDefaultVertexStreams(GfxDevice& device, MeshBuffers& buffers, uint32_t vertexCount, uint32_t wantedChannels, uint32_t presentChannels);
+// channels of the capabilities' default mask), at most one per default kind. False when one is
+// needed and the record is full: the declaration would name a stream the draw does not bind.
+bool AddDefaultVertexStreams(GfxDevice& device, MeshBuffers& buffers, uint32_t vertexCount, uint32_t wantedChannels, uint32_t presentChannels);
+// The same for a draw range: the streams reach its base vertex + first vertex + vertex count.
+bool AddDefaultVertexStreamsForRange(GfxDevice& device, MeshBuffers& buffers, const DrawBuffersRange& range, uint32_t wantedChannels,
+                                     uint32_t presentChannels);
+
+// Logged when a mesh's streams, its additional streams and the default streams need more than
+// the record's four; the draw is refused.
+extern const char* const kTooManyVertexStreamsMessage;
+
+// A channel mask and the format of its interleaved layout, asked of the manager on first use.
+struct CachedVertexFormat
+{
+    uint32_t channelMask;
+    MeshVertexFormat* format = nullptr;
+
+    explicit CachedVertexFormat(uint32_t mask) : channelMask(mask) {}
+    MeshVertexFormat& Get()
+    {
+        if (format == nullptr)
+            format = &GetMeshVertexFormatManager().GetMeshVertexFormatForChannels(channelMask);
+        return *format;
+    }
+};

@@ -43,7 +43,24 @@ constexpr uint32_t kChannelTangent = 1u << kShaderChannelTangent;
 
 uint32_t GetSpriteDrawChannels(uint32_t passInputs)
 {
-    return Sprite::GetDrawChannels(passInputs);
+    // Sprite vertices carry tangents only after normals: a pass reading tangents gets both, so
+    // the layout matches what is written.
+    uint32_t channels = Sprite::GetDrawChannels(passInputs);
+    if (channels & kChannelTangent)
+        channels |= kChannelNormal;
+    return channels;
+}
+
+namespace
+{
+// The three layouts sprites draw with: plain, with normals, with normals and tangents.
+CachedVertexFormat s_SpriteFormats[3] = {CachedVertexFormat(0x0Du), CachedVertexFormat(0x0Fu), CachedVertexFormat(0x8Fu)};
+
+VertexDeclaration* GetSpriteVertexDeclaration(uint32_t channels)
+{
+    const int index = (channels & kChannelTangent) != 0 ? 2 : (channels & kChannelNormal) != 0 ? 1 : 0;
+    return s_SpriteFormats[index].Get().GetVertexDeclaration(channels);
+}
 }
 
 uint32_t GetSpriteVertexStride(uint32_t channels)
@@ -110,6 +127,9 @@ void SpriteRenderer::CleanupClass()
 {
     GetGlobalCallbacks().graphicsInitialized.Unregister(&LoadDefaultMaterial);
     s_DefaultMaterial = PPtr<Material>();
+    // The formats go with the manager at shutdown.
+    for (CachedVertexFormat& holder : s_SpriteFormats)
+        holder.format = nullptr;
 }
 
 PPtr<Material> SpriteRenderer::GetDefaultMaterial()
@@ -293,7 +313,7 @@ void SpriteRenderer::Render(int subsetIndex, const VertexChannelBindings& channe
     vbo.ReleaseChunk(chunk, vertexCount, indexCount);
     if (ShaderPropertySheet* properties = GetCustomProperties())
         device.ApplySharedShaderProperties(*properties);
-    VertexDeclaration* declaration = GetMeshVertexFormatManager().GetMeshVertexFormatForChannels(mask).GetVertexDeclaration(mask);
+    VertexDeclaration* declaration = GetSpriteVertexDeclaration(mask);
     vbo.DrawChunk(chunk, channels, mask, declaration, nullptr);
     data->Release();
 }
@@ -310,7 +330,7 @@ void SpriteRenderer::RenderBatch(const BatchRenderRequest& request, const Vertex
     const uint32_t stride = GetSpriteVertexStride(mask);
     const int colorSpace = GetActiveColorSpace();
     ShaderPropertySheet* firstProperties = request.entries[0].renderer->GetCustomProperties();
-    VertexDeclaration* declaration = GetMeshVertexFormatManager().GetMeshVertexFormatForChannels(mask).GetVertexDeclaration(mask);
+    VertexDeclaration* declaration = GetSpriteVertexDeclaration(mask);
 
     uint32_t next = 0;
     while (next < request.count)

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshVertexFormat.h"
 #include "Runtime/Mesh/TransformVertices.h"
 #include "Runtime/Mesh/VertexData.h"
+#include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace
@@ -84,6 +87,67 @@ TEST(TransformVerticesTest, KernelAndPortablePathsWriteTheBatchLayout)
     }
 }
 
+TEST(TransformVerticesTest, SpriteVerticesFaceAwayAlongZ)
+{
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(1, 2, 3));
+    const float source[5] = {0.5f, -0.5f, 0.0f, 0.25f, 0.75f};
+    const float color = Bits(0x80402010u);
+    struct SpriteCase
+    {
+        bool normals, tangents;
+        std::vector<float> expected;
+    };
+    const std::vector<SpriteCase> cases = {
+        {false, false, {1.5f, 1.5f, 3, color, 0.25f, 0.75f}},
+        {false, true, {1.5f, 1.5f, 3, color, 0.25f, 0.75f}},  // tangents only with normals
+        {true, false, {1.5f, 1.5f, 3, 0, 0, -1, color, 0.25f, 0.75f}},
+        {true, true, {1.5f, 1.5f, 3, 0, 0, -1, color, 0.25f, 0.75f, 1, 0, 0, -1}},
+    };
+    for (const SpriteCase& c : cases)
+    {
+        std::vector<uint8_t> out(13 * 4 + 4, 0xCC);
+        TransformSpriteVertices(out.data(), matrix, source, 1, 0x80402010u, c.normals, c.tangents);
+        EXPECT_EQ(out[c.expected.size() * 4], 0xCC) << c.normals << c.tangents << ": nothing past the vertex";
+        out.resize(c.expected.size() * 4);
+        const std::vector<float> got = AsFloats(out);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_TRUE(got[i] == c.expected[i] || std::memcmp(&got[i], &c.expected[i], 4) == 0)  // the colour by its bits
+                << c.normals << c.tangents << " float " << i << ": " << got[i];
+    }
+}
+
+TEST(TransformVerticesTest, BothPathsWriteTheSameBytesForRandomVertices)
+{
+    std::mt19937 random(20261218);
+    std::uniform_real_distribution<float> value(-50.0f, 50.0f);
+    const int kVertices = 7;
+    // Position only, with normal, with normal and tangent; 0-5 extra words between them.
+    for (int channels = 0; channels < 3; ++channels)
+    {
+        for (uint32_t words = 0; words <= 5; ++words)
+        {
+            const int normalOffset = channels >= 1 ? 12 : -1;
+            const uint32_t extraOffset = channels >= 1 ? 24 : 12;
+            const int tangentOffset = channels == 2 ? static_cast<int>(extraOffset + words * 4) : -1;
+            const uint32_t stride = extraOffset + words * 4 + (channels == 2 ? 16 : 0);
+            std::vector<float> source(stride / 4 * kVertices);
+            for (float& f : source)
+                f = value(random);
+            Matrix4x4f matrix;
+            for (int i = 0; i < 16; ++i)
+                matrix.GetPtr()[i] = value(random);
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(source.data());
+            const void* extra = words != 0 ? bytes + extraOffset : nullptr;
+            std::vector<uint8_t> kernel(stride * kVertices + 8, 0xAB), generic(stride * kVertices + 8, 0xAB);
+            TransformVerticesStrided(kernel.data(), matrix, kVertices, bytes, normalOffset, tangentOffset, stride, extra, words * 4, stride, 0);
+            TransformVerticesGeneric(generic.data(), matrix, kVertices, bytes, normalOffset, tangentOffset, stride, extra, words * 4, stride, 0);
+            EXPECT_EQ(kernel, generic) << "channels " << channels << ", " << words << " extra words";
+            EXPECT_EQ(kernel[stride * kVertices], 0xAB) << "output vertices are as long as the source's";
+        }
+    }
+}
+
 TEST(MeshVertexFormatTest, MissingChannelsReadDefaultStreamsAndAnswersAreKept)
 {
     RecordingGfxDevice device;
@@ -103,4 +167,110 @@ TEST(MeshVertexFormatTest, MissingChannelsReadDefaultStreamsAndAnswersAreKept)
     EXPECT_EQ(format.GetVertexDeclaration(0x1B), declaration);
     EXPECT_EQ(device.calls.size(), asked) << "the second answer comes from the cache";
     SetGfxDevice(nullptr);
+}
+
+namespace
+{
+class MeshStreamsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetGfxDevice(&device);
+        GetGraphicsCaps().requiredVertexChannels = 0x06;  // normal and colour may be defaulted
+        LoggedLines().clear();
+        SetLogPreprocessCallback(&RecordLogLine);
+        SetConsoleLogCallback(&QuietConsole);
+    }
+    void TearDown() override
+    {
+        SetLogPreprocessCallback(nullptr);
+        SetConsoleLogCallback(nullptr);
+        SetGfxDevice(nullptr);
+    }
+
+    static VertexChannelLayout Layout(std::initializer_list<std::pair<int, ChannelInfo>> channels)
+    {
+        VertexChannelLayout layout = {};
+        for (const auto& [channel, info] : channels)
+            layout.channels[channel] = info;
+        return layout;
+    }
+    static ChannelInfo Declared(VertexDeclaration* declaration, int channel)
+    {
+        return static_cast<const RecordingVertexDeclaration*>(declaration)->layout.channels[channel];
+    }
+
+    RecordingGfxDevice device;
+};
+}
+
+TEST_F(MeshStreamsTest, ASecondLayoutsStreamsFollowTheFirstsAndDefaultsComeLast)
+{
+    // Position in stream 0, uv0 in stream 1; the second layout has its colour in its stream 0.
+    MeshVertexFormat& first = GetMeshVertexFormatManager().GetMeshVertexFormat(
+        Layout({{kShaderChannelVertex, {0, 0, kChannelFormatFloat, 3}}, {kShaderChannelTexCoord0, {1, 0, kChannelFormatFloat, 2}}}));
+    MeshVertexFormat& second = GetMeshVertexFormatManager().GetMeshVertexFormat(Layout({{kShaderChannelColor, {0, 4, kChannelFormatColor, 4}}}));
+    EXPECT_EQ(first.GetStreamCount(), 2);
+    VertexDeclaration* declaration = first.GetVertexDeclaration(0x0F, &second);  // position, normal, colour, uv0
+    const ChannelInfo colour = Declared(declaration, kShaderChannelColor);
+    EXPECT_EQ((std::vector<int>{colour.stream, colour.offset}), (std::vector<int>{2, 4})) << "the second layout's stream 0 is stream 2";
+    const ChannelInfo normal = Declared(declaration, kShaderChannelNormal);
+    EXPECT_EQ((std::vector<int>{normal.stream, normal.offset, normal.format, normal.dimension}), (std::vector<int>{3, 0, kChannelFormatColor, 4}))
+        << "the normal's default stream after both layouts";
+    EXPECT_EQ(Declared(declaration, kShaderChannelTexCoord0).stream, 1);
+    EXPECT_NE(first.GetVertexDeclaration(0x0F), declaration) << "without the second layout another answer";
+}
+
+TEST_F(MeshStreamsTest, StreamsPastFourRefuseTheDrawAndNoVerticesGiveNoBuffers)
+{
+    MeshVertexFormat& format = GetMeshVertexFormatManager().GetMeshVertexFormat(Layout({{kShaderChannelVertex, {0, 0, kChannelFormatFloat, 3}},
+                                                                                        {kShaderChannelTexCoord0, {1, 0, kChannelFormatFloat, 2}},
+                                                                                        {kShaderChannelTexCoord0 + 1, {2, 0, kChannelFormatFloat, 2}}}));
+    SharedMeshRenderingData* mesh = new SharedMeshRenderingData();
+    SharedMeshRenderingData* additional = new SharedMeshRenderingData();
+    for (int i = 0; i < 3; ++i)
+        mesh->streams[i] = {device.CreateVertexBuffer(), 12};
+    mesh->vertexFormat = &format;
+    additional->streams[0] = {device.CreateVertexBuffer(), 4};
+    additional->vertexFormat = &GetMeshVertexFormatManager().GetMeshVertexFormat(Layout({{kShaderChannelColor, {0, 0, kChannelFormatColor, 4}}}));
+
+    // Three streams of the mesh and one additional: four, drawn.
+    MeshBuffers out;
+    out.Clear();
+    EXPECT_TRUE(mesh->GetMeshBuffers(out, 0x1D, 0x19, 6, additional, 0x04, nullptr));
+    EXPECT_EQ(out.streamCount, 4);
+    EXPECT_TRUE(LoggedErrors().empty());
+    // Wanting the normal too needs a fifth (default) stream: refused, with one message.
+    EXPECT_FALSE(mesh->GetMeshBuffers(out, 0x1F, 0x19, 6, additional, 0x04, nullptr));
+    EXPECT_EQ(out.streamCount, 0);
+    EXPECT_EQ(out.vertexDeclaration, nullptr);
+    EXPECT_EQ(LoggedErrors(), (std::vector<std::string>{kTooManyVertexStreamsMessage}));
+
+    // No vertices: nothing at all.
+    LoggedLines().clear();
+    mesh->indexBuffer = device.CreateIndexBuffer();
+    EXPECT_FALSE(mesh->GetMeshBuffers(out, 0x19, 0x19, 0, nullptr, 0, nullptr));
+    EXPECT_EQ(out.indexBuffer, nullptr);
+    EXPECT_EQ(out.streamCount, 0);
+    EXPECT_TRUE(LoggedErrors().empty());
+    mesh->Release();
+    additional->Release();
+}
+
+TEST_F(MeshStreamsTest, DefaultStreamsForARangeReachItsLastVertex)
+{
+    MeshBuffers out;
+    out.Clear();
+    DrawBuffersRange range = {};
+    range.baseVertex = 2;
+    range.firstVertex = 3;
+    range.vertexCount = 5;
+    // Normal (kind 1) and colour (kind 0): two streams of 8-byte elements for 10 vertices, grown to 16.
+    ASSERT_TRUE(AddDefaultVertexStreamsForRange(device, out, range, 0x07, 0x01));
+    ASSERT_EQ(out.streamCount, 2);
+    EXPECT_EQ(out.streams[0].buffer, device.GetDefaultVertexBuffer(1, 1));
+    EXPECT_EQ(out.streams[1].buffer, device.GetDefaultVertexBuffer(0, 1));
+    EXPECT_EQ(out.streams[0].stride, 8u);
+    EXPECT_EQ(out.streams[0].buffer->GetBufferSize(), 128u);
 }

@@ -84,6 +84,12 @@ TEST_F(MeshDrawTest, DrawMeshNowDrawsEverySubMeshOrTheClampedOneAndRestoresTheMa
     device.ClearCalls();
     DrawMeshNowUniform(channels, *mesh, drawn, 7);
     EXPECT_EQ(DrawnRanges(), (std::vector<uint32_t>{12}));
+
+    // A GUI mesh draws its first sub-mesh only, with the matrices as they are.
+    device.ClearCalls();
+    DrawGUIMesh(channels, *mesh, 0x0D);
+    EXPECT_EQ(DrawnRanges(), (std::vector<uint32_t>{0}));
+    EXPECT_TRUE(device.CallsOf(kGfxOpSetWorldMatrixAndType).empty());
 }
 
 TEST_F(MeshDrawTest, ProceduralDrawsRefuseWhatTheDeviceCannotDo)

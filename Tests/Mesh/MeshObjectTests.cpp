@@ -308,3 +308,33 @@ TEST_F(MeshObjectTest, AFilterGetsAMeshOfItsOwnOnce)
     EXPECT_EQ(fresh->GetVertexCount(), 0u);
     EXPECT_NE(fresh->GetMeshID(), 0u) << "woken as made at run time";
 }
+
+TEST_F(MeshObjectTest, UsersHearInTheOrderTheyCameAfterUnlinksAtEitherEnd)
+{
+    struct NamedUser : MeshUserNode
+    {
+        NamedUser(std::vector<std::string>& heard, const char* name) : log(heard), id(name) {}
+        void HandleMeshMessage(Mesh&, MeshMessage) override { log.push_back(id); }
+        std::vector<std::string>& log;
+        std::string id;
+    };
+    std::vector<std::string> log;
+    NamedUser a(log, "a"), b(log, "b"), c(log, "c"), d(log, "d"), e(log, "e");
+    Mesh* mesh = Make();
+    mesh->AddUser(a);
+    mesh->AddUser(b);
+    mesh->AddUser(c);
+    c.Unlink();     // the last
+    mesh->AddUser(d);
+    a.Unlink();     // the first
+    mesh->AddUser(b);  // again: moves to the end
+    mesh->NotifyObjectUsers(kMeshDidModify);
+    EXPECT_EQ(log, (std::vector<std::string>{"d", "b"}));
+    b.Unlink();
+    d.Unlink();
+    mesh->AddUser(e);
+    log.clear();
+    mesh->NotifyObjectUsers(kMeshDidModify);
+    EXPECT_EQ(log, (std::vector<std::string>{"e"}));
+    DestroyObjectLowLevel(mesh);
+}

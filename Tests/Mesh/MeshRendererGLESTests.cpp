@@ -13,10 +13,12 @@
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Shaders/ShaderCaseScene.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 
@@ -48,8 +50,15 @@ protected:
         ObjectModelTest::TearDown();
     }
 
-    // One pass: positions through the built-in matrix, a constant colour.
-    void BuildPass()
+    static constexpr const char* kOrangePass =
+        "uniform mat4 glstate_matrix_mvp;\n"
+        "#ifdef VERTEX\nVIN vec4 in_POSITION0;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0); }\n#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { FRAG_COLOR = vec4(1.0, 0.5, 0.25, 1.0); }\n#endif\n";
+
+    // One pass of the given body (default: positions through the built-in matrix, a constant
+    // colour); VIN, VOUT, FIN and FRAG_COLOR name the vertex inputs, the varyings on either side and the output.
+    void BuildPass(const char* body = kOrangePass)
     {
         const char* head = nullptr;
         int programType = 0;
@@ -57,22 +66,18 @@ protected:
         {
             case kRendererOpenGLES2:
                 programType = kShaderGpuProgramGLES;
-                head = "#version 100\n#define VIN attribute\n#define FRAG_COLOR gl_FragColor\nprecision highp float;\n";
+                head = "#version 100\n#define VIN attribute\n#define VOUT varying\n#define FIN varying\n#define FRAG_COLOR gl_FragColor\nprecision highp float;\n";
                 break;
             case kRendererOpenGLES3:
                 programType = kShaderGpuProgramGLES3;
-                head = "#version 300 es\n#define VIN in\n#define FRAG_COLOR fragColor\nprecision highp float;\n#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n";
+                head = "#version 300 es\n#define VIN in\n#define VOUT out\n#define FIN in\n#define FRAG_COLOR fragColor\nprecision highp float;\n#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n";
                 break;
             default:
                 programType = kShaderGpuProgramGLCore32;
-                head = "#version 330\n#define VIN in\n#define FRAG_COLOR fragColor\n#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n";
+                head = "#version 330\n#define VIN in\n#define VOUT out\n#define FIN in\n#define FRAG_COLOR fragColor\n#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n";
                 break;
         }
-        const std::string text = std::string(head) +
-                                 "uniform mat4 glstate_matrix_mvp;\n"
-                                 "#ifdef VERTEX\nVIN vec4 in_POSITION0;\n"
-                                 "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0); }\n#endif\n"
-                                 "#ifdef FRAGMENT\nvoid main() { FRAG_COLOR = vec4(1.0, 0.5, 0.25, 1.0); }\n#endif\n";
+        const std::string text = std::string(head) + body;
         shader = MakeOpaqueTextShader("Orange", programType, text);
     }
 
@@ -182,4 +187,82 @@ TEST_F(MeshRendererGLESTest, CubeDrawsThroughItsRenderNodeAndItsRenderer)
     // The mesh's device buffers go while the device is still there.
     DestroyObjectLowLevel(renderer);
     DestroyObjectLowLevel(mesh);
+}
+
+TEST_F(MeshRendererGLESTest, APositionOnlyMeshReadsNormalAndColourFromTheDefaultStreams)
+{
+    // Normal (0, 0, 1) and white give (1, 0.5, 0.25): anything else shows in the red or blue.
+    BuildPass("uniform mat4 glstate_matrix_mvp;\n"
+              "#ifdef VERTEX\nVOUT vec4 v_tint;\nVIN vec4 in_POSITION0;\nVIN vec3 in_NORMAL0;\nVIN vec4 in_COLOR0;\n"
+              "void main() {\n"
+              "  gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0);\n"
+              "  v_tint = vec4(in_NORMAL0.z - in_NORMAL0.x, in_COLOR0.g * 0.5 + in_NORMAL0.y, in_COLOR0.b * 0.25, in_COLOR0.r * in_COLOR0.a);\n"
+              "}\n#endif\n"
+              "#ifdef FRAGMENT\nFIN vec4 v_tint;\nvoid main() { FRAG_COLOR = vec4(v_tint.rgb * v_tint.a, 1.0); }\n#endif\n");
+    BindTarget();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device->SetViewMatrix(identity);
+    device->SetProjectionMatrix(identity);
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(0.5f, 0.0f, 0.0f));
+    device->SetWorldMatrixAndType(world, 0);
+
+    Mesh* mesh = Cube();
+    ASSERT_EQ(mesh->GetChannelMask(), 1u) << "positions only";
+    VozoreVar::Pass& pass = shader->GetActiveSubShader().GetPass(0);
+    const VertexChannelBindings* bindings = pass.ApplyPass(0, nullptr, GetGlobalShaderState(), nullptr, 0);
+    ASSERT_NE(bindings, nullptr);
+    ASSERT_EQ(bindings->sourceMask, 0x07u) << "the pass reads position, normal and colour";
+    DrawMeshNow(*bindings, *mesh, world, 0, 0);
+
+    const std::vector<uint8_t> pixels = Read();
+    ExpectRgb(pixels, 48, 32, 255, 128, 64);
+    ExpectRgb(pixels, 16, 32, 0, 0, 0);
+    DestroyObjectLowLevel(mesh);
+}
+
+TEST_F(MeshRendererGLESTest, ASpriteDrawsThroughTheDynamicBufferMirroredByItsFlip)
+{
+    // Red from the first texture coordinate, green from the vertex colour's green.
+    BuildPass("uniform mat4 glstate_matrix_mvp;\n"
+              "#ifdef VERTEX\nVOUT vec4 v_tint;\nVIN vec4 in_POSITION0;\nVIN vec4 in_COLOR0;\nVIN vec2 in_TEXCOORD0;\n"
+              "void main() {\n"
+              "  gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0);\n"
+              "  v_tint = vec4(in_TEXCOORD0.x, in_COLOR0.g, 0.0, 1.0);\n"
+              "}\n#endif\n"
+              "#ifdef FRAGMENT\nFIN vec4 v_tint;\nvoid main() { FRAG_COLOR = v_tint; }\n#endif\n");
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device->SetViewMatrix(identity);
+    device->SetProjectionMatrix(identity);
+    device->SetWorldMatrixAndType(identity, 0);
+
+    // A quad over the whole target, u running 0 to 1 from left to right.
+    Sprite* sprite = NewObjectWithInstanceID<Sprite>(kMemSprites);
+    SharedSpriteRenderData& shared = sprite->GetRenderData().GetSharedData();
+    shared.vertices = {{{-1.0f, -1.0f, 0.0f}, {0.0f, 0.0f}},
+                       {{1.0f, -1.0f, 0.0f}, {1.0f, 0.0f}},
+                       {{1.0f, 1.0f, 0.0f}, {1.0f, 1.0f}},
+                       {{-1.0f, 1.0f, 0.0f}, {0.0f, 1.0f}}};
+    shared.indices = {0, 1, 2, 2, 3, 0};
+    SpriteRenderer* renderer = NewObjectWithInstanceID<SpriteRenderer>(kMemBaseObject);
+    renderer->SetSprite(sprite->GetInstanceID());
+    renderer->SetColor(ColorRGBAf(1.0f, 0.5f, 1.0f, 1.0f));
+    VozoreVar::Pass& pass = shader->GetActiveSubShader().GetPass(0);
+
+    for (const bool flip : {false, true})
+    {
+        BindTarget();
+        renderer->SetFlipX(flip);
+        const VertexChannelBindings* bindings = pass.ApplyPass(0, nullptr, GetGlobalShaderState(), nullptr, 0);
+        ASSERT_NE(bindings, nullptr);
+        renderer->Render(0, *bindings);
+        const std::vector<uint8_t> pixels = Read();
+        // u at pixel column x is (x + 0.5) / 64, or 1 minus that when mirrored; green 0.5 throughout.
+        ExpectRgb(pixels, 3, 32, flip ? 241 : 14, 128, 0);
+        ExpectRgb(pixels, 60, 32, flip ? 14 : 241, 128, 0);
+    }
+    DestroyObjectLowLevel(renderer);
+    DestroyObjectLowLevel(sprite);
 }

@@ -454,3 +454,15 @@ TEST_F(RendererTest, AnInstantiatedMaterialIsTheRenderersOwnCopyInItsSlot)
     EXPECT_EQ(r->GetMaterialID(0), own->GetInstanceID());
     EXPECT_EQ(r->GetInstantiatedMaterial(0, true), own) << "already the renderer's own";
 }
+
+TEST_F(RendererTest, TheMeshSortValueIsTheMeshsSortNumber)
+{
+    Mesh* mesh = TwoPartMesh();
+    mesh->OnAfterLoad(0);
+    MeshRenderer* r = MakeMeshRenderer(mesh, 1);
+    ASSERT_NE(mesh->GetMeshID(), 0u);
+    EXPECT_EQ(r->GetMeshSortValue(), static_cast<int>(mesh->GetMeshID()));
+    EXPECT_NE(r->GetMeshSortValue(), mesh->GetInstanceID());
+    MeshRenderer* empty = MakeMeshRenderer(nullptr, 1);
+    EXPECT_EQ(empty->GetMeshSortValue(), 0);
+}

@@ -1,16 +1,18 @@
 // The sprite renderer: its stored form, bounds that ignore the flip, the forced transform type,
-// scene membership through the renderer base, and the sprite's vertices written for draws.
+// scene membership through the renderer base, and the tint's bytes.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "Runtime/Lighting/RendererScene.h"
-#include "Runtime/Mesh/SpriteRenderer.h"
-#include "Runtime/Textures/Sprite.h"
-#include "Runtime/Transform/Transform.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Graphics/RecordingGfxDevice.h"
+#include "Tests/Mesh/SpriteRendererTestSupport.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
-#include "Tests/Transform/TransformTestSupport.h"
 
 namespace
 {
@@ -25,35 +27,6 @@ void F32(Bytes& out, float v)
     std::memcpy(&bits, &v, 4);
     U32(out, bits);
 }
-
-class SpriteRendererTest : public TransformTest
-{
-protected:
-    // A 32 x 16 pixel sprite at 100 pixels per unit: a quad of four vertices.
-    Sprite* MakeSprite()
-    {
-        Sprite* sprite = NewObjectWithInstanceID<Sprite>(kMemSprites);
-        sprite->SetRect(Rectf(0.0f, 0.0f, 32.0f, 16.0f));
-        SharedSpriteRenderData& shared = sprite->GetRenderData().GetSharedData();
-        shared.vertices = {{{-0.16f, -0.08f, 0.0f}, {0.0f, 0.0f}},
-                           {{0.16f, -0.08f, 0.0f}, {1.0f, 0.0f}},
-                           {{0.16f, 0.08f, 0.0f}, {1.0f, 1.0f}},
-                           {{-0.16f, 0.08f, 0.0f}, {0.0f, 1.0f}}};
-        shared.indices = {0, 1, 2, 2, 3, 0};
-        return sprite;
-    }
-
-    SpriteRenderer* MakeRenderer(const char* name, Sprite* sprite)
-    {
-        Transform* t = Make(name);
-        SpriteRenderer* r = NewObjectWithInstanceID<SpriteRenderer>(kMemBaseObject);
-        t->GetGameObject().AddComponentInternal(r);
-        r->ResetFromContext();
-        r->SetSprite(sprite != nullptr ? sprite->GetInstanceID() : 0);
-        r->OnAfterLoad(0);
-        return r;
-    }
-};
 }
 
 TEST_F(SpriteRendererTest, StreamedFormWithFlipX)
@@ -139,4 +112,68 @@ TEST_F(SpriteRendererTest, NewRendererStartsWithoutShadowsOrProbes)
     Sprite* empty = NewObjectWithInstanceID<Sprite>(kMemSprites);
     r->SetSprite(empty->GetInstanceID());
     EXPECT_EQ(r->GetSpriteRenderData(), nullptr);
+}
+
+TEST(SpriteVertexColorTest, LinearSpaceConvertsTheTintFromGamma)
+{
+    struct Case
+    {
+        ColorRGBAf color;
+        int colorSpace;
+        ColorRGBA32 expected;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.5f, 0.5f, 0.5f}, 1, {55, 55, 55, 128}},   // 0.214 of 255; alpha kept
+        {{0.5f, 0.5f, 0.5f, 0.5f}, 0, {128, 128, 128, 128}},
+        {{0.02f, 1.0f, 0.0f, 1.0f}, 1, {0, 255, 0, 255}},   // 0.02 / 12.92 = 0.0015: 0.9 of a byte
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetSpriteVertexColor(c.color, c.colorSpace), c.expected) << c.color.r << " in space " << c.colorSpace;
+}
+
+
+TEST_F(SpriteRendererTest, TheSheetFollowsTheSpritesTexturesAndAlphaSplit)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    auto texture = [](int width, int height) {
+        Texture2D* t = NewObjectWithInstanceID<Texture2D>(kMemTexture);
+        EXPECT_TRUE(t->InitTexture(width, height, kTexFormatRGBA32, 0, 1, -1, nullptr));
+        return t;
+    };
+    Texture2D* main = texture(32, 16);
+    Texture2D* alpha = texture(32, 16);
+    Texture2D* other = texture(64, 8);
+    ASSERT_NE(main->GetTextureID(), other->GetTextureID());
+    Sprite* split = MakeSprite();
+    split->GetRenderData().texture = PPtr<Texture2D>(main);
+    split->GetRenderData().alphaTexture = PPtr<Texture2D>(alpha);
+    Sprite* plain = MakeSprite();
+    plain->GetRenderData().texture = PPtr<Texture2D>(other);
+
+    SpriteRenderer* r = MakeRenderer("Badge", split);
+    const int32_t mainTex = FastPropertyName::FromString("_MainTex");
+    const int32_t texelSize = FastPropertyName::FromString("_MainTex_TexelSize");
+    const int32_t alphaTex = FastPropertyName::FromString("_AlphaTex");
+    const int32_t alphaSplit = FastPropertyName::FromString("_AlphaSplitEnabled");
+    auto check = [&](Texture2D* expectedMain, Vector4f expectedTexel, float expectedSplit) {
+        const ShaderPropertySheet* sheet = r->GetCustomProperties();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->GetTextureAt(sheet->FindTextureOffset(mainTex)).textureID, expectedMain->GetTextureID());
+        const Vector4f texel = sheet->GetVectorAt(sheet->FindVectorOffset(texelSize));
+        EXPECT_EQ((std::vector<float>{texel.x, texel.y, texel.z, texel.w}),
+                  (std::vector<float>{expectedTexel.x, expectedTexel.y, expectedTexel.z, expectedTexel.w}));
+        EXPECT_EQ(sheet->GetFloatAt(sheet->FindFloatOffset(alphaSplit)), expectedSplit);
+    };
+    check(main, Vector4f(1.0f / 32, 1.0f / 16, 32, 16), 1.0f);
+    EXPECT_EQ(r->GetCustomProperties()->GetTextureAt(r->GetCustomProperties()->FindTextureOffset(alphaTex)).textureID,
+              alpha->GetTextureID());
+    const uint32_t hash = r->GetCustomProperties()->GetHash();
+    // Another sprite (as animation sets it): the other texture at once, the split off again.
+    r->SetSprite(plain->GetInstanceID());
+    check(other, Vector4f(1.0f / 64, 1.0f / 8, 64, 8), 0.0f);
+    EXPECT_NE(r->GetCustomProperties()->GetHash(), hash);
+    for (Object* o : std::initializer_list<Object*>{r, split, plain, main, alpha, other})
+        DestroyObjectLowLevel(o);
+    SetGfxDevice(nullptr);
 }
