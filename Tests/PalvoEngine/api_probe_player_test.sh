@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # ApiProbe in the player on the sample: the log lines it keeps and its probe lines, exactly, on
-# stdout. The sample has no "Cube" yet, so the clone line is not printed here; the in-process test
-# runs the probe with one.
+# stdout, the clone of the sample's "Cube" included.
 set -u
 tool="$1"
 player="$2"
@@ -13,7 +12,8 @@ probe: ApiProbe destroyed equals null True, alive False, id kept True
 probe: ApiProbe vector (1.0, 2.0, 3.0)
 probe: ApiProbe equal at 0.00001 False, at 0.000009 True
 probe: ApiProbe round 2 4 -2 -4 0
-probe: ApiProbe color32 255 0 127 255"
+probe: ApiProbe color32 255 0 127 255
+probe: ApiProbe clone Cube(Clone) at (1.5, 0.5, -1.5)"
 "$tool" build --out "$tmp/s" --pack --with ScriptTests.ApiProbe >/dev/null || { echo "FAIL: build"; exit 1; }
 LANG=en_US.UTF-8 "$player" --data "$tmp/s/Data" --force-api gles3 --size 240x320 --scale 2 --frames 2 \
   --screenshot-at 2 --screenshot "$tmp/a1.png" >"$tmp/out" 2>"$tmp/err"
