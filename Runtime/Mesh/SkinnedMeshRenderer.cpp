@@ -18,7 +18,6 @@
 #include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Mesh/Skinning.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/BlendshapePropertyBinding.h"
 #include "Runtime/Mesh/Skinning.h"
 #include "Runtime/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -435,4 +436,63 @@ TEST_F(SkinnedMeshRendererTest, ARecordKeepsTheOldMeshDataWhileTheMeshIsEdited)
     SkinJob::Destroy(record);
     EXPECT_EQ(out, (std::vector<float>{-1, -0.25f, 0, -0.5f, -0.25f, 0, 1.5f, -0.25f, 0, 2, -0.25f, 0,
                                        -1, 0.25f, 0, -0.5f, 0.25f, 0, 1.5f, 0.25f, 0, 2, 0.25f, 0}));
+}
+
+TEST_F(SkinnedMeshRendererTest, BlendShapeCurvesBindByNameHashAndPropertyPath)
+{
+    const BlendshapePropertyBinding binding;
+    Mesh* mesh = ArmMesh();
+    mesh->m_Shapes.channels[0].nameHash = 0xEE59F669u;  // CRC-32 of "Bulge"
+    mesh->m_Shapes.channels.push_back(MeshBlendShapeChannel{"Smile", 0xC34B2C0Bu, 0, 1});
+    SkinnedMeshRenderer* r = MakeSkinned("R", mesh, {});
+
+    struct Case
+    {
+        const char* attribute;
+        bool objectCurve;
+        bool parses;
+        int32_t bound;  // value type, -1 when not bound
+        int32_t index;
+    };
+    const Case cases[] = {
+        {"blendShape.Bulge", false, true, 100002, 0},
+        {"blendShape.Smile", false, true, 100002, 1},
+        {"blendshape.Smile", false, false, -1, -1},
+        {"m_BlendShapeWeights.Array.data[1]", false, false, -1, -1},
+        {"blendShape.Smile", true, false, -1, -1},
+        {"blendShape.Frown", false, true, -1, -1},
+        {"blendShape.", false, true, -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        BlendShapeGenericBinding generic;
+        EXPECT_EQ(binding.ParseAttribute(c.attribute, c.objectCurve, generic), c.parses) << c.attribute;
+        if (!c.parses)
+            continue;
+        BlendShapeBoundValue bound;
+        EXPECT_EQ(binding.BindToTarget(r, generic, bound), c.bound) << c.attribute;
+        EXPECT_EQ(bound.index, c.index) << c.attribute;
+    }
+    BlendShapeGenericBinding bulge;
+    ASSERT_TRUE(binding.ParseAttribute("blendShape.Bulge", false, bulge));
+    BlendShapeBoundValue none;
+    EXPECT_EQ(binding.BindToTarget(MakeSkinned("NoMesh", nullptr, {}), bulge, none), -1);
+
+    // Writing and reading through the bound index.
+    BlendShapeBoundValue bound;
+    binding.BindToTarget(r, bulge, bound);
+    binding.SetFloat(bound, 60);
+    EXPECT_EQ(binding.GetFloat(bound), 60);
+    EXPECT_EQ(r->GetBlendShapeWeight(0), 60);
+
+    // Property paths: index 2 needs a third shape.
+    EXPECT_EQ(binding.PropertyPathToAttribute(r, "m_BlendShapeWeights.Array.data[1]"), "blendShape.Smile");
+    EXPECT_EQ(binding.PropertyPathToAttribute(r, "m_BlendShapeWeights.Array.data[2]"), "");
+    mesh->m_Shapes.channels.push_back(MeshBlendShapeChannel{"Third", 0, 0, 1});
+    EXPECT_EQ(binding.PropertyPathToAttribute(r, "m_BlendShapeWeights.Array.data[2]"), "blendShape.Third");
+    EXPECT_EQ(binding.PropertyPathToAttribute(r, "m_Materials.Array.data[0]"), "");
+    EXPECT_EQ(binding.PropertyPathToAttribute(r->GetGameObjectPtr(), "m_BlendShapeWeights.Array.data[0]"), "");
+    BlendShapeBoundValue seven;
+    seven.index = 7;
+    EXPECT_EQ(binding.BoundToPropertyPath(seven), "m_BlendShapeWeights.Array.data[7]");
 }
