@@ -13,7 +13,12 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mesh/Skinning.h"
+#include "Runtime/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Tests/Transform/TransformTestSupport.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 
@@ -222,5 +227,108 @@ TEST_F(SkinningGLESTest, GPUSkinningEqualsTheCPUSkinJobOnEveryPoseMethod)
         const std::vector<float> gpu = ReadBack(destination, vertices.size());
         for (size_t i = 0; i < gpu.size(); ++i)
             ASSERT_NEAR(gpu[i], expected[i], 1e-5f) << "method " << m.kind << ", float " << i;
+    }
+}
+
+namespace
+{
+// A skinned renderer over the arm (x < 0 on "Shoulder", x > 0 on "Elbow") on the real device.
+class SkinnedRendererGLESTest : public TransformTest
+{
+protected:
+    void SetUp() override
+    {
+        const GLESTestContextInfo& context = GetGLESTestContext();
+        ASSERT_TRUE(context.created) << "No headless GL context \"" << context.name << "\": " << context.error;
+        TransformTest::SetUp();
+        CreateJobQueue(2);
+        device = CreateTestDeviceGLES(context.level);
+        ASSERT_NE(device, nullptr);
+        settings = NewObjectWithInstanceID<PlayerSettings>(kMemBaseObject);
+        SetManagerByIndex(kPlayerSettings, settings);
+    }
+    void TearDown() override
+    {
+        if (device != nullptr)
+        {
+            device->WaitOnAllGeometryJobs();
+            // Renderers and meshes give their device objects back before the device goes.
+            std::vector<int32_t> ids;
+            CollectAllLiveInstanceIDs(ids);
+            for (int32_t id : ids)
+                if (Object* o = Object::IDToPointer(id); o != nullptr && (o->GetClassID() == SkinnedMeshRenderer::kClassID || o->GetClassID() == Mesh::kClassID))
+                    DestroyObjectLowLevel(o);
+        }
+        SetManagerByIndex(kPlayerSettings, nullptr);
+        DestroyTestDeviceGLES(device);
+        DestroyJobQueue();
+        TransformTest::TearDown();
+    }
+
+    SkinnedMeshRenderer* MakeArm(float elbowX)
+    {
+        Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemBaseObject);
+        std::vector<Vector3f> positions;
+        std::vector<BoneInfluence> skin;
+        for (float y : {-0.25f, 0.25f})
+            for (float x : {-1.0f, -0.5f, 0.5f, 1.0f})
+            {
+                positions.push_back(Vector3f(x, y, 0));
+                skin.push_back(BoneInfluence{{1, 0, 0, 0}, {x < 0 ? 0 : 1, 0, 0, 0}});
+            }
+        mesh->SetVertices(positions.data(), 8);
+        const uint16_t indices[18] = {0, 4, 1, 1, 4, 5, 1, 5, 2, 2, 5, 6, 2, 6, 3, 3, 6, 7};
+        mesh->SetIndices(indices, 18, 0, kPrimitiveTriangles, true);
+        mesh->SetBoneWeights(skin.data(), 8);
+        Matrix4x4f poses[2];
+        poses[0].SetIdentity();
+        poses[1].SetIdentity();
+        mesh->SetBindPoses(poses, 2);
+        mesh->RecalculateBounds();
+        Transform* shoulder = Make("Shoulder");
+        Transform* elbow = Make("Elbow");
+        elbow->SetLocalPosition(Vector3f(elbowX, 0, 0));
+        Transform* t = Make("Arm");
+        SkinnedMeshRenderer* r = NewObjectWithInstanceID<SkinnedMeshRenderer>(kMemBaseObject);
+        t->GetGameObjectPtr()->AddComponentInternal(r);
+        r->SetBones({PPtr<Transform>(shoulder), PPtr<Transform>(elbow)});
+        r->SetMesh(mesh);
+        r->SetQuality(1);
+        r->OnAfterLoad(0);
+        return r;
+    }
+
+    GfxDeviceGLES* device = nullptr;
+    PlayerSettings* settings = nullptr;
+};
+}
+
+TEST_F(SkinnedRendererGLESTest, VisibleRenderersSkinOnTheGPUWhereThereIsAPoseBufferElseInGeometryJobs)
+{
+    const bool es2 = GetCurrentRendererKind() == kRendererOpenGLES2;
+    const std::vector<float> expected = {-1, -0.25f, 0, -0.5f, -0.25f, 0, 1.5f, -0.25f, 0, 2, -0.25f, 0,
+                                         -1, 0.25f, 0, -0.5f, 0.25f, 0, 1.5f, 0.25f, 0, 2, 0.25f, 0};
+    for (bool gpuSetting : {true, false})
+    {
+        settings->gpuSkinning = gpuSetting;
+        SkinnedMeshRenderer* r = MakeArm(1.0f);
+        EXPECT_EQ(r->GetPoseBuffer() != nullptr, !es2);
+        r->BecameVisible();
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
+        EXPECT_EQ(r->WasSkinnedOnGPU(), gpuSetting && !es2) << "setting " << gpuSetting;
+        device->WaitOnAllGeometryJobs();
+        if (!es2)  // ES 2.0 cannot map a buffer for reading
+        {
+            DataBufferGLES* data = static_cast<DrawBufferGLES*>(r->GetVertexBuffer())->GetDataBuffer();
+            ASSERT_NE(data, nullptr);
+            std::vector<float> got(24);
+            const void* mapped = data->Map(0, 96, GL_MAP_READ_BIT);
+            ASSERT_NE(mapped, nullptr);
+            std::memcpy(got.data(), mapped, 96);
+            data->Unmap();
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_NEAR(got[i], expected[i], 1e-5f) << "setting " << gpuSetting << ", float " << i;
+        }
+        r->BecameInvisible();
     }
 }
