@@ -17,7 +17,10 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Mesh/Skinning.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Utilities/Hashes.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -31,6 +34,7 @@ namespace
 {
 constexpr float kMinimumBlendWeight = 0.0001f;
 constexpr int kStackBones = 31;
+constexpr int32_t kAnimatorClassID = 95;
 constexpr uint32_t kStackGeometryEntries = 24;
 
 SkinnedListNode& SkinList()
@@ -181,6 +185,7 @@ void SkinnedMeshRenderer::CleanupBeforeDestroy()
 {
     m_MeshUser.Unlink();
     LeaveList();
+    UnbindSkeleton();
     WaitForGeometryJob();
     if (IsGfxDevice())
     {
@@ -325,12 +330,7 @@ int SkinnedMeshRenderer::BonesPerVertex() const
 bool SkinnedMeshRenderer::CalculateBoneWorldMatrices(Matrix4x4f* out, int boneCount)
 {
     if (m_Bones.empty())
-    {
-        // Skeleton-driven bones need an animator binding, which needs the animation module.
-        if (m_CachedMesh != nullptr && !m_CachedMesh->GetBindPoses().empty())
-            BindToAnimatorSkeleton();
-        return false;
-    }
+        return m_CachedMesh != nullptr && !m_CachedMesh->GetBindPoses().empty() && ComputeSkeletonMatrices(out, boneCount, true);
     if (static_cast<int>(m_Bones.size()) < boneCount)
         return false;
     bool any = false;
@@ -471,16 +471,73 @@ bool SkinnedMeshRenderer::BindToAnimatorSkeleton()
     UnbindSkeleton();
     if (m_CachedMesh == nullptr)
         return false;
-    if (m_CachedMesh->GetBindPoses().size() != m_CachedMesh->m_BoneNameHashes.size())
+    Mesh& mesh = *m_CachedMesh;
+    if (mesh.GetBindPoses().size() != mesh.m_BoneNameHashes.size())
     {
-        ErrorStringObject("Bones do not match bindpose.", m_CachedMesh->GetInstanceID());
+        ErrorStringObject("Bones do not match bindpose.", mesh.GetInstanceID());
         return false;
     }
-    // The animator's skeleton is the animation module's: without it there is no binding.
-    return false;
+    Palvo::GameObject* go = GetGameObjectPtr();
+    IAnimation* animation = GetIAnimation();
+    Palvo::Component* animator = go != nullptr ? FindComponentOfClassInParents(*go, kAnimatorClassID) : nullptr;
+    if (animator == nullptr || animation == nullptr)
+        return false;
+    if (!m_JobFence.IsEmpty())
+        SyncJobFence(m_JobFence);
+    uint16_t root = 0;
+    if (animator->GetGameObjectPtr() != go)
+    {
+        uint32_t hash = mesh.m_RootBoneNameHash;
+        if (hash == 0)
+        {
+            Transform* from = static_cast<Transform*>(animator->GetGameObjectPtr()->FindTransform());
+            Transform* to = static_cast<Transform*>(go->FindTransform());
+            const std::string path = to != nullptr ? to->GetPathRelativeTo(from) : std::string();
+            hash = CRC32End(CRC32Update(CRC32Begin(), path.data(), path.size()));
+            if (hash == 0)
+                return false;
+        }
+        if (!animation->GetSkeletonBoneIndex(animator, hash, root))
+            return false;
+    }
+    std::vector<uint16_t> indices(mesh.m_BoneNameHashes.size());
+    if (!indices.empty() && !animation->GetSkeletonBoneIndices(animator, mesh.m_BoneNameHashes.data(), indices.size(), indices.data()))
+        indices.clear();
+    m_SkeletonIndices.swap(indices);
+    m_RootSkeletonIndex = root;
+    m_Animator = animator;
+    Object::AddEventCallback(animator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
+    return !m_SkeletonIndices.empty();
 }
 
-void SkinnedMeshRenderer::UnbindSkeleton() {}
+void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, Object*, int eventKind)
+{
+    // The animator cleared its own bindings (cleaned up, deactivated or rebound).
+    if (eventKind == 3)
+        static_cast<SkinnedMeshRenderer*>(userData)->UnbindSkeleton();
+}
+
+void SkinnedMeshRenderer::UnbindSkeleton()
+{
+    if (m_Animator == nullptr)
+        return;
+    Object::RemoveEventCallback(m_Animator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
+    if (!m_JobFence.IsEmpty())
+        SyncJobFence(m_JobFence);
+    std::vector<uint16_t>().swap(m_SkeletonIndices);
+    m_Animator = nullptr;
+}
+
+bool SkinnedMeshRenderer::ComputeSkeletonMatrices(Matrix4x4f* out, int boneCount, bool world)
+{
+    if (!HasSkeletonBinding() && !BindToAnimatorSkeleton())
+        return false;
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || static_cast<int>(m_SkeletonIndices.size()) < boneCount || m_CachedMesh == nullptr)
+        return false;
+    return animation->ComputeSkeletonMatrices(m_Animator, m_SkeletonIndices.data(), size_t(boneCount), m_RootSkeletonIndex,
+                                              m_CachedMesh->GetBindPoses().data(), world, out);
+}
 
 void SkinnedMeshRenderer::WaitForGeometryJob()
 {
@@ -507,14 +564,11 @@ SkinJobInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatch*)
         return nullptr;
     }
     bool boneSkinning = bones >= 1 && !mesh->GetSkin().empty();
-    if (boneSkinning && m_Bones.empty())
+    if (boneSkinning && m_Bones.empty() && !HasSkeletonBinding() && !BindToAnimatorSkeleton())
     {
-        // No skeleton binding without an animation module: deformed without bones.
-        if (!BindToAnimatorSkeleton())
-        {
-            boneSkinning = false;
-            bones = 0;
-        }
+        // No skeleton binding (no animator or animation module): deformed without bones.
+        boneSkinning = false;
+        bones = 0;
     }
     if (!boneSkinning)
         bones = 0;
@@ -542,17 +596,27 @@ SkinJobInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatch*)
             record->skinBuffer = mesh->GetSkinBuffer(record->bonesPerVertex);
         Transform* root = GetRootTransform();
         const Matrix4x4f toRoot = root != nullptr ? root->GetUnscaledWorldToLocal() : Matrix4x4f().SetIdentity();
-        if (record->influences == nullptr || !CalculateBoneWorldMatrices(record->boneMatrices, bones))
+        bool made = record->influences != nullptr;
+        if (made && m_Bones.empty())
+        {
+            // The animation module gives skin matrices relative to the root, bind poses applied.
+            made = ComputeSkeletonMatrices(record->boneMatrices, bones, false);
+        }
+        else if (made)
+        {
+            made = CalculateBoneWorldMatrices(record->boneMatrices, bones);
+            const std::vector<Matrix4x4f>& bindPoses = mesh->GetBindPoses();
+            for (int i = 0; made && i < bones; ++i)
+            {
+                Matrix4x4f boneInRoot;
+                MultiplyMatrices3x4(toRoot, record->boneMatrices[i], boneInRoot);
+                MultiplyMatrices3x4(boneInRoot, bindPoses[static_cast<size_t>(i)], record->boneMatrices[i]);
+            }
+        }
+        if (!made)
         {
             SkinJob::Destroy(record);
             return nullptr;
-        }
-        const std::vector<Matrix4x4f>& bindPoses = mesh->GetBindPoses();
-        for (int i = 0; i < bones; ++i)
-        {
-            Matrix4x4f boneInRoot;
-            MultiplyMatrices3x4(toRoot, record->boneMatrices[i], boneInRoot);
-            MultiplyMatrices3x4(boneInRoot, bindPoses[static_cast<size_t>(i)], record->boneMatrices[i]);
         }
     }
     if (blendCount > 0)

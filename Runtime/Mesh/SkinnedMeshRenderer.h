@@ -125,6 +125,9 @@ public:
     bool BindToAnimatorSkeleton();
     void UnbindSkeleton();
     static int CountSkinList();
+    bool HasSkeletonBinding() const { return m_Animator != nullptr && !m_SkeletonIndices.empty(); }
+    const std::vector<uint16_t>& GetSkeletonIndices() const { return m_SkeletonIndices; }
+    uint16_t GetRootSkeletonIndex() const { return m_RootSkeletonIndex; }
 
 private:
     friend class SkinnedMeshRendererUserNode;
@@ -136,6 +139,9 @@ private:
     bool IsBoneDriven() const;
     int BonesPerVertex() const;
     void WaitForGeometryJob();
+    static void OnAnimatorEvent(void* userData, Object* animator, int eventKind);
+    // The skin (world false) or world matrices of the bound skeleton's bones; binds first when unbound.
+    bool ComputeSkeletonMatrices(Matrix4x4f* out, int boneCount, bool world);
 
     int32_t m_Quality = 0;
     bool m_UpdateWhenOffscreen = false;
@@ -156,6 +162,9 @@ private:
     GPUSkinPoseBuffer* m_PoseBuffer = nullptr;
     std::vector<uint8_t> m_CPUVertices;
     uint32_t m_GeometryJobFence = 0;
+    Object* m_Animator = nullptr;
+    std::vector<uint16_t> m_SkeletonIndices;
+    uint16_t m_RootSkeletonIndex = 0;
     JobFence m_JobFence;
     SkinnedMeshRendererUserNode m_MeshUser;
     SkinnedListNode m_ListNode;

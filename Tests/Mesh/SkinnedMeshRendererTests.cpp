@@ -10,6 +10,8 @@
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Utilities/Hashes.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/BlendshapePropertyBinding.h"
 #include "Runtime/Mesh/Skinning.h"
@@ -21,9 +23,53 @@
 
 namespace
 {
+// Stands in for the animation module's animator: only its class ID is looked for.
+class TestAnimator : public Palvo::Component
+{
+    PALVO_DECLARE_CLASS(TestAnimator, Palvo::Component, 95)
+public:
+    TestAnimator(int32_t label, ObjectCreationMode mode) : Component(label, mode) {}
+};
+
+// The animation module double: bone hashes 0x51 and 0xE1 map to skeleton indices 3 and 7, the
+// root path hash given to it is recorded; the skin matrices are translations by (10 + index, 0, 0).
+class SkeletonAnimation : public IAnimation
+{
+public:
+    void RegisterBinding(int32_t, int32_t, IAnimationBinding*) override {}
+    bool GetSkeletonBoneIndex(Object*, uint32_t pathHash, uint16_t& index) override
+    {
+        rootHashes.push_back(pathHash);
+        index = 1;
+        return true;
+    }
+    bool GetSkeletonBoneIndices(Object*, const uint32_t* hashes, size_t count, uint16_t* indices) override
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (hashes[i] != 0x51 && hashes[i] != 0xE1)
+                return false;
+            indices[i] = hashes[i] == 0x51 ? 3 : 7;
+        }
+        return true;
+    }
+    bool ComputeSkeletonMatrices(Object*, const uint16_t* indices, size_t count, uint16_t, const Matrix4x4f*, bool, Matrix4x4f* out) override
+    {
+        for (size_t i = 0; i < count; ++i)
+            out[i].SetTranslate(Vector3f(10.0f + float(indices[i]), 0, 0));
+        return true;
+    }
+    std::vector<uint32_t> rootHashes;
+};
+
 class SkinnedMeshRendererTest : public TransformTest
 {
 protected:
+    void RegisterTestClasses() override
+    {
+        TransformTest::RegisterTestClasses();
+        RegisterClassIDFor<TestAnimator>();
+    }
     void SetUp() override
     {
         TransformTest::SetUp();
@@ -495,4 +541,48 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeCurvesBindByNameHashAndPropertyPath)
     BlendShapeBoundValue seven;
     seven.index = 7;
     EXPECT_EQ(binding.BoundToPropertyPath(seven), "m_BlendShapeWeights.Array.data[7]");
+}
+
+TEST_F(SkinnedMeshRendererTest, EmptyBoneListsBindToTheAnimatorSkeleton)
+{
+    SkeletonAnimation animation;
+    SetIAnimation(&animation);
+    struct Case
+    {
+        bool onSameObject;
+        uint16_t root;
+        size_t rootLookups;
+    };
+    for (const Case& c : {Case{false, 1, 1}, Case{true, 0, 0}})
+    {
+        animation.rootHashes.clear();
+        Transform* holder = Make("Rig");
+        holder->GetGameObjectPtr()->AddComponentInternal(NewObjectWithInstanceID<TestAnimator>(kMemBaseObject));
+        Mesh* mesh = ArmMesh();
+        mesh->m_BoneNameHashes = {0x51, 0xE1};
+        SkinnedMeshRenderer* r = MakeSkinned("Body", mesh, {}, c.onSameObject ? nullptr : holder);
+        if (c.onSameObject)
+            r->GetGameObjectPtr()->AddComponentInternal(NewObjectWithInstanceID<TestAnimator>(kMemBaseObject));
+        SkinJobInfo* record = r->PrepareSkin(0, nullptr);
+        ASSERT_NE(record, nullptr);
+        ASSERT_TRUE(r->HasSkeletonBinding()) << c.onSameObject;
+        EXPECT_EQ(r->GetSkeletonIndices(), (std::vector<uint16_t>{3, 7}));
+        EXPECT_EQ(r->GetRootSkeletonIndex(), c.root);
+        ASSERT_EQ(animation.rootHashes.size(), c.rootLookups);
+        if (c.rootLookups == 1)
+        {
+            // No root hash on the mesh: the path from the animator to the renderer, "Body".
+            EXPECT_EQ(animation.rootHashes[0], CRC32End(CRC32Update(CRC32Begin(), "Body", 4)));
+        }
+        EXPECT_EQ(record->boneCount, 2);
+        EXPECT_EQ(record->boneMatrices[1].m_Data[12], 17.0f);
+        SkinJob::Destroy(record);
+
+        // The animator clearing its bindings drops the renderer's.
+        Object* animator = c.onSameObject ? static_cast<Object*>(r->GetGameObjectPtr()->FindComponentOfExactClass(95))
+                                          : static_cast<Object*>(holder->GetGameObjectPtr()->FindComponentOfExactClass(95));
+        Object::InvokeEventCallbacks(animator, 3);
+        EXPECT_FALSE(r->HasSkeletonBinding());
+    }
+    SetIAnimation(nullptr);
 }
