@@ -314,6 +314,11 @@ void SkinnedMeshRenderer::UpdateSceneMembership()
     Renderer::UpdateSceneMembership();
 }
 
+bool SkinnedMeshRenderer::CanSkinOnGPU() const
+{
+    return m_PoseBuffer != nullptr && DeviceSkinsOnGPU();
+}
+
 bool SkinnedMeshRenderer::IsBoneDriven() const
 {
     return m_CachedMesh == nullptr || !m_CachedMesh->GetSkin().empty();

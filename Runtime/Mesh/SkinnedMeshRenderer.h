@@ -90,6 +90,9 @@ public:
 
     Mesh* GetMesh() const { return m_CachedMesh; }
     int32_t GetMeshInstanceID() const { return m_Mesh.GetInstanceID(); }
+    // The stored reference and weights alone (content tools write them without resolving).
+    void SetMeshInstanceID(int32_t id) { m_Mesh.SetInstanceID(id); }
+    void SetStoredBlendShapeWeights(const std::vector<float>& weights) { m_BlendShapeWeights = weights; }
     void SetMesh(Mesh* mesh);
     // m_RootBone when it resolves, else the renderer's own transform.
     Transform* GetRootTransform() const;
@@ -111,6 +114,9 @@ public:
     bool NeedsSkinning() const { return m_NeedsSkinning != 0; }
     GfxBuffer* GetVertexBuffer() const { return m_VertexBuffer; }
     GPUSkinPoseBuffer* GetPoseBuffer() const { return m_PoseBuffer; }
+    // Whether the frame update may skin this renderer on the GPU: a pose buffer, the player setting
+    // and the device's capability (it then does when no blend shape is active).
+    bool CanSkinOnGPU() const;
     // Whether the last deformation ran on the GPU.
     bool WasSkinnedOnGPU() const { return m_LastOnGPU != 0; }
     // Bone-count: the mesh's bind poses; bone matrices in world space; false when no bone resolves.

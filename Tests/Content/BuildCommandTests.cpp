@@ -151,5 +151,5 @@ TEST_F(BuildCommandTest, TheFirstLevelHoldsAHierarchy)
     EXPECT_EQ(byName["Crate"]->GetParent(), byName["Props"]);
     EXPECT_EQ(byName["Props"]->GetParent(), byName["World"]);
     EXPECT_EQ(byName["Props"]->GetChildCount(), 2);
-    EXPECT_EQ(byName["World"]->GetChildCount(), 2);
+    EXPECT_EQ(byName["World"]->GetChildCount(), 4);  // "Camera Rig", "Props", "Arm", "ArmBent"
 }
