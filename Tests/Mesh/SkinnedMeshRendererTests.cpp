@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Utilities/Hashes.h"
@@ -73,6 +74,8 @@ protected:
     void SetUp() override
     {
         TransformTest::SetUp();
+        // The engine's allocators, as at start-up: skin records are freed by the jobs' threads.
+        GetMemoryManager().ThreadInitialize(0);
         CreateJobQueue(2);
         SetGfxDevice(&m_Device);
     }
@@ -82,6 +85,7 @@ protected:
         TransformTest::TearDown();
         SetGfxDevice(nullptr);
         DestroyJobQueue();
+        GetMemoryManager().ThreadCleanup();
     }
 
     Transform* Bone(const char* name, Vector3f position, Transform* parent = nullptr)

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/VectorKernels.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -266,6 +267,9 @@ TEST(SkinJobTest, BlendShapesThenBonesAndTheSingleMatrixCase)
 TEST(SkinJobTest, JobsOnWorkersWriteTheirOverrideAndReleaseTheMeshData)
 {
     SetCurrentThreadAsMainThread();
+    // The engine's allocators, as at start-up: records come from the job allocator on one thread
+    // and are freed on another.
+    GetMemoryManager().ThreadInitialize(0);
     CreateJobQueue(2);
     SharedMeshData* shared = new SharedMeshData();
     const std::vector<float> source = {1, 1, 1};
@@ -297,6 +301,7 @@ TEST(SkinJobTest, JobsOnWorkersWriteTheirOverrideAndReleaseTheMeshData)
     EXPECT_EQ(shared->GetRefCount(), 1);
     shared->Release(kMemVertexData);
     DestroyJobQueue();
+    GetMemoryManager().ThreadCleanup();
 }
 
 TEST(VertexNormalsTest, TrianglesWeighByAreaAndDegenerateOnesAddNothing)
