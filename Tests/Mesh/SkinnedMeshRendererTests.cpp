@@ -431,6 +431,24 @@ TEST_F(SkinnedMeshRendererTest, BadBonesGiveTheirMessages)
         SkinJob::Destroy(record);
     }
     EXPECT_EQ(LoggedErrors(), (std::vector<std::string>{"Bones do not match bindpose.", "Bones do not match bindpose."}));
+
+    // No bone list and no animator: deformed without bones, silently.
+    SkinnedMeshRenderer* loose = MakeSkinned("Loose", ArmMesh(), {});
+    LoggedLines().clear();
+    SkinJobInfo* unskinned = loose->PrepareSkin(0, nullptr);
+    ASSERT_NE(unskinned, nullptr);
+    EXPECT_EQ(unskinned->boneCount, 0);
+    SkinJob::Destroy(unskinned);
+    EXPECT_TRUE(LoggedErrors().empty());
+
+    // A stored weight list longer than the mesh's blend shapes: the extra weights are not read.
+    SkinnedMeshRenderer* longer = MakeSkinned("Longer", ArmMesh(), {Bone("S2", {0, 0, 0}), Bone("E2", {0, 0, 0})});
+    longer->SetStoredBlendShapeWeights({0, 50, 60});
+    SkinJobInfo* record = longer->PrepareSkin(0, nullptr);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->blendShapeCount, 0);
+    SkinJob::Destroy(record);
+    EXPECT_EQ(longer->GetBlendShapeWeight(1), 0.0f);
 }
 
 TEST_F(SkinnedMeshRendererTest, FrameUpdateDeformsEveryVisibleRendererIntoItsBuffer)
