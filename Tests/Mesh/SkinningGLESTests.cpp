@@ -284,6 +284,17 @@ protected:
         poses[0].SetIdentity();
         poses[1].SetIdentity();
         mesh->SetBindPoses(poses, 2);
+        // "Bulge" (full weight 100) lifts the top four by 0.25.
+        for (uint32_t v = 4; v < 8; ++v)
+        {
+            BlendShapeVertex lift;
+            lift.index = v;
+            lift.vertex = Vector3f(0, 0.25f, 0);
+            mesh->m_Shapes.vertices.push_back(lift);
+        }
+        mesh->m_Shapes.shapes.push_back(MeshBlendShape{0, 4, false, false});
+        mesh->m_Shapes.channels.push_back(MeshBlendShapeChannel{"Bulge", 0, 0, 1});
+        mesh->m_Shapes.fullWeights.push_back(100.0f);
         mesh->RecalculateBounds();
         Transform* shoulder = Make("Shoulder");
         Transform* elbow = Make("Elbow");
@@ -306,19 +317,30 @@ protected:
 TEST_F(SkinnedRendererGLESTest, VisibleRenderersSkinOnTheGPUWhereThereIsAPoseBufferElseInGeometryJobs)
 {
     const bool es2 = GetCurrentRendererKind() == kRendererOpenGLES2;
-    const std::vector<float> expected = {-1, -0.25f, 0, -0.5f, -0.25f, 0, 1.5f, -0.25f, 0, 2, -0.25f, 0,
-                                         -1, 0.25f, 0, -0.5f, 0.25f, 0, 1.5f, 0.25f, 0, 2, 0.25f, 0};
-    for (bool gpuSetting : {true, false})
+    struct Case
     {
-        settings->gpuSkinning = gpuSetting;
+        bool gpuSetting;
+        float bulge;
+        bool onGPU;  // where there is a pose buffer
+        float top;   // y of the top row
+    };
+    // A weight at or below 0.0001 is no active blend shape: the GPU may skin; an active one keeps
+    // the renderer on the CPU.
+    for (const Case& c : {Case{true, 0.00005f, true, 0.25f}, Case{true, 100.0f, false, 0.5f}, Case{false, 0.0f, false, 0.25f}})
+    {
+        settings->gpuSkinning = c.gpuSetting;
         SkinnedMeshRenderer* r = MakeArm(1.0f);
+        r->SetBlendShapeWeight(0, c.bulge);
         EXPECT_EQ(r->GetPoseBuffer() != nullptr, !es2);
         r->BecameVisible();
         SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
-        EXPECT_EQ(r->WasSkinnedOnGPU(), gpuSetting && !es2) << "setting " << gpuSetting;
+        EXPECT_EQ(r->WasSkinnedOnGPU(), c.onGPU && !es2) << "setting " << c.gpuSetting << ", bulge " << c.bulge;
         device->WaitOnAllGeometryJobs();
         if (!es2)  // ES 2.0 cannot map a buffer for reading
         {
+            const float t = c.top;
+            const std::vector<float> expected = {-1, -0.25f, 0, -0.5f, -0.25f, 0, 1.5f, -0.25f, 0, 2, -0.25f, 0,
+                                                 -1, t, 0, -0.5f, t, 0, 1.5f, t, 0, 2, t, 0};
             DataBufferGLES* data = static_cast<DrawBufferGLES*>(r->GetVertexBuffer())->GetDataBuffer();
             ASSERT_NE(data, nullptr);
             std::vector<float> got(24);
@@ -327,7 +349,7 @@ TEST_F(SkinnedRendererGLESTest, VisibleRenderersSkinOnTheGPUWhereThereIsAPoseBuf
             std::memcpy(got.data(), mapped, 96);
             data->Unmap();
             for (size_t i = 0; i < got.size(); ++i)
-                EXPECT_NEAR(got[i], expected[i], 1e-5f) << "setting " << gpuSetting << ", float " << i;
+                EXPECT_NEAR(got[i], expected[i], 1e-5f) << "setting " << c.gpuSetting << ", bulge " << c.bulge << ", float " << i;
         }
         r->BecameInvisible();
     }
