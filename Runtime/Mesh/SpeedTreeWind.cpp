@@ -7,6 +7,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Time/TimeManager.h"
 
 namespace
@@ -41,6 +43,50 @@ double Sigmoid(double g) { return 1.0 / (1.0 + std::exp(-(6.0 * g - 6.0 * (1.0 -
 
 SpeedTreeWindManager* s_Manager = nullptr;
 
+const char* const kWindPropertyNames[kSpeedTreeWindPropertyCount] = {
+    "_ST_WindVector", "_ST_WindGlobal", "_ST_WindBranch", "_ST_WindBranchTwitch", "_ST_WindBranchWhip", "_ST_WindBranchAnchor",
+    "_ST_WindBranchAdherences", "_ST_WindTurbulences", "_ST_WindLeaf1Ripple", "_ST_WindLeaf1Tumble", "_ST_WindLeaf1Twitch",
+    "_ST_WindLeaf2Ripple", "_ST_WindLeaf2Tumble", "_ST_WindLeaf2Twitch", "_ST_WindFrondRipple", "_ST_WindAnimation", "_WindEnabled"};
+FastPropertyName s_WindProperties[kSpeedTreeWindPropertyCount];
+uint32_t s_WindlessHashes[2] = {0, 0};
+
+void InitWindPropertyNames()
+{
+    for (int i = 0; i < kSpeedTreeWindPropertyCount; ++i)
+        if (s_WindProperties[i].index == -1)
+            s_WindProperties[i].Init(kWindPropertyNames[i]);
+}
+
+// Vector indices of the reduced set.
+const int kReducedVectors[3] = {0, 1, 6};
+
+uint32_t WindlessHash(bool full)
+{
+    uint32_t& hash = s_WindlessHashes[full ? 0 : 1];
+    if (hash != 0)
+        return hash;
+    InitWindPropertyNames();
+    for (const FastPropertyName& name : s_WindProperties)
+        if (name.index == -1)
+            return 0;
+    ShaderPropertySheet* sheet = PALVO_NEW(ShaderPropertySheet, kMemMaterial, kMemMaterial);
+    sheet->SetFloat(s_WindProperties[16].index, 0.0f);
+    if (full)
+    {
+        for (int i = 0; i < 15; ++i)
+            sheet->SetVector(s_WindProperties[i].index, Vector4f(0, 0, 0, 0));
+    }
+    else
+    {
+        for (int i : kReducedVectors)
+            sheet->SetVector(s_WindProperties[i].index, Vector4f(0, 0, 0, 0));
+    }
+    sheet->UpdateHash();
+    hash = sheet->GetHash();
+    sheet->Release();
+    return hash;
+}
+
 void WindHook(int)
 {
     if (s_Manager == nullptr)
@@ -51,6 +97,7 @@ void WindHook(int)
 
 void StartWind(void*)
 {
+    InitWindPropertyNames();
     s_Manager = PALVO_NEW(SpeedTreeWindManager, kMemDefault);
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     if (hooks.hooks[kWindHookSlot] == nullptr)
@@ -79,6 +126,22 @@ float SpeedTreeWindRandom()
 }
 
 SpeedTreeWindManager* GetSpeedTreeWindManager() { return s_Manager; }
+
+const char* GetSpeedTreeWindPropertyName(int index)
+{
+    return index >= 0 && index < kSpeedTreeWindPropertyCount ? kWindPropertyNames[index] : "";
+}
+
+int32_t GetSpeedTreeWindPropertyID(int index)
+{
+    if (index < 0 || index >= kSpeedTreeWindPropertyCount)
+        return -1;
+    InitWindPropertyNames();
+    return s_WindProperties[index].index;
+}
+
+uint32_t GetWindlessFullPropertyHash() { return WindlessHash(true); }
+uint32_t GetWindlessReducedPropertyHash() { return WindlessHash(false); }
 
 float SpeedTreeWind::ReadCurve(int n, float s) const
 {

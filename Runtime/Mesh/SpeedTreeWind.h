@@ -105,6 +105,18 @@ private:
     bool m_SumValid = false;
 };
 
+// The wind's shader property names, in order: the fifteen vectors "_ST_WindVector" ..
+// "_ST_WindFrondRipple", then "_ST_WindAnimation" and "_WindEnabled".
+constexpr int kSpeedTreeWindPropertyCount = 17;
+const char* GetSpeedTreeWindPropertyName(int index);
+// The property id of that name (interned on first use).
+int32_t GetSpeedTreeWindPropertyID(int index);
+// Hashes of property sheets holding "_WindEnabled" 0 and zero vectors: every wind vector (full) or
+// "_ST_WindVector", "_ST_WindGlobal" and "_ST_WindBranchAdherences" (reduced); 0 before the name
+// table exists.
+uint32_t GetWindlessFullPropertyHash();
+uint32_t GetWindlessReducedPropertyHash();
+
 // The process-wide manager (made at start-up, null before and after); its update runs through
 // the player loop before the scripts' Update.
 SpeedTreeWindManager* GetSpeedTreeWindManager();

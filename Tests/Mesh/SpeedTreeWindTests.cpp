@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Mesh/SpeedTreeWind.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 TEST(SpeedTreeWindTest, TheFirstGustDrawOfTheSharedGenerator)
 {
@@ -105,4 +106,21 @@ TEST(SpeedTreeWindTest, ManagerFollowsTheZones)
     const Vector3f near = spheres.GetWindZoneSum(box, 1);
     EXPECT_NEAR(near.x, -2.0f / std::sqrt(4.25f), 1e-6f);
     EXPECT_NEAR(near.y, 0.5f / std::sqrt(4.25f), 1e-6f);
+}
+
+TEST(SpeedTreeWindTest, PropertyNamesAndWindlessSheetHashes)
+{
+    InitPropertyNameTable();
+    EXPECT_STREQ(FastPropertyName::GetName(GetSpeedTreeWindPropertyID(0)), "_ST_WindVector");
+    EXPECT_STREQ(FastPropertyName::GetName(GetSpeedTreeWindPropertyID(6)), "_ST_WindBranchAdherences");
+    EXPECT_STREQ(FastPropertyName::GetName(GetSpeedTreeWindPropertyID(14)), "_ST_WindFrondRipple");
+    EXPECT_STREQ(FastPropertyName::GetName(GetSpeedTreeWindPropertyID(16)), "_WindEnabled");
+    EXPECT_EQ(GetSpeedTreeWindPropertyID(17), -1);
+    const uint32_t full = GetWindlessFullPropertyHash();
+    const uint32_t reduced = GetWindlessReducedPropertyHash();
+    EXPECT_NE(full, 0u);
+    EXPECT_NE(reduced, 0u);
+    EXPECT_NE(full, reduced);
+    EXPECT_EQ(GetWindlessFullPropertyHash(), full);
+    CleanupPropertyNameTable();
 }
