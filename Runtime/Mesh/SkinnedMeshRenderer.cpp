@@ -651,8 +651,6 @@ SkinJobInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatch*)
     }
     if (!gpu)
     {
-        const VertexChannelLayout layout = vertexData.GetLayout();
-        (void)layout;
         const ChannelInfo& normal = vertexData.GetChannel(kShaderChannelNormal);
         const ChannelInfo& tangent = vertexData.GetChannel(kShaderChannelTangent);
         const bool hasNormal = vertexData.HasChannel(kShaderChannelNormal) && normal.stream == 0 && normal.format == kChannelFormatFloat;
