@@ -27,6 +27,7 @@ tsan_tests=(
   GraphicsThreadTests
   AppBridgeTests
   GraphicsThreadedTests
+  SkinningTests
   ScriptingThreadTests
   GLESThreadedTests
   MetalLayerTests

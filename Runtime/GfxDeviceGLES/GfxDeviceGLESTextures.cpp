@@ -144,3 +144,28 @@ void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer)
 {
     PALVO_DELETE(static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer), kMemGfxDevice);
 }
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Matrix4x4f* boneMatrices, int boneCount)
+{
+    if (poseBuffer != nullptr)
+        UpdateSkinPoseBufferGLES(*static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer), boneMatrices->m_Data, boneCount);
+}
+
+void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* secondBuffer, GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination,
+                              int vertexCount, int bonesPerVertex)
+{
+    static const uint32_t kMaskByStride[] = {0, 0, 0, 1u, 0, 0, 3u, 0x81u, 0, 0, 0x83u};
+    const uint32_t mask = source.stride % 4 == 0 && source.stride / 4 <= 10 ? kMaskByStride[source.stride / 4] : 0u;
+    if (mask == 0 || poseBuffer == nullptr || vertexCount <= 0)
+        return;
+    SkinningJobGLES job;
+    job.sourceStreams[0] = source.buffer;
+    job.sourceStreams[1] = secondBuffer;
+    job.sourceStride = static_cast<int>(source.stride);
+    job.destination = destination;
+    job.poseBuffer = static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer);
+    job.vertexCount = vertexCount;
+    job.bonesPerVertex = bonesPerVertex;
+    job.channelMask = mask;
+    SkinOnGPUGLES(m_Api, job, true);
+}

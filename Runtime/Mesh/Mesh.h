@@ -119,6 +119,11 @@ struct BlendShapeData
         channels.clear();
         fullWeights.clear();
     }
+    // "" for an index outside the channels.
+    const char* GetChannelName(int index) const;
+    // The first channel of that exact name, or -1.
+    int GetChannelIndex(const char* name) const;
+    int GetChannelIndexByHash(uint32_t hash) const;
 };
 struct BoneInfluence2
 {

@@ -336,6 +336,11 @@ void Renderer::EvaluateSceneMembership()
     }
 }
 
+void Renderer::QueueSceneUpdate()
+{
+    LinkFront(PendingList(), m_PendingNode);
+}
+
 void Renderer::UpdateSceneMembership()
 {
     if (ShouldBeInScene())

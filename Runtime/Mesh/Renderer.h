@@ -101,6 +101,8 @@ public:
 protected:
     void UpdateSceneBounds();
     void EvaluateSceneMembership();
+    // Links the renderer for the next scene update (while a walk runs: the one after).
+    void QueueSceneUpdate();
     void UpdateSortingKey();
     // The transform whose matrix the renderer draws with.
     Transform* GetRenderTransform() const;

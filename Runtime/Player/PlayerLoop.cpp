@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Mesh/DynamicVBO.h"
+#include "Runtime/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -387,7 +388,7 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
     if (render && DeviceValid())
     {
         ScopedTiming t(timings.skinning);
-        // Per-frame skinning.
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
     }
     DeliverQueuedNativeMessages(GetNativeMessageQueue());
     UpdateBehaviours(GetUpdateManagerInstance());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -96,12 +97,34 @@ public:
     }
 };
 
+class Matrix4x4f;
 // What the script host asks of the animation module.
 class IAnimation
 {
 public:
     virtual ~IAnimation() {}
     virtual void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) = 0;
+    // Skeleton binding of skinned renderers. The skeleton index of a bone-path hash in the
+    // animator's avatar; false when it has none.
+    virtual bool GetSkeletonBoneIndex(Object* animator, uint32_t pathHash, uint16_t& index)
+    {
+        (void)animator, (void)pathHash, (void)index;
+        return false;
+    }
+    // Every hash mapped; false (the module reports the mismatch) when one is missing.
+    virtual bool GetSkeletonBoneIndices(Object* animator, const uint32_t* hashes, size_t count, uint16_t* indices)
+    {
+        (void)animator, (void)hashes, (void)count, (void)indices;
+        return false;
+    }
+    // The bones' matrices from the animator's pose: world matrices, or (world false) skin matrices
+    // relative to the root bone times the bind poses. False when there is no pose.
+    virtual bool ComputeSkeletonMatrices(Object* animator, const uint16_t* indices, size_t count, uint16_t rootIndex,
+                                         const Matrix4x4f* bindPoses, bool world, Matrix4x4f* out)
+    {
+        (void)animator, (void)indices, (void)count, (void)rootIndex, (void)bindPoses, (void)world, (void)out;
+        return false;
+    }
 };
 
 // What the script host asks of the immediate-mode GUI module.

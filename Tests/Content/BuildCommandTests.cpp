@@ -155,8 +155,8 @@ TEST_F(BuildCommandTest, TheFirstLevelHoldsAHierarchy)
     EXPECT_EQ(byName["Crate"]->GetParent(), byName["Props"]);
     EXPECT_EQ(byName["Props"]->GetParent(), byName["World"]);
     EXPECT_EQ(byName["Props"]->GetChildCount(), 2);
-    // "Props", "Camera Rig" and the rendered "Cube" and "Badge".
-    EXPECT_EQ(byName["World"]->GetChildCount(), 4);
+    // "Props", "Camera Rig", the rendered "Cube" and "Badge", and the skinned "Arm" and "ArmBent".
+    EXPECT_EQ(byName["World"]->GetChildCount(), 6);
 }
 
 TEST_F(BuildCommandTest, TheFirstLevelShowsACubeAndABadgeToItsCamera)

@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -28,6 +29,9 @@ void Configure(Object& manager, const RecipeOptions& options)
     }
     if (MonoManager* mono = dynamic_cast<MonoManager*>(&manager))
         mono->m_AssemblyNames = SampleAssemblyNames();
+    // Skinned meshes skin on the GPU where the device can.
+    if (PlayerSettings* player = dynamic_cast<PlayerSettings*>(&manager))
+        player->gpuSkinning = true;
 }
 
 // The scripts and resources live in the managers' assets file: an instance ID no live object has

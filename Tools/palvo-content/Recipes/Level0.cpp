@@ -8,6 +8,8 @@
 #include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Transform/Transform.h"
@@ -145,6 +147,43 @@ void AddLevel0Colliders(RecipeFile& file, const RecipeOptions& options)
     file.Add(transform, pathID++);
     AddQuadCollider(file, *gate, true, pathID++);
 }
+// Under "World": "Arm" at (-1.5, 0, -8) and "ArmBent" at (1.5, 0, -8), behind the main camera, each
+// with its bones "Shoulder" and "Elbow" as children at its origin ("ArmBent"'s elbow at (0, 0.5, 0))
+// and a skinned renderer over the shared assets' "ArmMesh" rooted at "Shoulder"; "ArmBent" has its
+// "Bulge" at 100.
+void AddLevel0Arms(RecipeFile& file, const RecipeOptions& options)
+{
+    Palvo::GameObject* world = FindGameObject(file, "World");
+    if (world == nullptr || !options.Allows(SkinnedMeshRenderer::kClassName) || !options.Allows(Mesh::kClassName))
+        return;
+    int64_t pathID = NextPathID(file);
+    const int32_t meshID = Object::NextRuntimeInstanceIDNoLock();
+    file.externals.push_back(RecipeFile::External{meshID, "sharedassets0.assets", kArmMeshPathID});
+    auto child = [&](const char* name, Transform* parent, Vector3f position) {
+        Palvo::GameObject* go = CreateGameObjectWithHideFlags(name, false, 0, "Transform", nullptr);
+        Transform* transform = static_cast<Transform*>(go->FindTransform());
+        transform->SetParent(parent, kKeepLocalValues);
+        transform->SetLocalPosition(position);
+        go->SetActive(true);
+        file.Add(go, pathID++);
+        file.Add(transform, pathID++);
+        return transform;
+    };
+    for (bool bent : {false, true})
+    {
+        Transform* arm = child(bent ? "ArmBent" : "Arm", static_cast<Transform*>(world->FindTransform()), Vector3f(bent ? 1.5f : -1.5f, 0, -8));
+        Transform* shoulder = child("Shoulder", arm, Vector3f(0, 0, 0));
+        Transform* elbow = child("Elbow", arm, Vector3f(0, bent ? 0.5f : 0.0f, 0));
+        SkinnedMeshRenderer* renderer = NewObjectWithInstanceID<SkinnedMeshRenderer>(kMemBaseObject);
+        renderer->ResetToDefaults();
+        arm->GetGameObjectPtr()->AddComponentInternal(renderer);
+        renderer->SetMeshInstanceID(meshID);
+        renderer->SetBones({PPtr<Transform>(shoulder), PPtr<Transform>(elbow)});
+        renderer->SetRootBone(shoulder);
+        renderer->SetStoredBlendShapeWeights({bent ? 100.0f : 0.0f});
+        file.Add(renderer, pathID++);
+    }
+}
 
 // "Light Anchor" is stored active with a white directional light looking down (forward (0, -1, 0)).
 void AddLevel0Light(RecipeFile& file, const RecipeOptions& options)
@@ -247,6 +286,7 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     AddLevel0Colliders(file, options);
     AddLevel0Renderers(file, options);
     AddLevel0Light(file, options);
+    AddLevel0Arms(file, options);
     return file;
 }
 

@@ -144,6 +144,8 @@ bool AddSampleTextures(RecipeFile& file, PreloadData& preload, int64_t firstPath
 // The sample meshes "Quad" (triangles), "QuadStrip" (one strip) and "QuadCompressed" (stored at
 // compression level 3), at consecutive path IDs from this one, listed by the file's preload data.
 inline constexpr int64_t kSampleMeshFirstPathID = 3;
+// The skinned "ArmMesh" (two bones, blend shape "Bulge") beside them.
+inline constexpr int64_t kArmMeshPathID = 60;
 void AddSampleMeshes(RecipeFile& file, const RecipeOptions& options);
 
 // Baked shaders (texts and GLSL in Tools/palvo-content/Shaders). The check prints

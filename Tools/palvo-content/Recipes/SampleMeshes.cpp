@@ -1,5 +1,8 @@
+#include <cstring>
+
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Utilities/Hashes.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
 namespace
@@ -30,6 +33,51 @@ Mesh* MakeQuad(const char* name, int32_t topology, uint8_t compression)
     mesh->m_MeshCompression = compression;
     return mesh;
 }
+
+uint32_t NameHash(const char* name)
+{
+    return CRC32End(CRC32Update(CRC32Begin(), name, std::strlen(name)));
+}
+
+// The arm: vertices at x -1, -0.5, 0.5, 1 and y -0.25, 0.25; x < 0 on bone "Shoulder", x > 0 on
+// "Elbow", both with identity bind poses; blend shape "Bulge" (full weight 100) lifts the top four
+// by 0.25.
+Mesh* MakeArm()
+{
+    Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+    mesh->SetName("ArmMesh");
+    Vector3f positions[8];
+    BoneInfluence skin[8];
+    const float xs[4] = {-1.0f, -0.5f, 0.5f, 1.0f};
+    for (int i = 0; i < 8; ++i)
+    {
+        const float x = xs[i % 4];
+        positions[i] = Vector3f(x, i < 4 ? -0.25f : 0.25f, 0.0f);
+        skin[i] = BoneInfluence{{1, 0, 0, 0}, {x < 0 ? 0 : 1, 0, 0, 0}};
+    }
+    mesh->SetVertices(positions, 8);
+    const uint16_t indices[18] = {0, 4, 1, 1, 4, 5, 1, 5, 2, 2, 5, 6, 2, 6, 3, 3, 6, 7};
+    mesh->SetIndices(indices, 18, 0, kPrimitiveTriangles, true);
+    mesh->SetBoneWeights(skin, 8);
+    Matrix4x4f poses[2];
+    poses[0].SetIdentity();
+    poses[1].SetIdentity();
+    mesh->SetBindPoses(poses, 2);
+    mesh->m_BoneNameHashes = {NameHash("Shoulder"), NameHash("Elbow")};
+    mesh->m_RootBoneNameHash = NameHash("Shoulder");
+    for (uint32_t v = 4; v < 8; ++v)
+    {
+        BlendShapeVertex lift;
+        lift.index = v;
+        lift.vertex = Vector3f(0, 0.25f, 0);
+        mesh->m_Shapes.vertices.push_back(lift);
+    }
+    mesh->m_Shapes.shapes.push_back(MeshBlendShape{0, 4, false, false});
+    mesh->m_Shapes.channels.push_back(MeshBlendShapeChannel{"Bulge", NameHash("Bulge"), 0, 1});
+    mesh->m_Shapes.fullWeights.push_back(100.0f);
+    mesh->RecalculateBounds();
+    return mesh;
+}
 }
 
 void AddSampleMeshes(RecipeFile& file, const RecipeOptions& options)
@@ -57,4 +105,8 @@ void AddSampleMeshes(RecipeFile& file, const RecipeOptions& options)
         if (preload != nullptr)
             preload->m_Assets.emplace_back(mesh);
     }
+    Mesh* arm = MakeArm();
+    file.Add(arm, kArmMeshPathID);
+    if (preload != nullptr)
+        preload->m_Assets.emplace_back(arm);
 }
