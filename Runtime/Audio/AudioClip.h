@@ -1,17 +1,29 @@
 #pragma once
 
+#include "Runtime/Audio/sound/SoundChannel.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
+#include "Runtime/Utilities/StreamedResource.h"
 
-// The least sample clip: a named asset an audio source plays. Sound data arrives with the audio
-// system.
+// The audio asset: its encoded bytes lie in a data file (a StreamedResource); its load settings
+// become the sound layer's mode, and the sound manager shares one sound between clips that ask
+// for the same bytes.
 class SampleClip : public NamedObject
 {
     PALVO_DECLARE_CLASS(SampleClip, NamedObject, 271)
     PALVO_DECLARE_TRANSFERS()
 
 public:
-    SampleClip(int32_t memoryLabel, ObjectCreationMode mode) : NamedObject(memoryLabel, mode) {}
+    enum LoadType : int32_t
+    {
+        kDecompressOnLoad = 0,
+        kCompressedInMemory = 1,
+        kStreaming = 2,
+    };
+
+    SampleClip(int32_t memoryLabel, ObjectCreationMode mode);
+    ~SampleClip() override;
     static void InitializeClass() {}
     static void CleanupClass() {}
 
@@ -20,6 +32,40 @@ public:
     {
         Super::Transfer(transfer);
     }
+
+    void CleanupBeforeDestroy() override;
+
+    virtual SoundHandle::LoadState GetLoadState() const;
+    bool LoadAudioData();
+    bool UnloadAudioData();
+    void ReloadFromDisk();
+    SoundChannel CreateChannel(bool paused, uint64_t startTime);
+
+    // The layer's mode for this clip's settings, and the sound manager's handle flags for it.
+    FMOD_MODE CalculateMode() const;
+    uint32_t CalculateHandleFlags(FMOD_MODE mode) const;
+    const SoundHandle& GetSoundHandle() const { return m_Sound; }
+
+    int32_t m_Frequency = 0;
+    int32_t m_Channels = 0;
+    int32_t m_BitsPerSample = 0;
+    bool m_IsTrackerFormat = false;
+    float m_Length = 0.0f;
+    int32_t m_LoadType = kDecompressOnLoad;
+    SoundHandle m_Sound;
+    int32_t m_SubsoundIndex = 0;
+    bool m_PreloadAudioData = true;
+    bool m_LoadInBackground = false;
+    bool m_Legacy3D = false;
+    StreamedResource m_Resource;
+    int32_t m_CompressionFormat = 0;
+    SoundListNode<SampleClip> m_ModifiedNode{this};
+    std::atomic<int32_t> m_PlayCount{0};
+    bool m_LoadRequested = false;
+
+protected:
+    // Asks the sound manager for the data file's sound (preloading or requested clips only).
+    void LoadSound();
 };
 
 class AudioClip : public SampleClip
@@ -28,7 +74,8 @@ class AudioClip : public SampleClip
     PALVO_DECLARE_TRANSFERS()
 
 public:
-    AudioClip(int32_t memoryLabel, ObjectCreationMode mode) : SampleClip(memoryLabel, mode) {}
+    AudioClip(int32_t memoryLabel, ObjectCreationMode mode);
+    ~AudioClip() override;
     static void InitializeClass() {}
     static void CleanupClass() {}
 
@@ -36,5 +83,30 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
+        transfer.Transfer(m_LoadType, "m_LoadType");
+        transfer.Transfer(m_Channels, "m_Channels");
+        transfer.Transfer(m_Frequency, "m_Frequency");
+        transfer.Transfer(m_BitsPerSample, "m_BitsPerSample");
+        transfer.Transfer(m_Length, "m_Length");
+        transfer.Transfer(m_IsTrackerFormat, "m_IsTrackerFormat");
+        transfer.Align();
+        transfer.Transfer(m_SubsoundIndex, "m_SubsoundIndex");
+        transfer.Transfer(m_PreloadAudioData, "m_PreloadAudioData");
+        transfer.Transfer(m_LoadInBackground, "m_LoadInBackground");
+        transfer.Transfer(m_Legacy3D, "m_Legacy3D");
+        transfer.Align();
+        transfer.Transfer(m_Resource, "m_Resource");
+        transfer.Transfer(m_CompressionFormat, "m_CompressionFormat");
+        transfer.Align();
     }
+
+    void CleanupBeforeDestroy() override;
+    void PrepareAfterLoad() override;
+    void OnAfterLoad(int mode) override;
+
+    // Releases the handle and makes a new one; true when an instance exists.
+    bool RebuildSound();
+
+private:
+    SoundHandle::Instance* m_PreparedSound = nullptr;
 };
