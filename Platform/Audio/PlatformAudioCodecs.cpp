@@ -33,6 +33,7 @@ decltype(&ov_streams) p_ov_streams;
 decltype(&ov_info) p_ov_info;
 decltype(&ov_read_float) p_ov_read_float;
 decltype(&ov_clear) p_ov_clear;
+decltype(&ov_raw_seek) p_ov_raw_seek;
 
 bool BindSndFile(const PlatformLibrary& library, std::string& error)
 {
@@ -45,7 +46,7 @@ bool BindVorbisFile(const PlatformLibrary& library, std::string& error)
 {
     return library.Bind(p_ov_open_callbacks, "ov_open_callbacks", error) && library.Bind(p_ov_streams, "ov_streams", error) &&
         library.Bind(p_ov_info, "ov_info", error) && library.Bind(p_ov_read_float, "ov_read_float", error) &&
-        library.Bind(p_ov_clear, "ov_clear", error);
+        library.Bind(p_ov_clear, "ov_clear", error) && library.Bind(p_ov_raw_seek, "ov_raw_seek", error);
 }
 
 bool BindSampleRate(const PlatformLibrary& library, std::string& error)
@@ -193,7 +194,8 @@ FMOD_RESULT DecodeChainedOgg(VirtualFile& file, std::vector<DecodedStream>& stre
         return FMOD_ERR_FORMAT;
     const long links = p_ov_streams(&vorbis);
     FMOD_RESULT result = FMOD_OK;
-    if (links < 2 || links > 64)
+    // Opening scans every link and may leave the reader past the first: start from the top.
+    if (links < 2 || links > 64 || p_ov_raw_seek(&vorbis, 0) != 0)
         result = FMOD_ERR_FORMAT;
     std::vector<uint64_t> capacities;
     for (long link = 0; result == FMOD_OK && link < links; ++link)

@@ -335,7 +335,7 @@ bool AudioManager::InitializeSoundSystem()
     m_ActiveVirtualVoiceCount = m_VirtualVoiceCount;
     m_ActiveRealVoiceCount = m_RealVoiceCount;
     if (m_SoundManager == nullptr)
-        m_SoundManager = PALVO_NEW(SoundManager, kMemAudio);
+        m_SoundManager = PALVO_NEW(SoundManager, kMemAudio, m_System);
     return true;
 }
 

@@ -263,7 +263,7 @@ SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle& handle, bool paus
         return channel;
     }
     FMOD::Channel* fmodChannel = nullptr;
-    FMOD_RESULT result = GetAudioManager().GetFMODSystem()->playSound(m_Sound, nullptr, true, &fmodChannel);
+    FMOD_RESULT result = manager.m_System->playSound(m_Sound, nullptr, true, &fmodChannel);
     if (result == FMOD_OK && fmodChannel != nullptr)
     {
         m_Channels.PushBack(channel->m_SoundNode);
@@ -320,11 +320,13 @@ SoundHandle::Instance::~Instance()
 
 // ---- manager ----
 
-SoundManager* GetSoundManagerPtr()
+namespace
 {
-    AudioManager* audio = GetAudioManagerPtr();
-    return audio != nullptr ? audio->GetSoundManager() : nullptr;
+// The audio manager's sound manager, also while the audio manager is being destroyed.
+SoundManager* s_SoundManager;
 }
+
+SoundManager* GetSoundManagerPtr() { return s_SoundManager; }
 
 SoundManager& GetSoundManager()
 {
@@ -332,11 +334,11 @@ SoundManager& GetSoundManager()
     return *GetSoundManagerPtr();
 }
 
-SoundManager::SoundManager() = default;
+SoundManager::SoundManager(FMOD::System* system) : m_System(system) { s_SoundManager = this; }
 
 SoundManager::~SoundManager()
 {
-    FMOD::System* system = GetAudioManager().GetFMODSystem();
+    FMOD::System* system = m_System;
     {
         SOUND_STUCK_LOOP_START();
         while (!m_Loading.empty())
@@ -353,7 +355,10 @@ SoundManager::~SoundManager()
         while (SoundListNode<SoundHandle::Instance>* node = m_Loaded.First())
         {
             SOUND_STUCK_LOOP_CHECK();
-            node->GetData()->Dispose();
+            SoundHandle::Instance* instance = node->GetData();
+            instance->Dispose();
+            if (instance->m_ListNode.GetList() == &m_Loaded)
+                m_Dispose.PushBack(instance->m_ListNode);
         }
     }
     FlushDisposedSounds();
@@ -366,6 +371,8 @@ SoundManager::~SoundManager()
         PALVO_DELETE(channel, kMemAudio);
     }
     m_ModifiedClips.Clear();
+    if (s_SoundManager == this)
+        s_SoundManager = nullptr;
 }
 
 FMOD_RESULT SoundManager::CreateFMODSound(SoundHandle::Instance** instance, const char* name, FMOD_MODE mode, SampleClip* clip, unsigned length, unsigned fileOffset, FMOD_CREATESOUNDEXINFO* info)
@@ -387,7 +394,7 @@ FMOD_RESULT SoundManager::CreateFMODSound(SoundHandle::Instance** instance, cons
     made->m_LoadState = (mode & FMOD_NONBLOCKING) ? SoundHandle::kLoadStateLoadingContainer : SoundHandle::kLoadStateLoadingSubSound;
     info->userdata = &made->m_UserData;
     FMOD::Sound* sound = nullptr;
-    FMOD::System* system = GetAudioManager().GetFMODSystem();
+    FMOD::System* system = m_System;
     FMOD_RESULT result = system != nullptr ? system->createSound(name, mode, info, &sound) : FMOD_ERR_UNINITIALIZED;
     if (result == FMOD_ERR_FORMAT && info == &builtIn)
     {
@@ -507,7 +514,7 @@ void SoundManager::DisposeSound(SoundHandle::Instance* instance)
 
 void SoundManager::FlushDisposedSounds()
 {
-    FMOD::System* system = GetAudioManager().GetFMODSystem();
+    FMOD::System* system = m_System;
     SOUND_STUCK_LOOP_START();
     while (!m_Dispose.empty())
     {
@@ -545,7 +552,7 @@ bool SoundManager::PlayPendingChannels(SoundHandle::Instance& instance)
         }
         allStopped = false;
         FMOD::Channel* fmodChannel = nullptr;
-        FMOD_RESULT result = GetAudioManager().GetFMODSystem()->playSound(instance.m_Sound, nullptr, true, &fmodChannel);
+        FMOD_RESULT result = m_System->playSound(instance.m_Sound, nullptr, true, &fmodChannel);
         if (result == FMOD_OK && fmodChannel != nullptr)
         {
             channel->SetFMODChannel(fmodChannel);
@@ -562,14 +569,16 @@ bool SoundManager::PlayPendingChannels(SoundHandle::Instance& instance)
             ErrorStringObject(FormatString("Sound could not be played. FMOD Error: %s", FMOD_ErrorString(result)).c_str(), instance.OwnerInstanceID());
         node = next;
     }
-    // Stopped before they could start: nothing will end them, so they go now.
+    // Stopped before they could start: nothing will end them, so they go now (the instance is
+    // held meanwhile: their handles may be its last).
+    if (!stopped.empty())
     {
         SoundHandle keep = SoundHandle::FromInstance(&instance);
         for (SoundChannelInstance* channel : stopped)
             PALVO_DELETE(channel, kMemAudio);
-        if (hadPending && allStopped)
-            DisposeSound(&instance);
     }
+    if (hadPending && allStopped)
+        DisposeSound(&instance);
     return hadPending && allStopped;
 }
 
@@ -591,7 +600,7 @@ void SoundManager::Update()
             instance->UpdateLoadState();
             if (instance->m_LoadState == SoundHandle::kLoadStateLoaded)
             {
-                if (!PlayPendingChannels(*instance))
+                if (!PlayPendingChannels(*instance) && !instance->m_Disposed)
                     m_Loaded.PushBack(instance->m_ListNode);
             }
             else if (instance->m_LoadState == SoundHandle::kLoadStateFailed)

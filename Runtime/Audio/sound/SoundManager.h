@@ -120,7 +120,7 @@ typedef SoundHandle::Instance SoundHandleAPI;
 class SoundManager
 {
 public:
-    SoundManager();
+    explicit SoundManager(FMOD::System* system);
     ~SoundManager();
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
@@ -154,12 +154,14 @@ public:
 
 private:
     friend class SoundChannelInstance;
+    friend class SoundHandle::Instance;
     friend class SampleClip;
 
     static void ApplyEncoderDelayLoopPoints(SoundHandle::Instance& instance);
     // Plays the waiting channels of a loaded instance; true when it had some and all were stopped.
     bool PlayPendingChannels(SoundHandle::Instance& instance);
 
+    FMOD::System* m_System;
     SoundList<SoundChannelInstance> m_LiveChannels;
     SoundList<SoundHandle::Instance> m_Loading;
     SoundList<SoundHandle::Instance> m_Loaded;
