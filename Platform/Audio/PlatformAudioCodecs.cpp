@@ -319,6 +319,9 @@ FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode
         // the input's bytes can plausibly hold, grown in place when it holds more.
         const uint64_t claimed = info.frames > 0 ? uint64_t(info.frames) * uint64_t(channels) : 0;
         uint64_t capacity = std::min<uint64_t>(std::min<uint64_t>(claimed, uint64_t(file.length) * 64), kMaxSamples);
+        // A file's length may be an estimate (a download in progress): start small, grow with
+        // what is actually decoded.
+        capacity = std::min<uint64_t>(capacity, uint64_t(1) << 20);
         capacity = std::max<uint64_t>(capacity, 4096 * uint64_t(channels));
         float* buffer = static_cast<float*>(AllocateAudioMemory(capacity * sizeof(float), FMOD_MEMORY_SAMPLEDATA));
         uint64_t count = 0;

@@ -4,6 +4,12 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/Word.h"
+#include "Runtime/WebRequest/WWW.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
 
 PALVO_IMPLEMENT_CLASS(SampleClip)
 PALVO_IMPLEMENT_TRANSFERS(SampleClip)
@@ -12,6 +18,17 @@ PALVO_IMPLEMENT_TRANSFERS(AudioClip)
 
 namespace
 {
+// Guards every legacy queue (a movie's producer appends from its own thread).
+std::mutex s_LegacyQueueLock;
+
+// A file over a download's bytes: where the reader is and the size estimated at open.
+struct DownloadFile
+{
+    WWW* download;
+    unsigned position;
+    unsigned size;
+};
+
 bool AudioIsDisabled()
 {
     AudioManager* manager = GetAudioManagerPtr();
@@ -146,10 +163,24 @@ SoundChannel SampleClip::CreateChannel(bool paused, uint64_t startTime)
 
 AudioClip::AudioClip(int32_t memoryLabel, ObjectCreationMode mode) : SampleClip(memoryLabel, mode) {}
 
-AudioClip::~AudioClip() = default;
+AudioClip::~AudioClip()
+{
+    if (m_Legacy != nullptr)
+    {
+        if (m_Legacy->download != nullptr)
+            m_Legacy->download->Release();
+        delete m_Legacy;
+    }
+}
 
 void AudioClip::CleanupBeforeDestroy()
 {
+    if (m_Legacy != nullptr && m_Legacy->download != nullptr)
+    {
+        m_Sound.Release();
+        m_Legacy->download->Release();
+        m_Legacy->download = nullptr;
+    }
     if (m_PreparedSound != nullptr && GetSoundManagerPtr() != nullptr)
     {
         // Opened while loading but never taken over: it still belongs to no list.
@@ -190,6 +221,201 @@ void AudioClip::OnAfterLoad(int mode)
 bool AudioClip::RebuildSound()
 {
     m_Sound.Release();
-    LoadSound();
-    return m_Sound.operator->() != nullptr;
+    if (m_Legacy != nullptr && m_Legacy->active && m_Legacy->download != nullptr)
+    {
+        WWW* download = m_Legacy->download;
+        // A download that is not streamed must be complete.
+        if (!m_Legacy->streamDownload && download->GetProgress() < 1.0f)
+            return false;
+        FMOD_CREATESOUNDEXINFO info;
+        memset(&info, 0, sizeof(info));
+        info.cbsize = sizeof(info);
+        info.suggestedsoundtype = m_Legacy->soundType;
+        info.format = m_Legacy->soundFormat;
+        info.defaultfrequency = m_Frequency;
+        info.numchannels = m_Channels;
+        info.useropen = &DownloadOpen;
+        info.userclose = &DownloadClose;
+        info.userread = &DownloadRead;
+        info.userseek = &DownloadSeek;
+        FMOD_MODE mode = FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL;
+        mode |= m_Legacy->streamDownload ? FMOD_CREATESTREAM : m_Legacy->keepCompressed ? FMOD_CREATECOMPRESSEDSAMPLE : FMOD_CREATESAMPLE;
+        SoundHandle::Instance* instance = nullptr;
+        if (GetSoundManager().CreateFMODSound(&instance, reinterpret_cast<const char*>(download), mode, this, 0, 0, &info) == FMOD_OK)
+            m_Sound = GetSoundManager().GetHandleFromFMODSound(instance, 0, this);
+    }
+    else if (m_Legacy == nullptr || !m_Legacy->scriptClip)
+        LoadSound();
+    const bool made = m_Sound.operator->() != nullptr;
+    if (made && m_Legacy != nullptr)
+        m_Legacy->state = 0;
+    return made;
+}
+
+int32_t AudioClip::SoundTypeFromExtension(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return 0;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    static const struct
+    {
+        const char* extension;
+        int32_t type;
+    } kTypes[] = {{"ogg", 14}, {"mp2", 13}, {"mp3", 13}, {"wav", 20}, {"it", 10}, {"xm", 21}, {"s3m", 17}, {"mod", 12}};
+    for (const auto& entry : kTypes)
+    {
+        if (extension == entry.extension)
+            return entry.type;
+    }
+    return 0;
+}
+
+bool AudioClip::AttachLegacyProducer(WWW* download, void* movie, bool stream, bool keepCompressed, int32_t soundType)
+{
+    if (m_Legacy == nullptr)
+        m_Legacy = new LegacyClipData();
+    if (download != nullptr)
+    {
+        const std::string url = download->GetUrl() != nullptr ? download->GetUrl() : "";
+        const int32_t type = soundType != 0 ? soundType : SoundTypeFromExtension(url);
+        if (type == 0)
+        {
+            ErrorStringObject(FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.", url.c_str()).c_str(), GetInstanceID());
+            return false;
+        }
+        if (stream && (type == 10 || type == 12 || type == 17 || type == 21))
+        {
+            ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play.", GetInstanceID());
+            return false;
+        }
+        if (type == 14)
+        {
+            std::string extension = url.substr(url.find_last_of('.') + 1);
+            for (char& c : extension)
+            {
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            }
+            ErrorStringObject(FormatString("Streaming of '%s' on this platform is not supported", extension.c_str()).c_str(), GetInstanceID());
+            return false;
+        }
+        m_Legacy->soundType = type;
+        download->Retain();
+        if (m_Legacy->download != nullptr)
+            m_Legacy->download->Release();
+        m_Legacy->download = download;
+        m_Legacy->active = true;
+        m_Legacy->streamDownload = stream;
+        m_Legacy->keepCompressed = keepCompressed;
+        {
+            std::lock_guard<std::mutex> hold(s_LegacyQueueLock);
+            m_Legacy->queue.reserve(65536);
+        }
+        RebuildSound();
+    }
+    else if (movie != nullptr)
+    {
+        m_Legacy->movie = movie;
+        m_Legacy->active = true;
+        RebuildSound();
+    }
+    return true;
+}
+
+bool AudioClip::GetQueuedAudioData(void** buffer, unsigned byteCount)
+{
+    if (AudioIsDisabled())
+        return false;
+    if (m_Legacy == nullptr)
+    {
+        ErrorString(FormatString("Trying to call %s on non-legacy AudioClip!", "bool AudioClip::GetQueuedAudioData(void **, unsigned int)").c_str());
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(s_LegacyQueueLock);
+    if (m_Legacy->queue.size() < byteCount)
+        return false;
+    memcpy(*buffer, m_Legacy->queue.data(), byteCount);
+    m_Legacy->queue.erase(m_Legacy->queue.begin(), m_Legacy->queue.begin() + byteCount);
+    return true;
+}
+
+void* AudioClip::GetMovie() const
+{
+    if (AudioIsDisabled() || m_Legacy == nullptr)
+        return nullptr;
+    return m_Legacy->movie;
+}
+
+// ---- file callbacks over a download (the layer's threads; every access under the data lock) ----
+
+FMOD_RESULT AudioClip::DownloadOpen(const char* name, int, unsigned* fileSize, void** handle, void** userData)
+{
+    WWW* download = reinterpret_cast<WWW*>(const_cast<char*>(name));
+    if (download == nullptr || fileSize == nullptr || handle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    download->LockData();
+    const size_t arrived = download->GetPartialSize();
+    const float progress = download->GetProgress();
+    download->UnlockData();
+    // No progress yet means no estimate: not ready, rather than a division by zero. The estimate
+    // is only a size to report; nothing is allocated for it.
+    if (arrived == 0 || !(progress > 0.0f))
+        return FMOD_ERR_NOTREADY;
+    const double estimate = static_cast<double>(arrived) / static_cast<double>(progress > 1.0f ? 1.0f : progress);
+    *fileSize = estimate >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<unsigned>(estimate);
+    *handle = new DownloadFile{download, 0, *fileSize};
+    if (userData != nullptr)
+        *userData = download;
+    return FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::DownloadClose(void* handle, void*)
+{
+    if (handle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    delete static_cast<DownloadFile*>(handle);
+    return FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::DownloadRead(void* handle, void* buffer, unsigned size, unsigned* read, void*)
+{
+    if (handle == nullptr || read == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    DownloadFile& file = *static_cast<DownloadFile*>(handle);
+    *read = 0;
+    file.download->LockData();
+    const size_t arrived = file.download->GetPartialSize();
+    if (arrived < file.position)
+    {
+        file.download->UnlockData();
+        return FMOD_ERR_NOTREADY;
+    }
+    const size_t count = std::min<size_t>(arrived - file.position, size);
+    if (count > 0)
+        memcpy(buffer, file.download->GetPartialData() + file.position, count);
+    file.download->UnlockData();
+    file.position += static_cast<unsigned>(count);
+    *read = static_cast<unsigned>(count);
+    return count < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::DownloadSeek(void* handle, unsigned position, void*)
+{
+    if (handle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    DownloadFile& file = *static_cast<DownloadFile*>(handle);
+    file.download->LockData();
+    const size_t arrived = file.download->GetPartialSize();
+    file.download->UnlockData();
+    if (position > arrived || position > file.size)
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    file.position = position;
+    return FMOD_OK;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <string>
+#include <vector>
+
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -68,6 +72,26 @@ protected:
     void LoadSound();
 };
 
+class WWW;
+
+// What feeds a clip at run time instead of a data file: a download, a movie's queued audio or
+// script callbacks. Created on first use, zero-filled, freed with the clip.
+struct LegacyClipData
+{
+    int32_t soundType = 0;
+    int32_t soundFormat = 0;
+    std::vector<uint8_t> queue;  // a movie's queued 16-bit PCM, oldest first
+    bool scriptClip = false;
+    int32_t lengthInSamples = 0;
+    bool streamed = true;
+    WWW* download = nullptr;  // one reference held
+    bool active = false;
+    void* movie = nullptr;
+    int32_t state = 3;
+    bool streamDownload = false;
+    bool keepCompressed = false;
+};
+
 class AudioClip : public SampleClip
 {
     PALVO_DECLARE_CLASS(AudioClip, SampleClip, 83)
@@ -107,6 +131,22 @@ public:
     // Releases the handle and makes a new one; true when an instance exists.
     bool RebuildSound();
 
+    // A download or a movie feeds the clip; false (and an error) for a type that cannot be fed.
+    bool AttachLegacyProducer(WWW* download, void* movie, bool stream, bool keepCompressed, int32_t soundType);
+    // Takes exactly `byteCount` bytes from the front of the queue when that many are queued.
+    bool GetQueuedAudioData(void** buffer, unsigned byteCount);
+    void* GetMovie() const;
+    LegacyClipData* GetLegacyData() const { return m_Legacy; }
+    // The sound type of a path's extension (lower-cased, A-Z only); 0 when unknown.
+    static int32_t SoundTypeFromExtension(const std::string& path);
+
+    // The file callbacks over a download: the "name" handed to the layer is the download.
+    static FMOD_RESULT DownloadOpen(const char* name, int unicode, unsigned* fileSize, void** handle, void** userData);
+    static FMOD_RESULT DownloadClose(void* handle, void* userData);
+    static FMOD_RESULT DownloadRead(void* handle, void* buffer, unsigned size, unsigned* read, void* userData);
+    static FMOD_RESULT DownloadSeek(void* handle, unsigned position, void* userData);
+
 private:
     SoundHandle::Instance* m_PreparedSound = nullptr;
+    LegacyClipData* m_Legacy = nullptr;
 };
