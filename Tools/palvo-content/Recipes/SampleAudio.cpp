@@ -90,6 +90,50 @@ sf_count_t MemoryWrite(const void* buffer, sf_count_t count, void* user)
 }
 sf_count_t MemoryTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
 
+// The Ogg pages' checksum: polynomial 0x04C11DB7, not reflected, starting from 0.
+uint32_t OggChecksum(const uint8_t* bytes, size_t size)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= static_cast<uint32_t>(bytes[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// libsndfile gives each stream a random serial number; a build must come out the same every time,
+// so every page gets a fixed one (and its checksum again). False for bytes that are not pages.
+bool FixOggSerial(std::vector<uint8_t>& bytes, uint32_t serial)
+{
+    size_t at = 0;
+    while (at < bytes.size())
+    {
+        if (bytes.size() - at < 27 || memcmp(&bytes[at], "OggS", 4) != 0)
+            return false;
+        const size_t segments = bytes[at + 26];
+        if (bytes.size() - at < 27 + segments)
+            return false;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += bytes[at + 27 + i];
+        const size_t pageSize = 27 + segments + body;
+        if (bytes.size() - at < pageSize)
+            return false;
+        for (int i = 0; i < 4; ++i)
+        {
+            bytes[at + 14 + i] = static_cast<uint8_t>(serial >> (8 * i));
+            bytes[at + 22 + i] = 0;
+        }
+        const uint32_t crc = OggChecksum(&bytes[at], pageSize);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+        at += pageSize;
+    }
+    return true;
+}
+
 // 4 s of 44,100 Hz stereo Ogg Vorbis: 440 Hz left, 660 Hz right, amplitude 0.25.
 std::vector<uint8_t> MusicOgg()
 {
@@ -111,6 +155,8 @@ std::vector<uint8_t> MusicOgg()
     }
     sf_writef_float(sound, samples.data(), frames);
     sf_close(sound);
+    if (!FixOggSerial(file.bytes, 0x50414C56u))
+        return {};
     return file.bytes;
 }
 
