@@ -226,3 +226,43 @@ TEST_F(AudioClipTest, AByteRangeOutsideItsFileFailsTheOpenWithNotFound)
     }
 }
 }
+
+namespace
+{
+// Bytes that are no sound: the open fails with one line, the clip has no sound, plays give
+// nothing, and nothing is read past the bytes (ASan).
+TEST_F(AudioClipTest, DamagedTruncatedOrForeignBytesGiveNoSoundAndOneLine)
+{
+    Start();
+    const std::vector<unsigned char> wave = WaveBytes(Sine(4800, 1, 48000, 1000.0), 1, 48000);
+    std::vector<unsigned char> ogg = OggBytes(4800, 1, 48000, Scratch("one.ogg"));
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<unsigned char> damaged = wave;
+    for (size_t i = 0; i < damaged.size(); ++i)
+        damaged[i] = static_cast<unsigned char>(0xA5 ^ (i * 7));
+    const std::string text = "not a sound at all, just some words in a file";
+    const Case cases[] = {
+        {"damaged", damaged},
+        {"truncated header", std::vector<unsigned char>(wave.begin(), wave.begin() + 30)},
+        {"truncated Ogg", std::vector<unsigned char>(ogg.begin(), ogg.begin() + 40)},
+        {"text", std::vector<unsigned char>(text.begin(), text.end())},
+    };
+    for (const Case& c : cases)
+    {
+        LoggedLines().clear();
+        Write("bad.resource", c.bytes);
+        AudioClip* clip = Clip("bad.resource", 0, c.bytes.size());
+        clip->OnAfterLoad(0);
+        EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateUnloaded) << c.name;
+        const std::vector<std::string> errors = Lines(kLogError);
+        ASSERT_EQ(errors.size(), 1u) << c.name;
+        EXPECT_EQ(errors[0].rfind("Error: Cannot create FMOD::Sound instance for resource bad.resource, (", 0), 0u) << c.name;
+        EXPECT_TRUE(clip->CreateChannel(false, 0).IsEmpty()) << c.name;
+        DestroyObjectLowLevel(clip);
+    }
+}
+}

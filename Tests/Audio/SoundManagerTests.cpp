@@ -228,3 +228,33 @@ TEST_F(SoundManagerTest, TheUserDataTagsAreTheCRCsOfTheTypeTexts)
     EXPECT_EQ(SoundChannelInstance::Tag(), 0xB063B0DAu);
 }
 }
+
+namespace
+{
+double s_Clock;
+int ConsoleToStderr(int, const char* format, va_list args) { return vfprintf(stderr, format, args); }
+// Each reading is 16 s after the one before.
+double RunawayClock()
+{
+    s_Clock += 16.0;
+    return s_Clock;
+}
+
+TEST_F(SoundManagerTest, ALoopThatRunsPastFifteenSecondsEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Start();
+            WriteTone("a.wav");
+            // A disposed instance whose load never ends keeps the flush waiting.
+            PlatformAudioTesting::HoldLoads(true);
+            SoundHandle handle = GetSoundManager().GetHandle(Resource("a.wav", 0, 0), 0, kSample | FMOD_NONBLOCKING, 0, nullptr, false);
+            handle->Dispose();
+            SetStuckLoopClock(&RunawayClock);
+            SetConsoleLogCallback(&ConsoleToStderr);
+            GetSoundManager().FlushDisposedSounds();
+        },
+        testing::ExitedWithCode(1), "Stuck in loop at .*SoundManager.cpp line [0-9]+");
+}
+}

@@ -28,11 +28,18 @@ bool CheckMainThread(const char* text)
     return false;
 }
 
-double StuckLoopStartTime() { return GetTimeSinceStartup(); }
+namespace
+{
+StuckLoopClock s_StuckLoopClock = &GetTimeSinceStartup;
+}
+
+void SetStuckLoopClock(StuckLoopClock clock) { s_StuckLoopClock = clock != nullptr ? clock : &GetTimeSinceStartup; }
+
+double StuckLoopStartTime() { return s_StuckLoopClock(); }
 
 void CheckStuckInLoop(double startTime, const char* file, int line)
 {
-    if (GetTimeSinceStartup() - startTime <= 15.0)
+    if (s_StuckLoopClock() - startTime <= 15.0)
         return;
     std::string message = FormatString("Stuck in loop at %s line %d", file, line);
     ConsolePrintf("%s\n", message.c_str());

@@ -20,5 +20,8 @@ bool CheckMainThread(const char* text);
 // Ends the process (code 1) when a loop started at `startTime` has run more than 15 seconds.
 void CheckStuckInLoop(double startTime, const char* file, int line);
 double StuckLoopStartTime();
+// The clock the guard reads (the engine's time since start-up unless a test gives another).
+typedef double (*StuckLoopClock)();
+void SetStuckLoopClock(StuckLoopClock clock);
 #define SOUND_STUCK_LOOP_START() const double stuckLoopStart = StuckLoopStartTime()
 #define SOUND_STUCK_LOOP_CHECK() CheckStuckInLoop(stuckLoopStart, __FILE__, __LINE__)
