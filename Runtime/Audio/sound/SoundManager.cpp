@@ -1,5 +1,8 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -44,7 +47,10 @@ void CheckStuckInLoop(double startTime, const char* file, int line)
     std::string message = FormatString("Stuck in loop at %s line %d", file, line);
     ConsolePrintf("%s\n", message.c_str());
     ErrorString(message.c_str());
-    exit(1);
+    // Nothing runs after this: destructors would wait on the very loop that is stuck.
+    fflush(stdout);
+    fflush(stderr);
+    _exit(1);
 }
 
 namespace
