@@ -3,6 +3,7 @@
 // opened on first use.
 #include <samplerate.h>
 #include <sndfile.h>
+#include <libopenmpt/libopenmpt.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@ namespace
 PlatformLibrary s_SndFile("libsndfile.so.1");
 PlatformLibrary s_SampleRate("libsamplerate.so.0");
 PlatformLibrary s_VorbisFile("libvorbisfile.so.3");
+PlatformLibrary s_OpenMPT("libopenmpt.so.0");
 
 decltype(&sf_open_virtual) p_sf_open_virtual;
 decltype(&sf_open) p_sf_open;
@@ -34,6 +36,10 @@ decltype(&ov_info) p_ov_info;
 decltype(&ov_read_float) p_ov_read_float;
 decltype(&ov_clear) p_ov_clear;
 decltype(&ov_raw_seek) p_ov_raw_seek;
+decltype(&openmpt_module_create_from_memory2) p_openmpt_module_create_from_memory2;
+decltype(&openmpt_module_destroy) p_openmpt_module_destroy;
+decltype(&openmpt_module_set_repeat_count) p_openmpt_module_set_repeat_count;
+decltype(&openmpt_module_read_interleaved_float_stereo) p_openmpt_module_read_interleaved_float_stereo;
 
 bool BindSndFile(const PlatformLibrary& library, std::string& error)
 {
@@ -47,6 +53,14 @@ bool BindVorbisFile(const PlatformLibrary& library, std::string& error)
     return library.Bind(p_ov_open_callbacks, "ov_open_callbacks", error) && library.Bind(p_ov_streams, "ov_streams", error) &&
         library.Bind(p_ov_info, "ov_info", error) && library.Bind(p_ov_read_float, "ov_read_float", error) &&
         library.Bind(p_ov_clear, "ov_clear", error) && library.Bind(p_ov_raw_seek, "ov_raw_seek", error);
+}
+
+bool BindOpenMPT(const PlatformLibrary& library, std::string& error)
+{
+    return library.Bind(p_openmpt_module_create_from_memory2, "openmpt_module_create_from_memory2", error) &&
+        library.Bind(p_openmpt_module_destroy, "openmpt_module_destroy", error) &&
+        library.Bind(p_openmpt_module_set_repeat_count, "openmpt_module_set_repeat_count", error) &&
+        library.Bind(p_openmpt_module_read_interleaved_float_stereo, "openmpt_module_read_interleaved_float_stereo", error);
 }
 
 bool BindSampleRate(const PlatformLibrary& library, std::string& error)
@@ -234,6 +248,64 @@ FMOD_RESULT DecodeChainedOgg(VirtualFile& file, std::vector<DecodedStream>& stre
         FreeStreams(streams);
     return result;
 }
+
+// The rate tracker modules are rendered at.
+constexpr int kTrackerRate = 48000;
+// Largest module file read into memory for the renderer.
+constexpr sf_count_t kMaxTrackerBytes = sf_count_t(64) << 20;
+
+// A tracker module (MOD, XM, IT, S3M) rendered once through libopenmpt into stereo floats.
+FMOD_RESULT DecodeTracker(VirtualFile& file, std::vector<DecodedStream>& streams)
+{
+    std::string error;
+    if (!s_OpenMPT.Open(error, &BindOpenMPT))
+        return FMOD_ERR_PLUGIN_MISSING;
+    if (file.length <= 0 || file.length > kMaxTrackerBytes || VirtualSeek(0, SEEK_SET, &file) != 0)
+        return FMOD_ERR_FORMAT;
+    std::vector<unsigned char> bytes(static_cast<size_t>(file.length));
+    if (VirtualRead(bytes.data(), file.length, &file) != file.length)
+        return FMOD_ERR_FORMAT;
+    int failure = 0;
+    openmpt_module* module = p_openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr, nullptr, &failure, nullptr, nullptr);
+    if (module == nullptr)
+        return FMOD_ERR_FORMAT;
+    p_openmpt_module_set_repeat_count(module, 0);
+    DecodedStream stream;
+    stream.channels = 2;
+    stream.rate = kTrackerRate;
+    uint64_t capacity = 0;
+    std::vector<float> block(2 * 4096);
+    FMOD_RESULT result = FMOD_OK;
+    for (;;)
+    {
+        const size_t got = p_openmpt_module_read_interleaved_float_stereo(module, kTrackerRate, 4096, block.data());
+        if (got == 0)
+            break;
+        const uint64_t needed = stream.sampleCount + uint64_t(got) * 2;
+        if (needed > kMaxSamples)
+        {
+            result = FMOD_ERR_FORMAT;
+            break;
+        }
+        if (needed > capacity)
+        {
+            capacity = std::min<uint64_t>(std::max<uint64_t>(needed, capacity * 2), kMaxSamples);
+            stream.samples = static_cast<float*>(ReallocateAudioMemory(stream.samples, capacity * sizeof(float), FMOD_MEMORY_SAMPLEDATA));
+        }
+        memcpy(stream.samples + stream.sampleCount, block.data(), got * 2 * sizeof(float));
+        stream.sampleCount = needed;
+    }
+    p_openmpt_module_destroy(module);
+    if (result == FMOD_OK && stream.sampleCount == 0)
+        result = FMOD_ERR_FORMAT;
+    if (result != FMOD_OK)
+        FreeAudioMemory(stream.samples, FMOD_MEMORY_SAMPLEDATA);
+    else
+        streams.push_back(stream);
+    return result;
+}
+
+bool IsTrackerType(int type) { return type == 10 || type == 12 || type == 17 || type == 21; }
 }
 
 FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo, std::vector<DecodedStream>& streams)
@@ -302,6 +374,15 @@ FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode
         if (close != nullptr)
             close(file.handle, file.userData);
         return FMOD_ERR_FORMAT;
+    }
+
+    // Modules are asked for (accurate time, or a tracker type suggested): no other decoder tries them.
+    if ((mode & FMOD_ACCURATETIME) || (exinfo != nullptr && IsTrackerType(exinfo->suggestedsoundtype)))
+    {
+        FMOD_RESULT tracker = DecodeTracker(file, streams);
+        if (close != nullptr)
+            close(file.handle, file.userData);
+        return tracker;
     }
 
     SF_VIRTUAL_IO io = {&VirtualLength, &VirtualSeek, &VirtualRead, &VirtualWrite, &VirtualTell};

@@ -266,3 +266,72 @@ TEST_F(AudioClipTest, DamagedTruncatedOrForeignBytesGiveNoSoundAndOneLine)
     }
 }
 }
+
+namespace
+{
+// One pattern of a 4-channel module, typed by hand: sample 1 is 64 bytes of a looped square
+// wave; row 0 plays it on channel 0 at period 428. At the default speed (6 ticks a row, a tick of
+// 20 ms at 125 BPM) the 64 rows last 7.68 s.
+std::vector<unsigned char> OnePatternModule()
+{
+    std::vector<unsigned char> bytes(20, 0); // title
+    for (int sample = 1; sample <= 31; ++sample)
+    {
+        std::vector<unsigned char> header(30, 0);
+        if (sample == 1)
+        {
+            header[22] = 0x00; // length in words, big-endian: 32
+            header[23] = 0x20;
+            header[25] = 64;   // volume
+            header[28] = 0x00; // loop length in words: 32
+            header[29] = 0x20;
+        }
+        else
+            header[29] = 0x01; // loop length 1: none
+        bytes.insert(bytes.end(), header.begin(), header.end());
+    }
+    bytes.push_back(1);   // song length: one order
+    bytes.push_back(127); // restart
+    bytes.insert(bytes.end(), 128, 0); // orders: pattern 0
+    bytes.insert(bytes.end(), {'M', '.', 'K', '.'});
+    std::vector<unsigned char> pattern(64 * 4 * 4, 0);
+    pattern[0] = 0x01; // sample 1 (high nibble 0), period 428 = 0x1AC
+    pattern[1] = 0xAC;
+    pattern[2] = 0x10;
+    bytes.insert(bytes.end(), pattern.begin(), pattern.end());
+    for (int i = 0; i < 64; ++i)
+        bytes.push_back(i < 32 ? 0x40 : 0xC0);
+    return bytes;
+}
+
+TEST_F(AudioClipTest, ATrackerClipOpensBlockingWithAccurateTimeEvenWhenAskedForBackground)
+{
+    Start();
+    Write("song.mod", OnePatternModule());
+    AudioClip* clip = Clip("song.mod", 0, 0);
+    clip->m_IsTrackerFormat = true;
+    clip->m_LoadInBackground = true;
+    clip->m_Channels = 4;
+    EXPECT_EQ(clip->CalculateMode(), 0x4152u);
+    clip->OnAfterLoad(0);
+    ASSERT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    const std::vector<std::string> errors = Lines(kLogError);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].rfind("At present background loading of tracked music files is not supported", 0), 0u);
+    unsigned frames = 0;
+    int channels = 0;
+    FMOD::Sound* sound = clip->GetSoundHandle()->GetSound();
+    EXPECT_EQ(sound->getLength(&frames, FMOD_TIMEUNIT_PCM), FMOD_OK);
+    EXPECT_EQ(sound->getFormat(nullptr, nullptr, &channels, nullptr), FMOD_OK);
+    // 7.68 s at 48,000 Hz, and at most a short tail the renderer lets ring out.
+    EXPECT_GE(frames, 368640u);
+    EXPECT_LE(frames, 368640u + 9600u);
+    EXPECT_EQ(channels, 2);
+    float peak = 0;
+    for (unsigned i = 0; i < frames * 2; ++i)
+        peak = std::max(peak, std::fabs(sound->samples()[i]));
+    EXPECT_GT(peak, 0.01f);
+    SoundChannel channel = clip->CreateChannel(false, 0);
+    EXPECT_NE(channel->GetFMODChannel(), nullptr);
+}
+}
