@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio physics
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics
 }
 
 fuzz_program() {
@@ -32,6 +32,7 @@ fuzz_program() {
     mesh) echo Fuzz/Mesh/MeshReadersFuzzer ;;
     shaders) echo Fuzz/Shaders/ShadersFuzzer ;;
     audio) echo Fuzz/Audio/AudioSoundFuzzer ;;
+    audioclip) echo Fuzz/Audio/AudioClipFuzzer ;;
     physics) echo Fuzz/Physics/PhysicsCookedMeshFuzzer ;;
     *) return 1 ;;
   esac
@@ -51,6 +52,7 @@ fuzz_max_len() {
     mesh) echo 4096 ;;
     shaders) echo 8192 ;;
     audio) echo 4096 ;;
+    audioclip) echo 8192 ;;
     physics) echo 4096 ;;
     *) return 1 ;;
   esac
@@ -152,6 +154,9 @@ png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 
 open(sys.argv[1], "wb").write(b"\xfe\x00" + png)
 PY
       ;;
+    audioclip)
+      # The program writes a WAV clip and a tracker clip, each followed by its data.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program audioclip)" >/dev/null 2>&1 || return 1 ;;
     mesh)
       # The program writes the quads (triangles, strip, compressed) in each reader's form.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program mesh)" >/dev/null 2>&1 || return 1 ;;

@@ -1,5 +1,5 @@
-// Sounds created from any bytes in memory: the decoder reads only what it was given, and what
-// it refuses gives no sound.
+// Sounds created from any bytes in memory: the decoder (libsndfile, or libvorbisfile for a chained
+// Ogg file) reads only what it was given, and what it refuses gives no sound.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +8,34 @@
 
 namespace
 {
+// A sound's decoded samples, each read once; a container's are its sub-sounds'.
+void ReadSound(FMOD::Sound* sound)
+{
+    int subSounds = 0;
+    if (sound->getNumSubSounds(&subSounds) != FMOD_OK)
+        std::abort();
+    if (subSounds > 0)
+    {
+        for (int i = 0; i < subSounds; ++i)
+        {
+            FMOD::Sound* sub = nullptr;
+            if (sound->getSubSound(i, &sub) != FMOD_OK || sub == nullptr)
+                std::abort();
+            ReadSound(sub);
+        }
+        return;
+    }
+    unsigned frames = 0;
+    int channels = 0;
+    sound->getLength(&frames, FMOD_TIMEUNIT_PCM);
+    sound->getFormat(nullptr, nullptr, &channels, nullptr);
+    if (frames == 0 || channels < 1 || channels > 8)
+        std::abort();
+    volatile float sum = 0.0f;
+    for (size_t i = 0; i < size_t(frames) * size_t(channels); ++i)
+        sum = sum + sound->samples()[i];
+}
+
 FMOD::System* System()
 {
     static FMOD::System* system = [] {
@@ -33,16 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (sound != nullptr)
     {
-        unsigned frames = 0;
-        int channels = 0;
-        sound->getLength(&frames, FMOD_TIMEUNIT_PCM);
-        sound->getFormat(nullptr, nullptr, &channels, nullptr);
-        if (frames == 0 || channels < 1 || channels > 8)
-            std::abort();
-        // Every decoded sample is read once.
-        volatile float sum = 0.0f;
-        for (size_t i = 0; i < size_t(frames) * size_t(channels); ++i)
-            sum = sum + sound->samples()[i];
+        ReadSound(sound);
         sound->release();
     }
     return 0;

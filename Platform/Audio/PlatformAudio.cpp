@@ -872,6 +872,7 @@ FMOD_RESULT System::init(int maxChannels, unsigned, void*)
     if (m_Impl->output == FMOD_OUTPUTTYPE_WINDOWED && !m_Impl->OpenWindowedOutput())
         return FMOD_ERR_OUTPUT_INIT;
     m_Impl->initialized = true;
+    m_Impl->maxChannels = maxChannels;
     m_Impl->StartOutput();
     return FMOD_OK;
 }
@@ -898,6 +899,7 @@ FMOD_RESULT System::update()
     }
     if (impl.deviceListChanged.exchange(false) && impl.callback != nullptr)
         impl.callback(this, FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED, nullptr, nullptr);
+    impl.ReportEndedChannels();
     return FMOD_OK;
 }
 

@@ -9,6 +9,9 @@
 // released through their release operations; everything is driven from one thread apart from the
 // output thread, which only pulls the network under the system's lock.
 
+#include <atomic>
+#include <string>
+#include <vector>
 #include <cstdint>
 
 typedef int FMOD_RESULT;
@@ -16,7 +19,9 @@ typedef int FMOD_RESULT;
 enum : int
 {
     FMOD_OK = 0,
+    FMOD_ERR_CHANNEL_ALLOC = 10,
     FMOD_ERR_FILE_BAD = 19,
+    FMOD_ERR_FILE_COULDNOTSEEK = 20,
     FMOD_ERR_FILE_EOF = 22,
     FMOD_ERR_FILE_NOTFOUND = 23,
     FMOD_ERR_FORMAT = 25,
@@ -25,6 +30,7 @@ enum : int
     FMOD_ERR_INVALID_HANDLE = 33,
     FMOD_ERR_INVALID_PARAM = 37,
     FMOD_ERR_MEMORY = 43,
+    FMOD_ERR_NOTREADY = 54,
     FMOD_ERR_OUTPUT_INIT = 58,
     FMOD_ERR_PLUGIN_MISSING = 62,
     FMOD_ERR_UNINITIALIZED = 80,
@@ -74,6 +80,7 @@ enum : unsigned
     FMOD_LOOP_OFF = 0x1,
     FMOD_LOOP_NORMAL = 0x2,
     FMOD_3D = 0x10,
+    FMOD_HARDWARE = 0x20,
     FMOD_SOFTWARE = 0x40,
     FMOD_CREATESTREAM = 0x80,
     FMOD_CREATESAMPLE = 0x100,
@@ -82,7 +89,10 @@ enum : unsigned
     FMOD_OPENMEMORY = 0x800,
     FMOD_OPENRAW = 0x1000,
     FMOD_IGNORETAGS = 0x2000000,
+    FMOD_ACCURATETIME = 0x4000,
     FMOD_MPEGSEARCH = 0x8000,
+    // Opened on a loader thread; getOpenState tells when the sound is ready.
+    FMOD_NONBLOCKING = 0x10000,
 };
 
 // Memory types: the low bits of the type passed to the memory callbacks.
@@ -103,7 +113,31 @@ enum FMOD_SYSTEM_CALLBACKTYPE
 
 enum FMOD_DELAYTYPE
 {
-    FMOD_DELAYTYPE_DSPCLOCK_START = 2,
+    FMOD_DELAYTYPE_END_MS = 0,
+    FMOD_DELAYTYPE_DSPCLOCK_START = 1,
+    FMOD_DELAYTYPE_DSPCLOCK_END = 2,
+    FMOD_DELAYTYPE_DSPCLOCK_PAUSE = 3,
+    FMOD_DELAYTYPE_MAX = 4,
+};
+
+enum FMOD_OPENSTATE
+{
+    FMOD_OPENSTATE_READY = 0,
+    FMOD_OPENSTATE_LOADING = 1,
+    FMOD_OPENSTATE_ERROR = 2,
+};
+
+enum FMOD_CHANNEL_CALLBACKTYPE
+{
+    FMOD_CHANNEL_CALLBACKTYPE_END = 0,
+};
+
+struct FMOD_REVERB_CHANNELPROPERTIES
+{
+    int Direct;
+    int Room;
+    unsigned Flags;
+    void* ConnectionPoint;
 };
 
 typedef void* (*FMOD_MEMORY_ALLOCCALLBACK)(unsigned size, unsigned type);
@@ -126,6 +160,8 @@ class DSPConnection;
 }
 
 typedef FMOD_RESULT (*FMOD_SYSTEM_CALLBACK)(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE type, void* data1, void* data2);
+// Raised during System::update on the thread that calls it: type 0 when a channel has ended.
+typedef FMOD_RESULT (*FMOD_CHANNEL_CALLBACK)(FMOD::Channel* channel, FMOD_CHANNEL_CALLBACKTYPE type, void* data1, void* data2);
 typedef float (*FMOD_3D_ROLLOFFCALLBACK)(FMOD::Channel* channel, float distance);
 typedef FMOD_RESULT (*FMOD_SOUND_PCMREADCALLBACK)(FMOD::Sound* sound, void* data, unsigned length);
 typedef FMOD_RESULT (*FMOD_SOUND_PCMSETPOSCALLBACK)(FMOD::Sound* sound, int subsound, unsigned position, FMOD_TIMEUNIT unit);
@@ -357,6 +393,21 @@ public:
     FMOD_RESULT getDSPHead(DSP** head);
     FMOD_RESULT setUserData(void* data);
     FMOD_RESULT getUserData(void** data);
+    FMOD_RESULT setCallback(FMOD_CHANNEL_CALLBACK callback);
+    FMOD_RESULT setPosition(unsigned position, FMOD_TIMEUNIT unit);
+    FMOD_RESULT setMode(FMOD_MODE mode);
+    FMOD_RESULT setMute(bool mute);
+    FMOD_RESULT setPan(float pan);
+    FMOD_RESULT setPriority(int priority);
+    FMOD_RESULT setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* properties);
+    FMOD_RESULT getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* properties);
+    FMOD_RESULT set3DAttributes(const FMOD_VECTOR* position, const FMOD_VECTOR* velocity);
+    FMOD_RESULT set3DConeOrientation(FMOD_VECTOR* orientation);
+    FMOD_RESULT set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume);
+    FMOD_RESULT set3DDopplerLevel(float level);
+    FMOD_RESULT set3DMinMaxDistance(float minDistance, float maxDistance);
+    FMOD_RESULT set3DPanLevel(float level);
+    FMOD_RESULT set3DSpread(float angle);
 
     // The layer's own state, not for callers.
     friend struct SystemImpl;
@@ -378,6 +429,14 @@ public:
     bool m_Playing = true;
     uint64_t m_StartTick = 0;
     void* m_UserData = nullptr;
+    FMOD_CHANNEL_CALLBACK m_Callback = nullptr;
+    bool m_EndReported = false;
+    bool m_Mute = false;
+    bool m_Loop = false;
+    bool m_LoopSet = false;
+    float m_Pan = 0.0f;
+    int m_Priority = 128;
+    FMOD_REVERB_CHANNELPROPERTIES m_Reverb{};
     float* m_Input = nullptr;
     unsigned m_InputFloats = 0;
 };
@@ -393,6 +452,11 @@ public:
     FMOD_RESULT getMode(FMOD_MODE* mode);
     FMOD_RESULT setUserData(void* data);
     FMOD_RESULT getUserData(void** data);
+    FMOD_RESULT getOpenState(FMOD_OPENSTATE* state, unsigned* percent, bool* starving, bool* diskBusy);
+    FMOD_RESULT getNumSubSounds(int* count);
+    FMOD_RESULT getSubSound(int index, Sound** subSound);
+    FMOD_RESULT setLoopPoints(unsigned start, FMOD_TIMEUNIT startUnit, unsigned end, FMOD_TIMEUNIT endUnit);
+    FMOD_RESULT getLoopPoints(unsigned* start, FMOD_TIMEUNIT startUnit, unsigned* end, FMOD_TIMEUNIT endUnit);
     // The decoded samples, interleaved floats (ours: tests read them back).
     const float* samples() const { return m_Samples; }
 
@@ -411,6 +475,15 @@ public:
     void* m_UserData = nullptr;
     int m_Users = 0;
     bool m_Released = false;
+    unsigned m_LoopStart = 0;
+    unsigned m_LoopEnd = 0;
+    // 0 ready, 1 loading (a loader thread decodes), 2 error.
+    std::atomic<int> m_OpenState{0};
+    void* m_Loader = nullptr;
+    // The logical streams of a chained file, each a sound of its own released with this one.
+    Sound** m_SubSounds = nullptr;
+    int m_SubSoundCount = 0;
+    Sound* m_Parent = nullptr;
 };
 
 struct SystemImpl;
@@ -485,4 +558,9 @@ void FailNextCall(const char* operation, FMOD_RESULT result);
 void ClearFailures();
 void SetDriverCount(int count);
 void SetDSPClock(FMOD::System* system, uint64_t clock);
+// While held, non-blocking opens wait before decoding (their sounds stay loading).
+void HoldLoads(bool hold);
+// Records every channel call as "<operation> <arguments>" until taken.
+void StartJournal();
+std::vector<std::string> TakeJournal();
 }

@@ -1,60 +1,13 @@
-// Sounds (decoded whole into floats) and the channels that play them into a group.
+// Sound queries and the channels that play sounds into a group.
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "Platform/Audio/PlatformAudioInternal.h"
 
 namespace FMOD
 {
-Sound::~Sound() { FreeAudioMemory(m_Samples, FMOD_MEMORY_SAMPLEDATA); }
-
-FMOD_RESULT System::createSound(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound)
-{
-    FMOD_FAULT("System::createSound");
-    if (sound == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    *sound = nullptr;
-    if (exinfo != nullptr && exinfo->cbsize != static_cast<int>(sizeof(FMOD_CREATESOUNDEXINFO)))
-        return FMOD_ERR_INVALID_PARAM;
-    if (!m_Impl->initialized)
-        return FMOD_ERR_UNINITIALIZED;
-    float* samples = nullptr;
-    uint64_t count = 0;
-    int channels = 0;
-    int rate = 0;
-    FMOD_RESULT result = DecodeSound(*m_Impl, nameOrData, mode, exinfo, samples, count, channels, rate);
-    if (result != FMOD_OK)
-        return result;
-    Sound* made = new Sound();
-    made->m_System = this;
-    made->m_Samples = samples;
-    made->m_Channels = channels;
-    made->m_Rate = rate;
-    made->m_Frames = static_cast<unsigned>(count / static_cast<uint64_t>(channels));
-    made->m_Mode = mode;
-    if (exinfo != nullptr)
-        made->m_UserData = exinfo->userdata;
-    std::lock_guard<std::recursive_mutex> hold(m_Impl->lock);
-    m_Impl->sounds.push_back(made);
-    *sound = made;
-    return FMOD_OK;
-}
-
-FMOD_RESULT Sound::release()
-{
-    FMOD_FAULT("Sound::release");
-    SystemImpl& impl = *m_System->m_Impl;
-    std::lock_guard<std::recursive_mutex> hold(impl.lock);
-    for (Channel* channel : impl.channels)
-    {
-        if (channel->m_Sound == this)
-            channel->stop();
-    }
-    impl.sounds.erase(std::remove(impl.sounds.begin(), impl.sounds.end(), this), impl.sounds.end());
-    delete this;
-    return FMOD_OK;
-}
-
 FMOD_RESULT Sound::getLength(unsigned* length, FMOD_TIMEUNIT unit)
 {
     if (length == nullptr)
@@ -123,7 +76,15 @@ FMOD_RESULT System::playSound(Sound* sound, ChannelGroup* group, bool paused, Ch
     FMOD_FAULT("System::playSound");
     if (sound == nullptr)
         return FMOD_ERR_INVALID_PARAM;
+    if (sound->m_OpenState.load(std::memory_order_acquire) != FMOD_OPENSTATE_READY || sound->m_Samples == nullptr)
+        return FMOD_ERR_NOTREADY;
     std::lock_guard<std::recursive_mutex> hold(m_Impl->lock);
+    // Every channel that has not ended holds one of the voices init was given.
+    int voices = 0;
+    for (const Channel* channel : m_Impl->channels)
+        voices += channel->m_EndReported ? 0 : 1;
+    if (voices >= m_Impl->maxChannels)
+        return FMOD_ERR_CHANNEL_ALLOC;
     Channel* made = new Channel();
     made->m_System = this;
     made->m_Sound = sound;
@@ -157,8 +118,15 @@ Channel::~Channel()
 void Channel::Render(float* out, unsigned frames, int channels, uint64_t tick)
 {
     std::fill(out, out + frames * static_cast<unsigned>(channels), 0.0f);
-    if (!m_Playing || m_Paused || m_Sound == nullptr || tick < m_StartTick)
+    if (!m_Playing || m_Paused || m_Sound == nullptr || m_Mute || tick + frames <= m_StartTick)
         return;
+    if (tick < m_StartTick)
+    {
+        // The start lies inside this block: the frames before it stay silent.
+        const unsigned skip = static_cast<unsigned>(m_StartTick - tick);
+        Render(out + static_cast<size_t>(skip) * channels, frames - skip, channels, m_StartTick);
+        return;
+    }
     const int soundChannels = m_Sound->m_Channels;
     const unsigned floats = frames * static_cast<unsigned>(soundChannels);
     if (m_InputFloats < floats)
@@ -167,7 +135,7 @@ void Channel::Render(float* out, unsigned frames, int channels, uint64_t tick)
         m_Input = new float[floats];
         m_InputFloats = floats;
     }
-    const bool loop = (m_Sound->m_Mode & FMOD_LOOP_NORMAL) != 0;
+    const bool loop = m_LoopSet ? m_Loop : (m_Sound->m_Mode & FMOD_LOOP_NORMAL) != 0;
     const double ratio = static_cast<double>(m_System->m_Impl->rate) / m_Frequency;
     unsigned produced = 0;
     while (produced < frames && m_Playing)
@@ -227,6 +195,7 @@ void Channel::Render(float* out, unsigned frames, int channels, uint64_t tick)
 FMOD_RESULT Channel::stop()
 {
     FMOD_FAULT("Channel::stop");
+    Journal("stop");
     std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
     m_Playing = false;
     if (m_Unit != nullptr)
@@ -237,6 +206,7 @@ FMOD_RESULT Channel::stop()
 FMOD_RESULT Channel::setPaused(bool paused)
 {
     FMOD_FAULT("Channel::setPaused");
+    Journal("setPaused %d", paused ? 1 : 0);
     std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
     m_Paused = paused;
     return FMOD_OK;
@@ -252,6 +222,7 @@ FMOD_RESULT Channel::getPaused(bool* paused)
 FMOD_RESULT Channel::setVolume(float volume)
 {
     FMOD_FAULT("Channel::setVolume");
+    Journal("setVolume %g", static_cast<double>(volume));
     std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
     m_Volume = volume;
     return FMOD_OK;
@@ -267,6 +238,7 @@ FMOD_RESULT Channel::getVolume(float* volume)
 FMOD_RESULT Channel::setFrequency(float frequency)
 {
     FMOD_FAULT("Channel::setFrequency");
+    Journal("setFrequency %g", static_cast<double>(frequency));
     if (!(frequency > 0.0f))
         return FMOD_ERR_INVALID_PARAM;
     std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
@@ -284,6 +256,7 @@ FMOD_RESULT Channel::getFrequency(float* frequency)
 FMOD_RESULT Channel::setChannelGroup(ChannelGroup* group)
 {
     FMOD_FAULT("Channel::setChannelGroup");
+    Journal("setChannelGroup");
     if (group == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
@@ -312,10 +285,12 @@ FMOD_RESULT Channel::getPosition(unsigned* position, FMOD_TIMEUNIT unit)
 FMOD_RESULT Channel::setDelay(FMOD_DELAYTYPE type, unsigned hi, unsigned lo)
 {
     FMOD_FAULT("Channel::setDelay");
-    if (type != FMOD_DELAYTYPE_DSPCLOCK_START)
+    if (type < FMOD_DELAYTYPE_DSPCLOCK_START || type > FMOD_DELAYTYPE_DSPCLOCK_PAUSE)
         return FMOD_ERR_INVALID_PARAM;
+    Journal("setDelay %d %u %u", static_cast<int>(type), hi, lo);
     std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
-    m_StartTick = (uint64_t(hi) << 32) | lo;
+    if (type == FMOD_DELAYTYPE_DSPCLOCK_START)
+        m_StartTick = (uint64_t(hi) << 32) | lo;
     return FMOD_OK;
 }
 
@@ -335,5 +310,202 @@ FMOD_RESULT Channel::getUserData(void** data)
 {
     *data = m_UserData;
     return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setCallback(FMOD_CHANNEL_CALLBACK callback)
+{
+    FMOD_FAULT("Channel::setCallback");
+    Journal("setCallback");
+    m_Callback = callback;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setPosition(unsigned position, FMOD_TIMEUNIT unit)
+{
+    FMOD_FAULT("Channel::setPosition");
+    Journal("setPosition %u %u", position, static_cast<unsigned>(unit));
+    std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
+    uint64_t frame = position;
+    if (unit == FMOD_TIMEUNIT_MS)
+        frame = uint64_t(position) * static_cast<uint64_t>(m_Sound != nullptr ? m_Sound->m_Rate : 0) / 1000;
+    else if (unit != FMOD_TIMEUNIT_PCM)
+        return FMOD_ERR_INVALID_PARAM;
+    if (m_Sound == nullptr || frame > m_Sound->m_Frames)
+        return FMOD_ERR_INVALID_PARAM;
+    m_Position = static_cast<double>(frame);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setMode(FMOD_MODE mode)
+{
+    FMOD_FAULT("Channel::setMode");
+    Journal("setMode 0x%x", mode);
+    std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
+    if (mode & (FMOD_LOOP_NORMAL | FMOD_LOOP_OFF))
+    {
+        m_LoopSet = true;
+        m_Loop = (mode & FMOD_LOOP_NORMAL) != 0;
+    }
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setMute(bool mute)
+{
+    FMOD_FAULT("Channel::setMute");
+    Journal("setMute %d", mute ? 1 : 0);
+    std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
+    m_Mute = mute;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setPan(float pan)
+{
+    FMOD_FAULT("Channel::setPan");
+    Journal("setPan %g", static_cast<double>(pan));
+    m_Pan = pan;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setPriority(int priority)
+{
+    FMOD_FAULT("Channel::setPriority");
+    Journal("setPriority %d", priority);
+    if (priority < 0 || priority > 256)
+        return FMOD_ERR_INVALID_PARAM;
+    m_Priority = priority;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* properties)
+{
+    FMOD_FAULT("Channel::setReverbProperties");
+    if (properties == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    Journal("setReverbProperties %d %d", properties->Direct, properties->Room);
+    m_Reverb = *properties;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* properties)
+{
+    if (properties == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *properties = m_Reverb;
+    return FMOD_OK;
+}
+
+// The 3D settings are kept for a later spatial stage of the mix; the journal shows what arrived.
+FMOD_RESULT Channel::set3DAttributes(const FMOD_VECTOR* position, const FMOD_VECTOR* velocity)
+{
+    FMOD_FAULT("Channel::set3DAttributes");
+    FMOD_VECTOR zero = {};
+    const FMOD_VECTOR& p = position != nullptr ? *position : zero;
+    const FMOD_VECTOR& v = velocity != nullptr ? *velocity : zero;
+    Journal("set3DAttributes %g %g %g %g %g %g", static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z),
+            static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::set3DConeOrientation(FMOD_VECTOR* orientation)
+{
+    FMOD_FAULT("Channel::set3DConeOrientation");
+    if (orientation == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    Journal("set3DConeOrientation %g %g %g", static_cast<double>(orientation->x), static_cast<double>(orientation->y), static_cast<double>(orientation->z));
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
+{
+    FMOD_FAULT("Channel::set3DConeSettings");
+    Journal("set3DConeSettings %g %g %g", static_cast<double>(insideAngle), static_cast<double>(outsideAngle), static_cast<double>(outsideVolume));
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::set3DDopplerLevel(float level)
+{
+    FMOD_FAULT("Channel::set3DDopplerLevel");
+    Journal("set3DDopplerLevel %g", static_cast<double>(level));
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
+{
+    FMOD_FAULT("Channel::set3DMinMaxDistance");
+    Journal("set3DMinMaxDistance %g %g", static_cast<double>(minDistance), static_cast<double>(maxDistance));
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::set3DPanLevel(float level)
+{
+    FMOD_FAULT("Channel::set3DPanLevel");
+    Journal("set3DPanLevel %g", static_cast<double>(level));
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::set3DSpread(float angle)
+{
+    FMOD_FAULT("Channel::set3DSpread");
+    Journal("set3DSpread %g", static_cast<double>(angle));
+    return FMOD_OK;
+}
+
+// Ends of channels are told on the thread that runs update, never on the output thread.
+void SystemImpl::ReportEndedChannels()
+{
+    std::vector<Channel*> ended;
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock);
+        for (Channel* channel : channels)
+        {
+            if (!channel->m_Playing && !channel->m_EndReported)
+            {
+                channel->m_EndReported = true;
+                if (channel->m_Callback != nullptr)
+                    ended.push_back(channel);
+            }
+        }
+    }
+    for (Channel* channel : ended)
+        channel->m_Callback(channel, FMOD_CHANNEL_CALLBACKTYPE_END, nullptr, nullptr);
+}
+
+namespace
+{
+std::mutex s_JournalLock;
+bool s_Journaling = false;
+std::vector<std::string> s_Journal;
+}
+
+void Journal(const char* format, ...)
+{
+    std::lock_guard<std::mutex> hold(s_JournalLock);
+    if (!s_Journaling)
+        return;
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    s_Journal.push_back(line);
+}
+}
+
+namespace PlatformAudioTesting
+{
+void StartJournal()
+{
+    std::lock_guard<std::mutex> hold(FMOD::s_JournalLock);
+    FMOD::s_Journaling = true;
+    FMOD::s_Journal.clear();
+}
+
+std::vector<std::string> TakeJournal()
+{
+    std::lock_guard<std::mutex> hold(FMOD::s_JournalLock);
+    FMOD::s_Journaling = false;
+    std::vector<std::string> taken;
+    taken.swap(FMOD::s_Journal);
+    return taken;
 }
 }

@@ -1,7 +1,10 @@
-// Decoding through libsndfile's virtual files, resampling through libsamplerate and the capture
-// file; both libraries are opened on first use.
+// Decoding through libsndfile's virtual files (chained Ogg files through libvorbisfile, one
+// stream per link), resampling through libsamplerate and the capture file; the libraries are
+// opened on first use.
 #include <samplerate.h>
 #include <sndfile.h>
+#include <libopenmpt/libopenmpt.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +19,8 @@ namespace
 {
 PlatformLibrary s_SndFile("libsndfile.so.1");
 PlatformLibrary s_SampleRate("libsamplerate.so.0");
+PlatformLibrary s_VorbisFile("libvorbisfile.so.3");
+PlatformLibrary s_OpenMPT("libopenmpt.so.0");
 
 decltype(&sf_open_virtual) p_sf_open_virtual;
 decltype(&sf_open) p_sf_open;
@@ -25,12 +30,37 @@ decltype(&sf_close) p_sf_close;
 decltype(&src_new) p_src_new;
 decltype(&src_delete) p_src_delete;
 decltype(&src_process) p_src_process;
+decltype(&ov_open_callbacks) p_ov_open_callbacks;
+decltype(&ov_streams) p_ov_streams;
+decltype(&ov_info) p_ov_info;
+decltype(&ov_read_float) p_ov_read_float;
+decltype(&ov_clear) p_ov_clear;
+decltype(&ov_raw_seek) p_ov_raw_seek;
+decltype(&openmpt_module_create_from_memory2) p_openmpt_module_create_from_memory2;
+decltype(&openmpt_module_destroy) p_openmpt_module_destroy;
+decltype(&openmpt_module_set_repeat_count) p_openmpt_module_set_repeat_count;
+decltype(&openmpt_module_read_interleaved_float_stereo) p_openmpt_module_read_interleaved_float_stereo;
 
 bool BindSndFile(const PlatformLibrary& library, std::string& error)
 {
     return library.Bind(p_sf_open_virtual, "sf_open_virtual", error) && library.Bind(p_sf_open, "sf_open", error) &&
         library.Bind(p_sf_readf_float, "sf_readf_float", error) && library.Bind(p_sf_writef_float, "sf_writef_float", error) &&
         library.Bind(p_sf_close, "sf_close", error);
+}
+
+bool BindVorbisFile(const PlatformLibrary& library, std::string& error)
+{
+    return library.Bind(p_ov_open_callbacks, "ov_open_callbacks", error) && library.Bind(p_ov_streams, "ov_streams", error) &&
+        library.Bind(p_ov_info, "ov_info", error) && library.Bind(p_ov_read_float, "ov_read_float", error) &&
+        library.Bind(p_ov_clear, "ov_clear", error) && library.Bind(p_ov_raw_seek, "ov_raw_seek", error);
+}
+
+bool BindOpenMPT(const PlatformLibrary& library, std::string& error)
+{
+    return library.Bind(p_openmpt_module_create_from_memory2, "openmpt_module_create_from_memory2", error) &&
+        library.Bind(p_openmpt_module_destroy, "openmpt_module_destroy", error) &&
+        library.Bind(p_openmpt_module_set_repeat_count, "openmpt_module_set_repeat_count", error) &&
+        library.Bind(p_openmpt_module_read_interleaved_float_stereo, "openmpt_module_read_interleaved_float_stereo", error);
 }
 
 bool BindSampleRate(const PlatformLibrary& library, std::string& error)
@@ -54,6 +84,8 @@ struct VirtualFile
     FMOD_FILE_SEEKCALLBACK seek = nullptr;
     sf_count_t length = 0;
     sf_count_t position = 0;
+    // Where the sound's bytes begin in the file (the create info's file offset).
+    unsigned base = 0;
 };
 
 sf_count_t VirtualLength(void* user) { return static_cast<VirtualFile*>(user)->length; }
@@ -65,7 +97,7 @@ sf_count_t VirtualSeek(sf_count_t offset, int whence, void* user)
     sf_count_t position = base + offset;
     if (position < 0 || position > file.length || position > 0xFFFFFFFFll)
         return -1;
-    if (file.memory == nullptr && file.seek(file.handle, static_cast<unsigned>(position), file.userData) != FMOD_OK)
+    if (file.memory == nullptr && file.seek(file.handle, file.base + static_cast<unsigned>(position), file.userData) != FMOD_OK)
         return -1;
     file.position = position;
     return position;
@@ -126,10 +158,159 @@ bool OpenSoundLibraries(std::string& error)
     return s_SndFile.Open(error, &BindSndFile) && s_SampleRate.Open(error, &BindSampleRate);
 }
 
-FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo, float*& samples, uint64_t& sampleCount, int& channels, int& rate)
+namespace
 {
-    samples = nullptr;
-    sampleCount = 0;
+size_t VorbisRead(void* buffer, size_t size, size_t count, void* user)
+{
+    if (size == 0)
+        return 0;
+    return static_cast<size_t>(VirtualRead(buffer, static_cast<sf_count_t>(size * count), user)) / size;
+}
+int VorbisSeek(void* user, ogg_int64_t offset, int whence) { return VirtualSeek(offset, whence, user) < 0 ? -1 : 0; }
+long VorbisTell(void* user) { return static_cast<long>(VirtualTell(user)); }
+
+void FreeStreams(std::vector<DecodedStream>& streams)
+{
+    for (DecodedStream& stream : streams)
+        FreeAudioMemory(stream.samples, FMOD_MEMORY_SAMPLEDATA);
+    streams.clear();
+}
+
+// Appends frames to a stream's sample memory, doubling it; false past the sample bound.
+bool AppendFrames(DecodedStream& stream, uint64_t& capacity, float* const* channelData, long frames)
+{
+    const uint64_t needed = stream.sampleCount + uint64_t(frames) * uint64_t(stream.channels);
+    if (needed > kMaxSamples)
+        return false;
+    if (needed > capacity)
+    {
+        capacity = std::min<uint64_t>(std::max<uint64_t>(needed, capacity * 2), kMaxSamples);
+        stream.samples = static_cast<float*>(ReallocateAudioMemory(stream.samples, capacity * sizeof(float), FMOD_MEMORY_SAMPLEDATA));
+    }
+    for (long f = 0; f < frames; ++f)
+    {
+        for (int c = 0; c < stream.channels; ++c)
+            stream.samples[stream.sampleCount++] = channelData[c][f];
+    }
+    return true;
+}
+
+// A chained Ogg Vorbis file: one stream per logical stream. Answers FMOD_ERR_FORMAT for a file of
+// one link (libsndfile decodes those) or anything libvorbisfile refuses.
+FMOD_RESULT DecodeChainedOgg(VirtualFile& file, std::vector<DecodedStream>& streams)
+{
+    std::string error;
+    if (!s_VorbisFile.Open(error, &BindVorbisFile))
+        return FMOD_ERR_FORMAT;
+    ov_callbacks callbacks = {&VorbisRead, &VorbisSeek, nullptr, &VorbisTell};
+    OggVorbis_File vorbis;
+    if (p_ov_open_callbacks(&file, &vorbis, nullptr, 0, callbacks) != 0)
+        return FMOD_ERR_FORMAT;
+    const long links = p_ov_streams(&vorbis);
+    FMOD_RESULT result = FMOD_OK;
+    // Opening scans every link and may leave the reader past the first: start from the top.
+    if (links < 2 || links > 64 || p_ov_raw_seek(&vorbis, 0) != 0)
+        result = FMOD_ERR_FORMAT;
+    std::vector<uint64_t> capacities;
+    for (long link = 0; result == FMOD_OK && link < links; ++link)
+    {
+        vorbis_info* info = p_ov_info(&vorbis, static_cast<int>(link));
+        if (info == nullptr || info->channels < 1 || info->channels > kMaxChannels || info->rate < 1000 || info->rate > 192000)
+            result = FMOD_ERR_FORMAT;
+        else
+        {
+            DecodedStream stream;
+            stream.channels = info->channels;
+            stream.rate = static_cast<int>(info->rate);
+            streams.push_back(stream);
+            capacities.push_back(0);
+        }
+    }
+    while (result == FMOD_OK)
+    {
+        float** pcm = nullptr;
+        int link = 0;
+        long got = p_ov_read_float(&vorbis, &pcm, 4096, &link);
+        if (got == 0)
+            break;
+        if (got < 0 || link < 0 || link >= static_cast<int>(streams.size()))
+        {
+            result = FMOD_ERR_FORMAT;
+            break;
+        }
+        if (!AppendFrames(streams[static_cast<size_t>(link)], capacities[static_cast<size_t>(link)], pcm, got))
+            result = FMOD_ERR_FORMAT;
+    }
+    for (const DecodedStream& stream : streams)
+        result = result == FMOD_OK && stream.sampleCount == 0 ? FMOD_ERR_FORMAT : result;
+    p_ov_clear(&vorbis);
+    if (result != FMOD_OK)
+        FreeStreams(streams);
+    return result;
+}
+
+// The rate tracker modules are rendered at.
+constexpr int kTrackerRate = 48000;
+// Largest module file read into memory for the renderer.
+constexpr sf_count_t kMaxTrackerBytes = sf_count_t(64) << 20;
+
+// A tracker module (MOD, XM, IT, S3M) rendered once through libopenmpt into stereo floats.
+FMOD_RESULT DecodeTracker(VirtualFile& file, std::vector<DecodedStream>& streams)
+{
+    std::string error;
+    if (!s_OpenMPT.Open(error, &BindOpenMPT))
+        return FMOD_ERR_PLUGIN_MISSING;
+    if (file.length <= 0 || file.length > kMaxTrackerBytes || VirtualSeek(0, SEEK_SET, &file) != 0)
+        return FMOD_ERR_FORMAT;
+    std::vector<unsigned char> bytes(static_cast<size_t>(file.length));
+    if (VirtualRead(bytes.data(), file.length, &file) != file.length)
+        return FMOD_ERR_FORMAT;
+    int failure = 0;
+    openmpt_module* module = p_openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr, nullptr, &failure, nullptr, nullptr);
+    if (module == nullptr)
+        return FMOD_ERR_FORMAT;
+    p_openmpt_module_set_repeat_count(module, 0);
+    DecodedStream stream;
+    stream.channels = 2;
+    stream.rate = kTrackerRate;
+    uint64_t capacity = 0;
+    std::vector<float> block(2 * 4096);
+    FMOD_RESULT result = FMOD_OK;
+    for (;;)
+    {
+        const size_t got = p_openmpt_module_read_interleaved_float_stereo(module, kTrackerRate, 4096, block.data());
+        if (got == 0)
+            break;
+        const uint64_t needed = stream.sampleCount + uint64_t(got) * 2;
+        if (needed > kMaxSamples)
+        {
+            result = FMOD_ERR_FORMAT;
+            break;
+        }
+        if (needed > capacity)
+        {
+            capacity = std::min<uint64_t>(std::max<uint64_t>(needed, capacity * 2), kMaxSamples);
+            stream.samples = static_cast<float*>(ReallocateAudioMemory(stream.samples, capacity * sizeof(float), FMOD_MEMORY_SAMPLEDATA));
+        }
+        memcpy(stream.samples + stream.sampleCount, block.data(), got * 2 * sizeof(float));
+        stream.sampleCount = needed;
+    }
+    p_openmpt_module_destroy(module);
+    if (result == FMOD_OK && stream.sampleCount == 0)
+        result = FMOD_ERR_FORMAT;
+    if (result != FMOD_OK)
+        FreeAudioMemory(stream.samples, FMOD_MEMORY_SAMPLEDATA);
+    else
+        streams.push_back(stream);
+    return result;
+}
+
+bool IsTrackerType(int type) { return type == 10 || type == 12 || type == 17 || type == 21; }
+}
+
+FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo, std::vector<DecodedStream>& streams)
+{
+    streams.clear();
     std::string error;
     if (!OpenSoundLibraries(error))
         return FMOD_ERR_PLUGIN_MISSING;
@@ -165,7 +346,43 @@ FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode
         FMOD_RESULT result = open(nameOrData, 0, &size, &file.handle, &file.userData);
         if (result != FMOD_OK)
             return result;
-        file.length = size;
+        // A byte range of the file: it must lie inside the file, else nothing is read.
+        const uint64_t offset = exinfo != nullptr ? exinfo->fileoffset : 0;
+        const uint64_t length = exinfo != nullptr && exinfo->length != 0 ? exinfo->length : (offset <= size ? size - offset : 0);
+        if (offset > size || length > size - offset || (offset != 0 && file.seek(file.handle, static_cast<unsigned>(offset), file.userData) != FMOD_OK))
+        {
+            close(file.handle, file.userData);
+            return FMOD_ERR_FILE_NOTFOUND;
+        }
+        file.base = static_cast<unsigned>(offset);
+        file.length = static_cast<sf_count_t>(length);
+    }
+
+    unsigned char magic[4] = {};
+    if (VirtualRead(magic, 4, &file) == 4 && memcmp(magic, "OggS", 4) == 0 && VirtualSeek(0, SEEK_SET, &file) == 0)
+    {
+        FMOD_RESULT chained = DecodeChainedOgg(file, streams);
+        if (chained == FMOD_OK)
+        {
+            if (close != nullptr)
+                close(file.handle, file.userData);
+            return FMOD_OK;
+        }
+    }
+    if (VirtualSeek(0, SEEK_SET, &file) != 0)
+    {
+        if (close != nullptr)
+            close(file.handle, file.userData);
+        return FMOD_ERR_FORMAT;
+    }
+
+    // Modules are asked for (accurate time, or a tracker type suggested): no other decoder tries them.
+    if ((mode & FMOD_ACCURATETIME) || (exinfo != nullptr && IsTrackerType(exinfo->suggestedsoundtype)))
+    {
+        FMOD_RESULT tracker = DecodeTracker(file, streams);
+        if (close != nullptr)
+            close(file.handle, file.userData);
+        return tracker;
     }
 
     SF_VIRTUAL_IO io = {&VirtualLength, &VirtualSeek, &VirtualRead, &VirtualWrite, &VirtualTell};
@@ -178,12 +395,14 @@ FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode
         result = FMOD_ERR_FORMAT;
     else
     {
-        channels = info.channels;
-        rate = info.samplerate;
+        const int channels = info.channels;
         // Decoded straight into sample memory: room for what the header claims, bounded by what
         // the input's bytes can plausibly hold, grown in place when it holds more.
         const uint64_t claimed = info.frames > 0 ? uint64_t(info.frames) * uint64_t(channels) : 0;
         uint64_t capacity = std::min<uint64_t>(std::min<uint64_t>(claimed, uint64_t(file.length) * 64), kMaxSamples);
+        // A file's length may be an estimate (a download in progress): start small, grow with
+        // what is actually decoded.
+        capacity = std::min<uint64_t>(capacity, uint64_t(1) << 20);
         capacity = std::max<uint64_t>(capacity, 4096 * uint64_t(channels));
         float* buffer = static_cast<float*>(AllocateAudioMemory(capacity * sizeof(float), FMOD_MEMORY_SAMPLEDATA));
         uint64_t count = 0;
@@ -210,15 +429,18 @@ FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode
                 break;
             count += uint64_t(got) * uint64_t(channels);
         }
-        samples = buffer;
-        sampleCount = count;
-        if (result == FMOD_OK && sampleCount == 0)
+        if (result == FMOD_OK && count == 0)
             result = FMOD_ERR_FORMAT;
         if (result != FMOD_OK)
+            FreeAudioMemory(buffer, FMOD_MEMORY_SAMPLEDATA);
+        else
         {
-            FreeAudioMemory(samples, FMOD_MEMORY_SAMPLEDATA);
-            samples = nullptr;
-            sampleCount = 0;
+            DecodedStream stream;
+            stream.samples = buffer;
+            stream.sampleCount = count;
+            stream.channels = channels;
+            stream.rate = info.samplerate;
+            streams.push_back(stream);
         }
     }
     if (sound != nullptr)

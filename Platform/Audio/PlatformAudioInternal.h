@@ -22,6 +22,7 @@ struct SystemImpl
     FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_PCMFLOAT;
     int resampler = 0;
     int softwareChannels = 32;
+    int maxChannels = 0;
     unsigned bufferLength = 1024;
     int bufferCount = 4;
     float doppler = 1.0f, distanceFactor = 1.0f, rolloff = 1.0f;
@@ -63,6 +64,7 @@ struct SystemImpl
     void StartOutput();
     void StopOutput();
     void MixBlocks();
+    void ReportEndedChannels();
     static DSP* NewUnit(System* system, const char* name);
     static void DeleteUnit(DSP* dsp);
 };
@@ -74,8 +76,18 @@ void FreeAudioMemory(void* block, unsigned type);
 
 // libsndfile and libsamplerate, opened on first use.
 bool OpenSoundLibraries(std::string& error);
-// The decoded samples are in sample memory (FreeAudioMemory), null after a failure.
-FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo, float*& samples, uint64_t& sampleCount, int& channels, int& rate);
+// One decoded stream, its samples in sample memory (FreeAudioMemory).
+struct DecodedStream
+{
+    float* samples = nullptr;
+    uint64_t sampleCount = 0;
+    int channels = 0;
+    int rate = 0;
+};
+// Every logical stream of the file (one unless it is a chained Ogg file); none after a failure.
+FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo, std::vector<DecodedStream>& streams);
+// Records a channel call in the test journal when it is on.
+void Journal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void* CreateResampler(int channels);
 void DestroyResampler(void* resampler);
 // Consumes up to `inputFrames` of `input` and writes up to `outputFrames` at `ratio` (out/in).

@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioEffectBridge.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/Player.h"
@@ -175,6 +176,7 @@ AudioManager::AudioManager(int32_t memoryLabel, ObjectCreationMode mode) : Globa
     m_ChannelGroup_NoFX_IgnoreVolume = nullptr;
     m_ChannelGroup_NoFX_UseVolume = nullptr;
     m_MasterDSP = nullptr;
+    m_SoundManager = nullptr;
     m_DriverCaps = 0;
     m_DriverSpeakerMode = 2;
     m_LastErrorCode = 0;
@@ -332,6 +334,8 @@ bool AudioManager::InitializeSoundSystem()
     m_ActiveDSPBufferSize = m_DSPBufferSize;
     m_ActiveVirtualVoiceCount = m_VirtualVoiceCount;
     m_ActiveRealVoiceCount = m_RealVoiceCount;
+    if (m_SoundManager == nullptr)
+        m_SoundManager = PALVO_NEW(SoundManager, kMemAudio, m_System);
     return true;
 }
 
@@ -449,6 +453,12 @@ void AudioManager::ShutdownSoundSystem()
 {
     if (m_System == nullptr)
         return;
+    // Its destruction waits for loads and releases every sound while the system still runs.
+    if (m_SoundManager != nullptr)
+    {
+        PALVO_DELETE(m_SoundManager, kMemAudio);
+        m_SoundManager = nullptr;
+    }
     FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
                                      &m_ChannelGroup_NoFX_UseVolume};
     for (FMOD::ChannelGroup** group : groups)

@@ -34,6 +34,8 @@ FMOD_RESULT AudioDeviceCallback(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE t
 FMOD_RESULT CheckFMODCall(FMOD_RESULT result, const char* file, int line, const char* expression);
 #define FMOD_CHECKED(expression) CheckFMODCall((expression), __FILE__, __LINE__, #expression)
 
+class SoundManager;
+
 class AudioManager : public GlobalGameManager
 {
     PALVO_DECLARE_CLASS(AudioManager, GlobalGameManager, 11)
@@ -96,6 +98,8 @@ public:
     FMOD::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
     FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
     FMOD::DSP* GetMasterDSP() const { return m_MasterDSP; }
+    // Owns every sound instance while the sound system runs; null otherwise.
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
     const std::string& GetLastErrorText() const { return m_LastErrorText; }
     int GetLastErrorCode() const { return m_LastErrorCode; }
     uint64_t GetPausedDSPTime() const { return m_PausedDSPTime; }
@@ -153,6 +157,7 @@ private:
     bool m_ResetRequested;
     int m_NotificationDepth;
     FMOD::DSP* m_MasterDSP;
+    SoundManager* m_SoundManager;
 };
 
 AudioManager& GetAudioManager();

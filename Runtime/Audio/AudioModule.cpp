@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Textures/VideoTexture.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -51,11 +52,15 @@ public:
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->FixedUpdate();
     }
-    // The sound manager's per-frame work follows the manager's once sounds are managed.
+    // The sound manager's per-frame work follows the manager's.
     void Update() override
     {
         if (AudioManager* manager = GetAudioManagerPtr())
+        {
             manager->Update();
+            if (SoundManager* sounds = manager->GetSoundManager())
+                sounds->Update();
+        }
     }
     void StopVideoTextures() override { BaseVideoTexture::StopVideoTextures(); }
     void UpdateVideoTextures() override { BaseVideoTexture::UpdateVideoTextures(); }

@@ -4,10 +4,6 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Logging/LogAssert.h"
 
-PALVO_IMPLEMENT_CLASS(SampleClip)
-PALVO_IMPLEMENT_TRANSFERS(SampleClip)
-PALVO_IMPLEMENT_CLASS(AudioClip)
-PALVO_IMPLEMENT_TRANSFERS(AudioClip)
 PALVO_IMPLEMENT_CLASS(AudioBehaviour)
 PALVO_IMPLEMENT_CLASS(AudioSource)
 PALVO_IMPLEMENT_TRANSFERS(AudioSource)

@@ -91,9 +91,10 @@ TEST_F(BuildCommandTest, TwoBuildsGiveIdenticalBytes)
         if (pack)
             EXPECT_EQ(first.size(), 4u) << "the archive, the two bundles and the metadata";
         else
-            EXPECT_EQ(first.size(), 11u);
-        // Encoded textures and the resource image come out the same each time too.
+            EXPECT_EQ(first.size(), 12u);
+        // Encoded textures, the resource images and the clips' bytes come out the same each time too.
         EXPECT_EQ(first.count("sharedassets0.assets.resG"), pack ? 0u : 1u);
+        EXPECT_EQ(first.count("sharedassets0.resource"), pack ? 0u : 1u);
         EXPECT_EQ(first.count("Managed/Metadata/global-metadata.dat"), 1u);
         EXPECT_EQ(first.count("Bundles/props"), 1u);
         EXPECT_EQ(first.count("Bundles/scenes"), 1u);

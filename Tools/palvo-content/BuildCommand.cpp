@@ -274,6 +274,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.audioDisabled = true;
         else if (arguments[i] == "--concave-trigger")
             options.concaveTrigger = true;
+        else if (arguments[i] == "--damage-clip" && i + 1 < arguments.size())
+            options.damagedClips.insert(arguments[++i]);
         else if (arguments[i] == "--without" && i + 1 < arguments.size())
             options.without.insert(arguments[++i]);
         else if (arguments[i] == "--with" && i + 1 < arguments.size())
@@ -284,7 +286,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             const size_t equals = pair.find('=');
             options.shaderTexts[pair.substr(0, equals)] = pair.substr(equals + 1);
         }
-        else if (arguments[i] == "--out" || arguments[i] == "--without" || arguments[i] == "--with" || arguments[i] == "--shader-text")
+        else if (arguments[i] == "--out" || arguments[i] == "--without" || arguments[i] == "--with" || arguments[i] == "--shader-text" ||
+                 arguments[i] == "--damage-clip")
         {
             std::fprintf(stderr, "palvo-content build: option %s needs a value\n", arguments[i].c_str());
             return 2;

@@ -20,13 +20,14 @@ struct CommandRow
 const CommandRow kCommands[] = {
     {"build", RunBuildCommand,
      "build --out DIR [--pack] [--force] [--no-type-trees] [--big-endian] [--without CLASS]... [--with SCRIPT]...\n"
-     "      [--shell-fixtures] [--audio-disabled] [--concave-trigger]\n"
+     "      [--shell-fixtures] [--audio-disabled] [--concave-trigger] [--damage-clip NAME]...\n"
      "      [--shader-text NAME=FILE]...\n"
      "                        write the sample bundle into DIR/Data (--pack: as \"data.palvo3d\";\n"
      "                        --force: replace a Data folder that holds files the tool did not write;\n"
      "                        --no-type-trees: write the scene files without type trees;\n"
      "                        --big-endian: write the scene files in the other byte order;\n"
      "                        --audio-disabled: the audio manager's \"m_DisableAudio\" set;\n"
+     "                        --damage-clip, for tests: the clip NAME's bytes written as garbage;\n"
      "                        --without, for tests: leave out the objects of a class;\n"
      "                        --with, for tests: put a component of the ScriptTests class SCRIPT\n"
      "                        (\"ScriptTests.Name\") on level0's \"World\", whether or not it exists);\n"

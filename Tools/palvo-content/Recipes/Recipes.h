@@ -33,6 +33,8 @@ struct RecipeOptions
     // true: level0 gains "Gate" under "Props" with a concave trigger mesh collider (for testing
     // the collider warning).
     bool concaveTrigger = false;
+    // Clips whose encoded bytes are written as garbage (for testing how the player meets them).
+    std::set<std::string> damagedClips;
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
@@ -140,6 +142,9 @@ RecipeFile BuildPreloadDataFile(const char* fileName, const RecipeOptions& optio
 // data; false when an encoder failed.
 class PreloadData;
 bool AddSampleTextures(RecipeFile& file, PreloadData& preload, int64_t firstPathID);
+// The clips "Click" and "Music", their bytes in "sharedassets0.resource".
+bool AddSampleAudio(RecipeFile& file, PreloadData& preload, int64_t firstPathID, const RecipeOptions& options);
+inline constexpr int64_t kSampleAudioFirstPathID = 300;
 
 // The sample meshes "Quad" (triangles), "QuadStrip" (one strip) and "QuadCompressed" (stored at
 // compression level 3), at consecutive path IDs from this one, listed by the file's preload data.

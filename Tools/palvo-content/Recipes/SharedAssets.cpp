@@ -34,6 +34,8 @@ RecipeFile BuildSharedAssets0(const RecipeOptions& options)
     AddSampleMeshes(file, options);
     if (preload != nullptr && options.Allows("Texture2D"))
         AddSampleTextures(file, *preload, 10);
+    if (preload != nullptr && options.Allows("AudioClip"))
+        AddSampleAudio(file, *preload, kSampleAudioFirstPathID, options);
     // After the textures: the checker material and the badge's sprite name "Checker".
     AddSampleMaterials(file, preload, shader, textureShader, options);
     AddBadgeSprite(file, options);

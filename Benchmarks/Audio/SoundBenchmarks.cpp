@@ -1,0 +1,258 @@
+// The sound manager and channels against the layer they drive: a 10 s stereo Ogg clip opened
+// through the sound manager until loaded, and 500 playing channels whose volume, pitch, pan and
+// 3D attributes change every frame.
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Benchmarks/Common/RatioReport.h"
+#include "Platform/Audio/PlatformAudio.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+
+namespace
+{
+struct MemoryFile
+{
+    std::vector<unsigned char> bytes;
+    sf_count_t position = 0;
+};
+sf_count_t Length(void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size()); }
+sf_count_t Seek(sf_count_t offset, int whence, void* user)
+{
+    MemoryFile& f = *static_cast<MemoryFile*>(user);
+    f.position = (whence == SEEK_CUR ? f.position : whence == SEEK_END ? Length(user) : 0) + offset;
+    return f.position;
+}
+sf_count_t Read(void* buffer, sf_count_t count, void* user)
+{
+    MemoryFile& f = *static_cast<MemoryFile*>(user);
+    sf_count_t left = Length(user) - f.position;
+    count = count < left ? count : (left > 0 ? left : 0);
+    std::memcpy(buffer, f.bytes.data() + f.position, static_cast<size_t>(count));
+    f.position += count;
+    return count;
+}
+sf_count_t Write(const void* data, sf_count_t count, void* user)
+{
+    MemoryFile& f = *static_cast<MemoryFile*>(user);
+    if (static_cast<size_t>(f.position + count) > f.bytes.size())
+        f.bytes.resize(static_cast<size_t>(f.position + count));
+    std::memcpy(f.bytes.data() + f.position, data, static_cast<size_t>(count));
+    f.position += count;
+    return count;
+}
+sf_count_t Tell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+SF_VIRTUAL_IO s_IO = {&Length, &Seek, &Read, &Write, &Tell};
+
+// 10 s of 44.1 kHz stereo Ogg Vorbis, written once to a file the sound manager opens by name.
+const std::string& OggPath()
+{
+    static const std::string path = [] {
+        MemoryFile file;
+        SF_INFO info = {};
+        info.samplerate = 44100;
+        info.channels = 2;
+        info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+        SNDFILE* out = sf_open_virtual(&s_IO, SFM_WRITE, &info, &file);
+        std::vector<float> samples(44100 * 10 * 2);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.25f * static_cast<float>(std::sin(2 * M_PI * 440 * static_cast<double>(i / 2) / 44100.0));
+        sf_writef_float(out, samples.data(), 44100 * 10);
+        sf_close(out);
+        std::string name = "/tmp/sound-benchmark-" + std::to_string(getpid()) + ".ogg";
+        FILE* f = std::fopen(name.c_str(), "wb");
+        std::fwrite(file.bytes.data(), 1, file.bytes.size(), f);
+        std::fclose(f);
+        return name;
+    }();
+    return path;
+}
+
+std::vector<unsigned char> FileBytes(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    unsigned char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(f);
+    return bytes;
+}
+
+FMOD::System* NewSystem()
+{
+    FMOD::System* system = nullptr;
+    FMOD::System_Create(&system);
+    system->setOutput(FMOD_OUTPUTTYPE_NOSOUND);
+    system->init(1024, 0, nullptr);
+    return system;
+}
+
+void ManagerLoadsOggClip(benchmark::State& state)
+{
+    const std::string& path = OggPath();
+    FMOD::System* system = NewSystem();
+    {
+        SoundManager manager(system);
+        StreamedResource resource;
+        resource.m_Source = path;
+        resource.m_Size = FileBytes(path).size();
+        const FMOD_MODE mode = FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL | FMOD_CREATESAMPLE;
+        for (auto _ : state)
+        {
+            SoundHandle handle = manager.GetHandle(resource, 0, mode, 0, nullptr, true);
+            if (handle.GetInstance() == nullptr || handle->GetLoadState() != SoundHandle::kLoadStateLoaded)
+                state.SkipWithError("not loaded");
+            handle.Release();
+            manager.Update();
+        }
+    }
+    system->release();
+}
+BENCHMARK(ManagerLoadsOggClip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void SndFileDecodesOggClip(benchmark::State& state)
+{
+    const std::vector<unsigned char> bytes = FileBytes(OggPath());
+    for (auto _ : state)
+    {
+        MemoryFile file;
+        file.bytes = bytes;
+        SF_INFO info = {};
+        SNDFILE* in = sf_open_virtual(&s_IO, SFM_READ, &info, &file);
+        std::vector<float> samples;
+        std::vector<float> piece(4096 * 2);
+        sf_count_t got;
+        while ((got = sf_readf_float(in, piece.data(), 4096)) > 0)
+            samples.insert(samples.end(), piece.begin(), piece.begin() + got * 2);
+        sf_close(in);
+        benchmark::DoNotOptimize(samples.data());
+    }
+}
+BENCHMARK(SndFileDecodesOggClip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kPlaying = 500;
+
+std::vector<unsigned char> ToneBytes()
+{
+    std::vector<unsigned char> bytes;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(v >> (8 * i))); };
+    auto u16 = [&](uint32_t v) { for (int i = 0; i < 2; ++i) bytes.push_back(static_cast<unsigned char>(v >> (8 * i))); };
+    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    u32(36 + 4800 * 2);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16); u16(1); u16(1); u32(48000); u32(96000); u16(2); u16(16);
+    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    u32(4800 * 2);
+    for (int i = 0; i < 4800; ++i)
+        u16(static_cast<uint16_t>(static_cast<int16_t>(3000 * std::sin(i / 10.0))));
+    return bytes;
+}
+
+// Per frame and channel: volume, pitch, pan and 3D attributes, as an audio source sets them.
+void Parameters(int frame, int index, float& volume, float& pitch, float& pan, FMOD_VECTOR& position)
+{
+    volume = 0.5f + 0.001f * static_cast<float>((frame + index) % 100);
+    pitch = 1.0f + 0.0001f * static_cast<float>(frame % 50);
+    pan = -1.0f + 0.004f * static_cast<float>(index);
+    position = {static_cast<float>(index), static_cast<float>(frame % 10), 1.0f};
+}
+
+void ChannelInstancesTakeParameters(benchmark::State& state)
+{
+    FMOD::System* system = NewSystem();
+    {
+        SoundManager manager(system);
+        std::vector<unsigned char> bytes = ToneBytes();
+        FMOD_CREATESOUNDEXINFO info = {};
+        info.cbsize = sizeof(info);
+        info.length = static_cast<unsigned>(bytes.size());
+        SoundHandle handle;
+        manager.CreateSoundInternal(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY | FMOD_LOOP_NORMAL, &info, handle, 0, nullptr);
+        std::vector<SoundChannel> channels;
+        for (int i = 0; i < kPlaying; ++i)
+            channels.push_back(handle.CreateChannel(false));
+        const FMOD_VECTOR velocity = {0, 0, 0};
+        int frame = 0;
+        for (auto _ : state)
+        {
+            for (int i = 0; i < kPlaying; ++i)
+            {
+                SoundChannelInstance* channel = channels[static_cast<size_t>(i)].operator->();
+                float volume, pitch, pan;
+                FMOD_VECTOR position;
+                Parameters(frame, i, volume, pitch, pan, position);
+                channel->SetVolume(volume);
+                channel->SetPitch(pitch);
+                channel->setPan(pan);
+                channel->set3DAttributes(&position, &velocity);
+            }
+            ++frame;
+        }
+        for (SoundChannel& channel : channels)
+        {
+            if (SoundChannelInstance* instance = channel.operator->())
+                instance->Stop();
+        }
+        system->update();
+        channels.clear();
+    }
+    system->release();
+}
+BENCHMARK(ChannelInstancesTakeParameters)->Unit(benchmark::kMicrosecond);
+
+void LayerChannelsTakeParameters(benchmark::State& state)
+{
+    FMOD::System* system = NewSystem();
+    std::vector<unsigned char> bytes = ToneBytes();
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned>(bytes.size());
+    FMOD::Sound* sound = nullptr;
+    system->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY | FMOD_LOOP_NORMAL, &info, &sound);
+    std::vector<FMOD::Channel*> channels(kPlaying);
+    for (FMOD::Channel*& channel : channels)
+        system->playSound(sound, nullptr, false, &channel);
+    float frequency = 0;
+    channels[0]->getFrequency(&frequency);
+    const FMOD_VECTOR velocity = {0, 0, 0};
+    int frame = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kPlaying; ++i)
+        {
+            FMOD::Channel* channel = channels[static_cast<size_t>(i)];
+            float volume, pitch, pan;
+            FMOD_VECTOR position;
+            Parameters(frame, i, volume, pitch, pan, position);
+            channel->setVolume(volume);
+            channel->setFrequency(pitch * frequency);
+            channel->setPan(pan);
+            channel->set3DAttributes(&position, &velocity);
+        }
+        ++frame;
+    }
+    system->release();
+}
+BENCHMARK(LayerChannelsTakeParameters)->Unit(benchmark::kMicrosecond);
+}
+
+int main(int argc, char** argv)
+{
+    const int result = BenchRatios::RunAndPrintRatios(
+        argc, argv,
+        {{"10 s stereo Ogg clip opened by the sound manager until loaded / sf_open_virtual + sf_readf_float from memory", "ManagerLoadsOggClip",
+          "SndFileDecodesOggClip", "<= 1.2"},
+         {"500 playing channels, volume, pitch, pan and 3D attributes each frame, SoundChannelInstance / the layer's channels",
+          "ChannelInstancesTakeParameters", "LayerChannelsTakeParameters", "<= 1.3"}});
+    std::remove(OggPath().c_str());
+    return result;
+}

@@ -1,0 +1,421 @@
+#include "Runtime/Audio/AudioClip.h"
+
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/Word.h"
+#include "Runtime/WebRequest/WWW.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+PALVO_IMPLEMENT_CLASS(SampleClip)
+PALVO_IMPLEMENT_TRANSFERS(SampleClip)
+PALVO_IMPLEMENT_CLASS(AudioClip)
+PALVO_IMPLEMENT_TRANSFERS(AudioClip)
+
+namespace
+{
+// Guards every legacy queue (a movie's producer appends from its own thread).
+std::mutex s_LegacyQueueLock;
+
+// A file over a download's bytes: where the reader is and the size estimated at open.
+struct DownloadFile
+{
+    WWW* download;
+    unsigned position;
+    unsigned size;
+};
+
+bool AudioIsDisabled()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager == nullptr || manager->IsAudioDisabled() || manager->GetSoundManager() == nullptr;
+}
+}
+
+SampleClip::SampleClip(int32_t memoryLabel, ObjectCreationMode mode) : NamedObject(memoryLabel, mode) {}
+
+SampleClip::~SampleClip() = default;
+
+void SampleClip::CleanupBeforeDestroy()
+{
+    m_Sound.Release();
+    m_ModifiedNode.RemoveFromList();
+    NamedObject::CleanupBeforeDestroy();
+}
+
+SoundHandle::LoadState SampleClip::GetLoadState() const
+{
+    if (AudioIsDisabled())
+        return SoundHandle::kLoadStateUnloaded;
+    SoundHandle::Instance* instance = m_Sound.operator->();
+    return instance != nullptr ? instance->GetLoadState() : SoundHandle::kLoadStateUnloaded;
+}
+
+FMOD_MODE SampleClip::CalculateMode() const
+{
+    FMOD_MODE mode = FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL;
+    if (m_CompressionFormat == 4 || m_CompressionFormat == 5 || m_CompressionFormat == 8)
+        mode = FMOD_HARDWARE | FMOD_3D | FMOD_LOOP_NORMAL;
+    if (m_IsTrackerFormat)
+    {
+        mode |= FMOD_ACCURATETIME;
+        if (m_LoadInBackground)
+            ErrorStringObject("At present background loading of tracked music files is not supported and will therefore block the system. Consider "
+                              "changing the load type of the AudioClip such that it is loaded when the scene is initialized.",
+                              GetInstanceID());
+    }
+    else if (m_LoadInBackground)
+        mode |= FMOD_NONBLOCKING;
+
+    int32_t loadType = m_LoadType;
+    if (m_Channels <= 2)
+    {
+        if (loadType == kStreaming && m_Length < 0.5f)
+            loadType = kCompressedInMemory;
+    }
+    else if (loadType == kCompressedInMemory && m_CompressionFormat != 0)
+        loadType = kStreaming;
+
+    if (loadType == kStreaming)
+        mode |= FMOD_CREATESTREAM;
+    else if (loadType == kCompressedInMemory)
+        mode |= FMOD_CREATECOMPRESSEDSAMPLE;
+    else
+        mode |= FMOD_CREATESAMPLE;
+    return mode;
+}
+
+uint32_t SampleClip::CalculateHandleFlags(FMOD_MODE mode) const
+{
+    if (mode & FMOD_CREATESTREAM)
+        return SoundHandle::kFlagInstancePerChannel;
+    if (m_IsTrackerFormat && m_LoadType == kCompressedInMemory)
+        return SoundHandle::kFlagInstancePerChannel;
+    return 0;
+}
+
+void SampleClip::LoadSound()
+{
+    if (!m_PreloadAudioData && !m_LoadRequested)
+        return;
+    if (m_Resource.m_Source.empty())
+        return;
+    const FMOD_MODE mode = CalculateMode();
+    m_Sound = GetSoundManager().GetHandle(m_Resource, m_SubsoundIndex, mode, CalculateHandleFlags(mode), this, false);
+}
+
+bool SampleClip::LoadAudioData()
+{
+    if (AudioIsDisabled())
+        return true;
+    if (m_LoadRequested || m_PreloadAudioData)
+        return false;
+    m_LoadRequested = true;
+    LoadSound();
+    GetSoundManager().RegisterModifiedClip(*this);
+    return true;
+}
+
+bool SampleClip::UnloadAudioData()
+{
+    if (AudioIsDisabled())
+        return true;
+    if (m_PreloadAudioData)
+    {
+        ErrorStringObject("Currently only clips that are not pre-loaded can be unloaded via UnloadAudioData().", GetInstanceID());
+        return false;
+    }
+    if (!m_LoadRequested)
+        return false;
+    SoundHandle::Instance* instance = m_Sound.operator->();
+    if (instance != nullptr && instance->GetLoadState() != SoundHandle::kLoadStateLoaded && instance->GetLoadState() != SoundHandle::kLoadStateFailed)
+        WarningString("Dynamically unloading a sound that hasn't finished loading yet. If you see this message a lot, some scripts may be doing too "
+                      "many dynamic load/unload operations which will negatively affect performance.");
+    m_LoadRequested = false;
+    GetSoundManager().UnloadDynamicClip(*this);
+    return true;
+}
+
+void SampleClip::ReloadFromDisk()
+{
+    m_ModifiedNode.RemoveFromList();
+    GetPersistentManager().ReloadObjectFromDisk(*this);
+}
+
+SoundChannel SampleClip::CreateChannel(bool paused, uint64_t startTime)
+{
+    if (AudioIsDisabled())
+        return SoundChannel();
+    if (m_Sound.IsEmpty())
+        LoadSound();
+    SoundChannel channel = m_Sound.CreateChannel(paused);
+    if (SoundChannelInstance* instance = channel.operator->())
+    {
+        if (startTime != 0)
+            FMOD_CHECKED(instance->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, static_cast<unsigned>(startTime >> 32), static_cast<unsigned>(startTime)));
+    }
+    return channel;
+}
+
+AudioClip::AudioClip(int32_t memoryLabel, ObjectCreationMode mode) : SampleClip(memoryLabel, mode) {}
+
+AudioClip::~AudioClip()
+{
+    if (m_Legacy != nullptr)
+    {
+        if (m_Legacy->download != nullptr)
+            m_Legacy->download->Release();
+        delete m_Legacy;
+    }
+}
+
+void AudioClip::CleanupBeforeDestroy()
+{
+    if (m_Legacy != nullptr && m_Legacy->download != nullptr)
+    {
+        m_Sound.Release();
+        m_Legacy->download->Release();
+        m_Legacy->download = nullptr;
+    }
+    if (m_PreparedSound != nullptr && GetSoundManagerPtr() != nullptr)
+    {
+        // Opened while loading but never taken over: it still belongs to no list.
+        SoundHandle::Instance* prepared = m_PreparedSound;
+        m_PreparedSound = nullptr;
+        SoundHandle handle = GetSoundManager().IntegrateFMODSound(prepared, m_Resource, 0, m_SubsoundIndex, SoundHandle::kLoadStateLoadingContainer);
+        GetSoundManager().DisposeSound(handle.operator->());
+    }
+    SampleClip::CleanupBeforeDestroy();
+}
+
+void AudioClip::PrepareAfterLoad()
+{
+    if (AudioIsDisabled() || !m_PreloadAudioData || m_Resource.m_Source.empty() || m_PreparedSound != nullptr)
+        return;
+    GetSoundManagerPtr()->CreateFMODSound(&m_PreparedSound, m_Resource.m_Source.c_str(), CalculateMode(), this, static_cast<unsigned>(m_Resource.m_Size),
+                                          static_cast<unsigned>(m_Resource.m_Offset), nullptr);
+}
+
+void AudioClip::OnAfterLoad(int mode)
+{
+    SampleClip::OnAfterLoad(mode);
+    if (AudioIsDisabled())
+        return;
+    if (mode & 2)
+    {
+        if (m_PreparedSound == nullptr)
+            return;
+        SoundHandle::Instance* prepared = m_PreparedSound;
+        m_PreparedSound = nullptr;
+        m_Sound = GetSoundManager().IntegrateFMODSound(prepared, m_Resource, CalculateHandleFlags(prepared->GetMode()), m_SubsoundIndex,
+                                                       SoundHandle::kLoadStateLoadingContainer);
+        return;
+    }
+    RebuildSound();
+}
+
+bool AudioClip::RebuildSound()
+{
+    m_Sound.Release();
+    if (m_Legacy != nullptr && m_Legacy->active && m_Legacy->download != nullptr)
+    {
+        WWW* download = m_Legacy->download;
+        // A download that is not streamed must be complete.
+        if (!m_Legacy->streamDownload && download->GetProgress() < 1.0f)
+            return false;
+        FMOD_CREATESOUNDEXINFO info;
+        memset(&info, 0, sizeof(info));
+        info.cbsize = sizeof(info);
+        info.suggestedsoundtype = m_Legacy->soundType;
+        info.format = m_Legacy->soundFormat;
+        info.defaultfrequency = m_Frequency;
+        info.numchannels = m_Channels;
+        info.useropen = &DownloadOpen;
+        info.userclose = &DownloadClose;
+        info.userread = &DownloadRead;
+        info.userseek = &DownloadSeek;
+        FMOD_MODE mode = FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL;
+        mode |= m_Legacy->streamDownload ? FMOD_CREATESTREAM : m_Legacy->keepCompressed ? FMOD_CREATECOMPRESSEDSAMPLE : FMOD_CREATESAMPLE;
+        SoundHandle::Instance* instance = nullptr;
+        if (GetSoundManager().CreateFMODSound(&instance, reinterpret_cast<const char*>(download), mode, this, 0, 0, &info) == FMOD_OK)
+            m_Sound = GetSoundManager().GetHandleFromFMODSound(instance, 0, this);
+    }
+    else if (m_Legacy == nullptr || !m_Legacy->scriptClip)
+        LoadSound();
+    const bool made = m_Sound.operator->() != nullptr;
+    if (made && m_Legacy != nullptr)
+        m_Legacy->state = 0;
+    return made;
+}
+
+int32_t AudioClip::SoundTypeFromExtension(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return 0;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    static const struct
+    {
+        const char* extension;
+        int32_t type;
+    } kTypes[] = {{"ogg", 14}, {"mp2", 13}, {"mp3", 13}, {"wav", 20}, {"it", 10}, {"xm", 21}, {"s3m", 17}, {"mod", 12}};
+    for (const auto& entry : kTypes)
+    {
+        if (extension == entry.extension)
+            return entry.type;
+    }
+    return 0;
+}
+
+bool AudioClip::AttachLegacyProducer(WWW* download, void* movie, bool stream, bool keepCompressed, int32_t soundType)
+{
+    if (m_Legacy == nullptr)
+        m_Legacy = new LegacyClipData();
+    if (download != nullptr)
+    {
+        const std::string url = download->GetUrl() != nullptr ? download->GetUrl() : "";
+        const int32_t type = soundType != 0 ? soundType : SoundTypeFromExtension(url);
+        if (type == 0)
+        {
+            ErrorStringObject(FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.", url.c_str()).c_str(), GetInstanceID());
+            return false;
+        }
+        if (stream && (type == 10 || type == 12 || type == 17 || type == 21))
+        {
+            ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play.", GetInstanceID());
+            return false;
+        }
+        if (type == 14)
+        {
+            std::string extension = url.substr(url.find_last_of('.') + 1);
+            for (char& c : extension)
+            {
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            }
+            ErrorStringObject(FormatString("Streaming of '%s' on this platform is not supported", extension.c_str()).c_str(), GetInstanceID());
+            return false;
+        }
+        m_Legacy->soundType = type;
+        download->Retain();
+        if (m_Legacy->download != nullptr)
+            m_Legacy->download->Release();
+        m_Legacy->download = download;
+        m_Legacy->active = true;
+        m_Legacy->streamDownload = stream;
+        m_Legacy->keepCompressed = keepCompressed;
+        {
+            std::lock_guard<std::mutex> hold(s_LegacyQueueLock);
+            m_Legacy->queue.reserve(65536);
+        }
+        RebuildSound();
+    }
+    else if (movie != nullptr)
+    {
+        m_Legacy->movie = movie;
+        m_Legacy->active = true;
+        RebuildSound();
+    }
+    return true;
+}
+
+bool AudioClip::GetQueuedAudioData(void** buffer, unsigned byteCount)
+{
+    if (AudioIsDisabled())
+        return false;
+    if (m_Legacy == nullptr)
+    {
+        ErrorString(FormatString("Trying to call %s on non-legacy AudioClip!", "bool AudioClip::GetQueuedAudioData(void **, unsigned int)").c_str());
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(s_LegacyQueueLock);
+    if (m_Legacy->queue.size() < byteCount)
+        return false;
+    memcpy(*buffer, m_Legacy->queue.data(), byteCount);
+    m_Legacy->queue.erase(m_Legacy->queue.begin(), m_Legacy->queue.begin() + byteCount);
+    return true;
+}
+
+void* AudioClip::GetMovie() const
+{
+    if (AudioIsDisabled() || m_Legacy == nullptr)
+        return nullptr;
+    return m_Legacy->movie;
+}
+
+// ---- file callbacks over a download (the layer's threads; every access under the data lock) ----
+
+FMOD_RESULT AudioClip::DownloadOpen(const char* name, int, unsigned* fileSize, void** handle, void** userData)
+{
+    WWW* download = reinterpret_cast<WWW*>(const_cast<char*>(name));
+    if (download == nullptr || fileSize == nullptr || handle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    download->LockData();
+    const size_t arrived = download->GetPartialSize();
+    const float progress = download->GetProgress();
+    download->UnlockData();
+    // No progress yet means no estimate: not ready, rather than a division by zero. The estimate
+    // is only a size to report; nothing is allocated for it.
+    if (arrived == 0 || !(progress > 0.0f))
+        return FMOD_ERR_NOTREADY;
+    const double estimate = static_cast<double>(arrived) / static_cast<double>(progress > 1.0f ? 1.0f : progress);
+    *fileSize = estimate >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<unsigned>(estimate);
+    *handle = new DownloadFile{download, 0, *fileSize};
+    if (userData != nullptr)
+        *userData = download;
+    return FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::DownloadClose(void* handle, void*)
+{
+    if (handle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    delete static_cast<DownloadFile*>(handle);
+    return FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::DownloadRead(void* handle, void* buffer, unsigned size, unsigned* read, void*)
+{
+    if (handle == nullptr || read == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    DownloadFile& file = *static_cast<DownloadFile*>(handle);
+    *read = 0;
+    file.download->LockData();
+    const size_t arrived = file.download->GetPartialSize();
+    if (arrived < file.position)
+    {
+        file.download->UnlockData();
+        return FMOD_ERR_NOTREADY;
+    }
+    const size_t count = std::min<size_t>(arrived - file.position, size);
+    if (count > 0)
+        memcpy(buffer, file.download->GetPartialData() + file.position, count);
+    file.download->UnlockData();
+    file.position += static_cast<unsigned>(count);
+    *read = static_cast<unsigned>(count);
+    return count < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::DownloadSeek(void* handle, unsigned position, void*)
+{
+    if (handle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    DownloadFile& file = *static_cast<DownloadFile*>(handle);
+    file.download->LockData();
+    const size_t arrived = file.download->GetPartialSize();
+    file.download->UnlockData();
+    if (position > arrived || position > file.size)
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    file.position = position;
+    return FMOD_OK;
+}
