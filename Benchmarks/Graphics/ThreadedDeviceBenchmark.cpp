@@ -33,6 +33,7 @@ constexpr int kCallsPerDraw = 10;
 constexpr int kCallsPerFrame = kDrawsPerFrame * kCallsPerDraw;  // 1,000, the present included
 
 double s_Medians[2];  // direct, threaded: seconds per frame
+double s_CpuMedians[2];  // the same, the calling thread's CPU time
 double s_LatencyMedian = 0.0, s_LatencyP99 = 0.0;
 
 // What one frame needs, made on the device it is played on.
@@ -204,7 +205,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.aggregate_name == "median")
-                s_Medians[run.benchmark_name().find("Threaded") != std::string::npos ? 1 : 0] = run.GetAdjustedRealTime();
+            {
+                const int side = run.benchmark_name().find("Threaded") != std::string::npos ? 1 : 0;
+                s_Medians[side] = run.GetAdjustedRealTime();
+                s_CpuMedians[side] = run.GetAdjustedCPUTime();
+            }
     }
 };
 }
@@ -221,6 +226,11 @@ int main(int argc, char** argv)
         std::printf("\nframes of %d calls (medians): direct %.0f calls/s, threaded client %.0f calls/s; per-call time threaded / direct = %.2f "
                     "(target at most 3)\n",
                     kCallsPerFrame, kCallsPerFrame / (s_Medians[0] * 1e-6), kCallsPerFrame / (s_Medians[1] * 1e-6), s_Medians[1] / s_Medians[0]);
+        // The worker's hand-offs wait for the scheduler on a loaded machine; the calling thread's
+        // CPU time is what the client itself costs per frame.
+        if (s_CpuMedians[0] > 0)
+            std::printf("frames of %d calls, calling thread's CPU time (medians): threaded / direct = %.2f (report)\n", kCallsPerFrame,
+                        s_CpuMedians[1] / s_CpuMedians[0]);
         std::printf("frame latency, first call to the worker's present (last run): median %.1f us, 99th percentile %.1f us\n", s_LatencyMedian,
                     s_LatencyP99);
     }
