@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cmath>
-
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Math/Rect.h"
 
@@ -27,13 +26,3 @@ private:
     RenderTexture* m_TargetTexture = nullptr;
     bool m_HDR = false;
 };
-
-// A float rectangle rounded to whole pixels (each edge to the nearest pixel).
-inline RectInt RectfToRectInt(const Rectf& rect)
-{
-    const int x = static_cast<int>(std::floor(rect.x + 0.5f));
-    const int y = static_cast<int>(std::floor(rect.y + 0.5f));
-    const int xMax = static_cast<int>(std::floor(rect.x + rect.width + 0.5f));
-    const int yMax = static_cast<int>(std::floor(rect.y + rect.height + 0.5f));
-    return RectInt{x, y, xMax - x, yMax - y};
-}
