@@ -56,6 +56,8 @@ public:
     virtual int32_t GetLayer() const { return 0; }
     virtual void RendererBecameVisible() { m_Visible = 1; }
     virtual void RendererBecameInvisible() { m_Visible = 0; }
+    // A camera is about to draw it: renderers on game objects send "OnWillRenderObject" there.
+    virtual void SendWillRenderObject() {}
     virtual int GetMaterialCount() const { return 0; }
     // Instance ID of the material in the slot; 0 for an empty slot.
     virtual int32_t GetMaterialID(int index) const

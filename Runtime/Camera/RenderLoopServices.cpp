@@ -93,7 +93,6 @@ CameraRegistry& GetCameraRegistry()
     return s_Registry;
 }
 
-
 int GetCurrentVSyncCount()
 {
     const QualitySettings* quality = GetQualitySettingsPtr();

@@ -45,7 +45,7 @@ void SetCachedPtrHook(ScriptingObject* wrapper, Object* native)
     ScriptingObjectSetCachedPtr(wrapper, native);
 }
 
-const ScriptingHooks kScriptingHooks = {&ScriptingGCHandleNewPinned, &ScriptingGCHandleFree, &SetCachedPtrHook, nullptr};
+const ScriptingHooks kScriptingHooks = {&ScriptingGCHandleNewPinned, &ScriptingGCHandleFree, &SetCachedPtrHook, nullptr, nullptr};
 
 void DisableBehaviours(Palvo::GameObject& go)
 {
