@@ -35,6 +35,7 @@ tsan_tests=(
   TexturesThreadTests
   ShadersThreadTests
   WebRequestTests
+  CameraThreadTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

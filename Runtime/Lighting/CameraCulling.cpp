@@ -96,6 +96,9 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
     if (!IsValidToRender())
         return;
 
+    // Culling starts with the notifications: a script that culls this camera from them is
+    // refused instead of notified again without end.
+    m_IsCulling = true;
     if (Palvo::GameObject* go = GetGameObjectPtr())
     {
         MessageData data;
@@ -107,13 +110,13 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
 
     Palvo::GameObject* go = GetGameObjectPtr();
     const bool live = go != nullptr && go->IsActiveInHierarchy() && GetEnabled();
-    if (!live && (request.flags & kCullExplicitRender) == 0)
-        return;
     // Scripts may have made the camera unusable.
-    if (!IsValidToRender())
+    if ((!live && (request.flags & kCullExplicitRender) == 0) || !IsValidToRender())
+    {
+        m_IsCulling = false;
         return;
+    }
 
-    m_IsCulling = true;
     results.Clear();
     results.valid = false;
     CullingParameters& p = results.parameters;

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -48,4 +55,61 @@ protected:
     }
 
     static Transform& GetTransform(Camera& camera) { return *static_cast<Transform*>(camera.GetGameObject().FindTransform()); }
+};
+
+// A renderer without a game object: a fixed world box on a layer.
+class BoxRenderer : public BaseRenderer
+{
+public:
+    BoxRenderer(const Vector3f& center, float extent, int32_t layer) : BaseRenderer(kRendererKindMesh), m_Layer(layer)
+    {
+        m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(extent, extent, extent));
+        Matrix4x4f m;
+        m.SetTranslate(center);
+        SetWorldMatrix(m, 0);
+        m_WorldAABB = AABB(center, Vector3f(extent, extent, extent));
+        m_TransformDirty = 0;
+        m_BoundsDirty = 0;
+    }
+    int32_t GetLayer() const override { return m_Layer; }
+
+private:
+    int32_t m_Layer;
+};
+
+// Cameras over renderer-scene entries of boxes; the scene is emptied after each test.
+class CameraSceneTest : public CameraTest
+{
+protected:
+    void TearDown() override
+    {
+        RendererScene& scene = GetRendererScene();
+        while (scene.GetCount() > 0)
+            scene.RemoveRenderer(static_cast<int32_t>(scene.GetCount()) - 1);
+        boxes.clear();
+        CameraTest::TearDown();
+    }
+
+    int32_t AddBox(const Vector3f& center, float extent = 0.25f, int32_t layer = 0)
+    {
+        boxes.push_back(std::make_unique<BoxRenderer>(center, extent, layer));
+        return GetRendererScene().AddRenderer(boxes.back().get());
+    }
+
+    // The renderers of the visible nodes, as the boxes' indices.
+    std::set<size_t> VisibleBoxes(const CullResults& results) const
+    {
+        std::set<size_t> out;
+        for (size_t i = 0; i < results.visibleNodes.size(); ++i)
+        {
+            for (size_t b = 0; b < boxes.size(); ++b)
+            {
+                if (results.visibleNodes[i].renderer == boxes[b].get())
+                    out.insert(b);
+            }
+        }
+        return out;
+    }
+
+    std::vector<std::unique_ptr<BoxRenderer>> boxes;
 };
