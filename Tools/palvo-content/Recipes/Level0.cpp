@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
@@ -140,6 +141,23 @@ void AddLevel0Colliders(RecipeFile& file, const RecipeOptions& options)
     file.Add(transform, pathID++);
     AddQuadCollider(file, *gate, true, pathID++);
 }
+// "Camera Rig" and its "Main Camera" are stored active; the camera clears to its background
+// colour and sees every layer but 3.
+void AddLevel0Camera(RecipeFile& file, const RecipeOptions& options)
+{
+    Palvo::GameObject* rig = FindGameObject(file, "Camera Rig");
+    Palvo::GameObject* main = FindGameObject(file, "Main Camera");
+    if (rig == nullptr || main == nullptr || !options.Allows(Camera::kClassName))
+        return;
+    rig->SetActive(true);
+    main->SetActive(true);
+    Camera* camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+    camera->ResetToDefaults();
+    camera->SetClearFlags(Camera::kClearSolidColor);
+    camera->SetCullingMask(~(1u << 3));
+    main->AddComponentInternal(camera);
+    file.Add(camera, NextPathID(file));
+}
 }  // namespace
 
 static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options);
@@ -150,6 +168,7 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     if (!file.objects.empty() && options.Allows(MonoBehaviour::kClassName) && options.Allows(MonoScript::kClassName))
         AddLevel0Scripts(file, options);
     AddLevel0Colliders(file, options);
+    AddLevel0Camera(file, options);
     return file;
 }
 
