@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Runtime/AppBridge/ScreenManagerIPhone.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderLoopServices.h"
@@ -168,9 +169,10 @@ TEST_F(CameraTest, DefaultProjectionOnAThreeByFourScreen)
     expected.Get(3, 2) = -1.0f;
     ExpectMatrixNear(camera->GetProjectionMatrix(), expected);
 
-    // A new screen size reaches the implicit aspect.
+    // A new screen size reaches the implicit aspect when the application layer reports it.
     SetScreenSize(400, 400);
-    GetCameraRegistry().NotifyScreenSizeChanged();
+    EXPECT_FLOAT_EQ(camera->GetAspect(), 0.75f);
+    PalvoSetScreenSize(400, 400);
     EXPECT_FLOAT_EQ(camera->GetAspect(), 1.0f);
     EXPECT_FLOAT_EQ(camera->GetProjectionMatrix().Get(0, 0), 1.7320508f);
 }
