@@ -86,6 +86,8 @@ public:
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     uint8_t IsVisibleByte() const { return m_Visible; }
     uint32_t GetSortingKey() const { return m_SortingKey; }
+    uint8_t GetCastShadows() const { return m_CastShadows; }
+    uint16_t GetLightmapIndex() const { return m_LightmapIndex; }
 
 protected:
     Vector4f m_LightmapST{1.0f, 1.0f, 0.0f, 0.0f};

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Jobs/JobSplit.h"
 
 bool IsNodeVisible(const SceneNode& node, const CullingParameters& p)
@@ -103,6 +105,82 @@ void UpdateSphereVisibilityBits(const Vector3f* centers, const float* radii, uin
         else if (clearOutside)
             visibility[i] &= static_cast<uint8_t>(~bit);
     }
+}
+
+bool IsShadowCasterCandidate(const ShadowCasterCullInput& input, const SceneNode& node, const AABB& bounds)
+{
+    const BaseRenderer* renderer = node.renderer;
+    const uint32_t layer = static_cast<uint32_t>(node.layer);
+    if (renderer == nullptr || renderer->GetCastShadows() == 0 || layer >= 32)
+        return false;
+    if (input.excludeLightmapped && renderer->GetLightmapIndex() != 0xFFFF)
+        return false;
+    if ((input.casterLayerMask & (1u << layer)) == 0)
+        return false;
+    const ShadowCullData& data = *input.data;
+    const float distance = data.shadowCullDistances[layer];
+    if (distance == 0.0f)
+        return true;
+    if (data.layerSpherical)
+        return SqrMagnitude(bounds.m_Center - data.cameraPosition) <= distance * distance;
+    const Plane plane{data.shadowRangePlane.normal, distance + data.distanceOffset};
+    return IntersectAABBPlanes(bounds, &plane, 1);
+}
+
+bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds)
+{
+    if (data.useSphere)
+    {
+        if (SqrMagnitude(bounds.m_Center - data.sphereCenter) < data.sphereInnerRadiusSqr)
+            return true;
+        return IntersectAABBSphere(bounds, data.sphereCenter, data.sphereRadius);
+    }
+    return IntersectAABBPlanes(bounds, &data.shadowRangePlane, 1);
+}
+
+uint32_t FilterDirectionalShadowCasters(int32_t* indices, uint32_t count, const SceneNode* nodes, const AABB* bounds, const ShadowCasterCullInput& input)
+{
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (IsShadowCasterCandidate(input, nodes[indices[i]], bounds[indices[i]]))
+            indices[kept++] = indices[i];
+    }
+    return kept;
+}
+
+uint32_t FilterPointShadowCasters(int32_t* indices, uint32_t count, const SceneNode* nodes, const AABB* bounds, const ShadowCasterCullInput& input)
+{
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const AABB& box = bounds[indices[i]];
+        if (IsShadowCasterCandidate(input, nodes[indices[i]], box) && IntersectAABBSphere(box, input.lightCenter, input.lightRadius))
+            indices[kept++] = indices[i];
+    }
+    return kept;
+}
+
+uint32_t FilterSpotShadowCasters(int32_t* indices, uint32_t count, const SceneNode* nodes, const AABB* bounds, const ShadowCasterCullInput& input)
+{
+    Matrix4x4f lightClip = input.spotB;
+    lightClip *= input.spotA;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const SceneNode& node = nodes[indices[i]];
+        const AABB& box = bounds[indices[i]];
+        if (!IsShadowCasterCandidate(input, node, box) || !IntersectAABBSixPlanes(box, input.spotPlanes))
+            continue;
+        // The renderer's own box against the light's frustum in the renderer's space.
+        Matrix4x4f toClip = lightClip;
+        toClip *= node.renderer->GetWorldMatrix();
+        Plane planes[6];
+        ExtractFrustumPlanes(toClip, planes);
+        if (IntersectAABBSixPlanes(node.renderer->GetLocalAABB(), planes))
+            indices[kept++] = indices[i];
+    }
+    return kept;
 }
 
 uint32_t CountNonEmptyRendererLists(const CullingParameters& p)

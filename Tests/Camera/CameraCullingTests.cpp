@@ -307,3 +307,90 @@ TEST_F(CameraCullingTest, RegistryDefersChangesMadeWhileItRenders)
     EXPECT_FALSE(registry.IsRendering());
     EXPECT_EQ(registry.GetCurrentCamera(), a);  // the last rendered; B was disabled before its turn
 }
+
+TEST_F(CameraCullingTest, ShadowCasterTests)
+{
+    ShadowCullData data;
+    data.shadowCullDistances[2] = 20.0f;
+    data.shadowRangePlane = Plane{Vector3f(0, 0, -1), 0.0f};  // distances along +z from the origin
+    ShadowCasterCullInput input;
+    input.data = &data;
+    struct Case
+    {
+        int32_t layer;
+        uint8_t cast;
+        uint16_t lightmap;
+        bool excludeLightmapped;
+        uint32_t mask;
+        bool spherical;
+        Vector3f center;
+        bool candidate;
+    } cases[] = {
+        {0, 1, 0xFFFF, false, ~0u, false, Vector3f(0, 0, 1000), true},    // distance 0: no limit
+        {2, 1, 0xFFFF, false, ~0u, false, Vector3f(0, 0, 10), true},
+        {2, 1, 0xFFFF, false, ~0u, false, Vector3f(0, 0, 30), false},
+        {0, 0, 0xFFFF, false, ~0u, false, Vector3f(0, 0, 1), false},      // casts no shadows
+        {0, 1, 5, true, ~0u, false, Vector3f(0, 0, 1), false},
+        {0, 1, 0xFFFE, true, ~0u, false, Vector3f(0, 0, 1), false},
+        {0, 1, 0xFFFF, true, ~0u, false, Vector3f(0, 0, 1), true},
+        {0, 1, 5, false, ~0u, false, Vector3f(0, 0, 1), true},
+        {0, 1, 0xFFFF, false, ~1u, false, Vector3f(0, 0, 1), false},      // layer not in the mask
+        {2, 1, 0xFFFF, false, ~0u, true, Vector3f(12, 0, 16), true},      // exactly 20 away
+        {2, 1, 0xFFFF, false, ~0u, true, Vector3f(12, 0, 16.1f), false},
+    };
+    for (const Case& c : cases)
+    {
+        BoxRenderer renderer(c.center, 0.5f, c.layer);
+        renderer.SetShadowFields(c.cast, c.lightmap);
+        SceneNode node = {};
+        node.renderer = &renderer;
+        node.layer = c.layer;
+        input.excludeLightmapped = c.excludeLightmapped;
+        input.casterLayerMask = c.mask;
+        data.layerSpherical = c.spherical;
+        EXPECT_EQ(IsShadowCasterCandidate(input, node, AABB(c.center, Vector3f(0.5f, 0.5f, 0.5f))), c.candidate)
+            << c.layer << " " << int(c.cast) << " " << c.lightmap << " " << c.center.z;
+    }
+
+    ShadowCullData range;
+    range.useSphere = true;
+    range.sphereRadius = 10.0f;
+    range.sphereInnerRadiusSqr = 4.0f;
+    EXPECT_TRUE(IsInShadowRange(range, AABB(Vector3f(1, 0, 0), Vector3f(0, 0, 0))));
+    EXPECT_TRUE(IsInShadowRange(range, AABB(Vector3f(9.5f, 0, 0), Vector3f(0, 0, 0))));
+    EXPECT_FALSE(IsInShadowRange(range, AABB(Vector3f(10.5f, 0, 0), Vector3f(0, 0, 0))));
+    range.useSphere = false;
+    range.shadowRangePlane = Plane{Vector3f(-1, 0, 0), 10.0f};
+    EXPECT_TRUE(IsInShadowRange(range, AABB(Vector3f(10.5f, 0, 0), Vector3f(1, 1, 1))));
+    EXPECT_FALSE(IsInShadowRange(range, AABB(Vector3f(11.5f, 0, 0), Vector3f(1, 1, 1))));
+
+    // Point and spot lights at the origin; the spot looks down -z with 90 degrees up to 20.
+    std::vector<std::unique_ptr<BoxRenderer>> renderers;
+    std::vector<SceneNode> nodes;
+    std::vector<AABB> bounds;
+    for (const Vector3f& c : {Vector3f(0, 0, -3), Vector3f(0, 0, -8), Vector3f(0, 0, 5), Vector3f(10, 0, -5)})
+    {
+        renderers.push_back(std::make_unique<BoxRenderer>(c, 0.5f, 0));
+        SceneNode node = {};
+        node.renderer = renderers.back().get();
+        nodes.push_back(node);
+        bounds.push_back(AABB(c, Vector3f(0.5f, 0.5f, 0.5f)));
+    }
+    data.layerSpherical = false;
+    input.excludeLightmapped = false;
+    input.casterLayerMask = ~0u;
+    input.lightRadius = 5.0f;
+    int32_t indices[4] = {0, 1, 2, 3};
+    EXPECT_EQ(FilterPointShadowCasters(indices, 4, nodes.data(), bounds.data(), input), 2u);  // -3 and 5
+    EXPECT_EQ(indices[0], 0);
+    EXPECT_EQ(indices[1], 2);
+
+    input.spotA.SetIdentity();
+    input.spotB.SetPerspective(90, 1, 0.1f, 20);
+    ExtractFrustumPlanes(input.spotB, input.spotPlanes);
+    int32_t spot[4] = {0, 1, 2, 3};
+    EXPECT_EQ(FilterSpotShadowCasters(spot, 4, nodes.data(), bounds.data(), input), 2u);  // -3 and -8
+    EXPECT_EQ(spot[0], 0);
+    EXPECT_EQ(spot[1], 1);
+    EXPECT_EQ(FilterDirectionalShadowCasters(spot, 0, nodes.data(), bounds.data(), input), 0u);
+}

@@ -72,6 +72,11 @@ public:
         m_BoundsDirty = 0;
     }
     int32_t GetLayer() const override { return m_Layer; }
+    void SetShadowFields(uint8_t castShadows, uint16_t lightmapIndex)
+    {
+        m_CastShadows = castShadows;
+        m_LightmapIndex = lightmapIndex;
+    }
 
 private:
     int32_t m_Layer;
