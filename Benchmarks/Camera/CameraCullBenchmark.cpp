@@ -161,6 +161,6 @@ int main(int argc, char** argv)
 {
     return BenchRatios::RunAndPrintRatios(argc, argv,
                                           {{"10,000 renderers culled, Camera::Cull without workers / plain loop", "BM_CameraCull", "BM_PlainCullLoop", "<= 1.5"},
-                                           {"10,000 renderers culled, Camera::Cull with 3 workers / plain loop", "BM_CameraCullWithWorkers/3/real_time",
+                                           {"10,000 renderers culled, Camera::Cull with 3 workers / plain loop", "BM_CameraCullWithWorkers/3",
                                             "BM_PlainCullLoop", "report"}});
 }

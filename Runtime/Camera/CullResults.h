@@ -127,7 +127,7 @@ struct CullResults
     int32_t replacementShaderID = 0;
     int32_t replacementTag = -1;
     // Visible indices per renderer list.
-    std::vector<int32_t> visibleIndices[kRendererListCount];
+    dynamic_array<int32_t> visibleIndices[kRendererListCount];
     uint32_t visibleCounts[kRendererListCount] = {};
     JobFence fence;
     bool valid = false;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 Vector3f Column(const Matrix4x4f& m, int j)
@@ -178,6 +182,22 @@ int PackPlanesForSimd(const Plane* planes, int count, PackedPlanes4* out)
 
 bool IntersectAABBPackedPlanes(const AABB& box, const PackedPlanes4* packed, int paddedCount)
 {
+#if defined(__SSE2__)
+    const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y), cz = _mm_set1_ps(box.m_Center.z);
+    const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y), ez = _mm_set1_ps(box.m_Extent.z);
+    const __m128 signBits = _mm_set1_ps(-0.0f);
+    for (int g = 0; g < paddedCount / 4; ++g)
+    {
+        const PackedPlanes4& p = packed[g];
+        const __m128 nx = _mm_load_ps(p.x), ny = _mm_load_ps(p.y), nz = _mm_load_ps(p.z);
+        __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy)), _mm_add_ps(_mm_mul_ps(nz, cz), _mm_load_ps(p.d)));
+        v = _mm_add_ps(v, _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_andnot_ps(signBits, nx), ex), _mm_mul_ps(_mm_andnot_ps(signBits, ny), ey)),
+                                     _mm_mul_ps(_mm_andnot_ps(signBits, nz), ez)));
+        if (_mm_movemask_ps(_mm_cmplt_ps(v, _mm_setzero_ps())) != 0)
+            return false;
+    }
+    return true;
+#else
     const Vector3f& c = box.m_Center;
     const Vector3f& e = box.m_Extent;
     for (int g = 0; g < paddedCount / 4; ++g)
@@ -193,6 +213,7 @@ bool IntersectAABBPackedPlanes(const AABB& box, const PackedPlanes4* packed, int
             return false;
     }
     return true;
+#endif
 }
 
 bool IntersectSpherePackedPlanes(const Vector3f& c, float radius, const PackedPlanes4* packed, int paddedCount)

@@ -214,8 +214,14 @@ void SceneCullingJobFunc(void* userData, uint32_t blockIndex)
     const uint32_t start = static_cast<uint32_t>(job.blocks[blockIndex].startIndex);
     const uint32_t end = start + static_cast<uint32_t>(job.blocks[blockIndex].rangeSize);
     int32_t* out = job.output + start;
-    uint32_t count = CollectVisibleNodes(list.nodes, start, end, p, out);
-    count = FilterNodesByFrustum(out, count, list.bounds, p);
+    // The node test and the frustum test in one pass: the same indices as collecting first and
+    // filtering after, without writing and reading every index twice.
+    uint32_t count = 0;
+    for (uint32_t i = start; i < end; ++i)
+    {
+        if (IsNodeVisible(list.nodes[i], p) && IntersectAABBPackedPlanes(list.bounds[i], p.packedPlanes, p.paddedPlaneCount))
+            out[count++] = static_cast<int32_t>(i);
+    }
     count = FilterNodesByLayerCullDistance(out, count, list.nodes, list.bounds, p);
     if (p.cullingCallback != nullptr)
         count = p.cullingCallback(p.cullingCallbackUserData, list, out, count);
@@ -244,7 +250,7 @@ JobFence ScheduleSceneCullingJobs(const CullingParameters& p, CullResults& resul
     for (int k = 0; k < kRendererListCount; ++k)
     {
         results.visibleCounts[k] = 0;
-        results.visibleIndices[k].assign(p.lists[k].count, 0);
+        results.visibleIndices[k].resize_uninitialized(p.lists[k].count);
     }
     if (lists == 0)
         return fence;
