@@ -159,7 +159,7 @@ BENCHMARK(BM_PlainCullLoop)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return BenchRatios::RunAndPrintRatios(argc, argv,
+    return BenchRatios::RunInterleavedAndPrintRatios(argc, argv,
                                           {{"10,000 renderers culled, Camera::Cull without workers / plain loop", "BM_CameraCull", "BM_PlainCullLoop", "<= 1.5"},
                                            {"10,000 renderers culled, Camera::Cull with 3 workers / plain loop", "BM_CameraCullWithWorkers/3",
                                             "BM_PlainCullLoop", "report"}});

@@ -214,12 +214,13 @@ void SceneCullingJobFunc(void* userData, uint32_t blockIndex)
     const uint32_t start = static_cast<uint32_t>(job.blocks[blockIndex].startIndex);
     const uint32_t end = start + static_cast<uint32_t>(job.blocks[blockIndex].rangeSize);
     int32_t* out = job.output + start;
-    // The node test and the frustum test in one pass: the same indices as collecting first and
-    // filtering after, without writing and reading every index twice.
+    // The node test and the frustum test in one pass, the same indices as collecting first and
+    // filtering after. The bounds come first: most renderers fail there, and the nodes of those
+    // are then never read.
     uint32_t count = 0;
     for (uint32_t i = start; i < end; ++i)
     {
-        if (IsNodeVisible(list.nodes[i], p) && IntersectAABBPackedPlanes(list.bounds[i], p.packedPlanes, p.paddedPlaneCount))
+        if (IntersectAABBPackedPlanes(list.bounds[i], p.packedPlanes, p.paddedPlaneCount) && IsNodeVisible(list.nodes[i], p))
             out[count++] = static_cast<int32_t>(i);
     }
     count = FilterNodesByLayerCullDistance(out, count, list.nodes, list.bounds, p);
