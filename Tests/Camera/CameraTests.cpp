@@ -411,3 +411,24 @@ TEST_F(CameraTest, AMissingTargetDisplayDisablesTheCamera)
     }
     EXPECT_TRUE(GetCameraRegistry().GetOnscreenCameras().empty());
 }
+
+TEST_F(CameraTest, AReleasedTargetTextureFallsBackToTheScreenUnlessItIsDestroyed)
+{
+    Camera* camera = MakeCamera("Main Camera");
+    RenderTexture* texture = NewObjectWithInstanceID<RenderTexture>(kMemBaseObject);
+    camera->SetTargetTexture(texture);
+    CameraRegistry& registry = GetCameraRegistry();
+    ASSERT_EQ(registry.GetOffscreenCameras(), (std::vector<int32_t>{camera->GetInstanceID()}));
+
+    LoggedLines().clear();
+    registry.NotifyRenderTextureReleased(nullptr, texture, true);  // destroyed: forgotten silently
+    EXPECT_TRUE(LoggedErrors().empty());
+    EXPECT_EQ(camera->GetTargetTexture(), texture);
+    EXPECT_EQ(camera->GetTargetColorSurface(0), nullptr);
+
+    registry.NotifyRenderTextureReleased(nullptr, texture, false);  // released while in use
+    EXPECT_EQ(LoggedErrors(), (std::vector<std::string>{"Releasing render texture that is set as Camera.targetTexture!"}));
+    EXPECT_EQ(camera->GetTargetTexture(), nullptr);
+    EXPECT_TRUE(registry.GetOffscreenCameras().empty());
+    EXPECT_EQ(registry.GetOnscreenCameras(), (std::vector<int32_t>{camera->GetInstanceID()}));
+}
