@@ -195,6 +195,9 @@ public:
     // Culling (the renderer scene's side lives beside the scene).
     void Cull(CullResults& results);
     void CustomCull(const CullRequest& request, CullResults& results);
+    // Culls for a render asked for by a script: also when disabled, with an optional replacement
+    // shader and tag.
+    void CullForStandaloneRender(int32_t replacementShaderID, const std::string& replacementTag, CullResults& results);
     void CalculateCullingParameters(CullingParameters& parameters) const;
     void CalculateCullingPlanes(const Matrix4x4f& worldToClip, Plane planes[6], float& farBase, bool force, float farDistance) const;
 

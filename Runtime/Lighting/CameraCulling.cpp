@@ -10,6 +10,7 @@
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/VozoreVarShader.h"
 
 namespace
 {
@@ -83,6 +84,19 @@ void Camera::Cull(CullResults& results)
     CullRequest request;
     request.camera = this;
     request.flags = kCullNeedsLighting | (m_OcclusionCulling ? kCullUseOcclusion : 0u);
+    CustomCull(request, results);
+}
+
+void Camera::CullForStandaloneRender(int32_t replacementShaderID, const std::string& replacementTag, CullResults& results)
+{
+    CullRequest request;
+    request.camera = this;
+    request.flags = kCullExplicitRender | kCullNeedsLighting | (m_OcclusionCulling ? kCullUseOcclusion : 0u);
+    if (replacementShaderID != 0)
+    {
+        request.replacementShaderID = replacementShaderID;
+        request.replacementTag = replacementTag.empty() ? -1 : VozoreVar::GetShaderTagID(replacementTag);
+    }
     CustomCull(request, results);
 }
 

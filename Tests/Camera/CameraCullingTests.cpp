@@ -13,6 +13,7 @@
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Mesh/Renderer.h"
+#include "Runtime/Shaders/VozoreVarShader.h"
 #include "Tests/Camera/CameraTestSupport.h"
 
 namespace
@@ -218,6 +219,16 @@ TEST_F(CameraCullingTest, DisabledAndInvalidCamerasCullOnlyWhenAskedExplicitly)
     EXPECT_TRUE(explicitCull.valid);
     EXPECT_EQ(explicitCull.visibleNodes.size(), 1u);
     EXPECT_EQ(explicitCull.activeLights.GetCount(), 0u);
+
+    CullResults standalone;
+    camera->CullForStandaloneRender(1234, "RenderType", standalone);
+    EXPECT_TRUE(standalone.valid);
+    EXPECT_EQ(standalone.replacementShaderID, 1234);
+    EXPECT_EQ(standalone.replacementTag, VozoreVar::GetShaderTagID("RenderType"));
+    EXPECT_NE(standalone.replacementTag, -1);
+    CullResults noTag;
+    camera->CullForStandaloneRender(1234, "", noTag);
+    EXPECT_EQ(noTag.replacementTag, -1);
 
     camera->SetFarClipPlane(0.3f);  // far = near: invalid, even explicitly
     CullResults invalid;
