@@ -38,6 +38,7 @@ tsan_tests=(
   ShadersThreadTests
   WebRequestTests
   LightingThreadTests
+  CameraThreadTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

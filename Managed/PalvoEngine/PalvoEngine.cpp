@@ -65,19 +65,17 @@ void PalvoEngine_RenderTexture__ctor(PalvoEngine_RenderTexture*, const KovraMeth
 {
 }
 
+// No script listens for camera events yet: firing one does nothing.
 void PalvoEngine_Camera_FireOnPreCull(PalvoEngine_Camera*, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.Camera::FireOnPreCull");
 }
 
 void PalvoEngine_Camera_FireOnPreRender(PalvoEngine_Camera*, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.Camera::FireOnPreRender");
 }
 
 void PalvoEngine_Camera_FireOnPostRender(PalvoEngine_Camera*, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.Camera::FireOnPostRender");
 }
 
 void PalvoEngine_RectTransform_SendReapplyDrivenProperties(PalvoEngine_RectTransform*, const KovraMethodInfo*)

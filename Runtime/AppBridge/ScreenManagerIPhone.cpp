@@ -2,6 +2,7 @@
 
 #include "Platform/Application/PlatformServices.h"
 #include "Platform/System/PlatformDevice.h"
+#include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -125,7 +126,7 @@ void PalvoSetScreenSize(int width, int height)
 {
     s_ScreenWidth = width;
     s_ScreenHeight = height;
-    // Cameras are told of the new size here once the camera registry follows screen sizes.
+    GetCameraRegistry().NotifyScreenSizeChanged();
 }
 
 void PalvoGetRequestedRenderingResolution(int* width, int* height)

@@ -39,6 +39,9 @@ struct ScriptingHooks
     void (*gcHandleFree)(uint32_t handle);
     void (*setCachedPtr)(ScriptingObject* wrapper, Object* native);
     int (*getScriptExecutionOrder)(Object* monoBehaviour);
+    // Runs the managed camera class's static event method (0 "FireOnPreCull", 1 "FireOnPreRender",
+    // 2 "FireOnPostRender") with the camera.
+    void (*fireCameraEvent)(Object* camera, int event);
 };
 
 // The transform hierarchy: a game object's place in it, through its transform component.

@@ -58,6 +58,8 @@ public:
     virtual int32_t GetLayer() const { return 0; }
     virtual void RendererBecameVisible() { m_Visible = 1; }
     virtual void RendererBecameInvisible() { m_Visible = 0; }
+    // A camera is about to draw it: renderers on game objects send "OnWillRenderObject" there.
+    virtual void SendWillRenderObject() {}
     virtual int GetMaterialCount() const { return 0; }
     // Instance ID of the material in the slot; 0 for an empty slot.
     virtual int32_t GetMaterialID(int index) const
@@ -86,6 +88,8 @@ public:
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     uint8_t IsVisibleByte() const { return m_Visible; }
     uint32_t GetSortingKey() const { return m_SortingKey; }
+    uint8_t GetCastShadows() const { return m_CastShadows; }
+    uint16_t GetLightmapIndex() const { return m_LightmapIndex; }
 
 protected:
     Vector4f m_LightmapST{1.0f, 1.0f, 0.0f, 0.0f};

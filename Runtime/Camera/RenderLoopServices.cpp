@@ -295,7 +295,6 @@ CameraRegistry& GetCameraRegistry()
     return *s_CameraRegistry;
 }
 
-
 int GetCurrentVSyncCount()
 {
     const QualitySettings* quality = GetQualitySettingsPtr();

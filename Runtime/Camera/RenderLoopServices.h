@@ -8,6 +8,7 @@
 
 class Camera;
 class RenderTexture;
+struct RenderSurfaceBase;
 
 enum TempBufferFlags : uint32_t
 {
@@ -78,18 +79,43 @@ void CreateTempBufferPool();
 void DestroyTempBufferPool();
 TempBufferPool* GetTempBufferPool();
 
+// The cameras that render, each list in ascending depth (equal depths in the order added):
+// cameras drawing to the screen and cameras drawing into a render texture. While a list is
+// rendered, additions and removals wait and are applied after it. Built beside the renderer
+// scene, which it culls.
 class CameraRegistry
 {
 public:
+    void AddCamera(Camera* camera);
+    void RemoveCamera(Camera* camera);
+    void ApplyPendingChanges();
+    // Culls every enabled off-screen camera, then every enabled camera of the display.
+    void RenderOffscreenCameras();
+    void RenderCamerasForDisplay(int display);
+    void NotifyScreenSizeChanged();
+    void NotifyRenderTextureReleased(RenderSurfaceBase* surface, RenderTexture* texture, bool destroying);
+    void ClearCameraIntermediateRenderers();
+
     // The camera rendering now; null outside camera rendering.
-    Camera* GetCurrentCamera() const { return m_CurrentCamera; }
-    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
+    Camera* GetCurrentCamera() const;
+    void SetCurrentCamera(Camera* camera);
     void PrepareCurrentCamera() {}
-    void RenderCamerasForDisplay(int) {}
     void RenderWithoutPresent() {}
 
+    // Instance IDs in list order.
+    const std::vector<int32_t>& GetOnscreenCameras() const { return m_Onscreen; }
+    const std::vector<int32_t>& GetOffscreenCameras() const { return m_Offscreen; }
+    bool IsRendering() const { return m_Rendering; }
+
 private:
-    Camera* m_CurrentCamera = nullptr;
+    void AddUnlocked(Camera* camera, int32_t id);
+
+    int32_t m_CurrentCamera = 0;
+    std::vector<int32_t> m_Onscreen;
+    std::vector<int32_t> m_Offscreen;
+    std::vector<int32_t> m_PendingAdditions;
+    std::vector<int32_t> m_PendingRemovals;
+    bool m_Rendering = false;
 };
 
 // The graphics settings class makes and drops the registry; a registry asked for outside that

@@ -191,6 +191,7 @@ struct GraphicsCapabilities
     // Derived once the device exists (FinishGraphicsCapsInit).
     bool hasPrePassRenderLoop;
     bool hasDeferredShading;
+    bool needsHalfTexelOffset = false;  // pixel-exact drawing shifts projections by half a pixel
 
     GraphicsCapabilitiesGLES gles;  // last member
 };

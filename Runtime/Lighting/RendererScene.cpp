@@ -222,6 +222,13 @@ void UpdateAllRenderers()
     GetRendererScene().UpdateDirtyBounds();
 }
 
+void UpdateDirtyRenderersForCulling()
+{
+    if (s_UpdateDirtyRenderers != nullptr)
+        s_UpdateDirtyRenderers(false);
+    GetRendererScene().UpdateDirtyBounds();
+}
+
 void SetUpdateDirtyRenderersFunction(void (*function)(bool takeDeferred))
 {
     s_UpdateDirtyRenderers = function;

@@ -111,6 +111,8 @@ RendererScene& GetRendererScene();
 
 // Once per frame: renderers refresh what changed, then the scene's dirty bounds.
 void UpdateAllRenderers();
+// Before a camera culls: as above, without the renderers whose update waits for the frame.
+void UpdateDirtyRenderersForCulling();
 // The renderer components' per-frame update, installed by their class (the scene sits below them).
 void SetUpdateDirtyRenderersFunction(void (*function)(bool takeDeferred));
 // Once per frame after rendering: the scene-wide intermediate renderers go.

@@ -220,6 +220,12 @@ void Renderer::RendererBecameInvisible()
     Object::InvokeEventCallbacks(this, 1);
 }
 
+void Renderer::SendWillRenderObject()
+{
+    MessageData data;
+    SendEngineMessage(kOnWillRenderObject, data);
+}
+
 int32_t Renderer::GetLayer() const
 {
     const GameObject* go = GetGameObjectPtr();

@@ -53,6 +53,7 @@ public:
 
     void RendererBecameVisible() override;
     void RendererBecameInvisible() override;
+    void SendWillRenderObject() override;
     int32_t GetLayer() const override;
     void UpdateTransformInfo() override;
     // Subclasses compute the local bounds here.

@@ -20,6 +20,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 
 // The host reads PalvoEngine.Object's fields directly: the instance ID right after the header,
 // then the native pointer.
@@ -45,7 +46,20 @@ void SetCachedPtrHook(ScriptingObject* wrapper, Object* native)
     ScriptingObjectSetCachedPtr(wrapper, native);
 }
 
-const ScriptingHooks kScriptingHooks = {&ScriptingGCHandleNewPinned, &ScriptingGCHandleFree, &SetCachedPtrHook, nullptr};
+// The managed camera class's static event methods, by event number.
+void FireCameraEvent(Object* camera, int event)
+{
+    static const char* const kMethods[] = {"FireOnPreCull", "FireOnPreRender", "FireOnPostRender"};
+    if (camera == nullptr || event < 0 || event > 2 || GetMonoManagerPtr() == nullptr)
+        return;
+    ScriptingInvocation invocation(FindScriptingMethod("PalvoEngine.dll", "PalvoEngine", "Camera", kMethods[event]));
+    if (invocation.method == nullptr)
+        return;
+    invocation.arguments.AddObject(GetOrCreateManagedWrapper(camera));
+    invocation.Invoke();
+}
+
+const ScriptingHooks kScriptingHooks = {&ScriptingGCHandleNewPinned, &ScriptingGCHandleFree, &SetCachedPtrHook, nullptr, &FireCameraEvent};
 
 void DisableBehaviours(Palvo::GameObject& go)
 {

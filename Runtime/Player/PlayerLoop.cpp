@@ -196,6 +196,7 @@ void RenderAllDisplays(bool present)
     RenderTexture::SetActive(nullptr, 0, -1, 0);
     if (!device.IsInsideFrame())
         device.BeginFrame();
+    GetCameraRegistry().RenderOffscreenCameras();
 
     ScreenManager* screen = GetScreenManagerPtr();
     const int displays = PalvoGetDisplayCount();

@@ -47,6 +47,7 @@ struct AABB;
 struct ColorRGBAf;
 struct ColorRGBA32;
 struct Rectf;
+struct BitField;
 class Gradient;
 template<class T>
 struct KeyframeTpl;
@@ -72,6 +73,7 @@ PALVO_TRANSFER_TYPE_NAME(AABB, "AABB")
 PALVO_TRANSFER_TYPE_NAME(ColorRGBAf, "ColorRGBA")
 PALVO_TRANSFER_TYPE_NAME(ColorRGBA32, "ColorRGBA")
 PALVO_TRANSFER_TYPE_NAME(Rectf, "Rectf")
+PALVO_TRANSFER_TYPE_NAME(BitField, "BitField")
 PALVO_TRANSFER_TYPE_NAME(Gradient, "GradientNEW")
 PALVO_TRANSFER_TYPE_NAME(Palvo::ComponentPair, "pair")
 template<class T>

@@ -109,6 +109,7 @@ void RenderTexture::Unlink()
 
 void RenderTexture::CleanupBeforeDestroy()
 {
+    m_Destroying = true;
     Release();
     Unlink();
     UnregisterTextureID(m_SecondTexID);
@@ -503,7 +504,7 @@ void RenderTexture::DestroySurfaces()
             continue;
         if (map != nullptr)
             map->Unregister(*surface);
-        // Cameras holding the surface are to be told here once the camera registry lists them.
+        GetCameraRegistry().NotifyRenderTextureReleased(*surface, this, m_Destroying);
         if (IsGfxDevice())
             GetGfxDevice().DestroyRenderSurface(*surface);
         *surface = nullptr;

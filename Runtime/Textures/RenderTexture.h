@@ -140,6 +140,7 @@ private:
     RenderSurfaceBase* m_ResolveSurface = nullptr;
     RenderSurfaceBase* m_DepthSurface = nullptr;
     int32_t m_CountedMemory = 0;
+    bool m_Destroying = false;  // cameras forget a texture that goes silently
     RenderTexture* m_Prev = nullptr;
     RenderTexture* m_Next = nullptr;
 };

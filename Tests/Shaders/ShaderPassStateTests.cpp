@@ -9,6 +9,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/BuiltinTimeParams.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
@@ -410,20 +411,25 @@ protected:
         caps.npotRenderTextureSupport = 2;
         caps.supportsRenderTextureFormat[0] = true;
         CreateTempBufferPool();
-        camera.SetScreenViewportRect(Rectf(0.0f, 0.0f, 100.4f, 50.6f));
+        SetScreenManagerFactory([]() { return new ScreenManager(200, 100); });
+        CreateScreenManager();
+        camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+        camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.502f, 0.506f));  // 100.4 x 50.6 pixels
     }
     void TearDown() override
     {
         VozoreVar::ResetGrabPassTextures();
         DestroyTempBufferPool();
         GetCameraRegistry().SetCurrentCamera(nullptr);
+        DestroyScreenManager();
+        SetScreenManagerFactory(nullptr);
         SetGfxDevice(nullptr);
         SetRealGfxDevice(nullptr);
         RemoveRecordingGraphics();
         ObjectModelTest::TearDown();
     }
     RecordingGfxDevice device{kRendererOpenGLES3};
-    Camera camera;
+    Camera* camera = nullptr;
 };
 
 TEST_F(ShaderGrabPassTest, WithoutACameraAGrabPassDoesNothing)
@@ -438,7 +444,7 @@ TEST_F(ShaderGrabPassTest, WithoutACameraAGrabPassDoesNothing)
 
 TEST_F(ShaderGrabPassTest, UnnamedGrabsEveryTimeNamedOncePerName)
 {
-    GetCameraRegistry().SetCurrentCamera(&camera);
+    GetCameraRegistry().SetCurrentCamera(camera);
     VozoreVar::Pass* unnamed = new VozoreVar::Pass(VozoreVar::kPassGrab);
     VozoreVar::Pass* named = new VozoreVar::Pass(VozoreVar::kPassGrab);
     named->SetGrabTextureName(PassId("_Behind"));

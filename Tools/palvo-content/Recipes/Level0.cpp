@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mesh/MeshFilter.h"
 #include "Runtime/Mesh/MeshRenderer.h"
@@ -274,6 +275,24 @@ void AddLevel0Renderers(RecipeFile& file, const RecipeOptions& options)
             file.Add(renderer, pathID++);
         }
 }
+
+// "Camera Rig" and its "Main Camera" are stored active; the camera clears to its background
+// colour and sees every layer but 3.
+void AddLevel0Camera(RecipeFile& file, const RecipeOptions& options)
+{
+    Palvo::GameObject* rig = FindGameObject(file, "Camera Rig");
+    Palvo::GameObject* main = FindGameObject(file, "Main Camera");
+    if (rig == nullptr || main == nullptr || !options.Allows(Camera::kClassName))
+        return;
+    rig->SetActive(true);
+    main->SetActive(true);
+    Camera* camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+    camera->ResetToDefaults();
+    camera->SetClearFlags(Camera::kClearSolidColor);
+    camera->SetCullingMask(~(1u << 3));
+    main->AddComponentInternal(camera);
+    file.Add(camera, NextPathID(file));
+}
 }  // namespace
 
 static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options);
@@ -287,6 +306,7 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     AddLevel0Renderers(file, options);
     AddLevel0Light(file, options);
     AddLevel0Arms(file, options);
+    AddLevel0Camera(file, options);
     return file;
 }
 

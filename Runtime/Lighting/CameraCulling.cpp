@@ -1,0 +1,225 @@
+// The camera's culling: its parameters, its guards and notifications, and the scene's culling
+// jobs that find the visible renderers.
+#include <cmath>
+
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectModelHooks.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Lighting/SceneCulling.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/VozoreVarShader.h"
+
+namespace
+{
+CalculateLODResultsFunction s_CalculateLODResults;
+
+int32_t PixelHeight(float height)
+{
+    // Only a finite height in the int range is converted.
+    if (!(height >= 0.0f) || height >= 2147483520.0f)
+        return 0;
+    return static_cast<int32_t>(height);
+}
+}
+
+void SetCalculateLODResultsFunction(CalculateLODResultsFunction function)
+{
+    s_CalculateLODResults = function;
+}
+
+void Camera::CalculateCullingPlanes(const Matrix4x4f& worldToClip, Plane planes[6], float& farBase, bool force, float farDistance) const
+{
+    ExtractFrustumPlanes(worldToClip, planes);
+    if (!m_WorldToCameraImplicit && !force)
+    {
+        farBase = planes[5].distance - farDistance;
+        return;
+    }
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    Vector3f back = cameraToWorld.GetAxisZ();
+    const float length = Magnitude(back);
+    back = length <= 0.00001f ? Vector3f(0.0f, 0.0f, 0.0f) : back / length;
+    const float along = Dot(cameraToWorld.GetPosition(), back);
+    planes[4] = Plane{-back, along - m_NearClip};
+    planes[5] = Plane{back, -along + farDistance};
+    farBase = -along;
+}
+
+void Camera::CalculateCullingParameters(CullingParameters& p) const
+{
+    p.worldToClip = GetWorldToClipMatrix();
+    p.position = GetPosition();
+    p.lodPosition = p.position;
+    float farBase = 0.0f;
+    CalculateCullingPlanes(p.worldToClip, p.planes, farBase, false, m_FarClip);
+
+    p.orthographic = m_Orthographic;
+    p.fieldOfView = GetFov();
+    p.orthographicSize = m_OrthographicSize;
+    p.viewportHeight = PixelHeight(GetScreenViewportRect().height);
+    p.planeCount = 6;
+    p.paddedPlaneCount = PackPlanesForSimd(p.planes, 6, p.packedPlanes);
+    p.layerCullMode = kLayerCullNone;
+    p.cullingMask = m_CullingMask.m_Bits;
+
+    if (m_LayerCullSpherical)
+    {
+        for (int i = 0; i < 32; ++i)
+            p.layerFarDistances[i] = m_LayerCullDistances[i];
+        p.layerCullMode = kLayerCullSpherical;
+    }
+    else
+    {
+        for (int i = 0; i < 32; ++i)
+            p.layerFarDistances[i] = farBase + (m_LayerCullDistances[i] != 0.0f ? m_LayerCullDistances[i] : m_FarClip);
+        p.layerCullMode = kLayerCullPlanar;
+    }
+}
+
+void Camera::Cull(CullResults& results)
+{
+    CullRequest request;
+    request.camera = this;
+    request.flags = kCullNeedsLighting | (m_OcclusionCulling ? kCullUseOcclusion : 0u);
+    CustomCull(request, results);
+}
+
+void Camera::CullForStandaloneRender(int32_t replacementShaderID, const std::string& replacementTag, CullResults& results)
+{
+    CullRequest request;
+    request.camera = this;
+    request.flags = kCullExplicitRender | kCullNeedsLighting | (m_OcclusionCulling ? kCullUseOcclusion : 0u);
+    if (replacementShaderID != 0)
+    {
+        request.replacementShaderID = replacementShaderID;
+        request.replacementTag = replacementTag.empty() ? -1 : VozoreVar::GetShaderTagID(replacementTag);
+    }
+    CustomCull(request, results);
+}
+
+void Camera::CustomCull(const CullRequest& request, CullResults& results)
+{
+    if (m_IsCulling)
+    {
+        ErrorStringObject("Recursive culling with the same camera is not possible.", GetInstanceID());
+        return;
+    }
+    if (!IsValidToRender())
+        return;
+
+    // Culling starts with the notifications: a script that culls this camera from them is
+    // refused instead of notified again without end.
+    m_IsCulling = true;
+    if (Palvo::GameObject* go = GetGameObjectPtr())
+    {
+        MessageData data;
+        go->SendEngineMessage(kOnPreCull, data);
+    }
+    const ScriptingHooks* scripting = GetScriptingHooks();
+    if (scripting != nullptr && scripting->fireCameraEvent != nullptr)
+        scripting->fireCameraEvent(this, 0);
+
+    Palvo::GameObject* go = GetGameObjectPtr();
+    const bool live = go != nullptr && go->IsActiveInHierarchy() && GetEnabled();
+    // Scripts may have made the camera unusable.
+    if ((!live && (request.flags & kCullExplicitRender) == 0) || !IsValidToRender())
+    {
+        m_IsCulling = false;
+        return;
+    }
+
+    results.Clear();
+    results.valid = false;
+    CullingParameters& p = results.parameters;
+    p = CullingParameters();
+    CalculateCullingParameters(p);
+    p.renderPath = CalculateRenderingPath();
+    p.isForward = p.renderPath == 1;
+    p.needsLighting = (request.flags & kCullNeedsLighting) != 0;
+    p.stereoMode = m_StereoDeviceMode;
+
+    UpdateDirtyRenderersForCulling();
+    RendererScene& scene = GetRendererScene();
+    p.lists[kRendererListStatic] = RendererCullList{scene.GetNodes(), scene.GetBounds(), scene.GetStaticCount()};
+    p.lists[kRendererListDynamic] = RendererCullList{scene.GetDynamicNodes(), scene.GetDynamicBounds(), scene.GetDynamicCount()};
+    p.lists[kRendererListIntermediateScene] = RendererCullList{scene.GetIntermediateNodes(), scene.GetIntermediateBounds(), scene.GetIntermediateCount()};
+
+    results.lodMasks.clear();
+    results.lodFades.clear();
+    if (s_CalculateLODResults != nullptr)
+        s_CalculateLODResults(*this, results);
+    results.lodMaskPointers.clear();
+    for (const std::vector<uint8_t>& masks : results.lodMasks)
+        results.lodMaskPointers.push_back(masks.data());
+    p.lodMasks = results.lodMaskPointers.data();
+    p.lodManagerCount = static_cast<uint32_t>(results.lodMaskPointers.size());
+
+    if (request.replacementShaderID != 0)
+    {
+        results.replacementShaderID = request.replacementShaderID;
+        results.replacementTag = request.replacementTag;
+    }
+    else
+    {
+        results.replacementShaderID = m_ReplacementShader.GetInstanceID();
+        results.replacementTag = -1;
+    }
+    results.activeLights = ActiveLights();
+
+    // The visible indices of every list.
+    results.fence = ScheduleSceneCullingJobs(p, results);
+    SyncJobFence(results.fence);
+
+    results.visibleNodes.clear();
+    results.willRender.clear();
+    for (std::vector<int32_t>& kind : results.visibleByKind)
+        kind.clear();
+    size_t total = 0;
+    for (uint32_t count : results.visibleCounts)
+        total += count;
+    results.visibleNodes.reserve(total);
+    for (int k = 0; k < kRendererListCount; ++k)
+    {
+        const RendererCullList& list = p.lists[k];
+        for (uint32_t i = 0; i < results.visibleCounts[k]; ++i)
+        {
+            const SceneNode& node = list.nodes[results.visibleIndices[k][i]];
+            VisibleNode visible{};
+            visible.renderer = node.renderer;
+            if (node.lodMask != 0 && node.lodTableIndex < results.lodFades.size() && node.lodGroupIndex < results.lodFades[node.lodTableIndex].size())
+                visible.lodFade = results.lodFades[node.lodTableIndex][node.lodGroupIndex];
+            const int32_t index = static_cast<int32_t>(results.visibleNodes.size());
+            const uint8_t kind = node.renderer->GetRendererKind();
+            if (kind < kRendererKindCount)
+                results.visibleByKind[kind].push_back(index);
+            if (node.messageFlag != 0)
+                results.willRender.push_back(index);
+            results.visibleNodes.push_back(visible);
+        }
+    }
+
+    // Scripts may move or change renderers here; removals wait while the scene is locked.
+    if (!results.willRender.empty())
+    {
+        scene.LockForCulling(true);
+        for (int32_t index : results.willRender)
+            results.visibleNodes[static_cast<size_t>(index)].renderer->SendWillRenderObject();
+        scene.LockForCulling(false);
+    }
+
+    for (size_t i = 0; i < results.visibleNodes.size(); ++i)
+    {
+        VisibleNode& visible = results.visibleNodes[i];
+        BaseRenderer* renderer = visible.renderer;
+        renderer->GetWorldAABB(visible.worldAABB);
+        visible.worldMatrix = renderer->GetWorldMatrix();
+        visible.localAABB = renderer->GetLocalAABB();
+        visible.transformType = renderer->GetTransformType();
+    }
+
+    results.valid = true;
+    m_IsCulling = false;
+}

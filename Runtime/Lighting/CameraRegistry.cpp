@@ -1,0 +1,172 @@
+// The camera registry: depth-ordered camera lists with changes deferred while a list renders,
+// and the per-frame culling of every enabled camera.
+#include <algorithm>
+
+#include "Platform/Application/PlatformServices.h"
+#include "Platform/System/PlatformSystem.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Lighting/RendererScene.h"
+
+namespace
+{
+Camera* Resolve(int32_t id)
+{
+    PPtr<Camera> camera;
+    camera.SetInstanceID(id);
+    return camera;
+}
+
+void Erase(std::vector<int32_t>& list, int32_t id)
+{
+    list.erase(std::remove(list.begin(), list.end(), id), list.end());
+}
+
+// Culls an enabled camera; drawing comes with the render loops.
+void CullCamera(Camera& camera)
+{
+    CullResults results;
+    if (camera.GetEnabled())
+        camera.Cull(results);
+    results.Clear();
+}
+}
+
+Camera* CameraRegistry::GetCurrentCamera() const
+{
+    return m_CurrentCamera != 0 ? Resolve(m_CurrentCamera) : nullptr;
+}
+
+void CameraRegistry::SetCurrentCamera(Camera* camera)
+{
+    m_CurrentCamera = camera != nullptr ? camera->GetInstanceID() : 0;
+}
+
+void CameraRegistry::AddUnlocked(Camera* camera, int32_t id)
+{
+    Erase(m_PendingAdditions, id);
+    Erase(m_PendingRemovals, id);
+    Erase(m_Onscreen, id);
+    Erase(m_Offscreen, id);
+    if (camera == nullptr)
+        return;
+    std::vector<int32_t>& list = camera->GetTargetTexture() != nullptr ? m_Offscreen : m_Onscreen;
+    const float depth = camera->GetDepth();
+    auto at = list.begin();
+    for (; at != list.end(); ++at)
+    {
+        Camera* other = Resolve(*at);
+        if (other != nullptr && other->GetDepth() > depth)
+            break;
+    }
+    list.insert(at, id);
+}
+
+void CameraRegistry::AddCamera(Camera* camera)
+{
+    const int32_t id = camera != nullptr ? camera->GetInstanceID() : 0;
+    if (m_Rendering)
+    {
+        Erase(m_PendingRemovals, id);
+        m_PendingAdditions.push_back(id);
+        return;
+    }
+    AddUnlocked(camera, id);
+}
+
+void CameraRegistry::RemoveCamera(Camera* camera)
+{
+    const int32_t id = camera != nullptr ? camera->GetInstanceID() : 0;
+    Erase(m_PendingAdditions, id);
+    Erase(m_PendingRemovals, id);
+    if (m_Rendering)
+        m_PendingRemovals.push_back(id);
+    else
+    {
+        Erase(m_Onscreen, id);
+        Erase(m_Offscreen, id);
+    }
+    if (m_CurrentCamera != 0 && m_CurrentCamera == id)
+        m_CurrentCamera = m_Onscreen.empty() ? 0 : m_Onscreen.front();
+}
+
+void CameraRegistry::ApplyPendingChanges()
+{
+    const std::vector<int32_t> removals = std::move(m_PendingRemovals);
+    m_PendingRemovals.clear();
+    for (int32_t id : removals)
+    {
+        Camera* camera = Resolve(id);
+        RemoveCamera(camera);
+    }
+    const std::vector<int32_t> additions = std::move(m_PendingAdditions);
+    m_PendingAdditions.clear();
+    for (int32_t id : additions)
+        AddCamera(Resolve(id));
+}
+
+void CameraRegistry::RenderOffscreenCameras()
+{
+    m_Rendering = true;
+    for (size_t i = 0; i < m_Offscreen.size(); ++i)
+    {
+        Camera* camera = Resolve(m_Offscreen[i]);
+        m_CurrentCamera = camera != nullptr ? m_Offscreen[i] : 0;
+        if (camera != nullptr)
+            CullCamera(*camera);
+    }
+    m_Rendering = false;
+    ApplyPendingChanges();
+}
+
+void CameraRegistry::RenderCamerasForDisplay(int display)
+{
+    m_Rendering = true;
+    RendererScene& scene = GetRendererScene();
+    for (size_t i = 0; i < m_Onscreen.size(); ++i)
+    {
+        Camera* camera = Resolve(m_Onscreen[i]);
+        if (camera == nullptr || camera->GetTargetDisplay() != display || !PalvoIsDisplayActive(display))
+            continue;
+        scene.RebuildStaticPartIfDirty();
+        m_CurrentCamera = m_Onscreen[i];
+        CullCamera(*camera);
+        scene.ApplyPendingRemovals();
+    }
+    m_Rendering = false;
+    ApplyPendingChanges();
+}
+
+void CameraRegistry::NotifyScreenSizeChanged()
+{
+    for (size_t i = 0; i < m_Onscreen.size(); ++i)
+    {
+        if (Camera* camera = Resolve(m_Onscreen[i]))
+            camera->OnScreenSizeChanged();
+    }
+}
+
+void CameraRegistry::NotifyRenderTextureReleased(RenderSurfaceBase* surface, RenderTexture* texture, bool destroying)
+{
+    // The camera may move itself to the other list: walk a copy.
+    const std::vector<int32_t> cameras = m_Offscreen;
+    for (int32_t id : cameras)
+    {
+        if (Camera* camera = Resolve(id))
+            camera->OnRenderTextureReleased(surface, texture, destroying);
+    }
+}
+
+void CameraRegistry::ClearCameraIntermediateRenderers()
+{
+    GetRendererScene().UpdateDirtyBounds();
+    for (const std::vector<int32_t>* list : {&m_Offscreen, &m_Onscreen})
+    {
+        for (int32_t id : *list)
+        {
+            if (Camera* camera = Resolve(id))
+                camera->ClearIntermediateRenderers(0);
+        }
+    }
+}
