@@ -245,6 +245,10 @@ void GfxDeviceMetal::ReleaseStateCaches()
         delete entry.second;
     for (auto& entry : m_RasterStates)
         delete entry.second;
+    for (auto& entry : m_DepthStencilStates)
+        if (entry.second != nullptr)
+            entry.second->release();
+    m_DepthStencilStates.clear();
     m_BlendStates.clear();
     m_DepthStates.clear();
     m_StencilStates.clear();
@@ -387,6 +391,18 @@ mtl::SamplerState* GfxDeviceMetal::GetMetalSamplerState(const MetalSamplerKey& k
     mtl::Device* device = GetMetalFrameState().device;
     mtl::SamplerState* state = device != nullptr ? device->newSamplerStateWithDescriptor(desc).detach() : nullptr;
     m_SamplerStates[key] = state;
+    return state;
+}
+
+mtl::DepthStencilState* GfxDeviceMetal::GetMetalDepthStencilState(const MetalDepthStencilKey& key)
+{
+    auto found = m_DepthStencilStates.find(key);
+    if (found != m_DepthStencilStates.end())
+        return found->second;
+    const mtl::DepthStencilDescriptor desc = MetalDepthStencilDescriptor(key, static_cast<int>(m_DepthStencilStates.size()));
+    mtl::Device* device = GetMetalFrameState().device;
+    mtl::DepthStencilState* state = device != nullptr ? device->newDepthStencilStateWithDescriptor(desc).detach() : nullptr;
+    m_DepthStencilStates[key] = state;
     return state;
 }
 

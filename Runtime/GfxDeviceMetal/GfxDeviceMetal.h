@@ -6,6 +6,7 @@
 #include "Runtime/GfxDeviceMetal/BuffersMetal.h"
 #include "Runtime/GfxDeviceMetal/ConstantBufferRingMetal.h"
 #include "Runtime/GfxDeviceMetal/MetalFrameState.h"
+#include "Runtime/GfxDeviceMetal/MetalStates.h"
 #include "Runtime/GfxDeviceMetal/MetalTextureEntryPool.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -163,6 +164,9 @@ public:
     // The cached sampler state of a key, made on first use (none when the layer refuses it).
     plat::mtl::SamplerState* GetMetalSamplerState(const MetalSamplerKey& key);
     size_t GetSamplerStateCount() const { return m_SamplerStates.size(); }
+    // The cached depth-stencil state of a key, made on first use.
+    plat::mtl::DepthStencilState* GetMetalDepthStencilState(const MetalDepthStencilKey& key);
+    size_t GetDepthStencilStateCount() const { return m_DepthStencilStates.size(); }
 
     static constexpr int kStageCount = 6;
     static constexpr int kUnitCount = 32;
@@ -194,6 +198,7 @@ private:
     std::map<GfxRasterStateDesc, DeviceRasterState*, MetalStateLess<GfxRasterStateDesc>> m_RasterStates;
     VertexDeclarationCacheMetal m_VertexDeclarations;
     std::map<MetalSamplerKey, plat::mtl::SamplerState*, MetalStateLess<MetalSamplerKey>> m_SamplerStates;
+    std::map<MetalDepthStencilKey, plat::mtl::DepthStencilState*, MetalStateLess<MetalDepthStencilKey>> m_DepthStencilStates;
     RectInt m_Viewport{0, 0, 0, 0};
     RectInt m_Scissor{0, 0, 0, 0};
     plat::mtl::Buffer* m_DefaultAttributes = nullptr;

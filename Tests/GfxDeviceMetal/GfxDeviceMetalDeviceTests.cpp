@@ -616,3 +616,24 @@ TEST_F(GfxDeviceMetalTest, SamplerStatesAreMadeOncePerKeyFromItsFilterWrapAndAni
     EXPECT_NE(device->GetMetalSamplerState(MetalSamplerKey{0, 0, 0, 0}), flagged);
     EXPECT_EQ(4u, device->GetSamplerStateCount());
 }
+
+TEST_F(GfxDeviceMetalTest, DepthStencilStatesAreMadeOncePerKeyAndNumberedInOrder)
+{
+    const DeviceDepthState* less = device->CreateDepthState(GfxDepthStateDesc{1, 2});
+    const DeviceDepthState* always = device->CreateDepthState(GfxDepthStateDesc{0, 0});
+    MetalDepthStencilKey first{};
+    first.depth = less;
+    first.hasDepth = 1;
+    MetalDepthStencilKey second{};
+    second.depth = always;
+    DepthStencilState* a = device->GetMetalDepthStencilState(first);
+    DepthStencilState* b = device->GetMetalDepthStencilState(second);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ("DepthState_#0", a->label());
+    EXPECT_EQ("DepthState_#1", b->label());
+    EXPECT_EQ(CompareFunctionLess, a->descriptor().depthCompareFunction);
+    EXPECT_TRUE(a->descriptor().depthWriteEnabled);
+    EXPECT_EQ(a, device->GetMetalDepthStencilState(first));
+    EXPECT_EQ(2u, device->GetDepthStencilStateCount());
+}
