@@ -249,6 +249,10 @@ void GfxDeviceMetal::ReleaseStateCaches()
         if (entry.second != nullptr)
             entry.second->release();
     m_DepthStencilStates.clear();
+    for (auto& entry : m_PipelineStates)
+        if (entry.second != nullptr)
+            entry.second->release();
+    m_PipelineStates.clear();
     m_BlendStates.clear();
     m_DepthStates.clear();
     m_StencilStates.clear();
@@ -403,6 +407,26 @@ mtl::DepthStencilState* GfxDeviceMetal::GetMetalDepthStencilState(const MetalDep
     mtl::Device* device = GetMetalFrameState().device;
     mtl::DepthStencilState* state = device != nullptr ? device->newDepthStencilStateWithDescriptor(desc).detach() : nullptr;
     m_DepthStencilStates[key] = state;
+    return state;
+}
+
+mtl::RenderPipelineState* GfxDeviceMetal::GetMetalPipelineState(const MetalPipelineKey& key, int colorCount)
+{
+    auto found = m_PipelineStates.find(key);
+    if (found != m_PipelineStates.end())
+        return found->second;
+    const mtl::RenderPipelineDescriptor desc = MetalPipelineDescriptor(key, colorCount, m_DefaultChannel);
+    mtl::Device* device = GetMetalFrameState().device;
+    mtl::RenderPipelineState* state = nullptr;
+    if (device != nullptr)
+    {
+        mtl::Error error;
+        state = device->newRenderPipelineStateWithDescriptor(desc, &error).detach();
+        if (state == nullptr)
+            ConsolePrintf("Metal: Error creating pipeline state: %s\n%s\n", error.localizedDescription.c_str(),
+                          error.localizedFailureReason.c_str());
+    }
+    m_PipelineStates[key] = state;
     return state;
 }
 

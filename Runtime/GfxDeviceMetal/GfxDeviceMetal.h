@@ -167,6 +167,10 @@ public:
     // The cached depth-stencil state of a key, made on first use.
     plat::mtl::DepthStencilState* GetMetalDepthStencilState(const MetalDepthStencilKey& key);
     size_t GetDepthStencilStateCount() const { return m_DepthStencilStates.size(); }
+    // The cached pipeline state of a key over the current targets' colour count, made on first use;
+    // none when the layer refused it (said once, never tried again).
+    plat::mtl::RenderPipelineState* GetMetalPipelineState(const MetalPipelineKey& key, int colorCount);
+    size_t GetPipelineStateCount() const { return m_PipelineStates.size(); }
 
     static constexpr int kStageCount = 6;
     static constexpr int kUnitCount = 32;
@@ -199,6 +203,7 @@ private:
     VertexDeclarationCacheMetal m_VertexDeclarations;
     std::map<MetalSamplerKey, plat::mtl::SamplerState*, MetalStateLess<MetalSamplerKey>> m_SamplerStates;
     std::map<MetalDepthStencilKey, plat::mtl::DepthStencilState*, MetalStateLess<MetalDepthStencilKey>> m_DepthStencilStates;
+    std::map<MetalPipelineKey, plat::mtl::RenderPipelineState*, MetalStateLess<MetalPipelineKey>> m_PipelineStates;
     RectInt m_Viewport{0, 0, 0, 0};
     RectInt m_Scissor{0, 0, 0, 0};
     plat::mtl::Buffer* m_DefaultAttributes = nullptr;

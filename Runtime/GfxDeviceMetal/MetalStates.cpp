@@ -1,6 +1,10 @@
 #include "Runtime/GfxDeviceMetal/MetalStates.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "Runtime/GfxDeviceMetal/BuffersMetal.h"
+#include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
 
 namespace mtl = plat::mtl;
 
@@ -91,5 +95,77 @@ mtl::DepthStencilDescriptor MetalDepthStencilDescriptor(const MetalDepthStencilK
     char label[32];
     std::snprintf(label, sizeof(label), "DepthState_#%i", index);
     d.label = label;
+    return d;
+}
+
+namespace
+{
+mtl::VertexFormat VertexFormatOf(const ChannelInfo& c)
+{
+    switch (c.format)
+    {
+        case 0:
+            if (c.dimension >= 1 && c.dimension <= 4)
+                return static_cast<mtl::VertexFormat>(mtl::VertexFormatFloat + c.dimension - 1);
+            break;
+        case 1:
+            if (c.dimension >= 2 && c.dimension <= 4)
+                return static_cast<mtl::VertexFormat>(mtl::VertexFormatHalf2 + c.dimension - 2);
+            break;
+        case 2:
+            return mtl::VertexFormatUChar4Normalized;
+        case 3:
+            if (c.dimension >= 2 && c.dimension <= 4)
+                return static_cast<mtl::VertexFormat>(mtl::VertexFormatUChar2 + c.dimension - 2);
+            break;
+        default:
+            break;
+    }
+    return mtl::VertexFormatInvalid;
+}
+
+mtl::Function* FunctionOf(const GpuProgram* program)
+{
+    return program != nullptr ? static_cast<const GpuProgramMetal*>(program)->GetFunction() : nullptr;
+}
+}
+
+mtl::RenderPipelineDescriptor MetalPipelineDescriptor(const MetalPipelineKey& key, int colorCount, uint32_t defaultChannel)
+{
+    mtl::RenderPipelineDescriptor d;
+    d.depthAttachmentPixelFormat = static_cast<mtl::PixelFormat>(key.depthFormat);
+    d.stencilAttachmentPixelFormat = static_cast<mtl::PixelFormat>(key.stencilFormat);
+    d.sampleCount = key.sampleCount;
+    for (int i = 0; i < colorCount && i < 8; ++i)
+        d.colorAttachments[i] = MetalColorAttachment(key.blend, static_cast<mtl::PixelFormat>(key.colorFormats[i]));
+    d.vertexFunction = mtl::Ref<mtl::Function>::retained(FunctionOf(key.vertexProgram));
+    d.fragmentFunction = mtl::Ref<mtl::Function>::retained(FunctionOf(key.fragmentProgram));
+    if (key.fragmentProgram != nullptr)
+        d.label = static_cast<const GpuProgramMetal*>(key.fragmentProgram)->GetName();
+
+    ChannelInfo fallback;
+    std::memcpy(&fallback, &defaultChannel, sizeof(fallback));
+    const auto* declaration = static_cast<const VertexDeclarationMetal*>(key.declaration);
+    bool used[5] = {};
+    for (int a = 0; a < 16; ++a)
+    {
+        if ((key.bindings.targetMask & (1u << (a + 12))) == 0)
+            continue;
+        const int source = a + 12 < VertexChannelBindings::kTargetCount ? key.bindings.source[a + 12] : -1;
+        ChannelInfo c = fallback;
+        if (source >= 0 && source < kShaderChannelCount && declaration != nullptr)
+            c = declaration->GetLayout().channels[source];
+        if (c.dimension == 0)
+            c = fallback;
+        d.vertexDescriptor.attributes[a] = {VertexFormatOf(c), c.offset, static_cast<uint32_t>(c.stream) + 1};
+        if (c.stream < 5)
+            used[c.stream] = true;
+    }
+    for (int k = 0; k < 4; ++k)
+        if (used[k] && key.strides[k] != 0)
+            d.vertexDescriptor.layouts[k + 1] = {key.strides[k], mtl::VertexStepFunctionPerVertex, 1};
+    // Every vertex reads the same four floats of the default attribute buffer.
+    if (used[4])
+        d.vertexDescriptor.layouts[5] = {16, mtl::VertexStepFunctionConstant, 0};
     return d;
 }

@@ -9,6 +9,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -636,4 +637,61 @@ TEST_F(GfxDeviceMetalTest, DepthStencilStatesAreMadeOncePerKeyAndNumberedInOrder
     EXPECT_TRUE(a->descriptor().depthWriteEnabled);
     EXPECT_EQ(a, device->GetMetalDepthStencilState(first));
     EXPECT_EQ(2u, device->GetDepthStencilStateCount());
+}
+
+TEST_F(GfxDeviceMetalTest, PipelineStatesAreMadeOncePerKeyAndARefusedOneIsSaidOnce)
+{
+    Ref<Library> library = LayerDevice()->newLibraryWithGLSLFunctions(
+        {{"xlatMtlMain", FunctionTypeVertex, "#version 310 es\nlayout(location = 0) in vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n"}});
+    Ref<Library> fragments = LayerDevice()->newLibraryWithGLSLFunctions(
+        {{"xlatMtlMain", FunctionTypeFragment,
+          "#version 310 es\nprecision highp float;\nlayout(location = 0) out vec4 c;\nvoid main() { c = vec4(1.0); }\n"}});
+    ASSERT_TRUE(library && fragments);
+    GpuProgramMetal vertex(kShaderGpuProgramMetalVS), fragment(kShaderGpuProgramMetalFS), broken(kShaderGpuProgramMetalVS);
+    ASSERT_TRUE(vertex.CreateFromLibrary(library.get()));
+    ASSERT_TRUE(fragment.CreateFromLibrary(fragments.get()));
+    EXPECT_FALSE(broken.CreateFromLibrary(nullptr));
+    EXPECT_FALSE(broken.IsSupported());
+    fragment.SetName("Sample/Unlit");
+    VertexChannelLayout layout{};
+    layout.channels[kShaderChannelVertex] = {0, 0, 0, 2};
+    const DeviceBlendState* opaque = device->CreateBlendState(GfxBlendStateDesc{15, 1, 0, 1, 0, 0, 0, {}});
+    const DeviceBlendState* masked = device->CreateBlendState(GfxBlendStateDesc{7, 1, 0, 1, 0, 0, 0, {}});
+    MetalPipelineKey key;
+    std::memset(&key, 0, sizeof(key));
+    key.vertexProgram = &vertex;
+    key.fragmentProgram = &fragment;
+    key.declaration = device->GetVertexDeclaration(layout);
+    key.blend = opaque;
+    key.bindings.Clear();
+    key.bindings.targetMask = 1u << 12;
+    key.bindings.source[12] = kShaderChannelVertex;
+    key.strides[0] = 8;
+    key.colorFormats[0] = PixelFormatBGRA8Unorm;
+    key.sampleCount = 1;
+
+    RenderPipelineState* first = device->GetMetalPipelineState(key, 1);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ("Sample/Unlit", first->label());
+    EXPECT_FALSE(first->descriptor().colorAttachments[0].blendingEnabled);
+    // The same key again, as in an identical second frame: nothing new.
+    EXPECT_EQ(first, device->GetMetalPipelineState(key, 1));
+    EXPECT_EQ(1u, device->GetPipelineStateCount());
+    MetalPipelineKey other = key;
+    other.blend = masked;
+    RenderPipelineState* second = device->GetMetalPipelineState(other, 1);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(second->descriptor().colorAttachments[0].blendingEnabled);
+    EXPECT_EQ(7u, second->descriptor().colorAttachments[0].writeMask);
+
+    MetalPipelineKey refused = key;
+    refused.vertexProgram = &broken;
+    s_Console.clear();
+    SetConsoleLogCallback(&CaptureConsole);
+    EXPECT_EQ(nullptr, device->GetMetalPipelineState(refused, 1));
+    EXPECT_EQ(nullptr, device->GetMetalPipelineState(refused, 1));
+    SetConsoleLogCallback(nullptr);
+    EXPECT_EQ("Metal: Error creating pipeline state: Pipeline creation failed\nno vertex function\n", s_Console);
+    EXPECT_EQ(3u, device->GetPipelineStateCount());
 }

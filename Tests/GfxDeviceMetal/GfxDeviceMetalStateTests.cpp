@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDeviceMetal/BuffersMetal.h"
+#include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
 #include "Runtime/GfxDeviceMetal/MetalConstantValues.h"
 #include "Runtime/GfxDeviceMetal/MetalStates.h"
 
@@ -226,4 +228,64 @@ TEST(GfxDeviceMetalStates, DepthStencilDescriptionsFollowTheKey)
     const DepthStencilDescriptor e = MetalDepthStencilDescriptor(cases[4].key, 0);
     EXPECT_EQ(CompareFunctionEqual, e.frontFaceStencil.stencilCompareFunction);
     EXPECT_EQ(CompareFunctionNotEqual, e.backFaceStencil.stencilCompareFunction);
+}
+
+TEST(GfxDeviceMetalStates, VertexInputsComeFromTheDeclarationOrTheDefaultBuffer)
+{
+    // Position float3 and colour bytes in stream 0 (stride 16), two half texture coordinates in stream 1, no normal.
+    VertexChannelLayout layout{};
+    layout.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+    layout.channels[kShaderChannelColor] = {0, 12, 2, 4};
+    layout.channels[kShaderChannelTexCoord0] = {1, 0, 1, 2};
+    layout.channels[kShaderChannelTexCoord0 + 1] = {1, 4, 3, 1};  // bytes need 2 to 4
+    const VertexDeclarationMetal declaration(layout);
+    MetalPipelineKey key;
+    std::memset(&key, 0, sizeof(key));
+    key.declaration = &declaration;
+    key.bindings.Clear();
+    const int8_t sources[] = {kShaderChannelVertex, kShaderChannelColor, -1, kShaderChannelNormal, kShaderChannelTexCoord0, kShaderChannelTexCoord0 + 1};
+    for (int a = 0; a < 6; ++a)
+        key.bindings.targetMask |= 1u << (a + 12), key.bindings.source[a + 12] = sources[a];
+    key.strides[0] = 16;
+    key.strides[1] = 8;
+    const uint32_t defaultChannel = 4u | (4u << 24);  // stream 4, offset 0, float, dimension 4
+    const RenderPipelineDescriptor d = MetalPipelineDescriptor(key, 0, defaultChannel);
+    const struct
+    {
+        VertexFormat format;
+        uint32_t offset, buffer;
+    } expected[] = {
+        {VertexFormatFloat3, 0, 1}, {VertexFormatUChar4Normalized, 12, 1}, {VertexFormatFloat4, 0, 5},
+        {VertexFormatFloat4, 0, 5}, {VertexFormatHalf2, 0, 2},              {VertexFormatInvalid, 4, 2},
+    };
+    for (int a = 0; a < 6; ++a)
+    {
+        SCOPED_TRACE(testing::Message() << "attribute " << a);
+        EXPECT_EQ(expected[a].format, d.vertexDescriptor.attributes[a].format);
+        EXPECT_EQ(expected[a].offset, d.vertexDescriptor.attributes[a].offset);
+        EXPECT_EQ(expected[a].buffer, d.vertexDescriptor.attributes[a].bufferIndex);
+    }
+    EXPECT_EQ(VertexFormatInvalid, d.vertexDescriptor.attributes[6].format);
+    EXPECT_EQ(16u, d.vertexDescriptor.layouts[1].stride);
+    EXPECT_EQ(VertexStepFunctionPerVertex, d.vertexDescriptor.layouts[1].stepFunction);
+    EXPECT_EQ(8u, d.vertexDescriptor.layouts[2].stride);
+    EXPECT_EQ(16u, d.vertexDescriptor.layouts[5].stride);
+    EXPECT_EQ(VertexStepFunctionConstant, d.vertexDescriptor.layouts[5].stepFunction);
+    EXPECT_EQ(0u, d.vertexDescriptor.layouts[5].stepRate);
+    EXPECT_EQ(0u, d.vertexDescriptor.layouts[3].stride);
+}
+
+TEST(GfxDeviceMetalStates, ProgramTypesGiveTheirStage)
+{
+    const struct
+    {
+        int type, stage;
+    } cases[] = {{kShaderGpuProgramMetalVS, 1}, {kShaderGpuProgramMetalFS, 2}};
+    for (const auto& c : cases)
+    {
+        GpuProgramMetal program(c.type);
+        EXPECT_EQ(c.stage, program.GetStage()) << c.type;
+        EXPECT_FALSE(program.CreateFromLibrary(nullptr));
+        EXPECT_FALSE(program.IsSupported());
+    }
 }
