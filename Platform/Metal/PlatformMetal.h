@@ -669,6 +669,10 @@ public:
     Ref<SamplerState> newSamplerStateWithDescriptor(const SamplerDescriptor& desc);
     // The translator's output: one function per text. None for an empty list or a repeated name.
     Ref<Library> newLibraryWithGLSLFunctions(const std::vector<GLSLFunctionSource>& functions);
+    // The shading-language subset of docs/metal-shading-subset.md, translated to one GLSL text per
+    // vertex or fragment function. None with description "Compilation failed" and the error line
+    // ("<line>:<column>: error: <text>") as failure reason for text outside the subset.
+    Ref<Library> newLibraryWithSource(const std::string& source, Error* error);
     // None, with `error` filled, when a function is missing or does not compile, the programs do not
     // link, or a vertex input the program reads is not described.
     Ref<RenderPipelineState> newRenderPipelineStateWithDescriptor(const RenderPipelineDescriptor& desc, Error* error);

@@ -166,6 +166,9 @@ struct Device::Internals
     GLuint lineIndices = 0;
 };
 
+// False with the error line for text outside the subset.
+bool TranslateMetalShadingSource(const std::string& source, std::vector<GLSLFunctionSource>& functions, std::string& errors);
+
 void MetalMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // GL work of the command buffers, run on the device's thread.
