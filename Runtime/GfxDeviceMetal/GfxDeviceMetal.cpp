@@ -5,6 +5,7 @@
 
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
 #include "Runtime/GfxDeviceMetal/MetalFormats.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -209,10 +210,12 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device)
     const float ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     m_DefaultAttributes = device->newBufferWithBytes(ones, sizeof(ones)).detach();
     m_DefaultChannel = 4u | (4u << 24);  // stream 4, offset 0, float, dimension 4
+    SetMetalGpuProgramFactory(&GpuProgramMetal::Create);
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    SetMetalGpuProgramFactory(nullptr);
     MetalEndRenderPass();
     ReleaseDynamicVBO();
     m_VertexDeclarations.Clear();

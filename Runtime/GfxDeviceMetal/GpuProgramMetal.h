@@ -10,6 +10,9 @@ class GpuProgramMetal : public GpuProgram
 {
 public:
     explicit GpuProgramMetal(int type);
+    // The device's program factory: compiles the sub-program's text; a program without function
+    // (not supported) when it does not compile or has no "xlatMtlMain".
+    static GpuProgram* Create(int type, const char* source, size_t length);
     ~GpuProgramMetal() override;
 
     // Takes "xlatMtlMain" from the library; without it the program is marked not supported.
@@ -28,3 +31,7 @@ private:
     plat::mtl::Function* m_Function = nullptr;  // owned reference
     std::string m_Name;
 };
+
+// Compiles shading-language text on the current Metal device. Errors go to the console with the
+// source after them; none when the text does not compile.
+plat::mtl::Library* NewMetalLibraryFromSource(const char* text, size_t length);

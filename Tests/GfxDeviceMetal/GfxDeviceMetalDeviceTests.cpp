@@ -695,3 +695,43 @@ TEST_F(GfxDeviceMetalTest, PipelineStatesAreMadeOncePerKeyAndARefusedOneIsSaidOn
     EXPECT_EQ("Metal: Error creating pipeline state: Pipeline creation failed\nno vertex function\n", s_Console);
     EXPECT_EQ(3u, device->GetPipelineStateCount());
 }
+
+TEST_F(GfxDeviceMetalTest, ProgramsOfTypes23And24ComeFromTheirSourceOrSayWhyNot)
+{
+    const std::string vertex = "#include <metal_stdlib>\nusing namespace metal;\n"
+                               "struct In { float2 p [[attribute(0)]]; };\n"
+                               "vertex float4 xlatMtlMain(In in [[stage_in]]) { return float4(in.p, 0.0, 1.0); }\n";
+    const std::string fragment = "#include <metal_stdlib>\nusing namespace metal;\n"
+                                 "fragment half4 xlatMtlMain() { return half4(1.0); }\n";
+    const std::string broken = "#include <metal_stdlib>\nusing namespace metal;\nkernel void k() {}\n";
+    const std::string unnamed = "#include <metal_stdlib>\nusing namespace metal;\nfragment half4 other() { return half4(1.0); }\n";
+    struct Case
+    {
+        int type;
+        const std::string* source;
+        int stage;
+        bool supported;
+        std::string console;
+    };
+    const Case cases[] = {
+        {kShaderGpuProgramMetalVS, &vertex, 1, true, ""},
+        {kShaderGpuProgramMetalFS, &fragment, 2, true, ""},
+        {kShaderGpuProgramMetalFS, &broken, 2, false,
+         "Compilation failed\n3:1: error: kernel functions are not supported\n\n#include <metal_stdlib>\nusing namespace metal;\nkernel void k() {}\n"},
+        {kShaderGpuProgramMetalFS, &unnamed, 2, false, "Metal: Failed to get shader entry point 'xlatMtlMain'\n"},
+    };
+    for (const Case& c : cases)
+    {
+        s_Console.clear();
+        SetConsoleLogCallback(&CaptureConsole);
+        GpuProgram* program = CreateGpuProgramMetal(c.type, c.source->c_str(), c.source->size());
+        SetConsoleLogCallback(nullptr);
+        ASSERT_NE(nullptr, program);
+        auto* metal = static_cast<GpuProgramMetal*>(program);
+        EXPECT_EQ(c.stage, metal->GetStage());
+        EXPECT_EQ(c.supported, program->IsSupported());
+        EXPECT_EQ(c.supported, metal->GetFunction() != nullptr);
+        EXPECT_EQ(c.console, s_Console);
+        delete program;
+    }
+}
