@@ -807,6 +807,11 @@ struct Parser
             out += indent + word + ";\n";
             return;
         }
+        if (Is("constexpr"))
+        {
+            ConstexprSampler(out);
+            return;
+        }
         if (StartsDeclaration())
         {
             out += indent + Declaration();
@@ -1148,6 +1153,34 @@ struct Parser
         }
     }
 
+    // constexpr sampler name(options): the sampler bound at the texture's unit samples; the options
+    // are checked for form only.
+    void ConstexprSampler(std::string& out)
+    {
+        (void)out;
+        Expect("constexpr");
+        if (!Is("sampler"))
+            Fail(Peek(), "only constexpr samplers are supported");
+        Next();
+        const Token& nameTok = Peek();
+        const std::string name = Ident();
+        if (Accept("("))
+        {
+            int depth = 1;
+            while (depth > 0)
+            {
+                if (Peek().kind == Token::End)
+                    Fail(Peek(), "expected ')'");
+                const std::string t = Next().text;
+                depth += t == "(" ? 1 : t == ")" ? -1 : 0;
+            }
+        }
+        Expect(";");
+        Type t;
+        t.base = Type::Sampler;
+        Declare(nameTok, name, t, "0");
+    }
+
     void Unit()
     {
         scopes.emplace_back();
@@ -1164,6 +1197,12 @@ struct Parser
             if (Is("struct"))
             {
                 ParseStruct();
+                continue;
+            }
+            if (Is("constexpr"))
+            {
+                std::string unused;
+                ConstexprSampler(unused);
                 continue;
             }
             ParseFunction();

@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
+#include "Runtime/GfxDeviceMetal/MetalFinalBlit.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -733,5 +734,74 @@ TEST_F(GfxDeviceMetalTest, ProgramsOfTypes23And24ComeFromTheirSourceOrSayWhyNot)
         EXPECT_EQ(c.supported, metal->GetFunction() != nullptr);
         EXPECT_EQ(c.console, s_Console);
         delete program;
+    }
+}
+
+TEST_F(GfxDeviceMetalTest, TheFinalBlitCoversTheTargetAndRebuildsItsPipelineOnlyForANewFormat)
+{
+    // Rows from the top: red, green / blue, white.
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    Ref<Texture> source = NewTexture(PixelFormatRGBA8Unorm, 2, 2);
+    ASSERT_TRUE(source->replaceRegion(Region::Make2D(0, 0, 2, 2), 0, texels, 8));
+    const TextureID sourceId{0x7100};
+    RegisterMetalTexture(sourceId, source.get());
+    Ref<Texture> same = NewTexture(PixelFormatRGBA8Unorm, 2, 2), large = NewTexture(PixelFormatRGBA8Unorm, 4, 4),
+                 bgra = NewTexture(PixelFormatBGRA8Unorm, 2, 2);
+    RenderSurfaceBase* surfaces[3];
+    Texture* textures[3] = {same.get(), large.get(), bgra.get()};
+    for (int i = 0; i < 3; ++i)
+    {
+        surfaces[i] = MetalNewDummySurface(true, static_cast<int>(textures[i]->width()), static_cast<int>(textures[i]->height()), false);
+        surfaces[i]->flags = 0;
+        MetalSetSurfaceTextures(surfaces[i], textures[i], nullptr);
+    }
+    MetalFinalBlit blit;
+    s_Console.clear();
+    SetConsoleLogCallback(&CaptureConsole);
+    struct Step
+    {
+        int surface, builds;
+    };
+    // Same format twice: one pipeline; another format rebuilds it, and so does going back.
+    const Step steps[] = {{0, 1}, {1, 1}, {2, 2}, {0, 3}};
+    for (const Step& step : steps)
+    {
+        EXPECT_TRUE(blit.Prepare(LayerDevice(), surfaces[step.surface]));
+        EXPECT_EQ(step.builds, blit.GetPipelineBuildCount());
+        ASSERT_NE(nullptr, blit.GetPipeline());
+        EXPECT_EQ("Final Blit", blit.GetPipeline()->label());
+        blit.Draw(sourceId);
+        FinishFrame();
+    }
+    SetConsoleLogCallback(nullptr);
+    EXPECT_EQ("", s_Console);
+    // The same size: every texel as it was, the top row on top (BGRA read back as B, G, R, A).
+    const std::vector<uint8_t> exact = ReadBGRA(same.get());
+    EXPECT_EQ(std::vector<uint8_t>(texels, texels + 16), exact);
+    const std::vector<uint8_t> swapped = ReadBGRA(bgra.get());
+    const std::vector<uint8_t> expectedBGRA = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255};
+    EXPECT_EQ(expectedBGRA, swapped);
+    // Twice the size: clamped corners keep their texel, the pixel between red and green blends them.
+    const std::vector<uint8_t> scaled = ReadBGRA(large.get());
+    EXPECT_EQ(std::vector<uint8_t>(texels, texels + 4), std::vector<uint8_t>(scaled.begin(), scaled.begin() + 4));
+    EXPECT_EQ(std::vector<uint8_t>(texels + 12, texels + 16), std::vector<uint8_t>(scaled.end() - 4, scaled.end()));
+    EXPECT_GT(scaled[4], 0);
+    EXPECT_LT(scaled[4], 255);
+    EXPECT_GT(scaled[5], 0);
+    EXPECT_LT(scaled[5], 255);
+
+    // Without a source texture nothing is drawn, said once.
+    s_Console.clear();
+    SetConsoleLogCallback(&CaptureConsole);
+    blit.Draw(TextureID{0x7101});
+    blit.Draw(TextureID{0x7101});
+    SetConsoleLogCallback(nullptr);
+    EXPECT_EQ("Metal: final blit skipped: no source texture\n", s_Console);
+    FinishFrame();
+    RemoveMetalTextureEntry(sourceId);
+    for (RenderSurfaceBase* surface : surfaces)
+    {
+        MetalSetSurfaceTextures(surface, nullptr, nullptr);
+        device->DeallocRenderSurface(surface);
     }
 }
