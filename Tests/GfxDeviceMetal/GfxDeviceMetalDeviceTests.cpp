@@ -805,3 +805,39 @@ TEST_F(GfxDeviceMetalTest, TheFinalBlitCoversTheTargetAndRebuildsItsPipelineOnly
         device->DeallocRenderSurface(surface);
     }
 }
+
+TEST_F(GfxDeviceMetalTest, CubeFacesBeyondTheSixClampToTheirSlice)
+{
+    const struct
+    {
+        int face;
+        uint32_t slice;
+    } cases[] = {{7, 5}, {-1, 0}, {2, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "face " << c.face);
+        RenderSurfaceBase* cube = device->CreateRenderColorSurface(TextureID{}, 4, 4, 1, 1, kTexDimCube, 0, 0);
+        ASSERT_NE(nullptr, cube);
+        Texture* texture = static_cast<RenderSurfaceMetal*>(cube)->texture;
+        ASSERT_NE(nullptr, texture);
+        ASSERT_EQ(TextureTypeCube, texture->textureType());
+        const std::vector<uint8_t> black(4 * 4 * 4, 0);
+        for (uint32_t slice = 0; slice < 6; ++slice)
+            ASSERT_TRUE(texture->replaceRegion(Region::Make2D(0, 0, 4, 4), 0, slice, black.data(), 16, 0));
+        device->BeginFrame();
+        RenderSurfaceSetup setup{};
+        setup.color[0] = cube;
+        setup.colorCount = 1;
+        setup.cubemapFace = c.face;
+        device->SetRenderTargets(setup);
+        device->Clear(1, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+        FinishFrame();
+        for (uint32_t slice = 0; slice < 6; ++slice)
+        {
+            uint8_t px[4] = {};
+            ASSERT_TRUE(texture->getBytes(px, 16, 0, Region::Make2D(1, 1, 1, 1), 0, slice));
+            EXPECT_EQ(slice == c.slice ? 0xff : 0x00, px[2]) << "slice " << slice;  // BGRA: red third
+        }
+        device->DestroyRenderSurface(cube);
+    }
+}
