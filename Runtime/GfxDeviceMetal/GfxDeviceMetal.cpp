@@ -6,8 +6,10 @@
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
+#include "Runtime/GfxDeviceMetal/MetalConstantValues.h"
 #include "Runtime/GfxDeviceMetal/MetalFormats.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
+#include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
@@ -476,12 +478,43 @@ const Matrix4x4f& GfxDeviceMetal::GetDeviceProjectionMatrix() { return m_Builtin
 bool GfxDeviceMetal::HasActiveShader(int stage) { return stage >= 0 && stage < kShaderTypeCount && m_StagePrograms[stage] != nullptr; }
 
 void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
-                                          const GpuProgramParameters* const parameters[kShaderTypeCount], const uint8_t* const[kShaderTypeCount])
+                                          const GpuProgramParameters* const parameters[kShaderTypeCount], const uint8_t* const values[kShaderTypeCount])
 {
-    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    MetalEnsureRenderPass();
+    m_ConstantRing.CloseBlock();
+    bool writes[kShaderTypeCount] = {};
+    for (int stage = 1; stage < kShaderTypeCount; ++stage)
     {
         m_StagePrograms[stage] = programs[stage];
         m_StageParameters[stage] = parameters[stage];
+        if (programs[stage] == nullptr || parameters[stage] == nullptr)
+            continue;
+        const auto& buffers = parameters[stage]->GetConstantBuffers();
+        if (!buffers.empty())
+        {
+            // A layout that would write past its block in the ring: the program cannot run here.
+            std::string reason;
+            auto* metal = static_cast<GpuProgramMetal*>(programs[stage]);
+            if (!metal->IsSupported())
+                continue;
+            if (!CheckMetalConstantBuffer(buffers[0], reason))
+            {
+                ConsolePrintf("Metal: program not supported: %s\n", reason.c_str());
+                metal->MarkNotSupported();
+                continue;
+            }
+            m_ConstantRing.AddStageBuffer(stage, buffers[0].size);
+        }
+        writes[stage] = values[stage] != nullptr;
+    }
+    m_ConstantRing.FinishLayout();
+    for (int stage = 1; stage < kShaderTypeCount; ++stage)
+    {
+        if (!writes[stage] || m_ConstantRing.contents == nullptr)
+            continue;
+        const uint8_t* textures = WriteMetalConstantValues(m_ConstantRing.StageData(stage), *parameters[stage], values[stage]);
+        if (textures != nullptr)
+            ApplyTextureBindings(textures, *this, stage);
     }
 }
 

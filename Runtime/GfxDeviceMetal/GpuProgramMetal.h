@@ -20,6 +20,7 @@ public:
     // Keeps the library's function of that name (releasing the previous one); a message without it.
     bool LookupFunction(plat::mtl::Library* library, const char* name);
     void ApplyValues(const uint8_t*) override {}
+    void MarkNotSupported() { m_NotSupported = 1; }
 
     plat::mtl::Function* GetFunction() const { return m_Function; }
     int GetStage() const { return m_Stage; }  // 1 vertex, 2 fragment

@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
+#include "Runtime/GfxDeviceMetal/MetalConstantValues.h"
 #include "Runtime/GfxDeviceMetal/MetalFinalBlit.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
@@ -840,4 +841,49 @@ TEST_F(GfxDeviceMetalTest, CubeFacesBeyondTheSixClampToTheirSlice)
         }
         device->DestroyRenderSurface(cube);
     }
+}
+
+TEST_F(GfxDeviceMetalTest, ShaderValuesLandInTheRingAndALayoutPastItsBufferIsRefusedOnce)
+{
+    GpuProgramParameters fits, past;
+    fits.AddConstantBuffer("Globals", 32);
+    fits.AddVectorParam(0, kMetalValueFloat, 4, "_Color", 0, nullptr);
+    fits.AddVectorParam(16, kMetalValueHalf, 3, "_Half", 0, nullptr);
+    past.AddConstantBuffer("Globals", 16);
+    past.AddVectorParam(4, kMetalValueFloat, 4, "_Color", 0, nullptr);
+    std::vector<uint8_t> values;
+    auto put = [&](const void* p, size_t n) { values.insert(values.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n); };
+    const int32_t none = 0, color = 0, half = 1, end = -1, textures = 0;
+    const float c[4] = {1, 2, 3, 4}, h[4] = {1, -2, 0.5f, 9};
+    put(&none, 4), put(&color, 4), put(c, 16), put(&half, 4), put(h, 16), put(&end, 4), put(&textures, 4);
+
+    StartFrame();
+    GpuProgramMetal vertex(kShaderGpuProgramMetalVS), refused(kShaderGpuProgramMetalVS);
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, &vertex};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, &fits};
+    const uint8_t* blocks[kShaderTypeCount] = {nullptr, values.data()};
+    ConstantBufferRingMetal& ring = device->GetConstantRing();
+    device->SetShadersThreadable(programs, parameters, blocks);
+    const int32_t first = ring.used;
+    const uint8_t* data = ring.StageData(1);
+    float floats[4];
+    std::memcpy(floats, data, 16);
+    EXPECT_EQ((std::vector<float>{1, 2, 3, 4}), std::vector<float>(floats, floats + 4));
+    const uint8_t halves[6] = {0x00, 0x3C, 0x00, 0xC0, 0x00, 0x38};
+    EXPECT_EQ(0, std::memcmp(halves, data + 16, 6));
+    EXPECT_TRUE(device->HasActiveShader(1));
+    // Again without a draw: a second block, the first left as unused space.
+    device->SetShadersThreadable(programs, parameters, blocks);
+    EXPECT_EQ(first + ConstantBufferRingMetal::kAlignment, ring.used);
+
+    programs[1] = &refused;
+    parameters[1] = &past;
+    s_Console.clear();
+    SetConsoleLogCallback(&CaptureConsole);
+    device->SetShadersThreadable(programs, parameters, blocks);
+    device->SetShadersThreadable(programs, parameters, blocks);
+    SetConsoleLogCallback(nullptr);
+    EXPECT_FALSE(refused.IsSupported());
+    EXPECT_EQ("Metal: program not supported: parameter at offset 4 runs past its constant buffer of 16 bytes\n", s_Console);
+    FinishFrame();
 }
