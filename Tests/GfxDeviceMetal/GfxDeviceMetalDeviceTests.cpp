@@ -887,3 +887,34 @@ TEST_F(GfxDeviceMetalTest, ShaderValuesLandInTheRingAndALayoutPastItsBufferIsRef
     EXPECT_EQ("Metal: program not supported: parameter at offset 4 runs past its constant buffer of 16 bytes\n", s_Console);
     FinishFrame();
 }
+
+TEST_F(GfxDeviceMetalTest, ReadBackRectanglesAreClippedToTheSurface)
+{
+    // Red on top, blue in the bottom half.
+    std::vector<uint8_t> pixels(64 * 32 * 4);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            uint8_t* p = &pixels[(y * 64 + x) * 4];
+            p[0] = y < 16 ? 0x00 : 0xff;  // BGRA
+            p[2] = y < 16 ? 0xff : 0x00;
+            p[3] = 0xff;
+        }
+    ASSERT_TRUE(drawable->replaceRegion(Region::Make2D(0, 0, 64, 32), 0, pixels.data(), 64 * 4));
+    StartFrame();
+    // 16 x 8 from (-8, -4): only its upper right quarter, 8 x 4, lies on the screen.
+    std::vector<uint8_t> shot(16 * 8 * 4, 0xEE);
+    ASSERT_TRUE(device->CaptureScreenshot(-8, -4, 16, 8, shot.data()));
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 16; ++column)
+        {
+            const uint8_t* p = &shot[(row * 16 + column) * 4];
+            const bool inside = row >= 4 && column >= 8;
+            const std::vector<uint8_t> expected = inside ? std::vector<uint8_t>{0x00, 0x00, 0xff, 0xff} : std::vector<uint8_t>(4, 0xEE);
+            EXPECT_EQ(expected, std::vector<uint8_t>(p, p + 4)) << "row " << row << " column " << column;
+        }
+    // Wholly outside: nothing read, nothing written.
+    std::vector<uint8_t> none(4 * 4 * 4, 0xEE);
+    EXPECT_FALSE(device->CaptureScreenshot(64, 0, 4, 4, none.data()));
+    EXPECT_EQ(std::vector<uint8_t>(4 * 4 * 4, 0xEE), none);
+}
