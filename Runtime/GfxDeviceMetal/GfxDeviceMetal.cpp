@@ -518,6 +518,42 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[kShaderType
     }
 }
 
+// The sheet's values land in the current block, the one the next draw uses: no new layout.
+void GfxDeviceMetal::ApplyShaderProperties(const ShaderPropertySheet& properties)
+{
+    for (int stage = 1; stage < kShaderTypeCount; ++stage)
+    {
+        GpuProgram* program = m_StagePrograms[stage];
+        const GpuProgramParameters* parameters = m_StageParameters[stage];
+        if (program == nullptr || parameters == nullptr || !program->IsSupported() || m_ConstantRing.contents == nullptr)
+            continue;
+        m_SheetValues.clear();
+        const_cast<GpuProgramParameters*>(parameters)->PrepareSheetValues(properties, m_SheetValues);
+        if (m_SheetValues.empty())
+            continue;
+        const uint8_t* textures = WriteMetalConstantValues(m_ConstantRing.StageData(stage), *parameters, m_SheetValues.data());
+        if (textures != nullptr)
+            ApplyTextureBindings(textures, *this, stage);
+    }
+}
+
+void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
+{
+    delete program;
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        if (m_StagePrograms[stage] == program)
+        {
+            m_StagePrograms[stage] = nullptr;
+            m_StageParameters[stage] = nullptr;
+        }
+}
+
+void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (program != nullptr)
+        static_cast<GpuProgramMetal*>(program)->SetName(name);
+}
+
 DynamicVBO* GfxDeviceMetal::CreateDynamicVBO() { return PALVO_NEW(GenericDynamicVBO, kMemGfxDevice, *this, 2, 4194304, 65536); }
 
 void* GfxDeviceMetal::GetNativeGfxDevice() { return GetMetalFrameState().device; }

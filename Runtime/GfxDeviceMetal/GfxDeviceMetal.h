@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "Runtime/GfxDeviceMetal/BuffersMetal.h"
 #include "Runtime/GfxDeviceMetal/ConstantBufferRingMetal.h"
@@ -90,7 +91,9 @@ public:
     void SetTextures(int stage, int count, const GfxTextureBinding* bindings) override;
     void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias, bool hasMipMap,
                           int colorSpace, int shadowSampling) override;
-    void ApplyShaderProperties(const ShaderPropertySheet&) override {}
+    void ApplyShaderProperties(const ShaderPropertySheet& properties) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     bool HasActiveShader(int stage) override;
     void DestroySubProgram(VozoreVar::SubProgram*) override {}
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const GpuProgramParameters* const parameters[kShaderTypeCount],
@@ -213,6 +216,7 @@ private:
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
     bool m_TextureBindingWarned = false;
+    std::vector<uint8_t> m_SheetValues;  // reused by ApplyShaderProperties
 };
 
 // Creation: null (capabilities untouched) without a Metal device from the application layer.

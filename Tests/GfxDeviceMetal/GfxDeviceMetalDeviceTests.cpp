@@ -14,11 +14,18 @@
 #include "Runtime/GfxDeviceMetal/MetalFinalBlit.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
+#include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 using namespace plat::mtl;
+
+// In their own file: the sheet's header names the engine's texture class, which this file's
+// namespace would make ambiguous.
+ShaderPropertySheet* NewSheetWithVector(const char* name, float x, float y, float z, float w);
+void DeleteSheet(ShaderPropertySheet* sheet);
 
 namespace
 {
@@ -917,4 +924,34 @@ TEST_F(GfxDeviceMetalTest, ReadBackRectanglesAreClippedToTheSurface)
     std::vector<uint8_t> none(4 * 4 * 4, 0xEE);
     EXPECT_FALSE(device->CaptureScreenshot(64, 0, 4, 4, none.data()));
     EXPECT_EQ(std::vector<uint8_t>(4 * 4 * 4, 0xEE), none);
+}
+
+TEST_F(GfxDeviceMetalTest, SheetValuesGoToTheCurrentBlockAndDestroyingAProgramClearsItsStage)
+{
+    InitPropertyNameTable();
+    GpuProgramParameters parameters;
+    parameters.AddConstantBuffer("Globals", 32);
+    parameters.AddVectorParam(16, kMetalValueFloat, 4, "_SheetColor", 0, nullptr);
+    ShaderPropertySheet* sheet = NewSheetWithVector("_SheetColor", 0.5f, 0.25f, 2, 8);
+    StartFrame();
+    GpuProgramMetal* fragment = new GpuProgramMetal(kShaderGpuProgramMetalFS);
+    device->SetGpuProgramName(fragment, "Sample/Unlit Color");
+    EXPECT_EQ("Sample/Unlit Color", fragment->GetName());
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, nullptr, fragment};
+    const GpuProgramParameters* stageParameters[kShaderTypeCount] = {nullptr, nullptr, &parameters};
+    const uint8_t* values[kShaderTypeCount] = {};
+    device->SetShadersThreadable(programs, stageParameters, values);
+    const int32_t used = device->GetConstantRing().used;
+    device->ApplyShaderProperties(*sheet);
+    DeleteSheet(sheet);
+    EXPECT_EQ(used, device->GetConstantRing().used);
+    float written[4];
+    std::memcpy(written, device->GetConstantRing().StageData(2) + 16, 16);
+    EXPECT_EQ((std::vector<float>{0.5f, 0.25f, 2, 8}), std::vector<float>(written, written + 4));
+
+    EXPECT_TRUE(device->HasActiveShader(2));
+    device->DestroyGpuProgram(fragment);
+    EXPECT_FALSE(device->HasActiveShader(2));
+    FinishFrame();
+    CleanupPropertyNameTable();
 }
