@@ -580,13 +580,30 @@ struct Parser
                 {
                     if (member != "sample")
                         Fail(memberTok, "textures here offer 'sample' only");
-                    std::vector<Expr> args = Arguments();
-                    if (args.size() < 2)
-                        Fail(memberTok, "sample takes a sampler and coordinates");
+                    // sample(sampler, coordinates[, level(x) | bias(x)])
+                    Expect("(");
+                    const Expr sampler = Assignment();
+                    if (sampler.type.base != Type::Sampler)
+                        Fail(memberTok, "sample takes a sampler first");
+                    Expect(",");
+                    const Expr coordinates = Assignment();
+                    std::string call = "texture(" + e.text + ", " + coordinates.text + ")";
+                    if (Accept(","))
+                    {
+                        const Token& optionTok = Peek();
+                        const std::string option = Ident();
+                        if (option != "level" && option != "bias")
+                            Fail(optionTok, "sample options are level and bias");
+                        Expect("(");
+                        const Expr value = Assignment();
+                        Expect(")");
+                        call = (option == "level" ? "textureLod(" : "texture(") + e.text + ", " + coordinates.text + ", " + AsFloat(value) + ")";
+                    }
+                    Expect(")");
                     Type result;
                     result.base = Type::Float;
                     result.rows = 4;
-                    e = {"texture(" + e.text + ", " + args[1].text + ")", result};
+                    e = {call, result};
                     continue;
                 }
                 if (e.type.base == Type::Struct && e.type.arraySize == 0)

@@ -34,7 +34,8 @@ protected:
     }
 
     // Draws the cover triangle with `fragment` into `count` 1 x 1 RGBA32Float targets; their pixels.
-    std::vector<std::vector<float>> Draw(const std::string& fragment, int count, Buffer* constants = nullptr)
+    std::vector<std::vector<float>> Draw(const std::string& fragment, int count, Buffer* constants = nullptr, Texture* texture = nullptr,
+                                         SamplerState* sampler = nullptr)
     {
         Error error;
         Ref<Library> library = device->newLibraryWithSource(std::string(kPrelude) + kCover + fragment, &error);
@@ -68,6 +69,8 @@ protected:
         enc->setVertexBuffer(positions.get(), 0, 0);
         if (constants != nullptr)
             enc->setFragmentBuffer(constants, 0, 0);
+        if (texture != nullptr)
+            enc->setFragmentTexture(texture, 0), enc->setFragmentSamplerState(sampler, 0);
         enc->drawPrimitives(PrimitiveTypeTriangle, 0, 3);
         enc->endEncoding();
         cb->commit();
@@ -142,6 +145,40 @@ fragment F fmain(constant U& u [[buffer(0)]]) {
     EXPECT_EQ((std::vector<float>{8, 9, 10, 15}), px[2]);
     EXPECT_EQ((std::vector<float>{16, 17, 101, 114}), px[3]);  // column 0 row 1, column 3 row 2
     EXPECT_EQ((std::vector<float>{108, 109, 110, 111}), px[4]);
+}
+
+TEST_F(MetalTranslatorTest, SampleOptionsPickTheLevel)
+{
+    // Level 0 red, level 1 green.
+    Ref<Texture> texture = device->newTextureWithDescriptor(TextureDescriptor::texture2DDescriptor(PixelFormatRGBA8Unorm, 2, 2, true));
+    ASSERT_TRUE(texture);
+    const uint8_t red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
+    ASSERT_TRUE(texture->replaceRegion(Region::Make2D(0, 0, 2, 2), 0, red, 8));
+    ASSERT_TRUE(texture->replaceRegion(Region::Make2D(0, 0, 1, 1), 1, green, 4));
+    SamplerDescriptor d;
+    d.mipFilter = SamplerMipFilterNearest;
+    Ref<SamplerState> sampler = device->newSamplerStateWithDescriptor(d);
+    const struct
+    {
+        const char* call;
+        float red, green;
+    } cases[] = {
+        {"t.sample(s, float2(0.5))", 1, 0},
+        {"t.sample(s, float2(0.5), level(1))", 0, 1},
+        // One texel per pixel: level 0 unbiased, level 1 with a bias of 1.
+        {"t.sample(s, in.position.xy * 0.5)", 1, 0},
+        {"t.sample(s, in.position.xy * 0.5, bias(1.0))", 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        const auto px = Draw(std::string("fragment float4 fmain(Out in [[stage_in]], texture2d<float> t [[texture(0)]], sampler s [[sampler(0)]]) {\n    return ") +
+                                 c.call + ";\n}\n",
+                             1, nullptr, texture.get(), sampler.get());
+        ASSERT_EQ(1u, px.size());
+        EXPECT_EQ(c.red, px[0][0]);
+        EXPECT_EQ(c.green, px[0][1]);
+    }
 }
 
 TEST_F(MetalTranslatorTest, TextOutsideTheSubsetFailsWithItsLineAndColumn)
