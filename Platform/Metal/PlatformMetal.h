@@ -330,19 +330,253 @@ protected:
     CommandBuffer* m_Buffer;  // not retained: an encoder lives within its buffer's recording
     bool m_Ended = false;
 };
+// ---- functions, pipeline and depth-stencil states
+
+enum FunctionType : uint32_t { FunctionTypeVertex = 1, FunctionTypeFragment = 2 };
+
+// A stage function: GLSL ES 3.10 text with its own `main`, as the shading-language translator
+// writes it (stage outputs meet the next stage's inputs by name).
+class Function : public Object
+{
+public:
+    const std::string& name() const { return m_Name; }
+    FunctionType functionType() const { return m_Type; }
+    const std::string& glslText() const { return m_Text; }
+
+private:
+    friend class Device;
+    Function(std::string name, FunctionType type, std::string text) : m_Name(std::move(name)), m_Type(type), m_Text(std::move(text)) {}
+    std::string m_Name;
+    FunctionType m_Type;
+    std::string m_Text;
+};
+
+struct GLSLFunctionSource
+{
+    std::string name;
+    FunctionType type = FunctionTypeVertex;
+    std::string text;
+};
+
+class Library : public Object
+{
+public:
+    // None when the library has no function of that name.
+    Ref<Function> newFunctionWithName(const std::string& name) const;
+    std::vector<std::string> functionNames() const;
+
+private:
+    friend class Device;
+    Library() = default;
+    std::vector<Ref<Function>> m_Functions;
+};
+
+struct Error
+{
+    std::string localizedDescription;
+    std::string localizedFailureReason;
+};
+
+enum VertexFormat : uint32_t
+{
+    VertexFormatInvalid = 0,
+    VertexFormatUChar2 = 1,
+    VertexFormatUChar3 = 2,
+    VertexFormatUChar4 = 3,
+    VertexFormatUChar4Normalized = 9,
+    VertexFormatHalf2 = 25,
+    VertexFormatHalf3 = 26,
+    VertexFormatHalf4 = 27,
+    VertexFormatFloat = 28,
+    VertexFormatFloat2 = 29,
+    VertexFormatFloat3 = 30,
+    VertexFormatFloat4 = 31,
+};
+enum VertexStepFunction : uint32_t { VertexStepFunctionConstant = 0, VertexStepFunctionPerVertex = 1, VertexStepFunctionPerInstance = 2 };
+
+struct VertexAttributeDescriptor
+{
+    VertexFormat format = VertexFormatInvalid;
+    uint32_t offset = 0, bufferIndex = 0;
+};
+struct VertexBufferLayoutDescriptor
+{
+    uint32_t stride = 0;
+    VertexStepFunction stepFunction = VertexStepFunctionPerVertex;
+    uint32_t stepRate = 1;
+};
+struct VertexDescriptor
+{
+    static constexpr int kMaxAttributes = 16, kMaxBuffers = 31;
+    VertexAttributeDescriptor attributes[kMaxAttributes];
+    VertexBufferLayoutDescriptor layouts[kMaxBuffers];
+};
+
+enum BlendFactor : uint32_t
+{
+    BlendFactorZero = 0,
+    BlendFactorOne = 1,
+    BlendFactorSourceColor = 2,
+    BlendFactorOneMinusSourceColor = 3,
+    BlendFactorSourceAlpha = 4,
+    BlendFactorOneMinusSourceAlpha = 5,
+    BlendFactorDestinationColor = 6,
+    BlendFactorOneMinusDestinationColor = 7,
+    BlendFactorDestinationAlpha = 8,
+    BlendFactorOneMinusDestinationAlpha = 9,
+    BlendFactorSourceAlphaSaturated = 10,
+};
+enum BlendOperation : uint32_t
+{
+    BlendOperationAdd = 0,
+    BlendOperationSubtract = 1,
+    BlendOperationReverseSubtract = 2,
+    BlendOperationMin = 3,
+    BlendOperationMax = 4,
+};
+enum ColorWriteMask : uint32_t
+{
+    ColorWriteMaskNone = 0,
+    ColorWriteMaskAlpha = 1,
+    ColorWriteMaskBlue = 2,
+    ColorWriteMaskGreen = 4,
+    ColorWriteMaskRed = 8,
+    ColorWriteMaskAll = 15,
+};
+
+struct RenderPipelineColorAttachmentDescriptor
+{
+    PixelFormat pixelFormat = PixelFormatInvalid;
+    bool blendingEnabled = false;
+    BlendFactor sourceRGBBlendFactor = BlendFactorOne, destinationRGBBlendFactor = BlendFactorZero;
+    BlendFactor sourceAlphaBlendFactor = BlendFactorOne, destinationAlphaBlendFactor = BlendFactorZero;
+    BlendOperation rgbBlendOperation = BlendOperationAdd, alphaBlendOperation = BlendOperationAdd;
+    uint32_t writeMask = ColorWriteMaskAll;
+};
+
+struct RenderPipelineDescriptor
+{
+    Ref<Function> vertexFunction, fragmentFunction;
+    VertexDescriptor vertexDescriptor;
+    RenderPipelineColorAttachmentDescriptor colorAttachments[8];
+    PixelFormat depthAttachmentPixelFormat = PixelFormatInvalid;
+    PixelFormat stencilAttachmentPixelFormat = PixelFormatInvalid;
+    uint32_t sampleCount = 1;
+    std::string label;
+};
+
+// A linked GL program and the fixed state the draws apply with it.
+class RenderPipelineState : public Object
+{
+public:
+    Device* device() const { return m_Device; }
+    const RenderPipelineDescriptor& descriptor() const { return m_Desc; }
+    uint32_t glProgram() const { return m_Program; }
+    // Vertex attribute locations the program reads.
+    const std::vector<uint32_t>& attributes() const { return m_Attributes; }
+
+private:
+    friend class Device;
+    RenderPipelineState(Device* device, const RenderPipelineDescriptor& desc);
+    ~RenderPipelineState() override;
+    Device* m_Device;  // retained
+    RenderPipelineDescriptor m_Desc;
+    uint32_t m_Program = 0;
+    std::vector<uint32_t> m_Attributes;
+};
+
+enum CompareFunction : uint32_t
+{
+    CompareFunctionNever = 0,
+    CompareFunctionLess = 1,
+    CompareFunctionEqual = 2,
+    CompareFunctionLessEqual = 3,
+    CompareFunctionGreater = 4,
+    CompareFunctionNotEqual = 5,
+    CompareFunctionGreaterEqual = 6,
+    CompareFunctionAlways = 7,
+};
+enum StencilOperation : uint32_t
+{
+    StencilOperationKeep = 0,
+    StencilOperationZero = 1,
+    StencilOperationReplace = 2,
+    StencilOperationIncrementClamp = 3,
+    StencilOperationDecrementClamp = 4,
+    StencilOperationInvert = 5,
+    StencilOperationIncrementWrap = 6,
+    StencilOperationDecrementWrap = 7,
+};
+struct StencilDescriptor
+{
+    CompareFunction stencilCompareFunction = CompareFunctionAlways;
+    StencilOperation stencilFailureOperation = StencilOperationKeep;
+    StencilOperation depthFailureOperation = StencilOperationKeep;
+    StencilOperation depthStencilPassOperation = StencilOperationKeep;
+    uint32_t readMask = 0xFF, writeMask = 0xFF;
+};
+struct DepthStencilDescriptor
+{
+    CompareFunction depthCompareFunction = CompareFunctionAlways;
+    bool depthWriteEnabled = false;
+    // A face without a descriptor leaves stencil alone.
+    bool hasFrontFaceStencil = false, hasBackFaceStencil = false;
+    StencilDescriptor frontFaceStencil, backFaceStencil;
+    std::string label;
+};
+class DepthStencilState : public Object
+{
+public:
+    const DepthStencilDescriptor& descriptor() const { return m_Desc; }
+
+private:
+    friend class Device;
+    explicit DepthStencilState(const DepthStencilDescriptor& desc) : m_Desc(desc) {}
+    DepthStencilDescriptor m_Desc;
+};
+
+enum PrimitiveType : uint32_t
+{
+    PrimitiveTypePoint = 0,
+    PrimitiveTypeLine = 1,
+    PrimitiveTypeLineStrip = 2,
+    PrimitiveTypeTriangle = 3,
+    PrimitiveTypeTriangleStrip = 4,
+};
+enum IndexType : uint32_t { IndexTypeUInt16 = 0, IndexTypeUInt32 = 1 };
+enum CullMode : uint32_t { CullModeNone = 0, CullModeFront = 1, CullModeBack = 2 };
+enum Winding : uint32_t { WindingClockwise = 0, WindingCounterClockwise = 1 };
+enum TriangleFillMode : uint32_t { TriangleFillModeFill = 0, TriangleFillModeLines = 1 };
+
 struct MetalRenderPassGL;
+struct MetalDrawState;
 
 class RenderCommandEncoder : public CommandEncoder
 {
 public:
     void setViewport(const Viewport& viewport);
     void setScissorRect(const ScissorRect& rect);
+    void setRenderPipelineState(RenderPipelineState* state);
+    void setDepthStencilState(DepthStencilState* state);
+    void setStencilReferenceValue(uint32_t value);
+    void setCullMode(CullMode mode);
+    void setFrontFacingWinding(Winding winding);
+    void setTriangleFillMode(TriangleFillMode mode);
+    void setVertexBuffer(Buffer* buffer, size_t offset, uint32_t index);
+    void setFragmentBuffer(Buffer* buffer, size_t offset, uint32_t index);
+    void setFragmentTexture(Texture* texture, uint32_t index);
+    void setFragmentSamplerState(SamplerState* sampler, uint32_t index);
+    // Refused with a message without a pipeline state, or when the range runs past a buffer.
+    void drawPrimitives(PrimitiveType type, uint32_t vertexStart, uint32_t vertexCount);
+    void drawIndexedPrimitives(PrimitiveType type, uint32_t indexCount, IndexType indexType, Buffer* indexBuffer, size_t indexBufferOffset);
 
 private:
     friend class CommandBuffer;
-    explicit RenderCommandEncoder(CommandBuffer* buffer) : CommandEncoder(buffer) {}
+    explicit RenderCommandEncoder(CommandBuffer* buffer);
+    ~RenderCommandEncoder() override;
     void onEnd() override;
     std::shared_ptr<MetalRenderPassGL*> m_Pass;  // the pass's GL state, on the device's thread
+    std::unique_ptr<MetalDrawState> m_State;
 };
 
 class BlitCommandEncoder : public CommandEncoder
@@ -433,6 +667,16 @@ public:
     Ref<CommandQueue> newCommandQueue();
     // None, with a message, for an anisotropy of 0 or above 16.
     Ref<SamplerState> newSamplerStateWithDescriptor(const SamplerDescriptor& desc);
+    // The translator's output: one function per text. None for an empty list or a repeated name.
+    Ref<Library> newLibraryWithGLSLFunctions(const std::vector<GLSLFunctionSource>& functions);
+    // The shading-language subset of docs/metal-shading-subset.md, translated to one GLSL text per
+    // vertex or fragment function. None with description "Compilation failed" and the error line
+    // ("<line>:<column>: error: <text>") as failure reason for text outside the subset.
+    Ref<Library> newLibraryWithSource(const std::string& source, Error* error);
+    // None, with `error` filled, when a function is missing or does not compile, the programs do not
+    // link, or a vertex input the program reads is not described.
+    Ref<RenderPipelineState> newRenderPipelineStateWithDescriptor(const RenderPipelineDescriptor& desc, Error* error);
+    Ref<DepthStencilState> newDepthStencilStateWithDescriptor(const DepthStencilDescriptor& desc);
     const std::string& name() const { return m_Name; }
     uint32_t maxSamples() const;
 

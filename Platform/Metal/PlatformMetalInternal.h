@@ -38,7 +38,26 @@ namespace plat::mtl
     X(ColorMask, PFNGLCOLORMASKPROC) X(DepthMask, PFNGLDEPTHMASKPROC) X(StencilMask, PFNGLSTENCILMASKPROC)                       \
     X(ClearBufferfi, PFNGLCLEARBUFFERFIPROC) X(GenSamplers, PFNGLGENSAMPLERSPROC) X(DeleteSamplers, PFNGLDELETESAMPLERSPROC)         \
     X(SamplerParameteri, PFNGLSAMPLERPARAMETERIPROC) X(SamplerParameterf, PFNGLSAMPLERPARAMETERFPROC)                         \
-    X(GetSamplerParameteriv, PFNGLGETSAMPLERPARAMETERIVPROC) X(GetSamplerParameterfv, PFNGLGETSAMPLERPARAMETERFVPROC)
+    X(GetSamplerParameteriv, PFNGLGETSAMPLERPARAMETERIVPROC) X(GetSamplerParameterfv, PFNGLGETSAMPLERPARAMETERFVPROC)             \
+    X(CreateShader, PFNGLCREATESHADERPROC) X(ShaderSource, PFNGLSHADERSOURCEPROC) X(CompileShader, PFNGLCOMPILESHADERPROC)      \
+    X(GetShaderiv, PFNGLGETSHADERIVPROC) X(GetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC) X(DeleteShader, PFNGLDELETESHADERPROC)  \
+    X(CreateProgram, PFNGLCREATEPROGRAMPROC) X(AttachShader, PFNGLATTACHSHADERPROC) X(LinkProgram, PFNGLLINKPROGRAMPROC)        \
+    X(GetProgramiv, PFNGLGETPROGRAMIVPROC) X(GetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC) X(DeleteProgram, PFNGLDELETEPROGRAMPROC) \
+    X(UseProgram, PFNGLUSEPROGRAMPROC) X(GetActiveAttrib, PFNGLGETACTIVEATTRIBPROC) X(GetAttribLocation, PFNGLGETATTRIBLOCATIONPROC) \
+    X(GenVertexArrays, PFNGLGENVERTEXARRAYSPROC) X(BindVertexArray, PFNGLBINDVERTEXARRAYPROC)                                    \
+    X(VertexAttribFormat, PFNGLVERTEXATTRIBFORMATPROC) X(VertexAttribIFormat, PFNGLVERTEXATTRIBIFORMATPROC)                      \
+    X(VertexAttribBinding, PFNGLVERTEXATTRIBBINDINGPROC) X(BindVertexBuffer, PFNGLBINDVERTEXBUFFERPROC)                          \
+    X(VertexBindingDivisor, PFNGLVERTEXBINDINGDIVISORPROC) X(EnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC)          \
+    X(DisableVertexAttribArray, PFNGLDISABLEVERTEXATTRIBARRAYPROC) X(VertexAttrib4fv, PFNGLVERTEXATTRIB4FVPROC)                  \
+    X(DrawArrays, PFNGLDRAWARRAYSPROC) X(DrawElements, PFNGLDRAWELEMENTSPROC) X(BufferData, PFNGLBUFFERDATAPROC)                 \
+    X(CullFace, PFNGLCULLFACEPROC) X(FrontFace, PFNGLFRONTFACEPROC) X(Enablei, PFNGLENABLEIPROC) X(Disablei, PFNGLDISABLEIPROC)  \
+    X(BlendFuncSeparatei, PFNGLBLENDFUNCSEPARATEIPROC) X(BlendEquationSeparatei, PFNGLBLENDEQUATIONSEPARATEIPROC)               \
+    X(ColorMaski, PFNGLCOLORMASKIPROC) X(DepthFunc, PFNGLDEPTHFUNCPROC) X(StencilFuncSeparate, PFNGLSTENCILFUNCSEPARATEPROC)     \
+    X(StencilOpSeparate, PFNGLSTENCILOPSEPARATEPROC) X(StencilMaskSeparate, PFNGLSTENCILMASKSEPARATEPROC)                        \
+    X(BindBufferRange, PFNGLBINDBUFFERRANGEPROC) X(ActiveTexture, PFNGLACTIVETEXTUREPROC) X(BindSampler, PFNGLBINDSAMPLERPROC)   \
+    X(GetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC) X(ProgramUniform1i, PFNGLPROGRAMUNIFORM1IPROC)                            \
+    X(GetUniformBlockIndex, PFNGLGETUNIFORMBLOCKINDEXPROC) X(UniformBlockBinding, PFNGLUNIFORMBLOCKBINDINGPROC)                \
+    X(DepthRangef, PFNGLDEPTHRANGEFPROC)
 #define PALVO_MTL_GL_EXT_ENTRIES(X) X(BufferStorageEXT, PFNGLBUFFERSTORAGEEXTPROC) X(ClipControlEXT, PFNGLCLIPCONTROLEXTPROC)
 
 struct MetalGL
@@ -142,12 +161,39 @@ struct Device::Internals
     int (*clientWaitSync)(void*, void*, int, uint64_t) = nullptr;
     unsigned (*destroySync)(void*, void*) = nullptr;
     GLint maxSamples = 1;
+    // The draws' vertex array and the scratch index buffer of line draws; device thread only.
+    GLuint vertexArray = 0;
+    GLuint lineIndices = 0;
 };
+
+// False with the error line for text outside the subset.
+bool TranslateMetalShadingSource(const std::string& source, std::vector<GLSLFunctionSource>& functions, std::string& errors);
 
 void MetalMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // GL work of the command buffers, run on the device's thread.
-struct MetalRenderPassGL;
+struct MetalRenderPassGL
+{
+    GLuint fbo = 0;
+    RenderPassDescriptor pass;
+};
+// What a render encoder has set, copied into each draw it records (the command buffer keeps the objects).
+struct MetalDrawState
+{
+    static constexpr int kBuffers = VertexDescriptor::kMaxBuffers, kFragmentSlots = 16;
+    RenderPipelineState* pipeline = nullptr;
+    DepthStencilState* depthStencil = nullptr;
+    uint32_t stencilReference = 0;
+    CullMode cullMode = CullModeNone;
+    Winding winding = WindingClockwise;
+    TriangleFillMode fillMode = TriangleFillModeFill;
+    Buffer* vertexBuffers[kBuffers] = {};
+    size_t vertexOffsets[kBuffers] = {};
+    Buffer* fragmentBuffers[kFragmentSlots] = {};
+    size_t fragmentOffsets[kFragmentSlots] = {};
+    Texture* textures[kFragmentSlots] = {};
+    SamplerState* samplers[kFragmentSlots] = {};
+};
 void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*& state);
 void ReplayRenderPassEnd(MetalRenderPassGL*& state);
 // Deletes the cached framebuffers that name a GL texture (on the device's thread, before the texture goes).

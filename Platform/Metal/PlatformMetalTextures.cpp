@@ -589,12 +589,6 @@ bool Texture::getBytes(void* bytes, size_t bytesPerRow, size_t bytesPerImage, co
 
 // ---- render passes
 
-struct MetalRenderPassGL
-{
-    GLuint fbo = 0;
-    RenderPassDescriptor pass;
-};
-
 void ForgetFramebuffersOf(std::map<MetalFramebufferKey, GLuint>& framebuffers, GLuint texture)
 {
     const MetalGL& gl = GetMetalGL();
@@ -890,6 +884,9 @@ void CommandEncoder::endEncoding()
     if (m_Buffer->m_OpenEncoder.get() == this)
         m_Buffer->m_OpenEncoder = Ref<CommandEncoder>();
 }
+
+RenderCommandEncoder::RenderCommandEncoder(CommandBuffer* buffer) : CommandEncoder(buffer), m_State(std::make_unique<MetalDrawState>()) {}
+RenderCommandEncoder::~RenderCommandEncoder() = default;
 
 void RenderCommandEncoder::onEnd()
 {

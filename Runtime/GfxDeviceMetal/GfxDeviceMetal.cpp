@@ -5,8 +5,11 @@
 
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
+#include "Runtime/GfxDeviceMetal/MetalConstantValues.h"
 #include "Runtime/GfxDeviceMetal/MetalFormats.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
+#include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
@@ -209,10 +212,12 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device)
     const float ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     m_DefaultAttributes = device->newBufferWithBytes(ones, sizeof(ones)).detach();
     m_DefaultChannel = 4u | (4u << 24);  // stream 4, offset 0, float, dimension 4
+    SetMetalGpuProgramFactory(&GpuProgramMetal::Create);
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    SetMetalGpuProgramFactory(nullptr);
     MetalEndRenderPass();
     ReleaseDynamicVBO();
     m_VertexDeclarations.Clear();
@@ -245,6 +250,14 @@ void GfxDeviceMetal::ReleaseStateCaches()
         delete entry.second;
     for (auto& entry : m_RasterStates)
         delete entry.second;
+    for (auto& entry : m_DepthStencilStates)
+        if (entry.second != nullptr)
+            entry.second->release();
+    m_DepthStencilStates.clear();
+    for (auto& entry : m_PipelineStates)
+        if (entry.second != nullptr)
+            entry.second->release();
+    m_PipelineStates.clear();
     m_BlendStates.clear();
     m_DepthStates.clear();
     m_StencilStates.clear();
@@ -390,6 +403,38 @@ mtl::SamplerState* GfxDeviceMetal::GetMetalSamplerState(const MetalSamplerKey& k
     return state;
 }
 
+mtl::DepthStencilState* GfxDeviceMetal::GetMetalDepthStencilState(const MetalDepthStencilKey& key)
+{
+    auto found = m_DepthStencilStates.find(key);
+    if (found != m_DepthStencilStates.end())
+        return found->second;
+    const mtl::DepthStencilDescriptor desc = MetalDepthStencilDescriptor(key, static_cast<int>(m_DepthStencilStates.size()));
+    mtl::Device* device = GetMetalFrameState().device;
+    mtl::DepthStencilState* state = device != nullptr ? device->newDepthStencilStateWithDescriptor(desc).detach() : nullptr;
+    m_DepthStencilStates[key] = state;
+    return state;
+}
+
+mtl::RenderPipelineState* GfxDeviceMetal::GetMetalPipelineState(const MetalPipelineKey& key, int colorCount)
+{
+    auto found = m_PipelineStates.find(key);
+    if (found != m_PipelineStates.end())
+        return found->second;
+    const mtl::RenderPipelineDescriptor desc = MetalPipelineDescriptor(key, colorCount, m_DefaultChannel);
+    mtl::Device* device = GetMetalFrameState().device;
+    mtl::RenderPipelineState* state = nullptr;
+    if (device != nullptr)
+    {
+        mtl::Error error;
+        state = device->newRenderPipelineStateWithDescriptor(desc, &error).detach();
+        if (state == nullptr)
+            ConsolePrintf("Metal: Error creating pipeline state: %s\n%s\n", error.localizedDescription.c_str(),
+                          error.localizedFailureReason.c_str());
+    }
+    m_PipelineStates[key] = state;
+    return state;
+}
+
 // ---- transforms
 
 void GfxDeviceMetal::SetWorldMatrix(const Matrix4x4f& matrix)
@@ -433,13 +478,80 @@ const Matrix4x4f& GfxDeviceMetal::GetDeviceProjectionMatrix() { return m_Builtin
 bool GfxDeviceMetal::HasActiveShader(int stage) { return stage >= 0 && stage < kShaderTypeCount && m_StagePrograms[stage] != nullptr; }
 
 void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
-                                          const GpuProgramParameters* const parameters[kShaderTypeCount], const uint8_t* const[kShaderTypeCount])
+                                          const GpuProgramParameters* const parameters[kShaderTypeCount], const uint8_t* const values[kShaderTypeCount])
 {
-    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    MetalEnsureRenderPass();
+    m_ConstantRing.CloseBlock();
+    bool writes[kShaderTypeCount] = {};
+    for (int stage = 1; stage < kShaderTypeCount; ++stage)
     {
         m_StagePrograms[stage] = programs[stage];
         m_StageParameters[stage] = parameters[stage];
+        if (programs[stage] == nullptr || parameters[stage] == nullptr)
+            continue;
+        const auto& buffers = parameters[stage]->GetConstantBuffers();
+        if (!buffers.empty())
+        {
+            // A layout that would write past its block in the ring: the program cannot run here.
+            std::string reason;
+            auto* metal = static_cast<GpuProgramMetal*>(programs[stage]);
+            if (!metal->IsSupported())
+                continue;
+            if (!CheckMetalConstantBuffer(buffers[0], reason))
+            {
+                ConsolePrintf("Metal: program not supported: %s\n", reason.c_str());
+                metal->MarkNotSupported();
+                continue;
+            }
+            m_ConstantRing.AddStageBuffer(stage, buffers[0].size);
+        }
+        writes[stage] = values[stage] != nullptr;
     }
+    m_ConstantRing.FinishLayout();
+    for (int stage = 1; stage < kShaderTypeCount; ++stage)
+    {
+        if (!writes[stage] || m_ConstantRing.contents == nullptr)
+            continue;
+        const uint8_t* textures = WriteMetalConstantValues(m_ConstantRing.StageData(stage), *parameters[stage], values[stage]);
+        if (textures != nullptr)
+            ApplyTextureBindings(textures, *this, stage);
+    }
+}
+
+// The sheet's values land in the current block, the one the next draw uses: no new layout.
+void GfxDeviceMetal::ApplyShaderProperties(const ShaderPropertySheet& properties)
+{
+    for (int stage = 1; stage < kShaderTypeCount; ++stage)
+    {
+        GpuProgram* program = m_StagePrograms[stage];
+        const GpuProgramParameters* parameters = m_StageParameters[stage];
+        if (program == nullptr || parameters == nullptr || !program->IsSupported() || m_ConstantRing.contents == nullptr)
+            continue;
+        m_SheetValues.clear();
+        const_cast<GpuProgramParameters*>(parameters)->PrepareSheetValues(properties, m_SheetValues);
+        if (m_SheetValues.empty())
+            continue;
+        const uint8_t* textures = WriteMetalConstantValues(m_ConstantRing.StageData(stage), *parameters, m_SheetValues.data());
+        if (textures != nullptr)
+            ApplyTextureBindings(textures, *this, stage);
+    }
+}
+
+void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
+{
+    delete program;
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        if (m_StagePrograms[stage] == program)
+        {
+            m_StagePrograms[stage] = nullptr;
+            m_StageParameters[stage] = nullptr;
+        }
+}
+
+void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (program != nullptr)
+        static_cast<GpuProgramMetal*>(program)->SetName(name);
 }
 
 DynamicVBO* GfxDeviceMetal::CreateDynamicVBO() { return PALVO_NEW(GenericDynamicVBO, kMemGfxDevice, *this, 2, 4194304, 65536); }

@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "Runtime/GfxDeviceMetal/BuffersMetal.h"
 #include "Runtime/GfxDeviceMetal/ConstantBufferRingMetal.h"
 #include "Runtime/GfxDeviceMetal/MetalFrameState.h"
+#include "Runtime/GfxDeviceMetal/MetalStates.h"
 #include "Runtime/GfxDeviceMetal/MetalTextureEntryPool.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -89,7 +91,9 @@ public:
     void SetTextures(int stage, int count, const GfxTextureBinding* bindings) override;
     void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias, bool hasMipMap,
                           int colorSpace, int shadowSampling) override;
-    void ApplyShaderProperties(const ShaderPropertySheet&) override {}
+    void ApplyShaderProperties(const ShaderPropertySheet& properties) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     bool HasActiveShader(int stage) override;
     void DestroySubProgram(VozoreVar::SubProgram*) override {}
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const GpuProgramParameters* const parameters[kShaderTypeCount],
@@ -163,6 +167,13 @@ public:
     // The cached sampler state of a key, made on first use (none when the layer refuses it).
     plat::mtl::SamplerState* GetMetalSamplerState(const MetalSamplerKey& key);
     size_t GetSamplerStateCount() const { return m_SamplerStates.size(); }
+    // The cached depth-stencil state of a key, made on first use.
+    plat::mtl::DepthStencilState* GetMetalDepthStencilState(const MetalDepthStencilKey& key);
+    size_t GetDepthStencilStateCount() const { return m_DepthStencilStates.size(); }
+    // The cached pipeline state of a key over the current targets' colour count, made on first use;
+    // none when the layer refused it (said once, never tried again).
+    plat::mtl::RenderPipelineState* GetMetalPipelineState(const MetalPipelineKey& key, int colorCount);
+    size_t GetPipelineStateCount() const { return m_PipelineStates.size(); }
 
     static constexpr int kStageCount = 6;
     static constexpr int kUnitCount = 32;
@@ -194,6 +205,8 @@ private:
     std::map<GfxRasterStateDesc, DeviceRasterState*, MetalStateLess<GfxRasterStateDesc>> m_RasterStates;
     VertexDeclarationCacheMetal m_VertexDeclarations;
     std::map<MetalSamplerKey, plat::mtl::SamplerState*, MetalStateLess<MetalSamplerKey>> m_SamplerStates;
+    std::map<MetalDepthStencilKey, plat::mtl::DepthStencilState*, MetalStateLess<MetalDepthStencilKey>> m_DepthStencilStates;
+    std::map<MetalPipelineKey, plat::mtl::RenderPipelineState*, MetalStateLess<MetalPipelineKey>> m_PipelineStates;
     RectInt m_Viewport{0, 0, 0, 0};
     RectInt m_Scissor{0, 0, 0, 0};
     plat::mtl::Buffer* m_DefaultAttributes = nullptr;
@@ -203,6 +216,7 @@ private:
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
     bool m_TextureBindingWarned = false;
+    std::vector<uint8_t> m_SheetValues;  // reused by ApplyShaderProperties
 };
 
 // Creation: null (capabilities untouched) without a Metal device from the application layer.

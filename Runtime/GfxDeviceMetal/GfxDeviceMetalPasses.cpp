@@ -44,8 +44,9 @@ void NewFrameCommandBuffer()
 }
 
 // Ends the pass, commits the frame so far and waits for it; the surface's resolved texture (or
-// its texture) is read at the engine rectangle, rows top first. Empty on failure.
-std::vector<uint8_t> ReadbackSurface(RenderSurfaceBase* surface, int x, int y, int width, int height, int& format)
+// its texture) is read at the engine rectangle clipped to the texture (the rectangle is changed to
+// the part read), rows top first. Empty on failure or when nothing is left.
+std::vector<uint8_t> ReadbackSurface(RenderSurfaceBase* surface, int& x, int& y, int& width, int& height, int& format)
 {
     MetalFrameState& state = GetMetalFrameState();
     if (state.renderTargets.color[0] != nullptr)
@@ -80,9 +81,15 @@ std::vector<uint8_t> ReadbackSurface(RenderSurfaceBase* surface, int x, int y, i
         case mtl::PixelFormatRGBA32Float: format = kTexFormatRGBAFloat; break;
         default: format = kTexFormatBGRA32; break;
     }
+    const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(x) + width, texture->width());
+    const int64_t y1 = std::min<int64_t>(static_cast<int64_t>(y) + height, std::min<int64_t>(metal->height, texture->height()));
+    if (x1 <= x0 || y1 <= y0)
+        return pixels;
+    x = static_cast<int>(x0), y = static_cast<int>(y0), width = static_cast<int>(x1 - x0), height = static_cast<int>(y1 - y0);
     const size_t rowBytes = static_cast<size_t>(width) * GetBytesFromTextureFormat(format);
     const int top = metal->height - y - height;
-    if (x < 0 || top < 0 || x + width > static_cast<int>(texture->width()) || top + height > static_cast<int>(texture->height()))
+    if (top < 0)
         return pixels;
     pixels.resize(rowBytes * static_cast<size_t>(height));
     if (!texture->getBytes(pixels.data(), rowBytes, mtl::Region::Make2D(static_cast<uint32_t>(x), static_cast<uint32_t>(top),
@@ -290,14 +297,17 @@ bool GfxDeviceMetal::CaptureScreenshot(int x, int y, int width, int height, uint
 {
     MetalFrameState& state = GetMetalFrameState();
     int format = kTexFormatBGRA32;
-    std::vector<uint8_t> pixels = ReadbackSurface(&state.backBufferColor, x, y, width, height, format);
+    int cx = x, cy = y, cw = width, ch = height;
+    std::vector<uint8_t> pixels = ReadbackSurface(&state.backBufferColor, cx, cy, cw, ch, format);
     bool done = false;
     if (!pixels.empty())
     {
-        const int rowBytes = width * static_cast<int>(GetBytesFromTextureFormat(format));
-        ImageReference read(width, height, rowBytes, format, pixels.data());
+        const int rowBytes = cw * static_cast<int>(GetBytesFromTextureFormat(format));
+        ImageReference read(cw, ch, rowBytes, format, pixels.data());
         read.FlipImageY();  // the engine's images start with the bottom row
-        ImageReference destination(width, height, width * 4, kTexFormatRGBA32, rgba32);
+        // The part inside the screen lands where it belongs in the caller's rectangle.
+        uint8_t* start = rgba32 + (static_cast<size_t>(cy - y) * static_cast<size_t>(width) + static_cast<size_t>(cx - x)) * 4;
+        ImageReference destination(cw, ch, width * 4, kTexFormatRGBA32, start);
         done = destination.BlitImage(read, 0);
     }
     NewFrameCommandBuffer();
@@ -310,7 +320,10 @@ bool GfxDeviceMetal::ReadbackImage(ImageReference& image, int x, int y, int widt
 {
     MetalFrameState& state = GetMetalFrameState();
     int format = kTexFormatBGRA32;
+    const int requestedX = x, requestedY = y;
     std::vector<uint8_t> pixels = ReadbackSurface(state.renderTargets.color[0], x, y, width, height, format);
+    destX += x - requestedX;
+    destY += y - requestedY;
     bool done = false;
     if (!pixels.empty() && destX >= 0 && destY >= 0 && destX + width <= image.GetWidth() && destY + height <= image.GetHeight())
     {

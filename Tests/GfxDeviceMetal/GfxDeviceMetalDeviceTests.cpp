@@ -9,13 +9,23 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
+#include "Runtime/GfxDeviceMetal/MetalConstantValues.h"
+#include "Runtime/GfxDeviceMetal/MetalFinalBlit.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
+#include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 using namespace plat::mtl;
+
+// In their own file: the sheet's header names the engine's texture class, which this file's
+// namespace would make ambiguous.
+ShaderPropertySheet* NewSheetWithVector(const char* name, float x, float y, float z, float w);
+void DeleteSheet(ShaderPropertySheet* sheet);
 
 namespace
 {
@@ -615,4 +625,333 @@ TEST_F(GfxDeviceMetalTest, SamplerStatesAreMadeOncePerKeyFromItsFilterWrapAndAni
     SamplerState* flagged = device->GetMetalSamplerState(MetalSamplerKey{0, 0, 0, 1});
     EXPECT_NE(device->GetMetalSamplerState(MetalSamplerKey{0, 0, 0, 0}), flagged);
     EXPECT_EQ(4u, device->GetSamplerStateCount());
+}
+
+TEST_F(GfxDeviceMetalTest, DepthStencilStatesAreMadeOncePerKeyAndNumberedInOrder)
+{
+    const DeviceDepthState* less = device->CreateDepthState(GfxDepthStateDesc{1, 2});
+    const DeviceDepthState* always = device->CreateDepthState(GfxDepthStateDesc{0, 0});
+    MetalDepthStencilKey first{};
+    first.depth = less;
+    first.hasDepth = 1;
+    MetalDepthStencilKey second{};
+    second.depth = always;
+    DepthStencilState* a = device->GetMetalDepthStencilState(first);
+    DepthStencilState* b = device->GetMetalDepthStencilState(second);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ("DepthState_#0", a->label());
+    EXPECT_EQ("DepthState_#1", b->label());
+    EXPECT_EQ(CompareFunctionLess, a->descriptor().depthCompareFunction);
+    EXPECT_TRUE(a->descriptor().depthWriteEnabled);
+    EXPECT_EQ(a, device->GetMetalDepthStencilState(first));
+    EXPECT_EQ(2u, device->GetDepthStencilStateCount());
+}
+
+TEST_F(GfxDeviceMetalTest, PipelineStatesAreMadeOncePerKeyAndARefusedOneIsSaidOnce)
+{
+    Ref<Library> library = LayerDevice()->newLibraryWithGLSLFunctions(
+        {{"xlatMtlMain", FunctionTypeVertex, "#version 310 es\nlayout(location = 0) in vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n"}});
+    Ref<Library> fragments = LayerDevice()->newLibraryWithGLSLFunctions(
+        {{"xlatMtlMain", FunctionTypeFragment,
+          "#version 310 es\nprecision highp float;\nlayout(location = 0) out vec4 c;\nvoid main() { c = vec4(1.0); }\n"}});
+    ASSERT_TRUE(library && fragments);
+    GpuProgramMetal vertex(kShaderGpuProgramMetalVS), fragment(kShaderGpuProgramMetalFS), broken(kShaderGpuProgramMetalVS);
+    ASSERT_TRUE(vertex.CreateFromLibrary(library.get()));
+    ASSERT_TRUE(fragment.CreateFromLibrary(fragments.get()));
+    EXPECT_FALSE(broken.CreateFromLibrary(nullptr));
+    EXPECT_FALSE(broken.IsSupported());
+    fragment.SetName("Sample/Unlit");
+    VertexChannelLayout layout{};
+    layout.channels[kShaderChannelVertex] = {0, 0, 0, 2};
+    const DeviceBlendState* opaque = device->CreateBlendState(GfxBlendStateDesc{15, 1, 0, 1, 0, 0, 0, {}});
+    const DeviceBlendState* masked = device->CreateBlendState(GfxBlendStateDesc{7, 1, 0, 1, 0, 0, 0, {}});
+    MetalPipelineKey key;
+    std::memset(&key, 0, sizeof(key));
+    key.vertexProgram = &vertex;
+    key.fragmentProgram = &fragment;
+    key.declaration = device->GetVertexDeclaration(layout);
+    key.blend = opaque;
+    key.bindings.Clear();
+    key.bindings.targetMask = 1u << 12;
+    key.bindings.source[12] = kShaderChannelVertex;
+    key.strides[0] = 8;
+    key.colorFormats[0] = PixelFormatBGRA8Unorm;
+    key.sampleCount = 1;
+
+    RenderPipelineState* first = device->GetMetalPipelineState(key, 1);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ("Sample/Unlit", first->label());
+    EXPECT_FALSE(first->descriptor().colorAttachments[0].blendingEnabled);
+    // The same key again, as in an identical second frame: nothing new.
+    EXPECT_EQ(first, device->GetMetalPipelineState(key, 1));
+    EXPECT_EQ(1u, device->GetPipelineStateCount());
+    MetalPipelineKey other = key;
+    other.blend = masked;
+    RenderPipelineState* second = device->GetMetalPipelineState(other, 1);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(second->descriptor().colorAttachments[0].blendingEnabled);
+    EXPECT_EQ(7u, second->descriptor().colorAttachments[0].writeMask);
+
+    MetalPipelineKey refused = key;
+    refused.vertexProgram = &broken;
+    s_Console.clear();
+    SetConsoleLogCallback(&CaptureConsole);
+    EXPECT_EQ(nullptr, device->GetMetalPipelineState(refused, 1));
+    EXPECT_EQ(nullptr, device->GetMetalPipelineState(refused, 1));
+    SetConsoleLogCallback(nullptr);
+    EXPECT_EQ("Metal: Error creating pipeline state: Pipeline creation failed\nno vertex function\n", s_Console);
+    EXPECT_EQ(3u, device->GetPipelineStateCount());
+}
+
+TEST_F(GfxDeviceMetalTest, ProgramsOfTypes23And24ComeFromTheirSourceOrSayWhyNot)
+{
+    const std::string vertex = "#include <metal_stdlib>\nusing namespace metal;\n"
+                               "struct In { float2 p [[attribute(0)]]; };\n"
+                               "vertex float4 xlatMtlMain(In in [[stage_in]]) { return float4(in.p, 0.0, 1.0); }\n";
+    const std::string fragment = "#include <metal_stdlib>\nusing namespace metal;\n"
+                                 "fragment half4 xlatMtlMain() { return half4(1.0); }\n";
+    const std::string broken = "#include <metal_stdlib>\nusing namespace metal;\nkernel void k() {}\n";
+    const std::string unnamed = "#include <metal_stdlib>\nusing namespace metal;\nfragment half4 other() { return half4(1.0); }\n";
+    struct Case
+    {
+        int type;
+        const std::string* source;
+        int stage;
+        bool supported;
+        std::string console;
+    };
+    const Case cases[] = {
+        {kShaderGpuProgramMetalVS, &vertex, 1, true, ""},
+        {kShaderGpuProgramMetalFS, &fragment, 2, true, ""},
+        {kShaderGpuProgramMetalFS, &broken, 2, false,
+         "Compilation failed\n3:1: error: kernel functions are not supported\n\n#include <metal_stdlib>\nusing namespace metal;\nkernel void k() {}\n"},
+        {kShaderGpuProgramMetalFS, &unnamed, 2, false, "Metal: Failed to get shader entry point 'xlatMtlMain'\n"},
+    };
+    for (const Case& c : cases)
+    {
+        s_Console.clear();
+        SetConsoleLogCallback(&CaptureConsole);
+        GpuProgram* program = CreateGpuProgramMetal(c.type, c.source->c_str(), c.source->size());
+        SetConsoleLogCallback(nullptr);
+        ASSERT_NE(nullptr, program);
+        auto* metal = static_cast<GpuProgramMetal*>(program);
+        EXPECT_EQ(c.stage, metal->GetStage());
+        EXPECT_EQ(c.supported, program->IsSupported());
+        EXPECT_EQ(c.supported, metal->GetFunction() != nullptr);
+        EXPECT_EQ(c.console, s_Console);
+        delete program;
+    }
+}
+
+TEST_F(GfxDeviceMetalTest, TheFinalBlitCoversTheTargetAndRebuildsItsPipelineOnlyForANewFormat)
+{
+    // Rows from the top: red, green / blue, white.
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    Ref<Texture> source = NewTexture(PixelFormatRGBA8Unorm, 2, 2);
+    ASSERT_TRUE(source->replaceRegion(Region::Make2D(0, 0, 2, 2), 0, texels, 8));
+    const TextureID sourceId{0x7100};
+    RegisterMetalTexture(sourceId, source.get());
+    Ref<Texture> same = NewTexture(PixelFormatRGBA8Unorm, 2, 2), large = NewTexture(PixelFormatRGBA8Unorm, 4, 4),
+                 bgra = NewTexture(PixelFormatBGRA8Unorm, 2, 2);
+    RenderSurfaceBase* surfaces[3];
+    Texture* textures[3] = {same.get(), large.get(), bgra.get()};
+    for (int i = 0; i < 3; ++i)
+    {
+        surfaces[i] = MetalNewDummySurface(true, static_cast<int>(textures[i]->width()), static_cast<int>(textures[i]->height()), false);
+        surfaces[i]->flags = 0;
+        MetalSetSurfaceTextures(surfaces[i], textures[i], nullptr);
+    }
+    MetalFinalBlit blit;
+    s_Console.clear();
+    SetConsoleLogCallback(&CaptureConsole);
+    struct Step
+    {
+        int surface, builds;
+    };
+    // Same format twice: one pipeline; another format rebuilds it, and so does going back.
+    const Step steps[] = {{0, 1}, {1, 1}, {2, 2}, {0, 3}};
+    for (const Step& step : steps)
+    {
+        EXPECT_TRUE(blit.Prepare(LayerDevice(), surfaces[step.surface]));
+        EXPECT_EQ(step.builds, blit.GetPipelineBuildCount());
+        ASSERT_NE(nullptr, blit.GetPipeline());
+        EXPECT_EQ("Final Blit", blit.GetPipeline()->label());
+        blit.Draw(sourceId);
+        FinishFrame();
+    }
+    SetConsoleLogCallback(nullptr);
+    EXPECT_EQ("", s_Console);
+    // The same size: every texel as it was, the top row on top (BGRA read back as B, G, R, A).
+    const std::vector<uint8_t> exact = ReadBGRA(same.get());
+    EXPECT_EQ(std::vector<uint8_t>(texels, texels + 16), exact);
+    const std::vector<uint8_t> swapped = ReadBGRA(bgra.get());
+    const std::vector<uint8_t> expectedBGRA = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255};
+    EXPECT_EQ(expectedBGRA, swapped);
+    // Twice the size: clamped corners keep their texel, the pixel between red and green blends them.
+    const std::vector<uint8_t> scaled = ReadBGRA(large.get());
+    EXPECT_EQ(std::vector<uint8_t>(texels, texels + 4), std::vector<uint8_t>(scaled.begin(), scaled.begin() + 4));
+    EXPECT_EQ(std::vector<uint8_t>(texels + 12, texels + 16), std::vector<uint8_t>(scaled.end() - 4, scaled.end()));
+    EXPECT_GT(scaled[4], 0);
+    EXPECT_LT(scaled[4], 255);
+    EXPECT_GT(scaled[5], 0);
+    EXPECT_LT(scaled[5], 255);
+
+    // Without a source texture nothing is drawn, said once.
+    s_Console.clear();
+    SetConsoleLogCallback(&CaptureConsole);
+    blit.Draw(TextureID{0x7101});
+    blit.Draw(TextureID{0x7101});
+    SetConsoleLogCallback(nullptr);
+    EXPECT_EQ("Metal: final blit skipped: no source texture\n", s_Console);
+    FinishFrame();
+    RemoveMetalTextureEntry(sourceId);
+    for (RenderSurfaceBase* surface : surfaces)
+    {
+        MetalSetSurfaceTextures(surface, nullptr, nullptr);
+        device->DeallocRenderSurface(surface);
+    }
+}
+
+TEST_F(GfxDeviceMetalTest, CubeFacesBeyondTheSixClampToTheirSlice)
+{
+    const struct
+    {
+        int face;
+        uint32_t slice;
+    } cases[] = {{7, 5}, {-1, 0}, {2, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "face " << c.face);
+        RenderSurfaceBase* cube = device->CreateRenderColorSurface(TextureID{}, 4, 4, 1, 1, kTexDimCube, 0, 0);
+        ASSERT_NE(nullptr, cube);
+        Texture* texture = static_cast<RenderSurfaceMetal*>(cube)->texture;
+        ASSERT_NE(nullptr, texture);
+        ASSERT_EQ(TextureTypeCube, texture->textureType());
+        const std::vector<uint8_t> black(4 * 4 * 4, 0);
+        for (uint32_t slice = 0; slice < 6; ++slice)
+            ASSERT_TRUE(texture->replaceRegion(Region::Make2D(0, 0, 4, 4), 0, slice, black.data(), 16, 0));
+        device->BeginFrame();
+        RenderSurfaceSetup setup{};
+        setup.color[0] = cube;
+        setup.colorCount = 1;
+        setup.cubemapFace = c.face;
+        device->SetRenderTargets(setup);
+        device->Clear(1, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+        FinishFrame();
+        for (uint32_t slice = 0; slice < 6; ++slice)
+        {
+            uint8_t px[4] = {};
+            ASSERT_TRUE(texture->getBytes(px, 16, 0, Region::Make2D(1, 1, 1, 1), 0, slice));
+            EXPECT_EQ(slice == c.slice ? 0xff : 0x00, px[2]) << "slice " << slice;  // BGRA: red third
+        }
+        device->DestroyRenderSurface(cube);
+    }
+}
+
+TEST_F(GfxDeviceMetalTest, ShaderValuesLandInTheRingAndALayoutPastItsBufferIsRefusedOnce)
+{
+    GpuProgramParameters fits, past;
+    fits.AddConstantBuffer("Globals", 32);
+    fits.AddVectorParam(0, kMetalValueFloat, 4, "_Color", 0, nullptr);
+    fits.AddVectorParam(16, kMetalValueHalf, 3, "_Half", 0, nullptr);
+    past.AddConstantBuffer("Globals", 16);
+    past.AddVectorParam(4, kMetalValueFloat, 4, "_Color", 0, nullptr);
+    std::vector<uint8_t> values;
+    auto put = [&](const void* p, size_t n) { values.insert(values.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n); };
+    const int32_t none = 0, color = 0, half = 1, end = -1, textures = 0;
+    const float c[4] = {1, 2, 3, 4}, h[4] = {1, -2, 0.5f, 9};
+    put(&none, 4), put(&color, 4), put(c, 16), put(&half, 4), put(h, 16), put(&end, 4), put(&textures, 4);
+
+    StartFrame();
+    GpuProgramMetal vertex(kShaderGpuProgramMetalVS), refused(kShaderGpuProgramMetalVS);
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, &vertex};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, &fits};
+    const uint8_t* blocks[kShaderTypeCount] = {nullptr, values.data()};
+    ConstantBufferRingMetal& ring = device->GetConstantRing();
+    device->SetShadersThreadable(programs, parameters, blocks);
+    const int32_t first = ring.used;
+    const uint8_t* data = ring.StageData(1);
+    float floats[4];
+    std::memcpy(floats, data, 16);
+    EXPECT_EQ((std::vector<float>{1, 2, 3, 4}), std::vector<float>(floats, floats + 4));
+    const uint8_t halves[6] = {0x00, 0x3C, 0x00, 0xC0, 0x00, 0x38};
+    EXPECT_EQ(0, std::memcmp(halves, data + 16, 6));
+    EXPECT_TRUE(device->HasActiveShader(1));
+    // Again without a draw: a second block, the first left as unused space.
+    device->SetShadersThreadable(programs, parameters, blocks);
+    EXPECT_EQ(first + ConstantBufferRingMetal::kAlignment, ring.used);
+
+    programs[1] = &refused;
+    parameters[1] = &past;
+    s_Console.clear();
+    SetConsoleLogCallback(&CaptureConsole);
+    device->SetShadersThreadable(programs, parameters, blocks);
+    device->SetShadersThreadable(programs, parameters, blocks);
+    SetConsoleLogCallback(nullptr);
+    EXPECT_FALSE(refused.IsSupported());
+    EXPECT_EQ("Metal: program not supported: parameter at offset 4 runs past its constant buffer of 16 bytes\n", s_Console);
+    FinishFrame();
+}
+
+TEST_F(GfxDeviceMetalTest, ReadBackRectanglesAreClippedToTheSurface)
+{
+    // Red on top, blue in the bottom half.
+    std::vector<uint8_t> pixels(64 * 32 * 4);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            uint8_t* p = &pixels[(y * 64 + x) * 4];
+            p[0] = y < 16 ? 0x00 : 0xff;  // BGRA
+            p[2] = y < 16 ? 0xff : 0x00;
+            p[3] = 0xff;
+        }
+    ASSERT_TRUE(drawable->replaceRegion(Region::Make2D(0, 0, 64, 32), 0, pixels.data(), 64 * 4));
+    StartFrame();
+    // 16 x 8 from (-8, -4): only its upper right quarter, 8 x 4, lies on the screen.
+    std::vector<uint8_t> shot(16 * 8 * 4, 0xEE);
+    ASSERT_TRUE(device->CaptureScreenshot(-8, -4, 16, 8, shot.data()));
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 16; ++column)
+        {
+            const uint8_t* p = &shot[(row * 16 + column) * 4];
+            const bool inside = row >= 4 && column >= 8;
+            const std::vector<uint8_t> expected = inside ? std::vector<uint8_t>{0x00, 0x00, 0xff, 0xff} : std::vector<uint8_t>(4, 0xEE);
+            EXPECT_EQ(expected, std::vector<uint8_t>(p, p + 4)) << "row " << row << " column " << column;
+        }
+    // Wholly outside: nothing read, nothing written.
+    std::vector<uint8_t> none(4 * 4 * 4, 0xEE);
+    EXPECT_FALSE(device->CaptureScreenshot(64, 0, 4, 4, none.data()));
+    EXPECT_EQ(std::vector<uint8_t>(4 * 4 * 4, 0xEE), none);
+}
+
+TEST_F(GfxDeviceMetalTest, SheetValuesGoToTheCurrentBlockAndDestroyingAProgramClearsItsStage)
+{
+    InitPropertyNameTable();
+    GpuProgramParameters parameters;
+    parameters.AddConstantBuffer("Globals", 32);
+    parameters.AddVectorParam(16, kMetalValueFloat, 4, "_SheetColor", 0, nullptr);
+    ShaderPropertySheet* sheet = NewSheetWithVector("_SheetColor", 0.5f, 0.25f, 2, 8);
+    StartFrame();
+    GpuProgramMetal* fragment = new GpuProgramMetal(kShaderGpuProgramMetalFS);
+    device->SetGpuProgramName(fragment, "Sample/Unlit Color");
+    EXPECT_EQ("Sample/Unlit Color", fragment->GetName());
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, nullptr, fragment};
+    const GpuProgramParameters* stageParameters[kShaderTypeCount] = {nullptr, nullptr, &parameters};
+    const uint8_t* values[kShaderTypeCount] = {};
+    device->SetShadersThreadable(programs, stageParameters, values);
+    const int32_t used = device->GetConstantRing().used;
+    device->ApplyShaderProperties(*sheet);
+    DeleteSheet(sheet);
+    EXPECT_EQ(used, device->GetConstantRing().used);
+    float written[4];
+    std::memcpy(written, device->GetConstantRing().StageData(2) + 16, 16);
+    EXPECT_EQ((std::vector<float>{0.5f, 0.25f, 2, 8}), std::vector<float>(written, written + 4));
+
+    EXPECT_TRUE(device->HasActiveShader(2));
+    device->DestroyGpuProgram(fragment);
+    EXPECT_FALSE(device->HasActiveShader(2));
+    FinishFrame();
+    CleanupPropertyNameTable();
 }

@@ -1,0 +1,571 @@
+// Libraries, pipeline and depth-stencil states, and the draws of render encoders.
+#include <algorithm>
+#include <cstdio>
+
+#include "Platform/Metal/PlatformMetalInternal.h"
+
+namespace plat::mtl
+{
+// ---- libraries
+
+Ref<Function> Library::newFunctionWithName(const std::string& name) const
+{
+    for (const Ref<Function>& f : m_Functions)
+        if (f->name() == name)
+            return f;
+    return Ref<Function>();
+}
+
+std::vector<std::string> Library::functionNames() const
+{
+    std::vector<std::string> names;
+    for (const Ref<Function>& f : m_Functions)
+        names.push_back(f->name());
+    return names;
+}
+
+Ref<Library> Device::newLibraryWithGLSLFunctions(const std::vector<GLSLFunctionSource>& functions)
+{
+    if (functions.empty())
+    {
+        MetalMessage("newLibrary: no functions");
+        return Ref<Library>();
+    }
+    Ref<Library> library(new Library());
+    for (const GLSLFunctionSource& f : functions)
+    {
+        if (library->newFunctionWithName(f.name))
+        {
+            MetalMessage("newLibrary: function \"%s\" given twice", f.name.c_str());
+            return Ref<Library>();
+        }
+        library->m_Functions.emplace_back(new Function(f.name, f.type, f.text));
+    }
+    return library;
+}
+
+// ---- pipeline states
+
+namespace
+{
+struct VertexFormatGL
+{
+    GLint size;
+    GLenum type;
+    GLboolean normalized;
+    bool integer;
+    uint32_t bytes;
+};
+
+bool GetVertexFormatGL(VertexFormat format, VertexFormatGL& out)
+{
+    switch (format)
+    {
+        case VertexFormatUChar2: out = {2, GL_UNSIGNED_BYTE, GL_FALSE, true, 2}; return true;
+        case VertexFormatUChar3: out = {3, GL_UNSIGNED_BYTE, GL_FALSE, true, 3}; return true;
+        case VertexFormatUChar4: out = {4, GL_UNSIGNED_BYTE, GL_FALSE, true, 4}; return true;
+        case VertexFormatUChar4Normalized: out = {4, GL_UNSIGNED_BYTE, GL_TRUE, false, 4}; return true;
+        case VertexFormatHalf2: out = {2, GL_HALF_FLOAT, GL_FALSE, false, 4}; return true;
+        case VertexFormatHalf3: out = {3, GL_HALF_FLOAT, GL_FALSE, false, 6}; return true;
+        case VertexFormatHalf4: out = {4, GL_HALF_FLOAT, GL_FALSE, false, 8}; return true;
+        case VertexFormatFloat: out = {1, GL_FLOAT, GL_FALSE, false, 4}; return true;
+        case VertexFormatFloat2: out = {2, GL_FLOAT, GL_FALSE, false, 8}; return true;
+        case VertexFormatFloat3: out = {3, GL_FLOAT, GL_FALSE, false, 12}; return true;
+        case VertexFormatFloat4: out = {4, GL_FLOAT, GL_FALSE, false, 16}; return true;
+        default: return false;
+    }
+}
+
+GLuint CompileStage(GLenum stage, const std::string& text, std::string& log)
+{
+    const MetalGL& gl = GetMetalGL();
+    GLuint shader = gl.CreateShader(stage);
+    const char* source = text.c_str();
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE)
+        return shader;
+    char buffer[2048] = {};
+    gl.GetShaderInfoLog(shader, sizeof(buffer), nullptr, buffer);
+    log = buffer;
+    gl.DeleteShader(shader);
+    return 0;
+}
+}
+
+RenderPipelineState::RenderPipelineState(Device* device, const RenderPipelineDescriptor& desc) : m_Device(device), m_Desc(desc)
+{
+    m_Device->retain();
+}
+
+RenderPipelineState::~RenderPipelineState()
+{
+    if (m_Program != 0)
+    {
+        GLuint name = m_Program;
+        m_Device->postToDevice([name]() { GetMetalGL().DeleteProgram(name); });
+    }
+    m_Device->release();
+}
+
+Ref<RenderPipelineState> Device::newRenderPipelineStateWithDescriptor(const RenderPipelineDescriptor& desc, Error* error)
+{
+    Error failure;
+    auto fail = [&](std::string description, std::string reason) {
+        failure.localizedDescription = std::move(description);
+        failure.localizedFailureReason = std::move(reason);
+        if (error != nullptr)
+            *error = failure;
+        return Ref<RenderPipelineState>();
+    };
+    if (!desc.vertexFunction || desc.vertexFunction->functionType() != FunctionTypeVertex)
+        return fail("Pipeline creation failed", "no vertex function");
+    if (desc.fragmentFunction && desc.fragmentFunction->functionType() != FunctionTypeFragment)
+        return fail("Pipeline creation failed", "the fragment function is not a fragment function");
+    Ref<RenderPipelineState> state(new RenderPipelineState(this, desc));
+    state->setLabel(desc.label);
+    std::string stageError;
+    runOnDevice([&]() {
+        const MetalGL& gl = GetMetalGL();
+        std::string log;
+        GLuint vs = CompileStage(GL_VERTEX_SHADER, desc.vertexFunction->glslText(), log);
+        if (vs == 0)
+        {
+            stageError = "vertex function \"" + desc.vertexFunction->name() + "\": " + log;
+            return;
+        }
+        // Without a fragment function the pipeline writes no colour, as rasterisation alone.
+        static const char* kNoFragment = "#version 310 es\nvoid main() {}\n";
+        GLuint fs = CompileStage(GL_FRAGMENT_SHADER, desc.fragmentFunction ? desc.fragmentFunction->glslText() : kNoFragment, log);
+        if (fs == 0)
+        {
+            gl.DeleteShader(vs);
+            stageError = "fragment function \"" + desc.fragmentFunction->name() + "\": " + log;
+            return;
+        }
+        GLuint program = gl.CreateProgram();
+        gl.AttachShader(program, vs);
+        gl.AttachShader(program, fs);
+        gl.LinkProgram(program);
+        gl.DeleteShader(vs);
+        gl.DeleteShader(fs);
+        GLint ok = GL_FALSE;
+        gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok != GL_TRUE)
+        {
+            char buffer[2048] = {};
+            gl.GetProgramInfoLog(program, sizeof(buffer), nullptr, buffer);
+            stageError = std::string("link: ") + buffer;
+            gl.DeleteProgram(program);
+            return;
+        }
+        GLint count = 0;
+        gl.GetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
+        for (GLint i = 0; i < count; ++i)
+        {
+            char name[256] = {};
+            GLint size = 0;
+            GLenum type = 0;
+            gl.GetActiveAttrib(program, static_cast<GLuint>(i), sizeof(name), nullptr, &size, &type, name);
+            const GLint location = gl.GetAttribLocation(program, name);
+            if (location >= 0)
+                state->m_Attributes.push_back(static_cast<uint32_t>(location));
+        }
+        std::sort(state->m_Attributes.begin(), state->m_Attributes.end());
+        state->m_Program = program;
+    });
+    if (state->m_Program == 0)
+        return fail("Compilation failed", stageError);
+    for (uint32_t a : state->m_Attributes)
+    {
+        const VertexAttributeDescriptor& attribute = a < VertexDescriptor::kMaxAttributes ? desc.vertexDescriptor.attributes[a]
+                                                                                            : VertexAttributeDescriptor{};
+        VertexFormatGL format{};
+        char reason[160];
+        if (!GetVertexFormatGL(attribute.format, format))
+        {
+            std::snprintf(reason, sizeof(reason), "vertex attribute %u is read by the vertex function but not described", a);
+            return fail("Pipeline creation failed", reason);
+        }
+        const VertexBufferLayoutDescriptor& layout = desc.vertexDescriptor.layouts[std::min<uint32_t>(attribute.bufferIndex, VertexDescriptor::kMaxBuffers - 1)];
+        if (attribute.bufferIndex >= VertexDescriptor::kMaxBuffers ||
+            (layout.stepFunction != VertexStepFunctionConstant && layout.stride == 0))
+        {
+            std::snprintf(reason, sizeof(reason), "vertex attribute %u: buffer %u has no layout", a, attribute.bufferIndex);
+            return fail("Pipeline creation failed", reason);
+        }
+        if (layout.stepFunction == VertexStepFunctionConstant && format.type != GL_FLOAT)
+        {
+            std::snprintf(reason, sizeof(reason), "vertex attribute %u: a constant step needs a float format", a);
+            return fail("Pipeline creation failed", reason);
+        }
+    }
+    return state;
+}
+
+Ref<DepthStencilState> Device::newDepthStencilStateWithDescriptor(const DepthStencilDescriptor& desc)
+{
+    Ref<DepthStencilState> state(new DepthStencilState(desc));
+    state->setLabel(desc.label);
+    return state;
+}
+
+// ---- encoder state
+
+void RenderCommandEncoder::setRenderPipelineState(RenderPipelineState* state)
+{
+    m_Buffer->keep(state);
+    m_State->pipeline = state;
+}
+
+void RenderCommandEncoder::setDepthStencilState(DepthStencilState* state)
+{
+    m_Buffer->keep(state);
+    m_State->depthStencil = state;
+}
+
+void RenderCommandEncoder::setStencilReferenceValue(uint32_t value) { m_State->stencilReference = value; }
+void RenderCommandEncoder::setCullMode(CullMode mode) { m_State->cullMode = mode; }
+void RenderCommandEncoder::setFrontFacingWinding(Winding winding) { m_State->winding = winding; }
+void RenderCommandEncoder::setTriangleFillMode(TriangleFillMode mode) { m_State->fillMode = mode; }
+
+void RenderCommandEncoder::setVertexBuffer(Buffer* buffer, size_t offset, uint32_t index)
+{
+    if (index >= MetalDrawState::kBuffers)
+    {
+        MetalMessage("setVertexBuffer: index %u out of range", index);
+        return;
+    }
+    m_Buffer->keep(buffer);
+    m_State->vertexBuffers[index] = buffer;
+    m_State->vertexOffsets[index] = offset;
+}
+
+void RenderCommandEncoder::setFragmentBuffer(Buffer* buffer, size_t offset, uint32_t index)
+{
+    if (index >= MetalDrawState::kFragmentSlots)
+    {
+        MetalMessage("setFragmentBuffer: index %u out of range", index);
+        return;
+    }
+    m_Buffer->keep(buffer);
+    m_State->fragmentBuffers[index] = buffer;
+    m_State->fragmentOffsets[index] = offset;
+}
+
+void RenderCommandEncoder::setFragmentTexture(Texture* texture, uint32_t index)
+{
+    if (index >= MetalDrawState::kFragmentSlots)
+    {
+        MetalMessage("setFragmentTexture: index %u out of range", index);
+        return;
+    }
+    m_Buffer->keep(texture);
+    m_State->textures[index] = texture;
+}
+
+void RenderCommandEncoder::setFragmentSamplerState(SamplerState* sampler, uint32_t index)
+{
+    if (index >= MetalDrawState::kFragmentSlots)
+    {
+        MetalMessage("setFragmentSamplerState: index %u out of range", index);
+        return;
+    }
+    m_Buffer->keep(sampler);
+    m_State->samplers[index] = sampler;
+}
+
+// ---- draws
+
+namespace
+{
+GLenum BlendFactorGL(BlendFactor f)
+{
+    static const GLenum kTable[] = {GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+                                    GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE};
+    return f < sizeof(kTable) / sizeof(kTable[0]) ? kTable[f] : GL_ONE;
+}
+
+GLenum BlendOperationGL(BlendOperation op)
+{
+    static const GLenum kTable[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+    return op < sizeof(kTable) / sizeof(kTable[0]) ? kTable[op] : GL_FUNC_ADD;
+}
+
+GLenum CompareGL(CompareFunction f)
+{
+    static const GLenum kTable[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return f < sizeof(kTable) / sizeof(kTable[0]) ? kTable[f] : GL_ALWAYS;
+}
+
+GLenum StencilOpGL(StencilOperation op)
+{
+    static const GLenum kTable[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    return op < sizeof(kTable) / sizeof(kTable[0]) ? kTable[op] : GL_KEEP;
+}
+
+GLenum PrimitiveGL(PrimitiveType type)
+{
+    switch (type)
+    {
+        case PrimitiveTypePoint: return GL_POINTS;
+        case PrimitiveTypeLine: return GL_LINES;
+        case PrimitiveTypeLineStrip: return GL_LINE_STRIP;
+        case PrimitiveTypeTriangleStrip: return GL_TRIANGLE_STRIP;
+        default: return GL_TRIANGLES;
+    }
+}
+
+struct DrawCall
+{
+    PrimitiveType type;
+    uint32_t first, count;  // vertices, or indices
+    Buffer* indexBuffer;
+    IndexType indexType;
+    size_t indexOffset;
+};
+
+uint32_t IndexAt(const DrawCall& call, uint32_t i)
+{
+    const uint8_t* base = static_cast<const uint8_t*>(call.indexBuffer->contents()) + call.indexOffset;
+    if (call.indexType == IndexTypeUInt16)
+    {
+        uint16_t v;
+        std::memcpy(&v, base + i * 2u, 2);
+        return v;
+    }
+    uint32_t v;
+    std::memcpy(&v, base + i * 4u, 4);
+    return v;
+}
+
+// GL ES has no polygon mode: the triangles' edges are drawn as lines.
+void DrawTriangleEdges(Device& device, const DrawCall& call)
+{
+    const MetalGL& gl = GetMetalGL();
+    std::vector<uint32_t> lines;
+    auto vertex = [&](uint32_t i) { return call.indexBuffer != nullptr ? IndexAt(call, i) : call.first + i; };
+    const uint32_t triangles = call.type == PrimitiveTypeTriangleStrip ? (call.count >= 3 ? call.count - 2 : 0) : call.count / 3;
+    for (uint32_t t = 0; t < triangles; ++t)
+    {
+        const uint32_t i = call.type == PrimitiveTypeTriangleStrip ? t : t * 3;
+        const uint32_t a = vertex(i), b = vertex(i + 1), c = vertex(i + 2);
+        lines.insert(lines.end(), {a, b, b, c, c, a});
+    }
+    if (lines.empty())
+        return;
+    GLuint& scratch = device.internals().lineIndices;
+    if (scratch == 0)
+        gl.GenBuffers(1, &scratch);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, scratch);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * 4), lines.data(), GL_STREAM_DRAW);
+    gl.DrawElements(GL_LINES, static_cast<GLsizei>(lines.size()), GL_UNSIGNED_INT, nullptr);
+}
+
+void ReplayDraw(const MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCall& call)
+{
+    const MetalGL& gl = GetMetalGL();
+    const RenderPipelineState& pipeline = *st.pipeline;
+    const RenderPipelineDescriptor& desc = pipeline.descriptor();
+    Device& device = *pipeline.device();
+    Device::Internals& in = device.internals();
+    if (in.vertexArray == 0)
+        gl.GenVertexArrays(1, &in.vertexArray);
+    gl.BindVertexArray(in.vertexArray);
+    gl.UseProgram(pipeline.glProgram());
+
+    // Vertex inputs: Metal's buffer k is GL's vertex binding k.
+    for (GLuint a = 0; a < static_cast<GLuint>(VertexDescriptor::kMaxAttributes); ++a)
+        gl.DisableVertexAttribArray(a);
+    for (uint32_t a : pipeline.attributes())
+    {
+        const VertexAttributeDescriptor& attribute = desc.vertexDescriptor.attributes[a];
+        const VertexBufferLayoutDescriptor& layout = desc.vertexDescriptor.layouts[attribute.bufferIndex];
+        const Buffer* buffer = st.vertexBuffers[attribute.bufferIndex];
+        VertexFormatGL format{};
+        GetVertexFormatGL(attribute.format, format);
+        if (layout.stepFunction == VertexStepFunctionConstant)
+        {
+            // GL has no constant step: the attribute's generic value is the buffer's floats.
+            GLfloat value[4] = {0, 0, 0, 1};
+            std::memcpy(value, static_cast<const uint8_t*>(buffer->contents()) + st.vertexOffsets[attribute.bufferIndex] + attribute.offset,
+                        static_cast<size_t>(format.size) * 4);
+            gl.VertexAttrib4fv(a, value);
+            continue;
+        }
+        gl.EnableVertexAttribArray(a);
+        if (format.integer)
+            gl.VertexAttribIFormat(a, format.size, format.type, attribute.offset);
+        else
+            gl.VertexAttribFormat(a, format.size, format.type, format.normalized, attribute.offset);
+        gl.VertexAttribBinding(a, attribute.bufferIndex);
+        gl.BindVertexBuffer(attribute.bufferIndex, buffer->glName(), static_cast<GLintptr>(st.vertexOffsets[attribute.bufferIndex]),
+                            static_cast<GLsizei>(layout.stride));
+        gl.VertexBindingDivisor(attribute.bufferIndex, layout.stepFunction == VertexStepFunctionPerInstance ? layout.stepRate : 0);
+    }
+    // Constant buffers: vertex buffer n is block binding n, fragment buffer n is 16 + n.
+    for (int n = 0; n < 16; ++n)
+    {
+        if (const Buffer* b = st.vertexBuffers[n]; b != nullptr && st.vertexOffsets[n] % 256 == 0 && st.vertexOffsets[n] < b->length())
+            gl.BindBufferRange(GL_UNIFORM_BUFFER, static_cast<GLuint>(n), b->glName(), static_cast<GLintptr>(st.vertexOffsets[n]),
+                               static_cast<GLsizeiptr>(b->length() - st.vertexOffsets[n]));
+        if (const Buffer* b = st.fragmentBuffers[n]; b != nullptr && st.fragmentOffsets[n] % 256 == 0 && st.fragmentOffsets[n] < b->length())
+            gl.BindBufferRange(GL_UNIFORM_BUFFER, static_cast<GLuint>(16 + n), b->glName(), static_cast<GLintptr>(st.fragmentOffsets[n]),
+                               static_cast<GLsizeiptr>(b->length() - st.fragmentOffsets[n]));
+    }
+    for (int unit = 0; unit < MetalDrawState::kFragmentSlots; ++unit)
+    {
+        if (st.textures[unit] == nullptr)
+            continue;
+        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        gl.BindTexture(st.textures[unit]->storage()->target, st.textures[unit]->storage()->name);
+        gl.BindSampler(static_cast<GLuint>(unit), st.samplers[unit] != nullptr ? st.samplers[unit]->glName() : 0);
+    }
+
+    // Fixed state of the pipeline.
+    for (GLuint i = 0; i < static_cast<GLuint>(RenderPassDescriptor::kMaxColorAttachments); ++i)
+    {
+        const RenderPipelineColorAttachmentDescriptor& c = desc.colorAttachments[i];
+        if (!pass.pass.colorAttachments[i].texture)
+            continue;
+        gl.ColorMaski(i, (c.writeMask & ColorWriteMaskRed) != 0, (c.writeMask & ColorWriteMaskGreen) != 0,
+                      (c.writeMask & ColorWriteMaskBlue) != 0, (c.writeMask & ColorWriteMaskAlpha) != 0);
+        if (c.blendingEnabled)
+        {
+            gl.Enablei(GL_BLEND, i);
+            gl.BlendFuncSeparatei(i, BlendFactorGL(c.sourceRGBBlendFactor), BlendFactorGL(c.destinationRGBBlendFactor),
+                                  BlendFactorGL(c.sourceAlphaBlendFactor), BlendFactorGL(c.destinationAlphaBlendFactor));
+            gl.BlendEquationSeparatei(i, BlendOperationGL(c.rgbBlendOperation), BlendOperationGL(c.alphaBlendOperation));
+        }
+        else
+            gl.Disablei(GL_BLEND, i);
+    }
+    const DepthStencilDescriptor ds = st.depthStencil != nullptr ? st.depthStencil->descriptor() : DepthStencilDescriptor{};
+    if (pass.pass.depthAttachment.texture)
+    {
+        gl.Enable(GL_DEPTH_TEST);
+        gl.DepthFunc(CompareGL(ds.depthCompareFunction));
+        gl.DepthMask(ds.depthWriteEnabled ? GL_TRUE : GL_FALSE);
+    }
+    else
+        gl.Disable(GL_DEPTH_TEST);
+    if (pass.pass.stencilAttachment.texture && (ds.hasFrontFaceStencil || ds.hasBackFaceStencil))
+    {
+        gl.Enable(GL_STENCIL_TEST);
+        const StencilDescriptor none;
+        const std::pair<GLenum, const StencilDescriptor*> faces[] = {{GL_FRONT, ds.hasFrontFaceStencil ? &ds.frontFaceStencil : &none},
+                                                                     {GL_BACK, ds.hasBackFaceStencil ? &ds.backFaceStencil : &none}};
+        for (const auto& [face, s] : faces)
+        {
+            gl.StencilFuncSeparate(face, CompareGL(s->stencilCompareFunction), static_cast<GLint>(st.stencilReference & 0xFFu), s->readMask);
+            gl.StencilOpSeparate(face, StencilOpGL(s->stencilFailureOperation), StencilOpGL(s->depthFailureOperation),
+                                 StencilOpGL(s->depthStencilPassOperation));
+            gl.StencilMaskSeparate(face, s->writeMask);
+        }
+    }
+    else
+        gl.Disable(GL_STENCIL_TEST);
+    if (st.cullMode == CullModeNone)
+        gl.Disable(GL_CULL_FACE);
+    else
+    {
+        gl.Enable(GL_CULL_FACE);
+        gl.CullFace(st.cullMode == CullModeFront ? GL_FRONT : GL_BACK);
+    }
+    // Under the upper-left clip origin GL judges facing as the picture shows it (row 0 on top).
+    gl.FrontFace(st.winding == WindingClockwise ? GL_CW : GL_CCW);
+
+    const bool triangles = call.type == PrimitiveTypeTriangle || call.type == PrimitiveTypeTriangleStrip;
+    if (triangles && st.fillMode == TriangleFillModeLines)
+        DrawTriangleEdges(device, call);
+    else if (call.indexBuffer != nullptr)
+    {
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, call.indexBuffer->glName());
+        gl.DrawElements(PrimitiveGL(call.type), static_cast<GLsizei>(call.count),
+                        call.indexType == IndexTypeUInt16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                        reinterpret_cast<const void*>(call.indexOffset));
+    }
+    else
+        gl.DrawArrays(PrimitiveGL(call.type), static_cast<GLint>(call.first), static_cast<GLsizei>(call.count));
+    gl.BindVertexArray(0);
+}
+
+// GL leaves reads past a buffer undefined on ES: every vertex a draw reaches must lie in its buffer.
+bool VerticesInside(const MetalDrawState& st, uint32_t lastVertex)
+{
+    const RenderPipelineDescriptor& desc = st.pipeline->descriptor();
+    for (uint32_t a : st.pipeline->attributes())
+    {
+        const VertexAttributeDescriptor& attribute = desc.vertexDescriptor.attributes[a];
+        const VertexBufferLayoutDescriptor& layout = desc.vertexDescriptor.layouts[attribute.bufferIndex];
+        const Buffer* buffer = st.vertexBuffers[attribute.bufferIndex];
+        VertexFormatGL format{};
+        GetVertexFormatGL(attribute.format, format);
+        if (buffer == nullptr)
+        {
+            MetalMessage("draw: vertex buffer %u not set: draw skipped", attribute.bufferIndex);
+            return false;
+        }
+        const uint64_t step = layout.stepFunction == VertexStepFunctionPerVertex ? lastVertex : 0;
+        const uint64_t end = st.vertexOffsets[attribute.bufferIndex] + attribute.offset + step * layout.stride + format.bytes;
+        if (end > buffer->length())
+        {
+            MetalMessage("draw: vertex %u of attribute %u runs past its buffer (%llu > %zu bytes): draw skipped", static_cast<unsigned>(step), a,
+                         static_cast<unsigned long long>(end), buffer->length());
+            return false;
+        }
+    }
+    return true;
+}
+}
+
+void RenderCommandEncoder::drawPrimitives(PrimitiveType type, uint32_t vertexStart, uint32_t vertexCount)
+{
+    if (m_Ended || vertexCount == 0)
+        return;
+    if (m_State->pipeline == nullptr)
+    {
+        MetalMessage("draw without a render pipeline state: skipped");
+        return;
+    }
+    if (!VerticesInside(*m_State, vertexStart + vertexCount - 1))
+        return;
+    const DrawCall call{type, vertexStart, vertexCount, nullptr, IndexTypeUInt16, 0};
+    m_Buffer->record([state = *m_State, call, pass = m_Pass]() {
+        if (*pass != nullptr && (*pass)->fbo != 0)
+            ReplayDraw(**pass, state, call);
+    });
+}
+
+void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, uint32_t indexCount, IndexType indexType, Buffer* indexBuffer,
+                                                 size_t indexBufferOffset)
+{
+    if (m_Ended || indexCount == 0)
+        return;
+    if (m_State->pipeline == nullptr)
+    {
+        MetalMessage("draw without a render pipeline state: skipped");
+        return;
+    }
+    const size_t size = indexType == IndexTypeUInt16 ? 2 : 4;
+    if (indexBuffer == nullptr || indexBufferOffset % size != 0 || indexBufferOffset > indexBuffer->length() ||
+        (indexBuffer->length() - indexBufferOffset) / size < indexCount)
+    {
+        MetalMessage("drawIndexed: %u indices at offset %zu do not fit their index buffer: draw skipped", indexCount, indexBufferOffset);
+        return;
+    }
+    const DrawCall call{type, 0, indexCount, indexBuffer, indexType, indexBufferOffset};
+    uint32_t last = 0;
+    for (uint32_t i = 0; i < indexCount; ++i)
+        last = std::max(last, IndexAt(call, i));
+    if (!VerticesInside(*m_State, last))
+        return;
+    m_Buffer->keep(indexBuffer);
+    m_Buffer->record([state = *m_State, call, pass = m_Pass]() {
+        if (*pass != nullptr && (*pass)->fbo != 0)
+            ReplayDraw(**pass, state, call);
+    });
+}
+}  // namespace plat::mtl
