@@ -10,6 +10,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -66,7 +67,7 @@ Transform* FindCameraTransform(const Camera& camera)
 }
 
 Camera::Camera(int32_t memoryLabel, ObjectCreationMode mode)
-    : Behaviour(memoryLabel, mode), m_CommandBuffers(new CommandBufferEventLists()), m_RenderLoop(CreateRenderLoop(*this)), m_ShadowCache(new CameraShadowCache())
+    : Behaviour(memoryLabel, mode), m_CommandBuffers(new CommandBufferEventLists(kCameraEventCount)), m_RenderLoop(CreateRenderLoop(*this)), m_ShadowCache(new CameraShadowCache())
 {
     m_WorldToCamera.SetIdentity();
     m_Projection.SetIdentity();

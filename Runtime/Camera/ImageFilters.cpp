@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/GfxDeviceMatricesScope.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"

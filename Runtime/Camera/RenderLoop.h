@@ -16,19 +16,3 @@ struct CameraShadowCache
 {
     int entryCount = 0;
 };
-
-class RenderingCommandBuffer;
-
-// One list of command buffers per camera event, 0 to 22.
-class CommandBufferEventLists
-{
-public:
-    static constexpr int kEventCount = 23;
-    ~CommandBufferEventLists();
-    int GetCount(int event) const { return event >= 0 && event < kEventCount ? m_Counts[event] : 0; }
-    void RemoveAll();
-
-private:
-    RenderingCommandBuffer** m_Lists[kEventCount] = {};
-    int m_Counts[kEventCount] = {};
-};

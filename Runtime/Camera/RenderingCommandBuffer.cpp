@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/GfxDeviceMatricesScope.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Graphics/GfxDevice.h"

@@ -70,6 +70,9 @@ private:
 typedef RenderTexture* (*BuiltinRenderTextureGetter)(Camera& camera, int type);
 void SetBuiltinRenderTextureGetter(BuiltinRenderTextureGetter getter);
 
+inline constexpr int kCameraEventCount = 23;
+inline constexpr int kLightEventCount = 4;
+
 // Per-event lists of buffers (23 for a camera, 4 for a light); each list holds a reference on
 // each of its buffers.
 class CommandBufferEventLists

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -368,8 +369,9 @@ TEST_F(CameraTest, AFreshCameraHoldsItsEmptyResources)
     EXPECT_EQ(camera->GetRenderLoop()->camera, camera);
     ASSERT_NE(camera->GetShadowCache(), nullptr);
     EXPECT_EQ(camera->GetShadowCache()->entryCount, 0);
-    for (int event = 0; event < CommandBufferEventLists::kEventCount; ++event)
-        EXPECT_EQ(camera->GetCommandBuffers().GetCount(event), 0);
+    ASSERT_EQ(camera->GetCommandBuffers().GetEventCount(), 23);
+    for (int event = 0; event < 23; ++event)
+        EXPECT_TRUE(camera->GetCommandBuffers().GetList(event).empty());
     EXPECT_TRUE(camera->GetIntermediateRenderers().empty());
     EXPECT_EQ(camera->GetCullingMask(), 0xFFFFFFFFu);
     EXPECT_EQ(camera->GetEventMask(), 0xFFFFFFFFu);

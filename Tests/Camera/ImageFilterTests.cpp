@@ -198,7 +198,7 @@ TEST_F(ImageFilterTest, AListEmptiedByItsOwnCallbackKeepsTheRunningChain)
 TEST_F(ImageFilterTest, BlitWithoutSourceGrabsTheCurrentCamerasRectangle)
 {
     RenderTexture* destination = Pool().GetTempBuffer(100, 100, 0, 0, 0, 1, 1);
-    camera.SetScreenViewportRect(Rectf(5.4f, 6.0f, 50.0f, 40.0f));
+    cameraObject->SetScreenViewportRect(Rectf(5.4f, 6.0f, 50.0f, 40.0f));
     device.ClearCalls();
     Graphics::Blit(nullptr, destination);
     std::vector<GfxCall> grabs = device.CallsOf(kGfxOpGrabIntoRenderTexture);

@@ -34,10 +34,13 @@ protected:
         CreateTempBufferPool();
         mapper = NewObjectWithInstanceID<ScriptMapper>(kMemBaseObject);
         SetManagerByIndex(kScriptMapper, mapper);
+        cameraObject = NewObjectWithInstanceID<Camera>(kMemBaseObject);
     }
     void TearDown() override
     {
         GetCameraRegistry().SetCurrentCamera(nullptr);
+        DestroyObjectLowLevel(cameraObject);
+        cameraObject = nullptr;
         DestroyTempBufferPool();
         SetManagerByIndex(kPlayerSettings, nullptr);
         SetManagerByIndex(kScriptMapper, nullptr);
@@ -46,8 +49,8 @@ protected:
     // Makes the camera current with a screen viewport of that size.
     void UseCamera(float width, float height)
     {
-        camera.SetScreenViewportRect(Rectf(0.0f, 0.0f, width, height));
-        GetCameraRegistry().SetCurrentCamera(&camera);
+        cameraObject->SetScreenViewportRect(Rectf(0.0f, 0.0f, width, height));
+        GetCameraRegistry().SetCurrentCamera(cameraObject);
     }
     // Player settings asking for linear rendering on a device with sRGB surfaces.
     void UseLinearColorSpace()
@@ -79,6 +82,7 @@ protected:
     }
     TempBufferPool& Pool() { return *GetTempBufferPool(); }
 
-    Camera camera;
+    // A camera without a game object: enough to be current and give its viewport.
+    Camera* cameraObject = nullptr;
     ScriptMapper* mapper = nullptr;
 };

@@ -238,9 +238,9 @@ TEST_F(RenderLoopGLESTest, BlitCopiesAPictureUnchanged)
 
 TEST_F(RenderLoopGLESTest, TwoNativeFiltersChainThroughOneTemporary)
 {
-    Camera camera;
-    camera.SetScreenViewportRect(Rectf(0.0f, 0.0f, 4.0f, 4.0f));
-    GetCameraRegistry().SetCurrentCamera(&camera);
+    Camera* camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+    camera->SetScreenViewportRect(Rectf(0.0f, 0.0f, 4.0f, 4.0f));
+    GetCameraRegistry().SetCurrentCamera(camera);
     ImageFilters filters;
     filters.AddImageFilter(ImageFilter{nullptr, &InvertFilter, 0, false, false});
     filters.AddImageFilter(ImageFilter{nullptr, &SwapRedBlueFilter, 1, false, false});
@@ -254,6 +254,8 @@ TEST_F(RenderLoopGLESTest, TwoNativeFiltersChainThroughOneTemporary)
     EXPECT_EQ(GetTempBufferPool()->GetEntryCount(), 3u);
     EXPECT_EQ(GetTempBufferPool()->GetTakenCount(), 0u);
     ExpectNoErrors();
+    GetCameraRegistry().SetCurrentCamera(nullptr);
+    DestroyObjectLowLevel(camera);
 }
 
 TEST_F(RenderLoopGLESTest, ACommandBufferClearsATemporaryAndBlitsItIntoATexture)
