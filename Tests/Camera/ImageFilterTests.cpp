@@ -198,7 +198,8 @@ TEST_F(ImageFilterTest, AListEmptiedByItsOwnCallbackKeepsTheRunningChain)
 TEST_F(ImageFilterTest, BlitWithoutSourceGrabsTheCurrentCamerasRectangle)
 {
     RenderTexture* destination = Pool().GetTempBuffer(100, 100, 0, 0, 0, 1, 1);
-    cameraObject->SetScreenViewportRect(Rectf(5.4f, 6.0f, 50.0f, 40.0f));
+    // Inside the camera's 64 x 32 screen.
+    cameraObject->SetScreenViewportRect(Rectf(5.4f, 6.0f, 50.0f, 20.0f));
     device.ClearCalls();
     Graphics::Blit(nullptr, destination);
     std::vector<GfxCall> grabs = device.CallsOf(kGfxOpGrabIntoRenderTexture);
@@ -206,7 +207,7 @@ TEST_F(ImageFilterTest, BlitWithoutSourceGrabsTheCurrentCamerasRectangle)
     EXPECT_EQ(grabs[0].Int(2), 5);
     EXPECT_EQ(grabs[0].Int(3), 6);
     EXPECT_EQ(grabs[0].Int(4), 50);
-    EXPECT_EQ(grabs[0].Int(5), 40);
+    EXPECT_EQ(grabs[0].Int(5), 20);
 
     GetCameraRegistry().SetCurrentCamera(nullptr);
     device.ClearCalls();

@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -41,6 +42,11 @@ protected:
         GetCameraRegistry().SetCurrentCamera(nullptr);
         DestroyObjectLowLevel(cameraObject);
         cameraObject = nullptr;
+        if (GetScreenManagerPtr() != nullptr)
+        {
+            DestroyScreenManager();
+            SetScreenManagerFactory(nullptr);
+        }
         DestroyTempBufferPool();
         SetManagerByIndex(kPlayerSettings, nullptr);
         SetManagerByIndex(kScriptMapper, nullptr);
@@ -49,6 +55,14 @@ protected:
     // Makes the camera current with a screen viewport of that size.
     void UseCamera(float width, float height)
     {
+        // A camera renders to the screen: one of that size, the camera covering it.
+        static int screenWidth, screenHeight;
+        screenWidth = static_cast<int>(width);
+        screenHeight = static_cast<int>(height);
+        if (GetScreenManagerPtr() != nullptr)
+            DestroyScreenManager();
+        SetScreenManagerFactory([]() { return new ScreenManager(screenWidth, screenHeight); });
+        CreateScreenManager();
         cameraObject->SetScreenViewportRect(Rectf(0.0f, 0.0f, width, height));
         GetCameraRegistry().SetCurrentCamera(cameraObject);
     }

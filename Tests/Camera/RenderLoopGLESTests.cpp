@@ -10,6 +10,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
@@ -238,6 +239,9 @@ TEST_F(RenderLoopGLESTest, BlitCopiesAPictureUnchanged)
 
 TEST_F(RenderLoopGLESTest, TwoNativeFiltersChainThroughOneTemporary)
 {
+    // The camera covers a 4 x 4 screen.
+    SetScreenManagerFactory([]() { return new ScreenManager(4, 4); });
+    CreateScreenManager();
     Camera* camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
     camera->SetScreenViewportRect(Rectf(0.0f, 0.0f, 4.0f, 4.0f));
     GetCameraRegistry().SetCurrentCamera(camera);
@@ -256,6 +260,8 @@ TEST_F(RenderLoopGLESTest, TwoNativeFiltersChainThroughOneTemporary)
     ExpectNoErrors();
     GetCameraRegistry().SetCurrentCamera(nullptr);
     DestroyObjectLowLevel(camera);
+    DestroyScreenManager();
+    SetScreenManagerFactory(nullptr);
 }
 
 TEST_F(RenderLoopGLESTest, ACommandBufferClearsATemporaryAndBlitsItIntoATexture)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The player runs the sample with ScriptTests.RenderProbe on level0's World: once the renderers
-# have joined the renderer scene it describes "Badge" and "Cube", and at the end of each frame it
+# have joined the renderer scene it describes each of them ("Badge" and "Cube" are checked here; the
+# skinned arms have their own probe), and at the end of each frame it
 # clears to black and draws them seen from "Main Camera" (world (0, 4.5, -4), 45 degrees down at
 # the cube; 60 degrees, 0.3-1000, the screen's aspect). The 480x640 frame-2 screenshot is checked
 # on ES 3.2 and on ES 2.0: the cube's top and front face in "Sample Material"'s colour, two of the
@@ -32,8 +33,8 @@ check() { # name, player arguments...
   if [ "$rc" != 0 ] || [ ! -f "$tmp/r.png" ]; then
     echo "FAIL $name: exit $rc, no screenshot; output:"; echo "$out" | grep -v "GL_"; fail=1; return
   fi
-  if [ "$(grep "^probe: RenderProbe" <<<"$out")" != "$want_lines" ]; then
-    bad="$bad (probe lines: $(grep "^probe: RenderProbe" <<<"$out"))"
+  if [ "$(grep -E "^probe: RenderProbe renderer (Badge|Cube):" <<<"$out")" != "$want_lines" ]; then
+    bad="$bad (probe lines: $(grep -E "^probe: RenderProbe renderer (Badge|Cube):" <<<"$out"))"
   fi
   local args=()
   for line in "${expected[@]}"; do args+=("${line%% *}"); done
@@ -58,7 +59,7 @@ MESA_GLES_VERSION_OVERRIDE=2.0 check "ES 2.0" --force-api gles2
 
 # Without a device the renderers are described all the same and nothing is drawn.
 out="$("$player" --data "$tmp/s/Data" --frames 2 2>&1)"; rc=$?
-if [ "$rc" != 0 ] || [ "$(grep "^probe: RenderProbe" <<<"$out")" != "$want_lines" ]; then
+if [ "$rc" != 0 ] || [ "$(grep -E "^probe: RenderProbe renderer (Badge|Cube):" <<<"$out")" != "$want_lines" ]; then
   echo "FAIL no device: exit $rc, output:"; echo "$out"; fail=1
 else
   echo "ok   no device"
