@@ -13,6 +13,19 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Transform/TransformTestSupport.h"
 
+// A screen whose size follows every immediate resolution change, as a window's would.
+class ResizableTestScreen : public ScreenManager
+{
+public:
+    ResizableTestScreen(int width, int height) : ScreenManager(width, height) {}
+    bool SetResolutionImmediate(int width, int height, bool, int) override
+    {
+        m_Width = width;
+        m_Height = height;
+        return true;
+    }
+};
+
 // Cameras on game objects over a 300 x 400 screen (3:4), each test with an empty registry.
 class CameraTest : public TransformTest
 {
@@ -20,7 +33,7 @@ protected:
     void SetUp() override
     {
         TransformTest::SetUp();
-        SetScreenManagerFactory([]() { return new ScreenManager(300, 400); });
+        SetScreenManagerFactory([]() -> ScreenManager* { return new ResizableTestScreen(300, 400); });
         CreateScreenManager();
         GetCameraRegistry() = CameraRegistry();
     }
