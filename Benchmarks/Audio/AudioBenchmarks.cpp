@@ -8,46 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "Benchmarks/Audio/SndfileMemoryFile.h"
 #include "Benchmarks/Common/RatioReport.h"
 #include "Platform/Audio/PlatformAudio.h"
 
 namespace
 {
-// A growing in-memory file for libsndfile.
-struct MemoryFile
-{
-    std::vector<unsigned char> bytes;
-    sf_count_t position = 0;
-};
-
-sf_count_t Length(void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size()); }
-sf_count_t Seek(sf_count_t offset, int whence, void* user)
-{
-    MemoryFile& f = *static_cast<MemoryFile*>(user);
-    sf_count_t base = whence == SEEK_CUR ? f.position : whence == SEEK_END ? Length(user) : 0;
-    f.position = base + offset;
-    return f.position;
-}
-sf_count_t Read(void* buffer, sf_count_t count, void* user)
-{
-    MemoryFile& f = *static_cast<MemoryFile*>(user);
-    sf_count_t left = Length(user) - f.position;
-    count = count < left ? count : (left > 0 ? left : 0);
-    std::memcpy(buffer, f.bytes.data() + f.position, static_cast<size_t>(count));
-    f.position += count;
-    return count;
-}
-sf_count_t Write(const void* data, sf_count_t count, void* user)
-{
-    MemoryFile& f = *static_cast<MemoryFile*>(user);
-    if (static_cast<size_t>(f.position + count) > f.bytes.size())
-        f.bytes.resize(static_cast<size_t>(f.position + count));
-    std::memcpy(f.bytes.data() + f.position, data, static_cast<size_t>(count));
-    f.position += count;
-    return count;
-}
-sf_count_t Tell(void* user) { return static_cast<MemoryFile*>(user)->position; }
-SF_VIRTUAL_IO s_IO = {&Length, &Seek, &Read, &Write, &Tell};
+using BenchAudio::MemoryFile;
+using BenchAudio::s_IO;
 
 // 30 s of a 44.1 kHz stereo chord as Ogg Vorbis, encoded once.
 const std::vector<unsigned char>& OggBytes()

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/Audio/SndfileMemoryFile.h"
 #include "Benchmarks/Common/RatioReport.h"
 #include "Platform/Audio/PlatformAudio.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
@@ -18,38 +19,8 @@
 
 namespace
 {
-struct MemoryFile
-{
-    std::vector<unsigned char> bytes;
-    sf_count_t position = 0;
-};
-sf_count_t Length(void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size()); }
-sf_count_t Seek(sf_count_t offset, int whence, void* user)
-{
-    MemoryFile& f = *static_cast<MemoryFile*>(user);
-    f.position = (whence == SEEK_CUR ? f.position : whence == SEEK_END ? Length(user) : 0) + offset;
-    return f.position;
-}
-sf_count_t Read(void* buffer, sf_count_t count, void* user)
-{
-    MemoryFile& f = *static_cast<MemoryFile*>(user);
-    sf_count_t left = Length(user) - f.position;
-    count = count < left ? count : (left > 0 ? left : 0);
-    std::memcpy(buffer, f.bytes.data() + f.position, static_cast<size_t>(count));
-    f.position += count;
-    return count;
-}
-sf_count_t Write(const void* data, sf_count_t count, void* user)
-{
-    MemoryFile& f = *static_cast<MemoryFile*>(user);
-    if (static_cast<size_t>(f.position + count) > f.bytes.size())
-        f.bytes.resize(static_cast<size_t>(f.position + count));
-    std::memcpy(f.bytes.data() + f.position, data, static_cast<size_t>(count));
-    f.position += count;
-    return count;
-}
-sf_count_t Tell(void* user) { return static_cast<MemoryFile*>(user)->position; }
-SF_VIRTUAL_IO s_IO = {&Length, &Seek, &Read, &Write, &Tell};
+using BenchAudio::MemoryFile;
+using BenchAudio::s_IO;
 
 // 10 s of 44.1 kHz stereo Ogg Vorbis, written once to a file the sound manager opens by name.
 const std::string& OggPath()

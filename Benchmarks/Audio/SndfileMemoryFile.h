@@ -1,0 +1,45 @@
+#pragma once
+// A growing in-memory file for libsndfile's virtual I/O: the benchmarks encode their sounds into
+// one and decode from it without touching the disk.
+#include <sndfile.h>
+
+#include <cstring>
+#include <vector>
+
+namespace BenchAudio
+{
+struct MemoryFile
+{
+    std::vector<unsigned char> bytes;
+    sf_count_t position = 0;
+};
+
+inline sf_count_t Length(void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size()); }
+inline sf_count_t Seek(sf_count_t offset, int whence, void* user)
+{
+    MemoryFile& f = *static_cast<MemoryFile*>(user);
+    const sf_count_t base = whence == SEEK_CUR ? f.position : whence == SEEK_END ? Length(user) : 0;
+    f.position = base + offset;
+    return f.position;
+}
+inline sf_count_t Read(void* buffer, sf_count_t count, void* user)
+{
+    MemoryFile& f = *static_cast<MemoryFile*>(user);
+    const sf_count_t left = Length(user) - f.position;
+    count = count < left ? count : (left > 0 ? left : 0);
+    std::memcpy(buffer, f.bytes.data() + f.position, static_cast<size_t>(count));
+    f.position += count;
+    return count;
+}
+inline sf_count_t Write(const void* data, sf_count_t count, void* user)
+{
+    MemoryFile& f = *static_cast<MemoryFile*>(user);
+    if (static_cast<size_t>(f.position + count) > f.bytes.size())
+        f.bytes.resize(static_cast<size_t>(f.position + count));
+    std::memcpy(f.bytes.data() + f.position, data, static_cast<size_t>(count));
+    f.position += count;
+    return count;
+}
+inline sf_count_t Tell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+inline SF_VIRTUAL_IO s_IO = {&Length, &Seek, &Read, &Write, &Tell};
+}  // namespace BenchAudio
