@@ -52,8 +52,9 @@ Bytes Record(int type, const std::string& program)
     return r;
 }
 
-// A stored shader of one subshader, one pass per fragment expression, loaded like a file's.
-Shader* LoadSkyShader(const std::vector<std::string>& fragments)
+// A stored shader of one subshader, one pass per fragment expression (each with the light mode
+// of the same index when given), loaded like a file's.
+Shader* LoadSkyShader(const std::vector<std::string>& fragments, const std::vector<std::string>& lightModes = {})
 {
     int type = kShaderGpuProgramGLES3;
     const char* head = "#version 300 es\n#define VIN in\n#define FRAG_COLOR fragColor\nprecision highp float;\n#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n";
@@ -69,8 +70,9 @@ Shader* LoadSkyShader(const std::vector<std::string>& fragments)
     }
     std::string text = "Shader \"Test/Sky\" { SubShader {";
     std::vector<Bytes> records;
-    for (const std::string& fragment : fragments)
+    for (size_t i = 0; i < fragments.size(); ++i)
     {
+        const std::string& fragment = fragments[i];
         std::string stages[2];
         for (int stage = 0; stage < 2; ++stage)
             for (const char* api : {"gles ", "gles3 ", "glcore "})
@@ -82,7 +84,10 @@ Shader* LoadSkyShader(const std::vector<std::string>& fragments)
                                  "#ifdef FRAGMENT\nvoid main() { FRAG_COLOR = " + fragment + "; }\n#endif\n";
         records.push_back(Record(type, glsl));
         records.push_back(Record(type, std::string()));
-        text += " Pass { Cull Off ZWrite Off\nProgram \"vp\" { " + stages[0] + "}\nProgram \"fp\" { " + stages[1] + "}\n}";
+        text += " Pass { Cull Off ZWrite Off\n";
+        if (i < lightModes.size() && !lightModes[i].empty())
+            text += "Tags { \"LightMode\" = \"" + lightModes[i] + "\" }\n";
+        text += "Program \"vp\" { " + stages[0] + "}\nProgram \"fp\" { " + stages[1] + "}\n}";
     }
     text += " } }";
     Bytes blob;
@@ -253,4 +258,34 @@ TEST_F(SkyboxGLESTest, OnePassSkyShowsTheSunUnlessAProbeRenders)
     ExpectCentre(DrawAndRead(material), 255, 128, 64, "the sun's colour");
     SetReflectionProbeRenderDepth(1);
     ExpectCentre(DrawAndRead(material), 0, 0, 0, "black while a probe renders");
+}
+
+TEST_F(SkyboxGLESTest, OtherPassCountsAndLitShadersDrawTheSphereWithTheAllowedPasses)
+{
+    const std::string red = "vec4(1.0, 0.0, 0.0, 1.0)", green = "vec4(0.0, 1.0, 0.0, 1.0)", blue = "vec4(0.0, 0.0, 1.0, 1.0)";
+    const std::string cyan = "vec4(0.0, 1.0, 1.0, 1.0)", magenta = "vec4(1.0, 0.0, 1.0, 1.0)";
+    struct Case
+    {
+        std::vector<std::string> fragments;
+        std::vector<std::string> modes;
+        int r, g, b;  // the last pass drawn, in every direction
+        const char* what;
+    };
+    const Case cases[] = {
+        {{red, green, blue, magenta, cyan}, {}, 0, 255, 255, "five passes"},
+        {{red, green, blue, magenta, cyan, red, blue}, {}, 0, 0, 255, "seven passes"},
+        // A lit pass makes six passes a sphere; forward-add and shadow-caster passes are not drawn.
+        {{green, blue, red, magenta, cyan, red}, {"ForwardBase", "Vertex", "ForwardAdd", "ShadowCaster", "Always", "ForwardAdd"}, 0, 255, 255,
+         "six passes with lit ones"},
+    };
+    for (const Case& c : cases)
+    {
+        Material* material = Material::CreateMaterial(LoadSkyShader(c.fragments, c.modes), 0);
+        LookAlong(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+        ExpectCentre(DrawAndRead(material), c.r, c.g, c.b, c.what);
+        LookAlong(Vector3f(0, 0, -1), Vector3f(0, 1, 0), Vector3f(1, 0, 0));
+        ExpectCentre(DrawAndRead(material), c.r, c.g, c.b, c.what);
+        LookAlong(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0));
+        ExpectCentre(DrawAndRead(material), c.r, c.g, c.b, c.what);
+    }
 }
