@@ -86,6 +86,50 @@ protected:
 
 }
 
+TEST_F(SkyboxTest, CubeBufferHoldsTheSixFacesOnce)
+{
+    device.calls.clear();
+    GfxBuffer* buffer = GetSkyboxCubeVertexBuffer();
+    ASSERT_NE(buffer, nullptr);
+    const std::vector<GfxCall> uploads = device.CallsOf(kGfxOpUpdateBuffer);
+    ASSERT_EQ(uploads.size(), 1u);
+    const std::vector<uint8_t>& cube = uploads[0].Bytes(uploads[0].args.size() - 1);
+    ASSERT_EQ(cube.size(), 864u);  // 36 vertices of 24 bytes
+    struct Expected
+    {
+        int vertex;
+        float x, y, z, u, v;
+    };
+    const Expected vertices[] = {
+        {0, -1, 1, 1, 0, 1},     // face 0, c0
+        {2, 1, -1, 1, 1, 0},     // face 0, c2
+        {5, -1, -1, 1, 0, 0},    // face 0, c3 closes the second triangle
+        {7, -1, 1, -1, 1, 1},    // face 1, c1
+        {16, 1, -1, -1, 1, 0},   // face 2, c2 of the second triangle
+        {27, -1, 1, -1, 0, 1},   // face 4, c0 of the second triangle
+        {35, -1, -1, -1, 0, 0},  // face 5, c3
+    };
+    for (const Expected& e : vertices)
+    {
+        const size_t at = static_cast<size_t>(e.vertex) * 24;
+        float f[5];
+        std::memcpy(&f[0], &cube[at], 12);
+        std::memcpy(&f[3], &cube[at + 16], 8);
+        EXPECT_EQ(f[0], e.x) << e.vertex;
+        EXPECT_EQ(f[1], e.y) << e.vertex;
+        EXPECT_EQ(f[2], e.z) << e.vertex;
+        EXPECT_EQ(std::vector<uint8_t>(cube.begin() + at + 12, cube.begin() + at + 16), std::vector<uint8_t>(4, 0xFF)) << e.vertex;
+        EXPECT_EQ(f[3], e.u) << e.vertex;
+        EXPECT_EQ(f[4], e.v) << e.vertex;
+    }
+    // Kept: no second upload; released through the device.
+    EXPECT_EQ(GetSkyboxCubeVertexBuffer(), buffer);
+    EXPECT_EQ(device.CallsOf(kGfxOpUpdateBuffer).size(), 1u);
+    EXPECT_EQ(GetSkyboxSphereVertexCount(), 0);
+    ReleaseSkyboxBuffers();
+    EXPECT_EQ(device.CallsOf(kGfxOpDeleteBuffer).size(), 1u);
+}
+
 TEST_F(SkyboxTest, MatricesAreCentredAndRestored)
 {
     Matrix4x4f world, view, projection;
