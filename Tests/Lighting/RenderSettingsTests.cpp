@@ -15,7 +15,10 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/Transform/TransformTestSupport.h"
@@ -503,4 +506,25 @@ TEST_F(RenderSettingsTest, ApplyOnLoadAndSceneChange)
     RenderSettings::OnActiveSceneChanged(nullptr, nullptr);
     EXPECT_EQ(halos.updates, 3);
     EXPECT_FLOAT_EQ(halos.size, 8.0f);
+}
+
+TEST_F(RenderSettingsTest, ApplyBindsTheBuiltInTexturesForMissingOnes)
+{
+    InitializeBuiltinTextures();
+    ASSERT_NE(GetBuiltinHaloTexture(), nullptr);
+    ASSERT_NE(GetBuiltinAttenuationTexture(), nullptr);
+    RenderSettings* s = MakeSettings();
+    s->m_HaloTexture.SetInstanceID(987654);  // resolves to nothing
+    s->m_SpotCookie.SetInstanceID(987655);
+    s->Apply();
+    const ShaderPropertySheet& globals = GetGlobalShaderState().properties;
+    auto boundTexture = [&](const char* name) {
+        const int offset = globals.FindTextureOffset(FastPropertyName::FromString(name));
+        return offset < 0 ? -1 : static_cast<int>(globals.GetTextureAt(offset).textureID);
+    };
+    EXPECT_EQ(boundTexture("_HaloFalloff"), static_cast<int>(GetBuiltinHaloTexture()->GetTextureID()));
+    EXPECT_EQ(boundTexture("_LightTextureB0"), static_cast<int>(GetBuiltinAttenuationTexture()->GetTextureID()));
+    EXPECT_EQ(s->m_HaloTexture.GetInstanceID(), 987654) << "the stored reference stays";
+    // No built-in "Soft.psd" here: the cookie becomes none, with the resource error logged.
+    EXPECT_EQ(s->m_SpotCookie.GetInstanceID(), 0);
 }
