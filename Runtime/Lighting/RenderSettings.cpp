@@ -8,6 +8,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -103,6 +104,8 @@ void RenderSettings::PostInitializeClass()
 
 void RenderSettings::CleanupClass()
 {
+    // Runs before the device goes at shutdown.
+    ReleaseSkyboxBuffers();
     CleanupBuiltinTextures();
     LightManager::Destroy();
     s_DefaultReflection = DefaultReflectionState();
