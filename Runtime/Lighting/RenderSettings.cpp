@@ -79,7 +79,9 @@ RenderSettings::RenderSettings(int32_t memoryLabel, ObjectCreationMode mode) : L
 {
     m_AmbientProbe.SetZero();
     m_AmbientProbeInUse.SetZero();
-    ResetToDefaults();
+    // The values of a reset, without asking the resource table for the cookie (it may not exist yet).
+    SetDefaultValues();
+    m_SpotCookie.SetInstanceID(0);
     m_SkyboxMaterial.SetInstanceID(0);
     m_GeneratedSkyboxReflection.SetInstanceID(0);
     m_Sun.SetInstanceID(0);
@@ -113,6 +115,12 @@ void RenderSettings::CleanupClass()
 
 void RenderSettings::ResetToDefaults()
 {
+    SetDefaultValues();
+    m_SpotCookie.SetInstanceID(GetBuiltinResources().GetInstanceID(Texture2D::kClassID, kSpotCookieName));
+}
+
+void RenderSettings::SetDefaultValues()
+{
     m_Fog = false;
     m_FogMode = 3;
     m_FogColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
@@ -128,7 +136,6 @@ void RenderSettings::ResetToDefaults()
     m_FlareStrength = 1.0f;
     m_FlareFadeSpeed = 3.0f;
     m_HaloTexture.SetInstanceID(0);
-    m_SpotCookie.SetInstanceID(GetBuiltinResources().GetInstanceID(Texture2D::kClassID, kSpotCookieName));
     m_DefaultReflectionMode = 0;
     m_DefaultReflectionResolution = 128;
     m_ReflectionBounces = 1;

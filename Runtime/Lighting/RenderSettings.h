@@ -82,6 +82,9 @@ public:
     PPtr<Light> m_Sun;
 
 private:
+    // Every reset value but the spot cookie.
+    void SetDefaultValues();
+
     SphericalHarmonicsL2 m_AmbientProbeInUse;
 };
 
