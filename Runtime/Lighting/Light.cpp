@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Lighting/LightPropertyBinding.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -35,7 +36,12 @@ bool IsActiveAndEnabled(const Light& light)
 
 HaloManager* GetHaloManager() { return s_HaloManager; }
 void SetHaloManager(HaloManager* manager) { s_HaloManager = manager; }
-float GetLightHaloStrength() { return s_HaloStrength; }
+float GetLightHaloStrength()
+{
+    if (RenderSettings* settings = GetRenderSettings())
+        return settings->m_HaloStrength;
+    return s_HaloStrength;
+}
 void SetLightHaloStrength(float strength) { s_HaloStrength = strength; }
 
 Light::Light(int32_t memoryLabel, ObjectCreationMode mode) : Behaviour(memoryLabel, mode)
@@ -181,7 +187,7 @@ void Light::UpdateHalo()
             if (m_HaloHandle == 0)
                 return;
         }
-        const float h = s_HaloStrength;
+        const float h = GetLightHaloStrength();
         const float scale = m_Shared->m_Intensity * LinearToGammaSpace(h);
         const ColorRGBAf& c = m_Shared->m_Color;
         const ColorRGBA32 color = ColorRGBAfToColorRGBA32(ColorRGBAf(c.r * scale, c.g * scale, c.b * scale, c.a * scale));

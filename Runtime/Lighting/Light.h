@@ -36,7 +36,7 @@ public:
 };
 HaloManager* GetHaloManager();
 void SetHaloManager(HaloManager* manager);
-// The render settings' halo strength as the lights see it.
+// The render settings' halo strength; without render settings, the value set here (0.5 at start).
 float GetLightHaloStrength();
 void SetLightHaloStrength(float strength);
 

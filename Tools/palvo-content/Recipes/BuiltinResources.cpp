@@ -1,7 +1,12 @@
+#include <algorithm>
+#include <cmath>
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
 namespace
@@ -45,6 +50,30 @@ Mesh* MakeCube()
     mesh->RecalculateBounds();
     return mesh;
 }
+
+// The default spot cookie: 64 x 64 Alpha8, each texel max(0, 1 - r / 32) with r its centre's
+// distance from the texture's centre.
+Texture2D* MakeSoftCookie()
+{
+    constexpr int kEdge = 64;
+    Texture2D* texture = NewObjectWithInstanceID<Texture2D>(kMemTexture);
+    texture->SetName("Soft.psd");
+    if (!texture->InitTexture(kEdge, kEdge, kTexFormatAlpha8, 0, 1, 1, nullptr) || texture->GetSharedData() == nullptr ||
+        texture->GetSharedData()->GetDataSize() != static_cast<size_t>(kEdge * kEdge))
+    {
+        DestroyObjectLowLevel(texture);
+        return nullptr;
+    }
+    uint8_t* texels = texture->GetSharedData()->GetData();
+    for (int y = 0; y < kEdge; ++y)
+        for (int x = 0; x < kEdge; ++x)
+        {
+            const float dx = x + 0.5f - kEdge / 2, dy = y + 0.5f - kEdge / 2;
+            const float value = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / 32.0f);
+            texels[y * kEdge + x] = static_cast<uint8_t>(std::lround(value * 255.0f));
+        }
+    return texture;
+}
 }
 
 // The engine's own resource file. Its objects (shaders, the default font, primitive meshes,
@@ -57,6 +86,9 @@ RecipeFile BuildBuiltinResources(const RecipeOptions& options)
     AddBuiltinShaders(file, options);
     if (options.Allows(Mesh::kClassName))
         file.Add(MakeCube(), kCubeMeshFileID);
+    if (options.Allows(Texture2D::kClassName))
+        if (Texture2D* cookie = MakeSoftCookie())
+            file.Add(cookie, kSoftCookieFileID);
     Shader* sprites = AddSpritesDefaultShader(file, options);
     if (sprites != nullptr && options.Allows(Material::kClassName))
     {

@@ -1,0 +1,291 @@
+// The skybox on the GLES device of real headless contexts, read back: a six-face sky seen along
+// three axes, and a one-pass sky showing the sun's colour.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/Graphics/GfxDeviceCreation.h"
+#include "Runtime/Graphics/GpuProgram.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/Skybox.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderProgramBlob.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/GfxDeviceGLES/GLESTestContext.h"
+#include "Tests/Serialize/ObjectStreamTestSupport.h"
+
+namespace
+{
+constexpr int kSize = 64;
+
+void Word(Bytes& out, uint32_t w)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+}
+void String(Bytes& out, const std::string& s)
+{
+    Word(out, static_cast<uint32_t>(s.size()));
+    out.insert(out.end(), s.begin(), s.end());
+    while (out.size() % 4 != 0)
+        out.push_back(0);
+}
+// A program record without keywords: the whole GLSL text for the vertex stage, empty for the fragment.
+Bytes Record(int type, const std::string& program)
+{
+    Bytes r;
+    for (uint32_t w : {kGpuProgramBlobMagic, static_cast<uint32_t>(type), 0u, 0u, 0u, 0u})
+        Word(r, w);
+    String(r, program);
+    for (uint32_t w : {0u, 0u, 0u, 0u})
+        Word(r, w);
+    return r;
+}
+
+// A stored shader of one subshader, one pass per fragment expression (each with the light mode
+// of the same index when given), loaded like a file's.
+Shader* LoadSkyShader(const std::vector<std::string>& fragments, const std::vector<std::string>& lightModes = {})
+{
+    int type = kShaderGpuProgramGLES3;
+    const char* head = "#version 300 es\n#define VIN in\n#define FRAG_COLOR fragColor\nprecision highp float;\n#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n";
+    if (GetCurrentRendererKind() == kRendererOpenGLES2)
+    {
+        type = kShaderGpuProgramGLES;
+        head = "#version 100\n#define VIN attribute\n#define FRAG_COLOR gl_FragColor\nprecision highp float;\n";
+    }
+    else if (GetCurrentRendererKind() == kRendererOpenGLCore)
+    {
+        type = kShaderGpuProgramGLCore32;
+        head = "#version 330\n#define VIN in\n#define FRAG_COLOR fragColor\n#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n";
+    }
+    std::string text = "Shader \"Test/Sky\" { SubShader {";
+    std::vector<Bytes> records;
+    for (size_t i = 0; i < fragments.size(); ++i)
+    {
+        const std::string& fragment = fragments[i];
+        std::string stages[2];
+        for (int stage = 0; stage < 2; ++stage)
+            for (const char* api : {"gles ", "gles3 ", "glcore "})
+                stages[stage] += std::string("SubProgram \"") + api + "\" { GpuProgramIndex " + std::to_string(records.size() + stage) + " } ";
+        const std::string glsl = std::string(head) +
+                                 "uniform mat4 glstate_matrix_mvp;\nuniform vec4 _LightColor0;\n"
+                                 "#ifdef VERTEX\nVIN vec4 in_POSITION0;\n"
+                                 "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0); }\n#endif\n"
+                                 "#ifdef FRAGMENT\nvoid main() { FRAG_COLOR = " + fragment + "; }\n#endif\n";
+        records.push_back(Record(type, glsl));
+        records.push_back(Record(type, std::string()));
+        text += " Pass { Cull Off ZWrite Off\n";
+        if (i < lightModes.size() && !lightModes[i].empty())
+            text += "Tags { \"LightMode\" = \"" + lightModes[i] + "\" }\n";
+        text += "Program \"vp\" { " + stages[0] + "}\nProgram \"fp\" { " + stages[1] + "}\n}";
+    }
+    text += " } }";
+    Bytes blob;
+    Word(blob, static_cast<uint32_t>(records.size()));
+    uint32_t offset = 4 + 8 * static_cast<uint32_t>(records.size());
+    for (const Bytes& r : records)
+    {
+        Word(blob, offset);
+        Word(blob, static_cast<uint32_t>(r.size()));
+        offset += static_cast<uint32_t>(r.size());
+    }
+    for (const Bytes& r : records)
+        blob.insert(blob.end(), r.begin(), r.end());
+    // An LZ4 block of literals only.
+    Bytes block{0xF0};
+    size_t rest = blob.size() - 15;
+    for (; rest >= 255; rest -= 255)
+        block.push_back(255);
+    block.push_back(static_cast<uint8_t>(rest));
+    block.insert(block.end(), blob.begin(), blob.end());
+    Bytes stored;
+    String(stored, "");
+    String(stored, text);
+    String(stored, "");
+    Word(stored, static_cast<uint32_t>(blob.size()));
+    Word(stored, static_cast<uint32_t>(block.size()));
+    stored.insert(stored.end(), block.begin(), block.end());
+    while (stored.size() % 4 != 0)
+        stored.push_back(0);
+    Word(stored, 0);
+    Word(stored, 1);
+    Shader* shader = NewObjectWithInstanceID<Shader>(kMemShader);
+    ReadObjectStream<StreamedReadTransfer>(*shader, stored);
+    shader->PrepareAfterLoad();
+    shader->OnAfterLoad(0);
+    return shader;
+}
+
+class SkyboxGLESTest : public ObjectModelTest
+{
+protected:
+    void SetUp() override
+    {
+        const GLESTestContextInfo& context = GetGLESTestContext();
+        ASSERT_TRUE(context.created) << "No headless GL context \"" << context.name << "\" (EGL surfaceless platform on Mesa): "
+                                     << context.error;
+        ObjectModelTest::SetUp();
+        device = CreateTestDeviceGLES(context.level);
+        ASSERT_NE(device, nullptr);
+        settings = NewObjectWithInstanceID<RenderSettings>(kMemBaseObject);
+        settings->ResetToDefaults();
+        SetManagerByIndex(kRenderSettings, settings);
+        camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+        camera->ResetToDefaults();
+        color = device->CreateRenderColorSurface(device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
+        depth = device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
+        RenderSurfaceSetup setup;
+        std::memset(&setup, 0, sizeof(setup));
+        setup.color[0] = color;
+        setup.depth = depth;
+        setup.colorCount = 1;
+        setup.cubemapFace = -1;
+        device->SetRenderTargets(setup);
+        device->SetViewport(RectInt{0, 0, kSize, kSize});
+    }
+    void TearDown() override
+    {
+        ReleaseSkyboxBuffers();
+        SetReflectionProbeRenderDepth(0);
+        SetManagerByIndex(kRenderSettings, nullptr);
+        // Shaders free their programs through the device, so every object goes before it.
+        std::vector<int32_t> ids;
+        CollectAllLiveInstanceIDs(ids);
+        for (int32_t id : ids)
+            DestroyObjectLowLevel(Object::IDToPointer(id));
+        if (device != nullptr)
+        {
+            device->DestroyRenderSurface(color);
+            device->DestroyRenderSurface(depth);
+        }
+        DestroyTestDeviceGLES(device);
+        ObjectModelTest::TearDown();
+    }
+    // View rows: right, up and the negated forward direction (the camera looks down -z).
+    void LookAlong(const Vector3f& right, const Vector3f& up, const Vector3f& forward)
+    {
+        Matrix4x4f view;
+        view.SetIdentity();
+        const Vector3f rows[3] = {right, up, Vector3f(-forward.x, -forward.y, -forward.z)};
+        for (int r = 0; r < 3; ++r)
+        {
+            view.Get(r, 0) = rows[r].x;
+            view.Get(r, 1) = rows[r].y;
+            view.Get(r, 2) = rows[r].z;
+        }
+        device->SetViewMatrix(view);
+    }
+    std::vector<uint8_t> DrawAndRead(Material* material)
+    {
+        device->Clear(7, ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f), 1.0f, 0);
+        DrawSkybox(material, *camera);
+        device->BeforeDrawCall();
+        std::vector<uint8_t> pixels(static_cast<size_t>(kSize) * kSize * 4, 0xCD);
+        device->CaptureScreenshot(0, 0, kSize, kSize, pixels.data());
+        return pixels;
+    }
+    static void ExpectCentre(const std::vector<uint8_t>& pixels, int r, int g, int b, const char* what)
+    {
+        const uint8_t* p = &pixels[(static_cast<size_t>(kSize / 2) * kSize + kSize / 2) * 4];
+        EXPECT_NEAR(p[0], r, 2) << what;
+        EXPECT_NEAR(p[1], g, 2) << what;
+        EXPECT_NEAR(p[2], b, 2) << what;
+    }
+
+    GfxDeviceGLES* device = nullptr;
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    RenderSettings* settings = nullptr;
+    Camera* camera = nullptr;
+};
+}
+
+TEST_F(SkyboxGLESTest, SixFacesSeenAlongThreeAxes)
+{
+    // Faces +z, -z, +x, -x, +y, -y.
+    Shader* shader = LoadSkyShader({"vec4(1.0, 0.0, 0.0, 1.0)", "vec4(0.0, 1.0, 0.0, 1.0)", "vec4(0.0, 0.0, 1.0, 1.0)",
+                                    "vec4(1.0, 1.0, 0.0, 1.0)", "vec4(1.0, 1.0, 1.0, 1.0)", "vec4(1.0, 0.0, 1.0, 1.0)"});
+    ASSERT_EQ(shader->GetRuntimeShader()->GetActiveSubShader().GetPassCount(), 6);
+    Material* material = Material::CreateMaterial(shader, 0);
+
+    LookAlong(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+    ExpectCentre(DrawAndRead(material), 255, 0, 0, "+z");
+    LookAlong(Vector3f(0, 0, -1), Vector3f(0, 1, 0), Vector3f(1, 0, 0));
+    ExpectCentre(DrawAndRead(material), 0, 0, 255, "+x");
+    LookAlong(Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0));
+    ExpectCentre(DrawAndRead(material), 255, 255, 255, "+y");
+    LookAlong(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0));
+    ExpectCentre(DrawAndRead(material), 255, 0, 255, "-y");
+
+    // The whole view is sky: a corner shows it too, not the clear colour.
+    LookAlong(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+    const std::vector<uint8_t> pixels = DrawAndRead(material);
+    EXPECT_NE(pixels[1], 128) << "corner left as cleared";
+
+    // Without a material nothing is drawn.
+    ExpectCentre(DrawAndRead(nullptr), 128, 128, 128, "no material");
+}
+
+TEST_F(SkyboxGLESTest, OnePassSkyShowsTheSunUnlessAProbeRenders)
+{
+    Shader* shader = LoadSkyShader({"_LightColor0"});
+    Material* material = Material::CreateMaterial(shader, 0);
+    LookAlong(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+
+    Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+    Transform* t = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+    t->ResetToDefaults();
+    go->AddComponentInternal(t);
+    go->Activate();
+    Light* sun = NewObjectWithInstanceID<Light>(kMemBaseObject);
+    sun->ResetToDefaults();
+    sun->GetLightData().m_Type = kLightDirectional;
+    go->AddComponentInternal(sun);
+    sun->OnAfterLoad(0);
+    sun->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    settings->m_Sun = PPtr<Light>(sun);
+
+    ExpectCentre(DrawAndRead(material), 255, 128, 64, "the sun's colour");
+    SetReflectionProbeRenderDepth(1);
+    ExpectCentre(DrawAndRead(material), 0, 0, 0, "black while a probe renders");
+}
+
+TEST_F(SkyboxGLESTest, OtherPassCountsAndLitShadersDrawTheSphereWithTheAllowedPasses)
+{
+    const std::string red = "vec4(1.0, 0.0, 0.0, 1.0)", green = "vec4(0.0, 1.0, 0.0, 1.0)", blue = "vec4(0.0, 0.0, 1.0, 1.0)";
+    const std::string cyan = "vec4(0.0, 1.0, 1.0, 1.0)", magenta = "vec4(1.0, 0.0, 1.0, 1.0)";
+    struct Case
+    {
+        std::vector<std::string> fragments;
+        std::vector<std::string> modes;
+        int r, g, b;  // the last pass drawn, in every direction
+        const char* what;
+    };
+    const Case cases[] = {
+        {{red, green, blue, magenta, cyan}, {}, 0, 255, 255, "five passes"},
+        {{red, green, blue, magenta, cyan, red, blue}, {}, 0, 0, 255, "seven passes"},
+        // A lit pass makes six passes a sphere; forward-add and shadow-caster passes are not drawn.
+        {{green, blue, red, magenta, cyan, red}, {"ForwardBase", "Vertex", "ForwardAdd", "ShadowCaster", "Always", "ForwardAdd"}, 0, 255, 255,
+         "six passes with lit ones"},
+    };
+    for (const Case& c : cases)
+    {
+        Material* material = Material::CreateMaterial(LoadSkyShader(c.fragments, c.modes), 0);
+        LookAlong(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+        ExpectCentre(DrawAndRead(material), c.r, c.g, c.b, c.what);
+        LookAlong(Vector3f(0, 0, -1), Vector3f(0, 1, 0), Vector3f(1, 0, 0));
+        ExpectCentre(DrawAndRead(material), c.r, c.g, c.b, c.what);
+        LookAlong(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0));
+        ExpectCentre(DrawAndRead(material), c.r, c.g, c.b, c.what);
+    }
+}
