@@ -172,7 +172,7 @@ void SetLightColorAndTexture(const SharedLightData& light, LightShaderState& sta
         case kLightSpot: texture = cookie != nullptr ? cookie : GetDefaultSpotCookie(); break;
         default: break;
     }
-    if (texture != nullptr)
+    if (texture != nullptr && ix.lightTexture0.index >= 0)
         state.properties.SetTexture(ix.lightTexture0.index, texture);
 }
 

@@ -168,6 +168,38 @@ TEST_F(ForwardLightListTest, TheVertexLitPassListsAtMostEightLightsInOrder)
     EXPECT_EQ(list.sh.GetCoefficient(0, 0), 0.0f);
 }
 
+TEST_F(ForwardLightListTest, WhichDirectionalLightBecomesTheMainLight)
+{
+    struct Case
+    {
+        const char* what;
+        LightSpec light;
+        bool cameraMain;
+        uint32_t mask;
+        uint32_t flags;
+        bool isMain;
+        int pixel;
+        bool harmonics;
+    } cases[] = {
+        {"camera's own", {kLightDirectional}, true, ~0u, 0, true, 0, false},
+        {"cookie: drawn per pixel", {kLightDirectional, 0, 2, 1}, true, ~0u, 0, false, 1, false},
+        {"outside the camera's mask, taken from the list", {kLightDirectional}, true, ~1u, 0, true, 0, false},
+        {"lightmapped renderer, light baked", {kLightDirectional, 0, 0}, false, ~0u, kForwardLightsLightmapped, false, 1, false},
+        {"not important: into the harmonics", {kLightDirectional, kLightRenderModeNotImportant}, false, ~0u, 0, false, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        m_Lights.Release();
+        Make({c.light}, c.cameraMain);
+        m_Lights.lights[0].cullingMask = c.mask;
+        const ForwardLightList& list = Build({10}, Settings(4, c.flags));
+        EXPECT_EQ(list.mainLight, c.isMain ? L(0) : nullptr) << c.what;
+        EXPECT_EQ(list.perPixelCount, c.pixel) << c.what;
+        EXPECT_EQ(list.perVertexCount, 0) << c.what;
+        EXPECT_EQ(list.sh.GetCoefficient(0, 0) != 0.0f, c.harmonics) << c.what;
+    }
+}
+
 TEST_F(ForwardLightListTest, OffScreenLightsLeaveTheListWhenTheRendererIsFlagged)
 {
     Make({{}, {.offScreen = 1}, {}});
