@@ -132,10 +132,10 @@ size_t BuildForwardLightList(dynamic_array<uint8_t>& buffer, const ObjectLightEn
     int32_t pixelCount = 0;
     int32_t vertexCount = 0;
     int32_t budgetEdge = -1;
-    // Per-vertex lights are collected apart and placed after the per-pixel ones at the end.
+    // Per-pixel lights go straight after the header; per-vertex lights are collected apart and
+    // placed after them at the end.
     const ActiveLight* vertexLights[5] = {};
-    std::vector<const ActiveLight*> pixelLights;
-    pixelLights.reserve(listCount);
+    const ActiveLight* lastPixelLight = nullptr;
     for (int32_t j = 0; j < count; ++j)
     {
         const ActiveLight& r = lights.lights[list[j].lightIndex];
@@ -152,7 +152,8 @@ size_t BuildForwardLightList(dynamic_array<uint8_t>& buffer, const ObjectLightEn
                                               (r.renderMode == kLightRenderModeAuto && pixelCount < settings.maxPixelLights));
         if (perPixel)
         {
-            pixelLights.push_back(&r);
+            AppendLight(buffer, &r);
+            lastPixelLight = &r;
             ++pixelCount;
             if (r.renderMode == kLightRenderModeAuto && pixelCount == settings.maxPixelLights)
                 budgetEdge = j;
@@ -182,7 +183,7 @@ size_t BuildForwardLightList(dynamic_array<uint8_t>& buffer, const ObjectLightEn
                 else
                 {
                     std::memmove(vertexLights + 1, vertexLights, 4 * sizeof(vertexLights[0]));
-                    vertexLights[0] = pixelLights.back();
+                    vertexLights[0] = lastPixelLight;
                     if (vertexCount == 4)
                         heldAtFour = true;
                     else
@@ -203,8 +204,6 @@ size_t BuildForwardLightList(dynamic_array<uint8_t>& buffer, const ObjectLightEn
 
     // Probe lighting per renderer joins when the scene's probes can be interpolated.
 
-    for (const ActiveLight* light : pixelLights)
-        AppendLight(buffer, light);
     for (int32_t i = 0; i < vertexCount; ++i)
         AppendLight(buffer, vertexLights[i]);
 
