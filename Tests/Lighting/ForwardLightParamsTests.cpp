@@ -262,3 +262,51 @@ TEST_F(ForwardLightParamsTest, TheScissorCoversTheLightsPartOfTheViewport)
     EXPECT_FALSE(device.IsScissorEnabled());
 }
 }  // namespace
+
+// The light texture each type takes, with real texture objects.
+#include "Runtime/Textures/Texture2D.h"
+#include "Tests/Lighting/LightTestSupport.h"
+
+namespace
+{
+Texture2D* s_SpotCookie = nullptr;
+Texture* SpotCookie() { return s_SpotCookie; }
+
+class LightTextureTest : public LightCullingTest
+{
+protected:
+    void TearDown() override
+    {
+        SetDefaultSpotCookieSource(nullptr);
+        s_SpotCookie = nullptr;
+        LightCullingTest::TearDown();
+    }
+};
+
+TEST_F(LightTextureTest, SpotLightsTakeTheScenesCookieAndDirectionalOnesKeepTheLastTexture)
+{
+    RecordingGfxDevice device{kRendererOpenGLES3};
+    ShaderKeywordSet keywords;
+    ShaderPropertySheet properties;
+    LightShaderState state{keywords, properties};
+    SharedLightData* light = PALVO_NEW(SharedLightData, kMemDefault, kMemDefault);
+    const int32_t name = FastPropertyName::FromString("_LightTexture0");
+    ASSERT_GE(name, 0);
+
+    light->m_Type = kLightSpot;
+    SetLightColorAndTexture(*light, state, 1.0f, device);
+    EXPECT_FALSE(properties.HasProperty(name)) << "no scene cookie: nothing set";
+
+    s_SpotCookie = NewObjectWithInstanceID<Texture2D>(kMemTexture);
+    SetDefaultSpotCookieSource(&SpotCookie);
+    SetLightColorAndTexture(*light, state, 1.0f, device);
+    const int offset = properties.FindTextureOffset(name);
+    ASSERT_GE(offset, 0);
+    EXPECT_EQ(properties.GetTextureAt(offset).textureID, s_SpotCookie->GetTextureID());
+
+    light->m_Type = kLightDirectional;
+    SetLightColorAndTexture(*light, state, 1.0f, device);
+    EXPECT_EQ(properties.GetTextureAt(properties.FindTextureOffset(name)).textureID, s_SpotCookie->GetTextureID());
+    light->Release();
+}
+}  // namespace
