@@ -90,6 +90,7 @@ public:
     uint32_t GetSortingKey() const { return m_SortingKey; }
     uint8_t GetCastShadows() const { return m_CastShadows; }
     uint16_t GetLightmapIndex() const { return m_LightmapIndex; }
+    int32_t GetLightProbeUsage() const { return m_LightProbeUsage; }
 
 protected:
     Vector4f m_LightmapST{1.0f, 1.0f, 0.0f, 0.0f};

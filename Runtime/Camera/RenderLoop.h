@@ -1,6 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+
 class Camera;
+class RenderTexture;
 
 // A camera's render loop: what its render paths keep between frames. It starts empty.
 struct RenderLoop
@@ -11,8 +18,28 @@ struct RenderLoop
 RenderLoop* CreateRenderLoop(Camera& camera);
 void DeleteRenderLoop(RenderLoop* loop);
 
-// The shadow maps a camera keeps between frames; empty until shadows are drawn.
+// One light's shadow map kept for later passes of the camera (or its other eye).
+struct CachedShadowMap
+{
+    RenderTexture* shadowMap = nullptr;
+    Vector4f shadowParams;
+    Matrix4x4f matrix;
+    int32_t value = 0;
+};
+
+// The shadow maps a camera keeps while it renders, by light key; empty until shadows are drawn.
+// The render loops fill and clear it (the operations live with them).
 struct CameraShadowCache
 {
-    int entryCount = 0;
+    std::map<int32_t, CachedShadowMap> entries;
+
+    size_t GetEntryCount() const { return entries.size(); }
+
+    static CameraShadowCache* Create();
+    static void Destroy(CameraShadowCache* cache);
+    // Gives every stored shadow map back to the temporary pool and empties the cache.
+    static void Clear(CameraShadowCache& cache);
+    static const CachedShadowMap* Find(const CameraShadowCache& cache, int32_t lightKey);
+    // A key already present keeps its first record.
+    static void Insert(CameraShadowCache& cache, int32_t lightKey, const CachedShadowMap& record);
 };

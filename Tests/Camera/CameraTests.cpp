@@ -368,7 +368,7 @@ TEST_F(CameraTest, AFreshCameraHoldsItsEmptyResources)
     ASSERT_NE(camera->GetRenderLoop(), nullptr);
     EXPECT_EQ(camera->GetRenderLoop()->camera, camera);
     ASSERT_NE(camera->GetShadowCache(), nullptr);
-    EXPECT_EQ(camera->GetShadowCache()->entryCount, 0);
+    EXPECT_EQ(camera->GetShadowCache()->GetEntryCount(), 0u);
     ASSERT_EQ(camera->GetCommandBuffers().GetEventCount(), 23);
     for (int event = 0; event < 23; ++event)
         EXPECT_TRUE(camera->GetCommandBuffers().GetList(event).empty());
