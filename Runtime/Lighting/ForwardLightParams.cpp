@@ -1,3 +1,4 @@
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/ForwardLightParams.h"
 
 #include <cmath>
@@ -108,7 +109,10 @@ void SetDefaultSpotCookieSource(Texture* (*source)())
 
 Texture* GetDefaultSpotCookie()
 {
-    return s_SpotCookieSource != nullptr ? s_SpotCookieSource() : nullptr;
+    if (s_SpotCookieSource != nullptr)
+        return s_SpotCookieSource();
+    RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr ? settings->GetSpotCookie() : nullptr;
 }
 
 void SetLightKeywords(const SharedLightData& light, ShaderKeywordSet& keywords)

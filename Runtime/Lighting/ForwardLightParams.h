@@ -44,6 +44,6 @@ void ComputeLightMatrix(const SharedLightData& light, GfxDevice& device);
 void SetLightScissorRect(const Rectf& lightRect, const Rectf& viewport, uint32_t flags, GfxDevice& device);
 void RestoreScissor(bool restore, const RectInt& saved, GfxDevice& device);
 
-// The scene's default spot cookie; the render settings install the source.
+// The scene's default spot cookie: the render settings' one unless a source is installed.
 void SetDefaultSpotCookieSource(Texture* (*source)());
 Texture* GetDefaultSpotCookie();

@@ -1,3 +1,4 @@
+#include "Runtime/Lighting/ForwardLightParams.h"
 #include "Runtime/Lighting/Skybox.h"
 
 #include <cmath>
@@ -258,6 +259,10 @@ void SetupSkyboxSunLight(GfxDevice& device)
     static const char* const kHarmonics[] = {"palvo_SHAr", "palvo_SHAg", "palvo_SHAb", "palvo_SHBr", "palvo_SHBg", "palvo_SHBb", "palvo_SHC"};
     for (const char* name : kHarmonics)
         SetBuiltinVector(device, name, Vector4f(0, 0, 0, 0));
+    // Nor any vertex lights.
+    GlobalShaderState& global = GetGlobalShaderState();
+    LightShaderState state{global.keywords, global.properties};
+    SetupVertexLitLights(0, nullptr, state, device);
 }
 
 void DrawSkyboxFace(Material& material, int face)
