@@ -98,15 +98,20 @@ StaticObjectHolder::StaticObjectHolder(const char* name, const char* areaName, i
 
 void* StaticObjectHolder::Get()
 {
-    if (m_Object == nullptr && m_Mode != kStaticObjectCreateAtRegistration && m_Mode != kStaticObjectCreateAtStartup)
+    if (m_Object.load(std::memory_order_acquire) == nullptr && m_Mode != kStaticObjectCreateAtRegistration &&
+        m_Mode != kStaticObjectCreateAtStartup)
         Create();
-    return m_Object;
+    return m_Object.load(std::memory_order_acquire);
 }
 
 void StaticObjectHolder::Create()
 {
-    if (m_Object == nullptr)
-        m_Object = m_Create(m_Label, m_Alignment);
+    if (m_Object.load(std::memory_order_acquire) != nullptr)
+        return;
+    void* made = m_Create(m_Label, m_Alignment);
+    void* expected = nullptr;
+    if (!m_Object.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+        m_Destroy(made, m_Label);
 }
 
 void StaticObjectHolder::StartupCallback(void* holder)
@@ -117,9 +122,6 @@ void StaticObjectHolder::StartupCallback(void* holder)
 void StaticObjectHolder::ShutdownCallback(void* holder)
 {
     StaticObjectHolder* self = static_cast<StaticObjectHolder*>(holder);
-    if (self->m_Object != nullptr)
-    {
-        self->m_Destroy(self->m_Object, self->m_Label);
-        self->m_Object = nullptr;
-    }
+    if (void* object = self->m_Object.exchange(nullptr, std::memory_order_acq_rel))
+        self->m_Destroy(object, self->m_Label);
 }

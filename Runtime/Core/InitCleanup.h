@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -55,7 +56,7 @@ public:
                        CreateFunction create, DestroyFunction destroy, int32_t order = 0);
 
     void* Get();             // creates on first use in the on-demand mode
-    void* Peek() const { return m_Object; }
+    void* Peek() const { return m_Object.load(std::memory_order_acquire); }
     const char* GetName() const { return m_Name; }
     const char* GetAreaName() const { return m_AreaName; }
 
@@ -66,7 +67,8 @@ private:
 
     char m_Name[32];
     char m_AreaName[32];
-    void* m_Object = nullptr;
+    // Threads may ask for an on-demand object at once: the first to publish it wins.
+    std::atomic<void*> m_Object{nullptr};
     int32_t m_Label;
     size_t m_Alignment;
     int32_t m_Mode;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Core/InitCleanup.h"
@@ -89,11 +91,11 @@ namespace
 {
 struct Counted
 {
-    static int alive;
+    static std::atomic<int> alive;
     Counted() { ++alive; }
     ~Counted() { --alive; }
 };
-int Counted::alive = 0;
+std::atomic<int> Counted::alive{0};
 }
 
 TEST(InitCleanup, StaticObjectHolderModesAndNames)
@@ -118,4 +120,34 @@ TEST(InitCleanup, StaticObjectHolderModesAndNames)
     EXPECT_EQ(Counted::alive, 0);
     EXPECT_EQ(atRegistration.Peek(), nullptr);
     EXPECT_EQ(onDemand.Peek(), nullptr);
+}
+
+TEST(InitCleanup, ThreadsAskingForAnOnDemandObjectAtOnceShareOne)
+{
+    // Registered once and kept: the clean-up of each round empties it for the next.
+    static StaticObject<Counted> onDemand("demand", "", kMemUtility, 16, kStaticObjectCreateOnDemand);
+    for (int round = 0; round < 50; ++round)
+    {
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::vector<void*> seen(8, nullptr);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i)
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (!go.load())
+                    std::this_thread::yield();
+                seen[static_cast<size_t>(i)] = onDemand.Get();
+            });
+        while (ready.load() != 8)
+            std::this_thread::yield();
+        go = true;
+        for (std::thread& t : threads)
+            t.join();
+        for (void* p : seen)
+            EXPECT_EQ(p, onDemand.Peek());
+        EXPECT_EQ(Counted::alive, 1) << "round " << round;
+        RunCleanupCallbacks();
+        ASSERT_EQ(Counted::alive, 0);
+    }
 }
