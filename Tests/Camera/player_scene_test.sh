@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
-# The player runs the sample with ScriptTests.RenderProbe on level0's World: once the renderers
-# have joined the renderer scene it describes "Badge" and "Cube", and at the end of each frame it
-# clears to black and draws them seen from "Main Camera" (world (0, 4.5, -4), 45 degrees down at
-# the cube; 60 degrees, 0.3-1000, the screen's aspect). The 480x640 frame-2 screenshot is checked
+# The player runs the sample with ScriptTests.RenderProbe on level0's World: it describes the
+# light, then, once the renderers have joined the renderer scene, "Badge", "Cube" and "Hidden
+# Cube", and at the end of each frame each screen camera culls, clears its viewport to black and
+# draws what it sees: "Main Camera" (world (0, 4.5, -4), 45 degrees down at the cube; 60 degrees,
+# 0.3-1000, the screen's aspect) sees all but "Hidden Cube", on layer 3. The 480x640 frame-2 screenshot is checked
 # on ES 3.2 and on ES 2.0: the cube's top and front face in "Sample Material"'s colour, two of the
-# badge's checker cells, and black corners. Headless, the lines come all the same.
+# badge's checker cells, black where "Hidden Cube" would show, and black corners. Headless, the lines come all the same.
+# Arguments after the content tool and the player go to the build: with --bad-cameras the scene
+# gains cameras that must not render, and the lines and the picture stay the same.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
-build_sample s --with ScriptTests.RenderProbe
+build_sample s --with ScriptTests.RenderProbe "${@:3}"
+# The NaN position, NaN near plane and infinite field of view are each reported once.
+nonfinite=0
+[[ " ${*:3} " == *" --bad-cameras "* ]] && nonfinite=3
 
-want_lines='probe: RenderProbe renderer Badge: SpriteRenderer, mesh none, materials 1, bounds (-1.5,0.5,0) (0.16,0.08,0.1)
-probe: RenderProbe renderer Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,0) (0.5,0.5,0.5)'
+headless_lines='probe: RenderProbe light Light Anchor: type 1, intensity 1, range 10, registered 1
+probe: RenderProbe renderer Badge: SpriteRenderer, mesh none, materials 1, bounds (-1.5,0.5,0) (0.16,0.08,0.1)
+probe: RenderProbe renderer Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,0) (0.5,0.5,0.5)
+probe: RenderProbe renderer Hidden Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,2) (0.5,0.5,0.5)'
+# "Hidden Cube" is on layer 3, which the main camera leaves out.
+want_lines="$headless_lines
+probe: RenderProbe camera Main Camera: depth 0, path 1, rect 0 0 480 640, visible 2"
 
 # "x,y r g b" from the top left, each channel within 2.
 expected=(
@@ -18,9 +29,13 @@ expected=(
   "240,357 64 128 191"  # its front
   "81,317 0 0 255"      # a blue cell of the badge
   "89,317 255 0 0"      # the red cell beside it
+  "240,209 0 0 0"       # where "Hidden Cube" would show
   "0,0 0 0 0"
   "479,639 0 0 0"
 )
+
+# The probe's lines but the skinned arms' (the skinning tests check those).
+probe_lines() { grep "^probe: RenderProbe" | grep -v "^probe: RenderProbe renderer Arm"; }
 
 near() { local d=$(($1 - $2)); [ "${d#-}" -le 2 ]; }
 
@@ -32,8 +47,8 @@ check() { # name, player arguments...
   if [ "$rc" != 0 ] || [ ! -f "$tmp/r.png" ]; then
     echo "FAIL $name: exit $rc, no screenshot; output:"; echo "$out" | grep -v "GL_"; fail=1; return
   fi
-  if [ "$(grep "^probe: RenderProbe" <<<"$out")" != "$want_lines" ]; then
-    bad="$bad (probe lines: $(grep "^probe: RenderProbe" <<<"$out"))"
+  if [ "$(probe_lines <<<"$out")" != "$want_lines" ]; then
+    bad="$bad (probe lines: $(probe_lines <<<"$out"))"
   fi
   local args=()
   for line in "${expected[@]}"; do args+=("${line%% *}"); done
@@ -45,6 +60,7 @@ check() { # name, player arguments...
     i=$((i + 1))
   done < <(tail -n +2 <<<"$got")
   if [ "$i" != "${#expected[@]}" ]; then bad="$bad (read $i of ${#expected[@]} pixels)"; fi
+  if [ "$(grep -c "^Camera has a value that is not a finite number" <<<"$out")" != "$nonfinite" ]; then bad="$bad (not $nonfinite non-finite camera reports)"; fi
   if grep -q "OpenGLES error" <<<"$out"; then bad="$bad (an OpenGLES error)"; fi
   if [ -n "$bad" ]; then
     echo "FAIL $name:$bad"; echo "$out" | grep -v "GL_" | tail -40; fail=1
@@ -58,7 +74,7 @@ MESA_GLES_VERSION_OVERRIDE=2.0 check "ES 2.0" --force-api gles2
 
 # Without a device the renderers are described all the same and nothing is drawn.
 out="$("$player" --data "$tmp/s/Data" --frames 2 2>&1)"; rc=$?
-if [ "$rc" != 0 ] || [ "$(grep "^probe: RenderProbe" <<<"$out")" != "$want_lines" ]; then
+if [ "$rc" != 0 ] || [ "$(probe_lines <<<"$out")" != "$headless_lines" ]; then
   echo "FAIL no device: exit $rc, output:"; echo "$out"; fail=1
 else
   echo "ok   no device"
