@@ -16,6 +16,8 @@
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRenderer.h"
@@ -71,12 +73,29 @@ void RenderProbe_PrintRenderers()
     s_DescribeCameras = true;
 }
 
+// The name of the game object a light record belongs to.
+std::string LightName(const SharedLightData& light)
+{
+    PPtr<Light> reference;
+    reference.SetInstanceID(light.m_OwnerInstanceID);
+    const Light* owner = reference;
+    return owner != nullptr && owner->GetGameObjectPtr() != nullptr ? owner->GetGameObject().GetName() : "none";
+}
+
 void DescribeCamera(const Camera& camera, const RectInt& rect, const CullResults& results)
 {
-    char line[512];
-    std::snprintf(line, sizeof(line), "RenderProbe camera %s: depth %g, path %d, rect %d %d %d %d, visible %u",
-                  camera.GetGameObjectPtr() != nullptr ? camera.GetGameObject().GetName() : "", static_cast<double>(camera.GetDepth()),
-                  camera.CalculateRenderingPath(), rect.x, rect.y, rect.width, rect.height, static_cast<unsigned>(results.visibleNodes.size()));
+    char line[768];
+    int n = std::snprintf(line, sizeof(line), "RenderProbe camera %s: depth %g, path %d, rect %d %d %d %d, visible %u",
+                          camera.GetGameObjectPtr() != nullptr ? camera.GetGameObject().GetName() : "", static_cast<double>(camera.GetDepth()),
+                          camera.CalculateRenderingPath(), rect.x, rect.y, rect.width, rect.height,
+                          static_cast<unsigned>(results.visibleNodes.size()));
+    if (const ActiveLights* lights = results.activeLights.get(); lights != nullptr && n > 0 && static_cast<size_t>(n) < sizeof(line))
+    {
+        const std::string main = lights->hasMainLight != 0 && !lights->lights.empty() ? LightName(*lights->lights[0].light) : "none";
+        std::snprintf(line + n, sizeof(line) - static_cast<size_t>(n), ", lights %u, main %s, point %d, spot %d, off screen %d",
+                      static_cast<unsigned>(lights->lights.size()), main.c_str(), lights->onScreenPointCount, lights->onScreenSpotCount,
+                      lights->offScreenPointCount + lights->offScreenSpotCount);
+    }
     Emit(line);
 }
 

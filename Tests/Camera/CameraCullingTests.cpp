@@ -10,6 +10,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Mesh/Renderer.h"
@@ -218,7 +219,8 @@ TEST_F(CameraCullingTest, DisabledAndInvalidCamerasCullOnlyWhenAskedExplicitly)
     camera->CustomCull(request, explicitCull);
     EXPECT_TRUE(explicitCull.valid);
     EXPECT_EQ(explicitCull.visibleNodes.size(), 1u);
-    EXPECT_EQ(explicitCull.activeLights.GetCount(), 0u);
+    // Only a cull that needs lighting lists lights.
+    EXPECT_EQ(explicitCull.activeLights, nullptr);
 
     CullResults standalone;
     camera->CullForStandaloneRender(1234, "RenderType", standalone);

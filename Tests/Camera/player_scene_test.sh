@@ -3,7 +3,8 @@
 # light, then, once the renderers have joined the renderer scene, "Badge", "Cube" and "Hidden
 # Cube", and at the end of each frame each screen camera culls, clears its viewport to black and
 # draws what it sees: "Main Camera" (world (0, 4.5, -4), 45 degrees down at the cube; 60 degrees,
-# 0.3-1000, the screen's aspect) sees all but "Hidden Cube", on layer 3. The 480x640 frame-2 screenshot is checked
+# 0.3-1000, the screen's aspect) sees all but "Hidden Cube", on layer 3, then "Inset Camera"
+# (world (0, 6, 0), looking straight down) draws the cube's top into the top right corner. The 480x640 frame-2 screenshot is checked
 # on ES 3.2 and on ES 2.0: the cube's top and front face in "Sample Material"'s colour, two of the
 # badge's checker cells, black where "Hidden Cube" would show, and black corners. Headless, the lines come all the same.
 # Arguments after the content tool and the player go to the build: with --bad-cameras the scene
@@ -15,13 +16,26 @@ build_sample s --with ScriptTests.RenderProbe "${@:3}"
 nonfinite=0
 [[ " ${*:3} " == *" --bad-cameras "* ]] && nonfinite=3
 
-headless_lines='probe: RenderProbe light Light Anchor: type 1, intensity 1, range 10, registered 1
+# With --extra-lights "Point Near" lights the view of both cameras; "Point Behind" lies outside
+# both views and "Point Masked" sees no layer.
+lights="probe: RenderProbe light Light Anchor: type 1, intensity 1, range 10, registered 1"
+seen="lights 1, main Light Anchor, point 0, spot 0, off screen 0"
+if [[ " ${*:3} " == *" --extra-lights "* ]]; then
+  lights="$lights
+probe: RenderProbe light Point Behind: type 2, intensity 1, range 2, registered 1
+probe: RenderProbe light Point Masked: type 2, intensity 1, range 2, registered 1
+probe: RenderProbe light Point Near: type 2, intensity 1, range 2, registered 1"
+  seen="lights 2, main Light Anchor, point 1, spot 0, off screen 0"
+fi
+headless_lines="$lights
 probe: RenderProbe renderer Badge: SpriteRenderer, mesh none, materials 1, bounds (-1.5,0.5,0) (0.16,0.08,0.1)
 probe: RenderProbe renderer Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,0) (0.5,0.5,0.5)
-probe: RenderProbe renderer Hidden Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,2) (0.5,0.5,0.5)'
-# "Hidden Cube" is on layer 3, which the main camera leaves out.
+probe: RenderProbe renderer Hidden Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,2) (0.5,0.5,0.5)"
+# "Hidden Cube" is on layer 3, which both cameras leave out; "Inset Camera" draws after the main
+# camera into the top right corner (rect from the bottom left).
 want_lines="$headless_lines
-probe: RenderProbe camera Main Camera: depth 0, path 1, rect 0 0 480 640, visible 2"
+probe: RenderProbe camera Main Camera: depth 0, path 1, rect 0 0 480 640, visible 2, $seen
+probe: RenderProbe camera Inset Camera: depth 1, path 1, rect 360 480 120 160, visible 2, $seen"
 
 # "x,y r g b" from the top left, each channel within 2.
 expected=(
@@ -30,6 +44,7 @@ expected=(
   "81,317 0 0 255"      # a blue cell of the badge
   "89,317 255 0 0"      # the red cell beside it
   "240,209 0 0 0"       # where "Hidden Cube" would show
+  "420,80 64 128 191"   # the cube's top seen from above by "Inset Camera"
   "0,0 0 0 0"
   "479,639 0 0 0"
 )

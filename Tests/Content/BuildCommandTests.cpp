@@ -156,9 +156,9 @@ TEST_F(BuildCommandTest, TheFirstLevelHoldsAHierarchy)
     EXPECT_EQ(byName["Crate"]->GetParent(), byName["Props"]);
     EXPECT_EQ(byName["Props"]->GetParent(), byName["World"]);
     EXPECT_EQ(byName["Props"]->GetChildCount(), 2);
-    // "Props", "Camera Rig", the rendered "Cube", "Badge" and "Hidden Cube", and the skinned "Arm"
-    // and "ArmBent".
-    EXPECT_EQ(byName["World"]->GetChildCount(), 7);
+    // "Props", "Camera Rig", the rendered "Cube", "Badge" and "Hidden Cube", the skinned "Arm"
+    // and "ArmBent", and "Inset Camera".
+    EXPECT_EQ(byName["World"]->GetChildCount(), 8);
 }
 
 TEST_F(BuildCommandTest, TheFirstLevelShowsACubeAndABadgeToItsCamera)

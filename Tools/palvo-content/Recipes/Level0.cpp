@@ -307,6 +307,8 @@ void AddLevel0Camera(RecipeFile& file, const RecipeOptions& options)
 static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0HiddenCube(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0BadCameras(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0InsetCamera(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0PointLights(RecipeFile& file, const RecipeOptions& options);
 
 RecipeFile BuildLevel0(const RecipeOptions& options)
 {
@@ -319,6 +321,9 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     AddLevel0Arms(file, options);
     AddLevel0Camera(file, options);
     AddLevel0HiddenCube(file, options);
+    AddLevel0InsetCamera(file, options);
+    if (options.extraLights)
+        AddLevel0PointLights(file, options);
     if (options.badCameras)
         AddLevel0BadCameras(file, options);
     return file;
@@ -394,5 +399,63 @@ static void AddLevel0BadCameras(RecipeFile& file, const RecipeOptions& options)
         camera->SetTargetDisplay(bad.targetDisplay);
         go->AddComponentInternal(camera);
         file.Add(camera, pathID++);
+    }
+}
+
+// "Inset Camera" looks straight down at the cube from (0, 6, 0) into the screen's top right
+// quarter-size corner, after the main camera.
+static void AddLevel0InsetCamera(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!options.Allows(Camera::kClassName))
+        return;
+    int64_t pathID = NextPathID(file);
+    Palvo::GameObject* go = AddWorldChild(file, "Inset Camera", Vector3f(0.0f, 6.0f, 0.0f), pathID);
+    if (go == nullptr)
+        return;
+    static_cast<Transform*>(go->FindTransform())->SetLocalRotation(Quaternionf(0.70711f, 0.0f, 0.0f, 0.70711f));
+    Camera* camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+    camera->ResetToDefaults();
+    camera->SetDepth(1.0f);
+    camera->SetNormalizedViewportRect(Rectf(0.75f, 0.75f, 0.25f, 0.25f));
+    camera->SetClearFlags(Camera::kClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    camera->SetCullingMask(~(1u << 3));
+    go->AddComponentInternal(camera);
+    file.Add(camera, pathID++);
+}
+
+// Point lights of range 2: one above the cube, one far behind every camera, one no layer sees.
+static void AddLevel0PointLights(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!options.Allows(Light::kClassName))
+        return;
+    struct PointLight
+    {
+        const char* name;
+        Vector3f position;
+        uint32_t cullingMask;
+    };
+    const PointLight kLights[] = {
+        {"Point Near", Vector3f(0.0f, 1.5f, 0.0f), 0xFFFFFFFFu},
+        {"Point Behind", Vector3f(0.0f, 0.5f, -1000.0f), 0xFFFFFFFFu},
+        {"Point Masked", Vector3f(0.0f, 1.5f, 0.0f), 0u},
+    };
+    int64_t pathID = NextPathID(file);
+    for (const PointLight& point : kLights)
+    {
+        Palvo::GameObject* go = AddWorldChild(file, point.name, point.position, pathID);
+        if (go == nullptr)
+            return;
+        Light* light = NewObjectWithInstanceID<Light>(kMemBaseObject);
+        light->ResetToDefaults();
+        SharedLightData& d = light->GetLightData();
+        d.m_Type = kLightPoint;
+        d.m_Color = ColorRGBAf(1, 1, 1, 1);
+        d.m_Intensity = 1.0f;
+        d.m_Range = 2.0f;
+        d.m_Shadows.m_Type = 0;
+        d.m_CullingMask = point.cullingMask;
+        go->AddComponentInternal(light);
+        file.Add(light, pathID++);
     }
 }

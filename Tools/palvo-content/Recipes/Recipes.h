@@ -37,6 +37,9 @@ struct RecipeOptions
     // NaN near plane, infinite field of view, target displays -1 and 7), drawn after the main
     // camera (for testing how the player meets them).
     bool badCameras = false;
+    // true: level0's "World" gains the point lights "Point Near", "Point Behind" (far behind the
+    // cameras) and "Point Masked" (culling mask 0).
+    bool extraLights = false;
     // Clips whose encoded bytes are written as garbage (for testing how the player meets them).
     std::set<std::string> damagedClips;
     bool Allows(const char* className) const { return without.count(className) == 0; }
