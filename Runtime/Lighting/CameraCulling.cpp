@@ -2,22 +2,47 @@
 // jobs that find the visible renderers.
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
+#include "Runtime/Time/TimeManager.h"
 
 namespace
 {
-CalculateLODResultsFunction s_CalculateLODResults;
+// The LOD group managers' masks and fades for this camera, kept in the results.
+void CalculateCameraLODResults(Camera& camera, CullResults& results)
+{
+    const CullingParameters& p = results.parameters;
+    LODParameters parameters;
+    parameters.isOrthographic = p.orthographic;
+    parameters.cameraPosition = p.lodPosition;
+    parameters.fieldOfView = p.fieldOfView;
+    parameters.orthoSize = p.orthographicSize;
+    const TimeManager* time = GetTimeManagerPtr();
+    std::vector<LODResults> lods;
+    CalculateLODResults(parameters, &camera, time != nullptr ? time->GetDeltaTime() : 0.0f, lods);
+    results.lodMasks.resize(lods.size());
+    results.lodFades.resize(lods.size());
+    for (size_t i = 0; i < lods.size(); ++i)
+    {
+        const LODResults& lod = lods[i];
+        results.lodMasks[i].assign(lod.masks, lod.masks + (lod.masks != nullptr ? lod.count : 0));
+        results.lodFades[i].assign(lod.fades, lod.fades + (lod.fades != nullptr ? lod.count : 0));
+    }
+}
+
+CalculateLODResultsFunction s_CalculateLODResults = &CalculateCameraLODResults;
 
 int32_t PixelHeight(float height)
 {

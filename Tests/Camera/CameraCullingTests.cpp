@@ -9,6 +9,8 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/RendererScene.h"
@@ -406,4 +408,32 @@ TEST_F(CameraCullingTest, ShadowCasterTests)
     EXPECT_EQ(spot[0], 0);
     EXPECT_EQ(spot[1], 1);
     EXPECT_EQ(FilterDirectionalShadowCasters(spot, 0, nodes.data(), bounds.data(), input), 0u);
+}
+
+TEST_F(CameraCullingTest, TheLODManagerMeasuresEachCulledCameraAndForgetsADestroyedOne)
+{
+    const bool made = GetLODGroupManagerPtr() == nullptr;
+    if (made)
+        CreateLODGroupManager();
+    LODGroupManager& manager = *GetLODGroupManager();
+    const size_t groups = manager.GetGroupCount();
+    LODGroupRecord record;
+    record.lodCount = 1;
+    record.switchDistances[0] = 100.0f;
+    manager.AddGroup(record);
+    Camera* camera = PointForward(MakeCamera("Main Camera"));
+
+    CullResults results;
+    camera->Cull(results);
+    ASSERT_TRUE(results.valid);
+    ASSERT_GT(results.lodMasks.size(), manager.GetManagerIndex());
+    EXPECT_EQ(results.lodMasks[manager.GetManagerIndex()].size(), groups + 1);
+    EXPECT_EQ(results.lodFades[manager.GetManagerIndex()].size(), groups + 1);
+    ASSERT_EQ(manager.GetCameraData().size(), 1u);
+    EXPECT_EQ(manager.GetCameraData()[0]->camera, camera);
+
+    DestroyObjectImmediate(camera);
+    EXPECT_TRUE(manager.GetCameraData().empty());
+    if (made)
+        DestroyLODGroupManager();
 }
