@@ -87,6 +87,23 @@ check() { # name, player arguments...
 check "ES 3.2" --force-api gles3
 MESA_GLES_VERSION_OVERRIDE=2.0 check "ES 2.0" --force-api gles2
 
+# Turned to landscape at frame 1 the camera's viewport follows the screen: a 640x480 picture with
+# the cube's top and front face where the wider view puts them.
+if [ $# -eq 2 ]; then
+  echo "1 orient 3" > "$tmp/orient.txt"
+  rm -f "$tmp/o.png"
+  out="$("$player" --data "$tmp/s/Data" --force-api gles3 --size 240x320 --scale 2 --events "$tmp/orient.txt" --frames 3 --screenshot-at 3 --screenshot "$tmp/o.png" 2>&1)"; rc=$?
+  got="$(python3 "$here/png_pixels.py" "$tmp/o.png" 320,212 320,268 2>&1)"
+  want="640 480
+320,212 64 128 191
+320,268 64 128 191"
+  if [ "$rc" != 0 ] || [ "$got" != "$want" ]; then
+    echo "FAIL landscape: exit $rc, pixels: $got"; echo "$out" | grep -v "GL_" | tail -20; fail=1
+  else
+    echo "ok   landscape"
+  fi
+fi
+
 # Without a device the renderers are described all the same and nothing is drawn.
 out="$("$player" --data "$tmp/s/Data" --frames 2 2>&1)"; rc=$?
 if [ "$rc" != 0 ] || [ "$(probe_lines <<<"$out")" != "$headless_lines" ]; then
