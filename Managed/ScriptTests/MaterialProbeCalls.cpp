@@ -158,7 +158,7 @@ void MaterialProbe_DrawMaterials()
     Material* fill = Resolve(m.fill);
     if (quad == nullptr || fill == nullptr)
         return;
-    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    ActivateWholeScreen();
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f world = device.GetWorldMatrix();
     const Matrix4x4f view = device.GetViewMatrix();

@@ -29,6 +29,8 @@ void ScriptTests_RenderProbeFrames__ctor(ScriptTests_RenderProbeFrames* __this, 
 
 bool ScriptTests_RenderProbeFrames_MoveNext(ScriptTests_RenderProbeFrames* __this, const KovraMethodInfo*)
 {
+    if (__this->step == 0)
+        ScriptTests_RenderProbe_PrintLights(MethodOf(kovra::ids::kMethod_ScriptTests_RenderProbe_PrintLights));
     if (__this->step == 1)
         ScriptTests_RenderProbe_PrintRenderers(MethodOf(kovra::ids::kMethod_ScriptTests_RenderProbe_PrintRenderers));
     if (__this->step >= 1)

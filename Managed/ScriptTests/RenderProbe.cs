@@ -1,22 +1,25 @@
 // The renderers of the loaded scene seen from a script, and drawn before cameras draw them.
 namespace ScriptTests
 {
-    // Once the renderers have joined the renderer scene (the end of the first frame) prints for
-    // each, by name, "RenderProbe renderer <name>: <class>, mesh <name>|none, materials <n>,
-    // bounds (<centre>) (<extent>)"; at the end of every frame clears the screen and draws them
-    // seen from "Main Camera".
+    // At Start prints each light, by name: "RenderProbe light <name>: type <t>, intensity <i>,
+    // range <r>, registered <0|1>". Once the renderers have joined the renderer scene (the end of
+    // the first frame) prints for each, by name, "RenderProbe renderer <name>: <class>, mesh
+    // <name>|none, materials <n>, bounds (<centre>) (<extent>)"; at the end of every frame each
+    // screen camera culls, clears its viewport and draws what it sees, described on the first:
+    // "RenderProbe camera <name>: depth <d>, path <p>, rect <x> <y> <w> <h>, visible <n>".
     public class RenderProbe : PalvoEngine.MonoBehaviour
     {
         public RenderProbe();
         // The coroutine Start runs before the first Update.
         System.Collections.IEnumerator Start();
         void Update();
+        public static extern void PrintLights();
         public static extern void PrintRenderers();
         public static extern void DrawRenderers();
     }
 
-    // RenderProbe's coroutine: each step (but the first) draws, the second prints first, and each
-    // waits for the end of the frame.
+    // RenderProbe's coroutine: the first step prints the lights, each other step draws, the second
+    // prints the renderers first, and each waits for the end of the frame.
     public class RenderProbeFrames : System.Collections.IEnumerator
     {
         public int step;

@@ -1,5 +1,5 @@
-// The render probe's internal calls: the renderer scene described, and its renderers drawn from
-// the "Main Camera" node with each material's first pass.
+// The render probe's internal calls: the lights and the renderer scene described, and what each
+// screen camera sees drawn with each material's first pass.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,8 +10,14 @@
 #include "KovraSet/Layouts.h"
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRenderer.h"
@@ -29,6 +35,9 @@ void Emit(const std::string& text)
     std::printf("probe: %s\n", text.c_str());
     std::fflush(stdout);
 }
+
+// Set by the renderers' print: the next draw describes each camera it draws with.
+bool s_DescribeCameras = false;
 
 // The scene's renderers that are components, with their game object's name.
 std::vector<std::pair<std::string, Renderer*>> SceneRenderers()
@@ -61,73 +70,123 @@ void RenderProbe_PrintRenderers()
                       static_cast<double>(e.x), static_cast<double>(e.y), static_cast<double>(e.z));
         Emit(line);
     }
+    s_DescribeCameras = true;
 }
 
-// The node of that name, active or not: the camera node is stored inactive.
-Palvo::GameObject* FindGameObjectNamed(const char* name)
+// The name of the game object a light record belongs to.
+std::string LightName(const SharedLightData& light)
 {
-    std::vector<Object*> objects;
-    Object::CollectObjectsOfClass(Palvo::GameObject::kClassID, objects, true);
-    for (Object* object : objects)
-        if (std::strcmp(object->GetName(), name) == 0)
-            return static_cast<Palvo::GameObject*>(object);
-    return nullptr;
+    PPtr<Light> reference;
+    reference.SetInstanceID(light.m_OwnerInstanceID);
+    const Light* owner = reference;
+    return owner != nullptr && owner->GetGameObjectPtr() != nullptr ? owner->GetGameObject().GetName() : "none";
 }
 
-// No camera draws the scene yet: the probe sets up the view the camera node stands for (world to
-// its local space, z turned to look down -z) and a 60-degree perspective of the screen's aspect.
+void DescribeCamera(const Camera& camera, const RectInt& rect, const CullResults& results)
+{
+    char line[768];
+    int n = std::snprintf(line, sizeof(line), "RenderProbe camera %s: depth %g, path %d, rect %d %d %d %d, visible %u",
+                          camera.GetGameObjectPtr() != nullptr ? camera.GetGameObject().GetName() : "", static_cast<double>(camera.GetDepth()),
+                          camera.CalculateRenderingPath(), rect.x, rect.y, rect.width, rect.height,
+                          static_cast<unsigned>(results.visibleNodes.size()));
+    if (const ActiveLights* lights = results.activeLights.get(); lights != nullptr && n > 0 && static_cast<size_t>(n) < sizeof(line))
+    {
+        const std::string main = lights->hasMainLight != 0 && !lights->lights.empty() ? LightName(*lights->lights[0].light) : "none";
+        std::snprintf(line + n, sizeof(line) - static_cast<size_t>(n), ", lights %u, main %s, point %d, spot %d, off screen %d",
+                      static_cast<unsigned>(lights->lights.size()), main.c_str(), lights->onScreenPointCount, lights->onScreenSpotCount,
+                      lights->offScreenPointCount + lights->offScreenSpotCount);
+    }
+    Emit(line);
+}
+
+// Each screen camera in the registry's order culls the scene, clears its pixel viewport and
+// draws what it sees with its own view and projection.
 void RenderProbe_DrawRenderers()
 {
-    ScreenManager* screen = GetScreenManagerPtr();
-    if (!IsGfxDevice() || screen == nullptr)
-        return;
-    Palvo::GameObject* cameraNode = FindGameObjectNamed("Main Camera");
-    auto* cameraTransform = cameraNode != nullptr ? dynamic_cast<Transform*>(cameraNode->FindTransform()) : nullptr;
-    if (cameraTransform == nullptr)
+    const bool describe = s_DescribeCameras;
+    s_DescribeCameras = false;
+    if (!IsGfxDevice() || GetScreenManagerPtr() == nullptr)
         return;
     RenderTexture::SetActive(nullptr, 0, -1, 0);
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f world = device.GetWorldMatrix();
     const Matrix4x4f view = device.GetViewMatrix();
     const Matrix4x4f projection = device.GetProjectionMatrix();
+    const RectInt viewport = device.GetViewport();
 
-    const float width = static_cast<float>(std::lround(screen->GetWidth()));
-    const float height = static_cast<float>(std::lround(screen->GetHeight()));
-    Matrix4x4f perspective;
-    perspective.SetPerspective(60.0f, height > 0.0f ? width / height : 1.0f, 0.3f, 1000.0f);
-    Matrix4x4f cameraView;
-    cameraView.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-    cameraView *= cameraTransform->ComputeWorldToLocalMatrix();
-    device.SetProjectionMatrix(perspective);
-    device.SetViewMatrix(cameraView);
-    device.Clear(7, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-
-    for (const auto& entry : SceneRenderers())
+    // A copy: a camera's scripts may change the registry while it culls.
+    const std::vector<int32_t> cameras = GetCameraRegistry().GetOnscreenCameras();
+    for (int32_t id : cameras)
     {
-        Renderer* renderer = entry.second;
-        AABB bounds;
-        renderer->GetWorldAABB(bounds);  // refreshes the world matrix of a moved renderer
-        for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
+        PPtr<Camera> reference;
+        reference.SetInstanceID(id);
+        Camera* camera = reference;
+        if (camera == nullptr)
+            continue;
+        CullResults results;
+        camera->Cull(results);
+        if (!results.valid)
+            continue;
+        const RectInt rect = camera->GetScreenViewportRectInt();
+        if (describe)
+            DescribeCamera(*camera, rect, results);
+        device.SetProjectionMatrix(camera->GetProjectionMatrix());
+        device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+        device.SetViewport(rect);
+        // A clear ignores the viewport: the scissor keeps it inside.
+        device.SetScissorRect(rect);
+        device.Clear(7, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        device.DisableScissor();
+        for (const VisibleNode& node : results.visibleNodes)
         {
-            PPtr<Material> reference;
-            reference.SetInstanceID(renderer->GetMaterialID(slot));
-            Material* material = reference;
-            if (material == nullptr || material->GetPassCount() <= 0)
+            auto* renderer = dynamic_cast<Renderer*>(node.renderer);
+            if (renderer == nullptr)
                 continue;
-            device.SetWorldMatrixAndType(renderer->GetWorldMatrix(), static_cast<int>(renderer->GetTransformType()));
-            const VertexChannelBindings* bindings = material->SetPass(0, GetGlobalShaderState(), 0);
-            if (bindings != nullptr)
-                renderer->Render(renderer->GetSubsetIndex(slot), *bindings);
+            for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
+            {
+                PPtr<Material> reference;
+                reference.SetInstanceID(renderer->GetMaterialID(slot));
+                Material* material = reference;
+                if (material == nullptr || material->GetPassCount() <= 0)
+                    continue;
+                device.SetWorldMatrixAndType(node.worldMatrix, static_cast<int>(node.transformType));
+                const VertexChannelBindings* bindings = material->SetPass(0, GetGlobalShaderState(), 0);
+                if (bindings != nullptr)
+                    renderer->Render(renderer->GetSubsetIndex(slot), *bindings);
+            }
         }
     }
+    device.SetViewport(viewport);
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);
 }
 
+// Every light of the loaded scenes, active or not, by name.
+void RenderProbe_PrintLights()
+{
+    std::vector<Object*> objects;
+    Object::CollectObjectsOfClass(Light::kClassID, objects, true);
+    std::vector<std::pair<std::string, const Light*>> lights;
+    for (Object* object : objects)
+    {
+        const auto* light = static_cast<const Light*>(object);
+        lights.emplace_back(light->GetGameObjectPtr() != nullptr ? light->GetGameObject().GetName() : "", light);
+    }
+    std::stable_sort(lights.begin(), lights.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, light] : lights)
+    {
+        char line[512];
+        std::snprintf(line, sizeof(line), "RenderProbe light %s: type %d, intensity %g, range %g, registered %d", name.c_str(), light->GetType(),
+                      static_cast<double>(light->GetIntensity()), static_cast<double>(light->GetRange()), light->IsInLightManager() ? 1 : 0);
+        Emit(line);
+    }
+}
+
 void RegisterRenderProbeCalls()
 {
     ScriptingAddInternalCall("ScriptTests.RenderProbe::PrintRenderers", ScriptTests_RenderProbe_PrintRenderers, &RenderProbe_PrintRenderers);
+    ScriptingAddInternalCall("ScriptTests.RenderProbe::PrintLights", ScriptTests_RenderProbe_PrintLights, &RenderProbe_PrintLights);
     ScriptingAddInternalCall("ScriptTests.RenderProbe::DrawRenderers", ScriptTests_RenderProbe_DrawRenderers, &RenderProbe_DrawRenderers);
 }
 

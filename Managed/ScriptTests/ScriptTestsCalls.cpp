@@ -250,7 +250,7 @@ void ShaderProbe_DrawCases()
     }
     if (!scene->IsBuilt())
         return;
-    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    ActivateWholeScreen();
     scene->Draw(static_cast<int>(std::lround(screen->GetWidth())), static_cast<int>(std::lround(screen->GetHeight())));
 }
 
@@ -303,7 +303,7 @@ void ShaderAssetProbe_DrawSquares()
     Shader* error = Shader::GetErrorShader();
     if (!IsGfxDevice() || screen == nullptr || sample == nullptr || error == nullptr)
         return;
-    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    ActivateWholeScreen();
     const int width = static_cast<int>(std::lround(screen->GetWidth()));
     const int height = static_cast<int>(std::lround(screen->GetHeight()));
     GfxDevice& device = GetGfxDevice();
@@ -357,4 +357,12 @@ void RegisterProbeCalls()
 }
 
 EngineCallRegistrar s_ProbeCalls(&RegisterProbeCalls);
+}
+
+void ActivateWholeScreen()
+{
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    if (ScreenManager* screen = GetScreenManagerPtr(); screen != nullptr && IsGfxDevice())
+        GetGfxDevice().SetViewport(
+            RectInt{0, 0, static_cast<int>(std::lround(screen->GetWidth())), static_cast<int>(std::lround(screen->GetHeight()))});
 }

@@ -44,3 +44,7 @@ private:
 
 // Square k as a device viewport (from the bottom left) on a target of that height.
 RectInt ProbeSquareViewport(int k, int targetHeight);
+
+// Makes the screen the render target with a viewport over all of it: the end of the frame comes
+// after the cameras, and the screen's viewport is otherwise the last camera's.
+void ActivateWholeScreen();

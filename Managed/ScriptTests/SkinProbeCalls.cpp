@@ -165,7 +165,7 @@ void SkinProbe_DrawArms()
             return;
         }
     }
-    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    ActivateWholeScreen();
     drawing->Draw(static_cast<int>(std::lround(screen->GetWidth())), static_cast<int>(std::lround(screen->GetHeight())));
 }
 

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroupManager.h"
 
 #include <cmath>
 
@@ -171,6 +172,7 @@ void Camera::CleanupBeforeDestroy()
     if (RenderTexture* texture = GetTargetTexture())
         texture->Release();
     ClearIntermediateRenderers(0);
+    RemoveCameraFromLODGroupManagers(this);
     Super::CleanupBeforeDestroy();
 }
 

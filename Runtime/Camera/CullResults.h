@@ -4,6 +4,7 @@
 // camera computes, and the results the render loops read.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Camera/CullingUtility.h"
@@ -100,13 +101,9 @@ struct VisibleNode
     uint8_t lightListFlag;
 };
 
-// The lights that affect the view: filled by the light culling.
-struct ActiveLights
-{
-    uint32_t countsPerKind[4] = {};
-    bool hasShadowedLights = false;
-    uint32_t GetCount() const { return countsPerKind[0] + countsPerKind[1] + countsPerKind[2] + countsPerKind[3]; }
-};
+// The lights that affect the view, as the light culling lists them; made by a cull that needs
+// lighting.
+struct ActiveLights;
 
 enum
 {
@@ -119,7 +116,7 @@ struct CullResults
     dynamic_array<VisibleNode> visibleNodes;
     std::vector<int32_t> visibleByKind[kRendererKindCount];
     std::vector<int32_t> willRender;  // indices into visibleNodes
-    ActiveLights activeLights;
+    std::shared_ptr<ActiveLights> activeLights;
     // Per LOD group manager: masks and fades for this camera.
     std::vector<std::vector<uint8_t>> lodMasks;
     std::vector<std::vector<float>> lodFades;

@@ -1,20 +1,48 @@
 // The camera's culling: its parameters, its guards and notifications, and the scene's culling
 // jobs that find the visible renderers.
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
+#include "Runtime/Time/TimeManager.h"
 
 namespace
 {
-CalculateLODResultsFunction s_CalculateLODResults;
+// The LOD group managers' masks and fades for this camera, kept in the results.
+void CalculateCameraLODResults(Camera& camera, CullResults& results)
+{
+    const CullingParameters& p = results.parameters;
+    LODParameters parameters;
+    parameters.isOrthographic = p.orthographic;
+    parameters.cameraPosition = p.lodPosition;
+    parameters.fieldOfView = p.fieldOfView;
+    parameters.orthoSize = p.orthographicSize;
+    const TimeManager* time = GetTimeManagerPtr();
+    std::vector<LODResults> lods;
+    CalculateLODResults(parameters, &camera, time != nullptr ? time->GetDeltaTime() : 0.0f, lods);
+    results.lodMasks.resize(lods.size());
+    results.lodFades.resize(lods.size());
+    for (size_t i = 0; i < lods.size(); ++i)
+    {
+        const LODResults& lod = lods[i];
+        results.lodMasks[i].assign(lod.masks, lod.masks + (lod.masks != nullptr ? lod.count : 0));
+        results.lodFades[i].assign(lod.fades, lod.fades + (lod.fades != nullptr ? lod.count : 0));
+    }
+}
+
+CalculateLODResultsFunction s_CalculateLODResults = &CalculateCameraLODResults;
 
 int32_t PixelHeight(float height)
 {
@@ -22,6 +50,27 @@ int32_t PixelHeight(float height)
     if (!(height >= 0.0f) || height >= 2147483520.0f)
         return 0;
     return static_cast<int32_t>(height);
+}
+
+// What the light culling needs of the camera, from the planes its cull has just built.
+LightCullParameters MakeLightCullParameters(const Camera& camera, const CullingParameters& p)
+{
+    LightCullParameters l;
+    l.planeCount = p.planeCount < 6 ? p.planeCount : 6;
+    for (int i = 0; i < l.planeCount; ++i)
+        l.cullingPlanes[i] = Vector4f(p.planes[i].normal.x, p.planes[i].normal.y, p.planes[i].normal.z, p.planes[i].distance);
+    l.cullingMask = p.cullingMask;
+    l.worldToClip = p.worldToClip;
+    l.cameraPosition = p.position;
+    // The camera looks down its space's -z.
+    const Vector3f back = camera.GetCameraToWorldMatrix().GetAxisZ();
+    const float length = Magnitude(back);
+    l.viewDirection = length <= 0.00001f ? Vector3f(0.0f, 0.0f, 1.0f) : -back / length;
+    l.nearClip = camera.GetNear();
+    l.farClip = camera.GetFar();
+    // Without quality settings (a bare scene) no shadow reaches past 0.
+    l.shadowDistance = GetQualitySettingsPtr() != nullptr ? camera.GetShadowDistance() : 0.0f;
+    return l;
 }
 }
 
@@ -167,7 +216,13 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
         results.replacementShaderID = m_ReplacementShader.GetInstanceID();
         results.replacementTag = -1;
     }
-    results.activeLights = ActiveLights();
+    results.activeLights.reset();
+    if (p.needsLighting)
+    {
+        auto lights = std::make_shared<ActiveLights>();
+        CullLights(MakeLightCullParameters(*this, p), *lights);
+        results.activeLights = std::move(lights);
+    }
 
     // The visible indices of every list.
     results.fence = ScheduleSceneCullingJobs(p, results);

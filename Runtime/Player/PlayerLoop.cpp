@@ -424,7 +424,9 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
         // Headless: nothing to draw, but the end of the frame still runs.
         RunEndOfFrameCalls();
     }
+    // The frame's intermediate renderers go: the scene's and every camera's.
     ClearIntermediateRenderers();
+    GetCameraRegistry().ClearCameraIntermediateRenderers();
 
     if (ScreenManager* screen = GetScreenManagerPtr())
     {

@@ -9,7 +9,10 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Mesh/Renderer.h"
@@ -218,7 +221,8 @@ TEST_F(CameraCullingTest, DisabledAndInvalidCamerasCullOnlyWhenAskedExplicitly)
     camera->CustomCull(request, explicitCull);
     EXPECT_TRUE(explicitCull.valid);
     EXPECT_EQ(explicitCull.visibleNodes.size(), 1u);
-    EXPECT_EQ(explicitCull.activeLights.GetCount(), 0u);
+    // Only a cull that needs lighting lists lights.
+    EXPECT_EQ(explicitCull.activeLights, nullptr);
 
     CullResults standalone;
     camera->CullForStandaloneRender(1234, "RenderType", standalone);
@@ -404,4 +408,32 @@ TEST_F(CameraCullingTest, ShadowCasterTests)
     EXPECT_EQ(spot[0], 0);
     EXPECT_EQ(spot[1], 1);
     EXPECT_EQ(FilterDirectionalShadowCasters(spot, 0, nodes.data(), bounds.data(), input), 0u);
+}
+
+TEST_F(CameraCullingTest, TheLODManagerMeasuresEachCulledCameraAndForgetsADestroyedOne)
+{
+    const bool made = GetLODGroupManagerPtr() == nullptr;
+    if (made)
+        CreateLODGroupManager();
+    LODGroupManager& manager = *GetLODGroupManager();
+    const size_t groups = manager.GetGroupCount();
+    LODGroupRecord record;
+    record.lodCount = 1;
+    record.switchDistances[0] = 100.0f;
+    manager.AddGroup(record);
+    Camera* camera = PointForward(MakeCamera("Main Camera"));
+
+    CullResults results;
+    camera->Cull(results);
+    ASSERT_TRUE(results.valid);
+    ASSERT_GT(results.lodMasks.size(), manager.GetManagerIndex());
+    EXPECT_EQ(results.lodMasks[manager.GetManagerIndex()].size(), groups + 1);
+    EXPECT_EQ(results.lodFades[manager.GetManagerIndex()].size(), groups + 1);
+    ASSERT_EQ(manager.GetCameraData().size(), 1u);
+    EXPECT_EQ(manager.GetCameraData()[0]->camera, camera);
+
+    DestroyObjectImmediate(camera);
+    EXPECT_TRUE(manager.GetCameraData().empty());
+    if (made)
+        DestroyLODGroupManager();
 }

@@ -1,17 +1,41 @@
 #!/usr/bin/env bash
-# The player runs the sample with ScriptTests.RenderProbe on level0's World: once the renderers
-# have joined the renderer scene it describes each of them ("Badge" and "Cube" are checked here; the
-# skinned arms have their own probe), and at the end of each frame it
-# clears to black and draws them seen from "Main Camera" (world (0, 4.5, -4), 45 degrees down at
-# the cube; 60 degrees, 0.3-1000, the screen's aspect). The 480x640 frame-2 screenshot is checked
+# The player runs the sample with ScriptTests.RenderProbe on level0's World: it describes the
+# light, then, once the renderers have joined the renderer scene, "Badge", "Cube" and "Hidden
+# Cube", and at the end of each frame each screen camera culls, clears its viewport to black and
+# draws what it sees: "Main Camera" (world (0, 4.5, -4), 45 degrees down at the cube; 60 degrees,
+# 0.3-1000, the screen's aspect) sees all but "Hidden Cube", on layer 3, then "Inset Camera"
+# (world (0, 6, 0), looking straight down) draws the cube's top into the top right corner. The 480x640 frame-2 screenshot is checked
 # on ES 3.2 and on ES 2.0: the cube's top and front face in "Sample Material"'s colour, two of the
-# badge's checker cells, and black corners. Headless, the lines come all the same.
+# badge's checker cells, black where "Hidden Cube" would show, and black corners. Headless, the lines come all the same.
+# Arguments after the content tool and the player go to the build: with --bad-cameras the scene
+# gains cameras that must not render, and the lines and the picture stay the same.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
-build_sample s --with ScriptTests.RenderProbe
+build_sample s --with ScriptTests.RenderProbe "${@:3}"
+# The NaN position, NaN near plane and infinite field of view are each reported once.
+nonfinite=0
+[[ " ${*:3} " == *" --bad-cameras "* ]] && nonfinite=3
 
-want_lines='probe: RenderProbe renderer Badge: SpriteRenderer, mesh none, materials 1, bounds (-1.5,0.5,0) (0.16,0.08,0.1)
-probe: RenderProbe renderer Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,0) (0.5,0.5,0.5)'
+# With --extra-lights "Point Near" lights the view of both cameras; "Point Behind" lies outside
+# both views and "Point Masked" sees no layer.
+lights="probe: RenderProbe light Light Anchor: type 1, intensity 1, range 10, registered 1"
+seen="lights 1, main Light Anchor, point 0, spot 0, off screen 0"
+if [[ " ${*:3} " == *" --extra-lights "* ]]; then
+  lights="$lights
+probe: RenderProbe light Point Behind: type 2, intensity 1, range 2, registered 1
+probe: RenderProbe light Point Masked: type 2, intensity 1, range 2, registered 1
+probe: RenderProbe light Point Near: type 2, intensity 1, range 2, registered 1"
+  seen="lights 2, main Light Anchor, point 1, spot 0, off screen 0"
+fi
+headless_lines="$lights
+probe: RenderProbe renderer Badge: SpriteRenderer, mesh none, materials 1, bounds (-1.5,0.5,0) (0.16,0.08,0.1)
+probe: RenderProbe renderer Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,0) (0.5,0.5,0.5)
+probe: RenderProbe renderer Hidden Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,2) (0.5,0.5,0.5)"
+# "Hidden Cube" is on layer 3, which both cameras leave out; "Inset Camera" draws after the main
+# camera into the top right corner (rect from the bottom left).
+want_lines="$headless_lines
+probe: RenderProbe camera Main Camera: depth 0, path 1, rect 0 0 480 640, visible 2, $seen
+probe: RenderProbe camera Inset Camera: depth 1, path 1, rect 360 480 120 160, visible 2, $seen"
 
 # "x,y r g b" from the top left, each channel within 2.
 expected=(
@@ -19,9 +43,15 @@ expected=(
   "240,357 64 128 191"  # its front
   "81,317 0 0 255"      # a blue cell of the badge
   "89,317 255 0 0"      # the red cell beside it
+  "240,209 0 0 0"       # where "Hidden Cube" would show
+  "420,80 64 128 191"   # the cube's top seen from above by "Inset Camera"
   "0,0 0 0 0"
   "479,639 0 0 0"
 )
+
+# The probe's lines but the skinned arms' (the skinning tests check those).
+# The skinned arms have a probe of their own.
+probe_lines() { grep "^probe: RenderProbe" | grep -v "^probe: RenderProbe renderer Arm"; }
 
 near() { local d=$(($1 - $2)); [ "${d#-}" -le 2 ]; }
 
@@ -33,8 +63,8 @@ check() { # name, player arguments...
   if [ "$rc" != 0 ] || [ ! -f "$tmp/r.png" ]; then
     echo "FAIL $name: exit $rc, no screenshot; output:"; echo "$out" | grep -v "GL_"; fail=1; return
   fi
-  if [ "$(grep -E "^probe: RenderProbe renderer (Badge|Cube):" <<<"$out")" != "$want_lines" ]; then
-    bad="$bad (probe lines: $(grep -E "^probe: RenderProbe renderer (Badge|Cube):" <<<"$out"))"
+  if [ "$(probe_lines <<<"$out")" != "$want_lines" ]; then
+    bad="$bad (probe lines: $(probe_lines <<<"$out"))"
   fi
   local args=()
   for line in "${expected[@]}"; do args+=("${line%% *}"); done
@@ -46,6 +76,7 @@ check() { # name, player arguments...
     i=$((i + 1))
   done < <(tail -n +2 <<<"$got")
   if [ "$i" != "${#expected[@]}" ]; then bad="$bad (read $i of ${#expected[@]} pixels)"; fi
+  if [ "$(grep -c "^Camera has a value that is not a finite number" <<<"$out")" != "$nonfinite" ]; then bad="$bad (not $nonfinite non-finite camera reports)"; fi
   if grep -q "OpenGLES error" <<<"$out"; then bad="$bad (an OpenGLES error)"; fi
   if [ -n "$bad" ]; then
     echo "FAIL $name:$bad"; echo "$out" | grep -v "GL_" | tail -40; fail=1
@@ -57,9 +88,26 @@ check() { # name, player arguments...
 check "ES 3.2" --force-api gles3
 MESA_GLES_VERSION_OVERRIDE=2.0 check "ES 2.0" --force-api gles2
 
+# Turned to landscape at frame 1 the camera's viewport follows the screen: a 640x480 picture with
+# the cube's top and front face where the wider view puts them.
+if [ $# -eq 2 ]; then
+  echo "1 orient 3" > "$tmp/orient.txt"
+  rm -f "$tmp/o.png"
+  out="$("$player" --data "$tmp/s/Data" --force-api gles3 --size 240x320 --scale 2 --events "$tmp/orient.txt" --frames 3 --screenshot-at 3 --screenshot "$tmp/o.png" 2>&1)"; rc=$?
+  got="$(python3 "$here/png_pixels.py" "$tmp/o.png" 320,212 320,268 2>&1)"
+  want="640 480
+320,212 64 128 191
+320,268 64 128 191"
+  if [ "$rc" != 0 ] || [ "$got" != "$want" ]; then
+    echo "FAIL landscape: exit $rc, pixels: $got"; echo "$out" | grep -v "GL_" | tail -20; fail=1
+  else
+    echo "ok   landscape"
+  fi
+fi
+
 # Without a device the renderers are described all the same and nothing is drawn.
 out="$("$player" --data "$tmp/s/Data" --frames 2 2>&1)"; rc=$?
-if [ "$rc" != 0 ] || [ "$(grep -E "^probe: RenderProbe renderer (Badge|Cube):" <<<"$out")" != "$want_lines" ]; then
+if [ "$rc" != 0 ] || [ "$(probe_lines <<<"$out")" != "$headless_lines" ]; then
   echo "FAIL no device: exit $rc, output:"; echo "$out"; fail=1
 else
   echo "ok   no device"

@@ -156,8 +156,9 @@ TEST_F(BuildCommandTest, TheFirstLevelHoldsAHierarchy)
     EXPECT_EQ(byName["Crate"]->GetParent(), byName["Props"]);
     EXPECT_EQ(byName["Props"]->GetParent(), byName["World"]);
     EXPECT_EQ(byName["Props"]->GetChildCount(), 2);
-    // "Props", "Camera Rig", the rendered "Cube" and "Badge", and the skinned "Arm" and "ArmBent".
-    EXPECT_EQ(byName["World"]->GetChildCount(), 6);
+    // "Props", "Camera Rig", the rendered "Cube", "Badge" and "Hidden Cube", the skinned "Arm"
+    // and "ArmBent", and "Inset Camera".
+    EXPECT_EQ(byName["World"]->GetChildCount(), 8);
 }
 
 TEST_F(BuildCommandTest, TheFirstLevelShowsACubeAndABadgeToItsCamera)
@@ -188,6 +189,15 @@ TEST_F(BuildCommandTest, TheFirstLevelShowsACubeAndABadgeToItsCamera)
     ASSERT_EQ(badge.GetComponentCount(), 2);
     EXPECT_EQ(badge.GetComponentClassIDAtIndex(1), 212);  // SpriteRenderer
     EXPECT_EQ(static_cast<const Transform*>(badge.FindTransform())->GetLocalPosition(), Vector3f(-1.5f, 0.5f, 0.0f));
+
+    // Behind the cube on layer 3, which the main camera leaves out.
+    ASSERT_NE(byName["Hidden Cube"], nullptr);
+    Palvo::GameObject& hidden = *byName["Hidden Cube"];
+    EXPECT_TRUE(hidden.IsActive());
+    EXPECT_EQ(hidden.GetLayer(), 3u);
+    ASSERT_EQ(hidden.GetComponentCount(), 3);
+    EXPECT_EQ(hidden.GetComponentClassIDAtIndex(2), 23);  // MeshRenderer
+    EXPECT_EQ(static_cast<const Transform*>(hidden.FindTransform())->GetLocalPosition(), Vector3f(0.0f, 0.5f, 2.0f));
 
     // 45 degrees about x, from (0, 3.5, 6) under the rig at (0, 1, -10).
     const auto* camera = static_cast<const Transform*>(byName["Main Camera"]->FindTransform());

@@ -274,6 +274,10 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.audioDisabled = true;
         else if (arguments[i] == "--concave-trigger")
             options.concaveTrigger = true;
+        else if (arguments[i] == "--bad-cameras")
+            options.badCameras = true;
+        else if (arguments[i] == "--extra-lights")
+            options.extraLights = true;
         else if (arguments[i] == "--damage-clip" && i + 1 < arguments.size())
             options.damagedClips.insert(arguments[++i]);
         else if (arguments[i] == "--without" && i + 1 < arguments.size())

@@ -20,7 +20,8 @@ struct CommandRow
 const CommandRow kCommands[] = {
     {"build", RunBuildCommand,
      "build --out DIR [--pack] [--force] [--no-type-trees] [--big-endian] [--without CLASS]... [--with SCRIPT]...\n"
-     "      [--shell-fixtures] [--audio-disabled] [--concave-trigger] [--damage-clip NAME]...\n"
+     "      [--shell-fixtures] [--audio-disabled] [--concave-trigger] [--bad-cameras] [--extra-lights]\n"
+     "      [--damage-clip NAME]...\n"
      "      [--shader-text NAME=FILE]...\n"
      "                        write the sample bundle into DIR/Data (--pack: as \"data.palvo3d\";\n"
      "                        --force: replace a Data folder that holds files the tool did not write;\n"
@@ -35,6 +36,11 @@ const CommandRow kCommands[] = {
      "                        asset catalog's \"hello.txt\";\n"
      "                        --concave-trigger, for tests: level0's \"Gate\" under \"Props\" with a\n"
      "                        concave trigger mesh collider, whose warning the player logs;\n"
+     "                        --bad-cameras, for tests: level0's \"World\" gains cameras that must\n"
+     "                        not render (empty viewport, NaN position or near plane, infinite\n"
+     "                        field of view, target displays -1 and 7);\n"
+     "                        --extra-lights, for tests: level0's \"World\" gains three point\n"
+     "                        lights (one near the cube, one far behind, one with mask 0);\n"
      "                        --shader-text: the text of the shader NAME comes from FILE (a text\n"
      "                        with errors stops the build: FILE:LINE: error: MESSAGE)"},
     {"pack", RunPackCommand, "pack DIR --out FILE   write a folder into a \"PalvoFS\" archive"},

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -232,6 +233,30 @@ Palvo::GameObject* AddWorldChild(RecipeFile& file, const char* name, const Vecto
     return go;
 }
 
+// A unit cube under "World" showing "Sample Material".
+Palvo::GameObject* AddSampleCube(RecipeFile& file, const RecipeOptions& options, const char* name, const Vector3f& position, int64_t& pathID)
+{
+    if (!options.Allows(MeshFilter::kClassName) || !options.Allows(MeshRenderer::kClassName))
+        return nullptr;
+    Palvo::GameObject* cube = AddWorldChild(file, name, position, pathID);
+    if (cube == nullptr)
+        return nullptr;
+    MeshFilter* filter = NewObjectWithInstanceID<MeshFilter>(kMemBaseObject);
+    filter->ResetToDefaults();
+    cube->AddComponentInternal(filter);
+    filter->SetSharedMesh(ExternalID(file, kBuiltinResourcesPath, kCubeMeshFileID));
+    file.Add(filter, pathID++);
+    MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
+    renderer->ResetToDefaults();
+    cube->AddComponentInternal(renderer);
+    renderer->SetMaterialCount(1);
+    PPtr<Material> material;
+    material.SetInstanceID(ExternalID(file, "sharedassets0.assets", kSampleMaterialPathID));
+    renderer->SetMaterial(material, 0);
+    file.Add(renderer, pathID++);
+    return cube;
+}
+
 // The camera at world (0, 4.5, -4) looking 45 degrees down at the cube; a unit cube on the ground
 // showing "Sample Material", and left of it the checker sprite "Button" with the default sprite
 // material.
@@ -244,23 +269,7 @@ void AddLevel0Renderers(RecipeFile& file, const RecipeOptions& options)
         transform->SetLocalRotation(Quaternionf(0.38268f, 0.0f, 0.0f, 0.92388f));
     }
     int64_t pathID = NextPathID(file);
-    if (options.Allows(MeshFilter::kClassName) && options.Allows(MeshRenderer::kClassName))
-        if (Palvo::GameObject* cube = AddWorldChild(file, "Cube", Vector3f(0.0f, 0.5f, 0.0f), pathID))
-        {
-            MeshFilter* filter = NewObjectWithInstanceID<MeshFilter>(kMemBaseObject);
-            filter->ResetToDefaults();
-            cube->AddComponentInternal(filter);
-            filter->SetSharedMesh(ExternalID(file, kBuiltinResourcesPath, kCubeMeshFileID));
-            file.Add(filter, pathID++);
-            MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
-            renderer->ResetToDefaults();
-            cube->AddComponentInternal(renderer);
-            renderer->SetMaterialCount(1);
-            PPtr<Material> material;
-            material.SetInstanceID(ExternalID(file, "sharedassets0.assets", kSampleMaterialPathID));
-            renderer->SetMaterial(material, 0);
-            file.Add(renderer, pathID++);
-        }
+    AddSampleCube(file, options, "Cube", Vector3f(0.0f, 0.5f, 0.0f), pathID);
     if (options.Allows(SpriteRenderer::kClassName) && options.Allows("Sprite"))
         if (Palvo::GameObject* badge = AddWorldChild(file, "Badge", Vector3f(-1.5f, 0.5f, 0.0f), pathID))
         {
@@ -296,6 +305,10 @@ void AddLevel0Camera(RecipeFile& file, const RecipeOptions& options)
 }  // namespace
 
 static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0HiddenCube(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0BadCameras(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0InsetCamera(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0PointLights(RecipeFile& file, const RecipeOptions& options);
 
 RecipeFile BuildLevel0(const RecipeOptions& options)
 {
@@ -307,6 +320,12 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     AddLevel0Light(file, options);
     AddLevel0Arms(file, options);
     AddLevel0Camera(file, options);
+    AddLevel0HiddenCube(file, options);
+    AddLevel0InsetCamera(file, options);
+    if (options.extraLights)
+        AddLevel0PointLights(file, options);
+    if (options.badCameras)
+        AddLevel0BadCameras(file, options);
     return file;
 }
 
@@ -328,4 +347,115 @@ static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options)
     }
     for (size_t i = 0; i < options.with.size(); ++i)
         AddScriptComponent(file, world, options.with[i], WithScriptPathID(i), pathID++);
+}
+
+// "Hidden Cube" behind the cube as the main camera looks, on layer 3, which that camera does not
+// see.
+static void AddLevel0HiddenCube(RecipeFile& file, const RecipeOptions& options)
+{
+    int64_t pathID = NextPathID(file);
+    if (Palvo::GameObject* cube = AddSampleCube(file, options, "Hidden Cube", Vector3f(0.0f, 0.5f, 2.0f), pathID))
+        cube->SetLayer(3);
+}
+
+// Cameras beside the main one that must not render, each drawn after it (depth 1) where the main
+// camera looks, so that one which did would show in the picture.
+static void AddLevel0BadCameras(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!options.Allows(Camera::kClassName))
+        return;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct BadCamera
+    {
+        const char* name;
+        Vector3f position;
+        Rectf viewport;
+        float nearClip;
+        float fieldOfView;
+        int targetDisplay;
+    };
+    const BadCamera kCameras[] = {
+        {"Empty Viewport Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.5f, 0.5f, 0.0f, 0.0f), 0.3f, 60.0f, 0},
+        {"NaN Position Camera", Vector3f(nan, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, 60.0f, 0},
+        {"NaN Near Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), nan, 60.0f, 0},
+        {"Infinite View Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, std::numeric_limits<float>::infinity(), 0},
+        {"Display -1 Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, 60.0f, -1},
+        {"Display 7 Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, 60.0f, 7},
+    };
+    int64_t pathID = NextPathID(file);
+    for (const BadCamera& bad : kCameras)
+    {
+        Palvo::GameObject* go = AddWorldChild(file, bad.name, bad.position, pathID);
+        if (go == nullptr)
+            return;
+        static_cast<Transform*>(go->FindTransform())->SetLocalRotation(Quaternionf(0.38268f, 0.0f, 0.0f, 0.92388f));
+        Camera* camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+        camera->ResetToDefaults();
+        camera->SetClearFlags(Camera::kClearSolidColor);
+        camera->SetDepth(1.0f);
+        camera->SetNormalizedViewportRect(bad.viewport);
+        camera->SetNearClipPlane(bad.nearClip);
+        camera->SetFov(bad.fieldOfView);
+        camera->SetTargetDisplay(bad.targetDisplay);
+        go->AddComponentInternal(camera);
+        file.Add(camera, pathID++);
+    }
+}
+
+// "Inset Camera" looks straight down at the cube from (0, 6, 0) into the screen's top right
+// quarter-size corner, after the main camera.
+static void AddLevel0InsetCamera(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!options.Allows(Camera::kClassName))
+        return;
+    int64_t pathID = NextPathID(file);
+    Palvo::GameObject* go = AddWorldChild(file, "Inset Camera", Vector3f(0.0f, 6.0f, 0.0f), pathID);
+    if (go == nullptr)
+        return;
+    static_cast<Transform*>(go->FindTransform())->SetLocalRotation(Quaternionf(0.70711f, 0.0f, 0.0f, 0.70711f));
+    Camera* camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+    camera->ResetToDefaults();
+    camera->SetDepth(1.0f);
+    camera->SetNormalizedViewportRect(Rectf(0.75f, 0.75f, 0.25f, 0.25f));
+    camera->SetClearFlags(Camera::kClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    camera->SetCullingMask(~(1u << 3));
+    go->AddComponentInternal(camera);
+    file.Add(camera, pathID++);
+}
+
+// Point lights of range 2: one above the cube, one far behind every camera, one no layer sees.
+static void AddLevel0PointLights(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!options.Allows(Light::kClassName))
+        return;
+    struct PointLight
+    {
+        const char* name;
+        Vector3f position;
+        uint32_t cullingMask;
+    };
+    const PointLight kLights[] = {
+        {"Point Near", Vector3f(0.0f, 1.5f, 0.0f), 0xFFFFFFFFu},
+        {"Point Behind", Vector3f(0.0f, 0.5f, -1000.0f), 0xFFFFFFFFu},
+        {"Point Masked", Vector3f(0.0f, 1.5f, 0.0f), 0u},
+    };
+    int64_t pathID = NextPathID(file);
+    for (const PointLight& point : kLights)
+    {
+        Palvo::GameObject* go = AddWorldChild(file, point.name, point.position, pathID);
+        if (go == nullptr)
+            return;
+        Light* light = NewObjectWithInstanceID<Light>(kMemBaseObject);
+        light->ResetToDefaults();
+        SharedLightData& d = light->GetLightData();
+        d.m_Type = kLightPoint;
+        d.m_Color = ColorRGBAf(1, 1, 1, 1);
+        d.m_Intensity = 1.0f;
+        d.m_Range = 2.0f;
+        d.m_Shadows.m_Type = 0;
+        d.m_CullingMask = point.cullingMask;
+        go->AddComponentInternal(light);
+        file.Add(light, pathID++);
+    }
 }

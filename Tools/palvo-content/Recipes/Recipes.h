@@ -33,6 +33,13 @@ struct RecipeOptions
     // true: level0 gains "Gate" under "Props" with a concave trigger mesh collider (for testing
     // the collider warning).
     bool concaveTrigger = false;
+    // true: level0's "World" gains cameras that must not render (empty viewport, NaN position,
+    // NaN near plane, infinite field of view, target displays -1 and 7), drawn after the main
+    // camera (for testing how the player meets them).
+    bool badCameras = false;
+    // true: level0's "World" gains the point lights "Point Near", "Point Behind" (far behind the
+    // cameras) and "Point Masked" (culling mask 0).
+    bool extraLights = false;
     // Clips whose encoded bytes are written as garbage (for testing how the player meets them).
     std::set<std::string> damagedClips;
     bool Allows(const char* className) const { return without.count(className) == 0; }
