@@ -180,5 +180,7 @@ QualitySettings* GetQualitySettingsPtr()
 
 float GetCurrentShadowDistance()
 {
-    return GetQualitySettings().GetShadowDistance();
+    // Without quality settings (tools, bare tests) nothing casts shadows.
+    const QualitySettings* settings = GetQualitySettingsPtr();
+    return settings != nullptr ? settings->GetShadowDistance() : 0.0f;
 }
