@@ -5,8 +5,9 @@ namespace ScriptTests
     // range <r>, registered <0|1>". Once the renderers have joined the renderer scene (the end of
     // the first frame) prints for each, by name, "RenderProbe renderer <name>: <class>, mesh
     // <name>|none, materials <n>, bounds (<centre>) (<extent>)"; at the end of every frame each
-    // screen camera culls, clears its viewport and draws what it sees, described on the first:
-    // "RenderProbe camera <name>: depth <d>, path <p>, rect <x> <y> <w> <h>, visible <n>".
+    // screen camera culls, clears its viewport and draws what it sees, described on the first and
+    // again whenever its description changes: "RenderProbe camera <name>: depth <d>, path <p>,
+    // rect <x> <y> <w> <h>, visible <n>".
     public class RenderProbe : PalvoEngine.MonoBehaviour
     {
         public RenderProbe();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ std::string LightName(const SharedLightData& light)
     return owner != nullptr && owner->GetGameObjectPtr() != nullptr ? owner->GetGameObject().GetName() : "none";
 }
 
-void DescribeCamera(const Camera& camera, const RectInt& rect, const CullResults& results)
+std::string DescribeCamera(const Camera& camera, const RectInt& rect, const CullResults& results)
 {
     char line[768];
     int n = std::snprintf(line, sizeof(line), "RenderProbe camera %s: depth %g, path %d, rect %d %d %d %d, visible %u",
@@ -96,7 +97,15 @@ void DescribeCamera(const Camera& camera, const RectInt& rect, const CullResults
                       static_cast<unsigned>(lights->lights.size()), main.c_str(), lights->onScreenPointCount, lights->onScreenSpotCount,
                       lights->offScreenPointCount + lights->offScreenSpotCount);
     }
-    Emit(line);
+    return line;
+}
+
+// The last description printed of each camera: a camera is described again when it changes (a
+// turned screen gives it a new viewport).
+std::map<int32_t, std::string>& DescribedCameras()
+{
+    static std::map<int32_t, std::string> described;
+    return described;
 }
 
 // Each screen camera in the registry's order culls the scene, clears its pixel viewport and
@@ -128,8 +137,16 @@ void RenderProbe_DrawRenderers()
         if (!results.valid)
             continue;
         const RectInt rect = camera->GetScreenViewportRectInt();
-        if (describe)
-            DescribeCamera(*camera, rect, results);
+        auto described = DescribedCameras().find(id);
+        if (describe || described != DescribedCameras().end())
+        {
+            std::string line = DescribeCamera(*camera, rect, results);
+            if (described == DescribedCameras().end() || described->second != line)
+            {
+                Emit(line);
+                DescribedCameras()[id] = std::move(line);
+            }
+        }
         device.SetProjectionMatrix(camera->GetProjectionMatrix());
         device.SetViewMatrix(camera->GetWorldToCameraMatrix());
         device.SetViewport(rect);

@@ -88,8 +88,9 @@ check() { # name, player arguments...
 check "ES 3.2" --force-api gles3
 MESA_GLES_VERSION_OVERRIDE=2.0 check "ES 2.0" --force-api gles2
 
-# Turned to landscape at frame 1 the camera's viewport follows the screen: a 640x480 picture with
-# the cube's top and front face where the wider view puts them.
+# Turned to landscape at frame 1 the camera's viewport follows the screen: the camera is described
+# again with its 640x480 rectangle, and a 640x480 picture has the cube's top and front face where
+# the wider view puts them.
 if [ $# -eq 2 ]; then
   echo "1 orient 3" > "$tmp/orient.txt"
   rm -f "$tmp/o.png"
@@ -98,7 +99,8 @@ if [ $# -eq 2 ]; then
   want="640 480
 320,212 64 128 191
 320,268 64 128 191"
-  if [ "$rc" != 0 ] || [ "$got" != "$want" ]; then
+  if [ "$rc" != 0 ] || [ "$got" != "$want" ] ||
+     ! grep -q "^probe: RenderProbe camera Main Camera: depth 0, path 1, rect 0 0 640 480, " <<<"$out"; then
     echo "FAIL landscape: exit $rc, pixels: $got"; echo "$out" | grep -v "GL_" | tail -20; fail=1
   else
     echo "ok   landscape"
