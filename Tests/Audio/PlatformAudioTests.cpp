@@ -331,15 +331,22 @@ TEST_F(PlatformAudio, TheWindowedOutputPlaysThroughSDLAndReportsDeviceEvents)
     ASSERT_NE(sound, nullptr);
     ASSERT_EQ(m_System->playSound(sound, master, false, nullptr), FMOD_OK);
 
+    // Wait for the tone, however many silent blocks a loaded machine mixes first.
+    auto toneStart = [](const std::vector<float>& mixed) {
+        size_t start = 0;
+        while (start < mixed.size() && mixed[start] == 0.0f)
+            start += 2;
+        return start;
+    };
     const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Tapped().size() < 2 * 2048 && std::chrono::steady_clock::now() < guard)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::vector<float> mixed = Tapped();
-    ASSERT_GE(mixed.size(), 2u * 2048);
+    while (toneStart(mixed) + 4 >= mixed.size() && std::chrono::steady_clock::now() < guard)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        mixed = Tapped();
+    }
     // The tone started in the block after the one that was mixing when it was played, or in it.
-    size_t start = 0;
-    while (start < mixed.size() && mixed[start] == 0.0f)
-        start += 2;
+    const size_t start = toneStart(mixed);
     ASSERT_LT(start + 4, mixed.size());
     EXPECT_EQ(start % 2048, 0u);
     EXPECT_EQ(mixed[start], 0.25f);
