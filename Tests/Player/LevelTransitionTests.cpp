@@ -1,5 +1,6 @@
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ int RecordConsole(int, const char* format, va_list arguments)
 {
     char text[256];
     std::vsnprintf(text, sizeof(text), format, arguments);
+    // The render settings look for their built-in spot cookie at each scene change; a bare test has
+    // no built-in resources, and that is not what these tests are about.
+    if (std::strstr(text, "could not be loaded from the resource file!") != nullptr)
+        return 0;
     Journal().push_back(std::string("console ") + text);
     return 0;
 }
