@@ -274,6 +274,8 @@ TEST_F(SceneLoadingTest, CallbackListsHoldSixtyFourFunctions)
 {
     s_CallbackRuns = 0;
     SceneCallbackList<ActiveSceneChangedCallback>& list = scenes().GetActiveSceneChangedCallbacks();
+    // Engine classes may have registered theirs already; the test fills the list with its own.
+    list = SceneCallbackList<ActiveSceneChangedCallback>();
     for (int i = 0; i < 64; ++i)
         EXPECT_TRUE(RuntimeSceneManager::RegisterCallback(list, &CountActiveChange));
     EXPECT_FALSE(RuntimeSceneManager::RegisterCallback(list, &CountActiveChange));
