@@ -1,10 +1,13 @@
 #include "Classes/Palvo/PresentBridge.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Classes/PalvoAppController.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Runtime/AppBridge/ScreenManagerIPhone.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LowerResBlitTexture.h"
 #include "Runtime/GfxDeviceGLES/FramebuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
@@ -260,13 +263,20 @@ void PalvoBlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destina
     blitter.Blit(*device, texture->GetTextureID());
 }
 
-void PalvoDisableRenderBuffers(RenderSurfaceBase*, RenderSurfaceBase*)
+void PalvoDisableRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     GfxDeviceGLES* device = DeviceGLES();
     if (device != nullptr)
         device->GetApi().glFinish();
-    // Cameras rendering into display surfaces come with the camera's render targets; no camera
-    // holds one yet, so none is detached.
+    // A missing surface names none: a camera whose target was released has no surface either.
+    std::vector<Object*> cameras;
+    Object::CollectObjectsOfClass(Camera::kClassID, cameras, true);
+    for (Object* object : cameras)
+    {
+        Camera& camera = *static_cast<Camera*>(object);
+        if ((color != nullptr && camera.GetTargetColorSurface(0) == color) || (depth != nullptr && camera.GetTargetDepthSurface() == depth))
+            camera.SetTargetTexture(nullptr);
+    }
 }
 
 void PalvoReleaseLowerResBlitTexture()

@@ -46,6 +46,7 @@ void PalvoSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* dep
 void PalvoSetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // Draws the source over the whole destination (cleared first).
 void PalvoBlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destinationColor, RenderSurfaceBase* destinationDepth);
+// Cameras rendering into either surface go back to the back buffer (the GPU finished first).
 void PalvoDisableRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // The texture id the lower-resolution blit samples through (0 before the first blit).
 int32_t PalvoLowerResBlitTextureID();

@@ -20,12 +20,15 @@
 #include "Runtime/GfxDeviceGLES/ContextGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LowerResBlitTexture.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 #include "Tests/Classes/PlayerRunSupport.h"
@@ -336,14 +339,67 @@ public:
             int* record = PalvoRefreshDisplayRecord(1);
             g_ScreenFacts.push_back(record != nullptr ? "record 1: " + std::to_string(record[6]) + "x" + std::to_string(record[7]) : "record 1: none");
         }
+        else if (event.objectName == "aim")
+            AimCameras(*app);
         else if (event.objectName == "gone")
         {
             g_ScreenFacts.push_back("screens " + std::to_string(app->Screens().size()) + ", displays " +
                                     std::to_string(DisplayManager::Instance().DisplayCount()));
             g_ScreenFacts.push_back(PalvoRefreshDisplayRecord(1) == nullptr ? "record 1: none" : "record 1: still");
             g_ScreenFacts.push_back(PalvoRefreshDisplayRecord(8) == nullptr ? "record 8: none" : "record 8: some");
+            for (Camera* camera : {m_Main, m_DepthOnly, m_Inset})
+                g_ScreenFacts.push_back(Describe(camera));
+            m_Inset->SetTargetTexture(nullptr);
+            DestroyObjectImmediate(m_Texture);
+            DestroyObjectImmediate(m_DepthOnly);
         }
     }
+
+private:
+    // The level's main camera renders into the attached screen's surfaces, a camera of no game
+    // object into the back buffer's colour and that screen's depth, and the inset camera into a
+    // texture: the screen leaving must detach the first two only.
+    void AimCameras(PlatformApplication& app)
+    {
+        PalvoDisplaySurfaceBase* s = DisplayManager::Instance().Display(app.Screens().at(1))->Surface();
+        std::vector<Object*> cameras;
+        Object::CollectObjectsOfClass(Camera::kClassID, cameras, true);
+        for (Object* object : cameras)
+        {
+            const std::string name = object->GetName();
+            if (name == "Main Camera")
+                m_Main = static_cast<Camera*>(object);
+            else if (name == "Inset Camera")
+                m_Inset = static_cast<Camera*>(object);
+        }
+        ASSERT_NE(m_Main, nullptr);
+        ASSERT_NE(m_Inset, nullptr);
+        RenderTexture* none = nullptr;
+        m_Main->SetTargetBuffers(nullptr, 1, &s->engineColorBuffer, s->engineDepthBuffer, &none);
+        m_DepthOnly = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+        RenderSurfaceBase* backColor = GetGfxDevice().GetBackBufferColorSurface();
+        m_DepthOnly->SetTargetBuffers(nullptr, 1, &backColor, s->engineDepthBuffer, &none);
+        m_Texture = NewObjectWithInstanceID<RenderTexture>(kMemBaseObject);
+        m_Inset->SetTargetTexture(m_Texture);
+        g_ScreenFacts.push_back(Describe(m_Main));
+    }
+
+    std::string Describe(Camera* camera) const
+    {
+        GfxDevice& device = GetGfxDevice();
+        const std::string name = camera == m_DepthOnly ? "camera of no object" : camera->GetName();
+        if (camera->GetTargetTexture() == m_Texture)
+            return name + ": its texture";
+        if (camera->GetTargetTexture() == nullptr && camera->GetTargetColorSurface(0) == device.GetBackBufferColorSurface() &&
+            camera->GetTargetDepthSurface() == device.GetBackBufferDepthSurface())
+            return name + ": back buffer";
+        return name + ": other surfaces";
+    }
+
+    Camera* m_Main = nullptr;
+    Camera* m_Inset = nullptr;
+    Camera* m_DepthOnly = nullptr;
+    RenderTexture* m_Texture = nullptr;
 };
 }
 
@@ -361,7 +417,7 @@ TEST_F(PlayerPresent, AnAttachedScreenGetsItsSurfaceAndLetsItGoWhenItLeaves)
     config.scale = 2.0;
     config.frames = 4;
     std::string error;
-    ASSERT_TRUE(ParseScriptedEvents("1 display-connect 800x600\n1 message attached x\n2 display-disconnect 1\n2 message gone x\n",
+    ASSERT_TRUE(ParseScriptedEvents("1 display-connect 800x600\n1 message attached x\n2 message aim x\n2 display-disconnect 1\n2 message gone x\n",
                                     config.events, error));
     const int code = PlatformApplicationMain("ScreensAppController", config, error);
     SetDeferredStaticMethodInvoker(nullptr);
@@ -377,9 +433,13 @@ TEST_F(PlayerPresent, AnAttachedScreenGetsItsSurfaceAndLetsItGoWhenItLeaves)
                                  "engine colour 800x600, 1 sample",
                                  "record 1: 800x600",
                                  "event PalvoEngine.Display.FireDisplaysUpdated",
+                                 "Main Camera: other surfaces",
                                  "screens 1, displays 1",
                                  "record 1: none",
                                  "record 8: none",
+                                 "Main Camera: back buffer",
+                                 "camera of no object: back buffer",
+                                 "Inset Camera: its texture",
                                  "event PalvoEngine.Display.FireDisplaysUpdated",
                              }));
 }
