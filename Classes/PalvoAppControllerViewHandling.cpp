@@ -10,6 +10,7 @@
 #include "Classes/UI/PalvoViewControllerBase.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Application/InfoDictionary.h"
+#include "Platform/Application/PlatformRendering.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/AppBridge/ScreenManagerIPhone.h"
 
@@ -153,9 +154,11 @@ void PalvoAppController::ShowGameUI()
 {
     if (!s_SplashScreenshotPath.empty())
     {
+        // A window on the desktop is read back; headless, its views make the picture.
         PlatformImage picture;
         std::string error;
-        if (!m_Window->RenderPicture(picture))
+        void* native = m_Window->NativeHandle();
+        if (!(native != nullptr ? PlatformReadWindowPicture(native, picture) : m_Window->RenderPicture(picture)))
             std::fprintf(stderr, "palvo-player: the window shows nothing before the game\n");
         else if (!PlatformSavePNG(picture, s_SplashScreenshotPath, &error))
             std::fprintf(stderr, "palvo-player: %s\n", error.c_str());

@@ -311,6 +311,8 @@ int PlatformApplication::Run()
     m_Delegate->DidFinishLaunching();
     PlatformNotificationCenter::Default().Post(kPlatformDidFinishLaunchingNotification, this);
     BecomeActive();
+    // The launch's windows are seen before the calls it scheduled (the engine's start) run.
+    m_Backend->DrawWindows(*this);
     while (!m_Terminating)
     {
         RunDueCalls();

@@ -238,6 +238,8 @@ public:
     virtual double Now(const PlatformApplication& app) const = 0;
     // Whether anything can still happen without the display link (more events, a window).
     virtual bool HasPendingWork(const PlatformApplication& app) const = 0;
+    // Draws what the windows show once the launch has built them, before any waiting call runs.
+    virtual void DrawWindows(PlatformApplication&) {}
     virtual void WindowShown(PlatformWindow&) {}
     virtual void WindowResized(PlatformWindow&) {}
     virtual void Stop() {}

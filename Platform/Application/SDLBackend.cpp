@@ -24,7 +24,7 @@ namespace
 #define PALVO_SDL_FUNCTIONS(X)                                                                                                          \
     X(Init) X(Quit) X(SetHint) X(GetError) X(Log) X(CreateWindow) X(DestroyWindow) X(GetWindowID) X(GetWindowSize) X(SetWindowSize)   \
     X(PollEvent) X(Delay) X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetWindowSurface) X(CreateRGBSurfaceWithFormatFrom) \
-    X(SetSurfaceBlendMode) X(UpperBlitScaled) X(UpdateWindowSurface) X(FreeSurface) X(GetCurrentVideoDriver)       \
+    X(SetSurfaceBlendMode) X(UpperBlit) X(UpperBlitScaled) X(UpdateWindowSurface) X(FreeSurface) X(GetCurrentVideoDriver)       \
     X(GetKeyName) X(StartTextInput)
 
 struct SDLFunctions
@@ -168,6 +168,8 @@ public:
         }
         ShowWindowPicture();
     }
+
+    void DrawWindows(PlatformApplication&) override { ShowWindowPicture(); }
 
     void WaitForTick(PlatformApplication&) override
     {
@@ -349,4 +351,27 @@ bool PlatformShowPixelsInWindow(void* nativeWindow, const uint8_t* rgba, int wid
     const bool shown = s_SDL.UpperBlitScaled(frame, nullptr, target, nullptr) == 0 && s_SDL.UpdateWindowSurface(window) == 0;
     s_SDL.FreeSurface(frame);
     return shown;
+}
+
+bool PlatformReadWindowPicture(void* nativeWindow, PlatformImage& picture)
+{
+    SDL_Window* window = static_cast<SDL_Window*>(nativeWindow);
+    if (window == nullptr || s_SDL.GetWindowSurface == nullptr)
+        return false;
+    SDL_Surface* shown = s_SDL.GetWindowSurface(window);
+    if (shown == nullptr || shown->w <= 0 || shown->h <= 0)
+        return false;
+    PlatformImage read;
+    read.width = shown->w;
+    read.height = shown->h;
+    read.rgba.assign(static_cast<size_t>(read.width) * static_cast<size_t>(read.height) * 4, 0);
+    SDL_Surface* copy = s_SDL.CreateRGBSurfaceWithFormatFrom(read.rgba.data(), read.width, read.height, 32, read.width * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (copy == nullptr)
+        return false;
+    // The window's surface has no alpha: the copy's comes out opaque.
+    const bool ok = s_SDL.UpperBlit(shown, nullptr, copy, nullptr) == 0;
+    s_SDL.FreeSurface(copy);
+    if (ok)
+        picture = std::move(read);
+    return ok;
 }

@@ -43,6 +43,18 @@ $(cat "$tmp/err")"
 shot="$( [ -f "$tmp/splash.png" ] && colours "$tmp/splash.png" 2>&1)"
 [ "$shot" = "640 1136 10,20,30=727040" ]; check "the splash screen fills the window" $? "$shot"
 
+# A window on the desktop shows the splash screen while the engine starts: read back from the
+# window itself, whose size is in points.
+if command -v xvfb-run >/dev/null 2>&1; then
+  rm -f "$tmp/window-splash.png"
+  out="$(xvfb-run -a "$player" --data "$data" --window --frames 3 --screenshot-at 0 --screenshot "$tmp/window-splash.png" 2>&1)"; rc=$?
+  shot="$( [ -f "$tmp/window-splash.png" ] && colours "$tmp/window-splash.png" 2>&1)"
+  [ "$rc" = 0 ] && [ "$shot" = "320 568 10,20,30=181760" ]; check "the window shows the splash screen" $? "exit $rc, png '$shot'
+$out"
+else
+  check "the window shows the splash screen" 1 "xvfb-run is not installed (package xvfb, listed in scripts/packages.txt)"
+fi
+
 out="$("$player" --data "$data" --force-api gles3 --frames 2 --system-version 8.4 2>&1)"; rc=$?
 got="$(grep -E '^probe: ShellProbe (flags|res)' <<<"$out")"
 want="probe: ShellProbe flags 7.0 8.0 8.1 8.2
