@@ -178,12 +178,12 @@ void Camera::CleanupBeforeDestroy()
 
 void Camera::AddImageFilter(const ImageFilter& filter)
 {
-    GetRenderLoopImageFilters(*m_RenderLoop).AddImageFilter(filter);
+    GetRenderLoopImageFilters(*m_RenderLoop)->AddImageFilter(filter);
 }
 
 void Camera::RemoveImageFilter(const ImageFilter& filter)
 {
-    GetRenderLoopImageFilters(*m_RenderLoop).RemoveImageFilter(filter);
+    GetRenderLoopImageFilters(*m_RenderLoop)->RemoveImageFilter(filter);
 }
 
 void Camera::ClearIntermediateRenderers(size_t startIndex)

@@ -124,7 +124,7 @@ public:
         if (object == nullptr || !object->IsDerivedFrom<Camera>())
             return;
         Camera& camera = *static_cast<Camera*>(object);
-        const ImageFilters& filters = GetRenderLoopImageFilters(*camera.GetRenderLoop());
+        const ImageFilters& filters = *GetRenderLoopImageFilters(*camera.GetRenderLoop());
         std::vector<ImageFilter> entries;
         for (const std::vector<ImageFilter>* list : {&filters.GetOpaqueFilters(), &filters.GetFinalFilters()})
             for (const ImageFilter& filter : *list)
@@ -442,6 +442,16 @@ void Graphics::BlitMaterial(Texture* source, RenderTexture* destination, Materia
 bool IsImageFilterInProgress()
 {
     return s_Filter.inProgress;
+}
+
+// --- Cameras' lists ---
+
+ImageFilters* FindCameraImageFilters(int32_t cameraInstanceID)
+{
+    Object* object = cameraInstanceID != 0 ? Object::IDToPointer(cameraInstanceID) : nullptr;
+    if (object == nullptr || !object->IsDerivedFrom<Camera>())
+        return nullptr;
+    return GetRenderLoopImageFilters(*static_cast<Camera*>(object)->GetRenderLoop());
 }
 
 // --- The script host's hook ---

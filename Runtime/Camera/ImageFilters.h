@@ -85,6 +85,8 @@ void BlitMaterial(Texture* source, RenderTexture* destination, Material* materia
 // Whether a filter callback is running now.
 bool IsImageFilterInProgress();
 
+// The filter lists of the camera with that instance ID; null when there is no such camera.
+ImageFilters* FindCameraImageFilters(int32_t cameraInstanceID);
 // Installs the hook through which the script host adds and removes the filters of the camera
 // beside a behaviour.
 void InstallImageEffectsHook();

@@ -12,7 +12,7 @@ void DeleteRenderLoop(RenderLoop* loop)
     delete loop;
 }
 
-ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop)
+ImageFilters* GetRenderLoopImageFilters(RenderLoop& loop)
 {
-    return loop.imageFilters;
+    return &loop.imageFilters;
 }

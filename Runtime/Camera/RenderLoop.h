@@ -20,7 +20,8 @@ struct RenderLoop
 
 RenderLoop* CreateRenderLoop(Camera& camera);
 void DeleteRenderLoop(RenderLoop* loop);
-ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop);
+// The camera's image filters (never null).
+ImageFilters* GetRenderLoopImageFilters(RenderLoop& loop);
 
 // One light's shadow map kept for later passes of the camera (or its other eye).
 struct CachedShadowMap

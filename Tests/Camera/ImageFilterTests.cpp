@@ -289,8 +289,10 @@ TEST_F(ImageFilterTest, TheImageEffectsHookFillsTheCamerasListsInComponentOrder)
     GetIImageEffects()->AddImageEffect(camera, ImageEffectRecord{late, &NoteFilter, false, false});
     GetIImageEffects()->AddImageEffect(camera, ImageEffectRecord{early, &NoteFilter, false, false});
     GetIImageEffects()->AddImageEffect(camera, ImageEffectRecord{early, &NoteFilter, false, true});
-    // The lists are the camera's render loop's.
-    const ImageFilters& lists = GetRenderLoopImageFilters(*camera->GetRenderLoop());
+    // The lists are the camera's render loop's, found by the camera's instance ID too.
+    const ImageFilters& lists = *GetRenderLoopImageFilters(*camera->GetRenderLoop());
+    EXPECT_EQ(FindCameraImageFilters(camera->GetInstanceID()), &lists);
+    EXPECT_EQ(FindCameraImageFilters(early->GetInstanceID()), nullptr);
     ASSERT_EQ(lists.GetFinalFilters().size(), 2u);
     EXPECT_EQ(lists.GetFinalFilters()[0].component, early);
     EXPECT_EQ(lists.GetFinalFilters()[0].componentIndex, 1);
@@ -300,7 +302,7 @@ TEST_F(ImageFilterTest, TheImageEffectsHookFillsTheCamerasListsInComponentOrder)
     // Another camera's lists stay apart; an object that is no camera is ignored.
     Camera* other = NewObjectWithInstanceID<Camera>(kMemBaseObject);
     GetIImageEffects()->AddImageEffect(early, ImageEffectRecord{late, &NoteFilter, false, false});
-    EXPECT_TRUE(GetRenderLoopImageFilters(*other->GetRenderLoop()).IsEmpty());
+    EXPECT_TRUE(GetRenderLoopImageFilters(*other->GetRenderLoop())->IsEmpty());
     EXPECT_EQ(lists.GetFinalFilters().size(), 2u);
     GetIImageEffects()->RemoveImageEffect(camera, early);
     EXPECT_EQ(lists.GetFinalFilters().size(), 1u);

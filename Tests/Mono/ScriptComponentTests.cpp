@@ -110,7 +110,7 @@ TEST_F(ScriptComponentTest, AnImageFilterScriptJoinsAndLeavesItsCamerasFilterLis
     auto* camera = static_cast<Camera*>(AddComponentByName(*go, "Camera", &error));
     ASSERT_NE(camera, nullptr) << error;
     MonoBehaviour* filter = AddScript(*go, "ImageFilterProbe");
-    const ImageFilters& lists = GetRenderLoopImageFilters(*camera->GetRenderLoop());
+    const ImageFilters& lists = *GetRenderLoopImageFilters(*camera->GetRenderLoop());
     ASSERT_EQ(lists.GetFinalFilters().size(), 1u);
     EXPECT_TRUE(lists.GetOpaqueFilters().empty());
     const ImageFilter entry = lists.GetFinalFilters()[0];
