@@ -7,7 +7,9 @@ namespace ScriptTests
     // <name>|none, materials <n>, bounds (<centre>) (<extent>)"; at the end of every frame each
     // screen camera culls, clears its viewport and draws what it sees, described on the first and
     // again whenever its description changes: "RenderProbe camera <name>: depth <d>, path <p>,
-    // rect <x> <y> <w> <h>, visible <n>".
+    // rect <x> <y> <w> <h>, visible <n>". The depth-0 camera that clears with a solid colour has
+    // its background drawn red by a command buffer through a temporary; after the first frame
+    // drawn: "RenderProbe pool: <free> free, <taken> taken".
     public class RenderProbe : PalvoEngine.MonoBehaviour
     {
         public RenderProbe();

@@ -1,5 +1,6 @@
 // The render probe's internal calls: the lights and the renderer scene described, and what each
-// screen camera sees drawn with each material's first pass.
+// screen camera sees drawn with each material's first pass over a background that a command
+// buffer draws for the depth-0 camera.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -24,6 +27,7 @@
 #include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Mesh/Renderer.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
@@ -108,8 +112,58 @@ std::map<int32_t, std::string>& DescribedCameras()
     return described;
 }
 
+// A stream as a script recorder writes it: 32-bit words, little-endian on this machine.
+struct ProbeStream
+{
+    std::vector<uint8_t> bytes;
+    ProbeStream& Int(int32_t v) { return Raw(&v, 4); }
+    ProbeStream& Float(float v) { return Raw(&v, 4); }
+    ProbeStream& Short(int16_t v) { return Raw(&v, 2); }
+    ProbeStream& Raw(const void* data, size_t size)
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+        return *this;
+    }
+};
+
+// The background of the depth-0 camera, record by record: a 64x64 temporary "_ProbeRT" in the
+// default format without depth, bilinear, no anti-aliasing; made the target; cleared red; copied
+// over the camera's target through the copy shader (every pass); given back.
+RenderingCommandBuffer* MakeBackgroundBuffer()
+{
+    const int32_t name = FastPropertyName::FromString("_ProbeRT");
+    Material* copy = GetBlitCopyMaterial();
+    ProbeStream s;
+    s.Int(8).Int(name).Int(64).Int(64).Int(7).Int(0).Int(1).Int(0).Int(1);
+    s.Int(4).Int(0).Int(0).Int(name).Int(0).Int(-1);
+    s.Int(7).Float(1.0f).Float(0.0f).Float(0.0f).Float(1.0f).Int(1).Float(1.0f).Int(0);
+    s.Int(6).Int(0).Int(0).Int(name).Int(0).Int(2).Int(-1).Int(copy != nullptr ? copy->GetInstanceID() : 0).Short(-1).Short(0);
+    s.Int(9).Int(name);
+    RenderingCommandBuffer* buffer = PALVO_NEW(RenderingCommandBuffer, kMemRenderer);
+    buffer->GetStream() = std::move(s.bytes);
+    buffer->SetName("RenderProbe background");
+    return buffer;
+}
+
+// Runs the background buffer with the camera current, as the camera's own events would.
+void DrawBackground(Camera& camera)
+{
+    CameraRegistry& registry = GetCameraRegistry();
+    Camera* const previous = registry.GetCurrentCamera();
+    registry.SetCurrentCamera(&camera);
+    RenderingCommandBuffer* buffer = MakeBackgroundBuffer();
+    buffer->Execute(GetGlobalShaderState());
+    buffer->Release();
+    registry.SetCurrentCamera(previous);
+}
+
+bool s_PoolPrinted = false;
+
 // Each screen camera in the registry's order culls the scene, clears its pixel viewport and
-// draws what it sees with its own view and projection.
+// draws what it sees with its own view and projection; the depth-0 camera clearing with a
+// solid colour has its colour drawn by a command buffer instead. After the first frame drawn the
+// temporary pool is described.
 void RenderProbe_DrawRenderers()
 {
     const bool describe = s_DescribeCameras;
@@ -147,12 +201,18 @@ void RenderProbe_DrawRenderers()
                 DescribedCameras()[id] = std::move(line);
             }
         }
+        uint32_t clearFlags = 7;
+        if (camera->GetDepth() == 0.0f && camera->GetClearFlags() == Camera::kClearSolidColor)
+        {
+            DrawBackground(*camera);
+            clearFlags = 6;  // depth and stencil
+        }
         device.SetProjectionMatrix(camera->GetProjectionMatrix());
         device.SetViewMatrix(camera->GetWorldToCameraMatrix());
         device.SetViewport(rect);
         // A clear ignores the viewport: the scissor keeps it inside.
         device.SetScissorRect(rect);
-        device.Clear(7, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        device.Clear(clearFlags, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
         device.DisableScissor();
         for (const VisibleNode& node : results.visibleNodes)
         {
@@ -177,6 +237,13 @@ void RenderProbe_DrawRenderers()
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);
+    if (TempBufferPool* pool = GetTempBufferPool(); pool != nullptr && !s_PoolPrinted)
+    {
+        s_PoolPrinted = true;
+        char line[128];
+        std::snprintf(line, sizeof(line), "RenderProbe pool: %zu free, %zu taken", pool->GetFreeCount(), pool->GetTakenCount());
+        Emit(line);
+    }
 }
 
 // Every light of the loaded scenes, active or not, by name.

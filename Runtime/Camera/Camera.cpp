@@ -176,6 +176,16 @@ void Camera::CleanupBeforeDestroy()
     Super::CleanupBeforeDestroy();
 }
 
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    GetRenderLoopImageFilters(*m_RenderLoop)->AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter)
+{
+    GetRenderLoopImageFilters(*m_RenderLoop)->RemoveImageFilter(filter);
+}
+
 void Camera::ClearIntermediateRenderers(size_t startIndex)
 {
     for (size_t i = startIndex; i < m_IntermediateRenderers.size(); ++i)

@@ -18,6 +18,7 @@ class RenderTexture;
 class IntermediateRenderer;
 class Shader;
 class CommandBufferEventLists;
+struct ImageFilter;
 struct CameraShadowCache;
 struct RenderLoop;
 struct CullResults;
@@ -205,6 +206,9 @@ public:
     RenderLoop* GetRenderLoop() const { return m_RenderLoop; }
     CameraShadowCache* GetShadowCache() const { return m_ShadowCache; }
     CommandBufferEventLists& GetCommandBuffers() const { return *m_CommandBuffers; }
+    // The image filters of the scripts beside the camera, kept in its render loop.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
     std::vector<IntermediateRenderer*>& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     void ClearIntermediateRenderers(size_t startIndex = 0);
     int32_t GetReplacementShaderID() const { return m_ReplacementShader.GetInstanceID(); }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -106,31 +106,32 @@ int ComponentIndexOf(const void* component, Palvo::GameObject* go)
     return -1;
 }
 
-std::map<int32_t, ImageFilters*>& CameraFilters()
-{
-    static std::map<int32_t, ImageFilters*> s_Map;
-    return s_Map;
-}
-
+// The script host hands each behaviour with an image-filter method to the camera beside it.
 class ImageEffectsHook : public IImageEffects
 {
 public:
-    void AddImageEffect(Object* camera, const ImageEffectRecord& effect) override
+    void AddImageEffect(Object* object, const ImageEffectRecord& effect) override
     {
-        if (camera == nullptr)
+        if (object == nullptr || !object->IsDerivedFrom<Camera>())
             return;
-        Palvo::GameObject* go = nullptr;
-        if (camera->IsDerivedFrom<Palvo::Component>())
-            go = static_cast<Palvo::Component*>(camera)->GetGameObjectPtr();
-        GetOrCreateCameraImageFilters(camera->GetInstanceID())
-            .AddImageFilter(ImageFilter{effect.behaviour, effect.callback, ComponentIndexOf(effect.behaviour, go), effect.transformsToLDR, effect.opaque});
+        Camera& camera = *static_cast<Camera*>(object);
+        camera.AddImageFilter(
+            ImageFilter{effect.behaviour, effect.callback, ComponentIndexOf(effect.behaviour, camera.GetGameObjectPtr()), effect.transformsToLDR, effect.opaque});
     }
-    void RemoveImageEffect(Object* camera, void* behaviour) override
+    // The host names only the behaviour: each of its entries goes, with its own callback.
+    void RemoveImageEffect(Object* object, void* behaviour) override
     {
-        if (camera == nullptr)
+        if (object == nullptr || !object->IsDerivedFrom<Camera>())
             return;
-        if (ImageFilters* filters = FindCameraImageFilters(camera->GetInstanceID()))
-            filters->RemoveComponent(behaviour);
+        Camera& camera = *static_cast<Camera*>(object);
+        const ImageFilters& filters = *GetRenderLoopImageFilters(*camera.GetRenderLoop());
+        std::vector<ImageFilter> entries;
+        for (const std::vector<ImageFilter>* list : {&filters.GetOpaqueFilters(), &filters.GetFinalFilters()})
+            for (const ImageFilter& filter : *list)
+                if (filter.component == behaviour)
+                    entries.push_back(filter);
+        for (const ImageFilter& filter : entries)
+            camera.RemoveImageFilter(filter);
     }
 };
 ImageEffectsHook s_Hook;
@@ -447,26 +448,13 @@ bool IsImageFilterInProgress()
 
 ImageFilters* FindCameraImageFilters(int32_t cameraInstanceID)
 {
-    auto found = CameraFilters().find(cameraInstanceID);
-    return found != CameraFilters().end() ? found->second : nullptr;
+    Object* object = cameraInstanceID != 0 ? Object::IDToPointer(cameraInstanceID) : nullptr;
+    if (object == nullptr || !object->IsDerivedFrom<Camera>())
+        return nullptr;
+    return GetRenderLoopImageFilters(*static_cast<Camera*>(object)->GetRenderLoop());
 }
 
-ImageFilters& GetOrCreateCameraImageFilters(int32_t cameraInstanceID)
-{
-    ImageFilters*& filters = CameraFilters()[cameraInstanceID];
-    if (filters == nullptr)
-        filters = new ImageFilters();
-    return *filters;
-}
-
-void ForgetCameraImageFilters(int32_t cameraInstanceID)
-{
-    auto found = CameraFilters().find(cameraInstanceID);
-    if (found == CameraFilters().end())
-        return;
-    delete found->second;
-    CameraFilters().erase(found);
-}
+// --- The script host's hook ---
 
 void InstallImageEffectsHook()
 {
@@ -477,7 +465,4 @@ void UninstallImageEffectsHook()
 {
     if (GetIImageEffects() == &s_Hook)
         SetIImageEffects(nullptr);
-    for (auto& entry : CameraFilters())
-        delete entry.second;
-    CameraFilters().clear();
 }

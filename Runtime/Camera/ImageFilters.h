@@ -85,11 +85,9 @@ void BlitMaterial(Texture* source, RenderTexture* destination, Material* materia
 // Whether a filter callback is running now.
 bool IsImageFilterInProgress();
 
-// The filter lists of each camera, by the camera component's instance ID, fed by the script host
-// through the image-effects hook. The camera takes its lists from here.
+// The filter lists of the camera with that instance ID; null when there is no such camera.
 ImageFilters* FindCameraImageFilters(int32_t cameraInstanceID);
-ImageFilters& GetOrCreateCameraImageFilters(int32_t cameraInstanceID);
-void ForgetCameraImageFilters(int32_t cameraInstanceID);
-// Installs the image-effects hook; uninstalling forgets every camera's lists.
+// Installs the hook through which the script host adds and removes the filters of the camera
+// beside a behaviour.
 void InstallImageEffectsHook();
 void UninstallImageEffectsHook();

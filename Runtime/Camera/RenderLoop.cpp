@@ -2,10 +2,17 @@
 
 RenderLoop* CreateRenderLoop(Camera& camera)
 {
-    return new RenderLoop{&camera};
+    RenderLoop* loop = new RenderLoop();
+    loop->camera = &camera;
+    return loop;
 }
 
 void DeleteRenderLoop(RenderLoop* loop)
 {
     delete loop;
+}
+
+ImageFilters* GetRenderLoopImageFilters(RenderLoop& loop)
+{
+    return &loop.imageFilters;
 }

@@ -3,20 +3,25 @@
 #include <cstdint>
 #include <map>
 
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 
 class Camera;
 class RenderTexture;
 
-// A camera's render loop: what its render paths keep between frames. It starts empty.
+// A camera's render loop: what its render paths keep between frames, and the camera's image
+// filters. It starts empty.
 struct RenderLoop
 {
-    Camera* camera;
+    Camera* camera = nullptr;
+    ImageFilters imageFilters;
 };
 
 RenderLoop* CreateRenderLoop(Camera& camera);
 void DeleteRenderLoop(RenderLoop* loop);
+// The camera's image filters (never null).
+ImageFilters* GetRenderLoopImageFilters(RenderLoop& loop);
 
 // One light's shadow map kept for later passes of the camera (or its other eye).
 struct CachedShadowMap

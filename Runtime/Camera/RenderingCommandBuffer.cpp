@@ -164,10 +164,14 @@ void RenderingCommandBuffer::Execute(GlobalShaderState& context)
     GfxDeviceMatricesScope matrices(device);
     const int savedCount = std::clamp(device.GetActiveRenderTargetCount(), 1, int(RenderSurfaceSetup::kMaxColorSurfaces));
     RenderSurfaceBase* savedColors[RenderSurfaceSetup::kMaxColorSurfaces] = {};
-    RenderTexture* savedTexture = RenderTexture::GetActive(0);
+    RenderTexture* savedTextures[RenderSurfaceSetup::kMaxColorSurfaces] = {};
     for (int i = 0; i < savedCount; ++i)
+    {
         savedColors[i] = device.GetActiveRenderColorSurface(i);
+        savedTextures[i] = RenderTexture::GetActive(i);
+    }
     RenderSurfaceBase* savedDepth = device.GetActiveRenderDepthSurface();
+    const int savedCubeFace = device.GetCurrentCubemapFace();
     bool targetsChanged = false;
     RenderTexture* shadowMap = nullptr;
     int shadowFilterMode = 0;
@@ -317,7 +321,7 @@ void RenderingCommandBuffer::Execute(GlobalShaderState& context)
             RenderSurfaceBase* depth = depthTexture != nullptr ? depthTexture->GetDepthSurface() : device.GetBackBufferDepthSurface();
             if (resolved)
             {
-                RenderTexture::SetRenderTargets(count, colors, depth, textures[0], in.At<int32_t>(112), in.At<int32_t>(116), 0);
+                RenderTexture::SetActiveMultiple(count, colors, depth, textures, in.At<int32_t>(112), in.At<int32_t>(116), 0);
                 targetsChanged = true;
             }
             break;
@@ -424,7 +428,7 @@ void RenderingCommandBuffer::Execute(GlobalShaderState& context)
         shadowMap->SetFilterMode(shadowFilterMode);
     }
     if (targetsChanged)
-        RenderTexture::SetRenderTargets(savedCount, savedColors, savedDepth, savedTexture, 0, -1, 0);
+        RenderTexture::SetActiveMultiple(savedCount, savedColors, savedDepth, savedTextures, 0, savedCubeFace, 0);
     context.applyStencilState = savedStencil;
 }
 

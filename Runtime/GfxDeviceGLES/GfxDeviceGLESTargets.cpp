@@ -88,6 +88,7 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float de
 void GfxDeviceGLES::SetRenderTargets(const RenderSurfaceSetup& setup)
 {
     FramebufferManagerGLES& manager = GetFramebufferManager();
+    m_CurrentCubemapFace = setup.cubemapFace;
     if ((setup.flags & 0x10) == 0 && MakeFramebufferKeyGLES(setup) == MakeFramebufferKeyGLES(manager.GetRequestedSetup()))
         return;
     ++GetRealGfxDevice().GetFrameStats().GetDrawStats().renderTargetChanges;

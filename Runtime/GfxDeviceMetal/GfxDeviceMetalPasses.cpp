@@ -140,6 +140,7 @@ void MetalApplyRenderTargets(const RenderSurfaceSetup& setup)
 void GfxDeviceMetal::SetRenderTargets(const RenderSurfaceSetup& setup)
 {
     const RenderSurfaceSetup& current = GetMetalFrameState().renderTargets;
+    m_CurrentCubemapFace = setup.cubemapFace;
     bool same = setup.depth == current.depth && setup.colorCount == current.colorCount && setup.mipLevel == current.mipLevel &&
                 setup.cubemapFace == current.cubemapFace && setup.extra == current.extra;
     for (int i = 0; same && i < RenderSurfaceSetup::kMaxColorSurfaces; ++i)

@@ -82,6 +82,7 @@ void GfxDevice::OnCreate()
     m_StencilRefBits = 0;
     m_InvertProjectionMatrix = false;
     m_UserBackfaceMode = false;
+    m_CurrentCubemapFace = -1;
     m_DeviceMode = 0;
     m_ForceCullMode = -1;
     m_RenderTargetValue = -1;

@@ -344,6 +344,8 @@ public:
     float GetGlobalDepthBias() const { return m_GlobalDepthBias; }
     float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
+    // The cube face of the render-target setup made current last (-1 none).
+    int GetCurrentCubemapFace() const { return m_CurrentCubemapFace; }
     bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
     int GetForceCullMode() const { return m_ForceCullMode; }
     BuiltinMatrixBinding* GetStageMatrixBindings(int stage) const { return m_StageMatrixBindings[stage]; }
@@ -370,6 +372,7 @@ protected:
     int m_StencilRefBits;
     bool m_InvertProjectionMatrix;
     bool m_UserBackfaceMode;
+    int32_t m_CurrentCubemapFace;
     int32_t m_ForceCullMode;
     int32_t m_Renderer;
     int32_t m_DeviceSetting;

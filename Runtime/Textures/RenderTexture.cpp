@@ -589,6 +589,21 @@ bool RenderTexture::SetActive(RenderTexture* texture, int mipLevel, int cubeFace
     return SetRenderTargets(1, &color, depth, texture, mipLevel, cubeFace, flags);
 }
 
+bool RenderTexture::SetActiveMultiple(int colorCount, RenderSurfaceBase* const* colorSurfaces, RenderSurfaceBase* depthSurface,
+                                      RenderTexture* const* textures, int mipLevel, int cubeFace, uint32_t flags)
+{
+    if (!IsGfxDevice())
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    colorCount = std::clamp(colorCount, 1, int(RenderSurfaceSetup::kMaxColorSurfaces));
+    RenderSurfaceBase* colors[RenderSurfaceSetup::kMaxColorSurfaces] = {};
+    for (int i = 0; i < colorCount; ++i)
+        colors[i] = colorSurfaces[i] != nullptr ? colorSurfaces[i] : device.GetBackBufferColorSurface();
+    if (depthSurface == nullptr)
+        depthSurface = device.GetBackBufferDepthSurface();
+    return SetRenderTargets(colorCount, colors, depthSurface, textures != nullptr ? textures[0] : nullptr, mipLevel, cubeFace, flags);
+}
+
 bool RenderTexture::SetRenderTargets(int colorCount, RenderSurfaceBase* const* colorSurfaces, RenderSurfaceBase* depthSurface,
                                      RenderTexture* texture, int mipLevel, int cubeFace, uint32_t flags)
 {

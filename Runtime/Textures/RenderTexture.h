@@ -76,6 +76,11 @@ public:
     // The lower half of SetActive for callers that hold surfaces.
     static bool SetRenderTargets(int colorCount, RenderSurfaceBase* const* colorSurfaces, RenderSurfaceBase* depthSurface,
                                  RenderTexture* texture, int mipLevel, int cubeFace, uint32_t flags);
+    // Several colour surfaces with their owning textures (null: the back buffer) and a depth
+    // surface made current at once; empty colour entries and a missing depth surface are the
+    // back buffer's.
+    static bool SetActiveMultiple(int colorCount, RenderSurfaceBase* const* colorSurfaces, RenderSurfaceBase* depthSurface,
+                                  RenderTexture* const* textures, int mipLevel, int cubeFace, uint32_t flags);
     // Makes the back buffer active, then releases every render texture.
     static void ReleaseAll();
     // Tells the device the contents are not needed; null: the back buffer's.

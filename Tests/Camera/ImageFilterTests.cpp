@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Camera/RecordingCameraFixture.h"
@@ -278,28 +279,36 @@ TEST_F(ImageFilterTest, TheImageEffectsHookFillsTheCamerasListsInComponentOrder)
     InstallImageEffectsHook();
     ASSERT_NE(GetIImageEffects(), nullptr);
     Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
-    Palvo::Component* cameraComponent = NewObjectWithInstanceID<Palvo::Component>(kMemBaseObject);
+    Camera* camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
     Palvo::Component* early = NewObjectWithInstanceID<Palvo::Component>(kMemBaseObject);
     Palvo::Component* late = NewObjectWithInstanceID<Palvo::Component>(kMemBaseObject);
-    for (Palvo::Component* c : {cameraComponent, early, late})
-        go->AddComponentInternal(c);
+    go->AddComponentInternal(camera);
+    go->AddComponentInternal(early);
+    go->AddComponentInternal(late);
     // Registered in the other order: the lists follow the components' places.
-    GetIImageEffects()->AddImageEffect(cameraComponent, ImageEffectRecord{late, &NoteFilter, false, false});
-    GetIImageEffects()->AddImageEffect(cameraComponent, ImageEffectRecord{early, &NoteFilter, false, false});
-    GetIImageEffects()->AddImageEffect(cameraComponent, ImageEffectRecord{early, &NoteFilter, false, true});
-    ImageFilters* lists = FindCameraImageFilters(cameraComponent->GetInstanceID());
-    ASSERT_NE(lists, nullptr);
-    ASSERT_EQ(lists->GetFinalFilters().size(), 2u);
-    EXPECT_EQ(lists->GetFinalFilters()[0].component, early);
-    EXPECT_EQ(lists->GetFinalFilters()[0].componentIndex, 1);
-    EXPECT_EQ(lists->GetFinalFilters()[1].component, late);
-    EXPECT_EQ(lists->GetOpaqueFilters().size(), 1u);
-    GetIImageEffects()->RemoveImageEffect(cameraComponent, early);
-    EXPECT_EQ(lists->GetFinalFilters().size(), 1u);
-    EXPECT_TRUE(lists->GetOpaqueFilters().empty());
+    GetIImageEffects()->AddImageEffect(camera, ImageEffectRecord{late, &NoteFilter, false, false});
+    GetIImageEffects()->AddImageEffect(camera, ImageEffectRecord{early, &NoteFilter, false, false});
+    GetIImageEffects()->AddImageEffect(camera, ImageEffectRecord{early, &NoteFilter, false, true});
+    // The lists are the camera's render loop's, found by the camera's instance ID too.
+    const ImageFilters& lists = *GetRenderLoopImageFilters(*camera->GetRenderLoop());
+    EXPECT_EQ(FindCameraImageFilters(camera->GetInstanceID()), &lists);
+    EXPECT_EQ(FindCameraImageFilters(early->GetInstanceID()), nullptr);
+    ASSERT_EQ(lists.GetFinalFilters().size(), 2u);
+    EXPECT_EQ(lists.GetFinalFilters()[0].component, early);
+    EXPECT_EQ(lists.GetFinalFilters()[0].componentIndex, 1);
+    EXPECT_EQ(lists.GetFinalFilters()[1].component, late);
+    EXPECT_EQ(lists.GetFinalFilters()[1].componentIndex, 2);
+    EXPECT_EQ(lists.GetOpaqueFilters().size(), 1u);
+    // Another camera's lists stay apart; an object that is no camera is ignored.
+    Camera* other = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+    GetIImageEffects()->AddImageEffect(early, ImageEffectRecord{late, &NoteFilter, false, false});
+    EXPECT_TRUE(GetRenderLoopImageFilters(*other->GetRenderLoop())->IsEmpty());
+    EXPECT_EQ(lists.GetFinalFilters().size(), 2u);
+    GetIImageEffects()->RemoveImageEffect(camera, early);
+    EXPECT_EQ(lists.GetFinalFilters().size(), 1u);
+    EXPECT_TRUE(lists.GetOpaqueFilters().empty());
     UninstallImageEffectsHook();
     EXPECT_EQ(GetIImageEffects(), nullptr);
-    EXPECT_EQ(FindCameraImageFilters(cameraComponent->GetInstanceID()), nullptr);
 }
 
 TEST_F(ImageFilterTest, WithoutRenderTexturesFiltersSayItOnceAndDoNothing)

@@ -2,13 +2,20 @@
 // writes them, the device calls each command makes, reference resolution and hostile streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/VozoreVarProgram.h"
+#include "Runtime/Shaders/VozoreVarShader.h"
+#include "Runtime/Shaders/VozoreVarSubProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Camera/RecordingCameraFixture.h"
 
@@ -52,6 +59,15 @@ struct Stream
     Stream& ReleaseTemporary(int32_t name) { return Int(9).Int(name); }
     // Kind 7: colour, flags, depth 1, stencil 0.
     Stream& Clear(float r, float g, float b, float a, int32_t flags) { return Int(7).Float(r).Float(g).Float(b).Float(a).Int(flags).Float(1.0f).Int(0); }
+    // The flat form of a property sheet holding one float, 44 bytes: bounds 0 1 1 1 1 1, the name,
+    // offset 0, flag 0 and three bytes of padding, the value, the hash.
+    static constexpr int32_t kFloatBlockSize = 44;
+    Stream& FloatBlock(int32_t name, float value)
+    {
+        Int(0).Int(1).Int(1).Int(1).Int(1).Int(1).Int(name).Int(0);
+        const uint8_t flagAndPadding[4] = {0, 0, 0, 0};
+        return Raw(flagAndPadding, 4).Float(value).Int(0x5EED);
+    }
     // Kind 2 with an empty property block: triangles, 3 vertices, 1 instance.
     Stream& Procedural(int32_t material, int32_t pass) { return Int(2).Identity().Int(material).Int(pass).Int(0).Int(3).Int(1).Int(0); }
 };
@@ -241,13 +257,9 @@ TEST_F(CommandBufferTest, DrawPassesAllOneOrNoneWithTheMessage)
 TEST_F(CommandBufferTest, DrawMeshWithAMissingMeshStillSkipsItsPropertyBlock)
 {
     Material* material = Material::CreateMaterial(MakeShader("Test/One", 1), 0);
-    ShaderPropertySheet block;
-    block.SetFloat(Name("_Local"), 3.0f);
-    std::vector<uint8_t> flat(block.GetFlatSize());
-    block.WriteToCommandStream(flat.data());
     Stream s;
-    s.Int(1).Identity().Int(987654).Int(material->GetInstanceID()).Short(0).Short(-1).Int(static_cast<int32_t>(flat.size()));
-    s.Raw(flat.data(), flat.size()).Pad(4);
+    s.Int(1).Identity().Int(987654).Int(material->GetInstanceID()).Short(0).Short(-1).Int(Stream::kFloatBlockSize);
+    s.FloatBlock(Name("_Local"), 3.0f);
     s.SetFloat(Name("_Next"), 7.0f);
     device.ClearCalls();
     Run(s);
@@ -439,4 +451,263 @@ TEST_F(CommandBufferTest, IndirectProceduralDrawsEveryPassFromTheBuffer)
         EXPECT_EQ(draw.Int(1), 7);
         EXPECT_EQ(draw.Int(2), 16);
     }
+}
+
+namespace
+{
+// Two triangles over clip space.
+Mesh* MakeQuad()
+{
+    Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+    const Vector3f positions[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    mesh->SetVertices(positions, 4);
+    mesh->SetSubMeshCount(1, false);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, true);
+    return mesh;
+}
+
+// The translation (1, 2, 3), column major.
+const float kMoved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+std::vector<uint8_t> MatrixBytes(const float (&m)[16])
+{
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(m);
+    return std::vector<uint8_t>(p, p + sizeof(m));
+}
+
+class CommandBufferDrawTest : public CommandBufferTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandBufferTest::SetUp();
+        device.recordAppliedProperties = true;
+    }
+    // A material whose passes the recording device serves: each pass gets programs of a type the
+    // device makes, so applying a pass hands back the vertex channels.
+    Material* DrawableMaterial(const char* name, int passes)
+    {
+        Shader* shader = MakeShader(name, passes);
+        VozoreVar::SubShader& subShader = shader->GetRuntimeShader()->GetSubShader(0);
+        for (int p = 0; p < passes; ++p)
+            for (int stage : {kShaderStageVertex, kShaderStageFragment})
+            {
+                VozoreVar::Program* program = PALVO_NEW(VozoreVar::Program, kMemShader, 1, stage);
+                program->AddSubProgram(new VozoreVar::SubProgram(kShaderGpuProgramGLES3, "x", 1, nullptr));
+                subShader.GetPass(p).GetState().SetProgram(stage, program);
+                program->Release();
+            }
+        return Material::CreateMaterial(shader, 0);
+    }
+    // The calls of these operations, in order.
+    std::vector<GfxCall> CallsAmong(std::initializer_list<int> slots) const
+    {
+        std::vector<GfxCall> out;
+        for (const GfxCall& call : device.calls)
+            if (std::find(slots.begin(), slots.end(), call.slot) != slots.end())
+                out.push_back(call);
+        return out;
+    }
+    static std::vector<int> SlotsOf(const std::vector<GfxCall>& calls)
+    {
+        std::vector<int> slots;
+        for (const GfxCall& call : calls)
+            slots.push_back(call.slot);
+        return slots;
+    }
+};
+}
+
+TEST_F(CommandBufferDrawTest, DrawRendererTakesTheRenderersWorldMatrixThenDrawsEachPass)
+{
+    Material* material = DrawableMaterial("Test/Two", 2);
+    MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
+    renderer->SetMesh(MakeQuad());
+    renderer->SetWorldMatrix(Matrix4x4f(kMoved), 4);
+    // Renderer, material, sub-mesh 0, pass -1.
+    Stream s;
+    s.Int(0).Int(renderer->GetInstanceID()).Int(material->GetInstanceID()).Short(0).Short(-1);
+
+    // A renderer with its marks set takes its transform information first: without a transform
+    // that is the identity, type 0.
+    device.ClearCalls();
+    Run(s);
+    std::vector<GfxCall> calls = CallsAmong({kGfxOpSetWorldMatrixAndType, kGfxOpAddSetPassCall, kGfxOpDrawBuffers});
+    EXPECT_EQ(SlotsOf(calls), (std::vector<int>{kGfxOpSetWorldMatrixAndType, kGfxOpAddSetPassCall, kGfxOpDrawBuffers,
+                                                kGfxOpAddSetPassCall, kGfxOpDrawBuffers}));
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].Bytes(0), MatrixBytes(kIdentity));
+    EXPECT_EQ(calls[0].Int(1), 0);
+
+    // Marks clear: the cached matrix and type as they stand; pass 1 alone draws once.
+    renderer->SetWorldMatrix(Matrix4x4f(kMoved), 4);
+    device.ClearCalls();
+    Run(Stream{}.Int(0).Int(renderer->GetInstanceID()).Int(material->GetInstanceID()).Short(0).Short(1));
+    calls = CallsAmong({kGfxOpSetWorldMatrixAndType, kGfxOpAddSetPassCall, kGfxOpDrawBuffers});
+    EXPECT_EQ(SlotsOf(calls), (std::vector<int>{kGfxOpSetWorldMatrixAndType, kGfxOpAddSetPassCall, kGfxOpDrawBuffers}));
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].Bytes(0), MatrixBytes(kMoved));
+    EXPECT_EQ(calls[0].Int(1), 4);
+
+    // Pass 2 of two: the message, and nothing drawn.
+    device.ClearCalls();
+    Run(Stream{}.Int(0).Int(renderer->GetInstanceID()).Int(material->GetInstanceID()).Short(0).Short(2));
+    EXPECT_TRUE(device.CallsOf(kGfxOpDrawBuffers).empty());
+    EXPECT_TRUE(LoggedText("RenderingCommandBuffer: invalid pass index 2 in DrawRenderer"));
+}
+
+TEST_F(CommandBufferDrawTest, DrawMeshAppliesItsPropertyBlockBeforeEachPassDraws)
+{
+    Material* material = DrawableMaterial("Test/Two", 2);
+    Mesh* mesh = MakeQuad();
+    Stream block;
+    block.FloatBlock(Name("_Local"), 3.0f);
+    Stream s;
+    s.Int(1).Raw(kMoved, sizeof(kMoved)).Int(mesh->GetInstanceID()).Int(material->GetInstanceID()).Short(0).Short(-1);
+    s.Int(Stream::kFloatBlockSize).Raw(block.bytes.data(), block.bytes.size());
+    s.SetFloat(Name("_After"), 1.0f);
+    device.ClearCalls();
+    Run(s);
+    const std::vector<GfxCall> calls =
+        CallsAmong({kGfxOpSetWorldMatrixAndType, kGfxOpAddSetPassCall, kGfxOpApplyShaderProperties, kGfxOpDrawBuffers});
+    EXPECT_EQ(SlotsOf(calls), (std::vector<int>{kGfxOpSetWorldMatrixAndType, kGfxOpAddSetPassCall, kGfxOpApplyShaderProperties, kGfxOpDrawBuffers,
+                                                kGfxOpAddSetPassCall, kGfxOpApplyShaderProperties, kGfxOpDrawBuffers}));
+    ASSERT_EQ(calls.size(), 7u);
+    EXPECT_EQ(calls[0].Bytes(0), MatrixBytes(kMoved));
+    EXPECT_EQ(calls[0].Int(1), 1);
+    // The command's own sheet, exactly as the stream carries it.
+    EXPECT_EQ(calls[2].Bytes(1), block.bytes);
+    EXPECT_EQ(calls[5].Bytes(1), block.bytes);
+    EXPECT_EQ(GlobalFloat("_After"), 1.0f);
+    EXPECT_LT(state->properties.FindFloatOffset(Name("_Local")), 0) << "the block is the command's, not global";
+    ExpectNoOwnMessages();
+}
+
+TEST_F(CommandBufferDrawTest, ProceduralDrawsTakeTheCommandsMatrixAndBlock)
+{
+    GetGraphicsCaps().hasInstancing = true;
+    GetGraphicsCaps().hasComputeShaders = true;
+    Material* material = DrawableMaterial("Test/One", 1);
+    Stream block;
+    block.FloatBlock(Name("_Local"), 0.5f);
+    struct Case
+    {
+        int32_t kind;
+        int drawSlot;
+    };
+    for (const Case& c : {Case{2, kGfxOpDrawNullGeometry}, Case{3, kGfxOpDrawNullGeometryIndirect}})
+    {
+        SCOPED_TRACE(c.kind);
+        // Pass 0, topology 0, then 6 vertices and 2 instances, or buffer 7 at offset 16.
+        Stream s;
+        s.Int(c.kind).Raw(kMoved, sizeof(kMoved)).Int(material->GetInstanceID()).Int(0).Int(0);
+        s.Int(c.kind == 2 ? 6 : 7).Int(c.kind == 2 ? 2 : 16).Int(Stream::kFloatBlockSize).Raw(block.bytes.data(), block.bytes.size());
+        device.ClearCalls();
+        Run(s);
+        const std::vector<GfxCall> calls =
+            CallsAmong({kGfxOpSetWorldMatrixAndType, kGfxOpAddSetPassCall, kGfxOpApplyShaderProperties, c.drawSlot});
+        EXPECT_EQ(SlotsOf(calls), (std::vector<int>{kGfxOpSetWorldMatrixAndType, kGfxOpAddSetPassCall, kGfxOpApplyShaderProperties, c.drawSlot}));
+        ASSERT_EQ(calls.size(), 4u);
+        EXPECT_EQ(calls[0].Bytes(0), MatrixBytes(kMoved));
+        EXPECT_EQ(calls[0].Int(1), 1);
+        EXPECT_EQ(calls[2].Bytes(1), block.bytes);
+        EXPECT_EQ(calls[3].Int(0), 0);
+        EXPECT_EQ(calls[3].Int(1), c.kind == 2 ? 6 : 7);
+        EXPECT_EQ(calls[3].Int(2), c.kind == 2 ? 2 : 16);
+    }
+}
+
+TEST_F(CommandBufferDrawTest, ClearHandsItsColourDepthAndStencilToTheDevice)
+{
+    Stream s;
+    s.Int(7).Float(0.25f).Float(0.5f).Float(0.75f).Float(1.0f).Int(7).Float(0.5f).Int(3);
+    device.ClearCalls();
+    Run(s);
+    const std::vector<GfxCall> clears = device.CallsOf(kGfxOpClear);
+    ASSERT_EQ(clears.size(), 1u);
+    EXPECT_EQ(clears[0].Int(0), 7);
+    const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(colour);
+    EXPECT_EQ(clears[0].Bytes(1), std::vector<uint8_t>(p, p + sizeof(colour)));
+    EXPECT_EQ(clears[0].Float(2), 0.5);
+    EXPECT_EQ(clears[0].Int(3), 3);
+}
+
+TEST_F(CommandBufferDrawTest, BlitWithAMaterialDrawsItsPassIntoTheDestination)
+{
+    Material* material = DrawableMaterial("Test/Three", 3);
+    RenderTexture* source = MakeTarget(8, 8);
+    RenderTexture* destination = MakeTarget(8, 8);
+    RenderTexture* previous = MakeTarget(16, 16);
+    ASSERT_TRUE(RenderTexture::SetActive(previous));
+    struct Case
+    {
+        int16_t pass;
+        size_t quads;
+    };
+    for (const Case& c : {Case{1, 1}, Case{-1, 3}})
+    {
+        SCOPED_TRACE(c.pass);
+        Stream s;
+        s.Int(6).Int(source->GetInstanceID()).Int(0).Int(-1).Int(destination->GetInstanceID()).Int(0).Int(-1);
+        s.Int(material->GetInstanceID()).Short(c.pass).Short(0);
+        device.ClearCalls();
+        Run(s);
+        // The destination, a pass and a quad per pass, then the saved target.
+        std::vector<int> want{kGfxOpSetRenderTargets};
+        for (size_t i = 0; i < c.quads; ++i)
+            want.insert(want.end(), {kGfxOpAddSetPassCall, kGfxOpImmediateBegin, kGfxOpImmediateEnd});
+        want.push_back(kGfxOpSetRenderTargets);
+        const std::vector<GfxCall> calls =
+            CallsAmong({kGfxOpSetRenderTargets, kGfxOpAddSetPassCall, kGfxOpImmediateBegin, kGfxOpImmediateEnd});
+        EXPECT_EQ(SlotsOf(calls), want);
+        ASSERT_FALSE(calls.empty());
+        RenderSurfaceSetup setup;
+        ASSERT_EQ(calls[0].Bytes(0).size(), sizeof(setup));
+        std::memcpy(&setup, calls[0].Bytes(0).data(), sizeof(setup));
+        EXPECT_EQ(setup.color[0], destination->GetColorSurface());
+        EXPECT_EQ(RenderTexture::GetActive(0), previous);
+        EXPECT_EQ(material->GetTexture(Name("_MainTex")), nullptr) << "the source is unbound afterwards";
+    }
+    ExpectNoOwnMessages();
+}
+
+TEST_F(CommandBufferDrawTest, TheSavedSetupComesBackWithEveryOwnerAndItsCubeFace)
+{
+    // Two colour targets of their own textures and a third's depth.
+    RenderTexture* first = MakeTarget(8, 8);
+    RenderTexture* second = MakeTarget(8, 8);
+    RenderTexture* depth = MakeTarget(8, 8);
+    RenderSurfaceBase* colors[2] = {first->GetColorSurface(), second->GetColorSurface()};
+    RenderTexture* owners[2] = {first, second};
+    ASSERT_TRUE(RenderTexture::SetActiveMultiple(2, colors, depth->GetDepthSurface(), owners, 0, -1, 0));
+    const int32_t tmp = Name("_Tmp");
+    const Stream changing = Stream{}.GetTemporary(tmp, 8, 8).SetTarget(0, 0, tmp).ReleaseTemporary(tmp);
+    Run(changing);
+    EXPECT_EQ(device.GetActiveRenderTargetCount(), 2);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), first->GetColorSurface());
+    EXPECT_EQ(device.GetActiveRenderColorSurface(1), second->GetColorSurface());
+    EXPECT_EQ(device.GetActiveRenderDepthSurface(), depth->GetDepthSurface());
+    EXPECT_EQ(RenderTexture::GetActive(1), second);
+
+    // A cube face of a cube render texture.
+    RenderTexture* cube = NewObjectWithInstanceID<RenderTexture>(kMemTexture);
+    cube->SetWidth(16);
+    cube->SetHeight(16);
+    cube->SetDimension(4);
+    ASSERT_TRUE(cube->Create());
+    ASSERT_TRUE(RenderTexture::SetActive(cube, 0, 3, 0));
+    device.ClearCalls();
+    Run(changing);
+    const std::vector<GfxCall> setups = device.CallsOf(kGfxOpSetRenderTargets);
+    ASSERT_EQ(setups.size(), 2u) << "the temporary, then the saved setup";
+    RenderSurfaceSetup restored;
+    std::memcpy(&restored, setups[1].Bytes(0).data(), sizeof(restored));
+    EXPECT_EQ(restored.cubemapFace, 3);
+    EXPECT_EQ(restored.color[0], cube->GetColorSurface());
+    EXPECT_EQ(restored.colorCount, 1);
+    EXPECT_EQ(device.GetCurrentCubemapFace(), 3);
+    EXPECT_EQ(RenderTexture::GetActive(0), cube);
 }

@@ -115,6 +115,7 @@ TEST_F(TempBufferPoolTest, SizesBelowOneComeFromTheCurrentCamera)
         EXPECT_EQ(texture->GetHeight(), c.expectedHeight) << c.width << "x" << c.height;
     }
     EXPECT_EQ(Get(INT_MIN, 16), nullptr) << "a width whose negation overflows";
+    EXPECT_EQ(Get(16, INT_MIN), nullptr) << "a height whose negation overflows";
     EXPECT_EQ(Pool().GetTempBuffer(0, 0, 0, 0, kTempBufferCube, 1, 1), nullptr) << "a cube map never takes the camera size";
 }
 

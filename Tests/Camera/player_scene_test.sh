@@ -4,9 +4,12 @@
 # Cube", and at the end of each frame each screen camera culls, clears its viewport to black and
 # draws what it sees: "Main Camera" (world (0, 4.5, -4), 45 degrees down at the cube; 60 degrees,
 # 0.3-1000, the screen's aspect) sees all but "Hidden Cube", on layer 3, then "Inset Camera"
-# (world (0, 6, 0), looking straight down) draws the cube's top into the top right corner. The 480x640 frame-2 screenshot is checked
+# (world (0, 6, 0), looking straight down) draws the cube's top into the top right corner. The
+# main camera's background is a command buffer's instead: a 64x64 temporary cleared red and
+# copied over the screen; the pool then holds it, free. The 480x640 frame-2 screenshot is checked
 # on ES 3.2 and on ES 2.0: the cube's top and front face in "Sample Material"'s colour, two of the
-# badge's checker cells, black where "Hidden Cube" would show, and black corners. Headless, the lines come all the same.
+# badge's checker cells, red where "Hidden Cube" would show and in the corners, black in the
+# inset's own clear. Headless, the lines but the pool's come all the same.
 # Arguments after the content tool and the player go to the build: with --bad-cameras the scene
 # gains cameras that must not render, and the lines and the picture stay the same.
 set -u
@@ -35,7 +38,8 @@ probe: RenderProbe renderer Hidden Cube: MeshRenderer, mesh Cube, materials 1, b
 # camera into the top right corner (rect from the bottom left).
 want_lines="$headless_lines
 probe: RenderProbe camera Main Camera: depth 0, path 1, rect 0 0 480 640, visible 2, $seen
-probe: RenderProbe camera Inset Camera: depth 1, path 1, rect 360 480 120 160, visible 2, $seen"
+probe: RenderProbe camera Inset Camera: depth 1, path 1, rect 360 480 120 160, visible 2, $seen
+probe: RenderProbe pool: 1 free, 0 taken"
 
 # "x,y r g b" from the top left, each channel within 2.
 expected=(
@@ -43,10 +47,12 @@ expected=(
   "240,357 64 128 191"  # its front
   "81,317 0 0 255"      # a blue cell of the badge
   "89,317 255 0 0"      # the red cell beside it
-  "240,209 0 0 0"       # where "Hidden Cube" would show
+  "240,209 255 0 0"     # where "Hidden Cube" would show: the command buffer's red
   "420,80 64 128 191"   # the cube's top seen from above by "Inset Camera"
-  "0,0 0 0 0"
-  "479,639 0 0 0"
+  "5,5 255 0 0"         # the main camera's background
+  "0,639 255 0 0"
+  "479,639 255 0 0"
+  "365,5 0 0 0"         # the inset camera's own clear
 )
 
 # The probe's lines but the skinned arms' (the skinning tests check those).

@@ -12,6 +12,8 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/VozoreVarProgram.h"
+#include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Transform/Transform.h"
 #include <unistd.h>
 
@@ -209,7 +211,7 @@ TEST_F(BuildCommandTest, TheFirstLevelShowsACubeAndABadgeToItsCamera)
     EXPECT_NEAR(q.w, 0.92388f, 1e-5f);
 }
 
-TEST_F(BuildCommandTest, TheBuiltinResourcesHoldTheCubeAndTheSpriteMaterial)
+TEST_F(BuildCommandTest, TheBuiltinResourcesHoldTheCubeTheSpriteMaterialAndTheCopyShader)
 {
     ASSERT_TRUE(BuildBundle(root, false, {}));
     Mesh* cube = Load<Mesh>("palvo default resources", 10202);
@@ -246,6 +248,25 @@ TEST_F(BuildCommandTest, TheBuiltinResourcesHoldTheCubeAndTheSpriteMaterial)
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(std::string(material->GetName()), "Sprites-Default");
     EXPECT_EQ(material->GetShader(), shader);
+
+    // The copy shader that blits use: one pass, read here without a device, so with the programs
+    // of both dialects, ES 2.0 (type 5) and ES 3 (type 4), for each stage.
+    Shader* copy = Load<Shader>("palvo default resources", 66);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::string(copy->GetName()), "Hidden/BlitCopy");
+    ASSERT_NE(copy->GetRuntimeShader(), nullptr);
+    ASSERT_EQ(copy->GetRuntimeShader()->GetSubShaderCount(), 1);
+    const VozoreVar::SubShader& subShader = copy->GetRuntimeShader()->GetSubShader(0);
+    ASSERT_EQ(subShader.GetPassCount(), 1);
+    EXPECT_TRUE(subShader.GetPass(0).IsSupported());
+    for (int stage : {kShaderStageVertex, kShaderStageFragment})
+    {
+        const VozoreVar::Program* program = subShader.GetPass(0).GetState().GetProgram(stage);
+        ASSERT_NE(program, nullptr) << stage;
+        ASSERT_EQ(program->GetVariantCount(), 2u) << stage;
+        EXPECT_EQ(program->GetVariant(0)->GetGpuProgramType(), 5) << stage;
+        EXPECT_EQ(program->GetVariant(1)->GetGpuProgramType(), 4) << stage;
+    }
 }
 
 TEST_F(BuildCommandTest, TheLightAnchorHoldsADirectionalLight)

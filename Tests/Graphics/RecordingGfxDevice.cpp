@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarSubProgram.h"
 
 namespace
@@ -367,6 +368,7 @@ void RecordingGfxDevice::SetRenderTargets(const RenderSurfaceSetup& setup)
 {
     Log(kGfxOpSetRenderTargets, setup);
     m_ActiveSetup = setup;
+    m_CurrentCubemapFace = setup.cubemapFace;
 }
 
 RenderSurfaceBase* RecordingGfxDevice::GetActiveRenderColorSurface(int index)
@@ -692,7 +694,14 @@ void RecordingGfxDevice::SetTextureParams(TextureID texture, int dimension, int 
 
 void RecordingGfxDevice::ApplyShaderProperties(const ShaderPropertySheet& properties)
 {
-    Log(kGfxOpApplyShaderProperties, properties);
+    if (!recordAppliedProperties)
+    {
+        Log(kGfxOpApplyShaderProperties, properties);
+        return;
+    }
+    std::vector<uint8_t> flat(properties.GetFlatSize());
+    properties.WriteToCommandStream(flat.data());
+    Log(kGfxOpApplyShaderProperties, properties, flat);
 }
 
 void RecordingGfxDevice::ApplySharedShaderProperties(const ShaderPropertySheet& properties)

@@ -126,6 +126,8 @@ public:
     bool validState = true;
     bool restoresInvalidState = true;
     bool platformSurfaceResult = true;
+    // ApplyShaderProperties also logs the sheet's flat form (the sheet may not outlive the call).
+    bool recordAppliedProperties = false;
 
     void SetRenderer(int32_t renderer) { m_Renderer = renderer; }
     void SetDeviceReady(bool ready) { m_DeviceReady = ready; }
@@ -384,6 +386,7 @@ private:
     static GfxArg ToArg(const VertexChannelBindings& v) { return Copy(v); }
     static GfxArg ToArg(const VertexChannelLayout& v) { return Copy(v); }
     static GfxArg ToArg(const VertexStreamSource& v) { return Copy(v); }
+    static GfxArg ToArg(const std::vector<uint8_t>& v) { return v; }
     template<class T>
     static GfxArg ToArg(const T& value)
     {

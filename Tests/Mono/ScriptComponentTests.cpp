@@ -6,6 +6,9 @@
 
 #include "KovraSet/Layouts.h"
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -15,6 +18,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "libkovra/vm/Exception.h"
@@ -92,6 +96,39 @@ TEST_F(ScriptComponentTest, LifeCycleOfABehaviourOnAnActiveGameObject)
     DestroyObjectImmediate(go);
     EXPECT_EQ(TakeProbeLines(), (Lines{"LifecycleProbe Awake", "LifecycleProbe OnEnable", "LifecycleProbe Start", "LifecycleProbe Update 1", "-- frame",
                                   "LifecycleProbe Update 2", "-- frame", "LifecycleProbe OnDisable", "LifecycleProbe OnDestroy"}));
+}
+
+TEST_F(ScriptComponentTest, AnImageFilterScriptJoinsAndLeavesItsCamerasFilterList)
+{
+    InstallImageEffectsHook();
+    struct Uninstall
+    {
+        ~Uninstall() { UninstallImageEffectsHook(); }
+    } uninstall;
+    Palvo::GameObject* go = CreateGameObjectWithName("eye");
+    std::string error;
+    auto* camera = static_cast<Camera*>(AddComponentByName(*go, "Camera", &error));
+    ASSERT_NE(camera, nullptr) << error;
+    MonoBehaviour* filter = AddScript(*go, "ImageFilterProbe");
+    const ImageFilters& lists = *GetRenderLoopImageFilters(*camera->GetRenderLoop());
+    ASSERT_EQ(lists.GetFinalFilters().size(), 1u);
+    EXPECT_TRUE(lists.GetOpaqueFilters().empty());
+    const ImageFilter entry = lists.GetFinalFilters()[0];
+    EXPECT_EQ(entry.component, filter);
+    EXPECT_EQ(entry.componentIndex, 2) << "after the transform and the camera";
+
+    // The entry's callback is the script's OnRenderImage, handed the chain's textures.
+    RenderTexture* source = NewObjectWithInstanceID<RenderTexture>(kMemTexture);
+    source->SetName("Scene RT");
+    entry.callback(entry.component, source, nullptr);
+    EXPECT_EQ(TakeProbeLines(), (Lines{"ImageFilterProbe source Scene RT", "ImageFilterProbe destination <none>"}));
+
+    // Disabled, the behaviour leaves the list; enabled again, it comes back.
+    filter->SetEnabled(false);
+    EXPECT_TRUE(lists.IsEmpty());
+    filter->SetEnabled(true);
+    EXPECT_EQ(lists.GetFinalFilters().size(), 1u);
+    DestroyObjectImmediate(go);
 }
 
 TEST_F(ScriptComponentTest, AScriptWithOnlyStartJoinsNoUpdateListButStarts)

@@ -961,7 +961,7 @@ void GfxDeviceClient::SetRenderTargets(const RenderSurfaceSetup& setup)
         m_ActiveColor[i] = i < count ? setup.color[i] : nullptr;
     m_ActiveDepth = setup.depth;
     m_ActiveCount = setup.colorCount;
-    m_ActiveCubemapFace = setup.cubemapFace;
+    m_CurrentCubemapFace = setup.cubemapFace;
     RenderSurfaceBase* color0 = setup.color[0];
     if (count > 0 && color0 != nullptr && !color0->backBuffer && setup.depth != nullptr &&
         (color0->width != setup.depth->width || color0->height != setup.depth->height))

@@ -301,7 +301,6 @@ private:
     RenderSurfaceBase* m_ActiveColor[RenderSurfaceSetup::kMaxColorSurfaces] = {};
     RenderSurfaceBase* m_ActiveDepth = nullptr;
     int32_t m_ActiveCount = 1;
-    int32_t m_ActiveCubemapFace = -1;
     ClientRenderSurface* m_ClientBackBufferColor = nullptr;
     ClientRenderSurface* m_ClientBackBufferDepth = nullptr;
     bool m_RandomWriteTargets = false;
