@@ -27,9 +27,6 @@ namespace
 {
 const char* const kSpotCookieName = "Soft.psd";
 
-DefaultReflectionState s_DefaultReflection;
-int s_ReflectionProbeRenderDepth = 0;
-
 void SetBuiltinVector(const char* name, const Vector4f& value)
 {
     if (!IsGfxDevice())
@@ -92,8 +89,7 @@ void RenderSettings::InitializeClass()
     RegisterRenamedField("RenderSettings", "m_Ambient", "m_AmbientLight");
     RegisterRenamedField("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
     LightManager::Create();
-    s_DefaultReflection = DefaultReflectionState();
-    s_ReflectionProbeRenderDepth = 0;
+    ReflectionProbes::Create();
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
         RuntimeSceneManager::RegisterCallback(scenes->GetActiveSceneChangedCallbacks(), &RenderSettings::OnActiveSceneChanged);
 }
@@ -110,7 +106,7 @@ void RenderSettings::CleanupClass()
     ReleaseSkyboxBuffers();
     CleanupBuiltinTextures();
     LightManager::Destroy();
-    s_DefaultReflection = DefaultReflectionState();
+    ReflectionProbes::Destroy();
 }
 
 void RenderSettings::ResetToDefaults()
@@ -183,8 +179,9 @@ void RenderSettings::Apply()
     UpdateFog();
     UpdateHaloFalloff();
     RefreshLightHalosAndFlares();
-    s_DefaultReflection.cubemap = m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection.GetInstanceID() : m_CustomReflection.GetInstanceID();
-    s_DefaultReflection.intensity = m_ReflectionIntensity;
+    if (ReflectionProbes* probes = GetReflectionProbes())
+        probes->SetDefaultReflection(m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection.GetInstanceID() : m_CustomReflection.GetInstanceID(),
+                                     m_ReflectionIntensity);
 }
 
 void RenderSettings::SetFogEnabled(bool enabled)
@@ -305,12 +302,3 @@ Light* RenderSettings::GetSun() const
 }
 
 RenderSettings* GetRenderSettings() { return static_cast<RenderSettings*>(GetManagerPointerByIndex(kRenderSettings)); }
-
-const DefaultReflectionState& GetDefaultReflectionState() { return s_DefaultReflection; }
-
-Cubemap* GetDefaultReflectionTexture() { return Resolve<Cubemap>(s_DefaultReflection.cubemap); }
-
-Vector4f GetDefaultReflectionDecodeValues() { return Vector4f(s_DefaultReflection.intensity, 1.0f, 0.0f, 0.0f); }
-
-int GetReflectionProbeRenderDepth() { return s_ReflectionProbeRenderDepth; }
-void SetReflectionProbeRenderDepth(int depth) { s_ReflectionProbeRenderDepth = depth; }

@@ -6,6 +6,7 @@
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
 class Material;
@@ -90,20 +91,6 @@ private:
 
 // The manager in effect (level-manager slot 24), or null.
 RenderSettings* GetRenderSettings();
-
-// What the reflection-probe manager holds of the render settings: the default reflection and
-// its intensity. No probes yet.
-struct DefaultReflectionState
-{
-    int32_t cubemap = 0;
-    float intensity = 1.0f;
-};
-const DefaultReflectionState& GetDefaultReflectionState();
-Cubemap* GetDefaultReflectionTexture();
-Vector4f GetDefaultReflectionDecodeValues();
-// Non-zero while a reflection probe is being rendered.
-int GetReflectionProbeRenderDepth();
-void SetReflectionProbeRenderDepth(int depth);
 
 template<class TransferFunction>
 void RenderSettings::Transfer(TransferFunction& transfer)

@@ -8,6 +8,7 @@
 #include "Runtime/Lighting/ForwardLightList.h"
 #include "Runtime/Lighting/ForwardLightParams.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/ObjectLightLists.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -164,6 +165,40 @@ TEST_F(ForwardLightParamsTest, TheCrossFadedLightIsSplitBetweenBaseAndAdditivePa
     ExpectVector(V("_WorldSpaceLightPos0"), 1, 2, 3, 1, "additive position");
     ExpectVector(V("_LightColor0"), 0.25f, 0.25f, 0.25f, 0.25f, "additive colour");
     EXPECT_TRUE(On("POINT"));
+}
+
+// Five point lights of importance 5..1 and a budget of 4: the fourth fades out of its additive
+// pass at (2 - 1) / (3 - 1 + 0.001) and is drawn again in the base pass at the rest.
+TEST_F(ForwardLightParamsTest, TheLastPixelLightIsSharedWithTheBasePass)
+{
+    ActiveLights lights;
+    for (int i = 0; i < 5; ++i)
+    {
+        Light(i, kLightPoint, Vector3f(static_cast<float>(i), 0, 0), ColorRGBAf(1, 1, 1, 1));
+        m_Active[i].cullingMask = 0xFFFFFFFFu;
+        m_Active[i].lightmapKind = 2;
+        m_Active[i].light->AddRef();
+        lights.lights.push_back(m_Active[i]);
+    }
+    const ObjectLightEntry entries[5] = {{0, 5}, {1, 4}, {2, 3}, {3, 2}, {4, 1}};
+    ObjectLightNode node{};
+    ForwardLightSettings settings;
+    settings.maxPixelLights = 4;
+    settings.base.SetZero();
+    dynamic_array<uint8_t> buffer;
+    const ForwardLightList& list = GetForwardLightList(buffer, BuildForwardLightList(buffer, entries, 5, lights, node, settings));
+    ASSERT_EQ(list.perPixelCount, 4);
+    ASSERT_EQ(list.perVertexCount, 2);
+
+    SetupForwardBaseLights(list, state, device);
+    ExpectVector(V("palvo_4LightPosX0"), 3, 4, 0, 0, "the fourth again, then the fifth");
+    ExpectVector(V("palvo_LightColor0"), 0.50025f, 0.50025f, 0.50025f, 0.50025f, "the fourth's rest");
+    ExpectVector(V("palvo_LightColor1"), 1, 1, 1, 1, "the fifth");
+    ExpectVector(V("palvo_LightColor2"), 0, 0, 0, 0, "unused");
+
+    SetupForwardAddLight(*list.GetLights()[3]->light, state, list.lastPixelLightFade, device);
+    ExpectVector(V("_LightColor0"), 0.49975f, 0.49975f, 0.49975f, 0.49975f, "the fourth's additive pass");
+    ExpectVector(V("_WorldSpaceLightPos0"), 3, 0, 0, 1, "the fourth's position");
 }
 
 TEST_F(ForwardLightParamsTest, LightMatricesOfPointSpotAndCookieDirectionalLights)

@@ -1,8 +1,13 @@
 // Pass options against the quality level and the choice of a replacement sub-shader.
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Lighting/RenderLoopHelpers.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
+#include "Tests/Shaders/RecordingShaderFixture.h"
 
 using VozoreVar::Pass;
 using VozoreVar::RuntimeShader;
@@ -65,5 +70,42 @@ TEST(RenderLoopHelpers, ReplacementSubShaderChoice)
     for (const Case& c : cases)
         EXPECT_EQ(GetReplacementSubShaderIndex(c.shader, c.replacement, c.tagName, c.tagValue), c.expected)
             << (c.replacement == nullptr) << " " << c.tagName << " " << c.tagValue;
+}
+using RenderLoopHelpersMaterialTest = RecordingShaderFixture<Gles3RecordingDevice>;
+
+// A material's pass against the current quality level: "Good" has soft vegetation, "Simple" not.
+TEST_F(RenderLoopHelpersMaterialTest, PassOptionsFollowTheCurrentQualityLevel)
+{
+    const char* text =
+        "Shader \"Options\" { SubShader {"
+        " Pass { Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } }"
+        " Pass { Tags { \"RequireOptions\" = \"SoftVegetation\" }"
+        " Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } } } }";
+    Shader* shader = NewObjectWithInstanceID<Shader>(kMemShader);
+    ASSERT_TRUE(shader->SetScript(text));
+    Material* material = Material::CreateMaterial(shader, 0);
+    ASSERT_EQ(material->GetPassCount(), 2);
+
+    EXPECT_EQ(GetSoftVegetationOption(), 0) << "no quality settings";
+    EXPECT_TRUE(PassOptionsSupported(0, *material));
+    EXPECT_FALSE(PassOptionsSupported(1, *material));
+
+    QualitySettings* quality = NewObjectWithInstanceID<QualitySettings>(kMemBaseObject);
+    quality->ResetToDefaults();
+    SetManagerByIndex(kQualitySettings, quality);
+    struct Case
+    {
+        int level;
+        uint8_t option;
+        bool vegetationPass;
+    } cases[] = {{QualitySettings::kGoodLevel, 1, true}, {QualitySettings::kGoodLevel - 1, 0, false}};
+    for (const Case& c : cases)
+    {
+        quality->m_CurrentQuality = c.level;
+        EXPECT_EQ(GetSoftVegetationOption(), c.option) << c.level;
+        EXPECT_TRUE(PassOptionsSupported(0, *material)) << c.level;
+        EXPECT_EQ(PassOptionsSupported(1, *material), c.vegetationPass) << c.level;
+    }
+    SetManagerByIndex(kQualitySettings, nullptr);
 }
 }  // namespace

@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
@@ -527,4 +528,50 @@ TEST_F(RenderSettingsTest, ApplyBindsTheBuiltInTexturesForMissingOnes)
     EXPECT_EQ(s->m_HaloTexture.GetInstanceID(), 987654) << "the stored reference stays";
     // No built-in "Soft.psd" here: the cookie becomes none, with the resource error logged.
     EXPECT_EQ(s->m_SpotCookie.GetInstanceID(), 0);
+}
+
+TEST_F(RenderSettingsTest, TheDefaultReflectionReachesTheProbeManager)
+{
+    InitializeBuiltinTextures();
+    ReflectionProbes* probes = GetReflectionProbes();
+    ASSERT_NE(probes, nullptr) << "made with the render settings' class";
+    const Cubemap* black = GetBuiltinBlackCubeTexture();
+    ASSERT_NE(black, nullptr);
+    const float inf = std::numeric_limits<float>::infinity();
+
+    // Mode 0 with no generated reflection: the black cube, decoded as a plain gamma texture.
+    RenderSettings* s = MakeSettings();
+    s->m_GeneratedSkyboxReflection.SetInstanceID(987654);  // resolves to nothing
+    s->Apply();
+    EXPECT_EQ(probes->GetDefaultReflectionTexture(), black->GetInstanceID());
+    ExpectVector(probes->GetDefaultReflectionDecodeValues(), 1.0f, 0.01f, 0.0f, 0.0f);
+    const ReflectionProbeBlendData data = probes->GetDefaultReflectionData();
+    EXPECT_EQ(data.blendFactor, 0.0f);
+    for (const ReflectionProbeEntry& e : data.probes)
+    {
+        EXPECT_EQ(e.boxCenter, Vector3f(0, 0, 0));
+        EXPECT_EQ(e.boxExtent, Vector3f(inf, inf, inf));
+        EXPECT_EQ(e.textureID, GetBuiltinBlackCubeTextureID());
+        ExpectVector(e.hdr, 1.0f, 0.01f, 0.0f, 0.0f);
+        EXPECT_EQ(e.probePosition, Vector3f(0, 0, 0));
+        EXPECT_EQ(e.boxProjection, 0.0f);
+    }
+
+    // Mode 1 takes the custom cubemap: an RGBM one (encoding 2) at intensity 0.5 in gamma space
+    // decodes with (5 x 0.5, 1).
+    Cubemap* custom = NewObjectWithInstanceID<Cubemap>(kMemTexture);
+    custom->SetLightmapFormat(2);
+    s->m_DefaultReflectionMode = 1;
+    s->m_CustomReflection = PPtr<Cubemap>(custom);
+    s->m_ReflectionIntensity = 0.5f;
+    s->Apply();
+    EXPECT_EQ(probes->GetDefaultReflectionTexture(), custom->GetInstanceID());
+    ExpectVector(probes->GetDefaultReflectionDecodeValues(), 2.5f, 1.0f, 0.0f, 0.0f);
+    const ReflectionProbeBlendData customData = probes->GetDefaultReflectionData();
+    for (const ReflectionProbeEntry& e : customData.probes)
+    {
+        EXPECT_EQ(e.textureID, custom->GetTextureID());
+        ExpectVector(e.hdr, 2.5f, 1.0f, 0.0f, 0.0f);
+    }
+    EXPECT_EQ(GetReflectionProbeRenderDepth(), 0);
 }

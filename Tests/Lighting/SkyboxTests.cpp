@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Lighting/StoredShaderSupport.h"
 #include "Tests/Shaders/RecordingShaderFixture.h"
 
 namespace
@@ -171,6 +172,44 @@ TEST_F(SkyboxTest, MatricesAreCentredAndRestored)
     EXPECT_EQ(std::memcmp(&device.GetWorldMatrix(), &world, sizeof(world)), 0);
     EXPECT_EQ(std::memcmp(&device.GetViewMatrix(), &view, sizeof(view)), 0);
     EXPECT_EQ(std::memcmp(&device.GetProjectionMatrix(), &projection, sizeof(projection)), 0);
+}
+
+TEST_F(SkyboxTest, FacesOrSphereByThePasses)
+{
+    const std::string white = "vec4(1.0)";
+    struct Case
+    {
+        std::vector<std::string> modes;
+        size_t passes;
+        int draws;
+        bool faces;
+    } cases[] = {
+        {{}, 6, 6, true},
+        {{}, 5, 5, false},
+        {{}, 7, 7, false},
+        // A lit pass makes six passes a sphere; only always, vertex and forward-base passes draw.
+        {{"ForwardBase", "Vertex", "ForwardAdd", "ShadowCaster", "Always", "ForwardAdd"}, 6, 3, false},
+    };
+    for (const Case& c : cases)
+    {
+        Material* material = Material::CreateMaterial(LoadSkyShader(std::vector<std::string>(c.passes, white), c.modes), 0);
+        device.calls.clear();
+        DrawSkybox(material, *camera);
+        const std::vector<GfxCall> draws = device.CallsOf(kGfxOpDrawBuffers);
+        ASSERT_EQ(draws.size(), static_cast<size_t>(c.draws)) << c.passes;
+        for (size_t i = 0; i < draws.size(); ++i)
+        {
+            const std::vector<uint8_t>& bytes = draws[i].Bytes(draws[i].args.size() - 1);
+            ASSERT_EQ(bytes.size(), sizeof(DrawBuffersRange));
+            DrawBuffersRange range;
+            std::memcpy(&range, bytes.data(), sizeof(range));
+            EXPECT_EQ(range.topology, kPrimitiveTriangles);
+            EXPECT_EQ(range.indexCount, 0u);
+            // Face i from vertex 6i, or the whole sphere each time.
+            EXPECT_EQ(range.firstVertex, c.faces ? 6u * i : 0u) << i;
+            EXPECT_EQ(range.vertexCount, c.faces ? 6u : static_cast<uint32_t>(GetSkyboxSphereVertexCount())) << i;
+        }
+    }
 }
 
 TEST_F(SkyboxTest, SunLightValues)
