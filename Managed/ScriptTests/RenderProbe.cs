@@ -2,14 +2,18 @@
 namespace ScriptTests
 {
     // At Start prints each light, by name: "RenderProbe light <name>: type <t>, intensity <i>,
-    // range <r>, registered <0|1>". Once the renderers have joined the renderer scene (the end of
+    // range <r>, registered <0|1>", then "RenderProbe render settings: fog <0|1>, ambient mode
+    // <m>, sun <name|none>, skybox <name|none>". Once the renderers have joined the renderer scene (the end of
     // the first frame) prints for each, by name, "RenderProbe renderer <name>: <class>, mesh
     // <name>|none, materials <n>, bounds (<centre>) (<extent>)"; at the end of every frame each
     // screen camera culls, clears its viewport and draws what it sees, described on the first and
     // again whenever its description changes: "RenderProbe camera <name>: depth <d>, path <p>,
-    // rect <x> <y> <w> <h>, visible <n>". The depth-0 camera that clears with a solid colour has
-    // its background drawn red by a command buffer through a temporary; after the first frame
-    // drawn: "RenderProbe pool: <free> free, <taken> taken".
+    // rect <x> <y> <w> <h>, visible <n>", the first time followed by each visible renderer's
+    // forward lights, by name: "RenderProbe light set <name>: main <light|none>, additional <n>,
+    // vertex <n>". Lit materials draw their forward-base pass with those lights; a skybox camera
+    // draws the sky in place of clearing its colour. The depth-0 camera that clears with a solid
+    // colour has its background drawn red by a command buffer through a temporary; after the
+    // first frame drawn: "RenderProbe pool: <free> free, <taken> taken".
     public class RenderProbe : PalvoEngine.MonoBehaviour
     {
         public RenderProbe();

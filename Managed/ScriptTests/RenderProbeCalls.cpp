@@ -1,8 +1,10 @@
-// The render probe's internal calls: the lights and the renderer scene described, and what each
-// screen camera sees drawn with each material's first pass over a background that a command
-// buffer draws for the depth-0 camera.
+// The render probe's internal calls: the lights, the render settings and the renderer scene
+// described, and what each screen camera sees drawn with each material's first pass (lit
+// materials with their forward-base pass and the renderer's forward lights) over a background
+// that a command buffer draws for the depth-0 camera, or the sky of a skybox camera.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -19,8 +21,14 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Lighting/ForwardLightList.h"
+#include "Runtime/Lighting/ForwardLightParams.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/ObjectLightLists.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -29,6 +37,8 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -160,6 +170,92 @@ void DrawBackground(Camera& camera)
 
 bool s_PoolPrinted = false;
 
+// The forward lights of each visible renderer of one cull: the per-object light lists, then one
+// selection per renderer within the current quality level's pixel light budget.
+struct ProbeLightSets
+{
+    std::vector<ObjectLightNode> nodes;
+    dynamic_array<ObjectLightEntry> entries;
+    dynamic_array<int32_t> offsets;
+    dynamic_array<uint8_t> lists;
+    std::vector<size_t> listAt;  // per visible node; SIZE_MAX without active lights
+
+    const ForwardLightList* Get(size_t node) const { return listAt[node] == SIZE_MAX ? nullptr : &GetForwardLightList(lists, listAt[node]); }
+};
+
+void BuildProbeLightSets(const Camera& camera, const CullResults& results, ProbeLightSets& sets)
+{
+    sets.listAt.assign(results.visibleNodes.size(), SIZE_MAX);
+    const ActiveLights* lights = results.activeLights.get();
+    if (lights == nullptr)
+        return;
+    for (const VisibleNode& v : results.visibleNodes)
+    {
+        ObjectLightNode n{};
+        n.localToWorld = v.worldMatrix;
+        n.worldAABB = v.worldAABB;
+        n.localAABB = v.localAABB;
+        n.transformType = v.transformType;
+        n.renderer = v.renderer;
+        n.layer = v.renderer != nullptr ? v.renderer->GetLayer() : 0;
+        n.lightmapIndex = v.renderer != nullptr ? v.renderer->GetLightmapIndex() : 0xFFFF;
+        sets.nodes.push_back(n);
+    }
+    JobFence fence;
+    ScheduleObjectLightLists(fence, camera.CalculateRenderingPath(), sets.nodes.data(), static_cast<uint32_t>(sets.nodes.size()), *lights,
+                             sets.entries, sets.offsets);
+    SyncJobFence(fence);
+    ForwardLightSettings settings;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    settings.maxPixelLights = quality != nullptr && quality->GetCurrentPtr() != nullptr ? quality->GetCurrentPtr()->pixelLightCount : 0;
+    const RenderSettings* renderSettings = GetRenderSettings();
+    if (renderSettings != nullptr)
+        settings.base = renderSettings->GetAmbientProbeInUse();
+    else
+        settings.base.SetZero();
+    for (size_t i = 0; i < sets.nodes.size(); ++i)
+    {
+        const bool listed = sets.offsets.size() == sets.nodes.size() + 1;
+        const int32_t begin = listed ? sets.offsets[i] : 0;
+        const uint32_t count = listed ? static_cast<uint32_t>(sets.offsets[i + 1] - begin) : 0;
+        sets.listAt[i] = BuildForwardLightList(sets.lists, sets.entries.data() + begin, count, *lights, sets.nodes[i], settings);
+    }
+}
+
+// "light set" lines of one cull's visible renderers, by name.
+void EmitLightSets(const CullResults& results, const ProbeLightSets& sets)
+{
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < results.visibleNodes.size(); ++i)
+    {
+        const auto* renderer = dynamic_cast<const Renderer*>(results.visibleNodes[i].renderer);
+        const ForwardLightList* list = sets.Get(i);
+        if (renderer == nullptr || renderer->GetGameObjectPtr() == nullptr || list == nullptr)
+            continue;
+        char line[512];
+        std::snprintf(line, sizeof(line), "RenderProbe light set %s: main %s, additional %d, vertex %d", renderer->GetGameObject().GetName(),
+                      list->mainLight != nullptr ? LightName(*list->mainLight->light).c_str() : "none", list->perPixelCount, list->perVertexCount);
+        lines.push_back(line);
+    }
+    std::stable_sort(lines.begin(), lines.end());
+    for (const std::string& line : lines)
+        Emit(line);
+}
+
+// The pass of the material's shader lit by the forward base pass, or -1.
+int ForwardBasePass(const Material& material)
+{
+    const Shader* shader = material.GetShader();
+    const VozoreVar::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
+        return -1;
+    const VozoreVar::SubShader& sub = runtime->GetActiveSubShader();
+    for (int i = 0; i < sub.GetPassCount(); ++i)
+        if (sub.GetPass(i).GetState().lightMode == VozoreVar::kLightModeForwardBase)
+            return i;
+    return -1;
+}
+
 // Each screen camera in the registry's order culls the scene, clears its pixel viewport and
 // draws what it sees with its own view and projection; the depth-0 camera clearing with a
 // solid colour has its colour drawn by a command buffer instead. After the first frame drawn the
@@ -191,6 +287,8 @@ void RenderProbe_DrawRenderers()
         if (!results.valid)
             continue;
         const RectInt rect = camera->GetScreenViewportRectInt();
+        ProbeLightSets lightSets;
+        BuildProbeLightSets(*camera, results, lightSets);
         auto described = DescribedCameras().find(id);
         if (describe || described != DescribedCameras().end())
         {
@@ -201,12 +299,16 @@ void RenderProbe_DrawRenderers()
                 DescribedCameras()[id] = std::move(line);
             }
         }
-        uint32_t clearFlags = 7;
+        // A skybox camera draws its sky over the cleared depth instead of clearing the colour.
+        Material* sky = camera->GetClearFlags() == Camera::kClearSkybox ? GetSkyboxComponentMaterial() : nullptr;
+        uint32_t clearFlags = sky != nullptr ? 6 : 7;
         if (camera->GetDepth() == 0.0f && camera->GetClearFlags() == Camera::kClearSolidColor)
         {
             DrawBackground(*camera);
             clearFlags = 6;  // depth and stencil
         }
+        if (describe)
+            EmitLightSets(results, lightSets);
         device.SetProjectionMatrix(camera->GetProjectionMatrix());
         device.SetViewMatrix(camera->GetWorldToCameraMatrix());
         device.SetViewport(rect);
@@ -214,8 +316,18 @@ void RenderProbe_DrawRenderers()
         device.SetScissorRect(rect);
         device.Clear(clearFlags, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
         device.DisableScissor();
-        for (const VisibleNode& node : results.visibleNodes)
+        if (sky != nullptr)
+            DrawSkybox(sky, *camera);
+        if (RenderSettings* settings = GetRenderSettings())
         {
+            settings->UpdateFog();
+            settings->SetupAmbientShaderGlobals();
+        }
+        GlobalShaderState& global = GetGlobalShaderState();
+        LightShaderState lightState{global.keywords, global.properties};
+        for (size_t n = 0; n < results.visibleNodes.size(); ++n)
+        {
+            const VisibleNode& node = results.visibleNodes[n];
             auto* renderer = dynamic_cast<Renderer*>(node.renderer);
             if (renderer == nullptr)
                 continue;
@@ -227,7 +339,13 @@ void RenderProbe_DrawRenderers()
                 if (material == nullptr || material->GetPassCount() <= 0)
                     continue;
                 device.SetWorldMatrixAndType(node.worldMatrix, static_cast<int>(node.transformType));
-                const VertexChannelBindings* bindings = material->SetPass(0, GetGlobalShaderState(), 0);
+                int pass = ForwardBasePass(*material);
+                const ForwardLightList* lights = lightSets.Get(n);
+                if (pass >= 0 && lights != nullptr)
+                    SetupForwardBaseLights(*lights, lightState, device);
+                else
+                    pass = 0;
+                const VertexChannelBindings* bindings = material->SetPass(pass, GetGlobalShaderState(), 0);
                 if (bindings != nullptr)
                     renderer->Render(renderer->GetSubsetIndex(slot), *bindings);
             }
@@ -263,6 +381,16 @@ void RenderProbe_PrintLights()
         char line[512];
         std::snprintf(line, sizeof(line), "RenderProbe light %s: type %d, intensity %g, range %g, registered %d", name.c_str(), light->GetType(),
                       static_cast<double>(light->GetIntensity()), static_cast<double>(light->GetRange()), light->IsInLightManager() ? 1 : 0);
+        Emit(line);
+    }
+    if (const RenderSettings* settings = GetRenderSettings())
+    {
+        const Light* sun = settings->GetSun();
+        const Material* sky = settings->GetSkyboxMaterial();
+        char line[512];
+        std::snprintf(line, sizeof(line), "RenderProbe render settings: fog %d, ambient mode %d, sun %s, skybox %s", settings->m_Fog ? 1 : 0,
+                      settings->m_AmbientMode, sun != nullptr && sun->GetGameObjectPtr() != nullptr ? sun->GetGameObject().GetName() : "none",
+                      sky != nullptr ? sky->GetName() : "none");
         Emit(line);
     }
 }

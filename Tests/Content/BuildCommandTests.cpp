@@ -6,7 +6,16 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Mesh/MeshFilter.h"
+#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Shaders/VozoreVarShader.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tools/palvo-content/Recipes/Recipes.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -67,6 +76,7 @@ protected:
     }
 
     PersistentManager& pm() { return GetPersistentManager(); }
+    void CheckLevel0Lighting(bool skybox);
 
     template<class T>
     T* Load(const std::string& file, int64_t local)
@@ -158,9 +168,9 @@ TEST_F(BuildCommandTest, TheFirstLevelHoldsAHierarchy)
     EXPECT_EQ(byName["Crate"]->GetParent(), byName["Props"]);
     EXPECT_EQ(byName["Props"]->GetParent(), byName["World"]);
     EXPECT_EQ(byName["Props"]->GetChildCount(), 2);
-    // "Props", "Camera Rig", the rendered "Cube", "Badge" and "Hidden Cube", the skinned "Arm"
-    // and "ArmBent", and "Inset Camera".
-    EXPECT_EQ(byName["World"]->GetChildCount(), 8);
+    // "Props", "Camera Rig", the rendered "Cube", "Badge", "Hidden Cube" and "Lit Cube", the
+    // skinned "Arm" and "ArmBent", and "Inset Camera".
+    EXPECT_EQ(byName["World"]->GetChildCount(), 9);
 }
 
 TEST_F(BuildCommandTest, TheFirstLevelShowsACubeAndABadgeToItsCamera)
@@ -290,4 +300,128 @@ TEST_F(BuildCommandTest, TheLightAnchorHoldsADirectionalLight)
     EXPECT_NEAR(forward.x, 0.0f, 1e-4f);
     EXPECT_NEAR(forward.y, -1.0f, 1e-4f);
     EXPECT_NEAR(forward.z, 0.0f, 1e-4f);
+}
+
+// level0's lighting: "Lit Cube" in "Lit Material" and the render settings naming the sun and the
+// built-in cookie; with --skybox the sample sky, which the main camera clears with.
+void BuildCommandTest::CheckLevel0Lighting(bool skybox)
+{
+    RecipeOptions options;
+    options.skybox = skybox;
+    ASSERT_TRUE(BuildBundleWithOptions(root, false, options));
+    ASSERT_EQ(pm().LoadFileCompletely("level0"), 0);
+    std::map<std::string, Palvo::GameObject*> byName;
+    std::vector<Object*> objects;
+    Object::CollectObjectsOfClass(Palvo::GameObject::kClassID, objects, false);
+    for (Object* object : objects)
+        byName[object->GetName()] = static_cast<Palvo::GameObject*>(object);
+
+    Palvo::GameObject* cube = byName["Lit Cube"];
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(static_cast<const Transform*>(cube->FindTransform())->GetLocalPosition(), Vector3f(1.5f, 0.5f, 0.0f));
+    const auto* filter = static_cast<const MeshFilter*>(cube->FindComponentOfClass(MeshFilter::kClassID));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->GetSharedMesh(), pm().LookupInstanceIDByPath(kBuiltinResourcesPath, kCubeMeshFileID));
+    const auto* renderer = static_cast<const MeshRenderer*>(cube->FindComponentOfClass(MeshRenderer::kClassID));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    PPtr<Material> slot;
+    slot.SetInstanceID(renderer->GetMaterialID(0));
+    Material* lit = slot;
+    ASSERT_NE(lit, nullptr);
+    EXPECT_EQ(std::string(lit->GetName()), "Lit Material");
+    EXPECT_EQ(lit->GetSavedProperties().m_Colors.at(FastPropertyName::FromString("_Color")), ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    ASSERT_NE(lit->GetShader(), nullptr);
+    EXPECT_EQ(std::string(lit->GetShader()->GetName()), "Sample/Lit Color");
+    const VozoreVar::SubShader& litPasses = lit->GetShader()->GetRuntimeShader()->GetActiveSubShader();
+    ASSERT_EQ(litPasses.GetPassCount(), 2);
+    EXPECT_EQ(litPasses.GetPass(0).GetState().lightMode, VozoreVar::kLightModeForwardBase);
+    EXPECT_EQ(litPasses.GetPass(1).GetState().lightMode, VozoreVar::kLightModeForwardAdd);
+
+    std::vector<Object*> managers;
+    Object::CollectObjectsOfClass(RenderSettings::kClassID, managers, false);
+    ASSERT_EQ(managers.size(), 1u);
+    const RenderSettings& s = *static_cast<RenderSettings*>(managers[0]);
+    EXPECT_FALSE(s.m_Fog);
+    EXPECT_EQ(s.m_AmbientMode, 3);
+    EXPECT_EQ(s.m_AmbientSkyColor, ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    EXPECT_EQ(s.m_AmbientIntensity, 1.0f);
+    EXPECT_EQ(s.m_HaloStrength, 0.5f);
+    EXPECT_EQ(s.m_FlareStrength, 1.0f);
+    EXPECT_EQ(s.m_FlareFadeSpeed, 3.0f);
+    ASSERT_NE(byName["Light Anchor"], nullptr);
+    EXPECT_EQ(s.m_Sun.GetInstanceID(), byName["Light Anchor"]->FindComponentOfClass(Light::kClassID)->GetInstanceID());
+    EXPECT_EQ(s.m_SpotCookie.GetInstanceID(), pm().LookupInstanceIDByPath(kBuiltinResourcesPath, kSoftCookieFileID));
+
+    const Camera* camera = static_cast<const Camera*>(byName["Main Camera"]->FindComponentOfClass(Camera::kClassID));
+    ASSERT_NE(camera, nullptr);
+    if (!skybox)
+    {
+        EXPECT_EQ(s.m_SkyboxMaterial.GetInstanceID(), 0);
+        EXPECT_EQ(camera->GetClearFlags(), Camera::kClearSolidColor);
+        return;
+    }
+    EXPECT_EQ(camera->GetClearFlags(), Camera::kClearSkybox);
+    const Material* sky = s.GetSkyboxMaterial();
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(std::string(sky->GetName()), "Sample Skybox");
+    ASSERT_NE(sky->GetShader(), nullptr);
+    const VozoreVar::RuntimeShader& skyShader = *sky->GetShader()->GetRuntimeShader();
+    EXPECT_EQ(skyShader.GetActiveSubShader().GetPassCount(), 6);
+    EXPECT_FALSE(skyShader.hasLitPasses);
+}
+
+TEST_F(BuildCommandTest, TheFirstLevelIsLitByItsRenderSettings)
+{
+    CheckLevel0Lighting(false);
+}
+
+TEST_F(BuildCommandTest, WithASkyboxTheMainCameraClearsWithTheSampleSky)
+{
+    CheckLevel0Lighting(true);
+}
+
+// The default spot cookie: 64 x 64 Alpha8, max(0, 1 - r/32) with r from the texture's centre;
+// applying render settings whose cookie does not resolve takes it.
+TEST_F(BuildCommandTest, TheBuiltinSoftCookieStandsInForAMissingSpotCookie)
+{
+    ASSERT_TRUE(BuildBundle(root, false, {}));
+    pm().SetPathRemap("library/palvo default resources", "palvo default resources");
+    static const ResourcePersistenceHooks hooks = {
+        [](const std::string& path, int64_t fileID) { return GetPersistentManager().LookupInstanceIDByPath(path, fileID); },
+        [](int32_t instanceID) { return GetPersistentManager().GetStoredClassID(instanceID); },
+    };
+    SetResourcePersistenceHooks(&hooks);
+    GetBuiltinResources().Build();
+
+    RenderSettings* settings = NewObjectWithInstanceID<RenderSettings>(kMemBaseObject);
+    settings->ResetToDefaults();
+    const int32_t soft = pm().LookupInstanceIDByPath(kBuiltinResourcesPath, kSoftCookieFileID);
+    EXPECT_EQ(settings->m_SpotCookie.GetInstanceID(), soft) << "the reset names it without loading";
+    settings->m_SpotCookie.SetInstanceID(987655);  // resolves to nothing
+    settings->Apply();
+    EXPECT_EQ(settings->m_SpotCookie.GetInstanceID(), soft);
+    const Texture2D* cookie = static_cast<Texture2D*>(settings->GetSpotCookie());
+    ASSERT_NE(cookie, nullptr);
+    EXPECT_EQ(std::string(cookie->GetName()), "Soft.psd");
+    EXPECT_EQ(cookie->GetDataWidth(), 64);
+    EXPECT_EQ(cookie->GetDataHeight(), 64);
+    EXPECT_EQ(cookie->GetTextureFormat(), kTexFormatAlpha8);
+    ASSERT_NE(cookie->GetSharedData(), nullptr);
+    ASSERT_EQ(cookie->GetSharedData()->GetDataSize(), 64u * 64u);
+    const uint8_t* texels = cookie->GetSharedData()->GetData();
+    struct Texel
+    {
+        int x, y, value;
+    } kTexels[] = {
+        {32, 32, 249},  // r = 0.71: 1 - 0.0221
+        {32, 48, 123},  // r = 16.51: 0.4841
+        {63, 32, 4},    // r = 31.50: 0.0155
+        {0, 0, 0},      // r = 44.5, outside
+        {63, 63, 0},
+    };
+    for (const Texel& t : kTexels)
+        EXPECT_EQ(texels[t.y * 64 + t.x], t.value) << t.x << "," << t.y;
+    GetBuiltinResources().UnloadAll();
+    SetResourcePersistenceHooks(nullptr);
 }

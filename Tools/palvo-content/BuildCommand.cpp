@@ -278,6 +278,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.badCameras = true;
         else if (arguments[i] == "--extra-lights")
             options.extraLights = true;
+        else if (arguments[i] == "--skybox")
+            options.skybox = true;
         else if (arguments[i] == "--damage-clip" && i + 1 < arguments.size())
             options.damagedClips.insert(arguments[++i]);
         else if (arguments[i] == "--without" && i + 1 < arguments.size())

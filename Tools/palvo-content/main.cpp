@@ -21,7 +21,7 @@ const CommandRow kCommands[] = {
     {"build", RunBuildCommand,
      "build --out DIR [--pack] [--force] [--no-type-trees] [--big-endian] [--without CLASS]... [--with SCRIPT]...\n"
      "      [--shell-fixtures] [--audio-disabled] [--concave-trigger] [--bad-cameras] [--extra-lights]\n"
-     "      [--damage-clip NAME]...\n"
+     "      [--skybox] [--damage-clip NAME]...\n"
      "      [--shader-text NAME=FILE]...\n"
      "                        write the sample bundle into DIR/Data (--pack: as \"data.palvo3d\";\n"
      "                        --force: replace a Data folder that holds files the tool did not write;\n"
@@ -41,6 +41,8 @@ const CommandRow kCommands[] = {
      "                        field of view, target displays -1 and 7);\n"
      "                        --extra-lights, for tests: level0's \"World\" gains three point\n"
      "                        lights (one near the cube, one far behind, one with mask 0);\n"
+     "                        --skybox, for tests: level0's sky is \"Sample Skybox\" and the main\n"
+     "                        camera clears with it;\n"
      "                        --shader-text: the text of the shader NAME comes from FILE (a text\n"
      "                        with errors stops the build: FILE:LINE: error: MESSAGE)"},
     {"pack", RunPackCommand, "pack DIR --out FILE   write a folder into a \"PalvoFS\" archive"},

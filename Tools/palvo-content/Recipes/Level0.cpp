@@ -9,6 +9,8 @@
 #include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/SkinnedMeshRenderer.h"
@@ -233,8 +235,9 @@ Palvo::GameObject* AddWorldChild(RecipeFile& file, const char* name, const Vecto
     return go;
 }
 
-// A unit cube under "World" showing "Sample Material".
-Palvo::GameObject* AddSampleCube(RecipeFile& file, const RecipeOptions& options, const char* name, const Vector3f& position, int64_t& pathID)
+// A unit cube under "World" showing a material of the shared assets ("Sample Material" unless named).
+Palvo::GameObject* AddSampleCube(RecipeFile& file, const RecipeOptions& options, const char* name, const Vector3f& position, int64_t& pathID,
+                                 int64_t materialPathID = kSampleMaterialPathID)
 {
     if (!options.Allows(MeshFilter::kClassName) || !options.Allows(MeshRenderer::kClassName))
         return nullptr;
@@ -251,7 +254,7 @@ Palvo::GameObject* AddSampleCube(RecipeFile& file, const RecipeOptions& options,
     cube->AddComponentInternal(renderer);
     renderer->SetMaterialCount(1);
     PPtr<Material> material;
-    material.SetInstanceID(ExternalID(file, "sharedassets0.assets", kSampleMaterialPathID));
+    material.SetInstanceID(ExternalID(file, "sharedassets0.assets", materialPathID));
     renderer->SetMaterial(material, 0);
     file.Add(renderer, pathID++);
     return cube;
@@ -309,6 +312,7 @@ static void AddLevel0HiddenCube(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0BadCameras(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0InsetCamera(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0PointLights(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0Lighting(RecipeFile& file, const RecipeOptions& options);
 
 RecipeFile BuildLevel0(const RecipeOptions& options)
 {
@@ -326,6 +330,7 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
         AddLevel0PointLights(file, options);
     if (options.badCameras)
         AddLevel0BadCameras(file, options);
+    AddLevel0Lighting(file, options);
     return file;
 }
 
@@ -458,4 +463,36 @@ static void AddLevel0PointLights(RecipeFile& file, const RecipeOptions& options)
         go->AddComponentInternal(light);
         file.Add(light, pathID++);
     }
+}
+
+// "Lit Cube" beside the cube in "Lit Material", and the level's render settings: no fog, a flat
+// ambient sky colour of 0.2, "Light Anchor" as the sun, the built-in "Soft.psd" as the spot
+// cookie and no skybox (with --skybox "Sample Skybox", which "Main Camera" then clears with).
+static void AddLevel0Lighting(RecipeFile& file, const RecipeOptions& options)
+{
+    int64_t pathID = NextPathID(file);
+    AddSampleCube(file, options, "Lit Cube", Vector3f(1.5f, 0.5f, 0.0f), pathID, kLitMaterialPathID);
+    if (!options.Allows(RenderSettings::kClassName))
+        return;
+    RenderSettings* settings = NewObjectWithInstanceID<RenderSettings>(kMemBaseObject);
+    settings->ResetToDefaults();
+    settings->m_Fog = false;
+    settings->m_AmbientMode = 3;
+    settings->m_AmbientSkyColor = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+    settings->m_AmbientIntensity = 1.0f;
+    settings->m_HaloStrength = 0.5f;
+    settings->m_FlareStrength = 1.0f;
+    settings->m_FlareFadeSpeed = 3.0f;
+    settings->m_SpotCookie.SetInstanceID(ExternalID(file, kBuiltinResourcesPath, kSoftCookieFileID));
+    if (Palvo::GameObject* anchor = FindGameObject(file, "Light Anchor"))
+        if (Object* sun = anchor->FindComponentOfClass(Light::kClassID))
+            settings->m_Sun.SetInstanceID(sun->GetInstanceID());
+    if (options.skybox && options.Allows(Material::kClassName))
+    {
+        settings->m_SkyboxMaterial.SetInstanceID(ExternalID(file, "sharedassets0.assets", kSkyboxMaterialPathID));
+        if (Palvo::GameObject* main = FindGameObject(file, "Main Camera"))
+            if (auto* camera = static_cast<Camera*>(main->FindComponentOfClass(Camera::kClassID)))
+                camera->SetClearFlags(Camera::kClearSkybox);
+    }
+    file.Add(settings, pathID++);
 }

@@ -40,6 +40,8 @@ struct RecipeOptions
     // true: level0's "World" gains the point lights "Point Near", "Point Behind" (far behind the
     // cameras) and "Point Masked" (culling mask 0).
     bool extraLights = false;
+    // true: level0's render settings draw "Sample Skybox" and "Main Camera" clears with the sky.
+    bool skybox = false;
     // Clips whose encoded bytes are written as garbage (for testing how the player meets them).
     std::set<std::string> damagedClips;
     bool Allows(const char* className) const { return without.count(className) == 0; }
@@ -184,6 +186,8 @@ Shader* AddSampleShader(RecipeFile& file, const RecipeOptions& options, int64_t 
 // "Sample/Unlit Texture"; null when shaders are left out.
 inline constexpr int64_t kSampleTextureShaderPathID = 6;
 Shader* AddSampleTextureShader(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
+// Any baked shader by its declared name; null when shaders are left out or none has the name.
+Shader* AddBakedSampleShader(RecipeFile& file, const RecipeOptions& options, const char* shaderName, int64_t pathID);
 // Adds to the saved maps every property the named sample shader's text declares, at its default.
 class PalvoPropertySheet;
 bool DeclaredShaderDefaults(const char* shaderName, PalvoPropertySheet& saved);
@@ -195,6 +199,13 @@ void AddBadgeSprite(RecipeFile& file, const RecipeOptions& options);
 inline constexpr int64_t kSampleMaterialPathID = 7;
 inline constexpr int64_t kCheckerMaterialPathID = 8;
 void AddSampleMaterials(RecipeFile& file, PreloadData* preload, Shader* colorShader, Shader* textureShader, const RecipeOptions& options);
+// "Sample/Lit Color" with "Lit Material" (level0's "Lit Cube" shows it) and "Sample/Skybox" with
+// "Sample Skybox" (the level's sky with --skybox), at these path IDs, listed by the preload data.
+inline constexpr int64_t kLitShaderPathID = 80;
+inline constexpr int64_t kLitMaterialPathID = 81;
+inline constexpr int64_t kSkyboxShaderPathID = 82;
+inline constexpr int64_t kSkyboxMaterialPathID = 83;
+void AddLightingMaterials(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
 // The script mapper names the sample shaders in "sharedassets0.assets" and the error shader in
 // the built-in resources (through externals of the managers' file).
 void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& options);

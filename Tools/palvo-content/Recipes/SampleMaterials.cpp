@@ -58,6 +58,22 @@ void AddSampleMaterials(RecipeFile& file, PreloadData* preload, Shader* colorSha
     }
 }
 
+void AddLightingMaterials(RecipeFile& file, PreloadData* preload, const RecipeOptions& options)
+{
+    Shader* lit = AddBakedSampleShader(file, options, "Sample/Lit Color", kLitShaderPathID);
+    Shader* sky = AddBakedSampleShader(file, options, "Sample/Skybox", kSkyboxShaderPathID);
+    if (!options.Allows(Material::kClassName) || lit == nullptr || sky == nullptr)
+        return;
+    Material* litMaterial = MakeMaterial("Lit Material", *lit, "Sample/Lit Color");
+    litMaterial->GetSavedPropertiesForWriting().m_Colors[FastPropertyName::FromString("_Color")] = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
+    file.Add(litMaterial, kLitMaterialPathID);
+    Material* skyMaterial = MakeMaterial("Sample Skybox", *sky, "Sample/Skybox");
+    file.Add(skyMaterial, kSkyboxMaterialPathID);
+    if (preload != nullptr)
+        for (Object* object : {static_cast<Object*>(lit), static_cast<Object*>(sky), static_cast<Object*>(litMaterial), static_cast<Object*>(skyMaterial)})
+            preload->m_Assets.emplace_back(object);
+}
+
 void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& options)
 {
     ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(&manager);

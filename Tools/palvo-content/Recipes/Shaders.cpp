@@ -33,6 +33,7 @@ struct StageVariant
     bool vertex;
     std::vector<std::string> keywords;
     std::vector<std::pair<uint32_t, uint32_t>> bindings = {};  // (source channel, target slot)
+    std::vector<std::string> defines = {};  // more "#define" lines that are not keywords (which pass, say)
 };
 
 struct BakedShaderSource
@@ -56,7 +57,27 @@ const BakedShaderSource kSpritesShader = {"Sprites/Default", "Sprites-Default.sh
                                           {{true, {}, {{0, 0}, {2, 1}, {3, 3}}}, {false, {}}}};
 // The blit's copy: texture coordinates feed the first texture-coordinate input.
 const BakedShaderSource kBlitCopyShader = {"Hidden/BlitCopy", "Internal-BlitCopy.shader", "Internal-BlitCopy.glsl", {{true, {}, {{0, 0}, {3, 3}}}, {false, {}}}};
-const BakedShaderSource* const kBakedShaders[] = {&kErrorShader, &kClearShader, &kSampleShader, &kTextureShader, &kSpritesShader, &kBlitCopyShader};
+// The lit shader's passes share one text: the base pass with and without vertex lights, the
+// additive pass with and without a point light's attenuation. Normals (1) feed the normal input (2).
+const std::vector<std::pair<uint32_t, uint32_t>> kLitBindings = {{0, 0}, {1, 2}};
+const BakedShaderSource kLitShader = {"Sample/Lit Color", "Sample-LitColor.shader", "Sample-LitColor.glsl",
+                                      {{true, {}, kLitBindings, {"FORWARD_BASE"}},
+                                       {true, {"VERTEXLIGHT_ON"}, kLitBindings, {"FORWARD_BASE"}},
+                                       {false, {}},
+                                       {false, {"VERTEXLIGHT_ON"}},
+                                       {true, {}, kLitBindings, {"FORWARD_ADD"}},
+                                       {true, {"POINT"}, kLitBindings, {"FORWARD_ADD"}},
+                                       {false, {}},
+                                       {false, {"POINT"}}}};
+// One pass per cube face, each its own colour.
+StageVariant SkyFace(const char* color) { return StageVariant{true, {}, {}, {std::string("FACE_COLOR ") + color}}; }
+const BakedShaderSource kSkyboxShader = {"Sample/Skybox", "Sample-Skybox.shader", "Sample-Skybox.glsl",
+                                         {SkyFace("vec4(1.0, 0.0, 0.0, 1.0)"), SkyFace("vec4(0.0, 1.0, 0.0, 1.0)"),
+                                          SkyFace("vec4(0.0, 0.0, 1.0, 1.0)"), SkyFace("vec4(1.0, 1.0, 0.0, 1.0)"),
+                                          SkyFace("vec4(1.0, 1.0, 1.0, 1.0)"), SkyFace("vec4(1.0, 0.0, 1.0, 1.0)"),
+                                          {false, {}}, {false, {}}, {false, {}}, {false, {}}, {false, {}}, {false, {}}}};
+const BakedShaderSource* const kBakedShaders[] = {&kErrorShader, &kClearShader, &kSampleShader, &kTextureShader,
+                                                  &kSpritesShader, &kBlitCopyShader, &kLitShader, &kSkyboxShader};
 
 // Every float, colour or vector and texture the text declares, at its default: what a material on
 // the shader lists when written.
@@ -113,6 +134,8 @@ std::vector<BakedProgramRecord> MakeRecords(const BakedShaderSource& source, con
                 r.program = d.head;
                 for (const std::string& keyword : v.keywords)
                     r.program += "#define " + keyword + " 1\n";
+                for (const std::string& define : v.defines)
+                    r.program += "#define " + define + "\n";
                 r.program += glsl;
             }
             records.push_back(std::move(r));
@@ -201,6 +224,19 @@ Shader* AddSampleTextureShader(RecipeFile& file, const RecipeOptions& options, i
         return nullptr;
     AddBakedShader(file, kTextureShader, options, pathID);
     return static_cast<Shader*>(file.objects.back().object);
+}
+
+Shader* AddBakedSampleShader(RecipeFile& file, const RecipeOptions& options, const char* shaderName, int64_t pathID)
+{
+    if (!options.Allows(Shader::kClassName))
+        return nullptr;
+    for (const BakedShaderSource* source : kBakedShaders)
+        if (std::strcmp(source->name, shaderName) == 0)
+        {
+            AddBakedShader(file, *source, options, pathID);
+            return static_cast<Shader*>(file.objects.back().object);
+        }
+    return nullptr;
 }
 
 bool DeclaredShaderDefaults(const char* shaderName, PalvoPropertySheet& saved)
