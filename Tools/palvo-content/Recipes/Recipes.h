@@ -188,6 +188,8 @@ inline constexpr int64_t kSampleTextureShaderPathID = 6;
 Shader* AddSampleTextureShader(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
 // Any baked shader by its declared name; null when shaders are left out or none has the name.
 Shader* AddBakedSampleShader(RecipeFile& file, const RecipeOptions& options, const char* shaderName, int64_t pathID);
+// The text and program blob a build stores for the named baked shader; false when none has the name.
+bool GetBakedShader(const char* shaderName, std::string& text, std::vector<uint8_t>& blob);
 // Adds to the saved maps every property the named sample shader's text declares, at its default.
 class PalvoPropertySheet;
 bool DeclaredShaderDefaults(const char* shaderName, PalvoPropertySheet& saved);

@@ -239,6 +239,19 @@ Shader* AddBakedSampleShader(RecipeFile& file, const RecipeOptions& options, con
     return nullptr;
 }
 
+bool GetBakedShader(const char* shaderName, std::string& text, std::vector<uint8_t>& blob)
+{
+    for (const BakedShaderSource* source : kBakedShaders)
+    {
+        std::string glsl;
+        if (std::strcmp(source->name, shaderName) != 0 || !ReadText(SourcePath(source->textFile), text) || !ReadText(SourcePath(source->glslFile), glsl))
+            continue;
+        blob = MakeShaderBlob(MakeRecords(*source, glsl));
+        return true;
+    }
+    return false;
+}
+
 bool DeclaredShaderDefaults(const char* shaderName, PalvoPropertySheet& saved)
 {
     for (const BakedShaderSource* source : kBakedShaders)
