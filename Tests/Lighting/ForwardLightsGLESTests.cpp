@@ -9,9 +9,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
-#include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Lighting/ForwardLightList.h"
 #include "Runtime/Lighting/ForwardLightParams.h"
 #include "Runtime/Lighting/Light.h"
@@ -26,39 +24,22 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/BaseClasses/ObjectModelTestSupport.h"
-#include "Tests/GfxDeviceGLES/GLESTestContext.h"
+#include "Tests/Lighting/LightingGLESFixture.h"
 #include "Tests/Lighting/StoredShaderSupport.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
 namespace
 {
-constexpr int kLitSize = 64;
-
-class ForwardLightsGLESTest : public ObjectModelTest
+class ForwardLightsGLESTest : public LightingGLESTest
 {
 protected:
     void SetUp() override
     {
-        const GLESTestContextInfo& context = GetGLESTestContext();
-        ASSERT_TRUE(context.created) << "No headless GL context \"" << context.name << "\" (EGL surfaceless platform on Mesa): "
-                                     << context.error;
-        ObjectModelTest::SetUp();
-        device = CreateTestDeviceGLES(context.level);
-        ASSERT_NE(device, nullptr);
+        LightingGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
         InitializeBuiltinTextures();
         ASSERT_NE(GetBuiltinAttenuationTexture(), nullptr);
-        color = device->CreateRenderColorSurface(device->CreateTextureID(), kLitSize, kLitSize, 1, 1, kTexDim2D, 0, 0);
-        depth = device->CreateRenderDepthSurface(0, kLitSize, kLitSize, 1, kTexDim2D, 2, 0);
-        RenderSurfaceSetup setup;
-        std::memset(&setup, 0, sizeof(setup));
-        setup.color[0] = color;
-        setup.depth = depth;
-        setup.colorCount = 1;
-        setup.cubemapFace = -1;
-        device->SetRenderTargets(setup);
-        device->SetViewport(RectInt{0, 0, kLitSize, kLitSize});
-
         std::string text;
         Bytes blob;
         ASSERT_TRUE(GetBakedShader("Sample/Lit Color", text, blob));
@@ -85,18 +66,7 @@ protected:
     {
         lights.Release();
         CleanupBuiltinTextures();
-        // Shaders and meshes free their device objects, so every object goes before the device.
-        std::vector<int32_t> ids;
-        CollectAllLiveInstanceIDs(ids);
-        for (int32_t id : ids)
-            DestroyObjectLowLevel(Object::IDToPointer(id));
-        if (device != nullptr)
-        {
-            device->DestroyRenderSurface(color);
-            device->DestroyRenderSurface(depth);
-        }
-        DestroyTestDeviceGLES(device);
-        ObjectModelTest::TearDown();
+        LightingGLESTest::TearDown();
     }
 
     // The 2 x 2 quad on y = 0 around the origin, its normals up.
@@ -167,29 +137,18 @@ protected:
         const size_t at = BuildForwardLightList(buffer, entries.data(), static_cast<uint32_t>(entries.size()), lights, node, settings);
         return GetForwardLightList(buffer, at);
     }
-    // Clears to black, draws the quad with the pass and reads the centre.
-    std::vector<int> DrawCentre(int pass)
+    // Clears to black, draws the quad with the pass and reads the target.
+    std::vector<uint8_t> Draw(int pass)
     {
         device->Clear(7, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
         const VertexChannelBindings* bindings = material->SetPass(pass, GetGlobalShaderState(), 0);
         EXPECT_NE(bindings, nullptr);
         if (bindings == nullptr)
-            return {-1, -1, -1};
+            return std::vector<uint8_t>(static_cast<size_t>(kTargetSize) * kTargetSize * 4, 0xCD);
         Matrix4x4f world;
         world.SetIdentity();
         DrawMeshNow(*bindings, *quad, world, 0, 0);
-        device->BeforeDrawCall();
-        std::vector<uint8_t> pixels(static_cast<size_t>(kLitSize) * kLitSize * 4, 0xCD);
-        device->CaptureScreenshot(0, 0, kLitSize, kLitSize, pixels.data());
-        const uint8_t* p = &pixels[(static_cast<size_t>(kLitSize / 2) * kLitSize + kLitSize / 2) * 4];
-        return {p[0], p[1], p[2]};
-    }
-    static void ExpectRgb(const std::vector<int>& got, int r, int g, int b, int tolerance, const char* what)
-    {
-        ASSERT_EQ(got.size(), 3u);
-        EXPECT_NEAR(got[0], r, tolerance) << what;
-        EXPECT_NEAR(got[1], g, tolerance) << what;
-        EXPECT_NEAR(got[2], b, tolerance) << what;
+        return ReadTarget();
     }
     LightShaderState State()
     {
@@ -197,9 +156,6 @@ protected:
         return LightShaderState{global.keywords, global.properties};
     }
 
-    GfxDeviceGLES* device = nullptr;
-    RenderSurfaceBase* color = nullptr;
-    RenderSurfaceBase* depth = nullptr;
     Material* material = nullptr;
     Mesh* quad = nullptr;
     ActiveLights lights;
@@ -224,7 +180,7 @@ TEST_F(ForwardLightsGLESTest, TheBasePassLightsTheQuadWithTheMainLight)
     LightShaderState state = State();
     SetupForwardBaseLights(list, state, *device);
     // (1, 0.5, 0.25) x 0.5 of white.
-    ExpectRgb(DrawCentre(0), 128, 64, 32, 2, "main light at 60 degrees");
+    ExpectCentre(Draw(0), 128, 64, 32, 2, "main light at 60 degrees");
 }
 
 // A white point light of range 4 two units above the quad's centre: (d / r)^2 = 0.25, so the
@@ -234,7 +190,7 @@ TEST_F(ForwardLightsGLESTest, APointLightThroughTheAdditivePassAndAsAVertexLight
     Light* point = MakeLight(kLightPoint, Vector3f(0, 2, 0), Quaternionf(0, 0, 0, 1), ColorRGBAf(1, 1, 1, 1), 4.0f);
     LightShaderState state = State();
     SetupForwardAddLight(point->GetLightData(), state, 1.0f, *device);
-    ExpectRgb(DrawCentre(1), 35, 35, 35, 2, "the additive pass");
+    ExpectCentre(Draw(1), 35, 35, 35, 2, "the additive pass");
 
     // With a budget of 0 the light is the base pass's first vertex light.
     AddActiveLight(*point);
@@ -242,5 +198,5 @@ TEST_F(ForwardLightsGLESTest, APointLightThroughTheAdditivePassAndAsAVertexLight
     ASSERT_EQ(list.perPixelCount, 0);
     ASSERT_EQ(list.perVertexCount, 1);
     SetupForwardBaseLights(list, state, *device);
-    ExpectRgb(DrawCentre(0), 35, 35, 35, 3, "a vertex light of the base pass");
+    ExpectCentre(Draw(0), 35, 35, 35, 3, "a vertex light of the base pass");
 }

@@ -9,8 +9,6 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
-#include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GpuProgram.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/Light.h"
@@ -20,59 +18,32 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderProgramBlob.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/BaseClasses/ObjectModelTestSupport.h"
-#include "Tests/GfxDeviceGLES/GLESTestContext.h"
+#include "Tests/Lighting/LightingGLESFixture.h"
 #include "Tests/Lighting/StoredShaderSupport.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 
 namespace
 {
-constexpr int kSize = 64;
-
-class SkyboxGLESTest : public ObjectModelTest
+class SkyboxGLESTest : public LightingGLESTest
 {
 protected:
     void SetUp() override
     {
-        const GLESTestContextInfo& context = GetGLESTestContext();
-        ASSERT_TRUE(context.created) << "No headless GL context \"" << context.name << "\" (EGL surfaceless platform on Mesa): "
-                                     << context.error;
-        ObjectModelTest::SetUp();
-        device = CreateTestDeviceGLES(context.level);
-        ASSERT_NE(device, nullptr);
+        LightingGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
         settings = NewObjectWithInstanceID<RenderSettings>(kMemBaseObject);
         settings->ResetToDefaults();
         SetManagerByIndex(kRenderSettings, settings);
         camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
         camera->ResetToDefaults();
-        color = device->CreateRenderColorSurface(device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
-        depth = device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
-        RenderSurfaceSetup setup;
-        std::memset(&setup, 0, sizeof(setup));
-        setup.color[0] = color;
-        setup.depth = depth;
-        setup.colorCount = 1;
-        setup.cubemapFace = -1;
-        device->SetRenderTargets(setup);
-        device->SetViewport(RectInt{0, 0, kSize, kSize});
     }
     void TearDown() override
     {
         ReleaseSkyboxBuffers();
         SetReflectionProbeRenderDepth(0);
         SetManagerByIndex(kRenderSettings, nullptr);
-        // Shaders free their programs through the device, so every object goes before it.
-        std::vector<int32_t> ids;
-        CollectAllLiveInstanceIDs(ids);
-        for (int32_t id : ids)
-            DestroyObjectLowLevel(Object::IDToPointer(id));
-        if (device != nullptr)
-        {
-            device->DestroyRenderSurface(color);
-            device->DestroyRenderSurface(depth);
-        }
-        DestroyTestDeviceGLES(device);
-        ObjectModelTest::TearDown();
+        LightingGLESTest::TearDown();
     }
     // View rows: right, up and the negated forward direction (the camera looks down -z).
     void LookAlong(const Vector3f& right, const Vector3f& up, const Vector3f& forward)
@@ -92,22 +63,13 @@ protected:
     {
         device->Clear(7, ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f), 1.0f, 0);
         DrawSkybox(material, *camera);
-        device->BeforeDrawCall();
-        std::vector<uint8_t> pixels(static_cast<size_t>(kSize) * kSize * 4, 0xCD);
-        device->CaptureScreenshot(0, 0, kSize, kSize, pixels.data());
-        return pixels;
+        return ReadTarget();
     }
     static void ExpectCentre(const std::vector<uint8_t>& pixels, int r, int g, int b, const char* what)
     {
-        const uint8_t* p = &pixels[(static_cast<size_t>(kSize / 2) * kSize + kSize / 2) * 4];
-        EXPECT_NEAR(p[0], r, 2) << what;
-        EXPECT_NEAR(p[1], g, 2) << what;
-        EXPECT_NEAR(p[2], b, 2) << what;
+        LightingGLESTest::ExpectCentre(pixels, r, g, b, 2, what);
     }
 
-    GfxDeviceGLES* device = nullptr;
-    RenderSurfaceBase* color = nullptr;
-    RenderSurfaceBase* depth = nullptr;
     RenderSettings* settings = nullptr;
     Camera* camera = nullptr;
 };
