@@ -827,10 +827,9 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool nonCloth, std::vector<Skin
     {
         // Deformed on the job workers into the CPU arrays, then handed to the cloths in order.
         std::vector<JobFence> fences(records.size());
-        JobBatch deformations;
         for (size_t i = 0; i < records.size(); ++i)
-            deformations.ScheduleJob(fences[i], &SkinJob::Run, records[i]);
-        deformations.Kick();
+            batch.ScheduleJob(fences[i], &SkinJob::Run, records[i]);
+        batch.Kick();
         for (size_t i = 0; i < records.size(); ++i)
         {
             SyncJobFence(fences[i]);
