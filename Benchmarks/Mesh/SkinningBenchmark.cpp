@@ -2,7 +2,8 @@
 // against a plain loop of the same blend: what the record, its kernel choice and the last-vertex
 // copy cost beside the arithmetic. And the frame's update of 100 visible skinned renderers of 1,000
 // vertices each (preparation, jobs, geometry jobs on the recording device) against the skin jobs
-// of the same meshes run one after another.
+// of the same meshes into as many buffers. Both sides run on a job queue without workers, so the
+// jobs run on the benchmark's thread either way and the ratio is what the update adds to them.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -114,10 +115,30 @@ constexpr int kRenderers = 100;
 constexpr int kRendererVertices = 1000;
 constexpr int kRendererBones = 8;
 
-// The object model, a job queue and the recording device, with 100 visible skinned renderers.
+// The recording device without its call log: a buffer write goes straight to the buffer's memory,
+// as a driver's mapping would, rather than being copied into the log when it ends.
+class QuietGfxDevice : public RecordingGfxDevice
+{
+public:
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
+    {
+        RecordingBuffer& b = *static_cast<RecordingBuffer*>(buffer);
+        return offset + size <= b.memory.size() ? b.memory.data() + offset : nullptr;
+    }
+    void EndBufferWrite(GfxBuffer*, size_t) override {}
+    void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, uint32_t count) override
+    {
+        GfxDevice::ScheduleGeometryJobs(function, jobs, count);
+    }
+    void WaitOnGeometryJobFence(uint32_t fence) override { GfxDevice::WaitOnGeometryJobFence(fence); }
+    void WaitOnAllGeometryJobs() override { GfxDevice::WaitOnAllGeometryJobs(); }
+};
+
+// The object model, a job queue without workers and the quiet device, with 100 visible skinned
+// renderers.
 struct FrameFixture
 {
-    RecordingGfxDevice device;
+    QuietGfxDevice device;
     std::vector<SkinnedMeshRenderer*> renderers;
     std::vector<Mesh*> meshes;
     std::vector<Matrix4x4f> skinMatrices;
@@ -135,7 +156,7 @@ struct FrameFixture
         PostInitializeAllClasses();
         BuildEngineMessageTable();
         GetRuntimeSceneManager()->CreateInitialScene();
-        CreateJobQueue();
+        CreateJobQueue(0);
         SetGfxDevice(&device);
 
         std::mt19937 random(100);
@@ -187,6 +208,10 @@ struct FrameFixture
         skinMatrices.resize(kRendererBones);
         for (int b = 0; b < kRendererBones; ++b)
             bones[size_t(b)]->GetCachedLocalToWorld(skinMatrices[size_t(b)]);
+        // The first frame makes the renderers' vertex buffers; later frames only write them.
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
+        device.WaitOnAllGeometryJobs();
+        device.calls.clear();
     }
 
     static Transform* NewTransform(const char* name)
@@ -214,19 +239,23 @@ void BM_UpdateAllSkinnedMeshes(benchmark::State& state)
     {
         SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
         f.device.WaitOnAllGeometryJobs();
-        f.device.calls.clear();
     }
+    if (!f.device.calls.empty())
+        state.SkipWithError("the quiet device logged a call");
 }
 
-// The same meshes' skin jobs alone, one after another on this thread.
+// The same meshes' skin jobs alone, one after another on this thread, each into a buffer of its
+// own as the renderers' vertex buffers are.
 void BM_SkinJobsOfTheFrame(benchmark::State& state)
 {
     FrameFixture& f = Frame();
-    std::vector<uint8_t> output(size_t(kRendererVertices) * 40);
+    std::vector<std::vector<uint8_t>> outputs(f.meshes.size(), std::vector<uint8_t>(size_t(kRendererVertices) * 40));
     for (auto _ : state)
     {
-        for (Mesh* mesh : f.meshes)
+        for (size_t m = 0; m < f.meshes.size(); ++m)
         {
+            Mesh* mesh = f.meshes[m];
+            std::vector<uint8_t>& output = outputs[m];
             SkinJobInfo* record = SkinJob::Create(kRendererBones, 0);
             std::memcpy(record->boneMatrices, f.skinMatrices.data(), sizeof(Matrix4x4f) * kRendererBones);
             record->boneCount = kRendererBones;
@@ -243,7 +272,7 @@ void BM_SkinJobsOfTheFrame(benchmark::State& state)
             SkinJob::Execute(*record);
             SkinJob::Destroy(record);
         }
-        benchmark::DoNotOptimize(output.data());
+        benchmark::DoNotOptimize(outputs.data());
         benchmark::ClobberMemory();
     }
 }

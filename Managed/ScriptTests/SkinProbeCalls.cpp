@@ -63,6 +63,8 @@ void SkinProbe_PrintArms()
         }
         Mesh& mesh = *renderer->GetMesh();
         Transform* root = renderer->GetRootTransform();
+        // Where the renderer skins: on the GPU when it has a pose buffer and the device and the
+        // setting allow it (a frame with an active blend shape still deforms it on the CPU).
         char line[256];
         std::snprintf(line, sizeof(line), "SkinProbe %s: mesh %s, bones %zu, root %s, blend shapes %u, skinned on %s", name, mesh.GetName(),
                       renderer->GetBones().size(), root != nullptr ? root->GetGameObjectPtr()->GetName() : "<none>",

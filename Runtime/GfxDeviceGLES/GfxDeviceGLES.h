@@ -258,7 +258,7 @@ public:
     // The channels come from the source stride (position, then normal, then tangent, as floats);
     // every call runs its pass at once.
     void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* secondBuffer, GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination,
-                   int vertexCount, int bonesPerVertex) override;
+                   int vertexCount, int bonesPerVertex, uint32_t channelMask, bool lastThisFrame) override;
     // Adds a barrier kind to the pending ones when a shader wrote the resource after that kind's last barrier.
     void RaiseBarrierIfWritten(uint64_t lastWriteSerial, int kind);
     void RaiseTextureFetchBarrier(uint64_t lastWriteSerial);

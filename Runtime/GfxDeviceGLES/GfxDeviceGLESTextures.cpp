@@ -152,12 +152,12 @@ void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Ma
 }
 
 void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* secondBuffer, GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination,
-                              int vertexCount, int bonesPerVertex)
+                              int vertexCount, int bonesPerVertex, uint32_t channelMask, bool lastThisFrame)
 {
-    static const uint32_t kMaskByStride[] = {0, 0, 0, 1u, 0, 0, 3u, 0x81u, 0, 0, 0x83u};
-    const uint32_t mask = source.stride % 4 == 0 && source.stride / 4 <= 10 ? kMaskByStride[source.stride / 4] : 0u;
-    if (mask == 0 || poseBuffer == nullptr || vertexCount <= 0)
-        return;
+    // Channel bits: 0 position, 1 normal, 7 tangent. The program reads them in that order, packed
+    // at the front of stream 0.
+    const uint32_t mask = channelMask & 0x83u;
+    const uint32_t packed = 12u + ((mask & 2u) != 0 ? 12u : 0u) + ((mask & 0x80u) != 0 ? 16u : 0u);
     SkinningJobGLES job;
     job.sourceStreams[0] = source.buffer;
     job.sourceStreams[1] = secondBuffer;
@@ -167,5 +167,8 @@ void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* secon
     job.vertexCount = vertexCount;
     job.bonesPerVertex = bonesPerVertex;
     job.channelMask = mask;
-    SkinOnGPUGLES(m_Api, job, true);
+    if ((mask & 1u) == 0 || source.stride < packed || source.buffer == nullptr || secondBuffer == nullptr || destination == nullptr ||
+        poseBuffer == nullptr || vertexCount <= 0)
+        job.poseBuffer = nullptr;  // nothing to queue, but the passes queued before still run
+    SkinOnGPUGLES(m_Api, job, lastThisFrame);
 }

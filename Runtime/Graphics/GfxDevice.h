@@ -154,8 +154,10 @@ public:
     virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer();  // 74
     virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer);  // 75
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Matrix4x4f* boneMatrices, int boneCount);  // 76
+    // channelMask: the skinned channels of the source (VERTEX, NORMAL, TANGENT bits); lastThisFrame
+    // runs every pass queued since the last one.
     virtual void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* secondBuffer, GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination,
-                           int vertexCount, int bonesPerVertex);  // 77
+                           int vertexCount, int bonesPerVertex, uint32_t channelMask, bool lastThisFrame);  // 77
 
     // Render surfaces and targets.
     virtual void SetRenderTargets(const RenderSurfaceSetup& setup) = 0;  // 78
@@ -332,6 +334,14 @@ public:
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     GfxDeviceStats& GetSavedFrameStats() { return m_SavedStats; }
+    // Meshes and vertices the skinning code has skinned on the GPU.
+    void AddGPUSkinningStats(int meshes, int vertices)
+    {
+        m_GPUSkinnedMeshes += meshes;
+        m_GPUSkinnedVertices += vertices;
+    }
+    int64_t GetGPUSkinnedMeshes() const { return m_GPUSkinnedMeshes; }
+    int64_t GetGPUSkinnedVertices() const { return m_GPUSkinnedVertices; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     void SetInsideFrame(bool inside) { m_InsideFrame = inside; }
     bool IsRecording() const { return m_IsRecording; }
@@ -385,6 +395,8 @@ protected:
     DynamicVBO* m_DynamicVBO;
     GfxBufferListNode* m_BufferLists[2];
     DynamicBatchState m_DynamicBatch;
+    int64_t m_GPUSkinnedMeshes = 0;
+    int64_t m_GPUSkinnedVertices = 0;
 };
 
 // The threadable real devices: two operations after the shared 199.

@@ -36,6 +36,8 @@ constexpr float kMinimumBlendWeight = 0.0001f;
 constexpr int kStackBones = 31;
 constexpr int32_t kAnimatorClassID = 95;
 constexpr uint32_t kStackGeometryEntries = 24;
+// Stream 0 of a skinned mesh: position, normal, tangent.
+constexpr uint32_t kSkinnedChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTangent);
 
 SkinnedListNode& SkinList()
 {
@@ -92,6 +94,27 @@ private:
 AABB FromMinMax(const MinMaxAABB& box)
 {
     return AABB((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f);
+}
+
+// The normals and tangents the deformation writes: float channels of stream 0.
+struct SkinnedChannelLayout
+{
+    bool hasNormals;
+    bool hasTangents;
+    int normalOffset;
+    int tangentOffset;
+};
+
+SkinnedChannelLayout GetSkinnedChannelLayout(const VertexData& vertexData)
+{
+    const ChannelInfo& normal = vertexData.GetChannel(kShaderChannelNormal);
+    const ChannelInfo& tangent = vertexData.GetChannel(kShaderChannelTangent);
+    SkinnedChannelLayout layout{};
+    layout.hasNormals = vertexData.HasChannel(kShaderChannelNormal) && normal.stream == 0 && normal.format == kChannelFormatFloat;
+    layout.hasTangents = vertexData.HasChannel(kShaderChannelTangent) && tangent.stream == 0 && tangent.format == kChannelFormatFloat;
+    layout.normalOffset = layout.hasNormals ? static_cast<int>(normal.offset) : 0;
+    layout.tangentOffset = layout.hasTangents ? static_cast<int>(tangent.offset) : 0;
+    return layout;
 }
 
 bool DeviceSkinsOnGPU()
@@ -247,7 +270,8 @@ void SkinnedMeshRenderer::SetRootBone(Transform* root)
 void SkinnedMeshRenderer::RefreshMesh()
 {
     Mesh* mesh = m_Mesh;
-    if (mesh != m_CachedMesh)
+    const bool changed = mesh != m_CachedMesh;
+    if (changed)
     {
         m_CachedMesh = mesh;
         m_DirtyAABB = true;
@@ -257,7 +281,36 @@ void SkinnedMeshRenderer::RefreshMesh()
             mesh->AddUser(m_MeshUser);
     }
     m_BlendShapeCount = m_CachedMesh != nullptr ? static_cast<uint32_t>(m_CachedMesh->m_Shapes.channels.size()) : 0;
+    if (changed && m_Cloth != nullptr)
+    {
+        // The cloth starts again from the new mesh's deformed vertices (weights counted on it).
+        if (SkinJobInfo* record = PrepareSkin(kPrepareKeepVertexBuffer | kPrepareIntoCPUArray, nullptr))
+        {
+            SkinJob::Execute(*record);
+            SendToCloth(true);
+            SkinJob::Destroy(record);
+        }
+    }
     UnbindSkeleton();
+}
+
+void SkinnedMeshRenderer::SetCloth(Object* cloth)
+{
+    m_Cloth = cloth;
+    MarkTransformDirty();
+}
+
+void SkinnedMeshRenderer::SendToCloth(bool reset)
+{
+    IPhysics* physics = GetIPhysics();
+    if (m_Cloth == nullptr || physics == nullptr || m_CachedMesh == nullptr || m_CPUVertices.empty())
+        return;
+    const VertexData& vertexData = m_CachedMesh->GetVertexData();
+    const SkinnedChannelLayout layout = GetSkinnedChannelLayout(vertexData);
+    uint8_t* vertices = m_CPUVertices.data();
+    physics->SetClothSkinnedVertices(m_Cloth, vertices, layout.hasNormals ? vertices + layout.normalOffset : nullptr,
+                                     layout.hasTangents ? vertices + layout.tangentOffset : nullptr,
+                                     static_cast<int>(vertexData.GetStream(0).stride), reset);
 }
 
 Transform* SkinnedMeshRenderer::GetRootTransform() const
@@ -396,7 +449,7 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
     Matrix4x4f rootMatrix;
     root->GetCachedLocalToWorld(rootMatrix);
     uint32_t type;
-    if (boneDriven || scaleKind == 0)
+    if (boneDriven || scaleKind == 0 || m_Cloth != nullptr)
     {
         Matrix4x4f world;
         world.SetTranslationRotation(position, rotation);
@@ -577,7 +630,8 @@ SkinJobInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatch*)
     }
     if (!boneSkinning)
         bones = 0;
-    const bool gpu = boneSkinning && (flags & kPrepareAllowGPU) != 0 && active == 0 && m_PoseBuffer != nullptr && DeviceSkinsOnGPU();
+    const bool gpu = boneSkinning && (flags & kPrepareAllowGPU) != 0 && active == 0 && m_Cloth == nullptr && m_PoseBuffer != nullptr &&
+                     DeviceSkinsOnGPU();
     const bool copyWeights = boneSkinning ? active > 0 : mesh->m_Shapes.channels.size() > 0;
     const int blendCount = copyWeights ? active : 0;
 
@@ -624,6 +678,15 @@ SkinJobInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatch*)
             return nullptr;
         }
     }
+    else if (m_Cloth != nullptr)
+    {
+        // The cloth works at the root's scale: the one matrix scales the positions.
+        record->boneMatrices = record->MatrixStorage();
+        if (Transform* root = GetRootTransform())
+            root->GetWorldScaleMatrixAndType(record->boneMatrices[0]);
+        else
+            record->boneMatrices[0].SetIdentity();
+    }
     if (blendCount > 0)
     {
         std::memcpy(record->blendShapeWeights, m_BlendShapeWeights.data(), sizeof(float) * size_t(blendCount));
@@ -651,14 +714,11 @@ SkinJobInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatch*)
     }
     if (!gpu)
     {
-        const ChannelInfo& normal = vertexData.GetChannel(kShaderChannelNormal);
-        const ChannelInfo& tangent = vertexData.GetChannel(kShaderChannelTangent);
-        const bool hasNormal = vertexData.HasChannel(kShaderChannelNormal) && normal.stream == 0 && normal.format == kChannelFormatFloat;
-        const bool hasTangent = vertexData.HasChannel(kShaderChannelTangent) && tangent.stream == 0 && tangent.format == kChannelFormatFloat;
-        record->hasNormals = hasNormal ? 1 : 0;
-        record->normalOffset = hasNormal ? static_cast<int>(normal.offset) : 0;
-        record->hasTangents = hasTangent ? 1 : 0;
-        record->tangentOffset = hasTangent ? static_cast<int>(tangent.offset) : 0;
+        const SkinnedChannelLayout layout = GetSkinnedChannelLayout(vertexData);
+        record->hasNormals = layout.hasNormals ? 1 : 0;
+        record->normalOffset = layout.normalOffset;
+        record->hasTangents = layout.hasTangents ? 1 : 0;
+        record->tangentOffset = layout.tangentOffset;
         if ((flags & kPrepareIntoCPUArray) != 0)
         {
             m_CPUVertices.resize(size);
@@ -682,11 +742,21 @@ void SkinnedMeshRenderer::SubmitSkin(SkinJobInfo* record, bool lastGPU, Geometry
             record->dependency.Clear();
         }
         device.UpdateSkinPoseBuffer(m_PoseBuffer, record->boneMatrices, record->boneCount);
+        const uint32_t channels = m_CachedMesh->GetChannelMask() & kSkinnedChannels;
         MeshBuffers buffers;
         buffers.Clear();
-        if (m_CachedMesh->GetMeshBuffers(buffers, m_CachedMesh->GetChannelMask()) && buffers.streamCount > 0)
-            device.SkinOnGPU(buffers.streams[0], record->skinBuffer, m_PoseBuffer, m_VertexBuffer, record->vertexCount, record->bonesPerVertex);
-        (void)lastGPU;
+        if (m_CachedMesh->GetMeshBuffers(buffers, channels) && buffers.streamCount > 0)
+        {
+            // The device runs the frame's passes together, at the last one.
+            device.SkinOnGPU(buffers.streams[0], record->skinBuffer, m_PoseBuffer, m_VertexBuffer, record->vertexCount, record->bonesPerVertex,
+                             channels, lastGPU);
+            device.AddGPUSkinningStats(1, record->vertexCount);
+        }
+        else if (lastGPU)
+        {
+            // Nothing of this renderer's to skin, but the passes queued before it still run.
+            device.SkinOnGPU(VertexStreamSource{}, nullptr, nullptr, nullptr, 0, record->bonesPerVertex, channels, true);
+        }
         SkinJob::Destroy(record);
         return;
     }
@@ -727,13 +797,10 @@ bool SkinnedMeshRenderer::SkinNow()
 
 void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool nonCloth, std::vector<SkinnedMeshRenderer*>* processed)
 {
-    // Nothing simulates cloth, so only the non-cloth pass deforms.
-    if (!nonCloth || !IsGfxDevice())
-    {
-        if (processed != nullptr)
-            processed->clear();
+    if (processed != nullptr)
+        processed->clear();
+    if (nonCloth && !IsGfxDevice())
         return;
-    }
     const int count = CountSkinList();
     std::vector<SkinJobInfo*> records;
     std::vector<SkinnedMeshRenderer*> renderers;
@@ -744,7 +811,9 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool nonCloth, std::vector<Skin
     SkinnedListNode& head = SkinList();
     for (SkinnedListNode* n = head.next; n != &head; n = n->next)
     {
-        SkinJobInfo* record = n->owner->PrepareSkin(kPrepareAllowGPU, &batch);
+        if ((n->owner->m_Cloth == nullptr) != nonCloth)
+            continue;
+        SkinJobInfo* record = n->owner->PrepareSkin(nonCloth ? kPrepareAllowGPU : kPrepareIntoCPUArray, &batch);
         if (record == nullptr)
             continue;
         if (record->gpu)
@@ -753,6 +822,23 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool nonCloth, std::vector<Skin
         renderers.push_back(n->owner);
     }
     batch.Kick();
+
+    if (!nonCloth)
+    {
+        // Deformed on the job workers into the CPU arrays, then handed to the cloths in order.
+        std::vector<JobFence> fences(records.size());
+        for (size_t i = 0; i < records.size(); ++i)
+            batch.ScheduleJob(fences[i], &SkinJob::Run, records[i]);
+        batch.Kick();
+        for (size_t i = 0; i < records.size(); ++i)
+        {
+            SyncJobFence(fences[i]);
+            renderers[i]->SendToCloth(false);
+        }
+        if (processed != nullptr)
+            *processed = renderers;
+        return;
+    }
 
     GeometryJobInstruction stackEntries[kStackGeometryEntries];
     GeometryJobInstruction* entries = stackEntries;
@@ -772,6 +858,35 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool nonCloth, std::vector<Skin
         PALVO_FREE(kMemTempAlloc, entries);
     if (processed != nullptr)
         *processed = renderers;
+}
+
+void SkinnedMeshRenderer::ApplyClothResults(const std::vector<SkinnedMeshRenderer*>& processed)
+{
+    IPhysics* physics = GetIPhysics();
+    for (SkinnedMeshRenderer* r : processed)
+    {
+        if (r->m_CPUVertices.empty())
+            continue;
+        if (r->m_VertexBuffer != nullptr && IsGfxDevice())
+        {
+            GfxDevice& device = GetGfxDevice();
+            r->WaitForGeometryJob();
+            const size_t size = r->m_CPUVertices.size();
+            if (void* memory = device.BeginBufferWrite(r->m_VertexBuffer, 0, size))
+            {
+                std::memcpy(memory, r->m_CPUVertices.data(), size);
+                device.EndBufferWrite(r->m_VertexBuffer, size);
+            }
+        }
+        Vector3f center, extent;
+        Transform* root = r->GetRootTransform();
+        if (physics != nullptr && r->m_Cloth != nullptr && root != nullptr && physics->GetClothWorldBounds(r->m_Cloth, center, extent))
+        {
+            TransformAABB(AABB(center, extent), root->ComputeWorldToLocalMatrix(), r->m_AABB);
+            r->m_DirtyAABB = false;
+        }
+        r->SetLocalAABBDirty();
+    }
 }
 
 void SkinnedMeshRenderer::Render(int subsetIndex, const VertexChannelBindings& channels)

@@ -122,8 +122,20 @@ public:
     // Bone-count: the mesh's bind poses; bone matrices in world space; false when no bone resolves.
     bool CalculateBoneWorldMatrices(Matrix4x4f* out, int boneCount);
 
-    // Every member of the frame's list (without cloth) deformed together; processed receives them.
+    // The cloth (an object of the physics module) that simulates this renderer's vertices, or null.
+    void SetCloth(Object* cloth);
+    Object* GetCloth() const { return m_Cloth; }
+    const std::vector<uint8_t>& GetCPUVertices() const { return m_CPUVertices; }
+
+    // The members of the frame's list without cloth (nonCloth true: on the GPU or in the device's
+    // geometry jobs) or with cloth (false: into their CPU arrays, handed to the cloth); processed
+    // receives them in order.
     static void UpdateAllSkinnedMeshes(bool nonCloth, std::vector<SkinnedMeshRenderer*>* processed);
+    // After the cloth step: each renderer's simulated vertices into its vertex buffer, its bounds
+    // from the cloth's.
+    static void ApplyClothResults(const std::vector<SkinnedMeshRenderer*>& processed);
+    // The CPU array's positions (normals, tangents when present) to the cloth.
+    void SendToCloth(bool reset);
     SkinJobInfo* PrepareSkin(int flags, JobBatch* batch);
     // Deforms this renderer now; false without a record.
     bool SkinNow();
@@ -167,6 +179,7 @@ private:
     GfxBuffer* m_VertexBuffer = nullptr;
     GPUSkinPoseBuffer* m_PoseBuffer = nullptr;
     std::vector<uint8_t> m_CPUVertices;
+    Object* m_Cloth = nullptr;
     uint32_t m_GeometryJobFence = 0;
     Object* m_Animator = nullptr;
     std::vector<uint16_t> m_SkeletonIndices;

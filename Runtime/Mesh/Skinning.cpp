@@ -117,6 +117,14 @@ namespace
             && (r.bonesPerVertex == 1 || r.bonesPerVertex == 2 || r.bonesPerVertex == 4);
     }
 
+    // Without bones, the record's one matrix (when it has one) moves every position.
+    void ApplySingleMatrix(const SkinJobInfo& r)
+    {
+        if (r.boneMatrices != nullptr)
+            TransformDirectionArrayStrided(r.boneMatrices[0], r.destination, size_t(r.sourceStride), r.destination, size_t(r.sourceStride),
+                                           size_t(r.vertexCount));
+    }
+
     void ExecuteWith(SkinJobInfo& r, bool allowVector)
     {
         if (!r.dependency.IsEmpty())
@@ -131,9 +139,7 @@ namespace
         if (r.blendShapeCount <= 0 && !bones)
         {
             std::memmove(r.destination, r.source, bytes);
-            if (r.boneMatrices != nullptr)
-                TransformDirectionArrayStrided(r.boneMatrices[0], r.destination, size_t(r.sourceStride), r.destination,
-                                               size_t(r.sourceStride), size_t(r.vertexCount));
+            ApplySingleMatrix(r);
             return;
         }
         uint8_t* blended = nullptr;
@@ -144,8 +150,11 @@ namespace
             ApplyBlendShapes(r, blended);
             if (!bones)
             {
+                // A record without bones that carries a matrix (a clothed mesh's root scale)
+                // gets it whether or not a blend shape is active.
                 std::memcpy(r.destination, blended, bytes);
                 PALVO_FREE(kMemTempAlloc, blended);
+                ApplySingleMatrix(r);
                 return;
             }
             source = blended;

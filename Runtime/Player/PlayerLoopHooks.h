@@ -171,6 +171,19 @@ public:
     virtual void ReleaseConvexMesh(void* mesh) = 0;
     virtual void* CreateMeshFromCookedData(bool convex, const void* data, int32_t byteCount) = 0;
     virtual void FreeCookedData(void* data) = 0;
+    // A skinned renderer's cloth: its deformed vertices (normals and tangents, or null, at the same
+    // stride), where the cloth later writes its simulated ones; reset re-initialises the particles.
+    // A module without cloth takes nothing.
+    virtual void SetClothSkinnedVertices(Object* cloth, void* positions, void* normals, void* tangents, int stride, bool reset)
+    {
+        (void)cloth, (void)positions, (void)normals, (void)tangents, (void)stride, (void)reset;
+    }
+    // The cloth's world bounds (centre and half-size); false when there are none.
+    virtual bool GetClothWorldBounds(Object* cloth, Vector3f& center, Vector3f& extent)
+    {
+        (void)cloth, (void)center, (void)extent;
+        return false;
+    }
 
     // The script host's name for CreateManagedCollision.
     KovraObject* ConvertCollisionToManaged(const void* collision) { return CreateManagedCollision(collision); }

@@ -839,10 +839,10 @@ void RecordingGfxDevice::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, con
     GfxDevice::UpdateSkinPoseBuffer(poseBuffer, boneMatrices, boneCount);
 }
 
-void RecordingGfxDevice::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* secondBuffer, GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination, int vertexCount, int bonesPerVertex)
+void RecordingGfxDevice::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* secondBuffer, GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask, bool lastThisFrame)
 {
-    Log(kGfxOpSkinOnGPU, source, secondBuffer, poseBuffer, destination, vertexCount, bonesPerVertex);
-    GfxDevice::SkinOnGPU(source, secondBuffer, poseBuffer, destination, vertexCount, bonesPerVertex);
+    Log(kGfxOpSkinOnGPU, source, secondBuffer, poseBuffer, destination, vertexCount, bonesPerVertex, channelMask, lastThisFrame);
+    GfxDevice::SkinOnGPU(source, secondBuffer, poseBuffer, destination, vertexCount, bonesPerVertex, channelMask, lastThisFrame);
 }
 
 RenderSurfaceBase* RecordingGfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, int dimension, int colorFormat, uint32_t flags)

@@ -299,7 +299,7 @@ const std::vector<CallKind>& CallKinds()
              d.UpdateSkinPoseBuffer(pose, bones, 2);
              GfxBuffer* source = d.CreateVertexBuffer();
              GfxBuffer* destination = d.CreateVertexBuffer();
-             d.SkinOnGPU(VertexStreamSource{source, 32}, nullptr, pose, destination, 10, 2);
+             d.SkinOnGPU(VertexStreamSource{source, 32}, nullptr, pose, destination, 10, 2, 0x83u, true);
              d.DeleteGPUSkinPoseBuffer(pose);
              d.DeleteBuffer(source);
              d.DeleteBuffer(destination);

@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GfxResources.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -17,6 +19,7 @@
 #include "Runtime/Mesh/BlendshapePropertyBinding.h"
 #include "Runtime/Mesh/Skinning.h"
 #include "Runtime/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
@@ -62,6 +65,73 @@ public:
     }
     std::vector<uint32_t> rootHashes;
 };
+
+// The recording device, with pose buffers when asked, so that the GPU branch can be taken.
+class PoseRecordingDevice : public RecordingGfxDevice
+{
+public:
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override
+    {
+        RecordingGfxDevice::CreateGPUSkinPoseBuffer();
+        return givePoseBuffers ? new GPUSkinPoseBuffer() : nullptr;
+    }
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* pose) override
+    {
+        RecordingGfxDevice::DeleteGPUSkinPoseBuffer(pose);
+        delete pose;
+    }
+    bool givePoseBuffers = false;
+};
+
+// The physics module's cloth side: every hand-off recorded, the cloth's world bounds fixed.
+class ClothPhysics : public IPhysics
+{
+public:
+    struct Handoff
+    {
+        Object* cloth;
+        void* positions;
+        void* normals;
+        void* tangents;
+        int stride;
+        bool reset;
+    };
+    void SetRigidbodyState(Object*, const RigidbodyState&) override {}
+    void GetRigidbodyState(Object*, RigidbodyState&) override {}
+    Vector3f GetRigidbodyVelocity(Object*) override { return Vector3f(0, 0, 0); }
+    Vector3f GetGravity() override { return Vector3f(0, 0, 0); }
+    void SetCapsuleHeight(Object*, float) override {}
+    KovraObject* CreateManagedCollision(const void*) override { return nullptr; }
+    int32_t GetColliderMaterialID(Object*) override { return 0; }
+    int32_t GetMeshColliderMeshID(Object*) override { return 0; }
+    void* CreateMeshFromMesh(Mesh*, bool, const Matrix4x4f&, int) override { return nullptr; }
+    void CookMeshToBytes(Mesh*, int, std::vector<uint8_t>&) override {}
+    void UpdateClothFromSkin(Object*, void*, void*, void*, void*, bool) override {}
+    void ReleaseHeightField(void*) override {}
+    void* CreateHeightField(const void*) override { return nullptr; }
+    void ReleaseTriangleMesh(void*) override {}
+    void ReleaseConvexMesh(void*) override {}
+    void* CreateMeshFromCookedData(bool, const void*, int32_t) override { return nullptr; }
+    void FreeCookedData(void*) override {}
+    void SetClothSkinnedVertices(Object* cloth, void* positions, void* normals, void* tangents, int stride, bool reset) override
+    {
+        handoffs.push_back(Handoff{cloth, positions, normals, tangents, stride, reset});
+    }
+    bool GetClothWorldBounds(Object*, Vector3f& center, Vector3f& extent) override
+    {
+        center = Vector3f(0, 3, 0);
+        extent = Vector3f(1, 0.5f, 0.25f);
+        return true;
+    }
+    std::vector<Handoff> handoffs;
+};
+
+std::vector<float> Floats(const void* bytes, size_t count)
+{
+    std::vector<float> out(count);
+    std::memcpy(out.data(), bytes, count * 4);
+    return out;
+}
 
 class SkinnedMeshRendererTest : public TransformTest
 {
@@ -161,7 +231,7 @@ protected:
         return out;
     }
 
-    RecordingGfxDevice m_Device;
+    PoseRecordingDevice m_Device;
 };
 
 void ExpectBox(const AABB& box, Vector3f center, Vector3f extent, const char* what)
@@ -607,4 +677,133 @@ TEST_F(SkinnedMeshRendererTest, EmptyBoneListsBindToTheAnimatorSkeleton)
         EXPECT_FALSE(r->HasSkeletonBinding());
     }
     SetIAnimation(nullptr);
+}
+
+TEST_F(SkinnedMeshRendererTest, ClothedRenderersDeformOnlyInTheClothPassAndNeverOnTheGPU)
+{
+    ClothPhysics physics;
+    SetIPhysics(&physics);
+    PlayerSettings* settings = NewObjectWithInstanceID<PlayerSettings>(kMemBaseObject);
+    settings->gpuSkinning = true;
+    SetManagerByIndex(kPlayerSettings, settings);
+    const bool savedFeedback = GetGraphicsCaps().hasTransformFeedback;
+    GetGraphicsCaps().hasTransformFeedback = true;
+    m_Device.givePoseBuffers = true;
+
+    // Both arms with the elbow moved by (1, 0, 0); one has a cloth.
+    SkinnedMeshRenderer* free = MakeSkinned("Free", ArmMesh(), {Bone("S", {0, 0, 0}), Bone("E", {1, 0, 0})});
+    SkinnedMeshRenderer* clothed = MakeSkinned("Clothed", ArmMesh(), {Bone("S2", {0, 0, 0}), Bone("E2", {1, 0, 0})});
+    Object* cloth = Make("Cloth")->GetGameObjectPtr();
+    clothed->SetCloth(cloth);
+    for (SkinnedMeshRenderer* r : {free, clothed})
+    {
+        SkinJobInfo* record = r->PrepareSkin(SkinnedMeshRenderer::kPrepareAllowGPU, nullptr);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->gpu, r == free ? 1 : 0) << (r == free ? "free" : "clothed");
+        SkinJob::Destroy(record);
+        r->BecameVisible();
+    }
+
+    // The frame's pass: only the free arm, on the GPU, its pass the frame's last; a position-only
+    // mesh (channel bit 0).
+    m_Device.calls.clear();
+    std::vector<SkinnedMeshRenderer*> processed;
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, &processed);
+    EXPECT_EQ(processed, std::vector<SkinnedMeshRenderer*>{free});
+    std::vector<GfxCall> skins;
+    for (const GfxCall& call : m_Device.calls)
+    {
+        EXPECT_NE(call.slot, kGfxOpScheduleGeometryJobs);
+        if (call.slot == kGfxOpSkinOnGPU)
+            skins.push_back(call);
+    }
+    ASSERT_EQ(skins.size(), 1u);
+    ASSERT_EQ(skins[0].args.size(), 8u);
+    EXPECT_EQ(std::get<const void*>(skins[0].args[2]), free->GetPoseBuffer());
+    EXPECT_EQ(std::get<const void*>(skins[0].args[3]), free->GetVertexBuffer());
+    EXPECT_EQ(std::get<int64_t>(skins[0].args[4]), 8);
+    EXPECT_EQ(std::get<int64_t>(skins[0].args[5]), 1);
+    EXPECT_EQ(std::get<int64_t>(skins[0].args[6]), 1);
+    EXPECT_EQ(std::get<int64_t>(skins[0].args[7]), 1);
+    EXPECT_EQ(m_Device.GetGPUSkinnedMeshes(), 1);
+    EXPECT_EQ(m_Device.GetGPUSkinnedVertices(), 8);
+    EXPECT_TRUE(physics.handoffs.empty());
+    EXPECT_TRUE(clothed->GetCPUVertices().empty());
+
+    // The cloth pass: the clothed arm into its CPU array, handed over without reset.
+    m_Device.calls.clear();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(false, &processed);
+    EXPECT_EQ(processed, std::vector<SkinnedMeshRenderer*>{clothed});
+    for (const GfxCall& call : m_Device.calls)
+        EXPECT_NE(call.slot, kGfxOpSkinOnGPU);
+    ASSERT_EQ(physics.handoffs.size(), 1u);
+    const ClothPhysics::Handoff& h = physics.handoffs[0];
+    EXPECT_EQ(h.cloth, cloth);
+    EXPECT_EQ(h.positions, clothed->GetCPUVertices().data());
+    EXPECT_EQ(h.normals, nullptr);
+    EXPECT_EQ(h.tangents, nullptr);
+    EXPECT_EQ(h.stride, 12);
+    EXPECT_FALSE(h.reset);
+    ASSERT_EQ(clothed->GetCPUVertices().size(), 96u);
+    EXPECT_EQ(Floats(h.positions, 24), (std::vector<float>{-1, -0.25f, 0, -0.5f, -0.25f, 0, 1.5f, -0.25f, 0, 2, -0.25f, 0,
+                                                           -1, 0.25f, 0, -0.5f, 0.25f, 0, 1.5f, 0.25f, 0, 2, 0.25f, 0}));
+
+    // The cloth writes its result into the array (everything one lower); meanwhile the root has
+    // become a bone at (2, 0, 0) turned 90 degrees about z.
+    const std::vector<float> simulated = {-1, -1.25f, 0, -0.5f, -1.25f, 0, 1.5f, -1.25f, 0, 2, -1.25f, 0,
+                                          -1, -0.75f, 0, -0.5f, -0.75f, 0, 1.5f, -0.75f, 0, 2, -0.75f, 0};
+    std::memcpy(h.positions, simulated.data(), 96);
+    Transform* root = Bone("Root", {2, 0, 0});
+    root->SetLocalRotation(Quaternionf(0, 0, 0.70710678f, 0.70710678f));
+    clothed->SetRootBone(root);
+    m_Device.calls.clear();
+    SkinnedMeshRenderer::ApplyClothResults(processed);
+    std::vector<int> slots;
+    for (const GfxCall& call : m_Device.calls)
+        if (call.slot == kGfxOpBeginBufferWrite || call.slot == kGfxOpEndBufferWrite)
+            slots.push_back(call.slot);
+    EXPECT_EQ(slots, (std::vector<int>{kGfxOpBeginBufferWrite, kGfxOpEndBufferWrite}));
+    EXPECT_EQ(Deformed(*clothed), simulated);
+    // World centre (0, 3, 0) is (-2, 3, 0) from the root, (3, 2, 0) in its turned frame; the
+    // half-size (1, 0.5, 0.25) turns into (0.5, 1, 0.25).
+    ExpectBox(clothed->GetStoredAABB(), {3, 2, 0}, {0.5f, 1, 0.25f}, "cloth bounds in the root's space");
+    EXPECT_FALSE(clothed->GetDirtyAABB());
+
+    GetGraphicsCaps().hasTransformFeedback = savedFeedback;
+    SetManagerByIndex(kPlayerSettings, nullptr);
+    SetIPhysics(nullptr);
+}
+
+TEST_F(SkinnedMeshRendererTest, AClothedBlendOnlyMeshIsHandedOverAtItsRootScale)
+{
+    ClothPhysics physics;
+    SetIPhysics(&physics);
+    Mesh* mesh = ArmMesh();
+    mesh->SetBoneWeights(nullptr, 0);
+    SkinnedMeshRenderer* r = MakeSkinned("Sleeve", nullptr, {});
+    static_cast<Transform*>(r->GetGameObjectPtr()->FindTransform())->SetLocalScale(Vector3f(2, 3, 1));
+    r->SetCloth(Make("Cloth")->GetGameObjectPtr());
+
+    // A new mesh under a cloth: deformed at once and handed over with reset, at the root's scale.
+    r->SetMesh(mesh);
+    ASSERT_EQ(physics.handoffs.size(), 1u);
+    EXPECT_TRUE(physics.handoffs[0].reset);
+    EXPECT_EQ(Floats(r->GetCPUVertices().data(), 24), (std::vector<float>{-2, -0.75f, 0, -1, -0.75f, 0, 1, -0.75f, 0, 2, -0.75f, 0,
+                                                                          -2, 0.75f, 0, -1, 0.75f, 0, 1, 0.75f, 0, 2, 0.75f, 0}));
+    // With a cloth the world matrix carries no scale, blend-only or not.
+    r->MarkTransformDirty();
+    AABB world;
+    r->GetWorldAABB(world);
+    EXPECT_EQ(r->GetWorldMatrix().m_Data[0], 1.0f);
+    EXPECT_EQ(r->GetWorldMatrix().m_Data[5], 1.0f);
+
+    // An active blend shape is scaled the same way: "Bulge" lifts the top row to 0.5, 1.5 scaled.
+    r->SetBlendShapeWeight(0, 100);
+    r->BecameVisible();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(false, nullptr);
+    ASSERT_EQ(physics.handoffs.size(), 2u);
+    EXPECT_FALSE(physics.handoffs[1].reset);
+    EXPECT_EQ(Floats(r->GetCPUVertices().data(), 24), (std::vector<float>{-2, -0.75f, 0, -1, -0.75f, 0, 1, -0.75f, 0, 2, -0.75f, 0,
+                                                                          -2, 1.5f, 0, -1, 1.5f, 0, 1, 1.5f, 0, 2, 1.5f, 0}));
+    SetIPhysics(nullptr);
 }

@@ -154,7 +154,11 @@ TEST_F(SkinningGLESTest, OneBoneMovedMovesEveryPositionAndOnlyPositionsAreCaptur
     GfxBuffer* destination = Buffer(sentinel.data(), sentinel.size() * 4, 3);
     const Matrix4x4f bone = Translation(1, 0, 0);
     device->UpdateSkinPoseBuffer(pose, &bone, 1);
-    device->SkinOnGPU(VertexStreamSource{source, 12}, skin, pose, destination, 4, 1);
+    // Not the frame's last pass: queued, nothing written yet.
+    device->SkinOnGPU(VertexStreamSource{source, 12}, skin, pose, destination, 4, 1, 1u, false);
+    EXPECT_EQ(ReadBack(destination, 16), sentinel);
+    // The last one runs every queued pass, even when it has nothing of its own to skin.
+    device->SkinOnGPU(VertexStreamSource{}, nullptr, nullptr, nullptr, 0, 1, 1u, true);
     EXPECT_EQ(ReadBack(destination, 16), (std::vector<float>{1, 0, 0, 2, 2, 3, 0, 0.5f, 0, 5, 4, 4, -7, -7, -7, -7}));
 }
 
@@ -165,15 +169,10 @@ TEST_F(SkinningGLESTest, GPUSkinningEqualsTheCPUSkinJobOnEveryPoseMethod)
         EXPECT_EQ(device->CreateGPUSkinPoseBuffer(), nullptr);
         return;
     }
-    // Bones share one rotation and differ in translation, so every blend stays rigid and the
-    // program's renormalised normals and tangents equal the CPU's.
     std::mt19937 random(1971);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    const Quaternionf rotation = Normalize(Quaternionf(0.3f, -0.2f, 0.5f, 0.8f));
+    std::uniform_real_distribution<float> scale(0.5f, 2.0f);
     constexpr int kBones = 12, kVertices = 50;
-    std::vector<Matrix4x4f> bones(kBones);
-    for (Matrix4x4f& m : bones)
-        m.SetTranslationRotation(Vector3f(value(random), value(random), value(random)), rotation);
     std::vector<float> vertices;
     std::vector<BoneInfluence> skin;
     for (int v = 0; v < kVertices; ++v)
@@ -185,48 +184,76 @@ TEST_F(SkinningGLESTest, GPUSkinningEqualsTheCPUSkinJobOnEveryPoseMethod)
         BoneInfluence b = {{0.4f, 0.3f, 0.2f, 0.1f}, {int(random() % kBones), int(random() % kBones), int(random() % kBones), int(random() % kBones)}};
         skin.push_back(b);
     }
-    // The CPU oracle.
-    std::vector<float> expected(vertices.size());
-    SkinJobInfo* record = SkinJob::Create(kBones, 0);
-    std::memcpy(record->boneMatrices, bones.data(), sizeof(Matrix4x4f) * kBones);
-    record->boneCount = kBones;
-    record->bonesPerVertex = 4;
-    record->influences = skin.data();
-    record->source = reinterpret_cast<const uint8_t*>(vertices.data());
-    record->destination = reinterpret_cast<uint8_t*>(expected.data());
-    record->sourceStride = record->destinationStride = 40;
-    record->normalOffset = 12;
-    record->tangentOffset = 24;
-    record->hasNormals = record->hasTangents = 1;
-    record->vertexCount = kVertices;
-    SkinJob::Execute(*record);
-    SkinJob::Destroy(record);
-
     GfxBuffer* source = Buffer(vertices.data(), vertices.size() * 4);
     GfxBuffer* influences = Buffer(skin.data(), skin.size() * sizeof(BoneInfluence));
     GfxBuffer* destination = Buffer(nullptr, vertices.size() * 4, 3);
-    struct Method
+
+    // Rigid: the bones share one rotation and differ in translation, so every blend is a rotation.
+    // Not rigid: each bone turned its own way and scaled unevenly, so the blends shear and scale.
+    for (bool rigid : {true, false})
     {
-        int uniformComponents;
-        bool uniformBuffers;
-        int kind;
-    };
-    for (const Method& m : {Method{1024, false, 0}, Method{64, true, 1}, Method{64, false, 2}})
-    {
-        GetGraphicsCaps().gles.maxVertexUniformComponents = m.uniformComponents;
-        GetGraphicsCaps().gles.useUniformBuffers = m.uniformBuffers && savedCaps.maxUniformBufferBindings > 0;
-        GetGraphicsCaps().gles.maxUniformBlockSize = std::max(savedCaps.maxUniformBlockSize, 16 * 48);
-        if (m.kind == 1 && !GetGraphicsCaps().gles.useUniformBuffers)
-            continue;
-        if (pose != nullptr)
-            device->DeleteGPUSkinPoseBuffer(pose);
-        pose = device->CreateGPUSkinPoseBuffer();
-        device->UpdateSkinPoseBuffer(pose, bones.data(), kBones);
-        ASSERT_EQ(static_cast<TransformFeedbackSkinPoseBuffer*>(pose)->m_Method->GetKind(), m.kind);
-        device->SkinOnGPU(VertexStreamSource{source, 40}, influences, pose, destination, kVertices, 4);
-        const std::vector<float> gpu = ReadBack(destination, vertices.size());
-        for (size_t i = 0; i < gpu.size(); ++i)
-            ASSERT_NEAR(gpu[i], expected[i], 1e-5f) << "method " << m.kind << ", float " << i;
+        const Quaternionf shared = Normalize(Quaternionf(0.3f, -0.2f, 0.5f, 0.8f));
+        std::vector<Matrix4x4f> bones(kBones);
+        for (Matrix4x4f& m : bones)
+        {
+            const Vector3f position(value(random), value(random), value(random));
+            if (rigid)
+                m.SetTranslationRotation(position, shared);
+            else
+                m.SetTranslationRotationScale(position, Normalize(Quaternionf(value(random), value(random), value(random), 1.0f)),
+                                              Vector3f(scale(random), scale(random), scale(random)));
+        }
+        // The CPU oracle; the program writes unit normals and tangents, so its directions are
+        // held against the CPU's normalised.
+        std::vector<float> expected(vertices.size());
+        SkinJobInfo* record = SkinJob::Create(kBones, 0);
+        std::memcpy(record->boneMatrices, bones.data(), sizeof(Matrix4x4f) * kBones);
+        record->boneCount = kBones;
+        record->bonesPerVertex = 4;
+        record->influences = skin.data();
+        record->source = reinterpret_cast<const uint8_t*>(vertices.data());
+        record->destination = reinterpret_cast<uint8_t*>(expected.data());
+        record->sourceStride = record->destinationStride = 40;
+        record->normalOffset = 12;
+        record->tangentOffset = 24;
+        record->hasNormals = record->hasTangents = 1;
+        record->vertexCount = kVertices;
+        SkinJob::Execute(*record);
+        SkinJob::Destroy(record);
+        for (int v = 0; v < kVertices; ++v)
+        {
+            for (int offset : {3, 6})
+            {
+                float* d = expected.data() + v * 10 + offset;
+                const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                for (int k = 0; k < 3; ++k)
+                    d[k] /= length;
+            }
+        }
+
+        struct Method
+        {
+            int uniformComponents;
+            bool uniformBuffers;
+            int kind;
+        };
+        for (const Method& m : {Method{1024, false, 0}, Method{64, true, 1}, Method{64, false, 2}})
+        {
+            GetGraphicsCaps().gles.maxVertexUniformComponents = m.uniformComponents;
+            GetGraphicsCaps().gles.useUniformBuffers = m.uniformBuffers && savedCaps.maxUniformBufferBindings > 0;
+            GetGraphicsCaps().gles.maxUniformBlockSize = std::max(savedCaps.maxUniformBlockSize, 16 * 48);
+            if (m.kind == 1 && !GetGraphicsCaps().gles.useUniformBuffers)
+                continue;
+            if (pose != nullptr)
+                device->DeleteGPUSkinPoseBuffer(pose);
+            pose = device->CreateGPUSkinPoseBuffer();
+            device->UpdateSkinPoseBuffer(pose, bones.data(), kBones);
+            ASSERT_EQ(static_cast<TransformFeedbackSkinPoseBuffer*>(pose)->m_Method->GetKind(), m.kind);
+            device->SkinOnGPU(VertexStreamSource{source, 40}, influences, pose, destination, kVertices, 4, 0x83u, true);
+            const std::vector<float> gpu = ReadBack(destination, vertices.size());
+            for (size_t i = 0; i < gpu.size(); ++i)
+                ASSERT_NEAR(gpu[i], expected[i], 1e-5f) << (rigid ? "rigid" : "not rigid") << ", method " << m.kind << ", float " << i;
+        }
     }
 }
 

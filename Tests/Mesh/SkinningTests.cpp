@@ -215,7 +215,7 @@ TEST(SkinJobTest, ExactSizeBuffersAndBothKernelsAgreeOnRandomInput)
                     portable ? SkinJob::ExecutePortable(*r) : SkinJob::Execute(*r);
                 }
                 for (size_t i = 0; i < source.size(); ++i)
-                    EXPECT_NEAR(vectorOut[i], portableOut[i], 1e-5f * std::max(1.0f, std::fabs(portableOut[i])))
+                    EXPECT_NEAR(vectorOut[i], portableOut[i], 1e-5f)
                         << bonesPerVertex << " bones, channels " << channels << ", count " << count << ", float " << i;
             }
         }

@@ -289,8 +289,8 @@ struct GfxCmdSkinOnGPU
     GfxBuffer* destination;
     int32_t vertexCount;
     int32_t bonesPerVertex;
-    int32_t unused;
-    uint8_t flag;
+    uint32_t channelMask;
+    uint8_t lastThisFrame;
     uint8_t padding1[3];
 };
 static_assert(sizeof(GfxCmdSkinOnGPU) == 56);

@@ -929,16 +929,17 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const 
 }
 
 void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* secondBuffer, GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination,
-                                int vertexCount, int bonesPerVertex)
+                                int vertexCount, int bonesPerVertex, uint32_t channelMask, bool lastThisFrame)
 {
     if (UsesStreamAlways())
     {
-        Write<kGfxCmdSkinOnGPU>(GfxCmdSkinOnGPU{source.buffer, source.stride, 0, secondBuffer, poseBuffer, destination, vertexCount, bonesPerVertex, 0, 0, {0, 0, 0}});
+        Write<kGfxCmdSkinOnGPU>(GfxCmdSkinOnGPU{source.buffer, source.stride, 0, secondBuffer, poseBuffer, destination, vertexCount, bonesPerVertex,
+                                                channelMask, uint8_t(lastThisFrame ? 1 : 0), {0, 0, 0}});
         Submit();
     }
     else if (m_RealDevice != nullptr)
         m_RealDevice->SkinOnGPU(VertexStreamSource{RealBuffer(source.buffer), source.stride}, RealBuffer(secondBuffer), RealPoseBuffer(poseBuffer),
-                                RealBuffer(destination), vertexCount, bonesPerVertex);
+                                RealBuffer(destination), vertexCount, bonesPerVertex, channelMask, lastThisFrame);
 }
 
 // --- Render surfaces and targets ---

@@ -451,7 +451,7 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             ITEMS(kGfxCmdSkinOnGPU);
             const GfxCmdSkinOnGPU& s = ITEM(0);
             device.SkinOnGPU(VertexStreamSource{RealBuffer(s.sourceBuffer), s.sourceStride}, RealBuffer(s.secondBuffer), RealPoseBuffer(s.poseBuffer),
-                             RealBuffer(s.destination), s.vertexCount, s.bonesPerVertex);
+                             RealBuffer(s.destination), s.vertexCount, s.bonesPerVertex, s.channelMask, s.lastThisFrame != 0);
             release = true;
             break;
         }
