@@ -43,18 +43,6 @@ void RecordEvents(uint32_t handle, const void* records, int32_t count)
 }
 void RecordRelease(uint32_t handle) { Released().push_back(handle); }
 
-// The box camera's planes as a camera's culling parameters.
-CullingParameters BoxCameraCulling()
-{
-    const LightCullParameters box = BoxCamera();
-    CullingParameters p;
-    for (int i = 0; i < box.planeCount; ++i)
-        p.planes[i] = Plane{Vector3f(box.cullingPlanes[i].x, box.cullingPlanes[i].y, box.cullingPlanes[i].z), box.cullingPlanes[i].w};
-    p.planeCount = box.planeCount;
-    p.paddedPlaneCount = PackPlanesForSimd(p.planes, p.planeCount, p.packedPlanes);
-    return p;
-}
-
 class CullingGroupTest : public LightCullingTest
 {
 protected:

@@ -16,19 +16,6 @@
 
 namespace scene_culling_threads
 {
-// The box camera's planes as culling parameters, every layer culled.
-CullingParameters BoxCameraParameters()
-{
-    const LightCullParameters box = BoxCamera();
-    CullingParameters p;
-    for (int i = 0; i < box.planeCount; ++i)
-        p.planes[i] = Plane{Vector3f(box.cullingPlanes[i].x, box.cullingPlanes[i].y, box.cullingPlanes[i].z), box.cullingPlanes[i].w};
-    p.planeCount = box.planeCount;
-    p.paddedPlaneCount = PackPlanesForSimd(p.planes, p.planeCount, p.packedPlanes);
-    p.cullingMask = ~0u;
-    return p;
-}
-
 // A grid of 2,000 boxes (extent 0.25) at depth z: x from -25 to 24, y from -20 to 19. Those with
 // |x| <= 10 and |y| <= 10 reach into the box camera's view: 21 x 21 = 441.
 struct GridList
@@ -82,7 +69,7 @@ TEST_F(SceneCullingThreadTest, OnlyTheIntermediateSceneListIsCulledByOneJobForEa
 {
     CreateJobQueue(7);
     GridList grid(&renderer, 50.0f);
-    CullingParameters p = BoxCameraParameters();
+    CullingParameters p = BoxCameraCulling();
     p.lists[kRendererListIntermediateScene] = RendererCullList{grid.nodes.data(), grid.bounds.data(), 2000};
     SeenLists seen;
     p.cullingCallback = &RecordList;
@@ -120,7 +107,7 @@ TEST_F(SceneCullingThreadTest, FiveListsAndFortyPointLightsGiveTheSameResultsWit
     };
     auto run = [&](int workers) {
         CreateJobQueue(workers);
-        CullingParameters p = BoxCameraParameters();
+        CullingParameters p = BoxCameraCulling();
         for (int k = 0; k < kRendererListCount; ++k)
             p.lists[k] = RendererCullList{grids[static_cast<size_t>(k)].nodes.data(), grids[static_cast<size_t>(k)].bounds.data(), 2000};
         CullResults results;
