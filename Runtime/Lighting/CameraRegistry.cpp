@@ -163,6 +163,8 @@ void CameraRegistry::NotifyRenderTextureReleased(RenderSurfaceBase* surface, Ren
 void CameraRegistry::ClearCameraIntermediateRenderers()
 {
     GetRendererScene().UpdateDirtyBounds();
+    // The last cull's copy of a camera's list names the renderers about to go.
+    GetRendererScene().ClearCameraIntermediateList();
     for (const std::vector<int32_t>* list : {&m_Offscreen, &m_Onscreen})
     {
         for (int32_t id : *list)
