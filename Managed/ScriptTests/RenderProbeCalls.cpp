@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -275,6 +276,24 @@ void RenderProbe_DrawRenderers()
 
     // A copy: a camera's scripts may change the registry while it culls.
     const std::vector<int32_t> cameras = GetCameraRegistry().GetOnscreenCameras();
+    // No file holds a custom projection: the bad cameras' "NaN Projection Camera" gets its NaN one
+    // here, before the first draw.
+    if (describe)
+    {
+        for (int32_t id : cameras)
+        {
+            PPtr<Camera> reference;
+            reference.SetInstanceID(id);
+            Camera* camera = reference;
+            if (camera != nullptr && camera->GetGameObjectPtr() != nullptr && camera->GetGameObject().GetName() == std::string("NaN Projection Camera"))
+            {
+                Matrix4x4f nanProjection;
+                for (int i = 0; i < 16; ++i)
+                    nanProjection.m_Data[i] = std::numeric_limits<float>::quiet_NaN();
+                camera->SetProjectionMatrix(nanProjection);
+            }
+        }
+    }
     for (int32_t id : cameras)
     {
         PPtr<Camera> reference;

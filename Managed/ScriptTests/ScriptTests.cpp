@@ -524,3 +524,31 @@ void ScriptTests_ShaderProbeFrames_Reset(ScriptTests_ShaderProbeFrames* __this, 
 {
     __this->started = false;
 }
+
+// calls++; lastGroup = group; lastCount = count;
+// if (count > 0) { firstIndex = *(int*)events; firstPrevious = ((byte*)events)[4]; firstCurrent = ((byte*)events)[5]; }
+void ScriptTests_CullingGroupReceiver_SendEvents(PalvoEngine_CullingGroup* group, intptr_t events, int32_t count, const KovraMethodInfo*)
+{
+    auto* statics = StaticFields<ScriptTests_CullingGroupReceiver_StaticFields>(ClassOf(kovra::ids::kType_ScriptTests_CullingGroupReceiver));
+    statics->calls++;
+    statics->lastGroup = group;
+    statics->lastCount = count;
+    if (count > 0)
+    {
+        const uint8_t* record = reinterpret_cast<const uint8_t*>(events);
+        statics->firstIndex = *reinterpret_cast<const int32_t*>(record);
+        statics->firstPrevious = record[4];
+        statics->firstCurrent = record[5];
+    }
+}
+
+void ScriptTests_RenderObjectProbe__ctor(ScriptTests_RenderObjectProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+// calls++;
+void ScriptTests_RenderObjectProbe_OnRenderObject(ScriptTests_RenderObjectProbe*, const KovraMethodInfo*)
+{
+    StaticFields<ScriptTests_RenderObjectProbe_StaticFields>(ClassOf(kovra::ids::kType_ScriptTests_RenderObjectProbe))->calls++;
+}

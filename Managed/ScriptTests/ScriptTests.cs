@@ -248,4 +248,25 @@ namespace ScriptTests
     {
         public ThrowsOnConstruction();
     }
+
+    // Stands in for "CullingGroup"."SendEvents" in the engine's table: counts the calls and keeps
+    // the group and the first record of the last set.
+    public class CullingGroupReceiver
+    {
+        public static int calls;
+        public static int lastCount;
+        public static int firstIndex;
+        public static int firstPrevious;
+        public static int firstCurrent;
+        public static PalvoEngine.CullingGroup lastGroup;
+        public static void SendEvents(PalvoEngine.CullingGroup group, System.IntPtr events, int count);
+    }
+
+    // Counts the "OnRenderObject" calls of every behaviour of its class.
+    public class RenderObjectProbe : PalvoEngine.MonoBehaviour
+    {
+        public static int calls;
+        public RenderObjectProbe();
+        void OnRenderObject();
+    }
 }

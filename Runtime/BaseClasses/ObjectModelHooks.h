@@ -42,6 +42,11 @@ struct ScriptingHooks
     // Runs the managed camera class's static event method (0 "FireOnPreCull", 1 "FireOnPreRender",
     // 2 "FireOnPostRender") with the camera.
     void (*fireCameraEvent)(Object* camera, int event);
+    // Calls "OnRenderObject" of every enabled script behaviour that has one.
+    void (*callRenderObjectBehaviours)();
+    // Hands a culling group's events (8-byte records) to the managed "CullingGroup"."SendEvents"
+    // with the script object the GC handle holds.
+    void (*sendCullingGroupEvents)(uint32_t scriptHandle, const void* events, int32_t count);
 };
 
 // The transform hierarchy: a game object's place in it, through its transform component.

@@ -684,6 +684,7 @@ void Camera::OnRenderTextureReleased(RenderSurfaceBase* surface, RenderTexture* 
 
 void Camera::OnScreenSizeChanged()
 {
+    ++m_ScreenSizeChanges;
     if (m_AspectImplicit)
         ResetAspect();
 }

@@ -192,6 +192,8 @@ public:
     int GetTargetColorSurfaceCount() const { return m_TargetColorSurfaceCount; }
     void OnRenderTextureReleased(RenderSurfaceBase* surface, RenderTexture* texture, bool destroying);
     void OnScreenSizeChanged();
+    // How many screen size changes the camera has heard of.
+    int GetScreenSizeChangeCount() const { return m_ScreenSizeChanges; }
 
     // Culling (the renderer scene's side lives beside the scene).
     void Cull(CullResults& results);
@@ -264,6 +266,7 @@ private:
     bool m_InsideStereoRender = false;
     bool m_UsingHDR = false;
     mutable bool m_NonFiniteLogged = false;
+    int m_ScreenSizeChanges = 0;
     float m_Aspect = 1.0f;
     float m_LayerCullDistances[32] = {};
     bool m_LayerCullSpherical = false;

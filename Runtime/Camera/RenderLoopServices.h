@@ -4,11 +4,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class Camera;
 class RenderTexture;
+struct GlobalShaderState;
+struct CullResults;
 struct RenderSurfaceBase;
+
+// What the render loops draw at a render queue besides renderers (projectors, the halo manager).
+class Renderable
+{
+public:
+    virtual ~Renderable() = default;
+    virtual void RenderRenderable(const CullResults& results, GlobalShaderState& state) = 0;
+};
 
 enum TempBufferFlags : uint32_t
 {
@@ -95,6 +106,16 @@ public:
     void NotifyScreenSizeChanged();
     void NotifyRenderTextureReleased(RenderSurfaceBase* surface, RenderTexture* texture, bool destroying);
     void ClearCameraIntermediateRenderers();
+    // Script behaviours' "OnRenderObject", after a camera has rendered.
+    void CallOnRenderObject();
+    void InvokeOnRenderObject() { CallOnRenderObject(); }
+
+    // Renderables by queue; equal queues keep the order they were added in.
+    typedef std::multimap<int32_t, Renderable*> Renderables;
+    void AddRenderable(Renderable* renderable, int32_t queue);
+    // Every entry of it, whatever its queue.
+    void RemoveRenderable(Renderable* renderable);
+    const Renderables& GetRenderables() const { return m_Renderables; }
 
     // The camera rendering now; null outside camera rendering.
     Camera* GetCurrentCamera() const;
@@ -116,6 +137,7 @@ private:
     std::vector<int32_t> m_PendingAdditions;
     std::vector<int32_t> m_PendingRemovals;
     bool m_Rendering = false;
+    Renderables m_Renderables;
 };
 
 // The graphics settings class makes and drops the registry; a registry asked for outside that

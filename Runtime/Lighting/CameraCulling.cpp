@@ -9,8 +9,10 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Lighting/CullingGroup.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/SceneCulling.h"
@@ -195,6 +197,14 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
     p.lists[kRendererListStatic] = RendererCullList{scene.GetNodes(), scene.GetBounds(), scene.GetStaticCount()};
     p.lists[kRendererListDynamic] = RendererCullList{scene.GetDynamicNodes(), scene.GetDynamicBounds(), scene.GetDynamicCount()};
     p.lists[kRendererListIntermediateScene] = RendererCullList{scene.GetIntermediateNodes(), scene.GetIntermediateBounds(), scene.GetIntermediateCount()};
+    scene.ClearCameraIntermediateList();
+    for (IntermediateRenderer* renderer : m_IntermediateRenderers)
+    {
+        if (renderer != nullptr)
+            scene.AddCameraIntermediateRenderer(renderer);
+    }
+    p.lists[kRendererListIntermediateCamera] =
+        RendererCullList{scene.GetCameraIntermediateNodes(), scene.GetCameraIntermediateBounds(), scene.GetCameraIntermediateCount()};
 
     results.lodMasks.clear();
     results.lodFades.clear();
@@ -216,6 +226,9 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
         results.replacementShaderID = m_ReplacementShader.GetInstanceID();
         results.replacementTag = -1;
     }
+    // The script-owned spheres are tested by every camera, before its lights.
+    if (CullingGroupList* groups = GetCullingGroupList())
+        ProcessCullingGroups(*groups, p, GetInstanceID());
     results.activeLights.reset();
     if (p.needsLighting)
     {

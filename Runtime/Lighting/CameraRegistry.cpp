@@ -1,9 +1,11 @@
 // The camera registry: depth-ordered camera lists with changes deferred while a list renders,
 // and the per-frame culling of every enabled camera.
 #include <algorithm>
+#include <iterator>
 
 #include "Platform/Application/PlatformServices.h"
 #include "Platform/System/PlatformSystem.h"
+#include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoopServices.h"
@@ -161,6 +163,8 @@ void CameraRegistry::NotifyRenderTextureReleased(RenderSurfaceBase* surface, Ren
 void CameraRegistry::ClearCameraIntermediateRenderers()
 {
     GetRendererScene().UpdateDirtyBounds();
+    // The last cull's copy of a camera's list names the renderers about to go.
+    GetRendererScene().ClearCameraIntermediateList();
     for (const std::vector<int32_t>* list : {&m_Offscreen, &m_Onscreen})
     {
         for (int32_t id : *list)
@@ -169,4 +173,23 @@ void CameraRegistry::ClearCameraIntermediateRenderers()
                 camera->ClearIntermediateRenderers(0);
         }
     }
+}
+
+void CameraRegistry::CallOnRenderObject()
+{
+    const ScriptingHooks* scripting = GetScriptingHooks();
+    if (scripting != nullptr && scripting->callRenderObjectBehaviours != nullptr)
+        scripting->callRenderObjectBehaviours();
+}
+
+void CameraRegistry::AddRenderable(Renderable* renderable, int32_t queue)
+{
+    // A multimap inserts after the entries of an equal key.
+    m_Renderables.insert(Renderables::value_type(queue, renderable));
+}
+
+void CameraRegistry::RemoveRenderable(Renderable* renderable)
+{
+    for (auto it = m_Renderables.begin(); it != m_Renderables.end();)
+        it = it->second == renderable ? m_Renderables.erase(it) : std::next(it);
 }

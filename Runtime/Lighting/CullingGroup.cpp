@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/ObjectModelHooks.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Jobs/JobSplit.h"
-#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
 {
 CullingGroupList* s_List = nullptr;
-CullingGroupScriptHooks s_Hooks;
 
 void CreateListCallback(void*) { CreateCullingGroupList(); }
 void DestroyListCallback(void*) { DestroyCullingGroupList(); }
@@ -39,22 +40,10 @@ struct GroupEntry
 struct CullingGroupJob
 {
     std::vector<GroupEntry> groups;
-    const Vector4f* planes;
-    int32_t planeCount;
+    const CullingParameters* parameters;
     int32_t total;
     int32_t perBlock;
 };
-
-bool SphereInsidePlanes(const Vector4f& s, const Vector4f* planes, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const Vector4f& p = planes[i];
-        if (p.x * s.x + p.y * s.y + p.z * s.z + p.w < -s.w)
-            return false;
-    }
-    return true;
-}
 
 void DistanceBands(const GroupEntry& g, int32_t begin, int32_t end)
 {
@@ -87,15 +76,7 @@ void CullingGroupBlockJob(void* userData, uint32_t block)
         if (g.mode & kModeDistance)
             DistanceBands(g, from, to);
         if (g.mode & kModeVisibility)
-        {
-            for (int32_t i = from; i < to; ++i)
-            {
-                if (SphereInsidePlanes(g.spheres[i], job.planes, job.planeCount))
-                    g.states[i] |= kCullingGroupVisible;
-                else
-                    g.states[i] &= static_cast<uint8_t>(~kCullingGroupVisible);
-            }
-        }
+            UpdateSphereVisibilityBits(g.spheres, static_cast<uint32_t>(from), static_cast<uint32_t>(to), g.states, *job.parameters, kCullingGroupVisible, true);
         else if (g.mode == 0)
         {
             for (int32_t i = from; i < to; ++i)
@@ -177,22 +158,22 @@ Vector3f GetCullingGroupReferencePoint(const CullingGroup& group)
     return group.referencePosition;
 }
 
-void SetCullingGroupScriptHooks(const CullingGroupScriptHooks& hooks) { s_Hooks = hooks; }
-
 void SendCullingGroupEvents(CullingGroup& group, const CullingGroupEvent* events, int32_t count)
 {
-    if (s_Hooks.sendEvents != nullptr)
-        s_Hooks.sendEvents(group.scriptHandle, events, count);
+    const ScriptingHooks* scripting = GetScriptingHooks();
+    if (scripting != nullptr && scripting->sendCullingGroupEvents != nullptr)
+        scripting->sendCullingGroupEvents(group.scriptHandle, events, count);
 }
 
 void CullingGroup::Destroy()
 {
     if (listIndex != -1)
         RemoveCullingGroupFromList(*this);
+    const ScriptingHooks* scripting = GetScriptingHooks();
     for (uint32_t* handle : {&scriptHandle, &secondHandle})
     {
-        if (*handle != 0 && s_Hooks.releaseHandle != nullptr)
-            s_Hooks.releaseHandle(*handle);
+        if (*handle != 0 && scripting != nullptr && scripting->gcHandleFree != nullptr)
+            scripting->gcHandleFree(*handle);
         *handle = 0;
     }
     std::vector<uint8_t>().swap(currentStates);
@@ -225,13 +206,12 @@ void CullingGroup::SetBandThresholds(const float* squaredDistances, int32_t coun
     bandCount = static_cast<int32_t>(thresholds.size());
 }
 
-void ProcessCullingGroups(CullingGroupList& list, const LightCullParameters& camera, int32_t cameraInstanceID, const JobFence& dependency)
+void ProcessCullingGroups(CullingGroupList& list, const CullingParameters& camera, int32_t cameraInstanceID, const JobFence& dependency)
 {
     if (list.empty())
         return;
     CullingGroupJob* job = new CullingGroupJob();
-    job->planes = camera.cullingPlanes;
-    job->planeCount = camera.planeCount;
+    job->parameters = &camera;
     int32_t total = 0;
     for (CullingGroup* group : list)
     {

@@ -9,7 +9,7 @@
 #include "Runtime/Math/Vector4.h"
 
 class Transform;
-struct LightCullParameters;
+struct CullingParameters;
 
 // One change of a sphere's state, as the script object receives it.
 struct CullingGroupEvent
@@ -70,16 +70,11 @@ void AddCullingGroupToList(CullingGroup& group);
 void RemoveCullingGroupFromList(CullingGroup& group);
 Vector3f GetCullingGroupReferencePoint(const CullingGroup& group);
 
-// How events and handles reach the script side.
-struct CullingGroupScriptHooks
-{
-    void (*sendEvents)(uint32_t scriptHandle, const CullingGroupEvent* events, int32_t count) = nullptr;
-    void (*releaseHandle)(uint32_t handle) = nullptr;
-};
-void SetCullingGroupScriptHooks(const CullingGroupScriptHooks& hooks);
+// Events reach the script object through the script host's "SendEvents" (ScriptingHooks);
+// without a script host they go nowhere.
 void SendCullingGroupEvents(CullingGroup& group, const CullingGroupEvent* events, int32_t count);
 
-// Tests every group's spheres for one camera's pass, then reports the changes of the groups
-// that camera targets.
-void ProcessCullingGroups(CullingGroupList& list, const LightCullParameters& camera, int32_t cameraInstanceID,
+// Tests every group's spheres for one camera's pass against its culling planes, then reports the
+// changes of the groups that camera targets.
+void ProcessCullingGroups(CullingGroupList& list, const CullingParameters& camera, int32_t cameraInstanceID,
                           const JobFence& dependency = JobFence());

@@ -91,6 +91,10 @@ void Light::OnAfterLoad(int mode)
     Super::OnAfterLoad(mode);
     UnshareLightData();
     m_Shared->m_OwnerInstanceID = GetInstanceID();
+    // Stored values reach culling and the render record only repaired (a NaN range, a type past
+    // 3, a cookie of the wrong kind).
+    if (mode == kDidLoadFromDisk)
+        m_Shared->CheckConsistency();
     if ((mode & 1) == 0 && IsActiveAndEnabled(*this))
     {
         if (Transform* t = FindLightTransform(*this))

@@ -10,6 +10,7 @@
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -195,7 +196,16 @@ bool RendererNeedsObjectLights(const BaseRenderer& renderer, int32_t renderingPa
         const Material* material = slot;
         if (material == nullptr)
             material = Material::GetEmptyMaterial();
-        if (material != nullptr && material->GetActualRenderQueue() > 2500)
+        if (material == nullptr)
+            continue;
+        if (material->GetActualRenderQueue() > 2500)
+            return true;
+        // A shader the path's loop cannot draw is drawn by the forward loop after it.
+        const Shader* shader = material->GetShader();
+        const int index = shader == nullptr ? -1
+                          : renderingPath == kRenderPathLightPrePass ? shader->GetPrePassSubShaderIndex()
+                                                                     : shader->GetDeferredSubShaderIndex();
+        if (index == -1)
             return true;
     }
     return false;

@@ -43,7 +43,8 @@ enum : int32_t
 };
 
 // Whether the render loop of a path lights the renderer itself: always for vertex-lit and
-// forward; for the other paths when a material draws after the opaque queues.
+// forward; for the other paths when a material draws after the opaque queues or its shader has
+// no subshader for the path.
 bool RendererNeedsObjectLights(const BaseRenderer& renderer, int32_t renderingPath);
 
 // Schedules the lists of every visible renderer on the fence; the caller waits on it before

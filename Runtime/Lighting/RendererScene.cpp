@@ -189,16 +189,35 @@ void RendererScene::EndFrameVisibility()
         bits = static_cast<uint8_t>((bits & kSceneVisibleThisFrame) << 1);
 }
 
-void RendererScene::AddIntermediateRenderer(BaseRenderer* renderer)
+namespace
+{
+void AppendIntermediateNode(BaseRenderer* renderer, dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds)
 {
     SceneNode node = {};
     node.renderer = renderer;
     node.layer = renderer->GetLayer();
     node.staticOrder = -1;
-    AABB bounds;
-    renderer->GetWorldAABB(bounds);
-    m_IntermediateNodes.push_back(node);
-    m_IntermediateBounds.push_back(bounds);
+    AABB box;
+    renderer->GetWorldAABB(box);
+    nodes.push_back(node);
+    bounds.push_back(box);
+}
+}
+
+void RendererScene::AddIntermediateRenderer(BaseRenderer* renderer)
+{
+    AppendIntermediateNode(renderer, m_IntermediateNodes, m_IntermediateBounds);
+}
+
+void RendererScene::ClearCameraIntermediateList()
+{
+    m_CameraIntermediateNodes.clear();
+    m_CameraIntermediateBounds.clear();
+}
+
+void RendererScene::AddCameraIntermediateRenderer(BaseRenderer* renderer)
+{
+    AppendIntermediateNode(renderer, m_CameraIntermediateNodes, m_CameraIntermediateBounds);
 }
 
 void RendererScene::ClearIntermediateRenderers()

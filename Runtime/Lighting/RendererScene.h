@@ -91,12 +91,21 @@ public:
     const SceneNode* GetIntermediateNodes() const { return m_IntermediateNodes.data(); }
     const AABB* GetIntermediateBounds() const { return m_IntermediateBounds.data(); }
     void ClearIntermediateRenderers();
+    // The culling camera's own intermediate renderers (the camera owns them), taken afresh by
+    // each cull.
+    void ClearCameraIntermediateList();
+    void AddCameraIntermediateRenderer(BaseRenderer* renderer);
+    uint32_t GetCameraIntermediateCount() const { return static_cast<uint32_t>(m_CameraIntermediateNodes.size()); }
+    const SceneNode* GetCameraIntermediateNodes() const { return m_CameraIntermediateNodes.data(); }
+    const AABB* GetCameraIntermediateBounds() const { return m_CameraIntermediateBounds.data(); }
 
 private:
     BaseRenderer* RemoveUnlocked(int32_t handle);
 
     dynamic_array<SceneNode> m_IntermediateNodes;
     dynamic_array<AABB> m_IntermediateBounds;
+    dynamic_array<SceneNode> m_CameraIntermediateNodes;
+    dynamic_array<AABB> m_CameraIntermediateBounds;
     dynamic_array<int32_t> m_PendingRemovals;
     dynamic_array<SceneNode> m_Nodes;
     dynamic_array<AABB> m_Bounds;

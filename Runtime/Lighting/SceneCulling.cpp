@@ -95,12 +95,12 @@ uint32_t FilterNodesVisibleInLayerRange(int32_t* indices, uint32_t count, const 
     return kept;
 }
 
-void UpdateSphereVisibilityBits(const Vector3f* centers, const float* radii, uint32_t first, uint32_t end, uint8_t* visibility, const CullingParameters& p, uint8_t bit,
-                                bool clearOutside)
+void UpdateSphereVisibilityBits(const Vector4f* spheres, uint32_t first, uint32_t end, uint8_t* visibility, const CullingParameters& p, uint8_t bit, bool clearOutside)
 {
     for (uint32_t i = first; i < end; ++i)
     {
-        if (IntersectSpherePackedPlanes(centers[i], radii[i], p.packedPlanes, p.paddedPlaneCount))
+        const Vector4f& s = spheres[i];
+        if (IntersectSpherePackedPlanes(Vector3f(s.x, s.y, s.z), s.w, p.packedPlanes, p.paddedPlaneCount))
             visibility[i] |= bit;
         else if (clearOutside)
             visibility[i] &= static_cast<uint8_t>(~bit);

@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Math/Vector4.h"
 
 bool IsNodeVisible(const SceneNode& node, const CullingParameters& parameters);
 bool IsWithinLayerCullDistance(const SceneNode& node, const AABB& bounds, const CullingParameters& parameters);
@@ -18,9 +19,10 @@ uint32_t CollectNodesInFrustum(const AABB* bounds, uint32_t first, uint32_t end,
 uint32_t FilterNodesByFrustum(int32_t* indices, uint32_t count, const AABB* bounds, const CullingParameters& parameters);
 uint32_t FilterNodesByLayerCullDistance(int32_t* indices, uint32_t count, const SceneNode* nodes, const AABB* bounds, const CullingParameters& parameters);
 uint32_t FilterNodesVisibleInLayerRange(int32_t* indices, uint32_t count, const SceneNode* nodes, const AABB* bounds, const CullingParameters& parameters);
-// Sets the bit of each sphere inside the culling planes; clears it outside when asked.
-void UpdateSphereVisibilityBits(const Vector3f* centers, const float* radii, uint32_t first, uint32_t end, uint8_t* visibility, const CullingParameters& parameters,
-                                uint8_t bit, bool clearOutside);
+// Sets the bit of each sphere (centre, radius) inside the culling planes; clears it outside when
+// asked.
+void UpdateSphereVisibilityBits(const Vector4f* spheres, uint32_t first, uint32_t end, uint8_t* visibility, const CullingParameters& parameters, uint8_t bit,
+                                bool clearOutside);
 
 // What the lights' shadow culling knows of the view.
 struct ShadowCullData

@@ -321,6 +321,14 @@ void Mesh::NotifyObjectUsers(MeshMessage message)
     }
 }
 
+void NotifyMeshUsers(Mesh& mesh, int kind)
+{
+    if (kind == 1)
+        mesh.NotifyObjectUsers(kMeshDidModify);
+    else if (kind == 0)
+        mesh.NotifyObjectUsers(kMeshDidModifyDelete);
+}
+
 void Mesh::UnshareMeshData()
 {
     if (m_Shared->GetRefCount() == 1)

@@ -416,6 +416,10 @@ private:
     int m_OwnerInstanceID = 0;  // the mesh filter this mesh was instantiated for
 };
 
+// The users told in the lighting units' kinds: 1 the mesh's data changed, 0 the mesh is going
+// away; other kinds tell nobody.
+void NotifyMeshUsers(Mesh& mesh, int kind);
+
 // Draws one sub-mesh (index clamped) from prepared buffers; the vertex offset is added to the
 // range's base vertex. Strips are replaced by their triangle lists while tessellation is active,
 // quads while it is not.

@@ -419,3 +419,28 @@ void Renderer::UpdateDirtyRenderers(bool takeDeferred)
     while (pending.next != &pending)
         pending.next->InsertBefore(deferred);
 }
+
+bool CalculateRendererBoundsInLocalSpace(const Palvo::GameObject& go, AABB& result)
+{
+    Renderer* renderer = static_cast<Renderer*>(go.FindComponentOfClass(Renderer::kClassID));
+    if (renderer != nullptr)
+    {
+        // Brings a dirty transform or bounds up to date first: bounds not computed yet are not empty.
+        AABB world;
+        renderer->GetWorldAABB(world);
+    }
+    const Vector3f extent = renderer != nullptr ? renderer->GetLocalAABB().m_Extent : Vector3f(0, 0, 0);
+    if (renderer == nullptr || (extent.x == 0.0f && extent.y == 0.0f && extent.z == 0.0f))
+    {
+        result = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+        return false;
+    }
+    Matrix4x4f toLocal;
+    if (Transform* transform = static_cast<Transform*>(go.FindTransform()))
+        toLocal = transform->ComputeWorldToLocalMatrix();
+    else
+        toLocal.SetIdentity();
+    toLocal *= renderer->GetWorldMatrix();
+    TransformAABB(renderer->GetLocalAABB(), toLocal, result);
+    return true;
+}

@@ -119,6 +119,10 @@ protected:
     int16_t m_SortingLayerValue = 0;
 };
 
+// The bounds of the game object's renderer in the game object's own space (what a box collider
+// sizes itself from). False and a zero box without a renderer or when its local bounds are empty.
+bool CalculateRendererBoundsInLocalSpace(const Palvo::GameObject& go, AABB& result);
+
 template<class TransferFunction>
 void Renderer::Transfer(TransferFunction& transfer)
 {

@@ -59,7 +59,28 @@ void FireCameraEvent(Object* camera, int event)
     invocation.Invoke();
 }
 
-const ScriptingHooks kScriptingHooks = {&ScriptingGCHandleNewPinned, &ScriptingGCHandleFree, &SetCachedPtrHook, nullptr, &FireCameraEvent};
+// The common table's "CullingGroup"."SendEvents" with the group's script object: as the first
+// argument of a static method, as the target of an instance one.
+void SendCullingGroupEvents(uint32_t scriptHandle, const void* events, int32_t count)
+{
+    if (scriptHandle == 0 || GetMonoManagerPtr() == nullptr)
+        return;
+    const ScriptingMethod* method = GetCommonScriptingClasses().Method("CullingGroup", "SendEvents");
+    ScriptingObject* group = ScriptingGCHandleGetTarget(scriptHandle);
+    if (method == nullptr || group == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    if (ScriptingMethodIsInstance(method))
+        invocation.object = group;
+    else
+        invocation.arguments.AddObject(group);
+    invocation.arguments.AddIntPtr(const_cast<void*>(events));
+    invocation.arguments.AddInt(count);
+    invocation.Invoke();
+}
+
+const ScriptingHooks kScriptingHooks = {&ScriptingGCHandleNewPinned, &ScriptingGCHandleFree, &SetCachedPtrHook, nullptr, &FireCameraEvent,
+                                        &CallRenderObjectBehaviours, &SendCullingGroupEvents};
 
 void DisableBehaviours(Palvo::GameObject& go)
 {

@@ -306,15 +306,25 @@ BehaviourListNode& GetRenderObjectBehaviours()
 
 void CallRenderObjectBehaviours()
 {
-    if (s_RenderObjectList == nullptr)
+    if (s_RenderObjectList == nullptr || s_RenderObjectList->IsEmptySentinel())
         return;
-    // A call may unlink any member: collect the IDs first.
-    std::vector<int32_t> ids;
-    for (BehaviourListNode* n = s_RenderObjectList->next; n != s_RenderObjectList; n = n->next)
-        ids.push_back(n->owner->GetInstanceID());
-    for (int32_t id : ids)
-        if (Object* object = Object::IDToPointer(id))
-            static_cast<MonoBehaviour*>(object)->CallOnRenderObject();
+    // The members wait in a list of their own and go back one by one before their call: one that
+    // leaves during the walk is not called, one that joins is called from the next walk on.
+    BehaviourListNode waiting;
+    waiting.MakeSentinel();
+    waiting.next = s_RenderObjectList->next;
+    waiting.prev = s_RenderObjectList->prev;
+    waiting.next->prev = &waiting;
+    waiting.prev->next = &waiting;
+    s_RenderObjectList->MakeSentinel();
+    while (!waiting.IsEmptySentinel())
+    {
+        BehaviourListNode* node = waiting.next;
+        node->RemoveFromList();
+        node->InsertBefore(*s_RenderObjectList);
+        static_cast<MonoBehaviour*>(node->owner)->CallOnRenderObject();
+    }
+    waiting.prev = waiting.next = nullptr;
 }
 
 void MonoBehaviour::CleanupBeforeDestroy()

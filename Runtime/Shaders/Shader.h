@@ -42,6 +42,11 @@ public:
 
     VozoreVar::RuntimeShader* GetRuntimeShader() const { return m_RuntimeShader; }
     int GetActiveSubShaderIndex() const;
+    // The subshader each render loop draws; -1 when the shader has none for it.
+    int GetForwardSubShaderIndex() const { return GetPathSubShaderIndex(VozoreVar::kRenderPathForward); }
+    int GetPrePassSubShaderIndex() const { return GetPathSubShaderIndex(VozoreVar::kRenderPathPrepass); }
+    int GetDeferredSubShaderIndex() const { return GetPathSubShaderIndex(VozoreVar::kRenderPathDeferred); }
+    int GetPathSubShaderIndex(int path) const { return m_RuntimeShader != nullptr ? m_RuntimeShader->pathSubShaderIndex[path] : -1; }
     bool GetDisableBatching(float lodFade) const;
     VozoreVar::Pass* GetShadowCasterPassToUse(int subShaderIndex, int& passIndex) const;
     // The first shadow-caster pass of any subshader, or null.

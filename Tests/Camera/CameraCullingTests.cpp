@@ -286,14 +286,13 @@ TEST_F(CameraCullingTest, NodeTests)
     // Without the clear flag a bit outside stays.
     p.planes[0] = Plane{Vector3f(1, 0, 0), 0.0f};
     p.paddedPlaneCount = PackPlanesForSimd(p.planes, 1, p.packedPlanes);
-    const Vector3f centers[2] = {{1, 0, 0}, {-5, 0, 0}};
-    const float radii[2] = {0.5f, 0.5f};
+    const Vector4f spheres[2] = {{1, 0, 0, 0.5f}, {-5, 0, 0, 0.5f}};
     uint8_t bits[2] = {0x80, 0x81};
-    UpdateSphereVisibilityBits(centers, radii, 0, 2, bits, p, 0x80, false);
+    UpdateSphereVisibilityBits(spheres, 0, 2, bits, p, 0x80, false);
     EXPECT_EQ(bits[0], 0x80);
     EXPECT_EQ(bits[1], 0x81);
     bits[0] = 0;
-    UpdateSphereVisibilityBits(centers, radii, 0, 2, bits, p, 0x80, true);
+    UpdateSphereVisibilityBits(spheres, 0, 2, bits, p, 0x80, true);
     EXPECT_EQ(bits[0], 0x80);
     EXPECT_EQ(bits[1], 0x01);
 

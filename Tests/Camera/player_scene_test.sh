@@ -20,9 +20,10 @@
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 build_sample s --with ScriptTests.RenderProbe "${@:3}"
-# The NaN position, NaN near plane and infinite field of view are each reported once.
+# The NaN position, NaN near plane, infinite field of view and NaN custom projection (set by the
+# probe before its first draw) are each reported once.
 nonfinite=0
-[[ " ${*:3} " == *" --bad-cameras "* ]] && nonfinite=3
+[[ " ${*:3} " == *" --bad-cameras "* ]] && nonfinite=4
 
 # With --extra-lights "Point Near" lights the view of both cameras; "Point Behind" lies outside
 # both views and "Point Masked" sees no layer.

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LowerResBlitTexture.h"
+#include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -219,7 +221,7 @@ protected:
     }
     void TearDown() override { GetPlayerLoopHooks().hooks[13] = nullptr; }
 
-    int Run(long frames)
+    int Run(long frames, const std::vector<ScriptedEvent>& events = {})
     {
         const char* argv[] = {"palvo-player", nullptr};
         PalvoParseCommandLine(1, argv);
@@ -229,6 +231,7 @@ protected:
         config.screenSize = PlatformSize{160, 284};
         config.scale = 2.0;
         config.frames = frames;
+        config.events = events;
         std::string error;
         const int code = PlatformApplicationMain("PresentingAppController", config, error);
         EXPECT_EQ(error, "");
@@ -259,6 +262,44 @@ TEST_F(PlayerPresent, TheRenderDelegateHearsTheSurfaceItsRebuildAndEveryResolved
     EXPECT_TRUE(AllPixels(GetPresentedFrameGLES(width, height), 4, {51, 102, 153, 255}));
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 568);
+}
+
+namespace
+{
+// What each screen camera has heard of the screen's size, at each frame's display rendering.
+std::vector<std::map<std::string, int>> g_ScreenSizeChanges;
+
+void RecordScreenSizeChanges(int display)
+{
+    ClearDisplay(display);
+    std::map<std::string, int> heard;
+    for (int32_t id : GetCameraRegistry().GetOnscreenCameras())
+    {
+        PPtr<Camera> reference;
+        reference.SetInstanceID(id);
+        if (Camera* camera = reference)
+            heard[camera->GetGameObject().GetName()] = camera->GetScreenSizeChangeCount();
+    }
+    g_ScreenSizeChanges.push_back(heard);
+}
+}
+
+TEST_F(PlayerPresent, TheFirstSurfaceAndATurnedScreenEachResizeEveryScreenCameraOnce)
+{
+    g_ScreenSizeChanges.clear();
+    GetPlayerLoopHooks().hooks[13] = &RecordScreenSizeChanges;
+    ScriptedEvent turn;
+    turn.frame = 2;
+    turn.kind = ScriptedEvent::kOrient;
+    turn.orientation = 3;
+    ASSERT_EQ(Run(4, {turn}), 0);
+    ASSERT_FALSE(g_ScreenSizeChanges.empty());
+    const std::map<std::string, int> once = {{"Inset Camera", 1}, {"Main Camera", 1}};
+    const std::map<std::string, int> twice = {{"Inset Camera", 2}, {"Main Camera", 2}};
+    EXPECT_EQ(g_ScreenSizeChanges.front(), once) << "the surface the first frame builds";
+    EXPECT_EQ(g_ScreenSizeChanges.back(), twice) << "and the turned screen's";
+    for (const std::map<std::string, int>& heard : g_ScreenSizeChanges)
+        EXPECT_TRUE(heard == once || heard == twice);
 }
 
 struct ScreenshotCase

@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "Runtime/BaseClasses/ObjectModelHooks.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Lighting/CullingGroup.h"
 #include "Tests/Lighting/LightTestSupport.h"
@@ -31,8 +33,9 @@ std::vector<uint32_t>& Released()
     return released;
 }
 
-void RecordEvents(uint32_t handle, const CullingGroupEvent* events, int32_t count)
+void RecordEvents(uint32_t handle, const void* records, int32_t count)
 {
+    const CullingGroupEvent* events = static_cast<const CullingGroupEvent*>(records);
     Sent s{handle, {}};
     for (int32_t i = 0; i < count; ++i)
         s.events.emplace_back(events[i].index, events[i].previousState, events[i].currentState);
@@ -48,19 +51,23 @@ protected:
         LightCullingTest::SetUp();
         SentEvents().clear();
         Released().clear();
-        CullingGroupScriptHooks hooks;
-        hooks.sendEvents = &RecordEvents;
-        hooks.releaseHandle = &RecordRelease;
-        SetCullingGroupScriptHooks(hooks);
+        m_Hooks.gcHandleFree = &RecordRelease;
+        m_Hooks.sendCullingGroupEvents = &RecordEvents;
+        SetScriptingHooks(&m_Hooks);
         ASSERT_NE(GetCullingGroupList(), nullptr);
     }
     void TearDown() override
     {
-        SetCullingGroupScriptHooks(CullingGroupScriptHooks());
+        SetScriptingHooks(nullptr);
         DestroyJobQueue();
         LightCullingTest::TearDown();
     }
-    void Pass(int32_t camera) { ProcessCullingGroups(*GetCullingGroupList(), BoxCamera(), camera); }
+    void Pass(int32_t camera)
+    {
+        const CullingParameters p = BoxCameraCulling();
+        ProcessCullingGroups(*GetCullingGroupList(), p, camera);
+    }
+    ScriptingHooks m_Hooks{};
 };
 }
 

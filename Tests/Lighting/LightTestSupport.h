@@ -1,6 +1,7 @@
 #pragma once
 // Lights on game objects and a camera whose view is the box |x|, |y| <= 10, 0.3 <= z <= 100
 // seen along +z, its screen the x and y of that box.
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Tests/Transform/TransformTestSupport.h"
@@ -25,6 +26,19 @@ inline LightCullParameters BoxCamera()
     c.farClip = 100.0f;
     c.shadowDistance = 50.0f;
     return c;
+}
+
+// The same view as a camera's culling parameters, every layer culled.
+inline CullingParameters BoxCameraCulling()
+{
+    const LightCullParameters box = BoxCamera();
+    CullingParameters p;
+    for (int i = 0; i < box.planeCount; ++i)
+        p.planes[i] = Plane{Vector3f(box.cullingPlanes[i].x, box.cullingPlanes[i].y, box.cullingPlanes[i].z), box.cullingPlanes[i].w};
+    p.planeCount = box.planeCount;
+    p.paddedPlaneCount = PackPlanesForSimd(p.planes, p.planeCount, p.packedPlanes);
+    p.cullingMask = ~0u;
+    return p;
 }
 
 class LightCullingTest : public TransformTest

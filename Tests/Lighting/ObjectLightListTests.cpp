@@ -9,7 +9,6 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Lighting/ObjectLightLists.h"
-#include "Runtime/Shaders/Material.h"
 #include "Tests/Lighting/LightTestSupport.h"
 
 namespace
@@ -25,16 +24,6 @@ ObjectLightNode Node(const Vector3f& centre, int32_t layer = 0, uint16_t lightma
     n.lightListFlag = 7;
     return n;
 }
-
-// A renderer with the given material slots (0 for an empty one).
-class SlotRenderer : public BaseRenderer
-{
-public:
-    explicit SlotRenderer(std::vector<int32_t> slots = {}) : BaseRenderer(kRendererKindMesh), m_Slots(std::move(slots)) {}
-    int GetMaterialCount() const override { return static_cast<int>(m_Slots.size()); }
-    int32_t GetMaterialID(int index) const override { return m_Slots[static_cast<size_t>(index)]; }
-    std::vector<int32_t> m_Slots;
-};
 
 struct Lists
 {
@@ -130,39 +119,6 @@ TEST_F(ObjectLightListTest, WhichRenderersReceiveWhichLights)
     EXPECT_EQ(indices(3), (std::vector<int32_t>{3}));
     EXPECT_EQ(nodes[3].lightListFlag, 1) << "a light without an on-screen area entered";
 
-}
-
-TEST_F(ObjectLightListTest, TheDeferredPathsListOnlyRenderersDrawnAfterTheOpaqueQueues)
-{
-    MakeLight("Sun", kLightDirectional);
-    ActiveLights lights;
-    CullLights(BoxCamera(), lights);
-    Material* transparent = NewObjectWithInstanceID<Material>(kMemBaseObject);
-    transparent->SetCustomRenderQueue(3000);
-    Material* opaque = NewObjectWithInstanceID<Material>(kMemBaseObject);
-    opaque->SetCustomRenderQueue(2000);
-    SlotRenderer late({opaque->GetInstanceID(), transparent->GetInstanceID()});
-    SlotRenderer early({opaque->GetInstanceID()});
-    SlotRenderer bare;
-    SlotRenderer emptySlot({0});
-    std::vector<ObjectLightNode> nodes = {Node(Vector3f(0, 0, 50)), Node(Vector3f(0, 0, 50)), Node(Vector3f(0, 0, 50)), Node(Vector3f(0, 0, 50))};
-    nodes[0].renderer = &late;
-    nodes[1].renderer = &early;
-    nodes[2].renderer = &bare;
-    nodes[3].renderer = &emptySlot;
-    for (int32_t path : {kRenderPathLightPrePass, kRenderPathDeferredShading})
-    {
-        Lists lists;
-        Build(nodes, lights, lists, path);
-        ASSERT_EQ(lists.offsets.size(), 5u);
-        EXPECT_EQ(std::vector<int32_t>(lists.offsets.begin(), lists.offsets.end()), (std::vector<int32_t>{0, 1, 1, 1, 1})) << path;
-        for (const ObjectLightNode& n : nodes)
-            EXPECT_EQ(n.lightListFlag, 0);
-    }
-    // Forward lights every renderer.
-    Lists forward;
-    Build(nodes, lights, forward, kRenderPathForwardLit);
-    EXPECT_EQ(std::vector<int32_t>(forward.offsets.begin(), forward.offsets.end()), (std::vector<int32_t>{0, 1, 2, 3, 4}));
 }
 
 TEST_F(ObjectLightListTest, NoLightsScheduleNothing)

@@ -130,6 +130,23 @@ TEST_F(MeshObjectTest, DestructionTellsUsersFirstThenDropsBuffersDataAndId)
     EXPECT_EQ(Make()->GetMeshID(), id) << "the freed id is the next one handed out";
 }
 
+TEST_F(MeshObjectTest, NotifyMeshUsersKinds)
+{
+    Mesh* mesh = Make();
+    Quad(*mesh);
+    NotifyMeshUsers(*mesh, 1);  // nobody listens yet
+    std::vector<std::string> log;
+    OrderUser first(log), second(log);
+    mesh->AddUser(first);
+    mesh->AddUser(second);
+    log.clear();
+    NotifyMeshUsers(*mesh, 2);
+    EXPECT_TRUE(log.empty()) << "kind 2 tells nobody";
+    NotifyMeshUsers(*mesh, 1);
+    NotifyMeshUsers(*mesh, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"OnDidModifyMesh 4", "OnDidModifyMesh 4", "OnDidModifyMeshDelete 4", "OnDidModifyMeshDelete 4"}));
+}
+
 TEST_F(MeshObjectTest, LoadTrimsUnreadableMeshesAndBakesWhatTheUsageAsks)
 {
     BakingPhysics physics;

@@ -45,6 +45,15 @@ public:
     }
 };
 
+// Local bounds of no size away from the origin.
+class PointRenderer : public Renderer
+{
+    PALVO_DECLARE_CLASS(PointRenderer, Renderer, 326)
+public:
+    PointRenderer(int32_t label, ObjectCreationMode mode) : Renderer(kRendererKindMesh, label, mode) {}
+    void UpdateLocalAABB() override { m_LocalAABB = AABB(Vector3f(1, 2, 3), Vector3f(0, 0, 0)); }
+};
+
 class RendererTest : public TransformTest
 {
 protected:
@@ -52,6 +61,7 @@ protected:
     {
         TransformTest::RegisterTestClasses();
         RegisterClassIDFor<TestRenderer>();
+        RegisterClassIDFor<PointRenderer>();
     }
     void SetUp() override
     {
@@ -465,4 +475,43 @@ TEST_F(RendererTest, TheMeshSortValueIsTheMeshsSortNumber)
     EXPECT_NE(r->GetMeshSortValue(), mesh->GetInstanceID());
     MeshRenderer* empty = MakeMeshRenderer(nullptr, 1);
     EXPECT_EQ(empty->GetMeshSortValue(), 0);
+}
+
+TEST_F(RendererTest, BoundsInTheGameObjectsOwnSpace)
+{
+    TestRenderer* r = MakeRenderer("Box");
+    Transform& t = *static_cast<Transform*>(r->GetGameObject().FindTransform());
+    t.SetLocalPosition(Vector3f(5, 0, 0));
+    t.SetLocalScale(Vector3f(2, 2, 2));
+    AABB box;
+    // The renderer draws with its transform's matrix: the scale and place come out again.
+    ASSERT_TRUE(CalculateRendererBoundsInLocalSpace(r->GetGameObject(), box));
+    ExpectBox(box, {0, 0.5f, 0}, {0.5f, 0.5f, 0.5f});
+
+    // A renderer drawn with another matrix (world (1, 0, 0) for its origin): that matrix's box
+    // seen from the game object, ((1 - 5) / 2, 0.5 / 2, 0) with half the extent.
+    Matrix4x4f other;
+    other.SetTranslate(Vector3f(1, 0, 0));
+    r->SetWorldMatrix(other, 0);
+    ASSERT_TRUE(CalculateRendererBoundsInLocalSpace(r->GetGameObject(), box));
+    ExpectBox(box, {-2, 0.25f, 0}, {0.25f, 0.25f, 0.25f});
+
+    // No renderer, or bounds of no size wherever they lie: a zero box.
+    box = AABB(Vector3f(7, 7, 7), Vector3f(7, 7, 7));
+    EXPECT_FALSE(CalculateRendererBoundsInLocalSpace(Make("Bare")->GetGameObject(), box));
+    ExpectBox(box, {0, 0, 0}, {0, 0, 0});
+
+    Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+    Transform* pointTransform = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+    pointTransform->ResetToDefaults();
+    go->AddComponentInternal(pointTransform);
+    PointRenderer* point = NewObjectWithInstanceID<PointRenderer>(kMemBaseObject);
+    go->AddComponentInternal(point);
+    go->Activate();
+    point->OnAfterLoad(0);
+    point->UpdateLocalAABB();
+    ExpectBox(point->GetLocalAABB(), {1, 2, 3}, {0, 0, 0});
+    box = AABB(Vector3f(7, 7, 7), Vector3f(7, 7, 7));
+    EXPECT_FALSE(CalculateRendererBoundsInLocalSpace(*go, box));
+    ExpectBox(box, {0, 0, 0}, {0, 0, 0});
 }

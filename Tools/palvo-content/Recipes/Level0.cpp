@@ -384,6 +384,8 @@ static void AddLevel0BadCameras(RecipeFile& file, const RecipeOptions& options)
         {"NaN Position Camera", Vector3f(nan, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, 60.0f, 0},
         {"NaN Near Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), nan, 60.0f, 0},
         {"Infinite View Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, std::numeric_limits<float>::infinity(), 0},
+        // Stored sound: ScriptTests.RenderProbe gives it a NaN custom projection, which no file holds.
+        {"NaN Projection Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, 60.0f, 0},
         {"Display -1 Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, 60.0f, -1},
         {"Display 7 Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, 60.0f, 7},
     };
