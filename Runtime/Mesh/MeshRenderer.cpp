@@ -228,41 +228,42 @@ Mesh* MeshRenderer::GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBat
     return m_Mesh;
 }
 
-uint32_t MeshRenderer::FillRenderNode(RenderNodeQueue& queue)
+int MeshRenderer::GetStaticBatchMeshID() const
 {
-    // Without a mesh there is nothing to draw: no node.
+    return m_Mesh != nullptr && !m_SubsetIndices.empty() ? m_Mesh->GetInstanceID() : 0;
+}
+
+uint32_t MeshRenderer::FillRenderNode(RenderNodeQueue& queue, uint32_t sourceList, uint32_t sourceIndex, int32_t tagID)
+{
     if (m_Mesh == nullptr)
         return kNoRenderNode;
-    const uint32_t index = queue.AddNode();
-    const uint32_t offset = queue.AllocateData(sizeof(MeshRenderNodePayload));
-    RenderNode& node = queue.GetNode(index);
-    node.worldMatrix = GetWorldMatrix();
-    node.transformType = GetTransformType();
-    node.staticBatchMeshID = GetStaticBatchMeshID();
-    node.flags = 1;
-    node.rendererKind = kRendererKindMesh;
-    node.renderer = this;
-    if (ShaderPropertySheet* properties = GetCustomProperties())
-    {
-        properties->AddRef();
-        node.customProperties = properties;
-    }
     // Upload first, so the payload's rendering data holds buffers.
-    MeshBuffers unused;
-    m_Mesh->GetMeshBuffers(unused, m_Mesh->GetChannelMask());
-    MeshRenderNodePayload& payload = *static_cast<MeshRenderNodePayload*>(queue.GetData(offset));
-    payload.meshData = m_Mesh->AcquireSharedMeshData();
-    payload.renderingData = m_Mesh->AcquireSharedMeshRenderingData();
-    Mesh* additional = GetAdditionalVertexStreams();
-    payload.additionalMeshData = additional != nullptr ? additional->AcquireSharedMeshData() : nullptr;
-    payload.additionalRenderingData = additional != nullptr ? additional->AcquireSharedMeshRenderingData() : nullptr;
-    payload.rendererInstanceID = GetInstanceID();
-    payload.replacementStream0 = nullptr;
+    if ((m_Mesh->GetStateFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty)) != 0)
+        m_Mesh->CreateMeshBuffers();
+    const uint32_t index = FillRenderNodeFromRenderer(queue, *this, sourceList, sourceIndex, tagID);
+    const uint32_t offset = queue.AllocateNodeData(sizeof(MeshRenderNodePayload));
+    RenderNode& node = queue.GetNode(index);
+    node.rendererKind = kRendererKindMesh;
+    node.meshSortValue = static_cast<int32_t>(m_Mesh->GetMeshID());
+    node.staticBatchMeshID = m_SubsetIndices.empty() ? 0 : m_Mesh->GetInstanceID();
+    MeshRenderNodePayload::Init(*static_cast<MeshRenderNodePayload*>(queue.GetData(offset)), *m_Mesh, GetAdditionalVertexStreams(),
+                                GetInstanceID(), nullptr);
     node.customDataOffset = offset;
     node.customRender = &DrawMeshRenderNode;
     node.customBatchRender = &DrawMeshRenderNodeBatch;
     node.cleanup = &CleanupMeshRenderNode;
     return index;
+}
+
+void MeshRenderNodePayload::Init(MeshRenderNodePayload& payload, Mesh& mesh, Mesh* additionalStreams, int32_t rendererInstanceID,
+                                 GfxBuffer* replacementStream0)
+{
+    payload.meshData = mesh.AcquireSharedMeshData();
+    payload.renderingData = mesh.AcquireSharedMeshRenderingData();
+    payload.additionalMeshData = additionalStreams != nullptr ? additionalStreams->AcquireSharedMeshData() : nullptr;
+    payload.additionalRenderingData = additionalStreams != nullptr ? additionalStreams->AcquireSharedMeshRenderingData() : nullptr;
+    payload.rendererInstanceID = rendererInstanceID;
+    payload.replacementStream0 = replacementStream0;
 }
 
 bool GetMeshRenderNodeBuffers(const MeshRenderNodePayload& payload, uint32_t wantedChannels, MeshBuffers& out)

@@ -18,6 +18,7 @@ class ProbeRenderer : public BaseRenderer
 public:
     explicit ProbeRenderer(float x = 0.0f, int32_t layer = 0) : BaseRenderer(kRendererKindMesh), m_Bounds(Vector3f(x, 0, 0), Vector3f(1, 1, 1)), m_Layer(layer) {}
     void GetWorldAABB(AABB& result) override { result = m_Bounds; }
+    void Render(int, const VertexChannelBindings&) override {}
     int32_t GetLayer() const override { return m_Layer; }
     void RendererBecameVisible() override { ++becameVisible; }
     void RendererBecameInvisible() override { ++becameInvisible; }
@@ -267,6 +268,7 @@ TEST_F(RendererSceneTest, IntermediateRenderersAreOwnedForOneFrame)
         int* deleted;
         explicit Counted(int* d) : deleted(d) {}
         ~Counted() override { ++*deleted; }
+        void Render(int, const VertexChannelBindings&) override {}
     };
     int deleted = 0;
     Matrix4x4f matrix;

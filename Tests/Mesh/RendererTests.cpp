@@ -35,6 +35,7 @@ class TestRenderer : public Renderer
 public:
     TestRenderer(int32_t label, ObjectCreationMode mode) : Renderer(kRendererKindMesh, label, mode) {}
     void UpdateLocalAABB() override { m_LocalAABB = AABB(Vector3f(0, 0.5f, 0), Vector3f(0.5f, 0.5f, 0.5f)); }
+    void Render(int, const VertexChannelBindings&) override {}
 
     static void OnVisible(void*, int, MessageData&) { Messages().push_back("OnBecameVisible"); }
     static void OnInvisible(void*, int, MessageData&) { Messages().push_back("OnBecameInvisible"); }
@@ -406,7 +407,7 @@ TEST_F(RendererTest, ADeletedMeshLeavesTheRendererWithoutANodeUntilItResolvesAga
     EXPECT_EQ(r->GetCachedMesh(), nullptr);
     EXPECT_EQ(r->GetSharedMesh(), id);
     RenderNodeQueue queue;
-    EXPECT_EQ(r->FillRenderNode(queue), MeshRenderer::kNoRenderNode);
+    EXPECT_EQ(r->FillRenderNode(queue, 0, 0, -1), MeshRenderer::kNoRenderNode);
     EXPECT_EQ(queue.GetNodeCount(), 0u);
 }
 
