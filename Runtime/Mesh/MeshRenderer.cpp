@@ -1,5 +1,7 @@
 #include "Runtime/Mesh/MeshRenderer.h"
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/BatchRendering.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -164,7 +166,11 @@ void DrawMeshNow(const VertexChannelBindings& channels, Mesh& mesh, const Matrix
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f view = device.GetViewMatrix();
     const Matrix4x4f world = device.GetWorldMatrix();
-    // The current camera's view joins once cameras keep their world-to-camera matrix.
+    if (CameraRegistry* registry = GetCameraRegistryPtr())
+    {
+        if (const Camera* camera = registry->GetCurrentCamera())
+            device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+    }
     device.SetWorldMatrixAndType(matrix, transformType);
     if (subMeshIndex == -1)
     {
@@ -284,6 +290,9 @@ void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, const 
         return;
     GfxDevice& device = GetGfxDevice();
     const DrawBuffersRange range = GetSubMeshDrawRange(payload->meshData->m_SubMeshes, subMeshIndex, IsTessellationActive(device));
+    // A mesh without sub-meshes (or an empty one) draws nothing.
+    if (range.vertexCount == 0 && range.indexCount == 0)
+        return;
     const RenderNode& node = queue.GetNode(nodeIndex);
     device.SetWorldMatrixAndType(node.worldMatrix, static_cast<int>(node.transformType));
     if (node.customProperties != nullptr)
