@@ -13,15 +13,11 @@ BaseRenderer::~BaseRenderer()
     SetCustomProperties(nullptr);
 }
 
-void BaseRenderer::GetWorldAABB(AABB& result)
+void BaseRenderer::RefreshTransformInfo()
 {
-    if (m_TransformDirty || m_BoundsDirty)
-    {
-        UpdateTransformInfo();
-        m_TransformDirty = 0;
-        m_BoundsDirty = 0;
-    }
-    result = m_WorldAABB;
+    UpdateTransformInfo();
+    m_TransformDirty = 0;
+    m_BoundsDirty = 0;
 }
 
 uint32_t BaseRenderer::FillRenderNode(RenderNodeQueue& queue, uint32_t sourceList, uint32_t sourceIndex, int32_t tagID)

@@ -72,7 +72,12 @@ public:
     virtual Mesh* GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams);
     // World bounds, refreshing the transform information first when either dirty byte is set
     // (both are cleared then).
-    virtual void GetWorldAABB(AABB& result);
+    void GetWorldAABB(AABB& result)
+    {
+        if ((m_TransformDirty | m_BoundsDirty) != 0)
+            RefreshTransformInfo();
+        result = m_WorldAABB;
+    }
     // A camera is about to draw it: renderers on game objects send "OnWillRenderObject" there.
     virtual void SendWillRenderObject() {}
 
@@ -81,6 +86,12 @@ public:
     // The entry index the renderer holds in the renderer scene (-1 when outside).
     int32_t GetSceneHandle() const { return m_SceneHandle; }
     void SetSceneHandle(int32_t handle) { m_SceneHandle = handle; }
+
+    // Memory the next transform refresh reads, as the renderer last found it (its game object,
+    // their component list, the transform): a walk over many renderers fetches it ahead. Only
+    // ever prefetched, never read through, so a stale hint costs nothing.
+    static constexpr int kRefreshHintCount = 3;
+    const void* const* GetRefreshHints() const { return m_RefreshHints; }
 
     uint8_t GetRendererKind() const { return m_RendererKind; }
     const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
@@ -104,18 +115,25 @@ public:
     int32_t GetProbeAnchorID() const { return m_ProbeAnchorID; }
 
 protected:
+    void RefreshTransformInfo();
+
+    // What the scene update touches comes first, beside the table pointer.
+    uint8_t m_TransformDirty = 1;
+    uint8_t m_BoundsDirty = 1;
+    uint8_t m_Visible = 0;
+    uint8_t m_RendererKind;
+    uint32_t m_TransformType;
+    const void* m_RefreshHints[kRefreshHintCount] = {};
+    Matrix4x4f m_WorldMatrix;
+    AABB m_WorldAABB;
+    AABB m_LocalAABB;
     Vector4f m_LightmapST{1.0f, 1.0f, 0.0f, 0.0f};
     Vector4f m_LightmapSTDynamic{1.0f, 1.0f, 0.0f, 0.0f};
     uint16_t m_LightmapIndex = 0xFFFF;
     uint16_t m_LightmapIndexDynamic = 0xFFFF;
     uint8_t m_CastShadows = 1;
     uint8_t m_ReceiveShadows = 1;
-    uint8_t m_Visible = 0;
     int32_t m_ReflectionProbeUsage = 0;
-    uint8_t m_TransformDirty = 1;
-    uint8_t m_BoundsDirty = 1;
-    AABB m_WorldAABB;
-    AABB m_LocalAABB;
     uint32_t m_SortingKey = 0x80008000u;
     int32_t m_LightProbeUsage = 0;
     int32_t m_LightProbeIndex = -1;
@@ -124,9 +142,6 @@ protected:
 private:
     friend uint32_t FillRenderNodeFromRenderer(RenderNodeQueue&, BaseRenderer&, uint32_t, uint32_t, int32_t);
 
-    uint8_t m_RendererKind;
-    Matrix4x4f m_WorldMatrix;
-    uint32_t m_TransformType;
     ShaderPropertySheet* m_CustomProperties;
     int32_t m_SceneHandle = -1;
 };

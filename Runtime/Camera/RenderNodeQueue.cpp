@@ -80,12 +80,8 @@ void RenderNodeQueue::Clear()
 uint32_t FillRenderNodeFromRenderer(RenderNodeQueue& queue, BaseRenderer& renderer, uint32_t sourceList, uint32_t sourceIndex, int32_t tagID)
 {
     const uint32_t index = queue.AddNode();
-    if (renderer.m_TransformDirty || renderer.m_BoundsDirty)
-    {
-        renderer.UpdateTransformInfo();
-        renderer.m_TransformDirty = 0;
-        renderer.m_BoundsDirty = 0;
-    }
+    if ((renderer.m_TransformDirty | renderer.m_BoundsDirty) != 0)
+        renderer.RefreshTransformInfo();
     const int count = renderer.GetMaterialCount();
     // Taken before the node is written: growing the byte buffer leaves the node array alone, but
     // the entries are written through the buffer's final address.

@@ -108,9 +108,45 @@ void RendererScene::ApplyPendingRemovals()
 
 void RendererScene::UpdateDirtyBounds()
 {
-    for (int32_t handle : m_Dirty)
+    // The refreshes chase pointers through scattered objects: fetch each renderer a few entries
+    // ahead and what its last refresh read (its hints) a little later, so the misses overlap.
+    constexpr size_t kRendererAhead = 16, kHintsAhead = 8;
+    const size_t count = m_Dirty.size();
+    const int32_t nodeCount = static_cast<int32_t>(m_Nodes.size());
+    auto rendererAt = [&](size_t i) -> const BaseRenderer* {
+        const int32_t handle = m_Dirty[i];
+        return handle < nodeCount ? m_Nodes[handle].renderer : nullptr;
+    };
+    for (size_t i = 0; i < count; ++i)
     {
-        if (handle >= static_cast<int32_t>(m_Nodes.size()))
+        if (i + kRendererAhead < count)
+        {
+            if (const BaseRenderer* ahead = rendererAt(i + kRendererAhead))
+            {
+                // The renderer part sits inside a larger component: take a line before and the
+                // lines after it too.
+                const char* bytes = reinterpret_cast<const char*>(ahead);
+                for (int line = -1; line < 8; ++line)
+                    __builtin_prefetch(bytes + 64 * line);
+            }
+        }
+        if (i + kHintsAhead < count)
+        {
+            if (const BaseRenderer* ahead = rendererAt(i + kHintsAhead))
+            {
+                for (int h = 0; h < BaseRenderer::kRefreshHintCount; ++h)
+                {
+                    const char* bytes = static_cast<const char*>(ahead->GetRefreshHints()[h]);
+                    if (bytes != nullptr)
+                    {
+                        for (int line = 0; line < 5; ++line)
+                            __builtin_prefetch(bytes + 64 * line);
+                    }
+                }
+            }
+        }
+        const int32_t handle = m_Dirty[i];
+        if (handle >= nodeCount)
             continue;
         SceneNode& node = m_Nodes[handle];
         if (!node.boundsDirty)

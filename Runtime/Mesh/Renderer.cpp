@@ -246,9 +246,11 @@ void Renderer::UpdateTransformInfo()
     {
         if (Transform* transform = GetRenderTransform())
         {
-            Matrix4x4f matrix;
-            const int type = transform->GetCachedLocalToWorld(matrix);
-            SetWorldMatrix(matrix, static_cast<uint32_t>(type));
+            Palvo::GameObject* go = GetGameObjectPtr();
+            m_RefreshHints[0] = go;
+            m_RefreshHints[1] = go != nullptr ? go->GetComponentsForLoading().data() : nullptr;
+            m_RefreshHints[2] = transform;
+            m_TransformType = static_cast<uint32_t>(transform->GetCachedLocalToWorld(m_WorldMatrix));
         }
         else
         {
@@ -259,7 +261,7 @@ void Renderer::UpdateTransformInfo()
     }
     if (m_BoundsDirty)
         UpdateLocalAABB();
-    TransformAABB(m_LocalAABB, GetWorldMatrix(), m_WorldAABB);
+    TransformAABB(m_LocalAABB, m_WorldMatrix, m_WorldAABB);
 }
 
 int32_t Renderer::GetMaterialID(int index) const
