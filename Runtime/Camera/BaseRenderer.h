@@ -87,11 +87,16 @@ public:
     int32_t GetSceneHandle() const { return m_SceneHandle; }
     void SetSceneHandle(int32_t handle) { m_SceneHandle = handle; }
 
-    // Memory the next transform refresh reads, as the renderer last found it (its game object,
-    // their component list, the transform): a walk over many renderers fetches it ahead. Only
-    // ever prefetched, never read through, so a stale hint costs nothing.
+    // Memory the next transform refresh reads, as the renderer last found it (for a component:
+    // the game object's component list and the transform): a walk over many renderers fetches it
+    // ahead. Only ever prefetched, never read through, so a stale hint costs nothing.
+    struct RefreshHint
+    {
+        const void* address;
+        uint32_t bytes;
+    };
     static constexpr int kRefreshHintCount = 3;
-    const void* const* GetRefreshHints() const { return m_RefreshHints; }
+    const RefreshHint* GetRefreshHints() const { return m_RefreshHints; }
 
     uint8_t GetRendererKind() const { return m_RendererKind; }
     const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
@@ -123,7 +128,7 @@ protected:
     uint8_t m_Visible = 0;
     uint8_t m_RendererKind;
     uint32_t m_TransformType;
-    const void* m_RefreshHints[kRefreshHintCount] = {};
+    RefreshHint m_RefreshHints[kRefreshHintCount] = {};
     Matrix4x4f m_WorldMatrix;
     AABB m_WorldAABB;
     AABB m_LocalAABB;

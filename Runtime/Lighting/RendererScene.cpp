@@ -1,6 +1,7 @@
 #include "Runtime/Lighting/RendererScene.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -110,25 +111,27 @@ void RendererScene::UpdateDirtyBounds()
 {
     // The refreshes chase pointers through scattered objects: fetch each renderer a few entries
     // ahead and what its last refresh read (its hints) a little later, so the misses overlap.
-    constexpr size_t kRendererAhead = 16, kHintsAhead = 8;
+    constexpr size_t kRendererAhead = 8, kHintsAhead = 3;
     const size_t count = m_Dirty.size();
     const int32_t nodeCount = static_cast<int32_t>(m_Nodes.size());
     auto rendererAt = [&](size_t i) -> const BaseRenderer* {
         const int32_t handle = m_Dirty[i];
         return handle < nodeCount ? m_Nodes[handle].renderer : nullptr;
     };
+    auto prefetch = [](const void* address, ptrdiff_t from, ptrdiff_t to) {
+        const char* bytes = static_cast<const char*>(address);
+        for (ptrdiff_t offset = from; offset < to; offset += 64)
+            __builtin_prefetch(bytes + offset);
+        __builtin_prefetch(bytes + to - 1);
+    };
     for (size_t i = 0; i < count; ++i)
     {
+        // The renderer part sits inside a larger component: a line before it and the lines of
+        // the component's own fields after it too.
         if (i + kRendererAhead < count)
         {
             if (const BaseRenderer* ahead = rendererAt(i + kRendererAhead))
-            {
-                // The renderer part sits inside a larger component: take a line before and the
-                // lines after it too.
-                const char* bytes = reinterpret_cast<const char*>(ahead);
-                for (int line = -1; line < 8; ++line)
-                    __builtin_prefetch(bytes + 64 * line);
-            }
+                prefetch(ahead, -64, 512);
         }
         if (i + kHintsAhead < count)
         {
@@ -136,12 +139,9 @@ void RendererScene::UpdateDirtyBounds()
             {
                 for (int h = 0; h < BaseRenderer::kRefreshHintCount; ++h)
                 {
-                    const char* bytes = static_cast<const char*>(ahead->GetRefreshHints()[h]);
-                    if (bytes != nullptr)
-                    {
-                        for (int line = 0; line < 5; ++line)
-                            __builtin_prefetch(bytes + 64 * line);
-                    }
+                    const BaseRenderer::RefreshHint& hint = ahead->GetRefreshHints()[h];
+                    if (hint.address != nullptr)
+                        prefetch(hint.address, 0, hint.bytes);
                 }
             }
         }

@@ -246,10 +246,14 @@ void Renderer::UpdateTransformInfo()
     {
         if (Transform* transform = GetRenderTransform())
         {
-            Palvo::GameObject* go = GetGameObjectPtr();
-            m_RefreshHints[0] = go;
-            m_RefreshHints[1] = go != nullptr ? go->GetComponentsForLoading().data() : nullptr;
-            m_RefreshHints[2] = transform;
+            // What finding and reading the transform touches, for the next walk to prefetch.
+            if (Palvo::GameObject* go = GetGameObjectPtr())
+            {
+                std::vector<Palvo::ComponentPair>& components = go->GetComponentsForLoading();
+                m_RefreshHints[0] = {&components, sizeof(components)};
+                m_RefreshHints[1] = {components.data(), sizeof(Palvo::ComponentPair)};
+            }
+            m_RefreshHints[2] = {transform, sizeof(Transform)};
             m_TransformType = static_cast<uint32_t>(transform->GetCachedLocalToWorld(m_WorldMatrix));
         }
         else
