@@ -41,6 +41,7 @@ public:
         m_TransformDirty = 0;
         m_BoundsDirty = 0;
     }
+    void Render(int, const VertexChannelBindings&) override {}
 };
 
 struct Scene

@@ -27,6 +27,7 @@ class CubeRenderer : public BaseRenderer
 {
 public:
     CubeRenderer() : BaseRenderer(kRendererKindMesh) {}
+    void Render(int, const VertexChannelBindings&) override {}
 };
 
 struct Scene

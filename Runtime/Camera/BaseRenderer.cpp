@@ -1,5 +1,6 @@
 #include "Runtime/Camera/BaseRenderer.h"
 
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 BaseRenderer::BaseRenderer(uint8_t kind) : m_RendererKind(kind), m_TransformType(0), m_CustomProperties(nullptr)
@@ -12,15 +13,16 @@ BaseRenderer::~BaseRenderer()
     SetCustomProperties(nullptr);
 }
 
-void BaseRenderer::GetWorldAABB(AABB& result)
+void BaseRenderer::RefreshTransformInfo()
 {
-    if (m_TransformDirty || m_BoundsDirty)
-    {
-        UpdateTransformInfo();
-        m_TransformDirty = 0;
-        m_BoundsDirty = 0;
-    }
-    result = m_WorldAABB;
+    UpdateTransformInfo();
+    m_TransformDirty = 0;
+    m_BoundsDirty = 0;
+}
+
+uint32_t BaseRenderer::FillRenderNode(RenderNodeQueue& queue, uint32_t sourceList, uint32_t sourceIndex, int32_t tagID)
+{
+    return FillRenderNodeFromRenderer(queue, *this, sourceList, sourceIndex, tagID);
 }
 
 void BaseRenderer::RenderBatch(const BatchRenderRequest&, const VertexChannelBindings&) {}

@@ -25,8 +25,11 @@ enum RendererKind : uint8_t
 constexpr uint32_t kTransformTypeNonUniformScale = 2;
 constexpr uint32_t kTransformTypeNegativeScale = 4;
 
-// Everything a camera can draw. This holds what batched drawing reads: the kind, the world
-// matrix and transform type, and the custom shader properties (one reference held).
+class RenderNodeQueue;
+
+// Everything a camera can draw: what culling, sorting, lighting and drawing read (world matrix
+// and bounds, lightmap and probe settings, shadow flags, the sorting key, custom shader
+// properties with one reference held) and the operations the render loops reach it through.
 class BaseRenderer
 {
 public:
@@ -36,30 +39,19 @@ public:
     BaseRenderer& operator=(const BaseRenderer&) = delete;
 
     // Draws the sub-mesh of one material slot with the pass's channels; the world matrix is
-    // already set. The base draws nothing.
-    virtual void Render(int subsetIndex, const VertexChannelBindings& channels)
-    {
-        (void)subsetIndex;
-        (void)channels;
-    }
+    // already set.
+    virtual void Render(int subsetIndex, const VertexChannelBindings& channels) = 0;
+    // Appends this renderer's render node; answers its index, or kNoRenderNode when nothing is
+    // drawn. The base makes the common node (FillRenderNodeFromRenderer).
+    virtual uint32_t FillRenderNode(RenderNodeQueue& queue, uint32_t sourceList, uint32_t sourceIndex, int32_t tagID);
+    // True when the renderer's nodes may be batched.
+    virtual bool GetRenderNodeFlag() const { return false; }
     // Draws several renderers of this kind sharing one material pass; the base draws nothing.
     virtual void RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels);
-    virtual int GetStaticBatchMeshID() const { return 0; }
-    // Groups draws of one mesh when sorting: the mesh's small sort number; 0 for renderers without one.
-    virtual int GetMeshSortValue() const { return 0; }
-    // The mesh a batch draws for this renderer, with its static-batch id (0 when not statically
-    // batched), static-batch vertex offset and additional-stream mesh; null when none.
-    virtual Mesh* GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams);
-
-    // What the renderer scene reads and tells: world bounds (refreshing a dirty transform first),
-    // layer, the culling notifications, and the entry index the renderer holds (-1 when outside).
-    // The base refreshes the transform information when either dirty byte is set, then clears both.
-    virtual void GetWorldAABB(AABB& result);
-    virtual int32_t GetLayer() const { return 0; }
     virtual void RendererBecameVisible() { m_Visible = 1; }
     virtual void RendererBecameInvisible() { m_Visible = 0; }
-    // A camera is about to draw it: renderers on game objects send "OnWillRenderObject" there.
-    virtual void SendWillRenderObject() {}
+    virtual int32_t GetLayer() const { return 0; }
+    virtual float GetSortingDistanceBias() const { return 0.0f; }
     virtual int GetMaterialCount() const { return 0; }
     // Instance ID of the material in the slot; 0 for an empty slot.
     virtual int32_t GetMaterialID(int index) const
@@ -68,10 +60,43 @@ public:
         return 0;
     }
     virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
+    virtual int GetStaticBatchMeshID() const { return 0; }
+    // Groups draws of one mesh when sorting: the mesh's small sort number; 0 for renderers without one.
+    virtual int GetMeshSortValue() const { return 0; }
+    virtual uint16_t GetCustomSortKey() const { return 0; }
     // Takes the world matrix and type and the world bounds (from the local bounds) afresh.
     virtual void UpdateTransformInfo() {}
+
+    // The mesh a batch draws for this renderer, with its static-batch id (0 when not statically
+    // batched), static-batch vertex offset and additional-stream mesh; null when none.
+    virtual Mesh* GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams);
+    // World bounds, refreshing the transform information first when either dirty byte is set
+    // (both are cleared then).
+    void GetWorldAABB(AABB& result)
+    {
+        if ((m_TransformDirty | m_BoundsDirty) != 0)
+            RefreshTransformInfo();
+        result = m_WorldAABB;
+    }
+    // A camera is about to draw it: renderers on game objects send "OnWillRenderObject" there.
+    virtual void SendWillRenderObject() {}
+
+    static constexpr uint32_t kNoRenderNode = 0xFFFFFFFFu;
+
+    // The entry index the renderer holds in the renderer scene (-1 when outside).
     int32_t GetSceneHandle() const { return m_SceneHandle; }
     void SetSceneHandle(int32_t handle) { m_SceneHandle = handle; }
+
+    // Memory the next transform refresh reads, as the renderer last found it (for a component:
+    // the game object's component list and the transform): a walk over many renderers fetches it
+    // ahead. Only ever prefetched, never read through, so a stale hint costs nothing.
+    struct RefreshHint
+    {
+        const void* address;
+        uint32_t bytes;
+    };
+    static constexpr int kRefreshHintCount = 3;
+    const RefreshHint* GetRefreshHints() const { return m_RefreshHints; }
 
     uint8_t GetRendererKind() const { return m_RendererKind; }
     const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
@@ -91,29 +116,37 @@ public:
     uint8_t GetCastShadows() const { return m_CastShadows; }
     uint16_t GetLightmapIndex() const { return m_LightmapIndex; }
     int32_t GetLightProbeUsage() const { return m_LightProbeUsage; }
+    uint8_t GetReceiveShadows() const { return m_ReceiveShadows; }
+    int32_t GetProbeAnchorID() const { return m_ProbeAnchorID; }
 
 protected:
+    void RefreshTransformInfo();
+
+    // What the scene update touches comes first, beside the table pointer.
+    uint8_t m_TransformDirty = 1;
+    uint8_t m_BoundsDirty = 1;
+    uint8_t m_Visible = 0;
+    uint8_t m_RendererKind;
+    uint32_t m_TransformType;
+    RefreshHint m_RefreshHints[kRefreshHintCount] = {};
+    Matrix4x4f m_WorldMatrix;
+    AABB m_WorldAABB;
+    AABB m_LocalAABB;
     Vector4f m_LightmapST{1.0f, 1.0f, 0.0f, 0.0f};
     Vector4f m_LightmapSTDynamic{1.0f, 1.0f, 0.0f, 0.0f};
     uint16_t m_LightmapIndex = 0xFFFF;
     uint16_t m_LightmapIndexDynamic = 0xFFFF;
     uint8_t m_CastShadows = 1;
     uint8_t m_ReceiveShadows = 1;
-    uint8_t m_Visible = 0;
     int32_t m_ReflectionProbeUsage = 0;
-    uint8_t m_TransformDirty = 1;
-    uint8_t m_BoundsDirty = 1;
-    AABB m_WorldAABB;
-    AABB m_LocalAABB;
     uint32_t m_SortingKey = 0x80008000u;
     int32_t m_LightProbeUsage = 0;
     int32_t m_LightProbeIndex = -1;
-    int32_t m_ProbeAnchorID = 0;
+    int32_t m_ProbeAnchorID = 0;  // a Transform's instance ID
 
 private:
-    uint8_t m_RendererKind;
-    Matrix4x4f m_WorldMatrix;
-    uint32_t m_TransformType;
+    friend uint32_t FillRenderNodeFromRenderer(RenderNodeQueue&, BaseRenderer&, uint32_t, uint32_t, int32_t);
+
     ShaderPropertySheet* m_CustomProperties;
     int32_t m_SceneHandle = -1;
 };

@@ -1,6 +1,7 @@
 #include "Runtime/Lighting/RendererScene.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -108,9 +109,44 @@ void RendererScene::ApplyPendingRemovals()
 
 void RendererScene::UpdateDirtyBounds()
 {
-    for (int32_t handle : m_Dirty)
+    // The refreshes chase pointers through scattered objects: fetch each renderer a few entries
+    // ahead and what its last refresh read (its hints) a little later, so the misses overlap.
+    constexpr size_t kRendererAhead = 8, kHintsAhead = 3;
+    const size_t count = m_Dirty.size();
+    const int32_t nodeCount = static_cast<int32_t>(m_Nodes.size());
+    auto rendererAt = [&](size_t i) -> const BaseRenderer* {
+        const int32_t handle = m_Dirty[i];
+        return handle < nodeCount ? m_Nodes[handle].renderer : nullptr;
+    };
+    auto prefetch = [](const void* address, ptrdiff_t from, ptrdiff_t to) {
+        const char* bytes = static_cast<const char*>(address);
+        for (ptrdiff_t offset = from; offset < to; offset += 64)
+            __builtin_prefetch(bytes + offset);
+        __builtin_prefetch(bytes + to - 1);
+    };
+    for (size_t i = 0; i < count; ++i)
     {
-        if (handle >= static_cast<int32_t>(m_Nodes.size()))
+        // The renderer part sits inside a larger component: a line before it and the lines of
+        // the component's own fields after it too.
+        if (i + kRendererAhead < count)
+        {
+            if (const BaseRenderer* ahead = rendererAt(i + kRendererAhead))
+                prefetch(ahead, -64, 512);
+        }
+        if (i + kHintsAhead < count)
+        {
+            if (const BaseRenderer* ahead = rendererAt(i + kHintsAhead))
+            {
+                for (int h = 0; h < BaseRenderer::kRefreshHintCount; ++h)
+                {
+                    const BaseRenderer::RefreshHint& hint = ahead->GetRefreshHints()[h];
+                    if (hint.address != nullptr)
+                        prefetch(hint.address, 0, hint.bytes);
+                }
+            }
+        }
+        const int32_t handle = m_Dirty[i];
+        if (handle >= nodeCount)
             continue;
         SceneNode& node = m_Nodes[handle];
         if (!node.boundsDirty)

@@ -1,5 +1,7 @@
 #include "Runtime/Mesh/MeshRenderer.h"
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/BatchRendering.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -164,7 +166,11 @@ void DrawMeshNow(const VertexChannelBindings& channels, Mesh& mesh, const Matrix
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f view = device.GetViewMatrix();
     const Matrix4x4f world = device.GetWorldMatrix();
-    // The current camera's view joins once cameras keep their world-to-camera matrix.
+    if (CameraRegistry* registry = GetCameraRegistryPtr())
+    {
+        if (const Camera* camera = registry->GetCurrentCamera())
+            device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+    }
     device.SetWorldMatrixAndType(matrix, transformType);
     if (subMeshIndex == -1)
     {
@@ -228,41 +234,42 @@ Mesh* MeshRenderer::GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBat
     return m_Mesh;
 }
 
-uint32_t MeshRenderer::FillRenderNode(RenderNodeQueue& queue)
+int MeshRenderer::GetStaticBatchMeshID() const
 {
-    // Without a mesh there is nothing to draw: no node.
+    return m_Mesh != nullptr && !m_SubsetIndices.empty() ? m_Mesh->GetInstanceID() : 0;
+}
+
+uint32_t MeshRenderer::FillRenderNode(RenderNodeQueue& queue, uint32_t sourceList, uint32_t sourceIndex, int32_t tagID)
+{
     if (m_Mesh == nullptr)
         return kNoRenderNode;
-    const uint32_t index = queue.AddNode();
-    const uint32_t offset = queue.AllocateData(sizeof(MeshRenderNodePayload));
-    RenderNode& node = queue.GetNode(index);
-    node.worldMatrix = GetWorldMatrix();
-    node.transformType = GetTransformType();
-    node.staticBatchMeshID = GetStaticBatchMeshID();
-    node.flags = 1;
-    node.rendererKind = kRendererKindMesh;
-    node.renderer = this;
-    if (ShaderPropertySheet* properties = GetCustomProperties())
-    {
-        properties->AddRef();
-        node.customProperties = properties;
-    }
     // Upload first, so the payload's rendering data holds buffers.
-    MeshBuffers unused;
-    m_Mesh->GetMeshBuffers(unused, m_Mesh->GetChannelMask());
-    MeshRenderNodePayload& payload = *static_cast<MeshRenderNodePayload*>(queue.GetData(offset));
-    payload.meshData = m_Mesh->AcquireSharedMeshData();
-    payload.renderingData = m_Mesh->AcquireSharedMeshRenderingData();
-    Mesh* additional = GetAdditionalVertexStreams();
-    payload.additionalMeshData = additional != nullptr ? additional->AcquireSharedMeshData() : nullptr;
-    payload.additionalRenderingData = additional != nullptr ? additional->AcquireSharedMeshRenderingData() : nullptr;
-    payload.rendererInstanceID = GetInstanceID();
-    payload.replacementStream0 = nullptr;
+    if ((m_Mesh->GetStateFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty)) != 0)
+        m_Mesh->CreateMeshBuffers();
+    const uint32_t index = FillRenderNodeFromRenderer(queue, *this, sourceList, sourceIndex, tagID);
+    const uint32_t offset = queue.AllocateNodeData(sizeof(MeshRenderNodePayload));
+    RenderNode& node = queue.GetNode(index);
+    node.rendererKind = kRendererKindMesh;
+    node.meshSortValue = static_cast<int32_t>(m_Mesh->GetMeshID());
+    node.staticBatchMeshID = m_SubsetIndices.empty() ? 0 : m_Mesh->GetInstanceID();
+    MeshRenderNodePayload::Init(*static_cast<MeshRenderNodePayload*>(queue.GetData(offset)), *m_Mesh, GetAdditionalVertexStreams(),
+                                GetInstanceID(), nullptr);
     node.customDataOffset = offset;
     node.customRender = &DrawMeshRenderNode;
     node.customBatchRender = &DrawMeshRenderNodeBatch;
     node.cleanup = &CleanupMeshRenderNode;
     return index;
+}
+
+void MeshRenderNodePayload::Init(MeshRenderNodePayload& payload, Mesh& mesh, Mesh* additionalStreams, int32_t rendererInstanceID,
+                                 GfxBuffer* replacementStream0)
+{
+    payload.meshData = mesh.AcquireSharedMeshData();
+    payload.renderingData = mesh.AcquireSharedMeshRenderingData();
+    payload.additionalMeshData = additionalStreams != nullptr ? additionalStreams->AcquireSharedMeshData() : nullptr;
+    payload.additionalRenderingData = additionalStreams != nullptr ? additionalStreams->AcquireSharedMeshRenderingData() : nullptr;
+    payload.rendererInstanceID = rendererInstanceID;
+    payload.replacementStream0 = replacementStream0;
 }
 
 bool GetMeshRenderNodeBuffers(const MeshRenderNodePayload& payload, uint32_t wantedChannels, MeshBuffers& out)
@@ -283,6 +290,9 @@ void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, const 
         return;
     GfxDevice& device = GetGfxDevice();
     const DrawBuffersRange range = GetSubMeshDrawRange(payload->meshData->m_SubMeshes, subMeshIndex, IsTessellationActive(device));
+    // A mesh without sub-meshes (or an empty one) draws nothing.
+    if (range.vertexCount == 0 && range.indexCount == 0)
+        return;
     const RenderNode& node = queue.GetNode(nodeIndex);
     device.SetWorldMatrixAndType(node.worldMatrix, static_cast<int>(node.transformType));
     if (node.customProperties != nullptr)

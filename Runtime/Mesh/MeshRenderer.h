@@ -59,7 +59,8 @@ public:
     void RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels) override;
     // Nothing without a mesh; the custom properties as shared values, then the sub-mesh.
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;
-    int GetStaticBatchMeshID() const override { return static_cast<int>(m_StaticBatchIndex); }
+    // The mesh's instance ID while the renderer draws sub-meshes of a combined mesh, else 0.
+    int GetStaticBatchMeshID() const override;
     // The cached mesh's sort number (not its instance ID); 0 without a mesh.
     int GetMeshSortValue() const override { return m_Mesh != nullptr ? static_cast<int>(m_Mesh->GetMeshID()) : 0; }
     Mesh* GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams) override;
@@ -76,10 +77,10 @@ public:
         m_StaticBatchVertexOffset = vertexOffset;
     }
 
-    static constexpr uint32_t kNoRenderNode = 0xFFFFFFFFu;
-    // Appends a render node for this renderer with a mesh payload (references taken) and the mesh
-    // draw, batch and cleanup callbacks; answers the node index, kNoRenderNode without a mesh.
-    uint32_t FillRenderNode(RenderNodeQueue& queue);
+    // The common node completed with the mesh's sort value, the static-batch mesh, a mesh payload
+    // (references taken) and the mesh draw, batch and cleanup callbacks; no node without a mesh.
+    uint32_t FillRenderNode(RenderNodeQueue& queue, uint32_t sourceList, uint32_t sourceIndex, int32_t tagID) override;
+    bool GetRenderNodeFlag() const override { return true; }
 
 private:
     MeshRendererUserNode m_MeshUser;

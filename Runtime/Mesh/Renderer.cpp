@@ -246,9 +246,15 @@ void Renderer::UpdateTransformInfo()
     {
         if (Transform* transform = GetRenderTransform())
         {
-            Matrix4x4f matrix;
-            const int type = transform->GetCachedLocalToWorld(matrix);
-            SetWorldMatrix(matrix, static_cast<uint32_t>(type));
+            // What finding and reading the transform touches, for the next walk to prefetch.
+            if (Palvo::GameObject* go = GetGameObjectPtr())
+            {
+                std::vector<Palvo::ComponentPair>& components = go->GetComponentsForLoading();
+                m_RefreshHints[0] = {&components, sizeof(components)};
+                m_RefreshHints[1] = {components.data(), sizeof(Palvo::ComponentPair)};
+            }
+            m_RefreshHints[2] = {transform, sizeof(Transform)};
+            m_TransformType = static_cast<uint32_t>(transform->GetCachedLocalToWorld(m_WorldMatrix));
         }
         else
         {
@@ -259,7 +265,7 @@ void Renderer::UpdateTransformInfo()
     }
     if (m_BoundsDirty)
         UpdateLocalAABB();
-    TransformAABB(m_LocalAABB, GetWorldMatrix(), m_WorldAABB);
+    TransformAABB(m_LocalAABB, m_WorldMatrix, m_WorldAABB);
 }
 
 int32_t Renderer::GetMaterialID(int index) const

@@ -88,6 +88,9 @@ public:
     void SetSceneIndex(int32_t index) { SetSceneHandle(index); }
     bool IsVisible() const { return m_Visible != 0; }
     int32_t GetLightProbeUsage() const { return m_LightProbeUsage; }
+    void SetProbeAnchor(int32_t transformID) { m_ProbeAnchorID = transformID; }
+    void SetCastShadows(uint8_t mode) { m_CastShadows = mode; }
+    void SetReceiveShadows(bool receive) { m_ReceiveShadows = receive ? 1 : 0; }
     void SetSorting(int16_t layerValue, int16_t order)
     {
         m_SortingLayerValue = layerValue;
@@ -111,7 +114,6 @@ protected:
     std::vector<PPtr<Material>> m_Materials;
     std::vector<uint32_t> m_SubsetIndices;
     PPtr<Transform> m_StaticBatchRoot;
-    PPtr<Transform> m_ProbeAnchor;
     RendererListNode m_PendingNode;
     uint8_t m_Enabled = 1;
     int32_t m_SortingLayerID = 0;
@@ -153,7 +155,11 @@ void Renderer::Transfer(TransferFunction& transfer)
         m_LightProbeUsage = useLightProbes ? 1 : 0;
     transfer.Align();
     transfer.Transfer(m_ReflectionProbeUsage, "m_ReflectionProbeUsage");
-    transfer.Transfer(m_ProbeAnchor, "m_ProbeAnchor");
+    // The anchor lives in the base as an instance ID.
+    PPtr<Transform> probeAnchor;
+    probeAnchor.SetInstanceID(m_ProbeAnchorID);
+    transfer.Transfer(probeAnchor, "m_ProbeAnchor");
+    m_ProbeAnchorID = probeAnchor.GetInstanceID();
     transfer.Align();
     transfer.Transfer(m_SortingLayerID, "m_SortingLayerID", 1);
     transfer.Transfer(m_SortingOrder, "m_SortingOrder", 1);

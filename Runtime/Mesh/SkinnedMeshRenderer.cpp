@@ -907,7 +907,7 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const VertexChannelBindings& c
     DrawMeshBuffersRaw(buffers, *m_CachedMesh, channels, GetSubsetIndex(subsetIndex));
 }
 
-uint32_t SkinnedMeshRenderer::FillRenderNode(RenderNodeQueue& queue)
+uint32_t SkinnedMeshRenderer::FillRenderNode(RenderNodeQueue& queue, uint32_t sourceList, uint32_t sourceIndex, int32_t tagID)
 {
     if (m_CachedMesh == nullptr)
         return kNoRenderNode;
@@ -916,30 +916,15 @@ uint32_t SkinnedMeshRenderer::FillRenderNode(RenderNodeQueue& queue)
     if ((m_NeedsSkinning || m_VertexBuffer == nullptr) && !SkinNow())
         return kNoRenderNode;
     WaitForGeometryJob();
-    const uint32_t index = queue.AddNode();
-    const uint32_t offset = queue.AllocateData(sizeof(MeshRenderNodePayload));
+    const uint32_t index = FillRenderNodeFromRenderer(queue, *this, sourceList, sourceIndex, tagID);
+    const uint32_t offset = queue.AllocateNodeData(sizeof(MeshRenderNodePayload));
     RenderNode& node = queue.GetNode(index);
-    node.worldMatrix = GetWorldMatrix();
-    node.transformType = GetTransformType();
-    node.staticBatchMeshID = 0;
-    node.flags = 1;
     node.rendererKind = kRendererKindSkinnedMesh;
-    node.renderer = this;
-    if (ShaderPropertySheet* properties = GetCustomProperties())
-    {
-        properties->AddRef();
-        node.customProperties = properties;
-    }
-    MeshRenderNodePayload& payload = *static_cast<MeshRenderNodePayload*>(queue.GetData(offset));
-    payload.meshData = m_CachedMesh->AcquireSharedMeshData();
-    payload.renderingData = m_CachedMesh->AcquireSharedMeshRenderingData();
-    payload.additionalMeshData = nullptr;
-    payload.additionalRenderingData = nullptr;
-    payload.rendererInstanceID = GetInstanceID();
-    payload.replacementStream0 = m_VertexBuffer;
+    node.meshSortValue = static_cast<int32_t>(m_CachedMesh->GetMeshID());
+    MeshRenderNodePayload::Init(*static_cast<MeshRenderNodePayload*>(queue.GetData(offset)), *m_CachedMesh, nullptr, GetInstanceID(),
+                                m_VertexBuffer);
     node.customDataOffset = offset;
     node.customRender = &DrawMeshRenderNode;
-    node.customBatchRender = &DrawMeshRenderNodeBatch;
     node.cleanup = &CleanupMeshRenderNode;
     return index;
 }

@@ -85,8 +85,8 @@ public:
     virtual void BecameInvisible();
     // Deforms first when needed; nothing is drawn when that fails.
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;
-    static constexpr uint32_t kNoRenderNode = 0xFFFFFFFFu;
-    uint32_t FillRenderNode(RenderNodeQueue& queue);
+    // Skins first when needed (no node when that fails); the node draws the skinned buffer.
+    uint32_t FillRenderNode(RenderNodeQueue& queue, uint32_t sourceList, uint32_t sourceIndex, int32_t tagID) override;
 
     Mesh* GetMesh() const { return m_CachedMesh; }
     int32_t GetMeshInstanceID() const { return m_Mesh.GetInstanceID(); }

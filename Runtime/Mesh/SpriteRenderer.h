@@ -50,6 +50,7 @@ public:
     void UpdateLocalAABB() override;
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     void RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels) override;
+    bool GetRenderNodeFlag() const override { return true; }
 
     void SetSprite(int32_t spriteID);
     int32_t GetSpriteID() const { return m_Sprite.GetInstanceID(); }

@@ -586,7 +586,15 @@ void Transform::ComputeAndCacheLocalToWorld() const
 
 int Transform::GetCachedLocalToWorld(Matrix4x4f& out) const
 {
-    if (!m_CacheValid)
+    const Transform* father = m_Father.Get();
+    if (!m_CacheValid && father != nullptr && father->m_CacheValid)
+    {
+        // The common case after a parent moved: one product, no chain to gather.
+        MultiplyMatrices3x4(father->m_CachedLocalToWorld, GetLocalMatrix(), m_CachedLocalToWorld);
+        m_CachedTransformType = static_cast<uint8_t>(ResolveTransformType(m_ScaleKind | father->m_CachedTransformType));
+        m_CacheValid = 1;
+    }
+    else if (!m_CacheValid)
     {
         const Transform* chain[kMaxCachedChain];
         int count = 0;

@@ -63,6 +63,7 @@ class UnitRenderer : public Renderer
 public:
     UnitRenderer(int32_t label, ObjectCreationMode mode) : Renderer(kRendererKindMesh, label, mode) {}
     void UpdateLocalAABB() override { m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)); }
+    void Render(int, const VertexChannelBindings&) override {}
 };
 
 class CameraCullingTest : public CameraSceneTest

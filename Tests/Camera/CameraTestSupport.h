@@ -85,6 +85,7 @@ public:
         m_BoundsDirty = 0;
     }
     int32_t GetLayer() const override { return m_Layer; }
+    void Render(int, const VertexChannelBindings&) override {}
     void SetShadowFields(uint8_t castShadows, uint16_t lightmapIndex)
     {
         m_CastShadows = castShadows;

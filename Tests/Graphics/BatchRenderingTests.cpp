@@ -88,7 +88,18 @@ protected:
             entry.matrix = matrix;
             entry.renderer = &renderer;
             entry.transformType = shape.transformType;
-            entry.nodeIndex = GetParam() == Variant::kRenderNodes ? static_cast<int32_t>(renderer.FillRenderNode(m_Queue)) : 0;
+            entry.nodeIndex = 0;
+            if (GetParam() == Variant::kRenderNodes)
+            {
+                // As the passes do, the node takes the drawn entry's matrix and type; a static
+                // group's nodes name their combined mesh.
+                const uint32_t index = renderer.FillRenderNode(m_Queue, 0, static_cast<uint32_t>(i), -1);
+                RenderNode& node = m_Queue.GetNode(index);
+                node.worldMatrix = matrix;
+                node.transformType = shape.transformType;
+                node.staticBatchMeshID = static_cast<int32_t>(shape.staticBatch);
+                entry.nodeIndex = static_cast<int32_t>(index);
+            }
             entries.push_back(entry);
         }
         VertexChannelBindings channels;

@@ -26,6 +26,7 @@ class SlotRenderer : public BaseRenderer
 public:
     explicit SlotRenderer(std::vector<int32_t> slots = {}) : BaseRenderer(kRendererKindMesh), m_Slots(std::move(slots)) {}
     int GetMaterialCount() const override { return static_cast<int>(m_Slots.size()); }
+    void Render(int, const VertexChannelBindings&) override {}
     int32_t GetMaterialID(int index) const override { return m_Slots[static_cast<size_t>(index)]; }
     std::vector<int32_t> m_Slots;
 };

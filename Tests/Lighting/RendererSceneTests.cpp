@@ -17,7 +17,14 @@ class ProbeRenderer : public BaseRenderer
 {
 public:
     explicit ProbeRenderer(float x = 0.0f, int32_t layer = 0) : BaseRenderer(kRendererKindMesh), m_Bounds(Vector3f(x, 0, 0), Vector3f(1, 1, 1)), m_Layer(layer) {}
-    void GetWorldAABB(AABB& result) override { result = m_Bounds; }
+    // The bounds are taken whenever the scene refreshes a dirty renderer.
+    void UpdateTransformInfo() override { m_WorldAABB = m_Bounds; }
+    void MoveTo(float x)
+    {
+        m_Bounds.m_Center.x = x;
+        m_BoundsDirty = 1;
+    }
+    void Render(int, const VertexChannelBindings&) override {}
     int32_t GetLayer() const override { return m_Layer; }
     void RendererBecameVisible() override { ++becameVisible; }
     void RendererBecameInvisible() override { ++becameInvisible; }
@@ -159,7 +166,7 @@ TEST_F(RendererSceneTest, DirtyBoundsAreQueuedOnceAndRefreshed)
 {
     ProbeRenderer a(0);
     Add(a);
-    a.m_Bounds.m_Center.x = 5.0f;
+    a.MoveTo(5.0f);
     scene.MarkBoundsDirty(0);
     scene.MarkBoundsDirty(0);
     EXPECT_EQ(scene.GetDirtyList().size(), 1u);
@@ -267,6 +274,7 @@ TEST_F(RendererSceneTest, IntermediateRenderersAreOwnedForOneFrame)
         int* deleted;
         explicit Counted(int* d) : deleted(d) {}
         ~Counted() override { ++*deleted; }
+        void Render(int, const VertexChannelBindings&) override {}
     };
     int deleted = 0;
     Matrix4x4f matrix;

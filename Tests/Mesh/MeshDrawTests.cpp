@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -90,6 +93,87 @@ TEST_F(MeshDrawTest, DrawMeshNowDrawsEverySubMeshOrTheClampedOneAndRestoresTheMa
     DrawGUIMesh(channels, *mesh, 0x0D);
     EXPECT_EQ(DrawnRanges(), (std::vector<uint32_t>{0}));
     EXPECT_TRUE(device.CallsOf(kGfxOpSetWorldMatrixAndType).empty());
+}
+
+TEST_F(MeshDrawTest, DrawMeshNowViewsFromTheCurrentCamera)
+{
+    Mesh* mesh = ThreeParts();
+    Camera* camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+    Matrix4x4f cameraView;
+    cameraView.SetTranslate(Vector3f(0, 0, -9));
+    camera->SetWorldToCameraMatrix(cameraView);
+    GetCameraRegistry().SetCurrentCamera(camera);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0, 0, -5));
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(7, 0, 0));
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+    Matrix4x4f drawn;
+    drawn.SetTranslate(Vector3f(1, 2, 3));
+
+    device.ClearCalls();
+    DrawMeshNow(channels, *mesh, drawn, -1, 4);
+    GetCameraRegistry().SetCurrentCamera(nullptr);
+    // Matrix calls in order, each with the translation it set (z for views, x for worlds).
+    std::vector<std::pair<int, float>> calls;
+    for (const GfxCall& call : device.calls)
+    {
+        if (call.slot == kGfxOpDrawBuffers)
+        {
+            calls.emplace_back(call.slot, 0.0f);
+            continue;
+        }
+        if (call.slot != kGfxOpSetViewMatrix && call.slot != kGfxOpSetWorldMatrix && call.slot != kGfxOpSetWorldMatrixAndType)
+            continue;
+        Matrix4x4f m;
+        std::memcpy(&m, call.Bytes(0).data(), sizeof(m));
+        calls.emplace_back(call.slot, call.slot == kGfxOpSetViewMatrix ? m.Get(2, 3) : m.Get(0, 3));
+        if (call.slot == kGfxOpSetWorldMatrixAndType)
+        {
+            EXPECT_EQ(call.Int(1), 4);
+        }
+    }
+    const std::vector<std::pair<int, float>> expected = {
+        {kGfxOpSetViewMatrix, -9.0f},
+        {kGfxOpSetWorldMatrixAndType, 1.0f},
+        {kGfxOpSetWorldMatrix, 1.0f},  // the device's own step of the call above
+        {kGfxOpDrawBuffers, 0.0f},
+        {kGfxOpDrawBuffers, 0.0f},
+        {kGfxOpDrawBuffers, 0.0f},
+        {kGfxOpSetViewMatrix, -5.0f},
+        {kGfxOpSetWorldMatrix, 7.0f},
+    };
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(MeshDrawTest, AMeshWithoutSubMeshesDrawsNothing)
+{
+    Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    mesh->SetSubMeshCount(0, false);
+    ASSERT_EQ(mesh->GetSubMeshCount(), 0);
+    MeshBuffers buffers;
+    buffers.Clear();
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, channels.sourceMask)) << "the vertices are there to draw";
+    MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
+    renderer->SetMesh(mesh);
+    RenderNodeQueue queue;
+    const uint32_t node = renderer->FillRenderNode(queue, RenderNode::kNoSource, RenderNode::kNoSource, -1);
+    ASSERT_NE(node, MeshRenderer::kNoRenderNode);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+
+    device.ClearCalls();
+    DrawMeshRaw(channels, *mesh, 0, nullptr);
+    DrawMeshNow(channels, *mesh, identity, -1, 0);
+    DrawMeshNow(channels, *mesh, identity, 0, 0);
+    DrawGUIMesh(channels, *mesh, 0x01);
+    renderer->Render(0, channels);
+    DrawMeshRenderNode(queue, node, channels, 0);
+    EXPECT_TRUE(device.CallsOf(kGfxOpDrawBuffers).empty());
+    queue.Clear();
 }
 
 TEST_F(MeshDrawTest, ProceduralDrawsRefuseWhatTheDeviceCannotDo)

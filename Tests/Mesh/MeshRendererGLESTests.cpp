@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Textures/Sprite.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 
@@ -151,15 +153,20 @@ TEST_F(MeshRendererGLESTest, CubeDrawsThroughItsRenderNodeAndItsRenderer)
     device->SetProjectionMatrix(identity);
 
     Mesh* mesh = Cube();
+    // Moved right by half the target: the cube covers clip x 0..1 and y -0.5..0.5. The node
+    // takes the matrix from the transform.
+    Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+    Transform* transform = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+    transform->ResetToDefaults();
+    go->AddComponentInternal(transform);
+    transform->SetLocalPosition(Vector3f(0.5f, 0.0f, 0.0f));
     MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
+    go->AddComponentInternal(renderer);
     renderer->SetMesh(mesh);
-    // Moved right by half the target: the cube covers clip x 0..1 and y -0.5..0.5.
-    Matrix4x4f world;
-    world.SetTranslate(Vector3f(0.5f, 0.0f, 0.0f));
-    renderer->SetWorldMatrix(world, 0);
 
     RenderNodeQueue queue;
-    const uint32_t node = renderer->FillRenderNode(queue);
+    const uint32_t node = renderer->FillRenderNode(queue, RenderNode::kNoSource, RenderNode::kNoSource, -1);
+    ASSERT_NE(node, MeshRenderer::kNoRenderNode);
     VozoreVar::Pass& pass = shader->GetActiveSubShader().GetPass(0);
     const VertexChannelBindings* bindings = pass.ApplyPass(0, nullptr, GetGlobalShaderState(), nullptr, 0);
     ASSERT_NE(bindings, nullptr);

@@ -2,6 +2,7 @@
 // materials and the sub-mesh table, the sorting key and the stored form.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -35,6 +36,20 @@ class TestRenderer : public Renderer
 public:
     TestRenderer(int32_t label, ObjectCreationMode mode) : Renderer(kRendererKindMesh, label, mode) {}
     void UpdateLocalAABB() override { m_LocalAABB = AABB(Vector3f(0, 0.5f, 0), Vector3f(0.5f, 0.5f, 0.5f)); }
+    void Render(int, const VertexChannelBindings&) override {}
+    void UpdateTransformInfo() override
+    {
+        ++transformUpdates;
+        Renderer::UpdateTransformInfo();
+    }
+    void SetLightmap(uint16_t index, uint16_t dynamicIndex, const Vector4f& st, const Vector4f& dynamicST)
+    {
+        m_LightmapIndex = index;
+        m_LightmapIndexDynamic = dynamicIndex;
+        m_LightmapST = st;
+        m_LightmapSTDynamic = dynamicST;
+    }
+    int transformUpdates = 0;
 
     static void OnVisible(void*, int, MessageData&) { Messages().push_back("OnBecameVisible"); }
     static void OnInvisible(void*, int, MessageData&) { Messages().push_back("OnBecameInvisible"); }
@@ -51,6 +66,7 @@ class PointRenderer : public Renderer
     PALVO_DECLARE_CLASS(PointRenderer, Renderer, 326)
 public:
     PointRenderer(int32_t label, ObjectCreationMode mode) : Renderer(kRendererKindMesh, label, mode) {}
+    void Render(int, const VertexChannelBindings&) override {}
     void UpdateLocalAABB() override { m_LocalAABB = AABB(Vector3f(1, 2, 3), Vector3f(0, 0, 0)); }
 };
 
@@ -208,6 +224,8 @@ TEST_F(RendererTest, SortingKeyOrdersByLayerValueThenOrder)
     EXPECT_EQ(r->GetSortingKey(), 0x7FFF8005u);
     r->SetSorting(0, -1);
     EXPECT_EQ(r->GetSortingKey(), 0x80007FFFu);
+    r->SetSorting(0, -32768);
+    EXPECT_EQ(r->GetSortingKey(), 0x80000000u);
 }
 
 TEST_F(RendererTest, MeshRendererBoundsFollowTheSubMeshesItDraws)
@@ -416,7 +434,7 @@ TEST_F(RendererTest, ADeletedMeshLeavesTheRendererWithoutANodeUntilItResolvesAga
     EXPECT_EQ(r->GetCachedMesh(), nullptr);
     EXPECT_EQ(r->GetSharedMesh(), id);
     RenderNodeQueue queue;
-    EXPECT_EQ(r->FillRenderNode(queue), MeshRenderer::kNoRenderNode);
+    EXPECT_EQ(r->FillRenderNode(queue, 0, 0, -1), MeshRenderer::kNoRenderNode);
     EXPECT_EQ(queue.GetNodeCount(), 0u);
 }
 
@@ -514,4 +532,206 @@ TEST_F(RendererTest, BoundsInTheGameObjectsOwnSpace)
     box = AABB(Vector3f(7, 7, 7), Vector3f(7, 7, 7));
     EXPECT_FALSE(CalculateRendererBoundsInLocalSpace(*go, box));
     ExpectBox(box, {0, 0, 0}, {0, 0, 0});
+}
+
+TEST_F(RendererTest, RenderNodesCopyTheRenderersStateWhenFilled)
+{
+    constexpr int32_t kTag = 41;
+    Material* tagged = Material::CreateMaterialObject(4, kMemBaseObject);
+    tagged->GetTagMap()[kTag] = 42;
+    Transform* anchor = Make("Anchor");
+    anchor->SetLocalPosition(Vector3f(-4, 0, 7));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(TestRenderer&)> setup;
+        std::function<void(const RenderNodeQueue&, const RenderNode&)> check;
+    };
+    const Case cases[] = {
+        {"zero materials: two empty blocks",
+         [](TestRenderer&) {},
+         [](const RenderNodeQueue& queue, const RenderNode& node) {
+             EXPECT_EQ(node.materialCount, 0);
+             EXPECT_EQ(queue.GetNodeDataSize(), 0u);
+             EXPECT_EQ(node.flags, kRenderNodeReceiveShadows);
+         }},
+        {"an empty slot: the empty material with tag -1",
+         [&](TestRenderer& r) {
+             r.SetMaterialCount(2);
+             r.SetMaterial(PPtr<Material>(tagged), 0);
+         },
+         [&](const RenderNodeQueue& queue, const RenderNode& node) {
+             ASSERT_EQ(node.materialCount, 2);
+             const RenderNodeMaterial* materials = queue.GetMaterials(0);
+             EXPECT_EQ(materials[0].sharedMaterialData, &tagged->GetSharedMaterialData());
+             EXPECT_EQ(materials[0].tagValue, 42);
+             EXPECT_EQ(materials[1].sharedMaterialData, &Material::GetEmptyMaterial()->GetSharedMaterialData());
+             EXPECT_EQ(materials[1].tagValue, -1);
+             EXPECT_EQ(queue.GetSubsetIndices(0)[0], 0);
+             EXPECT_EQ(queue.GetSubsetIndices(0)[1], 1);
+         }},
+        {"a subset table: each slot's sub-mesh",
+         [](TestRenderer& r) {
+             r.SetMaterialCount(2);
+             r.SetSubsetIndex(0, 4);
+         },
+         [](const RenderNodeQueue& queue, const RenderNode& node) {
+             ASSERT_EQ(node.materialCount, 2);
+             EXPECT_EQ(queue.GetSubsetIndices(0)[0], 4);
+             EXPECT_EQ(queue.GetSubsetIndices(0)[1], 1);
+             // The table makes the static batch root (none: the identity) the transform.
+             ExpectBox(node.worldAABB, {0, 0.5f, 0}, {0.5f, 0.5f, 0.5f});
+         }},
+        {"two-sided shadows set bit 1",
+         [](TestRenderer& r) { r.SetCastShadows(2); },
+         [](const RenderNodeQueue&, const RenderNode& node) { EXPECT_EQ(node.flags, kRenderNodeTwoSidedShadows | kRenderNodeReceiveShadows); }},
+        {"shadows only leave bit 1 clear; not receiving clears bit 2",
+         [](TestRenderer& r) {
+             r.SetCastShadows(3);
+             r.SetReceiveShadows(false);
+         },
+         [](const RenderNodeQueue&, const RenderNode& node) { EXPECT_EQ(node.flags, 0); }},
+        {"an unresolved probe anchor leaves the bounds",
+         [](TestRenderer& r) { r.SetProbeAnchor(0x7FFFFF00); },
+         [](const RenderNodeQueue&, const RenderNode& node) { ExpectBox(node.worldAABB, {1, 2.5f, 3}, {0.5f, 0.5f, 0.5f}); }},
+        {"a probe anchor centres the bounds on it",
+         [&](TestRenderer& r) { r.SetProbeAnchor(anchor->GetInstanceID()); },
+         [](const RenderNodeQueue&, const RenderNode& node) { ExpectBox(node.worldAABB, {-4, 0, 7}, {0.5f, 0.5f, 0.5f}); }},
+        {"lightmaps and custom properties are copied",
+         [](TestRenderer& r) {
+             r.SetLightmap(3, 5, Vector4f(2, 2, 0.5f, 0.25f), Vector4f(1, 1, 0.125f, 0));
+             r.GetWritablePropertySheet()->SetFloat(7, 1.5f);
+             r.GetWritablePropertySheet()->UpdateHash();
+         },
+         [](const RenderNodeQueue&, const RenderNode& node) {
+             EXPECT_EQ(node.lightmapIndex, 3);
+             EXPECT_EQ(node.lightmapIndexDynamic, 5);
+             EXPECT_EQ(node.lightmapST.z, 0.5f);
+             EXPECT_EQ(node.lightmapST.w, 0.25f);
+             EXPECT_EQ(node.lightmapSTDynamic.z, 0.125f);
+             ASSERT_NE(node.customProperties, nullptr);
+             EXPECT_EQ(node.customProperties->GetRefCount(), 2);
+             EXPECT_EQ(node.customPropertiesHash, node.customProperties->GetHash());
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestRenderer* r = MakeRenderer(c.name);
+        static_cast<Transform*>(r->GetGameObject().FindTransform())->SetLocalPosition(Vector3f(1, 2, 3));
+        c.setup(*r);
+        RenderNodeQueue queue;
+        ASSERT_EQ(r->FillRenderNode(queue, 3, 8, kTag), 0u);
+        const RenderNode& node = queue.GetNode(0);
+        EXPECT_EQ(node.renderer, r);
+        EXPECT_EQ(node.rendererKind, kRendererKindMesh);
+        EXPECT_EQ(node.customRenderable, 0);
+        EXPECT_EQ(node.sourceList, 3u);
+        EXPECT_EQ(node.sourceIndex, 8u);
+        EXPECT_EQ(node.meshSortValue, 0);
+        EXPECT_EQ(node.staticBatchMeshID, 0);
+        EXPECT_EQ(node.reflectionProbeUsage, 1);
+        EXPECT_EQ(node.reflectionProbeOverride, -1);
+        EXPECT_EQ(node.reflectionProbeOverrideIndex, -1);
+        EXPECT_EQ(node.customDataOffset, RenderNode::kNoCustomData);
+        EXPECT_EQ(node.customRender, nullptr);
+        EXPECT_EQ(node.cleanup, nullptr);
+        c.check(queue, node);
+        queue.Clear();
+    }
+}
+
+TEST_F(RendererTest, AFillRecomputesDirtyTransformInformationOnce)
+{
+    TestRenderer* r = MakeRenderer("R");
+    Transform* t = static_cast<Transform*>(r->GetGameObject().FindTransform());
+    t->SetLocalPosition(Vector3f(1, 2, 3));
+    RenderNodeQueue queue;
+    r->FillRenderNode(queue, 0, 0, -1);
+    EXPECT_EQ(r->transformUpdates, 1);
+    EXPECT_EQ(queue.GetNode(0).worldMatrix.Get(0, 3), 1.0f);
+    ExpectBox(queue.GetNode(0).worldAABB, {1, 2.5f, 3}, {0.5f, 0.5f, 0.5f});
+    // Clean now: the second node copies.
+    r->FillRenderNode(queue, 0, 1, -1);
+    EXPECT_EQ(r->transformUpdates, 1);
+    ExpectBox(queue.GetNode(1).worldAABB, {1, 2.5f, 3}, {0.5f, 0.5f, 0.5f});
+    t->SetLocalPosition(Vector3f(5, 0, 0));
+    r->FillRenderNode(queue, 0, 2, -1);
+    EXPECT_EQ(r->transformUpdates, 2);
+    ExpectBox(queue.GetNode(2).worldAABB, {5, 0.5f, 0}, {0.5f, 0.5f, 0.5f});
+    EXPECT_EQ(queue.GetNode(0).worldMatrix.Get(0, 3), 1.0f) << "earlier nodes keep their copy";
+}
+
+TEST_F(RendererTest, MeshRenderNodesHoldCountedReferencesUntilTheQueueIsCleared)
+{
+    Mesh* mesh = TwoPartMesh();
+    mesh->OnAfterLoad(0);
+    Mesh* streams = TwoPartMesh();
+    MeshRenderer* r = MakeMeshRenderer(mesh, 1);
+    r->SetAdditionalVertexStreams(streams);
+    Material* material = Material::CreateMaterialObject(4, kMemBaseObject);
+    r->SetMaterial(PPtr<Material>(material), 0);
+    ShaderPropertySheet* sheet = r->GetWritablePropertySheet();
+
+    // The test holds one reference on everything the node will share.
+    SharedMaterialData* materialData = material->AcquireSharedMaterialData();
+    sheet->AddRef();
+    SharedMeshRenderingData* rendering = mesh->AcquireSharedMeshRenderingData();
+    SharedMeshRenderingData* streamRendering = streams->AcquireSharedMeshRenderingData();
+    SharedMeshData& meshData = mesh->GetSharedMeshData();
+    SharedMeshData& streamData = streams->GetSharedMeshData();
+    const int32_t materialRefs = materialData->GetRefCount(), sheetRefs = sheet->GetRefCount();
+    const int32_t meshRefs = meshData.GetRefCount(), streamRefs = streamData.GetRefCount();
+    const int32_t renderingRefs = rendering->GetRefCount(), streamRenderingRefs = streamRendering->GetRefCount();
+
+    RenderNodeQueue queue;
+    const uint32_t index = r->FillRenderNode(queue, 0, 0, -1);
+    ASSERT_EQ(index, 0u);
+    const RenderNode& node = queue.GetNode(index);
+    EXPECT_EQ(node.rendererKind, kRendererKindMesh);
+    EXPECT_EQ(node.flags & kRenderNodeMayBatch, kRenderNodeMayBatch);
+    EXPECT_EQ(node.meshSortValue, static_cast<int32_t>(mesh->GetMeshID()));
+    EXPECT_EQ(node.staticBatchMeshID, 0) << "no subset table";
+    EXPECT_EQ(node.customRender, &DrawMeshRenderNode);
+    EXPECT_EQ(node.customBatchRender, &DrawMeshRenderNodeBatch);
+    EXPECT_EQ(node.cleanup, &CleanupMeshRenderNode);
+    const MeshRenderNodePayload* payload = queue.GetMeshPayload(index);
+    ASSERT_NE(payload, nullptr);
+    EXPECT_EQ(payload->meshData, &meshData);
+    EXPECT_EQ(payload->additionalMeshData, &streamData);
+    EXPECT_EQ(payload->rendererInstanceID, r->GetInstanceID());
+    EXPECT_EQ(payload->replacementStream0, nullptr);
+
+    EXPECT_EQ(materialData->GetRefCount(), materialRefs + 1);
+    EXPECT_EQ(sheet->GetRefCount(), sheetRefs + 1);
+    EXPECT_EQ(meshData.GetRefCount(), meshRefs + 1);
+    EXPECT_EQ(streamData.GetRefCount(), streamRefs + 1);
+    EXPECT_EQ(rendering->GetRefCount(), renderingRefs + 1);
+    EXPECT_EQ(streamRendering->GetRefCount(), streamRenderingRefs + 1);
+
+    // The renderer lets go of its material and properties: the node still holds them.
+    r->SetMaterial(PPtr<Material>(), 0);
+    r->ClearPropertySheet();
+    EXPECT_EQ(queue.GetMaterials(index)[0].sharedMaterialData, materialData);
+    EXPECT_EQ(sheet->GetRefCount(), sheetRefs);
+
+    // A statically batched renderer's node names its combined mesh.
+    r->SetSubsetIndex(0, 1);
+    const uint32_t batched = r->FillRenderNode(queue, 0, 1, -1);
+    EXPECT_EQ(queue.GetNode(batched).staticBatchMeshID, mesh->GetInstanceID());
+    EXPECT_NE(mesh->GetInstanceID(), 0);
+
+    queue.Clear();
+    EXPECT_EQ(queue.GetNodeCount(), 0u);
+    EXPECT_EQ(materialData->GetRefCount(), materialRefs);
+    EXPECT_EQ(sheet->GetRefCount(), sheetRefs - 1);
+    EXPECT_EQ(meshData.GetRefCount(), meshRefs);
+    EXPECT_EQ(streamData.GetRefCount(), streamRefs);
+    EXPECT_EQ(rendering->GetRefCount(), renderingRefs);
+    EXPECT_EQ(streamRendering->GetRefCount(), streamRenderingRefs);
+    materialData->Release();
+    sheet->Release();
+    rendering->Release(kMemVertexData);
+    streamRendering->Release(kMemVertexData);
 }
