@@ -150,10 +150,14 @@ TEST_F(CameraRegistryTest, ACameraCullsItsOwnIntermediateRenderersButNotAnothers
     Camera* camera = MakeCamera("Main Camera");
     Camera* other = MakeCamera("Other");
     const AABB unit(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+    struct Drawless : IntermediateRenderer
+    {
+        void Render(int, const VertexChannelBindings&) override {}
+    };
     auto make = [&](Camera* owner, float z) {
         Matrix4x4f matrix;
         matrix.SetTranslate(Vector3f(0, 0, z));
-        IntermediateRenderer* r = new IntermediateRenderer();
+        IntermediateRenderer* r = new Drawless();
         r->Initialize(matrix, unit, 0, 0, 1, 1);
         owner->GetIntermediateRenderers().push_back(r);
         return r;
