@@ -59,7 +59,12 @@ protected:
         DestroyJobQueue();
         LightCullingTest::TearDown();
     }
-    BaseRenderer renderer{kRendererKindMesh};
+    struct DrawlessRenderer : BaseRenderer
+    {
+        DrawlessRenderer() : BaseRenderer(kRendererKindMesh) {}
+        void Render(int, const VertexChannelBindings&) override {}
+    };
+    DrawlessRenderer renderer;
 };
 }
 
