@@ -1,12 +1,15 @@
 #include "Runtime/Camera/ObjectShaderParams.h"
 
 #include <cmath>
+#include <limits>
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DrawCallBatcher.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Graphics/GfxDeviceTypes.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
@@ -117,4 +120,31 @@ bool ObjectDrawStateBaseEquals(const ObjectDrawState& a, const ObjectDrawState& 
 {
     return a.material == b.material && a.shader == b.shader && a.subShaderAndWinding == b.subShaderAndWinding &&
            a.customPropertiesHash == b.customPropertiesHash && a.lightmapIndices == b.lightmapIndices && LODFadesEqual(a.lodFade, b.lodFade);
+}
+
+ReflectionProbeBlock MakeEmptyReflectionProbes()
+{
+    ReflectionProbeBlock block;
+    std::memset(static_cast<void*>(&block), 0, sizeof(block));
+    return block;
+}
+
+ReflectionProbeBlock GetDefaultReflectionProbes()
+{
+    ReflectionProbeBlock block = MakeEmptyReflectionProbes();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Cubemap* cube = GetDefaultReflectionTexture();
+    for (ReflectionProbeData& probe : block.probes)
+    {
+        probe.boxExtent = Vector3f(inf, inf, inf);
+        probe.cubeTexture = cube != nullptr ? cube->GetTextureID() : 0;
+        probe.hdr = GetDefaultReflectionDecodeValues();
+    }
+    block.blend = 1.0f;
+    return block;
+}
+
+ReflectionProbeBlock GetObjectReflectionProbes(const BaseRenderer&)
+{
+    return GetDefaultReflectionProbes();
 }

@@ -6,8 +6,10 @@
 // object's state that decides whether it may join the batch of the one before.
 
 #include <cstdint>
+#include <cstring>
 
-#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Math/SphericalHarmonicsL2.h"
 
 class BaseRenderer;
@@ -15,6 +17,34 @@ class DrawCallBatcher;
 class Shader;
 struct DrawRecord;
 struct VisibleNode;
+
+// What the reflection probes give a renderer: two probes and the blend between them. No probes
+// exist yet, so every renderer gets the default block: the scene's default reflection.
+struct ReflectionProbeData
+{
+    Vector3f boxCenter;
+    Vector3f boxExtent;
+    int32_t cubeTexture;
+    Vector4f hdr;
+    Vector4f position;
+};
+
+struct ReflectionProbeBlock
+{
+    ReflectionProbeData probes[2];
+    float blend;
+
+    // Bit for bit: a NaN equals itself, -0 differs from 0.
+    bool operator==(const ReflectionProbeBlock& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
+    bool operator!=(const ReflectionProbeBlock& other) const { return !(*this == other); }
+};
+static_assert(sizeof(ReflectionProbeBlock) == 2 * 60 + 4, "no padding: blocks compare bytes");
+
+// Both probes zero.
+ReflectionProbeBlock MakeEmptyReflectionProbes();
+// The default reflection in the first probe, everywhere (an unbounded box), blend 1.
+ReflectionProbeBlock GetDefaultReflectionProbes();
+ReflectionProbeBlock GetObjectReflectionProbes(const BaseRenderer& renderer);
 
 enum
 {

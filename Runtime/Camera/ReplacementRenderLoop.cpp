@@ -13,7 +13,6 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/RenderLoopHelpers.h"
-#include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
@@ -110,27 +109,12 @@ RenderPassCommand::~RenderPassCommand()
     m_Queue.Clear();
 }
 
-uint32_t RenderPassCommand::FindOrAddNode(BaseRenderer& renderer, const Matrix4x4f& worldMatrix, uint32_t transformType)
+uint32_t RenderPassCommand::FindOrAddNode(BaseRenderer& renderer, const Matrix4x4f& worldMatrix, uint32_t transformType, int32_t tag)
 {
     for (const NodeEntry& entry : m_Nodes)
         if (entry.renderer == &renderer)
             return entry.node;
-    uint32_t index = kNoNode;
-    if (auto* mesh = dynamic_cast<MeshRenderer*>(&renderer))
-        index = mesh->FillRenderNode(m_Queue);
-    else
-    {
-        index = m_Queue.AddNode();
-        RenderNode& node = m_Queue.GetNode(index);
-        node.flags = renderer.GetRenderNodeFlag() ? 1 : 0;
-        node.rendererKind = renderer.GetRendererKind();
-        node.renderer = &renderer;
-        if (ShaderPropertySheet* properties = renderer.GetCustomProperties())
-        {
-            properties->AddRef();
-            node.customProperties = properties;
-        }
-    }
+    const uint32_t index = renderer.FillRenderNode(m_Queue, RenderNode::kNoSource, RenderNode::kNoSource, tag);
     if (index != kNoNode)
     {
         RenderNode& node = m_Queue.GetNode(index);
@@ -141,13 +125,23 @@ uint32_t RenderPassCommand::FindOrAddNode(BaseRenderer& renderer, const Matrix4x
     return index;
 }
 
+SharedMaterialData* RenderPassCommand::GetNodeMaterial(uint32_t node, int slot) const
+{
+    const RenderNode& n = m_Queue.GetNode(node);
+    return slot >= 0 && slot < n.materialCount ? m_Queue.GetMaterials(node)[slot].sharedMaterialData : nullptr;
+}
+
+int32_t RenderPassCommand::GetNodeSubset(uint32_t node, int slot) const
+{
+    const RenderNode& n = m_Queue.GetNode(node);
+    return slot >= 0 && slot < n.materialCount ? m_Queue.GetSubsetIndices(node)[slot] : 0;
+}
+
 // --- Replacement ---
 
 ReplacementPass::~ReplacementPass()
 {
     SyncJobFence(m_Fence);
-    for (ReplacementRecord& record : records)
-        record.material->Release();
 }
 
 void ReplacementPass::AddObject(BaseRenderer& renderer, const Matrix4x4f& worldMatrix, uint32_t transformType, int materialSlot, float distance,
@@ -161,8 +155,8 @@ void ReplacementPass::AddObject(BaseRenderer& renderer, const Matrix4x4f& worldM
     const int32_t sub = ChooseReplacementSubShader(material->GetShader(), shader, tag, tag >= 0 ? material->GetTag(tag) : -1);
     if (sub < 0)
         return;
-    const uint32_t node = FindOrAddNode(renderer, worldMatrix, transformType);
-    if (node == kNoNode)
+    const uint32_t node = FindOrAddNode(renderer, worldMatrix, transformType, tag);
+    if (node == kNoNode || GetNodeMaterial(node, materialSlot) == nullptr)
         return;
     ReplacementRecord record;
     record.sortKey = PackReplacementSortKey(sub, renderer.GetStaticBatchMeshID(), distance, material->GetInstanceID());
@@ -170,11 +164,11 @@ void ReplacementPass::AddObject(BaseRenderer& renderer, const Matrix4x4f& worldM
     record.subShader = sub;
     record.shader = shader;
     record.materialSlot = static_cast<uint32_t>(materialSlot);
-    record.subsetIndex = renderer.GetSubsetIndex(materialSlot);
+    record.subsetIndex = GetNodeSubset(node, materialSlot);
     record.lodFade = lodFade;
     record.sortingKey = renderer.GetSortingKey();
     record.customSortKey = renderer.GetCustomSortKey();
-    record.material = material->AcquireSharedMaterialData();
+    record.material = GetNodeMaterial(node, materialSlot);
     records.push_back(record);
 }
 
@@ -230,8 +224,6 @@ void ReplacementPass::Execute(GfxDeviceAsyncCommand::Arg* argument)
 DepthPass::~DepthPass()
 {
     SyncJobFence(m_Fence);
-    for (DepthRecord& record : records)
-        record.material->Release();
 }
 
 void DepthPass::AddObject(BaseRenderer& renderer, const Matrix4x4f& worldMatrix, uint32_t transformType, int materialSlot, float distance, float lodFade,
@@ -250,20 +242,19 @@ void DepthPass::AddObject(BaseRenderer& renderer, const Matrix4x4f& worldMatrix,
     int passIndex = 0;
     if (drawn == nullptr || drawn->GetShadowCasterPassToUse(sub, passIndex) == nullptr)
         return;
-    const uint32_t node = FindOrAddNode(renderer, worldMatrix, transformType);
-    if (node == kNoNode)
+    const uint32_t node = FindOrAddNode(renderer, worldMatrix, transformType, tag);
+    if (node == kNoNode || GetNodeMaterial(node, materialSlot) == nullptr)
         return;
-    const ShaderPropertySheet* custom = renderer.GetCustomProperties();
     DepthRecord record;
     record.sortKey = PackReplacementSortKey(sub, renderer.GetStaticBatchMeshID(), distance, material->GetInstanceID());
     record.nodeIndex = node;
     record.subShader = sub;
     record.shader = drawn;
     record.materialSlot = static_cast<uint32_t>(materialSlot);
-    record.subsetIndex = renderer.GetSubsetIndex(materialSlot);
+    record.subsetIndex = GetNodeSubset(node, materialSlot);
     record.lodFade = lodFade;
-    record.customPropertiesHash = custom != nullptr ? custom->GetHash() : 0;
-    record.material = material->AcquireSharedMaterialData();
+    record.customPropertiesHash = m_Queue.GetNode(node).customPropertiesHash;
+    record.material = GetNodeMaterial(node, materialSlot);
     records.push_back(record);
 }
 

@@ -44,7 +44,7 @@ struct ReplacementRecord
     float lodFade;
     uint32_t sortingKey;
     uint16_t customSortKey;
-    SharedMaterialData* material;  // one reference
+    SharedMaterialData* material;  // the node's
 };
 
 struct DepthRecord
@@ -57,7 +57,7 @@ struct DepthRecord
     int32_t subsetIndex;
     float lodFade;
     uint32_t customPropertiesHash;
-    SharedMaterialData* material;  // one reference
+    SharedMaterialData* material;  // the node's
 };
 
 // What both passes keep: the nodes they draw, the caller's keywords, their own sheet, the sort's
@@ -74,8 +74,12 @@ public:
     const Matrix4x4f& GetWorldToCamera() const { return m_WorldToCamera; }
 
 protected:
-    // The node of the renderer, made on first use; kNoNode when the renderer makes none.
-    uint32_t FindOrAddNode(BaseRenderer& renderer, const Matrix4x4f& worldMatrix, uint32_t transformType);
+    // The node of the renderer, made on first use with the visible transform; kNoNode when the
+    // renderer makes none.
+    uint32_t FindOrAddNode(BaseRenderer& renderer, const Matrix4x4f& worldMatrix, uint32_t transformType, int32_t tag);
+    // A slot's shared material data and sub-mesh as the node holds them (the node's reference).
+    SharedMaterialData* GetNodeMaterial(uint32_t node, int slot) const;
+    int32_t GetNodeSubset(uint32_t node, int slot) const;
     static constexpr uint32_t kNoNode = 0xFFFFFFFFu;
 
     RenderNodeQueue m_Queue;
