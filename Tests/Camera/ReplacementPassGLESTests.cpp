@@ -75,7 +75,8 @@ protected:
     Shader* MakeShader(const std::string& name, const std::string& tags, const char* body)
     {
         const std::string text = "Shader \"" + name + "\" { SubShader { Tags { " + tags +
-                                 " } Pass { Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } } } }";
+                                 " } Pass { Program \"vp\" { SubProgram \"gles \" { \"v\" } SubProgram \"gles3 \" { \"v\" } }"
+                                 " Program \"fp\" { SubProgram \"gles \" { \"f\" } SubProgram \"gles3 \" { \"f\" } } } } }";
         Shader* shader = NewObjectWithInstanceID<Shader>(kMemShader);
         EXPECT_TRUE(shader->SetScript(text));
         VozoreVar::Pass& pass = shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
