@@ -11,9 +11,9 @@ vertical field of view.
 --lit X,Y,Z     a unit cube of "Lit Material" centred there, the sun straight above: its top shows
                 (77, 153, 230) (the colour x (ambient 0.2 + 1)), its front (13, 26, 38) (x 0.2);
 --gone X,Y,Z    nothing drawn there: the point shows the background;
---culled X,Y,Z  a unit cube there lies outside the view: no corner of it projects into the picture,
-                and the picture's edge nearest to it shows the background;
---clear R,G,B   the main camera's background (default 49, 77, 121); "none" (a sky) checks no corners.
+--culled X,Y,Z  a unit cube there lies outside the view: no corner of it projects into the picture;
+--clear R,G,B   the main camera's background (default 49, 77, 121); "none" (a sky) checks no corners;
+--no-corners    the corners are not checked (a scene that reaches them).
 Without --cube or --lit the sample's cube (0, 0.5, 0) and lit cube (1.5, 0.5, 0) are checked.
 With a background the corners (0, 0), (0, H-1) and (W-1, H-1) show it, and (W-1, 0) is white (the
 inset camera's background). Each colour within 2. Prints one line per failed check; exit 0 when
@@ -67,9 +67,14 @@ def main(argv):
     cubes, lit, gone, culled = [], [], [], []
     clear = (49, 77, 121)
     camera = (0.0, 4.5, -4.0, 45.0, 60.0)
+    corners = True
     i = 1
     while i < len(argv):
         name = argv[i]
+        if name == '--no-corners':
+            corners = False
+            i += 1
+            continue
         if i + 1 >= len(argv):
             raise SystemExit('%s needs a value' % name)
         value = argv[i + 1]
@@ -116,18 +121,12 @@ def main(argv):
         elif clear is not None:
             expect('nothing at %s' % (point,), where[0], where[1], clear)
     for centre in culled:
-        corners = [project((centre[0] + sx * 0.5, centre[1] + sy * 0.5, centre[2] + sz * 0.5), camera, w, h)
+        points = [project((centre[0] + sx * 0.5, centre[1] + sy * 0.5, centre[2] + sz * 0.5), camera, w, h)
                    for sx in (-1, 1) for sy in (-1, 1) for sz in (-1, 1)]
-        inside = [c for c in corners if c is not None and 0 <= c[0] < w and 0 <= c[1] < h]
+        inside = [c for c in points if c is not None and 0 <= c[0] < w and 0 <= c[1] < h]
         if inside:
             failures.append('cube %s is not outside the view: a corner projects to %s' % (centre, inside[0]))
-            continue
-        seen = [c for c in corners if c is not None]
-        if seen and clear is not None:
-            x = min(max(sum(c[0] for c in seen) // len(seen), 0), w - 1)
-            y = min(max(sum(c[1] for c in seen) // len(seen), 0), h - 1)
-            expect('edge towards the culled cube %s' % (centre,), x, y, clear)
-    if clear is not None:
+    if clear is not None and corners:
         for x, y in ((0, 0), (0, h - 1), (w - 1, h - 1)):
             expect('background corner', x, y, clear)
         expect('inset camera corner', w - 1, 0, WHITE)

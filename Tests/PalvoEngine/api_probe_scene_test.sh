@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # ApiProbe in the player with the sample's cube on the screen: every log and probe line, the clone
-# line included, exactly, then the clone's top face where the probe put it and the clear colour
-# where the original stood. Run it by hand until the cameras draw the sample; it is kept out of
-# ctest so that a black frame is never taken for a pass.
+# line included, exactly, then the clone's top face where the probe put it and the main camera's
+# background where the original stood.
 # Usage: api_probe_scene_test.sh PALVO_CONTENT PALVO_PLAYER
 set -u
 tool="$1"
