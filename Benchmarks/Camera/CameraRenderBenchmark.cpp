@@ -38,6 +38,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Threads/MainThread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Argv.h"
@@ -104,6 +106,7 @@ Mesh* MakeCube()
     for (int i = 0; i < 8; ++i)
         corners.emplace_back((i & 1) ? 0.2f : -0.2f, (i & 2) ? 0.2f : -0.2f, (i & 4) ? 0.2f : -0.2f);
     mesh->SetVertices(corners.data(), 8);
+    mesh->SetSubMeshCount(1, false);
     const uint16_t indices[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
     mesh->SetIndices(indices, 36, 0, kPrimitiveTriangles, true);
     return mesh;
@@ -140,13 +143,14 @@ Scene& GetScene()
         InitializeAllClasses();
         PostInitializeAllClasses();
         BuildEngineMessageTable();
+        // The screen first: the device's offscreen back buffer takes its size.
+        SetScreenManagerFactory([]() { return new ScreenManager(kScreen, kScreen); });
+        CreateScreenManager();
         CreateGfxTextureMap();
         scene->device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(4));
         SetGfxDevice(scene->device);
         SetRealGfxDevice(scene->device);
         CreateTempBufferPool();
-        SetScreenManagerFactory([]() { return new ScreenManager(kScreen, kScreen); });
-        CreateScreenManager();
         scene->settings = NewObjectWithInstanceID<BuildSettings>(kMemBaseObject);
         SetManagerByIndex(kBuildSettings, scene->settings);
 
@@ -159,7 +163,7 @@ Scene& GetScene()
             Palvo::GameObject* go = MakeObject(at);
             MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
             go->AddComponentInternal(renderer);
-            renderer->SetMesh(scene->mesh);
+            renderer->SetSharedMesh(scene->mesh->GetInstanceID());
             renderer->SetMaterialCount(1);
             PPtr<Material> material;
             material.SetInstanceID(scene->material->GetInstanceID());
@@ -172,7 +176,12 @@ Scene& GetScene()
         go->AddComponentInternal(scene->camera);
         go->Activate();
         scene->camera->OnAfterLoad(0);
+        // The camera clears nothing, like the plain loop: the depth is cleared once, and the cubes
+        // of every frame pass the depth test at their own depth again.
         scene->camera->SetClearFlags(Camera::kClearNothing);
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        scene->device->SetViewport(RectInt{0, 0, kScreen, kScreen});
+        scene->device->Clear(7, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
         UpdateAllRenderers();
         return scene;
     }();
@@ -200,9 +209,11 @@ private:
     double m_Start;
 };
 
-// One camera frame: cull, render loops, device; the draws counted by the device's statistics.
+// One camera frame: cull, render loops, device. Answers the visible renderers; the draw calls
+// are counted by the device's statistics.
 size_t CameraFrame(Scene& scene)
 {
+    scene.device->GetFrameStats().ResetDrawStats();
     CullResults results;
     scene.camera->Cull(results);
     const size_t visible = results.visibleNodes.size();
@@ -226,6 +237,7 @@ void CameraFrames(benchmark::State& state, bool batching)
         visible = CameraFrame(scene);
     cpu.Report(state);
     state.counters["visible"] = static_cast<double>(visible);
+    state.counters["draws"] = static_cast<double>(scene.device->GetFrameStats().GetDrawStats().calls);
 }
 
 void BM_CameraFrame(benchmark::State& state)

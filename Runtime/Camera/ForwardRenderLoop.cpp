@@ -300,6 +300,7 @@ void ForwardRenderLoop::Prepare()
     passes.clear();
     passes.reserve(recordCount + recordCount / 2);
 
+    uint32_t sharedUnlitSets[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
     for (size_t i = 0; i < recordCount; ++i)
     {
         DrawRecord& record = records[i];
@@ -332,17 +333,30 @@ void ForwardRenderLoop::Prepare()
 
         lightSettings.flags = (lightmapped ? kForwardLightsLightmapped : 0u) | (vertexMode ? kForwardLightsVertexLitPass : 0u) |
                               (!sub.hasForwardAddPass ? kForwardLightsNoAdditivePasses : 0u);
-        const size_t nodeIndex = static_cast<size_t>(record.node - results.visibleNodes.data());
-        const ObjectLightEntry* list = nullptr;
-        uint32_t listCount = 0;
-        if (haveLists && nodeIndex < results.visibleNodes.size())
+        if (lights.lights.empty())
         {
-            const int32_t begin = results.objectLightOffsets[nodeIndex];
-            list = results.objectLightList.data() + begin;
-            listCount = static_cast<uint32_t>(results.objectLightOffsets[nodeIndex + 1] - begin);
+            // Without lights the sets of one pass mode are all the same (no lights, the mode's
+            // harmonics): one is built for each mode.
+            uint32_t& shared = sharedUnlitSets[vertexMode ? 1 : 0];
+            if (shared == 0xFFFFFFFFu)
+                shared = static_cast<uint32_t>(BuildForwardLightList(lightSets, nullptr, 0, lights, MakeLightNode(*record.node), lightSettings));
+            lightSetOffsets[i] = shared;
         }
-        const ObjectLightNode lightNode = haveLists && nodeIndex < results.lightNodes.size() ? results.lightNodes[nodeIndex] : MakeLightNode(*record.node);
-        lightSetOffsets[i] = static_cast<uint32_t>(BuildForwardLightList(lightSets, list, listCount, lights, lightNode, lightSettings));
+        else
+        {
+            const size_t nodeIndex = static_cast<size_t>(record.node - results.visibleNodes.data());
+            const ObjectLightEntry* list = nullptr;
+            uint32_t listCount = 0;
+            if (haveLists && nodeIndex < results.visibleNodes.size())
+            {
+                const int32_t begin = results.objectLightOffsets[nodeIndex];
+                list = results.objectLightList.data() + begin;
+                listCount = static_cast<uint32_t>(results.objectLightOffsets[nodeIndex + 1] - begin);
+            }
+            const ObjectLightNode lightNode =
+                haveLists && nodeIndex < results.lightNodes.size() ? results.lightNodes[nodeIndex] : MakeLightNode(*record.node);
+            lightSetOffsets[i] = static_cast<uint32_t>(BuildForwardLightList(lightSets, list, listCount, lights, lightNode, lightSettings));
+        }
         const bool hasAdditional = GetForwardLightList(lightSets, lightSetOffsets[i]).perPixelCount > 0;
 
         int accepted = 0;

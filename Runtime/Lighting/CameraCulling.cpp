@@ -293,7 +293,7 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
     results.objectLightList.clear();
     results.objectLightOffsets.clear();
     results.lightNodes.clear();
-    if (results.activeLights != nullptr && !results.visibleNodes.empty())
+    if (results.activeLights != nullptr && !results.activeLights->lights.empty() && !results.visibleNodes.empty())
     {
         results.lightNodes.resize_uninitialized(results.visibleNodes.size());
         for (size_t i = 0; i < results.visibleNodes.size(); ++i)
