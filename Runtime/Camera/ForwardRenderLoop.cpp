@@ -430,8 +430,8 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
     SetupObjectReflectionProbes probeSetter(batcher);
     SphericalHarmonicsL2 lastSH;
     lastSH.SetZero();
-    ReflectionProbeBlock lastProbes = GetDefaultReflectionProbes();
-    probeSetter.Set(lastProbes);
+    const ReflectionProbeBlock defaultProbes = GetDefaultReflectionProbes();
+    ReflectionProbeBlock lastProbes = MakeEmptyReflectionProbes();
 
     LightShaderState lightState{state.keywords, state.properties};
     ForwardDrawState previous;
@@ -482,7 +482,7 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
             shSetter.Set(sh);
             lastSH = sh;
         }
-        const ReflectionProbeBlock probes = GetObjectReflectionProbes(renderer);
+        const ReflectionProbeBlock probes = GetObjectReflectionProbes(renderer, defaultProbes);
         if (probes != lastProbes)
         {
             probeSetter.Set(probes);

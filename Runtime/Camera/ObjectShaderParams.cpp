@@ -1,15 +1,13 @@
 #include "Runtime/Camera/ObjectShaderParams.h"
 
 #include <cmath>
-#include <limits>
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DrawCallBatcher.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Graphics/GfxDeviceTypes.h"
-#include "Runtime/Lighting/RenderSettings.h"
-#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
@@ -132,19 +130,25 @@ ReflectionProbeBlock MakeEmptyReflectionProbes()
 ReflectionProbeBlock GetDefaultReflectionProbes()
 {
     ReflectionProbeBlock block = MakeEmptyReflectionProbes();
-    const float inf = std::numeric_limits<float>::infinity();
-    const Cubemap* cube = GetDefaultReflectionTexture();
-    for (ReflectionProbeData& probe : block.probes)
+    const ReflectionProbes* manager = GetReflectionProbes();
+    if (manager == nullptr)
+        return block;
+    const ReflectionProbeBlendData data = manager->GetDefaultReflectionData();
+    for (int p = 0; p < 2; ++p)
     {
-        probe.boxExtent = Vector3f(inf, inf, inf);
-        probe.cubeTexture = cube != nullptr ? cube->GetTextureID() : 0;
-        probe.hdr = GetDefaultReflectionDecodeValues();
+        const ReflectionProbeEntry& entry = data.probes[p];
+        ReflectionProbeData& probe = block.probes[p];
+        probe.boxCenter = entry.boxCenter;
+        probe.boxExtent = entry.boxExtent;
+        probe.cubeTexture = entry.textureID;
+        probe.hdr = entry.hdr;
+        probe.position = Vector4f(entry.probePosition.x, entry.probePosition.y, entry.probePosition.z, entry.boxProjection);
     }
-    block.blend = 1.0f;
+    block.blend = data.blendFactor;
     return block;
 }
 
-ReflectionProbeBlock GetObjectReflectionProbes(const BaseRenderer&)
+ReflectionProbeBlock GetObjectReflectionProbes(const BaseRenderer&, const ReflectionProbeBlock& defaultBlock)
 {
-    return GetDefaultReflectionProbes();
+    return defaultBlock;
 }

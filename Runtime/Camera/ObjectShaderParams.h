@@ -19,7 +19,7 @@ struct DrawRecord;
 struct VisibleNode;
 
 // What the reflection probes give a renderer: two probes and the blend between them. No probes
-// exist yet, so every renderer gets the default block: the scene's default reflection.
+// exist yet, so every renderer gets the probe manager's default block.
 struct ReflectionProbeData
 {
     Vector3f boxCenter;
@@ -42,9 +42,11 @@ static_assert(sizeof(ReflectionProbeBlock) == 2 * 60 + 4, "no padding: blocks co
 
 // Both probes zero.
 ReflectionProbeBlock MakeEmptyReflectionProbes();
-// The default reflection in the first probe, everywhere (an unbounded box), blend 1.
+// The probe manager's default block (the scene's default reflection in an unbounded box); the
+// empty block without a manager.
 ReflectionProbeBlock GetDefaultReflectionProbes();
-ReflectionProbeBlock GetObjectReflectionProbes(const BaseRenderer& renderer);
+// A renderer's block; the default one for renderers that use no probes (every one, for now).
+ReflectionProbeBlock GetObjectReflectionProbes(const BaseRenderer& renderer, const ReflectionProbeBlock& defaultBlock);
 
 enum
 {
