@@ -542,7 +542,8 @@ void Camera::DoRender(CullResults& results, CustomRenderFunction custom, uint32_
 
 void Camera::RenderFlaresAndRenderObjects()
 {
-    // No lens flares are drawn in this engine; "OnRenderObject" receivers come with the script host.
+    // No lens flares are drawn in this engine; the script behaviours' "OnRenderObject" follow.
+    GetCameraRegistry().InvokeOnRenderObject();
 }
 
 void Camera::RenderGUILayer()

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
@@ -26,6 +27,12 @@ std::vector<int>& Events()
 void RecordEvent(int eventID)
 {
     Events().push_back(eventID);
+}
+
+// "OnRenderObject" noted as -1 among the events.
+void RecordRenderObject()
+{
+    Events().push_back(-1);
 }
 
 void ExpectVector(const Vector4f& v, float x, float y, float z, float w, const char* what)
@@ -224,8 +231,12 @@ TEST_F(CameraRenderTest, TheEventsOfAForwardCameraWithBothDepthTextures)
     camera->SetDepthTextureMode(3);
     camera->SetClearFlags(2);
     WatchEvents();
+    ScriptingHooks hooks{};
+    hooks.callRenderObjectBehaviours = &RecordRenderObject;
+    SetScriptingHooks(&hooks);
     camera->Render(MakeResults(), GetGlobalShaderState(), nullptr, kRenderFlagSetupTarget);
-    EXPECT_EQ(Events(), (std::vector<int>{0, 1, 2, 3, 10, 11, 12, 13, 16, 17, 18, 19, 20}));
+    SetScriptingHooks(nullptr);
+    EXPECT_EQ(Events(), (std::vector<int>{0, 1, 2, 3, 10, 11, 12, 13, 16, 17, -1, 18, 19, 20})) << "the scripts' render objects before the image filters";
     EXPECT_EQ(camera->GetDepthTexture(), nullptr) << "both depth textures go back to the pool after the render";
     EXPECT_EQ(GetTempBufferPool()->GetTakenCount(), 0u);
 
