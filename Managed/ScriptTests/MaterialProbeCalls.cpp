@@ -170,7 +170,7 @@ void MaterialProbe_DrawMaterials()
     identity.SetIdentity();
     device.SetProjectionMatrix(pixels);
     device.SetViewMatrix(identity);
-    // No camera draws yet: the depth the passes test against is cleared here.
+    // The depth the passes test against is cleared here, whatever the cameras left.
     device.Clear(2, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
     for (int k = 0; k < 9; ++k)
     {

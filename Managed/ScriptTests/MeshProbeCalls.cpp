@@ -213,7 +213,7 @@ void MeshProbe_DrawMeshes()
         if (!drawing->Build())
             Emit("MeshProbe has no device to draw with");
     }
-    ActivateWholeScreen();
+    ClearWholeScreenOncePerFrame();
     drawing->Draw(static_cast<int>(std::lround(screen->GetWidth())), static_cast<int>(std::lround(screen->GetHeight())));
 }
 

@@ -1,4 +1,4 @@
-// The renderers of the loaded scene seen from a script, and drawn before cameras draw them.
+// The lights, renderers and cameras of the loaded scene seen from a script.
 namespace ScriptTests
 {
     // At Start prints each light, by name: "RenderProbe light <name>: type <t>, intensity <i>,
@@ -6,14 +6,10 @@ namespace ScriptTests
     // <m>, sun <name|none>, skybox <name|none>". Once the renderers have joined the renderer scene (the end of
     // the first frame) prints for each, by name, "RenderProbe renderer <name>: <class>, mesh
     // <name>|none, materials <n>, bounds (<centre>) (<extent>)"; at the end of every frame each
-    // screen camera culls, clears its viewport and draws what it sees, described on the first and
-    // again whenever its description changes: "RenderProbe camera <name>: depth <d>, path <p>,
-    // rect <x> <y> <w> <h>, visible <n>", the first time followed by each visible renderer's
-    // forward lights, by name: "RenderProbe light set <name>: main <light|none>, additional <n>,
-    // vertex <n>". Lit materials draw their forward-base pass with those lights; a skybox camera
-    // draws the sky in place of clearing its colour. The depth-0 camera that clears with a solid
-    // colour has its background drawn red by a command buffer through a temporary; after the
-    // first frame drawn: "RenderProbe pool: <free> free, <taken> taken".
+    // screen camera culls and is described, on the first and again whenever its description
+    // changes: "RenderProbe camera <name>: depth <d>, path <p>, rect <x> <y> <w> <h>, visible <n>",
+    // the first time followed by each visible renderer's forward lights, by name: "RenderProbe
+    // light set <name>: main <light|none>, additional <n>, vertex <n>". The cameras draw the frame.
     public class RenderProbe : PalvoEngine.MonoBehaviour
     {
         public RenderProbe();

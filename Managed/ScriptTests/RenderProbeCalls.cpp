@@ -1,7 +1,5 @@
-// The render probe's internal calls: the lights, the render settings and the renderer scene
-// described, and what each screen camera sees drawn with each material's first pass (lit
-// materials with their forward-base pass and the renderer's forward lights) over a background
-// that a command buffer draws for the depth-0 camera, or the sky of a skybox camera.
+// The render probe's internal calls: the lights, the render settings, the renderer scene and
+// what each screen camera sees (with each visible renderer's forward lights), described.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,30 +15,22 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Lighting/ForwardLightList.h"
-#include "Runtime/Lighting/ForwardLightParams.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/ObjectLightLists.h"
 #include "Runtime/Lighting/RenderSettings.h"
-#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Mesh/Renderer.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/VozoreVarShader.h"
-#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -123,54 +113,6 @@ std::map<int32_t, std::string>& DescribedCameras()
     return described;
 }
 
-// A stream as a script recorder writes it: 32-bit words, little-endian on this machine.
-struct ProbeStream
-{
-    std::vector<uint8_t> bytes;
-    ProbeStream& Int(int32_t v) { return Raw(&v, 4); }
-    ProbeStream& Float(float v) { return Raw(&v, 4); }
-    ProbeStream& Short(int16_t v) { return Raw(&v, 2); }
-    ProbeStream& Raw(const void* data, size_t size)
-    {
-        const uint8_t* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + size);
-        return *this;
-    }
-};
-
-// The background of the depth-0 camera, record by record: a 64x64 temporary "_ProbeRT" in the
-// default format without depth, bilinear, no anti-aliasing; made the target; cleared red; copied
-// over the camera's target through the copy shader (every pass); given back.
-RenderingCommandBuffer* MakeBackgroundBuffer()
-{
-    const int32_t name = FastPropertyName::FromString("_ProbeRT");
-    Material* copy = GetBlitCopyMaterial();
-    ProbeStream s;
-    s.Int(8).Int(name).Int(64).Int(64).Int(7).Int(0).Int(1).Int(0).Int(1);
-    s.Int(4).Int(0).Int(0).Int(name).Int(0).Int(-1);
-    s.Int(7).Float(1.0f).Float(0.0f).Float(0.0f).Float(1.0f).Int(1).Float(1.0f).Int(0);
-    s.Int(6).Int(0).Int(0).Int(name).Int(0).Int(2).Int(-1).Int(copy != nullptr ? copy->GetInstanceID() : 0).Short(-1).Short(0);
-    s.Int(9).Int(name);
-    RenderingCommandBuffer* buffer = PALVO_NEW(RenderingCommandBuffer, kMemRenderer);
-    buffer->GetStream() = std::move(s.bytes);
-    buffer->SetName("RenderProbe background");
-    return buffer;
-}
-
-// Runs the background buffer with the camera current, as the camera's own events would.
-void DrawBackground(Camera& camera)
-{
-    CameraRegistry& registry = GetCameraRegistry();
-    Camera* const previous = registry.GetCurrentCamera();
-    registry.SetCurrentCamera(&camera);
-    RenderingCommandBuffer* buffer = MakeBackgroundBuffer();
-    buffer->Execute(GetGlobalShaderState());
-    buffer->Release();
-    registry.SetCurrentCamera(previous);
-}
-
-bool s_PoolPrinted = false;
-
 // The forward lights of each visible renderer of one cull: the per-object light lists, then one
 // selection per renderer within the current quality level's pixel light budget.
 struct ProbeLightSets
@@ -243,41 +185,18 @@ void EmitLightSets(const CullResults& results, const ProbeLightSets& sets)
         Emit(line);
 }
 
-// The pass of the material's shader lit by the forward base pass, or -1.
-int ForwardBasePass(const Material& material)
-{
-    const Shader* shader = material.GetShader();
-    const VozoreVar::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-    if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
-        return -1;
-    const VozoreVar::SubShader& sub = runtime->GetActiveSubShader();
-    for (int i = 0; i < sub.GetPassCount(); ++i)
-        if (sub.GetPass(i).GetState().lightMode == VozoreVar::kLightModeForwardBase)
-            return i;
-    return -1;
-}
-
-// Each screen camera in the registry's order culls the scene, clears its pixel viewport and
-// draws what it sees with its own view and projection; the depth-0 camera clearing with a
-// solid colour has its colour drawn by a command buffer instead. After the first frame drawn the
-// temporary pool is described.
+// Each screen camera in the registry's order culls the scene and is described; the cameras
+// draw the frame themselves.
 void RenderProbe_DrawRenderers()
 {
     const bool describe = s_DescribeCameras;
     s_DescribeCameras = false;
     if (!IsGfxDevice() || GetScreenManagerPtr() == nullptr)
         return;
-    RenderTexture::SetActive(nullptr, 0, -1, 0);
-    GfxDevice& device = GetGfxDevice();
-    const Matrix4x4f world = device.GetWorldMatrix();
-    const Matrix4x4f view = device.GetViewMatrix();
-    const Matrix4x4f projection = device.GetProjectionMatrix();
-    const RectInt viewport = device.GetViewport();
-
     // A copy: a camera's scripts may change the registry while it culls.
     const std::vector<int32_t> cameras = GetCameraRegistry().GetOnscreenCameras();
     // No file holds a custom projection: the bad cameras' "NaN Projection Camera" gets its NaN one
-    // here, before the first draw.
+    // here, when the scene is first described.
     if (describe)
     {
         for (int32_t id : cameras)
@@ -306,8 +225,6 @@ void RenderProbe_DrawRenderers()
         if (!results.valid)
             continue;
         const RectInt rect = camera->GetScreenViewportRectInt();
-        ProbeLightSets lightSets;
-        BuildProbeLightSets(*camera, results, lightSets);
         auto described = DescribedCameras().find(id);
         if (describe || described != DescribedCameras().end())
         {
@@ -318,68 +235,12 @@ void RenderProbe_DrawRenderers()
                 DescribedCameras()[id] = std::move(line);
             }
         }
-        // A skybox camera draws its sky over the cleared depth instead of clearing the colour.
-        Material* sky = camera->GetClearFlags() == Camera::kClearSkybox ? GetSkyboxComponentMaterial() : nullptr;
-        uint32_t clearFlags = sky != nullptr ? 6 : 7;
-        if (camera->GetDepth() == 0.0f && camera->GetClearFlags() == Camera::kClearSolidColor)
-        {
-            DrawBackground(*camera);
-            clearFlags = 6;  // depth and stencil
-        }
         if (describe)
+        {
+            ProbeLightSets lightSets;
+            BuildProbeLightSets(*camera, results, lightSets);
             EmitLightSets(results, lightSets);
-        device.SetProjectionMatrix(camera->GetProjectionMatrix());
-        device.SetViewMatrix(camera->GetWorldToCameraMatrix());
-        device.SetViewport(rect);
-        // A clear ignores the viewport: the scissor keeps it inside.
-        device.SetScissorRect(rect);
-        device.Clear(clearFlags, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        device.DisableScissor();
-        if (sky != nullptr)
-            DrawSkybox(sky, *camera);
-        if (RenderSettings* settings = GetRenderSettings())
-        {
-            settings->UpdateFog();
-            settings->SetupAmbientShaderGlobals();
         }
-        GlobalShaderState& global = GetGlobalShaderState();
-        LightShaderState lightState{global.keywords, global.properties};
-        for (size_t n = 0; n < results.visibleNodes.size(); ++n)
-        {
-            const VisibleNode& node = results.visibleNodes[n];
-            auto* renderer = dynamic_cast<Renderer*>(node.renderer);
-            if (renderer == nullptr)
-                continue;
-            for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
-            {
-                PPtr<Material> reference;
-                reference.SetInstanceID(renderer->GetMaterialID(slot));
-                Material* material = reference;
-                if (material == nullptr || material->GetPassCount() <= 0)
-                    continue;
-                device.SetWorldMatrixAndType(node.worldMatrix, static_cast<int>(node.transformType));
-                int pass = ForwardBasePass(*material);
-                const ForwardLightList* lights = lightSets.Get(n);
-                if (pass >= 0 && lights != nullptr)
-                    SetupForwardBaseLights(*lights, lightState, device);
-                else
-                    pass = 0;
-                const VertexChannelBindings* bindings = material->SetPass(pass, GetGlobalShaderState(), 0);
-                if (bindings != nullptr)
-                    renderer->Render(renderer->GetSubsetIndex(slot), *bindings);
-            }
-        }
-    }
-    device.SetViewport(viewport);
-    device.SetProjectionMatrix(projection);
-    device.SetViewMatrix(view);
-    device.SetWorldMatrix(world);
-    if (TempBufferPool* pool = GetTempBufferPool(); pool != nullptr && !s_PoolPrinted)
-    {
-        s_PoolPrinted = true;
-        char line[128];
-        std::snprintf(line, sizeof(line), "RenderProbe pool: %zu free, %zu taken", pool->GetFreeCount(), pool->GetTakenCount());
-        Emit(line);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 
 std::vector<std::string>& ProbeLines()
@@ -248,6 +249,7 @@ void ShaderProbe_DrawCases()
         scene = std::make_unique<ShaderCaseScene>();
         Emit(scene->Build() ? "ShaderProbe built the cases" : "ShaderProbe has no device for the cases");
     }
+    ClearWholeScreenOncePerFrame();
     if (!scene->IsBuilt())
         return;
     ActivateWholeScreen();
@@ -303,13 +305,11 @@ void ShaderAssetProbe_DrawSquares()
     Shader* error = Shader::GetErrorShader();
     if (!IsGfxDevice() || screen == nullptr || sample == nullptr || error == nullptr)
         return;
-    ActivateWholeScreen();
+    ClearWholeScreenOncePerFrame();
     const int width = static_cast<int>(std::lround(screen->GetWidth()));
     const int height = static_cast<int>(std::lround(screen->GetHeight()));
     GfxDevice& device = GetGfxDevice();
     GlobalShaderState& state = GetGlobalShaderState();
-    // No camera draws yet: the depth the passes test against is cleared here.
-    device.Clear(2, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
     {
         ProbeSquares squares(width, height);
         // The sample's defaults stand as the material's sheet, with the device states made for
@@ -357,6 +357,18 @@ void RegisterProbeCalls()
 }
 
 EngineCallRegistrar s_ProbeCalls(&RegisterProbeCalls);
+}
+
+void ClearWholeScreenOncePerFrame()
+{
+    static int s_ClearedFrame = -1;
+    const TimeManager* time = GetTimeManagerPtr();
+    const int frame = time != nullptr ? time->GetFrameCount() : 0;
+    ActivateWholeScreen();
+    if (frame == s_ClearedFrame || !IsGfxDevice())
+        return;
+    s_ClearedFrame = frame;
+    GetGfxDevice().Clear(3, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
 }
 
 void ActivateWholeScreen()

@@ -48,3 +48,6 @@ RectInt ProbeSquareViewport(int k, int targetHeight);
 // Makes the screen the render target with a viewport over all of it: the end of the frame comes
 // after the cameras, and the screen's viewport is otherwise the last camera's.
 void ActivateWholeScreen();
+// The cameras have drawn the frame by its end: the probes that draw over it clear the whole
+// screen first (black, depth), once a frame, so their pictures stand alone.
+void ClearWholeScreenOncePerFrame();

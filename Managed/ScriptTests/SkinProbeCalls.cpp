@@ -167,7 +167,7 @@ void SkinProbe_DrawArms()
             return;
         }
     }
-    ActivateWholeScreen();
+    ClearWholeScreenOncePerFrame();
     drawing->Draw(static_cast<int>(std::lround(screen->GetWidth())), static_cast<int>(std::lround(screen->GetHeight())));
 }
 

@@ -391,7 +391,7 @@ void KindsDrawing::DrawKinds(int width, int height)
     if (target != nullptr && checker != nullptr)
         DrawIntoTarget(*target, *checker);
 
-    ActivateWholeScreen();
+    ClearWholeScreenOncePerFrame();
     ProbeSquares squares(width, height);
     const int mainTex = FastPropertyName::FromString("_MainTex");
     const int dir = FastPropertyName::FromString("_Dir");
@@ -439,7 +439,7 @@ void KindsDrawing::DrawKinds(int width, int height)
 
 void KindsDrawing::DrawWebCam(WebCamTexture& texture, int width, int height)
 {
-    ActivateWholeScreen();
+    ClearWholeScreenOncePerFrame();
     ProbeSquares squares(width, height);
     squares.SetSquare(10);
     m_Sheet->SetTexture(FastPropertyName::FromString("_MainTex"), &texture);

@@ -167,7 +167,7 @@ void TextureProbe_DrawTextures()
     }
     const int width = static_cast<int>(std::lround(screen->GetWidth()));
     const int height = static_cast<int>(std::lround(screen->GetHeight()));
-    ActivateWholeScreen();
+    ClearWholeScreenOncePerFrame();
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f world = device.GetWorldMatrix();
     const Matrix4x4f view = device.GetViewMatrix();

@@ -115,6 +115,9 @@ public:
     uint32_t GetSortingKey() const { return m_SortingKey; }
     uint8_t GetCastShadows() const { return m_CastShadows; }
     uint16_t GetLightmapIndex() const { return m_LightmapIndex; }
+    uint16_t GetLightmapIndexDynamic() const { return m_LightmapIndexDynamic; }
+    const Vector4f& GetLightmapST() const { return m_LightmapST; }
+    const Vector4f& GetLightmapSTDynamic() const { return m_LightmapSTDynamic; }
     int32_t GetLightProbeUsage() const { return m_LightProbeUsage; }
     uint8_t GetReceiveShadows() const { return m_ReceiveShadows; }
     int32_t GetProbeAnchorID() const { return m_ProbeAnchorID; }

@@ -100,6 +100,7 @@ void Camera::InitializeClass()
     RegisterClassMessage(kClassID, kOnTransformChanged, &OnTransformChangedMessage, kMessageDataInt);
     // Older data names the projection kind "is ortho graphic".
     RegisterRenamedField("Camera", "is ortho graphic", "orthographic");
+    InstallCameraBuiltinRenderTextures();
 }
 
 void Camera::ResetToDefaults()

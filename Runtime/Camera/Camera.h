@@ -20,6 +20,7 @@ class Shader;
 class CommandBufferEventLists;
 struct ImageFilter;
 struct CameraShadowCache;
+struct GlobalShaderState;
 struct RenderLoop;
 struct CullResults;
 struct CullRequest;
@@ -43,6 +44,38 @@ struct CameraMatrixState
     bool worldToCameraImplicit;
     bool projectionImplicit;
     bool nonObliqueImplicit;
+};
+
+// Render flags of Camera::Render, SetupRender and DoRender.
+enum CameraRenderFlags : uint32_t
+{
+    kRenderFlagExplicit = 1,  // run the after-steps even for a disabled camera
+    kRenderFlagSetupTarget = 2,  // set up the target and viewport
+    kRenderFlagPrepareImageFilters = 4,
+    kRenderFlagDontSaveState = 8,  // explicit render: no save and restore of the render state
+    kRenderFlagUseLastFilterTarget = 16,
+    kRenderFlagReplacement = 32,  // no scripts' render notifications, no GUI layer
+    kRenderFlagKeepIntermediateRenderers = 64,
+    kRenderFlagDontCopyTarget = 128,
+};
+
+// The render state an explicit render leaves as it found it.
+struct SavedRenderState
+{
+    RectInt viewport;
+    int32_t activeTexture = 0;
+    bool sRGBWrite = false;
+    int32_t currentCamera = 0;
+    Matrix4x4f view;
+    Matrix4x4f world;
+    Matrix4x4f projection;
+    bool hasDepthTexture = false;
+    bool hasDepthNormalsTexture = false;
+    int32_t depthTexture = 0;
+    int32_t depthNormalsTexture = 0;
+
+    void Save(const GlobalShaderState& state);
+    void Restore(GlobalShaderState& state) const;
 };
 
 // A ray from an origin along a direction.
@@ -204,6 +237,40 @@ public:
     void CalculateCullingParameters(CullingParameters& parameters) const;
     void CalculateCullingPlanes(const Matrix4x4f& worldToClip, Plane planes[6], float& farBase, bool force, float farDistance) const;
 
+    // Rendering.
+    typedef void (*CustomRenderFunction)(Camera& camera, RenderLoop& loop, CullResults& results, uint32_t flags);
+    void Render(CullResults& results, GlobalShaderState& state, const CameraMatrices* matrices, uint32_t flags);
+    void RenderWithCullResults(CullResults& results, GlobalShaderState& state, uint32_t flags) { Render(results, state, nullptr, flags); }
+    // The render a script asks for: culled here, drawn also when disabled; the render state is
+    // given back afterwards unless flags has kRenderFlagDontSaveState.
+    void StandaloneRender(uint32_t flags, Shader* replacement, const std::string& replacementTag);
+    void DoRender(CullResults& results, CustomRenderFunction custom, uint32_t flags);
+    void SetupRender(GlobalShaderState& state, const CameraMatrices& matrices, uint32_t flags);
+    void SetupRender(GlobalShaderState& state, uint32_t flags) { SetupRender(state, GetMatrices(), flags); }
+    void SetupShaderGlobals(GlobalShaderState& state, const CameraMatrices& matrices);
+    // Clears the render rectangle as the clear flags say (only colour with colorOnly).
+    void Clear(bool colorOnly);
+    void RenderSkybox();
+    void StereoRender(uint32_t flags);
+    bool CalculateUsingHDR() const;
+    bool GetUsingHDR() const { return m_UsingHDR; }
+    bool NeedsIntermediateTarget() const;
+    bool RendersDirectlyToBackBuffer(bool intermediate) const;
+    int GetImageFilterAntiAliasing() const;
+    bool ShadowsUseDepthTexture() const;
+    // 2: the current target; others: the render loop's built-in textures (1 the active one).
+    RenderTexture* GetBuiltinRenderTexture(int index) const;
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    // The pixel viewport within a target texture, the whole of an intermediate target.
+    Rectf GetRenderRectangle() const;
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+    void SetOpaqueSortMode(int mode) { m_OpaqueSortMode = mode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+
     // Resources.
     RenderLoop* GetRenderLoop() const { return m_RenderLoop; }
     CameraShadowCache* GetShadowCache() const { return m_ShadowCache; }
@@ -217,6 +284,13 @@ public:
     const std::string& GetReplacementTag() const { return m_ReplacementTag; }
 
 private:
+    void UpdateDepthTextures(const CullResults& results, GlobalShaderState& state);
+    void RenderDepthTexture(const CullResults& results, GlobalShaderState& state);
+    void RenderDepthNormalsTexture(const CullResults& results, GlobalShaderState& state);
+    void SetActiveTarget();
+    void RenderFlaresAndRenderObjects();
+    void RenderGUILayer();
+    void CleanupAfterRender(const CullResults* results);
     bool HasNonFiniteValues() const;
     void MarkProjectionDirty();
     Matrix4x4f BuildImplicitProjection(float nearPlane, float farPlane) const;
@@ -283,6 +357,10 @@ private:
     int m_TargetColorSurfaceCount = 1;
     RenderSurfaceBase* m_TargetDepthSurface = nullptr;
 
+    RenderTexture* m_CurrentTargetTexture = nullptr;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+
     PPtr<Shader> m_ReplacementShader;
     std::string m_ReplacementTag;
     CommandBufferEventLists* m_CommandBuffers;
@@ -290,6 +368,11 @@ private:
     CameraShadowCache* m_ShadowCache;
     std::vector<IntermediateRenderer*> m_IntermediateRenderers;
 };
+
+// "Hidden/Camera-DepthNormalTexture" when found and supported.
+Shader* GetDepthNormalsShader();
+// Command buffers resolve built-in render textures through the current camera.
+void InstallCameraBuiltinRenderTextures();
 
 template<class TransferFunction>
 void Camera::Transfer(TransferFunction& transfer)

@@ -9,6 +9,7 @@
 
 #include "Runtime/Camera/CullingUtility.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Lighting/ObjectLightLists.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -127,16 +128,23 @@ struct CullResults
     dynamic_array<int32_t> visibleIndices[kRendererListCount];
     uint32_t visibleCounts[kRendererListCount] = {};
     JobFence fence;
+    // Per visible node, the lights that reach it by importance: node i's entries are
+    // objectLightList[objectLightOffsets[i] .. objectLightOffsets[i + 1]); empty without lights.
+    dynamic_array<ObjectLightNode> lightNodes;
+    dynamic_array<ObjectLightEntry> objectLightList;
+    dynamic_array<int32_t> objectLightOffsets;
+    JobFence lightListFence;
     bool valid = false;
 
     CullResults() = default;
     ~CullResults() { Clear(); }
     CullResults(const CullResults&) = delete;
     CullResults& operator=(const CullResults&) = delete;
-    // Waits for the culling jobs.
+    // Waits for the culling and light-list jobs.
     void Clear()
     {
         SyncJobFence(fence);
+        SyncJobFence(lightListFence);
     }
 };
 

@@ -1,10 +1,66 @@
 #include "Runtime/Camera/RenderLoop.h"
 
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Camera/ReplacementRenderLoop.h"
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+Shader* ResolveShader(int32_t id)
+{
+    PPtr<Shader> reference;
+    reference.SetInstanceID(id);
+    return reference;
+}
+
+Material* ResolveMaterial(int32_t id)
+{
+    if (id == 0)
+        return nullptr;
+    PPtr<Material> reference;
+    reference.SetInstanceID(id);
+    return reference;
+}
+
+int ShaderQueue(const Shader* shader)
+{
+    const VozoreVar::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    return runtime != nullptr ? runtime->renderQueue : 2000;
+}
+
+// The deferred loops are not built: every path renders forward, which is also what the camera
+// chooses on devices without deferred support.
+void RenderOpaqueForward(RenderLoop& loop)
+{
+    const CullResults& results = *loop.context.cullResults;
+    RenderForward(loop.context, loop.opaqueRecords, true, false, results.activeLights.get(), true, 0);
+}
+}
+
+RenderLoop::RenderLoop(Camera& camera) : opaqueRecords(kMemRenderer), transparentRecords(kMemRenderer)
+{
+    context.camera = &camera;
+    context.worldToCamera.SetIdentity();
+}
+
 RenderLoop* CreateRenderLoop(Camera& camera)
 {
-    RenderLoop* loop = new RenderLoop();
-    loop->camera = &camera;
-    return loop;
+    return new RenderLoop(camera);
 }
 
 void DeleteRenderLoop(RenderLoop* loop)
@@ -15,4 +71,241 @@ void DeleteRenderLoop(RenderLoop* loop)
 ImageFilters* GetRenderLoopImageFilters(RenderLoop& loop)
 {
     return &loop.imageFilters;
+}
+
+void RenderLoop::SetupContext(RenderLoop& loop, const CullResults& results, CameraShadowCache* shadowCache)
+{
+    RenderLoopContext& context = loop.context;
+    Camera& camera = *context.camera;
+    context.cullResults = &results;
+    context.shadowCullData = nullptr;
+    context.shadowCache = shadowCache;
+    context.worldToCamera = camera.GetWorldToCameraMatrix();
+    context.cameraPosition = camera.GetPosition();
+    const int sortMode = camera.GetTransparencySortMode();
+    context.sortAlongView = sortMode == 2 ? true : (sortMode == 1 ? false : camera.GetOrthographic());
+    context.hasReplacementShader = results.replacementShaderID != 0 && ResolveShader(results.replacementShaderID) != nullptr;
+    context.renderQueueFirst = 0;
+    context.renderQueueLast = kRenderQueueTransparentFirst;
+    loop.opaqueRecords.clear();
+    loop.transparentRecords.clear();
+    for (RenderTexture*& texture : loop.builtinTextures)
+        texture = nullptr;
+}
+
+void RenderLoop::SetBuiltinTexture(RenderLoop& loop, int kind, RenderTexture* texture)
+{
+    if (kind >= 0 && kind < kBuiltinRenderTextureCount)
+        loop.builtinTextures[kind] = texture;
+}
+
+RenderTexture* RenderLoop::GetBuiltinTexture(const RenderLoop& loop, int kind)
+{
+    if (kind == 1)
+        return RenderTexture::GetActive(0);
+    return kind >= 0 && kind < kBuiltinRenderTextureCount ? loop.builtinTextures[kind] : nullptr;
+}
+
+void RenderLoop::ReleaseBuiltinTextures(RenderLoop& loop)
+{
+    TempBufferPool* pool = GetTempBufferPool();
+    for (RenderTexture*& texture : loop.builtinTextures)
+    {
+        if (texture != nullptr && pool != nullptr)
+            pool->ReleaseTempBuffer(texture);
+        texture = nullptr;
+    }
+}
+
+void BuildDrawRecords(RenderLoop& loop, const CullResults& results, const ReplacementData& replacement)
+{
+    const RenderLoopContext& context = loop.context;
+    const Matrix4x4f& m = context.worldToCamera;
+    Material* empty = nullptr;
+    for (size_t n = 0; n < results.visibleNodes.size(); ++n)
+    {
+        const VisibleNode& node = results.visibleNodes[n];
+        BaseRenderer& renderer = *node.renderer;
+        if (renderer.GetCastShadows() == 3)
+            continue;
+        const Vector3f& c = node.worldAABB.m_Center;
+        const float depth = m[2] * c.x + m[6] * c.y + m[10] * c.z + m[14];
+        float sortDistance = context.sortAlongView ? depth : -SqrMagnitude(context.cameraPosition - c);
+        sortDistance -= renderer.GetSortingDistanceBias();
+        const uint16_t mirrored = (node.transformType & kTransformTypeNegativeScale) != 0 ? kDrawRecordMirrored : 0;
+        const uint32_t lightmaps = static_cast<uint32_t>(renderer.GetLightmapIndex()) | (static_cast<uint32_t>(renderer.GetLightmapIndexDynamic()) << 16);
+        const int count = renderer.GetMaterialCount();
+        for (int slot = 0; slot < count; ++slot)
+        {
+            Material* material = ResolveMaterial(renderer.GetMaterialID(slot));
+            if (material == nullptr)
+            {
+                if (empty == nullptr)
+                    empty = Material::GetEmptyMaterial();
+                material = empty;
+            }
+            if (material == nullptr)
+                continue;
+            Shader* shader = material->GetShader();
+            if (shader == nullptr)
+                continue;
+            uint16_t subShader = kSubShaderNotChosen;
+            int queue = material->GetCustomRenderQueue();
+            if (replacement.shader != nullptr)
+            {
+                const int32_t chosen = ChooseReplacementSubShader(shader, replacement.shader, replacement.tag,
+                                                                  replacement.tag >= 0 ? material->GetTag(replacement.tag) : -1);
+                if (chosen < 0)
+                    continue;
+                subShader = static_cast<uint16_t>(chosen);
+                if (queue < 0)
+                {
+                    const VozoreVar::RuntimeShader* runtime = replacement.shader->GetRuntimeShader();
+                    const int own = runtime != nullptr ? runtime->GetSubShaderQueue(chosen) : -1;
+                    queue = own >= 0 ? own : ShaderQueue(replacement.shader);
+                }
+                shader = replacement.shader;
+            }
+            else if (queue < 0)
+            {
+                queue = ShaderQueue(shader);
+            }
+            DrawRecord record;
+            record.material = material;
+            record.queue = static_cast<int16_t>(queue);
+            record.subsetIndex = static_cast<uint16_t>(renderer.GetSubsetIndex(slot));
+            record.subShaderAndWinding = static_cast<uint16_t>(subShader | mirrored);
+            record.materialSlot = static_cast<uint16_t>(slot);
+            record.lightmapIndices = lightmaps;
+            record.staticBatchID = static_cast<uint32_t>(renderer.GetStaticBatchMeshID());
+            record.sortDistance = sortDistance;
+            record.viewDepth = -depth;
+            record.node = &node;
+            record.shader = shader;
+            record.customSortKey = renderer.GetCustomSortKey();
+            record.sortingKey = renderer.GetSortingKey();
+            (queue > kRenderQueueOpaqueLast ? loop.transparentRecords : loop.opaqueRecords).push_back(record);
+        }
+    }
+}
+
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, CameraShadowCache* shadowCache)
+{
+    (void)renderingPath;
+    GfxDevice& device = GetGfxDevice();
+    const bool wireframe = device.GetWireframe();
+    ReplacementData replacement;
+    replacement.shader = results.replacementShaderID != 0 ? ResolveShader(results.replacementShaderID) : nullptr;
+    replacement.tag = replacement.shader != nullptr ? results.replacementTag : -1;
+    RenderLoop::SetupContext(loop, results, shadowCache);
+    BuildDrawRecords(loop, results, replacement);
+    device.SetSRGBWrite(GetActiveColorSpace() == 1);
+
+    RenderLoopContext& context = loop.context;
+    Camera& camera = *context.camera;
+    context.renderQueueFirst = 0;
+    context.renderQueueLast = kRenderQueueTransparentFirst;
+    RenderOpaqueForward(loop);
+
+    if (camera.GetClearFlags() == Camera::kClearSkybox)
+        camera.RenderSkybox();
+    RenderLoop::RenderImageFilters(loop, camera.GetTargetTexture(), true);
+
+    context.renderQueueFirst = kRenderQueueTransparentFirst;
+    context.renderQueueLast = kRenderQueueLast;
+    RenderForward(context, loop.transparentRecords, false, false, results.activeLights.get(), false, 0);
+
+    // Forward paths make their depth textures before the loop: nothing is added here.
+    RenderLoop::RenderDepthTexturesAfterForward(camera, nullptr, nullptr, loop.transparentRecords, replacement, false, 0, 0,
+                                                GetGlobalShaderState().properties);
+    context.cullResults = nullptr;
+    context.shadowCullData = nullptr;
+    device.SetWireframe(wireframe);
+}
+
+void RenderLoop::RenderForwardLeftovers(int path, RenderLoop& loop, const CullResults& results, bool ownDepth, RenderTexture* depth,
+                                        RenderTexture* depthNormals, DrawRecordArray& leftovers)
+{
+    if (leftovers.empty())
+        return;
+    RenderSettings* settings = path == 3 ? GetRenderSettings() : nullptr;
+    const bool fog = settings != nullptr && settings->m_Fog;
+    if (fog)
+        settings->SetFogEnabled(false);
+    RenderForward(loop.context, leftovers, true, true, results.activeLights.get(), false, 128);
+    ReplacementData replacement;
+    replacement.shader = results.replacementShaderID != 0 ? ResolveShader(results.replacementShaderID) : nullptr;
+    replacement.tag = results.replacementTag;
+    RenderDepthTexturesAfterForward(*loop.context.camera, depth, depthNormals, leftovers, replacement, ownDepth, 1, 1,
+                                    GetGlobalShaderState().properties);
+    if (fog)
+        settings->SetFogEnabled(true);
+}
+
+void RenderLoop::RenderDepthTexturesAfterForward(Camera& camera, RenderTexture* depth, RenderTexture* depthNormals, DrawRecordArray& records,
+                                                 const ReplacementData& replacement, bool ownDepth, int a, int flag2, ShaderPropertySheet& sheet)
+{
+    (void)sheet;
+    if (depth == nullptr || records.empty())
+        return;
+    GlobalShaderState& state = GetGlobalShaderState();
+    const uint32_t setupFlags = flag2 != 0 ? 2u : 18u;
+    GfxDevice& device = GetGfxDevice();
+    if (a == 0 && GetGraphicsCaps().hasDepthRenderTextures && (camera.GetDepthTextureMode() & 1) != 0 && depth->Create())
+    {
+        RenderSurfaceBase* color = depth->GetColorSurface();
+        RenderSurfaceBase* depthSurface = ownDepth ? depth->GetDepthSurface() : device.GetActiveRenderDepthSurface();
+        RenderTexture::SetRenderTargets(1, &color, depthSurface, depth, 0, -1, 0);
+        RenderDepthPassForRecords(records, replacement, false, state);
+        camera.SetupRender(state, setupFlags);
+    }
+    if (depthNormals != nullptr && (camera.GetDepthTextureMode() & 2) != 0)
+    {
+        Shader* shader = GetDepthNormalsShader();
+        if (shader != nullptr && depthNormals->Create())
+        {
+            RenderSurfaceBase* color = depthNormals->GetColorSurface();
+            RenderSurfaceBase* depthSurface = device.GetActiveRenderDepthSurface();
+            RenderTexture::SetRenderTargets(1, &color, depthSurface, depthNormals, 0, -1, 0);
+            RenderReplacementPassForRecords(records, shader, "RenderType", state);
+            camera.SetupRender(state, setupFlags);
+        }
+    }
+}
+
+void RenderLoop::RenderImageFilters(RenderLoop& loop, RenderTexture* source, bool opaqueOnly)
+{
+    Camera& camera = *loop.context.camera;
+    GlobalShaderState& state = GetGlobalShaderState();
+    camera.GetCommandBuffers().Execute(opaqueOnly ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects, state);
+    const bool intermediate = camera.NeedsIntermediateTarget();
+    ImageFilters* filters = GetRenderLoopImageFilters(loop);
+    bool direct = false;
+    if (filters != nullptr && !filters->IsEmpty() && camera.RendersDirectlyToBackBuffer(intermediate))
+    {
+        direct = true;
+        RenderTexture* copy = nullptr;
+        if (opaqueOnly)
+            copy = filters->GetOpaqueFilters().empty() ? nullptr : filters->GetFirstTarget();
+        else
+            copy = filters->GetSourceAfterOpaque(intermediate, true);
+        if (copy != nullptr)
+        {
+            GetGfxDevice().ResetActiveSurfaceFlags();
+            RectInt r = RectfToRectInt(camera.GetScreenViewportRect());
+            r.width = r.width < copy->GetWidth() ? r.width : copy->GetWidth();
+            r.height = r.height < copy->GetHeight() ? r.height : copy->GetHeight();
+            copy->GrabPixels(r.x, r.y, r.width, r.height);
+            copy->SetTexelSizeYSign(0);
+        }
+    }
+    if (filters != nullptr)
+    {
+        filters->DoRender(source, intermediate, opaqueOnly, direct, camera.GetUsingHDR());
+        // Without filter targets the current target stays what it was (the target texture).
+        if (!direct && opaqueOnly)
+            if (RenderTexture* after = filters->GetSourceAfterOpaque(intermediate, false))
+                camera.SetCurrentTargetTexture(after);
+    }
+    camera.GetCommandBuffers().Execute(opaqueOnly ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects, state);
 }

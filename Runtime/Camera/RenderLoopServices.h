@@ -120,8 +120,10 @@ public:
     // The camera rendering now; null outside camera rendering.
     Camera* GetCurrentCamera() const;
     void SetCurrentCamera(Camera* camera);
-    void PrepareCurrentCamera() {}
-    void RenderWithoutPresent() {}
+    // The first on-screen camera becomes current when the current one is gone.
+    void PrepareCurrentCamera();
+    // Every camera's frame without a present: off-screen cameras, then each display's.
+    void RenderWithoutPresent();
 
     // Instance IDs in list order.
     const std::vector<int32_t>& GetOnscreenCameras() const { return m_Onscreen; }

@@ -254,9 +254,9 @@ void DrawBatch(Variant& variant, const BatchRenderRequest& request, const Vertex
             }
         }
 
-        // One by one: what could not be merged.
+        // One by one: what could not be merged (the first with the buffers read above).
         for (uint32_t i = p; i < q; ++i)
-            variant.DrawSingle(device, i, wanted, channels);
+            variant.DrawSingle(device, i, wanted, channels, i == p ? &buffers : nullptr);
         p = q;
     }
 }
@@ -309,10 +309,12 @@ public:
         return item.mesh != nullptr && item.mesh->GetMeshBuffers(out, wanted, item.additional);
     }
 
-    void DrawSingle(GfxDevice& device, uint32_t i, uint32_t wanted, const VertexChannelBindings& channels)
+    void DrawSingle(GfxDevice& device, uint32_t i, uint32_t wanted, const VertexChannelBindings& channels, const MeshBuffers* loaded)
     {
         MeshBuffers buffers;
-        if (!Load(i) || !Buffers(i, wanted, buffers))
+        if (loaded != nullptr)
+            buffers = *loaded;
+        else if (!Load(i) || !Buffers(i, wanted, buffers))
             return;
         const BatchInstanceData& entry = m_Request.entries[i];
         ApplyProperties(device, m_FirstProperties, m_Shared);
@@ -378,7 +380,7 @@ public:
         return item.payload != nullptr && GetMeshRenderNodeBuffers(*item.payload, wanted, out);
     }
 
-    void DrawSingle(GfxDevice& device, uint32_t i, uint32_t, const VertexChannelBindings& channels)
+    void DrawSingle(GfxDevice& device, uint32_t i, uint32_t, const VertexChannelBindings& channels, const MeshBuffers*)
     {
         const BatchInstanceData& entry = m_Request.entries[i];
         if (m_FirstNode == nullptr || m_FirstNode->customRender == nullptr)

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GfxDeviceAsyncCommand.h"
 
 #include <algorithm>
 #include <atomic>
@@ -585,6 +586,28 @@ void GfxDevice::ExecuteAsync(GfxExecuteAsyncFunc function, void* argument, JobFe
     if (!dependency.IsEmpty())
         SyncJobFence(dependency);
     function(argument);
+}
+
+namespace
+{
+struct AsyncCommandCall
+{
+    GfxDeviceAsyncCommand::Func function;
+    GfxDeviceAsyncCommand::Arg* argument;
+};
+
+void RunAsyncCommand(void* call)
+{
+    const AsyncCommandCall& c = *static_cast<const AsyncCommandCall*>(call);
+    c.function(c.argument);
+}
+}
+
+void GfxDevice::ExecuteAsyncCommand(GfxDeviceAsyncCommand::Func function, GfxDeviceAsyncCommand::Arg* argument, JobFence& fence)
+{
+    AsyncCommandCall call{function, argument};
+    ExecuteAsync(&RunAsyncCommand, &call, fence);
+    ReleaseSharedRenderNodeData(argument);
 }
 
 // --- Threadable devices ---

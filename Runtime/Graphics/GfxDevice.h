@@ -40,6 +40,11 @@ struct ComputeUniformParam;
 typedef void (*GeometryJobFunc)(void* jobData);
 typedef void (*GfxPluginRenderEvent)(int eventID);
 typedef void (*GfxExecuteAsyncFunc)(void* argument);
+namespace GfxDeviceAsyncCommand
+{
+class Arg;
+typedef void (*Func)(Arg* argument);
+}
 typedef void* ComputeProgramHandle;
 typedef void* ComputeConstantBufferHandle;
 
@@ -318,6 +323,9 @@ public:
     virtual DynamicVBO* CreateDynamicVBO() = 0;  // 198
 
     // Non-virtual helpers over the base state.
+    // Waits for the fence, runs the command with the argument on this thread, then drops the
+    // caller's reference (a threaded client lets its worker drop it).
+    void ExecuteAsyncCommand(GfxDeviceAsyncCommand::Func function, GfxDeviceAsyncCommand::Arg* argument, JobFence& fence);
     void OnCreate();
     void CleanupSharedBuffers();
     void ReleaseDynamicVBO();

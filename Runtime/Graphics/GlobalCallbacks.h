@@ -5,10 +5,12 @@
 
 class RuntimeScene;
 class AwakeFromLoadQueue;
+class Camera;
 
 typedef void (*GlobalCallbackVoid)();
 typedef void (*GlobalCallbackBool)(bool);
 typedef void (*GlobalCallbackMarking)(void* markingState);
+typedef void (*GlobalCallbackCamera)(Camera* camera);
 typedef void (*GlobalCallbackSceneLoad)(RuntimeScene* scene, AwakeFromLoadQueue* loadedObjects, int loadMode);
 
 // The engine-wide table of 40 callback arrays. Members are in array-number order; the comment
@@ -30,7 +32,8 @@ struct GlobalCallbacks
     CallbackArray<GlobalCallbackVoid> unused14, unused15, unused16, unused17;
     CallbackArray<GlobalCallbackBool> playerPauseChanged;               // 18
     CallbackArray<GlobalCallbackVoid> playerCleanup;                    // 19
-    CallbackArray<GlobalCallbackVoid> unused20, unused21;
+    CallbackArray<GlobalCallbackCamera> beforeCameraRender;             // 20: a camera is about to render
+    CallbackArray<GlobalCallbackCamera> beforeExplicitRender;           // 21: a script asks a camera to render
     CallbackArray<GlobalCallbackVoid> clearIntermediateRenderers;       // 22
     CallbackArray<GlobalCallbackVoid> unused23, unused24, unused25, unused26, unused27, unused28, unused29;
     CallbackArray<GlobalCallbackVoid> unused30, unused31, unused32, unused33, unused34, unused35, unused36;

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Lighting/CullingGroup.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/ObjectLightLists.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -286,6 +287,30 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
         visible.worldMatrix = renderer->GetWorldMatrix();
         visible.localAABB = renderer->GetLocalAABB();
         visible.transformType = renderer->GetTransformType();
+    }
+
+    // Each visible renderer's lights, by importance, for the forward loop.
+    results.objectLightList.clear();
+    results.objectLightOffsets.clear();
+    results.lightNodes.clear();
+    if (results.activeLights != nullptr && !results.activeLights->lights.empty() && !results.visibleNodes.empty())
+    {
+        results.lightNodes.resize_uninitialized(results.visibleNodes.size());
+        for (size_t i = 0; i < results.visibleNodes.size(); ++i)
+        {
+            const VisibleNode& visible = results.visibleNodes[i];
+            ObjectLightNode& node = results.lightNodes[i];
+            node = ObjectLightNode{};
+            node.localToWorld = visible.worldMatrix;
+            node.worldAABB = visible.worldAABB;
+            node.localAABB = visible.localAABB;
+            node.transformType = visible.transformType;
+            node.renderer = visible.renderer;
+            node.layer = visible.renderer->GetLayer();
+            node.lightmapIndex = visible.renderer->GetLightmapIndex();
+        }
+        ScheduleObjectLightLists(results.lightListFence, p.renderPath, results.lightNodes.data(), static_cast<uint32_t>(results.lightNodes.size()),
+                                 *results.activeLights, results.objectLightList, results.objectLightOffsets);
     }
 
     results.valid = true;

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Lighting/RendererScene.h"
 
 namespace
@@ -25,14 +26,38 @@ void Erase(std::vector<int32_t>& list, int32_t id)
     list.erase(std::remove(list.begin(), list.end(), id), list.end());
 }
 
-// Culls an enabled camera; drawing comes with the render loops.
-void CullCamera(Camera& camera)
+// Culls an enabled camera and, when it is still enabled, renders it.
+void CullAndRenderCamera(Camera& camera)
 {
+    if (camera.GetEnabled() && camera.GetStereoEnabled())
+    {
+        camera.StereoRender(kRenderFlagSetupTarget);
+        return;
+    }
     CullResults results;
     if (camera.GetEnabled())
+    {
         camera.Cull(results);
+        if (camera.GetEnabled())
+            camera.RenderWithCullResults(results, GetGlobalShaderState(), kRenderFlagSetupTarget);
+    }
     results.Clear();
 }
+}
+
+void CameraRegistry::PrepareCurrentCamera()
+{
+    if (GetCurrentCamera() == nullptr)
+        m_CurrentCamera = m_Onscreen.empty() ? 0 : m_Onscreen.front();
+}
+
+void CameraRegistry::RenderWithoutPresent()
+{
+    RenderOffscreenCameras();
+    const int displays = PalvoGetDisplayCount();
+    for (int display = 0; display < displays; ++display)
+        if (PalvoIsDisplayActive(display))
+            RenderCamerasForDisplay(display);
 }
 
 Camera* CameraRegistry::GetCurrentCamera() const
@@ -116,7 +141,7 @@ void CameraRegistry::RenderOffscreenCameras()
         Camera* camera = Resolve(m_Offscreen[i]);
         m_CurrentCamera = camera != nullptr ? m_Offscreen[i] : 0;
         if (camera != nullptr)
-            CullCamera(*camera);
+            CullAndRenderCamera(*camera);
     }
     m_Rendering = false;
     ApplyPendingChanges();
@@ -133,7 +158,7 @@ void CameraRegistry::RenderCamerasForDisplay(int display)
             continue;
         scene.RebuildStaticPartIfDirty();
         m_CurrentCamera = m_Onscreen[i];
-        CullCamera(*camera);
+        CullAndRenderCamera(*camera);
         scene.ApplyPendingRemovals();
     }
     m_Rendering = false;

@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 
 namespace
@@ -72,4 +73,11 @@ int32_t GetReplacementSubShaderIndex(const Shader* shader, const Shader* replace
         return shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
     return GetReplacementSubShaderIndex(shader != nullptr ? shader->GetRuntimeShader() : nullptr, replacement->GetRuntimeShader(),
                                         tagName, tagValue);
+}
+
+void ClearShadowKeywords(ShaderKeywordSet& keywords)
+{
+    for (int k = kKeywordShadowsDepth; k <= kKeywordShadowsSingleCascade; ++k)
+        keywords.Disable(k);
+    keywords.Enable(kKeywordShadowsOff);
 }

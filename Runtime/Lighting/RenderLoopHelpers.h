@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 class Material;
 class Shader;
@@ -29,3 +30,15 @@ bool PassOptionsSupported(int passIndex, const Material& material);
 int32_t GetReplacementSubShaderIndex(const VozoreVar::RuntimeShader* shader, const VozoreVar::RuntimeShader* replacement,
                                      int32_t tagName, int32_t tagValue);
 int32_t GetReplacementSubShaderIndex(const Shader* shader, const Shader* replacement, int32_t tagName, int32_t tagValue);
+
+// Built-in shadow keywords by index (beside ShaderKeywords.h's).
+enum : int
+{
+    kKeywordShadowsOff = 5,
+    kKeywordShadowsSoft = 9,
+    kKeywordShadowsSplitSpheres = 10,
+    kKeywordShadowsNative = 11,
+    kKeywordShadowsSingleCascade = 12,
+};
+// Leaves SHADOWS_OFF as the only shadow keyword.
+void ClearShadowKeywords(ShaderKeywordSet& keywords);

@@ -366,7 +366,7 @@ TEST_F(CameraTest, AFreshCameraHoldsItsEmptyResources)
 {
     Camera* camera = MakeCamera("Main Camera");
     ASSERT_NE(camera->GetRenderLoop(), nullptr);
-    EXPECT_EQ(camera->GetRenderLoop()->camera, camera);
+    EXPECT_EQ(camera->GetRenderLoop()->context.camera, camera);
     ASSERT_NE(camera->GetShadowCache(), nullptr);
     EXPECT_EQ(camera->GetShadowCache()->GetEntryCount(), 0u);
     ASSERT_EQ(camera->GetCommandBuffers().GetEventCount(), 23);

@@ -1,15 +1,23 @@
-"""Checks the sample's cube in a player screenshot (an 8-bit RGB PNG), with the standard library only.
+"""Checks the sample's scene in a player screenshot (an 8-bit RGB PNG), with the standard library only.
 
-Usage: check_cube.py PNG [--at X,Y,Z]... [--gone X,Y,Z]... [--clear R,G,B] [--camera X,Y,Z,PITCH,FOV]
+Usage: check_cube.py PNG [--cube X,Y,Z]... [--lit X,Y,Z]... [--gone X,Y,Z]... [--culled X,Y,Z]...
+                         [--clear R,G,B|none] [--camera X,Y,Z,PITCH,FOV]
 
---at X,Y,Z    the sample cube (unit size) centred there: its top face shows (64, 128, 191) +-2;
---gone X,Y,Z  no cube there: the point shows the clear colour +-1;
---clear R,G,B the main camera's clear colour (default 49, 77, 121);
---camera      the main camera: position, downward pitch in degrees, vertical field of view in
-              degrees (default the sample's rig: 0,1,-10, 0, 60).
-Given any of --at, --gone, --clear, the script checks those and the picture's corners: (0, 0),
-(0, H-1), (W-1, H-1) the background and (W-1, 0) white (the inset camera's background), and
-nothing else. Prints one line per failed check; exit 0 when all hold.
+The points are projected through the main camera for the picture's size (its aspect is the
+picture's): by default the sample's, at (0, 4.5, -4), pitched 45 degrees down, 60 degrees of
+vertical field of view.
+--cube X,Y,Z    a unit cube of "Sample Material" centred there: the middles of its top and front
+                faces show (64, 128, 191);
+--lit X,Y,Z     a unit cube of "Lit Material" centred there, the sun straight above: its top shows
+                (77, 153, 230) (the colour x (ambient 0.2 + 1)), its front (13, 26, 38) (x 0.2);
+--gone X,Y,Z    nothing drawn there: the point shows the background;
+--culled X,Y,Z  a unit cube there lies outside the view: no corner of it projects into the picture;
+--clear R,G,B   the main camera's background (default 49, 77, 121); "none" (a sky) checks no corners;
+--no-corners    the corners are not checked (a scene that reaches them).
+Without --cube or --lit the sample's cube (0, 0.5, 0) and lit cube (1.5, 0.5, 0) are checked.
+With a background the corners (0, 0), (0, H-1) and (W-1, H-1) show it, and (W-1, 0) is white (the
+inset camera's background). Each colour within 2. Prints one line per failed check; exit 0 when
+all hold.
 """
 import math
 import os
@@ -18,22 +26,21 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'Classes'))
 from png_pixels import read_rows  # noqa: E402
 
-TOP = (64, 128, 191)
+UNLIT = (64, 128, 191)
+LIT_TOP = (77, 153, 230)
+LIT_FRONT = (13, 26, 38)
 WHITE = (255, 255, 255)
+TOLERANCE = 2
 
 
-def triple(text, kind):
+def numbers(text, kind, count):
     parts = text.split(',')
-    if len(parts) != 3:
-        raise SystemExit('%s needs three comma-separated numbers, not %r' % (kind, text))
-    return tuple(kind_value(p, kind) for p in parts)
-
-
-def kind_value(text, kind):
+    if len(parts) != count:
+        raise SystemExit('%s needs %d comma-separated numbers, not %r' % (kind, count, text))
     try:
-        return int(text) if kind == '--clear' else float(text)
+        return tuple(float(p) for p in parts)
     except ValueError:
-        raise SystemExit('%s: %r is not a number' % (kind, text))
+        raise SystemExit('%s: %r is not a list of numbers' % (kind, text))
 
 
 def project(point, camera, w, h):
@@ -56,59 +63,73 @@ def project(point, camera, w, h):
 def main(argv):
     if not argv or argv[0].startswith('--'):
         raise SystemExit(__doc__)
-    path, at, gone, clear, camera = argv[0], [], [], (49, 77, 121), (0.0, 1.0, -10.0, 0.0, 60.0)
+    path = argv[0]
+    cubes, lit, gone, culled = [], [], [], []
+    clear = (49, 77, 121)
+    camera = (0.0, 4.5, -4.0, 45.0, 60.0)
+    corners = True
     i = 1
     while i < len(argv):
         name = argv[i]
+        if name == '--no-corners':
+            corners = False
+            i += 1
+            continue
         if i + 1 >= len(argv):
             raise SystemExit('%s needs a value' % name)
         value = argv[i + 1]
-        if name == '--at':
-            at.append(triple(value, name))
-        elif name == '--gone':
-            gone.append(triple(value, name))
+        if name in ('--cube', '--lit', '--gone', '--culled'):
+            {'--cube': cubes, '--lit': lit, '--gone': gone, '--culled': culled}[name].append(numbers(value, name, 3))
         elif name == '--clear':
-            clear = triple(value, name)
+            clear = None if value == 'none' else tuple(int(c) for c in numbers(value, name, 3))
         elif name == '--camera':
-            parts = [kind_value(p, name) for p in value.split(',')]
-            if len(parts) != 5:
-                raise SystemExit('--camera needs X,Y,Z,PITCH,FOV')
-            camera = tuple(parts)
+            camera = numbers(value, name, 5)
         else:
             raise SystemExit('unknown option %s' % name)
         i += 2
+    if not cubes and not lit:
+        cubes, lit = [(0.0, 0.5, 0.0)], [(1.5, 0.5, 0.0)]
     w, h, rows = read_rows(path)
-
-    def pixel(x, y):
-        return tuple(rows[y][3 * x:3 * x + 3])
-
     failures = []
 
-    def expect(what, x, y, colour, tolerance):
+    def expect(what, x, y, colour):
         if not (0 <= x < w and 0 <= y < h):
             failures.append('%s: (%d, %d) is outside the %dx%d picture' % (what, x, y, w, h))
             return
-        got = pixel(x, y)
-        if any(abs(a - b) > tolerance for a, b in zip(got, colour)):
-            failures.append('%s at (%d, %d): %s, expected %s +-%d' % (what, x, y, got, colour, tolerance))
+        got = tuple(rows[y][3 * x:3 * x + 3])
+        if any(abs(a - b) > TOLERANCE for a, b in zip(got, colour)):
+            failures.append('%s at (%d, %d): %s, expected %s +-%d' % (what, x, y, got, colour, TOLERANCE))
 
-    for centre in at:
-        # The middle of the top face, a little towards the camera so the face is not seen edge-on.
-        top = (centre[0], centre[1] + 0.5, centre[2] - 0.25)
-        where = project(top, camera, w, h)
-        if where is None:
-            failures.append('cube at %s is behind the camera' % (centre,))
-        else:
-            expect('cube top %s' % (centre,), where[0], where[1], TOP, 2)
+    def faces(centre, top_colour, front_colour, what):
+        # The middles of the top face and of the front face (towards the camera, -z).
+        for face, point, colour in (('top', (centre[0], centre[1] + 0.5, centre[2]), top_colour),
+                                    ('front', (centre[0], centre[1], centre[2] - 0.5), front_colour)):
+            where = project(point, camera, w, h)
+            if where is None:
+                failures.append('%s %s at %s is behind the camera' % (what, face, centre))
+            else:
+                expect('%s %s %s' % (what, face, centre), where[0], where[1], colour)
+
+    for centre in cubes:
+        faces(centre, UNLIT, UNLIT, 'cube')
+    for centre in lit:
+        faces(centre, LIT_TOP, LIT_FRONT, 'lit cube')
     for point in gone:
         where = project(point, camera, w, h)
         if where is None:
             failures.append('point %s is behind the camera' % (point,))
-        else:
-            expect('no cube at %s' % (point,), where[0], where[1], clear, 1)
-    for x, y in ((0, 0), (0, h - 1), (w - 1, h - 1)):
-        expect('background corner', x, y, clear, 1)
-    expect('inset camera corner', w - 1, 0, WHITE, 1)
+        elif clear is not None:
+            expect('nothing at %s' % (point,), where[0], where[1], clear)
+    for centre in culled:
+        points = [project((centre[0] + sx * 0.5, centre[1] + sy * 0.5, centre[2] + sz * 0.5), camera, w, h)
+                   for sx in (-1, 1) for sy in (-1, 1) for sz in (-1, 1)]
+        inside = [c for c in points if c is not None and 0 <= c[0] < w and 0 <= c[1] < h]
+        if inside:
+            failures.append('cube %s is not outside the view: a corner projects to %s' % (centre, inside[0]))
+    if clear is not None and corners:
+        for x, y in ((0, 0), (0, h - 1), (w - 1, h - 1)):
+            expect('background corner', x, y, clear)
+        expect('inset camera corner', w - 1, 0, WHITE)
     for line in failures:
         print(line)
     return 1 if failures else 0

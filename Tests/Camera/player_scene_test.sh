@@ -1,38 +1,84 @@
 #!/usr/bin/env bash
-# The player runs the sample with ScriptTests.RenderProbe on level0's World: it describes the
-# light and the render settings, then, once the renderers have joined the renderer scene,
-# "Badge", "Cube", "Hidden Cube" and "Lit Cube", and at the end of each frame each screen camera
-# culls, clears its viewport to black and draws what it sees, "Lit Cube" with its forward-base
-# pass lit by the ambient sky colour (0.2) and the sun "Light Anchor" shining straight down:
-# "Main Camera" (world (0, 4.5, -4), 45 degrees down at the cube; 60 degrees, 0.3-1000, the
-# screen's aspect) sees all but "Hidden Cube", on layer 3, then "Inset Camera" (world (0, 6, 0),
-# looking straight down) draws the cube's top into the top right corner. The
-# main camera's background is a command buffer's instead: a 64x64 temporary cleared red and
-# copied over the screen; the pool then holds it, free. The 480x640 frame-2 screenshot is checked
-# on ES 3.2 and on ES 2.0: the cube's top and front face in "Sample Material"'s colour, two of the
-# badge's checker cells, red where "Hidden Cube" would show and in the corners, black in the
-# inset's own clear; "Lit Cube"'s top in (0.25, 0.5, 0.75) x (0.2 + 1) and its front, which the
-# sun does not reach, in x 0.2. Headless, the lines but the pool's come all the same.
+# The player runs the sample with ScriptTests.RenderProbe on level0's World: the probe describes
+# the lights and the render settings, then, once the renderers have joined the renderer scene,
+# each renderer, and at the end of each frame what each screen camera culls, the first time with
+# each visible renderer's forward lights. The cameras draw the frame: "Main Camera" (world
+# (0, 4.5, -4), 45 degrees down at the cube; 60 degrees, 0.3-1000, the screen's aspect) clears to
+# its background (49, 77, 121) and draws all but "Hidden Cube", on layer 3, "Lit Cube" with its
+# forward-base pass lit by the ambient sky colour (0.2) and the sun "Light Anchor" shining
+# straight down; then "Inset Camera" (world (0, 6, 0), looking straight down) clears the screen's
+# top right corner to white and draws the cube's top there. The 480x640 frame-2 screenshot is checked on ES 3.2, on
+# ES 2.0 and in a window under a virtual X server: fixed pixels from the top left, and the
+# cubes where check_cube.py projects them. Headless, the lines come all the same.
 # Arguments after the content tool and the player go to the build: with --bad-cameras the scene
-# gains cameras that must not render, and the lines and the picture stay the same; with --skybox
-# the main camera draws "Sample Skybox" in place of its clear: red (+z) at the top left and
-# behind "Hidden Cube", magenta (-y) at the bottom left.
+# gains cameras that must not render, and the lines and the picture stay the same; with
+# --rendering-path N the main camera asks for path N (3 renders forward: no device here has
+# deferred shading); with --skybox the main camera draws "Sample Skybox" in place of its clear;
+# with --cubes N (no probe, no lines) a grid of N cubes stands in place of "Cube".
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
+args=" ${*:3} "
+
+near() { local d=$(($1 - $2)); [ "${d#-}" -le 2 ]; }
+
+# pixels NAME PNG "x,y r g b"...: each listed pixel within 2; appends what differs to $bad.
+pixels() {
+  local name="$1" png="$2" got at r g b wr wg wb i=0
+  shift 2
+  local coords=()
+  for line in "$@"; do coords+=("${line%% *}"); done
+  got="$(python3 "$here/png_pixels.py" "$png" "${coords[@]}" 2>&1)" || { bad="$bad (cannot read the PNG: $got)"; return; }
+  if [ "$(head -n 1 <<<"$got")" != "480 640" ]; then bad="$bad (size $(head -n 1 <<<"$got"))"; fi
+  local expected=("$@")
+  while read -r at r g b; do
+    read -r _ wr wg wb <<<"${expected[$i]}"
+    if ! near "$r" "$wr" || ! near "$g" "$wg" || ! near "$b" "$wb"; then bad="$bad ($at: got $r $g $b, want $wr $wg $wb)"; fi
+    i=$((i + 1))
+  done < <(tail -n +2 <<<"$got")
+  if [ "$i" != "$#" ]; then bad="$bad (read $i of $# pixels)"; fi
+}
+
+shot() { # PNG, player arguments...: runs the player for two frames and a frame-2 screenshot
+  local png="$1"; shift
+  rm -f "$png"
+  out="$("$@" --size 240x320 --scale 2 --frames 2 --screenshot-at 2 --screenshot "$png" 2>&1)"; rc=$?
+}
+
+if [[ "$args" == *" --cubes "* ]]; then
+  # Many cubes: it renders and ends; the cube where "Cube" stood and one a row behind to its
+  # right are drawn, the ground between the first row's cubes in front of them shows the
+  # background, and a cube six columns to the left lies outside the view (the grid's far rows
+  # reach the picture's top corners, so those are not checked).
+  build_sample s "${@:3}"
+  for api in gles3 gles2; do
+    bad=""
+    if [ "$api" = gles2 ]; then export MESA_GLES_VERSION_OVERRIDE=2.0; else unset MESA_GLES_VERSION_OVERRIDE; fi
+    shot "$tmp/c.png" "$player" --data "$tmp/s/Data" --force-api "$api"
+    if [ "$rc" != 0 ] || [ ! -f "$tmp/c.png" ]; then
+      echo "FAIL cubes on $api: exit $rc"; echo "$out" | grep -v "GL_" | tail -20; fail=1; continue
+    fi
+    got="$(python3 "$here/../Camera/check_cube.py" "$tmp/c.png" --cube 0,0.5,0 --cube 2,0.5,2 --gone 1,0,-0.9 --culled -12,0.5,0 --no-corners 2>&1)" || bad=" $got"
+    if grep -q "OpenGLES error\|AddressSanitizer\|runtime error" <<<"$out"; then bad="$bad (an error in the output)"; fi
+    if [ -n "$bad" ]; then echo "FAIL cubes on $api:$bad"; fail=1; else echo "ok   cubes on $api"; fi
+  done
+  exit $fail
+fi
+
 build_sample s --with ScriptTests.RenderProbe "${@:3}"
 # The NaN position, NaN near plane, infinite field of view and NaN custom projection (set by the
-# probe before its first draw) are each reported once.
+# probe when it first describes the scene) are each reported once.
 nonfinite=0
-[[ " ${*:3} " == *" --bad-cameras "* ]] && nonfinite=4
+[[ "$args" == *" --bad-cameras "* ]] && nonfinite=4
+path=1
+[[ "$args" == *" --rendering-path 0 "* ]] && path=0
 
 # With --extra-lights "Point Near" lights the view of both cameras; "Point Behind" lies outside
-# both views and "Point Masked" sees no layer.
-# "Point Near" also reaches every visible renderer: one more per-pixel light for each, within the
-# budget of 4 of the sample's quality level.
+# both views and "Point Masked" sees no layer. "Point Near" also reaches every visible renderer:
+# one more per-pixel light for each, within the budget of 4 of the sample's quality level.
 lights="probe: RenderProbe light Light Anchor: type 1, intensity 1, range 10, registered 1"
 seen="lights 1, main Light Anchor, point 0, spot 0, off screen 0"
 additional=0
-if [[ " ${*:3} " == *" --extra-lights "* ]]; then
+if [[ "$args" == *" --extra-lights "* ]]; then
   lights="$lights
 probe: RenderProbe light Point Behind: type 2, intensity 1, range 2, registered 1
 probe: RenderProbe light Point Masked: type 2, intensity 1, range 2, registered 1
@@ -40,14 +86,8 @@ probe: RenderProbe light Point Near: type 2, intensity 1, range 2, registered 1"
   seen="lights 2, main Light Anchor, point 1, spot 0, off screen 0"
   additional=1
 fi
-# The main camera's background takes one temporary, given back; a skybox camera draws its sky
-# instead and takes none.
 sky=none
-pool="1 free, 0 taken"
-if [[ " ${*:3} " == *" --skybox "* ]]; then
-  sky="Sample Skybox"
-  pool="0 free, 0 taken"
-fi
+[[ "$args" == *" --skybox "* ]] && sky="Sample Skybox"
 headless_lines="$lights
 probe: RenderProbe render settings: fog 0, ambient mode 3, sun Light Anchor, skybox $sky
 probe: RenderProbe renderer Badge: SpriteRenderer, mesh none, materials 1, bounds (-1.5,0.5,0) (0.16,0.08,0.1)
@@ -61,57 +101,51 @@ light_sets="probe: RenderProbe light set Badge: main Light Anchor, additional $a
 probe: RenderProbe light set Cube: main Light Anchor, additional $additional, vertex 0
 probe: RenderProbe light set Lit Cube: main Light Anchor, additional $additional, vertex 0"
 want_lines="$headless_lines
-probe: RenderProbe camera Main Camera: depth 0, path 1, rect 0 0 480 640, visible 3, $seen
+probe: RenderProbe camera Main Camera: depth 0, path $path, rect 0 0 480 640, visible 3, $seen
 $light_sets
 probe: RenderProbe camera Inset Camera: depth 1, path 1, rect 360 480 120 160, visible 3, $seen
-$light_sets
-probe: RenderProbe pool: $pool"
+$light_sets"
 
-# "x,y r g b" from the top left, each channel within 2. Without a sky the main camera's
-# background is the command buffer's red; with one, the sky shows past the scene instead: +z
-# (red) above the horizon and behind "Hidden Cube", -y (magenta) below the ground's edge.
-corners=("5,5 255 0 0" "0,639 255 0 0" "479,639 255 0 0")
-[ "$sky" != none ] && corners=("5,5 255 0 0" "5,634 255 0 255")
+# "x,y r g b" from the top left, each channel within 2. With a sky, the main camera's corners are
+# the sky's: red (+z) at the top left, magenta (-y) at the bottom left.
+background="49 77 121"
+corners=("0,0 $background" "0,639 $background")
+cube_check=()
+if [[ "$args" == *" --skybox "* ]]; then
+  corners=("5,5 255 0 0" "5,634 255 0 255")
+  cube_check=(--clear none)
+fi
 expected=(
+  "${corners[@]}"
   "240,283 64 128 191"  # the cube's top
   "240,357 64 128 191"  # its front
+  "397,283 77 153 230"  # the lit cube's top: ambient 0.2 and the sun straight on
+  "397,357 13 26 38"    # its front: ambient only
   "81,317 0 0 255"      # a blue cell of the badge
   "89,317 255 0 0"      # the red cell beside it
-  "240,209 255 0 0"     # where "Hidden Cube" would show: the background's red
+  "365,5 255 255 255"   # the inset camera's corner: its background
   "420,80 64 128 191"   # the cube's top seen from above by "Inset Camera"
-  "397,283 77 153 230"  # "Lit Cube"'s top: ambient 0.2 and the sun straight on
-  "397,357 13 26 38"    # its front: ambient only
-  "365,5 0 0 0"         # the inset camera's own clear
-  "${corners[@]}"
 )
+# Where "Hidden Cube" would show: the main camera's background (culled by its layer), with a sky
+# its +z face.
+if [[ "$args" == *" --skybox "* ]]; then expected+=("240,209 255 0 0"); else expected+=("240,209 $background"); fi
 
 # The probe's lines but the skinned arms' (the skinning tests check those).
-# The skinned arms have a probe of their own.
 probe_lines() { grep "^probe: RenderProbe" | grep -v "^probe: RenderProbe renderer Arm"; }
-
-near() { local d=$(($1 - $2)); [ "${d#-}" -le 2 ]; }
 
 check() { # name, player arguments...
   local name="$1"; shift
-  local out rc got bad="" i=0 at r g b wr wg wb
-  rm -f "$tmp/r.png"
-  out="$("$player" --data "$tmp/s/Data" "$@" --size 240x320 --scale 2 --frames 2 --screenshot-at 2 --screenshot "$tmp/r.png" 2>&1)"; rc=$?
+  bad=""
+  shot "$tmp/r.png" "$@" --data "$tmp/s/Data"
   if [ "$rc" != 0 ] || [ ! -f "$tmp/r.png" ]; then
     echo "FAIL $name: exit $rc, no screenshot; output:"; echo "$out" | grep -v "GL_"; fail=1; return
   fi
   if [ "$(probe_lines <<<"$out")" != "$want_lines" ]; then
     bad="$bad (probe lines: $(probe_lines <<<"$out"))"
   fi
-  local args=()
-  for line in "${expected[@]}"; do args+=("${line%% *}"); done
-  got="$(python3 "$here/png_pixels.py" "$tmp/r.png" "${args[@]}" 2>&1)" || { echo "FAIL $name: cannot read the PNG: $got"; fail=1; return; }
-  if [ "$(head -n 1 <<<"$got")" != "480 640" ]; then bad="$bad (size $(head -n 1 <<<"$got"))"; fi
-  while read -r at r g b; do
-    read -r _ wr wg wb <<<"${expected[$i]}"
-    if ! near "$r" "$wr" || ! near "$g" "$wg" || ! near "$b" "$wb"; then bad="$bad ($at: got $r $g $b, want $wr $wg $wb)"; fi
-    i=$((i + 1))
-  done < <(tail -n +2 <<<"$got")
-  if [ "$i" != "${#expected[@]}" ]; then bad="$bad (read $i of ${#expected[@]} pixels)"; fi
+  pixels "$name" "$tmp/r.png" "${expected[@]}"
+  local projected
+  projected="$(python3 "$here/../Camera/check_cube.py" "$tmp/r.png" "${cube_check[@]}" 2>&1)" || bad="$bad ($projected)"
   if [ "$(grep -c "^Camera has a value that is not a finite number" <<<"$out")" != "$nonfinite" ]; then bad="$bad (not $nonfinite non-finite camera reports)"; fi
   if grep -q "OpenGLES error" <<<"$out"; then bad="$bad (an OpenGLES error)"; fi
   if [ -n "$bad" ]; then
@@ -121,8 +155,13 @@ check() { # name, player arguments...
   fi
 }
 
-check "ES 3.2" --force-api gles3
-MESA_GLES_VERSION_OVERRIDE=2.0 check "ES 2.0" --force-api gles2
+check "ES 3.2" "$player" --force-api gles3
+MESA_GLES_VERSION_OVERRIDE=2.0 check "ES 2.0" "$player" --force-api gles2
+if command -v xvfb-run >/dev/null 2>&1; then
+  check "ES 3.2 in a window" xvfb-run -a "$player" --force-api gles3 --window
+else
+  echo "FAIL xvfb-run is not installed (package xvfb)"; fail=1
+fi
 
 # Turned to landscape at frame 1 the camera's viewport follows the screen: the camera is described
 # again with its 640x480 rectangle, and a 640x480 picture has the cube's top and front face where

@@ -12,6 +12,7 @@
 #include "Platform/System/PlatformSystem.h"
 #include "RecordingGfxDevice.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Graphics/GfxDeviceAsyncCommand.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Graphics/Threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Threaded/ThreadedDisplayList.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/DynamicVBO.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -846,4 +848,65 @@ TEST(ThreadedDeviceTest, DynamicVertexBufferChunksTravelWhenReleasedWithData)
     EXPECT_TRUE(setup.real->chunkWrites[0].indexBytes.empty());
     EXPECT_TRUE(setup.real->CallsOf(kGfxOpDrawBuffers).empty());
     EXPECT_EQ(ViewportWidths(*setup.real), (std::vector<int>{5}));
+}
+
+namespace
+{
+// An asynchronous command's argument that notes where it ran and on which thread it went away.
+class NotingArg : public GfxDeviceAsyncCommand::Arg
+{
+public:
+    NotingArg(std::thread::id* ranOn, std::thread::id* freedOn, int* order) : m_RanOn(ranOn), m_FreedOn(freedOn), m_Order(order) {}
+    ~NotingArg() override { *m_FreedOn = std::this_thread::get_id(); }
+    static void Run(GfxDeviceAsyncCommand::Arg* arg)
+    {
+        NotingArg& self = *static_cast<NotingArg*>(arg);
+        *self.m_RanOn = std::this_thread::get_id();
+        *self.m_Order = *self.m_Order * 10 + 2;
+    }
+
+private:
+    std::thread::id* m_RanOn;
+    std::thread::id* m_FreedOn;
+    int* m_Order;
+};
+
+struct FenceJob
+{
+    int* order;
+};
+void FenceJobRun(void* data)
+{
+    int& order = *static_cast<FenceJob*>(data)->order;
+    order = order * 10 + 1;
+}
+}
+
+TEST(ThreadedDeviceTest, AnAsyncCommandRunsHereAfterItsFenceAndItsArgumentGoesOnTheWorker)
+{
+    for (bool threaded : {false, true})
+    {
+        ClientSetup setup(threaded);
+        CreateJobQueue(2);
+        std::thread::id ranOn, freedOn;
+        int order = 0;
+        FenceJob job{&order};
+        JobFence fence;
+        ScheduleJob(fence, &FenceJobRun, &job);
+        NotingArg* arg = PALVO_NEW(NotingArg, kMemTempJobAlloc, &ranOn, &freedOn, &order);
+        setup.client->ExecuteAsyncCommand(&NotingArg::Run, arg, fence);
+        EXPECT_EQ(order, 12) << "the fence's job first, then the command";
+        EXPECT_EQ(ranOn, std::this_thread::get_id()) << "the command runs on the calling thread";
+        setup.Sync();
+        if (threaded)
+        {
+            EXPECT_NE(freedOn, std::this_thread::get_id()) << "the caller's reference is dropped on the worker";
+        }
+        else
+        {
+            EXPECT_EQ(freedOn, std::this_thread::get_id());
+        }
+        EXPECT_NE(freedOn, std::thread::id()) << "the argument is gone";
+        DestroyJobQueue();
+    }
 }

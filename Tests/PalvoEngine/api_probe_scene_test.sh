@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # ApiProbe in the player with the sample's cube on the screen: every log and probe line, the clone
-# line included, exactly, then the clone's top face where the probe put it and the clear colour
-# where the original stood. Run it by hand until the cameras draw the sample; it is kept out of
-# ctest so that a black frame is never taken for a pass.
+# line included, exactly, then the clone's top face where the probe put it and the main camera's
+# background where the original stood.
 # Usage: api_probe_scene_test.sh PALVO_CONTENT PALVO_PLAYER
 set -u
 tool="$1"
@@ -26,5 +25,5 @@ lines="$(grep -E '^(api:|probe: ApiProbe)' "$tmp/out")"
 if [ "$rc" != 0 ] || [ "$lines" != "$expected" ] || grep -q "AddressSanitizer\|runtime error" "$tmp/err"; then
   echo "FAIL: exit $rc, lines:"; echo "$lines"; echo "stderr:"; cat "$tmp/err"; exit 1
 fi
-python3 "$here/../Camera/check_cube.py" "$tmp/a1.png" --at 1.5,0.5,-1.5 --gone 0,0.5,0 || { echo "FAIL: pixels"; exit 1; }
+python3 "$here/../Camera/check_cube.py" "$tmp/a1.png" --cube 1.5,0.5,-1.5 --gone 0,0.5,0 || { echo "FAIL: pixels"; exit 1; }
 echo "ok   api probe on the screen"

@@ -1,6 +1,7 @@
 // Shader keywords: the table with its built-in keywords, sets and their text, the 128-name limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,13 @@ TEST_F(ShaderKeywordTest, BuiltinKeywordsHaveFixedIndicesAndNewOnesFollow)
     EXPECT_EQ(GetShaderKeywordIndex("SHADOWS_SCREEN"), 7);
     EXPECT_EQ(GetShaderKeywordIndex("_EMISSION"), 23);
     EXPECT_EQ(GetShaderKeywordIndex("LOD_FADE_CROSSFADE"), 30);
-    EXPECT_EQ(GetShaderKeywordIndex("MY_KEYWORD"), 31);
-    EXPECT_EQ(GetShaderKeywordIndex("MY_KEYWORD"), 31);
-    EXPECT_STREQ(GetShaderKeywordName(31), "MY_KEYWORD");
-    EXPECT_STREQ(GetShaderKeywordName(32), "") << "no name has it";
+    // Other units' start-up may name keywords of their own after the built-in ones.
+    const int first = GetShaderKeywordCount();
+    ASSERT_GE(first, 31);
+    EXPECT_EQ(GetShaderKeywordIndex("MY_KEYWORD"), first);
+    EXPECT_EQ(GetShaderKeywordIndex("MY_KEYWORD"), first);
+    EXPECT_STREQ(GetShaderKeywordName(first), "MY_KEYWORD");
+    EXPECT_STREQ(GetShaderKeywordName(first + 1), "") << "no name has it";
     EXPECT_STREQ(GetShaderKeywordName(-1), "");
 }
 
@@ -57,9 +61,10 @@ TEST_F(ShaderKeywordTest, TextsSplitAtSpacesAndNamesComeBackSorted)
         {"SPOT POINT", (1ull << 0) | (1ull << 3), "POINT SPOT"},
         {"", 0, ""},
         {"   ", 0, ""},
-        // Only the space separates: a tab is part of a name.
-        {"SPOT\tPOINT", 1ull << 31, "SPOT\tPOINT"},
+        // Only the space separates: a tab is part of a name (the first keyword after start-up).
+        {"SPOT\tPOINT", 1ull << GetShaderKeywordCount(), "SPOT\tPOINT"},
     };
+    ASSERT_LT(GetShaderKeywordCount(), 64);
     for (const Case& c : cases)
     {
         ShaderKeywordSet set;
@@ -75,7 +80,7 @@ TEST_F(ShaderKeywordTest, TextsSplitAtSpacesAndNamesComeBackSorted)
 
 TEST_F(ShaderKeywordTest, KeywordsPastOneHundredTwentyEightAreReportedOnceAndTurnNothingOn)
 {
-    for (int i = 31; i < kMaxShaderKeywords; ++i)
+    for (int i = GetShaderKeywordCount(); i < kMaxShaderKeywords; ++i)
         ASSERT_EQ(GetShaderKeywordIndex(("K" + std::to_string(i)).c_str()), i);
     EXPECT_TRUE(KeywordErrors().empty());
     for (int attempt = 0; attempt < 3; ++attempt)
@@ -84,8 +89,18 @@ TEST_F(ShaderKeywordTest, KeywordsPastOneHundredTwentyEightAreReportedOnceAndTur
     const std::string head = "Maximum number (128) of shader keywords exceeded, keyword ONE_TOO_MANY will be ignored.\n"
                              "You will have to delete some shaders or make them use less keywords.\nKeywords used in project now:";
     EXPECT_EQ(KeywordErrors()[0].substr(0, head.size()), head);
-    // The names follow in name order, one space before each.
-    EXPECT_EQ(KeywordErrors()[0].substr(head.size(), 24), " DIRECTIONAL DIRECTIONAL");
+    // The names follow in name order, one space before each: all 128.
+    std::vector<std::string> names;
+    const std::string list = KeywordErrors()[0].substr(head.size());
+    for (size_t at = 0; at < list.size() && list[at] == ' ';)
+    {
+        const size_t end = std::min(list.find(' ', at + 1), list.size());
+        names.push_back(list.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    EXPECT_EQ(names.size(), 128u);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_NE(std::find(names.begin(), names.end(), "DIRECTIONAL_COOKIE"), names.end());
     EXPECT_EQ(GetShaderKeywordCount(), 128);
 
     ShaderKeywordSet set;

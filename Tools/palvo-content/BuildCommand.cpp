@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -280,6 +281,21 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.extraLights = true;
         else if (arguments[i] == "--skybox")
             options.skybox = true;
+        else if ((arguments[i] == "--rendering-path" || arguments[i] == "--cubes") && i + 1 < arguments.size())
+        {
+            const bool path = arguments[i] == "--rendering-path";
+            const std::string& value = arguments[++i];
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            const long low = path ? -1 : 1, high = path ? 3 : kMaxRecipeCubes;
+            if (value.empty() || *end != '\0' || n < low || n > high)
+            {
+                std::fprintf(stderr, "palvo-content build: %s needs a number from %ld to %ld, not '%s'\n", path ? "--rendering-path" : "--cubes", low, high,
+                             value.c_str());
+                return 2;
+            }
+            (path ? options.renderingPath : options.cubes) = static_cast<int>(n);
+        }
         else if (arguments[i] == "--damage-clip" && i + 1 < arguments.size())
             options.damagedClips.insert(arguments[++i]);
         else if (arguments[i] == "--without" && i + 1 < arguments.size())
@@ -293,7 +309,7 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.shaderTexts[pair.substr(0, equals)] = pair.substr(equals + 1);
         }
         else if (arguments[i] == "--out" || arguments[i] == "--without" || arguments[i] == "--with" || arguments[i] == "--shader-text" ||
-                 arguments[i] == "--damage-clip")
+                 arguments[i] == "--damage-clip" || arguments[i] == "--rendering-path" || arguments[i] == "--cubes")
         {
             std::fprintf(stderr, "palvo-content build: option %s needs a value\n", arguments[i].c_str());
             return 2;

@@ -21,7 +21,7 @@ const CommandRow kCommands[] = {
     {"build", RunBuildCommand,
      "build --out DIR [--pack] [--force] [--no-type-trees] [--big-endian] [--without CLASS]... [--with SCRIPT]...\n"
      "      [--shell-fixtures] [--audio-disabled] [--concave-trigger] [--bad-cameras] [--extra-lights]\n"
-     "      [--skybox] [--damage-clip NAME]...\n"
+     "      [--skybox] [--damage-clip NAME]... [--rendering-path N] [--cubes N]\n"
      "      [--shader-text NAME=FILE]...\n"
      "                        write the sample bundle into DIR/Data (--pack: as \"data.palvo3d\";\n"
      "                        --force: replace a Data folder that holds files the tool did not write;\n"
@@ -44,6 +44,10 @@ const CommandRow kCommands[] = {
      "                        lights (one near the cube, one far behind, one with mask 0);\n"
      "                        --skybox, for tests: level0's sky is \"Sample Skybox\" and the main\n"
      "                        camera clears with it;\n"
+     "                        --rendering-path, for tests: the main camera's rendering path N\n"
+     "                        (-1 the player settings', 0-3);\n"
+     "                        --cubes, for tests and benchmarks: N cubes (1-100000) in a grid\n"
+     "                        in place of \"Cube\", 2 apart along x and z from where it stood;\n"
      "                        --shader-text: the text of the shader NAME comes from FILE (a text\n"
      "                        with errors stops the build: FILE:LINE: error: MESSAGE)"},
     {"pack", RunPackCommand, "pack DIR --out FILE   write a folder into a \"PalvoFS\" archive"},

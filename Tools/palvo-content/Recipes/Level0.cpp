@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <iterator>
 #include <limits>
 
@@ -272,7 +274,15 @@ void AddLevel0Renderers(RecipeFile& file, const RecipeOptions& options)
         transform->SetLocalRotation(Quaternionf(0.38268f, 0.0f, 0.0f, 0.92388f));
     }
     int64_t pathID = NextPathID(file);
-    AddSampleCube(file, options, "Cube", Vector3f(0.0f, 0.5f, 0.0f), pathID);
+    // With --cubes, a grid of k columns 2 apart in x, rows 2 apart going away in z; "Cube" keeps
+    // its place at the middle of the first row.
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(options.cubes))));
+    for (int i = 0; i < options.cubes; ++i)
+    {
+        const int column = i % columns - columns / 2, row = i / columns;
+        const std::string name = column == 0 && row == 0 ? std::string("Cube") : "Cube " + std::to_string(i);
+        AddSampleCube(file, options, name.c_str(), Vector3f(2.0f * static_cast<float>(column), 0.5f, 2.0f * static_cast<float>(row)), pathID);
+    }
     if (options.Allows(SpriteRenderer::kClassName) && options.Allows("Sprite"))
         if (Palvo::GameObject* badge = AddWorldChild(file, "Badge", Vector3f(-1.5f, 0.5f, 0.0f), pathID))
         {
@@ -302,6 +312,7 @@ void AddLevel0Camera(RecipeFile& file, const RecipeOptions& options)
     camera->ResetToDefaults();
     camera->SetClearFlags(Camera::kClearSolidColor);
     camera->SetCullingMask(~(1u << 3));
+    camera->SetRenderingPath(options.renderingPath);
     main->AddComponentInternal(camera);
     file.Add(camera, NextPathID(file));
 }

@@ -19,6 +19,9 @@ class GameObject;
 
 // What a build leaves out: class names whose objects no recipe writes (for testing how the
 // player meets incomplete data).
+// The most cubes --cubes puts in level0.
+inline constexpr int kMaxRecipeCubes = 100000;
+
 struct RecipeOptions
 {
     std::set<std::string> without;
@@ -42,6 +45,10 @@ struct RecipeOptions
     bool extraLights = false;
     // true: level0's render settings draw "Sample Skybox" and "Main Camera" clears with the sky.
     bool skybox = false;
+    // The main camera's "m_RenderingPath" (-1: the player settings').
+    int renderingPath = -1;
+    // Above 1: that many cubes in a grid in place of "Cube" (for tests and benchmarks).
+    int cubes = 1;
     // Clips whose encoded bytes are written as garbage (for testing how the player meets them).
     std::set<std::string> damagedClips;
     bool Allows(const char* className) const { return without.count(className) == 0; }
@@ -169,6 +176,7 @@ class Shader;
 inline constexpr int64_t kErrorShaderFileID = 17;
 inline constexpr int64_t kClearShaderFileID = 68;
 inline constexpr int64_t kBlitCopyShaderFileID = 66;
+inline constexpr int64_t kDepthNormalsShaderFileID = 62;
 inline constexpr int64_t kSampleShaderPathID = 2;
 bool CheckBakedShaderTexts(const RecipeOptions& options);
 // "Internal-ErrorShader.shader" and "Internal-Clear.shader" at their file IDs.

@@ -90,6 +90,7 @@ void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& op
         {"sharedassets0.assets", kSampleTextureShaderPathID, "Sample/Unlit Texture"},
         {"Library/palvo default resources", kErrorShaderFileID, "Hidden/InternalErrorShader"},
         {"Library/palvo default resources", kBlitCopyShaderFileID, "Hidden/BlitCopy"},
+        {"Library/palvo default resources", kDepthNormalsShaderFileID, "Hidden/Camera-DepthNormalTexture"},
     };
     for (const auto& shader : kShaders)
         mapper->GetShaders().Add(ExternalReference(file, shader.file, shader.pathID).GetInstanceID(), shader.name);

@@ -76,8 +76,11 @@ const BakedShaderSource kSkyboxShader = {"Sample/Skybox", "Sample-Skybox.shader"
                                           SkyFace("vec4(0.0, 0.0, 1.0, 1.0)"), SkyFace("vec4(1.0, 1.0, 0.0, 1.0)"),
                                           SkyFace("vec4(1.0, 1.0, 1.0, 1.0)"), SkyFace("vec4(1.0, 0.0, 1.0, 1.0)"),
                                           {false, {}}, {false, {}}, {false, {}}, {false, {}}, {false, {}}, {false, {}}}};
-const BakedShaderSource* const kBakedShaders[] = {&kErrorShader, &kClearShader, &kSampleShader, &kTextureShader,
-                                                  &kSpritesShader, &kBlitCopyShader, &kLitShader, &kSkyboxShader};
+// Positions and normals (channel 1 into the normal input, 2).
+const BakedShaderSource kDepthNormalsShader = {"Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader", "Camera-DepthNormalTexture.glsl",
+                                               {{true, {}, {{0, 0}, {1, 2}}}, {false, {}}}};
+const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,    &kClearShader, &kSampleShader,  &kTextureShader,     &kSpritesShader,
+                                                  &kBlitCopyShader, &kLitShader,   &kSkyboxShader, &kDepthNormalsShader};
 
 // Every float, colour or vector and texture the text declares, at its default: what a material on
 // the shader lists when written.
@@ -200,6 +203,7 @@ void AddBuiltinShaders(RecipeFile& file, const RecipeOptions& options)
     AddBakedShader(file, kErrorShader, options, kErrorShaderFileID);
     AddBakedShader(file, kClearShader, options, kClearShaderFileID);
     AddBakedShader(file, kBlitCopyShader, options, kBlitCopyShaderFileID);
+    AddBakedShader(file, kDepthNormalsShader, options, kDepthNormalsShaderFileID);
 }
 
 Shader* AddSampleShader(RecipeFile& file, const RecipeOptions& options, int64_t pathID)

@@ -1,0 +1,310 @@
+// A frame of 1,000 small cubes (mesh renderers of one material) culled and drawn by a camera
+// through the render loops and the GLES device, against a minimal GL loop issuing the same draws
+// on the same headless ES 3.2 context: the same program and buffers, one matrix upload and one
+// indexed draw per cube. Both wait for GL to finish. Dynamic batching is off so the draws match;
+// the camera's frame with batching on is measured beside it.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Benchmarks/Common/RatioReport.h"
+#include "Platform/GLContext/PlatformGLContext.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/EngineMessageTable.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Core/InitCleanup.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDeviceGLES/ProgramsGLES.h"
+#include "Runtime/Graphics/GfxTextureMap.h"
+#include "Runtime/Graphics/GpuProgram.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Mesh/MeshVertexFormat.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/VozoreVarProgram.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Argv.h"
+
+namespace
+{
+constexpr int kSide = 10;
+constexpr int kCubes = kSide * kSide * kSide;
+constexpr int kScreen = 256;
+
+const char kProgram[] =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "uniform mat4 glstate_matrix_mvp;\n"
+    "uniform vec4 _Color;\n"
+    "#ifdef VERTEX\n"
+    "in vec4 in_POSITION0;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0); }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "out vec4 color;\n"
+    "void main() { color = _Color; }\n"
+    "#endif\n";
+
+const char kShaderText[] =
+    "Shader \"Bench/Unlit\" { Properties { _Color (\"C\", Color) = (1, 0.5, 0.25, 1) } SubShader { Pass {"
+    " Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } } } }";
+
+struct Scene
+{
+    GfxDeviceGLES* device = nullptr;
+    Camera* camera = nullptr;
+    Mesh* mesh = nullptr;
+    Material* material = nullptr;
+    BuildSettings* settings = nullptr;
+    std::vector<MeshRenderer*> renderers;
+};
+
+// The shader's pass gets the program as GLSL text for the device (one text for both stages).
+Shader* MakeShader()
+{
+    Shader* shader = NewObjectWithInstanceID<Shader>(kMemShader);
+    shader->SetScript(kShaderText);
+    VozoreVar::Pass& pass = shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    const struct
+    {
+        int stage;
+        const char* text;
+    } stages[] = {{kShaderStageVertex, kProgram}, {kShaderStageFragment, ""}};
+    for (const auto& s : stages)
+    {
+        VozoreVar::Program* program = PALVO_NEW(VozoreVar::Program, kMemShader, 1, s.stage);
+        program->AddSubProgram(new VozoreVar::SubProgram(kShaderGpuProgramGLES3, s.text, std::strlen(s.text), nullptr));
+        pass.GetState().SetProgram(s.stage, program);
+        program->Release();
+    }
+    return shader;
+}
+
+Mesh* MakeCube()
+{
+    Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemBaseObject);
+    std::vector<Vector3f> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.emplace_back((i & 1) ? 0.2f : -0.2f, (i & 2) ? 0.2f : -0.2f, (i & 4) ? 0.2f : -0.2f);
+    mesh->SetVertices(corners.data(), 8);
+    mesh->SetSubMeshCount(1, false);
+    const uint16_t indices[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    mesh->SetIndices(indices, 36, 0, kPrimitiveTriangles, true);
+    return mesh;
+}
+
+Palvo::GameObject* MakeObject(const Vector3f& position)
+{
+    Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+    Transform* t = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+    t->ResetToDefaults();
+    go->AddComponentInternal(t);
+    t->SetLocalPosition(position);
+    return go;
+}
+
+// 10 x 10 x 10 cubes of 0.4, 1 apart, around (0, 0, 20), all in a camera's view at the origin.
+Scene& GetScene()
+{
+    static std::unique_ptr<Scene> s = [] {
+        auto scene = std::make_unique<Scene>();
+        SetupArgv(0, nullptr);
+        SetCurrentThreadAsMainThread();
+        std::string error;
+        PlatformGLContextRequest request{kPlatformGLES, 3, 2};
+        if (PlatformCreateHeadlessGLContext(request, error) == nullptr)
+        {
+            std::fprintf(stderr, "no headless GL context: %s\n", error.c_str());
+            return scene;
+        }
+        RunInitCallbacks();
+        RegisterAllClasses();
+        InitializeManagerContext();
+        CreateEngineMessageTables();
+        InitializeAllClasses();
+        PostInitializeAllClasses();
+        BuildEngineMessageTable();
+        // The screen first: the device's offscreen back buffer takes its size.
+        SetScreenManagerFactory([]() { return new ScreenManager(kScreen, kScreen); });
+        CreateScreenManager();
+        CreateGfxTextureMap();
+        scene->device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(4));
+        SetGfxDevice(scene->device);
+        SetRealGfxDevice(scene->device);
+        CreateTempBufferPool();
+        scene->settings = NewObjectWithInstanceID<BuildSettings>(kMemBaseObject);
+        SetManagerByIndex(kBuildSettings, scene->settings);
+
+        scene->mesh = MakeCube();
+        scene->material = Material::CreateMaterial(MakeShader(), 0);
+        for (int i = 0; i < kCubes; ++i)
+        {
+            const Vector3f at(static_cast<float>(i % kSide) - 4.5f, static_cast<float>((i / kSide) % kSide) - 4.5f,
+                              20.0f + static_cast<float>(i / (kSide * kSide)) - 4.5f);
+            Palvo::GameObject* go = MakeObject(at);
+            MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
+            go->AddComponentInternal(renderer);
+            renderer->SetSharedMesh(scene->mesh->GetInstanceID());
+            renderer->SetMaterialCount(1);
+            PPtr<Material> material;
+            material.SetInstanceID(scene->material->GetInstanceID());
+            renderer->SetMaterial(material, 0);
+            go->Activate();
+            scene->renderers.push_back(renderer);
+        }
+        Palvo::GameObject* go = MakeObject(Vector3f(0, 0, 0));
+        scene->camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+        go->AddComponentInternal(scene->camera);
+        go->Activate();
+        scene->camera->OnAfterLoad(0);
+        // The camera clears nothing, like the plain loop: the depth is cleared once, and the cubes
+        // of every frame pass the depth test at their own depth again.
+        scene->camera->SetClearFlags(Camera::kClearNothing);
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        scene->device->SetViewport(RectInt{0, 0, kScreen, kScreen});
+        scene->device->Clear(7, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        UpdateAllRenderers();
+        return scene;
+    }();
+    return *s;
+}
+
+// The calling thread's CPU time over the timed loop, per iteration.
+class ThreadCpuClock
+{
+public:
+    ThreadCpuClock() : m_Start(Now()) {}
+    void Report(benchmark::State& state) const
+    {
+        if (state.iterations() > 0)
+            state.counters["thread_cpu_us"] = (Now() - m_Start) * 1e6 / static_cast<double>(state.iterations());
+    }
+
+private:
+    static double Now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    double m_Start;
+};
+
+// One camera frame: cull, render loops, device. Answers the visible renderers; the draw calls
+// are counted by the device's statistics.
+size_t CameraFrame(Scene& scene)
+{
+    scene.device->GetFrameStats().ResetDrawStats();
+    CullResults results;
+    scene.camera->Cull(results);
+    const size_t visible = results.visibleNodes.size();
+    scene.camera->RenderWithCullResults(results, GetGlobalShaderState(), kRenderFlagSetupTarget);
+    scene.device->GetApi().glFinish();
+    return visible;
+}
+
+void CameraFrames(benchmark::State& state, bool batching)
+{
+    Scene& scene = GetScene();
+    if (scene.camera == nullptr)
+    {
+        state.SkipWithError("no headless context");
+        return;
+    }
+    scene.settings->enableDynamicBatching = batching;
+    size_t visible = CameraFrame(scene);
+    ThreadCpuClock cpu;
+    for (auto _ : state)
+        visible = CameraFrame(scene);
+    cpu.Report(state);
+    state.counters["visible"] = static_cast<double>(visible);
+    state.counters["draws"] = static_cast<double>(scene.device->GetFrameStats().GetDrawStats().calls);
+}
+
+void BM_CameraFrame(benchmark::State& state)
+{
+    CameraFrames(state, false);
+}
+
+void BM_CameraFrameDynamicBatching(benchmark::State& state)
+{
+    CameraFrames(state, true);
+}
+
+// The camera's program and the cube's buffers, bound once; then per cube its matrix and its draw.
+void BM_RawGLFrame(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (scene.camera == nullptr)
+    {
+        state.SkipWithError("no headless context");
+        return;
+    }
+    scene.settings->enableDynamicBatching = false;
+    CameraFrame(scene);
+    GfxDeviceGLES& device = *scene.device;
+    GlslGpuProgramGLES* program = device.GetState().activeGpuProgram;
+    if (program == nullptr)
+    {
+        state.SkipWithError("the camera drew nothing");
+        return;
+    }
+    ApiWrapperGLES& api = device.GetApi();
+    const GLint mvp = api.glGetUniformLocation(program->GetGLProgram(), "glstate_matrix_mvp");
+    // A draw through the device leaves the cube's attributes and index buffer bound.
+    const VertexChannelBindings* channels = scene.material->SetPass(0, GetGlobalShaderState(), 0);
+    MeshBuffers buffers;
+    scene.mesh->GetMeshBuffers(buffers, channels->sourceMask);
+    const DrawBuffersRange range = {kPrimitiveTriangles, 0, 36, 0, 0, 8, 1};
+    device.SetWorldMatrix(scene.renderers[0]->GetWorldMatrix());
+    device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.vertexDeclaration, *channels);
+    Matrix4x4f viewProjection = device.GetDeviceProjectionMatrix();
+    viewProjection *= scene.camera->GetWorldToCameraMatrix();
+    ThreadCpuClock cpu;
+    for (auto _ : state)
+    {
+        for (const MeshRenderer* renderer : scene.renderers)
+        {
+            Matrix4x4f m = viewProjection;
+            m *= renderer->GetWorldMatrix();
+            api.glUniformMatrix4fv(mvp, 1, GL_FALSE, m.GetPtr());
+            api.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+        }
+        api.glFinish();
+    }
+    cpu.Report(state);
+    state.counters["visible"] = static_cast<double>(scene.renderers.size());
+    device.InvalidateState();
+}
+
+BENCHMARK(BM_CameraFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawGLFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CameraFrameDynamicBatching)->Unit(benchmark::kMicrosecond);
+}
+
+int main(int argc, char** argv)
+{
+    return BenchRatios::RunInterleavedAndPrintRatios(argc, argv,
+                                                     {{"a camera frame of 1,000 cubes / raw GL", "BM_CameraFrame", "BM_RawGLFrame", "<= 1.3"},
+                                                      {"the same, calling thread's CPU time", "BM_CameraFrame", "BM_RawGLFrame", "report", "thread_cpu_us"},
+                                                      {"with dynamic batching / raw GL", "BM_CameraFrameDynamicBatching", "BM_RawGLFrame", "report"}});
+}

@@ -1,0 +1,127 @@
+// The render loops' sort on the job system: how many partition jobs a count gets, that every
+// order comes out sorted, and that keys a comparator cannot order keep every index in range.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderSort.h"
+#include "Runtime/Jobs/JobQueue.h"
+
+namespace
+{
+struct Item
+{
+    float key;
+    uint32_t index;
+};
+
+struct ItemLess
+{
+    bool operator()(const Item& a, const Item& b) const { return a.key < b.key || (a.key == b.key && a.index < b.index); }
+};
+
+class RenderSortTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override { CreateJobQueue(GetParam()); }
+    void TearDown() override { DestroyJobQueue(); }
+};
+}
+
+TEST(RenderSort, PartitionJobsByCount)
+{
+    const struct
+    {
+        size_t count;
+        int jobs;
+    } cases[] = {{0, 0}, {31, 0}, {63, 0}, {64, 1}, {127, 1}, {128, 2}, {256, 3}, {511, 3}, {512, 4}, {100000, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RenderSort::GetJobCount(c.count), c.jobs) << c.count;
+}
+
+TEST_P(RenderSortTest, SortsEveryOrderWithTheJobsItMayUse)
+{
+    std::mt19937 random(12345);
+    for (size_t count : {size_t{0}, size_t{1}, size_t{31}, size_t{63}, size_t{64}, size_t{512}, size_t{5000}})
+    {
+        for (int shape = 0; shape < 4; ++shape)
+        {
+            std::vector<Item> items(count);
+            for (size_t i = 0; i < count; ++i)
+            {
+                float key = 0.0f;
+                switch (shape)
+                {
+                    case 0: key = static_cast<float>(random() % 1000); break;  // random, with repeats
+                    case 1: key = static_cast<float>(i); break;  // sorted
+                    case 2: key = static_cast<float>(count - i); break;  // reversed
+                    default: key = 7.0f; break;  // all equal
+                }
+                items[i] = Item{key, static_cast<uint32_t>(i)};
+            }
+            std::vector<Item> expected = items;
+            std::sort(expected.begin(), expected.end(), ItemLess());
+            JobFence fence;
+            int jobs = -1;
+            RenderSort::ScheduleSort(fence, items.data(), items.size(), ItemLess(), &jobs);
+            SyncJobFence(fence);
+            ASSERT_TRUE(std::equal(items.begin(), items.end(), expected.begin(),
+                                   [](const Item& a, const Item& b) { return a.index == b.index; }))
+                << count << " items, shape " << shape;
+            const int allowed = RenderSort::GetJobCount(count);
+            EXPECT_LE(jobs, allowed);
+            if (shape == 0 && allowed > 0)
+            {
+                EXPECT_EQ(jobs, allowed) << "random keys of " << count << " items fill every job slot";
+            }
+        }
+    }
+}
+
+TEST_P(RenderSortTest, NaNKeysStayInsideTheRange)
+{
+    // A comparator that is no order at all on NaN: every record must still be there afterwards.
+    struct RawLess
+    {
+        bool operator()(const Item& a, const Item& b) const { return a.key < b.key; }
+    };
+    std::mt19937 random(99);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Item> items(3000);
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i] = Item{random() % 3 == 0 ? nan : static_cast<float>(random() % 100), static_cast<uint32_t>(i)};
+    JobFence fence;
+    RenderSort::ScheduleSort(fence, items.data(), items.size(), RawLess());
+    SyncJobFence(fence);
+    std::vector<uint32_t> indices;
+    for (const Item& item : items)
+        indices.push_back(item.index);
+    std::sort(indices.begin(), indices.end());
+    for (size_t i = 0; i < indices.size(); ++i)
+        ASSERT_EQ(indices[i], i) << "a record lost or duplicated";
+
+    // The forward loop's transparent order puts NaN distances first (the farthest), consistently.
+    std::vector<DrawRecord> records(600);
+    std::vector<ForwardPassRecord> passes(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        records[i] = DrawRecord{};
+        records[i].sortingKey = 0x80008000u;
+        records[i].queue = 3000;
+        records[i].sortDistance = i % 5 == 0 ? nan : -static_cast<float>(random() % 50);
+        passes[i] = ForwardPassRecord{nullptr, static_cast<uint32_t>(i), kForwardPassFirst};
+    }
+    SortForwardPassesTransparent(fence, passes.data(), passes.size(), records.data(), false);
+    SyncJobFence(fence);
+    for (size_t i = 0; i < passes.size(); ++i)
+        EXPECT_EQ(std::isnan(records[passes[i].recordIndex].sortDistance), i < 120) << i;
+    for (size_t i = 121; i < passes.size(); ++i)
+        EXPECT_LE(records[passes[i - 1].recordIndex].sortDistance, records[passes[i].recordIndex].sortDistance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, RenderSortTest, ::testing::Values(0, 7));
