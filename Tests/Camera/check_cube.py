@@ -1,7 +1,7 @@
 """Checks the sample's scene in a player screenshot (an 8-bit RGB PNG), with the standard library only.
 
 Usage: check_cube.py PNG [--cube X,Y,Z]... [--lit X,Y,Z]... [--gone X,Y,Z]... [--culled X,Y,Z]...
-                         [--clear R,G,B|none] [--camera X,Y,Z,PITCH,FOV]
+                         [--clear R,G,B|none] [--camera X,Y,Z,PITCH,FOV] [--lit-top R,G,B]
 
 The points are projected through the main camera for the picture's size (its aspect is the
 picture's): by default the sample's, at (0, 4.5, -4), pitched 45 degrees down, 60 degrees of
@@ -10,6 +10,7 @@ vertical field of view.
                 faces show (64, 128, 191);
 --lit X,Y,Z     a unit cube of "Lit Material" centred there, the sun straight above: its top shows
                 (77, 153, 230) (the colour x (ambient 0.2 + 1)), its front (13, 26, 38) (x 0.2);
+--lit-top R,G,B the lit cubes' top colour when more lights reach it (the point lights' additive passes);
 --gone X,Y,Z    nothing drawn there: the point shows the background;
 --culled X,Y,Z  a unit cube there lies outside the view: no corner of it projects into the picture;
 --clear R,G,B   the main camera's background (default 49, 77, 121); "none" (a sky) checks no corners;
@@ -68,6 +69,7 @@ def main(argv):
     clear = (49, 77, 121)
     camera = (0.0, 4.5, -4.0, 45.0, 60.0)
     corners = True
+    lit_top = LIT_TOP
     i = 1
     while i < len(argv):
         name = argv[i]
@@ -82,6 +84,8 @@ def main(argv):
             {'--cube': cubes, '--lit': lit, '--gone': gone, '--culled': culled}[name].append(numbers(value, name, 3))
         elif name == '--clear':
             clear = None if value == 'none' else tuple(int(c) for c in numbers(value, name, 3))
+        elif name == '--lit-top':
+            lit_top = tuple(int(c) for c in numbers(value, name, 3))
         elif name == '--camera':
             camera = numbers(value, name, 5)
         else:
@@ -113,7 +117,7 @@ def main(argv):
     for centre in cubes:
         faces(centre, UNLIT, UNLIT, 'cube')
     for centre in lit:
-        faces(centre, LIT_TOP, LIT_FRONT, 'lit cube')
+        faces(centre, lit_top, LIT_FRONT, 'lit cube')
     for point in gone:
         where = project(point, camera, w, h)
         if where is None:

@@ -115,11 +115,15 @@ if [[ "$args" == *" --skybox "* ]]; then
   corners=("5,5 255 0 0" "5,634 255 0 255")
   cube_check=(--clear none)
 fi
+# "Point Near" (0, 1.5, 0), 1.58 from that point of the top (1.5, 1, 0): its additive pass adds
+# _Color x 1/(1 + 25 x 0.625) x N.L 0.316, about (1, 2, 4).
+lit_top="77 153 230"
+[[ "$args" == *" --extra-lights "* ]] && { lit_top="78 155 233"; cube_check+=(--lit-top 78,155,233); }
 expected=(
   "${corners[@]}"
   "240,283 64 128 191"  # the cube's top
   "240,357 64 128 191"  # its front
-  "397,283 77 153 230"  # the lit cube's top: ambient 0.2 and the sun straight on
+  "397,283 $lit_top"    # the lit cube's top: ambient 0.2 and the sun straight on
   "397,357 13 26 38"    # its front: ambient only
   "81,317 0 0 255"      # a blue cell of the badge
   "89,317 255 0 0"      # the red cell beside it
