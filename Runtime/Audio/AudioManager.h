@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/Audio/PlatformAudio.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 
@@ -34,7 +35,9 @@ FMOD_RESULT AudioDeviceCallback(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE t
 FMOD_RESULT CheckFMODCall(FMOD_RESULT result, const char* file, int line, const char* expression);
 #define FMOD_CHECKED(expression) CheckFMODCall((expression), __FILE__, __LINE__, #expression)
 
-class SoundManager;
+class AudioClip;
+class ScriptAudioBuffers;
+class WWW;
 
 class AudioManager : public GlobalGameManager
 {
@@ -70,6 +73,14 @@ public:
     }
 
     bool InitializeSoundSystem();
+    // Sounds of engine streams: a download's bytes through the clip's file callbacks, and a movie's
+    // queued PCM through the clip's read callback. Null after a failure (the creation logged it).
+    SoundHandle::Instance* CreateFMODSoundFromUserStream(WWW* stream, int audioType, int format, int frequency, int channels, bool streaming,
+                                                       bool compressed, SampleClip* clip);
+    SoundHandle::Instance* CreateFMODSoundFromPCMCallback(AudioClip* clip);
+    // Made and initialised on first use (on the main thread).
+    ScriptAudioBuffers& GetScriptAudioBuffers();
+    ScriptAudioBuffers* GetScriptAudioBuffersIfMade() const { return m_ScriptBuffers; }
     bool SetupOutput();
     void ShutdownSoundSystem();
     void ResetSoundSystem();
@@ -158,6 +169,7 @@ private:
     int m_NotificationDepth;
     FMOD::DSP* m_MasterDSP;
     SoundManager* m_SoundManager;
+    ScriptAudioBuffers* m_ScriptBuffers;
 };
 
 AudioManager& GetAudioManager();

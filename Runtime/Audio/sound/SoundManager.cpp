@@ -416,7 +416,9 @@ FMOD_RESULT SoundManager::CreateFMODSound(SoundHandle::Instance** instance, cons
     }
     if (result != FMOD_OK)
     {
-        ErrorString(FormatString("Error: Cannot create FMOD::Sound instance for resource %s, (%s)", name, FMOD_ErrorString(result)).c_str());
+        // A name read through user file callbacks is the stream object itself, not a text.
+        const char* resource = name != nullptr && info->useropen == nullptr ? name : "";
+        ErrorString(FormatString("Error: Cannot create FMOD::Sound instance for resource %s, (%s)", resource, FMOD_ErrorString(result)).c_str());
         PALVO_DELETE(made, kMemAudio);
         *instance = nullptr;
         return result;
