@@ -1035,6 +1035,13 @@ void ClearFailures()
 
 void SetDriverCount(int count) { FMOD::s_DriverCount.store(count); }
 
+size_t SoundCount(FMOD::System* system)
+{
+    FMOD::SystemImpl& impl = *system->internals();
+    std::lock_guard<std::recursive_mutex> hold(impl.lock);
+    return impl.sounds.size();
+}
+
 void SetDSPClock(FMOD::System* system, uint64_t clock)
 {
     FMOD::SystemImpl& impl = *system->internals();

@@ -585,6 +585,8 @@ void SetDriverCount(int count);
 void SetDSPClock(FMOD::System* system, uint64_t clock);
 // While held, non-blocking opens wait before decoding (their sounds stay loading).
 void HoldLoads(bool hold);
+// The sounds the system holds (containers count once, with their sub-sounds).
+size_t SoundCount(FMOD::System* system);
 // Whether the calling thread is the stream thread of some system.
 bool OnStreamThread();
 // The frames a stream has decoded ahead of its channel (interleaved), and whether its decoder
