@@ -235,7 +235,7 @@ void Channel::Consume(unsigned frames)
 void Channel::Render(float* out, unsigned frames, int channels, uint64_t tick)
 {
     std::fill(out, out + frames * static_cast<unsigned>(channels), 0.0f);
-    if (!m_Playing || m_Paused || m_Sound == nullptr || m_Mute || tick + frames <= m_StartTick)
+    if (!m_Playing || m_EndReported || m_Paused || m_Sound == nullptr || m_Mute || tick + frames <= m_StartTick)
         return;
     if (tick < m_StartTick)
     {
@@ -466,11 +466,17 @@ FMOD_RESULT Channel::setPosition(unsigned position, FMOD_TIMEUNIT unit)
     // had decoded ahead is dropped.
     if (m_Sound->m_Kind == Sound::kStream)
     {
+        // A channel the stream was taken from moves nothing.
+        {
+            std::lock_guard<std::mutex> streamHold(m_Sound->m_Stream->lock);
+            if (m_Sound->m_Stream->channel != this)
+                return FMOD_ERR_INVALID_HANDLE;
+        }
         m_Sound->m_Stream->RequestSeek(frame);
         m_System->m_Impl->WakeStreams();
     }
-    else if (m_Sound->m_Kind == Sound::kCompressed && !m_Decoder->Seek(frame))
-        return FMOD_ERR_FILE_COULDNOTSEEK;
+    else if (m_Sound->m_Kind == Sound::kCompressed && (m_Decoder == nullptr || !m_Decoder->Seek(frame)))
+        return m_Decoder == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_FILE_COULDNOTSEEK;
     m_SourceFrame = frame;
     m_StageAt = m_StageCount = 0;
     m_SourceEnded = false;
@@ -603,6 +609,12 @@ void SystemImpl::ReportEndedChannels()
             if (!channel->m_Playing && !channel->m_EndReported)
             {
                 channel->m_EndReported = true;
+                // An ended channel never plays again: what it decoded and resampled with goes now.
+                channel->DetachStream();
+                delete channel->m_Decoder;
+                channel->m_Decoder = nullptr;
+                DestroyResampler(channel->m_Resampler);
+                channel->m_Resampler = nullptr;
                 if (channel->m_Callback != nullptr)
                     ended.push_back(channel);
             }
