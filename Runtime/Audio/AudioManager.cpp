@@ -79,14 +79,11 @@ int32_t GetFMODMemoryLabel(unsigned type)
     }
 }
 
-FMOD_RESULT CheckFMODCall(FMOD_RESULT result, const char* file, int line, const char* expression)
+FMOD_RESULT ReportFMODCall(FMOD_RESULT result, const char* file, int line, const char* expression)
 {
-    if (result != FMOD_OK)
-    {
-        char text[1024];
-        snprintf(text, sizeof(text), "%s(%d) : Error executing %s (%s)", file, line, expression, FMOD_ErrorString(result));
-        LogAudioError(text);
-    }
+    char text[1024];
+    snprintf(text, sizeof(text), "%s(%d) : Error executing %s (%s)", file, line, expression, FMOD_ErrorString(result));
+    LogAudioError(text);
     return result;
 }
 

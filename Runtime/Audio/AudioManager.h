@@ -31,8 +31,13 @@ FMOD_RESULT AudioFileRead(void* handle, void* buffer, unsigned size, unsigned* r
 FMOD_RESULT AudioFileSeek(void* handle, unsigned position, void* userData);
 FMOD_RESULT AudioDeviceCallback(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE type, void* data1, void* data2);
 
-// Logs a failed layer call as "<file>(<line>) : Error executing <expression> (<text>)".
-FMOD_RESULT CheckFMODCall(FMOD_RESULT result, const char* file, int line, const char* expression);
+// Logs a failed layer call as "<file>(<line>) : Error executing <expression> (<text>)". Every
+// channel call passes here: a success costs a comparison.
+FMOD_RESULT ReportFMODCall(FMOD_RESULT result, const char* file, int line, const char* expression);
+inline FMOD_RESULT CheckFMODCall(FMOD_RESULT result, const char* file, int line, const char* expression)
+{
+    return result == FMOD_OK ? result : ReportFMODCall(result, file, line, expression);
+}
 #define FMOD_CHECKED(expression) CheckFMODCall((expression), __FILE__, __LINE__, #expression)
 
 class AudioClip;

@@ -268,6 +268,22 @@ TEST_F(LegacyClipTest, DownloadedBytesFromTheLoopbackServerBecomeASound)
     download->Release();
 }
 
+// Foreign bytes under a sound type: one line, no sound. The layer's "name" of a download is the
+// download object itself, so the line names no resource rather than reading that object as text.
+TEST_F(LegacyClipTest, AForeignDownloadIsLoggedOnceAndGivesNoSound)
+{
+    Start();
+    const std::string body(3000, 'Z');
+    LoopbackHttpServer server([&](const LoopbackHttpServer::Request&, LoopbackHttpServer::Reply& reply) { reply.Respond(200, "OK", {}, body); });
+    WWW* download = WWW::Create(server.Url("/noise.wav").c_str(), nullptr, 0, WWWHeaders());
+    download->BlockUntilDone();
+    AudioClip* clip = NewClip();
+    ASSERT_TRUE(clip->AttachLegacyProducer(download, nullptr, false, false, 0));
+    EXPECT_EQ(clip->GetSoundHandle().operator->(), nullptr);
+    EXPECT_EQ(Lines(kLogError), std::vector<std::string>{std::string("Error: Cannot create FMOD::Sound instance for resource , (") + FMOD_ErrorString(FMOD_ERR_FORMAT) + ")"});
+    download->Release();
+}
+
 TEST_F(LegacyClipTest, AQueueGivesOnlyWholeRequests)
 {
     Start();

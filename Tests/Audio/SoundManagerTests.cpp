@@ -1,5 +1,6 @@
 // Sound handles and the sound manager over the real sound layer: sharing, load states of
 // non-blocking and chained sounds, rings of per-channel instances, disposal and deferred plays.
+#include "Runtime/Player/NativeMessages.h"
 #include "Tests/Audio/SoundTestSupport.h"
 
 namespace
@@ -285,7 +286,8 @@ TEST_F(SoundManagerTest, ALoopThatRunsPastFifteenSecondsEndsTheProcess)
             PlatformAudioTesting::HoldLoads(true);
             SoundHandle handle = GetSoundManager().GetHandle(Resource("a.wav", 0, 0), 0, kSample | FMOD_NONBLOCKING, 0, nullptr, false);
             handle->Dispose();
-            SetStuckLoopClock(&RunawayClock);
+            // The engine's clock runs away: 16 s pass between two readings.
+            SetTimeSinceStartupSource(&RunawayClock);
             SetConsoleLogCallback(&ConsoleToStderr);
             GetSoundManager().FlushDisposedSounds();
         },

@@ -23,26 +23,17 @@ uint32_t SoundUserDataTag(const char* typeText)
     return CRC32End(CRC32Update(CRC32Begin(), typeText, strlen(typeText)));
 }
 
-bool CheckMainThread(const char* text)
+bool ReportNotMainThread(const char* text)
 {
-    if (CurrentThreadIsMainThread())
-        return true;
     ErrorString(FormatString("Function %s may only be called from main thread!", text).c_str());
     return false;
 }
 
-namespace
-{
-StuckLoopClock s_StuckLoopClock = &GetTimeSinceStartup;
-}
-
-void SetStuckLoopClock(StuckLoopClock clock) { s_StuckLoopClock = clock != nullptr ? clock : &GetTimeSinceStartup; }
-
-double StuckLoopStartTime() { return s_StuckLoopClock(); }
+double StuckLoopStartTime() { return GetTimeSinceStartup(); }
 
 void CheckStuckInLoop(double startTime, const char* file, int line)
 {
-    if (s_StuckLoopClock() - startTime <= 15.0)
+    if (GetTimeSinceStartup() - startTime <= 15.0)
         return;
     std::string message = FormatString("Stuck in loop at %s line %d", file, line);
     ConsolePrintf("%s\n", message.c_str());
