@@ -100,9 +100,13 @@ TEST_F(ScriptClipTest, TheReaderFillsTheStreamFromTheSharedArrayOnTheStreamThrea
     ASSERT_GE(buffered.size(), 2u * 4096);
     for (size_t i = 0; i < 2 * 4096; ++i)
         ASSERT_EQ(buffered[i], 0.25f * static_cast<float>(i % 4096 + 1)) << i;
-    EXPECT_EQ(GetScriptingArraySize(buffers.GetReadArray(4096)), 4096);
-    EXPECT_EQ(buffers.GetReadArray(4096), buffers.GetReadArray(4096));
-    EXPECT_EQ(GetScriptingArraySize(buffers.GetReadArray(100)), 100);
+    {
+        // As a reader takes them: the stream thread's reader may run meanwhile.
+        Mutex::AutoLock reader(buffers.GetReaderMutex());
+        EXPECT_EQ(GetScriptingArraySize(buffers.GetReadArray(4096)), 4096);
+        EXPECT_EQ(buffers.GetReadArray(4096), buffers.GetReadArray(4096));
+        EXPECT_EQ(GetScriptingArraySize(buffers.GetReadArray(100)), 100);
+    }
     EXPECT_TRUE(ScriptClipLog().empty());
 
     // A channel moved: the stream thread calls the set-position method, then reads afresh.
