@@ -113,7 +113,8 @@ wav("mono16.wav", 1, 22050, 1, 16, b"".join(struct.pack("<h", int(8000 * math.si
 wav("stereofloat.wav", 2, 48000, 3, 32, b"".join(struct.pack("<f", 0.25 * math.sin(i / 3)) for i in range(64)))
 wav("mono8.wav", 1, 8000, 1, 8, bytes(128 + (i % 16) * 4 for i in range(32)))
 PY
-      ;;
+      # The program writes a chained Ogg file of two links and a module.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program audio)" >/dev/null 2>&1 || return 1 ;;
     webrequest)
       cp "$fuzz_root/Fuzz/WebRequest/seeds/webrequest"/* "$out"/ ;;
     classes)
@@ -155,7 +156,7 @@ open(sys.argv[1], "wb").write(b"\xfe\x00" + png)
 PY
       ;;
     audioclip)
-      # The program writes a WAV clip and a tracker clip, each followed by its data.
+      # The program writes a WAV clip, a tracker clip and a chained-Ogg clip, each followed by its data.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program audioclip)" >/dev/null 2>&1 || return 1 ;;
     mesh)
       # The program writes the quads (triangles, strip, compressed) in each reader's form.

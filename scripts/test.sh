@@ -23,6 +23,7 @@ tsan_tests=(
   WWWConnectionTests
   PlatformAudioTests
   AudioTests
+  AudioScriptingThreadTests
   KovraUtilsTests
   KovraThreadingTests
   GraphicsThreadTests

@@ -1,6 +1,7 @@
-// The sound manager and channels against the layer they drive: a 10 s stereo Ogg clip opened
-// through the sound manager until loaded, and 500 playing channels whose volume, pitch, pan and
-// 3D attributes change every frame.
+// The clip and channels against what they stand on: a 10 s stereo Ogg clip's LoadAudioData from a
+// packed bundle (the archive's file system, the sound manager, the layer) against libsndfile
+// decoding the same bytes from memory, and 500 playing channels whose volume, pitch, pan and 3D
+// attributes change every frame through SoundChannelInstance against the layer's channels.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -8,12 +9,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Benchmarks/Audio/SndfileMemoryFile.h"
+#include "Benchmarks/Common/ObjectModelStartup.h"
 #include "Benchmarks/Common/RatioReport.h"
 #include "Platform/Audio/PlatformAudio.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Tools/palvo-content/Commands.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 
@@ -22,10 +30,10 @@ namespace
 using BenchAudio::MemoryFile;
 using BenchAudio::s_IO;
 
-// 10 s of 44.1 kHz stereo Ogg Vorbis, written once to a file the sound manager opens by name.
-const std::string& OggPath()
+// 10 s of 44.1 kHz stereo Ogg Vorbis, written by libsndfile.
+const std::vector<unsigned char>& OggBytes()
 {
-    static const std::string path = [] {
+    static const std::vector<unsigned char> bytes = [] {
         MemoryFile file;
         SF_INFO info = {};
         info.samplerate = 44100;
@@ -37,62 +45,86 @@ const std::string& OggPath()
             samples[i] = 0.25f * static_cast<float>(std::sin(2 * M_PI * 440 * static_cast<double>(i / 2) / 44100.0));
         sf_writef_float(out, samples.data(), 44100 * 10);
         sf_close(out);
-        std::string name = "/tmp/sound-benchmark-" + std::to_string(getpid()) + ".ogg";
-        FILE* f = std::fopen(name.c_str(), "wb");
-        std::fwrite(file.bytes.data(), 1, file.bytes.size(), f);
-        std::fclose(f);
-        return name;
+        return file.bytes;
     }();
-    return path;
-}
-
-std::vector<unsigned char> FileBytes(const std::string& path)
-{
-    std::vector<unsigned char> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    unsigned char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    std::fclose(f);
     return bytes;
 }
 
-FMOD::System* NewSystem()
+// A packed bundle as the player reads one: its Data folder holds only "data.palvo3d", which
+// holds "clips.resource": 4,096 other bytes, then the clip's Ogg bytes.
+constexpr uint64_t kClipOffset = 4096;
+
+const std::string& BundleRoot()
 {
-    FMOD::System* system = nullptr;
-    FMOD::System_Create(&system);
-    system->setOutput(FMOD_OUTPUTTYPE_NOSOUND);
-    system->init(1024, 0, nullptr);
-    return system;
+    static const std::string root = "/tmp/sound-benchmark-" + std::to_string(getpid());
+    return root;
 }
 
-void ManagerLoadsOggClip(benchmark::State& state)
+void WriteBundle()
 {
-    const std::string& path = OggPath();
-    FMOD::System* system = NewSystem();
+    namespace fs = std::filesystem;
+    const fs::path root = BundleRoot();
+    fs::create_directories(root / "content");
+    fs::create_directories(root / "Data");
     {
-        SoundManager manager(system);
-        StreamedResource resource;
-        resource.m_Source = path;
-        resource.m_Size = FileBytes(path).size();
-        const FMOD_MODE mode = FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL | FMOD_CREATESAMPLE;
-        for (auto _ : state)
-        {
-            SoundHandle handle = manager.GetHandle(resource, 0, mode, 0, nullptr, true);
-            if (handle.GetInstance() == nullptr || handle->GetLoadState() != SoundHandle::kLoadStateLoaded)
-                state.SkipWithError("not loaded");
-            handle.Release();
-            manager.Update();
-        }
+        std::ofstream out(root / "content" / "clips.resource", std::ios::binary);
+        const std::vector<char> before(kClipOffset, 0x33);
+        out.write(before.data(), static_cast<std::streamsize>(before.size()));
+        out.write(reinterpret_cast<const char*>(OggBytes().data()), static_cast<std::streamsize>(OggBytes().size()));
     }
-    system->release();
+    if (!PackFolder((root / "content").string(), (root / "Data" / "data.palvo3d").string()))
+        std::abort();
+    fs::remove_all(root / "content");
 }
-BENCHMARK(ManagerLoadsOggClip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The engine over the bundle: object model, file system with the archive mounted, audio manager.
+AudioManager& StartEngineOverBundle()
+{
+    static AudioManager* manager = [] {
+        WriteBundle();
+        BenchStartup::StartObjectModel();
+        CreateFileSystem();
+        const std::string data = BundleRoot() + "/Data";
+        SetPlayerDataFolder(data);
+        MountPlayerDataArchive(GetFileSystem(), data, data + "/data.palvo3d");
+        AudioManager* made = NewObjectWithInstanceID<AudioManager>(kMemBaseObject);
+        SetManagerByIndex(kAudioManager, made);
+        made->OnAfterLoad(0);
+        if (made->GetSoundManager() == nullptr)
+            std::abort();
+        return made;
+    }();
+    return *manager;
+}
+
+void ClipLoadsFromPackedBundle(benchmark::State& state)
+{
+    StartEngineOverBundle();
+    AudioClip* clip = NewObjectWithInstanceID<AudioClip>(kMemBaseObject);
+    clip->m_Resource.m_Source = "clips.resource";
+    clip->m_Resource.m_Offset = kClipOffset;
+    clip->m_Resource.m_Size = OggBytes().size();
+    clip->m_Channels = 2;
+    clip->m_Frequency = 44100;
+    clip->m_Length = 10.0f;
+    clip->m_LoadType = SampleClip::kDecompressOnLoad;
+    clip->m_PreloadAudioData = false;
+    for (auto _ : state)
+    {
+        if (!clip->LoadAudioData() || clip->GetLoadState() != SoundHandle::kLoadStateLoaded)
+            state.SkipWithError("not loaded");
+        state.PauseTiming();
+        clip->UnloadAudioData();
+        GetSoundManager().Update();
+        state.ResumeTiming();
+    }
+    DestroyObjectLowLevel(clip);
+}
+BENCHMARK(ClipLoadsFromPackedBundle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SndFileDecodesOggClip(benchmark::State& state)
 {
-    const std::vector<unsigned char> bytes = FileBytes(OggPath());
+    const std::vector<unsigned char>& bytes = OggBytes();
     for (auto _ : state)
     {
         MemoryFile file;
@@ -109,6 +141,15 @@ void SndFileDecodesOggClip(benchmark::State& state)
     }
 }
 BENCHMARK(SndFileDecodesOggClip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+FMOD::System* NewSystem()
+{
+    FMOD::System* system = nullptr;
+    FMOD::System_Create(&system);
+    system->setOutput(FMOD_OUTPUTTYPE_NOSOUND);
+    system->init(1024, 0, nullptr);
+    return system;
+}
 
 constexpr int kPlaying = 500;
 
@@ -220,10 +261,11 @@ int main(int argc, char** argv)
 {
     const int result = BenchRatios::RunAndPrintRatios(
         argc, argv,
-        {{"10 s stereo Ogg clip opened by the sound manager until loaded / sf_open_virtual + sf_readf_float from memory", "ManagerLoadsOggClip",
-          "SndFileDecodesOggClip", "<= 1.2"},
+        {{"LoadAudioData of a 10 s 44.1 kHz stereo Ogg clip from the packed bundle until loaded / sf_open_virtual + sf_readf_float of its bytes from memory",
+          "ClipLoadsFromPackedBundle", "SndFileDecodesOggClip", "<= 1.2"},
          {"500 playing channels, volume, pitch, pan and 3D attributes each frame, SoundChannelInstance / the layer's channels",
           "ChannelInstancesTakeParameters", "LayerChannelsTakeParameters", "<= 1.3"}});
-    std::remove(OggPath().c_str());
+    std::error_code error;
+    std::filesystem::remove_all(BundleRoot(), error);
     return result;
 }

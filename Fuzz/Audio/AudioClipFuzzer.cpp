@@ -2,8 +2,8 @@
 // read with the streamed reader, then its sound is asked of the sound manager with the clip's own
 // mode (so tracker and chained-Ogg openers are reached) over the bytes after the fields, with the
 // stored offset and size, whatever they are. Nothing may be read outside those bytes. With
-// PALVO_FUZZ_WRITE_SEEDS set to a folder, the program writes its seeds there (a WAV clip and a
-// tracker clip with their data) and ends.
+// PALVO_FUZZ_WRITE_SEEDS set to a folder, the program writes its seeds there (a WAV clip, a
+// tracker clip and a chained-Ogg clip with their data) and ends.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/Audio/AudioSeeds.h"
 #include "Fuzz/Common/FuzzObjectModel.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -93,12 +94,12 @@ void WriteSeeds(const std::string& folder)
     struct Seed
     {
         const char* name;
-        bool tracker;
+        int kind; // 0 a WAV, 1 a tracker module, 2 a chained Ogg (its second link played)
     };
-    for (const Seed& seed : {Seed{"wave.clip", false}, Seed{"module.clip", true}})
+    for (const Seed& seed : {Seed{"wave.clip", 0}, Seed{"module.clip", 1}, Seed{"chained.clip", 2}})
     {
         std::vector<uint8_t> data;
-        if (!seed.tracker)
+        if (seed.kind == 0)
         {
             // 64 frames of 16-bit mono at 22,050 Hz.
             data.insert(data.end(), {'R', 'I', 'F', 'F'});
@@ -117,46 +118,23 @@ void WriteSeeds(const std::string& folder)
                 data.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
             }
         }
+        else if (seed.kind == 1)
+            data = fuzz_audio::TrackerModule();
         else
-        {
-            // A one-pattern 4-channel module: one looped 64-byte sample played on row 0.
-            data.assign(20, 0);
-            for (int sample = 1; sample <= 31; ++sample)
-            {
-                std::vector<uint8_t> header(30, 0);
-                header[23] = sample == 1 ? 0x20 : 0;
-                header[25] = sample == 1 ? 64 : 0;
-                header[29] = sample == 1 ? 0x20 : 0x01;
-                data.insert(data.end(), header.begin(), header.end());
-            }
-            data.push_back(1);
-            data.push_back(127);
-            data.insert(data.end(), 128, 0);
-            data.insert(data.end(), {'M', '.', 'K', '.'});
-            std::vector<uint8_t> pattern(1024, 0);
-            pattern[0] = 0x01;
-            pattern[1] = 0xAC;
-            pattern[2] = 0x10;
-            data.insert(data.end(), pattern.begin(), pattern.end());
-            for (int i = 0; i < 64; ++i)
-                data.push_back(i < 32 ? 0x40 : 0xC0);
-        }
+            data = fuzz_audio::ChainedOgg();
         AudioClip* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectFromNonMainThread));
-        clip->m_Channels = seed.tracker ? 4 : 1;
+        clip->m_Channels = seed.kind == 1 ? 4 : 1;
         clip->m_Frequency = 22050;
         clip->m_Length = 1.0f;
-        clip->m_IsTrackerFormat = seed.tracker;
+        clip->m_IsTrackerFormat = seed.kind == 1;
+        clip->m_SubsoundIndex = seed.kind == 2 ? 1 : 0;
         clip->m_Resource.m_Source = "data.resource";
         clip->m_Resource.m_Offset = 0;
         clip->m_Resource.m_Size = data.size();
         std::vector<uint8_t> bytes = WriteClip(*clip);
         DestroyObjectLowLevel(clip);
         bytes.insert(bytes.end(), data.begin(), data.end());
-        FILE* file = std::fopen((folder + "/" + seed.name).c_str(), "wb");
-        if (file == nullptr)
-            std::exit(1);
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
+        fuzz_audio::WriteSeedFile(folder + "/" + seed.name, bytes);
     }
 }
 }

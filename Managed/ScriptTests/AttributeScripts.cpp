@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
+#include "libkovra/vm/Exception.h"
+#include "libkovra/vm/Object.h"
 #include "libkovra/vm/String.h"
 
 using namespace kovra::vm::translated;
@@ -50,6 +52,16 @@ void ScriptTests_AudioRecorder_FillSamples(KovraArray* data, const KovraMethodIn
 void ScriptTests_AudioRecorder_MoveTo(int32_t position, const KovraMethodInfo*)
 {
     ProbeLines().push_back("position " + std::to_string(position));
+}
+
+void ScriptTests_AudioRecorder_ThrowSamples(KovraArray* data, const KovraMethodInfo*)
+{
+    for (int64_t i = 0; i < int64_t(NullCheck(data)->length); ++i)
+        StoreValue<float>(data, i, 9.0f);
+    auto* exception = As<System_InvalidOperationException>(kovra::vm::Object::New(ClassOf(kovra::ids::kType_System_InvalidOperationException)));
+    System_InvalidOperationException__ctor_String(exception, reinterpret_cast<System_String*>(kovra::vm::String::New("no samples")),
+                                                 MethodOf(kovra::ids::kMethod_System_InvalidOperationException__ctor_String));
+    kovra::vm::Exception::Raise(exception);
 }
 
 void ScriptTests_NoteAsset__ctor(ScriptTests_NoteAsset* __this, const KovraMethodInfo*)

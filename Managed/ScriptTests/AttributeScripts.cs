@@ -37,13 +37,15 @@ namespace ScriptTests
     }
 
     // Audio configuration handlers: each writes a probe line "<slot> <deviceWasChanged>"; the
-    // clip callbacks: FillSamples writes 0.25 * (i + 1) into sample i, MoveTo a line "position <n>".
+    // clip callbacks: FillSamples writes 0.25 * (i + 1) into sample i, MoveTo a line "position <n>",
+    // ThrowSamples writes 9 into every sample and throws InvalidOperationException("no samples").
     public class AudioRecorder
     {
         public static void First(bool deviceWasChanged);
         public static void Second(bool deviceWasChanged);
         public static void FillSamples(float[] data);
         public static void MoveTo(int position);
+        public static void ThrowSamples(float[] data);
     }
 
     public class NoteAsset : ScriptableObject { public NoteAsset(); }

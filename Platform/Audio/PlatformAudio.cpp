@@ -808,9 +808,13 @@ FMOD_RESULT System::setSoftwareChannels(int count)
     return FMOD_OK;
 }
 
-FMOD_RESULT System::setStreamBufferSize(unsigned, unsigned)
+// Streams read their files ahead in pieces of this many bytes.
+FMOD_RESULT System::setStreamBufferSize(unsigned size, unsigned unit)
 {
     FMOD_FAULT("System::setStreamBufferSize");
+    if (unit != FMOD_TIMEUNIT_RAWBYTES || size < 1024 || size > (1u << 24))
+        return FMOD_ERR_INVALID_PARAM;
+    m_Impl->streamBufferBytes = size;
     return FMOD_OK;
 }
 
@@ -880,6 +884,7 @@ FMOD_RESULT System::init(int maxChannels, unsigned, void*)
 FMOD_RESULT System::close()
 {
     FMOD_FAULT("System::close");
+    m_Impl->StopStreams();
     m_Impl->StopOutput();
     m_Impl->initialized = false;
     return FMOD_OK;
@@ -1029,6 +1034,13 @@ void ClearFailures()
 }
 
 void SetDriverCount(int count) { FMOD::s_DriverCount.store(count); }
+
+size_t SoundCount(FMOD::System* system)
+{
+    FMOD::SystemImpl& impl = *system->internals();
+    std::lock_guard<std::recursive_mutex> hold(impl.lock);
+    return impl.sounds.size();
+}
 
 void SetDSPClock(FMOD::System* system, uint64_t clock)
 {

@@ -153,6 +153,8 @@ namespace FMOD
 {
 class System;
 class Sound;
+struct Decoder;
+struct StreamState;
 class Channel;
 class ChannelGroup;
 class DSP;
@@ -439,6 +441,19 @@ public:
     FMOD_REVERB_CHANNELPROPERTIES m_Reverb{};
     float* m_Input = nullptr;
     unsigned m_InputFloats = 0;
+    // Frames taken from the sound and not yet mixed; a compressed sample's channel decodes its
+    // own, a stream's channel takes what the stream thread decoded.
+    float* m_Stage = nullptr;
+    unsigned m_StageAt = 0;
+    unsigned m_StageCount = 0;
+    uint64_t m_SourceFrame = 0;
+    bool m_SourceEnded = false;
+    Decoder* m_Decoder = nullptr;
+    enum Fill { kFilled, kStarving, kEnded };
+    Fill FillStage(bool loop);
+    void Consume(unsigned frames);
+    bool Looping() const;
+    void DetachStream();
 };
 
 class Sound
@@ -457,8 +472,11 @@ public:
     FMOD_RESULT getSubSound(int index, Sound** subSound);
     FMOD_RESULT setLoopPoints(unsigned start, FMOD_TIMEUNIT startUnit, unsigned end, FMOD_TIMEUNIT endUnit);
     FMOD_RESULT getLoopPoints(unsigned* start, FMOD_TIMEUNIT startUnit, unsigned* end, FMOD_TIMEUNIT endUnit);
-    // The decoded samples, interleaved floats (ours: tests read them back).
+    // The decoded samples, interleaved floats; null for a compressed sample or a stream (ours:
+    // tests read them back).
     const float* samples() const { return m_Samples; }
+    // The encoded bytes a compressed sample keeps (ours).
+    size_t encodedSize() const { return m_EncodedSize; }
 
     // The layer's own state, not for callers.
     friend struct SystemImpl;
@@ -484,6 +502,13 @@ public:
     Sound** m_SubSounds = nullptr;
     int m_SubSoundCount = 0;
     Sound* m_Parent = nullptr;
+    // What it plays from: decoded samples, its encoded bytes (a compressed sample: every channel
+    // decodes them as it plays) or a stream decoded ahead on the stream thread.
+    enum Kind { kSample, kCompressed, kStream };
+    int m_Kind = kSample;
+    unsigned char* m_Encoded = nullptr;
+    size_t m_EncodedSize = 0;
+    StreamState* m_Stream = nullptr;
 };
 
 struct SystemImpl;
@@ -560,6 +585,13 @@ void SetDriverCount(int count);
 void SetDSPClock(FMOD::System* system, uint64_t clock);
 // While held, non-blocking opens wait before decoding (their sounds stay loading).
 void HoldLoads(bool hold);
+// The sounds the system holds (containers count once, with their sub-sounds).
+size_t SoundCount(FMOD::System* system);
+// Whether the calling thread is the stream thread of some system.
+bool OnStreamThread();
+// The frames a stream has decoded ahead of its channel (interleaved), and whether its decoder
+// reached the end; empty for other sounds.
+std::vector<float> StreamBuffered(FMOD::Sound* sound, bool* ended = nullptr);
 // Records every channel call as "<operation> <arguments>" until taken.
 void StartJournal();
 std::vector<std::string> TakeJournal();

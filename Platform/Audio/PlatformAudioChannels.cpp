@@ -1,4 +1,6 @@
-// Sound queries and the channels that play sounds into a group.
+// Sound queries and the channels that play sounds into a group: a channel takes its sound's frames
+// a piece at a time (a sample's, its own decoder's for a compressed sample, the stream thread's
+// ring for a stream) and resamples them to the output rate.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -76,18 +78,27 @@ FMOD_RESULT System::playSound(Sound* sound, ChannelGroup* group, bool paused, Ch
     FMOD_FAULT("System::playSound");
     if (sound == nullptr)
         return FMOD_ERR_INVALID_PARAM;
-    if (sound->m_OpenState.load(std::memory_order_acquire) != FMOD_OPENSTATE_READY || sound->m_Samples == nullptr)
+    if (sound->m_OpenState.load(std::memory_order_acquire) != FMOD_OPENSTATE_READY ||
+        (sound->m_Kind == Sound::kSample && sound->m_Samples == nullptr))
         return FMOD_ERR_NOTREADY;
+    // A compressed sample's channel decodes its own copy of the bytes.
+    Decoder* decoder = nullptr;
+    if (sound->m_Kind == Sound::kCompressed && (decoder = OpenMemoryDecoder(sound->m_Encoded, sound->m_EncodedSize)) == nullptr)
+        return FMOD_ERR_FORMAT;
     std::lock_guard<std::recursive_mutex> hold(m_Impl->lock);
     // Every channel that has not ended holds one of the voices init was given.
     int voices = 0;
-    for (const Channel* channel : m_Impl->channels)
-        voices += channel->m_EndReported ? 0 : 1;
+    for (const Channel* other : m_Impl->channels)
+        voices += other->m_EndReported ? 0 : 1;
     if (voices >= m_Impl->maxChannels)
+    {
+        delete decoder;
         return FMOD_ERR_CHANNEL_ALLOC;
+    }
     Channel* made = new Channel();
     made->m_System = this;
     made->m_Sound = sound;
+    made->m_Decoder = decoder;
     made->m_Frequency = static_cast<float>(sound->m_Rate);
     made->m_Paused = paused;
     made->m_Unit = SystemImpl::NewUnit(this, "Channel");
@@ -101,8 +112,31 @@ FMOD_RESULT System::playSound(Sound* sound, ChannelGroup* group, bool paused, Ch
         delete made;
         return FMOD_ERR_PLUGIN_MISSING;
     }
+    if (StreamState* stream = sound->m_Stream)
+    {
+        // A stream plays on one channel at a time: a new play takes it over from the start.
+        std::lock_guard<std::mutex> streamHold(stream->lock);
+        if (stream->channel != nullptr)
+        {
+            stream->channel->m_Playing = false;
+            stream->channel->m_Sound = nullptr;
+        }
+        stream->channel = made;
+        stream->loop = (sound->m_Mode & FMOD_LOOP_NORMAL) != 0;
+        if (stream->played)
+        {
+            stream->seekPending = true;
+            stream->seekTarget = 0;
+            ++stream->generation;
+            stream->head = stream->count = 0;
+            stream->eof = stream->failed = false;
+        }
+        stream->played = true;
+    }
     m_Impl->channels.push_back(made);
     made->setChannelGroup(group != nullptr ? group : m_Impl->master);
+    if (sound->m_Stream != nullptr)
+        m_Impl->WakeStreams();
     if (channel != nullptr)
         *channel = made;
     return FMOD_OK;
@@ -110,15 +144,98 @@ FMOD_RESULT System::playSound(Sound* sound, ChannelGroup* group, bool paused, Ch
 
 Channel::~Channel()
 {
+    DetachStream();
+    delete m_Decoder;
     DestroyResampler(m_Resampler);
     delete[] m_Input;
+    delete[] m_Stage;
+}
+
+// Under the system's lock.
+void Channel::DetachStream()
+{
+    if (m_Sound == nullptr || m_Sound->m_Stream == nullptr)
+        return;
+    StreamState& stream = *m_Sound->m_Stream;
+    std::lock_guard<std::mutex> hold(stream.lock);
+    if (stream.channel == this)
+        stream.channel = nullptr;
+}
+
+bool Channel::Looping() const { return m_LoopSet ? m_Loop : (m_Sound->m_Mode & FMOD_LOOP_NORMAL) != 0; }
+
+namespace
+{
+// Frames a channel takes from its sound at a time.
+constexpr unsigned kStageFrames = 1024;
+}
+
+Channel::Fill Channel::FillStage(bool loop)
+{
+    const unsigned channels = static_cast<unsigned>(m_Sound->m_Channels);
+    m_StageAt = 0;
+    m_StageCount = 0;
+    if (m_Sound->m_Kind == Sound::kSample)
+    {
+        if (m_SourceFrame >= m_Sound->m_Frames)
+        {
+            if (!loop || m_Sound->m_Frames == 0)
+                return kEnded;
+            m_SourceFrame = 0;
+        }
+        const unsigned count = static_cast<unsigned>(std::min<uint64_t>(kStageFrames, m_Sound->m_Frames - m_SourceFrame));
+        const float* from = m_Sound->m_Samples + size_t(m_SourceFrame) * channels;
+        std::copy(from, from + size_t(count) * channels, m_Stage);
+        m_SourceFrame += count;
+        m_StageCount = count;
+        return kFilled;
+    }
+    if (m_Sound->m_Kind == Sound::kCompressed)
+    {
+        long got = m_Decoder->Read(m_Stage, kStageFrames);
+        if (got == 0 && loop && m_Decoder->Seek(0))
+        {
+            m_SourceFrame = 0;
+            got = m_Decoder->Read(m_Stage, kStageFrames);
+        }
+        if (got <= 0)
+            return kEnded;
+        m_SourceFrame += static_cast<uint64_t>(got);
+        m_StageCount = static_cast<unsigned>(got);
+        return kFilled;
+    }
+    StreamState& stream = *m_Sound->m_Stream;
+    {
+        std::lock_guard<std::mutex> hold(stream.lock);
+        stream.loop = loop;
+    }
+    bool ended = false;
+    m_StageCount = stream.Take(m_Stage, kStageFrames, ended);
+    m_SourceFrame += m_StageCount;
+    if (m_StageCount > 0)
+    {
+        // Room in the ring: the stream thread may decode more.
+        m_System->m_Impl->WakeStreams();
+        return kFilled;
+    }
+    return ended ? kEnded : kStarving;
+}
+
+void Channel::Consume(unsigned frames)
+{
+    m_StageAt += frames;
+    m_StageCount -= frames;
+    m_Position += frames;
+    // A looping sound starts again from its first frame.
+    if (m_Sound->m_Frames != 0 && m_Sound->m_Frames != 0xFFFFFFFFu && m_Position >= m_Sound->m_Frames)
+        m_Position -= m_Sound->m_Frames;
 }
 
 // Runs on the output thread under the system's lock.
 void Channel::Render(float* out, unsigned frames, int channels, uint64_t tick)
 {
     std::fill(out, out + frames * static_cast<unsigned>(channels), 0.0f);
-    if (!m_Playing || m_Paused || m_Sound == nullptr || m_Mute || tick + frames <= m_StartTick)
+    if (!m_Playing || m_EndReported || m_Paused || m_Sound == nullptr || m_Mute || tick + frames <= m_StartTick)
         return;
     if (tick < m_StartTick)
     {
@@ -135,46 +252,58 @@ void Channel::Render(float* out, unsigned frames, int channels, uint64_t tick)
         m_Input = new float[floats];
         m_InputFloats = floats;
     }
-    const bool loop = m_LoopSet ? m_Loop : (m_Sound->m_Mode & FMOD_LOOP_NORMAL) != 0;
+    if (m_Stage == nullptr)
+        m_Stage = new float[size_t(kStageFrames) * static_cast<size_t>(soundChannels)];
+    const bool loop = Looping();
     const double ratio = static_cast<double>(m_System->m_Impl->rate) / m_Frequency;
     unsigned produced = 0;
     while (produced < frames && m_Playing)
     {
-        unsigned position = static_cast<unsigned>(m_Position);
-        unsigned left = m_Sound->m_Frames - std::min(position, m_Sound->m_Frames);
-        const float* from = m_Sound->m_Samples + static_cast<size_t>(position) * soundChannels;
+        if (m_StageCount == 0 && !m_SourceEnded)
+        {
+            const Fill fill = FillStage(loop);
+            if (fill == kEnded)
+                m_SourceEnded = true;
+            else if (fill == kStarving)
+                break;
+        }
+        const float* from = m_Stage + size_t(m_StageAt) * soundChannels;
         float* into = m_Input + static_cast<size_t>(produced) * soundChannels;
         if (ratio == 1.0)
         {
-            unsigned count = std::min(left, frames - produced);
-            std::copy(from, from + count * soundChannels, into);
-            m_Position += count;
-            produced += count;
-        }
-        else
-        {
-            long used = 0, made = 0;
-            Resample(m_Resampler, from, left, into, frames - produced, ratio, !loop && left == 0, used, made);
-            m_Position += static_cast<double>(used);
-            produced += static_cast<unsigned>(made);
-            if (used == 0 && made == 0 && left > 0)
-                break;
-            if (used == 0 && made == 0 && left == 0 && !loop)
+            if (m_StageCount == 0)
             {
-                m_Playing = false;
+                m_Playing = !m_SourceEnded;
                 break;
             }
+            const unsigned count = std::min(m_StageCount, frames - produced);
+            std::copy(from, from + size_t(count) * soundChannels, into);
+            Consume(count);
+            produced += count;
+            continue;
         }
-        if (static_cast<unsigned>(m_Position) >= m_Sound->m_Frames)
+        long used = 0, made = 0;
+        Resample(m_Resampler, from, m_StageCount, into, frames - produced, ratio, m_SourceEnded && m_StageCount == 0, used, made);
+        Consume(static_cast<unsigned>(used));
+        produced += static_cast<unsigned>(made);
+        if (used == 0 && made == 0)
         {
-            if (loop)
-                m_Position = 0.0;
-            else if (ratio == 1.0)
-                m_Playing = produced < frames ? false : m_Playing;
+            // Flushed to the end of a sound that has ended; otherwise wait for the next block.
+            if (m_SourceEnded && m_StageCount == 0)
+                m_Playing = false;
+            break;
         }
     }
-    if (ratio == 1.0 && !loop && static_cast<unsigned>(m_Position) >= m_Sound->m_Frames)
-        m_Playing = false;
+    // A sample or stream whose last frame was mixed ends now, not a block later.
+    if (m_Playing && ratio == 1.0 && m_StageCount == 0 && !loop)
+    {
+        if (m_SourceEnded || (m_Sound->m_Kind == Sound::kSample && m_SourceFrame >= m_Sound->m_Frames))
+            m_Playing = false;
+        else if (m_Sound->m_Kind == Sound::kCompressed && m_SourceFrame >= m_Sound->m_Frames)
+            m_Playing = false;
+    }
+    if (!m_Playing)
+        DetachStream();
     for (unsigned f = 0; f < produced; ++f)
     {
         const float* frame = m_Input + static_cast<size_t>(f) * soundChannels;
@@ -198,6 +327,7 @@ FMOD_RESULT Channel::stop()
     Journal("stop");
     std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
     m_Playing = false;
+    DetachStream();
     if (m_Unit != nullptr)
         m_Unit->disconnectAll(false, true);
     return FMOD_OK;
@@ -332,6 +462,24 @@ FMOD_RESULT Channel::setPosition(unsigned position, FMOD_TIMEUNIT unit)
         return FMOD_ERR_INVALID_PARAM;
     if (m_Sound == nullptr || frame > m_Sound->m_Frames)
         return FMOD_ERR_INVALID_PARAM;
+    // A stream's thread seeks its decoder (and runs a user sound's set-position callback); what it
+    // had decoded ahead is dropped.
+    if (m_Sound->m_Kind == Sound::kStream)
+    {
+        // A channel the stream was taken from moves nothing.
+        {
+            std::lock_guard<std::mutex> streamHold(m_Sound->m_Stream->lock);
+            if (m_Sound->m_Stream->channel != this)
+                return FMOD_ERR_INVALID_HANDLE;
+        }
+        m_Sound->m_Stream->RequestSeek(frame);
+        m_System->m_Impl->WakeStreams();
+    }
+    else if (m_Sound->m_Kind == Sound::kCompressed && (m_Decoder == nullptr || !m_Decoder->Seek(frame)))
+        return m_Decoder == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_FILE_COULDNOTSEEK;
+    m_SourceFrame = frame;
+    m_StageAt = m_StageCount = 0;
+    m_SourceEnded = false;
     m_Position = static_cast<double>(frame);
     return FMOD_OK;
 }
@@ -461,6 +609,12 @@ void SystemImpl::ReportEndedChannels()
             if (!channel->m_Playing && !channel->m_EndReported)
             {
                 channel->m_EndReported = true;
+                // An ended channel never plays again: what it decoded and resampled with goes now.
+                channel->DetachStream();
+                delete channel->m_Decoder;
+                channel->m_Decoder = nullptr;
+                DestroyResampler(channel->m_Resampler);
+                channel->m_Resampler = nullptr;
                 if (channel->m_Callback != nullptr)
                     ended.push_back(channel);
             }

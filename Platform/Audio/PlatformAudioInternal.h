@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -11,6 +12,8 @@
 
 namespace FMOD
 {
+struct StreamState;
+
 struct SystemImpl
 {
     std::recursive_mutex lock;
@@ -60,6 +63,25 @@ struct SystemImpl
     void CloseWindowedOutput();
     bool TakeWindowedDeviceEvents();
 
+    // The stream thread ("Palvo Audio Stream") keeps every stream's ring filled; started with the
+    // first stream. Streams read their files in pieces of the stream buffer's size.
+    unsigned streamBufferBytes = 16384;
+    std::thread streamThread;
+    std::mutex streamLock;
+    std::condition_variable streamWake;
+    std::condition_variable streamIdle;
+    std::vector<StreamState*> streams;
+    StreamState* streamBusy = nullptr;
+    uint64_t streamWakes = 0;
+    bool streamStop = false;
+    size_t streamNext = 0;
+    void AddStream(StreamState* stream);
+    // Waits while the stream thread works on it.
+    void RemoveStream(StreamState* stream);
+    void WakeStreams();
+    void StopStreams();
+    void StreamLoop();
+
     int OutputChannels() const;
     void StartOutput();
     void StopOutput();
@@ -76,6 +98,7 @@ void FreeAudioMemory(void* block, unsigned type);
 
 // libsndfile and libsamplerate, opened on first use.
 bool OpenSoundLibraries(std::string& error);
+
 // One decoded stream, its samples in sample memory (FreeAudioMemory).
 struct DecodedStream
 {
@@ -84,8 +107,73 @@ struct DecodedStream
     int channels = 0;
     int rate = 0;
 };
-// Every logical stream of the file (one unless it is a chained Ogg file); none after a failure.
-FMOD_RESULT DecodeSound(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo, std::vector<DecodedStream>& streams);
+
+// Where a sound's frames come from while it plays: a file or memory through libsndfile, or the
+// create info's PCM callbacks. Used by one thread at a time.
+struct Decoder
+{
+    virtual ~Decoder() = default;
+    // Up to `count` frames into `out`: the frames read, 0 at the end, kReadFailed, or
+    // kReadNotReady when a user source has nothing yet.
+    virtual long Read(float* out, long count) = 0;
+    virtual bool Seek(uint64_t frame) = 0;
+    static constexpr long kReadFailed = -1;
+    static constexpr long kReadNotReady = -2;
+    int channels = 0;
+    int rate = 0;
+    uint64_t frames = 0;
+    // The frames one read asks for when nothing else decides (a user source's decode buffer).
+    long chunkFrames = 4096;
+};
+
+// A stream's decoder, the ring of frames it has decoded ahead of the channel, and what the
+// channel and the stream thread tell each other. Everything below `lock` is guarded by it.
+struct StreamState
+{
+    ~StreamState();
+    Sound* sound = nullptr;
+    Decoder* decoder = nullptr;
+    std::vector<float> scratch;
+    std::mutex lock;
+    // Told after every piece of work (a creation waits on it for the first piece).
+    std::condition_variable changed;
+    float* ring = nullptr;
+    unsigned capacity = 0; // frames
+    unsigned head = 0;
+    unsigned count = 0;
+    bool eof = false;
+    bool failed = false;
+    bool seekPending = false;
+    uint64_t seekTarget = 0;
+    // Bumped by every seek: frames decoded before it are dropped.
+    uint64_t generation = 0;
+    Channel* channel = nullptr;
+    bool loop = false;
+    bool played = false;
+    std::chrono::steady_clock::time_point retryAt{};
+
+    // Takes up to `frames` decoded frames; `ended` when none are left and none will come.
+    unsigned Take(float* out, unsigned frames, bool& ended);
+    void RequestSeek(uint64_t frame);
+};
+
+// Opens what a sound plays from. Chained Ogg files and tracker modules are decoded whole into
+// `streams` whatever the mode; otherwise a sample is decoded whole into `streams`, a compressed
+// sample keeps its encoded bytes in `encoded` (with a decoder's view of them in `info`), and a
+// stream keeps its open decoder in `decoder`.
+struct OpenedSound
+{
+    std::vector<DecodedStream> streams;
+    unsigned char* encoded = nullptr;
+    size_t encodedSize = 0;
+    Decoder* decoder = nullptr;
+    Decoder* info = nullptr;
+};
+FMOD_RESULT OpenSound(SystemImpl& impl, Sound& owner, const char* nameOrData, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo, OpenedSound& opened);
+// A decoder over a compressed sample's bytes (each channel has its own); null when they do not open.
+Decoder* OpenMemoryDecoder(const unsigned char* bytes, size_t size);
+void FreeStreams(std::vector<DecodedStream>& streams);
+
 // Records a channel call in the test journal when it is on.
 void Journal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void* CreateResampler(int channels);

@@ -1,5 +1,6 @@
-// Sounds: decoded whole into floats at creation, on a loader thread for non-blocking opens; a
-// chained Ogg file becomes a container whose logical streams are its sub-sounds.
+// Sounds: samples decoded whole into floats at creation, compressed samples that keep their
+// encoded bytes, and streams decoded ahead on the stream thread; non-blocking opens run on a
+// loader thread. A chained Ogg file becomes a container whose logical streams are its sub-sounds.
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -38,12 +39,61 @@ Sound* MakeSound(System* system, const DecodedStream& stream, FMOD_MODE mode)
     return sound;
 }
 
+unsigned FramesOf(const Decoder& decoder) { return decoder.frames == 0 || decoder.frames > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned>(decoder.frames); }
+
+// A stream's ring holds four reads of its decode buffer (the create info's, or the decoder's).
+FMOD_RESULT StartStream(SystemImpl& impl, Sound& sound, Decoder* decoder, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo)
+{
+    sound.m_Kind = Sound::kStream;
+    sound.m_Channels = decoder->channels;
+    sound.m_Rate = decoder->rate;
+    sound.m_Frames = FramesOf(*decoder);
+    if (exinfo != nullptr && exinfo->decodebuffersize != 0 && !(mode & FMOD_OPENUSER))
+        decoder->chunkFrames = static_cast<long>(std::min<unsigned>(exinfo->decodebuffersize, 1u << 16));
+    StreamState* stream = new StreamState();
+    stream->sound = &sound;
+    stream->decoder = decoder;
+    const unsigned chunk = static_cast<unsigned>(decoder->chunkFrames);
+    stream->scratch.resize(static_cast<size_t>(chunk) * static_cast<size_t>(decoder->channels));
+    stream->capacity = 4 * chunk;
+    stream->ring = static_cast<float*>(AllocateAudioMemory(size_t(stream->capacity) * size_t(decoder->channels) * sizeof(float), FMOD_MEMORY_STREAM_DECODE));
+    sound.m_Stream = stream;
+    impl.AddStream(stream);
+    if (mode & FMOD_OPENUSER)
+        return FMOD_OK;
+    // A file stream opens with its first piece decoded; one that cannot give it is refused.
+    std::unique_lock<std::mutex> hold(stream->lock);
+    stream->changed.wait(hold, [stream] { return stream->count > 0 || stream->eof; });
+    const bool empty = stream->count == 0;
+    hold.unlock();
+    if (!empty)
+        return FMOD_OK;
+    impl.RemoveStream(stream);
+    delete stream;
+    sound.m_Stream = nullptr;
+    return FMOD_ERR_FORMAT;
+}
+
 FMOD_RESULT FillSound(SystemImpl& impl, Sound& sound, const char* nameOrData, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo)
 {
-    std::vector<DecodedStream> streams;
-    FMOD_RESULT result = DecodeSound(impl, nameOrData, mode, exinfo, streams);
+    OpenedSound opened;
+    FMOD_RESULT result = OpenSound(impl, sound, nameOrData, mode, exinfo, opened);
     if (result != FMOD_OK)
         return result;
+    sound.m_Encoded = opened.encoded;
+    sound.m_EncodedSize = opened.encodedSize;
+    if (opened.decoder != nullptr)
+        return StartStream(impl, sound, opened.decoder, mode, exinfo);
+    if (opened.info != nullptr)
+    {
+        sound.m_Kind = Sound::kCompressed;
+        sound.m_Channels = opened.info->channels;
+        sound.m_Rate = opened.info->rate;
+        sound.m_Frames = FramesOf(*opened.info);
+        delete opened.info;
+        return FMOD_OK;
+    }
+    const std::vector<DecodedStream>& streams = opened.streams;
     sound.m_Channels = streams[0].channels;
     sound.m_Rate = streams[0].rate;
     if (streams.size() == 1)
@@ -71,10 +121,16 @@ Sound::~Sound()
         pending->thread.join();
         delete pending;
     }
+    if (m_Stream != nullptr)
+    {
+        m_System->m_Impl->RemoveStream(m_Stream);
+        delete m_Stream;
+    }
     for (int i = 0; i < m_SubSoundCount; ++i)
         delete m_SubSounds[i];
     delete[] m_SubSounds;
     FreeAudioMemory(m_Samples, FMOD_MEMORY_SAMPLEDATA);
+    FreeAudioMemory(m_Encoded, FMOD_MEMORY_SAMPLEDATA);
 }
 
 FMOD_RESULT System::createSound(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound)
@@ -87,7 +143,8 @@ FMOD_RESULT System::createSound(const char* nameOrData, FMOD_MODE mode, FMOD_CRE
         return FMOD_ERR_INVALID_PARAM;
     if (!m_Impl->initialized)
         return FMOD_ERR_UNINITIALIZED;
-    if (nameOrData == nullptr || ((mode & FMOD_OPENMEMORY) && (exinfo == nullptr || exinfo->length == 0)))
+    // A user sound needs no name: its create info says what it is.
+    if ((nameOrData == nullptr && !(mode & FMOD_OPENUSER)) || ((mode & FMOD_OPENMEMORY) && (exinfo == nullptr || exinfo->length == 0)))
         return FMOD_ERR_INVALID_PARAM;
     Sound* made = new Sound();
     made->m_System = this;
@@ -97,9 +154,9 @@ FMOD_RESULT System::createSound(const char* nameOrData, FMOD_MODE mode, FMOD_CRE
     if (mode & FMOD_NONBLOCKING)
     {
         PendingOpen* pending = new PendingOpen();
-        if (mode & FMOD_OPENMEMORY)
+        if ((mode & FMOD_OPENMEMORY) && !(mode & FMOD_OPENUSER))
             pending->bytes.assign(reinterpret_cast<const unsigned char*>(nameOrData), reinterpret_cast<const unsigned char*>(nameOrData) + exinfo->length);
-        else
+        else if (nameOrData != nullptr)
             pending->name = nameOrData;
         if (exinfo != nullptr)
         {
@@ -115,6 +172,8 @@ FMOD_RESULT System::createSound(const char* nameOrData, FMOD_MODE mode, FMOD_CRE
                 s_HoldChanged.wait(hold, [] { return !s_HoldLoads; });
             }
             const char* source = (mode & FMOD_OPENMEMORY) ? reinterpret_cast<const char*>(pending->bytes.data()) : pending->name.c_str();
+            if ((mode & FMOD_OPENUSER) && pending->name.empty())
+                source = nullptr;
             FMOD_RESULT result = FillSound(*impl, *made, source, mode, pending->hasInfo ? &pending->info : nullptr);
             made->m_OpenState.store(result == FMOD_OK ? FMOD_OPENSTATE_READY : FMOD_OPENSTATE_ERROR, std::memory_order_release);
         });
@@ -151,6 +210,9 @@ FMOD_RESULT Sound::release()
         {
             channel->stop();
             channel->m_Sound = nullptr;
+            // Its decoder reads the bytes that go with the sound.
+            delete channel->m_Decoder;
+            channel->m_Decoder = nullptr;
         }
     }
     impl.sounds.erase(std::remove(impl.sounds.begin(), impl.sounds.end(), this), impl.sounds.end());
@@ -164,10 +226,19 @@ FMOD_RESULT Sound::getOpenState(FMOD_OPENSTATE* state, unsigned* percent, bool* 
     const int open = m_OpenState.load(std::memory_order_acquire);
     if (state != nullptr)
         *state = static_cast<FMOD_OPENSTATE>(open);
+    // A stream tells how full its ring is, and starves when it is empty before the end.
+    unsigned full = open == FMOD_OPENSTATE_LOADING ? 0 : 100;
+    bool empty = false;
+    if (open == FMOD_OPENSTATE_READY && m_Stream != nullptr)
+    {
+        std::lock_guard<std::mutex> hold(m_Stream->lock);
+        full = static_cast<unsigned>(uint64_t(m_Stream->count) * 100 / m_Stream->capacity);
+        empty = m_Stream->count == 0 && !m_Stream->eof;
+    }
     if (percent != nullptr)
-        *percent = open == FMOD_OPENSTATE_LOADING ? 0 : 100;
+        *percent = full;
     if (starving != nullptr)
-        *starving = false;
+        *starving = empty;
     if (diskBusy != nullptr)
         *diskBusy = open == FMOD_OPENSTATE_LOADING;
     return FMOD_OK;

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioClip.h"
 
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/ScriptAudioBuffers.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -33,6 +34,38 @@ bool AudioIsDisabled()
 {
     AudioManager* manager = GetAudioManagerPtr();
     return manager == nullptr || manager->IsAudioDisabled() || manager->GetSoundManager() == nullptr;
+}
+
+// The sound instance a layer sound's user data names; null for a record of another type.
+SoundHandle::Instance* InstanceOfSound(FMOD::Sound* sound)
+{
+    void* userData = nullptr;
+    if (sound == nullptr || sound->getUserData(&userData) != FMOD_OK || userData == nullptr)
+        return nullptr;
+    const SoundUserData* record = static_cast<const SoundUserData*>(userData);
+    return record->m_Tag == SoundHandle::Instance::Tag() ? static_cast<SoundHandle::Instance*>(record->m_Instance) : nullptr;
+}
+
+// Only clips make sounds with the clip callbacks.
+AudioClip* OwnerOf(SoundHandle::Instance* instance)
+{
+    return instance != nullptr ? static_cast<AudioClip*>(instance->GetOwnerClip()) : nullptr;
+}
+
+// Exactly `byteCount` bytes from the front of the queue, or nothing; the queue lock held.
+bool TakeQueued(LegacyClipData& legacy, void* buffer, unsigned byteCount)
+{
+    if (legacy.queue.size() < byteCount)
+        return false;
+    memcpy(buffer, legacy.queue.data(), byteCount);
+    legacy.queue.erase(legacy.queue.begin(), legacy.queue.begin() + byteCount);
+    return true;
+}
+
+ScriptAudioBuffers* ScriptBuffersIfMade()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr ? manager->GetScriptAudioBuffersIfMade() : nullptr;
 }
 }
 
@@ -175,6 +208,21 @@ AudioClip::~AudioClip()
 
 void AudioClip::CleanupBeforeDestroy()
 {
+    // The layer's threads find the clip through its sound, which may outlive it until the next
+    // update: they are told it has gone under the locks they read it under.
+    if (m_Legacy != nullptr)
+    {
+        if (SoundHandle::Instance* instance = m_Sound.operator->())
+        {
+            std::lock_guard<std::mutex> queue(s_LegacyQueueLock);
+            ScriptAudioBuffers* buffers = ScriptBuffersIfMade();
+            if (buffers != nullptr)
+                buffers->GetReaderMutex().Lock();
+            instance->SetOwnerClip(nullptr);
+            if (buffers != nullptr)
+                buffers->GetReaderMutex().Unlock();
+        }
+    }
     if (m_Legacy != nullptr && m_Legacy->download != nullptr)
     {
         m_Sound.Release();
@@ -227,29 +275,56 @@ bool AudioClip::RebuildSound()
         // A download that is not streamed must be complete.
         if (!m_Legacy->streamDownload && download->GetProgress() < 1.0f)
             return false;
+        SoundHandle::Instance* instance = GetAudioManager().CreateFMODSoundFromUserStream(
+            download, m_Legacy->soundType, m_Legacy->soundFormat, m_Frequency, m_Channels, m_Legacy->streamDownload, m_Legacy->keepCompressed, this);
+        m_Sound = GetSoundManager().GetHandleFromFMODSound(instance, 0, this);
+    }
+    else if (m_Legacy != nullptr && m_Legacy->active && m_Legacy->movie != nullptr)
+        m_Sound = GetSoundManager().GetHandleFromFMODSound(GetAudioManager().CreateFMODSoundFromPCMCallback(this), 0, this);
+    else if (m_Legacy != nullptr && m_Legacy->scriptClip)
+    {
         FMOD_CREATESOUNDEXINFO info;
         memset(&info, 0, sizeof(info));
         info.cbsize = sizeof(info);
-        info.suggestedsoundtype = m_Legacy->soundType;
-        info.format = m_Legacy->soundFormat;
-        info.defaultfrequency = m_Frequency;
+        const uint64_t bytes = uint64_t(static_cast<uint32_t>(std::max(m_Channels, 0))) * uint64_t(static_cast<uint32_t>(std::max(m_Legacy->lengthInSamples, 0))) * 4;
+        info.length = static_cast<unsigned>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
         info.numchannels = m_Channels;
-        info.useropen = &DownloadOpen;
-        info.userclose = &DownloadClose;
-        info.userread = &DownloadRead;
-        info.userseek = &DownloadSeek;
-        FMOD_MODE mode = FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL;
-        mode |= m_Legacy->streamDownload ? FMOD_CREATESTREAM : m_Legacy->keepCompressed ? FMOD_CREATECOMPRESSEDSAMPLE : FMOD_CREATESAMPLE;
-        SoundHandle::Instance* instance = nullptr;
-        if (GetSoundManager().CreateFMODSound(&instance, reinterpret_cast<const char*>(download), mode, this, 0, 0, &info) == FMOD_OK)
-            m_Sound = GetSoundManager().GetHandleFromFMODSound(instance, 0, this);
+        info.defaultfrequency = m_Frequency;
+        info.format = m_Legacy->soundFormat;
+        info.suggestedsoundtype = m_Legacy->soundType;
+        info.pcmreadcallback = &ScriptPCMReadCallback;
+        info.pcmsetposcallback = &ScriptPCMSetPositionCallback;
+        const FMOD_MODE mode = FMOD_OPENUSER | (m_Legacy->streamed ? FMOD_CREATESTREAM : FMOD_CREATESAMPLE) | FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL;
+        const std::string name = GetName();
+        FMOD_CHECKED(GetSoundManager().CreateSoundInternal(name.c_str(), mode, &info, m_Sound, 0, this));
     }
-    else if (m_Legacy == nullptr || !m_Legacy->scriptClip)
+    else
         LoadSound();
     const bool made = m_Sound.operator->() != nullptr;
     if (made && m_Legacy != nullptr)
         m_Legacy->state = 0;
     return made;
+}
+
+bool AudioClip::AttachScriptProducer(int32_t lengthInSamples, int32_t channels, int32_t frequency, bool streamed, const ScriptingMethod* reader,
+                                     const ScriptingMethod* setPosition)
+{
+    if (AudioIsDisabled())
+        return false;
+    if (m_Legacy == nullptr)
+        m_Legacy = new LegacyClipData();
+    m_Legacy->scriptClip = true;
+    m_Legacy->lengthInSamples = lengthInSamples;
+    m_Legacy->streamed = streamed;
+    m_Legacy->soundFormat = FMOD_SOUND_FORMAT_PCMFLOAT;
+    m_Legacy->pcmReader = reader;
+    m_Legacy->pcmSetPosition = setPosition;
+    m_Channels = channels;
+    m_Frequency = frequency;
+    m_Length = frequency > 0 ? static_cast<float>(lengthInSamples) / static_cast<float>(frequency) : 0.0f;
+    // The readers' arrays and mutex exist before the layer can call them.
+    GetAudioManager().GetScriptAudioBuffers();
+    return RebuildSound();
 }
 
 int32_t AudioClip::SoundTypeFromExtension(const std::string& path)
@@ -339,11 +414,16 @@ bool AudioClip::GetQueuedAudioData(void** buffer, unsigned byteCount)
         return false;
     }
     std::lock_guard<std::mutex> hold(s_LegacyQueueLock);
-    if (m_Legacy->queue.size() < byteCount)
-        return false;
-    memcpy(*buffer, m_Legacy->queue.data(), byteCount);
-    m_Legacy->queue.erase(m_Legacy->queue.begin(), m_Legacy->queue.begin() + byteCount);
-    return true;
+    return TakeQueued(*m_Legacy, *buffer, byteCount);
+}
+
+void AudioClip::QueueAudioData(const void* bytes, size_t size)
+{
+    if (m_Legacy == nullptr || size == 0)
+        return;
+    std::lock_guard<std::mutex> hold(s_LegacyQueueLock);
+    const uint8_t* from = static_cast<const uint8_t*>(bytes);
+    m_Legacy->queue.insert(m_Legacy->queue.end(), from, from + size);
 }
 
 void* AudioClip::GetMovie() const
@@ -418,4 +498,83 @@ FMOD_RESULT AudioClip::DownloadSeek(void* handle, unsigned position, void*)
         return FMOD_ERR_FILE_COULDNOTSEEK;
     file.position = position;
     return FMOD_OK;
+}
+
+// ---- PCM callbacks (the layer's stream thread, or the creating thread for a sample) ----
+
+FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD::Sound* sound, void* data, unsigned length)
+{
+    SoundHandle::Instance* instance = InstanceOfSound(sound);
+    ScriptAudioBuffers* buffers = ScriptBuffersIfMade();
+    if (instance == nullptr || buffers == nullptr)
+        return FMOD_ERR_FILE_EOF;
+    const bool attached = buffers->AttachThread();
+    Mutex::AutoLock reader(buffers->GetReaderMutex());
+    // Read under the reader mutex: a clip that has gone cleared it under the same.
+    AudioClip* clip = OwnerOf(instance);
+    FMOD_RESULT result = FMOD_OK;
+    if (clip == nullptr)
+        result = FMOD_ERR_FILE_EOF;
+    else if (clip->m_Legacy == nullptr)
+    {
+        ErrorString(FormatString("Trying to call %s on non-legacy AudioClip!", "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)").c_str());
+        result = FMOD_ERR_FILE_EOF;
+    }
+    else if (const AudioScriptingHooks* hooks = GetAudioScriptingHooks())
+    {
+        const int32_t count = static_cast<int32_t>(length / 4);
+        ScriptingArray* array = buffers->GetReadArray(count);
+        // A script that threw leaves the layer's buffer as it was.
+        if (array != nullptr && clip->m_Legacy->pcmReader != nullptr && hooks->invokeWithArray(clip->m_Legacy->pcmReader, clip, array))
+            memcpy(data, hooks->floatArrayData(array), static_cast<size_t>(count) * sizeof(float));
+    }
+    buffers->DetachThread(attached);
+    return result;
+}
+
+FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD::Sound* sound, int, unsigned position, FMOD_TIMEUNIT)
+{
+    SoundHandle::Instance* instance = InstanceOfSound(sound);
+    ScriptAudioBuffers* buffers = ScriptBuffersIfMade();
+    if (instance == nullptr || buffers == nullptr)
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    const bool attached = buffers->AttachThread();
+    FMOD_RESULT result = FMOD_OK;
+    {
+        // The reader mutex only guards the clip's going here; no script reader runs meanwhile.
+        Mutex::AutoLock reader(buffers->GetReaderMutex());
+        AudioClip* clip = OwnerOf(instance);
+        if (clip == nullptr)
+            result = FMOD_ERR_FILE_COULDNOTSEEK;
+        else if (clip->m_Legacy == nullptr)
+        {
+            ErrorString(FormatString("Trying to call %s on non-legacy AudioClip!",
+                                     "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, unsigned int, FMOD_TIMEUNIT)")
+                            .c_str());
+            result = FMOD_ERR_FILE_COULDNOTSEEK;
+        }
+        else if (const AudioScriptingHooks* hooks = GetAudioScriptingHooks())
+        {
+            if (clip->m_Legacy->pcmSetPosition != nullptr)
+                hooks->invokeWithInt(clip->m_Legacy->pcmSetPosition, clip, static_cast<int32_t>(position));
+        }
+    }
+    buffers->DetachThread(attached);
+    return result;
+}
+
+FMOD_RESULT AudioClip::moviepcmread(FMOD::Sound* sound, void* data, unsigned length)
+{
+    SoundHandle::Instance* instance = InstanceOfSound(sound);
+    // The queue lock also keeps the clip from going while its queue is read.
+    std::lock_guard<std::mutex> hold(s_LegacyQueueLock);
+    AudioClip* clip = OwnerOf(instance);
+    if (clip == nullptr)
+        return FMOD_ERR_FILE_NOTFOUND;
+    if (clip->m_Legacy == nullptr)
+    {
+        ErrorString(FormatString("Trying to call %s on non-legacy AudioClip!", "static FMOD_RESULT AudioClip::moviepcmread(FMOD_SOUND *, void *, unsigned int)").c_str());
+        return FMOD_ERR_NOTREADY;
+    }
+    return TakeQueued(*clip->m_Legacy, data, length) ? FMOD_OK : FMOD_ERR_NOTREADY;
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
+#include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Utilities/StreamedResource.h"
 
 // The audio asset: its encoded bytes lie in a data file (a StreamedResource); its load settings
@@ -88,6 +89,9 @@ struct LegacyClipData
     bool active = false;
     void* movie = nullptr;
     int32_t state = 3;
+    // A script clip's managed methods, called on the clip's managed wrapper.
+    const ScriptingMethod* pcmReader = nullptr;
+    const ScriptingMethod* pcmSetPosition = nullptr;
     bool streamDownload = false;
     bool keepCompressed = false;
 };
@@ -133,8 +137,14 @@ public:
 
     // A download or a movie feeds the clip; false (and an error) for a type that cannot be fed.
     bool AttachLegacyProducer(WWW* download, void* movie, bool stream, bool keepCompressed, int32_t soundType);
+    // Scripts feed the clip: `lengthInSamples` frames of floats, read by `reader` (one float
+    // array) and moved by `setPosition` (one int) on the layer's threads; true when a sound exists.
+    bool AttachScriptProducer(int32_t lengthInSamples, int32_t channels, int32_t frequency, bool streamed, const ScriptingMethod* reader,
+                              const ScriptingMethod* setPosition);
     // Takes exactly `byteCount` bytes from the front of the queue when that many are queued.
     bool GetQueuedAudioData(void** buffer, unsigned byteCount);
+    // A movie's producer appends its decoded 16-bit PCM (any thread).
+    void QueueAudioData(const void* bytes, size_t size);
     void* GetMovie() const;
     LegacyClipData* GetLegacyData() const { return m_Legacy; }
     // The sound type of a path's extension (lower-cased, A-Z only); 0 when unknown.
@@ -145,6 +155,10 @@ public:
     static FMOD_RESULT DownloadClose(void* handle, void* userData);
     static FMOD_RESULT DownloadRead(void* handle, void* buffer, unsigned size, unsigned* read, void* userData);
     static FMOD_RESULT DownloadSeek(void* handle, unsigned position, void* userData);
+    // The layer's PCM callbacks of script clips and movie clips (its stream thread).
+    static FMOD_RESULT ScriptPCMReadCallback(FMOD::Sound* sound, void* data, unsigned length);
+    static FMOD_RESULT ScriptPCMSetPositionCallback(FMOD::Sound* sound, int subSound, unsigned position, FMOD_TIMEUNIT unit);
+    static FMOD_RESULT moviepcmread(FMOD::Sound* sound, void* data, unsigned length);
 
 private:
     SoundHandle::Instance* m_PreparedSound = nullptr;

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioEffectBridge.h"
+#include "Runtime/Audio/ScriptAudioBuffers.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -77,14 +79,11 @@ int32_t GetFMODMemoryLabel(unsigned type)
     }
 }
 
-FMOD_RESULT CheckFMODCall(FMOD_RESULT result, const char* file, int line, const char* expression)
+FMOD_RESULT ReportFMODCall(FMOD_RESULT result, const char* file, int line, const char* expression)
 {
-    if (result != FMOD_OK)
-    {
-        char text[1024];
-        snprintf(text, sizeof(text), "%s(%d) : Error executing %s (%s)", file, line, expression, FMOD_ErrorString(result));
-        LogAudioError(text);
-    }
+    char text[1024];
+    snprintf(text, sizeof(text), "%s(%d) : Error executing %s (%s)", file, line, expression, FMOD_ErrorString(result));
+    LogAudioError(text);
     return result;
 }
 
@@ -177,6 +176,7 @@ AudioManager::AudioManager(int32_t memoryLabel, ObjectCreationMode mode) : Globa
     m_ChannelGroup_NoFX_UseVolume = nullptr;
     m_MasterDSP = nullptr;
     m_SoundManager = nullptr;
+    m_ScriptBuffers = nullptr;
     m_DriverCaps = 0;
     m_DriverSpeakerMode = 2;
     m_LastErrorCode = 0;
@@ -480,6 +480,9 @@ void AudioManager::ResetSoundSystem()
         return;
     ShutdownSoundSystem();
     InitializeSoundSystem();
+    // The filter array follows the output's format.
+    if (m_ScriptBuffers != nullptr)
+        m_ScriptBuffers->Reset(m_System);
     m_NotificationPending = true;
     NotifyConfigurationChanged();
 }
@@ -546,7 +549,81 @@ void AudioManager::CleanupBeforeDestroy()
         m_System->release();
         m_System = nullptr;
     }
+    if (m_ScriptBuffers != nullptr)
+    {
+        PALVO_DELETE(m_ScriptBuffers, kMemAudio);
+        m_ScriptBuffers = nullptr;
+    }
     GlobalGameManager::CleanupBeforeDestroy();
+}
+
+ScriptAudioBuffers& AudioManager::GetScriptAudioBuffers()
+{
+    if (m_ScriptBuffers == nullptr)
+    {
+        m_ScriptBuffers = PALVO_NEW(ScriptAudioBuffers, kMemAudio);
+        m_ScriptBuffers->Initialise(m_System);
+    }
+    return *m_ScriptBuffers;
+}
+
+SoundHandle::Instance* AudioManager::CreateFMODSoundFromUserStream(WWW* stream, int audioType, int format, int frequency, int channels, bool streaming,
+                                                                  bool compressed, SampleClip* clip)
+{
+    if (m_System == nullptr || m_SoundManager == nullptr)
+        return nullptr;
+    FMOD_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.numchannels = channels;
+    info.defaultfrequency = frequency;
+    info.format = format;
+    info.decodebuffersize = 16384;
+    info.userdata = stream;
+    info.suggestedsoundtype = audioType;
+    info.useropen = &AudioClip::DownloadOpen;
+    info.userclose = &AudioClip::DownloadClose;
+    info.userread = &AudioClip::DownloadRead;
+    info.userseek = &AudioClip::DownloadSeek;
+    FMOD_MODE mode = (audioType == 13 ? FMOD_MPEGSEARCH : FMOD_IGNORETAGS) | FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_OFF;
+    mode |= streaming ? FMOD_CREATESTREAM : compressed ? FMOD_CREATECOMPRESSEDSAMPLE : FMOD_CREATESAMPLE;
+    if (audioType == 16)
+        mode |= FMOD_OPENRAW;
+    SoundHandle::Instance* instance = nullptr;
+    const FMOD_RESULT result = m_SoundManager->CreateFMODSound(&instance, reinterpret_cast<const char*>(stream), mode, clip, 0, 0, &info);
+    if (result != FMOD_OK)
+    {
+        m_LastErrorText = FMOD_ErrorString(result);
+        m_LastErrorCode = result;
+        return nullptr;
+    }
+    return instance;
+}
+
+SoundHandle::Instance* AudioManager::CreateFMODSoundFromPCMCallback(AudioClip* clip)
+{
+    if (m_System == nullptr || m_SoundManager == nullptr)
+        return nullptr;
+    FMOD_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.length = 0xFFFFFFFFu;
+    info.numchannels = 1;
+    info.defaultfrequency = 22050;
+    info.format = FMOD_SOUND_FORMAT_PCM16;
+    info.decodebuffersize = 4096;
+    info.pcmreadcallback = &AudioClip::moviepcmread;
+    info.userdata = clip;
+    const FMOD_MODE mode = FMOD_IGNORETAGS | FMOD_OPENUSER | FMOD_CREATESTREAM | FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_OFF;
+    SoundHandle::Instance* instance = nullptr;
+    const FMOD_RESULT result = m_SoundManager->CreateFMODSound(&instance, nullptr, mode, clip, 0, 0, &info);
+    if (result != FMOD_OK)
+    {
+        m_LastErrorText = FMOD_ErrorString(result);
+        m_LastErrorCode = result;
+        return nullptr;
+    }
+    return instance;
 }
 
 // ---- pause and frame update ----

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/Audio/PlatformAudio.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 
@@ -30,11 +31,18 @@ FMOD_RESULT AudioFileRead(void* handle, void* buffer, unsigned size, unsigned* r
 FMOD_RESULT AudioFileSeek(void* handle, unsigned position, void* userData);
 FMOD_RESULT AudioDeviceCallback(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE type, void* data1, void* data2);
 
-// Logs a failed layer call as "<file>(<line>) : Error executing <expression> (<text>)".
-FMOD_RESULT CheckFMODCall(FMOD_RESULT result, const char* file, int line, const char* expression);
+// Logs a failed layer call as "<file>(<line>) : Error executing <expression> (<text>)". Every
+// channel call passes here: a success costs a comparison.
+FMOD_RESULT ReportFMODCall(FMOD_RESULT result, const char* file, int line, const char* expression);
+inline FMOD_RESULT CheckFMODCall(FMOD_RESULT result, const char* file, int line, const char* expression)
+{
+    return result == FMOD_OK ? result : ReportFMODCall(result, file, line, expression);
+}
 #define FMOD_CHECKED(expression) CheckFMODCall((expression), __FILE__, __LINE__, #expression)
 
-class SoundManager;
+class AudioClip;
+class ScriptAudioBuffers;
+class WWW;
 
 class AudioManager : public GlobalGameManager
 {
@@ -70,6 +78,14 @@ public:
     }
 
     bool InitializeSoundSystem();
+    // Sounds of engine streams: a download's bytes through the clip's file callbacks, and a movie's
+    // queued PCM through the clip's read callback. Null after a failure (the creation logged it).
+    SoundHandle::Instance* CreateFMODSoundFromUserStream(WWW* stream, int audioType, int format, int frequency, int channels, bool streaming,
+                                                       bool compressed, SampleClip* clip);
+    SoundHandle::Instance* CreateFMODSoundFromPCMCallback(AudioClip* clip);
+    // Made and initialised on first use (on the main thread).
+    ScriptAudioBuffers& GetScriptAudioBuffers();
+    ScriptAudioBuffers* GetScriptAudioBuffersIfMade() const { return m_ScriptBuffers; }
     bool SetupOutput();
     void ShutdownSoundSystem();
     void ResetSoundSystem();
@@ -158,6 +174,7 @@ private:
     int m_NotificationDepth;
     FMOD::DSP* m_MasterDSP;
     SoundManager* m_SoundManager;
+    ScriptAudioBuffers* m_ScriptBuffers;
 };
 
 AudioManager& GetAudioManager();

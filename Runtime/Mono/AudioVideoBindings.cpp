@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/ScriptAudioBuffers.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/AudioVideoBindings.h"
@@ -187,11 +188,68 @@ void InvokeOnAudioConfigurationChanged(bool deviceWasChanged)
     invocation.arguments.AddBoolean(deviceWasChanged);
     invocation.Invoke();
 }
+
+// ---- what the audio module's buffers and callbacks need of the host ----
+
+ScriptingClass* SingleClass()
+{
+    if (MonoManager* manager = GetMonoManagerPtr())
+    {
+        if (manager->GetCoreTypes().single != nullptr)
+            return manager->GetCoreTypes().single;
+    }
+    return ScriptingClassFromName(ScriptingGetCorlib(), "System", "Single");
+}
+
+ScriptingArray* NewFloatArray(int32_t length) { return ScriptingArrayNew(SingleClass(), sizeof(float), length); }
+
+float* FloatArrayData(ScriptingArray* array) { return static_cast<float*>(ScriptingArrayElementAddress(array, 0, sizeof(float))); }
+
+bool ThreadAttachEnter(ScriptingDomain* domain) { return ScriptingThreadAttachScopeEnter(domain) != nullptr; }
+
+void ThreadAttachLeave() { ScriptingThreadAttachScopeLeave(); }
+
+// On the engine object's wrapper; the exception is logged with its instance ID.
+template<class Add>
+bool InvokeOnWrapper(const ScriptingMethod* method, Object* object, Add add)
+{
+    ScriptingObject* wrapper = GetOrCreateManagedWrapper(object);
+    if (wrapper == nullptr)
+        return false;
+    ScriptingInvocation invocation(method);
+    invocation.object = wrapper;
+    invocation.logInstanceID = object->GetInstanceID();
+    add(invocation.arguments);
+    invocation.Invoke(0);
+    return invocation.exception == nullptr;
+}
+
+bool InvokeWithArray(const ScriptingMethod* method, Object* object, ScriptingArray* array)
+{
+    return InvokeOnWrapper(method, object, [array](ScriptingArguments& arguments) { arguments.AddArray(array); });
+}
+
+bool InvokeWithInt(const ScriptingMethod* method, Object* object, int32_t value)
+{
+    return InvokeOnWrapper(method, object, [value](ScriptingArguments& arguments) { arguments.AddInt(value); });
+}
+
+const AudioScriptingHooks kAudioScriptingHooks = {
+    &ScriptingGetCurrentDomain, &NewFloatArray,     &FloatArrayData,  &ScriptingGCHandleNewPinned, &ScriptingGCHandleGetTarget,
+    &ScriptingGCHandleFree,     &ThreadAttachEnter, &ThreadAttachLeave, &InvokeWithArray,          &InvokeWithInt,
+};
+}
+
+void UnregisterAudioVideoBindings()
+{
+    AudioManager::SetConfigurationChangedHandler(nullptr);
+    SetAudioScriptingHooks(nullptr);
 }
 
 void RegisterAudioVideoBindings()
 {
     AudioManager::SetConfigurationChangedHandler(&InvokeOnAudioConfigurationChanged);
+    SetAudioScriptingHooks(&kAudioScriptingHooks);
     static void (*const kRegistrations[])() = {
         &Register_AudioSource_set_clip,
         &Register_AudioSource_Play,

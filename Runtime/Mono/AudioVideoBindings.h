@@ -15,5 +15,7 @@ const AudioScriptingClasses& GetAudioScriptingClasses();
 // How often the record was built (a rebuild follows each clear).
 int GetAudioScriptingClassBuildCount();
 
-// The module's twelve internal calls, one registration each.
+// The module's twelve internal calls, one registration each, and the hooks the audio module calls
+// scripts through; the host takes the hooks back when it stops.
 void RegisterAudioVideoBindings();
+void UnregisterAudioVideoBindings();

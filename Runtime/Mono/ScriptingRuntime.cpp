@@ -83,6 +83,7 @@ EngineCallRegistrar::EngineCallRegistrar(EngineCallRegistration registration)
 void RegisterSceneLoadingBindings();
 void RegisterApplicationBindings();
 void RegisterAudioVideoBindings();
+void UnregisterAudioVideoBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
 
@@ -107,6 +108,7 @@ void CleanupScriptingRuntime()
     if (!s_Initialized)
         return;
     UninstallScriptingHooks();
+    UnregisterAudioVideoBindings();
     ClearCommonScriptingClasses();
     kovra_shutdown();
     ReleaseOperationsHeldByScripts();

@@ -1,5 +1,6 @@
 #include "Runtime/Player/NativeMessages.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -115,7 +116,15 @@ void DeliverQueuedNativeMessages(NativeMessageQueue& queue)
     }
 }
 
+namespace
+{
+std::atomic<TimeSinceStartupSource> s_TimeSinceStartupSource{nullptr};
+}
+
 double GetTimeSinceStartup()
 {
-    return PalvoGetTimeSinceStartup();
+    const TimeSinceStartupSource source = s_TimeSinceStartupSource.load(std::memory_order_relaxed);
+    return source != nullptr ? source() : PalvoGetTimeSinceStartup();
 }
+
+void SetTimeSinceStartupSource(TimeSinceStartupSource source) { s_TimeSinceStartupSource.store(source, std::memory_order_relaxed); }

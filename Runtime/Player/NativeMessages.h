@@ -77,5 +77,8 @@ void* ConvertMessageArgument(const MessageValue& value);
 
 // SHA-1 as text (ComputeSHA1Hex) is the platform's: Platform/Crypto/PlatformCrypto.h.
 
-// Seconds since the first call of this function in the process (the first call answers 0).
+// Seconds since the first call of this function in the process (the first call answers 0). A test
+// may give the time from a source of its own (null: the platform's clock again).
 double GetTimeSinceStartup();
+typedef double (*TimeSinceStartupSource)();
+void SetTimeSinceStartupSource(TimeSinceStartupSource source);

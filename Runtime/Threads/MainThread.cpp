@@ -3,21 +3,16 @@
 #include <atomic>
 #include <pthread.h>
 
-namespace
+namespace MainThreadState
 {
-std::atomic<pthread_t> s_MainThread{};
-std::atomic<bool> s_MainThreadSet{false};
+std::atomic<pthread_t> g_Thread{};
+std::atomic<bool> g_Set{false};
 }
 
 void SetCurrentThreadAsMainThread()
 {
-    s_MainThread.store(pthread_self());
-    s_MainThreadSet.store(true);
-}
-
-bool CurrentThreadIsMainThread()
-{
-    return s_MainThreadSet.load() && pthread_equal(s_MainThread.load(), pthread_self());
+    MainThreadState::g_Thread.store(pthread_self());
+    MainThreadState::g_Set.store(true);
 }
 
 namespace

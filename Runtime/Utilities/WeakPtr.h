@@ -41,7 +41,7 @@ template<class T>
 class WeakPtr
 {
 public:
-    class SharedData : public WeakPtrSharedData
+    class SharedData final : public WeakPtrSharedData
     {
     public:
         SharedData(T* target, int32_t label) : WeakPtrSharedData(label), m_Target(target) {}

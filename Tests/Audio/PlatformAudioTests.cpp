@@ -2,9 +2,12 @@
 // from memory and through file callbacks, resampling and the fault entry.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -243,13 +246,17 @@ TEST_F(PlatformAudio, ResampledChannelsFillEveryBlock)
     EXPECT_EQ(tail, 0.0f);
 }
 
-// Bytes of a file, read through the installed callbacks.
+// Bytes of a file, read through the installed callbacks; the size its open reports (0: its own)
+// and every read: its size and whether the stream thread asked.
 std::vector<unsigned char> s_File;
+unsigned s_ReportedSize;
+std::mutex s_ReadsLock;
+std::vector<std::pair<unsigned, bool>> s_Reads;
 FMOD_RESULT FileOpen(const char* name, int, unsigned* size, void** handle, void**)
 {
     if (strcmp(name, "tone.wav") != 0)
         return FMOD_ERR_FILE_NOTFOUND;
-    *size = static_cast<unsigned>(s_File.size());
+    *size = s_ReportedSize != 0 ? s_ReportedSize : static_cast<unsigned>(s_File.size());
     *handle = new size_t(0);
     return FMOD_OK;
 }
@@ -260,12 +267,23 @@ FMOD_RESULT FileClose(void* handle, void*)
 }
 FMOD_RESULT FileRead(void* handle, void* buffer, unsigned size, unsigned* read, void*)
 {
+    {
+        std::lock_guard<std::mutex> hold(s_ReadsLock);
+        s_Reads.emplace_back(size, PlatformAudioTesting::OnStreamThread());
+    }
     size_t& at = *static_cast<size_t*>(handle);
-    size_t count = std::min<size_t>(size, s_File.size() - at);
+    size_t count = at < s_File.size() ? std::min<size_t>(size, s_File.size() - at) : 0;
     memcpy(buffer, s_File.data() + at, count);
     at += count;
     *read = static_cast<unsigned>(count);
     return count < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
+}
+std::vector<std::pair<unsigned, bool>> TakeReads()
+{
+    std::lock_guard<std::mutex> hold(s_ReadsLock);
+    std::vector<std::pair<unsigned, bool>> taken;
+    taken.swap(s_Reads);
+    return taken;
 }
 FMOD_RESULT FileSeek(void* handle, unsigned position, void*)
 {
@@ -292,8 +310,286 @@ TEST_F(PlatformAudio, SoundsComeThroughTheFileCallbacksAndBadDataGivesNoSound)
     std::vector<unsigned char> foreign(500, 0x5A);
     std::vector<unsigned char> huge = WaveBytes(std::vector<int16_t>(4, 1), 2, 22050);
     huge[22] = 200; // channel count beyond what the layer mixes
-    for (const auto& bytes : {truncated, foreign, huge})
-        EXPECT_EQ(SoundFromMemory(bytes, FMOD_ERR_FORMAT), nullptr);
+    for (FMOD_MODE kind : {FMOD_CREATESAMPLE, FMOD_CREATECOMPRESSEDSAMPLE, FMOD_CREATESTREAM})
+    {
+        for (const auto& bytes : {truncated, foreign, huge})
+        {
+            FMOD_CREATESOUNDEXINFO info = {};
+            info.cbsize = sizeof(info);
+            info.length = static_cast<unsigned>(bytes.size());
+            sound = reinterpret_cast<FMOD::Sound*>(1);
+            EXPECT_EQ(m_System->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY | kind, &info, &sound), FMOD_ERR_FORMAT) << kind;
+            EXPECT_EQ(sound, nullptr) << kind;
+        }
+    }
+}
+
+// 2048 frames alternating 0.25 and -0.5, 48,000 Hz mono.
+std::vector<int16_t> AlternatingTone()
+{
+    std::vector<int16_t> tone;
+    for (int i = 0; i < 1024; ++i)
+    {
+        tone.push_back(8192);
+        tone.push_back(-16384);
+    }
+    return tone;
+}
+
+TEST_F(PlatformAudio, ACompressedSampleKeepsItsBytesAndEveryChannelDecodesThemAsItPlays)
+{
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    FMOD::ChannelGroup* master = nullptr;
+    m_System->getMasterChannelGroup(&master);
+    AddTap(master);
+    const std::vector<unsigned char> bytes = WaveBytes(AlternatingTone(), 1, 48000);
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned>(bytes.size());
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(m_System->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY | FMOD_CREATECOMPRESSEDSAMPLE, &info, &sound), FMOD_OK);
+    EXPECT_EQ(sound->samples(), nullptr);
+    EXPECT_EQ(sound->encodedSize(), bytes.size());
+    unsigned frames = 0;
+    sound->getLength(&frames, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(frames, 2048u);
+
+    // Two plays a block apart: each decodes from its own place.
+    FMOD::Channel* first = nullptr;
+    FMOD::Channel* second = nullptr;
+    ASSERT_EQ(m_System->playSound(sound, master, false, &first), FMOD_OK);
+    Mix(1);
+    ASSERT_EQ(m_System->playSound(sound, master, false, &second), FMOD_OK);
+    Mix(2);
+    std::vector<float> mixed = Tapped();
+    ASSERT_EQ(mixed.size(), 3u * 1024 * 2);
+    EXPECT_EQ(mixed[0], 0.25f);
+    EXPECT_EQ(mixed[2], -0.5f);
+    EXPECT_EQ(mixed[2048], 0.5f);  // frame 1024 of the first, frame 0 of the second
+    EXPECT_EQ(mixed[2050], -1.0f);
+    EXPECT_EQ(mixed[4096], 0.25f); // the second alone
+    EXPECT_EQ(mixed[4098], -0.5f);
+    bool playing = true;
+    first->isPlaying(&playing);
+    EXPECT_FALSE(playing);
+    second->isPlaying(&playing);
+    EXPECT_FALSE(playing);
+
+    // A position moves that channel's decoder.
+    ASSERT_EQ(m_System->playSound(sound, master, false, &first), FMOD_OK);
+    ASSERT_EQ(first->setPosition(2047, FMOD_TIMEUNIT_PCM), FMOD_OK);
+    Mix(1);
+    mixed = Tapped();
+    EXPECT_EQ(mixed[6144], -0.5f);
+    EXPECT_EQ(mixed[6146], 0.0f);
+    EXPECT_EQ(sound->release(), FMOD_OK);
+}
+
+// Mixes one block at a time, each once the stream has a block decoded ahead or has ended.
+void MixStreamed(FMOD::System* system, int& blocks, FMOD::Sound* sound, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        bool ended = false;
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (PlatformAudioTesting::StreamBuffered(sound, &ended).size() < 1024 && !ended && std::chrono::steady_clock::now() < guard)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++blocks;
+        system->setOutputClock(blocks * 1024 / 48000.0);
+        system->update();
+    }
+}
+
+TEST_F(PlatformAudio, AStreamReadsItsFileInPiecesOfTheStreamBufferOnTheStreamThread)
+{
+    ASSERT_EQ(m_System->setStreamBufferSize(64000, FMOD_TIMEUNIT_RAWBYTES), FMOD_OK);
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    ASSERT_EQ(m_System->setFileSystem(&FileOpen, &FileClose, &FileRead, &FileSeek, nullptr, nullptr, -1), FMOD_OK);
+    FMOD::ChannelGroup* master = nullptr;
+    m_System->getMasterChannelGroup(&master);
+    AddTap(master);
+    // 2 s of a ramp: sample i is (i % 64) * 256, exactly (i % 64) / 128 as a float.
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 96000; ++i)
+        ramp.push_back(static_cast<int16_t>((i % 64) * 256));
+    s_File = WaveBytes(ramp, 1, 48000);
+    TakeReads();
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(m_System->createSound("tone.wav", FMOD_CREATESTREAM, nullptr, &sound), FMOD_OK);
+    EXPECT_EQ(sound->samples(), nullptr);
+    unsigned frames = 0;
+    sound->getLength(&frames, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(frames, 96000u);
+
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(m_System->playSound(sound, master, false, &channel), FMOD_OK);
+    MixStreamed(m_System, m_Blocks, sound, 80);
+    std::vector<float> mixed = Tapped();
+    ASSERT_EQ(mixed.size(), 80u * 1024 * 2);
+    for (size_t f = 0; f < 80 * 1024; ++f)
+    {
+        ASSERT_EQ(mixed[2 * f], static_cast<float>(f % 64) / 128.0f) << f;
+        ASSERT_EQ(mixed[2 * f + 1], mixed[2 * f]) << f;
+    }
+    // The whole file came in pieces of at most 64,000 bytes, and past the first on the stream thread.
+    const std::vector<std::pair<unsigned, bool>> reads = TakeReads();
+    ASSERT_GE(reads.size(), 4u);
+    size_t onStreamThread = 0;
+    for (const auto& read : reads)
+    {
+        EXPECT_LE(read.first, 64000u);
+        onStreamThread += read.second ? 1 : 0;
+    }
+    EXPECT_GE(onStreamThread, 3u);
+    EXPECT_FALSE(PlatformAudioTesting::OnStreamThread());
+
+    // A second play takes the stream over from its start; the first ends.
+    FMOD::Channel* again = nullptr;
+    ASSERT_EQ(m_System->playSound(sound, master, false, &again), FMOD_OK);
+    bool playing = true;
+    channel->isPlaying(&playing);
+    EXPECT_FALSE(playing);
+    const size_t before = Tapped().size();
+    MixStreamed(m_System, m_Blocks, sound, 1);
+    mixed = Tapped();
+    for (size_t f = 0; f < 1024; ++f)
+        ASSERT_EQ(mixed[before + 2 * f], static_cast<float>(f % 64) / 128.0f) << f;
+    EXPECT_EQ(sound->release(), FMOD_OK);
+}
+
+// A user sound of PCM floats: sample i is i / 1024; where its reads and seeks ran.
+struct UserSource
+{
+    std::mutex lock;
+    uint64_t position = 0;
+    std::vector<unsigned> reads;
+    bool readOffStreamThread = false;
+    std::vector<std::string> seeks;
+};
+UserSource* s_User;
+
+FMOD_RESULT UserRead(FMOD::Sound*, void* data, unsigned length)
+{
+    std::lock_guard<std::mutex> hold(s_User->lock);
+    s_User->reads.push_back(length);
+    s_User->readOffStreamThread = s_User->readOffStreamThread || !PlatformAudioTesting::OnStreamThread();
+    float* out = static_cast<float*>(data);
+    for (unsigned i = 0; i < length / 4; ++i)
+        out[i] = static_cast<float>(s_User->position++) / 1024.0f;
+    return FMOD_OK;
+}
+
+FMOD_RESULT UserSetPosition(FMOD::Sound*, int subSound, unsigned position, FMOD_TIMEUNIT unit)
+{
+    std::lock_guard<std::mutex> hold(s_User->lock);
+    s_User->seeks.push_back(std::to_string(subSound) + " " + std::to_string(position) + " " + std::to_string(unit) +
+                            (PlatformAudioTesting::OnStreamThread() ? " stream thread" : " other thread"));
+    s_User->position = position;
+    return FMOD_OK;
+}
+
+TEST_F(PlatformAudio, AUserStreamIsReadAndMovedOnTheStreamThreadAUserSampleAtCreation)
+{
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    UserSource user;
+    s_User = &user;
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.length = 20000 * 4;
+    info.numchannels = 1;
+    info.defaultfrequency = 48000;
+    info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+    info.pcmreadcallback = &UserRead;
+    info.pcmsetposcallback = &UserSetPosition;
+    FMOD::Sound* stream = nullptr;
+    ASSERT_EQ(m_System->createSound(nullptr, FMOD_OPENUSER | FMOD_CREATESTREAM, &info, &stream), FMOD_OK);
+    bool ended = false;
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<float> buffered;
+    // The ring takes four reads of 4,096 floats (16,384 bytes) each.
+    while ((buffered = PlatformAudioTesting::StreamBuffered(stream, &ended)).size() < 4 * 4096 && std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(buffered.size(), 4u * 4096);
+    EXPECT_EQ(buffered[0], 0.0f);
+    EXPECT_EQ(buffered[16383], 16383 / 1024.0f);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(m_System->playSound(stream, nullptr, false, &channel), FMOD_OK);
+    ASSERT_EQ(channel->setPosition(12000, FMOD_TIMEUNIT_PCM), FMOD_OK);
+    while (((buffered = PlatformAudioTesting::StreamBuffered(stream, &ended)).empty() || buffered[0] != 12000 / 1024.0f) &&
+           std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(buffered.empty());
+    EXPECT_EQ(buffered[0], 12000 / 1024.0f);
+    {
+        std::lock_guard<std::mutex> hold(user.lock);
+        EXPECT_EQ(user.seeks, std::vector<std::string>{"0 12000 2 stream thread"});
+        ASSERT_GE(user.reads.size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(user.reads[i], 16384u) << i;
+        EXPECT_FALSE(user.readOffStreamThread);
+    }
+    EXPECT_EQ(stream->release(), FMOD_OK);
+
+    // A sample reads all its frames while it is created, on the creating thread.
+    UserSource sampleUser;
+    s_User = &sampleUser;
+    info.length = 5000 * 4;
+    FMOD::Sound* sample = nullptr;
+    ASSERT_EQ(m_System->createSound(nullptr, FMOD_OPENUSER | FMOD_CREATESAMPLE, &info, &sample), FMOD_OK);
+    unsigned frames = 0;
+    sample->getLength(&frames, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(frames, 5000u);
+    ASSERT_NE(sample->samples(), nullptr);
+    EXPECT_EQ(sample->samples()[4999], 4999 / 1024.0f);
+    EXPECT_TRUE(sampleUser.readOffStreamThread);
+    EXPECT_EQ(sampleUser.reads, (std::vector<unsigned>{16384, 3616}));
+    EXPECT_EQ(sample->release(), FMOD_OK);
+    s_User = nullptr;
+}
+
+// The largest block the layer asked its memory callbacks for.
+std::atomic<size_t> s_LargestBlock;
+void* CountingAlloc(unsigned size, unsigned)
+{
+    s_LargestBlock = std::max<size_t>(s_LargestBlock, size);
+    return malloc(size);
+}
+void* CountingRealloc(void* block, unsigned size, unsigned)
+{
+    s_LargestBlock = std::max<size_t>(s_LargestBlock, size);
+    return realloc(block, size);
+}
+void CountingFree(void* block, unsigned) { free(block); }
+
+// A download in progress reports an estimate of its size; a WAV streamed as it arrives claims
+// the largest data chunk. Neither is allocated: what is read is.
+TEST_F(PlatformAudio, ASoundOpenedThroughAHugeSizeEstimateNeverAllocatesIt)
+{
+    ASSERT_EQ(FMOD::Memory_Initialize(nullptr, 0, &CountingAlloc, &CountingRealloc, &CountingFree, FMOD_MEMORY_ALL), FMOD_OK);
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    ASSERT_EQ(m_System->setFileSystem(&FileOpen, &FileClose, &FileRead, &FileSeek, nullptr, nullptr, -1), FMOD_OK);
+    s_File = WaveBytes(std::vector<int16_t>(4800, 4096), 1, 48000);
+    for (int i = 0; i < 4; ++i)
+        s_File[40 + i] = 0xFF; // data chunk of 4 GiB
+    s_ReportedSize = 0xFFFFFFFFu;
+    for (FMOD_MODE kind : {FMOD_CREATESAMPLE, FMOD_CREATECOMPRESSEDSAMPLE, FMOD_CREATESTREAM})
+    {
+        s_LargestBlock = 0;
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(m_System->createSound("tone.wav", kind, nullptr, &sound), FMOD_OK) << kind;
+        if (kind == FMOD_CREATESAMPLE)
+        {
+            unsigned frames = 0;
+            sound->getLength(&frames, FMOD_TIMEUNIT_PCM);
+            EXPECT_EQ(frames, 4800u);
+        }
+        EXPECT_LE(s_LargestBlock.load(), size_t(8) << 20) << kind;
+        EXPECT_EQ(sound->release(), FMOD_OK);
+    }
+    s_ReportedSize = 0;
+    m_System->release();
+    m_System = nullptr;
+    ASSERT_EQ(FMOD::Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr, FMOD_MEMORY_ALL), FMOD_OK);
 }
 }
 

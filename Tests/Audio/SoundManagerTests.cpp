@@ -1,5 +1,6 @@
 // Sound handles and the sound manager over the real sound layer: sharing, load states of
 // non-blocking and chained sounds, rings of per-channel instances, disposal and deferred plays.
+#include "Runtime/Player/NativeMessages.h"
 #include "Tests/Audio/SoundTestSupport.h"
 
 namespace
@@ -70,6 +71,15 @@ TEST_F(SoundManagerTest, AFileWithoutSubSoundsIsPlayedAndHeldAsTheSoundItself)
     EXPECT_EQ(channel->isPlaying(&playing), FMOD_OK);
     EXPECT_TRUE(playing);
     EXPECT_EQ(handle->GetChannelCount(), 1u);
+
+    // Released as the sound it is: the layer holds nothing once the instance is gone.
+    FMOD::System* system = GetAudioManager().GetFMODSystem();
+    EXPECT_EQ(PlatformAudioTesting::SoundCount(system), 1u);
+    handle.Release();
+    channel->Stop();
+    ASSERT_TRUE(FramesUntil([&] { return GetSoundManager().GetDisposeListSize() == 0 && GetSoundManager().GetLoadedListSize() == 0; }));
+    EXPECT_EQ(PlatformAudioTesting::SoundCount(system), 0u);
+    EXPECT_EQ(channel.operator->(), nullptr);
 }
 
 TEST_F(SoundManagerTest, AChainedOggLoadsItsContainerThenTheChosenSubSound)
@@ -107,37 +117,62 @@ TEST_F(SoundManagerTest, AChainedOggLoadsItsContainerThenTheChosenSubSound)
     EXPECT_EQ(frames, 9600u);
     ASSERT_NE(channel->GetFMODChannel(), nullptr);
     EXPECT_FALSE(channel->IsPending());
+
+    // The played sub-sound goes through its container, and the container with it.
+    FMOD::System* system = GetAudioManager().GetFMODSystem();
+    EXPECT_EQ(PlatformAudioTesting::SoundCount(system), 1u);
+    handle.Release();
+    channel->Stop();
+    ASSERT_TRUE(FramesUntil([&] { return GetSoundManager().GetLoadedListSize() == 0 && GetSoundManager().GetDisposeListSize() == 0; }));
+    EXPECT_EQ(PlatformAudioTesting::SoundCount(system), 0u);
 }
 
-TEST_F(SoundManagerTest, ASecondPlayOfAPerChannelSoundOpensARingThatUnloadsTogether)
+TEST_F(SoundManagerTest, ASecondPlayOfAStreamingClipOpensARingThatUnloadsTogether)
 {
     Start();
-    WriteTone("music.wav");
-    SoundManager& sounds = GetSoundManager();
-    SoundHandle clipHandle = sounds.GetHandle(Resource("music.wav", 0, 0), 0, kSample, SoundHandle::kFlagInstancePerChannel, nullptr, false);
-    SoundHandle::Instance* first = clipHandle.operator->();
+    WriteTone("music.wav", 48000);
+    AudioClip* clip = NewObjectWithInstanceID<AudioClip>(kMemBaseObject);
+    clip->m_Resource = Resource("music.wav", 0, 0);
+    clip->m_Channels = 1;
+    clip->m_Frequency = 48000;
+    clip->m_Length = 1.0f;
+    clip->m_LoadType = SampleClip::kStreaming;
+    clip->m_PreloadAudioData = false;
+    ASSERT_TRUE(clip->LoadAudioData());
+    SoundHandle::Instance* first = clip->GetSoundHandle().operator->();
     ASSERT_NE(first, nullptr);
-    SoundChannel one = clipHandle.CreateChannel(false);
+    EXPECT_EQ(first->GetMode(), 0xD2u);
+    EXPECT_EQ(first->GetHandleFlags(), SoundHandle::kFlagInstancePerChannel);
+    SoundChannel one = clip->CreateChannel(false, 0);
     ASSERT_NE(one.operator->(), nullptr);
-    EXPECT_EQ(clipHandle.operator->(), first);
+    EXPECT_EQ(clip->GetSoundHandle().operator->(), first);
 
-    SoundHandle playHandle = clipHandle;
-    SoundChannel two = playHandle.CreateChannel(false);
+    // The stream plays on one channel: the second play opens the resource again, in the ring.
+    SoundChannel two = clip->CreateChannel(false, 0);
     ASSERT_NE(two.operator->(), nullptr);
-    SoundHandle::Instance* second = playHandle.operator->();
+    SoundHandle::Instance* second = two->GetSoundHandle().operator->();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
+    EXPECT_NE(second->GetSound(), first->GetSound());
     EXPECT_EQ(first->GetRingNext(), second);
     EXPECT_EQ(second->GetRingNext(), first);
-    EXPECT_NE(two->GetFMODChannel(), nullptr);
+    for (SoundChannel* channel : {&one, &two})
+    {
+        bool playing = false;
+        EXPECT_EQ((*channel)->isPlaying(&playing), FMOD_OK);
+        EXPECT_TRUE(playing);
+    }
 
-    sounds.DynamicUnload(first);
-    EXPECT_EQ(clipHandle.operator->(), nullptr);
-    EXPECT_EQ(playHandle.operator->(), nullptr);
+    SoundManager& sounds = GetSoundManager();
+    EXPECT_TRUE(clip->UnloadAudioData());
+    EXPECT_EQ(first->IsDisposed(), true);
+    EXPECT_EQ(second->IsDisposed(), true);
     EXPECT_EQ(sounds.GetDisposeListSize(), 2u);
     ASSERT_TRUE(FramesUntil([&] { return sounds.GetDisposeListSize() == 0 && sounds.GetLiveChannelCount() == 0; }));
     EXPECT_EQ(one.operator->(), nullptr);
     EXPECT_EQ(two.operator->(), nullptr);
+    EXPECT_EQ(PlatformAudioTesting::SoundCount(GetAudioManager().GetFMODSystem()), 0u);
+    EXPECT_TRUE(Lines(kLogError).empty());
 }
 
 TEST_F(SoundManagerTest, TheLastHandleGoingFreesTheSoundAtTheNextUpdate)
@@ -251,7 +286,8 @@ TEST_F(SoundManagerTest, ALoopThatRunsPastFifteenSecondsEndsTheProcess)
             PlatformAudioTesting::HoldLoads(true);
             SoundHandle handle = GetSoundManager().GetHandle(Resource("a.wav", 0, 0), 0, kSample | FMOD_NONBLOCKING, 0, nullptr, false);
             handle->Dispose();
-            SetStuckLoopClock(&RunawayClock);
+            // The engine's clock runs away: 16 s pass between two readings.
+            SetTimeSinceStartupSource(&RunawayClock);
             SetConsoleLogCallback(&ConsoleToStderr);
             GetSoundManager().FlushDisposedSounds();
         },

@@ -23,26 +23,17 @@ uint32_t SoundUserDataTag(const char* typeText)
     return CRC32End(CRC32Update(CRC32Begin(), typeText, strlen(typeText)));
 }
 
-bool CheckMainThread(const char* text)
+bool ReportNotMainThread(const char* text)
 {
-    if (CurrentThreadIsMainThread())
-        return true;
     ErrorString(FormatString("Function %s may only be called from main thread!", text).c_str());
     return false;
 }
 
-namespace
-{
-StuckLoopClock s_StuckLoopClock = &GetTimeSinceStartup;
-}
-
-void SetStuckLoopClock(StuckLoopClock clock) { s_StuckLoopClock = clock != nullptr ? clock : &GetTimeSinceStartup; }
-
-double StuckLoopStartTime() { return s_StuckLoopClock(); }
+double StuckLoopStartTime() { return GetTimeSinceStartup(); }
 
 void CheckStuckInLoop(double startTime, const char* file, int line)
 {
-    if (s_StuckLoopClock() - startTime <= 15.0)
+    if (GetTimeSinceStartup() - startTime <= 15.0)
         return;
     std::string message = FormatString("Stuck in loop at %s line %d", file, line);
     ConsolePrintf("%s\n", message.c_str());
@@ -416,7 +407,9 @@ FMOD_RESULT SoundManager::CreateFMODSound(SoundHandle::Instance** instance, cons
     }
     if (result != FMOD_OK)
     {
-        ErrorString(FormatString("Error: Cannot create FMOD::Sound instance for resource %s, (%s)", name, FMOD_ErrorString(result)).c_str());
+        // A name read through user file callbacks is the stream object itself, not a text.
+        const char* resource = name != nullptr && info->useropen == nullptr ? name : "";
+        ErrorString(FormatString("Error: Cannot create FMOD::Sound instance for resource %s, (%s)", resource, FMOD_ErrorString(result)).c_str());
         PALVO_DELETE(made, kMemAudio);
         *instance = nullptr;
         return result;

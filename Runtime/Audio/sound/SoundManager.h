@@ -70,6 +70,8 @@ public:
     uint32_t GetHandleFlags() const { return m_HandleFlags; }
     const StreamedResource& GetResource() const { return m_Resource; }
     SampleClip* GetOwnerClip() const { return m_OwnerClip; }
+    // A clip that goes before its sound lets go of it (the layer's threads may still ask).
+    void SetOwnerClip(SampleClip* clip) { m_OwnerClip = clip; }
     bool IsDisposed() const { return m_Disposed; }
     int GetUpdateCount() const { return m_UpdateCount; }
     size_t GetChannelCount() const { return m_Channels.size(); }
