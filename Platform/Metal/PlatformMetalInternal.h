@@ -57,7 +57,8 @@ namespace plat::mtl
     X(BindBufferRange, PFNGLBINDBUFFERRANGEPROC) X(ActiveTexture, PFNGLACTIVETEXTUREPROC) X(BindSampler, PFNGLBINDSAMPLERPROC)   \
     X(GetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC) X(ProgramUniform1i, PFNGLPROGRAMUNIFORM1IPROC)                            \
     X(GetUniformBlockIndex, PFNGLGETUNIFORMBLOCKINDEXPROC) X(UniformBlockBinding, PFNGLUNIFORMBLOCKBINDINGPROC)                \
-    X(DepthRangef, PFNGLDEPTHRANGEFPROC)
+    X(DepthRangef, PFNGLDEPTHRANGEFPROC) X(PolygonOffset, PFNGLPOLYGONOFFSETPROC)                                               \
+    X(GetProgramInterfaceiv, PFNGLGETPROGRAMINTERFACEIVPROC) X(GetProgramResourceiv, PFNGLGETPROGRAMRESOURCEIVPROC)
 #define PALVO_MTL_GL_EXT_ENTRIES(X) X(BufferStorageEXT, PFNGLBUFFERSTORAGEEXTPROC) X(ClipControlEXT, PFNGLCLIPCONTROLEXTPROC)
 
 struct MetalGL
@@ -166,8 +167,10 @@ struct Device::Internals
     GLuint lineIndices = 0;
 };
 
-// False with the error line for text outside the subset.
-bool TranslateMetalShadingSource(const std::string& source, std::vector<GLSLFunctionSource>& functions, std::string& errors);
+// False with the error line for text outside the subset. `reflections`, when given, gets what each
+// function takes, in the order of `functions`.
+bool TranslateMetalShadingSource(const std::string& source, std::vector<GLSLFunctionSource>& functions, std::string& errors,
+                                 std::vector<FunctionReflection>* reflections = nullptr);
 
 void MetalMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -187,6 +190,7 @@ struct MetalDrawState
     CullMode cullMode = CullModeNone;
     Winding winding = WindingClockwise;
     TriangleFillMode fillMode = TriangleFillModeFill;
+    float depthBias = 0, slopeScale = 0;
     Buffer* vertexBuffers[kBuffers] = {};
     size_t vertexOffsets[kBuffers] = {};
     Buffer* fragmentBuffers[kFragmentSlots] = {};

@@ -39,7 +39,7 @@ Ref<Library> Device::newLibraryWithGLSLFunctions(const std::vector<GLSLFunctionS
             MetalMessage("newLibrary: function \"%s\" given twice", f.name.c_str());
             return Ref<Library>();
         }
-        library->m_Functions.emplace_back(new Function(f.name, f.type, f.text));
+        library->m_Functions.emplace_back(new Function(f.name, f));
     }
     return library;
 }
@@ -127,6 +127,7 @@ Ref<RenderPipelineState> Device::newRenderPipelineStateWithDescriptor(const Rend
     Ref<RenderPipelineState> state(new RenderPipelineState(this, desc));
     state->setLabel(desc.label);
     std::string stageError;
+    bool outputRefused = false;
     runOnDevice([&]() {
         const MetalGL& gl = GetMetalGL();
         std::string log;
@@ -174,10 +175,48 @@ Ref<RenderPipelineState> Device::newRenderPipelineStateWithDescriptor(const Rend
                 state->m_Attributes.push_back(static_cast<uint32_t>(location));
         }
         std::sort(state->m_Attributes.begin(), state->m_Attributes.end());
+        // Fragment outputs: Metal refuses an output whose kind the attachment's format cannot take
+        // (outputs to attachments without a format are dropped, as for depth-only passes).
+        GLint outputs = 0;
+        gl.GetProgramInterfaceiv(program, GL_PROGRAM_OUTPUT, GL_ACTIVE_RESOURCES, &outputs);
+        for (GLint i = 0; i < outputs && stageError.empty(); ++i)
+        {
+            const GLenum props[2] = {GL_LOCATION, GL_TYPE};
+            GLint values[2] = {-1, 0};
+            gl.GetProgramResourceiv(program, GL_PROGRAM_OUTPUT, static_cast<GLuint>(i), 2, props, 2, nullptr, values);
+            if (values[0] < 0 || values[0] >= RenderPassDescriptor::kMaxColorAttachments)
+                continue;
+            const PixelFormat format = desc.colorAttachments[values[0]].pixelFormat;
+            PixelFormatInfo info;
+            if (format == PixelFormatInvalid || !GetPixelFormatInfo(format, info))
+                continue;
+            const GLenum type = static_cast<GLenum>(values[1]);
+            const bool integerOutput = type == GL_INT || type == GL_INT_VEC2 || type == GL_INT_VEC3 || type == GL_INT_VEC4 || type == GL_UNSIGNED_INT ||
+                                       type == GL_UNSIGNED_INT_VEC2 || type == GL_UNSIGNED_INT_VEC3 || type == GL_UNSIGNED_INT_VEC4;
+            if (integerOutput != info.integer)
+                stageError = "fragment output " + std::to_string(values[0]) + (integerOutput ? " is an integer" : " is not an integer") +
+                             " but colour attachment " + std::to_string(values[0]) + "'s pixel format " + std::to_string(format) +
+                             (info.integer ? " is" : " is not");
+        }
+        if (!stageError.empty())
+        {
+            outputRefused = true;
+            gl.DeleteProgram(program);
+            state->m_Attributes.clear();
+            return;
+        }
         state->m_Program = program;
     });
     if (state->m_Program == 0)
-        return fail("Compilation failed", stageError);
+        return fail(outputRefused ? "Pipeline creation failed" : "Compilation failed", stageError);
+    if (desc.fragmentFunction)
+    {
+        const std::vector<FunctionTextureUnit>& units = desc.fragmentFunction->textureUnits();
+        state->m_ConstantSamplers.resize(units.size());
+        for (size_t u = 0; u < units.size(); ++u)
+            if (units[u].sampler < 0)
+                state->m_ConstantSamplers[u] = newSamplerStateWithDescriptor(units[u].constantSampler);
+    }
     for (uint32_t a : state->m_Attributes)
     {
         const VertexAttributeDescriptor& attribute = a < VertexDescriptor::kMaxAttributes ? desc.vertexDescriptor.attributes[a]
@@ -230,6 +269,11 @@ void RenderCommandEncoder::setStencilReferenceValue(uint32_t value) { m_State->s
 void RenderCommandEncoder::setCullMode(CullMode mode) { m_State->cullMode = mode; }
 void RenderCommandEncoder::setFrontFacingWinding(Winding winding) { m_State->winding = winding; }
 void RenderCommandEncoder::setTriangleFillMode(TriangleFillMode mode) { m_State->fillMode = mode; }
+void RenderCommandEncoder::setDepthBias(float depthBias, float slopeScale, float)
+{
+    m_State->depthBias = depthBias;
+    m_State->slopeScale = slopeScale;
+}
 
 void RenderCommandEncoder::setVertexBuffer(Buffer* buffer, size_t offset, uint32_t index)
 {
@@ -415,14 +459,37 @@ void ReplayDraw(const MetalRenderPassGL& pass, const MetalDrawState& st, const D
             gl.BindBufferRange(GL_UNIFORM_BUFFER, static_cast<GLuint>(16 + n), b->glName(), static_cast<GLintptr>(st.fragmentOffsets[n]),
                                static_cast<GLsizeiptr>(b->length() - st.fragmentOffsets[n]));
     }
-    for (int unit = 0; unit < MetalDrawState::kFragmentSlots; ++unit)
+    // Each unit of the fragment function pairs a texture with a sampler; without units (GLSL
+    // functions written by hand) unit n is texture n with sampler n.
+    const std::vector<FunctionTextureUnit>* units = desc.fragmentFunction ? &desc.fragmentFunction->textureUnits() : nullptr;
+    if (units != nullptr && !units->empty())
     {
-        if (st.textures[unit] == nullptr)
-            continue;
-        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        gl.BindTexture(st.textures[unit]->storage()->target, st.textures[unit]->storage()->name);
-        gl.BindSampler(static_cast<GLuint>(unit), st.samplers[unit] != nullptr ? st.samplers[unit]->glName() : 0);
+        for (size_t u = 0; u < units->size() && u < static_cast<size_t>(MetalDrawState::kFragmentSlots); ++u)
+        {
+            const FunctionTextureUnit& unit = (*units)[u];
+            const Texture* texture = unit.texture < static_cast<uint32_t>(MetalDrawState::kFragmentSlots) ? st.textures[unit.texture] : nullptr;
+            const SamplerState* sampler = unit.sampler < 0 ? pipeline.constantSamplers()[u].get()
+                                          : unit.sampler < MetalDrawState::kFragmentSlots ? st.samplers[unit.sampler] : nullptr;
+            gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
+            if (texture == nullptr)
+            {
+                gl.BindTexture(GL_TEXTURE_2D, 0);
+                gl.BindSampler(static_cast<GLuint>(u), 0);
+                continue;
+            }
+            gl.BindTexture(texture->storage()->target, texture->storage()->name);
+            gl.BindSampler(static_cast<GLuint>(u), sampler == nullptr ? 0 : unit.compare ? sampler->compareGlName() : sampler->glName());
+        }
     }
+    else
+        for (int unit = 0; unit < MetalDrawState::kFragmentSlots; ++unit)
+        {
+            if (st.textures[unit] == nullptr)
+                continue;
+            gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            gl.BindTexture(st.textures[unit]->storage()->target, st.textures[unit]->storage()->name);
+            gl.BindSampler(static_cast<GLuint>(unit), st.samplers[unit] != nullptr ? st.samplers[unit]->glName() : 0);
+        }
 
     // Fixed state of the pipeline.
     for (GLuint i = 0; i < static_cast<GLuint>(RenderPassDescriptor::kMaxColorAttachments); ++i)
@@ -476,6 +543,13 @@ void ReplayDraw(const MetalRenderPassGL& pass, const MetalDrawState& st, const D
     }
     // Under the upper-left clip origin GL judges facing as the picture shows it (row 0 on top).
     gl.FrontFace(st.winding == WindingClockwise ? GL_CW : GL_CCW);
+    if (st.depthBias != 0 || st.slopeScale != 0)
+    {
+        gl.Enable(GL_POLYGON_OFFSET_FILL);
+        gl.PolygonOffset(st.slopeScale, st.depthBias);
+    }
+    else
+        gl.Disable(GL_POLYGON_OFFSET_FILL);
 
     const bool triangles = call.type == PrimitiveTypeTriangle || call.type == PrimitiveTypeTriangleStrip;
     if (triangles && st.fillMode == TriangleFillModeLines)

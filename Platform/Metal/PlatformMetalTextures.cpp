@@ -844,6 +844,7 @@ Ref<RenderCommandEncoder> CommandBuffer::renderCommandEncoderWithDescriptor(cons
         keep(a.texture.get()), keep(a.resolveTexture.get());
     keep(pass.depthAttachment.texture.get());
     keep(pass.stencilAttachment.texture.get());
+    m_Passes.push_back(pass);
     Ref<RenderCommandEncoder> encoder(new RenderCommandEncoder(this));
     encoder->m_Pass = std::make_shared<MetalRenderPassGL*>(nullptr);
     record([pass, state = encoder->m_Pass]() { ReplayRenderPassBegin(pass, *state); });
