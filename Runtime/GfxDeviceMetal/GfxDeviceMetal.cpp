@@ -274,6 +274,7 @@ void GfxDeviceMetal::InvalidateState()
         m_BoundVertexBuffers[i] = nullptr;
         m_BoundVertexOffsets[i] = -1;
     }
+    m_BoundPipeline = nullptr;
     m_StencilRef = -1;
 }
 
