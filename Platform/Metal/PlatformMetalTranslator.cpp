@@ -737,6 +737,11 @@ struct Parser
             Next();
             Expr right = Binary(prec + 1);
             Type t = left.type.rows >= right.type.rows && left.type.cols >= right.type.cols ? left.type : right.type;
+            // A matrix times a vector is a vector of the matrix's rows; a vector times a matrix one of its columns.
+            if (op == "*" && left.type.cols > 1 && right.type.cols == 1 && right.type.rows > 1)
+                t = right.type, t.rows = left.type.rows;
+            else if (op == "*" && right.type.cols > 1 && left.type.cols == 1 && left.type.rows > 1)
+                t = left.type, t.rows = right.type.cols;
             const bool floaty = left.type.IsFloaty() || right.type.IsFloaty();
             if (floaty && t.base != Type::Half)
                 t.base = Type::Float;

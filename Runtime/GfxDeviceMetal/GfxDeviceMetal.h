@@ -95,7 +95,7 @@ public:
     void DestroyGpuProgram(GpuProgram* program) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
     bool HasActiveShader(int stage) override;
-    void DestroySubProgram(VozoreVar::SubProgram*) override {}
+    void DestroySubProgram(VozoreVar::SubProgram* subProgram) override;
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const GpuProgramParameters* const parameters[kShaderTypeCount],
                               const uint8_t* const values[kShaderTypeCount]) override;
     void AddConstantBuffer(int, int) override {}

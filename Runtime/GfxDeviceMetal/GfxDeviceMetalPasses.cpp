@@ -174,7 +174,9 @@ void MetalBeginRenderPass(uint32_t clearFlags, const ColorRGBAf& color, int sten
         a.storeAction = setup.colorStoreAction[i] == 1 ? mtl::StoreActionDontCare : mtl::StoreActionStore;
         if (surface->samples >= 2)
         {
-            a.storeAction = mtl::StoreActionMultisampleResolve;
+            // Resolved whatever the setup says; samples a later pass of the frame may load (a
+            // depth-only clear ends the pass) are kept unless the setup does not care for them.
+            a.storeAction = setup.colorStoreAction[i] == 1 ? mtl::StoreActionMultisampleResolve : mtl::StoreActionStoreAndMultisampleResolve;
             a.resolveTexture = mtl::Ref<mtl::Texture>::retained(surface->secondTexture);
             a.resolveSlice = slice;
             a.resolveLevel = level;

@@ -383,6 +383,11 @@ TEST_F(GfxDeviceMetalDrawTest, AnIdenticalSecondFrameCreatesNoStates)
     EXPECT_EQ(1u, counts[0][1]);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(counts[0][i], counts[1][i]) << "cache " << i;
+    // A destroyed program's pipelines go with it: a new program may be given its address.
+    device->DestroyGpuProgram(fragment);
+    fragment = nullptr;
+    EXPECT_EQ(0u, device->GetPipelineStateCount());
+    EXPECT_FALSE(device->HasActiveShader(2));
 }
 
 TEST_F(GfxDeviceMetalDrawTest, AClearAfterATargetChangeIsTheOnePassItOpens)
@@ -476,5 +481,45 @@ TEST_F(GfxDeviceMetalDrawTest, ABGRABackBufferReadsBackAsFormat14BottomRowFirst)
     ASSERT_TRUE(device->ReadbackImage(reference, 0, 0, 64, 32, 0, 0));
     EXPECT_EQ(kBlue, PixelAt(image, 0, 0));
     EXPECT_EQ(kRed, PixelAt(image, 63, 31));
+}
+}  // namespace metal_device_test
+
+namespace metal_device_test
+{
+TEST_F(GfxDeviceMetalDrawTest, AMultisampleTargetKeepsItsSamplesForTheFramesNextPassUnlessTheSetupDoesNotCare)
+{
+    RenderSurfaceBase* color = device->CreateRenderColorSurface(TextureID{}, 64, 32, 4, 1, kTexDim2D, 0, 0);
+    ASSERT_NE(nullptr, static_cast<RenderSurfaceMetal*>(color)->secondTexture);
+    Texture* resolved = static_cast<RenderSurfaceMetal*>(color)->secondTexture;
+    StartFrame();
+    RenderSurfaceSetup setup{};
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.cubemapFace = -1;
+    device->SetRenderTargets(setup);
+    device->Clear(1, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    // A depth-only clear ends the pass: the red samples must still be there for the next one.
+    device->Clear(2, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    SetPrograms(fragment, FragmentValues(ColorRGBAf(1, 1, 0, 1)));
+    DrawQuad(Place(-1, -1), false);
+    const std::vector<RenderPassDescriptor>& passes = MetalCurrentCommandBuffer()->encodedRenderPasses();
+    ASSERT_LE(2u, passes.size());
+    EXPECT_EQ(StoreActionStoreAndMultisampleResolve, passes[passes.size() - 2].colorAttachments[0].storeAction);
+    EXPECT_EQ(LoadActionLoad, passes.back().colorAttachments[0].loadAction);
+    FinishFrame();
+    const std::vector<uint8_t> picture = ReadBGRA(resolved);
+    EXPECT_EQ(kRed, PixelAt(picture, 50, 5));
+    EXPECT_EQ(kYellow, PixelAt(picture, 10, 25));
+    // A setup that does not care for the samples resolves them and lets them go.
+    setup.colorStoreAction[0] = 1;
+    device->BeginFrame();
+    device->SetRenderTargets(RenderSurfaceSetup{});
+    device->SetRenderTargets(setup);
+    device->Clear(1, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    device->Clear(2, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    const std::vector<RenderPassDescriptor>& later = MetalCurrentCommandBuffer()->encodedRenderPasses();
+    EXPECT_EQ(StoreActionMultisampleResolve, later[later.size() - 2].colorAttachments[0].storeAction);
+    FinishFrame();
+    device->DestroyRenderSurface(color);
 }
 }  // namespace metal_device_test
