@@ -545,6 +545,8 @@ public:
     const std::vector<uint32_t>& attributes() const { return m_Attributes; }
     // The fragment function's constant samplers, by texture unit (none where an argument samples).
     const std::vector<Ref<SamplerState>>& constantSamplers() const { return m_ConstantSamplers; }
+    // Bytes the program reads at each uniform block binding (vertex buffer n, fragment 16 + n); 0 unused.
+    uint32_t uniformBlockSize(uint32_t binding) const { return binding < 32 ? m_UniformBlockSizes[binding] : 0; }
 
 private:
     friend class Device;
@@ -555,6 +557,7 @@ private:
     uint32_t m_Program = 0;
     std::vector<uint32_t> m_Attributes;
     std::vector<Ref<SamplerState>> m_ConstantSamplers;
+    uint32_t m_UniformBlockSizes[32] = {};
 };
 
 enum StencilOperation : uint32_t

@@ -642,7 +642,7 @@ Device* PassDevice(const RenderPassDescriptor& pass)
 void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*& state)
 {
     const MetalGL& gl = GetMetalGL();
-    state = new MetalRenderPassGL{0, pass};
+    state = new MetalRenderPassGL{0, pass, MetalReplayCache{}};
     // A pass over the attachments of an earlier one takes its framebuffer again.
     Device* device = PassDevice(pass);
     const MetalFramebufferKey key = FramebufferKeyOf(pass);
@@ -755,6 +755,8 @@ void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*&
 void ReplayRenderPassEnd(MetalRenderPassGL*& state)
 {
     const MetalGL& gl = GetMetalGL();
+    if (state->cache.pipeline != nullptr)
+        gl.BindVertexArray(0);  // the draws kept theirs bound
     if (state->fbo != 0)
     {
         const RenderPassDescriptor& pass = state->pass;
