@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The sample on the Metal device against the same build on ES 3.2, with ScriptTests.RenderProbe
-# drawing the scene (the cube, the badge, the command buffer's red background, the inset camera's
-# corner) through the Metal programs the content tool writes:
+# drawing the scene (the cube, the lit cube, the badge, the command buffer's red background, the
+# inset camera's corner) through the Metal programs the content tool writes:
 # - at the quality level without anti-aliasing ("Simple", the player's preference): every channel of
 #   every pixel of the Metal picture within 2 of the ES 3.2 one, headless, with --render-size 120x160
 #   (the final blit) and windowed under xvfb-run;
@@ -57,6 +57,8 @@ fi
 expected=(
   "240,283 64 128 191"  # the cube's top
   "240,357 64 128 191"  # its front
+  "397,283 77 153 230"  # the lit cube's top, under the sun
+  "397,357 13 26 38"    # its front, in the ambient light only
   "81,317 0 0 255"      # a blue cell of the badge
   "89,317 255 0 0"      # the red cell beside it
   "240,209 255 0 0"     # the command buffer's red where "Hidden Cube" would show
