@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# The sample on the Metal device against the same build on ES 3.2, with ScriptTests.RenderProbe
-# drawing the scene (the cube, the lit cube, the badge, the command buffer's red background, the
-# inset camera's corner) through the Metal programs the content tool writes:
-# - at the quality level without anti-aliasing ("Simple", the player's preference): every channel of
-#   every pixel of the Metal picture within 2 of the ES 3.2 one, headless, with --render-size 120x160
-#   (the final blit) and windowed under xvfb-run;
-# - at the default level (2 samples): the hand-picked pixels of the scene on Metal. (Edge pixels
-#   differ there: the sample pattern lies in memory rows, which run from the top on Metal.)
-# - bad input: a fragment text with a kernel at line 9 says "Compilation failed", the error line and
+# The sample on the Metal device against the same build on ES 3.2: the cameras draw the scene (the
+# cube, the lit cube under the sun, the badge, the main camera's background, the inset camera's
+# corner) through the Metal programs the content tool writes.
+# - At the quality level without anti-aliasing ("Simple", the player's preference): every channel
+#   of every pixel of the Metal picture within 2 of the ES 3.2 one, headless, with
+#   --render-size 120x160 (the final blit) and windowed under xvfb-run.
+# - At the default level (2 samples): the scene's pixels and check_cube.py on Metal. (Edge pixels
+#   differ from ES 3.2 there: the sample pattern lies in memory rows, which run from the top on Metal.)
+# - Bad input: a fragment text with a kernel at line 9 says "Compilation failed", the error line and
 #   the source, and the player goes on to exit 0.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 metal_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-build_sample s --with ScriptTests.RenderProbe
+build_sample s
 
 # The preference that picks quality level 2, "Simple" (no anti-aliasing).
 mkdir -p "$tmp/simple/palvo3d/Preferences"
@@ -53,19 +53,19 @@ else
 fi
 
 # The default level: the scene's pixels ("x,y r g b" from the top left, within 2), as the ES 3.2
-# checks of the render probe have them.
+# checks of the scene have them.
 expected=(
+  "0,0 49 77 121"       # the main camera's background
+  "0,639 49 77 121"
   "240,283 64 128 191"  # the cube's top
   "240,357 64 128 191"  # its front
-  "397,283 77 153 230"  # the lit cube's top, under the sun
-  "397,357 13 26 38"    # its front, in the ambient light only
+  "397,283 77 153 230"  # the lit cube's top: ambient 0.2 and the sun straight on
+  "397,357 13 26 38"    # its front: ambient only
   "81,317 0 0 255"      # a blue cell of the badge
   "89,317 255 0 0"      # the red cell beside it
-  "240,209 255 0 0"     # the command buffer's red where "Hidden Cube" would show
-  "420,80 64 128 191"   # the cube's top seen by "Inset Camera"
-  "5,5 255 0 0"
-  "0,639 255 0 0"
-  "365,5 0 0 0"         # the inset camera's own clear
+  "365,5 255 255 255"   # the inset camera's corner: its background
+  "420,80 64 128 191"   # the cube's top seen from above by "Inset Camera"
+  "240,209 49 77 121"   # where "Hidden Cube" would show: culled by its layer
 )
 if shot default-metal "$tmp/config" "$player" --force-api metal; then
   args=()
@@ -82,7 +82,8 @@ if shot default-metal "$tmp/config" "$player" --force-api metal; then
     done
     i=$((i + 1))
   done < <(tail -n +2 <<<"$got")
-  if [ -n "$bad" ]; then echo "FAIL default level on Metal:$bad"; fail=1; else echo "ok   default level on Metal: the scene's pixels"; fi
+  cube="$(python3 "$here/../Camera/check_cube.py" "$tmp/default-metal.png" 2>&1)" || bad="$bad (check_cube.py: $cube)"
+  if [ -n "$bad" ]; then echo "FAIL default level on Metal:$bad"; fail=1; else echo "ok   default level on Metal: the scene's pixels and the cubes"; fi
 fi
 
 # A kernel where the sample shader's fragment stage belongs.
