@@ -1,15 +1,28 @@
 // The Metal device on its layer against the GLES device, both on one headless EGL display: a
-// 1024 x 1024 32-bit texture with its mips uploaded, and an empty frame (frame start, clear,
-// present, commit and wait against glFinish). The ratios of the medians are printed at the end.
+// 1024 x 1024 32-bit texture with its mips uploaded; an empty frame (frame start, clear, present,
+// commit and wait against glFinish); a frame of 1,000 cubes (one mesh, a matrix and a colour per
+// draw) through each device's own programs of the sample shader; and the time the Metal programs
+// of the sample shader take to compile (translation, then the GL program of their pipeline).
+// The ratios of the medians are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Benchmarks/Common/RatioReport.h"
 #include "Platform/GLContext/PlatformGLContext.h"
+#include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
+#include "Runtime/GfxDeviceMetal/MetalConstantValues.h"
+#include "Runtime/Graphics/GpuProgram.h"
+#include "Runtime/Graphics/GpuProgramParameters.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
@@ -160,47 +173,308 @@ void BM_EmptyFrame_Metal(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_UploadTexture2D_RGBA32_GLES)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UploadTexture2D_RGBA32_Metal)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UploadTexture2D_BGRA32_GLES)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UploadTexture2D_BGRA32_Metal)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EmptyFrame_GLES)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EmptyFrame_Metal)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// ---- a frame of 1,000 cubes
 
-const char* const kNames[6] = {"BM_UploadTexture2D_RGBA32_Metal", "BM_UploadTexture2D_RGBA32_GLES", "BM_UploadTexture2D_BGRA32_Metal",
-                               "BM_UploadTexture2D_BGRA32_GLES",  "BM_EmptyFrame_Metal",            "BM_EmptyFrame_GLES"};
-double s_Medians[6];
+constexpr int kCubes = 1000;
 
-class RatioReporter : public benchmark::ConsoleReporter
+// The sample shader's GLES 3 text, as the content tool makes it (one text, both stages).
+const char kGLESCubeProgram[] =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "uniform mat4 glstate_matrix_mvp;\n"
+    "uniform vec4 _Color;\n"
+    "#ifdef VERTEX\n"
+    "in vec4 in_POSITION0;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0); }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "out vec4 fragColor;\n"
+    "void main() { fragColor = _Color; }\n"
+    "#endif\n";
+
+std::string ReadShaderText(const char* name)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
+    std::ifstream in(std::string(PALVO_CONTENT_SHADERS_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct CubeScene
+{
+    Matrix4x4f projection, view;
+    std::vector<Matrix4x4f> worlds;
+    std::vector<std::unique_ptr<ShaderPropertySheet>> colors;  // one "_Color" per cube
+    std::vector<float> vertices;
+    std::vector<uint16_t> indices;
+};
+
+// 24 vertices (four per face) and 36 indices of a unit cube; the cubes in a 40 x 25 grid.
+const CubeScene& Scene()
+{
+    static const std::unique_ptr<CubeScene> scene = [] {
+        auto s = std::make_unique<CubeScene>();
+        InitPropertyNameTable();
+        const int faces[6][4][3] = {{{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},     {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
+                                    {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},     {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
+                                    {{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}},     {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}};
+        for (int f = 0; f < 6; ++f)
         {
-            if (run.aggregate_name != "median")
-                continue;
-            const std::string name = run.run_name.function_name;
-            for (int i = 0; i < 6; ++i)
-                if (name == kNames[i])
-                    s_Medians[i] = run.GetAdjustedRealTime();
+            for (const auto& corner : faces[f])
+                for (int c : corner)
+                    s->vertices.push_back(0.5f * static_cast<float>(c));
+            const uint16_t base = static_cast<uint16_t>(f * 4);
+            for (uint16_t i : {0, 1, 2, 0, 2, 3})
+                s->indices.push_back(static_cast<uint16_t>(base + i));
+        }
+        s->projection.SetPerspective(60.0f, static_cast<float>(kFrameWidth) / kFrameHeight, 0.3f, 1000.0f);
+        s->view.SetTranslate(Vector3f(0.0f, 0.0f, -60.0f));
+        const int32_t color = FastPropertyName::FromString("_Color");
+        for (int i = 0; i < kCubes; ++i)
+        {
+            Matrix4x4f world;
+            world.SetTranslate(Vector3f(static_cast<float>(i % 25 - 12) * 1.6f, static_cast<float>(i / 25 - 20) * 1.6f, 0.0f));
+            s->worlds.push_back(world);
+            auto sheet = std::make_unique<ShaderPropertySheet>();
+            sheet->SetVector(color, Vector4f(static_cast<float>(i % 7) / 7.0f, static_cast<float>(i % 11) / 11.0f, 0.5f, 1.0f));
+            s->colors.push_back(std::move(sheet));
+        }
+        return s;
+    }();
+    return *scene;
+}
+
+// One device's programs, parameters and buffers for the cubes.
+struct CubeDraws
+{
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+    std::vector<uint8_t> values[kShaderTypeCount];
+    GfxBuffer* vertices = nullptr;
+    GfxBuffer* indices = nullptr;
+    VertexDeclaration* declaration = nullptr;
+    VertexChannelBindings bindings{};
+    bool ready = false;
+
+    void MakeBuffers(GfxDevice& device)
+    {
+        const CubeScene& scene = Scene();
+        vertices = device.CreateVertexBuffer();
+        device.UpdateBuffer(vertices, 0, 0, scene.vertices.size() * 4, scene.vertices.data(), 0);
+        indices = device.CreateIndexBuffer();
+        device.UpdateBuffer(indices, 0, 0, scene.indices.size() * 2, scene.indices.data(), 0);
+        VertexChannelLayout layout;
+        std::memset(&layout, 0, sizeof(layout));
+        layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+        declaration = device.GetVertexDeclaration(layout);
+        device.SetBlendState(device.CreateBlendState(GfxBlendStateDesc{15, 1, 0, 1, 0, 0, 0, {}}));
+        device.SetDepthState(device.CreateDepthState(GfxDepthStateDesc{1, 2}));
+        device.SetRasterState(device.CreateRasterState(GfxRasterStateDesc{2, 0, 0.0f}));
+    }
+
+    // The same work on both devices: programs once, then per cube its matrix, its colour and a draw.
+    void Draw(GfxThreadableDevice& device)
+    {
+        const CubeScene& scene = Scene();
+        const uint8_t* blocks[kShaderTypeCount] = {};
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            blocks[stage] = values[stage].empty() ? nullptr : values[stage].data();
+        device.SetShadersThreadable(programs, parameters, blocks);
+        device.SetProjectionMatrix(scene.projection);
+        device.SetViewMatrix(scene.view);
+        const VertexStreamSource stream = {vertices, 12};
+        const DrawBuffersRange range = {kPrimitiveTriangles, 0, 36, 0, 0, 24, 1};
+        for (int i = 0; i < kCubes; ++i)
+        {
+            device.SetWorldMatrix(scene.worlds[static_cast<size_t>(i)]);
+            device.ApplyShaderProperties(*scene.colors[static_cast<size_t>(i)]);
+            device.DrawBuffers(indices, &stream, 1, &range, 1, declaration, bindings);
         }
     }
 };
+
+CubeDraws& GLESCubes()
+{
+    static CubeDraws d = [] {
+        CubeDraws x;
+        Fixture& f = Get();
+        if (f.gles == nullptr)
+            return x;
+        SetRealGfxDevice(f.gles);
+        static CreateGpuProgramOutput output;
+        GpuProgram* program = CreateGpuProgram(kShaderGpuProgramGLES3, kGLESCubeProgram, sizeof(kGLESCubeProgram) - 1, output);
+        if (program == nullptr || !program->IsSupported() || output.parameters == nullptr)
+            return x;
+        x.programs[kShaderStageVertex] = program;
+        x.parameters[kShaderStageVertex] = output.parameters;
+        ShaderPropertySheet sheet;
+        output.parameters->PrepareValues(&sheet, nullptr, x.values[kShaderStageVertex], 0, nullptr, nullptr);
+        x.bindings = *output.channelBindings;
+        x.MakeBuffers(*f.gles);
+        x.ready = true;
+        return x;
+    }();
+    return d;
+}
+
+CubeDraws& MetalCubes()
+{
+    static CubeDraws d = [] {
+        CubeDraws x;
+        Fixture& f = Get();
+        if (f.metal == nullptr)
+            return x;
+        SetRealGfxDevice(f.metal);
+        const std::string vertex = ReadShaderText("Sample-UnlitColor.vertex.metal");
+        const std::string fragment = ReadShaderText("Sample-UnlitColor.fragment.metal");
+        x.programs[kShaderStageVertex] = GpuProgramMetal::Create(kShaderGpuProgramMetalVS, vertex.data(), vertex.size());
+        x.programs[kShaderStageFragment] = GpuProgramMetal::Create(kShaderGpuProgramMetalFS, fragment.data(), fragment.size());
+        if (!x.programs[kShaderStageVertex]->IsSupported() || !x.programs[kShaderStageFragment]->IsSupported())
+            return x;
+        // The tables the content tool stores for these texts.
+        static GpuProgramParameters vertexParameters, fragmentParameters;
+        vertexParameters.AddConstantBuffer("Globals", 64);
+        vertexParameters.AddMatrixParam(0, kMetalValueFloat, "glstate_matrix_mvp", 4, 4, 0, nullptr);
+        vertexParameters.MakeReady();
+        fragmentParameters.AddConstantBuffer("Globals", 16);
+        fragmentParameters.AddVectorParam(0, kMetalValueFloat, 4, "_Color", 0, nullptr);
+        fragmentParameters.MakeReady();
+        x.parameters[kShaderStageVertex] = &vertexParameters;
+        x.parameters[kShaderStageFragment] = &fragmentParameters;
+        ShaderPropertySheet sheet;
+        vertexParameters.PrepareValues(&sheet, nullptr, x.values[kShaderStageVertex], 0, nullptr, nullptr);
+        fragmentParameters.PrepareValues(&sheet, nullptr, x.values[kShaderStageFragment], 0, nullptr, nullptr);
+        x.bindings.Clear();
+        x.bindings.Bind(0, 12);
+        x.MakeBuffers(*f.metal);
+        x.ready = true;
+        return x;
+    }();
+    return d;
+}
+
+void BM_CubesFrame_GLES(benchmark::State& state)
+{
+    Fixture& f = Get();
+    CubeDraws& cubes = GLESCubes();
+    if (!cubes.ready)
+    {
+        state.SkipWithError("no GLES program");
+        return;
+    }
+    SetRealGfxDevice(f.gles);
+    for (auto _ : state)
+    {
+        f.gles->BeginFrame();
+        f.gles->SetRenderTargets(f.glesSetup);
+        f.gles->Clear(7, ColorRGBAf(0.2f, 0.3f, 0.5f, 1.0f), 1.0f, 0);
+        cubes.Draw(*f.gles);
+        f.gles->EndFrame();
+        f.gles->PresentFrame();
+        f.gles->FinishRendering();
+    }
+}
+
+void BM_CubesFrame_Metal(benchmark::State& state)
+{
+    Fixture& f = Get();
+    CubeDraws& cubes = MetalCubes();
+    if (!cubes.ready)
+    {
+        state.SkipWithError("no Metal program");
+        return;
+    }
+    SetRealGfxDevice(f.metal);
+    for (auto _ : state)
+    {
+        mtl::Ref<mtl::Drawable> drawable = f.layer->nextDrawable();
+        MetalSetSurfaceTextures(f.metalColor, drawable->texture(), nullptr);
+        MetalBeginSurfaceFrame(f.metalColor, f.metalDepth);
+        f.metal->BeginFrame();
+        f.metal->Clear(7, ColorRGBAf(0.2f, 0.3f, 0.5f, 1.0f), 1.0f, 0);
+        cubes.Draw(*f.metal);
+        f.metal->EndFrame();
+        f.metal->PresentFrame();
+        MetalCurrentCommandBuffer()->presentDrawable(drawable.get());
+        mtl::Ref<mtl::CommandBuffer> buffer = MetalTakeFrameCommandBuffer();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+    }
+}
+
+// The sample shader's Metal programs from their texts, and the pipeline that compiles and links
+// their GLSL on the layer's GL thread; beside it the GLES device's program of the same shader.
+void BM_CompileSampleShader_Metal(benchmark::State& state)
+{
+    Fixture& f = Get();
+    if (f.metal == nullptr)
+    {
+        state.SkipWithError("no device");
+        return;
+    }
+    SetRealGfxDevice(f.metal);
+    const std::string vertex = ReadShaderText("Sample-UnlitColor.vertex.metal");
+    const std::string fragment = ReadShaderText("Sample-UnlitColor.fragment.metal");
+    mtl::RenderPipelineDescriptor desc;
+    desc.colorAttachments[0].pixelFormat = mtl::PixelFormatBGRA8Unorm;
+    desc.vertexDescriptor.attributes[0] = {mtl::VertexFormatFloat3, 0, 1};
+    desc.vertexDescriptor.layouts[1] = {12, mtl::VertexStepFunctionPerVertex, 1};
+    for (auto _ : state)
+    {
+        std::unique_ptr<GpuProgram> vs(GpuProgramMetal::Create(kShaderGpuProgramMetalVS, vertex.data(), vertex.size()));
+        std::unique_ptr<GpuProgram> fs(GpuProgramMetal::Create(kShaderGpuProgramMetalFS, fragment.data(), fragment.size()));
+        desc.vertexFunction = mtl::Ref<mtl::Function>::retained(static_cast<GpuProgramMetal*>(vs.get())->GetFunction());
+        desc.fragmentFunction = mtl::Ref<mtl::Function>::retained(static_cast<GpuProgramMetal*>(fs.get())->GetFunction());
+        mtl::Error error;
+        mtl::Ref<mtl::RenderPipelineState> pipeline = f.layerDevice->newRenderPipelineStateWithDescriptor(desc, &error);
+        if (!pipeline)
+        {
+            state.SkipWithError(error.localizedFailureReason.c_str());
+            return;
+        }
+    }
+}
+
+void BM_CompileSampleShader_GLES(benchmark::State& state)
+{
+    Fixture& f = Get();
+    if (f.gles == nullptr)
+    {
+        state.SkipWithError("no device");
+        return;
+    }
+    SetRealGfxDevice(f.gles);
+    for (auto _ : state)
+    {
+        CreateGpuProgramOutput output;
+        std::unique_ptr<GpuProgram> program(CreateGpuProgram(kShaderGpuProgramGLES3, kGLESCubeProgram, sizeof(kGLESCubeProgram) - 1, output));
+        if (program == nullptr || !program->IsSupported())
+        {
+            state.SkipWithError("no GLES program");
+            return;
+        }
+    }
+}
+
+BENCHMARK(BM_UploadTexture2D_RGBA32_GLES)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadTexture2D_RGBA32_Metal)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadTexture2D_BGRA32_GLES)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadTexture2D_BGRA32_Metal)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyFrame_GLES)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyFrame_Metal)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CubesFrame_GLES)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CubesFrame_Metal)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileSampleShader_Metal)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileSampleShader_GLES)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const char* const kPairs[3] = {"UploadTexture2D RGBA32 1024x1024 with mips, Metal / GLES (target <= 1.2)",
-                                   "UploadTexture2D BGRA32 1024x1024 with mips, Metal / GLES",
-                                   "empty frame, Metal / GLES (target <= 1.3)"};
-    for (int i = 0; i < 3; ++i)
-        if (s_Medians[2 * i] > 0 && s_Medians[2 * i + 1] > 0)
-            std::printf("%s (medians): %.2f\n", kPairs[i], s_Medians[2 * i] / s_Medians[2 * i + 1]);
-    benchmark::Shutdown();
-    return 0;
+    // Interleaved repetitions: a change of load on the shared machine falls on both sides alike.
+    return BenchRatios::RunInterleavedAndPrintRatios(
+        argc, argv,
+        {{"UploadTexture2D RGBA32 1024x1024 with mips, Metal / GLES", "BM_UploadTexture2D_RGBA32_Metal", "BM_UploadTexture2D_RGBA32_GLES", "<= 1.2"},
+         {"UploadTexture2D BGRA32 1024x1024 with mips, Metal / GLES", "BM_UploadTexture2D_BGRA32_Metal", "BM_UploadTexture2D_BGRA32_GLES", "report"},
+         {"empty frame, Metal / GLES", "BM_EmptyFrame_Metal", "BM_EmptyFrame_GLES", "<= 1.3"},
+         {"frame of 1,000 cubes, Metal / GLES", "BM_CubesFrame_Metal", "BM_CubesFrame_GLES", "<= 1.3"},
+         {"sample shader compile (programs and pipeline), Metal / GLES program", "BM_CompileSampleShader_Metal", "BM_CompileSampleShader_GLES",
+          "report"}});
 }

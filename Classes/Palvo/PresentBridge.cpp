@@ -13,6 +13,7 @@
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/SurfaceReadbackGLES.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Runtime/GfxDeviceMetal/MetalFinalBlit.h"
 #include "Runtime/Graphics/GfxDevice.h"
 
 namespace
@@ -230,10 +231,52 @@ void PalvoSetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
         device->GetFramebufferManager().RequestRenderTarget(PairSetup(color, depth));
 }
 
+namespace
+{
+// The process's final blit: made on first use, its Metal objects let go at exit.
+MetalFinalBlit& ProcessFinalBlitMTL()
+{
+    static MetalFinalBlit s_Blit;
+    return s_Blit;
+}
+
+void BlitToBackbufferMTL(GfxDeviceMetal& device, RenderSurfaceBase* source, RenderSurfaceBase* destinationColor, RenderSurfaceBase* destinationDepth)
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return;
+    LowerResBlitTexture* texture = screen->GetLowerResBlitTexture();
+    if (texture->GetTextureID() == 0)
+        return;
+    // The resolved frame when the source is multisampled; its rows run from the top.
+    const auto* from = static_cast<const RenderSurfaceMetal*>(source);
+    plat::mtl::Texture* native = from->secondTexture != nullptr ? from->secondTexture : from->texture;
+    texture->SetSize(source->width, source->height, true);
+    if (native != nullptr)
+        RegisterMetalTexture(texture->GetTextureID(), native);
+    else
+        RemoveMetalTextureEntry(texture->GetTextureID());
+    RenderSurfaceSetup setup = PairSetupMTL(destinationColor, destinationDepth);
+    setup.colorLoadAction[0] = 2;
+    setup.depthLoadAction = 2;
+    device.SetRenderTargets(setup);
+    MetalFinalBlit& blit = ProcessFinalBlitMTL();
+    blit.Prepare(GetMetalFrameState().device, destinationColor);
+    blit.Draw(texture->GetTextureID());
+}
+}
+
 void PalvoBlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destinationColor, RenderSurfaceBase* destinationDepth)
 {
+    if (source == nullptr || destinationColor == nullptr)
+        return;
+    if (GfxDeviceMetal* metal = DeviceMTL())
+    {
+        BlitToBackbufferMTL(*metal, source, destinationColor, destinationDepth);
+        return;
+    }
     GfxDeviceGLES* device = DeviceGLES();
-    if (device == nullptr || source == nullptr || destinationColor == nullptr)
+    if (device == nullptr)
         return;
     ScreenManager* screen = GetScreenManagerPtr();
     if (screen == nullptr)

@@ -184,7 +184,18 @@ class Texture;
 
 enum SamplerMinMagFilter : uint32_t { SamplerMinMagFilterNearest = 0, SamplerMinMagFilterLinear = 1 };
 enum SamplerMipFilter : uint32_t { SamplerMipFilterNotMipmapped = 0, SamplerMipFilterNearest = 1, SamplerMipFilterLinear = 2 };
-enum SamplerAddressMode : uint32_t { SamplerAddressModeClampToEdge = 0, SamplerAddressModeRepeat = 2 };
+enum SamplerAddressMode : uint32_t { SamplerAddressModeClampToEdge = 0, SamplerAddressModeRepeat = 2, SamplerAddressModeMirrorRepeat = 3 };
+enum CompareFunction : uint32_t
+{
+    CompareFunctionNever = 0,
+    CompareFunctionLess = 1,
+    CompareFunctionEqual = 2,
+    CompareFunctionLessEqual = 3,
+    CompareFunctionGreater = 4,
+    CompareFunctionNotEqual = 5,
+    CompareFunctionGreaterEqual = 6,
+    CompareFunctionAlways = 7,
+};
 
 struct SamplerDescriptor
 {
@@ -195,6 +206,8 @@ struct SamplerDescriptor
     SamplerAddressMode sAddressMode = SamplerAddressModeClampToEdge;
     SamplerAddressMode tAddressMode = SamplerAddressModeClampToEdge;
     SamplerAddressMode rAddressMode = SamplerAddressModeClampToEdge;
+    // What sample_compare compares with; plain samples ignore it.
+    CompareFunction compareFunction = CompareFunctionNever;
     std::string label;
 };
 
@@ -284,6 +297,8 @@ public:
     const SamplerDescriptor& descriptor() const { return m_Desc; }
     Device* device() const { return m_Device; }
     uint32_t glName() const { return m_Name; }
+    // The same sampler comparing with its compare function, for units read by sample_compare.
+    uint32_t compareGlName() const { return m_CompareName; }
 
 private:
     friend class Device;
@@ -292,6 +307,7 @@ private:
     Device* m_Device;  // retained
     SamplerDescriptor m_Desc;
     uint32_t m_Name = 0;
+    uint32_t m_CompareName = 0;
 };
 
 struct RenderPassAttachmentDescriptor
@@ -334,29 +350,82 @@ protected:
 
 enum FunctionType : uint32_t { FunctionTypeVertex = 1, FunctionTypeFragment = 2 };
 
+// A GL texture unit a fragment function samples through: the texture argument and the sampler
+// argument it pairs (or, for sampler -1, the function's constant sampler), and whether it compares.
+struct FunctionTextureUnit
+{
+    uint32_t texture = 0;
+    int32_t sampler = 0;
+    SamplerDescriptor constantSampler;
+    bool compare = false;
+};
+
+struct GLSLFunctionSource
+{
+    GLSLFunctionSource() = default;
+    GLSLFunctionSource(std::string n, FunctionType t, std::string x, std::vector<FunctionTextureUnit> u = {})
+        : name(std::move(n)), type(t), text(std::move(x)), units(std::move(u))
+    {
+    }
+    std::string name;
+    FunctionType type = FunctionTypeVertex;
+    std::string text;
+    // Empty: unit n samples texture n with sampler n.
+    std::vector<FunctionTextureUnit> units;
+};
+
 // A stage function: GLSL ES 3.10 text with its own `main`, as the shading-language translator
 // writes it (stage outputs meet the next stage's inputs by name).
 class Function : public Object
 {
 public:
     const std::string& name() const { return m_Name; }
-    FunctionType functionType() const { return m_Type; }
-    const std::string& glslText() const { return m_Text; }
+    FunctionType functionType() const { return m_Source.type; }
+    const std::string& glslText() const { return m_Source.text; }
+    const std::vector<FunctionTextureUnit>& textureUnits() const { return m_Source.units; }
 
 private:
     friend class Device;
-    Function(std::string name, FunctionType type, std::string text) : m_Name(std::move(name)), m_Type(type), m_Text(std::move(text)) {}
+    Function(std::string name, GLSLFunctionSource source) : m_Name(std::move(name)), m_Source(std::move(source)) {}
     std::string m_Name;
-    FunctionType m_Type;
-    std::string m_Text;
+    GLSLFunctionSource m_Source;
 };
 
-struct GLSLFunctionSource
+// What the translator finds in a vertex or fragment function of the subset, for tools that
+// describe a program's inputs: constant buffers with their members at Metal's offsets, textures,
+// samplers and vertex inputs.
+enum ShaderValueKind : uint32_t { ShaderValueFloat, ShaderValueHalf, ShaderValueInt, ShaderValueUint, ShaderValueBool, ShaderValueOther };
+struct ShaderValueReflection
+{
+    std::string name;
+    uint32_t offset = 0;
+    ShaderValueKind kind = ShaderValueFloat;
+    uint32_t rows = 1, columns = 1;  // a vector of `rows`; matrices have columns > 1
+    uint32_t arraySize = 0;
+};
+struct ShaderBufferReflection
+{
+    std::string name;      // the argument's
+    std::string typeName;  // its struct's, or the value type's
+    uint32_t index = 0, size = 0;
+    std::vector<ShaderValueReflection> members;
+};
+struct ShaderResourceReflection
+{
+    std::string name;
+    uint32_t index = 0;
+    std::string kind;  // "texture2d", "texturecube", "texture3d", "depth2d", "sampler", or a vertex input's type
+};
+struct FunctionReflection
 {
     std::string name;
     FunctionType type = FunctionTypeVertex;
-    std::string text;
+    std::vector<ShaderBufferReflection> buffers;
+    std::vector<ShaderResourceReflection> textures, samplers, attributes;
+    std::vector<FunctionTextureUnit> units;
 };
+// False with the error line ("<line>:<column>: error: <text>") for text outside the subset.
+bool ReflectMetalShadingSource(const std::string& source, std::vector<FunctionReflection>& functions, std::string& errors);
 
 class Library : public Object
 {
@@ -474,6 +543,10 @@ public:
     uint32_t glProgram() const { return m_Program; }
     // Vertex attribute locations the program reads.
     const std::vector<uint32_t>& attributes() const { return m_Attributes; }
+    // The fragment function's constant samplers, by texture unit (none where an argument samples).
+    const std::vector<Ref<SamplerState>>& constantSamplers() const { return m_ConstantSamplers; }
+    // Bytes the program reads at each uniform block binding (vertex buffer n, fragment 16 + n); 0 unused.
+    uint32_t uniformBlockSize(uint32_t binding) const { return binding < 32 ? m_UniformBlockSizes[binding] : 0; }
 
 private:
     friend class Device;
@@ -483,19 +556,10 @@ private:
     RenderPipelineDescriptor m_Desc;
     uint32_t m_Program = 0;
     std::vector<uint32_t> m_Attributes;
+    std::vector<Ref<SamplerState>> m_ConstantSamplers;
+    uint32_t m_UniformBlockSizes[32] = {};
 };
 
-enum CompareFunction : uint32_t
-{
-    CompareFunctionNever = 0,
-    CompareFunctionLess = 1,
-    CompareFunctionEqual = 2,
-    CompareFunctionLessEqual = 3,
-    CompareFunctionGreater = 4,
-    CompareFunctionNotEqual = 5,
-    CompareFunctionGreaterEqual = 6,
-    CompareFunctionAlways = 7,
-};
 enum StencilOperation : uint32_t
 {
     StencilOperationKeep = 0,
@@ -562,6 +626,8 @@ public:
     void setCullMode(CullMode mode);
     void setFrontFacingWinding(Winding winding);
     void setTriangleFillMode(TriangleFillMode mode);
+    // GL has no bias clamp: a clamp other than 0 is ignored.
+    void setDepthBias(float depthBias, float slopeScale, float clamp);
     void setVertexBuffer(Buffer* buffer, size_t offset, uint32_t index);
     void setFragmentBuffer(Buffer* buffer, size_t offset, uint32_t index);
     void setFragmentTexture(Texture* texture, uint32_t index);
@@ -608,6 +674,8 @@ public:
     void waitUntilCompleted();
     CommandBufferStatus status() const { return m_Status.load(std::memory_order_acquire); }
     Device* device() const { return m_Device; }
+    // The render passes encoded so far, in order (what tests and tools inspect).
+    const std::vector<RenderPassDescriptor>& encodedRenderPasses() const { return m_Passes; }
 
     // Recording, for the encoders.
     void record(std::function<void()> command);
@@ -628,6 +696,7 @@ private:
     std::vector<Ref<Object>> m_Kept;
     std::vector<Ref<Drawable>> m_Drawables;
     std::vector<Handler> m_Handlers;
+    std::vector<RenderPassDescriptor> m_Passes;
     std::atomic<CommandBufferStatus> m_Status{CommandBufferStatusNotEnqueued};
     struct Waiter;
     std::unique_ptr<Waiter> m_Waiter;

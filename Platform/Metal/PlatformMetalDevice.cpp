@@ -358,8 +358,11 @@ SamplerState::~SamplerState()
 {
     if (m_Name != 0)
     {
-        GLuint name = m_Name;
-        m_Device->postToDevice([name]() { GetMetalGL().DeleteSamplers(1, &name); });
+        const GLuint names[2] = {m_Name, m_CompareName};
+        m_Device->postToDevice([a = names[0], b = names[1]]() {
+            const GLuint both[2] = {a, b};
+            GetMetalGL().DeleteSamplers(b != 0 ? 2 : 1, both);
+        });
     }
     m_Device->release();
 }
@@ -375,24 +378,35 @@ Ref<SamplerState> Device::newSamplerStateWithDescriptor(const SamplerDescriptor&
     state->setLabel(desc.label);
     runOnDevice([&]() {
         const MetalGL& gl = GetMetalGL();
-        GLuint name = 0;
-        gl.GenSamplers(1, &name);
+        GLuint names[2] = {};
+        gl.GenSamplers(2, names);
         const bool linear = desc.minFilter == SamplerMinMagFilterLinear;
         GLenum minFilter = linear ? GL_LINEAR : GL_NEAREST;
         if (desc.mipFilter == SamplerMipFilterNearest)
             minFilter = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
         else if (desc.mipFilter == SamplerMipFilterLinear)
             minFilter = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        auto wrap = [](SamplerAddressMode mode) { return static_cast<GLint>(mode == SamplerAddressModeRepeat ? GL_REPEAT : GL_CLAMP_TO_EDGE); };
-        gl.SamplerParameteri(name, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-        gl.SamplerParameteri(name, GL_TEXTURE_MAG_FILTER, desc.magFilter == SamplerMinMagFilterLinear ? GL_LINEAR : GL_NEAREST);
-        gl.SamplerParameteri(name, GL_TEXTURE_WRAP_S, wrap(desc.sAddressMode));
-        gl.SamplerParameteri(name, GL_TEXTURE_WRAP_T, wrap(desc.tAddressMode));
-        gl.SamplerParameteri(name, GL_TEXTURE_WRAP_R, wrap(desc.rAddressMode));
-        // Anisotropy is an extension on ES: without it the sampler filters as asked, isotropically.
-        if (desc.maxAnisotropy > 1 && MetalHasExtension("GL_EXT_texture_filter_anisotropic"))
-            gl.SamplerParameterf(name, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLfloat>(desc.maxAnisotropy));
-        state->m_Name = name;
+        auto wrap = [](SamplerAddressMode mode) {
+            return static_cast<GLint>(mode == SamplerAddressModeRepeat ? GL_REPEAT : mode == SamplerAddressModeMirrorRepeat ? GL_MIRRORED_REPEAT
+                                                                                                                          : GL_CLAMP_TO_EDGE);
+        };
+        static const GLenum kCompare[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+        for (GLuint name : names)
+        {
+            gl.SamplerParameteri(name, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+            gl.SamplerParameteri(name, GL_TEXTURE_MAG_FILTER, desc.magFilter == SamplerMinMagFilterLinear ? GL_LINEAR : GL_NEAREST);
+            gl.SamplerParameteri(name, GL_TEXTURE_WRAP_S, wrap(desc.sAddressMode));
+            gl.SamplerParameteri(name, GL_TEXTURE_WRAP_T, wrap(desc.tAddressMode));
+            gl.SamplerParameteri(name, GL_TEXTURE_WRAP_R, wrap(desc.rAddressMode));
+            // Anisotropy is an extension on ES: without it the sampler filters as asked, isotropically.
+            if (desc.maxAnisotropy > 1 && MetalHasExtension("GL_EXT_texture_filter_anisotropic"))
+                gl.SamplerParameterf(name, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLfloat>(desc.maxAnisotropy));
+        }
+        // GL compares only through shadow samplers, and plain samples of a comparing sampler are undefined.
+        gl.SamplerParameteri(names[1], GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        gl.SamplerParameteri(names[1], GL_TEXTURE_COMPARE_FUNC, static_cast<GLint>(kCompare[desc.compareFunction & 7u]));
+        state->m_Name = names[0];
+        state->m_CompareName = names[1];
     });
     return state;
 }

@@ -57,7 +57,9 @@ namespace plat::mtl
     X(BindBufferRange, PFNGLBINDBUFFERRANGEPROC) X(ActiveTexture, PFNGLACTIVETEXTUREPROC) X(BindSampler, PFNGLBINDSAMPLERPROC)   \
     X(GetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC) X(ProgramUniform1i, PFNGLPROGRAMUNIFORM1IPROC)                            \
     X(GetUniformBlockIndex, PFNGLGETUNIFORMBLOCKINDEXPROC) X(UniformBlockBinding, PFNGLUNIFORMBLOCKBINDINGPROC)                \
-    X(DepthRangef, PFNGLDEPTHRANGEFPROC)
+    X(DepthRangef, PFNGLDEPTHRANGEFPROC) X(PolygonOffset, PFNGLPOLYGONOFFSETPROC)                                               \
+    X(GetProgramInterfaceiv, PFNGLGETPROGRAMINTERFACEIVPROC) X(GetProgramResourceiv, PFNGLGETPROGRAMRESOURCEIVPROC)               \
+    X(GetActiveUniformBlockiv, PFNGLGETACTIVEUNIFORMBLOCKIVPROC)
 #define PALVO_MTL_GL_EXT_ENTRIES(X) X(BufferStorageEXT, PFNGLBUFFERSTORAGEEXTPROC) X(ClipControlEXT, PFNGLCLIPCONTROLEXTPROC)
 
 struct MetalGL
@@ -166,16 +168,40 @@ struct Device::Internals
     GLuint lineIndices = 0;
 };
 
-// False with the error line for text outside the subset.
-bool TranslateMetalShadingSource(const std::string& source, std::vector<GLSLFunctionSource>& functions, std::string& errors);
+// False with the error line for text outside the subset. `reflections`, when given, gets what each
+// function takes, in the order of `functions`.
+bool TranslateMetalShadingSource(const std::string& source, std::vector<GLSLFunctionSource>& functions, std::string& errors,
+                                 std::vector<FunctionReflection>* reflections = nullptr);
 
 void MetalMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // GL work of the command buffers, run on the device's thread.
+// What the draws of a pass have left in GL, so a draw sends only what changed (reset with each pass,
+// whose start changes masks and bindings of its own).
+struct MetalReplayCache
+{
+    static constexpr int kBindings = 32, kUnits = 16;
+    const RenderPipelineState* pipeline = nullptr;  // program, vertex formats, blending and masks
+    GLuint vertexNames[VertexDescriptor::kMaxBuffers] = {};
+    size_t vertexOffsets[VertexDescriptor::kMaxBuffers] = {};
+    uint32_t vertexStrides[VertexDescriptor::kMaxBuffers] = {};
+    GLuint uniformNames[kBindings] = {};
+    size_t uniformOffsets[kBindings] = {};
+    GLuint textureNames[kUnits] = {};
+    GLuint samplerNames[kUnits] = {};
+    bool fixedValid = false;  // the depth, stencil and raster state below
+    const DepthStencilState* depthStencil = nullptr;
+    uint32_t stencilReference = 0;
+    CullMode cullMode = CullModeNone;
+    Winding winding = WindingClockwise;
+    float depthBias = 0, slopeScale = 0;
+    GLuint elementBuffer = 0;
+};
 struct MetalRenderPassGL
 {
     GLuint fbo = 0;
     RenderPassDescriptor pass;
+    MetalReplayCache cache;
 };
 // What a render encoder has set, copied into each draw it records (the command buffer keeps the objects).
 struct MetalDrawState
@@ -187,6 +213,7 @@ struct MetalDrawState
     CullMode cullMode = CullModeNone;
     Winding winding = WindingClockwise;
     TriangleFillMode fillMode = TriangleFillModeFill;
+    float depthBias = 0, slopeScale = 0;
     Buffer* vertexBuffers[kBuffers] = {};
     size_t vertexOffsets[kBuffers] = {};
     Buffer* fragmentBuffers[kFragmentSlots] = {};

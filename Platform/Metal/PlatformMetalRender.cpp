@@ -39,7 +39,7 @@ Ref<Library> Device::newLibraryWithGLSLFunctions(const std::vector<GLSLFunctionS
             MetalMessage("newLibrary: function \"%s\" given twice", f.name.c_str());
             return Ref<Library>();
         }
-        library->m_Functions.emplace_back(new Function(f.name, f.type, f.text));
+        library->m_Functions.emplace_back(new Function(f.name, f));
     }
     return library;
 }
@@ -127,6 +127,7 @@ Ref<RenderPipelineState> Device::newRenderPipelineStateWithDescriptor(const Rend
     Ref<RenderPipelineState> state(new RenderPipelineState(this, desc));
     state->setLabel(desc.label);
     std::string stageError;
+    bool outputRefused = false;
     runOnDevice([&]() {
         const MetalGL& gl = GetMetalGL();
         std::string log;
@@ -174,10 +175,59 @@ Ref<RenderPipelineState> Device::newRenderPipelineStateWithDescriptor(const Rend
                 state->m_Attributes.push_back(static_cast<uint32_t>(location));
         }
         std::sort(state->m_Attributes.begin(), state->m_Attributes.end());
+        // Draws bind only what each block reads: a driver may copy the whole bound range.
+        GLint blocks = 0;
+        gl.GetProgramiv(program, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+        for (GLint i = 0; i < blocks; ++i)
+        {
+            GLint binding = -1, size = 0;
+            gl.GetActiveUniformBlockiv(program, static_cast<GLuint>(i), GL_UNIFORM_BLOCK_BINDING, &binding);
+            gl.GetActiveUniformBlockiv(program, static_cast<GLuint>(i), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+            if (binding >= 0 && binding < 32 && size > 0)
+                state->m_UniformBlockSizes[binding] = static_cast<uint32_t>(size);
+        }
+        // Fragment outputs: Metal refuses an output whose kind the attachment's format cannot take
+        // (outputs to attachments without a format are dropped, as for depth-only passes).
+        GLint outputs = 0;
+        gl.GetProgramInterfaceiv(program, GL_PROGRAM_OUTPUT, GL_ACTIVE_RESOURCES, &outputs);
+        for (GLint i = 0; i < outputs && stageError.empty(); ++i)
+        {
+            const GLenum props[2] = {GL_LOCATION, GL_TYPE};
+            GLint values[2] = {-1, 0};
+            gl.GetProgramResourceiv(program, GL_PROGRAM_OUTPUT, static_cast<GLuint>(i), 2, props, 2, nullptr, values);
+            if (values[0] < 0 || values[0] >= RenderPassDescriptor::kMaxColorAttachments)
+                continue;
+            const PixelFormat format = desc.colorAttachments[values[0]].pixelFormat;
+            PixelFormatInfo info;
+            if (format == PixelFormatInvalid || !GetPixelFormatInfo(format, info))
+                continue;
+            const GLenum type = static_cast<GLenum>(values[1]);
+            const bool integerOutput = type == GL_INT || type == GL_INT_VEC2 || type == GL_INT_VEC3 || type == GL_INT_VEC4 || type == GL_UNSIGNED_INT ||
+                                       type == GL_UNSIGNED_INT_VEC2 || type == GL_UNSIGNED_INT_VEC3 || type == GL_UNSIGNED_INT_VEC4;
+            if (integerOutput != info.integer)
+                stageError = "fragment output " + std::to_string(values[0]) + (integerOutput ? " is an integer" : " is not an integer") +
+                             " but colour attachment " + std::to_string(values[0]) + "'s pixel format " + std::to_string(format) +
+                             (info.integer ? " is" : " is not");
+        }
+        if (!stageError.empty())
+        {
+            outputRefused = true;
+            gl.DeleteProgram(program);
+            state->m_Attributes.clear();
+            return;
+        }
         state->m_Program = program;
     });
     if (state->m_Program == 0)
-        return fail("Compilation failed", stageError);
+        return fail(outputRefused ? "Pipeline creation failed" : "Compilation failed", stageError);
+    if (desc.fragmentFunction)
+    {
+        const std::vector<FunctionTextureUnit>& units = desc.fragmentFunction->textureUnits();
+        state->m_ConstantSamplers.resize(units.size());
+        for (size_t u = 0; u < units.size(); ++u)
+            if (units[u].sampler < 0)
+                state->m_ConstantSamplers[u] = newSamplerStateWithDescriptor(units[u].constantSampler);
+    }
     for (uint32_t a : state->m_Attributes)
     {
         const VertexAttributeDescriptor& attribute = a < VertexDescriptor::kMaxAttributes ? desc.vertexDescriptor.attributes[a]
@@ -230,6 +280,11 @@ void RenderCommandEncoder::setStencilReferenceValue(uint32_t value) { m_State->s
 void RenderCommandEncoder::setCullMode(CullMode mode) { m_State->cullMode = mode; }
 void RenderCommandEncoder::setFrontFacingWinding(Winding winding) { m_State->winding = winding; }
 void RenderCommandEncoder::setTriangleFillMode(TriangleFillMode mode) { m_State->fillMode = mode; }
+void RenderCommandEncoder::setDepthBias(float depthBias, float slopeScale, float)
+{
+    m_State->depthBias = depthBias;
+    m_State->slopeScale = slopeScale;
+}
 
 void RenderCommandEncoder::setVertexBuffer(Buffer* buffer, size_t offset, uint32_t index)
 {
@@ -364,132 +419,214 @@ void DrawTriangleEdges(Device& device, const DrawCall& call)
     gl.DrawElements(GL_LINES, static_cast<GLsizei>(lines.size()), GL_UNSIGNED_INT, nullptr);
 }
 
-void ReplayDraw(const MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCall& call)
+// Sends what the draw needs that differs from what the pass's earlier draws left in GL.
+void ReplayDraw(MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCall& call)
 {
     const MetalGL& gl = GetMetalGL();
     const RenderPipelineState& pipeline = *st.pipeline;
     const RenderPipelineDescriptor& desc = pipeline.descriptor();
     Device& device = *pipeline.device();
     Device::Internals& in = device.internals();
+    MetalReplayCache& cache = pass.cache;
     if (in.vertexArray == 0)
         gl.GenVertexArrays(1, &in.vertexArray);
-    gl.BindVertexArray(in.vertexArray);
-    gl.UseProgram(pipeline.glProgram());
+    if (cache.pipeline == nullptr)
+        gl.BindVertexArray(in.vertexArray);
 
-    // Vertex inputs: Metal's buffer k is GL's vertex binding k.
-    for (GLuint a = 0; a < static_cast<GLuint>(VertexDescriptor::kMaxAttributes); ++a)
-        gl.DisableVertexAttribArray(a);
+    if (cache.pipeline != &pipeline)
+    {
+        // The program, its vertex formats (Metal's buffer k is GL's vertex binding k) and the fixed
+        // state of its colour attachments.
+        gl.UseProgram(pipeline.glProgram());
+        for (GLuint a = 0; a < static_cast<GLuint>(VertexDescriptor::kMaxAttributes); ++a)
+            gl.DisableVertexAttribArray(a);
+        for (uint32_t a : pipeline.attributes())
+        {
+            const VertexAttributeDescriptor& attribute = desc.vertexDescriptor.attributes[a];
+            const VertexBufferLayoutDescriptor& layout = desc.vertexDescriptor.layouts[attribute.bufferIndex];
+            if (layout.stepFunction == VertexStepFunctionConstant)
+                continue;
+            VertexFormatGL format{};
+            GetVertexFormatGL(attribute.format, format);
+            gl.EnableVertexAttribArray(a);
+            if (format.integer)
+                gl.VertexAttribIFormat(a, format.size, format.type, attribute.offset);
+            else
+                gl.VertexAttribFormat(a, format.size, format.type, format.normalized, attribute.offset);
+            gl.VertexAttribBinding(a, attribute.bufferIndex);
+            gl.VertexBindingDivisor(attribute.bufferIndex, layout.stepFunction == VertexStepFunctionPerInstance ? layout.stepRate : 0);
+        }
+        for (GLuint i = 0; i < static_cast<GLuint>(RenderPassDescriptor::kMaxColorAttachments); ++i)
+        {
+            const RenderPipelineColorAttachmentDescriptor& c = desc.colorAttachments[i];
+            if (!pass.pass.colorAttachments[i].texture)
+                continue;
+            gl.ColorMaski(i, (c.writeMask & ColorWriteMaskRed) != 0, (c.writeMask & ColorWriteMaskGreen) != 0,
+                          (c.writeMask & ColorWriteMaskBlue) != 0, (c.writeMask & ColorWriteMaskAlpha) != 0);
+            if (c.blendingEnabled)
+            {
+                gl.Enablei(GL_BLEND, i);
+                gl.BlendFuncSeparatei(i, BlendFactorGL(c.sourceRGBBlendFactor), BlendFactorGL(c.destinationRGBBlendFactor),
+                                      BlendFactorGL(c.sourceAlphaBlendFactor), BlendFactorGL(c.destinationAlphaBlendFactor));
+                gl.BlendEquationSeparatei(i, BlendOperationGL(c.rgbBlendOperation), BlendOperationGL(c.alphaBlendOperation));
+            }
+            else
+                gl.Disablei(GL_BLEND, i);
+        }
+        // Strides are the pipeline's: its buffers are bound again.
+        std::fill(std::begin(cache.vertexNames), std::end(cache.vertexNames), 0u);
+        cache.pipeline = &pipeline;
+    }
+
+    // Vertex inputs.
     for (uint32_t a : pipeline.attributes())
     {
         const VertexAttributeDescriptor& attribute = desc.vertexDescriptor.attributes[a];
         const VertexBufferLayoutDescriptor& layout = desc.vertexDescriptor.layouts[attribute.bufferIndex];
         const Buffer* buffer = st.vertexBuffers[attribute.bufferIndex];
-        VertexFormatGL format{};
-        GetVertexFormatGL(attribute.format, format);
         if (layout.stepFunction == VertexStepFunctionConstant)
         {
             // GL has no constant step: the attribute's generic value is the buffer's floats.
+            VertexFormatGL format{};
+            GetVertexFormatGL(attribute.format, format);
             GLfloat value[4] = {0, 0, 0, 1};
             std::memcpy(value, static_cast<const uint8_t*>(buffer->contents()) + st.vertexOffsets[attribute.bufferIndex] + attribute.offset,
                         static_cast<size_t>(format.size) * 4);
             gl.VertexAttrib4fv(a, value);
             continue;
         }
-        gl.EnableVertexAttribArray(a);
-        if (format.integer)
-            gl.VertexAttribIFormat(a, format.size, format.type, attribute.offset);
-        else
-            gl.VertexAttribFormat(a, format.size, format.type, format.normalized, attribute.offset);
-        gl.VertexAttribBinding(a, attribute.bufferIndex);
-        gl.BindVertexBuffer(attribute.bufferIndex, buffer->glName(), static_cast<GLintptr>(st.vertexOffsets[attribute.bufferIndex]),
-                            static_cast<GLsizei>(layout.stride));
-        gl.VertexBindingDivisor(attribute.bufferIndex, layout.stepFunction == VertexStepFunctionPerInstance ? layout.stepRate : 0);
+        const uint32_t k = attribute.bufferIndex;
+        if (cache.vertexNames[k] != buffer->glName() || cache.vertexOffsets[k] != st.vertexOffsets[k] || cache.vertexStrides[k] != layout.stride)
+        {
+            gl.BindVertexBuffer(k, buffer->glName(), static_cast<GLintptr>(st.vertexOffsets[k]), static_cast<GLsizei>(layout.stride));
+            cache.vertexNames[k] = buffer->glName();
+            cache.vertexOffsets[k] = st.vertexOffsets[k];
+            cache.vertexStrides[k] = layout.stride;
+        }
     }
     // Constant buffers: vertex buffer n is block binding n, fragment buffer n is 16 + n.
     for (int n = 0; n < 16; ++n)
     {
-        if (const Buffer* b = st.vertexBuffers[n]; b != nullptr && st.vertexOffsets[n] % 256 == 0 && st.vertexOffsets[n] < b->length())
-            gl.BindBufferRange(GL_UNIFORM_BUFFER, static_cast<GLuint>(n), b->glName(), static_cast<GLintptr>(st.vertexOffsets[n]),
-                               static_cast<GLsizeiptr>(b->length() - st.vertexOffsets[n]));
-        if (const Buffer* b = st.fragmentBuffers[n]; b != nullptr && st.fragmentOffsets[n] % 256 == 0 && st.fragmentOffsets[n] < b->length())
-            gl.BindBufferRange(GL_UNIFORM_BUFFER, static_cast<GLuint>(16 + n), b->glName(), static_cast<GLintptr>(st.fragmentOffsets[n]),
-                               static_cast<GLsizeiptr>(b->length() - st.fragmentOffsets[n]));
-    }
-    for (int unit = 0; unit < MetalDrawState::kFragmentSlots; ++unit)
-    {
-        if (st.textures[unit] == nullptr)
-            continue;
-        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        gl.BindTexture(st.textures[unit]->storage()->target, st.textures[unit]->storage()->name);
-        gl.BindSampler(static_cast<GLuint>(unit), st.samplers[unit] != nullptr ? st.samplers[unit]->glName() : 0);
-    }
-
-    // Fixed state of the pipeline.
-    for (GLuint i = 0; i < static_cast<GLuint>(RenderPassDescriptor::kMaxColorAttachments); ++i)
-    {
-        const RenderPipelineColorAttachmentDescriptor& c = desc.colorAttachments[i];
-        if (!pass.pass.colorAttachments[i].texture)
-            continue;
-        gl.ColorMaski(i, (c.writeMask & ColorWriteMaskRed) != 0, (c.writeMask & ColorWriteMaskGreen) != 0,
-                      (c.writeMask & ColorWriteMaskBlue) != 0, (c.writeMask & ColorWriteMaskAlpha) != 0);
-        if (c.blendingEnabled)
+        const Buffer* const buffers[2] = {st.vertexBuffers[n], st.fragmentBuffers[n]};
+        const size_t offsets[2] = {st.vertexOffsets[n], st.fragmentOffsets[n]};
+        for (int side = 0; side < 2; ++side)
         {
-            gl.Enablei(GL_BLEND, i);
-            gl.BlendFuncSeparatei(i, BlendFactorGL(c.sourceRGBBlendFactor), BlendFactorGL(c.destinationRGBBlendFactor),
-                                  BlendFactorGL(c.sourceAlphaBlendFactor), BlendFactorGL(c.destinationAlphaBlendFactor));
-            gl.BlendEquationSeparatei(i, BlendOperationGL(c.rgbBlendOperation), BlendOperationGL(c.alphaBlendOperation));
+            const Buffer* b = buffers[side];
+            const int binding = n + 16 * side;
+            const size_t size = pipeline.uniformBlockSize(static_cast<uint32_t>(binding));
+            if (size == 0 || b == nullptr || offsets[side] % 256 != 0 || offsets[side] >= b->length() ||
+                (cache.uniformNames[binding] == b->glName() && cache.uniformOffsets[binding] == offsets[side]))
+                continue;
+            gl.BindBufferRange(GL_UNIFORM_BUFFER, static_cast<GLuint>(binding), b->glName(), static_cast<GLintptr>(offsets[side]),
+                               static_cast<GLsizeiptr>(std::min(size, b->length() - offsets[side])));
+            cache.uniformNames[binding] = b->glName();
+            cache.uniformOffsets[binding] = offsets[side];
+        }
+    }
+    // Each unit of the fragment function pairs a texture with a sampler; without units (GLSL
+    // functions written by hand) unit n is texture n with sampler n.
+    auto bindUnit = [&](size_t u, const Texture* texture, GLuint sampler) {
+        const GLuint name = texture != nullptr ? texture->storage()->name : 0;
+        if (cache.textureNames[u] == name && cache.samplerNames[u] == sampler && name != 0)
+            return;
+        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
+        gl.BindTexture(texture != nullptr ? texture->storage()->target : GL_TEXTURE_2D, name);
+        gl.BindSampler(static_cast<GLuint>(u), sampler);
+        cache.textureNames[u] = name;
+        cache.samplerNames[u] = sampler;
+    };
+    const std::vector<FunctionTextureUnit>* units = desc.fragmentFunction ? &desc.fragmentFunction->textureUnits() : nullptr;
+    if (units != nullptr && !units->empty())
+    {
+        for (size_t u = 0; u < units->size() && u < static_cast<size_t>(MetalDrawState::kFragmentSlots); ++u)
+        {
+            const FunctionTextureUnit& unit = (*units)[u];
+            const Texture* texture = unit.texture < static_cast<uint32_t>(MetalDrawState::kFragmentSlots) ? st.textures[unit.texture] : nullptr;
+            const SamplerState* sampler = unit.sampler < 0 ? pipeline.constantSamplers()[u].get()
+                                          : unit.sampler < MetalDrawState::kFragmentSlots ? st.samplers[unit.sampler] : nullptr;
+            bindUnit(u, texture, sampler == nullptr || texture == nullptr ? 0 : unit.compare ? sampler->compareGlName() : sampler->glName());
+        }
+    }
+    else
+        for (size_t unit = 0; unit < static_cast<size_t>(MetalDrawState::kFragmentSlots); ++unit)
+            if (st.textures[unit] != nullptr)
+                bindUnit(unit, st.textures[unit], st.samplers[unit] != nullptr ? st.samplers[unit]->glName() : 0);
+
+    // Depth, stencil and raster state.
+    const bool fixedSame = cache.fixedValid && cache.depthStencil == st.depthStencil && cache.stencilReference == st.stencilReference &&
+                           cache.cullMode == st.cullMode && cache.winding == st.winding && cache.depthBias == st.depthBias &&
+                           cache.slopeScale == st.slopeScale;
+    if (!fixedSame)
+    {
+        const DepthStencilDescriptor ds = st.depthStencil != nullptr ? st.depthStencil->descriptor() : DepthStencilDescriptor{};
+        if (pass.pass.depthAttachment.texture)
+        {
+            gl.Enable(GL_DEPTH_TEST);
+            gl.DepthFunc(CompareGL(ds.depthCompareFunction));
+            gl.DepthMask(ds.depthWriteEnabled ? GL_TRUE : GL_FALSE);
         }
         else
-            gl.Disablei(GL_BLEND, i);
-    }
-    const DepthStencilDescriptor ds = st.depthStencil != nullptr ? st.depthStencil->descriptor() : DepthStencilDescriptor{};
-    if (pass.pass.depthAttachment.texture)
-    {
-        gl.Enable(GL_DEPTH_TEST);
-        gl.DepthFunc(CompareGL(ds.depthCompareFunction));
-        gl.DepthMask(ds.depthWriteEnabled ? GL_TRUE : GL_FALSE);
-    }
-    else
-        gl.Disable(GL_DEPTH_TEST);
-    if (pass.pass.stencilAttachment.texture && (ds.hasFrontFaceStencil || ds.hasBackFaceStencil))
-    {
-        gl.Enable(GL_STENCIL_TEST);
-        const StencilDescriptor none;
-        const std::pair<GLenum, const StencilDescriptor*> faces[] = {{GL_FRONT, ds.hasFrontFaceStencil ? &ds.frontFaceStencil : &none},
-                                                                     {GL_BACK, ds.hasBackFaceStencil ? &ds.backFaceStencil : &none}};
-        for (const auto& [face, s] : faces)
+            gl.Disable(GL_DEPTH_TEST);
+        if (pass.pass.stencilAttachment.texture && (ds.hasFrontFaceStencil || ds.hasBackFaceStencil))
         {
-            gl.StencilFuncSeparate(face, CompareGL(s->stencilCompareFunction), static_cast<GLint>(st.stencilReference & 0xFFu), s->readMask);
-            gl.StencilOpSeparate(face, StencilOpGL(s->stencilFailureOperation), StencilOpGL(s->depthFailureOperation),
-                                 StencilOpGL(s->depthStencilPassOperation));
-            gl.StencilMaskSeparate(face, s->writeMask);
+            gl.Enable(GL_STENCIL_TEST);
+            const StencilDescriptor none;
+            const std::pair<GLenum, const StencilDescriptor*> faces[] = {{GL_FRONT, ds.hasFrontFaceStencil ? &ds.frontFaceStencil : &none},
+                                                                         {GL_BACK, ds.hasBackFaceStencil ? &ds.backFaceStencil : &none}};
+            for (const auto& [face, s] : faces)
+            {
+                gl.StencilFuncSeparate(face, CompareGL(s->stencilCompareFunction), static_cast<GLint>(st.stencilReference & 0xFFu), s->readMask);
+                gl.StencilOpSeparate(face, StencilOpGL(s->stencilFailureOperation), StencilOpGL(s->depthFailureOperation),
+                                     StencilOpGL(s->depthStencilPassOperation));
+                gl.StencilMaskSeparate(face, s->writeMask);
+            }
         }
+        else
+            gl.Disable(GL_STENCIL_TEST);
+        if (st.cullMode == CullModeNone)
+            gl.Disable(GL_CULL_FACE);
+        else
+        {
+            gl.Enable(GL_CULL_FACE);
+            gl.CullFace(st.cullMode == CullModeFront ? GL_FRONT : GL_BACK);
+        }
+        // Under the upper-left clip origin GL judges facing as the picture shows it (row 0 on top).
+        gl.FrontFace(st.winding == WindingClockwise ? GL_CW : GL_CCW);
+        if (st.depthBias != 0 || st.slopeScale != 0)
+        {
+            gl.Enable(GL_POLYGON_OFFSET_FILL);
+            gl.PolygonOffset(st.slopeScale, st.depthBias);
+        }
+        else
+            gl.Disable(GL_POLYGON_OFFSET_FILL);
+        cache.fixedValid = true;
+        cache.depthStencil = st.depthStencil;
+        cache.stencilReference = st.stencilReference;
+        cache.cullMode = st.cullMode;
+        cache.winding = st.winding;
+        cache.depthBias = st.depthBias;
+        cache.slopeScale = st.slopeScale;
     }
-    else
-        gl.Disable(GL_STENCIL_TEST);
-    if (st.cullMode == CullModeNone)
-        gl.Disable(GL_CULL_FACE);
-    else
-    {
-        gl.Enable(GL_CULL_FACE);
-        gl.CullFace(st.cullMode == CullModeFront ? GL_FRONT : GL_BACK);
-    }
-    // Under the upper-left clip origin GL judges facing as the picture shows it (row 0 on top).
-    gl.FrontFace(st.winding == WindingClockwise ? GL_CW : GL_CCW);
 
     const bool triangles = call.type == PrimitiveTypeTriangle || call.type == PrimitiveTypeTriangleStrip;
     if (triangles && st.fillMode == TriangleFillModeLines)
+    {
         DrawTriangleEdges(device, call);
+        cache.elementBuffer = in.lineIndices;
+    }
     else if (call.indexBuffer != nullptr)
     {
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, call.indexBuffer->glName());
+        if (cache.elementBuffer != call.indexBuffer->glName())
+        {
+            gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, call.indexBuffer->glName());
+            cache.elementBuffer = call.indexBuffer->glName();
+        }
         gl.DrawElements(PrimitiveGL(call.type), static_cast<GLsizei>(call.count),
                         call.indexType == IndexTypeUInt16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                         reinterpret_cast<const void*>(call.indexOffset));
     }
     else
         gl.DrawArrays(PrimitiveGL(call.type), static_cast<GLint>(call.first), static_cast<GLsizei>(call.count));
-    gl.BindVertexArray(0);
 }
 
 // GL leaves reads past a buffer undefined on ES: every vertex a draw reaches must lie in its buffer.

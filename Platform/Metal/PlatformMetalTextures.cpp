@@ -642,7 +642,7 @@ Device* PassDevice(const RenderPassDescriptor& pass)
 void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*& state)
 {
     const MetalGL& gl = GetMetalGL();
-    state = new MetalRenderPassGL{0, pass};
+    state = new MetalRenderPassGL{0, pass, MetalReplayCache{}};
     // A pass over the attachments of an earlier one takes its framebuffer again.
     Device* device = PassDevice(pass);
     const MetalFramebufferKey key = FramebufferKeyOf(pass);
@@ -755,6 +755,8 @@ void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*&
 void ReplayRenderPassEnd(MetalRenderPassGL*& state)
 {
     const MetalGL& gl = GetMetalGL();
+    if (state->cache.pipeline != nullptr)
+        gl.BindVertexArray(0);  // the draws kept theirs bound
     if (state->fbo != 0)
     {
         const RenderPassDescriptor& pass = state->pass;
@@ -844,6 +846,7 @@ Ref<RenderCommandEncoder> CommandBuffer::renderCommandEncoderWithDescriptor(cons
         keep(a.texture.get()), keep(a.resolveTexture.get());
     keep(pass.depthAttachment.texture.get());
     keep(pass.stencilAttachment.texture.get());
+    m_Passes.push_back(pass);
     Ref<RenderCommandEncoder> encoder(new RenderCommandEncoder(this));
     encoder->m_Pass = std::make_shared<MetalRenderPassGL*>(nullptr);
     record([pass, state = encoder->m_Pass]() { ReplayRenderPassBegin(pass, *state); });

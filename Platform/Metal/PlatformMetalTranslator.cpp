@@ -199,6 +199,8 @@ struct Variable
 {
     Type type;
     std::string glsl;
+    int resource = -1;  // a texture's or sampler's index; a constant sampler's place in the list
+    bool constantSampler = false;
 };
 
 struct Function
@@ -226,6 +228,13 @@ struct Parser
     };
     std::vector<Entry> entries;
     Type currentResult;
+    std::vector<SamplerDescriptor> constantSamplers;
+    // Of the entry function being parsed: its texture units and what it takes.
+    std::vector<FunctionTextureUnit> units;
+    std::vector<std::string> unitKeys;
+    std::string unitGlobals;
+    FunctionReflection reflection;
+    std::vector<FunctionReflection> reflections;  // by entry
 
     const Token& Peek(size_t ahead = 0) const { return toks[std::min(pos + ahead, toks.size() - 1)]; }
     const Token& Next() { return toks[pos < toks.size() - 1 ? pos++ : pos]; }
@@ -417,6 +426,8 @@ struct Parser
         std::string text;
         Type type;
         bool intLiteral = false;
+        int resource = -1;
+        bool constantSampler = false;
     };
 
     static std::string AsFloat(const Expr& e)
@@ -424,6 +435,31 @@ struct Parser
         if (e.intLiteral)
             return e.text + ".0";
         return e.text;
+    }
+
+    // The GL unit of a texture sampled with a sampler (one per pair, in first-use order).
+    std::string TextureUnit(const Expr& texture, const Expr& sampler, bool compare)
+    {
+        const std::string key = std::to_string(texture.resource) + (sampler.constantSampler ? "/c" : "/s") + std::to_string(sampler.resource) +
+                                (compare ? "/compare" : "");
+        const auto found = std::find(unitKeys.begin(), unitKeys.end(), key);
+        const size_t index = static_cast<size_t>(found - unitKeys.begin());
+        const std::string name = "u_" + std::to_string(index);
+        if (found != unitKeys.end())
+            return name;
+        if (units.size() >= 16)
+            Fail(Peek(), "more than 16 texture and sampler pairs");
+        FunctionTextureUnit unit;
+        unit.texture = static_cast<uint32_t>(texture.resource);
+        unit.sampler = sampler.constantSampler ? -1 : sampler.resource;
+        if (sampler.constantSampler)
+            unit.constantSampler = constantSamplers.at(static_cast<size_t>(sampler.resource));
+        unit.compare = compare;
+        units.push_back(unit);
+        unitKeys.push_back(key);
+        const std::string type = compare ? "sampler2DShadow" : texture.type.name == "depth2d" ? "sampler2D" : GLSLType(texture.type);
+        unitGlobals += "layout(binding = " + std::to_string(index) + ") uniform highp " + type + " " + name + ";\n";
+        return name;
     }
 
     Expr Primary()
@@ -486,7 +522,7 @@ struct Parser
         const Variable* v = Lookup(name);
         if (v == nullptr)
             Fail(t, "use of undeclared identifier '" + name + "'");
-        return {v->glsl, v->type};
+        return {v->glsl, v->type, false, v->resource, v->constantSampler};
     }
 
     std::vector<Expr> Arguments()
@@ -578,31 +614,47 @@ struct Parser
                 const std::string member = Ident();
                 if (e.type.base == Type::Texture)
                 {
-                    if (member != "sample")
-                        Fail(memberTok, "textures here offer 'sample' only");
-                    // sample(sampler, coordinates[, level(x) | bias(x)])
+                    const bool compare = member == "sample_compare";
+                    if (member != "sample" && !compare)
+                        Fail(memberTok, "textures here offer 'sample' and 'sample_compare' only");
+                    if (compare && e.type.name != "depth2d")
+                        Fail(memberTok, "sample_compare takes a depth2d texture");
+                    // sample(sampler, coordinates[, level(x) | bias(x)]), sample_compare(sampler, coordinates, reference)
                     Expect("(");
                     const Expr sampler = Assignment();
                     if (sampler.type.base != Type::Sampler)
                         Fail(memberTok, "sample takes a sampler first");
                     Expect(",");
                     const Expr coordinates = Assignment();
-                    std::string call = "texture(" + e.text + ", " + coordinates.text + ")";
+                    std::string reference;
+                    if (compare)
+                    {
+                        Expect(",");
+                        reference = AsFloat(Assignment());
+                    }
+                    const std::string unit = TextureUnit(e, sampler, compare);
+                    std::string call = compare ? "texture(" + unit + ", vec3(" + coordinates.text + ", " + reference + "))"
+                                               : "texture(" + unit + ", " + coordinates.text + ")";
                     if (Accept(","))
                     {
                         const Token& optionTok = Peek();
                         const std::string option = Ident();
+                        if (compare)
+                            Fail(optionTok, "sample_compare takes no options here");
                         if (option != "level" && option != "bias")
                             Fail(optionTok, "sample options are level and bias");
                         Expect("(");
                         const Expr value = Assignment();
                         Expect(")");
-                        call = (option == "level" ? "textureLod(" : "texture(") + e.text + ", " + coordinates.text + ", " + AsFloat(value) + ")";
+                        call = (option == "level" ? "textureLod(" : "texture(") + unit + ", " + coordinates.text + ", " + AsFloat(value) + ")";
                     }
                     Expect(")");
                     Type result;
                     result.base = Type::Float;
-                    result.rows = 4;
+                    // A depth texture samples one value, as the comparison does.
+                    result.rows = compare || e.type.name == "depth2d" ? 1 : 4;
+                    if (!compare && e.type.name == "depth2d")
+                        call += ".r";
                     e = {call, result};
                     continue;
                 }
@@ -685,6 +737,11 @@ struct Parser
             Next();
             Expr right = Binary(prec + 1);
             Type t = left.type.rows >= right.type.rows && left.type.cols >= right.type.cols ? left.type : right.type;
+            // A matrix times a vector is a vector of the matrix's rows; a vector times a matrix one of its columns.
+            if (op == "*" && left.type.cols > 1 && right.type.cols == 1 && right.type.rows > 1)
+                t = right.type, t.rows = left.type.rows;
+            else if (op == "*" && right.type.cols > 1 && left.type.cols == 1 && left.type.rows > 1)
+                t = left.type, t.rows = right.type.cols;
             const bool floaty = left.type.IsFloaty() || right.type.IsFloaty();
             if (floaty && t.base != Type::Half)
                 t.base = Type::Float;
@@ -826,7 +883,7 @@ struct Parser
         }
         if (Is("constexpr"))
         {
-            ConstexprSampler(out);
+            ConstexprSampler();
             return;
         }
         if (StartsDeclaration())
@@ -937,6 +994,12 @@ struct Parser
         }
         currentResult = result;
         scopes.emplace_back();
+        units.clear();
+        unitKeys.clear();
+        unitGlobals.clear();
+        reflection = FunctionReflection{};
+        reflection.name = name;
+        reflection.type = stage;
         std::string prologue, globals;
         std::vector<std::string> glslParams;
         for (const Param& p : params)
@@ -982,11 +1045,13 @@ struct Parser
                 "vec4 _saturate(vec4 x) { return clamp(x, 0.0, 1.0); }\n";
         for (const std::string& s : structOrder)
             text += StructGLSL(structs.at(s));
-        text += globals + outputs + helpers;
+        text += globals + unitGlobals + outputs + helpers;
         // The entry's body runs as a function so that its returns hand over the result.
         text += GLSLType(result) + " f_" + name + "()\n" + body;
         text += "void main()\n{\n" + prologue + "    " + GLSLType(result) + " r = f_" + name + "();\n" + epilogue + "}\n";
         entries.push_back({name, stage, text});
+        reflection.units = units;
+        reflections.push_back(reflection);
     }
 
     std::string StructGLSL(const StructDef& def) const
@@ -1018,6 +1083,7 @@ struct Parser
                     if (m.attribute != "attribute")
                         Fail(*p.at, "member '" + m.name + "' of a vertex input has no [[attribute(n)]]");
                     globals += "layout(location = " + std::to_string(m.attributeIndex) + ") in " + GLSLType(m.type) + " a_" + m.name + ";\n";
+                    reflection.attributes.push_back({m.name, static_cast<uint32_t>(m.attributeIndex), GLSLType(m.type)});
                     init += "    s_" + p.name + ".m_" + m.name + " = a_" + m.name + ";\n";
                 }
                 else if (m.attribute == "position")
@@ -1039,6 +1105,10 @@ struct Parser
                 Fail(*p.at, "buffer index out of range");
             uint32_t size, align;
             MetalLayoutOf(p.type, structs, size, align);
+            for (const ShaderBufferReflection& b : reflection.buffers)
+                if (b.index == static_cast<uint32_t>(p.index))
+                    Fail(*p.at, "buffer " + std::to_string(p.index) + " given twice");
+            reflection.buffers.push_back(ReflectBuffer(p, size));
             const int binding = (stage == FunctionTypeVertex ? 0 : 16) + p.index;
             const std::string words = "cb" + std::to_string(binding);
             globals += "layout(std140, binding = " + std::to_string(binding) + ") uniform B" + std::to_string(binding) + " { uvec4 " + words + "[" +
@@ -1048,17 +1118,21 @@ struct Parser
             scopes.back()[p.name] = {p.type, "c_" + p.name};
             return;
         }
-        if (p.attribute == "texture")
+        if (p.attribute == "texture" || p.attribute == "sampler")
         {
-            if (p.type.base != Type::Texture)
-                Fail(*p.at, "[[texture(n)]] takes a texture");
-            globals += "layout(binding = " + std::to_string(p.index) + ") uniform highp " + GLSLType(p.type) + " t_" + p.name + ";\n";
-            scopes.back()[p.name] = {p.type, "t_" + p.name};
-            return;
-        }
-        if (p.attribute == "sampler")
-        {
-            scopes.back()[p.name] = {p.type, "0"};
+            const bool texture = p.attribute == "texture";
+            if (texture ? p.type.base != Type::Texture : p.type.base != Type::Sampler)
+                Fail(*p.at, texture ? "[[texture(n)]] takes a texture" : "[[sampler(n)]] takes a sampler");
+            if (stage != FunctionTypeFragment)
+                Fail(*p.at, "only fragment functions read textures here");
+            if (p.index < 0 || p.index > 15)
+                Fail(*p.at, p.attribute + " index out of range");
+            std::vector<ShaderResourceReflection>& list = texture ? reflection.textures : reflection.samplers;
+            for (const ShaderResourceReflection& r : list)
+                if (r.index == static_cast<uint32_t>(p.index))
+                    Fail(*p.at, p.attribute + " " + std::to_string(p.index) + " given twice");
+            list.push_back({p.name, static_cast<uint32_t>(p.index), texture ? p.type.name : "sampler"});
+            scopes.back()[p.name] = {p.type, texture ? "t_" + p.name : "0", p.index, false};
             return;
         }
         if (p.attribute == "vertex_id" && stage == FunctionTypeVertex)
@@ -1067,6 +1141,51 @@ struct Parser
             return;
         }
         Fail(*p.at, "unsupported attribute '" + p.attribute + "'");
+    }
+
+    static ShaderValueReflection ReflectValue(const std::string& name, const Type& t, uint32_t offset)
+    {
+        ShaderValueReflection v;
+        v.name = name;
+        v.offset = offset;
+        switch (t.base)
+        {
+            case Type::Float: v.kind = ShaderValueFloat; break;
+            case Type::Half: v.kind = ShaderValueHalf; break;
+            case Type::Int: v.kind = ShaderValueInt; break;
+            case Type::Uint: v.kind = ShaderValueUint; break;
+            case Type::Bool: v.kind = ShaderValueBool; break;
+            default: v.kind = ShaderValueOther; break;
+        }
+        v.rows = static_cast<uint32_t>(t.rows);
+        v.columns = static_cast<uint32_t>(t.cols);
+        v.arraySize = static_cast<uint32_t>(t.arraySize);
+        return v;
+    }
+
+    // A constant buffer's top-level members at Metal's offsets.
+    ShaderBufferReflection ReflectBuffer(const Param& p, uint32_t size) const
+    {
+        ShaderBufferReflection b;
+        b.name = p.name;
+        b.index = static_cast<uint32_t>(p.index);
+        b.size = size;
+        b.typeName = p.type.base == Type::Struct ? p.type.name : GLSLType(p.type);
+        if (p.type.base != Type::Struct || p.type.arraySize > 0)
+        {
+            b.members.push_back(ReflectValue(p.name, p.type, 0));
+            return b;
+        }
+        uint32_t at = 0;
+        for (const Member& m : structs.at(p.type.name).members)
+        {
+            uint32_t memberSize, align;
+            MetalLayoutOf(m.type, structs, memberSize, align);
+            at = (at + align - 1) / align * align;
+            b.members.push_back(ReflectValue(m.name, m.type, at));
+            at += memberSize;
+        }
+        return b;
     }
 
     // GLSL that fills `target` from the raw words at Metal's offsets.
@@ -1170,32 +1289,111 @@ struct Parser
         }
     }
 
-    // constexpr sampler name(options): the sampler bound at the texture's unit samples; the options
-    // are checked for form only.
-    void ConstexprSampler(std::string& out)
+    // constexpr sampler name(options): a sampler of the function's own, made with the pipeline.
+    void ConstexprSampler()
     {
-        (void)out;
         Expect("constexpr");
         if (!Is("sampler"))
             Fail(Peek(), "only constexpr samplers are supported");
         Next();
         const Token& nameTok = Peek();
         const std::string name = Ident();
-        if (Accept("("))
+        SamplerDescriptor d;
+        d.label = name;
+        if (Accept("(") && !Accept(")"))
         {
-            int depth = 1;
-            while (depth > 0)
-            {
-                if (Peek().kind == Token::End)
-                    Fail(Peek(), "expected ')'");
-                const std::string t = Next().text;
-                depth += t == "(" ? 1 : t == ")" ? -1 : 0;
-            }
+            do
+                SamplerOption(d);
+            while (Accept(","));
+            Expect(")");
         }
         Expect(";");
         Type t;
         t.base = Type::Sampler;
-        Declare(nameTok, name, t, "0");
+        if (scopes.back().count(name))
+            Fail(nameTok, "redefinition of '" + name + "'");
+        scopes.back()[name] = {t, "0", static_cast<int>(constantSamplers.size()), true};
+        constantSamplers.push_back(d);
+    }
+
+    void SamplerOption(SamplerDescriptor& d)
+    {
+        const Token& at = Peek();
+        const std::string option = Ident();
+        if (option == "max_anisotropy")
+        {
+            Expect("(");
+            if (Peek().kind != Token::Int)
+                Fail(Peek(), "expected an anisotropy from 1 to 16");
+            const Token& valueTok = Next();
+            const int value = std::atoi(valueTok.text.c_str());
+            if (value < 1 || value > 16)
+                Fail(valueTok, "expected an anisotropy from 1 to 16");
+            d.maxAnisotropy = static_cast<uint32_t>(value);
+            Expect(")");
+            return;
+        }
+        Expect("::");
+        const Token& valueTok = Peek();
+        const std::string value = Ident();
+        auto unsupported = [&]() { Fail(valueTok, "sampler option '" + option + "::" + value + "' is not supported"); };
+        if (option == "address" || option == "s_address" || option == "t_address" || option == "r_address")
+        {
+            SamplerAddressMode mode = SamplerAddressModeClampToEdge;
+            if (value == "repeat")
+                mode = SamplerAddressModeRepeat;
+            else if (value == "mirrored_repeat")
+                mode = SamplerAddressModeMirrorRepeat;
+            else if (value != "clamp_to_edge")
+                unsupported();
+            if (option == "address" || option == "s_address")
+                d.sAddressMode = mode;
+            if (option == "address" || option == "t_address")
+                d.tAddressMode = mode;
+            if (option == "address" || option == "r_address")
+                d.rAddressMode = mode;
+        }
+        else if (option == "filter" || option == "mag_filter" || option == "min_filter")
+        {
+            if (value != "nearest" && value != "linear")
+                unsupported();
+            const SamplerMinMagFilter filter = value == "linear" ? SamplerMinMagFilterLinear : SamplerMinMagFilterNearest;
+            if (option != "min_filter")
+                d.magFilter = filter;
+            if (option != "mag_filter")
+                d.minFilter = filter;
+        }
+        else if (option == "mip_filter")
+        {
+            if (value == "none")
+                d.mipFilter = SamplerMipFilterNotMipmapped;
+            else if (value == "nearest")
+                d.mipFilter = SamplerMipFilterNearest;
+            else if (value == "linear")
+                d.mipFilter = SamplerMipFilterLinear;
+            else
+                unsupported();
+        }
+        else if (option == "compare_func")
+        {
+            static const std::pair<const char*, CompareFunction> kFunctions[] = {
+                {"none", CompareFunctionNever},       {"never", CompareFunctionNever},   {"less", CompareFunctionLess},
+                {"equal", CompareFunctionEqual},      {"less_equal", CompareFunctionLessEqual}, {"greater", CompareFunctionGreater},
+                {"not_equal", CompareFunctionNotEqual}, {"greater_equal", CompareFunctionGreaterEqual}, {"always", CompareFunctionAlways}};
+            bool known = false;
+            for (const auto& [text, function] : kFunctions)
+                if (value == text)
+                    d.compareFunction = function, known = true;
+            if (!known)
+                unsupported();
+        }
+        else if (option == "coord")
+        {
+            if (value != "normalized")
+                unsupported();
+        }
+        else
+            Fail(at, "unknown sampler option '" + option + "'");
     }
 
     void Unit()
@@ -1218,8 +1416,7 @@ struct Parser
             }
             if (Is("constexpr"))
             {
-                std::string unused;
-                ConstexprSampler(unused);
+                ConstexprSampler();
                 continue;
             }
             ParseFunction();
@@ -1228,7 +1425,8 @@ struct Parser
 };
 }
 
-bool TranslateMetalShadingSource(const std::string& source, std::vector<GLSLFunctionSource>& functions, std::string& errors)
+bool TranslateMetalShadingSource(const std::string& source, std::vector<GLSLFunctionSource>& functions, std::string& errors,
+                                 std::vector<FunctionReflection>* reflections)
 {
     Parser parser;
     try
@@ -1243,9 +1441,17 @@ bool TranslateMetalShadingSource(const std::string& source, std::vector<GLSLFunc
         errors = head + e.text;
         return false;
     }
-    for (const auto& e : parser.entries)
-        functions.push_back({e.name, e.stage, e.text});
+    for (size_t i = 0; i < parser.entries.size(); ++i)
+        functions.push_back({parser.entries[i].name, parser.entries[i].stage, parser.entries[i].text, parser.reflections[i].units});
+    if (reflections != nullptr)
+        *reflections = parser.reflections;
     return true;
+}
+
+bool ReflectMetalShadingSource(const std::string& source, std::vector<FunctionReflection>& functions, std::string& errors)
+{
+    std::vector<GLSLFunctionSource> unused;
+    return TranslateMetalShadingSource(source, unused, errors, &functions);
 }
 
 Ref<Library> Device::newLibraryWithSource(const std::string& source, Error* error)

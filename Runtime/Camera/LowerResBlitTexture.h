@@ -22,8 +22,9 @@ public:
     void UnloadFromGfxDevice(bool) override {}
     void UploadToGfxDevice() override {}
 
-    // The platform layer sets the size (and with it the texel size) before presenting.
-    void SetSize(int width, int height);
+    // The platform layer sets the size (and with it the texel size) before presenting; a source
+    // whose rows run from the top (Metal) has a negative vertical texel size.
+    void SetSize(int width, int height, bool rowsFromTop = false);
 
 private:
     int32_t m_Width = 0;

@@ -142,12 +142,14 @@ void LowerResBlitTexture::CleanupBeforeDestroy()
     NamedObject::CleanupBeforeDestroy();
 }
 
-void LowerResBlitTexture::SetSize(int width, int height)
+void LowerResBlitTexture::SetSize(int width, int height, bool rowsFromTop)
 {
     m_Width = width;
     m_Height = height;
     m_TexelSizeX = width > 0 ? 1.0f / static_cast<float>(width) : 1.0f;
     m_TexelSizeY = height > 0 ? 1.0f / static_cast<float>(height) : 1.0f;
+    if (rowsFromTop)
+        m_TexelSizeY = -m_TexelSizeY;
 }
 
 void ScreenManager::SetRequestedOrientation(int orientation)

@@ -58,6 +58,17 @@ void ConstantBufferRingMetal::FinishLayout()
         Rotate();
 }
 
+void ConstantBufferRingMetal::Bind(int stage, plat::mtl::RenderCommandEncoder& encoder) const
+{
+    plat::mtl::Buffer* buffer = CurrentBuffer();
+    if (buffer == nullptr)
+        return;
+    if (stage == 1)
+        encoder.setVertexBuffer(buffer, static_cast<size_t>(used + stageOffsets[1]), 0);
+    else
+        encoder.setFragmentBuffer(buffer, static_cast<size_t>(used + stageOffsets[2]), 0);
+}
+
 void ConstantBufferRingMetal::CopyBlockForward()
 {
     if (blockSize == 0 || contents == nullptr)

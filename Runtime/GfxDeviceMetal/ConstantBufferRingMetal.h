@@ -26,6 +26,8 @@ struct ConstantBufferRingMetal
     void CloseBlock();
     void AddStageBuffer(int stage, int32_t size);
     void FinishLayout();
+    // Stage 1's constants at vertex buffer 0, any other stage's (at stage 2's offset) at fragment buffer 0.
+    void Bind(int stage, plat::mtl::RenderCommandEncoder& encoder) const;
     void CopyBlockForward();
     void Release();
     // CPU address of a stage's constants in the current block.

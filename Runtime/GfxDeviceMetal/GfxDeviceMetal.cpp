@@ -14,6 +14,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/GenericDynamicVBO.h"
+#include "Runtime/Shaders/VozoreVarSubProgram.h"
 #include "Runtime/Textures/TextureDecompression.h"
 
 namespace mtl = plat::mtl;
@@ -274,6 +275,7 @@ void GfxDeviceMetal::InvalidateState()
         m_BoundVertexBuffers[i] = nullptr;
         m_BoundVertexOffsets[i] = -1;
     }
+    m_BoundPipeline = nullptr;
     m_StencilRef = -1;
 }
 
@@ -537,8 +539,32 @@ void GfxDeviceMetal::ApplyShaderProperties(const ShaderPropertySheet& properties
     }
 }
 
+void GfxDeviceMetal::DestroySubProgram(VozoreVar::SubProgram* subProgram)
+{
+    if (subProgram == nullptr)
+        return;
+    DestroyGpuProgram(subProgram->TakeGpuProgram());
+    delete subProgram;
+}
+
 void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
 {
+    if (program == nullptr)
+        return;
+    // A later program may be given the same address: pipelines keyed by this one must not answer for it.
+    for (auto it = m_PipelineStates.begin(); it != m_PipelineStates.end();)
+    {
+        if (it->first.vertexProgram != program && it->first.fragmentProgram != program)
+        {
+            ++it;
+            continue;
+        }
+        if (it->second == m_BoundPipeline)
+            m_BoundPipeline = nullptr;
+        if (it->second != nullptr)
+            it->second->release();
+        it = m_PipelineStates.erase(it);
+    }
     delete program;
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
         if (m_StagePrograms[stage] == program)

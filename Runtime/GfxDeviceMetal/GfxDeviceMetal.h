@@ -95,7 +95,7 @@ public:
     void DestroyGpuProgram(GpuProgram* program) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
     bool HasActiveShader(int stage) override;
-    void DestroySubProgram(VozoreVar::SubProgram*) override {}
+    void DestroySubProgram(VozoreVar::SubProgram* subProgram) override;
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const GpuProgramParameters* const parameters[kShaderTypeCount],
                               const uint8_t* const values[kShaderTypeCount]) override;
     void AddConstantBuffer(int, int) override {}
@@ -151,6 +151,8 @@ public:
     bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width, int height) override;
     void BeforeDrawCall() override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* declaration, const VertexChannelBindings& bindings) override;
     void SetGlobalDepthBias(float bias, float slopeBias) override;
     void* GetNativeGfxDevice() override;
     int GetFrameValue() override { return 1; }
@@ -160,6 +162,10 @@ public:
     bool IsRasterDirty() const { return m_RasterDirty; }
     uint32_t GetMatrixDirtyBits() const { return m_MatrixDirty; }
     bool IsDepthStencilDirty() const { return m_DepthStencilDirty; }
+    plat::mtl::RenderPipelineState* GetBoundPipeline() const { return m_BoundPipeline; }
+    // Binds an id's texture and the sampler of its entry on the open pass (fragment stage only);
+    // false when the id has no entry.
+    bool BindMetalTextureAndSampler(int stage, int unit, int samplerUnit, TextureID id);
     int32_t GetLastStartedFrame() const { return m_LastStartedFrame; }
     plat::mtl::Buffer* GetDefaultAttributeBuffer() const { return m_DefaultAttributes; }
     uint32_t GetDefaultChannel() const { return m_DefaultChannel; }
@@ -180,6 +186,9 @@ public:
 
 private:
     void ReleaseStateCaches();
+    // Built-in per-draw matrix `entry` (model-view-projection, model-view, model, inverse model,
+    // transposed and inverse-transposed model-view).
+    Matrix4x4f BuiltinMatrix(int entry, const Matrix4x4f& worldView) const;
 
     Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_ProjectionMatrix;
@@ -196,9 +205,12 @@ private:
     bool m_DepthStencilDirty = true;
     int32_t m_StencilRef = -1;
     plat::mtl::Buffer* m_BoundVertexBuffers[4] = {};
+    plat::mtl::RenderPipelineState* m_BoundPipeline = nullptr;
     int32_t m_TextureBindings[kStageCount][kUnitCount] = {};
+    int32_t m_TextureSamplerUnits[kStageCount][kUnitCount] = {};
     bool m_TexturesDirty = true;
-    int32_t m_BoundVertexOffsets[4] = {-1, -1, -1, -1};
+    bool m_StrideWarned = false;
+    int64_t m_BoundVertexOffsets[4] = {-1, -1, -1, -1};
     std::map<GfxBlendStateDesc, DeviceBlendState*, MetalStateLess<GfxBlendStateDesc>> m_BlendStates;
     std::map<GfxDepthStateDesc, DeviceDepthState*, MetalStateLess<GfxDepthStateDesc>> m_DepthStates;
     std::map<GfxStencilStateDesc, DeviceStencilState*, MetalStateLess<GfxStencilStateDesc>> m_StencilStates;
@@ -237,6 +249,11 @@ void MetalSetViewportRect(const RectInt& rect);
 void MetalApplyViewport();
 void MetalSetScissorRect(const RectInt& rect);
 void MetalResetScissorRect();
+// Ends the pass, commits the frame so far and waits for it; the surface's resolved texture (or its
+// texture) read at the engine rectangle (row 0 at the bottom) clipped to the texture (the rectangle
+// becomes the part read), rows top first, in `format` (4, 17, 20, or 14 for BGRA and the rest).
+// Empty on failure or when nothing is left.
+std::vector<uint8_t> MetalReadbackSurface(RenderSurfaceBase* surface, int& x, int& y, int& width, int& height, int& format);
 
 // Textures and render surfaces.
 MetalTextureEntry* FindMetalTextureEntry(TextureID id);

@@ -42,11 +42,9 @@ void NewFrameCommandBuffer()
     state.commandBuffer = nullptr;
     MetalAcquireCommandBuffer();
 }
+}
 
-// Ends the pass, commits the frame so far and waits for it; the surface's resolved texture (or
-// its texture) is read at the engine rectangle clipped to the texture (the rectangle is changed to
-// the part read), rows top first. Empty on failure or when nothing is left.
-std::vector<uint8_t> ReadbackSurface(RenderSurfaceBase* surface, int& x, int& y, int& width, int& height, int& format)
+std::vector<uint8_t> MetalReadbackSurface(RenderSurfaceBase* surface, int& x, int& y, int& width, int& height, int& format)
 {
     MetalFrameState& state = GetMetalFrameState();
     if (state.renderTargets.color[0] != nullptr)
@@ -96,7 +94,6 @@ std::vector<uint8_t> ReadbackSurface(RenderSurfaceBase* surface, int& x, int& y,
                                                                         static_cast<uint32_t>(width), static_cast<uint32_t>(height)), 0))
         pixels.clear();
     return pixels;
-}
 }
 
 void MetalEndRenderPass()
@@ -177,7 +174,9 @@ void MetalBeginRenderPass(uint32_t clearFlags, const ColorRGBAf& color, int sten
         a.storeAction = setup.colorStoreAction[i] == 1 ? mtl::StoreActionDontCare : mtl::StoreActionStore;
         if (surface->samples >= 2)
         {
-            a.storeAction = mtl::StoreActionMultisampleResolve;
+            // Resolved whatever the setup says; samples a later pass of the frame may load (a
+            // depth-only clear ends the pass) are kept unless the setup does not care for them.
+            a.storeAction = setup.colorStoreAction[i] == 1 ? mtl::StoreActionMultisampleResolve : mtl::StoreActionStoreAndMultisampleResolve;
             a.resolveTexture = mtl::Ref<mtl::Texture>::retained(surface->secondTexture);
             a.resolveSlice = slice;
             a.resolveLevel = level;
@@ -285,13 +284,6 @@ void GfxDeviceMetal::DiscardContents(RenderSurfaceBase* surface)
         surface->loadAction = 2;
 }
 
-void GfxDeviceMetal::BeforeDrawCall()
-{
-    GetWorldViewMatrix();
-    MetalEnsureRenderPass();
-    m_ConstantRing.CopyBlockForward();
-}
-
 // ---- read-back
 
 bool GfxDeviceMetal::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
@@ -299,7 +291,7 @@ bool GfxDeviceMetal::CaptureScreenshot(int x, int y, int width, int height, uint
     MetalFrameState& state = GetMetalFrameState();
     int format = kTexFormatBGRA32;
     int cx = x, cy = y, cw = width, ch = height;
-    std::vector<uint8_t> pixels = ReadbackSurface(&state.backBufferColor, cx, cy, cw, ch, format);
+    std::vector<uint8_t> pixels = MetalReadbackSurface(&state.backBufferColor, cx, cy, cw, ch, format);
     bool done = false;
     if (!pixels.empty())
     {
@@ -322,7 +314,7 @@ bool GfxDeviceMetal::ReadbackImage(ImageReference& image, int x, int y, int widt
     MetalFrameState& state = GetMetalFrameState();
     int format = kTexFormatBGRA32;
     const int requestedX = x, requestedY = y;
-    std::vector<uint8_t> pixels = ReadbackSurface(state.renderTargets.color[0], x, y, width, height, format);
+    std::vector<uint8_t> pixels = MetalReadbackSurface(state.renderTargets.color[0], x, y, width, height, format);
     destX += x - requestedX;
     destY += y - requestedY;
     bool done = false;
@@ -374,7 +366,7 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* colorSurface, Rend
     else
     {
         int format = kTexFormatBGRA32;
-        std::vector<uint8_t> pixels = ReadbackSurface(current, x, y, width, height, format);
+        std::vector<uint8_t> pixels = MetalReadbackSurface(current, x, y, width, height, format);
         if (!pixels.empty())
         {
             std::vector<uint8_t> half(static_cast<size_t>(width) * static_cast<size_t>(height) * 8);

@@ -296,24 +296,6 @@ void GfxDeviceMetal::SetTextureParams(TextureID texture, int, int filter, int wr
     SetMetalTextureSamplerParams(texture, filter, wrap, anisoLevel, shadowSampling != 0);
 }
 
-void GfxDeviceMetal::SetTextures(int stage, int count, const GfxTextureBinding* bindings)
-{
-    for (int i = 0; i < count; ++i)
-    {
-        const GfxTextureBinding& binding = bindings[i];
-        if (stage < 0 || stage >= kStageCount || binding.unit < 0 || binding.unit >= kUnitCount)
-        {
-            if (!m_TextureBindingWarned)
-                ErrorString("Metal: texture binding beyond the 6 stages and 32 units ignored");
-            m_TextureBindingWarned = true;
-            continue;
-        }
-        // Stored only once bound: an id without an entry is tried again next time.
-        if (binding.texture != m_TextureBindings[stage][binding.unit] && FindMetalTextureEntry(binding.texture) != nullptr)
-            m_TextureBindings[stage][binding.unit] = binding.texture;
-    }
-}
-
 // ---- render surfaces
 
 void MetalSetSurfaceTextures(RenderSurfaceBase* surface, mtl::Texture* texture, mtl::Texture* secondTexture)

@@ -52,11 +52,6 @@ bool MetalFinalBlit::Prepare(mtl::Device* device, RenderSurfaceBase* target)
         m_Indices = device->newBufferWithBytes(kQuadIndices, sizeof(kQuadIndices));
         m_VertexDescriptor.attributes[0] = {mtl::VertexFormatFloat4, 0, 0};
         m_VertexDescriptor.layouts[0] = {16, mtl::VertexStepFunctionPerVertex, 1};
-        // The shader's sampler: linear, clamped at the edges.
-        mtl::SamplerDescriptor sampler;
-        sampler.minFilter = sampler.magFilter = mtl::SamplerMinMagFilterLinear;
-        sampler.label = "Final Blit";
-        m_Sampler = device->newSamplerStateWithDescriptor(sampler);
     }
     const mtl::PixelFormat format = GetMetalSurfacePixelFormat(target);
     if (m_Target != nullptr && GetMetalSurfacePixelFormat(m_Target) != mtl::PixelFormatInvalid && GetMetalSurfacePixelFormat(m_Target) == format)
@@ -109,7 +104,6 @@ void MetalFinalBlit::Draw(TextureID source)
     encoder->setCullMode(mtl::CullModeNone);
     encoder->setVertexBuffer(m_Vertices.get(), 0, 0);
     encoder->setFragmentTexture(texture, 0);
-    encoder->setFragmentSamplerState(m_Sampler.get(), 0);
     encoder->drawIndexedPrimitives(mtl::PrimitiveTypeTriangle, 6, mtl::IndexTypeUInt16, m_Indices.get(), 0);
     encoder->endEncoding();
 }

@@ -29,7 +29,6 @@ private:
     plat::mtl::Ref<plat::mtl::Function> m_VertexFunction, m_FragmentFunction;
     plat::mtl::Ref<plat::mtl::Buffer> m_Vertices, m_Indices;
     plat::mtl::Ref<plat::mtl::RenderPipelineState> m_Pipeline;
-    plat::mtl::Ref<plat::mtl::SamplerState> m_Sampler;
     plat::mtl::VertexDescriptor m_VertexDescriptor;
     RenderSurfaceBase* m_Target = nullptr;  // not owned
     bool m_Compiled = false;

@@ -39,6 +39,7 @@ namespace
 {
 std::vector<std::string> g_Calls;
 std::atomic<int> g_Presented{0};
+plat::mtl::MetalLayer* g_Layer = nullptr;  // the main display's, retained
 
 class RecordingDelegate : public RenderPluginDelegateProtocol
 {
@@ -49,7 +50,11 @@ public:
         g_Calls.push_back(surface != nullptr && surface->api == apiMetal ? "inited Metal" : "inited");
         // Counts the drawables the layer shows (on the completion thread).
         if (surface != nullptr && surface->api == apiMetal)
-            static_cast<PalvoDisplaySurfaceMTL*>(surface)->metalLayer->setPresentHandler([](plat::mtl::Texture*) { ++g_Presented; });
+        {
+            g_Layer = static_cast<PalvoDisplaySurfaceMTL*>(surface)->metalLayer.get();
+            g_Layer->retain();
+            g_Layer->setPresentHandler([](plat::mtl::Texture*) { ++g_Presented; });
+        }
     }
     void OnFrameResolved() override { g_Calls.push_back("resolved"); }
 };
@@ -101,4 +106,45 @@ TEST(PlayerMetal, EveryFrameIsResolvedOnceAndTheScreenshotHoldsTheClear)
     ASSERT_FALSE(pixels.empty());
     for (size_t i = 0; i < pixels.size(); i += 3)
         ASSERT_EQ((std::vector<uint8_t>{51, 102, 153}), std::vector<uint8_t>(pixels.begin() + long(i), pixels.begin() + long(i) + 3)) << i / 3;
+    if (g_Layer != nullptr)
+        g_Layer->release();
+    g_Layer = nullptr;
+}
+
+TEST(PlayerMetal, ALowerRenderingSizeIsBlittedOverTheWholeDrawable)
+{
+    TestFolder folder;
+    ASSERT_NO_FATAL_FAILURE(BuildSampleInChild(folder.Path()));
+    PlatformRegisterDelegateClass("MetalAppController", [] { return static_cast<PlatformApplicationDelegate*>(new MetalAppController()); });
+    GetPlayerLoopHooks().hooks[13] = &ClearDisplay;
+    const char* argv[] = {"palvo-player", nullptr};
+    PalvoParseCommandLine(1, argv);
+    PalvoSetPlayerDataFolder(folder / "Data");
+    PalvoSetForcedRenderingAPI(apiMetal);
+    PalvoSetRequestedRenderingSize(80, 142);
+    PlatformLaunchConfig config;
+    config.screenSize = PlatformSize{160, 284};
+    config.scale = 2.0;
+    config.frames = 3;
+    std::string error;
+    EXPECT_EQ(PlatformApplicationMain("MetalAppController", config, error), 0);
+    EXPECT_EQ(error, "");
+    GetPlayerLoopHooks().hooks[13] = nullptr;
+    ASSERT_NE(nullptr, g_Layer);
+    const int resolved = static_cast<int>(std::count(g_Calls.begin(), g_Calls.end(), std::string("resolved")));
+    for (int i = 0; i < 60000 && g_Presented.load() < resolved; ++i)
+        ::usleep(1000);
+    // The frame was drawn at 80 x 142; the drawable the display shows is the screen's, every pixel
+    // the clear (BGRA bytes).
+    plat::mtl::Ref<plat::mtl::Texture> shown = g_Layer->lastPresentedTexture();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(320u, shown->width());
+    ASSERT_EQ(568u, shown->height());
+    std::vector<uint8_t> bytes(320 * 568 * 4);
+    ASSERT_TRUE(shown->getBytes(bytes.data(), 320 * 4, plat::mtl::Region::Make2D(0, 0, 320, 568), 0));
+    for (size_t i = 0; i < bytes.size(); i += 4)
+        ASSERT_EQ((std::vector<uint8_t>{153, 102, 51, 255}), std::vector<uint8_t>(bytes.begin() + long(i), bytes.begin() + long(i) + 4)) << i / 4;
+    shown = plat::mtl::Ref<plat::mtl::Texture>();
+    g_Layer->release();
+    g_Layer = nullptr;
 }

@@ -260,7 +260,7 @@ TEST_F(BuildCommandTest, TheBuiltinResourcesHoldTheCubeTheSpriteMaterialAndTheCo
     EXPECT_EQ(material->GetShader(), shader);
 
     // The copy shader that blits use: one pass, read here without a device, so with the programs
-    // of both dialects, ES 2.0 (type 5) and ES 3 (type 4), for each stage.
+    // of every API for each stage: Metal (23 vertex, 24 fragment) first, ES 2.0 (type 5), ES 3 (type 4).
     Shader* copy = Load<Shader>("palvo default resources", 66);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(std::string(copy->GetName()), "Hidden/BlitCopy");
@@ -273,9 +273,10 @@ TEST_F(BuildCommandTest, TheBuiltinResourcesHoldTheCubeTheSpriteMaterialAndTheCo
     {
         const VozoreVar::Program* program = subShader.GetPass(0).GetState().GetProgram(stage);
         ASSERT_NE(program, nullptr) << stage;
-        ASSERT_EQ(program->GetVariantCount(), 2u) << stage;
-        EXPECT_EQ(program->GetVariant(0)->GetGpuProgramType(), 5) << stage;
-        EXPECT_EQ(program->GetVariant(1)->GetGpuProgramType(), 4) << stage;
+        ASSERT_EQ(program->GetVariantCount(), 3u) << stage;
+        EXPECT_EQ(program->GetVariant(0)->GetGpuProgramType(), stage == kShaderStageVertex ? 23 : 24) << stage;
+        EXPECT_EQ(program->GetVariant(1)->GetGpuProgramType(), 5) << stage;
+        EXPECT_EQ(program->GetVariant(2)->GetGpuProgramType(), 4) << stage;
     }
 }
 

@@ -343,7 +343,9 @@ TEST_F(MetalLayerDrawTest, PipelinesAreRefusedWithAReason)
         const char* description;
         const char* reasonPart;
     };
-    Ref<Library> broken = device->newLibraryWithGLSLFunctions({{"bad", FunctionTypeFragment, "#version 310 es\nvoid main() { x = 1; }\n"}});
+    Ref<Library> broken = device->newLibraryWithGLSLFunctions({{"bad", FunctionTypeFragment, "#version 310 es\nvoid main() { x = 1; }\n"},
+                                                               {"uint", FunctionTypeFragment,
+                                                                "#version 310 es\nlayout(location = 0) out highp uvec4 o;\nvoid main() { o = uvec4(1u); }\n"}});
     ASSERT_TRUE(broken);
     const Case cases[] = {
         {"undescribed input", [](RenderPipelineDescriptor& d) { d.vertexDescriptor.attributes[1] = {}; }, "Pipeline creation failed",
@@ -354,6 +356,11 @@ TEST_F(MetalLayerDrawTest, PipelinesAreRefusedWithAReason)
          "no vertex function"},
         {"fragment does not compile", [&](RenderPipelineDescriptor& d) { d.fragmentFunction = broken->newFunctionWithName("bad"); },
          "Compilation failed", "fragment function \"bad\""},
+        // An output must suit its attachment's format.
+        {"float output, integer attachment", [](RenderPipelineDescriptor& d) { d.colorAttachments[0].pixelFormat = PixelFormatRGBA32Uint; },
+         "Pipeline creation failed", "fragment output 0 is not an integer but colour attachment 0's pixel format 123 is"},
+        {"integer output, float attachment", [&](RenderPipelineDescriptor& d) { d.fragmentFunction = broken->newFunctionWithName("uint"); },
+         "Pipeline creation failed", "fragment output 0 is an integer but colour attachment 0's pixel format 70 is not"},
     };
     for (const Case& c : cases)
     {
@@ -367,5 +374,12 @@ TEST_F(MetalLayerDrawTest, PipelinesAreRefusedWithAReason)
     }
     EXPECT_FALSE(device->newLibraryWithGLSLFunctions({{"a", FunctionTypeVertex, kVertex}, {"a", FunctionTypeFragment, kFragment}}));
     EXPECT_FALSE(library->newFunctionWithName("missing"));
+    // Outputs to attachments without a format are dropped, as in a depth-only pass; matching kinds pass.
+    RenderPipelineDescriptor depthOnly = Describe(PixelFormatInvalid);
+    depthOnly.depthAttachmentPixelFormat = PixelFormatDepth32Float;
+    EXPECT_TRUE(Pipeline(depthOnly));
+    RenderPipelineDescriptor integer = Describe(PixelFormatRGBA32Uint);
+    integer.fragmentFunction = broken->newFunctionWithName("uint");
+    EXPECT_TRUE(Pipeline(integer));
 }
 }  // namespace

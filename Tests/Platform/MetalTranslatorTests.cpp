@@ -181,6 +181,166 @@ TEST_F(MetalTranslatorTest, SampleOptionsPickTheLevel)
     }
 }
 
+TEST_F(MetalTranslatorTest, ConstantSamplersFilterAndWrapAsDeclared)
+{
+    // Red then green across two texels; the sampler bound beside samples nearest and clamps, so a
+    // blend or a wrap comes from the function's own sampler.
+    Ref<Texture> texture = device->newTextureWithDescriptor(TextureDescriptor::texture2DDescriptor(PixelFormatRGBA8Unorm, 2, 1, false));
+    const uint8_t texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    ASSERT_TRUE(texture->replaceRegion(Region::Make2D(0, 0, 2, 1), 0, texels, 8));
+    Ref<SamplerState> nearest = device->newSamplerStateWithDescriptor(SamplerDescriptor{});
+    const struct
+    {
+        const char* sampler;
+        float u;
+        float red, green;
+    } cases[] = {
+        {"constexpr sampler c(filter::linear);", 0.5f, 0.5f, 0.5f},
+        {"constexpr sampler c(filter::nearest, address::repeat);", 1.25f, 1, 0},
+        {"constexpr sampler c(address::clamp_to_edge);", 1.25f, 0, 1},
+        {"constexpr sampler c(mag_filter::linear, s_address::mirrored_repeat);", 1.5f, 0.5f, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sampler);
+        const std::string fragment = std::string(c.sampler) +
+                                     "\nfragment float4 fmain(texture2d<float> t [[texture(0)]]) {\n    return t.sample(c, float2(" +
+                                     std::to_string(c.u) + ", 0.5));\n}\n";
+        const auto px = Draw(fragment, 1, nullptr, texture.get(), nearest.get());
+        ASSERT_EQ(1u, px.size());
+        EXPECT_NEAR(c.red, px[0][0], 1.0f / 255);
+        EXPECT_NEAR(c.green, px[0][1], 1.0f / 255);
+    }
+}
+
+TEST_F(MetalTranslatorTest, SampleCompareComparesTheReferenceWithTheDepth)
+{
+    // A depth texture cleared to 0.25.
+    TextureDescriptor td = TextureDescriptor::texture2DDescriptor(PixelFormatDepth32Float, 1, 1, false);
+    Ref<Texture> depth = device->newTextureWithDescriptor(td);
+    ASSERT_TRUE(depth);
+    RenderPassDescriptor clear;
+    clear.depthAttachment.texture = depth;
+    clear.depthAttachment.loadAction = LoadActionClear;
+    clear.depthAttachment.clearDepth = 0.25;
+    Ref<CommandBuffer> cb = queue->commandBuffer();
+    cb->renderCommandEncoderWithDescriptor(clear)->endEncoding();
+    cb->commit();
+    cb->waitUntilCompleted();
+    SamplerDescriptor greater;
+    greater.compareFunction = CompareFunctionGreater;
+    Ref<SamplerState> bound = device->newSamplerStateWithDescriptor(greater);
+    // The reference goes first: less passes for 0.2 < 0.25.
+    const struct
+    {
+        const char* sampler;  // a constant sampler, or none
+        const char* value;
+        float expected;
+    } cases[] = {
+        {"constexpr sampler c(compare_func::less);", "t.sample_compare(c, float2(0.5), 0.2)", 1},
+        {"constexpr sampler c(compare_func::less);", "t.sample_compare(c, float2(0.5), 0.3)", 0},
+        {"constexpr sampler c(compare_func::greater_equal);", "t.sample_compare(c, float2(0.5), 0.25)", 1},
+        {"", "t.sample_compare(s, float2(0.5), 0.3)", 1},  // the bound sampler's function, greater
+        {"", "t.sample_compare(s, float2(0.5), 0.2)", 0},
+        {"", "t.sample(s, float2(0.5))", 0.25f},  // a plain sample reads the depth
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const std::string fragment = std::string(c.sampler) +
+                                     "\nfragment float4 fmain(depth2d<float> t [[texture(0)]], sampler s [[sampler(0)]]) {\n    return float4(" +
+                                     c.value + ");\n}\n";
+        const auto px = Draw(fragment, 1, nullptr, depth.get(), bound.get());
+        ASSERT_EQ(1u, px.size());
+        EXPECT_FLOAT_EQ(c.expected, px[0][0]);
+    }
+}
+
+TEST_F(MetalTranslatorTest, ReflectionGivesTheInputsOfEachFunction)
+{
+    const std::string source = std::string(kPrelude) + R"(struct U { float4 a; float b; float2 c; float3 d; half e; float f[3]; float4x4 m; };
+struct In { float4 position [[attribute(0)]]; float2 texcoord [[attribute(2)]]; };
+struct V { float4 position [[position]]; float2 uv; };
+vertex V vmain(In in [[stage_in]], constant U& u [[buffer(0)]]) {
+    V o;
+    o.position = u.m * in.position;
+    o.uv = in.texcoord;
+    return o;
+}
+constexpr sampler shadow(compare_func::less, filter::linear);
+fragment half4 fmain(V in [[stage_in]], texture2d<half> _MainTex [[texture(1)]], sampler sampler_MainTex [[sampler(3)]],
+                     depth2d<float> _Shadow [[texture(0)]], constant float4& tint [[buffer(2)]]) {
+    float lit = _Shadow.sample_compare(shadow, in.uv, 0.5);
+    return half4(_MainTex.sample(sampler_MainTex, in.uv) * tint * lit + _MainTex.sample(sampler_MainTex, in.uv * 2.0));
+}
+)";
+    std::vector<FunctionReflection> functions;
+    std::string errors;
+    ASSERT_TRUE(ReflectMetalShadingSource(source, functions, errors)) << errors;
+    ASSERT_EQ(2u, functions.size());
+    const FunctionReflection& v = functions[0];
+    EXPECT_EQ("vmain", v.name);
+    EXPECT_EQ(FunctionTypeVertex, v.type);
+    ASSERT_EQ(2u, v.attributes.size());
+    EXPECT_EQ("position", v.attributes[0].name);
+    EXPECT_EQ(0u, v.attributes[0].index);
+    EXPECT_EQ("texcoord", v.attributes[1].name);
+    EXPECT_EQ(2u, v.attributes[1].index);
+    ASSERT_EQ(1u, v.buffers.size());
+    EXPECT_EQ("U", v.buffers[0].typeName);
+    EXPECT_EQ(0u, v.buffers[0].index);
+    EXPECT_EQ(128u, v.buffers[0].size);
+    const struct
+    {
+        const char* name;
+        uint32_t offset;
+        ShaderValueKind kind;
+        uint32_t rows, columns, arraySize;
+    } members[] = {{"a", 0, ShaderValueFloat, 4, 1, 0},  {"b", 16, ShaderValueFloat, 1, 1, 0}, {"c", 24, ShaderValueFloat, 2, 1, 0},
+                   {"d", 32, ShaderValueFloat, 3, 1, 0}, {"e", 48, ShaderValueHalf, 1, 1, 0},  {"f", 52, ShaderValueFloat, 1, 1, 3},
+                   {"m", 64, ShaderValueFloat, 4, 4, 0}};
+    ASSERT_EQ(std::size(members), v.buffers[0].members.size());
+    for (size_t i = 0; i < std::size(members); ++i)
+    {
+        const ShaderValueReflection& m = v.buffers[0].members[i];
+        SCOPED_TRACE(members[i].name);
+        EXPECT_EQ(members[i].name, m.name);
+        EXPECT_EQ(members[i].offset, m.offset);
+        EXPECT_EQ(members[i].kind, m.kind);
+        EXPECT_EQ(members[i].rows, m.rows);
+        EXPECT_EQ(members[i].columns, m.columns);
+        EXPECT_EQ(members[i].arraySize, m.arraySize);
+    }
+    EXPECT_TRUE(v.textures.empty());
+
+    const FunctionReflection& f = functions[1];
+    EXPECT_EQ(FunctionTypeFragment, f.type);
+    ASSERT_EQ(2u, f.textures.size());
+    EXPECT_EQ("_MainTex", f.textures[0].name);
+    EXPECT_EQ(1u, f.textures[0].index);
+    EXPECT_EQ("texture2d", f.textures[0].kind);
+    EXPECT_EQ("depth2d", f.textures[1].kind);
+    ASSERT_EQ(1u, f.samplers.size());
+    EXPECT_EQ("sampler_MainTex", f.samplers[0].name);
+    EXPECT_EQ(3u, f.samplers[0].index);
+    ASSERT_EQ(1u, f.buffers.size());
+    EXPECT_EQ(2u, f.buffers[0].index);
+    EXPECT_EQ(16u, f.buffers[0].size);
+    ASSERT_EQ(1u, f.buffers[0].members.size());
+    EXPECT_EQ("tint", f.buffers[0].members[0].name);
+    // One unit per pair in first-use order: the comparison with the constant sampler, then the
+    // colour texture with its sampler (sampled twice, one unit).
+    ASSERT_EQ(2u, f.units.size());
+    EXPECT_EQ(0u, f.units[0].texture);
+    EXPECT_EQ(-1, f.units[0].sampler);
+    EXPECT_TRUE(f.units[0].compare);
+    EXPECT_EQ(CompareFunctionLess, f.units[0].constantSampler.compareFunction);
+    EXPECT_EQ(SamplerMinMagFilterLinear, f.units[0].constantSampler.minFilter);
+    EXPECT_EQ(1u, f.units[1].texture);
+    EXPECT_EQ(3, f.units[1].sampler);
+    EXPECT_FALSE(f.units[1].compare);
+}
+
 TEST_F(MetalTranslatorTest, TextOutsideTheSubsetFailsWithItsLineAndColumn)
 {
     struct Case
@@ -198,6 +358,11 @@ TEST_F(MetalTranslatorTest, TextOutsideTheSubsetFailsWithItsLineAndColumn)
         {"undeclared name", "fragment float4 f() {\n    return y;\n}\n", "4:12: error: use of undeclared identifier 'y'"},
         {"attribute twice", "struct In {\n    float2 p [[attribute(0)]];\n    float2 q [[attribute(0)]];\n};\n",
          "5:14: error: attribute 0 given twice"},
+        {"sampler option", "constexpr sampler s(address::clamp_to_zero);\n", "3:30: error: sampler option 'address::clamp_to_zero' is not supported"},
+        {"compare on a colour texture", "fragment float4 f(texture2d<float> t [[texture(0)]], sampler s [[sampler(0)]]) {\n    return t.sample_compare(s, float2(0.5), 0.5);\n}\n",
+         "4:14: error: sample_compare takes a depth2d texture"},
+        {"texture in a vertex function", "vertex float4 v(texture2d<float> t [[texture(0)]]) { return float4(1.0); }\n",
+         "3:17: error: only fragment functions read textures here"},
     };
     for (const Case& c : cases)
     {

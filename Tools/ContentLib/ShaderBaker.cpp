@@ -1,7 +1,9 @@
 #include "Tools/ContentLib/ShaderBaker.h"
 
+#include <cstdlib>
 #include <memory>
 
+#include "Platform/Metal/PlatformMetal.h"
 #include "Runtime/Compression/Compression.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Shaders/Shader.h"
@@ -11,6 +13,16 @@
 
 namespace
 {
+// A vertex input of a Metal text names the mesh channel that feeds it.
+int MetalInputChannel(const std::string& name)
+{
+    static const char* const kNames[] = {"position", "normal", "color", "texcoord", "texcoord1", "texcoord2", "texcoord3", "tangent"};
+    for (int i = 0; i < 8; ++i)
+        if (name == kNames[i] || (i == 3 && name == "texcoord0"))
+            return i;
+    return -1;
+}
+
 void Word(std::vector<uint8_t>& out, uint32_t w)
 {
     for (int i = 0; i < 4; ++i)
@@ -45,8 +57,31 @@ std::vector<uint8_t> MakeGpuProgramRecord(const BakedProgramRecord& record)
         Word(out, binding.first);
         Word(out, binding.second);
     }
-    Word(out, 0);  // constant buffers
-    Word(out, 0);  // bindings
+    Word(out, static_cast<uint32_t>(record.constantBuffers.size()));
+    for (const BakedConstantBuffer& buffer : record.constantBuffers)
+    {
+        Text(out, buffer.name);
+        Word(out, buffer.size);
+        Word(out, static_cast<uint32_t>(buffer.parameters.size()));
+        for (const BakedValueParameter& p : buffer.parameters)
+        {
+            Text(out, p.name);
+            Word(out, p.type);
+            Word(out, p.rows);
+            Word(out, p.columns);
+            Word(out, p.matrix ? 1 : 0);
+            Word(out, 0);
+            Word(out, p.location);
+        }
+    }
+    Word(out, static_cast<uint32_t>(record.resources.size()));
+    for (const BakedBinding& b : record.resources)
+    {
+        Text(out, b.name);
+        Word(out, b.kind);
+        Word(out, b.index);
+        Word(out, b.extra);
+    }
     return out;
 }
 
@@ -118,3 +153,66 @@ void WriteBakedShader(StreamedWriteTransfer& transfer, Shader& shader, const std
     transfer.Transfer(baked, "m_ShaderIsBaked");
     transfer.Align();
 }
+
+bool MakeMetalProgramRecord(bool vertex, const std::vector<std::string>& keywords, const std::string& file, const std::string& text,
+                            BakedProgramRecord& record, std::string& message)
+{
+    auto error = [&](int line, const std::string& what) {
+        message += FormatString("%s:%d: error: %s\n", file.c_str(), line, what.c_str());
+        return false;
+    };
+    std::vector<plat::mtl::FunctionReflection> functions;
+    std::string errors;
+    if (!plat::mtl::ReflectMetalShadingSource(text, functions, errors))
+    {
+        // "<line>:<column>: error: <text>"
+        const int line = std::atoi(errors.c_str());
+        const size_t at = errors.find("error: ");
+        return error(line, at == std::string::npos ? errors : errors.substr(at + 7));
+    }
+    const plat::mtl::FunctionType stage = vertex ? plat::mtl::FunctionTypeVertex : plat::mtl::FunctionTypeFragment;
+    const plat::mtl::FunctionReflection* entry = nullptr;
+    for (const plat::mtl::FunctionReflection& f : functions)
+        if (f.name == "xlatMtlMain" && f.type == stage)
+            entry = &f;
+    if (entry == nullptr)
+        return error(1, std::string("no ") + (vertex ? "vertex" : "fragment") + " function named 'xlatMtlMain'");
+    record = BakedProgramRecord{vertex ? 23u : 24u, keywords, text, {}};
+    for (const plat::mtl::ShaderResourceReflection& input : entry->attributes)
+    {
+        const int channel = MetalInputChannel(input.name);
+        if (channel < 0)
+            return error(1, "vertex input '" + input.name + "' names no mesh channel (position, normal, color, texcoord0-3, tangent)");
+        // Vertex inputs are the targets from 12 on.
+        record.bindings.emplace_back(static_cast<uint32_t>(channel), 12u + input.index);
+    }
+    // The parameters outside constant buffers (none), then the buffer the engine fills: index 0.
+    record.constantBuffers.push_back(BakedConstantBuffer{std::string(), 0, {}});
+    for (const plat::mtl::ShaderBufferReflection& buffer : entry->buffers)
+    {
+        if (buffer.index != 0)
+            return error(1, "constant buffer '" + buffer.name + "' is not at [[buffer(0)]], the one the engine fills");
+        BakedConstantBuffer stored{buffer.typeName, buffer.size, {}};
+        for (const plat::mtl::ShaderValueReflection& m : buffer.members)
+        {
+            static const uint32_t kTypes[] = {0, 3, 1, 1, 2};  // float, half, int, uint, bool
+            // Arrays, structs and matrices other than 4 x 4 keep their place but get no values.
+            if (m.kind == plat::mtl::ShaderValueOther || m.arraySize > 0 || (m.columns > 1 && (m.columns != 4 || m.rows != 4)))
+                continue;
+            const bool matrix = m.columns > 1;
+            stored.parameters.push_back(BakedValueParameter{m.name, kTypes[m.kind], matrix ? 4u : 1u, matrix ? 4u : m.rows, matrix, m.offset});
+        }
+        record.constantBuffers.push_back(std::move(stored));
+    }
+    for (const plat::mtl::ShaderResourceReflection& texture : entry->textures)
+    {
+        uint32_t sampler = 0xFFFFFFu;  // sampled through a constant sampler only
+        for (const plat::mtl::FunctionTextureUnit& unit : entry->units)
+            if (unit.texture == texture.index && unit.sampler >= 0 && sampler == 0xFFFFFFu)
+                sampler = static_cast<uint32_t>(unit.sampler);
+        const uint32_t dimension = texture.kind == "texturecube" ? 4u : texture.kind == "texture3d" ? 3u : 2u;
+        record.resources.push_back(BakedBinding{texture.name, 0, texture.index, dimension | (sampler << 8)});
+    }
+    return true;
+}
+

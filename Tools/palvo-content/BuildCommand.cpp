@@ -308,8 +308,23 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             const size_t equals = pair.find('=');
             options.shaderTexts[pair.substr(0, equals)] = pair.substr(equals + 1);
         }
+        else if (arguments[i] == "--metal-source" && i + 1 < arguments.size())
+        {
+            // SHADER:vertex=FILE or SHADER:fragment=FILE; the shader's name may hold colons itself.
+            const std::string& pair = arguments[++i];
+            const size_t equals = pair.find('=');
+            const size_t colon = equals == std::string::npos ? std::string::npos : pair.rfind(':', equals);
+            const std::string stage = colon == std::string::npos ? std::string() : pair.substr(colon + 1, equals - colon - 1);
+            if (colon == std::string::npos || colon == 0 || (stage != "vertex" && stage != "fragment") || equals + 1 == pair.size())
+            {
+                std::fprintf(stderr, "palvo-content build: --metal-source takes SHADER:vertex=FILE or SHADER:fragment=FILE, not '%s'\n", pair.c_str());
+                return 2;
+            }
+            options.metalSources[{pair.substr(0, colon), stage == "vertex"}] = pair.substr(equals + 1);
+        }
         else if (arguments[i] == "--out" || arguments[i] == "--without" || arguments[i] == "--with" || arguments[i] == "--shader-text" ||
-                 arguments[i] == "--damage-clip" || arguments[i] == "--rendering-path" || arguments[i] == "--cubes")
+                 arguments[i] == "--damage-clip" || arguments[i] == "--rendering-path" || arguments[i] == "--cubes" ||
+                 arguments[i] == "--metal-source")
         {
             std::fprintf(stderr, "palvo-content build: option %s needs a value\n", arguments[i].c_str());
             return 2;

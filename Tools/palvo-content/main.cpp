@@ -22,7 +22,7 @@ const CommandRow kCommands[] = {
      "build --out DIR [--pack] [--force] [--no-type-trees] [--big-endian] [--without CLASS]... [--with SCRIPT]...\n"
      "      [--shell-fixtures] [--audio-disabled] [--concave-trigger] [--bad-cameras] [--extra-lights]\n"
      "      [--skybox] [--damage-clip NAME]... [--rendering-path N] [--cubes N]\n"
-     "      [--shader-text NAME=FILE]...\n"
+     "      [--shader-text NAME=FILE]... [--metal-source NAME:vertex|fragment=FILE]...\n"
      "                        write the sample bundle into DIR/Data (--pack: as \"data.palvo3d\";\n"
      "                        --force: replace a Data folder that holds files the tool did not write;\n"
      "                        --no-type-trees: write the scene files without type trees;\n"
@@ -49,7 +49,10 @@ const CommandRow kCommands[] = {
      "                        --cubes, for tests and benchmarks: N cubes (1-100000) in a grid\n"
      "                        in place of \"Cube\", 2 apart along x and z from where it stood;\n"
      "                        --shader-text: the text of the shader NAME comes from FILE (a text\n"
-     "                        with errors stops the build: FILE:LINE: error: MESSAGE)"},
+     "                        with errors stops the build: FILE:LINE: error: MESSAGE);\n"
+     "                        --metal-source, for tests: the Metal text of the shader NAME's\n"
+     "                        vertex or fragment stage comes from FILE, unchecked, with the\n"
+     "                        tables of its own text"},
     {"pack", RunPackCommand, "pack DIR --out FILE   write a folder into a \"PalvoFS\" archive"},
     {"dump", RunDumpCommand, "dump FILE             print a serialized file as text"},
 };

@@ -32,6 +32,9 @@ struct RecipeOptions
     std::vector<std::string> with;
     // Shader texts replaced by other files: the shader's declared name to the file.
     std::map<std::string, std::string> shaderTexts;
+    // Metal stage texts replaced by other files, unchecked (test support): (shader name, vertex
+    // stage) to the file; the records keep the tables of the shader's own text.
+    std::map<std::pair<std::string, bool>, std::string> metalSources;
     bool audioDisabled = false;  // the audio manager's "m_DisableAudio"
     // true: level0 gains "Gate" under "Props" with a concave trigger mesh collider (for testing
     // the collider warning).

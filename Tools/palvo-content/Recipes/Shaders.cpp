@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -7,6 +8,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderParser.h"
+#include "Runtime/Utilities/Word.h"
 #include "Tools/ContentLib/ShaderBaker.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
@@ -27,13 +29,15 @@ const Dialect kDialects[] = {
      "#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n"},
 };
 
-// One stage variant of a shader: its records are two, "gles " then "gles3 ", at 2 x its place.
+// One stage variant of a shader: its records are "gles " then "gles3 " at 2 x its place, and
+// "metal " after every GLES record, from the stage's text in the shading-language subset.
 struct StageVariant
 {
     bool vertex;
     std::vector<std::string> keywords;
     std::vector<std::pair<uint32_t, uint32_t>> bindings = {};  // (source channel, target slot)
     std::vector<std::string> defines = {};  // more "#define" lines that are not keywords (which pass, say)
+    const char* metalFile = nullptr;  // the stage's text in the shading-language subset
 };
 
 struct BakedShaderSource
@@ -44,41 +48,53 @@ struct BakedShaderSource
     std::vector<StageVariant> variants;
 };
 
-const BakedShaderSource kErrorShader = {"Hidden/InternalErrorShader", "Internal-ErrorShader.shader", "Internal-ErrorShader.glsl", {{true, {}}, {false, {}}}};
+const BakedShaderSource kErrorShader = {"Hidden/InternalErrorShader", "Internal-ErrorShader.shader", "Internal-ErrorShader.glsl",
+                                        {{true, {}, {}, {}, "Internal-ErrorShader.vertex.metal"}, {false, {}, {}, {}, "Internal-ErrorShader.fragment.metal"}}};
 // The clear quad's colour comes with its vertices: COLOR (2) feeds the colour input (1).
-const BakedShaderSource kClearShader = {"Hidden/Internal-Clear", "Internal-Clear.shader", "Internal-Clear.glsl", {{true, {}, {{0, 0}, {2, 1}}}, {false, {}}}};
+const BakedShaderSource kClearShader = {"Hidden/Internal-Clear", "Internal-Clear.shader", "Internal-Clear.glsl",
+                                        {{true, {}, {{0, 0}, {2, 1}}, {}, "Internal-Clear.vertex.metal"}, {false, {}, {}, {}, "Internal-Clear.fragment.metal"}}};
 const BakedShaderSource kSampleShader = {"Sample/Unlit Color", "Sample-UnlitColor.shader", "Sample-UnlitColor.glsl",
-                                         {{true, {}}, {true, {"_EMISSION"}}, {false, {}}, {false, {"_EMISSION"}}}};
+                                         {{true, {}, {}, {}, "Sample-UnlitColor.vertex.metal"},
+                                          {true, {"_EMISSION"}, {}, {}, "Sample-UnlitColor.vertex.metal"},
+                                          {false, {}, {}, {}, "Sample-UnlitColor.fragment.metal"},
+                                          {false, {"_EMISSION"}, {}, {}, "Sample-UnlitColor-EMISSION.fragment.metal"}}};
 // Texture coordinates (channel 3) feed the first texture-coordinate input (3).
 const BakedShaderSource kTextureShader = {"Sample/Unlit Texture", "Sample-UnlitTexture.shader", "Sample-UnlitTexture.glsl",
-                                          {{true, {}, {{0, 0}, {3, 3}}}, {false, {}}}};
+                                          {{true, {}, {{0, 0}, {3, 3}}, {}, "Sample-UnlitTexture.vertex.metal"}, {false, {}, {}, {}, "Sample-UnlitTexture.fragment.metal"}}};
 // Colour (2) feeds the colour input (1), texture coordinates (3) the first texture-coordinate input (3).
 const BakedShaderSource kSpritesShader = {"Sprites/Default", "Sprites-Default.shader", "Sprites-Default.glsl",
-                                          {{true, {}, {{0, 0}, {2, 1}, {3, 3}}}, {false, {}}}};
+                                          {{true, {}, {{0, 0}, {2, 1}, {3, 3}}, {}, "Sprites-Default.vertex.metal"}, {false, {}, {}, {}, "Sprites-Default.fragment.metal"}}};
 // The blit's copy: texture coordinates feed the first texture-coordinate input.
-const BakedShaderSource kBlitCopyShader = {"Hidden/BlitCopy", "Internal-BlitCopy.shader", "Internal-BlitCopy.glsl", {{true, {}, {{0, 0}, {3, 3}}}, {false, {}}}};
+const BakedShaderSource kBlitCopyShader = {"Hidden/BlitCopy", "Internal-BlitCopy.shader", "Internal-BlitCopy.glsl",
+                                           {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-BlitCopy.vertex.metal"},
+                                            {false, {}, {}, {}, "Internal-BlitCopy.fragment.metal"}}};
 // The lit shader's passes share one text: the base pass with and without vertex lights, the
 // additive pass with and without a point light's attenuation. Normals (1) feed the normal input (2).
 const std::vector<std::pair<uint32_t, uint32_t>> kLitBindings = {{0, 0}, {1, 2}};
 const BakedShaderSource kLitShader = {"Sample/Lit Color", "Sample-LitColor.shader", "Sample-LitColor.glsl",
-                                      {{true, {}, kLitBindings, {"FORWARD_BASE"}},
-                                       {true, {"VERTEXLIGHT_ON"}, kLitBindings, {"FORWARD_BASE"}},
-                                       {false, {}},
-                                       {false, {"VERTEXLIGHT_ON"}},
-                                       {true, {}, kLitBindings, {"FORWARD_ADD"}},
-                                       {true, {"POINT"}, kLitBindings, {"FORWARD_ADD"}},
-                                       {false, {}},
-                                       {false, {"POINT"}}}};
-// One pass per cube face, each its own colour.
-StageVariant SkyFace(const char* color) { return StageVariant{true, {}, {}, {std::string("FACE_COLOR ") + color}}; }
+                                      {{true, {}, kLitBindings, {"FORWARD_BASE"}, "Sample-LitColor.vertex.metal"},
+                                       {true, {"VERTEXLIGHT_ON"}, kLitBindings, {"FORWARD_BASE"}, "Sample-LitColor.vertex.metal"},
+                                       {false, {}, {}, {}, "Sample-LitColor-Base.fragment.metal"},
+                                       {false, {"VERTEXLIGHT_ON"}, {}, {}, "Sample-LitColor-Base-VERTEXLIGHT_ON.fragment.metal"},
+                                       {true, {}, kLitBindings, {"FORWARD_ADD"}, "Sample-LitColor.vertex.metal"},
+                                       {true, {"POINT"}, kLitBindings, {"FORWARD_ADD"}, "Sample-LitColor.vertex.metal"},
+                                       {false, {}, {}, {}, "Sample-LitColor-Add.fragment.metal"},
+                                       {false, {"POINT"}, {}, {}, "Sample-LitColor-Add-POINT.fragment.metal"}}};
+// One pass per cube face, each its own colour (in the GLES text's vertex record, in the Metal
+// fragment text of the face).
+StageVariant SkyFace(const char* color) { return StageVariant{true, {}, {}, {std::string("FACE_COLOR ") + color}, "Sample-Skybox.vertex.metal"}; }
+StageVariant SkyFaceFragment(const char* metalFile) { return StageVariant{false, {}, {}, {}, metalFile}; }
 const BakedShaderSource kSkyboxShader = {"Sample/Skybox", "Sample-Skybox.shader", "Sample-Skybox.glsl",
                                          {SkyFace("vec4(1.0, 0.0, 0.0, 1.0)"), SkyFace("vec4(0.0, 1.0, 0.0, 1.0)"),
                                           SkyFace("vec4(0.0, 0.0, 1.0, 1.0)"), SkyFace("vec4(1.0, 1.0, 0.0, 1.0)"),
                                           SkyFace("vec4(1.0, 1.0, 1.0, 1.0)"), SkyFace("vec4(1.0, 0.0, 1.0, 1.0)"),
-                                          {false, {}}, {false, {}}, {false, {}}, {false, {}}, {false, {}}, {false, {}}}};
+                                          SkyFaceFragment("Sample-Skybox-PositiveZ.fragment.metal"), SkyFaceFragment("Sample-Skybox-NegativeZ.fragment.metal"),
+                                          SkyFaceFragment("Sample-Skybox-PositiveX.fragment.metal"), SkyFaceFragment("Sample-Skybox-NegativeX.fragment.metal"),
+                                          SkyFaceFragment("Sample-Skybox-PositiveY.fragment.metal"), SkyFaceFragment("Sample-Skybox-NegativeY.fragment.metal")}};
 // Positions and normals (channel 1 into the normal input, 2).
 const BakedShaderSource kDepthNormalsShader = {"Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader", "Camera-DepthNormalTexture.glsl",
-                                               {{true, {}, {{0, 0}, {1, 2}}}, {false, {}}}};
+                                               {{true, {}, {{0, 0}, {1, 2}}, {}, "Camera-DepthNormalTexture.vertex.metal"},
+                                                {false, {}, {}, {}, "Camera-DepthNormalTexture.fragment.metal"}}};
 const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,    &kClearShader, &kSampleShader,  &kTextureShader,     &kSpritesShader,
                                                   &kBlitCopyShader, &kLitShader,   &kSkyboxShader, &kDepthNormalsShader};
 
@@ -146,13 +162,53 @@ std::vector<BakedProgramRecord> MakeRecords(const BakedShaderSource& source, con
     return records;
 }
 
+// The Metal file of a stage variant: the shader's own, or the one --metal-source names.
+std::string MetalSourcePath(const BakedShaderSource& source, const StageVariant& v, const RecipeOptions& options)
+{
+    auto replaced = options.metalSources.find({source.name, v.vertex});
+    return replaced != options.metalSources.end() ? replaced->second : SourcePath(v.metalFile);
+}
+
+// The Metal records of every stage variant, from the shader's own texts; a replacement named by
+// --metal-source takes the program's place unchecked (its tables stay the own text's).
+bool MakeMetalRecords(const BakedShaderSource& source, const RecipeOptions& options, std::vector<BakedProgramRecord>& records, std::string& message)
+{
+    bool fine = true;
+    for (const StageVariant& v : source.variants)
+    {
+        const std::string file = SourcePath(v.metalFile);
+        std::string text;
+        BakedProgramRecord record{};
+        if (!ReadText(file, text))
+        {
+            message += file + ": error: cannot read the shader's Metal text\n";
+            fine = false;
+            continue;
+        }
+        if (!MakeMetalProgramRecord(v.vertex, v.keywords, file, text, record, message))
+        {
+            fine = false;
+            continue;
+        }
+        const std::string replacement = MetalSourcePath(source, v, options);
+        if (replacement != file && !ReadText(replacement, record.program))
+        {
+            message += replacement + ": error: cannot read the replacement Metal text\n";
+            fine = false;
+        }
+        records.push_back(std::move(record));
+    }
+    return fine;
+}
+
 // The shader object with its text, and the writer of its stored fields with the blob.
 void AddBakedShader(RecipeFile& file, const BakedShaderSource& source, const RecipeOptions& options, int64_t pathID)
 {
     std::string text, glsl, name, message;
     ReadText(TextPath(source, options), text);
     ReadText(SourcePath(source.glslFile), glsl);
-    const std::vector<BakedProgramRecord> records = MakeRecords(source, glsl);
+    std::vector<BakedProgramRecord> records = MakeRecords(source, glsl);
+    MakeMetalRecords(source, options, records, message);
     CheckShaderText(TextPath(source, options), text, records.size(), name, message);
     Shader* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
     shader->SetName(name.c_str());
@@ -176,9 +232,21 @@ bool CheckBakedShaderTexts(const RecipeOptions& options)
             fine = false;
             continue;
         }
-        if (!CheckShaderText(path, text, MakeRecords(*source, glsl).size(), name, message))
+        std::vector<BakedProgramRecord> records = MakeRecords(*source, glsl);
+        if (!MakeMetalRecords(*source, options, records, message) || !CheckShaderText(path, text, records.size(), name, message))
         {
             std::fputs(message.c_str(), stderr);
+            fine = false;
+        }
+    }
+    for (const auto& replaced : options.metalSources)
+    {
+        bool known = false;
+        for (const BakedShaderSource* source : kBakedShaders)
+            known = known || replaced.first.first == source->name;
+        if (!known)
+        {
+            std::fprintf(stderr, "palvo-content build: no shader is named '%s'\n", replaced.first.first.c_str());
             fine = false;
         }
     }

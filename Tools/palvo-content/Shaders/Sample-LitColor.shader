@@ -11,12 +11,16 @@ Shader "Sample/Lit Color" {
             Tags { "LightMode"="ForwardBase" }
             Cull Off
             Program "vp" {
+                SubProgram "metal " { GpuProgramIndex 16 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 17 }
                 SubProgram "gles " { GpuProgramIndex 0 }
                 SubProgram "gles3 " { GpuProgramIndex 1 }
                 SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 2 }
                 SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 3 }
             }
             Program "fp" {
+                SubProgram "metal " { GpuProgramIndex 18 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 19 }
                 SubProgram "gles " { GpuProgramIndex 4 }
                 SubProgram "gles3 " { GpuProgramIndex 5 }
                 SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 6 }
@@ -29,12 +33,16 @@ Shader "Sample/Lit Color" {
             ZWrite Off
             Cull Off
             Program "vp" {
+                SubProgram "metal " { GpuProgramIndex 20 }
+                SubProgram "metal " { Keywords { "POINT" } GpuProgramIndex 21 }
                 SubProgram "gles " { GpuProgramIndex 8 }
                 SubProgram "gles3 " { GpuProgramIndex 9 }
                 SubProgram "gles " { Keywords { "POINT" } GpuProgramIndex 10 }
                 SubProgram "gles3 " { Keywords { "POINT" } GpuProgramIndex 11 }
             }
             Program "fp" {
+                SubProgram "metal " { GpuProgramIndex 22 }
+                SubProgram "metal " { Keywords { "POINT" } GpuProgramIndex 23 }
                 SubProgram "gles " { GpuProgramIndex 12 }
                 SubProgram "gles3 " { GpuProgramIndex 13 }
                 SubProgram "gles " { Keywords { "POINT" } GpuProgramIndex 14 }

@@ -13,12 +13,16 @@ Shader "Sample/Unlit Color" {
             Blend [_SrcBlend] [_DstBlend]
             Cull Off
             Program "vp" {
+                SubProgram "metal " { GpuProgramIndex 8 }
+                SubProgram "metal " { Keywords { "_EMISSION" } GpuProgramIndex 9 }
                 SubProgram "gles " { GpuProgramIndex 0 }
                 SubProgram "gles3 " { GpuProgramIndex 1 }
                 SubProgram "gles " { Keywords { "_EMISSION" } GpuProgramIndex 2 }
                 SubProgram "gles3 " { Keywords { "_EMISSION" } GpuProgramIndex 3 }
             }
             Program "fp" {
+                SubProgram "metal " { GpuProgramIndex 10 }
+                SubProgram "metal " { Keywords { "_EMISSION" } GpuProgramIndex 11 }
                 SubProgram "gles " { GpuProgramIndex 4 }
                 SubProgram "gles3 " { GpuProgramIndex 5 }
                 SubProgram "gles " { Keywords { "_EMISSION" } GpuProgramIndex 6 }

@@ -10,10 +10,12 @@ Shader "Sprites/Default" {
             Cull Off ZWrite Off
             Blend SrcAlpha OneMinusSrcAlpha
             Program "vp" {
+                SubProgram "metal " { GpuProgramIndex 4 }
                 SubProgram "gles " { GpuProgramIndex 0 }
                 SubProgram "gles3 " { GpuProgramIndex 1 }
             }
             Program "fp" {
+                SubProgram "metal " { GpuProgramIndex 5 }
                 SubProgram "gles " { GpuProgramIndex 2 }
                 SubProgram "gles3 " { GpuProgramIndex 3 }
             }

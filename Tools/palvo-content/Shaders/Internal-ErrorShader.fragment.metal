@@ -1,0 +1,6 @@
+// Hidden/InternalErrorShader, fragment stage: magenta.
+#include <metal_stdlib>
+using namespace metal;
+fragment half4 xlatMtlMain() {
+    return half4(1.0, 0.0, 1.0, 1.0);
+}

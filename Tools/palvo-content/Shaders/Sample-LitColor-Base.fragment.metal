@@ -1,0 +1,10 @@
+// Sample/Lit Color, base pass: the colour under the ambient sky colour and the main directional light.
+#include <metal_stdlib>
+using namespace metal;
+struct Globals { float4 _Color; float4 palvo_AmbientSky; float4 _WorldSpaceLightPos0; float4 _LightColor0; };
+struct VertexOut { float4 position [[position]]; float3 worldPos; float3 worldNormal; };
+fragment half4 xlatMtlMain(VertexOut in [[stage_in]], constant Globals& g [[buffer(0)]]) {
+    float3 n = normalize(in.worldNormal);
+    float3 light = g.palvo_AmbientSky.rgb + g._LightColor0.rgb * max(0.0, dot(n, g._WorldSpaceLightPos0.xyz));
+    return half4(float4(g._Color.rgb * light, g._Color.a));
+}

@@ -1,0 +1,6 @@
+// Sample/Skybox, the -x face: yellow.
+#include <metal_stdlib>
+using namespace metal;
+fragment half4 xlatMtlMain() {
+    return half4(1.0, 1.0, 0.0, 1.0);
+}
