@@ -41,6 +41,7 @@ tsan_tests=(
   WebRequestTests
   LightingThreadTests
   CameraThreadTests
+  CameraReplacementGLESTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

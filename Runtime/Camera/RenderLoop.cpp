@@ -117,11 +117,67 @@ void RenderLoop::ReleaseBuiltinTextures(RenderLoop& loop)
     }
 }
 
+namespace
+{
+// What a material slot gives its draw record; no shader: the slot makes no record.
+struct SlotRecordValues
+{
+    int32_t materialID = 0;
+    bool valid = false;
+    Material* material = nullptr;
+    Shader* shader = nullptr;
+    int queue = 0;
+    uint16_t subShader = kSubShaderNotChosen;
+};
+
+SlotRecordValues ResolveSlot(int32_t materialID, const ReplacementData& replacement, Material*& empty)
+{
+    SlotRecordValues values;
+    Material* material = ResolveMaterial(materialID);
+    if (material == nullptr)
+    {
+        if (empty == nullptr)
+            empty = Material::GetEmptyMaterial();
+        material = empty;
+    }
+    if (material == nullptr)
+        return values;
+    Shader* shader = material->GetShader();
+    if (shader == nullptr)
+        return values;
+    int queue = material->GetCustomRenderQueue();
+    if (replacement.shader != nullptr)
+    {
+        const int32_t chosen =
+            ChooseReplacementSubShader(shader, replacement.shader, replacement.tag, replacement.tag >= 0 ? material->GetTag(replacement.tag) : -1);
+        if (chosen < 0)
+            return values;
+        values.subShader = static_cast<uint16_t>(chosen);
+        if (queue < 0)
+        {
+            const VozoreVar::RuntimeShader* runtime = replacement.shader->GetRuntimeShader();
+            const int own = runtime != nullptr ? runtime->GetSubShaderQueue(chosen) : -1;
+            queue = own >= 0 ? own : ShaderQueue(replacement.shader);
+        }
+        shader = replacement.shader;
+    }
+    else if (queue < 0)
+    {
+        queue = ShaderQueue(shader);
+    }
+    values.material = material;
+    values.shader = shader;
+    values.queue = queue;
+    return values;
+}
+}  // namespace
+
 void BuildDrawRecords(RenderLoop& loop, const CullResults& results, const ReplacementData& replacement)
 {
     const RenderLoopContext& context = loop.context;
     const Matrix4x4f& m = context.worldToCamera;
     Material* empty = nullptr;
+    SlotRecordValues cached;
     for (size_t n = 0; n < results.visibleNodes.size(); ++n)
     {
         const VisibleNode& node = results.visibleNodes[n];
@@ -137,39 +193,20 @@ void BuildDrawRecords(RenderLoop& loop, const CullResults& results, const Replac
         const int count = renderer.GetMaterialCount();
         for (int slot = 0; slot < count; ++slot)
         {
-            Material* material = ResolveMaterial(renderer.GetMaterialID(slot));
-            if (material == nullptr)
+            // Neighbours mostly share a material: what it gives is worked out once per run of it.
+            const int32_t materialID = renderer.GetMaterialID(slot);
+            if (!cached.valid || cached.materialID != materialID)
             {
-                if (empty == nullptr)
-                    empty = Material::GetEmptyMaterial();
-                material = empty;
+                cached = ResolveSlot(materialID, replacement, empty);
+                cached.materialID = materialID;
+                cached.valid = true;
             }
-            if (material == nullptr)
+            if (cached.shader == nullptr)
                 continue;
-            Shader* shader = material->GetShader();
-            if (shader == nullptr)
-                continue;
-            uint16_t subShader = kSubShaderNotChosen;
-            int queue = material->GetCustomRenderQueue();
-            if (replacement.shader != nullptr)
-            {
-                const int32_t chosen = ChooseReplacementSubShader(shader, replacement.shader, replacement.tag,
-                                                                  replacement.tag >= 0 ? material->GetTag(replacement.tag) : -1);
-                if (chosen < 0)
-                    continue;
-                subShader = static_cast<uint16_t>(chosen);
-                if (queue < 0)
-                {
-                    const VozoreVar::RuntimeShader* runtime = replacement.shader->GetRuntimeShader();
-                    const int own = runtime != nullptr ? runtime->GetSubShaderQueue(chosen) : -1;
-                    queue = own >= 0 ? own : ShaderQueue(replacement.shader);
-                }
-                shader = replacement.shader;
-            }
-            else if (queue < 0)
-            {
-                queue = ShaderQueue(shader);
-            }
+            Material* const material = cached.material;
+            Shader* const shader = cached.shader;
+            const int queue = cached.queue;
+            const uint16_t subShader = cached.subShader;
             DrawRecord record;
             record.material = material;
             record.queue = static_cast<int16_t>(queue);

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/BatchRendering.h"
 
 #include <bit>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -41,6 +42,20 @@ struct BatchItem
     {
         return sub->indexCount + (sub->topology == kPrimitiveTriangleStrip ? (first ? 1u : 3u) : 0u);
     }
+};
+
+// A batch's items: small batches (every batch when dynamic batching is off) stay off the heap.
+class BatchItems
+{
+public:
+    explicit BatchItems(uint32_t count) : m_Heap(count > kInline ? new BatchItem[count] : nullptr) {}
+    BatchItem& operator[](uint32_t i) { return m_Heap != nullptr ? m_Heap[i] : m_Inline[i]; }
+    const BatchItem& operator[](uint32_t i) const { return m_Heap != nullptr ? m_Heap[i] : m_Inline[i]; }
+
+private:
+    static constexpr uint32_t kInline = 4;
+    BatchItem m_Inline[kInline];
+    std::unique_ptr<BatchItem[]> m_Heap;
 };
 
 // Filled mask: a wanted colour or texture coordinate pulls in those between it and the lowest.
@@ -326,7 +341,7 @@ private:
     const BatchRenderRequest& m_Request;
     bool m_Shared;
     const ShaderPropertySheet* m_FirstProperties = nullptr;
-    std::vector<BatchItem> m_Items;
+    BatchItems m_Items;
 };
 
 // Render nodes: entries name nodes; meshes come from the nodes' payloads.
@@ -394,7 +409,7 @@ private:
     const BatchRenderRequest& m_Request;
     bool m_Shared;
     const RenderNode* m_FirstNode = nullptr;
-    std::vector<BatchItem> m_Items;
+    BatchItems m_Items;
 };
 }
 
