@@ -154,22 +154,37 @@ function(palvo_finish_kovra)
   _palvo_group(palvo_kovra PALVO_KOVRA_MODULES)
 endfunction()
 
-# palvo_test_settings(<target>): what every test program is compiled with (palvo_test applies it;
-# a test program made with add_executable calls it): our warnings, the source folder's path,
-# GoogleTest's precompiled header and the jumbo build.
+# Test programs' own code is compiled without optimisation (the engine they link keeps the tree's
+# flags): a test file is mostly GoogleTest's checks and inlined library code, the back end is most
+# of its compile time at -O1, and that code is never what a test spends its time in.
+set(PALVO_TEST_CODE_FLAGS -O0)
+
+# palvo_test_settings(<target> [LEAN]): what every test program is compiled with (palvo_test
+# applies it; a test program made with add_executable calls it): our warnings, the source folder's
+# path, unoptimised code with GoogleTest's precompiled header, and the jumbo build. LEAN: a program
+# that links only some modules keeps the tree's optimisation and goes without the shared header.
+# Unoptimised, its code leaves the library's string code to the C++ library, and the linker then
+# takes the test framework's references to it from whichever module object holds a copy, with
+# everything that object needs.
 function(palvo_test_settings target)
+  cmake_parse_arguments(S "LEAN" "" "" ${ARGN})
   target_compile_definitions(${target} PRIVATE PALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   palvo_warnings(${target})
+  palvo_unity(${target})
+  if(S_LEAN)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE ${PALVO_TEST_CODE_FLAGS})
   # GoogleTest's header is parsed once for every test program of the build, not once per program.
   if(NOT TARGET palvo_test_pch)
     add_library(palvo_test_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/TestPch.cpp")
     target_link_libraries(palvo_test_pch PRIVATE GTest::gtest)
     target_compile_definitions(palvo_test_pch PRIVATE PALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_compile_options(palvo_test_pch PRIVATE ${PALVO_TEST_CODE_FLAGS})
     palvo_warnings(palvo_test_pch)
     target_precompile_headers(palvo_test_pch PRIVATE <gtest/gtest.h>)
   endif()
   target_precompile_headers(${target} REUSE_FROM palvo_test_pch)
-  palvo_unity(${target})
 endfunction()
 
 # palvo_test(<target> SOURCES ... [LIBS ...] [KOVRA] [MODULES module...]): a GoogleTest
@@ -190,7 +205,11 @@ function(palvo_test target)
     target_link_libraries(${target} PRIVATE palvo_engine)
   endif()
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  palvo_test_settings(${target})
+  if(T_MODULES)
+    palvo_test_settings(${target} LEAN)
+  else()
+    palvo_test_settings(${target})
+  endif()
   # Labelled with the program's name: `ctest -L` runs one program's tests (the ThreadSanitizer
   # stage of the test command runs its programs this way).
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
