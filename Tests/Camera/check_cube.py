@@ -1,21 +1,24 @@
 """Checks the sample's scene in a player screenshot (an 8-bit RGB PNG), with the standard library only.
 
-Usage: check_cube.py PNG [--cube X,Y,Z]... [--lit X,Y,Z]... [--gone X,Y,Z]... [--culled X,Y,Z]...
-                         [--clear R,G,B|none] [--camera X,Y,Z,PITCH,FOV] [--lit-top R,G,B]
+Usage: check_cube.py PNG [--cube X,Y,Z]... [--at X,Y,Z]... [--lit X,Y,Z]... [--gone X,Y,Z]...
+                         [--culled X,Y,Z]... [--clear R,G,B|none] [--camera X,Y,Z,PITCH,FOV]
+                         [--lit-top R,G,B]
 
 The points are projected through the main camera for the picture's size (its aspect is the
 picture's): by default the sample's, at (0, 4.5, -4), pitched 45 degrees down, 60 degrees of
 vertical field of view.
 --cube X,Y,Z    a unit cube of "Sample Material" centred there: the middles of its top and front
                 faces show (64, 128, 191);
+--at X,Y,Z      the same cube, the middle of its top face only;
 --lit X,Y,Z     a unit cube of "Lit Material" centred there, the sun straight above: its top shows
                 (77, 153, 230) (the colour x (ambient 0.2 + 1)), its front (13, 26, 38) (x 0.2);
 --lit-top R,G,B the lit cubes' top colour when more lights reach it (the point lights' additive passes);
---gone X,Y,Z    nothing drawn there: the point shows the background;
+--gone X,Y,Z    nothing drawn there: the point shows the background, within 1;
 --culled X,Y,Z  a unit cube there lies outside the view: no corner of it projects into the picture;
 --clear R,G,B   the main camera's background (default 49, 77, 121); "none" (a sky) checks no corners;
 --no-corners    the corners are not checked (a scene that reaches them).
-Without --cube or --lit the sample's cube (0, 0.5, 0) and lit cube (1.5, 0.5, 0) are checked.
+Without --cube, --at, --lit or --gone the sample's cube (0, 0.5, 0) and lit cube (1.5, 0.5, 0) are
+checked.
 With a background the corners (0, 0), (0, H-1) and (W-1, H-1) show it, and (W-1, 0) is white (the
 inset camera's background). Each colour within 2. Prints one line per failed check; exit 0 when
 all hold.
@@ -32,6 +35,8 @@ LIT_TOP = (77, 153, 230)
 LIT_FRONT = (13, 26, 38)
 WHITE = (255, 255, 255)
 TOLERANCE = 2
+# A cleared background is written exactly.
+BACKGROUND_TOLERANCE = 1
 
 
 def numbers(text, kind, count):
@@ -65,7 +70,7 @@ def main(argv):
     if not argv or argv[0].startswith('--'):
         raise SystemExit(__doc__)
     path = argv[0]
-    cubes, lit, gone, culled = [], [], [], []
+    cubes, tops, lit, gone, culled = [], [], [], [], []
     clear = (49, 77, 121)
     camera = (0.0, 4.5, -4.0, 45.0, 60.0)
     corners = True
@@ -80,8 +85,8 @@ def main(argv):
         if i + 1 >= len(argv):
             raise SystemExit('%s needs a value' % name)
         value = argv[i + 1]
-        if name in ('--cube', '--lit', '--gone', '--culled'):
-            {'--cube': cubes, '--lit': lit, '--gone': gone, '--culled': culled}[name].append(numbers(value, name, 3))
+        if name in ('--cube', '--at', '--lit', '--gone', '--culled'):
+            {'--cube': cubes, '--at': tops, '--lit': lit, '--gone': gone, '--culled': culled}[name].append(numbers(value, name, 3))
         elif name == '--clear':
             clear = None if value == 'none' else tuple(int(c) for c in numbers(value, name, 3))
         elif name == '--lit-top':
@@ -91,23 +96,25 @@ def main(argv):
         else:
             raise SystemExit('unknown option %s' % name)
         i += 2
-    if not cubes and not lit:
+    if not cubes and not tops and not lit and not gone:
         cubes, lit = [(0.0, 0.5, 0.0)], [(1.5, 0.5, 0.0)]
     w, h, rows = read_rows(path)
     failures = []
 
-    def expect(what, x, y, colour):
+    def expect(what, x, y, colour, tolerance=TOLERANCE):
         if not (0 <= x < w and 0 <= y < h):
             failures.append('%s: (%d, %d) is outside the %dx%d picture' % (what, x, y, w, h))
             return
         got = tuple(rows[y][3 * x:3 * x + 3])
-        if any(abs(a - b) > TOLERANCE for a, b in zip(got, colour)):
-            failures.append('%s at (%d, %d): %s, expected %s +-%d' % (what, x, y, got, colour, TOLERANCE))
+        if any(abs(a - b) > tolerance for a, b in zip(got, colour)):
+            failures.append('%s at (%d, %d): %s, expected %s +-%d' % (what, x, y, got, colour, tolerance))
 
     def faces(centre, top_colour, front_colour, what):
         # The middles of the top face and of the front face (towards the camera, -z).
-        for face, point, colour in (('top', (centre[0], centre[1] + 0.5, centre[2]), top_colour),
-                                    ('front', (centre[0], centre[1], centre[2] - 0.5), front_colour)):
+        checked = [('top', (centre[0], centre[1] + 0.5, centre[2]), top_colour)]
+        if front_colour is not None:
+            checked.append(('front', (centre[0], centre[1], centre[2] - 0.5), front_colour))
+        for face, point, colour in checked:
             where = project(point, camera, w, h)
             if where is None:
                 failures.append('%s %s at %s is behind the camera' % (what, face, centre))
@@ -116,6 +123,8 @@ def main(argv):
 
     for centre in cubes:
         faces(centre, UNLIT, UNLIT, 'cube')
+    for centre in tops:
+        faces(centre, UNLIT, None, 'cube')
     for centre in lit:
         faces(centre, lit_top, LIT_FRONT, 'lit cube')
     for point in gone:
@@ -123,7 +132,7 @@ def main(argv):
         if where is None:
             failures.append('point %s is behind the camera' % (point,))
         elif clear is not None:
-            expect('nothing at %s' % (point,), where[0], where[1], clear)
+            expect('nothing at %s' % (point,), where[0], where[1], clear, BACKGROUND_TOLERANCE)
     for centre in culled:
         points = [project((centre[0] + sx * 0.5, centre[1] + sy * 0.5, centre[2] + sz * 0.5), camera, w, h)
                    for sx in (-1, 1) for sy in (-1, 1) for sz in (-1, 1)]

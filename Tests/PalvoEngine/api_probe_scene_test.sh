@@ -25,5 +25,5 @@ lines="$(grep -E '^(api:|probe: ApiProbe)' "$tmp/out")"
 if [ "$rc" != 0 ] || [ "$lines" != "$expected" ] || grep -q "AddressSanitizer\|runtime error" "$tmp/err"; then
   echo "FAIL: exit $rc, lines:"; echo "$lines"; echo "stderr:"; cat "$tmp/err"; exit 1
 fi
-python3 "$here/../Camera/check_cube.py" "$tmp/a1.png" --cube 1.5,0.5,-1.5 --gone 0,0.5,0 || { echo "FAIL: pixels"; exit 1; }
+python3 "$here/../Camera/check_cube.py" "$tmp/a1.png" --at 1.5,0.5,-1.5 --gone 0,0.5,0 || { echo "FAIL: pixels"; exit 1; }
 echo "ok   api probe on the screen"
