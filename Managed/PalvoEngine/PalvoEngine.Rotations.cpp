@@ -65,21 +65,17 @@ bool PalvoEngine_Quaternion_Equals(PalvoEngine_Quaternion* __this, System_Object
     return q && FloatEquals(__this->x, q->x) && FloatEquals(__this->y, q->y) && FloatEquals(__this->z, q->z) && FloatEquals(__this->w, q->w);
 }
 
-PalvoEngine_Quaternion PalvoEngine_Quaternion_op_Multiply_Quaternion_Quaternion(PalvoEngine_Quaternion lhs, PalvoEngine_Quaternion rhs, const KovraMethodInfo*)
+// The products' bodies are inline in the header; these are their places in the method tables.
+PalvoEngine_Quaternion PalvoEngine_Quaternion_op_Multiply_Quaternion_Quaternion_OutOfLine(PalvoEngine_Quaternion lhs, PalvoEngine_Quaternion rhs,
+                                                                                          const KovraMethodInfo* method)
 {
-    return {lhs.w * rhs.x + lhs.x * rhs.w + lhs.y * rhs.z - lhs.z * rhs.y, lhs.w * rhs.y + lhs.y * rhs.w + lhs.z * rhs.x - lhs.x * rhs.z,
-            lhs.w * rhs.z + lhs.z * rhs.w + lhs.x * rhs.y - lhs.y * rhs.x, lhs.w * rhs.w - lhs.x * rhs.x - lhs.y * rhs.y - lhs.z * rhs.z};
+    return PalvoEngine_Quaternion_op_Multiply_Quaternion_Quaternion(lhs, rhs, method);
 }
 
-PalvoEngine_Vector3 PalvoEngine_Quaternion_op_Multiply_Quaternion_Vector3(PalvoEngine_Quaternion rotation, PalvoEngine_Vector3 point, const KovraMethodInfo*)
+PalvoEngine_Vector3 PalvoEngine_Quaternion_op_Multiply_Quaternion_Vector3_OutOfLine(PalvoEngine_Quaternion rotation, PalvoEngine_Vector3 point,
+                                                                                     const KovraMethodInfo* method)
 {
-    const float a = rotation.x * 2.0f, b = rotation.y * 2.0f, c = rotation.z * 2.0f;
-    const float xx = rotation.x * a, yy = rotation.y * b, zz = rotation.z * c;
-    const float xy = rotation.x * b, xz = rotation.x * c, yz = rotation.y * c;
-    const float wx = rotation.w * a, wy = rotation.w * b, wz = rotation.w * c;
-    return {(1.0f - (yy + zz)) * point.x + (xy - wz) * point.y + (xz + wy) * point.z,
-            (xy + wz) * point.x + (1.0f - (xx + zz)) * point.y + (yz - wx) * point.z,
-            (xz - wy) * point.x + (yz + wx) * point.y + (1.0f - (xx + yy)) * point.z};
+    return PalvoEngine_Quaternion_op_Multiply_Quaternion_Vector3(rotation, point, method);
 }
 
 // Ordered: a NaN dot product gives false.

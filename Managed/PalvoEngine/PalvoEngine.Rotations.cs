@@ -32,8 +32,8 @@ namespace PalvoEngine
         public override string ToString();
         public override int GetHashCode();
         public override bool Equals(object other);
-        public static Quaternion operator *(Quaternion lhs, Quaternion rhs);
-        public static Vector3 operator *(Quaternion rotation, Vector3 point);
+        [InlineAccessor("Body")] public static Quaternion operator *(Quaternion lhs, Quaternion rhs);
+        [InlineAccessor("Body")] public static Vector3 operator *(Quaternion rotation, Vector3 point);
         public static bool operator !=(Quaternion lhs, Quaternion rhs);
     }
 

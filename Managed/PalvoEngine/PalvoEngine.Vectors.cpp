@@ -11,7 +11,6 @@ namespace palvo_vectors
 {
 // Squared distance strictly below this counts as equal (the single nearest 9.999999e-11).
 constexpr float kVectorEqualThreshold = 9.99999944e-11f;
-constexpr float kNormalizeThreshold = 1e-05f;
 
 inline float Squared3(PalvoEngine_Vector3 a, PalvoEngine_Vector3 b)
 {
@@ -182,9 +181,9 @@ void PalvoEngine_Vector3_set_Item(PalvoEngine_Vector3* __this, int32_t index, fl
     FloatAt<3>(&__this->x, index, kovra::ids::kLiteral_Vector3BadIndex) = value;
 }
 
-PalvoEngine_Vector3 PalvoEngine_Vector3_Cross(PalvoEngine_Vector3 lhs, PalvoEngine_Vector3 rhs, const KovraMethodInfo*)
+PalvoEngine_Vector3 PalvoEngine_Vector3_Cross_OutOfLine(PalvoEngine_Vector3 lhs, PalvoEngine_Vector3 rhs, const KovraMethodInfo* method)
 {
-    return {lhs.y * rhs.z - lhs.z * rhs.y, lhs.z * rhs.x - lhs.x * rhs.z, lhs.x * rhs.y - lhs.y * rhs.x};
+    return PalvoEngine_Vector3_Cross(lhs, rhs, method);
 }
 
 int32_t PalvoEngine_Vector3_GetHashCode(PalvoEngine_Vector3* __this, const KovraMethodInfo*)
@@ -199,13 +198,10 @@ bool PalvoEngine_Vector3_Equals(PalvoEngine_Vector3* __this, System_Object* othe
 }
 
 // Magnitudes up to 1e-5 (and NaN) give the zero vector.
-PalvoEngine_Vector3 PalvoEngine_Vector3_Normalize(PalvoEngine_Vector3 value, const KovraMethodInfo*)
+PalvoEngine_Vector3 PalvoEngine_Vector3_Normalize_OutOfLine(PalvoEngine_Vector3 value, const KovraMethodInfo*)
 {
     EnsureMathf();
-    // Magnitude's formula, single-precision square root.
-    const float m = std::sqrt(value.x * value.x + value.y * value.y + value.z * value.z);
-    if (m > kNormalizeThreshold) return {value.x / m, value.y / m, value.z / m};
-    return {0.0f, 0.0f, 0.0f};
+    return NormalizedOf(value);
 }
 
 PalvoEngine_Vector3 PalvoEngine_Vector3_get_normalized(PalvoEngine_Vector3* __this, const KovraMethodInfo*)
@@ -218,9 +214,9 @@ System_String* PalvoEngine_Vector3_ToString(PalvoEngine_Vector3* __this, const K
     return FormatValues(kovra::ids::kLiteral_Vector3Format, kovra::ids::kType_System_Single, {__this->x, __this->y, __this->z});
 }
 
-float PalvoEngine_Vector3_Dot(PalvoEngine_Vector3 lhs, PalvoEngine_Vector3 rhs, const KovraMethodInfo*)
+float PalvoEngine_Vector3_Dot_OutOfLine(PalvoEngine_Vector3 lhs, PalvoEngine_Vector3 rhs, const KovraMethodInfo* method)
 {
-    return (lhs.x * rhs.x + lhs.y * rhs.y) + lhs.z * rhs.z;
+    return PalvoEngine_Vector3_Dot(lhs, rhs, method);
 }
 
 // A NaN dot product passes the clamp unchanged.
@@ -286,29 +282,30 @@ PalvoEngine_Vector3 PalvoEngine_Vector3_get_down(const KovraMethodInfo*) { retur
 PalvoEngine_Vector3 PalvoEngine_Vector3_get_left(const KovraMethodInfo*) { return {-1.0f, 0.0f, 0.0f}; }
 PalvoEngine_Vector3 PalvoEngine_Vector3_get_right(const KovraMethodInfo*) { return {1.0f, 0.0f, 0.0f}; }
 
-PalvoEngine_Vector3 PalvoEngine_Vector3_op_Addition(PalvoEngine_Vector3 a, PalvoEngine_Vector3 b, const KovraMethodInfo*)
+// The operators' bodies are inline in the header; these are their places in the method tables.
+PalvoEngine_Vector3 PalvoEngine_Vector3_op_Addition_OutOfLine(PalvoEngine_Vector3 a, PalvoEngine_Vector3 b, const KovraMethodInfo* method)
 {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
+    return PalvoEngine_Vector3_op_Addition(a, b, method);
 }
 
-PalvoEngine_Vector3 PalvoEngine_Vector3_op_Subtraction(PalvoEngine_Vector3 a, PalvoEngine_Vector3 b, const KovraMethodInfo*)
+PalvoEngine_Vector3 PalvoEngine_Vector3_op_Subtraction_OutOfLine(PalvoEngine_Vector3 a, PalvoEngine_Vector3 b, const KovraMethodInfo* method)
 {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
+    return PalvoEngine_Vector3_op_Subtraction(a, b, method);
 }
 
-PalvoEngine_Vector3 PalvoEngine_Vector3_op_UnaryNegation(PalvoEngine_Vector3 a, const KovraMethodInfo*)
+PalvoEngine_Vector3 PalvoEngine_Vector3_op_UnaryNegation_OutOfLine(PalvoEngine_Vector3 a, const KovraMethodInfo* method)
 {
-    return {-a.x, -a.y, -a.z};
+    return PalvoEngine_Vector3_op_UnaryNegation(a, method);
 }
 
-PalvoEngine_Vector3 PalvoEngine_Vector3_op_Multiply(PalvoEngine_Vector3 a, float d, const KovraMethodInfo*)
+PalvoEngine_Vector3 PalvoEngine_Vector3_op_Multiply_OutOfLine(PalvoEngine_Vector3 a, float d, const KovraMethodInfo* method)
 {
-    return {a.x * d, a.y * d, a.z * d};
+    return PalvoEngine_Vector3_op_Multiply(a, d, method);
 }
 
-PalvoEngine_Vector3 PalvoEngine_Vector3_op_Division(PalvoEngine_Vector3 a, float d, const KovraMethodInfo*)
+PalvoEngine_Vector3 PalvoEngine_Vector3_op_Division_OutOfLine(PalvoEngine_Vector3 a, float d, const KovraMethodInfo* method)
 {
-    return {a.x / d, a.y / d, a.z / d};
+    return PalvoEngine_Vector3_op_Division(a, d, method);
 }
 
 bool PalvoEngine_Vector3_op_Equality(PalvoEngine_Vector3 lhs, PalvoEngine_Vector3 rhs, const KovraMethodInfo*)

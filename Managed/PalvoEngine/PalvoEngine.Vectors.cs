@@ -52,13 +52,13 @@ namespace PalvoEngine
         public Vector3(float x, float y);
         public static Vector3 Lerp(Vector3 a, Vector3 b, float t);
         public float this[int index] { get; set; }
-        public static Vector3 Cross(Vector3 lhs, Vector3 rhs);
+        [InlineAccessor("Body")] public static Vector3 Cross(Vector3 lhs, Vector3 rhs);
         public override int GetHashCode();
         public override bool Equals(object other);
-        public static Vector3 Normalize(Vector3 value);
+        [InlineAccessor("Body")] public static Vector3 Normalize(Vector3 value);
         public Vector3 normalized { get; }
         public override string ToString();
-        public static float Dot(Vector3 lhs, Vector3 rhs);
+        [InlineAccessor("Body")] public static float Dot(Vector3 lhs, Vector3 rhs);
         public static float Angle(Vector3 from, Vector3 to);
         public static float Distance(Vector3 a, Vector3 b);
         public static float Magnitude(Vector3 a);
@@ -75,11 +75,11 @@ namespace PalvoEngine
         public static Vector3 down { get; }
         public static Vector3 left { get; }
         public static Vector3 right { get; }
-        public static Vector3 operator +(Vector3 a, Vector3 b);
-        public static Vector3 operator -(Vector3 a, Vector3 b);
-        public static Vector3 operator -(Vector3 a);
-        public static Vector3 operator *(Vector3 a, float d);
-        public static Vector3 operator /(Vector3 a, float d);
+        [InlineAccessor("Body")] public static Vector3 operator +(Vector3 a, Vector3 b);
+        [InlineAccessor("Body")] public static Vector3 operator -(Vector3 a, Vector3 b);
+        [InlineAccessor("Body")] public static Vector3 operator -(Vector3 a);
+        [InlineAccessor("Body")] public static Vector3 operator *(Vector3 a, float d);
+        [InlineAccessor("Body")] public static Vector3 operator /(Vector3 a, float d);
         public static bool operator ==(Vector3 lhs, Vector3 rhs);
         public static bool operator !=(Vector3 lhs, Vector3 rhs);
     }

@@ -51,7 +51,7 @@ namespace
         {"InlineAccessorElementOfNoArray", "namespace D {\n class A {\n  int n;\n  [InlineAccessor(\"Element\", \"n\", \"n\")] public int get_Item(int i);\n }\n}\n", 4,
          "field 'n' of InlineAccessor \"Element\" is not an array"},
         {"InlineAccessorUnknownShape", "namespace D {\n class A {\n  int n;\n  [InlineAccessor(\"Count\", \"n\")] public int get_N();\n }\n}\n", 4,
-         "InlineAccessor takes \"Field\" and a count"},
+         "InlineAccessor takes \"Body\", \"Field\" and a count"},
         {"UnterminatedString", "namespace D {\n class A {\n  const string s = \"abc;\n }\n}\n", 3, "newline in string"},
     };
 
@@ -204,6 +204,51 @@ namespace
         for (const char* name : {"(&D_Ints_get_Count_OutOfLine)", "(&D_Ints_get_Item_OutOfLine)", "(&D_Ints_Add_OutOfLine)", "(&D_Ints_Clear)", "(&D_Names_Add)"})
             EXPECT_NE(registration.find(name), std::string::npos) << name;
         EXPECT_EQ(registration.find("(&D_Ints_Add)"), std::string::npos);
+    }
+
+    // A hand-written inline body: Methods.h declares the method inline and includes the declaration
+    // file's companion header, named from the include root, after every prototype; the tables keep
+    // the out-of-line body.
+    TEST(Generator, InlineBodiesComeFromTheDeclarationFilesCompanionHeader)
+    {
+        std::string dir = TempDir("inline-bodies");
+        std::string file = dir + "/Sums.cs";
+        WriteText(file,
+                  "namespace D {\n"
+                  " public struct V {\n"
+                  "  public int x;\n"
+                  "  [InlineAccessor(\"Body\")] public static V operator +(V a, V b);\n"
+                  "  [InlineAccessor(\"Body\")] public static int Dot(V a, V b);\n"
+                  "  public static V Scale(V a, V b);\n"
+                  " }\n"
+                  "}\n");
+        const std::string cmd = std::string(KOVRAGEN_PATH) + " --set Mini --out " + dir + "/gen --metadata " + dir + "/global-metadata.dat" +
+                                " --include-root " + dir + " --assembly mscorlib.dll " + Fixture("MiniCorlib.cs") + " --assembly Demo.dll " + file;
+        RunResult g = RunCommand(cmd);
+        ASSERT_EQ(g.exitCode, 0) << g.output;
+        std::string methods = ReadText(dir + "/gen/Methods.h");
+        for (const char* text : {
+                 "KOVRA_METHOD D_V D_V_op_Addition_OutOfLine(D_V a, D_V b, const KovraMethodInfo* method);\n"
+                 "inline D_V D_V_op_Addition(D_V a, D_V b, const KovraMethodInfo* method);\n",
+                 "inline int32_t D_V_Dot(D_V a, D_V b, const KovraMethodInfo* method);\n",
+                 "KOVRA_METHOD D_V D_V_Scale(D_V a, D_V b, const KovraMethodInfo* method);\n"})
+            EXPECT_NE(methods.find(text), std::string::npos) << text << "\n---\n" << methods;
+        // Once, after the last prototype.
+        const std::string include = "#include \"Sums.Inline.h\"\n";
+        const size_t at = methods.find(include);
+        ASSERT_NE(at, std::string::npos) << methods;
+        EXPECT_EQ(methods.find(include, at + 1), std::string::npos);
+        EXPECT_EQ(at + include.size(), methods.size());
+        std::string registration = ReadText(dir + "/gen/Registration.cpp");
+        for (const char* name : {"(&D_V_op_Addition_OutOfLine)", "(&D_V_Dot_OutOfLine)", "(&D_V_Scale)"})
+            EXPECT_NE(registration.find(name), std::string::npos) << name;
+        EXPECT_EQ(registration.find("(&D_V_Dot)"), std::string::npos);
+
+        // Without the root the header keeps the declaration file's own path.
+        const std::string plainDir = TempDir("inline-bodies-plain");
+        RunResult plain = Generate(plainDir, {file});
+        ASSERT_EQ(plain.exitCode, 0) << plain.output;
+        EXPECT_NE(ReadText(plainDir + "/gen/Methods.h").find("#include \"" + dir + "/Sums.Inline.h\"\n"), std::string::npos);
     }
 
     // Operators and conversions take the class library's method names, an indexer is the property

@@ -234,6 +234,61 @@ TEST_F(ValueTypes, QuaternionProductRotationAndInequality)
     EXPECT_FALSE(PalvoEngine_Quaternion_op_Inequality(euler, quarter, nullptr));
 }
 
+// The arithmetic with inline bodies: what a method record runs (reflection, delegates) is the
+// out-of-line body, and it answers as the inline form does.
+TEST_F(ValueTypes, InlineArithmeticAndTheMethodTablesBodiesAgree)
+{
+    auto code = [](uint32_t method) { return MethodOf(method)->methodPointer; };
+    using V3V3 = PalvoEngine_Vector3 (*)(PalvoEngine_Vector3, PalvoEngine_Vector3, const KovraMethodInfo*);
+    using V3F = PalvoEngine_Vector3 (*)(PalvoEngine_Vector3, float, const KovraMethodInfo*);
+    using V3 = PalvoEngine_Vector3 (*)(PalvoEngine_Vector3, const KovraMethodInfo*);
+    using Dot = float (*)(PalvoEngine_Vector3, PalvoEngine_Vector3, const KovraMethodInfo*);
+    using QQ = PalvoEngine_Quaternion (*)(PalvoEngine_Quaternion, PalvoEngine_Quaternion, const KovraMethodInfo*);
+    using QV = PalvoEngine_Vector3 (*)(PalvoEngine_Quaternion, PalvoEngine_Vector3, const KovraMethodInfo*);
+    EXPECT_EQ(reinterpret_cast<void*>(code(kovra::ids::kMethod_PalvoEngine_Vector3_Cross)), reinterpret_cast<void*>(&PalvoEngine_Vector3_Cross_OutOfLine));
+
+    const PalvoEngine_Vector3 a = V(1, 2, 3), b = V(4, 5, 6);
+    struct Case
+    {
+        const char* what;
+        PalvoEngine_Vector3 table, inlined;
+        float x, y, z;
+    };
+    const Case cases[] = {
+        {"cross", reinterpret_cast<V3V3>(code(kovra::ids::kMethod_PalvoEngine_Vector3_Cross))(a, b, nullptr), PalvoEngine_Vector3_Cross(a, b, nullptr), -3, 6, -3},
+        {"plus", reinterpret_cast<V3V3>(code(kovra::ids::kMethod_PalvoEngine_Vector3_op_Addition))(a, b, nullptr), PalvoEngine_Vector3_op_Addition(a, b, nullptr), 5, 7, 9},
+        {"minus", reinterpret_cast<V3V3>(code(kovra::ids::kMethod_PalvoEngine_Vector3_op_Subtraction))(a, b, nullptr), PalvoEngine_Vector3_op_Subtraction(a, b, nullptr),
+         -3, -3, -3},
+        {"negated", reinterpret_cast<V3>(code(kovra::ids::kMethod_PalvoEngine_Vector3_op_UnaryNegation))(a, nullptr), PalvoEngine_Vector3_op_UnaryNegation(a, nullptr),
+         -1, -2, -3},
+        {"times", reinterpret_cast<V3F>(code(kovra::ids::kMethod_PalvoEngine_Vector3_op_Multiply))(a, 2, nullptr), PalvoEngine_Vector3_op_Multiply(a, 2, nullptr), 2, 4, 6},
+        {"divided", reinterpret_cast<V3F>(code(kovra::ids::kMethod_PalvoEngine_Vector3_op_Division))(b, 2, nullptr), PalvoEngine_Vector3_op_Division(b, 2, nullptr), 2, 2.5f, 3},
+        {"normalised", reinterpret_cast<V3>(code(kovra::ids::kMethod_PalvoEngine_Vector3_Normalize))(V(0, 3, 4), nullptr), PalvoEngine_Vector3_Normalize(V(0, 3, 4), nullptr),
+         0, 0.6f, 0.8f},
+        {"normalised tiny", reinterpret_cast<V3>(code(kovra::ids::kMethod_PalvoEngine_Vector3_Normalize))(V(0.00001f, 0, 0), nullptr),
+         PalvoEngine_Vector3_Normalize(V(0.00001f, 0, 0), nullptr), 0, 0, 0},
+        // Half a turn about z: (1, 2, 3) goes to (-1, -2, 3).
+        {"rotated", reinterpret_cast<QV>(code(kovra::ids::kMethod_PalvoEngine_Quaternion_op_Multiply_Quaternion_Vector3))({0, 0, 1, 0}, a, nullptr),
+         PalvoEngine_Quaternion_op_Multiply_Quaternion_Vector3({0, 0, 1, 0}, a, nullptr), -1, -2, 3},
+    };
+    for (const Case& c : cases)
+    {
+        ExpectVector(c.table, c.x, c.y, c.z, std::string(c.what) + " (method table)");
+        ExpectVector(c.inlined, c.x, c.y, c.z, std::string(c.what) + " (inline)");
+    }
+    EXPECT_EQ(reinterpret_cast<Dot>(code(kovra::ids::kMethod_PalvoEngine_Vector3_Dot))(a, b, nullptr), 32.0f);
+    EXPECT_EQ(PalvoEngine_Vector3_Dot(a, b, nullptr), 32.0f);
+    // i * j = k.
+    for (const PalvoEngine_Quaternion q : {reinterpret_cast<QQ>(code(kovra::ids::kMethod_PalvoEngine_Quaternion_op_Multiply_Quaternion_Quaternion))({1, 0, 0, 0}, {0, 1, 0, 0}, nullptr),
+                                           PalvoEngine_Quaternion_op_Multiply_Quaternion_Quaternion({1, 0, 0, 0}, {0, 1, 0, 0}, nullptr)})
+    {
+        EXPECT_EQ(q.x, 0.0f);
+        EXPECT_EQ(q.y, 0.0f);
+        EXPECT_EQ(q.z, 1.0f);
+        EXPECT_EQ(q.w, 0.0f);
+    }
+}
+
 TEST_F(ValueTypes, MatrixPointTransformAndRowOrderText)
 {
     PalvoEngine_Matrix4x4 trs = PalvoEngine_Matrix4x4_TRS(V(1, 2, 3), PalvoEngine_Quaternion_get_identity(nullptr), V(1, 1, 1), nullptr);

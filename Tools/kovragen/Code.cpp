@@ -2,6 +2,7 @@
 // registration tables, invokers and internal-call wrappers.
 #include "Tools/kovragen/Writers.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -243,6 +244,15 @@ namespace kovragen
                     if (body.empty()) o << "KOVRA_METHOD " << GenericPrototype(g) << ";\n";
                     else o << "KOVRA_METHOD " << GenericPrototype(g, OutOfLineName(g.cxxName)) << ";\ninline " << GenericPrototype(g) << body;
                 }
+                std::vector<std::string> companions;
+                for (const MethodInfo* mi : m.codeMethods)
+                    if (HasInlineBody(*mi))
+                    {
+                        const std::string header = InlineBodyHeader(*mi);
+                        if (std::find(companions.begin(), companions.end(), header) == companions.end()) companions.push_back(header);
+                    }
+                if (!companions.empty()) o << "\n// The inline bodies of [InlineAccessor(\"Body\")] methods.\n";
+                for (const std::string& header : companions) o << "#include \"" << header << "\"\n";
                 return o.str();
             }
 
@@ -301,8 +311,11 @@ namespace kovragen
                     fields.push_back(l.text);
                 }
                 const std::string shape = fields.empty() ? "" : fields[0];
-                const size_t wanted = shape == "Field" ? 2 : shape == "Element" ? 3 : shape == "Append" ? 4 : 0;
-                if (wanted == 0 || fields.size() != wanted) throw Error(a.where, "InlineAccessor takes \"Field\" and a count, \"Element\" and items and count, or \"Append\" and items, count and version");
+                const size_t wanted = shape == "Body" ? 1 : shape == "Field" ? 2 : shape == "Element" ? 3 : shape == "Append" ? 4 : 0;
+                if (wanted == 0 || fields.size() != wanted)
+                    throw Error(a.where, "InlineAccessor takes \"Body\", \"Field\" and a count, \"Element\" and items and count, or \"Append\" and items, count and version");
+                // The hand-written inline body is in the declaration file's companion header.
+                if (shape == "Body") return ";\n";
                 if (s.receiver.empty()) throw Error(a.where, "InlineAccessor belongs to instance methods of classes");
                 for (size_t i = 1; i < fields.size(); ++i)
                 {
@@ -352,6 +365,16 @@ namespace kovragen
                 return b.str();
             }
             bool HasInlineAccessor(const MethodInfo& mi) const { return !InlineAccessor(mi, SignatureOf(mi), mi.cxxName).empty(); }
+            bool HasInlineBody(const MethodInfo& mi) const { return InlineAccessor(mi, SignatureOf(mi), mi.cxxName) == ";\n"; }
+            // Beside the declaration file: "Vectors.cs" has "Vectors.Inline.h".
+            std::string InlineBodyHeader(const MethodInfo& mi) const
+            {
+                std::string file = mi.decl->where.file;
+                if (file.size() > 3 && file.compare(file.size() - 3, 3, ".cs") == 0) file.resize(file.size() - 3);
+                const std::string root = m.includeRoot.empty() || m.includeRoot.back() == '/' ? m.includeRoot : m.includeRoot + "/";
+                if (!root.empty() && file.compare(0, root.size(), root) == 0) file.erase(0, root.size());
+                return file + ".Inline.h";
+            }
             bool HasInlineAccessor(const GenericCodeInfo& g) const { return g.classInstance && !InlineAccessor(*g.method, SignatureOf(g), g.cxxName).empty(); }
 
             // ---- named indices ----------------------------------------------------------------

@@ -256,6 +256,7 @@ namespace kovragen
     struct Model
     {
         std::string setName;
+        std::string includeRoot;  // hand-written headers are named from here when they lie below it
         std::vector<AssemblyInfo> assemblies;
         std::vector<TypeInfo*> types;  // by definition index
         std::vector<std::unique_ptr<TypeInfo>> typeStore;

@@ -1,7 +1,9 @@
 // kovragen: reads the declaration files of one managed set and writes its metadata file, the
 // layouts, prototypes and named indices of its types and methods, and its registration tables.
 //
-//   kovragen --set NAME --out DIR --metadata FILE --assembly IMAGE.dll FILE.cs... [--assembly ...]
+//   kovragen --set NAME --out DIR --metadata FILE [--include-root DIR] --assembly IMAGE.dll FILE.cs... [--assembly ...]
+//
+// --include-root: the include directory that the generated headers name hand-written headers from.
 #include "Tools/kovragen/Writers.h"
 
 #include <cstdio>
@@ -36,7 +38,7 @@ namespace
 
     int Usage()
     {
-        std::fprintf(stderr, "usage: kovragen --set NAME --out DIR --metadata FILE --assembly IMAGE.dll FILE.cs... [--assembly ...]\n");
+        std::fprintf(stderr, "usage: kovragen --set NAME --out DIR --metadata FILE [--include-root DIR] --assembly IMAGE.dll FILE.cs... [--assembly ...]\n");
         return 2;
     }
 }
@@ -52,6 +54,7 @@ int main(int argc, char** argv)
         if (a == "--set") model.setName = value();
         else if (a == "--out") outDir = value();
         else if (a == "--metadata") metadataPath = value();
+        else if (a == "--include-root") model.includeRoot = value();
         else if (a == "--assembly")
         {
             model.assemblies.emplace_back();
