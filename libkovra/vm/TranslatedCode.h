@@ -10,7 +10,8 @@
 // raising exceptions, and managed arithmetic. Managed code is compiled with -fwrapv
 // -fno-strict-aliasing -fno-omit-frame-pointer -fno-optimize-sibling-calls, never -ffast-math, and
 // method bodies are kept out of line and never cloned (KOVRA_METHOD) so stack traces name them: a
-// clone's address is in no method table.
+// clone's address is in no method table. Only inline bodies that raise nothing and call nothing
+// managed ([InlineAccessor]) go into their callers; their out-of-line bodies keep the tables' place.
 #include "libkovra/vm/Records.h"
 
 #include <cmath>
