@@ -1,0 +1,129 @@
+// Whether shadows render, soft shadows, and the shadow keywords a light's passes get.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/Lighting/ShadowSupport.h"
+#include "Tests/Lighting/ShadowTestSupport.h"
+
+namespace
+{
+std::string Names(const ShaderKeywordSet& set)
+{
+    std::string text;
+    ShaderKeywordSet::ToString(set, text);
+    return text;
+}
+
+class ShadowSupportTest : public ShadowTest
+{
+};
+
+TEST_F(ShadowSupportTest, DeviceSupportNeedsEveryCapability)
+{
+    EXPECT_TRUE(DeviceSupportsShadows());
+    struct Case
+    {
+        const char* what;
+        void (*take)(GraphicsCapabilities&);
+    } cases[] = {
+        {"no render textures", [](GraphicsCapabilities& c) { c.hasRenderToTexture = false; }},
+        {"no depth comparison", [](GraphicsCapabilities& c) { c.hasShadows = false; }},
+        {"no cube targets", [](GraphicsCapabilities& c) { c.hasRenderToCubemap = false; }},
+        {"no non-power-of-two targets", [](GraphicsCapabilities& c) { c.npotRenderTextureSupport = 0; }},
+    };
+    for (const Case& c : cases)
+    {
+        const GraphicsCapabilities saved = GetGraphicsCaps();
+        c.take(GetGraphicsCaps());
+        EXPECT_FALSE(DeviceSupportsShadows()) << c.what;
+        EXPECT_FALSE(GetShadowsEnabled(false)) << c.what;
+        GetGraphicsCaps() = saved;
+    }
+    GetGraphicsCaps().npotRenderTextureSupport = 1;
+    EXPECT_TRUE(DeviceSupportsShadows()) << "restricted support is enough";
+}
+
+TEST_F(ShadowSupportTest, EnabledAndSoftFollowTheQualityLevel)
+{
+    struct Case
+    {
+        int shadows;
+        float distance;
+        bool es2;
+        bool enabled, enabledWithDistance, soft;
+    } cases[] = {
+        {0, 100.0f, false, false, false, false},
+        {1, 100.0f, false, true, true, false},
+        {2, 100.0f, false, true, true, true},
+        {2, 0.0f, false, true, false, false},  // the distance matters only when asked
+        {2, 100.0f, true, true, true, false},  // never soft at the ES 2.0 level
+    };
+    for (const Case& c : cases)
+    {
+        Level().shadows = c.shadows;
+        Level().shadowDistance = c.distance;
+        GetGraphicsCaps().isES20 = c.es2;
+        EXPECT_EQ(GetShadowsEnabled(false), c.enabled) << c.shadows << " " << c.distance;
+        EXPECT_EQ(GetShadowsEnabled(true), c.enabledWithDistance) << c.shadows << " " << c.distance;
+        EXPECT_EQ(GetSoftShadowsEnabled(), c.soft) << c.shadows << " " << c.distance << " " << c.es2;
+    }
+    SetManagerByIndex(kQualitySettings, nullptr);
+    EXPECT_FALSE(GetShadowsEnabled(false)) << "no quality settings";
+    EXPECT_FALSE(GetSoftShadowsEnabled());
+}
+
+TEST_F(ShadowSupportTest, ShadowKeywordsByLightAndMode)
+{
+    struct Case
+    {
+        int lightType, shadowType;
+        bool screenSpace, soft, native, useScreenSpace;
+        int projection;
+        const char* keywords;
+    } cases[] = {
+        {0, 1, false, false, true, false, 1, "SHADOWS_DEPTH SHADOWS_NATIVE"},  // a spot never splits spheres
+        {0, 2, false, true, false, false, 1, "SHADOWS_DEPTH SHADOWS_SOFT"},
+        {0, 2, false, false, false, false, 1, "SHADOWS_DEPTH"},  // soft only with the soft flag
+        {2, 1, false, false, true, false, 1, "SHADOWS_CUBE"},
+        {2, 1, true, false, true, true, 1, "SHADOWS_SCREEN"},  // screen space wins over the cube
+        {1, 1, false, false, true, false, 1, "SHADOWS_DEPTH SHADOWS_NATIVE SHADOWS_SPLIT_SPHERES"},
+        {1, 1, false, false, true, false, 0, "SHADOWS_DEPTH SHADOWS_NATIVE"},
+        {1, 0, false, false, false, false, 1, "SHADOWS_DEPTH"},
+        {1, 2, true, true, true, false, 1, "SHADOWS_NATIVE SHADOWS_SCREEN SHADOWS_SOFT SHADOWS_SPLIT_SPHERES"},
+        {1, 2, true, true, true, true, 1, "SHADOWS_SCREEN SHADOWS_SOFT SHADOWS_SPLIT_SPHERES"},
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().hasNativeShadowMaps = c.native;
+        SetScreenSpaceShadows(c.useScreenSpace);
+        Level().shadowProjection = c.projection;
+        ShaderKeywordSet keywords;
+        keywords.Enable(kKeywordShadowsOff);
+        keywords.Enable(kKeywordShadowsCube);
+        keywords.Enable(kKeywordShadowsSoft);
+        keywords.Enable(kKeywordShadowsSplitSpheres);
+        keywords.Enable(kKeywordShadowsSingleCascade);
+        SetShadowKeywords(keywords, c.lightType, c.shadowType, c.screenSpace, c.soft);
+        keywords.Disable(kKeywordShadowsSingleCascade);  // not this function's
+        EXPECT_EQ(Names(keywords), c.keywords) << c.lightType << " " << c.shadowType << " " << c.screenSpace;
+    }
+}
+
+TEST_F(ShadowSupportTest, NoShadowKeywordsLeaveOnlyShadowsOff)
+{
+    ShaderKeywordSet keywords;
+    for (int k = 0; k < 20; ++k)
+        keywords.Enable(k);
+    SetNoShadowKeywords(keywords);
+    ShaderKeywordSet expected;
+    for (int k = 0; k < 5; ++k)
+        expected.Enable(k);
+    for (int k = 13; k < 20; ++k)
+        expected.Enable(k);
+    expected.Enable(kKeywordShadowsOff);
+    EXPECT_EQ(keywords, expected);
+    EXPECT_FALSE(keywords.IsEnabled(kKeywordShadowsSingleCascade));
+    EXPECT_EQ(std::string(GetShaderKeywordName(kKeywordShadowsSingleCascade)), "SHADOWS_SINGLE_CASCADE");
+}
+}  // namespace
