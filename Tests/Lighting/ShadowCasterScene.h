@@ -38,7 +38,12 @@ struct ShadowCasterScene
     static constexpr int kSide = 100;
     static constexpr int kCount = kSide * kSide;
 
-    BaseRenderer renderer{kRendererKindMesh};
+    struct DrawlessRenderer : BaseRenderer
+    {
+        DrawlessRenderer() : BaseRenderer(kRendererKindMesh) {}
+        void Render(int, const VertexChannelBindings&) override {}
+    };
+    DrawlessRenderer renderer;
     std::vector<SceneNode> nodes;
     std::vector<AABB> bounds;
     CullResults results;
