@@ -5,6 +5,18 @@
 #include <utility>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/DrawCallBatcher.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Graphics/BuiltinShaderParams.h"
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Lighting/SceneCulling.h"
+#include "Runtime/Lighting/ShadowMaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/VozoreVarShader.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 uint64_t MakeShadowCasterSortKey(float depth01, uint16_t sortGroup, uint32_t materialSortKey, bool twoSided)
 {
@@ -220,4 +232,132 @@ bool IsSameLODFadeStep(float a, float b)
     if (a >= 0.0f)
         return std::floor(a * 16.0f) == std::floor(b * 16.0f);
     return std::fabs(a - b) <= 1e-6f;
+}
+
+namespace
+{
+constexpr size_t kStackSortItems = 2000 / sizeof(ShadowCasterSortData);
+
+int ShadowBiasIndex()
+{
+    static int index = -1;
+    if (index < 0)
+    {
+        InitBuiltinParamNames();
+        FindBuiltinVectorParam("palvo_LightShadowBias", &index);
+    }
+    return index;
+}
+}
+
+void RenderShadowCasters(int bit, const ShadowCullData& camera, ShaderKeywordSet& keywords, const ShadowCasterData* casters, size_t casterCount,
+                         const ShadowCasterPartData* parts, const RenderNodeQueue& nodes)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+
+    const int32_t wanted = 1 << bit;
+    size_t count = 0;
+    for (size_t c = 0; c < casterCount; ++c)
+        if ((casters[c].mask & wanted) != 0)
+            count += static_cast<size_t>(casters[c].endPart - casters[c].firstPart);
+    ShadowCasterSortData stackItems[kStackSortItems];
+    dynamic_array<ShadowCasterSortData> heapItems(kMemTempAlloc);
+    ShadowCasterSortData* items = stackItems;
+    if (count > kStackSortItems)
+    {
+        heapItems.resize_uninitialized(count);
+        items = heapItems.data();
+    }
+    size_t n = 0;
+    for (size_t c = 0; c < casterCount; ++c)
+    {
+        const ShadowCasterData& caster = casters[c];
+        if ((caster.mask & wanted) == 0)
+            continue;
+        const RenderNode& node = nodes.GetNode(static_cast<uint32_t>(caster.nodeIndex));
+        const bool twoSided = (node.flags & kRenderNodeTwoSidedShadows) != 0;
+        const float depth = CalculateShadowCasterDepth(camera.shadowWorldToClip, caster.worldBounds->m_Center);
+        for (int64_t p = caster.firstPart; p < caster.endPart; ++p)
+        {
+            const ShadowCasterPartData& part = parts[static_cast<size_t>(p)];
+            // Render nodes carry no sort group of their own here: 0.
+            items[n++] = ShadowCasterSortData{MakeShadowCasterSortKey(depth, 0, part.material->shadowCasterHash, twoSided), static_cast<int32_t>(c), p};
+        }
+    }
+    SortShadowCasterItems(items, n);
+    device.GetFrameStats().GetClientStats().shadowCasters += static_cast<int32_t>(n);
+    if (n == 0)
+        return;
+
+    device.SetGlobalDepthBias(1.0f, 1.0f);
+    SetLODFade(device, keywords, 0.0f);
+    DrawCallBatcher batcher;
+    batcher.SetRenderNodeQueue(&nodes);
+    GlobalShaderState& state = GetGlobalShaderState();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    const int biasIndex = ShadowBiasIndex();
+    bool haveSetup = false;
+    uint64_t lastKey = 0;
+    int32_t lastBatchKey = -1;
+    float lastFade = 0.0f;
+    int forcedCull = -1;
+    const VertexChannelBindings* channels = nullptr;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const ShadowCasterSortData& item = items[i];
+        const ShadowCasterData& caster = casters[static_cast<size_t>(item.casterIndex)];
+        const ShadowCasterPartData& part = parts[static_cast<size_t>(item.partIndex)];
+        const RenderNode& node = nodes.GetNode(static_cast<uint32_t>(caster.nodeIndex));
+        int32_t batchKey = node.rendererKind;
+        bool twoSided = (node.flags & kRenderNodeTwoSidedShadows) != 0;
+        if (node.renderer != nullptr)
+        {
+            node.renderer->UpdateTransformInfo();
+            batchKey = node.renderer->GetRendererKind();
+            twoSided = node.renderer->GetCastShadows() == 2;
+        }
+        const float fade = caster.lodFade;
+        if (haveSetup && (item.key >> 32) == (lastKey >> 32) && batchKey == lastBatchKey && IsSameLODFadeStep(fade, lastFade))
+        {
+            if (part.shader->GetDisableBatching(fade))
+                batcher.Flush();
+        }
+        else
+        {
+            batcher.Flush();
+            SetLODFade(device, keywords, fade);
+            const int cull = twoSided ? 0 : -1;
+            if (cull != forcedCull)
+            {
+                device.SetForceCullMode(cull);
+                forcedCull = cull;
+            }
+            const Vector4f bias = values.GetVector(biasIndex);
+            if (batchKey >= 5 && batchKey <= 8)
+                values.GetVector(biasIndex).z = 0.0f;
+            const ShaderKeywordSet saved = state.keywords;
+            state.keywords = keywords | part.material->keywords;
+            int passIndex = 0;
+            VozoreVar::Pass* pass = part.shader->GetShadowCasterPassToUse(part.subShaderIndex, passIndex);
+            device.AddSetPassCall();
+            channels = pass != nullptr ? pass->ApplyPass(static_cast<int32_t>(part.material->stateHash), &part.material->properties, state,
+                                                         part.shader, passIndex)
+                                       : nullptr;
+            state.keywords = saved;
+            values.GetVector(biasIndex) = bias;
+            haveSetup = true;
+            lastKey = item.key;
+            lastBatchKey = batchKey;
+            lastFade = fade;
+        }
+        if (channels != nullptr)
+            batcher.AddNode(static_cast<uint32_t>(caster.nodeIndex), part.subMeshIndex, *channels);
+    }
+    batcher.Flush();
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
+    device.SetGlobalDepthBias(0.0f, 0.0f);
+    device.SetForceCullMode(-1);
 }

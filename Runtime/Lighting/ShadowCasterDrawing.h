@@ -12,6 +12,12 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
+class RenderNodeQueue;
+struct ShaderKeywordSet;
+struct ShadowCasterData;
+struct ShadowCasterPartData;
+struct ShadowCullData;
+
 // One part of one caster. Keys compare as unsigned numbers: bits 0-13 the caster's depth, 16-31
 // the render node's sort group, 32-62 the material's sort key, 63 two-sided casters (last).
 struct ShadowCasterSortData
@@ -57,6 +63,11 @@ void ShadowCasterSortCleanupFunc(void* context);
 // The whole sort: a context, the sort with the count as budget, the clean-up job waited for.
 // partitions, when given, receives the partition steps.
 void SortShadowCasterItems(ShadowCasterSortData* items, size_t count, int32_t* partitions = nullptr);
+
+// Draws every part of the casters whose mask has the bit into the active target with their
+// shadow-caster passes, over the given keywords. Main thread, inside the map's device command.
+void RenderShadowCasters(int bit, const ShadowCullData& camera, ShaderKeywordSet& keywords, const ShadowCasterData* casters, size_t casterCount,
+                         const ShadowCasterPartData* parts, const RenderNodeQueue& nodes);
 
 // Two LOD fades share a pass set-up: the same sign and, when not negative, the same sixteenth;
 // negative fades equal within 1e-6.

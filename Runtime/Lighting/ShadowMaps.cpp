@@ -4,23 +4,302 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Graphics/BuiltinShaderParams.h"
+#include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/RenderLoopHelpers.h"
 #include "Runtime/Lighting/ShadowCascades.h"
+#include "Runtime/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Lighting/ShadowCasterDrawing.h"
 #include "Runtime/Lighting/ShadowSupport.h"
 #include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Mesh/BillboardParameters.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
 const float kShadowInfinity = std::numeric_limits<float>::infinity();
+
+bool IsEmptyShadowBox(const MinMaxAABB& box)
+{
+    return (box.m_Min.x == kShadowInfinity && box.m_Min.y == kShadowInfinity && box.m_Min.z == kShadowInfinity) ||
+           (box.m_Max.x == -kShadowInfinity && box.m_Max.y == -kShadowInfinity && box.m_Max.z == -kShadowInfinity);
 }
 
-ShadowMapJobHeader::ShadowMapJobHeader() : ThreadSharedObject(kMemTempJobAlloc)
+bool ScreenSpaceShadowsSetting()
+{
+    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    return graphics != nullptr && graphics->m_ShaderSettings.useScreenSpaceShadows;
+}
+
+struct ShadowBuiltins
+{
+    int lightPositionRange = -1, worldSpaceLightPos0 = -1, lightShadowBias = -1;
+    ShadowBuiltins()
+    {
+        InitBuiltinParamNames();
+        FindBuiltinVectorParam("_LightPositionRange", &lightPositionRange);
+        FindBuiltinVectorParam("_WorldSpaceLightPos0", &worldSpaceLightPos0);
+        FindBuiltinVectorParam("palvo_LightShadowBias", &lightShadowBias);
+    }
+};
+const ShadowBuiltins& GetShadowBuiltins()
+{
+    static const ShadowBuiltins builtins;
+    return builtins;
+}
+
+void LoadShadowView(GfxDevice& device, const Matrix4x4f& projection, const Matrix4x4f& view)
+{
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    UpdateDeviceClipPlanes(device);
+}
+
+void ClearShadowTarget()
+{
+    GraphicsHelper::Clear(7, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
+}
+}
+
+ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ActiveLight& light, const MinMaxAABB& receiverBounds)
+{
+    ShadowCasterCullData* casters = static_cast<ShadowCasterCullData*>(light.shadowCasterEntry);
+    if (IsEmptyShadowBox(receiverBounds) || casters == nullptr || results.shadowCullData == nullptr)
+        return nullptr;
+    ShadowMapJobHeader* header = PALVO_NEW(ShadowMapJobHeader, kMemTempJobAlloc);
+    SetupShadowMapHeader(*header, results, light, receiverBounds);
+
+    casters->Wait();
+    const uint32_t count = casters->GetCasterCount();
+    if (count == 0)
+    {
+        ReleaseShadowMapJob(header);
+        return nullptr;
+    }
+    header->renderNodes.Reserve(count, count * 128);
+    header->sources.reserve(count);
+    const CullingParameters& p = casters->parameters;
+    for (int k = 0; k < kRendererListCount; ++k)
+    {
+        const ShadowCasterOutput& out = casters->outputs[k];
+        const RendererCullList& list = p.lists[k];
+        for (uint32_t i = 0; i < out.count; ++i)
+        {
+            const int32_t index = out.indices[i];
+            const SceneNode& node = list.nodes[index];
+            const uint32_t made = node.renderer->FillRenderNode(header->renderNodes, static_cast<uint32_t>(k), static_cast<uint32_t>(index),
+                                                                header->camera.replacementTag);
+            if (made == BaseRenderer::kNoRenderNode)
+                continue;
+            float fade = 0.0f;
+            if (node.lodMask != 0 && node.lodTableIndex < results.lodFades.size() && node.lodGroupIndex < results.lodFades[node.lodTableIndex].size())
+                fade = results.lodFades[node.lodTableIndex][node.lodGroupIndex];
+            header->sources.resize_uninitialized(made + 1);
+            header->sources[made] = ShadowCasterSource{&list.bounds[index], fade};
+        }
+    }
+
+    GfxDevice* device = GetGfxDevicePtr();
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    const int64_t renderTextures = device != nullptr ? device->GetFrameStats().GetScreenStats().renderTextureBytes : 0;
+    if (!ChooseShadowMapSizeAndFormat(*header, light.screenRect, caps, CalculateShadowMapBudgetKB(caps, renderTextures, 0)))
+    {
+        ReleaseShadowMapJob(header);
+        return nullptr;
+    }
+    ScheduleJob(header->fence, &ShadowMapJobFunc, header);
+    return header;
+}
+
+void ShadowMapJobFunc(void* argument)
+{
+    ShadowMapJobHeader& h = *static_cast<ShadowMapJobHeader*>(argument);
+    const SharedLightData& d = *h.activeLight->light;
+    h.position = d.m_LocalToWorld.GetPosition();
+    h.direction = d.m_LocalToWorld.GetAxisZ();
+    h.range = d.m_Range;
+    h.shadowType = d.m_Shadows.m_Type;
+    h.bias = d.m_Shadows.m_Bias;
+    h.normalBias = d.m_Shadows.m_NormalBias;
+    h.lightType = d.m_Type;
+
+    Shader* replacement = h.camera.replacementShader;
+    const uint32_t nodes = h.renderNodes.GetNodeCount();
+    for (uint32_t i = 0; i < nodes && i < h.sources.size(); ++i)
+    {
+        const RenderNode& node = h.renderNodes.GetNode(i);
+        const RenderNodeMaterial* materials = h.renderNodes.GetMaterials(i);
+        const int32_t* subsets = h.renderNodes.GetSubsetIndices(i);
+        const int64_t first = static_cast<int64_t>(h.parts.size());
+        for (int m = 0; m < node.materialCount; ++m)
+        {
+            SharedMaterialData* material = materials[m].sharedMaterialData;
+            if (material == nullptr)
+                continue;
+            Shader* shader = replacement != nullptr ? replacement : material->shader;
+            if (shader == nullptr)
+                continue;
+            const int32_t sub = GetReplacementSubShaderIndex(material->shader, replacement, h.camera.replacementTag, materials[m].tagValue);
+            if (sub < 0)
+                continue;
+            int pass = 0;
+            if (shader->GetShadowCasterPassToUse(sub, pass) == nullptr)
+                continue;
+            h.parts.push_back(ShadowCasterPartData{subsets[m], sub, shader, material});
+        }
+        const int64_t end = static_cast<int64_t>(h.parts.size());
+        if (end == first)
+            continue;
+        const ShadowCasterSource& source = h.sources[i];
+        h.casters.push_back(ShadowCasterData{source.worldBounds, source.lodFade, static_cast<int32_t>(i), 1, first, end});
+        if (h.lightType == 1 && IntersectAABBPlanes(*source.worldBounds, h.camera.cameraPlanes, 6))
+        {
+            const AABB& box = *source.worldBounds;
+            h.casterBounds.m_Min = Min(h.casterBounds.m_Min, box.GetMin());
+            h.casterBounds.m_Max = Max(h.casterBounds.m_Max, box.GetMax());
+        }
+    }
+    if (h.casters.empty())
+        return;
+    if (h.lightType == 0)
+        CalculateSpotShadowMatrices(d.m_WorldToLocal, d.m_SpotCotangent, d.m_Shadows.m_NearPlane, h.range, h.spotView, h.spotProjection,
+                                    h.shadowMatrices[0]);
+    else if (h.lightType == 2)
+        CalculateCubeFaceMatrices(h.position, d.m_Shadows.m_NearPlane, h.range, h.faceViews, h.faceProjections, h.faceDirections);
+    else if (h.lightType == 1)
+    {
+        FitShadowCascades(h);
+        CullShadowCastersPerCascade(h);
+        PlaceShadowCascadesInTiles(h);
+    }
+}
+
+RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, GlobalShaderState& state)
+{
+    TempBufferPool* pool = GetTempBufferPool();
+    if (pool == nullptr)
+        return nullptr;
+    RenderTexture* map = pool->GetTempBuffer(h.width, h.height, 1, h.format, h.isCube ? kTempBufferCube : 0u, 1, 1);
+    if (map == nullptr)
+        return nullptr;
+    map->SetName("Shadowmap");
+    map->SetFilterMode(h.format == 3 && (ScreenSpaceShadowsSetting() || h.activeLight->light->m_Shadows.m_Type > 1) ? 1 : 0);
+    map->ApplySettings();
+    if (!map->IsCreated() && !map->Create())
+    {
+        pool->ReleaseTempBuffer(map);
+        return nullptr;
+    }
+    h.shadowMap = map;
+    h.keywordWord = state.value;
+    h.keywords = state.keywords;
+    h.properties.CopyFrom(state.properties);
+    // The device drops the reference it is handed once the command has run.
+    h.AddRef();
+    GetGfxDevice().ExecuteAsyncCommand(&RenderShadowMapCommand, &h, h.fence);
+    state.properties.CopyFrom(h.properties);
+    return map;
+}
+
+void RenderShadowMapCommand(GfxDeviceAsyncCommand::Arg* argument)
+{
+    ShadowMapJobHeader& h = *static_cast<ShadowMapJobHeader*>(argument);
+    GfxDevice& device = GetGfxDevice();
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    const ShadowBuiltins& ix = GetShadowBuiltins();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    device.SetUserBackfaceMode(h.lightType == 2);
+    {
+        // Billboards face the light while its casters draw.
+        BillboardShaderParameterScope billboards(h.keywords, values);
+        const float clipDepthScale = caps.usesOpenGLClipSpace ? 2.0f : 1.0f;
+        if (h.lightType == 2)
+        {
+            values.GetVector(ix.lightPositionRange) = Vector4f(h.position.x, h.position.y, h.position.z, 1.0f / h.range);
+            values.GetVector(ix.worldSpaceLightPos0) = Vector4f(h.position.x, h.position.y, h.position.z, 1.0f);
+            Matrix4x4f identity;
+            identity.SetIdentity();
+            billboards.Set(true, identity, h.position);
+            values.GetVector(ix.lightShadowBias) = Vector4f(h.bias * clipDepthScale, 0.0f, 0.0f, 0.0f);
+            for (int face = 0; face < 6; ++face)
+            {
+                RenderTexture::SetActive(h.shadowMap, 0, face, 0);
+                ClearShadowTarget();
+                LoadShadowView(device, h.faceProjections[face], h.faceViews[face]);
+                Matrix4x4f viewProjection = h.faceProjections[face];
+                viewProjection *= h.faceViews[face];
+                Plane planes[6];
+                ExtractFrustumPlanes(viewProjection, planes);
+                for (ShadowCasterData& caster : h.casters)
+                    caster.mask = IntersectAABBPlanes(*caster.worldBounds, planes, 4) ? 1 : 0;
+                RenderShadowCasters(0, h.camera, h.keywords, h.casters.data(), h.casters.size(), h.parts.data(), h.renderNodes);
+            }
+        }
+        else if (h.lightType == 1)
+        {
+            values.GetVector(ix.worldSpaceLightPos0) = Vector4f(h.direction.x, h.direction.y, h.direction.z, 0.0f);
+            RenderTexture::SetActive(h.shadowMap, 0, -1, 0);
+            ClearShadowTarget();
+            const bool softerNormals = h.shadowType == 2 && caps.shaderLevel >= 30 && ScreenSpaceShadowsSetting() && GetSoftShadowsEnabled();
+            int k = 0;
+            for (int row = 0; row < h.gridRows; ++row)
+            {
+                for (int column = 0; column < h.gridColumns; ++column, ++k)
+                {
+                    if (k >= h.cascadeCount || k >= kMaxShadowCascades || !h.cascades[k].enabled)
+                        continue;
+                    const ShadowCascadeInfo& cascade = h.cascades[k];
+                    LoadShadowView(device, cascade.projection, cascade.worldToLight);
+                    billboards.Set(false, cascade.worldToLight, h.position);
+                    const float depthScale = device.GetDeviceProjectionMatrix()[10];
+                    const float normalBias = h.normalBias * (softerNormals ? 2.5f : 1.0f);
+                    values.GetVector(ix.lightShadowBias) =
+                        Vector4f(-h.bias * depthScale, 1.0f, normalBias * std::fmax(cascade.texelWidth, cascade.texelHeight), 0.0f);
+                    RectInt tile{column * h.tileWidth, row * h.tileHeight, h.tileWidth, h.tileHeight};
+                    if (h.cascadeCount == 1)
+                        tile = RectInt{tile.x + 1, tile.y + 1, tile.width - 2, tile.height - 2};
+                    device.SetViewport(tile);
+                    RenderShadowCasters(k, h.camera, h.keywords, h.casters.data(), h.casters.size(), h.parts.data(), h.renderNodes);
+                }
+            }
+        }
+        else
+        {
+            values.GetVector(ix.worldSpaceLightPos0) = Vector4f(h.position.x, h.position.y, h.position.z, 1.0f);
+            RenderTexture::SetActive(h.shadowMap, 0, -1, 0);
+            ClearShadowTarget();
+            LoadShadowView(device, h.spotProjection, h.spotView);
+            billboards.Set(false, h.spotView, h.position);
+            values.GetVector(ix.lightShadowBias) = Vector4f(h.bias * clipDepthScale, 0.0f, 0.0f, 0.0f);
+            RenderShadowCasters(0, h.camera, h.keywords, h.casters.data(), h.casters.size(), h.parts.data(), h.renderNodes);
+        }
+    }
+    device.SetUserBackfaceMode(false);
+    device.SetWireframe(wireframe);
+    h.renderNodes.Clear();
+}
+
+void ReleaseShadowMapJob(ShadowMapJobHeader* header)
+{
+    if (header != nullptr)
+        header->Release(kMemTempJobAlloc);
+}
+
+ShadowMapJobHeader::ShadowMapJobHeader()
 {
     const Vector3f inf(kShadowInfinity, kShadowInfinity, kShadowInfinity);
     receiverBounds = MinMaxAABB(inf, -inf);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Graphics/GfxDeviceAsyncCommand.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Math/AABB.h"
@@ -16,7 +17,6 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/dynamic_array.h"
-#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
 class RenderTexture;
 class Shader;
@@ -67,9 +67,17 @@ struct ShadowCascadeInfo
     float orthoFar = 0.0f;
 };
 
+// Where a render node's caster came from: its world bounds and its LOD fade.
+struct ShadowCasterSource
+{
+    const AABB* worldBounds;
+    float lodFade;
+};
+
 // One light's shadow map for one camera and frame. The main thread fills it and schedules the
-// job; it reads the header's lists again only after the job's fence.
-class ShadowMapJobHeader : public ThreadSharedObject
+// job; it reads the header's lists again only after the job's fence. Made with one reference (the
+// render loop's); the device's command entry drops one more that RenderShadowMap takes for it.
+class ShadowMapJobHeader : public GfxDeviceAsyncCommand::Arg
 {
 public:
     ShadowMapJobHeader();
@@ -95,7 +103,7 @@ public:
     Vector3f position{0.0f, 0.0f, 0.0f};
     Vector3f direction{0.0f, 0.0f, 1.0f};
     RenderNodeQueue renderNodes;
-    dynamic_array<uint8_t> renderNodeBytes{kMemTempJobAlloc};
+    dynamic_array<ShadowCasterSource> sources{kMemTempJobAlloc};  // one per render node
     Matrix4x4f shadowMatrices[kMaxShadowCascades];
     RenderTexture* shadowMap = nullptr;
     int32_t keywordWord = 0;
@@ -128,6 +136,18 @@ public:
     float spotCotangent = 1.0f;
     float lightNearPlane = 0.2f;
 };
+
+// The light's map job, scheduled, or null when the light gets no map: empty receiver bounds, no
+// caster, no usable format, no room in the memory budget. Main thread.
+ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ActiveLight& light, const MinMaxAABB& receiverBounds);
+// The job: the casters' drawable parts and the light's view and projection matrices.
+void ShadowMapJobFunc(void* header);
+// Takes the map from the temporary pool and has the device draw it once the job is done; null
+// when no texture could be made. Main thread.
+RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, GlobalShaderState& state);
+void RenderShadowMapCommand(GfxDeviceAsyncCommand::Arg* header);
+// Gives the render loop's reference back.
+void ReleaseShadowMapJob(ShadowMapJobHeader* header);
 
 // Steps before the casters: the camera's data and the light's copied into the header, the map's
 // resolution shift, split distances, cascade count and tile grid.
