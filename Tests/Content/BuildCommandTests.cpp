@@ -335,9 +335,10 @@ void BuildCommandTest::CheckLevel0Lighting(bool skybox)
     ASSERT_NE(lit->GetShader(), nullptr);
     EXPECT_EQ(std::string(lit->GetShader()->GetName()), "Sample/Lit Color");
     const VozoreVar::SubShader& litPasses = lit->GetShader()->GetRuntimeShader()->GetActiveSubShader();
-    ASSERT_EQ(litPasses.GetPassCount(), 2);
+    ASSERT_EQ(litPasses.GetPassCount(), 3);
     EXPECT_EQ(litPasses.GetPass(0).GetState().lightMode, VozoreVar::kLightModeForwardBase);
     EXPECT_EQ(litPasses.GetPass(1).GetState().lightMode, VozoreVar::kLightModeForwardAdd);
+    EXPECT_EQ(litPasses.GetPass(2).GetState().lightMode, VozoreVar::kLightModeShadowCaster);
 
     std::vector<Object*> managers;
     Object::CollectObjectsOfClass(RenderSettings::kClassID, managers, false);
