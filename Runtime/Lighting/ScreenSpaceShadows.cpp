@@ -28,9 +28,14 @@ Material* GetCollectorMaterial()
     Material* material = held;
     if (material == nullptr)
     {
-        // Without the shader the material takes the default one.
-        material = Material::CreateMaterial(ScriptMapper::FindShader("Hidden/Internal-PrePassCollectShadows"), 61);
-        s_CollectorMaterialID = material != nullptr ? material->GetInstanceID() : 0;
+        // Without the shader the material takes the default one; without that, there is no mask.
+        Shader* shader = ScriptMapper::FindShader("Hidden/Internal-PrePassCollectShadows");
+        if (shader == nullptr)
+            shader = Shader::GetDefaultShader();
+        if (shader == nullptr)
+            return nullptr;
+        material = Material::CreateMaterial(shader, 61);
+        s_CollectorMaterialID = material->GetInstanceID();
     }
     return material;
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Tests/Lighting/ShadowTestSupport.h"
@@ -288,5 +290,79 @@ TEST_F(ShadowMapHeaderTest, DirectionalMapsOfOneTwoAndFourCascades)
     Level().shadowResolution = 2;
     Setup(header);
     EXPECT_EQ(header.resolutionShift, 1) << "-1 takes the level's";
+}
+}  // namespace
+
+namespace
+{
+class ShadowMapJobTest : public ShadowTest
+{
+protected:
+    void SetUp() override
+    {
+        ShadowTest::SetUp();
+        GraphicsCapabilities& caps = GetGraphicsCaps();
+        caps.videoMemoryMB = 1024.0f;
+        caps.maxRenderTextureSize = caps.maxCubeMapSize = 4096;
+        caps.isOpenGLES = true;
+        caps.supportsRenderTextureFormat[0] = true;
+        CreateJobQueue(0);
+        camera = MakeCamera("Camera");
+    }
+    void TearDown() override
+    {
+        // The cull's jobs finish before the queue goes.
+        SyncJobFence(results.lightListFence);
+        results.shadowCasters.clear();
+        DestroyJobQueue();
+        ShadowTest::TearDown();
+    }
+    const ActiveLight& Cull(Light& light)
+    {
+        camera->Cull(results);
+        EXPECT_TRUE(results.valid);
+        for (const ActiveLight& a : results.activeLights->lights)
+            if (a.light->m_OwnerInstanceID == light.GetInstanceID())
+                return a;
+        ADD_FAILURE() << "the light is not active";
+        return results.activeLights->lights[0];
+    }
+    Camera* camera = nullptr;
+    CullResults results;
+};
+
+TEST_F(ShadowMapJobTest, NoMapForEmptyReceiversNoCastersOrNoRoom)
+{
+    Light* sun = MakeShadowLight(kLightDirectional, Vector3f(0, 10, 0), Quaternionf(kR, 0, 0, kR));
+    const float inf = std::numeric_limits<float>::infinity();
+    const MinMaxAABB receivers(Vector3f(-1, -1, 5), Vector3f(1, 1, 7));
+    {
+        const ActiveLight& light = Cull(*sun);
+        ASSERT_NE(light.shadowCasterEntry, nullptr);
+        EXPECT_EQ(PrepareShadowMapJob(results, light, MinMaxAABB(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf))), nullptr) << "no receivers";
+        EXPECT_EQ(PrepareShadowMapJob(results, light, MinMaxAABB(Vector3f(inf, inf, inf), Vector3f(1, 1, 1))), nullptr) << "minimum empty";
+        EXPECT_EQ(PrepareShadowMapJob(results, light, receivers), nullptr) << "nothing casts";
+    }
+    AddBox(Vector3f(0, 0, 6));
+    {
+        const ActiveLight& light = Cull(*sun);
+        ShadowMapJobHeader* header = PrepareShadowMapJob(results, light, receivers);
+        ASSERT_NE(header, nullptr) << "one caster culled";
+        SyncJobFence(header->fence);
+        EXPECT_EQ(header->renderNodes.GetNodeCount(), 1u);
+        EXPECT_TRUE(header->casters.empty()) << "a renderer without materials draws no part";
+        ReleaseShadowMapJob(header);
+
+        GetGraphicsCaps().videoMemoryMB = 0.0f;  // a budget of 0
+        EXPECT_EQ(PrepareShadowMapJob(results, light, receivers), nullptr);
+    }
+    GetGraphicsCaps().videoMemoryMB = 1024.0f;
+    Light* point = MakeShadowLight(kLightPoint, Vector3f(0, 2, 6), Quaternionf(), 1, 5.0f);
+    GetGraphicsCaps().hasRenderToCubemap = false;
+    {
+        // Cube targets are part of shadow support; without them no light casts at all.
+        const ActiveLight& light = Cull(*point);
+        EXPECT_EQ(light.shadowCasterEntry, nullptr);
+    }
 }
 }  // namespace

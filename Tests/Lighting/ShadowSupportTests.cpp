@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "Runtime/Lighting/ScreenSpaceShadows.h"
 #include "Runtime/Lighting/ShadowSupport.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tests/Lighting/ShadowTestSupport.h"
 
 namespace
@@ -125,5 +128,49 @@ TEST_F(ShadowSupportTest, NoShadowKeywordsLeaveOnlyShadowsOff)
     EXPECT_EQ(keywords, expected);
     EXPECT_FALSE(keywords.IsEnabled(kKeywordShadowsSingleCascade));
     EXPECT_EQ(std::string(GetShaderKeywordName(kKeywordShadowsSingleCascade)), "SHADOWS_SINGLE_CASCADE");
+}
+
+// Subshaders whose "ShadowmapFilter" tags are the given values (empty: none).
+Shader* MakeCollector(const std::vector<std::string>& filters)
+{
+    std::string text = "Shader \"Test/Collector\" {";
+    for (const std::string& filter : filters)
+    {
+        text += " SubShader {";
+        if (!filter.empty())
+            text += " Tags { \"ShadowmapFilter\"=\"" + filter + "\" }";
+        text += " Pass { Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } } }";
+    }
+    text += " }";
+    Shader* shader = NewObjectWithInstanceID<Shader>(kMemShader);
+    EXPECT_TRUE(shader->SetScript(text));
+    return shader;
+}
+
+TEST_F(ShadowSupportTest, TheCollectorFiltersSoftShadowsWhereTheDeviceAllows)
+{
+    Shader* twoKinds = MakeCollector({"", "PCF_5x5"});
+    Shader* filteredFirst = MakeCollector({"PCF_5x5", ""});
+    ASSERT_EQ(twoKinds->GetRuntimeShader()->GetSubShaderCount(), 2);
+    GetGraphicsCaps().shaderLevel = 30;
+    struct Case
+    {
+        const char* what;
+        Shader* shader;
+        int shadowType, shaderLevel, levelShadows, subShader;
+    } cases[] = {
+        {"hard shadows", twoKinds, 1, 30, 2, 0},
+        {"soft shadows", twoKinds, 2, 30, 2, 1},
+        {"soft shadows below shader level 30", twoKinds, 2, 25, 2, 0},
+        {"soft shadows on a hard-only level", twoKinds, 2, 30, 1, 0},
+        {"the filtered subshader first", filteredFirst, 2, 30, 2, 0},
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().shaderLevel = c.shaderLevel;
+        Level().shadows = c.levelShadows;
+        EXPECT_EQ(ChooseShadowCollectorSubShader(c.shader, c.shadowType), c.subShader) << c.what;
+    }
+    EXPECT_EQ(ChooseShadowCollectorSubShader(nullptr, 2), 0);
 }
 }  // namespace

@@ -18,10 +18,15 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Graphics/GfxDeviceStats.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/ScreenSpaceShadows.h"
+#include "Runtime/Lighting/ShadowCasterDrawing.h"
+#include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Lighting/ShadowSupport.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -168,7 +173,7 @@ protected:
         ASSERT_TRUE(GetBakedShader("Hidden/Internal-PrePassCollectShadows", text, blob));
         mapper->GetShaders().Add(LoadStoredShader(text, blob)->GetInstanceID(), "Hidden/Internal-PrePassCollectShadows");
         ASSERT_TRUE(GetBakedShader("Sample/Lit Color", text, blob));
-        Material* material = Material::CreateMaterial(LoadStoredShader(text, blob), 0);
+        material = Material::CreateMaterial(LoadStoredShader(text, blob), 0);
         material->SetColor(FastPropertyName::FromString("_Color"), ColorRGBAf(1, 1, 1, 1));
 
         QualitySetting& level = Level();
@@ -245,7 +250,7 @@ protected:
         mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles, true);
         return mesh;
     }
-    void MakeRenderer(Mesh* mesh, Material* material, const Vector3f& position, bool casts)
+    MeshRenderer* MakeRenderer(Mesh* mesh, Material* material, const Vector3f& position, bool casts, Material* second = nullptr)
     {
         Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
         Transform* t = NewObjectWithInstanceID<Transform>(kMemBaseObject);
@@ -256,14 +261,20 @@ protected:
         renderer->ResetToDefaults();
         go->AddComponentInternal(renderer);
         renderer->SetSharedMesh(mesh->GetInstanceID());
-        renderer->SetMaterialCount(1);
+        renderer->SetMaterialCount(second != nullptr ? 2 : 1);
         PPtr<Material> slot;
         slot.SetInstanceID(material->GetInstanceID());
         renderer->SetMaterial(slot, 0);
+        if (second != nullptr)
+        {
+            slot.SetInstanceID(second->GetInstanceID());
+            renderer->SetMaterial(slot, 1);
+        }
         renderer->SetCastShadows(casts ? 1 : 0);
         renderer->SetReceiveShadows(true);
         go->Activate();
         renderer->OnAfterLoad(0);
+        return renderer;
     }
     Light* MakeLight(const ShadowLight& l)
     {
@@ -341,8 +352,26 @@ protected:
         EXPECT_GT(shadowPixels, 20) << what << ": the shadow must cover lit ground";
     }
 
+    // What the light's shadows leave, as ExpectShadows would compare it, when they cannot render:
+    // the picture without them, and no error.
+    void ExpectUnshadowed(Light& light, const std::string& what)
+    {
+        light.GetLightData().m_Shadows.m_Type = 0;
+        const std::vector<uint8_t> plain = Render();
+        light.GetLightData().m_Shadows.m_Type = 1;
+        const std::vector<uint8_t> shadowed = Render();
+        int differences = 0;
+        for (size_t i = 0; i < plain.size(); ++i)
+            differences += std::abs(plain[i] - shadowed[i]) > 2 ? 1 : 0;
+        EXPECT_EQ(differences, 0) << what;
+        for (const std::string& error : LoggedErrors())
+            ADD_FAILURE() << what << ": " << error;
+        LoggedLines().clear();
+    }
+
     QualitySettings* quality = nullptr;
     GraphicsSettings* graphics = nullptr;
+    Material* material = nullptr;
     RenderTexture* target = nullptr;
     Camera* camera = nullptr;
 };
@@ -385,5 +414,140 @@ TEST_F(ShadowsGLESTest, DirectionalShadowsOfEachCascadeCountFitAndCollection)
         ExpectShadows(*light, l, std::string(c.screenSpace ? "screen space, " : "") + std::to_string(c.cascades) + " cascades, " +
                                      (c.projection == 1 ? "stable" : "close") + " fit");
     }
+}
+}  // namespace
+
+namespace
+{
+const ShadowLight kSun{kLightDirectional, Vector3f(0, 5, 0), Vector3f(0.8f, -0.6f, 0)};
+
+TEST_F(ShadowsGLESTest, BadSettingsStillRenderAndLightsWithoutAMapStayUnshadowed)
+{
+    Light* light = MakeLight(kSun);
+    if (GetGLESTestContext().name == "gles2")
+    {
+        ExpectUnshadowed(*light, "ES 2.0");
+        return;
+    }
+    graphics->m_ShaderSettings.useScreenSpaceShadows = true;
+    // Levels changed at run time keep away from the five borders: 1000 takes four, 3 two.
+    for (int cascades : {1000, 3})
+    {
+        Level().shadowCascades = cascades;
+        ExpectShadows(*light, kSun, std::to_string(cascades) + " cascades");
+    }
+    // Stored resolutions outside -1..3 give the largest map and the smallest (too coarse here for
+    // the pixel comparison: it renders without errors).
+    light->GetLightData().m_Shadows.m_Resolution = 7;
+    ExpectShadows(*light, kSun, "resolution 7");
+    light->GetLightData().m_Shadows.m_Resolution = -100;
+    Render();
+    light->GetLightData().m_Shadows.m_Resolution = -1;
+    // A budget of 0: no map.
+    const float memory = GetGraphicsCaps().videoMemoryMB;
+    GetGraphicsCaps().videoMemoryMB = 0.0f;
+    ExpectUnshadowed(*light, "a budget of 0");
+    GetGraphicsCaps().videoMemoryMB = memory;
+    for (const std::string& error : LoggedErrors())
+        ADD_FAILURE() << error;
+}
+
+TEST_F(ShadowsGLESTest, APointLightWhoseCubeThePoolRefusesStaysUnshadowed)
+{
+    // A device claiming cube maps of at most 100 pixels: the map's size is no power of two, which
+    // the pool refuses for a cube.
+    GetGraphicsCaps().maxCubeMapSize = 100;
+    Light* light = MakeLight(ShadowLight{kLightPoint, Vector3f(-1.5f, 2.5f, 0), Vector3f(0, 0, 1)});
+    ExpectUnshadowed(*light, "the pool refuses the map");
+}
+
+TEST_F(ShadowsGLESTest, WithoutTheCollectorShaderTheDefaultShaderDrawsTheMask)
+{
+    SetManagerByIndex(kScriptMapper, NewObjectWithInstanceID<ScriptMapper>(kMemBaseObject));
+    graphics->m_ShaderSettings.useScreenSpaceShadows = true;
+    Light* light = MakeLight(kSun);
+    // Whatever the default shader leaves in the mask, the frames render without errors.
+    for (int shadows : {0, 1})
+    {
+        light->GetLightData().m_Shadows.m_Type = shadows;
+        Render();
+    }
+    for (const std::string& error : LoggedErrors())
+        ADD_FAILURE() << error;
+}
+
+TEST_F(ShadowsGLESTest, CastersOfOneMaterialKeyAndFadeStepShareAPassSetUp)
+{
+    if (GetGLESTestContext().name == "gles2")
+        GTEST_SKIP() << "no shadow maps on ES 2.0";
+    Mesh* mesh = MakeBox(Vector3f(0.5f, 0.5f, 0.5f));
+    MeshRenderer* renderer = MakeRenderer(mesh, material, Vector3f(0, 0.5f, 0), true, material);
+    RenderNodeQueue nodes;
+    ASSERT_EQ(renderer->FillRenderNode(nodes, RenderNode::kNoSource, RenderNode::kNoSource, -1), 0u);
+    ASSERT_EQ(nodes.GetNode(0).materialCount, 2);
+    SharedMaterialData* shared = nodes.GetMaterials(0)[0].sharedMaterialData;
+    ASSERT_EQ(shared, nodes.GetMaterials(0)[1].sharedMaterialData);
+    Shader* shader = material->GetShader();
+    const ShadowCasterPartData parts[2] = {{0, 0, shader, shared}, {0, 0, shader, shared}};
+    AABB bounds;
+    renderer->GetWorldAABB(bounds);
+    ShadowCullData cull;
+    cull.shadowWorldToClip.SetIdentity();
+    RenderTexture* map = GetTempBufferPool()->GetTempBuffer(64, 64, 1, 3, 0, 1, 1);
+    ASSERT_NE(map, nullptr);
+    RenderTexture::SetActive(map);
+    const struct
+    {
+        float fades[2];
+        int setUps;
+    } cases[] = {{{0.0f, 0.0f}, 1}, {{-0.5f, -0.5000005f}, 1}, {{0.5f, 0.55f}, 1}, {{0.5f, 0.57f}, 2}};
+    for (const auto& c : cases)
+    {
+        // One caster per fade, both parts of the one material in each.
+        ShadowCasterData casters[2] = {{&bounds, c.fades[0], 0, 1, 0, 1}, {&bounds, c.fades[1], 0, 1, 1, 2}};
+        ShaderKeywordSet keywords;
+        GfxDeviceStats& stats = device->GetFrameStats();
+        const int passesBefore = stats.GetDrawStats().setPassCalls;
+        const int castersBefore = stats.GetClientStats().shadowCasters;
+        RenderShadowCasters(0, cull, keywords, casters, 2, parts, nodes);
+        EXPECT_EQ(stats.GetDrawStats().setPassCalls - passesBefore, c.setUps) << c.fades[0] << " " << c.fades[1];
+        EXPECT_EQ(stats.GetClientStats().shadowCasters - castersBefore, 2);
+    }
+    GetTempBufferPool()->ReleaseTempBuffer(map);
+    nodes.Clear();
+    for (const std::string& error : LoggedErrors())
+        ADD_FAILURE() << error;
+}
+
+TEST_F(ShadowsGLESTest, TheCollectorLeavesTheMaskAndItsKeywords)
+{
+    if (GetGLESTestContext().name == "gles2")
+        GTEST_SKIP() << "no shadow maps on ES 2.0";
+    Light* light = MakeLight(kSun);
+    GetCameraRegistry().SetCurrentCamera(camera);
+    TempBufferPool& pool = *GetTempBufferPool();
+    for (int shadowType : {1, 2})
+        for (int shaderLevel : {30, 25})
+        {
+            GetGraphicsCaps().shaderLevel = shaderLevel;
+            Level().shadows = 2;
+            RenderTexture* map = pool.GetTempBuffer(64, 64, 1, 3, 0, 1, 1);
+            ASSERT_NE(map, nullptr);
+            const size_t taken = pool.GetTakenCount();
+            GlobalShaderState& state = GetGlobalShaderState();
+            SetNoShadowKeywords(state.keywords);
+            RenderTexture* mask = CollectScreenSpaceShadows(*camera, light->GetLightData(), map, shadowType, state);
+            ASSERT_NE(mask, nullptr);
+            EXPECT_EQ(std::string(mask->GetName()), "Screenspace ShadowMap");
+            EXPECT_EQ(mask->GetWidth(), kSize);
+            EXPECT_EQ(mask->GetColorFormat(), 0);
+            EXPECT_EQ(pool.GetTakenCount(), taken) << "the map went back, the mask was taken";
+            EXPECT_TRUE(state.keywords.IsEnabled(kKeywordShadowsScreen));
+            EXPECT_FALSE(state.keywords.IsEnabled(kKeywordShadowsDepth));
+            EXPECT_EQ(state.keywords.IsEnabled(kKeywordShadowsSoft), shadowType == 2) << shadowType << " " << shaderLevel;
+            pool.ReleaseTempBuffer(mask);
+        }
+    for (const std::string& error : LoggedErrors())
+        ADD_FAILURE() << error;
 }
 }  // namespace
