@@ -355,6 +355,21 @@ void ScheduleLightCasterCulling(ShadowCasterCullData& record, const ShadowCaster
 }
 }
 
+namespace
+{
+// A shadowed light's record with its earlier jobs done and its planes set up; none without shadows.
+ShadowCasterCullData* BeginLightCasterCulling(const ActiveLight& light, const ShadowCullData& data, const CullingParameters& camera)
+{
+    ShadowCasterCullData* record = static_cast<ShadowCasterCullData*>(light.shadowCasterEntry);
+    if (record == nullptr)
+        return nullptr;
+    record->Wait();
+    record->parameters = camera;
+    SetupLightShadowCullingParameters(light, data, *record);
+    return record;
+}
+}
+
 void CullShadowCasters(int lightCount, const CullingParameters& camera, CullResults& results)
 {
     if (lightCount <= 0 || camera.renderPath == 0 || results.activeLights == nullptr || results.shadowCullData == nullptr)
@@ -364,12 +379,9 @@ void CullShadowCasters(int lightCount, const CullingParameters& camera, CullResu
     for (int i = 0; i < lightCount && i < static_cast<int>(lights.size()); ++i)
     {
         const ActiveLight& light = lights[static_cast<size_t>(i)];
-        ShadowCasterCullData* record = static_cast<ShadowCasterCullData*>(light.shadowCasterEntry);
+        ShadowCasterCullData* record = BeginLightCasterCulling(light, data, camera);
         if (record == nullptr)
             continue;
-        record->Wait();
-        record->parameters = camera;
-        SetupLightShadowCullingParameters(light, data, *record);
         ScheduleLightCasterCulling(*record, MakeCasterInput(light, data, camera), kShadowVolumeNone, true);
     }
 }
@@ -384,12 +396,9 @@ void CullShadowCastersOfExtraLights(int first, int end, int renderingPath, CullR
     for (int i = first < 0 ? 0 : first; i < end && i < static_cast<int>(lights.size()); ++i)
     {
         const ActiveLight& light = lights[static_cast<size_t>(i)];
-        ShadowCasterCullData* record = static_cast<ShadowCasterCullData*>(light.shadowCasterEntry);
+        ShadowCasterCullData* record = BeginLightCasterCulling(light, data, camera);
         if (record == nullptr)
             continue;
-        record->Wait();
-        record->parameters = camera;
-        SetupLightShadowCullingParameters(light, data, *record);
         ShadowCasterCullInput input = MakeCasterInput(light, data, camera);
         const SharedLightData& d = *light.light;
         int test = kShadowVolumePlanesOnly;

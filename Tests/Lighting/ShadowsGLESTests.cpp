@@ -154,6 +154,8 @@ Quaternionf LookAlong(const Vector3f& forward)
 class ShadowsGLESTest : public LightingGLESTest
 {
 protected:
+    // A shadow map's format (3); ES 2.0 takes none, so its map is a colour target (0) with depth.
+    static int MapFormat() { return GetGLESTestContext().name == "gles2" ? 0 : 3; }
     void SetUp() override
     {
         LightingGLESTest::SetUp();
@@ -478,8 +480,6 @@ TEST_F(ShadowsGLESTest, WithoutTheCollectorShaderTheDefaultShaderDrawsTheMask)
 
 TEST_F(ShadowsGLESTest, CastersOfOneMaterialKeyAndFadeStepShareAPassSetUp)
 {
-    if (GetGLESTestContext().name == "gles2")
-        GTEST_SKIP() << "no shadow maps on ES 2.0";
     Mesh* mesh = MakeBox(Vector3f(0.5f, 0.5f, 0.5f));
     MeshRenderer* renderer = MakeRenderer(mesh, material, Vector3f(0, 0.5f, 0), true, material);
     RenderNodeQueue nodes;
@@ -493,7 +493,7 @@ TEST_F(ShadowsGLESTest, CastersOfOneMaterialKeyAndFadeStepShareAPassSetUp)
     renderer->GetWorldAABB(bounds);
     ShadowCullData cull;
     cull.shadowWorldToClip.SetIdentity();
-    RenderTexture* map = GetTempBufferPool()->GetTempBuffer(64, 64, 1, 3, 0, 1, 1);
+    RenderTexture* map = GetTempBufferPool()->GetTempBuffer(64, 64, 1, MapFormat(), 0, 1, 1);
     ASSERT_NE(map, nullptr);
     RenderTexture::SetActive(map);
     const struct
@@ -521,8 +521,6 @@ TEST_F(ShadowsGLESTest, CastersOfOneMaterialKeyAndFadeStepShareAPassSetUp)
 
 TEST_F(ShadowsGLESTest, TheCollectorLeavesTheMaskAndItsKeywords)
 {
-    if (GetGLESTestContext().name == "gles2")
-        GTEST_SKIP() << "no shadow maps on ES 2.0";
     Light* light = MakeLight(kSun);
     GetCameraRegistry().SetCurrentCamera(camera);
     TempBufferPool& pool = *GetTempBufferPool();
@@ -531,7 +529,7 @@ TEST_F(ShadowsGLESTest, TheCollectorLeavesTheMaskAndItsKeywords)
         {
             GetGraphicsCaps().shaderLevel = shaderLevel;
             Level().shadows = 2;
-            RenderTexture* map = pool.GetTempBuffer(64, 64, 1, 3, 0, 1, 1);
+            RenderTexture* map = pool.GetTempBuffer(64, 64, 1, MapFormat(), 0, 1, 1);
             ASSERT_NE(map, nullptr);
             const size_t taken = pool.GetTakenCount();
             GlobalShaderState& state = GetGlobalShaderState();
