@@ -14,8 +14,6 @@
 
 namespace
 {
-const float kR = 0.70710678f;
-
 TEST(ShadowSplits, BordersBetweenNearAndTheShadowDistance)
 {
     float d[5], f[5];

@@ -10,7 +10,6 @@
 
 namespace
 {
-const float kR = 0.70710678f;
 // A camera at the origin looking down -z, 90 degrees wide and high, near 1, far 10.
 const Plane kFrustum[6] = {{{kR, 0, -kR}, 0}, {{-kR, 0, -kR}, 0}, {{0, kR, -kR}, 0}, {{0, -kR, -kR}, 0}, {{0, 0, -1}, -1}, {{0, 0, 1}, 10}};
 const uint8_t kAll[6] = {0, 0, 0, 0, 0, 0};

@@ -12,8 +12,6 @@
 
 namespace
 {
-const float kR = 0.70710678f;
-
 GraphicsCapabilities PlentyCaps()
 {
     GraphicsCapabilities caps;

@@ -10,6 +10,9 @@
 #include "Tests/Camera/CameraTestSupport.h"
 #include "Tests/Lighting/LightTestSupport.h"
 
+// A quaternion component of a quarter turn: cos 45 degrees.
+inline constexpr float kR = 0.70710678f;
+
 class ShadowTest : public CameraSceneTest
 {
 protected:
