@@ -363,4 +363,21 @@ TEST_F(ShadowMapJobTest, NoMapForEmptyReceiversNoCastersOrNoRoom)
         EXPECT_EQ(light.shadowCasterEntry, nullptr);
     }
 }
+
+// A caster the camera cannot see still shadows what it does see: its map is made from the light's
+// own culling, not from the visible renderers.
+TEST_F(ShadowMapJobTest, ACasterAboveTheViewStillGetsAMap)
+{
+    Light* sun = MakeShadowLight(kLightDirectional, Vector3f(0, 10, 0), Quaternionf(kR, 0, 0, kR));
+    // At z = 6 the 60-degree view reaches 3.46 up; the box is 5.75 to 6.25 up, over the receivers.
+    const size_t above = static_cast<size_t>(AddBox(Vector3f(0, 6, 6)));
+    const ActiveLight& light = Cull(*sun);
+    EXPECT_TRUE(VisibleBoxes(results).empty());
+    EXPECT_EQ(CasterBoxes(results, *sun), (std::set<size_t>{above}));
+    ShadowMapJobHeader* header = PrepareShadowMapJob(results, light, MinMaxAABB(Vector3f(-1, -1, 5), Vector3f(1, 1, 7)));
+    ASSERT_NE(header, nullptr);
+    SyncJobFence(header->fence);
+    EXPECT_EQ(header->renderNodes.GetNodeCount(), 1u);
+    ReleaseShadowMapJob(header);
+}
 }  // namespace
