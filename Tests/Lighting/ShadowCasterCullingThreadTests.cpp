@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Threads/MainThread.h"
 #include "Tests/Lighting/ShadowCasterScene.h"
 
 namespace
@@ -27,6 +29,9 @@ std::vector<std::vector<int32_t>> CullWith(int workers)
 
 TEST(ShadowCasterCullingThreads, TenThousandRenderersGiveTheSameListsWithAndWithoutWorkers)
 {
+    // The engine's allocators, as at start-up: each light's job records are freed on a worker.
+    SetCurrentThreadAsMainThread();
+    GetMemoryManager().ThreadInitialize(0);
     const std::vector<std::vector<int32_t>> alone = CullWith(0);
     const std::vector<std::vector<int32_t>> workers = CullWith(7);
     std::vector<std::vector<int32_t>> plain;
@@ -43,5 +48,6 @@ TEST(ShadowCasterCullingThreads, TenThousandRenderersGiveTheSameListsWithAndWith
         EXPECT_EQ(workers[l], alone[l]) << l;
         EXPECT_EQ(plain[l], alone[l]) << l;
     }
+    GetMemoryManager().ThreadCleanup();
 }
 }  // namespace

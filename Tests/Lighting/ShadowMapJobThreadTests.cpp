@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Threads/MainThread.h"
 #include "Tests/Lighting/ShadowTestSupport.h"
 
 namespace
@@ -121,8 +123,12 @@ protected:
 
 TEST_F(ShadowMapJobThreadTest, NineJobsGiveTheSameMapsWithAndWithoutWorkers)
 {
+    // The engine's allocators, as at start-up: job records are freed on the workers.
+    SetCurrentThreadAsMainThread();
+    GetMemoryManager().ThreadInitialize(0);
     const std::vector<JobOutcome> alone = RunJobs(0);
     const std::vector<JobOutcome> workers = RunJobs(7);
+    GetMemoryManager().ThreadCleanup();
     ASSERT_EQ(alone.size(), 9u);
     ASSERT_EQ(workers.size(), 9u);
     for (size_t i = 0; i < alone.size(); ++i)
