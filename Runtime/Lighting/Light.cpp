@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Lighting/LightPropertyBinding.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Serialize/TransferStreams.h"
@@ -13,7 +14,6 @@ PALVO_IMPLEMENT_TRANSFERS(Light)
 
 namespace
 {
-HaloManager* s_HaloManager = nullptr;
 float s_HaloStrength = 0.5f;
 
 void OnTransformChangedMessage(void* receiver, int, MessageData&)
@@ -34,8 +34,6 @@ bool IsActiveAndEnabled(const Light& light)
 }
 }
 
-HaloManager* GetHaloManager() { return s_HaloManager; }
-void SetHaloManager(HaloManager* manager) { s_HaloManager = manager; }
 float GetLightHaloStrength()
 {
     if (RenderSettings* settings = GetRenderSettings())
@@ -136,8 +134,8 @@ void Light::UnregisterFromManager()
     }
     if (m_HaloHandle != 0)
     {
-        if (s_HaloManager != nullptr)
-            s_HaloManager->RemoveHalo(m_HaloHandle, *this);
+        if (HaloManager* halos = GetHaloManager())
+            halos->DeleteHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
     m_FlareHandle = -1;
@@ -183,11 +181,12 @@ void Light::UpdateHalo()
 {
     if (m_Shared->m_DrawHalo != 0 && IsActiveAndEnabled(*this))
     {
-        if (s_HaloManager == nullptr)
+        HaloManager* halos = GetHaloManager();
+        if (halos == nullptr)
             return;
         if (m_HaloHandle == 0)
         {
-            m_HaloHandle = s_HaloManager->AddHalo();
+            m_HaloHandle = halos->AddHalo();
             if (m_HaloHandle == 0)
                 return;
         }
@@ -196,12 +195,12 @@ void Light::UpdateHalo()
         const ColorRGBAf& c = m_Shared->m_Color;
         const ColorRGBA32 color = ColorRGBAfToColorRGBA32(ColorRGBAf(c.r * scale, c.g * scale, c.b * scale, c.a * scale));
         const uint32_t layerMask = 1u << GetGameObject().GetLayer();
-        s_HaloManager->UpdateHalo(m_HaloHandle, m_Shared->m_LocalToWorld.GetPosition(), color, h * m_Shared->m_Range, layerMask, *this);
+        halos->UpdateHalo(m_HaloHandle, m_Shared->m_LocalToWorld.GetPosition(), color, layerMask, this, h * m_Shared->m_Range);
     }
     else if (m_HaloHandle != 0)
     {
-        if (s_HaloManager != nullptr)
-            s_HaloManager->RemoveHalo(m_HaloHandle, *this);
+        if (HaloManager* halos = GetHaloManager())
+            halos->DeleteHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
 }
