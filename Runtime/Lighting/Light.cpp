@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Lighting/LightPropertyBinding.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Serialize/TransferStreams.h"
@@ -138,7 +139,12 @@ void Light::UnregisterFromManager()
             halos->DeleteHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
-    m_FlareHandle = -1;
+    if (m_FlareHandle != -1)
+    {
+        if (FlareManager* flares = GetFlareManagerPtr())
+            flares->DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
 }
 
 void Light::SetColor(const ColorRGBAf& color)
@@ -207,6 +213,26 @@ void Light::UpdateHalo()
 
 void Light::UpdateFlare()
 {
-    // No flare asset resolves in this build, so a light never holds a flare entry.
-    m_FlareHandle = -1;
+    const Flare* flare = ResolveFlare(m_Shared->m_Flare);
+    if (flare != nullptr && IsActiveAndEnabled(*this))
+    {
+        const bool directional = m_Shared->m_Type == kLightDirectional;
+        const Vector3f position = directional ? m_Shared->m_LocalToWorld.GetAxisZ() : m_Shared->m_LocalToWorld.GetPosition();
+        FlareManager& flares = GetFlareManager();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = flares.AddFlare();
+        const ColorRGBAf& c = m_Shared->m_Color;
+        const float i = m_Shared->m_Intensity;
+        const RenderSettings* settings = GetRenderSettings();
+        // Layers 1 and 2 never hide a flare.
+        flares.UpdateFlare(m_FlareHandle, flare, position, directional, ColorRGBAf(c.r * i, c.g * i, c.b * i, c.a * i),
+                           settings != nullptr ? settings->m_FlareStrength : 1.0f, settings != nullptr ? settings->m_FlareFadeSpeed : 3.0f,
+                           1u << GetGameObject().GetLayer(), 6u);
+    }
+    else if (m_FlareHandle != -1)
+    {
+        if (FlareManager* flares = GetFlareManagerPtr())
+            flares->DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/SharedLightData.h"
@@ -13,14 +14,6 @@
 #include "Runtime/Utilities/BitField.h"
 
 #include "Runtime/Textures/Texture.h"
-
-// The lens-flare asset is not part of this build: its references are stored and never resolve.
-class Flare
-{
-public:
-    static constexpr int32_t kClassID = 121;
-    static constexpr const char* kClassName = "Flare";
-};
 
 class Light;
 

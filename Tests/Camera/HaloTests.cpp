@@ -7,7 +7,6 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/HaloManager.h"
-#include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Camera/RecordingCameraFixture.h"
@@ -54,30 +53,7 @@ protected:
         results.replacementShaderID = replacementShader;
         halos->RenderRenderable(results, GetGlobalShaderState());
     }
-    std::vector<DrawBuffersRange> Draws()
-    {
-        std::vector<DrawBuffersRange> out;
-        for (const GfxCall& call : device.CallsOf(kGfxOpDrawBuffers))
-        {
-            const std::vector<uint8_t>& bytes = std::get<std::vector<uint8_t>>(call.args.back());
-            DrawBuffersRange range;
-            std::memcpy(&range, bytes.data(), sizeof(range));
-            out.push_back(range);
-        }
-        return out;
-    }
-    std::vector<Vertex> Vertices()
-    {
-        std::vector<Vertex> out;
-        for (const RecordedChunkWrite& write : device.chunkWrites)
-        {
-            const size_t count = write.vertexBytes.size() / sizeof(Vertex);
-            const size_t first = out.size();
-            out.resize(first + count);
-            std::memcpy(out.data() + first, write.vertexBytes.data(), count * sizeof(Vertex));
-        }
-        return out;
-    }
+    std::vector<Vertex> Vertices() { return ChunkVertices<Vertex>(); }
 
     HaloManager* halos = nullptr;
 };
