@@ -165,7 +165,7 @@ void HaloManager::RenderRenderable(const CullResults& results, GlobalShaderState
     Material* material = GetMaterial();
     Shader* shader = material != nullptr ? material->GetShader() : nullptr;
     Camera* camera = GetCameraRegistry().GetCurrentCamera();
-    if (shader == nullptr || camera == nullptr)
+    if (shader == nullptr || camera == nullptr || material->GetPassCount() == 0)
         return;
     const int subShader = shader->GetActiveSubShaderIndex();
     const uint32_t cullingMask = camera->GetCullingMask();

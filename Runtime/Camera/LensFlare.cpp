@@ -379,7 +379,7 @@ void FlareManager::Draw(Camera& camera, const std::vector<float>& fades)
 {
     Material* material = GetMaterial();
     Shader* shader = material != nullptr ? material->GetShader() : nullptr;
-    if (shader == nullptr || !IsGfxDevice())
+    if (shader == nullptr || material->GetPassCount() == 0 || !IsGfxDevice())
         return;
     const int subShader = shader->GetActiveSubShaderIndex();
     const Matrix4x4f& worldToCamera = camera.GetWorldToCameraMatrix();

@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/CubemapPasses.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
@@ -83,6 +84,41 @@ protected:
         EXPECT_TRUE(device->ReadbackImage(image, 0, 0, width, height, 0, 0));
         return pixels;
     }
+    // A cube render texture of one colour on every face; mips when asked (not generated).
+    RenderTexture* MakeCube(int size, bool mips, const ColorRGBAf* color)
+    {
+        RenderTexture* texture = NewObjectWithInstanceID<RenderTexture>(kMemTexture);
+        texture->SetWidth(size);
+        texture->SetHeight(size);
+        texture->SetDimension(kTexDimCube);
+        texture->SetDepthFormat(0);
+        texture->SetMipMap(mips);
+        texture->SetGenerateMips(false);
+        EXPECT_TRUE(texture->Create());
+        if (color != nullptr)
+            for (int face = 0; face < 6; ++face)
+                for (int mip = 0; (mips || mip == 0) && (size >> mip) > 0; ++mip)
+                {
+                    EXPECT_TRUE(RenderTexture::SetActive(texture, mip, face));
+                    device->Clear(1, *color, 1.0f, 0);
+                }
+        return texture;
+    }
+    // Every pixel of every face of the mip is that colour.
+    void ExpectCubeMip(RenderTexture* texture, int mip, const std::vector<uint8_t>& rgba, int tolerance = 1)
+    {
+        const int size = texture->GetWidth() >> mip;
+        for (int face = 0; face < 6; ++face)
+        {
+            ASSERT_TRUE(RenderTexture::SetActive(texture, mip, face));
+            Pixels pixels(static_cast<size_t>(size) * size * 4, 0xCD);
+            ImageReference image(size, size, size * 4, kTexFormatRGBA32, pixels.data());
+            ASSERT_TRUE(device->ReadbackImage(image, 0, 0, size, size, 0, 0));
+            for (size_t i = 0; i < pixels.size(); i += 4)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_NEAR(pixels[i + c], rgba[c], tolerance) << "face " << face << " mip " << mip << " pixel " << i / 4 << " channel " << c;
+        }
+    }
     void ExpectNoErrors()
     {
         for (const std::string& error : LoggedErrors())
@@ -147,5 +183,45 @@ TEST_F(CameraEffectsGLESTest, ANinePartRectangleKeepsItsBorders)
     for (int y : innerRows)
         for (int x : innerColumns)
             EXPECT_EQ(at(x, y), blue) << x << ", " << y;
+    ExpectNoErrors();
+}
+
+TEST_F(CameraEffectsGLESTest, CubeBlendPastOneIsTheSecondCubeOnEveryFaceAndMip)
+{
+    UseShippedShader("Hidden/CubeBlend");
+    const ColorRGBAf red(1, 0, 0, 1), blue(0, 0, 1, 1), green(0, 1, 0, 1);
+    RenderTexture* a = MakeCube(8, false, &red);
+    RenderTexture* b = MakeCube(8, false, &blue);
+    RenderTexture* destination = MakeCube(8, true, &green);
+    ASSERT_TRUE(CubeBlend(a, b, destination, 1.7f));
+    for (int mip = 0; mip < 4; ++mip)
+        ExpectCubeMip(destination, mip, {0, 0, 255, 255});
+    // Halfway: the mean of the two.
+    ASSERT_TRUE(CubeBlend(a, b, destination, 0.5f));
+    ExpectCubeMip(destination, 0, {128, 0, 128, 255});
+    ExpectNoErrors();
+}
+
+TEST_F(CameraEffectsGLESTest, ConvolvingCubes)
+{
+    const ColorRGBAf red(1, 0, 0, 1);
+    RenderTexture* one = MakeCube(1, false, &red);
+    RenderTexture* other = MakeCube(1, false, &red);
+    EXPECT_EQ(ConvolveCubemap(one, other, false, 0x3F, 1, 6, true), -1) << "no copy and blur shaders yet";
+    UseShippedShader("Hidden/CubeCopy");
+    UseShippedShader("Hidden/CubeBlur");
+    EXPECT_EQ(ConvolveCubemap(nullptr, other, false, 0x3F, 1, 6, true), -1);
+    EXPECT_EQ(ConvolveCubemap(one, other, false, 0x3F, 1, 6, true), 0) << "1 x 1: nothing to convolve";
+    EXPECT_EQ(RenderTexture::GetActive(0), nullptr) << "the back buffer is active again";
+
+    // Red cubes' chains stay red, level by level (both red: ES 2.0 fragment shaders reach a level
+    // only through a derivative bias, which at the smallest mips may take a neighbouring level);
+    // the finished chain answers bit 5 of the mask.
+    RenderTexture* first = MakeCube(8, true, &red);
+    RenderTexture* second = MakeCube(8, true, &red);
+    EXPECT_EQ(ConvolveCubemap(first, second, false, 0x3F, 1, 3, true), 1);
+    for (int mip = 0; mip < 4; ++mip)
+        ExpectCubeMip(first, mip, {255, 0, 0, 255});
+    EXPECT_EQ(ConvolveCubemap(first, second, false, 0x1F, 1, 3, true), 0);
     ExpectNoErrors();
 }

@@ -46,6 +46,8 @@ struct BakedShaderSource
     const char* textFile;
     const char* glslFile;
     std::vector<StageVariant> variants;
+    // "#extension" lines the ES 2.0 dialect needs, which must come before the head's precision line.
+    const char* es2Extensions = nullptr;
 };
 
 const BakedShaderSource kErrorShader = {"Hidden/InternalErrorShader", "Internal-ErrorShader.shader", "Internal-ErrorShader.glsl",
@@ -106,12 +108,17 @@ const BakedShaderSource kHaloShader = {"Hidden/Internal-Halo", "Internal-Halo.sh
 const BakedShaderSource kFlareShader = {"Hidden/Internal-Flare", "Internal-Flare.shader", "Internal-Flare.glsl", {{true, {}, kColoredQuadBindings, {}, "Internal-Flare.vertex.metal"}, {false, {}, {}, {}, "Internal-Flare.fragment.metal"}}};
 const BakedShaderSource kGUITextureShader = {"Hidden/Internal-GUITexture", "Internal-GUITexture.shader", "Internal-GUITexture.glsl",
                                              {{true, {}, kColoredQuadBindings, {}, "Internal-GUITexture.vertex.metal"}, {false, {}, {}, {}, "Internal-GUITexture.fragment.metal"}}};
+// On ES 2.0 the cube passes choose their level through derivatives.
+const char* const kDerivatives = "#extension GL_OES_standard_derivatives : enable\n";
 const BakedShaderSource kCubeBlendShader = {"Hidden/CubeBlend", "Internal-CubeBlend.shader", "Internal-CubeBlend.glsl",
-                                            {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-CubeBlend.vertex.metal"}, {false, {}, {}, {}, "Internal-CubeBlend.fragment.metal"}}};
+                                            {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-CubeBlend.vertex.metal"}, {false, {}, {}, {}, "Internal-CubeBlend.fragment.metal"}},
+                                            kDerivatives};
 const BakedShaderSource kCubeCopyShader = {"Hidden/CubeCopy", "Internal-CubeCopy.shader", "Internal-CubeCopy.glsl",
-                                           {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-CubeCopy.vertex.metal"}, {false, {}, {}, {}, "Internal-CubeCopy.fragment.metal"}}};
+                                           {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-CubeCopy.vertex.metal"}, {false, {}, {}, {}, "Internal-CubeCopy.fragment.metal"}},
+                                           kDerivatives};
 const BakedShaderSource kCubeBlurShader = {"Hidden/CubeBlur", "Internal-CubeBlur.shader", "Internal-CubeBlur.glsl",
-                                           {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-CubeBlur.vertex.metal"}, {false, {}, {}, {}, "Internal-CubeBlur.fragment.metal"}}};
+                                           {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-CubeBlur.vertex.metal"}, {false, {}, {}, {}, "Internal-CubeBlur.fragment.metal"}},
+                                           kDerivatives};
 struct EffectShader
 {
     const BakedShaderSource* source;
@@ -183,6 +190,8 @@ std::vector<BakedProgramRecord> MakeRecords(const BakedShaderSource& source, con
             if (v.vertex)
             {
                 r.program = d.head;
+                if (source.es2Extensions != nullptr && d.type == 5)
+                    r.program.insert(r.program.find('\n') + 1, source.es2Extensions);
                 for (const std::string& keyword : v.keywords)
                     r.program += "#define " + keyword + " 1\n";
                 for (const std::string& define : v.defines)
