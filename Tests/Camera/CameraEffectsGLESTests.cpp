@@ -7,19 +7,30 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CubemapPasses.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshFilter.h"
+#include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/GraphicsHelper.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 #include "Tests/Lighting/StoredShaderSupport.h"
@@ -223,5 +234,192 @@ TEST_F(CameraEffectsGLESTest, ConvolvingCubes)
     for (int mip = 0; mip < 4; ++mip)
         ExpectCubeMip(first, mip, {255, 0, 0, 255});
     EXPECT_EQ(ConvolveCubemap(first, second, false, 0x1F, 1, 3, true), 0);
+    ExpectNoErrors();
+}
+
+namespace
+{
+// Six 2 x 2 quads three units from the origin, one across each axis, coloured by direction; a
+// camera at the origin.
+class RenderToCubemapGLESTest : public CameraEffectsGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraEffectsGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetScreenManagerFactory([]() { return new ScreenManager(64, 64); });
+        CreateScreenManager();
+        UseShippedShader("Hidden/BlitCopy");
+        Shader* unlit = UseShippedShader("Sample/Unlit Color");
+        const struct
+        {
+            int axis;
+            float sign;
+            ColorRGBAf color;
+        } quads[6] = {
+            {0, 1, {1, 0, 0, 1}}, {0, -1, {0, 1, 0, 1}}, {1, 1, {0, 0, 1, 1}},
+            {1, -1, {1, 1, 0, 1}}, {2, 1, {1, 1, 1, 1}}, {2, -1, {1, 0, 1, 1}},
+        };
+        for (const auto& q : quads)
+        {
+            Vector3f corners[4];
+            const int u = (q.axis + 1) % 3, v = (q.axis + 2) % 3;
+            const float cu[4] = {-1, 1, 1, -1}, cv[4] = {-1, -1, 1, 1};
+            for (int i = 0; i < 4; ++i)
+            {
+                corners[i] = Vector3f(0, 0, 0);
+                corners[i][q.axis] = 3.0f * q.sign;
+                corners[i][u] = cu[i];
+                corners[i][v] = cv[i];
+            }
+            Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+            mesh->SetVertices(corners, 4);
+            const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+            mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, true);
+            mesh->RecalculateBounds();
+            Material* material = Material::CreateMaterial(unlit, 0);
+            material->SetColor(FastPropertyName::FromString("_Color"), q.color);
+            Palvo::GameObject* go = MakeObject();
+            MeshFilter* filter = NewObjectWithInstanceID<MeshFilter>(kMemBaseObject);
+            go->AddComponentInternal(filter);
+            filter->SetSharedMesh(mesh->GetInstanceID());
+            MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
+            go->AddComponentInternal(renderer);
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(PPtr<Material>(material), 0);
+            go->Activate();
+        }
+        Palvo::GameObject* go = MakeObject();
+        camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+        camera->SetClearFlags(Camera::kClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+        go->AddComponentInternal(camera);
+        go->Activate();
+        camera->OnAfterLoad(0);
+    }
+    void TearDown() override
+    {
+        CameraEffectsGLESTest::TearDown();
+        DestroyScreenManager();
+        SetScreenManagerFactory(nullptr);
+    }
+    static Palvo::GameObject* MakeObject()
+    {
+        Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+        Transform* t = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+        t->ResetToDefaults();
+        go->AddComponentInternal(t);
+        return go;
+    }
+    // The centre pixel of a face of a cube render texture, RGBA.
+    std::vector<uint8_t> FaceCentre(RenderTexture* cube, int face)
+    {
+        EXPECT_TRUE(RenderTexture::SetActive(cube, 0, face));
+        const int size = cube->GetWidth();
+        Pixels pixels(static_cast<size_t>(size) * size * 4, 0xCD);
+        ImageReference image(size, size, size * 4, kTexFormatRGBA32, pixels.data());
+        EXPECT_TRUE(device->ReadbackImage(image, 0, 0, size, size, 0, 0));
+        const size_t at = (static_cast<size_t>(size / 2) * size + size / 2) * 4;
+        return std::vector<uint8_t>(pixels.begin() + at, pixels.begin() + at + 4);
+    }
+
+    Camera* camera = nullptr;
+};
+
+// +X red, -X green, +Y blue, -Y yellow, +Z white, -Z magenta.
+const std::vector<uint8_t> kFaceColors[6] = {
+    {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}, {255, 255, 255, 255}, {255, 0, 255, 255},
+};
+}
+
+TEST_F(RenderToCubemapGLESTest, EachFaceSeesItsDirectionInACubeRenderTexture)
+{
+    RenderTexture* cube = MakeCube(16, false, nullptr);
+    camera->SetFov(70.0f);
+    camera->SetAspect(1.5f);
+    camera->SetRenderingPath(3);
+    RenderTexture* target = MakeTarget(32, 32);
+    camera->SetTargetTexture(target);
+    ASSERT_TRUE(camera->RenderToCubemap(cube, 0x3F, nullptr, nullptr));
+    for (int face = 0; face < 6; ++face)
+        EXPECT_EQ(FaceCentre(cube, face), kFaceColors[face]) << "face " << face;
+    // The camera as it was.
+    EXPECT_EQ(camera->GetFov(), 70.0f);
+    EXPECT_EQ(camera->GetAspect(), 1.5f);
+    EXPECT_EQ(camera->GetRenderingPath(), 3);
+    EXPECT_EQ(camera->GetTargetTexture(), target);
+    EXPECT_TRUE(camera->IsWorldToCameraImplicit());
+
+    // The caller's culling callback sees every face's lists; keeping nothing leaves the background.
+    int calls = 0;
+    auto none = [](void* data, const RendererCullList&, int32_t*, uint32_t) -> uint32_t {
+        ++*static_cast<int*>(data);
+        return 0;
+    };
+    ASSERT_TRUE(camera->RenderToCubemap(cube, 0x21, none, &calls));
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(FaceCentre(cube, 0), (std::vector<uint8_t>{128, 128, 128, 255}));
+    EXPECT_EQ(FaceCentre(cube, 5), (std::vector<uint8_t>{128, 128, 128, 255}));
+    EXPECT_EQ(FaceCentre(cube, 2), kFaceColors[2]) << "faces outside the mask keep their picture";
+    ExpectNoErrors();
+}
+
+TEST_F(RenderToCubemapGLESTest, EachFaceSeesItsDirectionInAReadableCubemap)
+{
+    Cubemap* cubemap = NewObjectWithInstanceID<Cubemap>(kMemTexture);
+    ASSERT_TRUE(cubemap->InitTexture(16, 16, kTexFormatARGB32, 0, 6, 1, nullptr));
+    ASSERT_TRUE(camera->RenderToCubemap(cubemap, 0x3F, nullptr, nullptr));
+    for (int face = 0; face < 6; ++face)
+    {
+        ImageReference image;
+        ASSERT_TRUE(cubemap->GetWriteImageReference(image, face, 0));
+        const uint8_t* p = image.GetData() + (8 * image.GetRowBytes()) + 8 * 4;
+        // ARGB32 keeps alpha first.
+        const std::vector<uint8_t> rgba = {p[1], p[2], p[3], p[0]};
+        EXPECT_EQ(rgba, kFaceColors[face]) << "face " << face;
+    }
+    EXPECT_EQ(cubemap->GetStoredColorSpace(), 1);
+    ExpectNoErrors();
+}
+
+TEST_F(RenderToCubemapGLESTest, RefusedTexturesAndAnEmptyMask)
+{
+    Cubemap* unreadable = NewObjectWithInstanceID<Cubemap>(kMemTexture);
+    ASSERT_TRUE(unreadable->InitTexture(16, 16, kTexFormatARGB32, 0, 6, 1, nullptr));
+    unreadable->SetIsReadable(false);
+    Cubemap* rgba = NewObjectWithInstanceID<Cubemap>(kMemTexture);
+    ASSERT_TRUE(rgba->InitTexture(16, 16, kTexFormatRGBA32, 0, 6, 1, nullptr));
+    RenderTexture* flat = MakeTarget(16, 16);
+    Texture2D* plain = NewObjectWithInstanceID<Texture2D>(kMemTexture);
+    ASSERT_TRUE(plain->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, 1, nullptr));
+    struct Case
+    {
+        Texture* texture;
+        const char* message;
+    } cases[] = {
+        {unreadable, "Unable to render to cubemap, make sure it's marked as'Readable'"},
+        {rgba, "Unsupported cubemap format - needs to be ARGB32 or RGB24"},
+        {flat, "Render texture must be a cubemap"},
+        {plain, "A valid Cubemap texture or render texture must be provided"},
+        {nullptr, "A valid Cubemap texture or render texture must be provided"},
+    };
+    for (const Case& c : cases)
+    {
+        LoggedLines().clear();
+        EXPECT_FALSE(camera->RenderToCubemap(c.texture, 0x3F, nullptr, nullptr)) << c.message;
+        EXPECT_EQ(LoggedErrors(), std::vector<std::string>{c.message});
+    }
+    LoggedLines().clear();
+    // Mask 0: true, nothing drawn, the camera unchanged.
+    const ColorRGBAf grey(0.25f, 0.25f, 0.25f, 1.0f);
+    RenderTexture* cube = MakeCube(16, false, &grey);
+    const float fov = camera->GetFov();
+    EXPECT_TRUE(camera->RenderToCubemap(cube, 0, nullptr, nullptr));
+    for (int face = 0; face < 6; ++face)
+        EXPECT_EQ(FaceCentre(cube, face), (std::vector<uint8_t>{64, 64, 64, 255})) << "face " << face;
+    EXPECT_EQ(camera->GetFov(), fov);
+    EXPECT_EQ(camera->GetTargetTexture(), nullptr);
     ExpectNoErrors();
 }
