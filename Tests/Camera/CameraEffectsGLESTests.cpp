@@ -14,6 +14,8 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CubemapPasses.h"
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -25,6 +27,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/GraphicsHelper.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -421,5 +424,36 @@ TEST_F(RenderToCubemapGLESTest, RefusedTexturesAndAnEmptyMask)
         EXPECT_EQ(FaceCentre(cube, face), (std::vector<uint8_t>{64, 64, 64, 255})) << "face " << face;
     EXPECT_EQ(camera->GetFov(), fov);
     EXPECT_EQ(camera->GetTargetTexture(), nullptr);
+    ExpectNoErrors();
+}
+
+TEST_F(CameraEffectsGLESTest, AHaloIsItsColourTimesTheFalloffAddedToThePicture)
+{
+    UseShippedShader("Hidden/Internal-Halo");
+    InitializeBuiltinTextures();
+    ASSERT_NE(GetBuiltinHaloTexture(), nullptr);
+    GetGlobalShaderState().properties.SetTexture(FastPropertyName::FromString("_HaloFalloff"), GetBuiltinHaloTexture());
+    // A camera without a transform looks along +z; the halo 5 ahead, size 1, seen through an
+    // orthographic projection of -1..1: it covers the whole 64 x 64 target.
+    Camera* camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+    GetCameraRegistry().SetCurrentCamera(camera);
+    RenderTexture* target = MakeTarget(64, 64);
+    ASSERT_TRUE(RenderTexture::SetActive(target));
+    GraphicsHelper::Clear(3, ColorRGBAf(0.0f, 0.25f, 0.0f, 1.0f), 1.0f, 0);
+    Matrix4x4f projection;
+    projection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 100.0f);
+    device->SetProjectionMatrix(projection);
+    const int32_t handle = GetHaloManager()->AddHalo();
+    GetHaloManager()->UpdateHalo(handle, Vector3f(0.0f, 0.0f, 5.0f), ColorRGBA32(188, 188, 188, 188), 1u, nullptr, 1.0f);
+    CullResults results;
+    GetHaloManager()->RenderRenderable(results, GetGlobalShaderState());
+    const Pixels pixels = ReadBack(target, 64, 64);
+    auto at = [&](int x, int y) { return std::vector<int>(pixels.begin() + (y * 64 + x) * 4, pixels.begin() + (y * 64 + x) * 4 + 3); };
+    // The centre: the falloff's middle texels are 255, so 188 added to (0, 64, 0).
+    const std::vector<int> centre = at(32, 32);
+    EXPECT_NEAR(centre[0], 188, 2);
+    EXPECT_NEAR(centre[1], 252, 2);
+    DestroyObjectLowLevel(camera);
+    CleanupBuiltinTextures();
     ExpectNoErrors();
 }
