@@ -62,7 +62,7 @@ function(kovra_managed_set set)
   target_include_directories(kovra_set_${set} PUBLIC "${PROJECT_SOURCE_DIR}" "${gen_root}")
   target_compile_options(kovra_set_${set} PRIVATE ${KOVRA_MANAGED_CODE_FLAGS})
   palvo_warnings(kovra_set_${set})
-  palvo_unity(kovra_set_${set})
+  palvo_unity(kovra_set_${set} PALVO_UNITY_MANAGED)
   set_target_properties(kovra_set_${set} PROPERTIES KOVRA_DATA_DIRECTORY "${data_dir}" KOVRA_METADATA "${metadata}"
     KOVRA_GENERATED_DIRECTORY "${gen_root}")
   # The class library's internal calls, against this set's signatures; the runtime (linked whole by

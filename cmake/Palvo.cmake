@@ -24,20 +24,25 @@ if(PALVO_FUZZ)
 endif()
 
 # ---- Build speed: none of this changes what is built, only how fast.
-# Jumbo builds of the test programs and the managed sets: their sources are compiled in batches,
-# one translation unit per batch, so the headers and the inline code they hold are compiled once
-# per batch rather than once per file. Every file is linked into those programs anyway. The
-# modules' static libraries stay one object per file: a program that links only some modules
-# (palvo_test ... MODULES) takes only the objects it reaches, and a batch would bring along every
-# neighbour's references into modules the program does not link. Two files of one batched target
-# must not define the same name at file scope (see the conventions in docs/architecture.md). Off
-# by default until every batched target builds with the whole target in one batch
-# (-DPALVO_UNITY_BATCH_SIZE=0): some test programs still hold file-local helpers of the same name in
-# files that only happen to land in different batches.
-option(PALVO_UNITY_BUILD "Compile the test programs and managed sets in batches (jumbo build)" OFF)
-set(PALVO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a jumbo build (0: the whole target)")
+# Jumbo builds of the test programs: each program's sources are compiled as one translation unit,
+# so the headers, the inline code and the template instances they share (GoogleTest's printers and
+# checks above all, the larger part of a test file's code) are compiled once per program rather
+# than once per file. The modules' static libraries stay one object per file: a program that
+# links only some modules (palvo_test ... MODULES) takes only the objects it reaches, and a batch
+# would bring along every neighbour's references into modules the program does not link. No two
+# files of a test program may define the same name at file scope (see the conventions in
+# docs/architecture.md); the whole program is one batch, so a clash shows at once.
+# The managed sets can be batched too (PALVO_UNITY_MANAGED), not by default: their probe scripts
+# still share helper names.
+option(PALVO_UNITY_BUILD "Compile each test program as one batch (jumbo build)" ON)
+option(PALVO_UNITY_MANAGED "Compile the managed sets in batches (jumbo build)" OFF)
+set(PALVO_UNITY_BATCH_SIZE 0 CACHE STRING "Sources per batch of a jumbo build (0: the whole target)")
 function(palvo_unity target)
-  if(PALVO_UNITY_BUILD)
+  set(option PALVO_UNITY_BUILD)
+  if(ARGC GREATER 1)
+    set(option ${ARGV1})
+  endif()
+  if(${option})
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PALVO_UNITY_BATCH_SIZE})
     # In a batch every file but the first is an included file, where GCC takes a type of a file's
     # anonymous namespace used by a class of that file for a header's mistake.
@@ -149,6 +154,39 @@ function(palvo_finish_kovra)
   _palvo_group(palvo_kovra PALVO_KOVRA_MODULES)
 endfunction()
 
+# Test programs' own code is compiled without optimisation (the engine they link keeps the tree's
+# flags): a test file is mostly GoogleTest's checks and inlined library code, the back end is most
+# of its compile time at -O1, and that code is never what a test spends its time in.
+set(PALVO_TEST_CODE_FLAGS -O0)
+
+# palvo_test_settings(<target> [LEAN]): what every test program is compiled with (palvo_test
+# applies it; a test program made with add_executable calls it): our warnings, the source folder's
+# path, unoptimised code with GoogleTest's precompiled header, and the jumbo build. LEAN: a program
+# that links only some modules keeps the tree's optimisation and goes without the shared header.
+# Unoptimised, its code leaves the library's string code to the C++ library, and the linker then
+# takes the test framework's references to it from whichever module object holds a copy, with
+# everything that object needs.
+function(palvo_test_settings target)
+  cmake_parse_arguments(S "LEAN" "" "" ${ARGN})
+  target_compile_definitions(${target} PRIVATE PALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  palvo_warnings(${target})
+  palvo_unity(${target})
+  if(S_LEAN)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE ${PALVO_TEST_CODE_FLAGS})
+  # GoogleTest's header is parsed once for every test program of the build, not once per program.
+  if(NOT TARGET palvo_test_pch)
+    add_library(palvo_test_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/TestPch.cpp")
+    target_link_libraries(palvo_test_pch PRIVATE GTest::gtest)
+    target_compile_definitions(palvo_test_pch PRIVATE PALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_compile_options(palvo_test_pch PRIVATE ${PALVO_TEST_CODE_FLAGS})
+    palvo_warnings(palvo_test_pch)
+    target_precompile_headers(palvo_test_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM palvo_test_pch)
+endfunction()
+
 # palvo_test(<target> SOURCES ... [LIBS ...] [KOVRA] [MODULES module...]): a GoogleTest
 # executable; each test runs in its own process, so process-wide engine state starts fresh in
 # every test. MODULES links just those engine modules instead of the whole engine, and from them
@@ -167,18 +205,11 @@ function(palvo_test target)
     target_link_libraries(${target} PRIVATE palvo_engine)
   endif()
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE PALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  palvo_warnings(${target})
-  # GoogleTest's header is parsed once for every test file of the build, not once per file.
-  if(NOT TARGET palvo_test_pch)
-    add_library(palvo_test_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/TestPch.cpp")
-    target_link_libraries(palvo_test_pch PRIVATE GTest::gtest)
-    target_compile_definitions(palvo_test_pch PRIVATE PALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    palvo_warnings(palvo_test_pch)
-    target_precompile_headers(palvo_test_pch PRIVATE <gtest/gtest.h>)
+  if(T_MODULES)
+    palvo_test_settings(${target} LEAN)
+  else()
+    palvo_test_settings(${target})
   endif()
-  target_precompile_headers(${target} REUSE_FROM palvo_test_pch)
-  palvo_unity(${target})
   # Labelled with the program's name: `ctest -L` runs one program's tests (the ThreadSanitizer
   # stage of the test command runs its programs this way).
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

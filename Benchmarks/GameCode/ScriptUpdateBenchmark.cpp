@@ -68,10 +68,11 @@ const World& TheWorld()
             auto* behaviour = static_cast<MonoBehaviour*>(AddComponentWithScriptClass(*go, MonoBehaviour::kClassID, probe, &error));
             made.scripts.push_back(static_cast<ScriptTests_CountingProbe*>(behaviour->GetInstance()));
         }
+        // The same game objects as the scripts' (each with its Transform), so that both sides walk
+        // the same kind of memory and only the behaviours differ.
         for (int i = 0; i < kBehaviours; ++i)
         {
-            Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
-            go->Activate();
+            Palvo::GameObject* go = CreateGameObjectWithName("native");
             NativeCounter* b = NewObjectWithInstanceID<NativeCounter>(kMemBaseObject);
             go->AddComponentInternal(b);
             made.native.push_back(b);

@@ -3,12 +3,15 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <dlfcn.h>
+#include <link.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "Platform/Library/PlatformLibrary.h"
 
@@ -24,7 +27,7 @@ namespace
 // makes none, as the headless one without a device, never loads it.
 #define PALVO_EGL_FUNCTIONS(X)                                                                                                       \
     X(GetError) X(QueryString) X(GetProcAddress) X(Initialize) X(BindAPI) X(CreateContext) X(DestroyContext) X(MakeCurrent)        \
-    X(GetCurrentContext) X(GetCurrentDisplay)
+    X(GetCurrentContext) X(GetCurrentDisplay) X(Terminate) X(ReleaseThread)
 
 struct EGLFunctions
 {
@@ -54,7 +57,35 @@ bool LoadEGL(std::string& error)
 
 std::mutex s_DisplayMutex;
 EGLDisplay s_Display = EGL_NO_DISPLAY;
+int s_LiveContexts = 0;  // made here and not yet destroyed, under s_DisplayMutex
 thread_local PlatformGLContext* t_Current = nullptr;
+
+// The driver keeps threads of its own for as long as the display is initialised (a software
+// rasteriser's and shader pools' workers). At exit, once every context is gone, the display is
+// ended so those threads are joined while the process is still whole, before the libraries' own
+// exit code and the leak checker's stop-the-world meet them. A context still alive (another
+// thread may be using it) leaves the display as it is. Ending the display would also unload the
+// driver's libraries: they are kept loaded instead, so what they still hold stays theirs, and the
+// leak checker still names them.
+void TerminateDisplayAtExit()
+{
+    std::lock_guard<std::mutex> lock(s_DisplayMutex);
+    if (s_Display == EGL_NO_DISPLAY || s_LiveContexts > 0)
+        return;
+    std::vector<std::string> libraries;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* names) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                static_cast<std::vector<std::string>*>(names)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &libraries);
+    for (const std::string& library : libraries)
+        dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    s_EGL.Terminate(s_Display);
+    s_EGL.ReleaseThread();
+    s_Display = EGL_NO_DISPLAY;
+}
 
 std::string EGLErrorText(const char* what)
 {
@@ -106,6 +137,12 @@ EGLDisplay GetDisplay(bool wantsES2, std::string& error)
         error = EGLErrorText("eglInitialize");
         return EGL_NO_DISPLAY;
     }
+    static bool s_ExitHookInstalled = false;
+    if (!s_ExitHookInstalled)
+    {
+        s_ExitHookInstalled = true;
+        std::atexit(TerminateDisplayAtExit);
+    }
     s_Display = display;
     return s_Display;
 }
@@ -146,6 +183,10 @@ PlatformGLContext* PlatformCreateHeadlessGLContext(const PlatformGLContextReques
         return nullptr;
     }
     PlatformGLContext* result = new PlatformGLContext{display, context};
+    {
+        std::lock_guard<std::mutex> lock(s_DisplayMutex);
+        ++s_LiveContexts;
+    }
     if (!PlatformMakeGLContextCurrent(result))
     {
         error = EGLErrorText("eglMakeCurrent");
@@ -191,6 +232,8 @@ void PlatformDestroyGLContext(PlatformGLContext* context)
         t_Current = nullptr;
     s_EGL.DestroyContext(context->display, context->context);
     delete context;
+    std::lock_guard<std::mutex> lock(s_DisplayMutex);
+    --s_LiveContexts;
 }
 
 bool PlatformParseGLContextName(const char* name, PlatformGLContextRequest& request)

@@ -3,13 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class NonCopyable
-{
-public:
-    NonCopyable() = default;
-    NonCopyable(const NonCopyable&) = delete;
-    NonCopyable& operator=(const NonCopyable&) = delete;
-};
+#include "Runtime/Allocator/NonCopyable.h"
 
 class StackAllocator;
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Runtime/Allocator/NonCopyable.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
@@ -78,17 +79,6 @@ struct ObjectEventEntry
     void* userData;
     ObjectEventEntry* next;
     ObjectEventCallback callback;
-};
-
-class NonCopyable
-{
-protected:
-    NonCopyable() = default;
-    ~NonCopyable() = default;
-
-public:
-    NonCopyable(const NonCopyable&) = delete;
-    NonCopyable& operator=(const NonCopyable&) = delete;
 };
 
 // Declares a registered class: its ClassID, name and base, and its answer to GetClassID.

@@ -13,6 +13,9 @@ struct BehaviourPassCursor
     BehaviourPassCursor* outer;
 };
 BehaviourPassCursor* s_PassCursors;   // the innermost running pass first
+// Counts every link and unlink of a node: the `ahead` values of a list that has not changed since
+// they were recorded still hold, and a pass that remembers nodes learns when one may be gone.
+uint64_t s_ListChanges;
 
 BehaviourManager* s_BehaviourManager;
 FixedBehaviourManager* s_FixedBehaviourManager;
@@ -24,6 +27,7 @@ void SpliceToTail(BehaviourListNode& from, BehaviourListNode& to)
 {
     if (from.IsEmptySentinel())
         return;
+    ++s_ListChanges;
     BehaviourListNode* first = from.next;
     BehaviourListNode* last = from.prev;
     first->prev = to.prev;
@@ -43,6 +47,7 @@ void BehaviourListNode::RemoveFromList()
         if (cursor->next == this) [[unlikely]]
             cursor->next = next;
     }
+    ++s_ListChanges;
     prev->next = next;
     next->prev = prev;
     prev = next = nullptr;
@@ -51,6 +56,7 @@ void BehaviourListNode::RemoveFromList()
 void BehaviourListNode::InsertBefore(BehaviourListNode& where)
 {
     RemoveFromList();
+    ++s_ListChanges;
     next = &where;
     prev = where.prev;
     where.prev->next = this;
@@ -119,21 +125,48 @@ void BaseBehaviourManager::RunPass()
         ~Scope() { s_PassCursors = cursor.outer; }
     } scope;
     BehaviourPassCursor& cursor = scope.cursor;
+    // Walking from node to node, each node's memory must arrive before the next one is known. So
+    // each node keeps the node kAhead places on (`ahead`), fetched when the walk reaches it. A pass
+    // writes `ahead` into the member kAhead places back (of the nodes it remembers, forgotten at
+    // any change of a list, as one may be gone), unless no list changed since the last pass that
+    // wrote every one of them.
+    constexpr unsigned kAhead = 16;
     for (auto& entry : m_Queues)
     {
-        BehaviourListNode& active = entry.second->active;
+        Queue& queue = *entry.second;
+        BehaviourListNode& active = queue.active;
+        const bool record = queue.aheadRecordedAt != s_ListChanges;
+        uint64_t changes = s_ListChanges;
+        bool recordedAll = record;
+        BehaviourListNode* behind[kAhead] = {};
+        unsigned slot = 0;
         BehaviourListNode* node = active.next;
         while (node != &active)
         {
-            BehaviourListNode* following = node->next;
-            cursor.next = following;
-            // The list is walked node to node: fetch the one after next, and what the next
-            // member's call reads besides itself, while this member runs.
-            __builtin_prefetch(following->next);
-            __builtin_prefetch(following->prefetch);
+            cursor.next = node->next;
+            // Both ends: a node may straddle two lines.
+            __builtin_prefetch(node->ahead);
+            __builtin_prefetch(static_cast<const char*>(node->ahead) + sizeof(BehaviourListNode) - 1);
+            if (record)
+            {
+                if (changes != s_ListChanges) [[unlikely]]
+                {
+                    for (BehaviourListNode*& remembered : behind)
+                        remembered = nullptr;
+                    changes = s_ListChanges;
+                    recordedAll = false;
+                }
+                // Written only when it changed: a line kept clean is not written back.
+                if (behind[slot] != nullptr && behind[slot]->ahead != node)
+                    behind[slot]->ahead = node;
+                behind[slot] = node;
+                slot = (slot + 1) % kAhead;
+            }
             (node->owner->*Method)();
             node = cursor.next;
         }
+        if (recordedAll && changes == s_ListChanges)
+            queue.aheadRecordedAt = s_ListChanges;
     }
 }
 

@@ -12,9 +12,10 @@ struct BehaviourListNode
     BehaviourListNode* prev = nullptr;
     BehaviourListNode* next = nullptr;
     Behaviour* owner = nullptr;
-    // Memory the owner's per-frame call reads besides the owner (a script's managed object): the
-    // pass fetches it one member ahead. Only ever prefetched, so a stale value costs nothing.
-    const void* prefetch = nullptr;
+    // The node some members further on when a pass last recorded it: a pass fetches that node's
+    // memory without walking the list to it. Only ever prefetched, so a stale value costs nothing
+    // (and never null: fetching address 0 costs a failed page walk each time).
+    const void* ahead = this;
 
     BehaviourListNode() = default;
     explicit BehaviourListNode(Behaviour* o) : owner(o) {}
@@ -51,6 +52,9 @@ protected:
     {
         BehaviourListNode active;
         BehaviourListNode pending;
+        // The list change count when a pass last recorded every member's `ahead` unchanged; while
+        // the count stays, passes need not record them again.
+        uint64_t aheadRecordedAt = ~uint64_t(0);
     };
     typedef void (Behaviour::*BehaviourMethod)();
 

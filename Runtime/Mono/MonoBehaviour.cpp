@@ -28,6 +28,8 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileRead.h"
+#include "libkovra/vm/Exception.h"
+#include "libkovra/vm/Records.h"
 
 PALVO_IMPLEMENT_CLASS(MonoBehaviour)
 PALVO_IMPLEMENT_TRANSFERS(MonoBehaviour)
@@ -344,6 +346,8 @@ void MonoBehaviour::ReleaseScriptCache()
 {
     m_Methods = nullptr;
     m_DirectCalls = 0;
+    for (const ScriptingMethod*& method : m_FrameMethods)
+        method = nullptr;
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
     m_ScriptCache = nullptr;
@@ -492,7 +496,12 @@ void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass, ScriptingObject
     m_Methods = &m_ScriptCache->methods;
     for (int slot : {kSlotUpdate, kSlotLateUpdate, kSlotFixedUpdate})
         if (ScriptingMethodIsDirectlyCallable(Method(slot)))
+        {
             m_DirectCalls |= static_cast<uint8_t>(1u << slot);
+            // Only a state-machine script can be dormant.
+            if (!m_ScriptCache->isStateMachineScript)
+                m_FrameMethods[slot] = Method(slot);
+        }
     if (instance != nullptr)
     {
         ConnectManagedWrapper(instance, this);
@@ -642,8 +651,6 @@ void MonoBehaviour::AddToCallLists()
 {
     MonoScript* script = GetScript();
     const int32_t order = script != nullptr ? script->m_ExecutionOrder : 0;
-    // Each per-frame call reads the managed object: the pass fetches it ahead.
-    m_UpdateNode.prefetch = m_FixedUpdateNode.prefetch = m_LateUpdateNode.prefetch = GetInstance();
     if (Method(kSlotUpdate) != nullptr)
         GetBehaviourManagerInstance()->AddBehaviour(m_UpdateNode, order);
     if (Method(kSlotFixedUpdate) != nullptr)
@@ -812,6 +819,39 @@ void MonoBehaviour::CallUpdateMethod(int slot)
         return;
     ScriptingInvocationNoArgs(method, instance, GetInstanceID(), ((m_DirectCalls >> slot) & 1) != 0).InvokeIgnoringException();
 }
+
+// The per-frame call of the managers' lists. A started member of a list (so on an active game
+// object) whose method may be called directly needs no more than that call; everything else takes
+// the general path.
+template <int Slot>
+inline void MonoBehaviour::CallFrameMethod()
+{
+    const ScriptingMethod* const method = m_FrameMethods[Slot];
+    ScriptingObject* const instance = GetInstance();
+    if (method == nullptr || instance == nullptr || m_DidStart == 0 || !IsAddedToManager() || GetGameObjectPtr() == nullptr) [[unlikely]]
+    {
+        CallUpdateMethod(Slot);
+        return;
+    }
+    // As ScriptingInvocationNoArgs::InvokeIgnoringException, without its argument record.
+    KovraObject* exception = nullptr;
+    ++t_ScriptDepth;
+    try
+    {
+        reinterpret_cast<void (*)(KovraObject*, const KovraMethodInfo*)>(method->methodPointer)(instance, method);
+    }
+    catch (const KovraExceptionWrapper& wrapper)
+    {
+        exception = wrapper.exception();
+    }
+    --t_ScriptDepth;
+    if (exception != nullptr) [[unlikely]]
+        LogManagedException(exception, GetInstanceID(), "");
+}
+
+void MonoBehaviour::Update() { CallFrameMethod<kSlotUpdate>(); }
+void MonoBehaviour::FixedUpdate() { CallFrameMethod<kSlotFixedUpdate>(); }
+void MonoBehaviour::LateUpdate() { CallFrameMethod<kSlotLateUpdate>(); }
 
 void MonoBehaviour::CallDelayedStart()
 {

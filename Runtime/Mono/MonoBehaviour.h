@@ -66,9 +66,9 @@ public:
     int GetMessageMask() const override;
     void WillDestroyComponent() override;
     void OnGameObjectDeactivated(int mode) override;
-    void Update() override { CallUpdateMethod(kSlotUpdate); }
-    void FixedUpdate() override { CallUpdateMethod(kSlotFixedUpdate); }
-    void LateUpdate() override { CallUpdateMethod(kSlotLateUpdate); }
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
     void RegisterWithManager() override;
     void UnregisterFromManager() override;
     // Called by the GUI module for each member of its list.
@@ -175,6 +175,9 @@ private:
     void LazyStart();
     void AddToCallLists();
     void RemoveFromCallLists();
+    // Update, FixedUpdate and LateUpdate: the common case in one step, the rest CallUpdateMethod.
+    template <int Slot>
+    void CallFrameMethod();
     void AttachRenderAndAudioHooks();
     const ScriptingMethod* Method(int slot) const
     {
@@ -182,17 +185,22 @@ private:
     }
     bool IsScriptableNonTemplate() const;
 
-    // What each per-frame call reads sits together, first: the pass walks 10,000s of these.
-    MonoScriptCache* m_ScriptCache = nullptr;
-    const std::vector<const ScriptingMethod*>* m_Methods = nullptr;
+    // What the Update pass reads of each member sits together, first (the flags in the tail of the
+    // Behaviour part): the pass walks 10,000s of these, and each cache line a member spans is one
+    // more to wait for.
     uint8_t m_DidAwake = 0;
     uint8_t m_DidStart = 0;
     uint8_t m_UseGUILayout = 1;
     uint8_t m_IsDestroying = 0;
     // Bit i: the per-frame method of slot i is called through its code directly.
     uint8_t m_DirectCalls = 0;
-    int32_t m_Script = 0;
     BehaviourListNode m_UpdateNode;
+    // By slot (Update, LateUpdate, FixedUpdate): the method when the per-frame call may skip the
+    // general invocation (its code called directly, a script that is never dormant); else null.
+    const ScriptingMethod* m_FrameMethods[3] = {};
+    int32_t m_Script = 0;
+    MonoScriptCache* m_ScriptCache = nullptr;
+    const std::vector<const ScriptingMethod*>* m_Methods = nullptr;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;

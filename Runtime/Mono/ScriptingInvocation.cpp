@@ -9,10 +9,11 @@
 #include "libkovra/vm/Exception.h"
 #include "libkovra/vm/Records.h"
 
+// Counted per thread (no thread test on the per-frame path); read for the main thread only.
+constinit thread_local int t_ScriptDepth = 0;
+
 namespace
 {
-// Counted per thread (no thread test on the per-frame path); read for the main thread only.
-thread_local int t_ScriptDepth;
 // SetProjectFolder runs once per runtime, before the first trace is post-processed.
 bool s_ProjectFolderSet;
 }

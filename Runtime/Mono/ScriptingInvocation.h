@@ -115,6 +115,8 @@ struct ScriptingInvocationNoArgs
 
 // An instance method with code, without parameters and without a result.
 bool ScriptingMethodIsDirectlyCallable(const ScriptingMethod* method);
+// The invocations running on this thread; callers of a method's code directly count theirs too.
+extern constinit thread_local int t_ScriptDepth;
 
 // What the log gets of a managed exception.
 struct ManagedExceptionInfo

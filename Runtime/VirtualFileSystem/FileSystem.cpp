@@ -819,7 +819,8 @@ bool CreateDirectory(const std::string& path)
     FileEntry entry(absolute.c_str());
     if (entry.Exists())
         return entry.IsDirectory();
-    if (entry.CreateDirectory())
+    // Another process or thread may make the folder between the look and the create.
+    if (entry.CreateDirectory() || entry.IsDirectory())
         return true;
     ConsolePrintf("CreateDirectory '%s' failed: %s\n", absolute.c_str(), GetFileSystem().GetLastErrorText().c_str());
     return false;
@@ -927,7 +928,8 @@ bool CreateFolder(const std::string& path)
     FileEntry entry(ResolveAbsolutePath(path).c_str());
     if (entry.Exists())
         return entry.IsDirectory();
-    return entry.CreateDirectory();
+    // True when the folder exists afterwards, also when someone else made it meanwhile.
+    return entry.CreateDirectory() || entry.IsDirectory();
 }
 
 bool GetDirectoryContents(const std::string& path, std::set<std::string>& names)

@@ -13,12 +13,12 @@
 
 namespace
 {
-std::vector<std::string> g_Console;
-int CaptureConsole(int, const char* format, va_list args)
+std::vector<std::string> g_MessageConsole;
+int CaptureMessageConsole(int, const char* format, va_list args)
 {
     char buffer[512];
     std::vsnprintf(buffer, sizeof(buffer), format, args);
-    g_Console.push_back(buffer);
+    g_MessageConsole.push_back(buffer);
     return 0;
 }
 
@@ -62,8 +62,8 @@ protected:
     void SetUp() override
     {
         ObjectModelTest::SetUp();
-        SetConsoleLogCallback(&CaptureConsole);
-        g_Console.clear();
+        SetConsoleLogCallback(&CaptureMessageConsole);
+        g_MessageConsole.clear();
         g_Received.clear();
     }
     void TearDown() override
@@ -98,7 +98,7 @@ TEST_F(MessageTest, MessagesReachTheNamedObjectOrSayWhyNot)
     EnqueueNativeMessage(queue, "Receiver", nullptr, none);
     DeliverQueuedNativeMessages(queue);
     EXPECT_EQ(g_Received, (std::vector<std::string>{"OnNumber(int 7)", "(none)"}));
-    EXPECT_EQ(g_Console, (std::vector<std::string>{"SendMessage: object  not found!\n", "SendMessage: object Missing not found!\n",
+    EXPECT_EQ(g_MessageConsole, (std::vector<std::string>{"SendMessage: object  not found!\n", "SendMessage: object Missing not found!\n",
                                                    "SendMessage: object Deaf does not have receiver for function OnNothing!\n"}));
     EXPECT_TRUE(queue.messages.empty());
 }

@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr FMOD_MODE kSample = FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL | FMOD_CREATESAMPLE; // 0x152
+constexpr FMOD_MODE kSampleMode = FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL | FMOD_CREATESAMPLE; // 0x152
 constexpr FMOD_MODE kOnce = FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_OFF | FMOD_CREATESAMPLE;     // 0x151
 
 class SoundChannelTest : public SoundTest
@@ -22,7 +22,7 @@ TEST_F(SoundChannelTest, ParametersSetWhileTheSoundLoadsReachTheLayerInTheApplyO
 {
     Start();
     PlatformAudioTesting::HoldLoads(true);
-    SoundHandle handle = Tone(kSample | FMOD_NONBLOCKING);
+    SoundHandle handle = Tone(kSampleMode | FMOD_NONBLOCKING);
     SoundChannel channel = handle.CreateChannel(true);
     ASSERT_NE(channel.operator->(), nullptr);
     const FMOD_VECTOR position = {1, 2, 3};
@@ -72,7 +72,7 @@ TEST_F(SoundChannelTest, ParametersSetWhileTheSoundLoadsReachTheLayerInTheApplyO
 TEST_F(SoundChannelTest, ImmediateCallsClampWhatTheyTellTheLayerAndKeepTheValueAsSet)
 {
     Start();
-    SoundHandle handle = Tone(kSample);
+    SoundHandle handle = Tone(kSampleMode);
     SoundChannel channel = handle.CreateChannel(true);
     ASSERT_NE(channel->GetFMODChannel(), nullptr);
     struct Case
@@ -103,7 +103,7 @@ TEST_F(SoundChannelTest, ImmediateCallsClampWhatTheyTellTheLayerAndKeepTheValueA
 TEST_F(SoundChannelTest, APositionTheLayerIsNotReadyForIsRetriedEachFrameWithoutErrors)
 {
     Start();
-    SoundHandle handle = Tone(kSample);
+    SoundHandle handle = Tone(kSampleMode);
     SoundChannel channel = handle.CreateChannel(true);
     ASSERT_NE(channel->GetFMODChannel(), nullptr);
     PlatformAudioTesting::FailNextCall("Channel::setPosition", FMOD_ERR_NOTREADY);
@@ -126,7 +126,7 @@ TEST_F(SoundChannelTest, AChannelStoppedWhileItsSoundLoadsNeverPlays)
 {
     Start();
     PlatformAudioTesting::HoldLoads(true);
-    SoundHandle handle = Tone(kSample | FMOD_NONBLOCKING);
+    SoundHandle handle = Tone(kSampleMode | FMOD_NONBLOCKING);
     SoundChannel channel = handle.CreateChannel(false);
     ASSERT_NE(channel.operator->(), nullptr);
     channel->Stop();
@@ -188,7 +188,7 @@ TEST_F(SoundChannelTest, AStartDelayBeginsTheChannelAtThatMixedFrame)
 TEST_F(SoundChannelTest, ACallOffTheMainThreadLogsTheCheck)
 {
     Start();
-    SoundHandle handle = Tone(kSample);
+    SoundHandle handle = Tone(kSampleMode);
     SoundChannel channel = handle.CreateChannel(true);
     std::thread other([&] { (void)channel.operator->(); });
     other.join();

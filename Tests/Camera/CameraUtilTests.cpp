@@ -11,7 +11,7 @@
 
 namespace
 {
-void ExpectNear(const Vector3f& a, const Vector3f& b, float eps = 1e-4f)
+void ExpectVectorNear(const Vector3f& a, const Vector3f& b, float eps = 1e-4f)
 {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
@@ -72,21 +72,21 @@ TEST(CameraUtilTest, PointsProjectAndUnprojectThroughACamera)
 
     Vector3f p;
     ASSERT_TRUE(ProjectPointToViewport(Vector3f(1, 0, -2), cameraToWorld, projection, viewport, p));
-    ExpectNear(p, Vector3f(150, 50, 2));
+    ExpectVectorNear(p, Vector3f(150, 50, 2));
     EXPECT_FALSE(ProjectPointToViewport(Vector3f(1, 1, 0), cameraToWorld, projection, viewport, p));  // w = 0
-    ExpectNear(p, Vector3f(0, 0, 0), 0.0f);
+    ExpectVectorNear(p, Vector3f(0, 0, 0), 0.0f);
 
     ASSERT_TRUE(UnprojectPointFromViewport(Vector3f(150, 50, 2), cameraToWorld, projection, clipToWorld, viewport, p));
-    ExpectNear(p, Vector3f(1, 0, -2));
+    ExpectVectorNear(p, Vector3f(1, 0, -2));
     ASSERT_TRUE(UnprojectPointFromViewport(Vector3f(0, 100, 4), cameraToWorld, projection, clipToWorld, viewport, p));
-    ExpectNear(p, Vector3f(-4, 4, -4));
+    ExpectVectorNear(p, Vector3f(-4, 4, -4));
 
     // Orthographic: x -10..10, y -5..5; the point is moved along the view axis to distance 7.
     Matrix4x4f ortho;
     ortho.SetOrtho(-10, 10, -5, 5, 1, 100);
     ASSERT_TRUE(Matrix4x4f::InvertGeneral(ortho, clipToWorld));
     ASSERT_TRUE(UnprojectPointFromViewport(Vector3f(150, 25, 7), cameraToWorld, ortho, clipToWorld, viewport, p));
-    ExpectNear(p, Vector3f(5, -2.5f, -7));
+    ExpectVectorNear(p, Vector3f(5, -2.5f, -7));
 }
 
 TEST(CameraUtilTest, FrustumPlanesOfAPerspectiveProjection)
@@ -99,7 +99,7 @@ TEST(CameraUtilTest, FrustumPlanesOfAPerspectiveProjection)
     const Vector4f expected[6] = {{s, 0, -s, 0}, {-s, 0, -s, 0}, {0, s, -s, 0}, {0, -s, -s, 0}, {0, 0, -1, -1}, {0, 0, 1, 100}};
     for (int i = 0; i < 6; ++i)
     {
-        ExpectNear(planes[i].normal, Vector3f(expected[i].x, expected[i].y, expected[i].z), 1e-5f);
+        ExpectVectorNear(planes[i].normal, Vector3f(expected[i].x, expected[i].y, expected[i].z), 1e-5f);
         EXPECT_NEAR(planes[i].distance, expected[i].w, 1e-3f) << i;
     }
 }

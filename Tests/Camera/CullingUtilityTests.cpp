@@ -10,7 +10,7 @@
 
 namespace
 {
-void ExpectNear(const Vector3f& a, const Vector3f& b, float eps = 1e-5f)
+void ExpectPointNear(const Vector3f& a, const Vector3f& b, float eps = 1e-5f)
 {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
@@ -39,8 +39,8 @@ TEST(CullingUtilityTest, BoxesThatTouchIntersectButNotStrictly)
     EXPECT_FALSE(IntersectMinMaxBoxes(m, MinMaxBox(Vector3f(0, 2.5f, 0), Vector3f(3, 3, 1))));
     MinMaxBox overlap;
     ASSERT_TRUE(IntersectMinMaxBoxesWithResult(m, MinMaxBox(Vector3f(1, -1, 1), Vector3f(3, 1, 5)), overlap));
-    ExpectNear(overlap.m_Min, Vector3f(1, 0, 1));
-    ExpectNear(overlap.m_Max, Vector3f(2, 1, 2));
+    ExpectPointNear(overlap.m_Min, Vector3f(1, 0, 1));
+    ExpectPointNear(overlap.m_Max, Vector3f(2, 1, 2));
 
     // A sphere touching the box's face does not intersect it: the test is strict.
     EXPECT_FALSE(IntersectAABBSphere(a, Vector3f(2, 0, 0), 1.0f));
@@ -151,7 +151,7 @@ TEST(CullingUtilityTest, RaysAndSegmentsAgainstPlanes)
 
     Vector3f p;
     ASSERT_TRUE(IntersectSegmentPlane(Vector3f(0, 0, 0), Vector3f(2, 4, 0), y1, p));
-    ExpectNear(p, Vector3f(0.5f, 1, 0));
+    ExpectPointNear(p, Vector3f(0.5f, 1, 0));
     EXPECT_FALSE(IntersectSegmentPlane(Vector3f(0, 2, 0), Vector3f(0, 3, 0), y1, p));
     EXPECT_FALSE(IntersectSegmentPlane(Vector3f(0, 2, 0), Vector3f(5, 2, 0), y1, p));
 }
@@ -181,36 +181,36 @@ TEST(CullingUtilityTest, FrustumCornersSlicesAndSpheres)
     m.Get(3, 3) = 1.5f;
     Vector3f corners[8];
     GetFrustumCorners(m, corners);
-    ExpectNear(corners[0], Vector3f(0, 0, 0));
-    ExpectNear(corners[6], Vector3f(1.0f / 3, 1.0f / 3, 1.0f / 3));
-    ExpectNear(corners[1], Vector3f(1, -1, -1));  // w = 1
+    ExpectPointNear(corners[0], Vector3f(0, 0, 0));
+    ExpectPointNear(corners[6], Vector3f(1.0f / 3, 1.0f / 3, 1.0f / 3));
+    ExpectPointNear(corners[1], Vector3f(1, -1, -1));  // w = 1
 
     Vector3f cube[8];
     CubeCorners(cube);
     Vector3f slice[8];
     GetFrustumSlice(cube, 0.25f, 0.5f, slice);
-    ExpectNear(slice[0], Vector3f(0, 0, 0.25f));
-    ExpectNear(slice[6], Vector3f(1, 1, 0.5f));
+    ExpectPointNear(slice[0], Vector3f(0, 0, 0.25f));
+    ExpectPointNear(slice[6], Vector3f(1, 1, 0.5f));
 
     // Neither diagonal's midpoint holds the other pair: the sphere through the four points.
     Vector3f center;
     float radius = 0.0f;
     CalculateFrustumSliceBoundingSphere(cube, center, radius);
-    ExpectNear(center, Vector3f(0.5f, 0.5f, 0.5f));
+    ExpectPointNear(center, Vector3f(0.5f, 0.5f, 0.5f));
     EXPECT_NEAR(radius, std::sqrt(0.75f), 1e-5f);
     // A wide far quad: the far diagonal's sphere holds the near points.
     Vector3f wide[8] = {{-0.1f, -0.1f, 0}, {0.1f, -0.1f, 0}, {0.1f, 0.1f, 0}, {-0.1f, 0.1f, 0}, {-4, -4, 1}, {4, -4, 1}, {4, 4, 1}, {-4, 4, 1}};
     CalculateFrustumSliceBoundingSphere(wide, center, radius);
-    ExpectNear(center, Vector3f(0, 0, 1));
+    ExpectPointNear(center, Vector3f(0, 0, 1));
     EXPECT_NEAR(radius, std::sqrt(32.0f), 1e-5f);  // half the diagonal of c5, c7
 
     Vector3f pyramid[5];
     Matrix4x4f light;
     light.SetTranslate(Vector3f(1, 2, 3));
     CalculateSpotLightPyramid(light, 2.0f, 4.0f, pyramid);
-    ExpectNear(pyramid[0], Vector3f(1, 2, 3));
-    ExpectNear(pyramid[1], Vector3f(0.5f, 1.5f, 5));
-    ExpectNear(pyramid[3], Vector3f(1.5f, 2.5f, 5));
+    ExpectPointNear(pyramid[0], Vector3f(1, 2, 3));
+    ExpectPointNear(pyramid[1], Vector3f(0.5f, 1.5f, 5));
+    ExpectPointNear(pyramid[3], Vector3f(1.5f, 2.5f, 5));
 }
 
 TEST(CullingUtilityTest, PolygonClipKeepsTheInnerPartAndCollectsTheCap)
@@ -222,13 +222,13 @@ TEST(CullingUtilityTest, PolygonClipKeepsTheInnerPartAndCollectsTheCap)
     int outCount = 0, capCount = 0;
     ASSERT_TRUE(ClipPolygonByPlane(4, square, xAtMostOne, outCount, out, capCount, cap, 4));
     ASSERT_EQ(outCount, 4);
-    ExpectNear(out[0], Vector3f(1, 0, 0));
-    ExpectNear(out[1], Vector3f(1, 2, 0));
-    ExpectNear(out[2], Vector3f(0, 2, 0));
-    ExpectNear(out[3], Vector3f(0, 0, 0));
+    ExpectPointNear(out[0], Vector3f(1, 0, 0));
+    ExpectPointNear(out[1], Vector3f(1, 2, 0));
+    ExpectPointNear(out[2], Vector3f(0, 2, 0));
+    ExpectPointNear(out[3], Vector3f(0, 0, 0));
     ASSERT_EQ(capCount, 2);
-    ExpectNear(cap[0], Vector3f(1, 0, 0));
-    ExpectNear(cap[1], Vector3f(1, 2, 0));
+    ExpectPointNear(cap[0], Vector3f(1, 0, 0));
+    ExpectPointNear(cap[1], Vector3f(1, 2, 0));
 
     const Plane beyond{Vector3f(1, 0, 0), -5.0f};
     capCount = 0;
@@ -243,8 +243,8 @@ TEST(CullingUtilityTest, PolygonClipKeepsTheInnerPartAndCollectsTheCap)
     Matrix4x4f identity;
     identity.SetIdentity();
     ProjectClippedPolygonsBounds(counts, big, 1, xAtMostOne, identity, bounds);
-    ExpectNear(bounds.m_Min, Vector3f(-1, -1, 0.5f));
-    ExpectNear(bounds.m_Max, Vector3f(1, 1, 0.5f));
+    ExpectPointNear(bounds.m_Min, Vector3f(-1, -1, 0.5f));
+    ExpectPointNear(bounds.m_Max, Vector3f(1, 1, 0.5f));
 }
 
 TEST(CullingUtilityTest, SliceInsideTheBoxExtrudesEveryCornerAndOutsideYieldsNothing)
@@ -265,7 +265,7 @@ TEST(CullingUtilityTest, SliceInsideTheBoxExtrudesEveryCornerAndOutsideYieldsNot
     {
         const Vector3f v = points[i];
         EXPECT_TRUE((v.x == 0 || v.x == 1) && (v.y == 0 || v.y == 1) && (v.z == 0 || v.z == 1));
-        ExpectNear(points[i + 1], v + towardsLight * ((10 - v.z) / 3), 1e-4f);
+        ExpectPointNear(points[i + 1], v + towardsLight * ((10 - v.z) / 3), 1e-4f);
         for (const Vector3f& p : {points[i], points[i + 1]})
         {
             bool seen = false;

@@ -274,10 +274,10 @@ CountingTexture* MakeCountingTexture()
 }
 
 // Records the requests a display reset makes.
-class RecordingScreen : public ScreenManager
+class ResetRecordingScreen : public ScreenManager
 {
 public:
-    RecordingScreen() : ScreenManager(320, 480) {}
+    ResetRecordingScreen() : ScreenManager(320, 480) {}
     bool IsFullscreen() const override { return true; }
     Resolution GetCurrentResolution() const override { return Resolution{320, 480, 30}; }
 };
@@ -335,7 +335,7 @@ TEST_F(CameraSettingsTest, ApplyingALevelPushesTextureAndLODGlobals)
 
 TEST_F(CameraSettingsTest, AComparedChangeOfAntiAliasingOrVSyncResetsTheDisplay)
 {
-    SetScreenManagerFactory([]() -> ScreenManager* { return new RecordingScreen(); });
+    SetScreenManagerFactory([]() -> ScreenManager* { return new ResetRecordingScreen(); });
     CreateScreenManager();
     ScreenManager& screen = GetScreenManager();
     QualitySettings* q = MakeQuality();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The player writes the frame it presents at frame N as PNG: the file's size is the rendering
 # size and its pixels are the frame's (the main camera's background in the corner, the sample
-# cube in the centre; the Metal device clears but draws no mesh yet), on
+# cube in the centre, on Metal too), on
 # ES 3.2, ES 2.0, without extensions, at a lower rendering resolution and in a window under a
 # virtual X server, on GLES and on the Metal layer. A path that cannot be written is reported and the run goes on.
 set -u
@@ -31,10 +31,10 @@ expect_shot "ES 3.2" "640 1136 49 77 121 64 128 191" "$player" --force-api gles3
 expect_shot "ES 3.2 at 320x568, blitted to the screen" "320 568 49 77 121 64 128 191" "$player" --force-api gles3 --render-size 320x568
 expect_shot "ES 3.2 without extensions" "640 1136 49 77 121 64 128 191" "$player" --force-api gles3 -no-extensions
 expect_shot "ES 2.0" "640 1136 49 77 121 64 128 191" env MESA_GLES_VERSION_OVERRIDE=2.0 "$player" --force-api gles2
-expect_shot "Metal" "640 1136 49 77 121 49 77 121" "$player" --force-api metal
+expect_shot "Metal" "640 1136 49 77 121 64 128 191" "$player" --force-api metal
 if command -v xvfb-run >/dev/null 2>&1; then
   expect_shot "window" "640 1136 49 77 121 64 128 191" xvfb-run -a "$player" --force-api gles3 --window
-  expect_shot "Metal in a window" "640 1136 49 77 121 49 77 121" xvfb-run -a "$player" --force-api metal --window
+  expect_shot "Metal in a window" "640 1136 49 77 121 64 128 191" xvfb-run -a "$player" --force-api metal --window
 else
   echo "FAIL xvfb-run is not installed (package xvfb)"; fail=1
 fi

@@ -120,6 +120,46 @@ TEST_F(BehaviourTest, RemovalsDuringAPassSkipExactlyTheRemovedMembers)
     }
 }
 
+// A pass fetches members ahead from where each node pointed at its last pass, and writes those
+// pointers for members it has already run: members destroyed behind or ahead of a running pass,
+// in a pass that records them and in one that does not, must be neither called nor touched (the
+// sanitizer build sees a write to a destroyed node).
+TEST_F(BehaviourTest, MembersDestroyedAroundARunningPassAreNeitherCalledNorTouched)
+{
+    std::vector<TestBehaviour*> members;
+    for (int i = 0; i < 40; ++i)
+        members.push_back(AddBehaviour(*MakeGameObject(("m" + std::to_string(i)).c_str())));
+    const auto names = [](const std::vector<std::string>& calls) {
+        std::string text;
+        for (const std::string& call : calls)
+            text += call.substr(1, call.find('.') - 1) + " ";
+        return text;
+    };
+    const auto destroy = [&](int first, int last) {
+        for (int i = first; i <= last; ++i)
+            DestroyObjectImmediate(members[size_t(i)]->GetGameObjectPtr());
+    };
+    // The first pass records: member 20 destroys 4-19, the 16 it ran last, and 21-23, not yet run.
+    members[20]->onUpdate = [&] { destroy(4, 19); destroy(21, 23); };
+    EXPECT_EQ(names(UpdatePass()), "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 24 25 26 27 28 29 30 31 32 33 34 35 36 37 38 39 ");
+    members[20]->onUpdate = nullptr;
+    const std::string rest = "0 1 2 3 20 24 25 26 27 28 29 30 31 32 33 34 35 36 37 38 39 ";
+    EXPECT_EQ(names(UpdatePass()), rest);
+    EXPECT_EQ(names(UpdatePass()), rest);
+
+    // The list has not changed since: member 30 destroys members on both sides of it.
+    members[30]->onUpdate = [&] { destroy(24, 29); destroy(31, 35); };
+    EXPECT_EQ(names(UpdatePass()), rest);
+    members[30]->onUpdate = nullptr;
+    EXPECT_EQ(names(UpdatePass()), "0 1 2 3 20 30 36 37 38 39 ");
+
+    // Members that join later run after the others, in the order they joined.
+    AddBehaviour(*MakeGameObject("m40"));
+    AddBehaviour(*MakeGameObject("m41"));
+    EXPECT_EQ(names(UpdatePass()), "0 1 2 3 20 30 36 37 38 39 40 41 ");
+    EXPECT_EQ(names(UpdatePass()), "0 1 2 3 20 30 36 37 38 39 40 41 ");
+}
+
 TEST_F(BehaviourTest, JoinsExactlyWhileEnabledAndActive)
 {
     Palvo::GameObject* go = MakeGameObject("g");

@@ -1,5 +1,7 @@
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 
+#include <cstdlib>
+
 #include "Platform/GLContext/PlatformGLContext.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
@@ -11,6 +13,12 @@
 
 namespace
 {
+PlatformGLContext* s_Context = nullptr;
+
+// At exit the context goes first, so the platform layer can end the display and the driver's
+// threads with it before the libraries' exit code and the leak check run.
+void DestroyContextAtExit() { PlatformDestroyGLContext(s_Context); }
+
 GLESTestContextInfo MakeContext()
 {
     GLESTestContextInfo info;
@@ -24,8 +32,10 @@ GLESTestContextInfo MakeContext()
     }
     info.level = TestContextLevelFor(info.name);
     // Kept current for the life of the process.
-    static PlatformGLContext* s_Context = PlatformCreateHeadlessGLContext(request, info.error);
+    s_Context = PlatformCreateHeadlessGLContext(request, info.error);
     info.created = s_Context != nullptr;
+    if (info.created)
+        std::atexit(DestroyContextAtExit);
     return info;
 }
 }

@@ -270,7 +270,7 @@ TEST_F(GfxDeviceMetalTest, TextureUploadsCreateTheLevelsAndFormatsOfTheTable)
             device->UploadTextureCube(id, data.data(), data.size() / 6, c.size, c.format, c.mips, 0, 0);
         else
             device->UploadTexture2D(id, c.dimension, data.data(), data.size(), c.size, c.size, c.format, c.mips, 0, 0, 0);
-        Texture* texture = GetMetalTexture(id);
+        plat::mtl::Texture* texture = GetMetalTexture(id);
         ASSERT_NE(nullptr, texture) << c.format;
         EXPECT_EQ(c.levels, texture->mipmapLevelCount()) << c.format << " dimension " << c.dimension;
         EXPECT_EQ(c.pixelFormat, texture->pixelFormat()) << c.format;
@@ -284,7 +284,7 @@ TEST_F(GfxDeviceMetalTest, RGB24IsConvertedAndAReuploadWritesIntoTheSameTexture)
 {
     const uint8_t rgb[2 * 2 * 3] = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xa0, 0xb0, 0xc0};
     device->UploadTexture2D(7, kTexDim2D, rgb, sizeof(rgb), 2, 2, 3, 1, 0, 0, 0);
-    Texture* first = GetMetalTexture(7);
+    plat::mtl::Texture* first = GetMetalTexture(7);
     ASSERT_NE(nullptr, first);
     uint8_t rgba[16] = {};
     ASSERT_TRUE(first->getBytes(rgba, 8, Region::Make2D(0, 0, 2, 2), 0));
@@ -620,14 +620,14 @@ TEST_F(GfxDeviceMetalTest, TheFinalBlitCoversTheTargetAndRebuildsItsPipelineOnly
 {
     // Rows from the top: red, green / blue, white.
     const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    Ref<Texture> source = NewTexture(PixelFormatRGBA8Unorm, 2, 2);
+    Ref<plat::mtl::Texture> source = NewTexture(PixelFormatRGBA8Unorm, 2, 2);
     ASSERT_TRUE(source->replaceRegion(Region::Make2D(0, 0, 2, 2), 0, texels, 8));
     const TextureID sourceId{0x7100};
     RegisterMetalTexture(sourceId, source.get());
-    Ref<Texture> same = NewTexture(PixelFormatRGBA8Unorm, 2, 2), large = NewTexture(PixelFormatRGBA8Unorm, 4, 4),
+    Ref<plat::mtl::Texture> same = NewTexture(PixelFormatRGBA8Unorm, 2, 2), large = NewTexture(PixelFormatRGBA8Unorm, 4, 4),
                  bgra = NewTexture(PixelFormatBGRA8Unorm, 2, 2);
     RenderSurfaceBase* surfaces[3];
-    Texture* textures[3] = {same.get(), large.get(), bgra.get()};
+    plat::mtl::Texture* textures[3] = {same.get(), large.get(), bgra.get()};
     for (int i = 0; i < 3; ++i)
     {
         surfaces[i] = MetalNewDummySurface(true, static_cast<int>(textures[i]->width()), static_cast<int>(textures[i]->height()), false);
@@ -697,7 +697,7 @@ TEST_F(GfxDeviceMetalTest, CubeFacesBeyondTheSixClampToTheirSlice)
         SCOPED_TRACE(testing::Message() << "face " << c.face);
         RenderSurfaceBase* cube = device->CreateRenderColorSurface(TextureID{}, 4, 4, 1, 1, kTexDimCube, 0, 0);
         ASSERT_NE(nullptr, cube);
-        Texture* texture = static_cast<RenderSurfaceMetal*>(cube)->texture;
+        plat::mtl::Texture* texture = static_cast<RenderSurfaceMetal*>(cube)->texture;
         ASSERT_NE(nullptr, texture);
         ASSERT_EQ(TextureTypeCube, texture->textureType());
         const std::vector<uint8_t> black(4 * 4 * 4, 0);

@@ -27,7 +27,7 @@
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kNaNSetting = std::numeric_limits<float>::quiet_NaN();
 
 class RenderSettingsTest : public TransformTest
 {
@@ -250,7 +250,7 @@ TEST_F(RenderSettingsTest, ConsistencyRepairsStoredValues)
     };
     const Case cases[] = {
         {2.0f, 7.0f, 10.0f, 5.0f, 0, 1, 1.0f, 1.0f, 10.01f, 1, 2},
-        {kNaN, kNaN, 0.0f, 300.0f, 9, 128, 0.0f, 0.0f, 300.0f, 5, 128},
+        {kNaNSetting, kNaNSetting, 0.0f, 300.0f, 9, 128, 0.0f, 0.0f, 300.0f, 5, 128},
         {-1.0f, 0.3f, 1.0f, 1.0f, -3, 2, 0.0f, 0.3f, 1.0f, 1, 2},
     };
     for (const Case& c : cases)

@@ -13,6 +13,7 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -227,6 +228,41 @@ TEST_F(ScriptComponentTest, APersistentStateMachineTemplateGetsNoUpdate)
     Frame();
     EXPECT_EQ(TakeProbeLines(), (Lines{"-- frame"}));
     Object::SetIsPersistent(behaviour, false);
+}
+
+std::vector<std::string>& ExceptionEntries()
+{
+    static std::vector<std::string> entries;
+    return entries;
+}
+
+void RecordExceptionEntry(const char* message, const char* stack, int, bool)
+{
+    ExceptionEntries().push_back(std::string(message) + " | " + stack);
+}
+
+TEST_F(ScriptComponentTest, AnUpdateThatThrowsIsLoggedEveryFrameAndTheRestOfThePassRuns)
+{
+    Palvo::GameObject* go = CreateGameObjectWithName("world");
+    AddScript(*go, "ThrowingProbe");
+    AddScript(*go, "LifecycleProbe");
+    ProbeLines().clear();
+    ExceptionEntries().clear();
+    GetGlobalCallbacks().logCallbacks.Register(&RecordExceptionEntry);
+    // The first Update starts the behaviour; the second is the started member's plain call.
+    Frame();
+    Frame();
+    GetGlobalCallbacks().logCallbacks.Unregister(&RecordExceptionEntry);
+    EXPECT_EQ(TakeProbeLines(), (Lines{"LifecycleProbe Start", "LifecycleProbe Update 1", "-- frame", "LifecycleProbe Update 2", "-- frame"}));
+    ASSERT_EQ(ExceptionEntries().size(), 2u);
+    for (const std::string& entry : ExceptionEntries())
+    {
+        EXPECT_NE(entry.find("ThrowingProbe fails every frame"), std::string::npos) << entry;
+        EXPECT_NE(entry.find("ScriptTests.ThrowingProbe:Update ()"), std::string::npos) << entry;
+    }
+    // The count of running invocations is back where it was after each raised exception.
+    EXPECT_EQ(GetMainThreadScriptDepth(), 0);
+    DestroyObjectImmediate(go);
 }
 
 TEST_F(ScriptComponentTest, WillDestroyComponentTwiceLogsTheDestroyImmediateMessage)

@@ -25,7 +25,8 @@ std::string MakeDataFolder(const char* name)
     const char* base = std::getenv("PALVO_TEST_TMP");
     const std::string root = std::string(base != nullptr ? base : "/tmp") + "/" + name + "-" + std::to_string(::getpid());
     DeleteFileOrDirectory(root);
-    CreateDirectoryRecursive(root + "/Data");
+    if (!CreateDirectoryRecursive(root + "/Data"))
+        ADD_FAILURE() << "cannot make the data folder " << root << "/Data";
     return root + "/Data";
 }
 }
@@ -87,7 +88,7 @@ TEST(Startup, UnreadableManagersFileFailsTheFirstStage)
     SetConsoleLogCallback(&player_tests::CaptureConsole);
     EngineStaticInitialize();
     const std::string data = MakeDataFolder("managers");
-    std::ofstream(data + "/globalgamemanagers") << "not a serialized file";
+    ASSERT_TRUE(std::ofstream(data + "/globalgamemanagers") << "not a serialized file");
     EXPECT_FALSE(PlayerInitEngineNoGraphics(data, data + "/.."));
     ASSERT_FALSE(player_tests::g_Console.empty());
     EXPECT_EQ(player_tests::g_Console.back(), "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #0   i=0\n");

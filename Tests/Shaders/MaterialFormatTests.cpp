@@ -12,16 +12,16 @@
 
 namespace
 {
-struct Out
+struct MaterialOut
 {
     Bytes bytes;
-    Out& W(uint32_t w)
+    MaterialOut& W(uint32_t w)
     {
         for (int i = 0; i < 4; ++i)
             bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
         return *this;
     }
-    Out& S(const std::string& s)
+    MaterialOut& S(const std::string& s)
     {
         W(static_cast<uint32_t>(s.size()));
         bytes.insert(bytes.end(), s.begin(), s.end());
@@ -29,13 +29,13 @@ struct Out
             bytes.push_back(0);
         return *this;
     }
-    Out& Ref() { return W(0).W(0).W(0); }
+    MaterialOut& Ref() { return W(0).W(0).W(0); }
 };
 
 // A material named "M" without shader, keywords, tags, textures or colours, and these floats.
 Bytes StoredMaterial(std::initializer_list<std::pair<const char*, uint32_t>> floats, const char* keywords = "")
 {
-    Out o;
+    MaterialOut o;
     o.S("M").Ref().S(keywords).W(5).W(0xFFFFFFFFu).W(0).W(0).W(static_cast<uint32_t>(floats.size()));
     for (const auto& f : floats)
         o.S(f.first).W(f.second);
@@ -190,7 +190,7 @@ TEST_F(MaterialFormatTest, ReadingKeepsTheFirstOfEqualNamesAndRoundTripsLightmap
 
 TEST_F(MaterialFormatTest, StoredTagBecomesOneEntryWithTheValueInternedFirst)
 {
-    Out o;
+    MaterialOut o;
     o.S("M").Ref().S("").W(5).W(0xFFFFFFFFu).W(2).S("TagNameNew").S("TagValueNew").S("TagNameNew").S("Ignored").W(0).W(0).W(0);
     Material* material = Bare();
     ReadObjectStream<StreamedReadTransfer>(*material, o.bytes);
@@ -203,7 +203,7 @@ TEST_F(MaterialFormatTest, StoredTagBecomesOneEntryWithTheValueInternedFirst)
 
     // Written back as strings, the name first.
     const Bytes written = WriteObjectStream(*material);
-    Out expected;
+    MaterialOut expected;
     expected.S("M").Ref().S("").W(5).W(0xFFFFFFFFu).W(1).S("TagNameNew").S("TagValueNew").W(0).W(0).W(0);
     EXPECT_EQ(written, expected.bytes);
 }
@@ -229,7 +229,7 @@ TEST_F(MaterialFormatTest, StoredTreeLackingFieldsKeepsDefaults)
     // Without keywords and the queue: both keep their values; the rest is read.
     {
         TypeTree tree = WithoutNode(WithoutNode(full, "m_ShaderKeywords"), "m_CustomRenderQueue");
-        Out o;
+        MaterialOut o;
         o.S("M").Ref().W(7).W(0).W(0).W(1).S("_F").W(0x40000000u).W(0);
         Material* material = Bare();
         material->SetCustomRenderQueue(2500);
@@ -243,7 +243,7 @@ TEST_F(MaterialFormatTest, StoredTreeLackingFieldsKeepsDefaults)
     // A map whose "Array" is not stored keeps its entries.
     {
         TypeTree tree = WithoutNode(full, "m_Floats");
-        Out o;
+        MaterialOut o;
         o.S("M").Ref().S("KW_X").W(5).W(0xFFFFFFFFu).W(0).W(0).W(0);
         Material* material = Bare();
         material->GetSavedPropertiesForWriting().m_Floats[Id("_Kept")] = 4.0f;
@@ -265,7 +265,7 @@ TEST_F(MaterialFormatTest, StoredTreeLackingFieldsKeepsDefaults)
                 continue;
             withoutFloatValue.AddNode(node);
         }
-        Out o;
+        MaterialOut o;
         o.S("M").Ref().S("").W(5).W(0xFFFFFFFFu).W(0).W(0).W(2).S("_P").S("_Q").W(0);
         Material* material = Bare();
         ReadAgainst(*material, withoutFloatValue, o.bytes);
@@ -294,7 +294,7 @@ TEST_F(MaterialFormatTest, StoredTreeLackingFieldsKeepsDefaults)
                 kept.byteSize = 20;  // the reference and the offset
             tree.AddNode(kept);
         }
-        Out o;
+        MaterialOut o;
         o.S("M").Ref().S("").W(5).W(0xFFFFFFFFu).W(0).W(1).S("_T").Ref().W(0x3F000000u).W(0x3E800000u).W(0).W(1).S("_C");
         Material* material = Bare();
         ReadAgainst(*material, tree, o.bytes);
@@ -314,7 +314,7 @@ TEST_F(MaterialFormatTest, DamagedStoredMaterials)
 {
     // A float count beyond the data: the read is marked corrupt and nothing is allocated for it.
     {
-        Out o;
+        MaterialOut o;
         o.S("M").Ref().S("").W(5).W(0xFFFFFFFFu).W(0).W(0).W(0x10000000u);
         MemoryCacheReader source(o.bytes.data(), o.bytes.size(), 16);
         StreamedReadTransfer reader(0);
@@ -330,7 +330,7 @@ TEST_F(MaterialFormatTest, DamagedStoredMaterials)
         std::string keywords;
         for (int i = 0; i < 200; ++i)
             keywords += (i == 0 ? "" : " ") + std::string("KW_MANY_") + std::to_string(1000 + i);
-        Out o;
+        MaterialOut o;
         o.S("M").Ref().S(keywords).W(5).W(0xFFFFFFFFu).W(0).W(0).W(0).W(0);
         Material* material = Bare();
         ReadObjectStream<StreamedReadTransfer>(*material, o.bytes);
@@ -356,7 +356,7 @@ TEST_F(MaterialFormatTest, DamagedStoredMaterials)
     // A shader reference that resolves to nothing draws with the error shader.
     {
         Shader* error = InstallErrorShader();
-        Out o;
+        MaterialOut o;
         o.S("M").W(12345).W(0).W(0).S("").W(5).W(0xFFFFFFFFu).W(0).W(0).W(0).W(0);
         Material* material = Bare();
         ReadObjectStream<StreamedReadTransfer>(*material, o.bytes);

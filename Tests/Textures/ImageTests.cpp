@@ -13,7 +13,7 @@ namespace
 {
 using ImageBlitTest = TextureLogTest;
 
-std::vector<uint8_t> Bytes(const ImageReference& image)
+std::vector<uint8_t> PixelBytes(const ImageReference& image)
 {
     std::vector<uint8_t> out;
     const size_t rowBytes = static_cast<size_t>(image.GetWidth()) * (image.GetRowBytes() / std::max(image.GetWidth(), 1));
@@ -79,7 +79,7 @@ TEST(Image, SetSizeAndFormatKeepsABufferLargeEnough)
     std::memcpy(reformatted.GetData(), pixels, 8);
     reformatted.ReformatImage(2, 1, 3, 0);
     EXPECT_EQ(reformatted.GetFormat(), 3);
-    EXPECT_EQ(Bytes(reformatted), (std::vector<uint8_t>{10, 20, 30, 50, 60, 70}));
+    EXPECT_EQ(PixelBytes(reformatted), (std::vector<uint8_t>{10, 20, 30, 50, 60, 70}));
 }
 
 TEST(Image, ClipImage)
@@ -121,7 +121,7 @@ TEST(Image, PadImageBorder)
     for (int y = 0; y < 2; ++y)
         std::memcpy(image.GetData() + y * 4, valid[y], 3);
     image.PadImageBorder(3, 2);
-    EXPECT_EQ(Bytes(image), (std::vector<uint8_t>{1, 2, 3, 3, 4, 5, 6, 6, 4, 5, 6, 6, 4, 5, 6, 6}));
+    EXPECT_EQ(PixelBytes(image), (std::vector<uint8_t>{1, 2, 3, 3, 4, 5, 6, 6, 4, 5, 6, 6, 4, 5, 6, 6}));
 }
 
 TEST(Image, BlitImageAtWritesOnlyTheOverlap)
@@ -147,7 +147,7 @@ TEST(Image, BlitImageAtWritesOnlyTheOverlap)
         std::vector<uint8_t> expected(16, 0);
         for (int index : c.written)
             expected[static_cast<size_t>(index)] = 9;
-        EXPECT_EQ(Bytes(destination), expected) << c.x << "," << c.y;
+        EXPECT_EQ(PixelBytes(destination), expected) << c.x << "," << c.y;
     }
     // The listed case: a 4x4 source at (6, 6) of 8x8 writes a 2x2 corner.
     Image big(8, 8, 1);
@@ -191,7 +191,7 @@ TEST(Image, ConversionsBetweenIntegerFormats)
         std::memcpy(source.GetData(), c.source.data(), c.source.size());
         Image destination(1, 1, c.to);
         ASSERT_TRUE(destination.BlitImage(source, 0)) << c.from << " -> " << c.to;
-        EXPECT_EQ(Bytes(destination), c.expected) << c.from << " -> " << c.to;
+        EXPECT_EQ(PixelBytes(destination), c.expected) << c.from << " -> " << c.to;
     }
 }
 
@@ -202,10 +202,10 @@ TEST(Image, ModeZeroCopiesTheCommonTopLeftArea)
         source.GetData()[i] = static_cast<uint8_t>(i + 1);
     Image destination(2, 2, 1);
     destination.BlitImage(source, 0);
-    EXPECT_EQ(Bytes(destination), (std::vector<uint8_t>{1, 2, 4, 5}));
+    EXPECT_EQ(PixelBytes(destination), (std::vector<uint8_t>{1, 2, 4, 5}));
     Image converted(2, 2, 5);
     converted.BlitImage(source, 0);
-    EXPECT_EQ(Bytes(converted), (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0}));
+    EXPECT_EQ(PixelBytes(converted), (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0}));
 }
 
 TEST(Image, ScalingIntegerImages)
@@ -216,12 +216,12 @@ TEST(Image, ScalingIntegerImages)
     std::memcpy(row.GetData(), values, 4);
     Image half(2, 1, 1);
     half.BlitImage(row, 2);
-    EXPECT_EQ(Bytes(half), (std::vector<uint8_t>{50, 120}));
+    EXPECT_EQ(PixelBytes(half), (std::vector<uint8_t>{50, 120}));
 
     // Point sampling picks pixel (start + i * step) >> 16 with start = step / 2: pixels 1 and 3.
     Image point(2, 1, 1);
     point.BlitImage(row, 1);
-    EXPECT_EQ(Bytes(point), (std::vector<uint8_t>{100, 40}));
+    EXPECT_EQ(PixelBytes(point), (std::vector<uint8_t>{100, 40}));
 
     // Upscaling one pixel repeats it, also through a conversion.
     Image one(1, 1, 4);
@@ -238,7 +238,7 @@ TEST(Image, ScalingIntegerImages)
     two.GetData()[1] = 200;
     Image three(3, 1, 1);
     three.BlitImage(two, 2);
-    EXPECT_EQ(Bytes(three), (std::vector<uint8_t>{0, 100, 200}));
+    EXPECT_EQ(PixelBytes(three), (std::vector<uint8_t>{0, 100, 200}));
 }
 
 TEST_F(ImageBlitTest, FloatConversionsAndHalfRounding)
@@ -249,7 +249,7 @@ TEST_F(ImageBlitTest, FloatConversionsAndHalfRounding)
     Image bytes(3, 1, 4);
     ASSERT_TRUE(bytes.BlitImage(floats, 0));
     // Missing green, blue and alpha become 1.0, so 255.
-    EXPECT_EQ(Bytes(bytes), (std::vector<uint8_t>{255, 255, 255, 255, 0, 255, 255, 255, 128, 255, 255, 255}));
+    EXPECT_EQ(PixelBytes(bytes), (std::vector<uint8_t>{255, 255, 255, 255, 0, 255, 255, 255, 128, 255, 255, 255}));
 
     struct HalfCase
     {
@@ -308,11 +308,11 @@ TEST_F(ImageBlitTest, FloatScalingRefusals)
         std::memset(source.GetData(), 0, static_cast<size_t>(source.GetRowBytes()) * 4);
         Image destination(2, 2, c.to);
         std::memset(destination.GetData(), 0x5A, static_cast<size_t>(destination.GetRowBytes()) * 2);
-        const std::vector<uint8_t> before = Bytes(destination);
+        const std::vector<uint8_t> before = PixelBytes(destination);
         destination.BlitImage(source, 2);
         ASSERT_EQ(Lines().size(), 1u) << c.from << " -> " << c.to;
         EXPECT_EQ(Lines()[0], c.message);
-        EXPECT_EQ(Bytes(destination), before) << "the destination is left unchanged";
+        EXPECT_EQ(PixelBytes(destination), before) << "the destination is left unchanged";
     }
     // RGBA float halves bilinearly.
     Lines().clear();
@@ -335,25 +335,25 @@ TEST_F(ImageBlitTest, ClearFlipAndFilteredResample)
     const uint8_t start[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     std::memcpy(argb.GetData(), start, 8);
     argb.ClearImage(ColorRGBA32(100, 110, 120, 130), 2);
-    EXPECT_EQ(Bytes(argb), (std::vector<uint8_t>{130, 2, 3, 4, 130, 6, 7, 8}));
+    EXPECT_EQ(PixelBytes(argb), (std::vector<uint8_t>{130, 2, 3, 4, 130, 6, 7, 8}));
     argb.ClearImage(ColorRGBA32(100, 110, 120, 130), 1);
-    EXPECT_EQ(Bytes(argb), (std::vector<uint8_t>{130, 100, 110, 120, 130, 100, 110, 120}));
+    EXPECT_EQ(PixelBytes(argb), (std::vector<uint8_t>{130, 100, 110, 120, 130, 100, 110, 120}));
     // A packed channel takes the top bits of its byte.
     Image packed(1, 1, 7);
     packed.ClearImage(ColorRGBA32(0xFF, 0x80, 0x0F, 0), 3);
-    EXPECT_EQ(Bytes(packed), (std::vector<uint8_t>{0x01, 0xFC}));  // R 31, G 32, B 1
+    EXPECT_EQ(PixelBytes(packed), (std::vector<uint8_t>{0x01, 0xFC}));  // R 31, G 32, B 1
 
     Image floats(1, 1, 20);
     std::memset(floats.GetData(), 0, 16);
     floats.ClearImage(ColorRGBA32(255, 255, 255, 255), 3);
     ASSERT_EQ(Lines().size(), 1u);
     EXPECT_EQ(Lines()[0], "Clearing float images not supported in player");
-    EXPECT_EQ(Bytes(floats), std::vector<uint8_t>(16, 0));
+    EXPECT_EQ(PixelBytes(floats), std::vector<uint8_t>(16, 0));
 
     Image rows(1, 3, 1);
     rows.GetData()[0] = 1, rows.GetData()[1] = 2, rows.GetData()[2] = 3;
     rows.FlipImageY();
-    EXPECT_EQ(Bytes(rows), (std::vector<uint8_t>{3, 2, 1}));
+    EXPECT_EQ(PixelBytes(rows), (std::vector<uint8_t>{3, 2, 1}));
 
     // Mode 3: nothing to work through for RHalf.
     Image halfSource(8, 8, 15);
@@ -361,7 +361,7 @@ TEST_F(ImageBlitTest, ClearFlipAndFilteredResample)
     Image halfDestination(4, 4, 15);
     std::memset(halfDestination.GetData(), 0x22, 32);
     halfDestination.BlitImage(halfSource, 3);
-    EXPECT_EQ(Bytes(halfDestination), std::vector<uint8_t>(32, 0x22));
+    EXPECT_EQ(PixelBytes(halfDestination), std::vector<uint8_t>(32, 0x22));
 
     // Mode 3 on Alpha8: a left half of 0 and a right half of 200 filter into a ramp that keeps the
     // far columns and the ordering between them.

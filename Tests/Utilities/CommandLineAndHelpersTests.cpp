@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -115,6 +117,37 @@ TEST(FileHelpers, CreateDirectoryRecursiveAndTemporaryFolders)
     SetConsoleLogCallback(nullptr);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("Failed to create temporary cache directory '", 0), 0u);
+    DeleteFileOrDirectory(root);
+}
+
+// Test processes that share a parent folder make it at the same moment: whoever loses the race
+// still finds the folder there, which is all the caller asked for.
+TEST(FileHelpers, CreateDirectoryRecursiveRacingItselfAnswersTrue)
+{
+    const std::string root = TempRoot("race");
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 50; ++round)
+    {
+        const std::string path = root + "/" + std::to_string(round) + "/a/b";
+        std::atomic<int> ready{0};
+        std::atomic<int> failed{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+        {
+            threads.emplace_back([&] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                {
+                }
+                if (!CreateDirectoryRecursive(path) || !CreateFolder(path + "/c"))
+                    failed.fetch_add(1);
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        ASSERT_EQ(failed.load(), 0) << "round " << round;
+        EXPECT_TRUE(IsDirectory(path + "/c"));
+    }
     DeleteFileOrDirectory(root);
 }
 

@@ -20,7 +20,7 @@ TEST(Paths, JoinAndTakeApart)
         {RemoveFileExtension, "dir/name.tar.gz", "dir/name.tar"}, {RemoveFileExtension, "dir.d/name", "dir.d/name"},
         {RemoveFileExtension, ".hidden", ""},
         {GetLastPathComponent, "a/b/", ""}, {GetLastPathComponent, "a/b/c", "c"}, {GetLastPathComponent, "abc", "abc"},
-        {SkipFirstPathComponent, "Scenes/main.scene", "main.scene"}, {SkipFirstPathComponent, "main", ""},
+        {SkipFirstPathComponent, "Scenes/main.level", "main.level"}, {SkipFirstPathComponent, "main", ""},
         {StripLeadingSlash, "/a", "a"}, {StripLeadingSlash, "//a", "//a"}, {StripLeadingSlash, "/", "/"},
         {GetParentPath, "a/b/c", "a/b"}, {GetParentPath, "a/b/c/", "a/b"}, {GetParentPath, "a//b", "a"},
         {GetParentPath, "/a", "/"}, {GetParentPath, "//a", "/"}, {GetParentPath, "a", ""},

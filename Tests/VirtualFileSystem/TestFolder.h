@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
-// A fresh folder for the running test under the build's test folder, removed afterwards.
+// A fresh folder for the running test under the build's test folder, removed afterwards. Without
+// one (a program whose tests have no PALVO_TEST_TMP) it goes under /tmp, named by the process as
+// well: other build trees on the machine may run the same test at the same time.
 class TestFolder
 {
 public:
@@ -15,6 +18,8 @@ public:
         const char* base = std::getenv("PALVO_TEST_TMP");
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_Path = std::string(base != nullptr ? base : "/tmp") + "/" + info->test_suite_name() + "." + info->name();
+        if (base == nullptr)
+            m_Path += "-" + std::to_string(::getpid());
         // The GL suites run each test once per context, possibly at the same time.
         if (const char* context = std::getenv("PALVO_TEST_GL_CONTEXT"))
         {

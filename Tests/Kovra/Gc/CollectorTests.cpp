@@ -107,7 +107,9 @@ TEST_F(Collector, SuppressedAndFailingFinalizers)
     GarbageCollector::InitializeFinalizer();
     MakeFinalizable({1, 2, 3}, 2);
     GarbageCollector::Collect();
-    // Shutting the thread down runs one last pass over whatever the collection queued.
+    // One pass runs everything the collection queued; a thread still on its way into its loop
+    // when shutdown comes runs none, so the pass is waited for.
+    ASSERT_TRUE(palvo_test::WaitFor("the finalizers of objects 1 and 3", [] { return Finalized().size() >= 2; }));
     GarbageCollector::UninitializeFinalizers();
     EXPECT_EQ(Finalized(), (std::set<uintptr_t>{1, 3}));
 }
@@ -121,9 +123,10 @@ TEST_F(Collector, ObjectsRegisteredBeforeARestartAreNeverFinalized)
     GarbageCollector::InitializeFinalizer();
     MakeFinalizable({42});
     GarbageCollector::Collect();
+    // Object 41 was queued by the same collection, so the pass that finalizes 42 would have run it.
+    ASSERT_TRUE(palvo_test::WaitFor("the finalizer of object 42", [] { return Finalized().count(42) == 1; }));
     GarbageCollector::UninitializeFinalizers();
     EXPECT_EQ(Finalized().count(41), 0u);
-    EXPECT_EQ(Finalized().count(42), 1u);
 }
 
 TEST_F(Collector, TwoNotificationsGiveOnePass)
