@@ -21,7 +21,7 @@
 
 namespace
 {
-struct Vertex
+struct FlareVertex
 {
     float x, y, z;
     ColorRGBA32 color;
@@ -117,14 +117,14 @@ protected:
         flares->RenderFlares();
     }
     float Fade(int index) { return flares->GetFades(cameraObject)->at(static_cast<size_t>(index)); }
-    std::vector<Vertex> Vertices() { return ChunkVertices<Vertex>(); }
+    std::vector<FlareVertex> Vertices() { return ChunkVertices<FlareVertex>(); }
 
     FlareManager* flares = nullptr;
     Texture2D* textureA = nullptr;
     Texture2D* textureB = nullptr;
 };
 
-void ExpectVertex(const Vertex& v, float x, float y, float z, float u, float vv)
+void ExpectVertex(const FlareVertex& v, float x, float y, float z, float u, float vv)
 {
     EXPECT_NEAR(v.x, x, 1e-5f);
     EXPECT_NEAR(v.y, y, 1e-5f);
@@ -304,7 +304,7 @@ TEST_F(FlareTest, ElementQuadsColoursAndThePositionAlongTheAxis)
     const Flare* flare = MakeFlare(textureA, {plain, rotated, centred, lit});
     AddFlare(flare, Vector3f(1.0f, 0.5f, 5.0f), false, 1.0f, 3.0f, ColorRGBAf(0.5f, 1.0f, 1.0f, 1.0f));
     Frame();
-    const std::vector<Vertex> v = Vertices();
+    const std::vector<FlareVertex> v = Vertices();
     ASSERT_EQ(v.size(), 16u);
     // View (1, 0.5, -5); half size 10 x -5 x 0.01 = -0.5; layout 2 on 64 texels: inset 1/128.
     const float lo = 0.0078125f, hi = 0.9921875f;
@@ -335,7 +335,7 @@ TEST_F(FlareTest, BrightnessZoomAndLinearColour)
     const Flare* flare = MakeFlare(textureA, {Element(), zoomed, lit});
     AddFlare(flare, Vector3f(0.0f, 0.0f, 5.0f), false, 0.5f);
     Frame();
-    std::vector<Vertex> v = Vertices();
+    std::vector<FlareVertex> v = Vertices();
     ASSERT_EQ(v.size(), 12u);
     // Brightness 0.5, 0.7354 in display space: (1, 0.5, 0.25, 1) x 0.7354.
     EXPECT_EQ(v[0].color, ColorRGBA32(188, 94, 47, 188));
@@ -378,7 +378,7 @@ TEST_F(FlareTest, TextureLayouts)
         Flare* flare = MakeFlare(textureA, {Element(c.image)}, c.layout);
         const int slot = AddFlare(flare, Vector3f(0, 0, 5));
         Frame();
-        const std::vector<Vertex> v = Vertices();
+        const std::vector<FlareVertex> v = Vertices();
         ASSERT_EQ(v.size(), 4u);
         // v0 (uMax, 1 - vMin), v2 (uMin, 1 - vMax).
         EXPECT_NEAR(v[0].u, c.uMax, 1e-6f);

@@ -50,7 +50,7 @@ public:
     bool srgbWhileDrawn = true;
 };
 
-struct Vertex
+struct GUIVertex
 {
     float x, y, z;
     ColorRGBA32 color;
@@ -122,7 +122,7 @@ protected:
         EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1, 1, nullptr));
         return texture;
     }
-    std::vector<Vertex> Vertices() { return ChunkVertices<Vertex>(); }
+    std::vector<GUIVertex> Vertices() { return ChunkVertices<GUIVertex>(); }
     std::vector<uint16_t> Indices()
     {
         std::vector<uint16_t> out;
@@ -234,7 +234,7 @@ TEST_F(GUITest, RectanglesSnapToWholePixels)
         SCOPED_TRACE(c.x);
         device.ClearCalls();
         DrawGUITexture(Rectf(c.x, c.x, 10.0f, 20.0f), texture, Rectf(0.25f, 0.5f, 0.5f, 0.25f), 0, 0, 0, 0, ColorRGBA32(1, 2, 3, 4), nullptr);
-        const std::vector<Vertex> v = Vertices();
+        const std::vector<GUIVertex> v = Vertices();
         ASSERT_EQ(v.size(), 4u);
         // 0 (xMin, yMax) (uMin, vMin), 1 (xMax, yMax), 2 (xMin, yMin), 3 (xMax, yMin) (uMax, vMax).
         EXPECT_EQ(v[0].x, c.snapped);
@@ -256,14 +256,14 @@ TEST_F(GUITest, FourPixelBordersOnSixteenTexels)
 {
     Texture2D* texture = MakeTexture(16, 16);
     DrawGUITexture(Rectf(10.0f, 20.0f, 64.0f, 32.0f), texture, 4, 4, 4, 4, ColorRGBA32(255, 255, 255, 255), nullptr);
-    const std::vector<Vertex> v = Vertices();
+    const std::vector<GUIVertex> v = Vertices();
     ASSERT_EQ(v.size(), 16u);
     const float xs[4] = {10, 14, 70, 74}, us[4] = {0, 0.25f, 0.75f, 1};
     const float ys[4] = {52, 48, 24, 20}, vs[4] = {0, 0.25f, 0.75f, 1};
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
         {
-            const Vertex& p = v[row * 4 + column];
+            const GUIVertex& p = v[row * 4 + column];
             EXPECT_EQ(p.x, xs[column]) << row << " " << column;
             EXPECT_EQ(p.u, us[column]) << row << " " << column;
             EXPECT_EQ(p.y, ys[row]) << row << " " << column;

@@ -14,7 +14,7 @@
 
 namespace
 {
-struct Vertex
+struct HaloVertex
 {
     float x, y, z;
     ColorRGBA32 color;
@@ -53,7 +53,7 @@ protected:
         results.replacementShaderID = replacementShader;
         halos->RenderRenderable(results, GetGlobalShaderState());
     }
-    std::vector<Vertex> Vertices() { return ChunkVertices<Vertex>(); }
+    std::vector<HaloVertex> Vertices() { return ChunkVertices<HaloVertex>(); }
 
     HaloManager* halos = nullptr;
 };
@@ -101,7 +101,7 @@ TEST_F(HaloTest, ThreeHalosAreOneStripOf63Vertices)
     EXPECT_EQ(draws[0].topology, kPrimitiveTriangleStrip);
     EXPECT_EQ(draws[0].vertexCount, 63u);
     EXPECT_EQ(draws[0].indexCount, 0u);
-    const std::vector<Vertex> v = Vertices();
+    const std::vector<HaloVertex> v = Vertices();
     ASSERT_EQ(v.size(), 63u);
 
     // The first halo at view (0.5, -0.25, -4), size 2: the centre raised by 0.666 towards the
@@ -152,7 +152,7 @@ TEST_F(HaloTest, NearHalosFadeAndTooNearOrBehindAreNotDrawn)
         ASSERT_EQ(Draws().size(), c.drawn ? 1u : 0u);
         if (c.drawn)
         {
-            const std::vector<Vertex> v = Vertices();
+            const std::vector<HaloVertex> v = Vertices();
             ASSERT_EQ(v.size(), 21u);
             EXPECT_EQ(v[0].color, c.color);
             EXPECT_EQ(v[20].color, c.color);
@@ -187,7 +187,7 @@ TEST_F(HaloTest, ManyHalosStillOneDrawAndTheMatricesComeBack)
     const std::vector<DrawBuffersRange> draws = Draws();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].vertexCount, 65u * 21u);
-    const std::vector<Vertex> v = Vertices();
+    const std::vector<HaloVertex> v = Vertices();
     ASSERT_EQ(v.size(), 65u * 21u);
     EXPECT_EQ(v[64 * 21].x, 64.0f) << "the 65th halo, from the second job";
     // The draw saw an identity view; the saved matrices are back afterwards.
@@ -206,7 +206,7 @@ TEST_F(HaloTest, LinearRenderingConvertsTheColour)
     UseLinearColorSpace();
     AddHalo(0.0f, 0.0f, 5.0f, 1.0f, ColorRGBA32(200, 100, 50, 77));
     Render();
-    const std::vector<Vertex> v = Vertices();
+    const std::vector<HaloVertex> v = Vertices();
     ASSERT_EQ(v.size(), 21u);
     // ((c / 255 + 0.055) / 1.055)^2.4 x 255, rounded; alpha kept.
     EXPECT_EQ(v[0].color, ColorRGBA32(147, 32, 8, 77));
