@@ -126,6 +126,12 @@ public:
     const Vector4f& GetLightmapST() const { return m_LightmapST; }
     const Vector4f& GetLightmapSTDynamic() const { return m_LightmapSTDynamic; }
     int32_t GetLightProbeUsage() const { return m_LightProbeUsage; }
+    int32_t GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
+    void SetProbeUsages(int32_t lightProbes, int32_t reflectionProbes)
+    {
+        m_LightProbeUsage = lightProbes;
+        m_ReflectionProbeUsage = reflectionProbes;
+    }
     uint8_t GetReceiveShadows() const { return m_ReceiveShadows; }
     int32_t GetProbeAnchorID() const { return m_ProbeAnchorID; }
 
