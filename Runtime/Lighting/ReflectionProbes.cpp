@@ -480,7 +480,8 @@ bool ReflectionProbes::Execute(const ReflectionProbeRequest& request)
             return false;
         case ReflectionProbeRequest::kFinish:
             if (probe.renderContext != nullptr && probe.renderContext->target->HasMipMaps())
-                ConvolveCubemap(probe.renderContext->target, probe.renderContext->convolution, true, 63, 2, -1, true);
+                // The rest of the chain, every level from 2 on.
+                ConvolveCubemap(probe.renderContext->target, probe.renderContext->convolution, true, 63, 2, 31, true);
             Finish(probe);
             return true;
         case ReflectionProbeRequest::kEverything:
@@ -581,17 +582,18 @@ RenderTexture* ReflectionProbes::MakeProbeTexture(const ReflectionProbe& probe, 
 
 Camera* ReflectionProbes::GetProbeCamera()
 {
-    if (m_ProbeCamera == nullptr)
-    {
-        Palvo::GameObject* go = CreateGameObjectWithHideFlags("Reflection Probes Camera", true, 61, "Camera", nullptr);
-        if (go != nullptr)
-        {
-            m_ProbeCamera = static_cast<Camera*>(go->FindComponentOfClass(Camera::kClassID));
-            if (m_ProbeCamera != nullptr)
-                m_ProbeCamera->SetEnabled(false);
-        }
-    }
-    return m_ProbeCamera;
+    PPtr<Camera> existing;
+    existing.SetInstanceID(m_ProbeCamera);
+    if (Camera* camera = existing)
+        return camera;
+    Palvo::GameObject* go = CreateGameObjectWithHideFlags("Reflection Probes Camera", true, 61, "Camera", nullptr);
+    Camera* camera = go != nullptr ? static_cast<Camera*>(go->FindComponentOfClass(Camera::kClassID)) : nullptr;
+    if (camera == nullptr)
+        return nullptr;
+    // Never renders on its own.
+    camera->SetEnabled(false);
+    m_ProbeCamera = camera->GetInstanceID();
+    return camera;
 }
 
 void ReflectionProbes::RenderFaces(ReflectionProbe& probe, int32_t faceMask)

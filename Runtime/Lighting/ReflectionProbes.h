@@ -181,7 +181,7 @@ private:
 
     int32_t m_DefaultTexture = 0;
     float m_DefaultIntensity = 1.0f;
-    Camera* m_ProbeCamera = nullptr;
+    int32_t m_ProbeCamera = 0;  // instance ID: the camera may be destroyed with its scene
     std::vector<ReflectionProbe*> m_Probes;
     int32_t m_RealtimeSetting = -1;
     std::vector<ReflectionProbeRenderContext*> m_RenderContexts;

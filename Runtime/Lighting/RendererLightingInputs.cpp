@@ -86,7 +86,8 @@ void GetRendererReflectionProbes(const BaseRenderer& renderer, const AABB& world
 
 void SetupLightmaps(const LightmapSettings* settings, uint16_t a, uint16_t b, ShaderKeywordSet& keywords, LightmapTextureBindings& textures)
 {
-    static const LightmapKeywords k;
+    // Looked up per call: the keyword and property tables are rebuilt when the engine restarts.
+    const LightmapKeywords k;
     const int32_t mode = settings != nullptr ? settings->GetLightmapsMode() : 0;
     textures = LightmapTextureBindings();
 
@@ -129,8 +130,8 @@ void SetupLightmaps(const LightmapSettings* settings, uint16_t a, uint16_t b, Sh
 
 void SetLightmapDecodeValues(const LightmapSettings* settings, ShaderPropertySheet& properties)
 {
-    static const int32_t lightmapHDR = FastPropertyName::FromString("palvo_Lightmap_HDR");
-    static const int32_t dynamicHDR = FastPropertyName::FromString("palvo_DynamicLightmap_HDR");
+    const int32_t lightmapHDR = FastPropertyName::FromString("palvo_Lightmap_HDR");
+    const int32_t dynamicHDR = FastPropertyName::FromString("palvo_DynamicLightmap_HDR");
     properties.SetVector(lightmapHDR, settings != nullptr ? settings->GetLightmapDecodeValues() : GetTextureDecodeValues(0, false));
     properties.SetVector(dynamicHDR, settings != nullptr ? settings->GetDynamicLightmapDecodeValues()
                                                  : Vector4f(5.0f, GetActiveColorSpace() == 0 ? 0.45454547f : 1.0f, 0.0f, 0.0f));
