@@ -293,10 +293,15 @@ TEST_F(LightmapSettingsTest, AdditiveSceneWithOnlyLightProbes)
     probes->SetName("Level1 Probes");
     LightmapSettings* loadedSettings = NewSettings(0, 0);
     loadedSettings->SetLightProbes(probes);
-    WriteFile("level0", {{NewSettings(1, 1), 1}});
+    // The first scene's mapping has a renderer record but no systems: no scene range.
+    LightmapSettings* first = NewSettings(1, 1);
+    first->GetEnlightenSceneMapping().GetRenderers().push_back(EnlightenRendererInformation());
+    WriteFile("level0", {{first, 1}});
     WriteFile("level1", {{loadedSettings, 1}, {probes, 2}, {NewRenderer(0, 0), 3}});
     LoadLevel("level0", LoadSceneOperation::kLoadFirstScene);
     LightmapSettings* settings = GetLightmapSettings();
+    ASSERT_EQ(settings->GetEnlightenSceneMapping().GetRenderers().size(), 1u);
+    EXPECT_TRUE(settings->GetEnlightenSceneMapping().GetSceneRanges().empty());
     EXPECT_EQ(settings->GetLightProbes(), nullptr);
     LoadLevel("level1", LoadSceneOperation::kLoadAdditive);
     LightProbes* loaded = settings->GetLightProbes();
