@@ -101,13 +101,13 @@ void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& op
         {"Library/palvo default resources", kErrorShaderFileID, "Hidden/InternalErrorShader"},
         {"Library/palvo default resources", kBlitCopyShaderFileID, "Hidden/BlitCopy"},
         {"Library/palvo default resources", kDepthNormalsShaderFileID, "Hidden/Camera-DepthNormalTexture"},
+        {"Library/palvo default resources", kCollectShadowsShaderFileID, "Hidden/Internal-PrePassCollectShadows"},
         {"Library/palvo default resources", kHaloShaderFileID, "Hidden/Internal-Halo"},
         {"Library/palvo default resources", kFlareShaderFileID, "Hidden/Internal-Flare"},
         {"Library/palvo default resources", kGUITextureShaderFileID, "Hidden/Internal-GUITexture"},
         {"Library/palvo default resources", kCubeBlendShaderFileID, "Hidden/CubeBlend"},
         {"Library/palvo default resources", kCubeCopyShaderFileID, "Hidden/CubeCopy"},
         {"Library/palvo default resources", kCubeBlurShaderFileID, "Hidden/CubeBlur"},
-        {"Library/palvo default resources", kCollectShadowsShaderFileID, "Hidden/Internal-PrePassCollectShadows"},
     };
     for (const auto& shader : kShaders)
         mapper->GetShaders().Add(ExternalReference(file, shader.file, shader.pathID).GetInstanceID(), shader.name);
