@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
+#include "Tests/Camera/RenderLoopTestSupport.h"
 #include "Tests/Transform/TransformTestSupport.h"
 
 namespace
@@ -163,4 +164,73 @@ TEST_F(ProjectorTest, MatricesOfAnOrthographicProjectorLookingDown)
     EXPECT_FALSE(IntersectAABBPlanes(AABB(Vector3f(1.5f, 0, 3.5f), Vector3f(0.1f, 0.1f, 0.1f)), planes, 6));
     // A box that only touches the volume's side at x = 2 counts.
     EXPECT_TRUE(IntersectAABBPlanes(AABB(Vector3f(2.5f, 0, 2), Vector3f(0.5f, 0.5f, 0.5f)), planes, 6));
+}
+
+namespace
+{
+// The projector drawing the culled renderers on the recording device.
+class ProjectorRenderTest : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopTest::SetUp();
+        GetCameraRegistry().SetCurrentCamera(MakeSceneCamera());
+    }
+    void TearDown() override
+    {
+        GetCameraRegistry().SetCurrentCamera(nullptr);
+        RenderLoopTest::TearDown();
+    }
+    // Orthographic, size 1, near 0.1, far 10, at the origin looking along +z: |x|, |y| <= 1.
+    Projector* MakeOrthographicProjector(Material* material)
+    {
+        Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+        Transform* t = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+        t->ResetToDefaults();
+        go->AddComponentInternal(t);
+        Projector* p = NewObjectWithInstanceID<Projector>(kMemBaseObject);
+        p->ResetToDefaults();
+        p->m_Orthographic = true;
+        p->m_OrthographicSize = 1.0f;
+        p->m_FarClipPlane = 10.0f;
+        p->m_Material = PPtr<Material>(material);
+        go->AddComponentInternal(p);
+        return p;
+    }
+};
+}
+
+TEST_F(ProjectorRenderTest, DrawsTheReceiversPassByPassSkippingIgnoredSlots)
+{
+    Material* projected = MakeMaterial(MakePassShader("Test/Projected", {"", ""}));
+    Material* plain = MakeMaterial(MakePassShader("Test/Plain", {""}));
+    Material* ignoring = MakeMaterial(MakePassShader("Test/NoProjector", {""}, "\"IgnoreProjector\"=\"True\""));
+    AddRenderer("A", Vector3f(0, 0, 2), {plain, ignoring});
+    AddRenderer("Far", Vector3f(5, 0, 2), {plain});
+    AddRenderer("Touching", Vector3f(1.5f, 0, 2), {plain});  // its box reaches x = 1 exactly
+    CullResults& results = MakeResults();
+    Projector* p = MakeOrthographicProjector(projected);
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0, 0, -3));
+    device.SetViewMatrix(view);
+
+    p->RenderRenderable(results, GetGlobalShaderState());
+    EXPECT_EQ(DrawLog(), (std::vector<std::string>{"render A 0", "render A 0", "render Touching 0", "render Touching 0"}));
+    EXPECT_EQ(device.GetViewMatrix().Get(2, 3), -3.0f) << "the view is restored";
+
+    // An ignored layer, a replacement shader or no material: nothing.
+    DrawLog().clear();
+    p->m_IgnoreLayers.m_Bits = 1;  // the renderers' layer 0
+    p->RenderRenderable(results, GetGlobalShaderState());
+    EXPECT_TRUE(DrawLog().empty());
+    p->m_IgnoreLayers.m_Bits = 0;
+    results.replacementShaderID = plain->GetShader()->GetInstanceID();
+    p->RenderRenderable(results, GetGlobalShaderState());
+    EXPECT_TRUE(DrawLog().empty());
+    results.replacementShaderID = 0;
+    p->m_Material = PPtr<Material>();
+    p->RenderRenderable(results, GetGlobalShaderState());
+    EXPECT_TRUE(DrawLog().empty());
 }
