@@ -9,6 +9,7 @@
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Lighting/LightProbeTestSupport.h"
 #include "Tests/Camera/RenderLoopTestSupport.h"
 
 namespace
@@ -32,28 +33,7 @@ protected:
         GetCameraRegistry().SetCurrentCamera(nullptr);
         RenderLoopTest::TearDown();
     }
-    // The unit tetrahedron's corners, probe k with red constant k + 1.
-    void UseProbes()
-    {
-        LightProbeData d;
-        d.m_Positions = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
-        d.m_Tetrahedralization.m_HullRays = std::vector<Vector3f>(4, Vector3f(0, 1, 0));
-        Tetrahedron t;
-        t.indices[0] = 0, t.indices[1] = 1, t.indices[2] = 2, t.indices[3] = 3;
-        t.matrix.e[0][0] = t.matrix.e[0][1] = t.matrix.e[0][2] = -1.0f;
-        t.matrix.e[1][0] = 1.0f;
-        t.matrix.e[2][1] = 1.0f;
-        d.m_Tetrahedralization.m_Tetrahedra = {t};
-        std::vector<SphericalHarmonicsL2> sh(4);
-        for (int k = 0; k < 4; ++k)
-        {
-            sh[k].SetZero();
-            sh[k].sh[0] = static_cast<float>(k + 1);
-        }
-        LightProbes* probes = NewObjectWithInstanceID<LightProbes>(kMemBaseObject);
-        probes->SetData(d, sh);
-        settings->SetLightProbes(probes);
-    }
+    void UseProbes() { settings->SetLightProbes(MakeCornerProbes()); }
 
     Camera* camera = nullptr;
     LightmapSettings* settings = nullptr;

@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Tests/Lighting/LightProbeTestSupport.h"
 #include "Tests/Transform/TransformTestSupport.h"
 
 namespace
@@ -44,28 +45,7 @@ protected:
         SetManagerByIndex(kLightmapSettings, nullptr);
         TransformTest::TearDown();
     }
-    // Probes at the unit tetrahedron's corners, probe k with red constant k + 1.
-    void UseFourProbes()
-    {
-        LightProbeData d;
-        d.m_Positions = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
-        d.m_Tetrahedralization.m_HullRays = std::vector<Vector3f>(4, Vector3f(0, 1, 0));
-        Tetrahedron t;
-        t.indices[0] = 0, t.indices[1] = 1, t.indices[2] = 2, t.indices[3] = 3;
-        t.matrix.e[0][0] = t.matrix.e[0][1] = t.matrix.e[0][2] = -1.0f;
-        t.matrix.e[1][0] = 1.0f;
-        t.matrix.e[2][1] = 1.0f;
-        d.m_Tetrahedralization.m_Tetrahedra = {t};
-        std::vector<SphericalHarmonicsL2> sh(4);
-        for (int k = 0; k < 4; ++k)
-        {
-            sh[k].SetZero();
-            sh[k].sh[0] = static_cast<float>(k + 1);
-        }
-        LightProbes* probes = NewObjectWithInstanceID<LightProbes>(kMemBaseObject);
-        probes->SetData(d, sh);
-        settings->SetLightProbes(probes);
-    }
+    void UseFourProbes() { settings->SetLightProbes(MakeCornerProbes()); }
     bool On(const ShaderKeywordSet& k, const char* name) { return k.IsEnabled(GetShaderKeywordIndex(name)); }
 
     LightmapSettings* settings = nullptr;
