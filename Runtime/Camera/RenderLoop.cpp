@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/DeferredRenderLoop.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoopServices.h"
@@ -43,11 +44,20 @@ int ShaderQueue(const Shader* shader)
     return runtime != nullptr ? runtime->renderQueue : 2000;
 }
 
-// The deferred loops are not built: every path renders forward, which is also what the camera
-// chooses on devices without deferred support.
-void RenderOpaqueForward(RenderLoop& loop)
+// The opaque work of the path: the deferred loops hand back what they leave to the forward loop.
+void RenderOpaque(RenderLoop& loop, int renderingPath)
 {
     const CullResults& results = *loop.context.cullResults;
+    if (renderingPath == 3)
+    {
+        DrawRecordArray leftovers(kMemTempAlloc);
+        RenderTexture* depth = nullptr;
+        RenderTexture* depthNormals = nullptr;
+        bool ownDepth = false;
+        DoDeferredShadingLoop(loop, loop.opaqueRecords, leftovers, depth, depthNormals, results.activeLights.get(), ownDepth);
+        RenderLoop::RenderForwardLeftovers(3, loop, results, ownDepth, depth, depthNormals, leftovers);
+        return;
+    }
     RenderForward(loop.context, loop.opaqueRecords, true, false, results.activeLights.get(), true, 0);
 }
 }
@@ -228,7 +238,6 @@ void BuildDrawRecords(RenderLoop& loop, const CullResults& results, const Replac
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, CameraShadowCache* shadowCache)
 {
-    (void)renderingPath;
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
     ReplacementData replacement;
@@ -242,7 +251,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Cam
     Camera& camera = *context.camera;
     context.renderQueueFirst = 0;
     context.renderQueueLast = kRenderQueueTransparentFirst;
-    RenderOpaqueForward(loop);
+    RenderOpaque(loop, renderingPath);
 
     if (camera.GetClearFlags() == Camera::kClearSkybox)
         camera.RenderSkybox();

@@ -1,0 +1,344 @@
+// The deferred shading loop on the recording device: record order, the G-buffer's targets,
+// clears and stencil references, leftovers, the final pass and the deferred lights' passes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Camera/DeferredLights.h"
+#include "Runtime/Camera/DeferredRenderLoop.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Tests/Camera/RenderLoopTestSupport.h"
+
+namespace
+{
+std::vector<int>& DeferredEvents()
+{
+    static std::vector<int> events;
+    return events;
+}
+
+void RecordDeferredEvent(int eventID)
+{
+    DeferredEvents().push_back(eventID);
+}
+
+DrawRecord DeferredRecord(uint32_t key, int16_t queue, float distance, uint32_t lightmaps, int32_t batch, Material* material)
+{
+    DrawRecord r{};
+    r.sortingKey = key;
+    r.queue = queue;
+    r.sortDistance = distance;
+    r.lightmapIndices = lightmaps;
+    r.staticBatchID = static_cast<uint32_t>(batch);
+    r.material = material;
+    return r;
+}
+
+struct StencilUse
+{
+    GfxStencilStateDesc desc;
+    int reference;
+};
+
+class DeferredLoopTest : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopTest::SetUp();
+        DeferredEvents().clear();
+        UseCamera(64, 48);
+        camera = MakeSceneCamera();
+        GetCameraRegistry().SetCurrentCamera(camera);
+        GraphicsCapabilities& caps = GetGraphicsCaps();
+        caps.hasDeferredShading = true;
+        caps.hasPrePassRenderLoop = true;
+        caps.hdrWithRenderingPath3 = true;
+        settings = NewObjectWithInstanceID<GraphicsSettings>(kMemBaseObject);
+        lighting = MakePassShader("Hidden/Test-DeferredShading", {"", ""});
+        settings->m_Deferred.m_Shader.SetInstanceID(lighting->GetInstanceID());
+        settings->m_DeferredReflections.m_Mode = 0;
+        SetManagerByIndex(kGraphicsSettings, settings);
+        deferred = MakePassShader("Test/Deferred", {"DEFERRED"});
+        forwardOnly = MakePassShader("Test/ForwardOnly", {"ForwardBase"});
+        camera->SetRenderingPath(3);
+    }
+    void TearDown() override
+    {
+        for (RenderingCommandBuffer* buffer : buffers)
+            buffer->Release();
+        for (ActiveLight& light : lights.lights)
+            light.light->Release();
+        lights.lights.clear();
+        if (meshHooks)
+        {
+            SetResourcePersistenceHooks(nullptr);
+            GetBuiltinResources().UnloadAll();
+        }
+        SetManagerByIndex(kQualitySettings, nullptr);
+        SetManagerByIndex(kGraphicsSettings, nullptr);
+        RenderLoopTest::TearDown();
+    }
+    RenderLoop& Loop() { return *camera->GetRenderLoop(); }
+    // The camera's own set-up for the frame (HDR, its target), then the records.
+    CullResults& Prepare()
+    {
+        camera->SetupRender(GetGlobalShaderState(), camera->GetMatrices(), 0);
+        CullResults& r = MakeResults(3);
+        r.activeLights.reset();
+        RenderLoop::SetupContext(Loop(), r, nullptr);
+        BuildDrawRecords(Loop(), r, ReplacementData());
+        device.ClearCalls();
+        return r;
+    }
+    void Run(const ActiveLights* active = nullptr)
+    {
+        leftovers.clear();
+        DoDeferredShadingLoop(Loop(), Loop().opaqueRecords, leftovers, depth, depthNormals, active, ownDepth);
+    }
+    // Every stencil state set, with the state it was made from.
+    std::vector<StencilUse> StencilUses() const
+    {
+        std::vector<StencilUse> uses;
+        for (const GfxCall& call : device.CallsOf(kGfxOpSetStencilState))
+        {
+            const auto* state = static_cast<const DeviceStencilState*>(call.Address(0));
+            uses.push_back(StencilUse{state != nullptr ? state->sourceState : GfxStencilStateDesc{}, static_cast<int>(call.Int(1))});
+        }
+        return uses;
+    }
+    void WatchEvent(int event)
+    {
+        RenderingCommandBuffer* buffer = new RenderingCommandBuffer();
+        std::vector<uint8_t>& stream = buffer->GetStream();
+        const int32_t kind = kRenderCommandIssuePluginEventCallback;
+        stream.resize(8);
+        std::memcpy(stream.data(), &kind, 4);
+        const uint64_t callback = reinterpret_cast<uintptr_t>(&RecordDeferredEvent);
+        const int32_t record[2] = {event, 0};
+        stream.insert(stream.end(), reinterpret_cast<const uint8_t*>(&callback), reinterpret_cast<const uint8_t*>(&callback) + 8);
+        stream.insert(stream.end(), reinterpret_cast<const uint8_t*>(record), reinterpret_cast<const uint8_t*>(record) + 8);
+        camera->GetCommandBuffers().Add(event, buffer);
+        buffers.push_back(buffer);
+    }
+    QualitySettings& UseShadowDistance(float distance, int shadows = 2)
+    {
+        QualitySettings* quality = NewObjectWithInstanceID<QualitySettings>(kMemBaseObject);
+        quality->ResetToDefaults();
+        for (QualitySetting& level : quality->m_QualitySettings)
+        {
+            level.shadowDistance = distance;
+            level.shadows = shadows;
+        }
+        SetManagerByIndex(kQualitySettings, quality);
+        return *quality;
+    }
+
+    Camera* camera = nullptr;
+    GraphicsSettings* settings = nullptr;
+    Shader* lighting = nullptr;
+    Shader* deferred = nullptr;
+    Shader* forwardOnly = nullptr;
+    DrawRecordArray leftovers{kMemTempAlloc};
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool ownDepth = false;
+    std::vector<RenderingCommandBuffer*> buffers;
+    ActiveLights lights;
+    bool meshHooks = false;
+};
+}  // namespace
+
+TEST(DeferredOrder, KeysInTurnAndNearerFirstWithinAMaterial)
+{
+    Material* a = reinterpret_cast<Material*>(0x10);
+    // Without the coarse flag: key, queue, lightmaps, static batch (larger first), then for one
+    // material the nearer (larger distance) first.
+    const DeferredDrawRecordLess fine{false};
+    const DeferredDrawRecordLess coarse{true};
+    struct Case
+    {
+        DrawRecord first, second;
+        bool coarseFlag;
+        const char* why;
+    } cases[] = {
+        {DeferredRecord(1, 3000, -100, 0, 0, a), DeferredRecord(2, 1000, 0, 0, 0, a), false, "sorting key before queue"},
+        {DeferredRecord(1, 1000, -100, 5, 0, a), DeferredRecord(1, 2000, 0, 0, 0, a), false, "queue before lightmaps"},
+        {DeferredRecord(1, 2000, -100, 1, 0, a), DeferredRecord(1, 2000, 0, 2, 0, a), false, "lightmaps before distance"},
+        {DeferredRecord(1, 2000, -100, 1, 7, a), DeferredRecord(1, 2000, 0, 1, 3, a), false, "larger static batch first"},
+        {DeferredRecord(1, 2000, -1, 1, 0, a), DeferredRecord(1, 2000, -9, 1, 0, a), false, "same material: nearer first"},
+        // -1 is 0xBF80...; -100 is 0xC2C8...: the top bytes 0xBF and 0xC2 order before lightmaps.
+        {DeferredRecord(1, 2000, -1, 9, 0, a), DeferredRecord(1, 2000, -100, 1, 0, a), true, "coarse bucket before lightmaps"},
+    };
+    for (const Case& c : cases)
+    {
+        const DeferredDrawRecordLess& less = c.coarseFlag ? coarse : fine;
+        EXPECT_TRUE(less(c.first, c.second)) << c.why;
+        EXPECT_FALSE(less(c.second, c.first)) << c.why;
+    }
+}
+
+TEST(DeferredLayers, FirstFourExcludedLayersGetBitsThreeToZero)
+{
+    LightLayerTable table;
+    // Layers 2, 5, 9, 20 and 31 excluded by some light.
+    BuildLightLayerStencilTable(table, (1u << 2) | (1u << 5) | (1u << 9) | (1u << 20) | (1u << 31));
+    EXPECT_EQ(table.count, 5);
+    EXPECT_EQ(table.bits[2], 3);
+    EXPECT_EQ(table.bits[5], 2);
+    EXPECT_EQ(table.bits[9], 1);
+    EXPECT_EQ(table.bits[20], 0);
+    EXPECT_EQ(table.bits[31], -1) << "the fifth layer is not separated";
+    EXPECT_EQ(table.bits[0], -1);
+    EXPECT_EQ(ComputeLightLayerStencilBits(0xFFFFFFFFu, table), 0);
+    EXPECT_EQ(ComputeLightLayerStencilBits(~(1u << 9), table), 0x02);
+    EXPECT_EQ(ComputeLightLayerStencilBits(~((1u << 2) | (1u << 31)), table), 0x08) << "the fifth excluded layer gets no bit";
+    // References: 0x80 written, 0x40 without lightmap, 0x20 beyond the shadow distance, layer bit.
+    EXPECT_EQ(GetGBufferStencilRef(true, true, 0, table), 0x80);
+    EXPECT_EQ(GetGBufferStencilRef(false, true, 0, table), 0xC0);
+    EXPECT_EQ(GetGBufferStencilRef(false, false, 0, table), 0xE0);
+    EXPECT_EQ(GetGBufferStencilRef(true, false, 5, table), 0xA4);
+    EXPECT_EQ(GetGBufferStencilRef(false, true, 31, table), 0xC0);
+}
+
+TEST_F(DeferredLoopTest, GBufferTargetsClearAndStencilReferences)
+{
+    UseShadowDistance(50.0f);
+    Material* material = MakeMaterial(deferred);
+    TestRenderer& near = AddRenderer("near", Vector3f(0, 0, 5), {material});
+    TestRenderer& mapped = AddRenderer("mapped", Vector3f(0, 0, 6), {material});
+    mapped.SetLightmaps(0, 0xFFFF, Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0));
+    AddRenderer("far", Vector3f(0, 0, 80), {material});
+    (void)near;
+    Prepare();
+    Run();
+
+    // Four temporaries of the camera's size, registered as kinds 10-13; depth output is target 0.
+    for (int i = 0; i < 4; ++i)
+    {
+        RenderTexture* t = RenderLoop::GetBuiltinTexture(Loop(), 10 + i);
+        ASSERT_NE(t, nullptr) << i;
+        EXPECT_EQ(t->GetWidth(), 64);
+        EXPECT_EQ(t->GetHeight(), 48);
+        EXPECT_EQ(t->GetDepthFormat(), 0);
+        EXPECT_EQ(t->GetColorFormat(), i < 2 ? 0 : 8) << "wide formats for the normals and the light";
+    }
+    EXPECT_EQ(depth, RenderLoop::GetBuiltinTexture(Loop(), 10));
+    const std::vector<GfxCall> clears = device.CallsOf(kGfxOpClear);
+    ASSERT_FALSE(clears.empty());
+    EXPECT_EQ(clears[0].Int(0), 7) << "colour, depth and stencil";
+
+    std::vector<int> references;
+    for (const StencilUse& use : StencilUses())
+        if (use.desc.stencilEnable && use.desc.writeMask == 0xEF)
+        {
+            EXPECT_EQ(use.desc.stencilFuncFront, 8);
+            EXPECT_EQ(use.desc.stencilPassOpFront, 2);
+            references.push_back(use.reference);
+        }
+    // Sorted nearer first in one material: near (no lightmap), mapped (lightmapped), far (beyond 50).
+    EXPECT_EQ(references, (std::vector<int>{0xC0, 0x80, 0xE0}));
+    EXPECT_TRUE(leftovers.empty());
+    EXPECT_TRUE(GetGlobalShaderState().applyStencilState) << "the pass-stencil flag is set again";
+}
+
+TEST_F(DeferredLoopTest, ClearFlagsNothingStillClearsTheGBufferColours)
+{
+    camera->SetClearFlags(Camera::kClearNothing);
+    AddRenderer("a", Vector3f(0, 0, 5), {MakeMaterial(deferred)});
+    Prepare();
+    Run();
+    const std::vector<GfxCall> clears = device.CallsOf(kGfxOpClear);
+    ASSERT_FALSE(clears.empty());
+    EXPECT_EQ(clears[0].Int(0), 1) << "colour only: depth and stencil keep their contents";
+    ColorRGBAf color;
+    ASSERT_EQ(clears[0].Bytes(1).size(), sizeof(color));
+    std::memcpy(&color, clears[0].Bytes(1).data(), sizeof(color));
+    EXPECT_EQ(color.r, 0.0f);
+    EXPECT_EQ(color.a, 0.0f) << "alpha 0";
+}
+
+TEST_F(DeferredLoopTest, HdrCameraAccumulatesIntoItsTargetWithoutAFinalPass)
+{
+    camera->SetHDR(true);
+    for (int event : {4, 5, 6, 7, 8, 9})
+        WatchEvent(event);
+    AddRenderer("a", Vector3f(0, 0, 5), {MakeMaterial(deferred)});
+    Prepare();
+    ASSERT_TRUE(camera->GetUsingHDR());
+    const size_t takenBefore = GetTempBufferPool()->GetTakenCount();
+    Run();
+    EXPECT_EQ(GetTempBufferPool()->GetTakenCount() - takenBefore, 3u) << "three temporaries";
+    EXPECT_EQ(RenderLoop::GetBuiltinTexture(Loop(), 13), nullptr) << "target 3 is the camera target, not a temporary";
+    EXPECT_EQ(DeferredEvents(), (std::vector<int>{4, 5, 6, 7, 8, 9}));
+    const int32_t stencilNonBackground = FastPropertyName::FromString("_StencilNonBackground");
+    EXPECT_LT(GetGlobalShaderState().properties.FindFloatOffset(stencilNonBackground), 0) << "no final pass";
+
+    // The same without HDR: four temporaries and the final pass between events 8 and 9.
+    camera->SetHDR(false);
+    RenderLoop::ReleaseBuiltinTextures(Loop());
+    DeferredEvents().clear();
+    Prepare();
+    Run();
+    EXPECT_NE(RenderLoop::GetBuiltinTexture(Loop(), 13), nullptr);
+    EXPECT_GE(GetGlobalShaderState().properties.FindFloatOffset(stencilNonBackground), 0);
+    EXPECT_EQ(DeferredEvents(), (std::vector<int>{4, 5, 6, 7, 8, 9}));
+}
+
+TEST_F(DeferredLoopTest, ShadersWithoutADeferredSubShaderAreLeftOverInSortedOrder)
+{
+    UseShadowDistance(50.0f);
+    Material* forward = MakeMaterial(forwardOnly);
+    Material* drawn = MakeMaterial(deferred);
+    AddRenderer("farther", Vector3f(0, 0, 9), {forward});
+    AddRenderer("drawn", Vector3f(0, 0, 4), {drawn});
+    AddRenderer("nearer", Vector3f(0, 0, 7), {forward});
+    AddRenderer("beyond", Vector3f(0, 0, 300), {forward});
+    Prepare();
+    Run();
+    ASSERT_EQ(leftovers.size(), 3u);
+    std::vector<std::string> names;
+    for (const DrawRecord& r : leftovers)
+        names.push_back(static_cast<TestRenderer*>(r.node->renderer)->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"nearer", "farther", "beyond"}));
+    for (const std::string& line : DrawLog())
+        EXPECT_EQ(line.find("nearer"), std::string::npos) << "leftovers are not drawn deferred: " << line;
+}
+
+TEST_F(DeferredLoopTest, WithoutTheLightingShaderNothingIsDrawnOrHandedBack)
+{
+    settings->m_Deferred.m_Shader.SetInstanceID(0);
+    AddRenderer("a", Vector3f(0, 0, 5), {MakeMaterial(forwardOnly)});
+    Prepare();
+    Run();
+    EXPECT_TRUE(leftovers.empty());
+    EXPECT_EQ(depth, nullptr);
+    EXPECT_TRUE(device.CallsOf(kGfxOpClear).empty());
+}
+
+TEST_F(DeferredLoopTest, APoolThatRefusesTheGBufferSkipsTheFrame)
+{
+    AddRenderer("a", Vector3f(0, 0, 5), {MakeMaterial(deferred)});
+    AddRenderer("b", Vector3f(0, 0, 6), {MakeMaterial(forwardOnly)});
+    Prepare();
+    // Without a current camera the pool cannot size camera-sized textures.
+    GetCameraRegistry().SetCurrentCamera(nullptr);
+    const size_t takenBefore = GetTempBufferPool()->GetTakenCount();
+    Run();
+    GetCameraRegistry().SetCurrentCamera(camera);
+    EXPECT_TRUE(leftovers.empty());
+    EXPECT_EQ(depth, nullptr);
+    EXPECT_EQ(GetTempBufferPool()->GetTakenCount(), takenBefore) << "nothing kept";
+    for (int i = 10; i < 14; ++i)
+        EXPECT_EQ(RenderLoop::GetBuiltinTexture(Loop(), i), nullptr);
+    EXPECT_TRUE(GetGlobalShaderState().applyStencilState);
+}
