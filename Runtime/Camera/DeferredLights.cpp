@@ -291,7 +291,7 @@ void RenderDeferredLights(RenderLoop& loop, DeferredLightList& list, RenderTextu
 const VertexChannelBindings* MarkLightVolumeStencil(GfxDevice& device, GlobalShaderState& state, int layerBits, int reference)
 {
     Material* empty = Material::GetEmptyMaterial();
-    const VertexChannelBindings* channels = empty != nullptr ? empty->SetPass(0, state) : nullptr;
+    const VertexChannelBindings* channels = empty != nullptr && empty->GetShader() != nullptr ? empty->SetPass(0, state) : nullptr;
     GfxBlendStateDesc blend{};
     blend.renderTargetWriteMask = 0;
     blend.srcBlend = blend.srcBlendAlpha = 1;

@@ -342,3 +342,241 @@ TEST_F(DeferredLoopTest, APoolThatRefusesTheGBufferSkipsTheFrame)
         EXPECT_EQ(RenderLoop::GetBuiltinTexture(Loop(), i), nullptr);
     EXPECT_TRUE(GetGlobalShaderState().applyStencilState);
 }
+
+namespace
+{
+int32_t s_LightMeshIDs[3] = {};
+int32_t LightMeshByFileID(const std::string&, int64_t fileID)
+{
+    return fileID >= 10211 && fileID <= 10213 ? s_LightMeshIDs[fileID - 10211] : 0;
+}
+int32_t LightMeshClass(int32_t id)
+{
+    for (int32_t mesh : s_LightMeshIDs)
+        if (mesh == id && id != 0)
+            return 43;
+    return -1;
+}
+
+// A mesh of that many triangles: the draws tell the light meshes apart by their index counts.
+Mesh* MakeTriangles(int triangles)
+{
+    Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    mesh->SetSubMeshCount(1, false);
+    std::vector<uint16_t> indices;
+    for (int i = 0; i < triangles; ++i)
+        indices.insert(indices.end(), {0, 1, 2});
+    mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles, true);
+    return mesh;
+}
+
+struct LightSpec
+{
+    int type;
+    bool nearPlane;
+    bool farPlane;
+    float rectHeight;
+    bool lightmapped;
+    int lightmapping;
+    uint32_t cullingMask;
+};
+
+class DeferredLightTest : public DeferredLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        DeferredLoopTest::SetUp();
+        // icosphere 4 triangles, icosahedron 1, pyramid 3.
+        const int triangles[3] = {4, 1, 3};
+        for (int i = 0; i < 3; ++i)
+            s_LightMeshIDs[i] = MakeTriangles(triangles[i])->GetInstanceID();
+        m_Hooks = {&LightMeshByFileID, &LightMeshClass};
+        SetResourcePersistenceHooks(&m_Hooks);
+        GetBuiltinResources().Build();
+        meshHooks = true;
+        AddRenderer("a", Vector3f(0, 0, 5), {MakeMaterial(deferred)});
+    }
+    void AddLight(const LightSpec& spec)
+    {
+        SharedLightData* data = PALVO_NEW(SharedLightData, kMemDefault, kMemDefault);
+        data->m_Type = spec.type;
+        data->m_Range = 4.0f;
+        data->m_LocalToWorld.SetTranslate(Vector3f(0, 0, 5));
+        data->m_WorldToLocal.SetTranslate(Vector3f(0, 0, -5));
+        data->m_ActuallyLightmapped = spec.lightmapped ? 1 : 0;
+        data->m_Lightmapping = spec.lightmapping;
+        data->m_OwnerInstanceID = static_cast<int32_t>(lights.lights.size()) + 1;
+        ActiveLight active{};
+        active.light = data;
+        active.type = spec.type;
+        active.cullingMask = spec.cullingMask;
+        active.intersectsNearPlane = spec.nearPlane ? 1 : 0;
+        active.intersectsFarPlane = spec.farPlane ? 1 : 0;
+        active.screenRect = Rectf(0.25f, 0.25f, 0.5f, spec.rectHeight);
+        active.onScreen = 1;
+        lights.lights.push_back(active);
+    }
+    // The light passes' stencil uses (function equal) and the marking ones (write mask 0x10, always or not-equal).
+    std::vector<StencilUse> LightStencils() const
+    {
+        std::vector<StencilUse> uses;
+        for (const StencilUse& use : StencilUses())
+            if (use.desc.stencilEnable && use.desc.stencilFuncFront == 3)
+                uses.push_back(use);
+        return uses;
+    }
+    std::vector<StencilUse> MarkStencils() const
+    {
+        std::vector<StencilUse> uses;
+        for (const StencilUse& use : StencilUses())
+            if (use.desc.stencilEnable && use.desc.stencilZFailOpFront == 5)
+                uses.push_back(use);
+        return uses;
+    }
+    // The raster and depth states each light pass sets after its stencil state.
+    struct PassStates
+    {
+        GfxRasterStateDesc raster{};
+        GfxDepthStateDesc depth{};
+    };
+    std::vector<PassStates> LightPassStates() const
+    {
+        std::vector<PassStates> out;
+        for (size_t i = 0; i < device.calls.size(); ++i)
+        {
+            const GfxCall& call = device.calls[i];
+            const auto* stencil = call.slot == kGfxOpSetStencilState ? static_cast<const DeviceStencilState*>(call.Address(0)) : nullptr;
+            if (stencil == nullptr || !stencil->sourceState.stencilEnable || stencil->sourceState.stencilFuncFront != 3)
+                continue;
+            PassStates states;
+            for (size_t j = i + 1; j < device.calls.size() && j < i + 6; ++j)
+            {
+                if (device.calls[j].slot == kGfxOpSetRasterState)
+                    states.raster = static_cast<const DeviceRasterState*>(device.calls[j].Address(0))->sourceState;
+                if (device.calls[j].slot == kGfxOpSetDepthState)
+                    states.depth = static_cast<const DeviceDepthState*>(device.calls[j].Address(0))->sourceState;
+            }
+            out.push_back(states);
+        }
+        return out;
+    }
+    std::vector<uint32_t> DrawnIndexCounts() const
+    {
+        std::vector<uint32_t> counts;
+        for (const GfxCall& call : device.CallsOf(kGfxOpDrawBuffers))
+        {
+            const std::vector<uint8_t>& bytes = call.Bytes(call.args.size() - 1);
+            for (size_t at = 0; at + sizeof(DrawBuffersRange) <= bytes.size(); at += sizeof(DrawBuffersRange))
+            {
+                DrawBuffersRange range;
+                std::memcpy(&range, bytes.data() + at, sizeof(range));
+                counts.push_back(range.indexCount);
+            }
+        }
+        return counts;
+    }
+    void RunLights()
+    {
+        Prepare();
+        Run(&lights);
+    }
+    ResourcePersistenceHooks m_Hooks{};
+};
+}  // namespace
+
+TEST_F(DeferredLightTest, APointLightReachingOnlyTheNearPlaneDrawsBackFacesWithoutMarking)
+{
+    AddLight({kLightPoint, true, false, 0.5f, false, 4, 0xFFFFFFFFu});
+    RunLights();
+    EXPECT_TRUE(MarkStencils().empty());
+    const std::vector<StencilUse> passes = LightStencils();
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].desc.readMask, 0x80);
+    EXPECT_EQ(passes[0].reference, 0x80);
+    const std::vector<PassStates> states = LightPassStates();
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0].raster.cullMode, 1) << "front faces culled";
+    EXPECT_EQ(states[0].depth.depthFunc, 5) << "greater";
+    EXPECT_EQ(states[0].depth.depthWrite, 0);
+}
+
+TEST_F(DeferredLightTest, APointLightBetweenThePlanesIsMarkedThenLitThroughTheMark)
+{
+    AddLight({kLightPoint, false, false, 0.5f, false, 4, 0xFFFFFFFFu});
+    RunLights();
+    const std::vector<StencilUse> marks = MarkStencils();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].desc.writeMask, 0x10);
+    EXPECT_EQ(marks[0].desc.stencilFuncFront, 8) << "no layer bits: always";
+    EXPECT_EQ(marks[0].reference, 0xC0);
+    const std::vector<StencilUse> passes = LightStencils();
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].desc.readMask, 0x90);
+    EXPECT_EQ(passes[0].desc.writeMask, 0x10);
+    EXPECT_EQ(passes[0].reference, 0x90);
+    EXPECT_EQ(passes[0].desc.stencilPassOpFront, 1) << "covered pixels clear their mark";
+    EXPECT_EQ(passes[0].desc.stencilZFailOpBack, 1);
+    const std::vector<PassStates> states = LightPassStates();
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0].raster.cullMode, 2);
+    EXPECT_EQ(states[0].depth.depthFunc, 4);
+}
+
+TEST_F(DeferredLightTest, PointLightMeshByScreenHeight)
+{
+    AddLight({kLightPoint, true, false, 0.3f, false, 4, 0xFFFFFFFFu});
+    AddLight({kLightPoint, true, false, 0.2f, false, 4, 0xFFFFFFFFu});
+    AddLight({kLightSpot, true, false, 0.2f, false, 4, 0xFFFFFFFFu});
+    RunLights();
+    // The icosphere (12 indices), the icosahedron (3), the pyramid (9), then the final pass.
+    std::vector<uint32_t> counts = DrawnIndexCounts();
+    ASSERT_GE(counts.size(), 3u);
+    counts.resize(3);
+    EXPECT_EQ(counts, (std::vector<uint32_t>{12, 3, 9}));
+}
+
+TEST_F(DeferredLightTest, BakedAndAreaLightsPassesAndMasks)
+{
+    // Baked with mode 1: one pass on objects without lightmaps.
+    AddLight({kLightPoint, true, true, 0.5f, true, 1, 0xFFFFFFFFu});
+    RunLights();
+    std::vector<StencilUse> passes = LightStencils();
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].desc.readMask, 0xC0);
+    EXPECT_EQ(passes[0].reference, 0xC0);
+    EXPECT_GT(device.CallsOf(kGfxOpImmediateBegin).size(), 0u) << "reaching both planes: a quad";
+
+    // An area light: two passes (0xC0 then 0x80, both testing 0x80), no type keyword, a quad.
+    for (ActiveLight& light : lights.lights)
+        light.light->Release();
+    lights.lights.clear();
+    RunLights();
+    const size_t quadsWithoutLights = device.CallsOf(kGfxOpImmediateBegin).size();
+    AddLight({kLightArea, false, false, 0.5f, false, 4, 0xFFFFFFFFu});
+    GetGlobalShaderState().keywords.Enable(GetShaderKeywordIndex("POINT"));
+    RunLights();
+    passes = LightStencils();
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].reference, 0xC0);
+    EXPECT_EQ(passes[1].reference, 0x80);
+    EXPECT_EQ(passes[0].desc.readMask, 0x80);
+    EXPECT_TRUE(MarkStencils().empty());
+    for (const char* keyword : {"POINT", "SPOT", "DIRECTIONAL", "POINT_COOKIE", "DIRECTIONAL_COOKIE"})
+        EXPECT_FALSE(GetGlobalShaderState().keywords.IsEnabled(GetShaderKeywordIndex(keyword))) << keyword;
+    EXPECT_EQ(device.CallsOf(kGfxOpImmediateBegin).size(), quadsWithoutLights + 2) << "one quad per pass";
+}
+
+TEST_F(DeferredLightTest, TheMainLightIsDrawnLast)
+{
+    AddLight({kLightDirectional, false, false, 1.0f, true, 1, 0xFFFFFFFFu});  // main: baked, 0xC0
+    AddLight({kLightPoint, true, true, 0.5f, false, 4, 0xFFFFFFFFu});  // 0x80
+    lights.hasMainLight = 1;
+    RunLights();
+    const std::vector<StencilUse> passes = LightStencils();
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].reference, 0x80);
+    EXPECT_EQ(passes[1].reference, 0xC0);
+}
