@@ -7,6 +7,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/DeferredDepthTextures.h"
 #include "Runtime/Camera/DeferredLights.h"
 #include "Runtime/Camera/DrawCallBatcher.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
@@ -21,6 +22,8 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -497,6 +500,34 @@ void DoDeferredShadingLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecor
     DeferredLightList lights;
     BuildDeferredLightList(lights, activeLights, context.shadowCache, receivers);
 
+    const bool depthReadable = GetGraphicsCaps().hasDepthRenderTextures;
+    if (depthReadable)
+    {
+        const bool wantsDepth = (camera.GetDepthTextureMode() & 1) != 0;
+        const ActiveLight* main = activeLights != nullptr && activeLights->hasMainLight && !activeLights->lights.empty() ? &activeLights->lights[0] : nullptr;
+        const bool shadowedSun = main != nullptr && main->type == kLightDirectional && main->light->m_Shadows.m_Type != 0;
+        if (wantsDepth || shadowedSun)
+        {
+            RenderLeftoverDepth(loop, target, leftovers, depth->GetColorSurface(), target != nullptr ? target->GetDepthSurface() : nullptr, wantsDepth);
+            if (hdr)
+            {
+                RenderSurfaceBase* color = target != nullptr ? target->GetColorSurface() : nullptr;
+                RenderTexture::SetActiveMultiple(1, &color, target != nullptr ? target->GetDepthSurface() : nullptr, &target, 0, -1, 0);
+            }
+        }
+    }
+    TextureID depthID = target != nullptr ? target->GetSecondTextureID() : 0;
+    ResolveDeferredDepth(device, loop, target != nullptr ? target->GetDepthFormat() : 2, depth, depthID, ownDepth);
+    if (depthReadable)
+    {
+        const int width = target != nullptr ? target->GetWidth() : static_cast<int>(camera.GetScreenViewportRect().width);
+        const int height = target != nullptr ? target->GetHeight() : static_cast<int>(camera.GetScreenViewportRect().height);
+        const float texelWidth = width > 0 ? 1.0f / static_cast<float>(width) : 0.0f;
+        const float texelHeight = height > 0 ? 1.0f / static_cast<float>(height) : 0.0f;
+        for (const char* name : {"_CameraDepthTexture", "_LastCameraDepthTexture"})
+            state.properties.SetTextureFromIDWithSize(LoopPropertyName(name), depthID, width, height, texelWidth, texelHeight);
+    }
+
     for (int i = 0; i < kGBufferTargetCount; ++i)
         if (gbuffer.textures[i] != nullptr)
             state.properties.SetTexture(LoopPropertyName(kGBufferNames[i]), gbuffer.textures[i]);
@@ -514,6 +545,8 @@ void DoDeferredShadingLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecor
     {
         RenderDeferredFinalPass(loop, target, gbuffer.textures[3]);
     }
+    if ((camera.GetDepthTextureMode() & 2) != 0)
+        depthNormals = RenderDepthNormalsFromGBuffer(loop);
 
     RenderTexture::SetActive(target, 0, -1, 0);
     if (camera.GetClearStencilAfterLightingPass())

@@ -232,7 +232,13 @@ TEST_F(DeferredLoopTest, GBufferTargetsClearAndStencilReferences)
         EXPECT_EQ(t->GetDepthFormat(), 0);
         EXPECT_EQ(t->GetColorFormat(), i < 2 ? 0 : 8) << "wide formats for the normals and the light";
     }
-    EXPECT_EQ(depth, RenderLoop::GetBuiltinTexture(Loop(), 10));
+    // A GLES device copies the depth buffer into a texture of its own (kind 5).
+    RenderTexture* copy = RenderLoop::GetBuiltinTexture(Loop(), 5);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(depth, copy);
+    EXPECT_TRUE(ownDepth);
+    EXPECT_EQ(copy->GetColorFormat(), 1) << "a depth texture";
+    ASSERT_EQ(device.CallsOf(kGfxOpResolveDepthIntoTexture).size(), 1u);
     const std::vector<GfxCall> clears = device.CallsOf(kGfxOpClear);
     ASSERT_FALSE(clears.empty());
     EXPECT_EQ(clears[0].Int(0), 7) << "colour, depth and stencil";
@@ -249,6 +255,17 @@ TEST_F(DeferredLoopTest, GBufferTargetsClearAndStencilReferences)
     EXPECT_EQ(references, (std::vector<int>{0xC0, 0x80, 0xE0}));
     EXPECT_TRUE(leftovers.empty());
     EXPECT_TRUE(GetGlobalShaderState().applyStencilState) << "the pass-stencil flag is set again";
+
+    // A Metal-kind device resolves nothing: the depth output is G-buffer target 0.
+    device.SetRenderer(kRendererMetal);
+    RenderLoop::ReleaseBuiltinTextures(Loop());
+    Prepare();
+    Run();
+    EXPECT_EQ(RenderLoop::GetBuiltinTexture(Loop(), 5), nullptr);
+    EXPECT_EQ(depth, RenderLoop::GetBuiltinTexture(Loop(), 10));
+    EXPECT_FALSE(ownDepth);
+    EXPECT_TRUE(device.CallsOf(kGfxOpResolveDepthIntoTexture).empty());
+    device.SetRenderer(kRendererOpenGLES3);
 }
 
 TEST_F(DeferredLoopTest, ClearFlagsNothingStillClearsTheGBufferColours)
@@ -270,6 +287,7 @@ TEST_F(DeferredLoopTest, ClearFlagsNothingStillClearsTheGBufferColours)
 TEST_F(DeferredLoopTest, HdrCameraAccumulatesIntoItsTargetWithoutAFinalPass)
 {
     camera->SetHDR(true);
+    device.SetRenderer(kRendererMetal);  // no depth copy: only the G-buffer comes from the pool
     for (int event : {4, 5, 6, 7, 8, 9})
         WatchEvent(event);
     AddRenderer("a", Vector3f(0, 0, 5), {MakeMaterial(deferred)});
@@ -579,4 +597,35 @@ TEST_F(DeferredLightTest, TheMainLightIsDrawnLast)
     ASSERT_EQ(passes.size(), 2u);
     EXPECT_EQ(passes[0].reference, 0x80);
     EXPECT_EQ(passes[1].reference, 0xC0);
+}
+
+TEST_F(DeferredLoopTest, DepthNormalsCombinedFromTheGBufferOrNotAtAll)
+{
+    camera->SetDepthTextureMode(2);
+    device.SetRenderer(kRendererMetal);
+    AddRenderer("a", Vector3f(0, 0, 5), {MakeMaterial(deferred)});
+    // No combine shader: nothing made, nothing taken from the pool.
+    Prepare();
+    const size_t takenBefore = GetTempBufferPool()->GetTakenCount();
+    Run();
+    EXPECT_EQ(depthNormals, nullptr);
+    EXPECT_EQ(GetTempBufferPool()->GetTakenCount() - takenBefore, 4u) << "the G-buffer only";
+
+    MakePassShader("Hidden/Internal-CombineDepthNormals", {""});
+    RenderLoop::ReleaseBuiltinTextures(Loop());
+    Prepare();
+    Run();
+    ASSERT_NE(depthNormals, nullptr);
+    EXPECT_EQ(RenderLoop::GetBuiltinTexture(Loop(), 4), depthNormals);
+    // Its clear: colour only, (0.5, 0.5, 1, 1).
+    bool cleared = false;
+    for (const GfxCall& call : device.CallsOf(kGfxOpClear))
+    {
+        ColorRGBAf color;
+        std::memcpy(&color, call.Bytes(1).data(), sizeof(color));
+        if (call.Int(0) == 1 && color.r == 0.5f && color.g == 0.5f && color.b == 1.0f && color.a == 1.0f)
+            cleared = true;
+    }
+    EXPECT_TRUE(cleared);
+    device.SetRenderer(kRendererOpenGLES3);
 }
