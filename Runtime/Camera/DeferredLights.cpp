@@ -90,6 +90,8 @@ bool IsVolumeLight(const ActiveLight& light)
     return light.type == kLightSpot || light.type == kLightPoint;
 }
 
+}  // namespace
+
 int CurrentShadowQuality()
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
@@ -97,6 +99,8 @@ int CurrentShadowQuality()
     return level != nullptr ? level->shadows : 0;
 }
 
+namespace
+{
 void InitDeferredLightEntry(DeferredLightEntry& entry, const ActiveLight& light, CameraShadowCache* cache)
 {
     entry.light = &light;
@@ -105,8 +109,11 @@ void InitDeferredLightEntry(DeferredLightEntry& entry, const ActiveLight& light,
     entry.shadowCasterCulling = nullptr;
 }
 
-void RenderDeferredLight(const Camera& camera, const DeferredLightEntry& entry, int shadowQuality, RenderTexture* lightBuffer, RenderTexture* target,
-                         const Vector4f& fade, const LightLayerTable& table, GlobalShaderState& state, Material& material, bool hdr)
+}  // namespace
+
+void RenderDeferredLightEntry(const Camera& camera, const DeferredLightEntry& entry, int shadowQuality, RenderTexture* lightBuffer, RenderTexture* target,
+                              const Vector4f& fade, const LightLayerTable& table, GlobalShaderState& state, Material& material, int materialPass,
+                              int blendMode)
 {
     GfxDevice& device = GetGfxDevice();
     const ActiveLight& light = *entry.light;
@@ -150,9 +157,12 @@ void RenderDeferredLight(const Camera& camera, const DeferredLightEntry& entry, 
         SetBuiltinVectorByName(device, "palvo_LightmapFade", second ? fade : Vector4f(fade.x, fade.y, 0, 0));
         SetBuiltinVectorByName(device, "_LightShadowData",
                                second ? Vector4f(1.0f - shadowStrength, fade.y, 0, 0) : Vector4f(1.0f - shadowStrength, fade.y, fade.z, fade.w));
-        material.SetFloat(srcBlend, hdr ? 1.0f : 2.0f);
-        material.SetFloat(dstBlend, hdr ? 1.0f : 0.0f);
-        const VertexChannelBindings* channels = material.SetPass(0, state);
+        if (blendMode != kLightBlendFromPass)
+        {
+            material.SetFloat(srcBlend, blendMode == kLightBlendAdd ? 1.0f : 2.0f);
+            material.SetFloat(dstBlend, blendMode == kLightBlendAdd ? 1.0f : 0.0f);
+        }
+        const VertexChannelBindings* channels = material.SetPass(materialPass, state);
 
         GfxStencilStateDesc stencil{};
         stencil.stencilEnable = 1;
@@ -179,7 +189,6 @@ void RenderDeferredLight(const Camera& camera, const DeferredLightEntry& entry, 
         DrawLightVolume(camera, light, position, lightMatrix, asQuad, channels);
     }
 }
-}  // namespace
 
 int GetDeferredLightVariant(const ActiveLight& light)
 {
@@ -275,11 +284,11 @@ void RenderDeferredLights(RenderLoop& loop, DeferredLightList& list, RenderTextu
         camera.GetCommandBuffers().Execute(kCameraEventBeforeLighting, state);
         if (material != nullptr)
         {
-            const bool hdr = camera.GetUsingHDR();
+            const int blend = camera.GetUsingHDR() ? kLightBlendAdd : kLightBlendMultiply;
             for (const DeferredLightEntry& entry : list.entries)
-                RenderDeferredLight(camera, entry, shadowQuality, lightBuffer, target, fade, table, state, *material, hdr);
+                RenderDeferredLightEntry(camera, entry, shadowQuality, lightBuffer, target, fade, table, state, *material, 0, blend);
             if (list.hasMain)
-                RenderDeferredLight(camera, list.main, shadowQuality, lightBuffer, target, fade, table, state, *material, hdr);
+                RenderDeferredLightEntry(camera, list.main, shadowQuality, lightBuffer, target, fade, table, state, *material, 0, blend);
         }
     }
     ClearShadowKeywords(state.keywords);

@@ -58,6 +58,20 @@ struct DeferredLightPasses
 };
 DeferredLightPasses GetDeferredLightPasses(const ActiveLight& light, int layerBits);
 
+// How a light's pass blends: "_SrcBlend"/"_DstBlend" adding (HDR) or multiplying, or as the pass says.
+enum
+{
+    kLightBlendAdd = 0,
+    kLightBlendMultiply = 1,
+    kLightBlendFromPass = 2,
+};
+// One light's passes into the light buffer (with the target's depth), through the material's pass.
+void RenderDeferredLightEntry(const Camera& camera, const DeferredLightEntry& entry, int shadowQuality, RenderTexture* lightBuffer, RenderTexture* target,
+                              const Vector4f& fade, const LightLayerTable& table, GlobalShaderState& state, Material& material, int materialPass,
+                              int blendMode);
+// The current quality level's shadows setting (0 without quality settings).
+int CurrentShadowQuality();
+
 void RenderDeferredLights(RenderLoop& loop, DeferredLightList& list, RenderTexture* target, RenderTexture* lightBuffer, const Vector4f& fade,
                           const LightLayerTable& table, bool leftoverReceivers);
 

@@ -65,13 +65,6 @@ float DistanceKey(float distance)
     return std::isnan(distance) ? -INFINITY : distance;
 }
 
-void SetDeviceVector(const char* name, const Vector4f& value)
-{
-    InitBuiltinParamNames();
-    int index = -1;
-    if (FindBuiltinVectorParam(name, &index))
-        GetGfxDevice().GetBuiltinParamValues().GetVector(index) = value;
-}
 
 float SRGBToLinear(float c)
 {
@@ -102,8 +95,20 @@ const BuiltinShaderSettings* GetShaderSetting(int kind)
     return settings != nullptr ? &settings->GetBuiltinShaderSettings(kind) : nullptr;
 }
 
+
+
+}  // namespace
+
+void SetBuiltinVectorValue(const char* name, const Vector4f& value)
+{
+    InitBuiltinParamNames();
+    int index = -1;
+    if (FindBuiltinVectorParam(name, &index))
+        GetGfxDevice().GetBuiltinParamValues().GetVector(index) = value;
+}
+
 // A record's view depth against the shadow distance, also with its bounds pulled towards the camera.
-bool InShadowRange(const DrawRecord& record, const Matrix4x4f& worldToCamera, float shadowDistance)
+bool IsRecordInShadowRange(const DrawRecord& record, const Matrix4x4f& worldToCamera, float shadowDistance)
 {
     if (record.viewDepth <= shadowDistance)
         return true;
@@ -112,7 +117,7 @@ bool InShadowRange(const DrawRecord& record, const Matrix4x4f& worldToCamera, fl
     return record.viewDepth - projected <= shadowDistance;
 }
 
-void GrowBounds(MinMaxAABB& bounds, const AABB& box)
+void GrowReceiverBounds(MinMaxAABB& bounds, const AABB& box)
 {
     const Vector3f lo = box.GetMin();
     const Vector3f hi = box.GetMax();
@@ -120,13 +125,30 @@ void GrowBounds(MinMaxAABB& bounds, const AABB& box)
     bounds.m_Max = Vector3f(std::fmax(bounds.m_Max.x, hi.x), std::fmax(bounds.m_Max.y, hi.y), std::fmax(bounds.m_Max.z, hi.z));
 }
 
-bool IsProbeLitWithoutLightmap(const BaseRenderer& renderer)
+bool IsRendererProbeLitWithoutLightmap(const BaseRenderer& renderer)
 {
     // Baked probe data does not exist yet: no renderer is lit from it.
     (void)renderer;
     return false;
 }
-}  // namespace
+
+bool ReceiverBoundsEmpty(const MinMaxAABB& bounds)
+{
+    const bool minEmpty = bounds.m_Min.x == INFINITY && bounds.m_Min.y == INFINITY && bounds.m_Min.z == INFINITY;
+    const bool maxEmpty = bounds.m_Max.x == -INFINITY && bounds.m_Max.y == -INFINITY && bounds.m_Max.z == -INFINITY;
+    return minEmpty || maxEmpty;
+}
+
+void SetDeferredAmbient()
+{
+    const RenderSettings* settings = GetRenderSettings();
+    if (settings == nullptr)
+        return;
+    ColorRGBAf ambient = settings->GetAmbientSkyColorWithIntensity();
+    if (GetActiveColorSpace() == 1)
+        ambient = ColorRGBAf(SRGBToLinear(ambient.r), SRGBToLinear(ambient.g), SRGBToLinear(ambient.b), ambient.a);
+    SetBuiltinVectorValue("palvo_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
+}
 
 uint32_t GetLayersExcludedByLights()
 {
@@ -330,20 +352,20 @@ GBufferResult RenderDeferredGBuffer(RenderLoop& loop, DrawRecordArray& records, 
         if (subShader == kSubShaderNotChosen)
             subShader = record.shader != nullptr ? record.shader->GetDeferredSubShaderIndex() : -1;
         BaseRenderer& renderer = *record.node->renderer;
-        const bool inRange = InShadowRange(record, context.worldToCamera, shadowDistance);
+        const bool inRange = IsRecordInShadowRange(record, context.worldToCamera, shadowDistance);
         const bool receiver = inRange && renderer.GetReceiveShadows() != 0;
         if (subShader < 0 || runtime == nullptr || subShader >= runtime->GetSubShaderCount())
         {
             if (receiver)
             {
-                GrowBounds(receiverBounds, record.node->worldAABB);
+                GrowReceiverBounds(receiverBounds, record.node->worldAABB);
                 result.leftoverReceivers = true;
             }
             leftovers.push_back(record);
             continue;
         }
         record.subShaderAndWinding = static_cast<uint16_t>((record.subShaderAndWinding & kDrawRecordMirrored) | subShader);
-        const bool probeLit = IsProbeLitWithoutLightmap(renderer);
+        const bool probeLit = IsRendererProbeLitWithoutLightmap(renderer);
 
         ObjectDrawState current;
         current.Fill(record);
@@ -403,7 +425,7 @@ GBufferResult RenderDeferredGBuffer(RenderLoop& loop, DrawRecordArray& records, 
                 previousRef = reference;
             }
             if (receiver)
-                GrowBounds(receiverBounds, record.node->worldAABB);
+                GrowReceiverBounds(receiverBounds, record.node->worldAABB);
             if (channels != nullptr)
                 batcher.AddRenderer(renderer, transform, record.subsetIndex, *channels);
         }
@@ -456,13 +478,7 @@ void DoDeferredShadingLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecor
 
     // Shadow fading is the shadow system's: until it exists the fade vector is zero.
     const Vector4f fade(0, 0, 0, 0);
-    if (const RenderSettings* settings = GetRenderSettings())
-    {
-        ColorRGBAf ambient = settings->GetAmbientSkyColorWithIntensity();
-        if (GetActiveColorSpace() == 1)
-            ambient = ColorRGBAf(SRGBToLinear(ambient.r), SRGBToLinear(ambient.g), SRGBToLinear(ambient.b), ambient.a);
-        SetDeviceVector("palvo_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
-    }
+    SetDeferredAmbient();
     RenderTexture* target = camera.GetCurrentTargetTexture();
     if (target != nullptr)
         target->Create();
@@ -477,7 +493,7 @@ void DoDeferredShadingLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecor
     }
 
     state.applyStencilState = false;
-    SetDeviceVector("palvo_LightmapFade", Vector4f(fade.x, fade.y, 1, 1));
+    SetBuiltinVectorValue("palvo_LightmapFade", Vector4f(fade.x, fade.y, 1, 1));
     SyncJobFence(sortFence);
 
     MinMaxAABB receivers(Vector3f(INFINITY, INFINITY, INFINITY), Vector3f(-INFINITY, -INFINITY, -INFINITY));
@@ -490,9 +506,7 @@ void DoDeferredShadingLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecor
         return;
     }
     depth = gbuffer.textures[0];
-    const bool minEmpty = receivers.m_Min.x == INFINITY && receivers.m_Min.y == INFINITY && receivers.m_Min.z == INFINITY;
-    const bool maxEmpty = receivers.m_Max.x == -INFINITY && receivers.m_Max.y == -INFINITY && receivers.m_Max.z == -INFINITY;
-    if (!minEmpty && !maxEmpty)
+    if (!ReceiverBoundsEmpty(receivers))
     {
         receivers.m_Min = receivers.m_Min - Vector3f(0.01f, 0.01f, 0.01f);
         receivers.m_Max = receivers.m_Max + Vector3f(0.01f, 0.01f, 0.01f);
@@ -532,7 +546,7 @@ void DoDeferredShadingLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecor
         if (gbuffer.textures[i] != nullptr)
             state.properties.SetTexture(LoopPropertyName(kGBufferNames[i]), gbuffer.textures[i]);
 
-    SetDeviceVector("palvo_LightmapFade", fade);
+    SetBuiltinVectorValue("palvo_LightmapFade", fade);
     RenderDeferredLights(loop, lights, target, gbuffer.textures[3], fade, table, gbuffer.leftoverReceivers);
     state.applyStencilState = true;
 

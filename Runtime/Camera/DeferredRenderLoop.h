@@ -13,6 +13,7 @@
 #include "Runtime/Math/AABB.h"
 
 struct ActiveLights;
+class BaseRenderer;
 
 // Stencil bits of the G-buffer and light passes.
 enum : int
@@ -72,6 +73,16 @@ void RenderDeferredFinalPass(RenderLoop& loop, RenderTexture* target, RenderText
 // textures drawn after the forward leftovers.
 void DoDeferredShadingLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecordArray& leftovers, RenderTexture*& depth,
                            RenderTexture*& depthNormals, const ActiveLights* activeLights, bool& ownDepth);
+
+// Helpers both deferred loops share.
+void SetBuiltinVectorValue(const char* name, const Vector4f& value);
+// The render settings' ambient as "palvo_Ambient", made linear in linear colour space.
+void SetDeferredAmbient();
+bool IsRecordInShadowRange(const DrawRecord& record, const Matrix4x4f& worldToCamera, float shadowDistance);
+void GrowReceiverBounds(MinMaxAABB& bounds, const AABB& box);
+bool IsRendererProbeLitWithoutLightmap(const BaseRenderer& renderer);
+// Empty on both sides: nothing grew the bounds.
+bool ReceiverBoundsEmpty(const MinMaxAABB& bounds);
 
 // The loop's lighting material, made from the graphics settings' shader (null when it has none).
 Material* GetDeferredShadingMaterial();

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeferredRenderLoop.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoopServices.h"
@@ -48,14 +49,17 @@ int ShaderQueue(const Shader* shader)
 void RenderOpaque(RenderLoop& loop, int renderingPath)
 {
     const CullResults& results = *loop.context.cullResults;
-    if (renderingPath == 3)
+    if (renderingPath == 2 || renderingPath == 3)
     {
         DrawRecordArray leftovers(kMemTempAlloc);
         RenderTexture* depth = nullptr;
         RenderTexture* depthNormals = nullptr;
         bool ownDepth = false;
-        DoDeferredShadingLoop(loop, loop.opaqueRecords, leftovers, depth, depthNormals, results.activeLights.get(), ownDepth);
-        RenderLoop::RenderForwardLeftovers(3, loop, results, ownDepth, depth, depthNormals, leftovers);
+        if (renderingPath == 3)
+            DoDeferredShadingLoop(loop, loop.opaqueRecords, leftovers, depth, depthNormals, results.activeLights.get(), ownDepth);
+        else
+            DoPrePassRenderLoop(loop, loop.opaqueRecords, leftovers, depth, depthNormals, results.activeLights.get(), ownDepth);
+        RenderLoop::RenderForwardLeftovers(renderingPath, loop, results, ownDepth, depth, depthNormals, leftovers);
         return;
     }
     RenderForward(loop.context, loop.opaqueRecords, true, false, results.activeLights.get(), true, 0);

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/DeferredLights.h"
 #include "Runtime/Camera/DeferredRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderLoopServices.h"
@@ -628,4 +629,107 @@ TEST_F(DeferredLoopTest, DepthNormalsCombinedFromTheGBufferOrNotAtAll)
     }
     EXPECT_TRUE(cleared);
     device.SetRenderer(kRendererOpenGLES3);
+}
+
+namespace
+{
+class PrePassLoopTest : public DeferredLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        DeferredLoopTest::SetUp();
+        camera->SetRenderingPath(2);
+        legacy = MakePassShader("Hidden/Test-PrePassLighting", {"", ""});
+        settings->m_LegacyDeferred.m_Shader.SetInstanceID(legacy->GetInstanceID());
+        prePass = MakePassShader("Test/PrePass", {"PREPASSBASE", "PREPASSFINAL"});
+    }
+    void RunPrePass(const ActiveLights* active = nullptr)
+    {
+        leftovers.clear();
+        DoPrePassRenderLoop(Loop(), Loop().opaqueRecords, leftovers, depth, depthNormals, active, ownDepth);
+    }
+    bool ClearedWith(uint32_t flags, const ColorRGBAf& wanted) const
+    {
+        for (const GfxCall& call : device.CallsOf(kGfxOpClear))
+        {
+            ColorRGBAf color;
+            std::memcpy(&color, call.Bytes(1).data(), sizeof(color));
+            if (static_cast<uint32_t>(call.Int(0)) == flags && color.r == wanted.r && color.g == wanted.g && color.b == wanted.b && color.a == wanted.a)
+                return true;
+        }
+        return false;
+    }
+    Shader* legacy = nullptr;
+    Shader* prePass = nullptr;
+};
+}  // namespace
+
+TEST_F(PrePassLoopTest, WithoutLightsAFakeLightBufferWhiteForLdrBlackForHdr)
+{
+    AddRenderer("a", Vector3f(0, 0, 5), {MakeMaterial(prePass)});
+    Prepare();
+    RunPrePass();
+    RenderTexture* fake = RenderLoop::GetBuiltinTexture(Loop(), 8);
+    ASSERT_NE(fake, nullptr);
+    EXPECT_EQ(fake->GetWidth(), 16);
+    EXPECT_EQ(fake->GetHeight(), 16);
+    EXPECT_STREQ(fake->GetName(), "Fake Light Buffer");
+    EXPECT_TRUE(ClearedWith(1, ColorRGBAf(1, 1, 1, 1)));
+    ASSERT_NE(RenderLoop::GetBuiltinTexture(Loop(), 7), nullptr) << "the normals buffer";
+    EXPECT_STREQ(RenderLoop::GetBuiltinTexture(Loop(), 7)->GetName(), "Deferred NormalsSpec");
+
+    camera->SetHDR(true);
+    RenderLoop::ReleaseBuiltinTextures(Loop());
+    Prepare();
+    ASSERT_TRUE(camera->GetUsingHDR());
+    RunPrePass();
+    fake = RenderLoop::GetBuiltinTexture(Loop(), 8);
+    ASSERT_NE(fake, nullptr);
+    EXPECT_EQ(fake->GetWidth(), 16);
+    EXPECT_TRUE(ClearedWith(1, ColorRGBAf(0, 0, 0, 0)));
+    EXPECT_FALSE(ClearedWith(1, ColorRGBAf(1, 1, 1, 1)));
+}
+
+TEST_F(PrePassLoopTest, ForwardOnlyShadersAreLeftOverOnceAndSkippedByTheFinalPass)
+{
+    UseShadowDistance(50.0f);
+    AddRenderer("lit", Vector3f(0, 0, 5), {MakeMaterial(prePass)});
+    AddRenderer("forward", Vector3f(0, 0, 6), {MakeMaterial(forwardOnly)});
+    Prepare();
+    RunPrePass();
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_EQ(static_cast<TestRenderer*>(leftovers[0].node->renderer)->GetName(), "forward");
+    int litDraws = 0;
+    for (const std::string& line : DrawLog())
+    {
+        EXPECT_EQ(line.find("forward"), std::string::npos) << line;
+        litDraws += line.find("lit") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(litDraws, 2) << "the base pass and the final pass";
+    // Base-pass stencil: written, no lightmap, in shadow range.
+    std::vector<int> references;
+    for (const StencilUse& use : StencilUses())
+        if (use.desc.stencilEnable && use.desc.writeMask == 0xEF)
+            references.push_back(use.reference);
+    EXPECT_EQ(references, (std::vector<int>{0xC0}));
+}
+
+TEST_F(PrePassLoopTest, ALightShaderOfOnePassIsRefusedEveryFrameAndTheFrameStillRenders)
+{
+    Shader* onePass = MakePassShader("Hidden/Test-OnePass", {""});
+    settings->m_LegacyDeferred.m_Shader.SetInstanceID(onePass->GetInstanceID());
+    AddRenderer("lit", Vector3f(0, 0, 5), {MakeMaterial(prePass)});
+    LoggedLines().clear();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        Prepare();
+        RunPrePass();
+    }
+    EXPECT_EQ(CountLogged("This custom render path shader needs to have at least 2 passes."), 2);
+    EXPECT_EQ(RenderLoop::GetBuiltinTexture(Loop(), 8), nullptr) << "no light material: no light buffer";
+    int finalDraws = 0;
+    for (const std::string& line : DrawLog())
+        finalDraws += line.find("lit") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(finalDraws, 4) << "base and final passes, both frames";
 }
