@@ -58,7 +58,8 @@ void ResolveDeferredDepth(GfxDevice& device, RenderLoop& loop, int depthFormat, 
     if (copy == nullptr)
         return;
     RenderLoop::SetBuiltinTexture(loop, kBuiltinDeferredDepth, copy);
-    device.ResolveDepthIntoTexture(copy->GetColorSurface(), copy->GetDepthSurface());
+    // The device copies the active depth into the surface given first: the copy's depth.
+    device.ResolveDepthIntoTexture(copy->GetDepthSurface(), copy->GetColorSurface());
     depth = copy;
     depthID = copy->GetTextureID();
     ownDepth = true;

@@ -51,6 +51,25 @@ void RenderOpaque(RenderLoop& loop, int renderingPath)
     const CullResults& results = *loop.context.cullResults;
     if (renderingPath == 2 || renderingPath == 3)
     {
+        // The deferred loops draw with the target's depth and stencil beside their own buffers,
+        // which the back buffer's cannot be: a camera-sized target stands in until the end.
+        Camera& camera = *loop.context.camera;
+        if (camera.GetCurrentTargetTexture() == nullptr)
+        {
+            TempBufferPool* pool = GetTempBufferPool();
+            RenderTexture* stand = pool != nullptr ? pool->GetTempBuffer(-1, -1, 2, 7, 0, 0, 1) : nullptr;
+            if (stand != nullptr && stand->Create())
+            {
+                stand->SetName("Deferred Target");
+                loop.deferredTarget = stand;
+                camera.SetCurrentTargetTexture(stand);
+                RenderTexture::SetActive(stand, 0, -1, 0);
+            }
+            else if (stand != nullptr)
+            {
+                pool->ReleaseTempBuffer(stand);
+            }
+        }
         DrawRecordArray leftovers(kMemTempAlloc);
         RenderTexture* depth = nullptr;
         RenderTexture* depthNormals = nullptr;
@@ -268,6 +287,17 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Cam
     // Forward paths make their depth textures before the loop: nothing is added here.
     RenderLoop::RenderDepthTexturesAfterForward(camera, nullptr, nullptr, loop.transparentRecords, replacement, false, 0, 0,
                                                 GetGlobalShaderState().properties);
+    if (RenderTexture* stand = loop.deferredTarget)
+    {
+        // The stand-in's picture goes to the camera's rectangle of the back buffer.
+        loop.deferredTarget = nullptr;
+        camera.SetCurrentTargetTexture(nullptr);
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        SetViewportFromRect(camera.GetScreenViewportRect());
+        Graphics::BlitMaterial(stand, nullptr, GetBlitCopyMaterial(), -1, false, -1, Vector2f(1, 1), Vector2f(0, 0));
+        if (TempBufferPool* pool = GetTempBufferPool())
+            pool->ReleaseTempBuffer(stand);
+    }
     context.cullResults = nullptr;
     context.shadowCullData = nullptr;
     device.SetWireframe(wireframe);

@@ -180,6 +180,9 @@ inline constexpr int64_t kErrorShaderFileID = 17;
 inline constexpr int64_t kClearShaderFileID = 68;
 inline constexpr int64_t kBlitCopyShaderFileID = 66;
 inline constexpr int64_t kDepthNormalsShaderFileID = 62;
+// The graphics settings' lighting shaders of the deferred paths.
+inline constexpr int64_t kPrePassLightingShaderFileID = 63;
+inline constexpr int64_t kDeferredShadingShaderFileID = 67;
 inline constexpr int64_t kSampleShaderPathID = 2;
 bool CheckBakedShaderTexts(const RecipeOptions& options);
 // "Internal-ErrorShader.shader" and "Internal-Clear.shader" at their file IDs.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -26,7 +27,7 @@ const Dialect kDialects[] = {
     {"gles ", 5, "#version 100\n#define VIN attribute\n#define VOUT varying\n#define FIN varying\n#define FRAG_COLOR gl_FragColor\nprecision highp float;\n"},
     {"gles3 ", 4,
      "#version 300 es\n#define VIN in\n#define VOUT out\n#define FIN in\n#define FRAG_COLOR fragColor\nprecision highp float;\n"
-     "#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n"},
+     "#ifdef FRAGMENT\n#ifndef GBUFFER_OUTPUTS\nout vec4 fragColor;\n#endif\n#endif\n"},
 };
 
 // One stage variant of a shader: its records are "gles " then "gles3 " at 2 x its place, and
@@ -79,7 +80,13 @@ const BakedShaderSource kLitShader = {"Sample/Lit Color", "Sample-LitColor.shade
                                        {true, {}, kLitBindings, {"FORWARD_ADD"}, "Sample-LitColor.vertex.metal"},
                                        {true, {"POINT"}, kLitBindings, {"FORWARD_ADD"}, "Sample-LitColor.vertex.metal"},
                                        {false, {}, {}, {}, "Sample-LitColor-Add.fragment.metal"},
-                                       {false, {"POINT"}, {}, {}, "Sample-LitColor-Add-POINT.fragment.metal"}}};
+                                       {false, {"POINT"}, {}, {}, "Sample-LitColor-Add-POINT.fragment.metal"},
+                                       {true, {}, kLitBindings, {"PREPASS_BASE"}, "Sample-LitColor.vertex.metal"},
+                                       {false, {}, {}, {}, "Sample-LitColor-PrePassBase.fragment.metal"},
+                                       {true, {}, kLitBindings, {"PREPASS_FINAL"}, "Sample-LitColor.vertex.metal"},
+                                       {false, {}, {}, {}, "Sample-LitColor-PrePassFinal.fragment.metal"},
+                                       {true, {}, kLitBindings, {"GBUFFER_OUTPUTS"}, "Sample-LitColor.vertex.metal"},
+                                       {false, {}, {}, {}, "Sample-LitColor-GBuffer.fragment.metal"}}};
 // One pass per cube face, each its own colour (in the GLES text's vertex record, in the Metal
 // fragment text of the face).
 StageVariant SkyFace(const char* color) { return StageVariant{true, {}, {}, {std::string("FACE_COLOR ") + color}, "Sample-Skybox.vertex.metal"}; }
@@ -95,8 +102,20 @@ const BakedShaderSource kSkyboxShader = {"Sample/Skybox", "Sample-Skybox.shader"
 const BakedShaderSource kDepthNormalsShader = {"Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader", "Camera-DepthNormalTexture.glsl",
                                                {{true, {}, {{0, 0}, {1, 2}}, {}, "Camera-DepthNormalTexture.vertex.metal"},
                                                 {false, {}, {}, {}, "Camera-DepthNormalTexture.fragment.metal"}}};
-const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,    &kClearShader, &kSampleShader,  &kTextureShader,     &kSpritesShader,
-                                                  &kBlitCopyShader, &kLitShader,   &kSkyboxShader, &kDepthNormalsShader};
+// The deferred paths' lights: a quad or volume (positions only), read from their buffers.
+const BakedShaderSource kPrePassLightingShader = {"Hidden/Internal-PrePassLighting", "Internal-PrePassLighting.shader", "Internal-PrePassLighting.glsl",
+                                                  {{true, {}, {{0, 0}}, {}, "Internal-PrePassLighting.vertex.metal"},
+                                                   {false, {}, {}, {}, "Internal-PrePassLighting-Multiply.fragment.metal"},
+                                                   {true, {}, {{0, 0}}, {"LIGHT_ADDS"}, "Internal-PrePassLighting.vertex.metal"},
+                                                   {false, {}, {}, {}, "Internal-PrePassLighting-Add.fragment.metal"}}};
+const BakedShaderSource kDeferredShadingShader = {"Hidden/Internal-DeferredShading", "Internal-DeferredShading.shader", "Internal-DeferredShading.glsl",
+                                                  {{true, {}, {{0, 0}}, {}, "Internal-DeferredShading.vertex.metal"},
+                                                   {false, {}, {}, {}, "Internal-DeferredShading-Light.fragment.metal"},
+                                                   {true, {}, {{0, 0}}, {"FINAL_PASS"}, "Internal-DeferredShading.vertex.metal"},
+                                                   {false, {}, {}, {}, "Internal-DeferredShading-Final.fragment.metal"}}};
+const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,    &kClearShader, &kSampleShader,  &kTextureShader,      &kSpritesShader,
+                                                  &kBlitCopyShader, &kLitShader,   &kSkyboxShader, &kDepthNormalsShader, &kPrePassLightingShader,
+                                                  &kDeferredShadingShader};
 
 // Every float, colour or vector and texture the text declares, at its default: what a material on
 // the shader lists when written.
@@ -150,11 +169,16 @@ std::vector<BakedProgramRecord> MakeRecords(const BakedShaderSource& source, con
             BakedProgramRecord r{d.type, v.keywords, std::string(), v.bindings};
             if (v.vertex)
             {
+                // Several colour outputs replace the dialect's one: said before the head declares it.
+                const bool gbuffer = std::find(v.defines.begin(), v.defines.end(), "GBUFFER_OUTPUTS") != v.defines.end();
                 r.program = d.head;
+                if (gbuffer)
+                    r.program.insert(r.program.find('\n') + 1, "#define GBUFFER_OUTPUTS\n");
                 for (const std::string& keyword : v.keywords)
                     r.program += "#define " + keyword + " 1\n";
                 for (const std::string& define : v.defines)
-                    r.program += "#define " + define + "\n";
+                    if (define != "GBUFFER_OUTPUTS")
+                        r.program += "#define " + define + "\n";
                 r.program += glsl;
             }
             records.push_back(std::move(r));
@@ -272,6 +296,8 @@ void AddBuiltinShaders(RecipeFile& file, const RecipeOptions& options)
     AddBakedShader(file, kClearShader, options, kClearShaderFileID);
     AddBakedShader(file, kBlitCopyShader, options, kBlitCopyShaderFileID);
     AddBakedShader(file, kDepthNormalsShader, options, kDepthNormalsShaderFileID);
+    AddBakedShader(file, kPrePassLightingShader, options, kPrePassLightingShaderFileID);
+    AddBakedShader(file, kDeferredShadingShader, options, kDeferredShadingShaderFileID);
 }
 
 Shader* AddSampleShader(RecipeFile& file, const RecipeOptions& options, int64_t pathID)

@@ -19,6 +19,9 @@ uniform vec4 palvo_LightColor2;
 uniform vec4 palvo_LightColor3;
 uniform mat4 _LightMatrix0;
 uniform sampler2D _LightTexture0;
+uniform vec4 palvo_Ambient;
+uniform vec4 _ScreenParams;
+uniform sampler2D _LightBuffer;
 #ifdef VERTEX
 VIN vec4 in_POSITION0;
 VIN vec3 in_NORMAL0;
@@ -44,9 +47,34 @@ vec3 VertexLights(vec3 n) {
     return palvo_LightColor0.rgb * diffuse.x + palvo_LightColor1.rgb * diffuse.y + palvo_LightColor2.rgb * diffuse.z +
            palvo_LightColor3.rgb * diffuse.w;
 }
+#ifdef GBUFFER_OUTPUTS
+#if __VERSION__ >= 300
+layout(location = 0) out vec4 gbuffer0;
+layout(location = 1) out vec4 gbuffer1;
+layout(location = 2) out vec4 gbuffer2;
+layout(location = 3) out vec4 gbuffer3;
+#endif
+#endif
 void main() {
     vec3 n = normalize(worldNormal);
-#ifdef FORWARD_ADD
+#if defined(PREPASS_BASE)
+    // The world normal for the lights; no specular power.
+    FRAG_COLOR = vec4(n * 0.5 + 0.5, 0.0);
+#elif defined(PREPASS_FINAL)
+    // The light buffer holds exp2(-light); the ambient comes on top.
+    vec3 light = -log2(max(TEX2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb, vec3(0.000001)));
+    FRAG_COLOR = vec4(_Color.rgb * (palvo_Ambient.rgb + light), _Color.a);
+#elif defined(GBUFFER_OUTPUTS)
+#if __VERSION__ >= 300
+    // Albedo, no specular, the world normal, and the ambient light encoded as the lights add theirs.
+    gbuffer0 = vec4(_Color.rgb, 1.0);
+    gbuffer1 = vec4(0.0);
+    gbuffer2 = vec4(n * 0.5 + 0.5, 1.0);
+    gbuffer3 = vec4(exp2(-(_Color.rgb * palvo_Ambient.rgb)), 1.0);
+#else
+    FRAG_COLOR = vec4(_Color.rgb, 1.0);
+#endif
+#elif defined(FORWARD_ADD)
     vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
     float attenuation = 1.0;
 #ifdef POINT
