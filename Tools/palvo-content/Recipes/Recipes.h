@@ -193,6 +193,9 @@ inline constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
 Shader* AddSpritesDefaultShader(RecipeFile& file, const RecipeOptions& options);
 // The unit cube "Cube.fbx" of the built-in resources.
 inline constexpr int64_t kCubeMeshFileID = 10202;
+inline constexpr int64_t kIcosphereMeshFileID = 10211;
+inline constexpr int64_t kIcosahedronMeshFileID = 10212;
+inline constexpr int64_t kPyramidMeshFileID = 10213;
 inline constexpr int64_t kSoftCookieFileID = 10001;
 inline constexpr const char* kBuiltinResourcesPath = "Library/palvo default resources";
 // "Sample/Unlit Color"; null when shaders are left out.
