@@ -64,13 +64,16 @@ const char kProgram[] =
     "void main() { color = _Color; }\n"
     "#endif\n";
 
-// The forward pass, then the light pre-pass's base and final passes (the same program).
+// The light pre-pass's base and final passes, then a sub-shader with the forward pass (all the
+// same program): a path takes the first sub-shader that has its passes, unless an earlier path's
+// comes before it.
 const char kShaderText[] =
-    "Shader \"Bench/Unlit\" { Properties { _Color (\"C\", Color) = (1, 0.5, 0.25, 1) } SubShader { Pass {"
-    " Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } }"
-    " Pass { Tags { \"LightMode\"=\"PrePassBase\" }"
+    "Shader \"Bench/Unlit\" { Properties { _Color (\"C\", Color) = (1, 0.5, 0.25, 1) }"
+    " SubShader { Pass { Tags { \"LightMode\"=\"PrePassBase\" }"
     " Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } }"
     " Pass { Tags { \"LightMode\"=\"PrePassFinal\" }"
+    " Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } } }"
+    " SubShader { Pass {"
     " Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } } } }";
 
 struct Scene
@@ -88,21 +91,24 @@ Shader* MakeShader()
 {
     Shader* shader = NewObjectWithInstanceID<Shader>(kMemShader);
     shader->SetScript(kShaderText);
-    VozoreVar::SubShader& sub = shader->GetRuntimeShader()->GetSubShader(0);
-    for (int p = 0; p < sub.GetPassCount(); ++p)
+    VozoreVar::RuntimeShader* runtime = shader->GetRuntimeShader();
+    for (int sub = 0; sub < runtime->GetSubShaderCount(); ++sub)
     {
-        VozoreVar::Pass& pass = sub.GetPass(p);
-        const struct
+        for (int p = 0; p < runtime->GetSubShader(sub).GetPassCount(); ++p)
         {
-            int stage;
-            const char* text;
-        } stages[] = {{kShaderStageVertex, kProgram}, {kShaderStageFragment, ""}};
-        for (const auto& s : stages)
-        {
-            VozoreVar::Program* program = PALVO_NEW(VozoreVar::Program, kMemShader, 1, s.stage);
-            program->AddSubProgram(new VozoreVar::SubProgram(kShaderGpuProgramGLES3, s.text, std::strlen(s.text), nullptr));
-            pass.GetState().SetProgram(s.stage, program);
-            program->Release();
+            VozoreVar::Pass& pass = runtime->GetSubShader(sub).GetPass(p);
+            const struct
+            {
+                int stage;
+                const char* text;
+            } stages[] = {{kShaderStageVertex, kProgram}, {kShaderStageFragment, ""}};
+            for (const auto& s : stages)
+            {
+                VozoreVar::Program* program = PALVO_NEW(VozoreVar::Program, kMemShader, 1, s.stage);
+                program->AddSubProgram(new VozoreVar::SubProgram(kShaderGpuProgramGLES3, s.text, std::strlen(s.text), nullptr));
+                pass.GetState().SetProgram(s.stage, program);
+                program->Release();
+            }
         }
     }
     return shader;
@@ -159,6 +165,8 @@ Scene& GetScene()
         scene->device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(4));
         SetGfxDevice(scene->device);
         SetRealGfxDevice(scene->device);
+        // As device creation finishes the capabilities: the light pre-pass where the context allows.
+        FinishGraphicsCapsInit(GetGraphicsCaps());
         CreateTempBufferPool();
         scene->settings = NewObjectWithInstanceID<BuildSettings>(kMemBaseObject);
         SetManagerByIndex(kBuildSettings, scene->settings);
@@ -302,7 +310,7 @@ void BM_RawGLFrame(benchmark::State& state)
     ApiWrapperGLES& api = device.GetApi();
     const GLint mvp = api.glGetUniformLocation(program->GetGLProgram(), "glstate_matrix_mvp");
     // A draw through the device leaves the cube's attributes and index buffer bound.
-    const VertexChannelBindings* channels = scene.material->SetPass(0, GetGlobalShaderState(), 0);
+    const VertexChannelBindings* channels = scene.material->SetPass(0, GetGlobalShaderState(), 1);
     MeshBuffers buffers;
     scene.mesh->GetMeshBuffers(buffers, channels->sourceMask);
     const DrawBuffersRange range = {kPrimitiveTriangles, 0, 36, 0, 0, 8, 1};
