@@ -44,8 +44,9 @@ protected:
         Bytes blob;
         ASSERT_TRUE(GetBakedShader("Sample/Lit Color", text, blob));
         material = Material::CreateMaterial(LoadStoredShader(text, blob), 0);
-        // Forward base and add, pre-pass base and final; the deferred pass is dropped on a device without deferred shading.
-        ASSERT_EQ(material->GetPassCount(), 4);
+        // Base, additive, shadow caster, pre-pass base and final; the deferred pass is dropped on a
+        // device without deferred shading.
+        ASSERT_EQ(material->GetPassCount(), 5);
         material->SetColor(FastPropertyName::FromString("_Color"), ColorRGBAf(1, 1, 1, 1));
         quad = MakeQuad();
 

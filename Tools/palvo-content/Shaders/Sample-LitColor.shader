@@ -1,7 +1,9 @@
 // The sample's lit shader: the colour under the scene's ambient sky colour, the main directional
 // light and up to four vertex lights in the base pass; each additive pass adds one more light,
-// a point light attenuated through the light texture. The deferred paths get the same colours:
-// the light pre-pass from its normals and light buffer, deferred shading from its G-buffer.
+// a point light attenuated through the light texture. Lights with shadows are attenuated by the
+// shadow keywords' test; the shadow-caster pass writes depth, or the distance to a point light.
+// The deferred paths get the same colours: the light pre-pass from its normals and light buffer,
+// deferred shading from its G-buffer.
 Shader "Sample/Lit Color" {
     Properties {
         _Color ("Color", Color) = (1, 1, 1, 1)
@@ -12,20 +14,68 @@ Shader "Sample/Lit Color" {
             Tags { "LightMode"="ForwardBase" }
             Cull Off
             Program "vp" {
-                SubProgram "metal " { GpuProgramIndex 28 }
-                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 29 }
+                SubProgram "metal " { GpuProgramIndex 88 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 89 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 90 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 91 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 92 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 93 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 94 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 95 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 96 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 97 }
                 SubProgram "gles " { GpuProgramIndex 0 }
                 SubProgram "gles3 " { GpuProgramIndex 1 }
                 SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 2 }
                 SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 3 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 4 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 5 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 6 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 7 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 8 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 9 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 10 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 11 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 12 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 13 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 14 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 15 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 16 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 17 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 18 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 19 }
             }
             Program "fp" {
-                SubProgram "metal " { GpuProgramIndex 30 }
-                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 31 }
-                SubProgram "gles " { GpuProgramIndex 4 }
-                SubProgram "gles3 " { GpuProgramIndex 5 }
-                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 6 }
-                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 7 }
+                SubProgram "metal " { GpuProgramIndex 98 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 99 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 100 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 101 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 102 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 103 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 104 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 105 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 106 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 107 }
+                SubProgram "gles " { GpuProgramIndex 20 }
+                SubProgram "gles3 " { GpuProgramIndex 21 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 22 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 23 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 24 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 25 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 26 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 27 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 28 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 29 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 30 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 31 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 32 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 33 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 34 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 35 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 36 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 37 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 38 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 39 }
             }
         }
         Pass {
@@ -34,41 +84,91 @@ Shader "Sample/Lit Color" {
             ZWrite Off
             Cull Off
             Program "vp" {
-                SubProgram "metal " { GpuProgramIndex 32 }
-                SubProgram "metal " { Keywords { "POINT" } GpuProgramIndex 33 }
-                SubProgram "gles " { GpuProgramIndex 8 }
-                SubProgram "gles3 " { GpuProgramIndex 9 }
-                SubProgram "gles " { Keywords { "POINT" } GpuProgramIndex 10 }
-                SubProgram "gles3 " { Keywords { "POINT" } GpuProgramIndex 11 }
+                SubProgram "metal " { GpuProgramIndex 108 }
+                SubProgram "metal " { Keywords { "POINT" } GpuProgramIndex 109 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 110 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 111 }
+                SubProgram "metal " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 112 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 113 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 114 }
+                SubProgram "gles " { GpuProgramIndex 40 }
+                SubProgram "gles3 " { GpuProgramIndex 41 }
+                SubProgram "gles " { Keywords { "POINT" } GpuProgramIndex 42 }
+                SubProgram "gles3 " { Keywords { "POINT" } GpuProgramIndex 43 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 44 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 45 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 46 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 47 }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 48 }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 49 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 50 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 51 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 52 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 53 }
             }
             Program "fp" {
-                SubProgram "metal " { GpuProgramIndex 34 }
-                SubProgram "metal " { Keywords { "POINT" } GpuProgramIndex 35 }
-                SubProgram "gles " { GpuProgramIndex 12 }
-                SubProgram "gles3 " { GpuProgramIndex 13 }
-                SubProgram "gles " { Keywords { "POINT" } GpuProgramIndex 14 }
-                SubProgram "gles3 " { Keywords { "POINT" } GpuProgramIndex 15 }
+                SubProgram "metal " { GpuProgramIndex 115 }
+                SubProgram "metal " { Keywords { "POINT" } GpuProgramIndex 116 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 117 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 118 }
+                SubProgram "metal " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 119 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 120 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 121 }
+                SubProgram "gles " { GpuProgramIndex 54 }
+                SubProgram "gles3 " { GpuProgramIndex 55 }
+                SubProgram "gles " { Keywords { "POINT" } GpuProgramIndex 56 }
+                SubProgram "gles3 " { Keywords { "POINT" } GpuProgramIndex 57 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 58 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 59 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 60 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 61 }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 62 }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 63 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 64 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 65 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 66 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 67 }
+            }
+        }
+        Pass {
+            Tags { "LightMode"="ShadowCaster" }
+            Cull Off
+            Program "vp" {
+                SubProgram "metal " { GpuProgramIndex 122 }
+                SubProgram "metal " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 123 }
+                SubProgram "gles " { GpuProgramIndex 68 }
+                SubProgram "gles3 " { GpuProgramIndex 69 }
+                SubProgram "gles " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 70 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 71 }
+            }
+            Program "fp" {
+                SubProgram "metal " { GpuProgramIndex 124 }
+                SubProgram "metal " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 125 }
+                SubProgram "gles " { GpuProgramIndex 72 }
+                SubProgram "gles3 " { GpuProgramIndex 73 }
+                SubProgram "gles " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 74 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 75 }
             }
         }
         Pass {
             Tags { "LightMode"="PrePassBase" }
             Cull Off
-            Program "vp" { SubProgram "metal " { GpuProgramIndex 36 } SubProgram "gles " { GpuProgramIndex 16 } SubProgram "gles3 " { GpuProgramIndex 17 } }
-            Program "fp" { SubProgram "metal " { GpuProgramIndex 37 } SubProgram "gles " { GpuProgramIndex 18 } SubProgram "gles3 " { GpuProgramIndex 19 } }
+            Program "vp" { SubProgram "metal " { GpuProgramIndex 126 } SubProgram "gles " { GpuProgramIndex 76 } SubProgram "gles3 " { GpuProgramIndex 77 } }
+            Program "fp" { SubProgram "metal " { GpuProgramIndex 127 } SubProgram "gles " { GpuProgramIndex 78 } SubProgram "gles3 " { GpuProgramIndex 79 } }
         }
         Pass {
             Tags { "LightMode"="PrePassFinal" }
             Cull Off
             ZWrite Off
             ZTest LEqual
-            Program "vp" { SubProgram "metal " { GpuProgramIndex 38 } SubProgram "gles " { GpuProgramIndex 20 } SubProgram "gles3 " { GpuProgramIndex 21 } }
-            Program "fp" { SubProgram "metal " { GpuProgramIndex 39 } SubProgram "gles " { GpuProgramIndex 22 } SubProgram "gles3 " { GpuProgramIndex 23 } }
+            Program "vp" { SubProgram "metal " { GpuProgramIndex 128 } SubProgram "gles " { GpuProgramIndex 80 } SubProgram "gles3 " { GpuProgramIndex 81 } }
+            Program "fp" { SubProgram "metal " { GpuProgramIndex 129 } SubProgram "gles " { GpuProgramIndex 82 } SubProgram "gles3 " { GpuProgramIndex 83 } }
         }
         Pass {
             Tags { "LightMode"="Deferred" }
             Cull Off
-            Program "vp" { SubProgram "metal " { GpuProgramIndex 40 } SubProgram "gles " { GpuProgramIndex 24 } SubProgram "gles3 " { GpuProgramIndex 25 } }
-            Program "fp" { SubProgram "metal " { GpuProgramIndex 41 } SubProgram "gles " { GpuProgramIndex 26 } SubProgram "gles3 " { GpuProgramIndex 27 } }
+            Program "vp" { SubProgram "metal " { GpuProgramIndex 130 } SubProgram "gles " { GpuProgramIndex 84 } SubProgram "gles3 " { GpuProgramIndex 85 } }
+            Program "fp" { SubProgram "metal " { GpuProgramIndex 131 } SubProgram "gles " { GpuProgramIndex 86 } SubProgram "gles3 " { GpuProgramIndex 87 } }
         }
     }
     Fallback Off
