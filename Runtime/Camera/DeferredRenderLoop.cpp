@@ -394,7 +394,7 @@ GBufferResult RenderDeferredGBuffer(RenderLoop& loop, DrawRecordArray& records, 
         }
         if (!reflections)
         {
-            const ReflectionProbeBlock probes = GetObjectReflectionProbes(renderer, defaultProbes);
+            const ReflectionProbeBlock probes = GetObjectReflectionProbes(*record.node, defaultProbes);
             if (probes != lastProbes)
             {
                 probeSetter.Set(probes);

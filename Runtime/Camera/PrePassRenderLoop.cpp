@@ -354,7 +354,7 @@ RenderTexture* RenderPrePassBase(RenderLoop& loop, DrawRecordArray& records, Ren
             SetWorldTransformSign(device, record.IsMirrored());
             changed = true;
         }
-        const ReflectionProbeBlock probes = GetObjectReflectionProbes(renderer, defaultProbes);
+        const ReflectionProbeBlock probes = GetObjectReflectionProbes(*record.node, defaultProbes);
         if (probes != lastProbes)
         {
             probeSetter.Set(probes);
