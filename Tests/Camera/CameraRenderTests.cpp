@@ -35,7 +35,7 @@ void RecordRenderObject()
     Events().push_back(-1);
 }
 
-void ExpectVector(const Vector4f& v, float x, float y, float z, float w, const char* what)
+void ExpectParamNear(const Vector4f& v, float x, float y, float z, float w, const char* what)
 {
     EXPECT_NEAR(v.x, x, 1e-4f * std::max(1.0f, std::fabs(x))) << what;
     EXPECT_NEAR(v.y, y, 1e-4f * std::max(1.0f, std::fabs(y))) << what;
@@ -114,12 +114,12 @@ TEST_F(CameraRenderTest, BuiltinValuesOfOneCamera)
     CameraTransform().SetWorldPosition(Vector3f(1, 2, 3));
     camera->SetupRender(GetGlobalShaderState(), kRenderFlagSetupTarget);
     // Perspective, 60 degrees, 0.3 to 1000, a 300 x 400 viewport.
-    ExpectVector(Builtin(36), 1, 2, 3, 0, "_WorldSpaceCameraPos");
-    ExpectVector(Builtin(38), 1, 0.3f, 1000, 0.001f, "_ProjectionParams");
-    ExpectVector(Builtin(39), 300, 400, 1.0033333f, 1.0025f, "_ScreenParams");
+    ExpectParamNear(Builtin(36), 1, 2, 3, 0, "_WorldSpaceCameraPos");
+    ExpectParamNear(Builtin(38), 1, 0.3f, 1000, 0.001f, "_ProjectionParams");
+    ExpectParamNear(Builtin(39), 300, 400, 1.0033333f, 1.0025f, "_ScreenParams");
     // r = 1000 / 0.3 = 3333.333; f = 0.001.
-    ExpectVector(Builtin(40), -3332.3333f, 3333.3333f, -3.3323333f, 3.3333333f, "_ZBufferParams");
-    ExpectVector(Builtin(41), 3.75f, 5, 0, 0, "palvo_OrthoParams: size 5 x aspect 0.75, perspective");
+    ExpectParamNear(Builtin(40), -3332.3333f, 3333.3333f, -3.3323333f, 3.3333333f, "_ZBufferParams");
+    ExpectParamNear(Builtin(41), 3.75f, 5, 0, 0, "palvo_OrthoParams: size 5 x aspect 0.75, perspective");
     // _WorldToCamera undoes the camera space's z flip: the plain world-to-local translation.
     const Matrix4x4f& worldToCamera = device.GetBuiltinParamValues().GetMatrix(3);
     const float expected[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1};
@@ -133,7 +133,7 @@ TEST_F(CameraRenderTest, BuiltinValuesOfOneCamera)
     camera->SetOrthographic(true);
     camera->SetOrthographicSize(2.0f);
     camera->SetupRender(GetGlobalShaderState(), 0);
-    ExpectVector(Builtin(41), 1.5f, 2, 0, 1, "orthographic");
+    ExpectParamNear(Builtin(41), 1.5f, 2, 0, 1, "orthographic");
 }
 
 TEST_F(CameraRenderTest, RenderingPathAndHDR)

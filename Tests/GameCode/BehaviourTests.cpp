@@ -149,7 +149,7 @@ TEST_F(BehaviourTest, MembersDestroyedAroundARunningPassAreNeitherCalledNorTouch
 
     // The list has not changed since: member 30 destroys members on both sides of it.
     members[30]->onUpdate = [&] { destroy(24, 29); destroy(31, 35); };
-    EXPECT_EQ(names(UpdatePass()), rest);
+    EXPECT_EQ(names(UpdatePass()), "0 1 2 3 20 24 25 26 27 28 29 30 36 37 38 39 ");
     members[30]->onUpdate = nullptr;
     EXPECT_EQ(names(UpdatePass()), "0 1 2 3 20 30 36 37 38 39 ");
 
