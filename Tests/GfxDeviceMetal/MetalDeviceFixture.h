@@ -19,8 +19,6 @@
 namespace metal_device_test
 {
 using namespace plat::mtl;
-// The engine's texture class is declared too in the program's one batch.
-using plat::mtl::Texture;
 
 inline std::string s_Console;
 inline int CaptureConsole(int, const char* format, va_list args)
