@@ -9,7 +9,9 @@ namespace ScriptTests
     // screen camera culls and is described, on the first and again whenever its description
     // changes: "RenderProbe camera <name>: depth <d>, path <p>, rect <x> <y> <w> <h>, visible <n>",
     // the first time followed by each visible renderer's forward lights, by name: "RenderProbe
-    // light set <name>: main <light|none>, additional <n>, vertex <n>". The cameras draw the frame.
+    // light set <name>: main <light|none>, additional <n>, vertex <n>", then each shadowed light's
+    // culled casters, by name: "RenderProbe shadow casters of <light> for <camera>: <names>|none".
+    // The cameras draw the frame.
     public class RenderProbe : PalvoEngine.MonoBehaviour
     {
         public RenderProbe();

@@ -1,5 +1,6 @@
 // The render probe's internal calls: the lights, the render settings, the renderer scene and
-// what each screen camera sees (with each visible renderer's forward lights), described.
+// what each screen camera sees (with each visible renderer's forward lights and each shadowed
+// light's casters), described.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Mesh/Renderer.h"
@@ -185,6 +187,37 @@ void EmitLightSets(const CullResults& results, const ProbeLightSets& sets)
         Emit(line);
 }
 
+// "shadow casters" lines of one cull: each shadowed light's culled casters, by name.
+void EmitShadowCasters(const Camera& camera, const CullResults& results)
+{
+    const ActiveLights* lights = results.activeLights.get();
+    if (lights == nullptr)
+        return;
+    for (const ActiveLight& light : lights->lights)
+    {
+        auto* record = static_cast<ShadowCasterCullData*>(light.shadowCasterEntry);
+        if (record == nullptr)
+            continue;
+        record->Wait();
+        std::vector<std::string> names;
+        for (int k = 0; k < kRendererListCount; ++k)
+            for (uint32_t i = 0; i < record->outputs[k].count; ++i)
+            {
+                const auto* renderer = dynamic_cast<const Renderer*>(results.parameters.lists[k].nodes[record->outputs[k].indices[i]].renderer);
+                if (renderer != nullptr && renderer->GetGameObjectPtr() != nullptr)
+                    names.emplace_back(renderer->GetGameObject().GetName());
+            }
+        std::sort(names.begin(), names.end());
+        std::string line = "RenderProbe shadow casters of " + LightName(*light.light) + " for " +
+                           (camera.GetGameObjectPtr() != nullptr ? camera.GetGameObject().GetName() : "") + ":";
+        for (size_t i = 0; i < names.size(); ++i)
+            line += (i == 0 ? " " : ", ") + names[i];
+        if (names.empty())
+            line += " none";
+        Emit(line);
+    }
+}
+
 // Each screen camera in the registry's order culls the scene and is described; the cameras
 // draw the frame themselves.
 void RenderProbe_DrawRenderers()
@@ -240,6 +273,7 @@ void RenderProbe_DrawRenderers()
             ProbeLightSets lightSets;
             BuildProbeLightSets(*camera, results, lightSets);
             EmitLightSets(results, lightSets);
+            EmitShadowCasters(*camera, results);
         }
     }
 }

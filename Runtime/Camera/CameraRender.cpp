@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Lighting/ShadowSupport.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/BillboardParameters.h"
@@ -196,9 +197,10 @@ bool Camera::RendersDirectlyToBackBuffer(bool intermediate) const
 
 bool Camera::ShadowsUseDepthTexture() const
 {
-    const QualitySetting* quality = CurrentQuality();
+    // Shadows the device and the quality level allow, a shadow distance and a projection that is
+    // not oblique.
     const Matrix4x4f& projection = GetProjectionMatrix();
-    return quality != nullptr && quality->shadows != 0 && GetShadowDistance() > 0.0f && projection[2] == 0.0f && projection[6] == 0.0f;
+    return GetShadowsEnabled(true) && GetShadowDistance() > 0.0f && projection[2] == 0.0f && projection[6] == 0.0f;
 }
 
 Rectf Camera::GetRenderRectangle() const

@@ -62,6 +62,9 @@ enum
 // Narrows a list of visible node indices in place; answers the new count.
 typedef uint32_t (*CullingCallback)(void* userData, const RendererCullList& list, int32_t* indices, uint32_t count);
 
+// A light's shadow-caster planes fill up to ten; the camera's own cull uses six.
+constexpr int kMaxCullingPlanes = 10;
+
 struct CullingParameters
 {
     bool orthographic = false;
@@ -70,10 +73,12 @@ struct CullingParameters
     float fieldOfView = 0.0f;
     float orthographicSize = 0.0f;
     int32_t viewportHeight = 0;
-    Plane planes[6] = {};
-    PackedPlanes4 packedPlanes[2] = {};
+    Plane planes[kMaxCullingPlanes] = {};
+    PackedPlanes4 packedPlanes[PackedPlaneGroupCount(kMaxCullingPlanes)] = {};
     int planeCount = 0;
     int paddedPlaneCount = 0;
+    // The camera's far plane normal, for the planar layer distances (the planes may be a light's).
+    Vector3f farPlaneNormal{0.0f, 0.0f, 0.0f};
     uint32_t cullingMask = 0;
     float layerFarDistances[32] = {};
     int layerCullMode = kLayerCullNone;
@@ -105,6 +110,9 @@ struct VisibleNode
 // The lights that affect the view, as the light culling lists them; made by a cull that needs
 // lighting.
 struct ActiveLights;
+// The shadow code's view of the camera and one light's culled shadow casters.
+struct ShadowCullData;
+struct ShadowCasterCullData;
 
 enum
 {
@@ -118,6 +126,10 @@ struct CullResults
     std::vector<int32_t> visibleByKind[kRendererKindCount];
     std::vector<int32_t> willRender;  // indices into visibleNodes
     std::shared_ptr<ActiveLights> activeLights;
+    // Made by a cull that needs lighting; one caster record per shadow-casting active light, its
+    // jobs waited for when the record goes.
+    std::shared_ptr<ShadowCullData> shadowCullData;
+    std::vector<std::shared_ptr<ShadowCasterCullData>> shadowCasters;
     // Per LOD group manager: masks and fades for this camera.
     std::vector<std::vector<uint8_t>> lodMasks;
     std::vector<std::vector<float>> lodFades;

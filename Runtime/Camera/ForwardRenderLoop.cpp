@@ -20,7 +20,16 @@
 #include "Runtime/Lighting/ObjectLightLists.h"
 #include "Runtime/Lighting/RenderLoopHelpers.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/SceneCulling.h"
+#include "Runtime/Lighting/ScreenSpaceShadows.h"
+#include "Runtime/Lighting/ShadowCascades.h"
+#include "Runtime/Lighting/ShadowMaps.h"
+#include "Runtime/Lighting/ShadowSupport.h"
 #include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/BuiltinShaderParams.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -98,12 +107,52 @@ struct ForwardDrawState
     ObjectDrawState base;
     const VozoreVar::Pass* pass = nullptr;
     const ForwardLightList* lights = nullptr;
+    bool receivesShadows = false;
     bool valid = false;
 };
 
 bool ObjectDrawStateEquals(const ForwardDrawState& a, const ForwardDrawState& b)
 {
-    return a.valid && b.valid && a.pass == b.pass && ObjectDrawStateBaseEquals(a.base, b.base) && LightSetsEqual(*a.lights, *b.lights);
+    return a.valid && b.valid && a.pass == b.pass && a.receivesShadows == b.receivesShadows && ObjectDrawStateBaseEquals(a.base, b.base) &&
+           LightSetsEqual(*a.lights, *b.lights);
+}
+
+bool CastsShadows(const ActiveLight& light)
+{
+    return light.shadowCasterEntry != nullptr && light.light->m_Shadows.m_Type != 0;
+}
+
+void GrowBounds(MinMaxAABB& bounds, const AABB& box)
+{
+    bounds.m_Min = Min(bounds.m_Min, box.GetMin());
+    bounds.m_Max = Max(bounds.m_Max, box.GetMax());
+}
+
+struct ShadowReceiverBuiltins
+{
+    int world2Shadow = -1, lightPositionRange = -1, lightShadowData = -1, offsets = -1, fadeCenterAndType = -1;
+    int32_t shadowMapTexture = -1;
+    ShadowReceiverBuiltins()
+    {
+        InitBuiltinParamNames();
+        FindBuiltinMatrixParam("_World2Shadow", &world2Shadow);
+        FindBuiltinVectorParam("_LightPositionRange", &lightPositionRange);
+        FindBuiltinVectorParam("_LightShadowData", &lightShadowData);
+        FindBuiltinVectorParam("_ShadowOffsets0", &offsets);
+        FindBuiltinVectorParam("palvo_ShadowFadeCenterAndType", &fadeCenterAndType);
+        shadowMapTexture = FastPropertyName::FromString("_ShadowMapTexture");
+    }
+};
+const ShadowReceiverBuiltins& GetReceiverBuiltins()
+{
+    static const ShadowReceiverBuiltins builtins;
+    return builtins;
+}
+
+bool UseScreenSpaceShadows()
+{
+    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    return graphics != nullptr && graphics->m_ShaderSettings.useScreenSpaceShadows;
 }
 
 bool SameSH(const SphericalHarmonicsL2& a, const SphericalHarmonicsL2& b)
@@ -160,6 +209,21 @@ private:
     std::multimap<int32_t, Renderable*>::const_iterator m_It;
     std::multimap<int32_t, Renderable*>::const_iterator m_End;
 };
+
+// A map's cascade matrices, split spheres and distances and their count, between the job's
+// header, the loop's record and the camera's cache (whose field names agree but for the matrices).
+template <class From, class To>
+void CopyCascades(const Matrix4x4f (&matrices)[4], const From& from, To& to)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        to.matrices[i] = matrices[i];
+        to.splitSpheres[i] = from.splitSpheres[i];
+    }
+    for (int i = 0; i < 5; ++i)
+        to.splitDistances[i] = from.splitDistances[i];
+    to.cascadeCount = from.cascadeCount;
+}
 }  // namespace
 
 bool IsForwardPassUsed(uint8_t optionsMask, uint8_t passOptions, int lightMode, bool lightmapped, bool rgbm, bool vertexMode,
@@ -234,6 +298,31 @@ void SortForwardPassesTransparent(JobFence& fence, ForwardPassRecord* passes, si
     RenderSort::ScheduleSort(fence, passes, count, ForwardPassLessTransparent{records, coarseDistance}, jobsUsed);
 }
 
+void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light, const Matrix4x4f& worldToCamera, std::vector<ForwardShadowLight>& records,
+                             float shadowDistance)
+{
+    for (ForwardShadowLight& record : records)
+    {
+        if (record.light == &light)
+        {
+            GrowBounds(record.receiverBounds, bounds);
+            return;
+        }
+    }
+    if (light.light->m_Type != kLightDirectional)
+    {
+        // The light's sphere lies wholly beyond the shadow distance.
+        const Vector3f position = light.light->m_LocalToWorld.GetPosition();
+        const float viewDepth = worldToCamera.MultiplyPoint3(position).z;
+        if (shadowDistance < -viewDepth - light.light->m_Range)
+            return;
+    }
+    ForwardShadowLight record;
+    record.light = &light;
+    GrowBounds(record.receiverBounds, bounds);
+    records.push_back(record);
+}
+
 bool UseCoarseDistanceSort(int opaqueSortMode)
 {
     if (opaqueSortMode == 1)
@@ -251,6 +340,133 @@ ForwardRenderLoop::ForwardRenderLoop(RenderLoopContext& context, DrawRecordArray
 ForwardRenderLoop::~ForwardRenderLoop()
 {
     SyncJobFence(m_SortFence);
+    ReleaseShadowCasters();
+}
+
+const ForwardShadowLight* ForwardRenderLoop::FindShadowLight(const ActiveLight* light) const
+{
+    if (light == nullptr)
+        return nullptr;
+    if (m_MainShadow.light == light)
+        return m_MainShadow.texture != nullptr ? &m_MainShadow : nullptr;
+    for (const ForwardShadowLight& record : m_ShadowLights)
+        if (record.light == light)
+            return record.texture != nullptr ? &record : nullptr;
+    return nullptr;
+}
+
+void ForwardRenderLoop::PrepareShadowLights()
+{
+    CullResults& results = const_cast<CullResults&>(*m_Context.cullResults);
+    CameraShadowCache* cache = m_Context.shadowCache;
+    auto prepare = [&](ForwardShadowLight& record) {
+        record.cached = cache != nullptr ? CameraShadowCache::Find(*cache, record.light->light->m_OwnerInstanceID) : nullptr;
+        if (record.cached != nullptr)
+            return;
+        MinMaxAABB bounds = record.receiverBounds;
+        const Vector3f widen(0.01f, 0.01f, 0.01f);
+        bounds.m_Min = bounds.m_Min - widen;
+        bounds.m_Max = bounds.m_Max + widen;
+        record.header = PrepareShadowMapJob(results, *record.light, bounds);
+    };
+    if (m_MainShadow.light != nullptr)
+    {
+        prepare(m_MainShadow);
+        if (m_MainShadow.cached == nullptr && m_MainShadow.header == nullptr)
+            m_MainShadow = ForwardShadowLight();
+    }
+    for (ForwardShadowLight& record : m_ShadowLights)
+        prepare(record);
+}
+
+void ForwardRenderLoop::SetupShadowReceiver(const ForwardShadowLight& record, GlobalShaderState& state)
+{
+    GfxDevice& device = GetGfxDevice();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    const ShadowReceiverBuiltins& ix = GetReceiverBuiltins();
+    const SharedLightData& light = *record.light->light;
+    values.GetMatrix(ix.world2Shadow) = record.matrices[0];
+    if (light.m_Type == kLightDirectional)
+        SetCascadedShadowShaderParams(device, record.matrices, record.cascadeCount, record.splitDistances, record.splitSpheres, state.keywords);
+    record.texture->BindToProperty(state.properties, ix.shadowMapTexture);
+    if (light.m_Type == kLightPoint)
+    {
+        const Vector3f p = light.m_LocalToWorld.GetPosition();
+        values.GetVector(ix.lightPositionRange) = Vector4f(p.x, p.y, p.z, 1.0f / light.m_Range);
+    }
+    Vector4f fade;
+    CalculateLightShadowFade(*m_Context.camera, fade, light.m_Shadows.m_Strength, m_FadeDistance, m_FadeSphereDistance);
+    values.GetVector(ix.lightShadowData) = fade;
+    const float u = 0.5f / static_cast<float>(record.texture->GetWidth());
+    const float v = 0.5f / static_cast<float>(record.texture->GetHeight());
+    values.GetVector(ix.offsets + 0) = Vector4f(-u, -v, 0.0f, 0.0f);
+    values.GetVector(ix.offsets + 1) = Vector4f(u, -v, 0.0f, 0.0f);
+    values.GetVector(ix.offsets + 2) = Vector4f(-u, v, 0.0f, 0.0f);
+    values.GetVector(ix.offsets + 3) = Vector4f(u, v, 0.0f, 0.0f);
+}
+
+void ForwardRenderLoop::CollectScreenSpaceShadows(ForwardShadowLight& record, GlobalShaderState& state)
+{
+    Camera& camera = *m_Context.camera;
+    camera.SetupRender(state, 0);
+    SetupShadowReceiver(record, state);
+    RenderTexture* mask = CollectScreenSpaceShadowTexture(camera, *record.light->light, record.texture, record.light->light->m_Shadows.m_Type, state);
+    record.texture = mask;
+    record.collected = mask != nullptr;
+    record.releaseAfterPass = mask != nullptr && camera.GetStereoEnabled();
+}
+
+void ForwardRenderLoop::RenderLightShadowMap(ForwardShadowLight& record, bool soft, GlobalShaderState& state)
+{
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = *m_Context.camera;
+    const SharedLightData& light = *record.light->light;
+    SetShadowKeywords(state.keywords, light.m_Type, light.m_Shadows.m_Type, false, soft);
+    device.SetViewMatrix(m_Context.worldToCamera);
+    const bool fromCache = record.cached != nullptr;
+    if (fromCache)
+    {
+        const CachedShadowMap& c = *record.cached;
+        record.texture = c.shadowMap;
+        CopyCascades(c.matrices, c, record);
+        record.collected = c.collected;
+    }
+    else if (record.header != nullptr)
+    {
+        ShadowMapJobHeader& h = *record.header;
+        record.texture = RenderShadowMap(h, state);
+        SyncJobFence(h.fence);
+        CopyCascades(h.shadowMatrices, h, record);
+    }
+    record.releaseAfterPass = false;
+    if (UseScreenSpaceShadows() && record.texture != nullptr && light.m_Type == kLightDirectional && !record.collected &&
+        (camera.GetStereoEnabled() || !fromCache))
+    {
+        SetShadowKeywords(state.keywords, light.m_Type, light.m_Shadows.m_Type, true, soft);
+        CollectScreenSpaceShadows(record, state);
+    }
+    else
+        ClearShadowKeywords(state.keywords);
+    if (!fromCache && record.texture != nullptr && m_Context.shadowCache != nullptr)
+    {
+        CachedShadowMap c;
+        c.shadowMap = record.texture;
+        c.matrix = record.matrices[0];
+        CopyCascades(record.matrices, record, c);
+        c.collected = record.collected;
+        CameraShadowCache::Insert(*m_Context.shadowCache, light.m_OwnerInstanceID, c);
+    }
+}
+
+void ForwardRenderLoop::ReleaseShadowCasters()
+{
+    ReleaseShadowMapJob(m_MainShadow.header);
+    m_MainShadow.header = nullptr;
+    for (ForwardShadowLight& record : m_ShadowLights)
+    {
+        ReleaseShadowMapJob(record.header);
+        record.header = nullptr;
+    }
 }
 
 const ForwardLightList* ForwardRenderLoop::GetLightSet(size_t recordIndex) const
@@ -277,6 +493,11 @@ void ForwardRenderLoop::Prepare()
     if (vertexLitPath)
         pixelLightBudget = 0;
     const uint8_t options = GetSoftVegetationOption();
+    m_ShadowsOn = m_Opaque && !vertexLitPath && results.shadowCullData != nullptr && camera.ShadowsUseDepthTexture();
+    m_ShadowDistance = vertexLitPath ? 0.0f : camera.GetShadowDistance();
+    ReleaseShadowCasters();
+    m_MainShadow = ForwardShadowLight();
+    m_ShadowLights.clear();
 
     const ActiveLights& lights = m_ActiveLights != nullptr ? *m_ActiveLights : EmptyLights();
     SyncJobFence(const_cast<CullResults&>(results).lightListFence);
@@ -299,6 +520,9 @@ void ForwardRenderLoop::Prepare()
     dynamic_array<ForwardPassRecord>& passes = m_Passes;
     passes.clear();
     passes.reserve(recordCount + recordCount / 2);
+    m_Receivers.resize_uninitialized(recordCount);
+    for (size_t i = 0; i < recordCount; ++i)
+        m_Receivers[i] = 0;
 
     uint32_t sharedUnlitSets[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
     for (size_t i = 0; i < recordCount; ++i)
@@ -357,7 +581,33 @@ void ForwardRenderLoop::Prepare()
                 haveLists && nodeIndex < results.lightNodes.size() ? results.lightNodes[nodeIndex] : MakeLightNode(*record.node);
             lightSetOffsets[i] = static_cast<uint32_t>(BuildForwardLightList(lightSets, list, listCount, lights, lightNode, lightSettings));
         }
-        const bool hasAdditional = GetForwardLightList(lightSets, lightSetOffsets[i]).perPixelCount > 0;
+        const ForwardLightList& lightSet = GetForwardLightList(lightSets, lightSetOffsets[i]);
+        const bool hasAdditional = lightSet.perPixelCount > 0;
+        if (m_ShadowsOn && !vertexMode && record.node->renderer->GetReceiveShadows() != 0 &&
+            IsInShadowRange(*results.shadowCullData, record.node->worldAABB))
+        {
+            m_Receivers[i] = 1;
+            const ActiveLight* main = lightSet.mainLight;
+            if (main != nullptr && CastsShadows(*main))
+            {
+                if (m_MainShadow.light == nullptr)
+                    m_MainShadow.light = main;
+                if (main == m_MainShadow.light)
+                    GrowBounds(m_MainShadow.receiverBounds, record.node->worldAABB);
+                else
+                    AddShadowReceiverBounds(record.node->worldAABB, *main, context.worldToCamera, m_ShadowLights, m_ShadowDistance);
+            }
+            if (sub.forwardAddNeedsShadows)
+            {
+                const ActiveLight* const* additional = lightSet.GetLights();
+                for (int l = 0; l < lightSet.perPixelCount; ++l)
+                {
+                    const ActiveLight& light = *additional[l];
+                    if (CastsShadows(light) && &light != m_MainShadow.light && light.castsVisibleShadows != 0)
+                        AddShadowReceiverBounds(record.node->worldAABB, light, context.worldToCamera, m_ShadowLights, m_ShadowDistance);
+                }
+            }
+        }
 
         int accepted = 0;
         for (int p = 0; p < sub.GetPassCount() && accepted < 2; ++p)
@@ -383,6 +633,8 @@ void ForwardRenderLoop::Prepare()
         }
     }
 
+    if (m_ShadowsOn)
+        PrepareShadowLights();
     const bool coarse = UseCoarseDistanceSort(camera.GetOpaqueSortMode());
     if (m_Opaque)
         SortForwardPassesOpaque(m_SortFence, passes.data(), passes.size(), records.data(), coarse);
@@ -392,7 +644,6 @@ void ForwardRenderLoop::Prepare()
 
 void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
 {
-    (void)setupFlags;
     RenderLoopContext& context = m_Context;
     DrawRecordArray& records = m_Records;
     const bool opaque = m_Opaque;
@@ -410,6 +661,32 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
     ClearShadowKeywords(state.keywords);
     const bool scissorWasOn = device.IsScissorEnabled();
     const RectInt savedScissor = device.GetScissorRect();
+
+    const bool soft = AreSoftShadowsEnabled();
+    if (m_ShadowsOn)
+    {
+        Vector4f fadeCenter;
+        CalculateShadowFade(camera, fadeCenter, m_FadeDistance, m_FadeSphereDistance);
+        device.GetBuiltinParamValues().GetVector(GetReceiverBuiltins().fadeCenterAndType) = fadeCenter;
+        bool drawn = false;
+        if (m_MainShadow.light != nullptr)
+        {
+            RenderLightShadowMap(m_MainShadow, soft, state);
+            drawn = true;
+        }
+        for (ForwardShadowLight& record : m_ShadowLights)
+        {
+            if (record.cached == nullptr && record.header == nullptr)
+                continue;
+            RenderLightShadowMap(record, soft, state);
+            drawn = true;
+        }
+        if (drawn)
+        {
+            camera.SetupRender(state, setupFlags | kRenderFlagSetupTarget);
+            ClearShadowKeywords(state.keywords);
+        }
+    }
 
     device.SetViewMatrix(context.worldToCamera);
     if (clearFirst)
@@ -455,6 +732,7 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
         current.base.Fill(record);
         current.pass = passRecord.pass;
         current.lights = &lightSet;
+        current.receivesShadows = m_Receivers[passRecord.recordIndex] != 0;
         current.valid = true;
         const int mode = passRecord.GetLightMode();
         BaseRenderer& renderer = *record.node->renderer;
@@ -502,6 +780,14 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
                 const bool directional = light.light->m_Type == kLightDirectional;
                 if (!directional)
                     SetLightScissorRect(light.screenRect, viewport, 0, device);
+                if (current.receivesShadows && CastsShadows(light))
+                {
+                    if (const ForwardShadowLight* shadow = FindShadowLight(&light))
+                    {
+                        SetupShadowReceiver(*shadow, state);
+                        SetShadowKeywords(state.keywords, light.light->m_Type, light.light->m_Shadows.m_Type, directional, soft);
+                    }
+                }
                 const VertexChannelBindings* bindings =
                     record.material->ApplyPass(*passRecord.pass, state, record.shader, passRecord.GetPassIndex());
                 if (bindings != nullptr)
@@ -528,6 +814,16 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
             else if (mode == VozoreVar::kLightModeForwardBase)
             {
                 SetupForwardBaseLights(lightSet, lightState, device);
+                const ActiveLight* main = lightSet.mainLight;
+                if (current.receivesShadows && main != nullptr)
+                {
+                    if (const ForwardShadowLight* shadow = FindShadowLight(main))
+                    {
+                        SetupShadowReceiver(*shadow, state);
+                        const bool collecting = shadow == &m_MainShadow || main->light->m_Type == kLightDirectional;
+                        SetShadowKeywords(state.keywords, main->light->m_Type, main->light->m_Shadows.m_Type, collecting, soft);
+                    }
+                }
             }
             else
             {
@@ -546,6 +842,18 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
     renderables.InvokeBelow(context.renderQueueLast);
     device.SetViewMatrix(context.worldToCamera);
     camera.GetCommandBuffers().Execute(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha, state);
+    if (camera.GetStereoEnabled())
+    {
+        TempBufferPool* pool = GetTempBufferPool();
+        auto release = [pool](ForwardShadowLight& record) {
+            if (record.releaseAfterPass && record.texture != nullptr && pool != nullptr)
+                pool->ReleaseTempBuffer(record.texture);
+        };
+        release(m_MainShadow);
+        for (ForwardShadowLight& record : m_ShadowLights)
+            release(record);
+    }
+    ReleaseShadowCasters();
 }
 
 void RenderForward(RenderLoopContext& context, DrawRecordArray& records, bool opaque, bool disableBatching, const ActiveLights* activeLights,

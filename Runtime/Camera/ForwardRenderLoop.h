@@ -3,16 +3,24 @@
 // The forward loop: draw records drawn with the forward (or vertex-lit) passes of their shaders,
 // lit per object, sorted on the job system and drawn through the draw-call batcher.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Jobs/JobQueue.h"
 
+struct ActiveLight;
 struct ActiveLights;
 struct ForwardLightList;
+struct GlobalShaderState;
+class ShadowMapJobHeader;
 namespace VozoreVar
 {
 class Pass;
@@ -68,6 +76,28 @@ void SortForwardPassesTransparent(JobFence& fence, ForwardPassRecord* passes, si
 // no front-to-back sort, other modes off.
 bool UseCoarseDistanceSort(int opaqueSortMode);
 
+// A light whose shadows the pass draws: the receivers' bounds, the cached data or the map job,
+// and the texture the receivers sample with its matrices and split data.
+struct ForwardShadowLight
+{
+    const ActiveLight* light = nullptr;
+    MinMaxAABB receiverBounds{Vector3f(INFINITY, INFINITY, INFINITY), Vector3f(-INFINITY, -INFINITY, -INFINITY)};
+    const CachedShadowMap* cached = nullptr;
+    ShadowMapJobHeader* header = nullptr;
+    RenderTexture* texture = nullptr;
+    Matrix4x4f matrices[4];
+    float splitDistances[5] = {};
+    Vector4f splitSpheres[4];
+    int32_t cascadeCount = 1;
+    bool collected = false;
+    bool releaseAfterPass = false;
+};
+
+// Grows the light's record by the object's bounds, or appends one; a local light wholly beyond
+// the shadow distance gets none.
+void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light, const Matrix4x4f& worldToCamera, std::vector<ForwardShadowLight>& records,
+                             float shadowDistance);
+
 // The loop's working state for one call: light sets, pass records and the sort's fence.
 class ForwardRenderLoop
 {
@@ -85,8 +115,19 @@ public:
     JobFence& GetSortFence() { return m_SortFence; }
     const dynamic_array<ForwardPassRecord>& GetPassRecords() const { return m_Passes; }
     const ForwardLightList* GetLightSet(size_t recordIndex) const;
+    // After Prepare: the main shadow light (no light when there is none) and the others.
+    const ForwardShadowLight& GetMainShadowLight() const { return m_MainShadow; }
+    const std::vector<ForwardShadowLight>& GetShadowLights() const { return m_ShadowLights; }
 
 private:
+    void PrepareShadowLights();
+    void RenderLightShadowMap(ForwardShadowLight& record, bool soft, GlobalShaderState& state);
+    void CollectScreenSpaceShadows(ForwardShadowLight& record, GlobalShaderState& state);
+    void SetupShadowReceiver(const ForwardShadowLight& record, GlobalShaderState& state);
+    // The record with a texture the light's receivers sample, or null.
+    const ForwardShadowLight* FindShadowLight(const ActiveLight* light) const;
+    void ReleaseShadowCasters();
+
     RenderLoopContext& m_Context;
     DrawRecordArray& m_Records;
     bool m_Opaque;
@@ -96,6 +137,13 @@ private:
     dynamic_array<uint32_t> m_LightSetOffsets;
     dynamic_array<ForwardPassRecord> m_Passes;
     JobFence m_SortFence;
+    bool m_ShadowsOn = false;
+    float m_ShadowDistance = 0.0f;
+    float m_FadeDistance = 0.0f;  // the camera's shadow distance
+    float m_FadeSphereDistance = 0.0f;  // its fade distance (the sphere's radius with stable fit)
+    dynamic_array<uint8_t> m_Receivers;  // per record: receives shadows
+    ForwardShadowLight m_MainShadow;
+    std::vector<ForwardShadowLight> m_ShadowLights;
 };
 
 // Draws the records. Opaque picks the opaque order and events 10/11 (else 16/17); with

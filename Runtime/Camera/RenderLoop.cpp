@@ -78,7 +78,7 @@ void RenderLoop::SetupContext(RenderLoop& loop, const CullResults& results, Came
     RenderLoopContext& context = loop.context;
     Camera& camera = *context.camera;
     context.cullResults = &results;
-    context.shadowCullData = nullptr;
+    context.shadowCullData = results.shadowCullData.get();
     context.shadowCache = shadowCache;
     context.worldToCamera = camera.GetWorldToCameraMatrix();
     context.cameraPosition = camera.GetPosition();

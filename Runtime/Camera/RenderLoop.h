@@ -113,13 +113,20 @@ void BuildDrawRecords(RenderLoop& loop, const CullResults& results, const Replac
 // Renders one camera's culled scene with the loop of the rendering path.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, CameraShadowCache* shadowCache);
 
-// One light's shadow map kept for later passes of the camera (or its other eye).
+// One light's shadow map kept for later passes of the camera (or its other eye): the texture
+// (a directional light's collected mask, else the map), its world-to-shadow matrices and split
+// data.
 struct CachedShadowMap
 {
     RenderTexture* shadowMap = nullptr;
     Vector4f shadowParams;
     Matrix4x4f matrix;
     int32_t value = 0;
+    Matrix4x4f matrices[4];
+    float splitDistances[5] = {};
+    Vector4f splitSpheres[4];
+    int32_t cascadeCount = 1;
+    bool collected = false;  // the texture is a screen-space mask
 };
 
 // The shadow maps a camera keeps while it renders, by light key; empty until shadows are drawn.

@@ -157,6 +157,8 @@ void InitMetalGraphicsCaps(GraphicsCapabilities& caps, mtl::Device& device)
     caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
     caps.hasStencil = caps.hasTwoSidedStencil = true;
     caps.hasStencilWithDepthTexture = caps.hasDepthRenderTextures = caps.hasDepthStencilTextures = caps.hasNativeShadowMaps = true;
+    // Its shaders receive no shadows yet, so no shadow maps are drawn for it.
+    caps.hasShadows = false;
     caps.clearNewRenderTargets = caps.skipDefaultOpaqueSorting = true;
     caps.isDesktopGL = false;
     caps.hasTransformFeedback = false;

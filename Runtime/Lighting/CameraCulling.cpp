@@ -17,7 +17,10 @@
 #include "Runtime/Lighting/ObjectLightLists.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/SceneCulling.h"
+#include "Runtime/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Lighting/ShadowSupport.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Time/TimeManager.h"
 
@@ -114,6 +117,7 @@ void Camera::CalculateCullingParameters(CullingParameters& p) const
     p.viewportHeight = PixelHeight(GetScreenViewportRect().height);
     p.planeCount = 6;
     p.paddedPlaneCount = PackPlanesForSimd(p.planes, 6, p.packedPlanes);
+    p.farPlaneNormal = p.planes[5].normal;
     p.layerCullMode = kLayerCullNone;
     p.cullingMask = m_CullingMask.m_Bits;
 
@@ -184,6 +188,9 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
     }
 
     results.Clear();
+    // The last cull's caster jobs read the scene, which is brought up to date below.
+    results.shadowCasters.clear();
+    results.shadowCullData.reset();
     results.valid = false;
     CullingParameters& p = results.parameters;
     p = CullingParameters();
@@ -233,9 +240,26 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
     results.activeLights.reset();
     if (p.needsLighting)
     {
+        auto shadows = std::make_shared<ShadowCullData>();
+        PPtr<Shader> replacement;
+        replacement.SetInstanceID(results.replacementShaderID);
+        PrepareShadowCullData(*this, GetPosition(), p, replacement, results.replacementTag, *shadows);
+        results.shadowCullData = shadows;
+        LightCullParameters lightParameters = MakeLightCullParameters(*this, p);
+        lightParameters.shadowCullData = shadows.get();
+        lightParameters.shadowFadeType = shadows->useSphere ? 1 : 0;
+        lightParameters.shadowFadeSphere = Vector4f(shadows->sphereCenter.x, shadows->sphereCenter.y, shadows->sphereCenter.z, shadows->sphereRadius);
         auto lights = std::make_shared<ActiveLights>();
-        CullLights(MakeLightCullParameters(*this, p), *lights);
-        results.activeLights = std::move(lights);
+        CullLights(lightParameters, *lights);
+        results.activeLights = lights;
+        // Without shadows on this device and level no light needs its casters.
+        if (GetShadowsEnabled(false))
+        {
+            const int directional = lights->directionalCount;
+            CollectShadowCastingLights(results, 0, directional);
+            CollectShadowCastingLights(results, directional, directional + lights->onScreenSpotCount + lights->onScreenPointCount);
+            CullShadowCasters(static_cast<int>(lights->lights.size()), p, results);
+        }
     }
 
     // The visible indices of every list.
@@ -273,6 +297,8 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
     // Scripts may move or change renderers here; removals wait while the scene is locked.
     if (!results.willRender.empty())
     {
+        for (const std::shared_ptr<ShadowCasterCullData>& casters : results.shadowCasters)
+            casters->Wait();
         scene.LockForCulling(true);
         for (int32_t index : results.willRender)
             results.visibleNodes[static_cast<size_t>(index)].renderer->SendWillRenderObject();

@@ -7,6 +7,7 @@
 #include "Runtime/Jobs/JobSplit.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -205,6 +206,8 @@ void SetupLocalActiveLight(const Light& light, const Vector4f& sphere, bool onSc
             if (Magnitude(Vector3f(sphere.x, sphere.y, sphere.z) - fadeCentre) > r + camera.shadowFadeSphere.w)
                 a.castsVisibleShadows = 0;
         }
+        else if (shadowsPossible && camera.shadowCullData != nullptr && !IsInShadowRange(*camera.shadowCullData, a.bounds))
+            a.castsVisibleShadows = 0;
     }
     else
         a.castsVisibleShadows = 0;

@@ -12,6 +12,7 @@
 
 class Light;
 class SharedLightData;
+struct ShadowCullData;
 
 // One light that reaches a camera, holding one reference on the light's record.
 struct ActiveLight
@@ -73,6 +74,8 @@ struct LightCullParameters
     // Fade type 1: shadows fade with this sphere (centre, radius).
     int32_t shadowFadeType = 0;
     Vector4f shadowFadeSphere;
+    // Without a fade sphere, a light's bounds must reach the shadow range; null: not tested.
+    const ShadowCullData* shadowCullData = nullptr;
 };
 
 struct LightScreenRect

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Lighting/ShadowSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -77,7 +78,5 @@ int32_t GetReplacementSubShaderIndex(const Shader* shader, const Shader* replace
 
 void ClearShadowKeywords(ShaderKeywordSet& keywords)
 {
-    for (int k = kKeywordShadowsDepth; k <= kKeywordShadowsSingleCascade; ++k)
-        keywords.Disable(k);
-    keywords.Enable(kKeywordShadowsOff);
+    SetNoShadowKeywords(keywords);
 }

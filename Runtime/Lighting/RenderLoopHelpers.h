@@ -31,14 +31,5 @@ int32_t GetReplacementSubShaderIndex(const VozoreVar::RuntimeShader* shader, con
                                      int32_t tagName, int32_t tagValue);
 int32_t GetReplacementSubShaderIndex(const Shader* shader, const Shader* replacement, int32_t tagName, int32_t tagValue);
 
-// Built-in shadow keywords by index (beside ShaderKeywords.h's).
-enum : int
-{
-    kKeywordShadowsOff = 5,
-    kKeywordShadowsSoft = 9,
-    kKeywordShadowsSplitSpheres = 10,
-    kKeywordShadowsNative = 11,
-    kKeywordShadowsSingleCascade = 12,
-};
-// Leaves SHADOWS_OFF as the only shadow keyword.
+// Leaves SHADOWS_OFF as the only shadow keyword (the shadow code's SetNoShadowKeywords).
 void ClearShadowKeywords(ShaderKeywordSet& keywords);

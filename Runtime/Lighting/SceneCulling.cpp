@@ -27,7 +27,7 @@ bool IsWithinLayerCullDistance(const SceneNode& node, const AABB& bounds, const 
         return distance == 0.0f || SqrMagnitude(bounds.m_Center - p.position) <= distance * distance;
     if (p.layerCullMode == kLayerCullPlanar)
     {
-        const Plane farPlane{p.planes[5].normal, distance};
+        const Plane farPlane{p.farPlaneNormal, distance};
         return IntersectAABBPlanes(bounds, &farPlane, 1);
     }
     return true;
@@ -232,16 +232,22 @@ void SceneCullingJobFunc(void* userData, uint32_t blockIndex)
 void CompactCullingOutputFunc(void* userData)
 {
     SceneCullingJob* job = static_cast<SceneCullingJob*>(userData);
-    uint32_t total = job->blockCounts[0];
-    for (uint32_t b = 1; b < job->blockCount; ++b)
-    {
-        const int32_t* from = job->output + job->blocks[b].startIndex;
-        std::memmove(job->output + total, from, job->blockCounts[b] * sizeof(int32_t));
-        total += job->blockCounts[b];
-    }
-    *job->visibleCount = total;
+    *job->visibleCount = CompactCulledBlocks(job->output, job->blocks, job->blockCounts, job->blockCount);
     delete job;
 }
+}
+
+uint32_t CompactCulledBlocks(int32_t* output, const JobBlockRange* blocks, const uint32_t* blockCounts, uint32_t blockCount)
+{
+    if (blockCount == 0)
+        return 0;
+    uint32_t total = blockCounts[0];
+    for (uint32_t b = 1; b < blockCount; ++b)
+    {
+        std::memmove(output + total, output + blocks[b].startIndex, blockCounts[b] * sizeof(int32_t));
+        total += blockCounts[b];
+    }
+    return total;
 }
 
 JobFence ScheduleSceneCullingJobs(const CullingParameters& p, CullResults& results)

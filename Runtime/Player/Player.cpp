@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Lighting/ScreenSpaceShadows.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BundleCache.h"
@@ -496,6 +497,7 @@ void CleanupEngine()
 {
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
+    ReleaseShadowResources();
     DestroyAllObjectsAtShutdown();
     CleanupAllClasses();
     RunModuleShutdownCallbacks();

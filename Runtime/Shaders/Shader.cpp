@@ -299,6 +299,16 @@ VozoreVar::Pass* Shader::GetShadowCasterPassToUse(int subShaderIndex, int& passI
     return m_ShadowCasterPass;
 }
 
+int Shader::FindSubShaderWithTagValue(int32_t tag, int32_t value) const
+{
+    if (m_RuntimeShader == nullptr)
+        return -1;
+    for (int i = 0; i < m_RuntimeShader->GetSubShaderCount(); ++i)
+        if (m_RuntimeShader->GetSubShader(i).GetTag(tag) == value)
+            return i;
+    return -1;
+}
+
 void Shader::CleanupBeforeDestroy()
 {
     GetScriptingPassCache().Forget(GetInstanceID());

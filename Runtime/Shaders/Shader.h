@@ -49,6 +49,8 @@ public:
     int GetPathSubShaderIndex(int path) const { return m_RuntimeShader != nullptr ? m_RuntimeShader->pathSubShaderIndex[path] : -1; }
     bool GetDisableBatching(float lodFade) const;
     VozoreVar::Pass* GetShadowCasterPassToUse(int subShaderIndex, int& passIndex) const;
+    // The first subshader whose tag has that value; -1 when none does.
+    int FindSubShaderWithTagValue(int32_t tag, int32_t value) const;
     // The first shadow-caster pass of any subshader, or null.
     VozoreVar::Pass* GetFallbackShadowCasterPass() const { return m_ShadowCasterPass; }
     // The bytes of a record of the decompressed sub-program blob; false when the blob is empty,

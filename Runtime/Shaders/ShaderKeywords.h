@@ -47,9 +47,14 @@ struct ShaderKeywordSet
 // Built-in keywords other code relies on by index.
 enum : int
 {
+    kKeywordShadowsOff = 5,
     kKeywordShadowsDepth = 6,
     kKeywordShadowsScreen = 7,
     kKeywordShadowsCube = 8,
+    kKeywordShadowsSoft = 9,
+    kKeywordShadowsSplitSpheres = 10,
+    kKeywordShadowsNative = 11,
+    kKeywordShadowsSingleCascade = 12,
     kKeywordEmission = 23,
 };
 // The shadow keywords of a variant's first word.

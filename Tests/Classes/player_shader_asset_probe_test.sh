@@ -19,7 +19,7 @@ expected=(
 )
 lines=(
   "probe: ShaderAssetProbe Hidden/InternalErrorShader: error shader, subshaders 1, passes 1, queue 2000"
-  "probe: ShaderAssetProbe Sample/Unlit Color: supported, subshaders 1, passes 1, queue 2000"
+  "probe: ShaderAssetProbe Sample/Unlit Color: supported, subshaders 1, passes 2, queue 2000"  # its colour pass and its shadow caster
 )
 
 for api in gles3 gles2; do

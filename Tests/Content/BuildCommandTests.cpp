@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Mesh/MeshFilter.h"
@@ -303,6 +305,65 @@ TEST_F(BuildCommandTest, TheLightAnchorHoldsADirectionalLight)
     EXPECT_NEAR(forward.z, 0.0f, 1e-4f);
 }
 
+// --shadows, --screen-space-shadows and --cascades: the sun casts (strength 0.75, forward
+// (0.5, -0.866, 0)) onto "Ground" under "World", a receiving, non-casting (10, 0.1, 10) slab of
+// "Lit Material" whose top is y = 0; the graphics settings collect in screen space, ship the
+// collector shader, and every quality level has the cascades asked for.
+TEST_F(BuildCommandTest, TheShadowOptionsCastTheSunOntoAGround)
+{
+    RecipeOptions options;
+    options.shadows = 2;
+    options.screenSpaceShadows = true;
+    options.cascades = 4;
+    ASSERT_TRUE(BuildBundleWithOptions(root, false, options));
+    ASSERT_EQ(pm().LoadFileCompletely("level0"), 0);
+    std::map<std::string, Palvo::GameObject*> byName;
+    std::vector<Object*> objects;
+    Object::CollectObjectsOfClass(Palvo::GameObject::kClassID, objects, false);
+    for (Object* object : objects)
+        byName[object->GetName()] = static_cast<Palvo::GameObject*>(object);
+
+    ASSERT_NE(byName["Light Anchor"], nullptr);
+    const Light* sun = static_cast<const Light*>(byName["Light Anchor"]->FindComponentOfClass(Light::kClassID));
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(sun->GetLightData().m_Shadows.m_Type, 2);
+    EXPECT_EQ(sun->GetLightData().m_Shadows.m_Strength, 0.75f);
+    const Vector3f forward = static_cast<Transform*>(byName["Light Anchor"]->FindTransform())->GetLocalToWorldMatrix().GetAxisZ();
+    EXPECT_NEAR(forward.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(forward.y, -0.866f, 1e-4f);
+    EXPECT_NEAR(forward.z, 0.0f, 1e-4f);
+
+    Palvo::GameObject* ground = byName["Ground"];
+    ASSERT_NE(ground, nullptr);
+    const Transform* t = static_cast<Transform*>(ground->FindTransform());
+    ASSERT_NE(t->GetParent(), nullptr);
+    EXPECT_EQ(std::string(t->GetParent()->GetGameObject().GetName()), "World");
+    EXPECT_EQ(t->GetLocalPosition(), Vector3f(0.0f, -0.05f, 0.0f));
+    EXPECT_EQ(t->GetLocalScale(), Vector3f(10.0f, 0.1f, 10.0f));
+    const MeshRenderer* renderer = static_cast<MeshRenderer*>(ground->FindComponentOfClass(MeshRenderer::kClassID));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetCastShadows(), 0);
+    EXPECT_EQ(renderer->GetReceiveShadows(), 1);
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    const Material* material = renderer->GetMaterial(0);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(std::string(material->GetName()), "Lit Material");
+
+    const GraphicsSettings* graphics = Load<GraphicsSettings>("globalgamemanagers", kGraphicsSettings + 1);
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_TRUE(graphics->m_ShaderSettings.useScreenSpaceShadows);
+    const int32_t collector = pm().LookupInstanceIDByPath(kBuiltinResourcesPath, kCollectShadowsShaderFileID);
+    bool shipped = false;
+    for (const PPtr<ShaderReference>& shader : graphics->m_AlwaysIncludedShaders)
+        shipped = shipped || shader.GetInstanceID() == collector;
+    EXPECT_TRUE(shipped);
+    const QualitySettings* quality = Load<QualitySettings>("globalgamemanagers", kQualitySettings + 1);
+    ASSERT_NE(quality, nullptr);
+    ASSERT_GT(quality->GetLevelCount(), 1);
+    for (const QualitySetting& level : quality->m_QualitySettings)
+        EXPECT_EQ(level.shadowCascades, 4) << level.name;
+}
+
 // level0's lighting: "Lit Cube" in "Lit Material" and the render settings naming the sun and the
 // built-in cookie; with --skybox the sample sky, which the main camera clears with.
 void BuildCommandTest::CheckLevel0Lighting(bool skybox)
@@ -335,9 +396,10 @@ void BuildCommandTest::CheckLevel0Lighting(bool skybox)
     ASSERT_NE(lit->GetShader(), nullptr);
     EXPECT_EQ(std::string(lit->GetShader()->GetName()), "Sample/Lit Color");
     const VozoreVar::SubShader& litPasses = lit->GetShader()->GetRuntimeShader()->GetActiveSubShader();
-    ASSERT_EQ(litPasses.GetPassCount(), 2);
+    ASSERT_EQ(litPasses.GetPassCount(), 3);
     EXPECT_EQ(litPasses.GetPass(0).GetState().lightMode, VozoreVar::kLightModeForwardBase);
     EXPECT_EQ(litPasses.GetPass(1).GetState().lightMode, VozoreVar::kLightModeForwardAdd);
+    EXPECT_EQ(litPasses.GetPass(2).GetState().lightMode, VozoreVar::kLightModeShadowCaster);
 
     std::vector<Object*> managers;
     Object::CollectObjectsOfClass(RenderSettings::kClassID, managers, false);

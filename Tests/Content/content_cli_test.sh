@@ -29,6 +29,11 @@ expect "no command" 2 "" "usage: palvo-content COMMAND" "$tool"
 expect "unknown command" 2 "" "palvo-content: unknown command 'frobnicate'" "$tool" frobnicate
 expect "build option without a value" 2 "" "palvo-content build: option --with needs a value" "$tool" build --out "$tmp/x" --with
 expect "build unknown option" 2 "" "palvo-content build: unexpected argument '--bogus'" "$tool" build --bogus
+expect "build shadow type out of range" 2 "" "palvo-content build: --shadows needs a number from 1 to 2, not '3'" \
+  "$tool" build --out "$tmp/x" --shadows 3
+expect "build cascade count out of range" 2 "" "palvo-content build: --cascades needs a number from 1 to 4, not '5'" \
+  "$tool" build --out "$tmp/x" --cascades 5
+expect "build cascade count without a value" 2 "" "palvo-content build: option --cascades needs a value" "$tool" build --out "$tmp/x" --cascades
 
 expect "dump missing file" 1 "" "cannot read '$tmp/none': No such file or directory" "$tool" dump "$tmp/none"
 mkdir "$tmp/folder"

@@ -44,7 +44,7 @@ protected:
         Bytes blob;
         ASSERT_TRUE(GetBakedShader("Sample/Lit Color", text, blob));
         material = Material::CreateMaterial(LoadStoredShader(text, blob), 0);
-        ASSERT_EQ(material->GetPassCount(), 2);
+        ASSERT_EQ(material->GetPassCount(), 3);  // base, additive, shadow caster
         material->SetColor(FastPropertyName::FromString("_Color"), ColorRGBAf(1, 1, 1, 1));
         quad = MakeQuad();
 

@@ -41,6 +41,18 @@ inline CullingParameters BoxCameraCulling()
     return p;
 }
 
+// A loaded light of that type and range on the transform's game object.
+inline Light* AddTestLight(Transform& t, int type, float range)
+{
+    Light* light = NewObjectWithInstanceID<Light>(kMemBaseObject);
+    light->ResetToDefaults();
+    light->GetLightData().m_Type = type;
+    light->GetLightData().m_Range = range;
+    t.GetGameObject().AddComponentInternal(light);
+    light->OnAfterLoad(0);
+    return light;
+}
+
 class LightCullingTest : public TransformTest
 {
 protected:
@@ -48,12 +60,6 @@ protected:
     {
         Transform* t = Make(name);
         t->SetWorldPosition(position);
-        Light* light = NewObjectWithInstanceID<Light>(kMemBaseObject);
-        light->ResetToDefaults();
-        light->GetLightData().m_Type = type;
-        light->GetLightData().m_Range = range;
-        t->GetGameObject().AddComponentInternal(light);
-        light->OnAfterLoad(0);
-        return light;
+        return AddTestLight(*t, type, range);
     }
 };

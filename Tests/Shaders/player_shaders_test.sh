@@ -49,7 +49,7 @@ for api in gles3 gles2 none; do
   fi
   if [ "$rc" != 0 ] || grep -qE "^(WARNING|ERROR): Shader" "$tmp/out.log" ||
      ! grep -qFx "probe: ShaderAssetProbe Hidden/InternalErrorShader: error shader, subshaders 1, passes 1, queue 2000" "$tmp/out.log" ||
-     ! grep -qFx "probe: ShaderAssetProbe Sample/Unlit Color: supported, subshaders 1, passes 1, queue 2000" "$tmp/out.log"; then
+     ! grep -qFx "probe: ShaderAssetProbe Sample/Unlit Color: supported, subshaders 1, passes 2, queue 2000" "$tmp/out.log"; then
     echo "FAIL shader asset probe on $api: exit $rc, output:"; cat "$tmp/out.log"; fail=1
   else
     echo "ok   shader asset probe on $api"

@@ -281,20 +281,34 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.extraLights = true;
         else if (arguments[i] == "--skybox")
             options.skybox = true;
-        else if ((arguments[i] == "--rendering-path" || arguments[i] == "--cubes") && i + 1 < arguments.size())
+        else if (arguments[i] == "--screen-space-shadows")
+            options.screenSpaceShadows = true;
+        else if ((arguments[i] == "--rendering-path" || arguments[i] == "--cubes" || arguments[i] == "--shadows" || arguments[i] == "--cascades") &&
+                 i + 1 < arguments.size())
         {
-            const bool path = arguments[i] == "--rendering-path";
+            struct Numbered
+            {
+                const char* name;
+                long low, high;
+                int* value;
+            } const numbered[] = {{"--rendering-path", -1, 3, &options.renderingPath},
+                                  {"--cubes", 1, kMaxRecipeCubes, &options.cubes},
+                                  {"--shadows", 1, 2, &options.shadows},
+                                  {"--cascades", 1, 4, &options.cascades}};
+            const Numbered* option = nullptr;
+            for (const Numbered& n : numbered)
+                if (arguments[i] == n.name)
+                    option = &n;
             const std::string& value = arguments[++i];
             char* end = nullptr;
             const long n = std::strtol(value.c_str(), &end, 10);
-            const long low = path ? -1 : 1, high = path ? 3 : kMaxRecipeCubes;
-            if (value.empty() || *end != '\0' || n < low || n > high)
+            if (value.empty() || *end != '\0' || n < option->low || n > option->high)
             {
-                std::fprintf(stderr, "palvo-content build: %s needs a number from %ld to %ld, not '%s'\n", path ? "--rendering-path" : "--cubes", low, high,
+                std::fprintf(stderr, "palvo-content build: %s needs a number from %ld to %ld, not '%s'\n", option->name, option->low, option->high,
                              value.c_str());
                 return 2;
             }
-            (path ? options.renderingPath : options.cubes) = static_cast<int>(n);
+            *option->value = static_cast<int>(n);
         }
         else if (arguments[i] == "--damage-clip" && i + 1 < arguments.size())
             options.damagedClips.insert(arguments[++i]);
@@ -324,7 +338,7 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
         }
         else if (arguments[i] == "--out" || arguments[i] == "--without" || arguments[i] == "--with" || arguments[i] == "--shader-text" ||
                  arguments[i] == "--damage-clip" || arguments[i] == "--rendering-path" || arguments[i] == "--cubes" ||
-                 arguments[i] == "--metal-source")
+                 arguments[i] == "--metal-source" || arguments[i] == "--shadows" || arguments[i] == "--cascades")
         {
             std::fprintf(stderr, "palvo-content build: option %s needs a value\n", arguments[i].c_str());
             return 2;

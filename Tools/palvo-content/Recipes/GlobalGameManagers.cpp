@@ -1,6 +1,8 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -32,6 +34,23 @@ void Configure(Object& manager, const RecipeOptions& options)
     // Skinned meshes skin on the GPU where the device can.
     if (PlayerSettings* player = dynamic_cast<PlayerSettings*>(&manager))
         player->gpuSkinning = true;
+    if (GraphicsSettings* graphics = dynamic_cast<GraphicsSettings*>(&manager))
+        graphics->m_ShaderSettings.useScreenSpaceShadows = options.screenSpaceShadows;
+    if (QualitySettings* quality = dynamic_cast<QualitySettings*>(&manager); quality != nullptr && options.cascades > 0)
+        for (QualitySetting& level : quality->m_QualitySettings)
+            level.shadowCascades = options.cascades;
+}
+
+// The shader collecting directional shadows in screen space is always shipped.
+void ListAlwaysIncludedShaders(Object& manager, RecipeFile& file, const RecipeOptions& options)
+{
+    GraphicsSettings* graphics = dynamic_cast<GraphicsSettings*>(&manager);
+    if (graphics == nullptr || !options.Allows("Shader"))
+        return;
+    PPtr<ShaderReference> shader;
+    shader.SetInstanceID(Object::NextRuntimeInstanceIDNoLock());
+    file.externals.push_back(RecipeFile::External{shader.GetInstanceID(), kBuiltinResourcesPath, kCollectShadowsShaderFileID});
+    graphics->m_AlwaysIncludedShaders.push_back(shader);
 }
 
 // The scripts and resources live in the managers' assets file: an instance ID no live object has
@@ -99,6 +118,7 @@ RecipeFile BuildGlobalGameManagers(const RecipeOptions& options)
         ListScripts(*manager, file, options);
         ListResources(*manager, file, options);
         AddMapperShaders(*manager, file, options);
+        ListAlwaysIncludedShaders(*manager, file, options);
         file.Add(manager, slot + 1);
     }
     return file;

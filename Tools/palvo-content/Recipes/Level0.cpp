@@ -206,6 +206,13 @@ void AddLevel0Light(RecipeFile& file, const RecipeOptions& options)
     d.m_Intensity = 1.0f;
     d.m_Range = 10.0f;
     d.m_Shadows.m_Type = 0;
+    if (options.shadows > 0)
+    {
+        // Forward (0.5, -0.866, 0): 30 degrees from straight down, towards +x.
+        static_cast<Transform*>(anchor->FindTransform())->SetLocalRotation(Quaternionf(0.68301f, 0.18301f, 0.18301f, 0.68301f));
+        d.m_Shadows.m_Type = options.shadows;
+        d.m_Shadows.m_Strength = 0.75f;
+    }
     anchor->AddComponentInternal(light);
     anchor->SetActive(true);
     file.Add(light, NextPathID(file));
@@ -485,6 +492,16 @@ static void AddLevel0Lighting(RecipeFile& file, const RecipeOptions& options)
 {
     int64_t pathID = NextPathID(file);
     AddSampleCube(file, options, "Lit Cube", Vector3f(1.5f, 0.5f, 0.0f), pathID, kLitMaterialPathID);
+    if (options.shadows > 0)
+        if (Palvo::GameObject* ground = AddSampleCube(file, options, "Ground", Vector3f(0.0f, -0.05f, 0.0f), pathID, kLitMaterialPathID))
+        {
+            static_cast<Transform*>(ground->FindTransform())->SetLocalScale(Vector3f(10.0f, 0.1f, 10.0f));
+            if (auto* renderer = static_cast<MeshRenderer*>(ground->FindComponentOfClass(MeshRenderer::kClassID)))
+            {
+                renderer->SetCastShadows(0);
+                renderer->SetReceiveShadows(true);
+            }
+        }
     if (!options.Allows(RenderSettings::kClassName))
         return;
     RenderSettings* settings = NewObjectWithInstanceID<RenderSettings>(kMemBaseObject);

@@ -52,6 +52,14 @@ struct RecipeOptions
     int renderingPath = -1;
     // Above 1: that many cubes in a grid in place of "Cube" (for tests and benchmarks).
     int cubes = 1;
+    // Above 0: "Light Anchor" casts shadows of that type (strength 0.75, slanting at 30 degrees
+    // from straight down) and "World" gains "Ground", a receiving, non-casting slab of
+    // "Lit Material" whose top is y = 0.
+    int shadows = 0;
+    // The graphics settings' "useScreenSpaceShadows".
+    bool screenSpaceShadows = false;
+    // Above 0: every quality level's "shadowCascades".
+    int cascades = 0;
     // Clips whose encoded bytes are written as garbage (for testing how the player meets them).
     std::set<std::string> damagedClips;
     bool Allows(const char* className) const { return without.count(className) == 0; }
@@ -180,6 +188,7 @@ inline constexpr int64_t kErrorShaderFileID = 17;
 inline constexpr int64_t kClearShaderFileID = 68;
 inline constexpr int64_t kBlitCopyShaderFileID = 66;
 inline constexpr int64_t kDepthNormalsShaderFileID = 62;
+inline constexpr int64_t kCollectShadowsShaderFileID = 64;
 inline constexpr int64_t kSampleShaderPathID = 2;
 bool CheckBakedShaderTexts(const RecipeOptions& options);
 // "Internal-ErrorShader.shader" and "Internal-Clear.shader" at their file IDs.

@@ -91,6 +91,7 @@ void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& op
         {"Library/palvo default resources", kErrorShaderFileID, "Hidden/InternalErrorShader"},
         {"Library/palvo default resources", kBlitCopyShaderFileID, "Hidden/BlitCopy"},
         {"Library/palvo default resources", kDepthNormalsShaderFileID, "Hidden/Camera-DepthNormalTexture"},
+        {"Library/palvo default resources", kCollectShadowsShaderFileID, "Hidden/Internal-PrePassCollectShadows"},
     };
     for (const auto& shader : kShaders)
         mapper->GetShaders().Add(ExternalReference(file, shader.file, shader.pathID).GetInstanceID(), shader.name);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -53,11 +54,17 @@ const BakedShaderSource kErrorShader = {"Hidden/InternalErrorShader", "Internal-
 // The clear quad's colour comes with its vertices: COLOR (2) feeds the colour input (1).
 const BakedShaderSource kClearShader = {"Hidden/Internal-Clear", "Internal-Clear.shader", "Internal-Clear.glsl",
                                         {{true, {}, {{0, 0}, {2, 1}}, {}, "Internal-Clear.vertex.metal"}, {false, {}, {}, {}, "Internal-Clear.fragment.metal"}}};
+// Its shadow-caster pass after the colour pass. The Metal device has no shadows yet, so the caster's
+// Metal texts are placeholders that draw nothing of use.
 const BakedShaderSource kSampleShader = {"Sample/Unlit Color", "Sample-UnlitColor.shader", "Sample-UnlitColor.glsl",
                                          {{true, {}, {}, {}, "Sample-UnlitColor.vertex.metal"},
                                           {true, {"_EMISSION"}, {}, {}, "Sample-UnlitColor.vertex.metal"},
                                           {false, {}, {}, {}, "Sample-UnlitColor.fragment.metal"},
-                                          {false, {"_EMISSION"}, {}, {}, "Sample-UnlitColor-EMISSION.fragment.metal"}}};
+                                          {false, {"_EMISSION"}, {}, {}, "Sample-UnlitColor-EMISSION.fragment.metal"},
+                                          {true, {}, {}, {"SHADOW_CASTER"}, "Sample-UnlitColor.vertex.metal"},
+                                          {true, {"SHADOWS_CUBE"}, {}, {"SHADOW_CASTER"}, "Sample-UnlitColor.vertex.metal"},
+                                          {false, {}, {}, {}, "Sample-ShadowCaster.fragment.metal"},
+                                          {false, {"SHADOWS_CUBE"}, {}, {}, "Sample-ShadowCaster.fragment.metal"}}};
 // Texture coordinates (channel 3) feed the first texture-coordinate input (3).
 const BakedShaderSource kTextureShader = {"Sample/Unlit Texture", "Sample-UnlitTexture.shader", "Sample-UnlitTexture.glsl",
                                           {{true, {}, {{0, 0}, {3, 3}}, {}, "Sample-UnlitTexture.vertex.metal"}, {false, {}, {}, {}, "Sample-UnlitTexture.fragment.metal"}}};
@@ -68,18 +75,52 @@ const BakedShaderSource kSpritesShader = {"Sprites/Default", "Sprites-Default.sh
 const BakedShaderSource kBlitCopyShader = {"Hidden/BlitCopy", "Internal-BlitCopy.shader", "Internal-BlitCopy.glsl",
                                            {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-BlitCopy.vertex.metal"},
                                             {false, {}, {}, {}, "Internal-BlitCopy.fragment.metal"}}};
-// The lit shader's passes share one text: the base pass with and without vertex lights, the
-// additive pass with and without a point light's attenuation. Normals (1) feed the normal input (2).
+// The lit shader's passes share one text: the base pass without and with vertex lights, each
+// without shadows and with each way of receiving a directional light's shadows; the additive pass
+// for a directional, point or spot light, with and without its shadows; the shadow-caster pass
+// writing depth, or the distance to a point light. Normals (1) feed the normal input (2). The Metal
+// device has no shadows yet: its shadow variants take the texts without them.
 const std::vector<std::pair<uint32_t, uint32_t>> kLitBindings = {{0, 0}, {1, 2}};
-const BakedShaderSource kLitShader = {"Sample/Lit Color", "Sample-LitColor.shader", "Sample-LitColor.glsl",
-                                      {{true, {}, kLitBindings, {"FORWARD_BASE"}, "Sample-LitColor.vertex.metal"},
-                                       {true, {"VERTEXLIGHT_ON"}, kLitBindings, {"FORWARD_BASE"}, "Sample-LitColor.vertex.metal"},
-                                       {false, {}, {}, {}, "Sample-LitColor-Base.fragment.metal"},
-                                       {false, {"VERTEXLIGHT_ON"}, {}, {}, "Sample-LitColor-Base-VERTEXLIGHT_ON.fragment.metal"},
-                                       {true, {}, kLitBindings, {"FORWARD_ADD"}, "Sample-LitColor.vertex.metal"},
-                                       {true, {"POINT"}, kLitBindings, {"FORWARD_ADD"}, "Sample-LitColor.vertex.metal"},
-                                       {false, {}, {}, {}, "Sample-LitColor-Add.fragment.metal"},
-                                       {false, {"POINT"}, {}, {}, "Sample-LitColor-Add-POINT.fragment.metal"}}};
+bool HasKeyword(const std::vector<std::string>& keywords, const char* keyword)
+{
+    return std::find(keywords.begin(), keywords.end(), keyword) != keywords.end();
+}
+std::vector<StageVariant> LitVariants()
+{
+    typedef std::vector<std::string> Keywords;
+    std::vector<Keywords> base = {{}, {"VERTEXLIGHT_ON"}, {"SHADOWS_DEPTH"}, {"SHADOWS_DEPTH", "SHADOWS_NATIVE"}, {"SHADOWS_SCREEN"},
+                                  {"SHADOWS_SCREEN", "SHADOWS_NATIVE"}};
+    for (size_t i = 2; i < 6; ++i)
+    {
+        Keywords k = {"VERTEXLIGHT_ON"};
+        k.insert(k.end(), base[i].begin(), base[i].end());
+        base.push_back(k);
+    }
+    const std::vector<Keywords> add = {{}, {"POINT"}, {"SHADOWS_DEPTH"}, {"SHADOWS_DEPTH", "SHADOWS_NATIVE"}, {"POINT", "SHADOWS_CUBE"},
+                                       {"SHADOWS_SCREEN"}, {"SHADOWS_SCREEN", "SHADOWS_NATIVE"}};
+    const std::vector<Keywords> caster = {{}, {"SHADOWS_CUBE"}};
+    struct Pass
+    {
+        const std::vector<Keywords>* keywords;
+        const char* define;
+        const char* metalKeyword;  // the keyword that picks the second Metal fragment text
+        const char* metalFragments[2];
+    };
+    const Pass passes[] = {
+        {&base, "FORWARD_BASE", "VERTEXLIGHT_ON", {"Sample-LitColor-Base.fragment.metal", "Sample-LitColor-Base-VERTEXLIGHT_ON.fragment.metal"}},
+        {&add, "FORWARD_ADD", "POINT", {"Sample-LitColor-Add.fragment.metal", "Sample-LitColor-Add-POINT.fragment.metal"}},
+        {&caster, "SHADOW_CASTER", "SHADOWS_CUBE", {"Sample-ShadowCaster.fragment.metal", "Sample-ShadowCaster.fragment.metal"}}};
+    std::vector<StageVariant> variants;
+    for (const Pass& pass : passes)
+    {
+        for (const Keywords& k : *pass.keywords)
+            variants.push_back(StageVariant{true, k, kLitBindings, {pass.define}, "Sample-LitColor.vertex.metal"});
+        for (const Keywords& k : *pass.keywords)
+            variants.push_back(StageVariant{false, k, {}, {}, pass.metalFragments[HasKeyword(k, pass.metalKeyword) ? 1 : 0]});
+    }
+    return variants;
+}
+const BakedShaderSource kLitShader = {"Sample/Lit Color", "Sample-LitColor.shader", "Sample-LitColor.glsl", LitVariants()};
 // One pass per cube face, each its own colour (in the GLES text's vertex record, in the Metal
 // fragment text of the face).
 StageVariant SkyFace(const char* color) { return StageVariant{true, {}, {}, {std::string("FACE_COLOR ") + color}, "Sample-Skybox.vertex.metal"}; }
@@ -95,8 +136,29 @@ const BakedShaderSource kSkyboxShader = {"Sample/Skybox", "Sample-Skybox.shader"
 const BakedShaderSource kDepthNormalsShader = {"Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader", "Camera-DepthNormalTexture.glsl",
                                                {{true, {}, {{0, 0}, {1, 2}}, {}, "Camera-DepthNormalTexture.vertex.metal"},
                                                 {false, {}, {}, {}, "Camera-DepthNormalTexture.fragment.metal"}}};
+// The shadow collector: positions, view rays in the normals (1 into 2) and texture coordinates
+// (3); the 5 x 5 filtered subshader after the plain one. Its Metal texts leave every pixel lit (the
+// Metal device has no shadows yet).
+std::vector<StageVariant> CollectShadowsVariants()
+{
+    const std::vector<std::pair<uint32_t, uint32_t>> bindings = {{0, 0}, {1, 2}, {3, 3}};
+    const std::vector<std::vector<std::string>> keywords = {
+        {}, {"SHADOWS_NATIVE"}, {"SHADOWS_SPLIT_SPHERES"}, {"SHADOWS_NATIVE", "SHADOWS_SPLIT_SPHERES"}};
+    std::vector<StageVariant> variants;
+    for (const char* filter : {"PLAIN_FILTER", "PCF_5X5"})
+    {
+        for (const std::vector<std::string>& k : keywords)
+            variants.push_back(StageVariant{true, k, bindings, {filter}, "Internal-PrePassCollectShadows.vertex.metal"});
+        for (const std::vector<std::string>& k : keywords)
+            variants.push_back(StageVariant{false, k, {}, {}, "Internal-PrePassCollectShadows.fragment.metal"});
+    }
+    return variants;
+}
+const BakedShaderSource kCollectShadowsShader = {"Hidden/Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader",
+                                                 "Internal-PrePassCollectShadows.glsl", CollectShadowsVariants()};
 const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,    &kClearShader, &kSampleShader,  &kTextureShader,     &kSpritesShader,
-                                                  &kBlitCopyShader, &kLitShader,   &kSkyboxShader, &kDepthNormalsShader};
+                                                  &kBlitCopyShader, &kLitShader,   &kSkyboxShader, &kDepthNormalsShader,
+                                                  &kCollectShadowsShader};
 
 // Every float, colour or vector and texture the text declares, at its default: what a material on
 // the shader lists when written.
@@ -272,6 +334,7 @@ void AddBuiltinShaders(RecipeFile& file, const RecipeOptions& options)
     AddBakedShader(file, kClearShader, options, kClearShaderFileID);
     AddBakedShader(file, kBlitCopyShader, options, kBlitCopyShaderFileID);
     AddBakedShader(file, kDepthNormalsShader, options, kDepthNormalsShaderFileID);
+    AddBakedShader(file, kCollectShadowsShader, options, kCollectShadowsShaderFileID);
 }
 
 Shader* AddSampleShader(RecipeFile& file, const RecipeOptions& options, int64_t pathID)

@@ -1,6 +1,7 @@
 // The sample's lit shader: the colour under the scene's ambient sky colour, the main directional
 // light and up to four vertex lights in the base pass; each additive pass adds one more light,
-// a point light attenuated through the light texture.
+// a point light attenuated through the light texture. Lights with shadows are attenuated by the
+// shadow keywords' test; the shadow-caster pass writes depth, or the distance to a point light.
 Shader "Sample/Lit Color" {
     Properties {
         _Color ("Color", Color) = (1, 1, 1, 1)
@@ -11,20 +12,68 @@ Shader "Sample/Lit Color" {
             Tags { "LightMode"="ForwardBase" }
             Cull Off
             Program "vp" {
-                SubProgram "metal " { GpuProgramIndex 16 }
-                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 17 }
+                SubProgram "metal " { GpuProgramIndex 76 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 77 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 78 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 79 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 80 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 81 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 82 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 83 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 84 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 85 }
                 SubProgram "gles " { GpuProgramIndex 0 }
                 SubProgram "gles3 " { GpuProgramIndex 1 }
                 SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 2 }
                 SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 3 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 4 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 5 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 6 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 7 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 8 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 9 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 10 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 11 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 12 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 13 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 14 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 15 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 16 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 17 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 18 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 19 }
             }
             Program "fp" {
-                SubProgram "metal " { GpuProgramIndex 18 }
-                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 19 }
-                SubProgram "gles " { GpuProgramIndex 4 }
-                SubProgram "gles3 " { GpuProgramIndex 5 }
-                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 6 }
-                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 7 }
+                SubProgram "metal " { GpuProgramIndex 86 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 87 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 88 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 89 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 90 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 91 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 92 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 93 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 94 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 95 }
+                SubProgram "gles " { GpuProgramIndex 20 }
+                SubProgram "gles3 " { GpuProgramIndex 21 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 22 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 23 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 24 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 25 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 26 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 27 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 28 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 29 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 30 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 31 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 32 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 33 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 34 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 35 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 36 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 37 }
+                SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 38 }
+                SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 39 }
             }
         }
         Pass {
@@ -33,20 +82,70 @@ Shader "Sample/Lit Color" {
             ZWrite Off
             Cull Off
             Program "vp" {
-                SubProgram "metal " { GpuProgramIndex 20 }
-                SubProgram "metal " { Keywords { "POINT" } GpuProgramIndex 21 }
-                SubProgram "gles " { GpuProgramIndex 8 }
-                SubProgram "gles3 " { GpuProgramIndex 9 }
-                SubProgram "gles " { Keywords { "POINT" } GpuProgramIndex 10 }
-                SubProgram "gles3 " { Keywords { "POINT" } GpuProgramIndex 11 }
+                SubProgram "metal " { GpuProgramIndex 96 }
+                SubProgram "metal " { Keywords { "POINT" } GpuProgramIndex 97 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 98 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 99 }
+                SubProgram "metal " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 100 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 101 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 102 }
+                SubProgram "gles " { GpuProgramIndex 40 }
+                SubProgram "gles3 " { GpuProgramIndex 41 }
+                SubProgram "gles " { Keywords { "POINT" } GpuProgramIndex 42 }
+                SubProgram "gles3 " { Keywords { "POINT" } GpuProgramIndex 43 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 44 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 45 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 46 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 47 }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 48 }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 49 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 50 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 51 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 52 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 53 }
             }
             Program "fp" {
-                SubProgram "metal " { GpuProgramIndex 22 }
-                SubProgram "metal " { Keywords { "POINT" } GpuProgramIndex 23 }
-                SubProgram "gles " { GpuProgramIndex 12 }
-                SubProgram "gles3 " { GpuProgramIndex 13 }
-                SubProgram "gles " { Keywords { "POINT" } GpuProgramIndex 14 }
-                SubProgram "gles3 " { Keywords { "POINT" } GpuProgramIndex 15 }
+                SubProgram "metal " { GpuProgramIndex 103 }
+                SubProgram "metal " { Keywords { "POINT" } GpuProgramIndex 104 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 105 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 106 }
+                SubProgram "metal " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 107 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 108 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 109 }
+                SubProgram "gles " { GpuProgramIndex 54 }
+                SubProgram "gles3 " { GpuProgramIndex 55 }
+                SubProgram "gles " { Keywords { "POINT" } GpuProgramIndex 56 }
+                SubProgram "gles3 " { Keywords { "POINT" } GpuProgramIndex 57 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 58 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 59 }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 60 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 61 }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 62 }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 63 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 64 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 65 }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 66 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 67 }
+            }
+        }
+        Pass {
+            Tags { "LightMode"="ShadowCaster" }
+            Cull Off
+            Program "vp" {
+                SubProgram "metal " { GpuProgramIndex 110 }
+                SubProgram "metal " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 111 }
+                SubProgram "gles " { GpuProgramIndex 68 }
+                SubProgram "gles3 " { GpuProgramIndex 69 }
+                SubProgram "gles " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 70 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 71 }
+            }
+            Program "fp" {
+                SubProgram "metal " { GpuProgramIndex 112 }
+                SubProgram "metal " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 113 }
+                SubProgram "gles " { GpuProgramIndex 72 }
+                SubProgram "gles3 " { GpuProgramIndex 73 }
+                SubProgram "gles " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 74 }
+                SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 75 }
             }
         }
     }
