@@ -42,6 +42,7 @@ tsan_tests=(
   LightingThreadTests
   CameraThreadTests
   CameraReplacementGLESTests
+  CameraEffectsTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

@@ -80,7 +80,7 @@ inline constexpr ClassTableRow kEngineClassTable[] = {
     {116, "MonoManager", 6, false, kCallbacksNone},
     {117, "Texture3D", 27, false, kCallbacksNone},
     {119, "Projector", 8, false, kIC},
-    {124, "FlareLayer", 8, false, kCallbacksNone},
+    {124, "FlareLayer", 8, false, kIC},
     {128, "Font", 130, false, kIC},
     {129, "PlayerSettings", 6, false, kIPC},
     {130, "NamedObject", 18, true, kCallbacksNone},

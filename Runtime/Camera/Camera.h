@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/BitField.h"
 
 class RenderTexture;
+class Texture;
 class IntermediateRenderer;
 class Shader;
 class CommandBufferEventLists;
@@ -26,6 +27,8 @@ struct CullResults;
 struct CullRequest;
 struct CullingParameters;
 struct Plane;
+struct RendererCullList;
+typedef uint32_t (*CullingCallbackFunction)(void* userData, const RendererCullList& list, int32_t* indices, uint32_t count);
 
 // Where the camera is and how it projects, as the shadow code takes it.
 struct CameraMatrices
@@ -245,6 +248,11 @@ public:
     // given back afterwards unless flags has kRenderFlagDontSaveState.
     void StandaloneRender(uint32_t flags, Shader* replacement, const std::string& replacementTag);
     void DoRender(CullResults& results, CustomRenderFunction custom, uint32_t flags);
+    // The scene from the camera's position into the faces of the mask (bit i for face i: +X, -X,
+    // +Y, -Y, +Z, -Z) of a readable ARGB32 or RGB24 cubemap or a cube render texture; the
+    // callback and its data reach each face's culling. False, with an error for a texture that
+    // cannot take it, or silently without cube render textures. The camera is as it was after.
+    bool RenderToCubemap(Texture* texture, int faceMask, CullingCallbackFunction callback, void* userData);
     void SetupRender(GlobalShaderState& state, const CameraMatrices& matrices, uint32_t flags);
     void SetupRender(GlobalShaderState& state, uint32_t flags) { SetupRender(state, GetMatrices(), flags); }
     void SetupShaderGlobals(GlobalShaderState& state, const CameraMatrices& matrices);

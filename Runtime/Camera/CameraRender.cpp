@@ -9,8 +9,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderLoopServices.h"
@@ -544,13 +546,19 @@ void Camera::DoRender(CullResults& results, CustomRenderFunction custom, uint32_
 
 void Camera::RenderFlaresAndRenderObjects()
 {
-    // No lens flares are drawn in this engine; the script behaviours' "OnRenderObject" follow.
+    Palvo::GameObject* go = GetGameObjectPtr();
+    const Behaviour* layer = go != nullptr ? static_cast<const Behaviour*>(go->FindComponentOfExactClass(FlareLayer::kClassID)) : nullptr;
+    if (layer != nullptr && layer->GetEnabled())
+        GetFlareManager().RenderFlares();
     GetCameraRegistry().InvokeOnRenderObject();
 }
 
 void Camera::RenderGUILayer()
 {
-    // No GUI layer component is registered.
+    Palvo::GameObject* go = GetGameObjectPtr();
+    GUILayer* layer = go != nullptr ? static_cast<GUILayer*>(go->FindComponentOfExactClass(GUILayer::kClassID)) : nullptr;
+    if (layer != nullptr && layer->GetEnabled())
+        layer->Render();
 }
 
 void Camera::CleanupAfterRender(const CullResults* results)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Material.h"
@@ -36,11 +37,13 @@ void BuiltinShaderSettings::CreateMaterial(PPtr<Material>& slot, int requiredPas
 void GraphicsSettings::InitializeClass()
 {
     CreateCameraRegistry();
+    HaloManager::Create();
 }
 
 void GraphicsSettings::CleanupClass()
 {
-    // The halo manager, when there is one, goes first: it is registered with the registry.
+    // The halo manager goes first: it is registered with the registry.
+    HaloManager::Destroy();
     DestroyCameraRegistry();
 }
 

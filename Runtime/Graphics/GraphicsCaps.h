@@ -192,6 +192,10 @@ struct GraphicsCapabilities
     bool hasPrePassRenderLoop;
     bool hasDeferredShading;
     bool needsHalfTexelOffset = false;  // pixel-exact drawing shifts projections by half a pixel
+    // Drivers that draw into a cube face or one of its mips wrongly unless it is cleared first
+    // (the cube passes clear it); no driver the probe meets needs it.
+    bool clearBeforeCubeFaceDraw = false;
+    bool clearBeforeCubeMipDraw = false;
 
     GraphicsCapabilitiesGLES gles;  // last member
 };

@@ -193,8 +193,13 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
     results.shadowCullData.reset();
     results.valid = false;
     CullingParameters& p = results.parameters;
+    // A callback the caller stored in the results (a cube face's) survives the new parameters.
+    const CullingCallback callback = p.cullingCallback;
+    void* const callbackData = p.cullingCallbackUserData;
     p = CullingParameters();
     CalculateCullingParameters(p);
+    p.cullingCallback = callback;
+    p.cullingCallbackUserData = callbackData;
     p.renderPath = CalculateRenderingPath();
     p.isForward = p.renderPath == 1;
     p.needsLighting = (request.flags & kCullNeedsLighting) != 0;

@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Lighting/LightPropertyBinding.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Serialize/TransferStreams.h"
@@ -13,7 +15,6 @@ PALVO_IMPLEMENT_TRANSFERS(Light)
 
 namespace
 {
-HaloManager* s_HaloManager = nullptr;
 float s_HaloStrength = 0.5f;
 
 void OnTransformChangedMessage(void* receiver, int, MessageData&)
@@ -34,8 +35,6 @@ bool IsActiveAndEnabled(const Light& light)
 }
 }
 
-HaloManager* GetHaloManager() { return s_HaloManager; }
-void SetHaloManager(HaloManager* manager) { s_HaloManager = manager; }
 float GetLightHaloStrength()
 {
     if (RenderSettings* settings = GetRenderSettings())
@@ -136,11 +135,16 @@ void Light::UnregisterFromManager()
     }
     if (m_HaloHandle != 0)
     {
-        if (s_HaloManager != nullptr)
-            s_HaloManager->RemoveHalo(m_HaloHandle, *this);
+        if (HaloManager* halos = GetHaloManager())
+            halos->DeleteHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
-    m_FlareHandle = -1;
+    if (m_FlareHandle != -1)
+    {
+        if (FlareManager* flares = GetFlareManagerPtr())
+            flares->DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
 }
 
 void Light::SetColor(const ColorRGBAf& color)
@@ -183,11 +187,12 @@ void Light::UpdateHalo()
 {
     if (m_Shared->m_DrawHalo != 0 && IsActiveAndEnabled(*this))
     {
-        if (s_HaloManager == nullptr)
+        HaloManager* halos = GetHaloManager();
+        if (halos == nullptr)
             return;
         if (m_HaloHandle == 0)
         {
-            m_HaloHandle = s_HaloManager->AddHalo();
+            m_HaloHandle = halos->AddHalo();
             if (m_HaloHandle == 0)
                 return;
         }
@@ -196,18 +201,38 @@ void Light::UpdateHalo()
         const ColorRGBAf& c = m_Shared->m_Color;
         const ColorRGBA32 color = ColorRGBAfToColorRGBA32(ColorRGBAf(c.r * scale, c.g * scale, c.b * scale, c.a * scale));
         const uint32_t layerMask = 1u << GetGameObject().GetLayer();
-        s_HaloManager->UpdateHalo(m_HaloHandle, m_Shared->m_LocalToWorld.GetPosition(), color, h * m_Shared->m_Range, layerMask, *this);
+        halos->UpdateHalo(m_HaloHandle, m_Shared->m_LocalToWorld.GetPosition(), color, layerMask, this, h * m_Shared->m_Range);
     }
     else if (m_HaloHandle != 0)
     {
-        if (s_HaloManager != nullptr)
-            s_HaloManager->RemoveHalo(m_HaloHandle, *this);
+        if (HaloManager* halos = GetHaloManager())
+            halos->DeleteHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
 }
 
 void Light::UpdateFlare()
 {
-    // No flare asset resolves in this build, so a light never holds a flare entry.
-    m_FlareHandle = -1;
+    const Flare* flare = ResolveFlare(m_Shared->m_Flare);
+    if (flare != nullptr && IsActiveAndEnabled(*this))
+    {
+        const bool directional = m_Shared->m_Type == kLightDirectional;
+        const Vector3f position = directional ? m_Shared->m_LocalToWorld.GetAxisZ() : m_Shared->m_LocalToWorld.GetPosition();
+        FlareManager& flares = GetFlareManager();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = flares.AddFlare();
+        const ColorRGBAf& c = m_Shared->m_Color;
+        const float i = m_Shared->m_Intensity;
+        const RenderSettings* settings = GetRenderSettings();
+        // Layers 1 and 2 never hide a flare.
+        flares.UpdateFlare(m_FlareHandle, flare, position, directional, ColorRGBAf(c.r * i, c.g * i, c.b * i, c.a * i),
+                           settings != nullptr ? settings->m_FlareStrength : 1.0f, settings != nullptr ? settings->m_FlareFadeSpeed : 3.0f,
+                           1u << GetGameObject().GetLayer(), 6u);
+    }
+    else if (m_FlareHandle != -1)
+    {
+        if (FlareManager* flares = GetFlareManagerPtr())
+            flares->DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
 }

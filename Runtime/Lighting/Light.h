@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/SharedLightData.h"
@@ -14,28 +15,8 @@
 
 #include "Runtime/Textures/Texture.h"
 
-// The lens-flare asset is not part of this build: its references are stored and never resolve.
-class Flare
-{
-public:
-    static constexpr int32_t kClassID = 121;
-    static constexpr const char* kClassName = "Flare";
-};
-
 class Light;
 
-// Where lights with "m_DrawHalo" keep their halo; none until the halo renderer exists.
-class HaloManager
-{
-public:
-    virtual ~HaloManager() {}
-    // 0 when no halo can be added.
-    virtual int32_t AddHalo() = 0;
-    virtual void UpdateHalo(int32_t handle, const Vector3f& position, ColorRGBA32 color, float size, uint32_t layerMask, Light& light) = 0;
-    virtual void RemoveHalo(int32_t handle, Light& light) = 0;
-};
-HaloManager* GetHaloManager();
-void SetHaloManager(HaloManager* manager);
 // The render settings' halo strength; without render settings, the value set here (0.5 at start).
 float GetLightHaloStrength();
 void SetLightHaloStrength(float strength);

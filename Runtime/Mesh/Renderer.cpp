@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Mesh/RendererAnimationBinding.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
@@ -92,6 +93,7 @@ void Renderer::InitializeClass()
     RegisterClassMessage(kClassID, kOnTransformChanged, &OnTransformChangedMessage, kMessageDataInt);
     RegisterClassMessage(kClassID, kOnLayersChanged, &OnLayersChangedMessage, 0);
     SetUpdateDirtyRenderersFunction(&Renderer::UpdateDirtyRenderers);
+    CreateRendererAnimationBindings();
 }
 
 void Renderer::PostInitializeClass() {}
@@ -99,6 +101,7 @@ void Renderer::PostInitializeClass() {}
 void Renderer::CleanupClass()
 {
     SetUpdateDirtyRenderersFunction(nullptr);
+    DestroyRendererAnimationBindings();
 }
 
 void Renderer::MarkTransformDirty()

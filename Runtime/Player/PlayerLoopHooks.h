@@ -248,8 +248,33 @@ public:
 };
 
 class IAnimationStateNetworkProvider;
-class IEnlighten;
-class IRaycast;
+
+// What renderers ask of the realtime global illumination module.
+struct ColorRGBAf;
+class IEnlighten
+{
+public:
+    virtual ~IEnlighten() {}
+    // A renderer's animated emission colour changed.
+    virtual void UpdateRendererEmission(Object* renderer, const ColorRGBAf& emission) = 0;  // 0
+};
+
+// The physics module's ray test, as the lens flares' occlusion test uses it.
+struct RaycastHitRecord
+{
+    float point[3];
+    float normal[3];
+    float distance;
+    int32_t colliderInstanceID;
+};
+class IRaycast
+{
+public:
+    virtual ~IRaycast() {}
+    // True when anything on the layers of the mask lies on the ray within the distance; option 0.
+    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, uint32_t layerMask, int option, RaycastHitRecord* hit,
+                         float maxDistance) = 0;  // 3
+};
 class ITerrainManager;
 class IOcclusionCulling;
 

@@ -327,7 +327,9 @@ void RuntimeSceneManager::PopActivatingScene()
     RuntimeScene* scene = m_ActivatingScenes.back();
     m_ActivatingScenes.pop_back();
     scene->SetLoadingState(2);
-    if (m_ActiveScene == nullptr)
+    // A loaded scene that becomes active because none was is an active-scene change: its level
+    // managers (the render settings) take effect through the callbacks.
+    if (m_ActiveScene == nullptr && !SetActiveScene(scene))
         m_ActiveScene = scene;
 }
 

@@ -422,7 +422,9 @@ TEST_F(DrawRecordTest, RenderablesAtTheirQueues)
     GetCameraRegistry().RemoveRenderable(&early);
     GetCameraRegistry().RemoveRenderable(&transparent);
     GetCameraRegistry().RemoveRenderable(&never);
-    EXPECT_TRUE(GetCameraRegistry().GetRenderables().empty());
+    // The halo manager the graphics settings' class registered stays.
+    ASSERT_EQ(GetCameraRegistry().GetRenderables().size(), 1u);
+    EXPECT_EQ(GetCameraRegistry().GetRenderables().begin()->first, 3000);
 }
 
 TEST(ReplacementPasses, SortKeyPackedByHand)

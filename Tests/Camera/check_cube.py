@@ -1,7 +1,7 @@
 """Checks the sample's scene in a player screenshot (an 8-bit RGB PNG), with the standard library only.
 
 Usage: check_cube.py PNG [--cube X,Y,Z]... [--lit X,Y,Z]... [--gone X,Y,Z]... [--culled X,Y,Z]...
-                         [--clear R,G,B|none] [--camera X,Y,Z,PITCH,FOV] [--lit-top R,G,B]
+                         [--clear R,G,B|none] [--camera X,Y,Z,PITCH,FOV] [--lit-top R,G,B] [--top R,G,B]
 
 The points are projected through the main camera for the picture's size (its aspect is the
 picture's): by default the sample's, at (0, 4.5, -4), pitched 45 degrees down, 60 degrees of
@@ -11,6 +11,7 @@ vertical field of view.
 --lit X,Y,Z     a unit cube of "Lit Material" centred there, the sun straight above: its top shows
                 (77, 153, 230) (the colour x (ambient 0.2 + 1)), its front (13, 26, 38) (x 0.2);
 --lit-top R,G,B the lit cubes' top colour when more lights reach it (the point lights' additive passes);
+--top R,G,B     the unlit cubes' top colour when something is drawn over it (a halo);
 --gone X,Y,Z    nothing drawn there: the point shows the background;
 --culled X,Y,Z  a unit cube there lies outside the view: no corner of it projects into the picture;
 --clear R,G,B   the main camera's background (default 49, 77, 121); "none" (a sky) checks no corners;
@@ -70,6 +71,7 @@ def main(argv):
     camera = (0.0, 4.5, -4.0, 45.0, 60.0)
     corners = True
     lit_top = LIT_TOP
+    top = UNLIT
     i = 1
     while i < len(argv):
         name = argv[i]
@@ -86,6 +88,8 @@ def main(argv):
             clear = None if value == 'none' else tuple(int(c) for c in numbers(value, name, 3))
         elif name == '--lit-top':
             lit_top = tuple(int(c) for c in numbers(value, name, 3))
+        elif name == '--top':
+            top = tuple(int(c) for c in numbers(value, name, 3))
         elif name == '--camera':
             camera = numbers(value, name, 5)
         else:
@@ -115,7 +119,7 @@ def main(argv):
                 expect('%s %s %s' % (what, face, centre), where[0], where[1], colour)
 
     for centre in cubes:
-        faces(centre, UNLIT, UNLIT, 'cube')
+        faces(centre, top, UNLIT, 'cube')
     for centre in lit:
         faces(centre, lit_top, LIT_FRONT, 'lit cube')
     for point in gone:

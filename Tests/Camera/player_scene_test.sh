@@ -14,7 +14,8 @@
 # gains cameras that must not render, and the lines and the picture stay the same; with
 # --rendering-path N the main camera asks for path N (3 renders forward: no device here has
 # deferred shading); with --skybox the main camera draws "Sample Skybox" in place of its clear;
-# with --cubes N (no probe, no lines) a grid of N cubes stands in place of "Cube".
+# with --cubes N (no probe, no lines) a grid of N cubes stands in place of "Cube"; with
+# --extra-lights --halo the near point light's halo brightens what lies behind it.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 args=" ${*:3} "
@@ -119,20 +120,38 @@ fi
 # _Color x 1/(1 + 25 x 0.625) x N.L 0.316, about (1, 2, 4).
 lit_top="77 153 230"
 [[ "$args" == *" --extra-lights "* ]] && { lit_top="78 155 233"; cube_check+=(--lit-top 78,155,233); }
+# With --halo "Point Near" (range 2, halo strength 0.5: size 1, white x 0.7354: 188) lies 4.95 in
+# front of the main camera, so at full colour; its ring spans x 128-352, y 129-353 of the picture.
+# A point adds 188 x the falloff texture there (1 - r^2 of the texel centres, bilinear): 1 at the
+# raised centre (240, 236), 0.947 at (240, 209), 0.841 on the cube's top (240, 283); "Inset Camera"
+# sees it 4.5 below, centred over the cube's top (420, 80). Both cameras add it over what they drew.
+# The cube's front (240, 357), the lit cube, the badge, (240, 60) and the corners lie outside it.
+cube_top="64 128 191"
+inset_top="64 128 191"
+hidden_spot="$background"
+halo_points=()
+if [[ "$args" == *" --halo "* ]]; then
+  cube_top="222 255 255"
+  inset_top="252 255 255"
+  hidden_spot="227 255 255"
+  halo_points=("240,236 237 255 255" "240,60 $background")
+  cube_check+=(--top 222,255,255)
+fi
 expected=(
   "${corners[@]}"
-  "240,283 64 128 191"  # the cube's top
+  "240,283 $cube_top"   # the cube's top
   "240,357 64 128 191"  # its front
   "397,283 $lit_top"    # the lit cube's top: ambient 0.2 and the sun straight on
   "397,357 13 26 38"    # its front: ambient only
   "81,317 0 0 255"      # a blue cell of the badge
   "89,317 255 0 0"      # the red cell beside it
   "365,5 255 255 255"   # the inset camera's corner: its background
-  "420,80 64 128 191"   # the cube's top seen from above by "Inset Camera"
+  "420,80 $inset_top"   # the cube's top seen from above by "Inset Camera"
+  "${halo_points[@]}"
 )
 # Where "Hidden Cube" would show: the main camera's background (culled by its layer), with a sky
 # its +z face.
-if [[ "$args" == *" --skybox "* ]]; then expected+=("240,209 255 0 0"); else expected+=("240,209 $background"); fi
+if [[ "$args" == *" --skybox "* ]]; then expected+=("240,209 255 0 0"); else expected+=("240,209 $hidden_spot"); fi
 
 # The probe's lines but the skinned arms' (the skinning tests check those).
 probe_lines() { grep "^probe: RenderProbe" | grep -v "^probe: RenderProbe renderer Arm"; }

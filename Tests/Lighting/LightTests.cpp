@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightPropertyBinding.h"
@@ -28,33 +29,6 @@
 namespace
 {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-// Records what lights ask of the halo manager.
-class TestHaloManager : public HaloManager
-{
-public:
-    int32_t AddHalo() override
-    {
-        calls.push_back("add");
-        return nextHandle;
-    }
-    void UpdateHalo(int32_t handle, const Vector3f& p, ColorRGBA32 c, float s, uint32_t mask, Light&) override
-    {
-        calls.push_back("update " + std::to_string(handle));
-        position = p;
-        color = c;
-        size = s;
-        layerMask = mask;
-    }
-    void RemoveHalo(int32_t handle, Light&) override { calls.push_back("remove " + std::to_string(handle)); }
-
-    int32_t nextHandle = 7;
-    std::vector<std::string> calls;
-    Vector3f position;
-    ColorRGBA32 color;
-    float size = 0.0f;
-    uint32_t layerMask = 0;
-};
 
 // Keeps the binding the light class registers.
 class TestAnimation : public IAnimation
@@ -78,7 +52,6 @@ protected:
     {
         SetIAnimation(&animation);
         TransformTest::SetUp();
-        SetHaloManager(&halos);
         SetLightHaloStrength(0.5f);
     }
     void TearDown() override
@@ -86,7 +59,6 @@ protected:
         SetManagerByIndex(kPlayerSettings, nullptr);
         SetGfxDevice(nullptr);
         SetRealGfxDevice(nullptr);
-        SetHaloManager(nullptr);
         TransformTest::TearDown();
         SetIAnimation(nullptr);
     }
@@ -125,7 +97,9 @@ protected:
         return out;
     }
 
-    TestHaloManager halos;
+    // The graphics settings' class made it.
+    static const std::vector<HaloRecord>& Halos() { return GetHaloManager()->GetHalos(); }
+
     TestAnimation animation;
     RecordingGfxDevice device{kRendererOpenGLES3};
 };
@@ -392,7 +366,7 @@ TEST_F(LightTest, HaloEntryOnlyWhileEnabledAndActive)
     Light* inactive = MakeLight("Inactive", kLightPoint, false);
     inactive->GetLightData().m_DrawHalo = 1;
     inactive->OnLightChanged();
-    EXPECT_TRUE(halos.calls.empty());
+    EXPECT_TRUE(Halos().empty());
     EXPECT_EQ(off->GetHaloHandle(), 0);
     EXPECT_EQ(off->GetFlareHandle(), -1);
 
@@ -400,13 +374,15 @@ TEST_F(LightTest, HaloEntryOnlyWhileEnabledAndActive)
     on->GetGameObject().SetLayer(3);
     on->GetLightData().m_DrawHalo = 1;
     on->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
-    EXPECT_EQ(halos.calls, (std::vector<std::string>{"add", "update 7"}));
+    ASSERT_EQ(Halos().size(), 1u);
+    EXPECT_EQ(on->GetHaloHandle(), 1);
+    EXPECT_EQ(Halos()[0].handle, 1);
     // colour x intensity x LinearToGammaSpace(0.5) = 0.7354: (188, 94, 47, 188); size 0.5 x 10.
-    EXPECT_EQ(halos.color, ColorRGBA32(188, 94, 47, 188));
-    EXPECT_FLOAT_EQ(halos.size, 5.0f);
-    EXPECT_EQ(halos.layerMask, 8u);
+    EXPECT_EQ(Halos()[0].color, ColorRGBA32(188, 94, 47, 188));
+    EXPECT_FLOAT_EQ(Halos()[0].size, 5.0f);
+    EXPECT_EQ(Halos()[0].layerMask, 8u);
     on->SetEnabled(false);
-    EXPECT_EQ(halos.calls.back(), "remove 7");
+    EXPECT_TRUE(Halos().empty());
     EXPECT_EQ(on->GetHaloHandle(), 0);
 }
 
@@ -693,10 +669,12 @@ TEST_F(LightTest, AnimatedWritesTakeTheLightsRules)
     EXPECT_EQ(held->m_DrawHalo, 0);
     held->Release();
     EXPECT_EQ(binding.GetFloatValue(halo), 1.0f);
-    EXPECT_EQ(halos.calls, (std::vector<std::string>{"add", "update 7"}));
+    EXPECT_EQ(Halos().size(), 1u);
+    EXPECT_EQ(light->GetHaloHandle(), 1);
     binding.SetFloatValue(halo, 0.0f);
     EXPECT_EQ(binding.GetFloatValue(halo), 0.0f);
-    EXPECT_EQ(halos.calls.back(), "remove 7");
+    EXPECT_TRUE(Halos().empty());
+    EXPECT_EQ(light->GetHaloHandle(), 0);
 }
 
 TEST_F(LightTest, DestroyingTheManagerLeavesListedLightsUnlinked)

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -28,20 +29,6 @@ namespace
 {
 const float kNaNSetting = std::numeric_limits<float>::quiet_NaN();
 
-class CountingHaloManager : public HaloManager
-{
-public:
-    int32_t AddHalo() override { return 3; }
-    void UpdateHalo(int32_t, const Vector3f&, ColorRGBA32, float s, uint32_t, Light&) override
-    {
-        ++updates;
-        size = s;
-    }
-    void RemoveHalo(int32_t, Light&) override {}
-    int updates = 0;
-    float size = 0.0f;
-};
-
 class RenderSettingsTest : public TransformTest
 {
 protected:
@@ -50,13 +37,11 @@ protected:
         TransformTest::SetUp();
         SetGfxDevice(&device);
         SetRealGfxDevice(&device);
-        SetHaloManager(&halos);
     }
     void TearDown() override
     {
         SetManagerByIndex(kRenderSettings, nullptr);
         SetManagerByIndex(kPlayerSettings, nullptr);
-        SetHaloManager(nullptr);
         SetGfxDevice(nullptr);
         SetRealGfxDevice(nullptr);
         TransformTest::TearDown();
@@ -95,7 +80,9 @@ protected:
     }
     bool GlobalKeyword(const char* name) { return GetGlobalShaderState().keywords.IsEnabled(GetShaderKeywordIndex(name)); }
 
-    CountingHaloManager halos;
+    // The halo of the graphics settings' manager: its size tells which strength it was given.
+    static float HaloSize() { return GetHaloManager()->GetHalos().at(0).size; }
+
     RecordingGfxDevice device{kRendererOpenGLES3};
 };
 
@@ -476,8 +463,8 @@ TEST_F(RenderSettingsTest, ApplyOnLoadAndSceneChange)
     Light* light = MakeLight("Halo", kLightPoint, 8.0f);
     light->GetLightData().m_DrawHalo = 1;
     light->OnLightChanged();
-    ASSERT_EQ(halos.updates, 1);
-    EXPECT_FLOAT_EQ(halos.size, 4.0f);  // no settings: 0.5 x 8
+    ASSERT_EQ(GetHaloManager()->GetHalos().size(), 1u);
+    EXPECT_FLOAT_EQ(HaloSize(), 4.0f);  // no settings: 0.5 x 8
 
     RenderSettings* s = MakeSettings();
     s->m_HaloStrength = 0.25f;
@@ -485,15 +472,14 @@ TEST_F(RenderSettingsTest, ApplyOnLoadAndSceneChange)
     s->m_FogMode = 2;
     // Not the manager in effect: loading applies nothing.
     s->OnAfterLoad(0);
-    EXPECT_EQ(halos.updates, 1);
+    EXPECT_FLOAT_EQ(HaloSize(), 4.0f);
     EXPECT_FALSE(GlobalKeyword("FOG_EXP"));
 
     SetManagerByIndex(kRenderSettings, s);
     s->OnAfterLoad(3);
-    EXPECT_EQ(halos.updates, 1) << "only mode 0 applies";
+    EXPECT_FLOAT_EQ(HaloSize(), 4.0f) << "only mode 0 applies";
     s->OnAfterLoad(0);
-    EXPECT_EQ(halos.updates, 2);
-    EXPECT_FLOAT_EQ(halos.size, 2.0f);
+    EXPECT_FLOAT_EQ(HaloSize(), 2.0f);
     EXPECT_TRUE(GlobalKeyword("FOG_EXP"));
     EXPECT_EQ(s->m_SpotCookie.GetInstanceID(), 0) << "no built-in cookie resource in this test";
 
@@ -505,8 +491,7 @@ TEST_F(RenderSettingsTest, ApplyOnLoadAndSceneChange)
     EXPECT_TRUE(registered);
     s->m_HaloStrength = 1.0f;
     RenderSettings::OnActiveSceneChanged(nullptr, nullptr);
-    EXPECT_EQ(halos.updates, 3);
-    EXPECT_FLOAT_EQ(halos.size, 8.0f);
+    EXPECT_FLOAT_EQ(HaloSize(), 8.0f);
 }
 
 TEST_F(RenderSettingsTest, ApplyBindsTheBuiltInTexturesForMissingOnes)

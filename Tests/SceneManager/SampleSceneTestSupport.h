@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Player/Player.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Preload/LoadSceneOperation.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -68,8 +69,17 @@ protected:
         SetPlayerDataFolder(data);
         CreatePathNamePersistentManager();
         MountPlayerDataArchive(GetFileSystem(), data, JoinPath(data, "data.palvo3d"));
+        // The built-in resources as the player finds them: the levels' render settings take the
+        // built-in spot cookie when their scene becomes active.
+        GetPersistentManager().SetPathRemap("library/palvo default resources", JoinPath(data, "palvo default resources"));
+        static const ResourcePersistenceHooks kResourceHooks = {
+            [](const std::string& path, int64_t fileID) { return GetPersistentManager().LookupInstanceIDByPath(path, fileID); },
+            [](int32_t instanceID) { return GetPersistentManager().GetStoredClassID(instanceID); },
+        };
+        SetResourcePersistenceHooks(&kResourceHooks);
         ASSERT_EQ(LoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", 0xFFFFFFFFu), "");
         GetPersistentManager().ReserveInstanceIDSpace();
+        GetBuiltinResources().Build();
         PlayerLoadFirstScene();
         ASSERT_EQ(scenes().GetSceneCount(), 1);
         first = scenes().GetSceneAt(0);
@@ -80,6 +90,8 @@ protected:
     {
         DestroyPreloadManager();
         scenes().ClearScenes();
+        GetBuiltinResources().UnloadAll();
+        SetResourcePersistenceHooks(nullptr);
         DestroyPersistentManager();
         ObjectModelTest::TearDown();
         folder.reset();

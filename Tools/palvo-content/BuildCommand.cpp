@@ -279,6 +279,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.badCameras = true;
         else if (arguments[i] == "--extra-lights")
             options.extraLights = true;
+        else if (arguments[i] == "--halo")
+            options.halo = true;
         else if (arguments[i] == "--skybox")
             options.skybox = true;
         else if (arguments[i] == "--screen-space-shadows")

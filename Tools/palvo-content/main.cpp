@@ -21,7 +21,7 @@ const CommandRow kCommands[] = {
     {"build", RunBuildCommand,
      "build --out DIR [--pack] [--force] [--no-type-trees] [--big-endian] [--without CLASS]... [--with SCRIPT]...\n"
      "      [--shell-fixtures] [--audio-disabled] [--concave-trigger] [--bad-cameras] [--extra-lights]\n"
-     "      [--skybox] [--damage-clip NAME]... [--rendering-path N] [--cubes N]\n"
+     "      [--halo] [--skybox] [--damage-clip NAME]... [--rendering-path N] [--cubes N]\n"
      "      [--shadows N] [--screen-space-shadows] [--cascades N]\n"
      "      [--shader-text NAME=FILE]... [--metal-source NAME:vertex|fragment=FILE]...\n"
      "                        write the sample bundle into DIR/Data (--pack: as \"data.palvo3d\";\n"
@@ -43,6 +43,7 @@ const CommandRow kCommands[] = {
      "                        and 7);\n"
      "                        --extra-lights, for tests: level0's \"World\" gains three point\n"
      "                        lights (one near the cube, one far behind, one with mask 0);\n"
+     "                        --halo, for tests: the extra light near the cube draws a halo;\n"
      "                        --skybox, for tests: level0's sky is \"Sample Skybox\" and the main\n"
      "                        camera clears with it;\n"
      "                        --rendering-path, for tests: the main camera's rendering path N\n"

@@ -84,6 +84,7 @@ RecipeFile BuildBuiltinResources(const RecipeOptions& options)
     RecipeFile file;
     file.name = "palvo default resources";
     AddBuiltinShaders(file, options);
+    AddEffectShaders(file, options);
     if (options.Allows(Mesh::kClassName))
         file.Add(MakeCube(), kCubeMeshFileID);
     if (options.Allows(Texture2D::kClassName))

@@ -480,6 +480,7 @@ static void AddLevel0PointLights(RecipeFile& file, const RecipeOptions& options)
         d.m_Range = 2.0f;
         d.m_Shadows.m_Type = 0;
         d.m_CullingMask = point.cullingMask;
+        d.m_DrawHalo = options.halo && std::strcmp(point.name, "Point Near") == 0 ? 1 : 0;
         go->AddComponentInternal(light);
         file.Add(light, pathID++);
     }

@@ -46,6 +46,8 @@ struct RecipeOptions
     // true: level0's "World" gains the point lights "Point Near", "Point Behind" (far behind the
     // cameras) and "Point Masked" (culling mask 0).
     bool extraLights = false;
+    // true: "Point Near" of the extra lights draws a halo.
+    bool halo = false;
     // true: level0's render settings draw "Sample Skybox" and "Main Camera" clears with the sky.
     bool skybox = false;
     // The main camera's "m_RenderingPath" (-1: the player settings').
@@ -193,6 +195,15 @@ inline constexpr int64_t kSampleShaderPathID = 2;
 bool CheckBakedShaderTexts(const RecipeOptions& options);
 // "Internal-ErrorShader.shader" and "Internal-Clear.shader" at their file IDs.
 void AddBuiltinShaders(RecipeFile& file, const RecipeOptions& options);
+// The halo, flare and GUI texture shaders at their built-in file IDs, and the cube passes'
+// always-included shaders, all named in the script mapper.
+inline constexpr int64_t kFlareShaderFileID = 102;
+inline constexpr int64_t kHaloShaderFileID = 105;
+inline constexpr int64_t kGUITextureShaderFileID = 9002;
+inline constexpr int64_t kCubeBlendShaderFileID = 10760;
+inline constexpr int64_t kCubeCopyShaderFileID = 10761;
+inline constexpr int64_t kCubeBlurShaderFileID = 10762;
+void AddEffectShaders(RecipeFile& file, const RecipeOptions& options);
 // "Sprites/Default" ("Sprites-Default.shader") at its file ID; null when shaders are left out.
 inline constexpr int64_t kSpritesDefaultShaderFileID = 10753;
 inline constexpr int64_t kSpritesDefaultMaterialFileID = 10754;

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -76,6 +77,15 @@ void AddLightingMaterials(RecipeFile& file, PreloadData* preload, const RecipeOp
 
 void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& options)
 {
+    // The cube passes' shaders are always included.
+    GraphicsSettings* graphics = dynamic_cast<GraphicsSettings*>(&manager);
+    if (graphics != nullptr && options.Allows(Shader::kClassName))
+        for (int64_t pathID : {kCubeBlendShaderFileID, kCubeCopyShaderFileID, kCubeBlurShaderFileID})
+        {
+            PPtr<ShaderReference> shader;
+            shader.SetInstanceID(ExternalReference(file, kBuiltinResourcesPath, pathID).GetInstanceID());
+            graphics->m_AlwaysIncludedShaders.push_back(shader);
+        }
     ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(&manager);
     if (mapper == nullptr || !options.Allows(Shader::kClassName))
         return;
@@ -92,6 +102,12 @@ void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& op
         {"Library/palvo default resources", kBlitCopyShaderFileID, "Hidden/BlitCopy"},
         {"Library/palvo default resources", kDepthNormalsShaderFileID, "Hidden/Camera-DepthNormalTexture"},
         {"Library/palvo default resources", kCollectShadowsShaderFileID, "Hidden/Internal-PrePassCollectShadows"},
+        {"Library/palvo default resources", kHaloShaderFileID, "Hidden/Internal-Halo"},
+        {"Library/palvo default resources", kFlareShaderFileID, "Hidden/Internal-Flare"},
+        {"Library/palvo default resources", kGUITextureShaderFileID, "Hidden/Internal-GUITexture"},
+        {"Library/palvo default resources", kCubeBlendShaderFileID, "Hidden/CubeBlend"},
+        {"Library/palvo default resources", kCubeCopyShaderFileID, "Hidden/CubeCopy"},
+        {"Library/palvo default resources", kCubeBlurShaderFileID, "Hidden/CubeBlur"},
     };
     for (const auto& shader : kShaders)
         mapper->GetShaders().Add(ExternalReference(file, shader.file, shader.pathID).GetInstanceID(), shader.name);

@@ -47,6 +47,8 @@ struct BakedShaderSource
     const char* textFile;
     const char* glslFile;
     std::vector<StageVariant> variants;
+    // "#extension" lines the ES 2.0 dialect needs, which must come before the head's precision line.
+    const char* es2Extensions = nullptr;
 };
 
 const BakedShaderSource kErrorShader = {"Hidden/InternalErrorShader", "Internal-ErrorShader.shader", "Internal-ErrorShader.glsl",
@@ -160,6 +162,43 @@ const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,    &kClearShade
                                                   &kBlitCopyShader, &kLitShader,   &kSkyboxShader, &kDepthNormalsShader,
                                                   &kCollectShadowsShader};
 
+// The engine's effect shaders: halos, flares and GUI textures take position, colour (2 into the
+// colour input, 1) and texture coordinates; the cube passes position and a direction as texture
+// coordinates.
+const std::vector<std::pair<uint32_t, uint32_t>> kColoredQuadBindings = {{0, 0}, {2, 1}, {3, 3}};
+const BakedShaderSource kHaloShader = {"Hidden/Internal-Halo", "Internal-Halo.shader", "Internal-Halo.glsl", {{true, {}, kColoredQuadBindings, {}, "Internal-Halo.vertex.metal"}, {false, {}, {}, {}, "Internal-Halo.fragment.metal"}}};
+const BakedShaderSource kFlareShader = {"Hidden/Internal-Flare", "Internal-Flare.shader", "Internal-Flare.glsl", {{true, {}, kColoredQuadBindings, {}, "Internal-Flare.vertex.metal"}, {false, {}, {}, {}, "Internal-Flare.fragment.metal"}}};
+const BakedShaderSource kGUITextureShader = {"Hidden/Internal-GUITexture", "Internal-GUITexture.shader", "Internal-GUITexture.glsl",
+                                             {{true, {}, kColoredQuadBindings, {}, "Internal-GUITexture.vertex.metal"}, {false, {}, {}, {}, "Internal-GUITexture.fragment.metal"}}};
+// On ES 2.0 the cube passes choose their level through derivatives.
+const char* const kDerivatives = "#extension GL_OES_standard_derivatives : enable\n";
+const BakedShaderSource kCubeBlendShader = {"Hidden/CubeBlend", "Internal-CubeBlend.shader", "Internal-CubeBlend.glsl",
+                                            {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-CubeBlend.vertex.metal"}, {false, {}, {}, {}, "Internal-CubeBlend.fragment.metal"}},
+                                            kDerivatives};
+const BakedShaderSource kCubeCopyShader = {"Hidden/CubeCopy", "Internal-CubeCopy.shader", "Internal-CubeCopy.glsl",
+                                           {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-CubeCopy.vertex.metal"}, {false, {}, {}, {}, "Internal-CubeCopy.fragment.metal"}},
+                                           kDerivatives};
+const BakedShaderSource kCubeBlurShader = {"Hidden/CubeBlur", "Internal-CubeBlur.shader", "Internal-CubeBlur.glsl",
+                                           {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-CubeBlur.vertex.metal"}, {false, {}, {}, {}, "Internal-CubeBlur.fragment.metal"}},
+                                           kDerivatives};
+struct EffectShader
+{
+    const BakedShaderSource* source;
+    int64_t fileID;
+};
+const EffectShader kEffectShaders[] = {
+    {&kHaloShader, kHaloShaderFileID},           {&kFlareShader, kFlareShaderFileID},         {&kGUITextureShader, kGUITextureShaderFileID},
+    {&kCubeBlendShader, kCubeBlendShaderFileID}, {&kCubeCopyShader, kCubeCopyShaderFileID}, {&kCubeBlurShader, kCubeBlurShaderFileID},
+};
+
+std::vector<const BakedShaderSource*> AllBakedShaders()
+{
+    std::vector<const BakedShaderSource*> all(std::begin(kBakedShaders), std::end(kBakedShaders));
+    for (const EffectShader& effect : kEffectShaders)
+        all.push_back(effect.source);
+    return all;
+}
+
 // Every float, colour or vector and texture the text declares, at its default: what a material on
 // the shader lists when written.
 bool AddDeclaredDefaults(const std::string& text, PalvoPropertySheet& saved)
@@ -213,6 +252,8 @@ std::vector<BakedProgramRecord> MakeRecords(const BakedShaderSource& source, con
             if (v.vertex)
             {
                 r.program = d.head;
+                if (source.es2Extensions != nullptr && d.type == 5)
+                    r.program.insert(r.program.find('\n') + 1, source.es2Extensions);
                 for (const std::string& keyword : v.keywords)
                     r.program += "#define " + keyword + " 1\n";
                 for (const std::string& define : v.defines)
@@ -284,7 +325,7 @@ void AddBakedShader(RecipeFile& file, const BakedShaderSource& source, const Rec
 bool CheckBakedShaderTexts(const RecipeOptions& options)
 {
     bool fine = true;
-    for (const BakedShaderSource* source : kBakedShaders)
+    for (const BakedShaderSource* source : AllBakedShaders())
     {
         const std::string path = TextPath(*source, options);
         std::string text, glsl, name, message;
@@ -315,7 +356,7 @@ bool CheckBakedShaderTexts(const RecipeOptions& options)
     for (const auto& replaced : options.shaderTexts)
     {
         bool known = false;
-        for (const BakedShaderSource* source : kBakedShaders)
+        for (const BakedShaderSource* source : AllBakedShaders())
             known = known || replaced.first == source->name;
         if (!known)
         {
@@ -335,6 +376,14 @@ void AddBuiltinShaders(RecipeFile& file, const RecipeOptions& options)
     AddBakedShader(file, kBlitCopyShader, options, kBlitCopyShaderFileID);
     AddBakedShader(file, kDepthNormalsShader, options, kDepthNormalsShaderFileID);
     AddBakedShader(file, kCollectShadowsShader, options, kCollectShadowsShaderFileID);
+}
+
+void AddEffectShaders(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!options.Allows(Shader::kClassName))
+        return;
+    for (const EffectShader& effect : kEffectShaders)
+        AddBakedShader(file, *effect.source, options, effect.fileID);
 }
 
 Shader* AddSampleShader(RecipeFile& file, const RecipeOptions& options, int64_t pathID)
@@ -365,7 +414,7 @@ Shader* AddBakedSampleShader(RecipeFile& file, const RecipeOptions& options, con
 {
     if (!options.Allows(Shader::kClassName))
         return nullptr;
-    for (const BakedShaderSource* source : kBakedShaders)
+    for (const BakedShaderSource* source : AllBakedShaders())
         if (std::strcmp(source->name, shaderName) == 0)
         {
             AddBakedShader(file, *source, options, pathID);
@@ -376,7 +425,7 @@ Shader* AddBakedSampleShader(RecipeFile& file, const RecipeOptions& options, con
 
 bool GetBakedShader(const char* shaderName, std::string& text, std::vector<uint8_t>& blob)
 {
-    for (const BakedShaderSource* source : kBakedShaders)
+    for (const BakedShaderSource* source : AllBakedShaders())
     {
         std::string glsl;
         if (std::strcmp(source->name, shaderName) != 0 || !ReadText(SourcePath(source->textFile), text) || !ReadText(SourcePath(source->glslFile), glsl))
@@ -389,7 +438,7 @@ bool GetBakedShader(const char* shaderName, std::string& text, std::vector<uint8
 
 bool DeclaredShaderDefaults(const char* shaderName, PalvoPropertySheet& saved)
 {
-    for (const BakedShaderSource* source : kBakedShaders)
+    for (const BakedShaderSource* source : AllBakedShaders())
     {
         if (std::strcmp(source->name, shaderName) != 0)
             continue;

@@ -1,0 +1,16 @@
+// GUI textures in screen pixels: the texture times the vertex colour, blended by its alpha.
+Shader "Hidden/Internal-GUITexture" {
+    Properties {
+        _MainTex ("Texture", 2D) = "white" { }
+    }
+    SubShader {
+        Tags { "Queue"="Overlay" }
+        Pass {
+            ZWrite Off ZTest Always Cull Off
+            Blend SrcAlpha OneMinusSrcAlpha
+            Program "vp" { SubProgram "metal " { GpuProgramIndex 4 } SubProgram "gles " { GpuProgramIndex 0 } SubProgram "gles3 " { GpuProgramIndex 1 } }
+            Program "fp" { SubProgram "metal " { GpuProgramIndex 5 } SubProgram "gles " { GpuProgramIndex 2 } SubProgram "gles3 " { GpuProgramIndex 3 } }
+        }
+    }
+    Fallback Off
+}
