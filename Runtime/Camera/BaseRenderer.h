@@ -116,9 +116,22 @@ public:
     uint8_t GetCastShadows() const { return m_CastShadows; }
     uint16_t GetLightmapIndex() const { return m_LightmapIndex; }
     uint16_t GetLightmapIndexDynamic() const { return m_LightmapIndexDynamic; }
+    void SetLightmapIndices(uint16_t lightmapIndex, uint16_t dynamicIndex)
+    {
+        m_LightmapIndex = lightmapIndex;
+        m_LightmapIndexDynamic = dynamicIndex;
+    }
+    // Light-probe mode 1: the cell the last interpolation ended in; mode 2: the probe's index.
+    int32_t& GetLightProbeCellHint() { return m_LightProbeIndex; }
     const Vector4f& GetLightmapST() const { return m_LightmapST; }
     const Vector4f& GetLightmapSTDynamic() const { return m_LightmapSTDynamic; }
     int32_t GetLightProbeUsage() const { return m_LightProbeUsage; }
+    int32_t GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
+    void SetProbeUsages(int32_t lightProbes, int32_t reflectionProbes)
+    {
+        m_LightProbeUsage = lightProbes;
+        m_ReflectionProbeUsage = reflectionProbes;
+    }
     uint8_t GetReceiveShadows() const { return m_ReceiveShadows; }
     int32_t GetProbeAnchorID() const { return m_ProbeAnchorID; }
 

@@ -17,6 +17,8 @@
 #include "Runtime/Lighting/ForwardLightList.h"
 #include "Runtime/Lighting/ForwardLightParams.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RendererLightingInputs.h"
 #include "Runtime/Lighting/ObjectLightLists.h"
 #include "Runtime/Lighting/RenderLoopHelpers.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -510,6 +512,11 @@ void ForwardRenderLoop::Prepare()
         lightSettings.base = renderSettings->GetAmbientProbeInUse();
     else
         lightSettings.base.SetZero();
+    const LightmapSettings* lightmapSettings = GetLightmapSettings();
+    uint32_t probeFlags = 0;
+    if (lightmapSettings != nullptr)
+        probeFlags = (lightmapSettings->HasLightProbeTetrahedra() ? kForwardLightsProbesHaveTetrahedra : 0u) |
+                     (lightmapSettings->HasLightProbes() ? kForwardLightsProbesHavePositions : 0u);
 
     const size_t recordCount = records.size();
     dynamic_array<uint8_t>& lightSets = m_LightSets;
@@ -556,8 +563,11 @@ void ForwardRenderLoop::Prepare()
         const VozoreVar::SubShader& sub = runtime->GetSubShader(subShader);
 
         lightSettings.flags = (lightmapped ? kForwardLightsLightmapped : 0u) | (vertexMode ? kForwardLightsVertexLitPass : 0u) |
-                              (!sub.hasForwardAddPass ? kForwardLightsNoAdditivePasses : 0u);
-        if (lights.lights.empty())
+                              (!sub.hasForwardAddPass ? kForwardLightsNoAdditivePasses : 0u) | probeFlags;
+        const bool probeLit = record.node->renderer != nullptr &&
+                              RendererUsesLightProbes(*record.node->renderer, (probeFlags & kForwardLightsProbesHaveTetrahedra) != 0,
+                                                      (probeFlags & kForwardLightsProbesHavePositions) != 0);
+        if (lights.lights.empty() && !probeLit)
         {
             // Without lights the sets of one pass mode are all the same (no lights, the mode's
             // harmonics): one is built for each mode.
@@ -565,6 +575,11 @@ void ForwardRenderLoop::Prepare()
             if (shared == 0xFFFFFFFFu)
                 shared = static_cast<uint32_t>(BuildForwardLightList(lightSets, nullptr, 0, lights, MakeLightNode(*record.node), lightSettings));
             lightSetOffsets[i] = shared;
+        }
+        else if (lights.lights.empty())
+        {
+            // Probe-lit renderers have harmonics of their own.
+            lightSetOffsets[i] = static_cast<uint32_t>(BuildForwardLightList(lightSets, nullptr, 0, lights, MakeLightNode(*record.node), lightSettings));
         }
         else
         {
@@ -709,6 +724,10 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
     lastSH.SetZero();
     const ReflectionProbeBlock defaultProbes = GetDefaultReflectionProbes();
     ReflectionProbeBlock lastProbes = MakeEmptyReflectionProbes();
+    const LightmapSettings* lightmapSettings = GetLightmapSettings();
+    SetLightmapDecodeValues(lightmapSettings, state.properties);
+    uint32_t lastLightmaps = 0;
+    bool lightmapsSet = false;
 
     LightShaderState lightState{state.keywords, state.properties};
     ForwardDrawState previous;
@@ -754,13 +773,25 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
         }
 
         lightmapSetter.Setup(renderer, staticallyBatched);
+        if (!lightmapsSet || record.lightmapIndices != lastLightmaps)
+        {
+            batcher.Flush();
+            LightmapTextureBindings bindings;
+            SetupLightmaps(lightmapSettings, static_cast<uint16_t>(record.lightmapIndices & 0xFFFF),
+                           static_cast<uint16_t>(record.lightmapIndices >> 16), state.keywords, bindings);
+            for (int slot = 0; slot < LightmapTextureBindings::kSlotCount; ++slot)
+                if (bindings.set[slot])
+                    batcher.SetBuiltinTexture(GetLightmapBuiltinTexEnv(slot), bindings.textures[slot], kTexDim2D);
+            lastLightmaps = record.lightmapIndices;
+            lightmapsSet = true;
+        }
         const SphericalHarmonicsL2& sh = mode == VozoreVar::kLightModeForwardBase ? lightSet.sh : zeroSH;
         if (!SameSH(sh, lastSH))
         {
             shSetter.Set(sh);
             lastSH = sh;
         }
-        const ReflectionProbeBlock probes = GetObjectReflectionProbes(renderer, defaultProbes);
+        const ReflectionProbeBlock probes = GetObjectReflectionProbes(*record.node, defaultProbes);
         if (probes != lastProbes)
         {
             probeSetter.Set(probes);

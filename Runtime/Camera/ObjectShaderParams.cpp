@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Lighting/RendererLightingInputs.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
@@ -127,13 +128,9 @@ ReflectionProbeBlock MakeEmptyReflectionProbes()
     return block;
 }
 
-ReflectionProbeBlock GetDefaultReflectionProbes()
+ReflectionProbeBlock MakeReflectionProbeBlock(const ReflectionProbeBlendData& data)
 {
     ReflectionProbeBlock block = MakeEmptyReflectionProbes();
-    const ReflectionProbes* manager = GetReflectionProbes();
-    if (manager == nullptr)
-        return block;
-    const ReflectionProbeBlendData data = manager->GetDefaultReflectionData();
     for (int p = 0; p < 2; ++p)
     {
         const ReflectionProbeEntry& entry = data.probes[p];
@@ -148,7 +145,20 @@ ReflectionProbeBlock GetDefaultReflectionProbes()
     return block;
 }
 
-ReflectionProbeBlock GetObjectReflectionProbes(const BaseRenderer&, const ReflectionProbeBlock& defaultBlock)
+ReflectionProbeBlock GetDefaultReflectionProbes()
 {
-    return defaultBlock;
+    const ReflectionProbes* manager = GetReflectionProbes();
+    if (manager == nullptr)
+        return MakeEmptyReflectionProbes();
+    return MakeReflectionProbeBlock(manager->GetDefaultReflectionData());
+}
+
+ReflectionProbeBlock GetObjectReflectionProbes(const VisibleNode& node, const ReflectionProbeBlock& defaultBlock)
+{
+    const ReflectionProbes* manager = GetReflectionProbes();
+    if (manager == nullptr || node.renderer == nullptr || node.renderer->GetReflectionProbeUsage() < 1)
+        return defaultBlock;
+    ReflectionProbeBlendData data;
+    GetRendererReflectionProbes(*node.renderer, node.worldAABB, manager->GetDefaultReflectionData(), data);
+    return MakeReflectionProbeBlock(data);
 }

@@ -18,8 +18,7 @@ class Shader;
 struct DrawRecord;
 struct VisibleNode;
 
-// What the reflection probes give a renderer: two probes and the blend between them. No probes
-// exist yet, so every renderer gets the probe manager's default block.
+// What the reflection probes give a renderer: two probes and the blend between them.
 struct ReflectionProbeData
 {
     Vector3f boxCenter;
@@ -45,8 +44,9 @@ ReflectionProbeBlock MakeEmptyReflectionProbes();
 // The probe manager's default block (the scene's default reflection in an unbounded box); the
 // empty block without a manager.
 ReflectionProbeBlock GetDefaultReflectionProbes();
-// A renderer's block; the default one for renderers that use no probes (every one, for now).
-ReflectionProbeBlock GetObjectReflectionProbes(const BaseRenderer& renderer, const ReflectionProbeBlock& defaultBlock);
+// A drawn node's block: its renderer's blend of the reflection probes, or the default block when
+// the renderer uses none.
+ReflectionProbeBlock GetObjectReflectionProbes(const VisibleNode& node, const ReflectionProbeBlock& defaultBlock);
 
 enum
 {

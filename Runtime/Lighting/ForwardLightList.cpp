@@ -7,6 +7,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/ObjectLightLists.h"
+#include "Runtime/Lighting/RendererLightingInputs.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Math/Vector3.h"
@@ -26,12 +27,10 @@ void AppendLight(dynamic_array<uint8_t>& buffer, const ActiveLight* light)
     buffer.append(reinterpret_cast<const uint8_t*>(&light), sizeof(light));
 }
 
-bool RendererUsesLightProbes(const ObjectLightNode& node, uint32_t flags)
+bool NodeUsesLightProbes(const ObjectLightNode& node, uint32_t flags)
 {
-    const uint32_t needed = kForwardLightsProbesHaveTetrahedra | kForwardLightsProbesHavePositions;
-    if ((flags & needed) != needed || node.renderer == nullptr)
-        return false;
-    return node.renderer->GetLightProbeUsage() != 0 && node.lightmapIndex >= 0xFFFE;
+    return node.renderer != nullptr && RendererUsesLightProbes(*node.renderer, (flags & kForwardLightsProbesHaveTetrahedra) != 0,
+                                                               (flags & kForwardLightsProbesHavePositions) != 0);
 }
 
 float CrossFade(const ObjectLightEntry* list, int32_t count, int32_t k)
@@ -76,7 +75,7 @@ size_t BuildForwardLightList(dynamic_array<uint8_t>& buffer, const ObjectLightEn
 {
     const int32_t layer = node.layer;
     const uint32_t flags = settings.flags;
-    const bool usesProbes = RendererUsesLightProbes(node, flags);
+    const bool usesProbes = NodeUsesLightProbes(node, flags);
     const bool vertexLit = (flags & kForwardLightsVertexLitPass) != 0;
     const bool lightmapped = (flags & kForwardLightsLightmapped) != 0;
     const bool noAdditive = (flags & kForwardLightsNoAdditivePasses) != 0;
@@ -202,7 +201,12 @@ size_t BuildForwardLightList(dynamic_array<uint8_t>& buffer, const ObjectLightEn
         vertexFade = CrossFade(list, count, k);
     }
 
-    // Probe lighting per renderer joins when the scene's probes can be interpolated.
+    if (usesProbes)
+    {
+        SphericalHarmonicsL2 probe;
+        if (GetRendererLightProbe(*node.renderer, node.worldAABB, probe))
+            sh.Add(probe);
+    }
 
     for (int32_t i = 0; i < vertexCount; ++i)
         AppendLight(buffer, vertexLights[i]);
