@@ -43,7 +43,10 @@ trap 'rm -rf "$work"' EXIT
 results="$root/build/mutate"
 rm -rf "$results"
 mkdir -p "$results/logs"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
+# The runtime's record of dynamically loaded libraries' thread-local blocks goes wrong once the
+# GL driver's threads have come and gone, and its leak check then faults at exit; with the
+# interception off those blocks are simply not scanned.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Runs as the unprivileged user where a file is made unreadable (root reads every file).
 as_user=()

@@ -64,8 +64,16 @@ const char kProgram[] =
     "void main() { color = _Color; }\n"
     "#endif\n";
 
+// The light pre-pass's base and final passes, then a sub-shader with the forward pass (all the
+// same program): a path takes the first sub-shader that has its passes, unless an earlier path's
+// comes before it.
 const char kShaderText[] =
-    "Shader \"Bench/Unlit\" { Properties { _Color (\"C\", Color) = (1, 0.5, 0.25, 1) } SubShader { Pass {"
+    "Shader \"Bench/Unlit\" { Properties { _Color (\"C\", Color) = (1, 0.5, 0.25, 1) }"
+    " SubShader { Pass { Tags { \"LightMode\"=\"PrePassBase\" }"
+    " Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } }"
+    " Pass { Tags { \"LightMode\"=\"PrePassFinal\" }"
+    " Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } } }"
+    " SubShader { Pass {"
     " Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } } } }";
 
 struct Scene
@@ -83,18 +91,25 @@ Shader* MakeShader()
 {
     Shader* shader = NewObjectWithInstanceID<Shader>(kMemShader);
     shader->SetScript(kShaderText);
-    VozoreVar::Pass& pass = shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
-    const struct
+    VozoreVar::RuntimeShader* runtime = shader->GetRuntimeShader();
+    for (int sub = 0; sub < runtime->GetSubShaderCount(); ++sub)
     {
-        int stage;
-        const char* text;
-    } stages[] = {{kShaderStageVertex, kProgram}, {kShaderStageFragment, ""}};
-    for (const auto& s : stages)
-    {
-        VozoreVar::Program* program = PALVO_NEW(VozoreVar::Program, kMemShader, 1, s.stage);
-        program->AddSubProgram(new VozoreVar::SubProgram(kShaderGpuProgramGLES3, s.text, std::strlen(s.text), nullptr));
-        pass.GetState().SetProgram(s.stage, program);
-        program->Release();
+        for (int p = 0; p < runtime->GetSubShader(sub).GetPassCount(); ++p)
+        {
+            VozoreVar::Pass& pass = runtime->GetSubShader(sub).GetPass(p);
+            const struct
+            {
+                int stage;
+                const char* text;
+            } stages[] = {{kShaderStageVertex, kProgram}, {kShaderStageFragment, ""}};
+            for (const auto& s : stages)
+            {
+                VozoreVar::Program* program = PALVO_NEW(VozoreVar::Program, kMemShader, 1, s.stage);
+                program->AddSubProgram(new VozoreVar::SubProgram(kShaderGpuProgramGLES3, s.text, std::strlen(s.text), nullptr));
+                pass.GetState().SetProgram(s.stage, program);
+                program->Release();
+            }
+        }
     }
     return shader;
 }
@@ -150,6 +165,8 @@ Scene& GetScene()
         scene->device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(4));
         SetGfxDevice(scene->device);
         SetRealGfxDevice(scene->device);
+        // As device creation finishes the capabilities: the light pre-pass where the context allows.
+        FinishGraphicsCapsInit(GetGraphicsCaps());
         CreateTempBufferPool();
         scene->settings = NewObjectWithInstanceID<BuildSettings>(kMemBaseObject);
         SetManagerByIndex(kBuildSettings, scene->settings);
@@ -250,6 +267,28 @@ void BM_CameraFrameDynamicBatching(benchmark::State& state)
     CameraFrames(state, true);
 }
 
+// The same frame with the camera on the light pre-pass: a normals base pass, no lights (a small
+// stand-in light buffer), the final pass, and the camera-sized target copied to the screen.
+void BM_CameraFramePrePass(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (scene.camera == nullptr)
+    {
+        state.SkipWithError("no headless context");
+        return;
+    }
+    const int path = scene.camera->GetRenderingPath();
+    scene.camera->SetRenderingPath(2);
+    if (scene.camera->CalculateRenderingPath() != 2)
+    {
+        scene.camera->SetRenderingPath(path);
+        state.SkipWithError("the device has no light pre-pass");
+        return;
+    }
+    CameraFrames(state, false);
+    scene.camera->SetRenderingPath(path);
+}
+
 // The camera's program and the cube's buffers, bound once; then per cube its matrix and its draw.
 void BM_RawGLFrame(benchmark::State& state)
 {
@@ -271,7 +310,7 @@ void BM_RawGLFrame(benchmark::State& state)
     ApiWrapperGLES& api = device.GetApi();
     const GLint mvp = api.glGetUniformLocation(program->GetGLProgram(), "glstate_matrix_mvp");
     // A draw through the device leaves the cube's attributes and index buffer bound.
-    const VertexChannelBindings* channels = scene.material->SetPass(0, GetGlobalShaderState(), 0);
+    const VertexChannelBindings* channels = scene.material->SetPass(0, GetGlobalShaderState(), 1);
     MeshBuffers buffers;
     scene.mesh->GetMeshBuffers(buffers, channels->sourceMask);
     const DrawBuffersRange range = {kPrimitiveTriangles, 0, 36, 0, 0, 8, 1};
@@ -299,6 +338,7 @@ void BM_RawGLFrame(benchmark::State& state)
 BENCHMARK(BM_CameraFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawGLFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CameraFrameDynamicBatching)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CameraFramePrePass)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)
@@ -306,5 +346,6 @@ int main(int argc, char** argv)
     return BenchRatios::RunInterleavedAndPrintRatios(argc, argv,
                                                      {{"a camera frame of 1,000 cubes / raw GL", "BM_CameraFrame", "BM_RawGLFrame", "<= 1.3"},
                                                       {"the same, calling thread's CPU time", "BM_CameraFrame", "BM_RawGLFrame", "report", "thread_cpu_us"},
-                                                      {"with dynamic batching / raw GL", "BM_CameraFrameDynamicBatching", "BM_RawGLFrame", "report"}});
+                                                      {"with dynamic batching / raw GL", "BM_CameraFrameDynamicBatching", "BM_RawGLFrame", "report"},
+                                                      {"through the light pre-pass / forward", "BM_CameraFramePrePass", "BM_CameraFrame", "report"}});
 }

@@ -109,17 +109,19 @@ void BM_UpdateAllRenderersAfterAMove(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateAllRenderersAfterAMove)->Unit(benchmark::kMicrosecond);
 
-// The same values in arrays: each world matrix from the parent's and the local one, its type
-// from the scale, and the mesh box transformed into the bounds array.
+// The same values in arrays: each world matrix from the parent's and the local one (each
+// renderer's own position, rotation and scale), its type from the scale, and each renderer's
+// local box transformed into the bounds array.
 void BM_PlainRendererLoop(benchmark::State& state)
 {
     std::vector<Vector3f> positions(kRenderers), scales(kRenderers);
+    std::vector<Quaternionf> rotations(kRenderers, kRotation);
+    std::vector<AABB> boxes(kRenderers, AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f)));
     for (int i = 0; i < kRenderers; ++i)
     {
         positions[i] = LocalPosition(i);
         scales[i] = LocalScale(i);
     }
-    const AABB box(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
     std::vector<Matrix4x4f> world(kRenderers);
     std::vector<uint32_t> types(kRenderers);
     std::vector<AABB> bounds(kRenderers);
@@ -134,11 +136,11 @@ void BM_PlainRendererLoop(benchmark::State& state)
         for (int i = 0; i < kRenderers; ++i)
         {
             Matrix4x4f local;
-            local.SetTranslationRotationScale(positions[i], kRotation, scales[i]);
+            local.SetTranslationRotationScale(positions[i], rotations[i], scales[i]);
             MultiplyMatrices3x4(parent, local, world[i]);
             const Vector3f& s = scales[i];
             types[i] = s.x == 1.0f && s.y == 1.0f && s.z == 1.0f ? 0u : s.x == s.y && s.y == s.z ? 1u : 2u;
-            TransformAABB(box, world[i], bounds[i]);
+            TransformAABB(boxes[i], world[i], bounds[i]);
         }
         benchmark::DoNotOptimize(bounds.data());
         benchmark::DoNotOptimize(types.data());

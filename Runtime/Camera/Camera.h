@@ -276,6 +276,9 @@ public:
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
     void SetOpaqueSortMode(int mode) { m_OpaqueSortMode = mode; }
+    // The deferred loop clears the stencil after its lights when set.
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
+    void SetClearStencilAfterLightingPass(bool clear) { m_ClearStencilAfterLightingPass = clear; }
     void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
 
@@ -354,6 +357,7 @@ private:
     bool m_LayerCullSpherical = false;
     uint32_t m_EventMask = 0xFFFFFFFFu;
     int m_DepthTextureMode = 0;
+    bool m_ClearStencilAfterLightingPass = false;
     int m_OpaqueSortMode = 0;
     int m_TransparencySortMode = 0;
     int m_StereoDeviceMode = 1;

@@ -180,6 +180,10 @@ bool Camera::NeedsIntermediateTarget() const
 
 int Camera::GetImageFilterAntiAliasing() const
 {
+    // The deferred paths draw their own buffers beside the target's depth: it cannot be multisampled.
+    const int path = CalculateRenderingPath();
+    if (path == 2 || path == 3)
+        return 1;
     const QualitySetting* quality = CurrentQuality();
     const int antiAliasing = quality != nullptr ? quality->antiAliasing : 0;
     return GetGraphicsCaps().hasMultisampleRenderTargets && antiAliasing >= 2 ? antiAliasing : 1;

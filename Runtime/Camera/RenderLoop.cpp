@@ -4,6 +4,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/DeferredRenderLoop.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoopServices.h"
@@ -43,11 +45,42 @@ int ShaderQueue(const Shader* shader)
     return runtime != nullptr ? runtime->renderQueue : 2000;
 }
 
-// The deferred loops are not built: every path renders forward, which is also what the camera
-// chooses on devices without deferred support.
-void RenderOpaqueForward(RenderLoop& loop)
+// The opaque work of the path: the deferred loops hand back what they leave to the forward loop.
+void RenderOpaque(RenderLoop& loop, int renderingPath)
 {
     const CullResults& results = *loop.context.cullResults;
+    if (renderingPath == 2 || renderingPath == 3)
+    {
+        // The deferred loops draw with the target's depth and stencil beside their own buffers,
+        // which the back buffer's cannot be: a camera-sized target stands in until the end.
+        Camera& camera = *loop.context.camera;
+        if (camera.GetCurrentTargetTexture() == nullptr)
+        {
+            TempBufferPool* pool = GetTempBufferPool();
+            RenderTexture* stand = pool != nullptr ? pool->GetTempBuffer(-1, -1, 2, 7, 0, 0, 1) : nullptr;
+            if (stand != nullptr && stand->Create())
+            {
+                stand->SetName("Deferred Target");
+                loop.deferredTarget = stand;
+                camera.SetCurrentTargetTexture(stand);
+                RenderTexture::SetActive(stand, 0, -1, 0);
+            }
+            else if (stand != nullptr)
+            {
+                pool->ReleaseTempBuffer(stand);
+            }
+        }
+        DrawRecordArray leftovers(kMemTempAlloc);
+        RenderTexture* depth = nullptr;
+        RenderTexture* depthNormals = nullptr;
+        bool ownDepth = false;
+        if (renderingPath == 3)
+            DoDeferredShadingLoop(loop, loop.opaqueRecords, leftovers, depth, depthNormals, results.activeLights.get(), ownDepth);
+        else
+            DoPrePassRenderLoop(loop, loop.opaqueRecords, leftovers, depth, depthNormals, results.activeLights.get(), ownDepth);
+        RenderLoop::RenderForwardLeftovers(renderingPath, loop, results, ownDepth, depth, depthNormals, leftovers);
+        return;
+    }
     RenderForward(loop.context, loop.opaqueRecords, true, false, results.activeLights.get(), true, 0);
 }
 }
@@ -228,7 +261,6 @@ void BuildDrawRecords(RenderLoop& loop, const CullResults& results, const Replac
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, CameraShadowCache* shadowCache)
 {
-    (void)renderingPath;
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
     ReplacementData replacement;
@@ -242,7 +274,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Cam
     Camera& camera = *context.camera;
     context.renderQueueFirst = 0;
     context.renderQueueLast = kRenderQueueTransparentFirst;
-    RenderOpaqueForward(loop);
+    RenderOpaque(loop, renderingPath);
 
     if (camera.GetClearFlags() == Camera::kClearSkybox)
         camera.RenderSkybox();
@@ -255,6 +287,17 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Cam
     // Forward paths make their depth textures before the loop: nothing is added here.
     RenderLoop::RenderDepthTexturesAfterForward(camera, nullptr, nullptr, loop.transparentRecords, replacement, false, 0, 0,
                                                 GetGlobalShaderState().properties);
+    if (RenderTexture* stand = loop.deferredTarget)
+    {
+        // The stand-in's picture goes to the camera's rectangle of the back buffer.
+        loop.deferredTarget = nullptr;
+        camera.SetCurrentTargetTexture(nullptr);
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        SetViewportFromRect(camera.GetScreenViewportRect());
+        Graphics::BlitMaterial(stand, nullptr, GetBlitCopyMaterial(), -1, false, -1, Vector2f(1, 1), Vector2f(0, 0));
+        if (TempBufferPool* pool = GetTempBufferPool())
+            pool->ReleaseTempBuffer(stand);
+    }
     context.cullResults = nullptr;
     context.shadowCullData = nullptr;
     device.SetWireframe(wireframe);

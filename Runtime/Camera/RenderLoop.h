@@ -89,6 +89,8 @@ struct RenderLoop
     DrawRecordArray opaqueRecords;
     DrawRecordArray transparentRecords;
     RenderTexture* builtinTextures[kBuiltinRenderTextureCount] = {};
+    // The camera-sized target a deferred path draws into for a camera drawing to the back buffer.
+    RenderTexture* deferredTarget = nullptr;
 
     // The context for a render; empties both record arrays and the built-in slots.
     static void SetupContext(RenderLoop& loop, const CullResults& results, CameraShadowCache* shadowCache);

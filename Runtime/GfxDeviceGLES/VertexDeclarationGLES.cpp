@@ -1,6 +1,7 @@
 #include "Runtime/GfxDeviceGLES/VertexDeclarationGLES.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/BuffersGLES.h"
@@ -89,9 +90,8 @@ void SetVertexAttributesGLES(ApiWrapperGLES& api, GfxDevice& device, const Verte
         SetVertexAttribGLES(api, mapping.attribute, glBuffer->GetGLName(), kind, components, entry.format, stride, offset);
         used |= 1u << mapping.attribute;
     }
-    for (int index = 1; index < maxAttributes; ++index)
-    {
-        if ((used & (1u << index)) == 0)
-            DisableVertexAttribGLES(api, index);
-    }
+    // With the state shadow valid only arrays it holds enabled need a call; without, every one.
+    const uint32_t unused = ((1u << maxAttributes) - 1u) & ~1u & ~used;
+    for (uint32_t stale = api.state.cacheValid ? unused & api.state.enabledAttribs : unused; stale != 0; stale &= stale - 1)
+        DisableVertexAttribGLES(api, std::countr_zero(stale));
 }

@@ -19,6 +19,8 @@ namespace
 {
 // Ranges of a static group live on the stack up to this many bytes (70 ranges).
 constexpr size_t kStackRangeBytes = 1999;
+// How far ahead of the entry being drawn the batch fetches the next ones' renderers.
+constexpr uint32_t kEntriesAhead = 4;
 
 // What one batch entry draws, read the same way by both variants.
 struct BatchItem
@@ -211,6 +213,9 @@ void DrawBatch(Variant& variant, const BatchRenderRequest& request, const Vertex
     uint32_t p = 0;
     while (p < count)
     {
+        // Entries name objects scattered in memory: fetch a later entry's while drawing this one.
+        if (p + kEntriesAhead < count)
+            variant.Prefetch(p + kEntriesAhead);
         MeshBuffers buffers;
         if (!variant.Load(p) || !variant.Buffers(p, wanted, buffers))
         {
@@ -287,6 +292,11 @@ public:
 
     bool AddsStaticStats() const { return true; }
     const BatchItem& Item(uint32_t i) const { return m_Items[i]; }
+    void Prefetch(uint32_t i) const
+    {
+        if (const BaseRenderer* renderer = m_Request.entries[i].renderer)
+            __builtin_prefetch(renderer);
+    }
 
     void ApplyFirstProperties()
     {
@@ -355,6 +365,8 @@ public:
 
     bool AddsStaticStats() const { return false; }
     const BatchItem& Item(uint32_t i) const { return m_Items[i]; }
+    // Nodes lie together in the queue: nothing to fetch ahead.
+    void Prefetch(uint32_t) const {}
 
     void ApplyFirstProperties()
     {

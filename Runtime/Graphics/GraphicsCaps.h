@@ -192,6 +192,8 @@ struct GraphicsCapabilities
     bool hasPrePassRenderLoop;
     bool hasDeferredShading;
     bool needsHalfTexelOffset = false;  // pixel-exact drawing shifts projections by half a pixel
+    bool gbufferLinearAlbedoTargets = false;  // G-buffer albedo targets written linear; no device sets it
+    bool genericVertexInputSlots = false;  // light meshes feed inputs 12 and 13; no device sets it
     // Drivers that draw into a cube face or one of its mips wrongly unless it is cleared first
     // (the cube passes clear it); no driver the probe meets needs it.
     bool clearBeforeCubeFaceDraw = false;

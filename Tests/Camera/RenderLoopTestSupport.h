@@ -58,7 +58,7 @@ public:
     int GetStaticBatchMeshID() const override { return staticBatchID; }
     float GetSortingDistanceBias() const override { return sortingBias; }
     uint16_t GetCustomSortKey() const override { return customSortKey; }
-    int32_t GetLayer() const override { return 0; }
+    int32_t GetLayer() const override { return layer; }
 
     void SetLightmaps(uint16_t index, uint16_t dynamicIndex, const Vector4f& st, const Vector4f& dynamicST)
     {
@@ -76,6 +76,7 @@ public:
     int staticBatchID = 0;
     float sortingBias = 0.0f;
     uint16_t customSortKey = 0;
+    int32_t layer = 0;
 
 private:
     std::string m_Name;

@@ -8,7 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "Runtime/Camera/DeferredRenderLoop.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderSort.h"
 #include "Runtime/Jobs/JobQueue.h"
 
@@ -125,3 +127,41 @@ TEST_P(RenderSortTest, NaNKeysStayInsideTheRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, RenderSortTest, ::testing::Values(0, 7));
+
+TEST_P(RenderSortTest, DeferredLoopsSortTheirRecordsWithTheJobsTheirCountAllows)
+{
+    // 63 records: no job; 64: one; 512: four (a worker pool of at least four threads).
+    if (GetParam() < 4)
+        return;
+    std::mt19937 random(7);
+    for (const auto& c : {std::pair<size_t, int>{63, 0}, std::pair<size_t, int>{64, 1}, std::pair<size_t, int>{512, 4}})
+    {
+        for (bool prePass : {false, true})
+        {
+            std::vector<DrawRecord> records(c.first);
+            for (size_t i = 0; i < records.size(); ++i)
+            {
+                records[i] = DrawRecord{};
+                records[i].sortingKey = static_cast<uint32_t>(random() % 5);
+                records[i].sortDistance = -static_cast<float>(random() % 1000);
+                records[i].customSortKey = static_cast<uint16_t>(i);
+            }
+            JobFence fence;
+            int jobs = -1;
+            if (prePass)
+                SortPrePassDrawRecords(fence, records.data(), records.size(), false, &jobs);
+            else
+                SortDeferredDrawRecords(fence, records.data(), records.size(), false, &jobs);
+            SyncJobFence(fence);
+            EXPECT_EQ(jobs, c.second) << c.first << (prePass ? " pre-pass" : " deferred");
+            for (size_t i = 1; i < records.size(); ++i)
+            {
+                EXPECT_LE(records[i - 1].sortingKey, records[i].sortingKey);
+                if (records[i - 1].sortingKey == records[i].sortingKey)
+                {
+                    EXPECT_GE(records[i - 1].sortDistance, records[i].sortDistance) << "nearer first";
+                }
+            }
+        }
+    }
+}

@@ -12,15 +12,15 @@
 # cubes where check_cube.py projects them. Headless, the lines come all the same.
 # Arguments after the content tool and the player go to the build: with --bad-cameras the scene
 # gains cameras that must not render, and the lines and the picture stay the same; with
-# --rendering-path N the main camera asks for path N (3 renders forward: no device here has
-# deferred shading); with --skybox the main camera draws "Sample Skybox" in place of its clear;
+# --rendering-path N the main camera asks for path N (2 runs the light pre-pass, 3 renders forward:
+# no device here has deferred shading); with --skybox the main camera draws "Sample Skybox" in place of its clear;
 # with --cubes N (no probe, no lines) a grid of N cubes stands in place of "Cube"; with
 # --extra-lights --halo the near point light's halo brightens what lies behind it.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 args=" ${*:3} "
 
-near() { local d=$(($1 - $2)); [ "${d#-}" -le 2 ]; }
+near() { local d=$(($1 - $2)); [ "${d#-}" -le "${3:-2}" ]; }
 
 # pixels NAME PNG "x,y r g b"...: each listed pixel within 2; appends what differs to $bad.
 pixels() {
@@ -32,8 +32,8 @@ pixels() {
   if [ "$(head -n 1 <<<"$got")" != "480 640" ]; then bad="$bad (size $(head -n 1 <<<"$got"))"; fi
   local expected=("$@")
   while read -r at r g b; do
-    read -r _ wr wg wb <<<"${expected[$i]}"
-    if ! near "$r" "$wr" || ! near "$g" "$wg" || ! near "$b" "$wb"; then bad="$bad ($at: got $r $g $b, want $wr $wg $wb)"; fi
+    read -r _ wr wg wb tolerance <<<"${expected[$i]}"
+    if ! near "$r" "$wr" "$tolerance" || ! near "$g" "$wg" "$tolerance" || ! near "$b" "$wb" "$tolerance"; then bad="$bad ($at: got $r $g $b, want $wr $wg $wb)"; fi
     i=$((i + 1))
   done < <(tail -n +2 <<<"$got")
   if [ "$i" != "$#" ]; then bad="$bad (read $i of $# pixels)"; fi
@@ -72,6 +72,10 @@ nonfinite=0
 [[ "$args" == *" --bad-cameras "* ]] && nonfinite=4
 path=1
 [[ "$args" == *" --rendering-path 0 "* ]] && path=0
+# Path 2 runs the light pre-pass on both contexts: the lit cube's light goes through an 8-bit light
+# buffer, so its pixels are checked within 3.
+lit_tolerance=2
+if [[ "$args" == *" --rendering-path 2 "* ]]; then path=2; lit_tolerance=3; fi
 
 # With --extra-lights "Point Near" lights the view of both cameras; "Point Behind" lies outside
 # both views and "Point Masked" sees no layer. "Point Near" also reaches every visible renderer:
@@ -141,8 +145,8 @@ expected=(
   "${corners[@]}"
   "240,283 $cube_top"   # the cube's top
   "240,357 64 128 191"  # its front
-  "397,283 $lit_top"    # the lit cube's top: ambient 0.2 and the sun straight on
-  "397,357 13 26 38"    # its front: ambient only
+  "397,283 $lit_top $lit_tolerance"  # the lit cube's top: ambient 0.2 and the sun straight on
+  "397,357 13 26 38 $lit_tolerance"  # its front: ambient only
   "81,317 0 0 255"      # a blue cell of the badge
   "89,317 255 0 0"      # the red cell beside it
   "365,5 255 255 255"   # the inset camera's corner: its background

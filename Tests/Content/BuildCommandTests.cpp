@@ -396,10 +396,13 @@ void BuildCommandTest::CheckLevel0Lighting(bool skybox)
     ASSERT_NE(lit->GetShader(), nullptr);
     EXPECT_EQ(std::string(lit->GetShader()->GetName()), "Sample/Lit Color");
     const VozoreVar::SubShader& litPasses = lit->GetShader()->GetRuntimeShader()->GetActiveSubShader();
-    ASSERT_EQ(litPasses.GetPassCount(), 3);
+    // Its deferred pass is dropped here: no device with deferred shading.
+    ASSERT_EQ(litPasses.GetPassCount(), 5);
     EXPECT_EQ(litPasses.GetPass(0).GetState().lightMode, VozoreVar::kLightModeForwardBase);
     EXPECT_EQ(litPasses.GetPass(1).GetState().lightMode, VozoreVar::kLightModeForwardAdd);
     EXPECT_EQ(litPasses.GetPass(2).GetState().lightMode, VozoreVar::kLightModeShadowCaster);
+    EXPECT_EQ(litPasses.GetPass(3).GetState().lightMode, VozoreVar::kLightModePrepassBase);
+    EXPECT_EQ(litPasses.GetPass(4).GetState().lightMode, VozoreVar::kLightModePrepassFinal);
 
     std::vector<Object*> managers;
     Object::CollectObjectsOfClass(RenderSettings::kClassID, managers, false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Tests/GfxDeviceGLES/GLCallCounter.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 
 namespace
@@ -507,6 +509,66 @@ TEST_F(GLESDeviceTest, VertexDeclarationsAreCachedAndBoundToAttributeSlots)
     api->glGetVertexAttribiv(2, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
     EXPECT_EQ(enabled, 0);
     EXPECT_NE(capture.Text().find("Warning: unspecified texcoord bound\n"), std::string::npos);
+    device->DeleteBuffer(vertices);
+    EXPECT_EQ(Error(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Arrays a draw no longer uses are disabled: through the state shadow only those it holds
+// enabled; with the shadow lost, every array but the position's.
+TEST_F(GLESDeviceTest, UnusedVertexArraysAreDisabledByTheStateShadow)
+{
+    VertexChannelLayout layout;
+    std::memset(&layout, 0, sizeof(layout));
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+    layout.channels[kShaderChannelColor] = ChannelInfo{0, 12, 2, 4};
+    layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 16, 0, 2};
+    layout.channels[kShaderChannelTexCoord0 + 1] = ChannelInfo{0, 24, 0, 2};
+    VertexDeclarationGLES& declaration = *static_cast<VertexDeclarationGLES*>(device->GetVertexDeclaration(layout));
+    GfxBuffer* vertices = device->CreateVertexBuffer();
+    const std::vector<uint8_t> data(32 * 4, 0);
+    device->UpdateBuffer(vertices, 0, 0, data.size(), data.data(), 0);
+    const VertexStreamSource stream{vertices, 32};
+    VertexChannelBindings all;
+    all.Clear();
+    all.Bind(kShaderChannelVertex, 0);
+    all.Bind(kShaderChannelColor, 1);
+    all.Bind(kShaderChannelTexCoord0, 4);  // attribute 3
+    all.Bind(kShaderChannelTexCoord0 + 1, 7);  // attribute 6
+    VertexChannelBindings positionOnly;
+    positionOnly.Clear();
+    positionOnly.Bind(kShaderChannelVertex, 0);
+    SetVertexAttributesGLES(*api, *device, all, declaration, &stream, 0, 1, 4);
+    for (GLuint attribute : {0u, 1u, 3u, 6u})
+    {
+        GLint enabled = 0;
+        api->glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        EXPECT_EQ(enabled, 1) << attribute;
+    }
+
+    const int arrays = std::min(GetGraphicsCaps().gles.maxVertexAttributes, kMaxVertexAttribsGLES);
+    const struct
+    {
+        bool shadowValid;
+        int disables;
+    } cases[] = {{true, 3}, {true, 0}, {false, arrays - 1}, {true, 0}};
+    for (const auto& c : cases)
+    {
+        api->state.cacheValid = c.shadowValid;
+        GLCallCounter calls(*api);
+        SetVertexAttributesGLES(*api, *device, positionOnly, declaration, &stream, 0, 1, 4);
+        EXPECT_EQ(calls.Count(kEntryDisableVertexAttribArray), c.disables) << c.shadowValid;
+        EXPECT_EQ(calls.Count(kEntryEnableVertexAttribArray), c.shadowValid ? 0 : 1);
+        api->state.cacheValid = true;
+    }
+    for (GLuint attribute : {1u, 3u, 6u})
+    {
+        GLint enabled = 1;
+        api->glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        EXPECT_EQ(enabled, 0) << attribute;
+    }
+    GLint position = 0;
+    api->glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &position);
+    EXPECT_EQ(position, 1);
     device->DeleteBuffer(vertices);
     EXPECT_EQ(Error(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -51,6 +53,80 @@ Mesh* MakeCube()
     return mesh;
 }
 
+// The deferred lights' volumes. Point lights: an icosahedron and an icosphere (the icosahedron
+// subdivided once) of radius 1.27, whose faces stay outside the unit sphere they are scaled to
+// the light's range around. Spot lights: a pyramid with its apex at the origin and its base
+// (-1..1, -1..1) at z = 1. Normals point away from the centre.
+Mesh* MakeVolumeMesh(const char* name, const std::vector<Vector3f>& positions, const std::vector<uint16_t>& triangles)
+{
+    Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+    mesh->SetName(name);
+    std::vector<Vector3f> normals;
+    for (const Vector3f& p : positions)
+    {
+        const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        normals.push_back(length > 0.0f ? p * (1.0f / length) : Vector3f(0, 0, -1));
+    }
+    mesh->SetVertices(positions.data(), static_cast<int>(positions.size()));
+    mesh->SetNormals(normals.data(), static_cast<int>(normals.size()));
+    mesh->SetIndices(triangles.data(), static_cast<uint32_t>(triangles.size()), 0, kPrimitiveTriangles, true);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+void Icosahedron(std::vector<Vector3f>& positions, std::vector<uint16_t>& triangles)
+{
+    const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
+    const Vector3f corners[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    const uint16_t faces[60] = {0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4, 11, 10, 2, 10, 7, 6, 7, 1, 8,
+                                3, 9, 4, 3, 4, 2, 3, 2, 6, 3, 6, 8, 3, 8, 9, 4, 9, 5, 2, 4, 11, 6, 2, 10, 8, 6, 7, 9, 8, 1};
+    for (const Vector3f& c : corners)
+        positions.push_back(c);
+    triangles.assign(faces, faces + 60);
+}
+
+void ScaleToRadius(std::vector<Vector3f>& positions, float radius)
+{
+    for (Vector3f& p : positions)
+        p = p * (radius / std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
+}
+
+void AddLightVolumeMeshes(RecipeFile& file)
+{
+    std::vector<Vector3f> positions;
+    std::vector<uint16_t> triangles;
+    Icosahedron(positions, triangles);
+    ScaleToRadius(positions, 1.27f);
+    file.Add(MakeVolumeMesh("icosahedron", positions, triangles), kIcosahedronMeshFileID);
+
+    // Each edge's midpoint once; every face becomes four.
+    std::map<std::pair<uint16_t, uint16_t>, uint16_t> midpoints;
+    auto midpoint = [&](uint16_t a, uint16_t b) {
+        const std::pair<uint16_t, uint16_t> key(std::min(a, b), std::max(a, b));
+        auto found = midpoints.find(key);
+        if (found != midpoints.end())
+            return found->second;
+        positions.push_back((positions[a] + positions[b]) * 0.5f);
+        const uint16_t index = static_cast<uint16_t>(positions.size() - 1);
+        midpoints.emplace(key, index);
+        return index;
+    };
+    std::vector<uint16_t> finer;
+    for (size_t f = 0; f + 2 < triangles.size(); f += 3)
+    {
+        const uint16_t a = triangles[f], b = triangles[f + 1], c = triangles[f + 2];
+        const uint16_t ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
+        finer.insert(finer.end(), {a, ab, ca, b, bc, ab, c, ca, bc, ab, bc, ca});
+    }
+    ScaleToRadius(positions, 1.27f);
+    file.Add(MakeVolumeMesh("icosphere", positions, finer), kIcosphereMeshFileID);
+
+    const std::vector<Vector3f> pyramid = {{0, 0, 0}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+    const std::vector<uint16_t> sides = {0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4, 1, 2, 3, 1, 3, 4};
+    file.Add(MakeVolumeMesh("pyramid", pyramid, sides), kPyramidMeshFileID);
+}
+
 // The default spot cookie: 64 x 64 Alpha8, each texel max(0, 1 - r / 32) with r its centre's
 // distance from the texture's centre.
 Texture2D* MakeSoftCookie()
@@ -86,7 +162,10 @@ RecipeFile BuildBuiltinResources(const RecipeOptions& options)
     AddBuiltinShaders(file, options);
     AddEffectShaders(file, options);
     if (options.Allows(Mesh::kClassName))
+    {
         file.Add(MakeCube(), kCubeMeshFileID);
+        AddLightVolumeMeshes(file);
+    }
     if (options.Allows(Texture2D::kClassName))
         if (Texture2D* cookie = MakeSoftCookie())
             file.Add(cookie, kSoftCookieFileID);

@@ -10,14 +10,22 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Tools/ContentLib/SerializedFileWriter.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
 const char* const kFirstScenePath = "Assets/Scenes/Main.level";
 
 namespace
 {
+int32_t DefaultResourcesReference(RecipeFile& file, int64_t fileID)
+{
+    const int32_t id = Object::NextRuntimeInstanceIDNoLock();
+    file.externals.push_back(RecipeFile::External{id, "Library/palvo default resources", fileID});
+    return id;
+}
+
 // Settings that differ from a class's defaults.
-void Configure(Object& manager, const RecipeOptions& options)
+void Configure(Object& manager, RecipeFile& file, const RecipeOptions& options)
 {
     if (AudioManager* audio = dynamic_cast<AudioManager*>(&manager))
         audio->m_DisableAudio = options.audioDisabled;
@@ -31,6 +39,13 @@ void Configure(Object& manager, const RecipeOptions& options)
     }
     if (MonoManager* mono = dynamic_cast<MonoManager*>(&manager))
         mono->m_AssemblyNames = SampleAssemblyNames();
+    // The deferred paths light with the default resources' shaders; no reflection pass.
+    if (GraphicsSettings* graphics = dynamic_cast<GraphicsSettings*>(&manager))
+    {
+        graphics->m_Deferred.m_Shader.SetInstanceID(DefaultResourcesReference(file, kDeferredShadingShaderFileID));
+        graphics->m_LegacyDeferred.m_Shader.SetInstanceID(DefaultResourcesReference(file, kPrePassLightingShaderFileID));
+        graphics->m_DeferredReflections.m_Mode = 0;
+    }
     // Skinned meshes skin on the GPU where the device can.
     if (PlayerSettings* player = dynamic_cast<PlayerSettings*>(&manager))
         player->gpuSkinning = true;
@@ -114,7 +129,7 @@ RecipeFile BuildGlobalGameManagers(const RecipeOptions& options)
         if (manager == nullptr)
             continue;
         manager->ResetToDefaults();
-        Configure(*manager, options);
+        Configure(*manager, file, options);
         ListScripts(*manager, file, options);
         ListResources(*manager, file, options);
         AddMapperShaders(*manager, file, options);

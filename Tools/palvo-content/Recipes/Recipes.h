@@ -191,6 +191,9 @@ inline constexpr int64_t kClearShaderFileID = 68;
 inline constexpr int64_t kBlitCopyShaderFileID = 66;
 inline constexpr int64_t kDepthNormalsShaderFileID = 62;
 inline constexpr int64_t kCollectShadowsShaderFileID = 64;
+// The graphics settings' lighting shaders of the deferred paths.
+inline constexpr int64_t kPrePassLightingShaderFileID = 63;
+inline constexpr int64_t kDeferredShadingShaderFileID = 67;
 inline constexpr int64_t kSampleShaderPathID = 2;
 bool CheckBakedShaderTexts(const RecipeOptions& options);
 // "Internal-ErrorShader.shader" and "Internal-Clear.shader" at their file IDs.
@@ -210,6 +213,9 @@ inline constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
 Shader* AddSpritesDefaultShader(RecipeFile& file, const RecipeOptions& options);
 // The unit cube "Cube.fbx" of the built-in resources.
 inline constexpr int64_t kCubeMeshFileID = 10202;
+inline constexpr int64_t kIcosphereMeshFileID = 10211;
+inline constexpr int64_t kIcosahedronMeshFileID = 10212;
+inline constexpr int64_t kPyramidMeshFileID = 10213;
 inline constexpr int64_t kSoftCookieFileID = 10001;
 inline constexpr const char* kBuiltinResourcesPath = "Library/palvo default resources";
 // "Sample/Unlit Color"; null when shaders are left out.

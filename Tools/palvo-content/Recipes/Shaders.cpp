@@ -27,7 +27,7 @@ const Dialect kDialects[] = {
     {"gles ", 5, "#version 100\n#define VIN attribute\n#define VOUT varying\n#define FIN varying\n#define FRAG_COLOR gl_FragColor\nprecision highp float;\n"},
     {"gles3 ", 4,
      "#version 300 es\n#define VIN in\n#define VOUT out\n#define FIN in\n#define FRAG_COLOR fragColor\nprecision highp float;\n"
-     "#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n"},
+     "#ifdef FRAGMENT\n#ifndef GBUFFER_OUTPUTS\nout vec4 fragColor;\n#endif\n#endif\n"},
 };
 
 // One stage variant of a shader: its records are "gles " then "gles3 " at 2 x its place, and
@@ -120,6 +120,19 @@ std::vector<StageVariant> LitVariants()
         for (const Keywords& k : *pass.keywords)
             variants.push_back(StageVariant{false, k, {}, {}, pass.metalFragments[HasKeyword(k, pass.metalKeyword) ? 1 : 0]});
     }
+    // The deferred paths' passes: pre-pass base and final, the G-buffer (several colour outputs).
+    const struct
+    {
+        const char* define;
+        const char* metalFragment;
+    } deferred[] = {{"PREPASS_BASE", "Sample-LitColor-PrePassBase.fragment.metal"},
+                    {"PREPASS_FINAL", "Sample-LitColor-PrePassFinal.fragment.metal"},
+                    {"GBUFFER_OUTPUTS", "Sample-LitColor-GBuffer.fragment.metal"}};
+    for (const auto& pass : deferred)
+    {
+        variants.push_back(StageVariant{true, {}, kLitBindings, {pass.define}, "Sample-LitColor.vertex.metal"});
+        variants.push_back(StageVariant{false, {}, {}, {}, pass.metalFragment});
+    }
     return variants;
 }
 const BakedShaderSource kLitShader = {"Sample/Lit Color", "Sample-LitColor.shader", "Sample-LitColor.glsl", LitVariants()};
@@ -158,9 +171,21 @@ std::vector<StageVariant> CollectShadowsVariants()
 }
 const BakedShaderSource kCollectShadowsShader = {"Hidden/Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader",
                                                  "Internal-PrePassCollectShadows.glsl", CollectShadowsVariants()};
-const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,    &kClearShader, &kSampleShader,  &kTextureShader,     &kSpritesShader,
-                                                  &kBlitCopyShader, &kLitShader,   &kSkyboxShader, &kDepthNormalsShader,
-                                                  &kCollectShadowsShader};
+// The deferred paths' lights: a quad or volume (positions only), read from their buffers.
+const BakedShaderSource kPrePassLightingShader = {"Hidden/Internal-PrePassLighting", "Internal-PrePassLighting.shader", "Internal-PrePassLighting.glsl",
+                                                  {{true, {}, {{0, 0}}, {}, "Internal-PrePassLighting.vertex.metal"},
+                                                   {false, {}, {}, {}, "Internal-PrePassLighting-Multiply.fragment.metal"},
+                                                   {true, {}, {{0, 0}}, {"LIGHT_ADDS"}, "Internal-PrePassLighting.vertex.metal"},
+                                                   {false, {}, {}, {}, "Internal-PrePassLighting-Add.fragment.metal"}}};
+const BakedShaderSource kDeferredShadingShader = {"Hidden/Internal-DeferredShading", "Internal-DeferredShading.shader", "Internal-DeferredShading.glsl",
+                                                  {{true, {}, {{0, 0}}, {}, "Internal-DeferredShading.vertex.metal"},
+                                                   {false, {}, {}, {}, "Internal-DeferredShading-Light.fragment.metal"},
+                                                   {true, {}, {{0, 0}}, {"FINAL_PASS"}, "Internal-DeferredShading.vertex.metal"},
+                                                   {false, {}, {}, {}, "Internal-DeferredShading-Final.fragment.metal"}}};
+const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,          &kClearShader,          &kSampleShader,       &kTextureShader,
+                                                  &kSpritesShader,        &kBlitCopyShader,       &kLitShader,          &kSkyboxShader,
+                                                  &kDepthNormalsShader,   &kCollectShadowsShader, &kPrePassLightingShader,
+                                                  &kDeferredShadingShader};
 
 // The engine's effect shaders: halos, flares and GUI textures take position, colour (2 into the
 // colour input, 1) and texture coordinates; the cube passes position and a direction as texture
@@ -251,13 +276,18 @@ std::vector<BakedProgramRecord> MakeRecords(const BakedShaderSource& source, con
             BakedProgramRecord r{d.type, v.keywords, std::string(), v.bindings};
             if (v.vertex)
             {
+                // Several colour outputs replace the dialect's one: said before the head declares it.
+                const bool gbuffer = std::find(v.defines.begin(), v.defines.end(), "GBUFFER_OUTPUTS") != v.defines.end();
                 r.program = d.head;
                 if (source.es2Extensions != nullptr && d.type == 5)
                     r.program.insert(r.program.find('\n') + 1, source.es2Extensions);
+                if (gbuffer)
+                    r.program.insert(r.program.find('\n') + 1, "#define GBUFFER_OUTPUTS\n");
                 for (const std::string& keyword : v.keywords)
                     r.program += "#define " + keyword + " 1\n";
                 for (const std::string& define : v.defines)
-                    r.program += "#define " + define + "\n";
+                    if (define != "GBUFFER_OUTPUTS")
+                        r.program += "#define " + define + "\n";
                 r.program += glsl;
             }
             records.push_back(std::move(r));
@@ -376,6 +406,8 @@ void AddBuiltinShaders(RecipeFile& file, const RecipeOptions& options)
     AddBakedShader(file, kBlitCopyShader, options, kBlitCopyShaderFileID);
     AddBakedShader(file, kDepthNormalsShader, options, kDepthNormalsShaderFileID);
     AddBakedShader(file, kCollectShadowsShader, options, kCollectShadowsShaderFileID);
+    AddBakedShader(file, kPrePassLightingShader, options, kPrePassLightingShaderFileID);
+    AddBakedShader(file, kDeferredShadingShader, options, kDeferredShadingShaderFileID);
 }
 
 void AddEffectShaders(RecipeFile& file, const RecipeOptions& options)

@@ -31,6 +31,8 @@ uniform mat4 _LightMatrix0;
 uniform sampler2D _LightTexture0;
 uniform vec4 _LightPositionRange;
 uniform vec4 palvo_LightShadowBias;
+uniform vec4 palvo_Ambient;
+uniform sampler2D _LightBuffer;
 #ifdef RECEIVES_SHADOWS
 uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
@@ -44,6 +46,9 @@ uniform highp samplerCube _ShadowMapTexture;
 #else
 uniform highp sampler2D _ShadowMapTexture;
 #endif
+#endif
+#ifndef RECEIVES_SHADOWS
+uniform vec4 _ScreenParams;
 #endif
 #ifdef VERTEX
 VIN vec4 in_POSITION0;
@@ -113,8 +118,33 @@ vec3 VertexLights(vec3 n) {
     return palvo_LightColor0.rgb * diffuse.x + palvo_LightColor1.rgb * diffuse.y + palvo_LightColor2.rgb * diffuse.z +
            palvo_LightColor3.rgb * diffuse.w;
 }
+#ifdef GBUFFER_OUTPUTS
+#if __VERSION__ >= 300
+layout(location = 0) out vec4 gbuffer0;
+layout(location = 1) out vec4 gbuffer1;
+layout(location = 2) out vec4 gbuffer2;
+layout(location = 3) out vec4 gbuffer3;
+#endif
+#endif
 void main() {
-#ifdef SHADOW_CASTER
+#if defined(PREPASS_BASE)
+    // The world normal for the lights; no specular power.
+    FRAG_COLOR = vec4(normalize(worldNormal) * 0.5 + 0.5, 0.0);
+#elif defined(PREPASS_FINAL)
+    // The light buffer holds exp2(-light); the ambient comes on top.
+    vec3 light = -log2(max(TEX2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb, vec3(0.000001)));
+    FRAG_COLOR = vec4(_Color.rgb * (palvo_Ambient.rgb + light), _Color.a);
+#elif defined(GBUFFER_OUTPUTS)
+#if __VERSION__ >= 300
+    // Albedo, no specular, the world normal, and the ambient light encoded as the lights add theirs.
+    gbuffer0 = vec4(_Color.rgb, 1.0);
+    gbuffer1 = vec4(0.0);
+    gbuffer2 = vec4(normalize(worldNormal) * 0.5 + 0.5, 1.0);
+    gbuffer3 = vec4(exp2(-(_Color.rgb * palvo_Ambient.rgb)), 1.0);
+#else
+    FRAG_COLOR = vec4(_Color.rgb, 1.0);
+#endif
+#elif defined(SHADOW_CASTER)
 #ifdef SHADOWS_CUBE
     FRAG_COLOR = EncodeDistance(min(length(worldPos - _LightPositionRange.xyz) * _LightPositionRange.w, 0.999));
 #else

@@ -2,6 +2,8 @@
 // light and up to four vertex lights in the base pass; each additive pass adds one more light,
 // a point light attenuated through the light texture. Lights with shadows are attenuated by the
 // shadow keywords' test; the shadow-caster pass writes depth, or the distance to a point light.
+// The deferred paths get the same colours: the light pre-pass from its normals and light buffer,
+// deferred shading from its G-buffer.
 Shader "Sample/Lit Color" {
     Properties {
         _Color ("Color", Color) = (1, 1, 1, 1)
@@ -12,16 +14,16 @@ Shader "Sample/Lit Color" {
             Tags { "LightMode"="ForwardBase" }
             Cull Off
             Program "vp" {
-                SubProgram "metal " { GpuProgramIndex 76 }
-                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 77 }
-                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 78 }
-                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 79 }
-                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 80 }
-                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 81 }
-                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 82 }
-                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 83 }
-                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 84 }
-                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 85 }
+                SubProgram "metal " { GpuProgramIndex 88 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 89 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 90 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 91 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 92 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 93 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 94 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 95 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 96 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 97 }
                 SubProgram "gles " { GpuProgramIndex 0 }
                 SubProgram "gles3 " { GpuProgramIndex 1 }
                 SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 2 }
@@ -44,16 +46,16 @@ Shader "Sample/Lit Color" {
                 SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 19 }
             }
             Program "fp" {
-                SubProgram "metal " { GpuProgramIndex 86 }
-                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 87 }
-                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 88 }
-                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 89 }
-                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 90 }
-                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 91 }
-                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 92 }
-                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 93 }
-                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 94 }
-                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 95 }
+                SubProgram "metal " { GpuProgramIndex 98 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 99 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 100 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 101 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 102 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 103 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" } GpuProgramIndex 104 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 105 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" } GpuProgramIndex 106 }
+                SubProgram "metal " { Keywords { "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 107 }
                 SubProgram "gles " { GpuProgramIndex 20 }
                 SubProgram "gles3 " { GpuProgramIndex 21 }
                 SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" } GpuProgramIndex 22 }
@@ -82,13 +84,13 @@ Shader "Sample/Lit Color" {
             ZWrite Off
             Cull Off
             Program "vp" {
-                SubProgram "metal " { GpuProgramIndex 96 }
-                SubProgram "metal " { Keywords { "POINT" } GpuProgramIndex 97 }
-                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 98 }
-                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 99 }
-                SubProgram "metal " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 100 }
-                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 101 }
-                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 102 }
+                SubProgram "metal " { GpuProgramIndex 108 }
+                SubProgram "metal " { Keywords { "POINT" } GpuProgramIndex 109 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 110 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 111 }
+                SubProgram "metal " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 112 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 113 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 114 }
                 SubProgram "gles " { GpuProgramIndex 40 }
                 SubProgram "gles3 " { GpuProgramIndex 41 }
                 SubProgram "gles " { Keywords { "POINT" } GpuProgramIndex 42 }
@@ -105,13 +107,13 @@ Shader "Sample/Lit Color" {
                 SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 53 }
             }
             Program "fp" {
-                SubProgram "metal " { GpuProgramIndex 103 }
-                SubProgram "metal " { Keywords { "POINT" } GpuProgramIndex 104 }
-                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 105 }
-                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 106 }
-                SubProgram "metal " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 107 }
-                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 108 }
-                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 109 }
+                SubProgram "metal " { GpuProgramIndex 115 }
+                SubProgram "metal " { Keywords { "POINT" } GpuProgramIndex 116 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" } GpuProgramIndex 117 }
+                SubProgram "metal " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } GpuProgramIndex 118 }
+                SubProgram "metal " { Keywords { "POINT" "SHADOWS_CUBE" } GpuProgramIndex 119 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" } GpuProgramIndex 120 }
+                SubProgram "metal " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } GpuProgramIndex 121 }
                 SubProgram "gles " { GpuProgramIndex 54 }
                 SubProgram "gles3 " { GpuProgramIndex 55 }
                 SubProgram "gles " { Keywords { "POINT" } GpuProgramIndex 56 }
@@ -132,21 +134,41 @@ Shader "Sample/Lit Color" {
             Tags { "LightMode"="ShadowCaster" }
             Cull Off
             Program "vp" {
-                SubProgram "metal " { GpuProgramIndex 110 }
-                SubProgram "metal " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 111 }
+                SubProgram "metal " { GpuProgramIndex 122 }
+                SubProgram "metal " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 123 }
                 SubProgram "gles " { GpuProgramIndex 68 }
                 SubProgram "gles3 " { GpuProgramIndex 69 }
                 SubProgram "gles " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 70 }
                 SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 71 }
             }
             Program "fp" {
-                SubProgram "metal " { GpuProgramIndex 112 }
-                SubProgram "metal " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 113 }
+                SubProgram "metal " { GpuProgramIndex 124 }
+                SubProgram "metal " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 125 }
                 SubProgram "gles " { GpuProgramIndex 72 }
                 SubProgram "gles3 " { GpuProgramIndex 73 }
                 SubProgram "gles " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 74 }
                 SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } GpuProgramIndex 75 }
             }
+        }
+        Pass {
+            Tags { "LightMode"="PrePassBase" }
+            Cull Off
+            Program "vp" { SubProgram "metal " { GpuProgramIndex 126 } SubProgram "gles " { GpuProgramIndex 76 } SubProgram "gles3 " { GpuProgramIndex 77 } }
+            Program "fp" { SubProgram "metal " { GpuProgramIndex 127 } SubProgram "gles " { GpuProgramIndex 78 } SubProgram "gles3 " { GpuProgramIndex 79 } }
+        }
+        Pass {
+            Tags { "LightMode"="PrePassFinal" }
+            Cull Off
+            ZWrite Off
+            ZTest LEqual
+            Program "vp" { SubProgram "metal " { GpuProgramIndex 128 } SubProgram "gles " { GpuProgramIndex 80 } SubProgram "gles3 " { GpuProgramIndex 81 } }
+            Program "fp" { SubProgram "metal " { GpuProgramIndex 129 } SubProgram "gles " { GpuProgramIndex 82 } SubProgram "gles3 " { GpuProgramIndex 83 } }
+        }
+        Pass {
+            Tags { "LightMode"="Deferred" }
+            Cull Off
+            Program "vp" { SubProgram "metal " { GpuProgramIndex 130 } SubProgram "gles " { GpuProgramIndex 84 } SubProgram "gles3 " { GpuProgramIndex 85 } }
+            Program "fp" { SubProgram "metal " { GpuProgramIndex 131 } SubProgram "gles " { GpuProgramIndex 86 } SubProgram "gles3 " { GpuProgramIndex 87 } }
         }
     }
     Fallback Off

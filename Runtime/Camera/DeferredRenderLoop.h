@@ -1,0 +1,88 @@
+#pragma once
+
+// The deferred shading loop (rendering path 3): opaque records write their surfaces into a
+// G-buffer and mark the stencil, lights are drawn as screen-space passes over it, and a final
+// pass copies the accumulated light into the camera target. Records whose shader has no deferred
+// sub-shader come back as leftovers for the forward loop.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Math/AABB.h"
+
+struct ActiveLights;
+class BaseRenderer;
+
+// Stencil bits of the G-buffer and light passes.
+enum : int
+{
+    kGBufferStencilWritten = 0x80,
+    kGBufferStencilNoLightmap = 0x40,
+    kGBufferStencilNoShadows = 0x20,
+    kLightVolumeStencilBit = 0x10,
+    kGBufferStencilWriteMask = 0xEF,
+};
+
+// The G-buffer targets' built-in kinds are 10 + index.
+constexpr int kBuiltinGBufferFirst = 10;
+constexpr int kGBufferTargetCount = 4;
+
+// The layers that some light excludes, and the stencil bit (3, 2, 1, 0 for the first four of
+// them; -1 for none) of each layer.
+struct LightLayerTable
+{
+    uint32_t mask = 0;
+    int bits[32];
+    int count = 0;
+};
+
+// Over every light of the light manager: the layers one of them does not light (mask 0 lights
+// every layer). 0 without lights.
+uint32_t GetLayersExcludedByLights();
+void BuildLightLayerStencilTable(LightLayerTable& table, uint32_t mask);
+// The bits of the layers a light with that culling mask excludes.
+int ComputeLightLayerStencilBits(uint32_t cullingMask, const LightLayerTable& table);
+
+struct DeferredDrawRecordLess
+{
+    bool coarseDistance;
+    bool operator()(const DrawRecord& a, const DrawRecord& b) const;
+};
+// Sorts the records in place on the job system; the fence is done when they are in order.
+// jobsUsed, when given, receives the number of partition jobs.
+void SortDeferredDrawRecords(JobFence& fence, DrawRecord* records, size_t count, bool coarseDistance, int* jobsUsed = nullptr);
+
+// A record's G-buffer stencil reference.
+int GetGBufferStencilRef(bool lightmappedOrProbeLit, bool inShadowRange, int layer, const LightLayerTable& table);
+
+// What the G-buffer pass hands on.
+struct GBufferResult
+{
+    RenderTexture* textures[kGBufferTargetCount] = {};
+    bool leftoverReceivers = false;
+    bool valid = false;
+};
+
+GBufferResult RenderDeferredGBuffer(RenderLoop& loop, DrawRecordArray& records, RenderTexture* target, const LightLayerTable& table,
+                                    DrawRecordArray& leftovers, MinMaxAABB& receiverBounds, bool hdr, bool reflections);
+void RenderDeferredFinalPass(RenderLoop& loop, RenderTexture* target, RenderTexture* lightBuffer);
+
+// Draws the opaque records deferred; depth, depthNormals and ownDepth go on to the depth
+// textures drawn after the forward leftovers.
+void DoDeferredShadingLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecordArray& leftovers, RenderTexture*& depth,
+                           RenderTexture*& depthNormals, const ActiveLights* activeLights, bool& ownDepth);
+
+// Helpers both deferred loops share.
+void SetBuiltinVectorValue(const char* name, const Vector4f& value);
+// The render settings' ambient as "palvo_Ambient", made linear in linear colour space.
+void SetDeferredAmbient();
+bool IsRecordInShadowRange(const DrawRecord& record, const Matrix4x4f& worldToCamera, float shadowDistance);
+void GrowReceiverBounds(MinMaxAABB& bounds, const AABB& box);
+bool IsRendererProbeLitWithoutLightmap(const BaseRenderer& renderer);
+// Empty on both sides: nothing grew the bounds.
+bool ReceiverBoundsEmpty(const MinMaxAABB& bounds);
+
+// The loop's lighting material, made from the graphics settings' shader (null when it has none).
+Material* GetDeferredShadingMaterial();

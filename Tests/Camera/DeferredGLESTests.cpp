@@ -1,0 +1,301 @@
+// The deferred paths on the GLES device of real headless contexts, read back: the sample's lit
+// shader and the lighting shaders as the content tool bakes them, a quad facing the camera under
+// a directional light and the ambient, drawn forward, through the light pre-pass and (on ES 3.2)
+// through the G-buffer. The test device reports neither deferred capability: the tests set them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/ObjectLightLists.h"
+#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/GraphicsHelper.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/GfxDeviceGLES/GLESTestContext.h"
+#include "Tests/Lighting/StoredShaderSupport.h"
+#include "Tools/palvo-content/Recipes/Recipes.h"
+
+namespace
+{
+constexpr int kSize = 64;
+
+Shader* BakedShader(const char* name)
+{
+    std::string text;
+    Bytes blob;
+    EXPECT_TRUE(GetBakedShader(name, text, blob)) << name;
+    Shader* shader = LoadStoredShader(text, blob);
+    EXPECT_NE(shader->GetRuntimeShader(), nullptr) << name;
+    return shader;
+}
+
+Palvo::GameObject* MakeObject(const Vector3f& position)
+{
+    Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+    Transform* t = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+    t->ResetToDefaults();
+    go->AddComponentInternal(t);
+    t->SetLocalPosition(position);
+    return go;
+}
+
+class DeferredGLESTest : public ObjectModelTest
+{
+protected:
+    void SetUp() override
+    {
+        const GLESTestContextInfo& context = GetGLESTestContext();
+        ASSERT_TRUE(context.created) << "No headless GL context \"" << context.name << "\": " << context.error;
+        device = CreateTestDeviceGLES(context.level);
+        ASSERT_NE(device, nullptr);
+        ObjectModelTest::SetUp();
+        LoggedLines().clear();
+        // Shaders keep their deferred passes only on a device with deferred shading: set before they load.
+        GetGraphicsCaps().hasDeferredShading = UsesDeferredShading();
+        GetGraphicsCaps().hasPrePassRenderLoop = true;
+        InitializeBuiltinTextures();
+        SetScreenManagerFactory([]() { return new ScreenManager(kSize, kSize); });
+        CreateScreenManager();
+        CreateTempBufferPool();
+        ScriptMapper* mapper = NewObjectWithInstanceID<ScriptMapper>(kMemBaseObject);
+        SetManagerByIndex(kScriptMapper, mapper);
+        mapper->GetShaders().Add(BakedShader("Hidden/BlitCopy")->GetInstanceID(), "Hidden/BlitCopy");
+
+        graphics = NewObjectWithInstanceID<GraphicsSettings>(kMemBaseObject);
+        graphics->m_Deferred.m_Shader.SetInstanceID(BakedShader("Hidden/Internal-DeferredShading")->GetInstanceID());
+        graphics->m_LegacyDeferred.m_Shader.SetInstanceID(BakedShader("Hidden/Internal-PrePassLighting")->GetInstanceID());
+        graphics->m_DeferredReflections.m_Mode = 0;
+        SetManagerByIndex(kGraphicsSettings, graphics);
+
+        // A flat ambient of 0.2.
+        settings = NewObjectWithInstanceID<RenderSettings>(kMemBaseObject);
+        settings->ResetToDefaults();
+        settings->m_AmbientMode = 3;
+        settings->m_AmbientSkyColor = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+        settings->m_AmbientIntensity = 1.0f;
+        SetManagerByIndex(kRenderSettings, settings);
+
+        // The quad at z = 2, 2 x 2, its normal towards the camera at the origin looking along +z.
+        mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+        const Vector3f positions[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+        const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        mesh->SetVertices(positions, 4);
+        mesh->SetNormals(normals, 4);
+        mesh->SetSubMeshCount(1, false);
+        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, true);
+        mesh->RecalculateBounds();
+        material = Material::CreateMaterial(BakedShader("Sample/Lit Color"), 0);
+        material->SetColor(FastPropertyName::FromString("_Color"), ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+        Palvo::GameObject* quad = MakeObject(Vector3f(0, 0, 2));
+        renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
+        quad->AddComponentInternal(renderer);
+        renderer->SetSharedMesh(mesh->GetInstanceID());
+        renderer->SetMaterialCount(1);
+        PPtr<Material> slot;
+        slot.SetInstanceID(material->GetInstanceID());
+        renderer->SetMaterial(slot, 0);
+        quad->Activate();
+
+        // The sun shines along +z onto the quad: N.L = 1.
+        Palvo::GameObject* sunObject = MakeObject(Vector3f(0, 0, 0));
+        sun = NewObjectWithInstanceID<Light>(kMemBaseObject);
+        sun->ResetToDefaults();
+        sun->GetLightData().m_Type = kLightDirectional;
+        sunObject->AddComponentInternal(sun);
+        sunObject->Activate();
+        sun->OnAfterLoad(0);
+        sun->SetColor(ColorRGBAf(1, 1, 1, 1));
+
+        Palvo::GameObject* cameraObject = MakeObject(Vector3f(0, 0, 0));
+        camera = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+        cameraObject->AddComponentInternal(camera);
+        cameraObject->Activate();
+        camera->OnAfterLoad(0);
+        camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera->SetClearFlags(Camera::kClearSolidColor);
+        target = NewObjectWithInstanceID<RenderTexture>(kMemTexture);
+        target->SetWidth(kSize);
+        target->SetHeight(kSize);
+        target->SetDepthFormat(2);
+        ASSERT_TRUE(target->Create());
+        camera->SetTargetTexture(target);
+        GetCameraRegistry().SetCurrentCamera(camera);
+        // The quad's world matrix and bounds, as the player loop brings them up to date.
+        UpdateAllRenderers();
+    }
+    void TearDown() override
+    {
+        results.reset();
+        GetCameraRegistry().SetCurrentCamera(nullptr);
+        if (camera != nullptr)
+            RenderLoop::ReleaseBuiltinTextures(*camera->GetRenderLoop());
+        DestroyTempBufferPool();
+        GetGraphicsCaps().hasPrePassRenderLoop = false;
+        GetGraphicsCaps().hasDeferredShading = false;
+        SetManagerByIndex(kGraphicsSettings, nullptr);
+        SetManagerByIndex(kRenderSettings, nullptr);
+        SetManagerByIndex(kScriptMapper, nullptr);
+        DestroyScreenManager();
+        SetScreenManagerFactory(nullptr);
+        CleanupBuiltinTextures();
+        ObjectModelTest::TearDown();
+        Shader::CleanupShaderRuntime();
+        RenderTextureSurfaceMap::Destroy();
+        DestroyTestDeviceGLES(device);
+    }
+    virtual bool UsesDeferredShading() const { return false; }
+    // The camera's frame through the path: the quad visible, the sun its main light.
+    void RenderFrame(int path)
+    {
+        camera->SetRenderingPath(path);
+        results = std::make_unique<CullResults>();
+        results->parameters.renderPath = camera->CalculateRenderingPath();
+        ASSERT_EQ(results->parameters.renderPath, path);
+        VisibleNode node{};
+        node.renderer = renderer;
+        node.worldMatrix = renderer->GetWorldMatrix();
+        renderer->GetWorldAABB(node.worldAABB);
+        node.localAABB = renderer->GetLocalAABB();
+        node.transformType = renderer->GetTransformType();
+        results->visibleNodes.push_back(node);
+        results->activeLights = std::make_unique<ActiveLights>();
+        ActiveLight active{};
+        active.light = sun->AcquireLightData();
+        active.cullingMask = 0xFFFFFFFFu;
+        active.lightmapKind = 2;
+        active.type = kLightDirectional;
+        active.renderMode = kLightRenderModeAuto;
+        active.screenRect = Rectf(0, 0, 1, 1);
+        active.onScreen = 1;
+        active.fade = 1.0f;
+        results->activeLights->lights.push_back(active);
+        results->activeLights->hasMainLight = 1;
+        results->activeLights->directionalCount = 1;
+        results->objectLightOffsets.push_back(0);
+        results->objectLightOffsets.push_back(1);
+        results->objectLightList.push_back(ObjectLightEntry{0, 1.0f});
+        results->valid = true;
+        // The loop itself, so its built-in textures stay registered for reading back.
+        RenderLoop::ReleaseBuiltinTextures(*camera->GetRenderLoop());
+        if (!device->IsInsideFrame())
+            device->BeginFrame();
+        camera->SetupRender(GetGlobalShaderState(), camera->GetMatrices(), kRenderFlagSetupTarget);
+        DoRenderLoop(*camera->GetRenderLoop(), results->parameters.renderPath, *results, nullptr);
+    }
+    // The centre pixel of a render texture.
+    std::vector<uint8_t> Centre(RenderTexture* texture)
+    {
+        // A texture without depth of its own is read beside the target's (never the screen's).
+        RenderSurfaceBase* color = texture->GetColorSurface();
+        RenderSurfaceBase* depth = texture->GetDepthSurface() != nullptr ? texture->GetDepthSurface() : target->GetDepthSurface();
+        RenderTexture::SetActiveMultiple(1, &color, depth, &texture, 0, -1, 0);
+        std::vector<uint8_t> pixel(4, 0xCD);
+        ImageReference image(1, 1, 4, kTexFormatRGBA32, pixel.data());
+        EXPECT_TRUE(device->ReadbackImage(image, kSize / 2, kSize / 2, 1, 1, 0, 0));
+        return pixel;
+    }
+    static void ExpectColour(const std::vector<uint8_t>& p, int r, int g, int b, int tolerance, const std::string& what)
+    {
+        EXPECT_NEAR(p[0], r, tolerance) << what;
+        EXPECT_NEAR(p[1], g, tolerance) << what;
+        EXPECT_NEAR(p[2], b, tolerance) << what;
+    }
+    void ExpectNoErrors()
+    {
+        for (const std::string& error : LoggedErrors())
+            ADD_FAILURE() << error;
+        EXPECT_EQ(device->GetApi().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    GfxDeviceGLES* device = nullptr;
+    GraphicsSettings* graphics = nullptr;
+    RenderSettings* settings = nullptr;
+    Mesh* mesh = nullptr;
+    Material* material = nullptr;
+    MeshRenderer* renderer = nullptr;
+    Light* sun = nullptr;
+    Camera* camera = nullptr;
+    RenderTexture* target = nullptr;
+    std::unique_ptr<CullResults> results;
+};
+}  // namespace
+
+// (0.25, 0.5, 0.75) x (ambient 0.2 + sun 1): 76.5, 153, 229.5 of 255.
+TEST_F(DeferredGLESTest, TheLitQuadThroughTheLightPrePassMatchesTheForwardPicture)
+{
+    RenderFrame(1);
+    const std::vector<uint8_t> forward = Centre(target);
+    ExpectColour(forward, 77, 153, 230, 2, "forward");
+    RenderFrame(2);
+    ExpectColour(Centre(target), forward[0], forward[1], forward[2], 3, "through the light pre-pass");
+    ASSERT_NE(RenderLoop::GetBuiltinTexture(*camera->GetRenderLoop(), 8), nullptr) << "the light buffer";
+    ExpectNoErrors();
+}
+
+// Deferred shading needs several colour targets: this runs on ES 3.2 only.
+class DeferredShadingGLESTest : public DeferredGLESTest
+{
+protected:
+    bool UsesDeferredShading() const override { return true; }
+    static void ReadAlbedo(int)
+    {
+        if (RenderTexture* albedo = RenderLoop::GetBuiltinTexture(*s_Test->camera->GetRenderLoop(), 10))
+            s_AlbedoAfterGBuffer = s_Test->Centre(albedo);
+    }
+    static inline DeferredShadingGLESTest* s_Test = nullptr;
+    static inline std::vector<uint8_t> s_AlbedoAfterGBuffer = std::vector<uint8_t>(4, 0xCD);
+};
+
+TEST_F(DeferredShadingGLESTest, TheLitQuadThroughTheGBufferMatchesTheForwardPicture)
+{
+    ASSERT_GE(GetGraphicsCaps().maxRenderTargets, 4);
+    // G-buffer target 0 is read back while the frame is drawn, once the G-buffer pass ends.
+    s_Test = this;
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer();
+    std::vector<uint8_t>& stream = buffer->GetStream();
+    const int32_t kind = kRenderCommandIssuePluginEventCallback;
+    stream.resize(8);
+    std::memcpy(stream.data(), &kind, 4);
+    const uint64_t callback = reinterpret_cast<uintptr_t>(&ReadAlbedo);
+    const int32_t record[2] = {0, 0};
+    stream.insert(stream.end(), reinterpret_cast<const uint8_t*>(&callback), reinterpret_cast<const uint8_t*>(&callback) + 8);
+    stream.insert(stream.end(), reinterpret_cast<const uint8_t*>(record), reinterpret_cast<const uint8_t*>(record) + 8);
+    camera->GetCommandBuffers().Add(kCameraEventAfterGBuffer, buffer);
+    buffer->Release();
+    RenderFrame(1);
+    const std::vector<uint8_t> forward = Centre(target);
+    RenderFrame(3);
+    ExpectColour(Centre(target), forward[0], forward[1], forward[2], 3, "through the G-buffer");
+    ASSERT_NE(RenderLoop::GetBuiltinTexture(*camera->GetRenderLoop(), 10), nullptr);
+    ExpectColour(s_AlbedoAfterGBuffer, 64, 128, 191, 1, "G-buffer target 0 holds the material colour");
+    ExpectNoErrors();
+}
