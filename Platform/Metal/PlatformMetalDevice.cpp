@@ -99,6 +99,28 @@ void WaitForDetachedMetalWorkers()
 }
 }  // namespace
 
+namespace
+{
+// Polls `ready` for up to 50 microseconds; true once it holds.
+template <typename Ready>
+bool SpinUntil(const Ready& ready)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    do
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            if (ready())
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+}  // namespace
+
 MetalWorker::MetalWorker(const char* name, std::function<void()> onExit) : m_Queue(std::make_shared<Queue>())
 {
     static std::once_flag s_ExitWaitOnce;
@@ -108,9 +130,13 @@ MetalWorker::MetalWorker(const char* name, std::function<void()> onExit) : m_Que
     m_Thread = std::thread([queue = m_Queue, onExit = std::move(onExit), &started, name]() {
         pthread_setname_np(pthread_self(), name);
         started.set_value(std::this_thread::get_id());
+        uint32_t seen = 0;
         for (;;)
         {
             std::function<void()> work;
+            // Work comes in bursts (a texture's levels, a frame): a short spin before sleeping
+            // saves the wake-up of the next item, which costs more than the item on a busy machine.
+            SpinUntil([&] { return queue->posted.load(std::memory_order_acquire) != seen; });
             {
                 std::unique_lock<std::mutex> lock(queue->mutex);
                 queue->wake.wait(lock, [&] { return queue->stop || !queue->work.empty(); });
@@ -118,6 +144,7 @@ MetalWorker::MetalWorker(const char* name, std::function<void()> onExit) : m_Que
                     break;
                 work = std::move(queue->work.front());
                 queue->work.pop_front();
+                seen = queue->posted.load(std::memory_order_relaxed) - static_cast<uint32_t>(queue->work.size());
             }
             work();
         }
@@ -162,6 +189,7 @@ void MetalWorker::Post(std::function<void()> work)
     {
         std::lock_guard<std::mutex> lock(m_Queue->mutex);
         m_Queue->work.push_back(std::move(work));
+        m_Queue->posted.fetch_add(1, std::memory_order_release);
     }
     m_Queue->wake.notify_one();
 }
@@ -279,13 +307,15 @@ void Device::runOnDevice(const std::function<void()>& work) const
         work();
         return;
     }
-    std::promise<void> done;
-    auto finished = done.get_future();
-    m_Internals->gl->Post([&work, &done]() {
+    // Shared: the worker still touches the flag after the waiter may have seen it and returned.
+    auto done = std::make_shared<std::atomic<uint32_t>>(0);
+    m_Internals->gl->Post([&work, done]() {
         work();
-        done.set_value();
+        done->store(1, std::memory_order_release);
+        done->notify_one();
     });
-    finished.wait();
+    SpinUntil([&] { return done->load(std::memory_order_acquire) != 0; });
+    done->wait(0, std::memory_order_acquire);
 }
 
 Ref<CommandQueue> Device::newCommandQueue() { return Ref<CommandQueue>(new CommandQueue(this)); }

@@ -4,6 +4,7 @@
 #include <GLES3/gl32.h>
 #include <GLES2/gl2ext.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -87,6 +88,7 @@ private:
         std::mutex mutex;
         std::condition_variable wake;
         std::deque<std::function<void()>> work;
+        std::atomic<uint32_t> posted{0};  // read without the lock while the worker spins
         bool stop = false;
         bool detached = false;  // set on the worker itself, before it detaches
     };

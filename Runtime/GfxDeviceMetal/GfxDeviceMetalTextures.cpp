@@ -189,31 +189,35 @@ void UploadMetalTexture(TextureID id, int dimension, int format, const uint8_t* 
     std::vector<uint8_t> scratch;
     if (convert)
         scratch.resize(CalculateImageSize(width, height, uploadFormat));
-    for (int face = 0; face < faces; ++face)
-    {
-        const uint8_t* source = data + static_cast<size_t>(face) * faceStride;
-        for (int level = 0; level < levels; ++level)
+    // Every level in one visit to the layer's GL thread: each replace on its own would wait for
+    // that thread once.
+    device->runOnDevice([&]() {
+        for (int face = 0; face < faces; ++face)
         {
-            const int w = std::max(width >> level, 1), h = std::max(height >> level, 1), d = std::max(depth >> level, 1);
-            const size_t rowBytes = CalculateImageSize(w, 1, uploadFormat);
-            const size_t levelBytes = CalculateImageSize(w, h, uploadFormat);
-            const size_t sourceSlice = CalculateImageSize(w, h, format);
-            for (int slice = 0; slice < d; ++slice)
+            const uint8_t* source = data + static_cast<size_t>(face) * faceStride;
+            for (int level = 0; level < levels; ++level)
             {
-                const uint8_t* bytes = source;
-                if (convert)
+                const int w = std::max(width >> level, 1), h = std::max(height >> level, 1), d = std::max(depth >> level, 1);
+                const size_t rowBytes = CalculateImageSize(w, 1, uploadFormat);
+                const size_t levelBytes = CalculateImageSize(w, h, uploadFormat);
+                const size_t sourceSlice = CalculateImageSize(w, h, format);
+                for (int slice = 0; slice < d; ++slice)
                 {
-                    PrepareSlice(format, uploadFormat, w, h, source, scratch.data());
-                    bytes = scratch.data();
+                    const uint8_t* bytes = source;
+                    if (convert)
+                    {
+                        PrepareSlice(format, uploadFormat, w, h, source, scratch.data());
+                        bytes = scratch.data();
+                    }
+                    const bool pvrtc = IsPVRTC(uploadFormat);
+                    texture->replaceRegion(mtl::Region::Make3D(0, 0, static_cast<uint32_t>(slice), static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1),
+                                           static_cast<uint32_t>(level), static_cast<uint32_t>(face), bytes, pvrtc ? 0 : rowBytes,
+                                           pvrtc ? 0 : levelBytes);
+                    source += sourceSlice;
                 }
-                const bool pvrtc = IsPVRTC(uploadFormat);
-                texture->replaceRegion(mtl::Region::Make3D(0, 0, static_cast<uint32_t>(slice), static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1),
-                                       static_cast<uint32_t>(level), static_cast<uint32_t>(face), bytes, pvrtc ? 0 : rowBytes,
-                                       pvrtc ? 0 : levelBytes);
-                source += sourceSlice;
             }
         }
-    }
+    });
 }
 
 void SetMetalTextureSamplerParams(TextureID id, int filter, int wrap, int anisotropy, bool flag)

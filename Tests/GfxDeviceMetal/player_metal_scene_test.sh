@@ -5,8 +5,9 @@
 # - At the quality level without anti-aliasing ("Simple", the player's preference): every channel
 #   of every pixel of the Metal picture within 2 of the ES 3.2 one, headless, with
 #   --render-size 120x160 (the final blit) and windowed under xvfb-run.
-# - At the default level (2 samples): the scene's pixels and check_cube.py on Metal. (Edge pixels
-#   differ from ES 3.2 there: the sample pattern lies in memory rows, which run from the top on Metal.)
+# - At the default level (2 samples): the scene's pixels and check_cube.py on Metal, and every pixel
+#   within 2 of ES 3.2 but the anti-aliased edges. (Edge pixels differ there: each device lays the
+#   sample pattern over its memory rows, which run from the top on Metal and from the bottom on GL.)
 # - Bad input: a fragment text with a kernel at line 9 says "Compilation failed", the error line and
 #   the source, and the player goes on to exit 0.
 set -u
@@ -84,6 +85,17 @@ if shot default-metal "$tmp/config" "$player" --force-api metal; then
   done < <(tail -n +2 <<<"$got")
   cube="$(python3 "$here/../Camera/check_cube.py" "$tmp/default-metal.png" 2>&1)" || bad="$bad (check_cube.py: $cube)"
   if [ -n "$bad" ]; then echo "FAIL default level on Metal:$bad"; fail=1; else echo "ok   default level on Metal: the scene's pixels and the cubes"; fi
+fi
+
+# The default level against ES 3.2 at that level, the issue's commands as they stand: every pixel
+# within 2 but the anti-aliased edges (where either picture differs from its device's "Simple" one).
+if shot default-gles3 "$tmp/config" "$player" --force-api gles3 && [ -f "$tmp/default-metal.png" ]; then
+  if got="$(python3 "$metal_here/compare_png.py" "$tmp/default-gles3.png" "$tmp/default-metal.png" --tol 2 \
+      --edges "$tmp/headless-gles3.png" "$tmp/headless-metal.png")"; then
+    echo "ok   default level: the Metal picture is the ES 3.2 one but for the anti-aliased edges ($got)"
+  else
+    echo "FAIL default level against ES 3.2: $got"; fail=1
+  fi
 fi
 
 # A kernel where the sample shader's fragment stage belongs.
