@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Lighting/ForwardLightList.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Textures/Texture2D.h"
