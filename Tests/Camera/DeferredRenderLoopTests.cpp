@@ -391,7 +391,7 @@ Mesh* MakeTriangles(int triangles)
     return mesh;
 }
 
-struct LightSpec
+struct TestLightSetup
 {
     int type;
     bool nearPlane;
@@ -418,23 +418,23 @@ protected:
         meshHooks = true;
         AddRenderer("a", Vector3f(0, 0, 5), {MakeMaterial(deferred)});
     }
-    void AddLight(const LightSpec& spec)
+    void AddLight(const TestLightSetup& setup)
     {
         SharedLightData* data = PALVO_NEW(SharedLightData, kMemDefault, kMemDefault);
-        data->m_Type = spec.type;
+        data->m_Type = setup.type;
         data->m_Range = 4.0f;
         data->m_LocalToWorld.SetTranslate(Vector3f(0, 0, 5));
         data->m_WorldToLocal.SetTranslate(Vector3f(0, 0, -5));
-        data->m_ActuallyLightmapped = spec.lightmapped ? 1 : 0;
-        data->m_Lightmapping = spec.lightmapping;
+        data->m_ActuallyLightmapped = setup.lightmapped ? 1 : 0;
+        data->m_Lightmapping = setup.lightmapping;
         data->m_OwnerInstanceID = static_cast<int32_t>(lights.lights.size()) + 1;
         ActiveLight active{};
         active.light = data;
-        active.type = spec.type;
-        active.cullingMask = spec.cullingMask;
-        active.intersectsNearPlane = spec.nearPlane ? 1 : 0;
-        active.intersectsFarPlane = spec.farPlane ? 1 : 0;
-        active.screenRect = Rectf(0.25f, 0.25f, 0.5f, spec.rectHeight);
+        active.type = setup.type;
+        active.cullingMask = setup.cullingMask;
+        active.intersectsNearPlane = setup.nearPlane ? 1 : 0;
+        active.intersectsFarPlane = setup.farPlane ? 1 : 0;
+        active.screenRect = Rectf(0.25f, 0.25f, 0.5f, setup.rectHeight);
         active.onScreen = 1;
         lights.lights.push_back(active);
     }
