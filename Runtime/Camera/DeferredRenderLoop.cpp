@@ -132,6 +132,35 @@ bool IsRendererProbeLitWithoutLightmap(const BaseRenderer& renderer)
     return false;
 }
 
+void StencilledPassDrawer::Draw(const DrawRecord& record, BaseRenderer& renderer, VozoreVar::SubShader& sub, int lightMode, int reference,
+                                bool stateChanged, MinMaxAABB* receiverBounds)
+{
+    const DrawTransform transform{&record.node->worldMatrix, record.node->transformType};
+    for (int k = 0; k < sub.GetPassCount(); ++k)
+    {
+        VozoreVar::Pass& pass = sub.GetPass(k);
+        if (pass.GetState().lightMode != lightMode)
+            continue;
+        bool apply = stateChanged;
+        if (k != previousPass || reference != previousRef)
+        {
+            batcher.Flush();
+            apply = true;
+        }
+        if (apply)
+        {
+            channels = record.material->ApplyPass(pass, state, record.shader, k);
+            device.SetStencilState(stencil, reference | device.GetStencilRefBits());
+            previousPass = k;
+            previousRef = reference;
+        }
+        if (receiverBounds != nullptr)
+            GrowReceiverBounds(*receiverBounds, record.node->worldAABB);
+        if (channels != nullptr)
+            batcher.AddRenderer(renderer, transform, record.subsetIndex, *channels);
+    }
+}
+
 bool ReceiverBoundsEmpty(const MinMaxAABB& bounds)
 {
     const bool minEmpty = bounds.m_Min.x == INFINITY && bounds.m_Min.y == INFINITY && bounds.m_Min.z == INFINITY;
@@ -341,9 +370,7 @@ GBufferResult RenderDeferredGBuffer(RenderLoop& loop, DrawRecordArray& records, 
     leftovers.reserve(records.size() / 16);
     ObjectDrawState previous;
     bool havePrevious = false;
-    int previousPass = -1;
-    int previousRef = -1;
-    const VertexChannelBindings* channels = nullptr;
+    StencilledPassDrawer passes{device, batcher, state, stencil};
     const float shadowDistance = camera.GetShadowDistance();
     for (DrawRecord& record : records)
     {
@@ -405,30 +432,7 @@ GBufferResult RenderDeferredGBuffer(RenderLoop& loop, DrawRecordArray& records, 
         VozoreVar::SubShader& sub = const_cast<VozoreVar::RuntimeShader*>(runtime)->GetSubShader(subShader);
         const bool lightmapped = record.GetStaticLightmapIndex() < kLightmapIndexNone;
         const int reference = GetGBufferStencilRef(lightmapped || probeLit, inRange, renderer.GetLayer(), table);
-        const DrawTransform transform{&record.node->worldMatrix, record.node->transformType};
-        for (int k = 0; k < sub.GetPassCount(); ++k)
-        {
-            VozoreVar::Pass& pass = sub.GetPass(k);
-            if (pass.GetState().lightMode != VozoreVar::kLightModeDeferred)
-                continue;
-            bool apply = changed;
-            if (k != previousPass || reference != previousRef)
-            {
-                batcher.Flush();
-                apply = true;
-            }
-            if (apply)
-            {
-                channels = record.material->ApplyPass(pass, state, record.shader, k);
-                device.SetStencilState(stencil, reference | device.GetStencilRefBits());
-                previousPass = k;
-                previousRef = reference;
-            }
-            if (receiver)
-                GrowReceiverBounds(receiverBounds, record.node->worldAABB);
-            if (channels != nullptr)
-                batcher.AddRenderer(renderer, transform, record.subsetIndex, *channels);
-        }
+        passes.Draw(record, renderer, sub, VozoreVar::kLightModeDeferred, reference, changed, receiver ? &receiverBounds : nullptr);
     }
     batcher.Flush();
     camera.GetCommandBuffers().Execute(kCameraEventAfterGBuffer, state);

@@ -14,6 +14,15 @@
 
 struct ActiveLights;
 class BaseRenderer;
+class DrawCallBatcher;
+class GfxDevice;
+struct DeviceStencilState;
+struct GlobalShaderState;
+struct VertexChannelBindings;
+namespace VozoreVar
+{
+class SubShader;
+}
 
 // Stencil bits of the G-buffer and light passes.
 enum : int
@@ -83,6 +92,23 @@ void GrowReceiverBounds(MinMaxAABB& bounds, const AABB& box);
 bool IsRendererProbeLitWithoutLightmap(const BaseRenderer& renderer);
 // Empty on both sides: nothing grew the bounds.
 bool ReceiverBoundsEmpty(const MinMaxAABB& bounds);
+
+// Draws a record's passes of one light mode with its stencil reference. A pass is applied again
+// only when the pass, the reference or the record's base state changed since the last record.
+struct StencilledPassDrawer
+{
+    GfxDevice& device;
+    DrawCallBatcher& batcher;
+    GlobalShaderState& state;
+    const DeviceStencilState* stencil;
+    int previousPass = -1;
+    int previousRef = -1;
+    const VertexChannelBindings* channels = nullptr;
+
+    // receiverBounds, when given, grows by the record's bounds for each pass drawn.
+    void Draw(const DrawRecord& record, BaseRenderer& renderer, VozoreVar::SubShader& sub, int lightMode, int reference,
+              bool stateChanged, MinMaxAABB* receiverBounds);
+};
 
 // The loop's lighting material, made from the graphics settings' shader (null when it has none).
 Material* GetDeferredShadingMaterial();

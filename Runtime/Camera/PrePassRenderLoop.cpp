@@ -322,9 +322,7 @@ RenderTexture* RenderPrePassBase(RenderLoop& loop, DrawRecordArray& records, Ren
     const float shadowDistance = camera.GetShadowDistance();
     ObjectDrawState previous;
     bool havePrevious = false;
-    int previousPass = -1;
-    int previousRef = -1;
-    const VertexChannelBindings* channels = nullptr;
+    StencilledPassDrawer passes{device, batcher, state, stencil};
     for (DrawRecord& record : records)
     {
         BaseRenderer& renderer = *record.node->renderer;
@@ -363,30 +361,7 @@ RenderTexture* RenderPrePassBase(RenderLoop& loop, DrawRecordArray& records, Ren
         const bool lightmapped = record.GetStaticLightmapIndex() < kLightmapIndexNone;
         const int reference = GetGBufferStencilRef(lightmapped || IsRendererProbeLitWithoutLightmap(renderer), inRange, renderer.GetLayer(), table);
         VozoreVar::SubShader& sub = record.shader->GetRuntimeShader()->GetSubShader(subShader);
-        const DrawTransform transform{&record.node->worldMatrix, record.node->transformType};
-        for (int p = 0; p < sub.GetPassCount(); ++p)
-        {
-            VozoreVar::Pass& pass = sub.GetPass(p);
-            if (pass.GetState().lightMode != VozoreVar::kLightModePrepassBase)
-                continue;
-            bool apply = changed;
-            if (p != previousPass || reference != previousRef)
-            {
-                batcher.Flush();
-                apply = true;
-            }
-            if (apply)
-            {
-                channels = record.material->ApplyPass(pass, state, record.shader, p);
-                device.SetStencilState(stencil, reference | device.GetStencilRefBits());
-                previousPass = p;
-                previousRef = reference;
-            }
-            if (receiver)
-                GrowReceiverBounds(receiverBounds, record.node->worldAABB);
-            if (channels != nullptr)
-                batcher.AddRenderer(renderer, transform, record.subsetIndex, *channels);
-        }
+        passes.Draw(record, renderer, sub, VozoreVar::kLightModePrepassBase, reference, changed, receiver ? &receiverBounds : nullptr);
     }
     batcher.Flush();
     camera.GetCommandBuffers().Execute(kCameraEventAfterGBuffer, state);
