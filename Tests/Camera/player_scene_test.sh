@@ -95,6 +95,7 @@ sky=none
 [[ "$args" == *" --skybox "* ]] && sky="Sample Skybox"
 headless_lines="$lights
 probe: RenderProbe render settings: fog 0, ambient mode 3, sun Light Anchor, skybox $sky
+probe: RenderProbe lightmap settings: lightmaps 0, mode 1, probes 0
 probe: RenderProbe renderer Badge: SpriteRenderer, mesh none, materials 1, bounds (-1.5,0.5,0) (0.16,0.08,0.1), lightmap 65535
 probe: RenderProbe renderer Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,0) (0.5,0.5,0.5), lightmap 65535
 probe: RenderProbe renderer Hidden Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,2) (0.5,0.5,0.5), lightmap 65535
