@@ -8,7 +8,8 @@
 # aspect 0.75) sees: (-1.5, 0, -1.5) at (72, 478), 4.95 ahead, 1.41 below and 1.5 left of the
 # view axis; (1.5, 0, 2) at (352, 241), under the projector; (1.5, 0, 3.5) at (338, 181), beyond
 # it; the cube's top at (240, 283) and the mirror's, facing +y (blue), at (109, 197). The same on
-# ES 3.2 and ES 2.0, and the render probe says what the lightmap settings hold.
+# ES 3.2 and ES 2.0, and on the Metal device from the shaders' Metal texts; the render probe says
+# what the lightmap settings hold.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 
@@ -44,4 +45,5 @@ expect() {
 build_sample b --baked-lighting --with ScriptTests.RenderProbe
 expect "baked lighting on ES 3.2" gles3 "$tmp/b3.png"
 MESA_GLES_VERSION_OVERRIDE=2.0 expect "baked lighting on ES 2.0" gles2 "$tmp/b2.png"
+expect "baked lighting on Metal" metal "$tmp/bm.png"
 exit $fail
