@@ -115,6 +115,50 @@ int32_t ReflectionBounces()
     RenderSettings* settings = GetRenderSettings();
     return settings != nullptr ? settings->m_ReflectionBounces : 1;
 }
+
+// A card's axes and place from its unscaled local-to-world matrix, and its scale (each at least 0.01).
+struct CardFrame
+{
+    Vector3f right, up, forward, position;
+    float sx, sy;
+};
+CardFrame GetCardFrame(const ReflectionProbe& probe)
+{
+    Matrix4x4f m;
+    m.SetIdentity();
+    Vector3f scale(1, 1, 1);
+    if (probe.transform != nullptr)
+    {
+        m = probe.transform->GetUnscaledLocalToWorld();
+        scale = probe.transform->GetLossyScale();
+    }
+    const auto column = [&](int c) { return Vector3f(m.Get(0, c), m.Get(1, c), m.Get(2, c)); };
+    return CardFrame{column(0), column(1), column(2), column(3), std::max(scale.x, 0.01f), std::max(scale.y, 0.01f)};
+}
+
+// What the probe camera takes from the probe for cubes and cards alike; gives the shadow distance
+// in effect before, for RestoreShadowDistance.
+float ApplyProbeCameraSettings(Camera& camera, const ReflectionProbe& probe)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const float oldShadowDistance = quality != nullptr ? quality->GetCurrent().shadowDistance : 0.0f;
+    if (quality != nullptr)
+        quality->SetShadowDistance(std::max(probe.shadowDistance, 0.0f));
+    camera.SetNearClipPlane(probe.nearClip);
+    camera.SetFarClipPlane(probe.farClip);
+    camera.SetClearFlags(probe.clearFlags);
+    const ColorRGBA32 background = ColorRGBAfToColorRGBA32(probe.backgroundColor);
+    camera.SetBackgroundColor(ColorRGBAf(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f));
+    camera.SetCullingMask(probe.cullingMask);
+    camera.SetOcclusionCulling(probe.occlusionCulling);
+    return oldShadowDistance;
+}
+
+void RestoreShadowDistance(float distance)
+{
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->SetShadowDistance(distance);
+}
 }  // namespace
 
 Vector3f ReflectionProbe::GetPosition() const { return transform != nullptr ? transform->GetWorldPosition() : Vector3f(0, 0, 0); }
@@ -217,20 +261,9 @@ void ReflectionProbes::UpdateProbeData(ReflectionProbe& probe)
     }
     else if (probe.type == ReflectionProbe::kCard && probe.index >= 0 && i < m_CardData.size())
     {
-        Matrix4x4f m;
-        m.SetIdentity();
-        Vector3f scale(1, 1, 1);
-        if (probe.transform != nullptr)
-        {
-            m = probe.transform->GetUnscaledLocalToWorld();
-            scale = probe.transform->GetLossyScale();
-        }
-        const float sx = std::max(scale.x, 0.01f), sy = std::max(scale.y, 0.01f);
-        const Vector3f right(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
-        const Vector3f up(m.Get(0, 1), m.Get(1, 1), m.Get(2, 1));
-        const Vector3f forward(m.Get(0, 2), m.Get(1, 2), m.Get(2, 2));
-        m_CardAxes[i] = ReflectionProbeCardAxes{Vector3f(m.Get(0, 3), m.Get(1, 3), m.Get(2, 3)), forward};
-        m_CardData[i] = ReflectionProbeCardData{right / sx, up / sy, TextureIDOf(texture, true), hdr};
+        const CardFrame f = GetCardFrame(probe);
+        m_CardAxes[i] = ReflectionProbeCardAxes{f.position, f.forward};
+        m_CardData[i] = ReflectionProbeCardData{f.right / f.sx, f.up / f.sy, TextureIDOf(texture, true), hdr};
     }
 }
 
@@ -627,21 +660,10 @@ void ReflectionProbes::RenderFaces(ReflectionProbe& probe, int32_t faceMask)
     camera->SetOrthographic(false);
     SetReflectionProbeRenderDepth(GetReflectionProbeRenderDepth() + 1);
     t.SetWorldPosition(probe.GetPosition());
-    QualitySettings* quality = GetQualitySettingsPtr();
-    const float oldShadowDistance = quality != nullptr ? quality->GetCurrent().shadowDistance : 0.0f;
-    if (quality != nullptr)
-        quality->SetShadowDistance(std::max(probe.shadowDistance, 0.0f));
-    camera->SetNearClipPlane(probe.nearClip);
-    camera->SetFarClipPlane(probe.farClip);
-    camera->SetClearFlags(probe.clearFlags);
-    const ColorRGBA32 background = ColorRGBAfToColorRGBA32(probe.backgroundColor);
-    camera->SetBackgroundColor(ColorRGBAf(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f));
-    camera->SetCullingMask(probe.cullingMask);
+    const float oldShadowDistance = ApplyProbeCameraSettings(*camera, probe);
     camera->SetAspect(1.0f);
-    camera->SetOcclusionCulling(probe.occlusionCulling);
     camera->RenderToCubemap(context->target, faceMask, nullptr, nullptr);
-    if (quality != nullptr)
-        quality->SetShadowDistance(oldShadowDistance);
+    RestoreShadowDistance(oldShadowDistance);
     SetReflectionProbeRenderDepth(GetReflectionProbeRenderDepth() - 1);
 }
 
@@ -655,42 +677,20 @@ void ReflectionProbes::RenderCard(ReflectionProbe& probe)
     Transform* transform = go != nullptr ? static_cast<Transform*>(go->FindTransform()) : nullptr;
     if (context == nullptr || transform == nullptr)
         return;
-    Matrix4x4f m;
-    m.SetIdentity();
-    Vector3f scale(1, 1, 1);
-    if (probe.transform != nullptr)
-    {
-        m = probe.transform->GetUnscaledLocalToWorld();
-        scale = probe.transform->GetLossyScale();
-    }
-    const float sx = std::max(scale.x, 0.01f), sy = std::max(scale.y, 0.01f);
-    const Vector3f up(m.Get(0, 1), m.Get(1, 1), m.Get(2, 1));
-    const Vector3f forward(m.Get(0, 2), m.Get(1, 2), m.Get(2, 2));
-    const Vector3f position(m.Get(0, 3), m.Get(1, 3), m.Get(2, 3));
-    transform->SetWorldPosition(position + forward * probe.nearClip);
+    const CardFrame f = GetCardFrame(probe);
+    transform->SetWorldPosition(f.position + f.forward * probe.nearClip);
     Quaternionf rotation = Quaternionf::Identity();
-    if (LookRotationToQuaternion(-forward, -up, rotation))
+    if (LookRotationToQuaternion(-f.forward, -f.up, rotation))
         transform->SetWorldRotation(rotation);
-    QualitySettings* quality = GetQualitySettingsPtr();
-    const float oldShadowDistance = quality != nullptr ? quality->GetCurrent().shadowDistance : 0.0f;
-    if (quality != nullptr)
-        quality->SetShadowDistance(std::max(probe.shadowDistance, 0.0f));
-    camera->SetNearClipPlane(probe.nearClip);
-    camera->SetFarClipPlane(probe.farClip);
-    camera->SetClearFlags(probe.clearFlags);
-    const ColorRGBA32 background = ColorRGBAfToColorRGBA32(probe.backgroundColor);
-    camera->SetBackgroundColor(ColorRGBAf(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f));
-    camera->SetCullingMask(probe.cullingMask);
+    const float oldShadowDistance = ApplyProbeCameraSettings(*camera, probe);
     camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
     camera->SetOrthographic(true);
-    camera->SetOrthographicSize(sy);
-    camera->SetAspect(sx / sy);
-    camera->SetOcclusionCulling(probe.occlusionCulling);
+    camera->SetOrthographicSize(f.sy);
+    camera->SetAspect(f.sx / f.sy);
     camera->SetTargetTexture(context->target);
     camera->StandaloneRender(2, nullptr, std::string());
     camera->SetTargetTexture(nullptr);
-    if (quality != nullptr)
-        quality->SetShadowDistance(oldShadowDistance);
+    RestoreShadowDistance(oldShadowDistance);
 }
 
 int32_t ReflectionProbes::GetDefaultReflectionTexture() const
