@@ -18,6 +18,10 @@ near() { local d=$(($1 - $2)); [ "${d#-}" -le 3 ]; }
 points=(72,478 352,241 338,181 240,283 109,197)
 want=("128 64 32" "128 0 0" "128 64 32" "191 128 64" "0 0 255")
 settings="probe: RenderProbe lightmap settings: lightmaps 1, mode 0, probes 4"
+# The ground is on lightmap 0; the probe-lit cube and the mirror use none (65535).
+renderers="probe: RenderProbe renderer Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,0) (0.5,0.5,0.5), lightmap 65535
+probe: RenderProbe renderer Ground: MeshRenderer, mesh Cube, materials 1, bounds (0,-0.05,0) (5,0.05,5), lightmap 0
+probe: RenderProbe renderer Mirror: MeshRenderer, mesh Cube, materials 1, bounds (-1.5,0.5,1.5) (0.5,0.5,0.5), lightmap 65535"
 
 # expect NAME API SCREENSHOT: one run of the player on the sample, its exit, output and pixels, +-3.
 expect() {
@@ -27,6 +31,9 @@ expect() {
   [ "$rc" = 0 ] || bad="$bad (exit $rc)"
   if grep -qE "OpenGLES error|ERROR: AddressSanitizer|runtime error" <<<"$out"; then bad="$bad (errors in the output)"; fi
   grep -qxF "$settings" <<<"$out" || bad="$bad (no line \"$settings\")"
+  if [ "$(grep -E "^probe: RenderProbe renderer (Cube|Ground|Mirror):" <<<"$out")" != "$renderers" ]; then
+    bad="$bad (renderer lines: $(grep "^probe: RenderProbe renderer " <<<"$out"))"
+  fi
   got="$(python3 "$here/../Classes/png_pixels.py" "$shot" "${points[@]}" 2>&1)" || bad="$bad (cannot read the PNG: $got)"
   if [ "$(head -n 1 <<<"$got")" != "480 640" ]; then bad="$bad (size $(head -n 1 <<<"$got"))"; fi
   while read -r at r g b; do
