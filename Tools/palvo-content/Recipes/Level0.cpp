@@ -584,8 +584,6 @@ static void AddLevel0BakedLighting(RecipeFile& file, const RecipeOptions& option
         settings->SetLightmaps({lightmap});
     }
     if (options.Allows(LightProbes::kClassName))
-    {
         settings->SetLightProbesInstanceID(ExternalID(file, "sharedassets0.assets", kBakedLightProbesPathID));
-    }
     file.Add(settings, pathID++);
 }
