@@ -171,17 +171,46 @@ std::vector<StageVariant> CollectShadowsVariants()
 }
 const BakedShaderSource kCollectShadowsShader = {"Hidden/Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader",
                                                  "Internal-PrePassCollectShadows.glsl", CollectShadowsVariants()};
-// The deferred paths' lights: a quad or volume (positions only), read from their buffers.
+// The deferred paths' lights: a quad or volume (positions only), read from their buffers, one
+// variant per way of lighting (directional or area, point, spot) in each pass. The Metal device
+// lights every kind as a directional light for now.
+std::vector<StageVariant> LightPassVariants(const char* const (&passDefines)[2], const char* const (&metalFiles)[4], int passes)
+{
+    const std::vector<std::vector<std::string>> kinds = {{}, {"POINT"}, {"SPOT"}};
+    std::vector<StageVariant> variants;
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        std::vector<std::string> defines;
+        if (passDefines[pass] != nullptr)
+            defines.push_back(passDefines[pass]);
+        for (const std::vector<std::string>& k : kinds)
+            variants.push_back(StageVariant{true, k, {{0, 0}}, defines, metalFiles[pass * 2]});
+        for (const std::vector<std::string>& k : kinds)
+            variants.push_back(StageVariant{false, k, {}, {}, metalFiles[pass * 2 + 1]});
+    }
+    return variants;
+}
+std::vector<StageVariant> PrePassLightingVariants()
+{
+    const char* const defines[2] = {nullptr, "LIGHT_ADDS"};
+    const char* const metal[4] = {"Internal-PrePassLighting.vertex.metal", "Internal-PrePassLighting-Multiply.fragment.metal",
+                                  "Internal-PrePassLighting.vertex.metal", "Internal-PrePassLighting-Add.fragment.metal"};
+    return LightPassVariants(defines, metal, 2);
+}
+// Its final pass after the lights' variants.
+std::vector<StageVariant> DeferredShadingVariants()
+{
+    const char* const defines[2] = {nullptr, nullptr};
+    const char* const metal[4] = {"Internal-DeferredShading.vertex.metal", "Internal-DeferredShading-Light.fragment.metal", nullptr, nullptr};
+    std::vector<StageVariant> variants = LightPassVariants(defines, metal, 1);
+    variants.push_back(StageVariant{true, {}, {{0, 0}}, {"FINAL_PASS"}, "Internal-DeferredShading.vertex.metal"});
+    variants.push_back(StageVariant{false, {}, {}, {}, "Internal-DeferredShading-Final.fragment.metal"});
+    return variants;
+}
 const BakedShaderSource kPrePassLightingShader = {"Hidden/Internal-PrePassLighting", "Internal-PrePassLighting.shader", "Internal-PrePassLighting.glsl",
-                                                  {{true, {}, {{0, 0}}, {}, "Internal-PrePassLighting.vertex.metal"},
-                                                   {false, {}, {}, {}, "Internal-PrePassLighting-Multiply.fragment.metal"},
-                                                   {true, {}, {{0, 0}}, {"LIGHT_ADDS"}, "Internal-PrePassLighting.vertex.metal"},
-                                                   {false, {}, {}, {}, "Internal-PrePassLighting-Add.fragment.metal"}}};
+                                                  PrePassLightingVariants()};
 const BakedShaderSource kDeferredShadingShader = {"Hidden/Internal-DeferredShading", "Internal-DeferredShading.shader", "Internal-DeferredShading.glsl",
-                                                  {{true, {}, {{0, 0}}, {}, "Internal-DeferredShading.vertex.metal"},
-                                                   {false, {}, {}, {}, "Internal-DeferredShading-Light.fragment.metal"},
-                                                   {true, {}, {{0, 0}}, {"FINAL_PASS"}, "Internal-DeferredShading.vertex.metal"},
-                                                   {false, {}, {}, {}, "Internal-DeferredShading-Final.fragment.metal"}}};
+                                                  DeferredShadingVariants()};
 const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,          &kClearShader,          &kSampleShader,       &kTextureShader,
                                                   &kSpritesShader,        &kBlitCopyShader,       &kLitShader,          &kSkyboxShader,
                                                   &kDepthNormalsShader,   &kCollectShadowsShader, &kPrePassLightingShader,
