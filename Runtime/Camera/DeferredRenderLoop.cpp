@@ -516,7 +516,7 @@ void DoDeferredShadingLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecor
         receivers.m_Max = receivers.m_Max + Vector3f(0.01f, 0.01f, 0.01f);
     }
     DeferredLightList lights;
-    BuildDeferredLightList(lights, activeLights, context.shadowCache, receivers);
+    BuildDeferredLightList(lights, activeLights, const_cast<CullResults*>(context.cullResults), context.shadowCache, receivers);
 
     const bool depthReadable = GetGraphicsCaps().hasDepthRenderTextures;
     if (depthReadable)

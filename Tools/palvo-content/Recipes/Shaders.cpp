@@ -172,11 +172,20 @@ std::vector<StageVariant> CollectShadowsVariants()
 const BakedShaderSource kCollectShadowsShader = {"Hidden/Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader",
                                                  "Internal-PrePassCollectShadows.glsl", CollectShadowsVariants()};
 // The deferred paths' lights: a quad or volume (positions only), read from their buffers, one
-// variant per way of lighting (directional or area, point, spot) in each pass. The Metal device
-// lights every kind as a directional light for now.
+// variant per way of lighting (directional or area, point, spot; a directional light's collected
+// mask or map, a spot light's map, a point light's cube) in each pass. The Metal device lights
+// every kind as an unshadowed directional light for now.
 std::vector<StageVariant> LightPassVariants(const char* const (&passDefines)[2], const char* const (&metalFiles)[4], int passes)
 {
-    const std::vector<std::vector<std::string>> kinds = {{}, {"POINT"}, {"SPOT"}};
+    const std::vector<std::vector<std::string>> kinds = {{},
+                                                         {"POINT"},
+                                                         {"SPOT"},
+                                                         {"SHADOWS_SCREEN"},
+                                                         {"SHADOWS_DEPTH"},
+                                                         {"SHADOWS_DEPTH", "SHADOWS_NATIVE"},
+                                                         {"SPOT", "SHADOWS_DEPTH"},
+                                                         {"SPOT", "SHADOWS_DEPTH", "SHADOWS_NATIVE"},
+                                                         {"POINT", "SHADOWS_CUBE"}};
     std::vector<StageVariant> variants;
     for (int pass = 0; pass < passes; ++pass)
     {
