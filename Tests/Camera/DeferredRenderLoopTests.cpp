@@ -11,12 +11,16 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Camera/RenderLoopTestSupport.h"
 
 namespace
@@ -586,6 +590,56 @@ TEST_F(DeferredLightTest, BakedAndAreaLightsPassesAndMasks)
     for (const char* keyword : {"POINT", "SPOT", "DIRECTIONAL", "POINT_COOKIE", "DIRECTIONAL_COOKIE"})
         EXPECT_FALSE(GetGlobalShaderState().keywords.IsEnabled(GetShaderKeywordIndex(keyword))) << keyword;
     EXPECT_EQ(device.CallsOf(kGfxOpImmediateBegin).size(), quadsWithoutLights + 2) << "one quad per pass";
+}
+
+// A spot light with hard shadows whose 256 x 128 map the camera's cache holds: bound with its
+// strength and half-texel offsets; with the quality level's shadows off it is drawn unshadowed.
+TEST_F(DeferredLightTest, AShadowedLightTakesItsCachedMapUnlessShadowQualityIsZero)
+{
+    AddLight({kLightSpot, true, false, 0.5f, false, 4, 0xFFFFFFFFu});
+    lights.lights[0].light->m_Shadows.m_Type = 1;
+    lights.lights[0].light->m_Shadows.m_Strength = 0.75f;
+    RenderTexture* map = NewObjectWithInstanceID<RenderTexture>(kMemTexture);
+    map->SetWidth(256);
+    map->SetHeight(128);
+    ASSERT_NE(map->GetTextureID(), 0);
+    CameraShadowCache cache;
+    CachedShadowMap cached;
+    cached.shadowMap = map;
+    CameraShadowCache::Insert(cache, lights.lights[0].light->m_OwnerInstanceID, cached);
+    InitBuiltinParamNames();
+    int offsets = -1, shadowData = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_ShadowOffsets0", &offsets));
+    ASSERT_TRUE(FindBuiltinVectorParam("_LightShadowData", &shadowData));
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const int32_t mapName = FastPropertyName::FromString("_ShadowMapTexture");
+    for (const int shadows : {0, 2})
+    {
+        SCOPED_TRACE(shadows);
+        UseShadowDistance(50.0f, shadows);
+        values.GetVector(offsets) = Vector4f(7, 7, 7, 7);
+        Prepare();
+        Loop().context.shadowCache = &cache;
+        Run(&lights);
+        Material* material = GetDeferredShadingMaterial();
+        ASSERT_NE(material, nullptr);
+        const ShaderPropertySheet& sheet = material->GetSharedMaterialData().properties;
+        const int at = sheet.FindTextureOffset(mapName);
+        const int32_t bound = at >= 0 ? sheet.GetTextureAt(at).textureID : 0;
+        if (shadows == 0)
+        {
+            EXPECT_EQ(values.GetVector(offsets), Vector4f(7, 7, 7, 7)) << "no shadow set up";
+            EXPECT_NE(bound, map->GetTextureID());
+        }
+        else
+        {
+            // u = 0.5 / 256, v = 0.5 / 128.
+            EXPECT_EQ(values.GetVector(offsets), Vector4f(-0.001953125f, -0.00390625f, 0, 0));
+            EXPECT_EQ(bound, map->GetTextureID());
+            EXPECT_FLOAT_EQ(values.GetVector(shadowData).x, 0.25f) << "1 - strength";
+        }
+        EXPECT_EQ(cache.GetEntryCount(), 1u) << "a cached map stays cached";
+    }
 }
 
 TEST_F(DeferredLightTest, TheMainLightIsDrawnLast)
