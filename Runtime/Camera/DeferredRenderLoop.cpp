@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeferredDepthTextures.h"
 #include "Runtime/Camera/DeferredLights.h"
+#include "Runtime/Camera/DeferredReflections.h"
 #include "Runtime/Camera/DrawCallBatcher.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -78,12 +79,6 @@ float SRGBToLinear(float c)
 }
 
 PPtr<Material>& DeferredShadingMaterialSlot()
-{
-    static PPtr<Material> s_Slot;
-    return s_Slot;
-}
-
-PPtr<Material>& DeferredReflectionsMaterialSlot()
 {
     static PPtr<Material> s_Slot;
     return s_Slot;
@@ -491,10 +486,7 @@ void DoDeferredShadingLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecor
 
     bool reflections = false;
     if (const BuiltinShaderSettings* setting = GetShaderSetting(GraphicsSettings::kDeferredReflections))
-    {
-        setting->CreateMaterial(DeferredReflectionsMaterialSlot(), 1);
-        reflections = setting->m_Mode != 0 && static_cast<Material*>(DeferredReflectionsMaterialSlot()) != nullptr;
-    }
+        reflections = setting->m_Mode != 0 && GetDeferredReflectionsMaterial() != nullptr;
 
     state.applyStencilState = false;
     SetBuiltinVectorValue("palvo_LightmapFade", Vector4f(fade.x, fade.y, 1, 1));
@@ -549,6 +541,10 @@ void DoDeferredShadingLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecor
     for (int i = 0; i < kGBufferTargetCount; ++i)
         if (gbuffer.textures[i] != nullptr)
             state.properties.SetTexture(LoopPropertyName(kGBufferNames[i]), gbuffer.textures[i]);
+
+    if (reflections)
+        if (RenderTexture* buffer = RenderDeferredReflections(loop, target))
+            CombineDeferredReflections(loop, buffer, gbuffer.textures[3]);
 
     SetBuiltinVectorValue("palvo_LightmapFade", fade);
     RenderDeferredLights(loop, lights, target, gbuffer.textures[3], fade, table, gbuffer.leftoverReceivers);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/DeferredLights.h"
+#include "Runtime/Camera/DeferredReflections.h"
 #include "Runtime/Camera/DeferredRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/PrePassRenderLoop.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
@@ -786,4 +788,158 @@ TEST_F(PrePassLoopTest, ALightShaderOfOnePassIsRefusedEveryFrameAndTheFrameStill
     for (const std::string& line : DrawLog())
         finalDraws += line.find("lit") != std::string::npos ? 1 : 0;
     EXPECT_EQ(finalDraws, 4) << "base and final passes, both frames";
+}
+
+TEST(DeferredReflectionOrder, LowerImportanceFirstThenTheLargerBox)
+{
+    ReflectionProbe low, high, small, large;
+    low.importance = 0;
+    high.importance = 1;
+    small.boxSize = Vector3f(2, 2, 2);
+    large.boxSize = Vector3f(-6, 6, 6);  // sizes count by their absolute values
+    EXPECT_TRUE(CompareReflectionProbesForDeferred(&low, &high));
+    EXPECT_FALSE(CompareReflectionProbesForDeferred(&high, &low));
+    EXPECT_TRUE(CompareReflectionProbesForDeferred(&large, &small)) << "equal importance: the larger box first";
+    EXPECT_FALSE(CompareReflectionProbesForDeferred(&small, &large));
+    EXPECT_FALSE(CompareReflectionProbesForDeferred(&small, &small));
+    // A missing probe: importance 1, no box.
+    EXPECT_TRUE(CompareReflectionProbesForDeferred(&small, nullptr));
+    EXPECT_TRUE(CompareReflectionProbesForDeferred(&low, nullptr));
+    EXPECT_FALSE(CompareReflectionProbesForDeferred(nullptr, &low));
+}
+
+namespace
+{
+int32_t s_ReflectionCubeID = 0;
+int32_t ReflectionCubeByFileID(const std::string&, int64_t fileID) { return fileID == 10202 ? s_ReflectionCubeID : 0; }
+int32_t ReflectionCubeClass(int32_t id) { return id != 0 && id == s_ReflectionCubeID ? 43 : -1; }
+
+// Reflections on, with a one-pass reflections shader (so nothing is added to the light buffer),
+// the camera at the origin looking along +z (near 0.3, far 1000) and one probe of the case.
+class DeferredReflectionTest : public DeferredLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        DeferredLoopTest::SetUp();
+        Shader* reflections = MakePassShader("Hidden/Test-DeferredReflections", {""});
+        settings->m_DeferredReflections.m_Shader.SetInstanceID(reflections->GetInstanceID());
+        settings->m_DeferredReflections.m_Mode = 1;
+        createdManager = GetReflectionProbes() == nullptr;
+        ReflectionProbes::Create();
+        s_ReflectionCubeID = MakeTriangles(12)->GetInstanceID();
+        m_Hooks = {&ReflectionCubeByFileID, &ReflectionCubeClass};
+        SetResourcePersistenceHooks(&m_Hooks);
+        GetBuiltinResources().Build();
+        meshHooks = true;
+        AddRenderer("a", Vector3f(0, 0, 5), {MakeMaterial(deferred)});
+    }
+    void TearDown() override
+    {
+        if (ReflectionProbes* manager = GetReflectionProbes())
+            manager->RemoveProbe(&probe);
+        if (createdManager)
+            ReflectionProbes::Destroy();
+        DeferredLoopTest::TearDown();
+    }
+    const Vector4f& Builtin(const char* name)
+    {
+        InitBuiltinParamNames();
+        int index = -1;
+        EXPECT_TRUE(FindBuiltinVectorParam(name, &index)) << name;
+        return GetGfxDevice().GetBuiltinParamValues().GetVector(index < 0 ? 0 : index);
+    }
+    ReflectionProbe probe;
+    bool createdManager = false;
+    ResourcePersistenceHooks m_Hooks{};
+};
+
+struct DeferredReflectionCase
+{
+    const char* what;
+    Vector3f position;
+    float size;
+    float blendDistance;
+    float asQuad;  // "_LightAsQuad" as the probe left it
+    bool marked;
+    bool frontFaces;
+    float blendOut;  // "palvo_SpecCube1_ProbePosition".w
+};
+// Box half-size plus the blend distance in each axis gives the radius: 2501 x sqrt(3) reaches
+// both planes; 2 x sqrt(3) around z = 2 only the near one; sqrt(3) around z = 20 neither.
+const DeferredReflectionCase kDeferredReflectionCases[] = {
+    {"reaching both planes", Vector3f(0, 0, 5), 5000.0f, 1.0f, 1.0f, false, false, 1.0f},
+    {"reaching the near plane", Vector3f(0, 0, 2), 2.0f, 1.0f, 0.0f, false, true, 1.0f},
+    {"between the planes, blend distance 0", Vector3f(0, 0, 20), 2.0f, 0.0f, 0.0f, true, false, 0.001f},
+};
+}  // namespace
+
+TEST_F(DeferredReflectionTest, AProbeIsAQuadAFrontCulledVolumeOrAMarkedVolume)
+{
+    Prepare();
+    Run(&lights);
+    const size_t quadsWithoutProbes = device.CallsOf(kGfxOpImmediateBegin).size();
+    ASSERT_NE(RenderLoop::GetBuiltinTexture(Loop(), 14), nullptr) << "the reflection buffer";
+    Palvo::GameObject* anchor = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+    Transform* transform = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+    transform->ResetToDefaults();
+    anchor->AddComponentInternal(transform);
+    probe.transform = transform;
+    GetReflectionProbes()->AddProbe(&probe);
+    for (const DeferredReflectionCase& c : kDeferredReflectionCases)
+    {
+        SCOPED_TRACE(c.what);
+        transform->SetLocalPosition(c.position);
+        probe.boxSize = Vector3f(c.size, c.size, c.size);
+        probe.blendDistance = c.blendDistance;
+        Prepare();
+        Run(&lights);
+        const ShaderPropertySheet& shared = GetGlobalShaderState().properties;
+        EXPECT_EQ(shared.GetFloatAt(shared.FindFloatOffset(FastPropertyName::FromString("_LightAsQuad"))), c.asQuad);
+        EXPECT_EQ(device.CallsOf(kGfxOpImmediateBegin).size(), quadsWithoutProbes + (c.asQuad == 1.0f ? 1 : 0));
+        size_t cubes = 0;  // the cube's 12 triangles
+        for (const GfxCall& call : device.CallsOf(kGfxOpDrawBuffers))
+        {
+            const std::vector<uint8_t>& bytes = call.Bytes(call.args.size() - 1);
+            for (size_t at = 0; at + sizeof(DrawBuffersRange) <= bytes.size(); at += sizeof(DrawBuffersRange))
+            {
+                DrawBuffersRange range;
+                std::memcpy(&range, bytes.data() + at, sizeof(range));
+                cubes += range.indexCount == 36 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(cubes, c.asQuad == 1.0f ? 0u : c.marked ? 2u : 1u) << "marked, then lit";
+        EXPECT_FLOAT_EQ(Builtin("palvo_SpecCube1_ProbePosition").w, c.blendOut);
+        // The box without the blend distance, w 1.
+        const float half = c.size / 2;
+        EXPECT_EQ(Builtin("palvo_SpecCube0_BoxMin"), Vector4f(c.position.x - half, c.position.y - half, c.position.z - half, 1));
+        EXPECT_EQ(Builtin("palvo_SpecCube0_BoxMax"), Vector4f(c.position.x + half, c.position.y + half, c.position.z + half, 1));
+        size_t marks = 0;
+        std::vector<StencilUse> probePasses;
+        for (const StencilUse& use : StencilUses())
+        {
+            if (use.desc.stencilEnable && use.desc.stencilZFailOpFront == 5)
+                ++marks;
+            if (use.desc.stencilEnable && use.desc.stencilFuncFront == 3)
+                probePasses.push_back(use);
+        }
+        EXPECT_EQ(marks, c.marked ? 1u : 0u);
+        if (c.asQuad == 1.0f)
+            EXPECT_TRUE(probePasses.empty()) << "the pass's own states";
+        else
+        {
+            ASSERT_EQ(probePasses.size(), 1u);
+            EXPECT_EQ(probePasses[0].desc.readMask, c.marked ? 0x90 : 0x80);
+            EXPECT_EQ(probePasses[0].reference, c.marked ? 0x90 : 0x80);
+            EXPECT_EQ(probePasses[0].desc.writeMask, c.marked ? 0x10 : 0xFF);
+            EXPECT_EQ(probePasses[0].desc.stencilPassOpFront, c.marked ? 1 : 0) << "the mark cleared as it is drawn";
+        }
+        bool greater = false, frontCulled = false;
+        for (const GfxCall& call : device.CallsOf(kGfxOpSetDepthState))
+            greater |= static_cast<const DeviceDepthState*>(call.Address(0))->sourceState.depthFunc == 5;
+        for (const GfxCall& call : device.CallsOf(kGfxOpSetRasterState))
+            frontCulled |= static_cast<const DeviceRasterState*>(call.Address(0))->sourceState.cullMode == 1;
+        EXPECT_EQ(greater, c.frontFaces);
+        EXPECT_EQ(frontCulled, c.frontFaces);
+    }
 }
