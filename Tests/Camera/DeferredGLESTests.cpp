@@ -112,6 +112,7 @@ protected:
         ScriptMapper* mapper = NewObjectWithInstanceID<ScriptMapper>(kMemBaseObject);
         SetManagerByIndex(kScriptMapper, mapper);
         mapper->GetShaders().Add(BakedShader("Hidden/BlitCopy")->GetInstanceID(), "Hidden/BlitCopy");
+        mapper->GetShaders().Add(BakedShader("Hidden/Internal-CombineDepthNormals")->GetInstanceID(), "Hidden/Internal-CombineDepthNormals");
 
         graphics = NewObjectWithInstanceID<GraphicsSettings>(kMemBaseObject);
         graphics->m_Deferred.m_Shader.SetInstanceID(BakedShader("Hidden/Internal-DeferredShading")->GetInstanceID());
@@ -298,8 +299,8 @@ protected:
         camera->SetupRender(GetGlobalShaderState(), camera->GetMatrices(), kRenderFlagSetupTarget);
         DoRenderLoop(*camera->GetRenderLoop(), results->parameters.renderPath, *results, nullptr);
     }
-    // The centre pixel of a render texture.
-    std::vector<uint8_t> Centre(RenderTexture* texture)
+    // The centre pixel of a render texture, or another one.
+    std::vector<uint8_t> Centre(RenderTexture* texture, int x = kSize / 2, int y = kSize / 2)
     {
         // A texture without depth of its own is read beside the target's (never the screen's).
         RenderSurfaceBase* color = texture->GetColorSurface();
@@ -307,7 +308,7 @@ protected:
         RenderTexture::SetActiveMultiple(1, &color, depth, &texture, 0, -1, 0);
         std::vector<uint8_t> pixel(4, 0xCD);
         ImageReference image(1, 1, 4, kTexFormatRGBA32, pixel.data());
-        EXPECT_TRUE(device->ReadbackImage(image, kSize / 2, kSize / 2, 1, 1, 0, 0));
+        EXPECT_TRUE(device->ReadbackImage(image, x, y, 1, 1, 0, 0));
         return pixel;
     }
     static void ExpectColour(const std::vector<uint8_t>& p, int r, int g, int b, int tolerance, const std::string& what)
@@ -373,6 +374,31 @@ TEST_F(DeferredGLESTest, TheLitQuadThroughTheLightPrePassMatchesTheForwardPictur
     ExpectNoErrors();
 }
 
+// The quad seen head on at view depth 2 of the far plane's 1000: its view normal (0, 0, 1) projects
+// to (0.5, 0.5); 0.002 packs into 0.002 - 0.51 / 255 = 0 and fract(0.51) = 130 / 255. The corner
+// pixel sees nothing and keeps the clear (0.5, 0.5, 1, 1).
+void ExpectDeferredDepthNormals(const std::vector<uint8_t>& centre, const std::vector<uint8_t>& corner)
+{
+    EXPECT_NEAR(centre[0], 128, 1);
+    EXPECT_NEAR(centre[1], 128, 1);
+    EXPECT_NEAR(centre[2], 0, 1);
+    EXPECT_NEAR(centre[3], 130, 2);
+    EXPECT_NEAR(corner[0], 128, 1);
+    EXPECT_NEAR(corner[1], 128, 1);
+    EXPECT_EQ(corner[2], 255);
+    EXPECT_EQ(corner[3], 255);
+}
+
+TEST_F(DeferredGLESTest, TheLightPrePassCombinesTheDepthNormalsTexture)
+{
+    camera->SetDepthTextureMode(2);
+    RenderFrame(2);
+    RenderTexture* depthNormals = RenderLoop::GetBuiltinTexture(*camera->GetRenderLoop(), 4);
+    ASSERT_NE(depthNormals, nullptr);
+    ExpectDeferredDepthNormals(Centre(depthNormals), Centre(depthNormals, 0, 0));
+    ExpectNoErrors();
+}
+
 // Deferred shading needs several colour targets: this runs on ES 3.2 only.
 class DeferredShadingGLESTest : public DeferredGLESTest
 {
@@ -428,6 +454,16 @@ TEST_F(DeferredGLESTest, TheLightPrePassLightsPointAndSpotLightsFromTheDepthText
         RenderFrameLitBy(2, light, {c.reachesNear, c.reachesFar});
         ExpectColour(Centre(target), c.r, c.g, c.b, 3, "through the light pre-pass");
     }
+    ExpectNoErrors();
+}
+
+TEST_F(DeferredShadingGLESTest, TheGBufferCombinesTheDepthNormalsTexture)
+{
+    camera->SetDepthTextureMode(2);
+    RenderFrame(3);
+    RenderTexture* depthNormals = RenderLoop::GetBuiltinTexture(*camera->GetRenderLoop(), 4);
+    ASSERT_NE(depthNormals, nullptr);
+    ExpectDeferredDepthNormals(Centre(depthNormals), Centre(depthNormals, 0, 0));
     ExpectNoErrors();
 }
 

@@ -220,10 +220,15 @@ const BakedShaderSource kPrePassLightingShader = {"Hidden/Internal-PrePassLighti
                                                   PrePassLightingVariants()};
 const BakedShaderSource kDeferredShadingShader = {"Hidden/Internal-DeferredShading", "Internal-DeferredShading.shader", "Internal-DeferredShading.glsl",
                                                   DeferredShadingVariants()};
+// The deferred paths' depth-normals combine: a full-screen quad's positions and texture coordinates.
+const BakedShaderSource kCombineDepthNormalsShader = {"Hidden/Internal-CombineDepthNormals", "Internal-CombineDepthNormals.shader",
+                                                      "Internal-CombineDepthNormals.glsl",
+                                                      {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-CombineDepthNormals.vertex.metal"},
+                                                       {false, {}, {}, {}, "Internal-CombineDepthNormals.fragment.metal"}}};
 const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,          &kClearShader,          &kSampleShader,       &kTextureShader,
                                                   &kSpritesShader,        &kBlitCopyShader,       &kLitShader,          &kSkyboxShader,
                                                   &kDepthNormalsShader,   &kCollectShadowsShader, &kPrePassLightingShader,
-                                                  &kDeferredShadingShader};
+                                                  &kDeferredShadingShader, &kCombineDepthNormalsShader};
 
 // The engine's effect shaders: halos, flares and GUI textures take position, colour (2 into the
 // colour input, 1) and texture coordinates; the cube passes position and a direction as texture
@@ -446,6 +451,7 @@ void AddBuiltinShaders(RecipeFile& file, const RecipeOptions& options)
     AddBakedShader(file, kCollectShadowsShader, options, kCollectShadowsShaderFileID);
     AddBakedShader(file, kPrePassLightingShader, options, kPrePassLightingShaderFileID);
     AddBakedShader(file, kDeferredShadingShader, options, kDeferredShadingShaderFileID);
+    AddBakedShader(file, kCombineDepthNormalsShader, options, kCombineDepthNormalsShaderFileID);
 }
 
 void AddEffectShaders(RecipeFile& file, const RecipeOptions& options)
