@@ -10,6 +10,8 @@
 #include "Runtime/Camera/DeferredDepthTextures.h"
 #include "Runtime/Camera/DeferredLights.h"
 #include "Runtime/Camera/DeferredReflections.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RendererLightingInputs.h"
 #include "Runtime/Camera/DrawCallBatcher.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -122,9 +124,21 @@ void GrowReceiverBounds(MinMaxAABB& bounds, const AABB& box)
 
 bool IsRendererProbeLitWithoutLightmap(const BaseRenderer& renderer)
 {
-    // Baked probe data does not exist yet: no renderer is lit from it.
-    (void)renderer;
-    return false;
+    // Interpolated probes need the probes' cells, a single probe only their positions.
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr && RendererUsesLightProbes(renderer, settings->HasLightProbeTetrahedra(), settings->HasLightProbes());
+}
+
+void SetObjectHarmonics(BaseRenderer& renderer, const AABB& worldBounds, const SphericalHarmonicsL2& ambient, bool probeLit, SetupObjectSH& setter,
+                        SphericalHarmonicsL2& last)
+{
+    SphericalHarmonicsL2 sh;
+    GetRendererSH(renderer, worldBounds, ambient, probeLit, sh);
+    if (std::memcmp(sh.sh, last.sh, sizeof(sh.sh)) != 0)
+    {
+        setter.Set(sh);
+        last = sh;
+    }
 }
 
 void StencilledPassDrawer::Draw(const DrawRecord& record, BaseRenderer& renderer, VozoreVar::SubShader& sub, int lightMode, int reference,
@@ -408,12 +422,7 @@ GBufferResult RenderDeferredGBuffer(RenderLoop& loop, DrawRecordArray& records, 
 
         const bool staticallyBatched = record.staticBatchID != 0;
         lightmapSetter.Setup(renderer, staticallyBatched);
-        // Light probes are not built: every object takes the ambient harmonics.
-        if (std::memcmp(ambientSH.sh, lastSH.sh, sizeof(ambientSH.sh)) != 0)
-        {
-            shSetter.Set(ambientSH);
-            lastSH = ambientSH;
-        }
+        SetObjectHarmonics(renderer, record.node->worldAABB, ambientSH, probeLit, shSetter, lastSH);
         if (!reflections)
         {
             const ReflectionProbeBlock probes = GetObjectReflectionProbes(*record.node, defaultProbes);

@@ -199,13 +199,10 @@ void RenderPrePassFinal(RenderLoop& loop, DrawRecordArray& records, RenderTextur
             changed = true;
         }
         lightmapSetter.Setup(renderer, record.staticBatchID != 0);
-        // Light probes are not built: every object takes the ambient harmonics.
-        if (std::memcmp(ambientSH.sh, lastSH.sh, sizeof(ambientSH.sh)) != 0)
-        {
-            shSetter.Set(ambientSH);
-            lastSH = ambientSH;
+        const SphericalHarmonicsL2 before = lastSH;
+        SetObjectHarmonics(renderer, record.node->worldAABB, ambientSH, IsRendererProbeLitWithoutLightmap(renderer), shSetter, lastSH);
+        if (std::memcmp(before.sh, lastSH.sh, sizeof(lastSH.sh)) != 0)
             changed = true;
-        }
         VozoreVar::SubShader& sub = record.shader->GetRuntimeShader()->GetSubShader(subShader);
         const DrawTransform transform{&record.node->worldMatrix, record.node->transformType};
         for (int p = 0; p < sub.GetPassCount(); ++p)

@@ -16,6 +16,7 @@
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Camera/RenderLoopTestSupport.h"
+#include "Tests/Lighting/LightProbeTestSupport.h"
 
 namespace
 {
@@ -942,4 +944,42 @@ TEST_F(DeferredReflectionTest, AProbeIsAQuadAFrontCulledVolumeOrAMarkedVolume)
         EXPECT_EQ(greater, c.frontFaces);
         EXPECT_EQ(frontCulled, c.frontFaces);
     }
+}
+
+// The scene's light probes at the unit tetrahedron's corners: a renderer interpolating them at their
+// centroid is lit from baked data, so both loops leave 0x40 out of its stencil reference (lights
+// of mode 1 skip it) and it takes the probes' harmonics, (1 + 2 + 3 + 4) / 4 = 2.5 in red's
+// constant term; a renderer that uses no probes keeps 0xC0 and the flat ambient (all zero here).
+TEST_F(PrePassLoopTest, ProbeLitRenderersTakeTheirProbesAndLeaveTheNoLightmapBitOut)
+{
+    LightmapSettings* lightmaps = NewObjectWithInstanceID<LightmapSettings>(kMemBaseObject);
+    lightmaps->ResetToDefaults();
+    lightmaps->SetLightProbes(MakeCornerProbes());
+    SetManagerByIndex(kLightmapSettings, lightmaps);
+    UseShadowDistance(50.0f);
+    InitBuiltinParamNames();
+    int shar = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("palvo_SHAr", &shar));
+    for (const int path : {2, 3})
+    {
+        SCOPED_TRACE(path);
+        renderers.clear();
+        camera->SetRenderingPath(path);
+        Material* material = MakeMaterial(path == 2 ? prePass : deferred);
+        AddRenderer("plain", Vector3f(0.25f, 0.25f, 0.2f), {material});
+        TestRenderer& probeLit = AddRenderer("probe", Vector3f(0.25f, 0.25f, 0.25f), {material});
+        probeLit.SetProbeUsages(1, 0);
+        Prepare();
+        if (path == 2)
+            RunPrePass();
+        else
+            Run();
+        std::vector<int> references;
+        for (const StencilUse& use : StencilUses())
+            if (use.desc.stencilEnable && use.desc.writeMask == 0xEF)
+                references.push_back(use.reference);
+        EXPECT_EQ(references, (std::vector<int>{0xC0, 0x80})) << "nearer first: plain, then probe-lit";
+        EXPECT_FLOAT_EQ(GetGfxDevice().GetBuiltinParamValues().GetVector(shar).w, 2.5f);
+    }
+    SetManagerByIndex(kLightmapSettings, nullptr);
 }
