@@ -792,6 +792,65 @@ TEST_F(PrePassLoopTest, ALightShaderOfOnePassIsRefusedEveryFrameAndTheFrameStill
     EXPECT_EQ(finalDraws, 4) << "base and final passes, both frames";
 }
 
+namespace
+{
+// Run at the lighting event: without a current camera the pool cannot size the light buffer.
+void ForgetCurrentCamera(int)
+{
+    GetCameraRegistry().SetCurrentCamera(nullptr);
+}
+}  // namespace
+
+// No light shader at all, then a pool that refuses the light buffer: no light is drawn, the final
+// pass still draws from the stand-in buffer, the frame renders.
+TEST_F(PrePassLoopTest, WithoutALightShaderOrALightBufferTheFrameStillRenders)
+{
+    AddRenderer("lit", Vector3f(0, 0, 5), {MakeMaterial(prePass)});
+    SharedLightData* sun = PALVO_NEW(SharedLightData, kMemDefault, kMemDefault);
+    sun->m_Type = kLightDirectional;
+    ActiveLight active{};
+    active.light = sun;
+    active.type = kLightDirectional;
+    active.cullingMask = 0xFFFFFFFFu;
+    active.screenRect = Rectf(0, 0, 1, 1);
+    active.onScreen = 1;
+    lights.lights.push_back(active);
+    lights.hasMainLight = 1;
+    auto finalDraws = [&]() {
+        int draws = 0;
+        for (const std::string& line : DrawLog())
+            draws += line.find("lit") != std::string::npos ? 1 : 0;
+        return draws;
+    };
+
+    settings->m_LegacyDeferred.m_Shader.SetInstanceID(0);
+    Prepare();
+    RunPrePass(&lights);
+    EXPECT_EQ(RenderLoop::GetBuiltinTexture(Loop(), 8), nullptr) << "no light material: no light buffer";
+    EXPECT_EQ(finalDraws(), 2) << "the base and the final pass";
+
+    settings->m_LegacyDeferred.m_Shader.SetInstanceID(legacy->GetInstanceID());
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer();
+    std::vector<uint8_t>& stream = buffer->GetStream();
+    const int32_t kind = kRenderCommandIssuePluginEventCallback;
+    stream.resize(8);
+    std::memcpy(stream.data(), &kind, 4);
+    const uint64_t callback = reinterpret_cast<uintptr_t>(&ForgetCurrentCamera);
+    const int32_t record[2] = {0, 0};
+    stream.insert(stream.end(), reinterpret_cast<const uint8_t*>(&callback), reinterpret_cast<const uint8_t*>(&callback) + 8);
+    stream.insert(stream.end(), reinterpret_cast<const uint8_t*>(record), reinterpret_cast<const uint8_t*>(record) + 8);
+    camera->GetCommandBuffers().Add(kCameraEventBeforeLighting, buffer);
+    buffers.push_back(buffer);
+    RenderLoop::ReleaseBuiltinTextures(Loop());
+    Prepare();
+    RunPrePass(&lights);
+    GetCameraRegistry().SetCurrentCamera(camera);
+    RenderTexture* standIn = RenderLoop::GetBuiltinTexture(Loop(), 8);
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_STREQ(standIn->GetName(), "Fake Light Buffer");
+    EXPECT_EQ(finalDraws(), 4) << "both passes again";
+}
+
 TEST(DeferredReflectionOrder, LowerImportanceFirstThenTheLargerBox)
 {
     ReflectionProbe low, high, small, large;
