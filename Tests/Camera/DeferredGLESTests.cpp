@@ -457,6 +457,25 @@ TEST_F(DeferredGLESTest, TheLightPrePassLightsPointAndSpotLightsFromTheDepthText
     ExpectNoErrors();
 }
 
+// With the content tool's reflections on and no probe, the default reflection (no cube: black, and
+// the material reflects nothing) fills the reflection buffer with alpha 1 over the cleared 0, and
+// adding it leaves the forward picture.
+TEST_F(DeferredShadingGLESTest, TheDefaultReflectionFillsTheReflectionBufferAndLeavesThePicture)
+{
+    graphics->m_DeferredReflections.m_Shader.SetInstanceID(BakedShader("Hidden/Internal-DeferredReflections")->GetInstanceID());
+    graphics->m_DeferredReflections.m_Mode = 1;
+    RenderFrame(1);
+    const std::vector<uint8_t> forward = Centre(target);
+    RenderFrame(3);
+    ExpectColour(Centre(target), forward[0], forward[1], forward[2], 3, "through the G-buffer with reflections");
+    RenderTexture* reflections = RenderLoop::GetBuiltinTexture(*camera->GetRenderLoop(), 14);
+    ASSERT_NE(reflections, nullptr);
+    const std::vector<uint8_t> reflected = Centre(reflections);
+    ExpectColour(reflected, 0, 0, 0, 1, "nothing reflected");
+    EXPECT_EQ(reflected[3], 255) << "the default reflection drawn";
+    ExpectNoErrors();
+}
+
 TEST_F(DeferredShadingGLESTest, TheGBufferCombinesTheDepthNormalsTexture)
 {
     camera->SetDepthTextureMode(2);

@@ -225,10 +225,17 @@ const BakedShaderSource kCombineDepthNormalsShader = {"Hidden/Internal-CombineDe
                                                       "Internal-CombineDepthNormals.glsl",
                                                       {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-CombineDepthNormals.vertex.metal"},
                                                        {false, {}, {}, {}, "Internal-CombineDepthNormals.fragment.metal"}}};
+// The deferred reflections: a probe's quad or volume (positions only), then the combine.
+const BakedShaderSource kDeferredReflectionsShader = {"Hidden/Internal-DeferredReflections", "Internal-DeferredReflections.shader",
+                                                      "Internal-DeferredReflections.glsl",
+                                                      {{true, {}, {{0, 0}}, {}, "Internal-DeferredReflections.vertex.metal"},
+                                                       {false, {}, {}, {}, "Internal-DeferredReflections-Probe.fragment.metal"},
+                                                       {true, {}, {{0, 0}}, {"COMBINE_PASS"}, "Internal-DeferredReflections.vertex.metal"},
+                                                       {false, {}, {}, {}, "Internal-DeferredReflections-Combine.fragment.metal"}}};
 const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,          &kClearShader,          &kSampleShader,       &kTextureShader,
                                                   &kSpritesShader,        &kBlitCopyShader,       &kLitShader,          &kSkyboxShader,
                                                   &kDepthNormalsShader,   &kCollectShadowsShader, &kPrePassLightingShader,
-                                                  &kDeferredShadingShader, &kCombineDepthNormalsShader};
+                                                  &kDeferredShadingShader, &kCombineDepthNormalsShader, &kDeferredReflectionsShader};
 
 // The engine's effect shaders: halos, flares and GUI textures take position, colour (2 into the
 // colour input, 1) and texture coordinates; the cube passes position and a direction as texture
@@ -452,6 +459,7 @@ void AddBuiltinShaders(RecipeFile& file, const RecipeOptions& options)
     AddBakedShader(file, kPrePassLightingShader, options, kPrePassLightingShaderFileID);
     AddBakedShader(file, kDeferredShadingShader, options, kDeferredShadingShaderFileID);
     AddBakedShader(file, kCombineDepthNormalsShader, options, kCombineDepthNormalsShaderFileID);
+    AddBakedShader(file, kDeferredReflectionsShader, options, kDeferredReflectionsShaderFileID);
 }
 
 void AddEffectShaders(RecipeFile& file, const RecipeOptions& options)
