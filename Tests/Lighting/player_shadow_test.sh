@@ -61,10 +61,14 @@ for sample in hard screen soft; do
   MESA_GLES_VERSION_OVERRIDE=2.0 expect "$sample shadows on ES 2.0" "$tmp/$sample/Data" gles2 "$lit" "$lit" "$lit"
 done
 
-# The light pre-pass (path 2) shadows the sun's light on the ground the same way.
+# The light pre-pass (path 2) shadows the sun's light on the ground the same way, from its map or
+# collected in screen space.
 build_sample prepass --rendering-path 2 --shadows 1
-expect "light pre-pass shadows on ES 3.2" "$tmp/prepass/Data" gles3 "$shadow" "$lit" "$lit"
-MESA_GLES_VERSION_OVERRIDE=2.0 expect "light pre-pass shadows on ES 2.0" "$tmp/prepass/Data" gles2 "$lit" "$lit" "$lit"
+build_sample prepass-screen --rendering-path 2 --shadows 1 --screen-space-shadows --cascades 4
+for sample in prepass prepass-screen; do
+  expect "$sample shadows on ES 3.2" "$tmp/$sample/Data" gles3 "$shadow" "$lit" "$lit"
+  MESA_GLES_VERSION_OVERRIDE=2.0 expect "$sample shadows on ES 2.0" "$tmp/$sample/Data" gles2 "$lit" "$lit" "$lit"
+done
 
 # With the render probe the picture is the same and the probe names each camera's casters of the
 # sun: the main camera's view, drawn out towards the sun, holds "Cube" and "Lit Cube" (the arms at
