@@ -533,6 +533,9 @@ void SetLightCookie(const ActiveLight& light, Material& material)
     }
     if (cookie == nullptr)
         cookie = GetDefaultSpotCookie();
+    // Without render settings there is no default cookie: an unbound one would leave the light dark.
+    if (cookie == nullptr)
+        cookie = GetBuiltinWhiteTexture();
     material.SetTexture(LightPropertyName("_LightTexture0"), cookie);
 }
 
