@@ -108,7 +108,7 @@ debug_flags="-O1 -g1 -DNDEBUG"
 asan="$root/build/asan"
 build_asan() {
   cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="$debug_flags" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$debug_flags" -DPALVO_SANITIZE=ON -DPALVO_BENCHMARKS=OFF >/dev/null &&
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$debug_flags" -DPALVO_SANITIZE=ON -DPALVO_BENCHMARKS=OFF -DPALVO_UNITY_MODULES=ON >/dev/null &&
     cmake --build "$asan" -j "$jobs"
 }
 stage "asan build" build_asan
@@ -159,7 +159,7 @@ fi
 # ---- 4: the optimised tree
 release="$root/build/release"
 build_release() {
-  cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPALVO_TESTS=OFF >/dev/null &&
+  cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPALVO_TESTS=OFF -DPALVO_UNITY_MODULES=ON >/dev/null &&
     cmake --build "$release" -j "$jobs" --target palvo_benchmarks palvo-player palvo-content
 }
 run_benchmarks() {

@@ -63,7 +63,7 @@ uint32_t CoarseBucket(float distance)
 }
 
 // A NaN distance orders as the farthest, so the comparison stays a strict order.
-float DistanceKey(float distance)
+float DeferredDistanceKey(float distance)
 {
     return std::isnan(distance) ? -INFINITY : distance;
 }
@@ -248,7 +248,7 @@ bool DeferredDrawRecordLess::operator()(const DrawRecord& a, const DrawRecord& b
     if (batchA != batchB)
         return batchA > batchB;
     if (a.material == b.material)
-        return DistanceKey(a.sortDistance) > DistanceKey(b.sortDistance);
+        return DeferredDistanceKey(a.sortDistance) > DeferredDistanceKey(b.sortDistance);
     return ObjectID(a.material) < ObjectID(b.material);
 }
 
