@@ -80,7 +80,8 @@ blocked() {
 run_ctest() {
   local log rc line
   log="$(mktemp)"
-  ctest --output-on-failure --timeout 300 -j "$jobs" "$@" 2>&1 | tee "$log"
+  # Twice the jobs: a test spends much of its time starting up and waiting on the GL driver.
+  ctest --output-on-failure --timeout 300 -j "$((2 * jobs))" "$@" 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
   line="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)"
   rm -f "$log"
