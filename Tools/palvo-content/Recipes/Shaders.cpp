@@ -133,6 +133,12 @@ std::vector<StageVariant> LitVariants()
         variants.push_back(StageVariant{true, {}, kLitBindings, {pass.define}, "Sample-LitColor.vertex.metal"});
         variants.push_back(StageVariant{false, {}, {}, {}, pass.metalFragment});
     }
+    // An HDR camera's light buffer and G-buffer target 3 hold linear light.
+    for (const auto& pass : {deferred[1], deferred[2]})
+    {
+        variants.push_back(StageVariant{true, {"PALVO_HDR_ON"}, kLitBindings, {pass.define}, "Sample-LitColor.vertex.metal"});
+        variants.push_back(StageVariant{false, {"PALVO_HDR_ON"}, {}, {}, pass.metalFragment});
+    }
     return variants;
 }
 const BakedShaderSource kLitShader = {"Sample/Lit Color", "Sample-LitColor.shader", "Sample-LitColor.glsl", LitVariants()};
@@ -175,17 +181,21 @@ const BakedShaderSource kCollectShadowsShader = {"Hidden/Internal-PrePassCollect
 // variant per way of lighting (directional or area, point, spot; a directional light's collected
 // mask or map, a spot light's map, a point light's cube) in each pass. The Metal device lights
 // every kind as an unshadowed directional light for now.
+std::vector<std::vector<std::string>> LightKinds()
+{
+    return {{},
+            {"POINT"},
+            {"SPOT"},
+            {"SHADOWS_SCREEN"},
+            {"SHADOWS_DEPTH"},
+            {"SHADOWS_DEPTH", "SHADOWS_NATIVE"},
+            {"SPOT", "SHADOWS_DEPTH"},
+            {"SPOT", "SHADOWS_DEPTH", "SHADOWS_NATIVE"},
+            {"POINT", "SHADOWS_CUBE"}};
+}
 std::vector<StageVariant> LightPassVariants(const char* const (&passDefines)[2], const char* const (&metalFiles)[4], int passes)
 {
-    const std::vector<std::vector<std::string>> kinds = {{},
-                                                         {"POINT"},
-                                                         {"SPOT"},
-                                                         {"SHADOWS_SCREEN"},
-                                                         {"SHADOWS_DEPTH"},
-                                                         {"SHADOWS_DEPTH", "SHADOWS_NATIVE"},
-                                                         {"SPOT", "SHADOWS_DEPTH"},
-                                                         {"SPOT", "SHADOWS_DEPTH", "SHADOWS_NATIVE"},
-                                                         {"POINT", "SHADOWS_CUBE"}};
+    const std::vector<std::vector<std::string>> kinds = LightKinds();
     std::vector<StageVariant> variants;
     for (int pass = 0; pass < passes; ++pass)
     {
@@ -206,7 +216,8 @@ std::vector<StageVariant> PrePassLightingVariants()
                                   "Internal-PrePassLighting.vertex.metal", "Internal-PrePassLighting-Add.fragment.metal"};
     return LightPassVariants(defines, metal, 2);
 }
-// Its final pass after the lights' variants.
+// Its final pass after the lights' variants, then the lights again for HDR cameras, which add
+// linear light straight into the target.
 std::vector<StageVariant> DeferredShadingVariants()
 {
     const char* const defines[2] = {nullptr, nullptr};
@@ -214,6 +225,11 @@ std::vector<StageVariant> DeferredShadingVariants()
     std::vector<StageVariant> variants = LightPassVariants(defines, metal, 1);
     variants.push_back(StageVariant{true, {}, {{0, 0}}, {"FINAL_PASS"}, "Internal-DeferredShading.vertex.metal"});
     variants.push_back(StageVariant{false, {}, {}, {}, "Internal-DeferredShading-Final.fragment.metal"});
+    for (StageVariant v : LightPassVariants(defines, metal, 1))
+    {
+        v.keywords.push_back("PALVO_HDR_ON");
+        variants.push_back(v);
+    }
     return variants;
 }
 const BakedShaderSource kPrePassLightingShader = {"Hidden/Internal-PrePassLighting", "Internal-PrePassLighting.shader", "Internal-PrePassLighting.glsl",
@@ -231,7 +247,9 @@ const BakedShaderSource kDeferredReflectionsShader = {"Hidden/Internal-DeferredR
                                                       {{true, {}, {{0, 0}}, {}, "Internal-DeferredReflections.vertex.metal"},
                                                        {false, {}, {}, {}, "Internal-DeferredReflections-Probe.fragment.metal"},
                                                        {true, {}, {{0, 0}}, {"COMBINE_PASS"}, "Internal-DeferredReflections.vertex.metal"},
-                                                       {false, {}, {}, {}, "Internal-DeferredReflections-Combine.fragment.metal"}}};
+                                                       {false, {}, {}, {}, "Internal-DeferredReflections-Combine.fragment.metal"},
+                                                       {true, {"PALVO_HDR_ON"}, {{0, 0}}, {"COMBINE_PASS"}, "Internal-DeferredReflections.vertex.metal"},
+                                                       {false, {"PALVO_HDR_ON"}, {}, {}, "Internal-DeferredReflections-Combine.fragment.metal"}}};
 // The baked-lighting sample's shaders: the lightmap over the first texture coordinates (3 into
 // 3); the probe-lit and reflective ones along the normal (1 into 2); the projector's positions only.
 const BakedShaderSource kLightmappedShader = {"Sample/Lightmapped", "Sample-Lightmapped.shader", "Sample-Lightmapped.glsl",
