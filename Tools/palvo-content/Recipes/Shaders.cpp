@@ -121,20 +121,23 @@ std::vector<StageVariant> LitVariants()
             variants.push_back(StageVariant{false, k, {}, {}, pass.metalFragments[HasKeyword(k, pass.metalKeyword) ? 1 : 0]});
     }
     // The deferred paths' passes: pre-pass base and final, the G-buffer (several colour outputs).
-    const struct
+    struct DeferredPass
     {
         const char* define;
         const char* metalFragment;
-    } deferred[] = {{"PREPASS_BASE", "Sample-LitColor-PrePassBase.fragment.metal"},
-                    {"PREPASS_FINAL", "Sample-LitColor-PrePassFinal.fragment.metal"},
-                    {"GBUFFER_OUTPUTS", "Sample-LitColor-GBuffer.fragment.metal"}};
+    };
+    const DeferredPass deferred[] = {{"PREPASS_BASE", "Sample-LitColor-PrePassBase.fragment.metal"},
+                                     {"PREPASS_FINAL", "Sample-LitColor-PrePassFinal.fragment.metal"},
+                                     {"GBUFFER_OUTPUTS", "Sample-LitColor-GBuffer.fragment.metal"}};
     for (const auto& pass : deferred)
     {
         variants.push_back(StageVariant{true, {}, kLitBindings, {pass.define}, "Sample-LitColor.vertex.metal"});
         variants.push_back(StageVariant{false, {}, {}, {}, pass.metalFragment});
     }
     // An HDR camera's light buffer and G-buffer target 3 hold linear light.
-    for (const auto& pass : {deferred[1], deferred[2]})
+    const DeferredPass deferredHDR[] = {{"PREPASS_FINAL", "Sample-LitColor-PrePassFinal-HDR.fragment.metal"},
+                                        {"GBUFFER_OUTPUTS", "Sample-LitColor-GBuffer-HDR.fragment.metal"}};
+    for (const auto& pass : deferredHDR)
     {
         variants.push_back(StageVariant{true, {"PALVO_HDR_ON"}, kLitBindings, {pass.define}, "Sample-LitColor.vertex.metal"});
         variants.push_back(StageVariant{false, {"PALVO_HDR_ON"}, {}, {}, pass.metalFragment});
@@ -225,7 +228,8 @@ std::vector<StageVariant> DeferredShadingVariants()
     std::vector<StageVariant> variants = LightPassVariants(defines, metal, 1);
     variants.push_back(StageVariant{true, {}, {{0, 0}}, {"FINAL_PASS"}, "Internal-DeferredShading.vertex.metal"});
     variants.push_back(StageVariant{false, {}, {}, {}, "Internal-DeferredShading-Final.fragment.metal"});
-    for (StageVariant v : LightPassVariants(defines, metal, 1))
+    const char* const metalHDR[4] = {"Internal-DeferredShading.vertex.metal", "Internal-DeferredShading-Light-HDR.fragment.metal", nullptr, nullptr};
+    for (StageVariant v : LightPassVariants(defines, metalHDR, 1))
     {
         v.keywords.push_back("PALVO_HDR_ON");
         variants.push_back(v);
@@ -249,7 +253,7 @@ const BakedShaderSource kDeferredReflectionsShader = {"Hidden/Internal-DeferredR
                                                        {true, {}, {{0, 0}}, {"COMBINE_PASS"}, "Internal-DeferredReflections.vertex.metal"},
                                                        {false, {}, {}, {}, "Internal-DeferredReflections-Combine.fragment.metal"},
                                                        {true, {"PALVO_HDR_ON"}, {{0, 0}}, {"COMBINE_PASS"}, "Internal-DeferredReflections.vertex.metal"},
-                                                       {false, {"PALVO_HDR_ON"}, {}, {}, "Internal-DeferredReflections-Combine.fragment.metal"}}};
+                                                       {false, {"PALVO_HDR_ON"}, {}, {}, "Internal-DeferredReflections-Combine-HDR.fragment.metal"}}};
 // The baked-lighting sample's shaders: the lightmap over the first texture coordinates (3 into
 // 3); the probe-lit and reflective ones along the normal (1 into 2); the projector's positions only.
 const BakedShaderSource kLightmappedShader = {"Sample/Lightmapped", "Sample-Lightmapped.shader", "Sample-Lightmapped.glsl",
