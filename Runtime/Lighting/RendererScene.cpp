@@ -111,7 +111,7 @@ void RendererScene::UpdateDirtyBounds()
 {
     // The refreshes chase pointers through scattered objects: fetch each renderer a few entries
     // ahead and what its last refresh read (its hints) a little later, so the misses overlap.
-    constexpr size_t kRendererAhead = 8, kHintsAhead = 3;
+    constexpr size_t kRendererAhead = 12, kHintsAhead = 5;
     const size_t count = m_Dirty.size();
     const int32_t nodeCount = static_cast<int32_t>(m_Nodes.size());
     auto rendererAt = [&](size_t i) -> const BaseRenderer* {
