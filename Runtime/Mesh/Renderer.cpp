@@ -249,10 +249,11 @@ void Renderer::UpdateTransformInfo()
     {
         if (Transform* transform = GetRenderTransform())
         {
-            // What finding and reading the transform touches, for the next walk to prefetch; the
-            // subset table with the line after it holds what the local bounds read.
-            // Stored again only when the transform is another: an unchanged line is not written
-            // back, and a stale hint only costs a useless fetch.
+            // What finding and reading the transform touches, for the next walk to prefetch, and
+            // what the local bounds read: the subset table and the word after it (a subclass's
+            // first field, a mesh renderer's mesh). Stored again only when the transform is
+            // another: an unchanged line is not written back, and a stale hint only costs a
+            // useless fetch.
             if (m_RefreshHints[2].address != transform)
             {
                 if (Palvo::GameObject* go = GetGameObjectPtr())
