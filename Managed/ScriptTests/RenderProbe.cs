@@ -3,9 +3,10 @@ namespace ScriptTests
 {
     // At Start prints each light, by name: "RenderProbe light <name>: type <t>, intensity <i>,
     // range <r>, registered <0|1>", then "RenderProbe render settings: fog <0|1>, ambient mode
-    // <m>, sun <name|none>, skybox <name|none>". Once the renderers have joined the renderer scene (the end of
+    // <m>, sun <name|none>, skybox <name|none>" and, with lightmap settings in effect, "RenderProbe
+    // lightmap settings: lightmaps <n>, mode <m>, probes <n>". Once the renderers have joined the renderer scene (the end of
     // the first frame) prints for each, by name, "RenderProbe renderer <name>: <class>, mesh
-    // <name>|none, materials <n>, bounds (<centre>) (<extent>)"; at the end of every frame each
+    // <name>|none, materials <n>, bounds (<centre>) (<extent>), lightmap <index>"; at the end of every frame each
     // screen camera culls and is described, on the first and again whenever its description
     // changes: "RenderProbe camera <name>: depth <d>, path <p>, rect <x> <y> <w> <h>, visible <n>",
     // the first time followed by each visible renderer's forward lights, by name: "RenderProbe

@@ -23,6 +23,8 @@
 #include "Runtime/Lighting/ForwardLightList.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/ObjectLightLists.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/SharedLightData.h"
@@ -72,10 +74,11 @@ void RenderProbe_PrintRenderers()
         const Vector3f& c = bounds.m_Center;
         const Vector3f& e = bounds.m_Extent;
         char line[512];
-        std::snprintf(line, sizeof(line), "RenderProbe renderer %s: %s, mesh %s, materials %d, bounds (%g,%g,%g) (%g,%g,%g)", name.c_str(),
-                      Object::GetClassNameByID(renderer->GetClassID()), mesh != nullptr ? mesh->GetName() : "none",
+        std::snprintf(line, sizeof(line), "RenderProbe renderer %s: %s, mesh %s, materials %d, bounds (%g,%g,%g) (%g,%g,%g), lightmap %u",
+                      name.c_str(), Object::GetClassNameByID(renderer->GetClassID()), mesh != nullptr ? mesh->GetName() : "none",
                       renderer->GetMaterialCount(), static_cast<double>(c.x), static_cast<double>(c.y), static_cast<double>(c.z),
-                      static_cast<double>(e.x), static_cast<double>(e.y), static_cast<double>(e.z));
+                      static_cast<double>(e.x), static_cast<double>(e.y), static_cast<double>(e.z),
+                      static_cast<unsigned>(renderer->GetLightmapIndex()));
         Emit(line);
     }
     s_DescribeCameras = true;
@@ -305,6 +308,14 @@ void RenderProbe_PrintLights()
         std::snprintf(line, sizeof(line), "RenderProbe render settings: fog %d, ambient mode %d, sun %s, skybox %s", settings->m_Fog ? 1 : 0,
                       settings->m_AmbientMode, sun != nullptr && sun->GetGameObjectPtr() != nullptr ? sun->GetGameObject().GetName() : "none",
                       sky != nullptr ? sky->GetName() : "none");
+        Emit(line);
+    }
+    if (const LightmapSettings* lightmaps = GetLightmapSettings())
+    {
+        const LightProbes* probes = lightmaps->GetLightProbes();
+        char line[256];
+        std::snprintf(line, sizeof(line), "RenderProbe lightmap settings: lightmaps %zu, mode %d, probes %d", lightmaps->GetLightmaps().size(),
+                      lightmaps->GetLightmapsMode(), probes != nullptr ? probes->GetProbeCount() : 0);
         Emit(line);
     }
 }

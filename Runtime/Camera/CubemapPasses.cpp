@@ -34,9 +34,12 @@ struct CubeNames
 {
     FastPropertyName mainTex, texel, level, scale, radius, texA, texB, value;
 };
+// Resolved on first use after each start: the property-name table is rebuilt when the engine
+// starts again, and ids of the last start would name other properties.
+CubeNames s_CubeNames;
 CubeNames& Names()
 {
-    static CubeNames names;
+    CubeNames& names = s_CubeNames;
     if (names.mainTex.index == -1)
     {
         names.mainTex.Init("_MainTex");
@@ -64,6 +67,7 @@ void ForgetCubeMaterials(void*)
 {
     for (int32_t& id : s_MaterialIDs)
         id = 0;
+    s_CubeNames = CubeNames();
 }
 InitCleanupRegistrar s_CubeCleanup(nullptr, &ForgetCubeMaterials);
 

@@ -138,6 +138,8 @@ public:
 
     LightProbes* GetLightProbes() const { return m_LightProbes; }
     void SetLightProbes(LightProbes* probes) { m_LightProbes = probes; }
+    // By instance ID: a reference the content tool writes into another file.
+    void SetLightProbesInstanceID(int32_t instanceID) { m_LightProbes.SetInstanceID(instanceID); }
     bool HasLightProbes() const;
     bool HasLightProbeTetrahedra() const;
     void GetInterpolatedProbe(const Vector3f& position, int32_t& cellIndex, SphericalHarmonicsL2& out) const;

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CubemapPasses.h"
 #include "Runtime/Camera/CullingUtility.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -114,6 +115,50 @@ int32_t ReflectionBounces()
     RenderSettings* settings = GetRenderSettings();
     return settings != nullptr ? settings->m_ReflectionBounces : 1;
 }
+
+// A card's axes and place from its unscaled local-to-world matrix, and its scale (each at least 0.01).
+struct CardFrame
+{
+    Vector3f right, up, forward, position;
+    float sx, sy;
+};
+CardFrame GetCardFrame(const ReflectionProbe& probe)
+{
+    Matrix4x4f m;
+    m.SetIdentity();
+    Vector3f scale(1, 1, 1);
+    if (probe.transform != nullptr)
+    {
+        m = probe.transform->GetUnscaledLocalToWorld();
+        scale = probe.transform->GetLossyScale();
+    }
+    const auto column = [&](int c) { return Vector3f(m.Get(0, c), m.Get(1, c), m.Get(2, c)); };
+    return CardFrame{column(0), column(1), column(2), column(3), std::max(scale.x, 0.01f), std::max(scale.y, 0.01f)};
+}
+
+// What the probe camera takes from the probe for cubes and cards alike; gives the shadow distance
+// in effect before, for RestoreShadowDistance.
+float ApplyProbeCameraSettings(Camera& camera, const ReflectionProbe& probe)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const float oldShadowDistance = quality != nullptr ? quality->GetCurrent().shadowDistance : 0.0f;
+    if (quality != nullptr)
+        quality->SetShadowDistance(std::max(probe.shadowDistance, 0.0f));
+    camera.SetNearClipPlane(probe.nearClip);
+    camera.SetFarClipPlane(probe.farClip);
+    camera.SetClearFlags(probe.clearFlags);
+    const ColorRGBA32 background = ColorRGBAfToColorRGBA32(probe.backgroundColor);
+    camera.SetBackgroundColor(ColorRGBAf(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f));
+    camera.SetCullingMask(probe.cullingMask);
+    camera.SetOcclusionCulling(probe.occlusionCulling);
+    return oldShadowDistance;
+}
+
+void RestoreShadowDistance(float distance)
+{
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->SetShadowDistance(distance);
+}
 }  // namespace
 
 Vector3f ReflectionProbe::GetPosition() const { return transform != nullptr ? transform->GetWorldPosition() : Vector3f(0, 0, 0); }
@@ -216,20 +261,9 @@ void ReflectionProbes::UpdateProbeData(ReflectionProbe& probe)
     }
     else if (probe.type == ReflectionProbe::kCard && probe.index >= 0 && i < m_CardData.size())
     {
-        Matrix4x4f m;
-        m.SetIdentity();
-        Vector3f scale(1, 1, 1);
-        if (probe.transform != nullptr)
-        {
-            m = probe.transform->GetUnscaledLocalToWorld();
-            scale = probe.transform->GetLossyScale();
-        }
-        const float sx = std::max(scale.x, 0.01f), sy = std::max(scale.y, 0.01f);
-        const Vector3f right(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
-        const Vector3f up(m.Get(0, 1), m.Get(1, 1), m.Get(2, 1));
-        const Vector3f forward(m.Get(0, 2), m.Get(1, 2), m.Get(2, 2));
-        m_CardAxes[i] = ReflectionProbeCardAxes{Vector3f(m.Get(0, 3), m.Get(1, 3), m.Get(2, 3)), forward};
-        m_CardData[i] = ReflectionProbeCardData{right / sx, up / sy, TextureIDOf(texture, true), hdr};
+        const CardFrame f = GetCardFrame(probe);
+        m_CardAxes[i] = ReflectionProbeCardAxes{f.position, f.forward};
+        m_CardData[i] = ReflectionProbeCardData{f.right / f.sx, f.up / f.sy, TextureIDOf(texture, true), hdr};
     }
 }
 
@@ -474,12 +508,13 @@ bool ReflectionProbes::Execute(const ReflectionProbeRequest& request)
                 RenderFaces(probe, request.faceMask);
             return false;
         }
+        // Only cube textures have a convolution; a card keeps what it rendered.
         case ReflectionProbeRequest::kFirstConvolution:
-            if (probe.renderContext != nullptr && probe.renderContext->target->HasMipMaps())
+            if (probe.type == ReflectionProbe::kCube && probe.renderContext != nullptr && probe.renderContext->target->HasMipMaps())
                 ConvolveCubemap(probe.renderContext->target, probe.renderContext->convolution, true, 63, 1, 1, false);
             return false;
         case ReflectionProbeRequest::kFinish:
-            if (probe.renderContext != nullptr && probe.renderContext->target->HasMipMaps())
+            if (probe.type == ReflectionProbe::kCube && probe.renderContext != nullptr && probe.renderContext->target->HasMipMaps())
                 // The rest of the chain, every level from 2 on.
                 ConvolveCubemap(probe.renderContext->target, probe.renderContext->convolution, true, 63, 2, 31, true);
             Finish(probe);
@@ -506,9 +541,16 @@ void ReflectionProbes::Finish(ReflectionProbe& probe)
     {
         PPtr<RenderTexture> targetRef;
         targetRef.SetInstanceID(probe.targetTexture);
+        // A cube is copied by a blend with itself, a card's 2D texture by a blit.
+        auto copy = [&](RenderTexture* destination) {
+            if (probe.type == ReflectionProbe::kCard)
+                Graphics::Blit(context->target, destination);
+            else
+                CubeBlend(context->target, context->target, destination, 1.0f);
+        };
         if (RenderTexture* target = targetRef)
         {
-            CubeBlend(context->target, context->target, target, 1.0f);
+            copy(target);
             if (probe.realtimeTexture != nullptr)
                 DestroyObjectImmediate(probe.realtimeTexture);
             probe.realtimeTexture = nullptr;
@@ -518,7 +560,7 @@ void ReflectionProbes::Finish(ReflectionProbe& probe)
         {
             if (probe.realtimeTexture == nullptr)
                 probe.realtimeTexture = MakeProbeTexture(probe, context->target->GetSRGB());
-            CubeBlend(context->target, context->target, probe.realtimeTexture, 1.0f);
+            copy(probe.realtimeTexture);
             probe.realtimeValid = true;
             probe.updatePending = false;
             probe.lastFinishedFrame = CurrentFrame();
@@ -598,6 +640,11 @@ Camera* ReflectionProbes::GetProbeCamera()
 
 void ReflectionProbes::RenderFaces(ReflectionProbe& probe, int32_t faceMask)
 {
+    if (probe.type == ReflectionProbe::kCard)
+    {
+        RenderCard(probe);
+        return;
+    }
     ReflectionProbeRenderContext* context = probe.renderContext;
     Camera* camera = GetProbeCamera();
     if (context == nullptr || camera == nullptr || probe.type != ReflectionProbe::kCube)
@@ -613,22 +660,37 @@ void ReflectionProbes::RenderFaces(ReflectionProbe& probe, int32_t faceMask)
     camera->SetOrthographic(false);
     SetReflectionProbeRenderDepth(GetReflectionProbeRenderDepth() + 1);
     t.SetWorldPosition(probe.GetPosition());
-    QualitySettings* quality = GetQualitySettingsPtr();
-    const float oldShadowDistance = quality != nullptr ? quality->GetCurrent().shadowDistance : 0.0f;
-    if (quality != nullptr)
-        quality->SetShadowDistance(std::max(probe.shadowDistance, 0.0f));
-    camera->SetNearClipPlane(probe.nearClip);
-    camera->SetFarClipPlane(probe.farClip);
-    camera->SetClearFlags(probe.clearFlags);
-    const ColorRGBA32 background = ColorRGBAfToColorRGBA32(probe.backgroundColor);
-    camera->SetBackgroundColor(ColorRGBAf(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f));
-    camera->SetCullingMask(probe.cullingMask);
+    const float oldShadowDistance = ApplyProbeCameraSettings(*camera, probe);
     camera->SetAspect(1.0f);
-    camera->SetOcclusionCulling(probe.occlusionCulling);
     camera->RenderToCubemap(context->target, faceMask, nullptr, nullptr);
-    if (quality != nullptr)
-        quality->SetShadowDistance(oldShadowDistance);
+    RestoreShadowDistance(oldShadowDistance);
     SetReflectionProbeRenderDepth(GetReflectionProbeRenderDepth() - 1);
+}
+
+// A card sees what lies in front of it: from its near plane back along its -z, orthographic over
+// its scaled extent, into the context's 2D texture.
+void ReflectionProbes::RenderCard(ReflectionProbe& probe)
+{
+    ReflectionProbeRenderContext* context = probe.renderContext;
+    Camera* camera = GetProbeCamera();
+    Palvo::GameObject* go = camera != nullptr ? camera->GetGameObjectPtr() : nullptr;
+    Transform* transform = go != nullptr ? static_cast<Transform*>(go->FindTransform()) : nullptr;
+    if (context == nullptr || transform == nullptr)
+        return;
+    const CardFrame f = GetCardFrame(probe);
+    transform->SetWorldPosition(f.position + f.forward * probe.nearClip);
+    Quaternionf rotation = Quaternionf::Identity();
+    if (LookRotationToQuaternion(-f.forward, -f.up, rotation))
+        transform->SetWorldRotation(rotation);
+    const float oldShadowDistance = ApplyProbeCameraSettings(*camera, probe);
+    camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(f.sy);
+    camera->SetAspect(f.sx / f.sy);
+    camera->SetTargetTexture(context->target);
+    camera->StandaloneRender(2, nullptr, std::string());
+    camera->SetTargetTexture(nullptr);
+    RestoreShadowDistance(oldShadowDistance);
 }
 
 int32_t ReflectionProbes::GetDefaultReflectionTexture() const

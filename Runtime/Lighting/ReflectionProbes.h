@@ -175,6 +175,7 @@ public:
 private:
     bool Execute(const ReflectionProbeRequest& request);
     void RenderFaces(ReflectionProbe& probe, int32_t faceMask);
+    void RenderCard(ReflectionProbe& probe);
     void Finish(ReflectionProbe& probe);
     ReflectionProbeRenderContext* AcquireRenderContext(const ReflectionProbe& probe);
     RenderTexture* MakeProbeTexture(const ReflectionProbe& probe, bool srgb);

@@ -121,6 +121,30 @@ TEST_F(CubemapPassTest, TheBlendDrawsEveryFaceOfEveryMipWithItsValueClamped)
     EXPECT_EQ(RenderTexture::GetActive(0), nullptr);
 }
 
+TEST_F(CubemapPassTest, TheBlendNamesItsPropertiesAgainAfterTheEngineStartsAgain)
+{
+    UseShippedShader("Hidden/CubeBlend");
+    ASSERT_TRUE(CubeBlend(MakeCube(4, false), MakeCube(4, false), MakeCube(4, false), 0.25f));
+    TearDown();
+    SetUp();
+    // Names interned first in this start take the ids the blend's names had in the last one.
+    for (const char* name : {"_ShiftA", "_ShiftB", "_ShiftC", "_ShiftD", "_ShiftE", "_ShiftF", "_ShiftG", "_ShiftH"})
+        FastPropertyName::FromString(name);
+    UseShippedShader("Hidden/CubeBlend");
+    RenderTexture* a = MakeCube(4, false);
+    RenderTexture* b = MakeCube(4, false);
+    ASSERT_TRUE(CubeBlend(a, b, MakeCube(4, false), 0.75f));
+    std::vector<int32_t> ids;
+    Object::CollectObjectIDsOfClass(Material::kClassID, ids, false);
+    ASSERT_EQ(ids.size(), 1u);
+    Material* material = static_cast<Material*>(Object::IDToPointer(ids[0]));
+    EXPECT_EQ(material->GetFloat(FastPropertyName::FromString("_value")), 0.75f);
+    EXPECT_EQ(material->GetTexture(FastPropertyName::FromString("_TexA")), a);
+    EXPECT_EQ(material->GetTexture(FastPropertyName::FromString("_TexB")), b);
+    for (const char* shifted : {"_ShiftA", "_ShiftB", "_ShiftC", "_ShiftD", "_ShiftE", "_ShiftF", "_ShiftG", "_ShiftH"})
+        EXPECT_EQ(material->GetTexture(FastPropertyName::FromString(shifted)), nullptr) << shifted;
+}
+
 TEST_F(CubemapPassTest, ConvolvingWithoutItsShadersOrTextures)
 {
     RenderTexture* a = MakeCube(8, true);

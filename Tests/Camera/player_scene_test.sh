@@ -95,10 +95,11 @@ sky=none
 [[ "$args" == *" --skybox "* ]] && sky="Sample Skybox"
 headless_lines="$lights
 probe: RenderProbe render settings: fog 0, ambient mode 3, sun Light Anchor, skybox $sky
-probe: RenderProbe renderer Badge: SpriteRenderer, mesh none, materials 1, bounds (-1.5,0.5,0) (0.16,0.08,0.1)
-probe: RenderProbe renderer Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,0) (0.5,0.5,0.5)
-probe: RenderProbe renderer Hidden Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,2) (0.5,0.5,0.5)
-probe: RenderProbe renderer Lit Cube: MeshRenderer, mesh Cube, materials 1, bounds (1.5,0.5,0) (0.5,0.5,0.5)"
+probe: RenderProbe lightmap settings: lightmaps 0, mode 1, probes 0
+probe: RenderProbe renderer Badge: SpriteRenderer, mesh none, materials 1, bounds (-1.5,0.5,0) (0.16,0.08,0.1), lightmap 65535
+probe: RenderProbe renderer Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,0) (0.5,0.5,0.5), lightmap 65535
+probe: RenderProbe renderer Hidden Cube: MeshRenderer, mesh Cube, materials 1, bounds (0,0.5,2) (0.5,0.5,0.5), lightmap 65535
+probe: RenderProbe renderer Lit Cube: MeshRenderer, mesh Cube, materials 1, bounds (1.5,0.5,0) (0.5,0.5,0.5), lightmap 65535"
 # "Hidden Cube" is on layer 3, which both cameras leave out; "Inset Camera" draws after the main
 # camera into the top right corner (rect from the bottom left). Each camera's visible renderers
 # have the sun as their main light.

@@ -10,11 +10,15 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/Projector.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Mesh/MeshFilter.h"
 #include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
@@ -490,4 +494,123 @@ TEST_F(BuildCommandTest, TheBuiltinSoftCookieStandsInForAMissingSpotCookie)
         EXPECT_EQ(texels[t.y * 64 + t.x], t.value) << t.x << "," << t.y;
     GetBuiltinResources().UnloadAll();
     SetResourcePersistenceHooks(nullptr);
+}
+
+// With --baked-lighting level0's lightmap settings hold one 4x4 lightmap of (128, 64, 32) in mode
+// 0 and four probes whose every blend, inside the tetrahedron around "Cube" or out in an outer
+// cell, gives their constant terms (0.75, 0.5, 0.25); the ground is on lightmap 0, the cube lit by
+// the probes, the default reflection the custom cube, the projector orthographic of size 0.5.
+TEST_F(BuildCommandTest, TheBakedLightingOptionLightsTheLevelFromItsAssets)
+{
+    RecipeOptions options;
+    options.bakedLighting = true;
+    ASSERT_TRUE(BuildBundleWithOptions(root, false, options));
+    ASSERT_EQ(pm().LoadFileCompletely("level0"), 0);
+    std::vector<Object*> found;
+    Object::CollectObjectsOfClass(LightmapSettings::kClassID, found, false);
+    ASSERT_EQ(found.size(), 1u);
+    const LightmapSettings& settings = *static_cast<LightmapSettings*>(found[0]);
+    EXPECT_EQ(settings.GetLightmapsMode(), 0);
+    ASSERT_EQ(settings.GetLightmaps().size(), 1u);
+    const Texture2D* lightmap = settings.GetLightmaps()[0].m_Lightmap;
+    ASSERT_NE(lightmap, nullptr);
+    ASSERT_EQ(lightmap->GetDataWidth(), 4);
+    ASSERT_EQ(lightmap->GetSharedData()->GetDataSize(), 4u * 4u * 4u);
+    for (int texel = 0; texel < 16; ++texel)
+    {
+        const uint8_t* p = lightmap->GetSharedData()->GetData() + texel * 4;
+        EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{128, 64, 32, 255})) << "texel " << texel;
+    }
+
+    const LightProbes* probes = settings.GetLightProbes();
+    ASSERT_NE(probes, nullptr);
+    EXPECT_EQ(probes->GetProbeCount(), 4);
+    EXPECT_EQ(probes->GetTetrahedraCount(), 5);
+    EXPECT_TRUE(probes->IsDataUsable());
+    const struct
+    {
+        Vector3f at;
+        int cell;  // -1: any outer cell
+    } points[] = {{{0, 0.5f, 0}, 0}, {{0, -10, 0}, 4}, {{12, 1, -3}, -1}, {{-6, 9, 8}, -1}, {{0.5f, 2, -6}, -1}};
+    for (const auto& point : points)
+    {
+        SCOPED_TRACE(testing::Message() << point.at.x << " " << point.at.y << " " << point.at.z);
+        int32_t cell = 0;
+        float w[4] = {}, extrusion = 0;
+        SphericalHarmonicsL2 sh;
+        probes->GetInterpolatedProbe(point.at, cell, w, extrusion, sh, 1.0f);
+        if (point.cell >= 0)
+            EXPECT_EQ(cell, point.cell);
+        else
+            EXPECT_TRUE(cell >= 1 && cell <= 4) << cell;
+        for (float weight : w)
+            EXPECT_GE(weight, -1e-4f);
+        EXPECT_NEAR(w[0] + w[1] + w[2] + w[3], 1.0f, 1e-4f);
+        EXPECT_NEAR(sh.sh[0], 0.75f, 1e-4f);
+        EXPECT_NEAR(sh.sh[9], 0.5f, 1e-4f);
+        EXPECT_NEAR(sh.sh[18], 0.25f, 1e-4f);
+    }
+
+    std::map<std::string, Palvo::GameObject*> byName;
+    std::vector<Object*> objects;
+    Object::CollectObjectsOfClass(Palvo::GameObject::kClassID, objects, false);
+    for (Object* object : objects)
+        byName[object->GetName()] = static_cast<Palvo::GameObject*>(object);
+    const auto rendererOf = [&](const char* name) {
+        return byName[name] != nullptr ? static_cast<MeshRenderer*>(byName[name]->FindComponentOfClass(MeshRenderer::kClassID)) : nullptr;
+    };
+    const struct
+    {
+        const char* object;
+        const char* material;
+        int lightmap, lightProbes, reflectionProbes;  // -1: the renderer's default
+    } renderers[] = {{"Ground", "Lightmapped Material", 0, -1, -1},
+                     {"Cube", "Probe Lit Material", 0xFFFF, 1, 0},
+                     {"Mirror", "Reflective Material", 0xFFFF, 0, 1}};
+    for (const auto& r : renderers)
+    {
+        SCOPED_TRACE(r.object);
+        const MeshRenderer* renderer = rendererOf(r.object);
+        ASSERT_NE(renderer, nullptr);
+        const Material* material = renderer->GetMaterial(0);
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(std::string(material->GetName()), r.material);
+        EXPECT_EQ(renderer->GetLightmapIndex(), r.lightmap);
+        EXPECT_EQ(renderer->GetLightmapST(), Vector4f(1, 1, 0, 0));
+        if (r.lightProbes >= 0)
+        {
+            EXPECT_EQ(renderer->GetLightProbeUsage(), r.lightProbes);
+        }
+        if (r.reflectionProbes >= 0)
+        {
+            EXPECT_EQ(renderer->GetReflectionProbeUsage(), r.reflectionProbes);
+        }
+    }
+    EXPECT_EQ(static_cast<Transform*>(byName["Mirror"]->FindTransform())->GetLocalPosition(), Vector3f(-1.5f, 0.5f, 1.5f));
+
+    ASSERT_NE(byName["Projector"], nullptr);
+    const Projector* projector = static_cast<Projector*>(byName["Projector"]->FindComponentOfClass(Projector::kClassID));
+    ASSERT_NE(projector, nullptr);
+    EXPECT_TRUE(projector->m_Orthographic);
+    EXPECT_EQ(projector->m_OrthographicSize, 0.5f);
+    const Transform* at = static_cast<Transform*>(byName["Projector"]->FindTransform());
+    EXPECT_EQ(at->GetLocalPosition(), Vector3f(1.5f, 3.0f, 2.0f));
+    const Vector3f forward = at->GetLocalToWorldMatrix().GetAxisZ();
+    EXPECT_NEAR(forward.y, -1.0f, 1e-4f);
+    const Material* projected = projector->m_Material;
+    ASSERT_NE(projected, nullptr);
+    EXPECT_EQ(std::string(projected->GetName()), "Projector Material");
+
+    std::vector<Object*> renderSettings;
+    Object::CollectObjectsOfClass(RenderSettings::kClassID, renderSettings, false);
+    ASSERT_EQ(renderSettings.size(), 1u);
+    const RenderSettings& rs = *static_cast<RenderSettings*>(renderSettings[0]);
+    EXPECT_EQ(rs.m_DefaultReflectionMode, 1);
+    const Cubemap* reflection = rs.m_CustomReflection;
+    ASSERT_NE(reflection, nullptr);
+    ASSERT_EQ(reflection->GetSharedData()->GetDataSize(), 6u * 4u);
+    // +x red, -x green, +y blue, -y yellow, +z white, -z magenta.
+    const std::vector<int> faces = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255, 255, 255, 255, 255, 255, 0, 255, 255};
+    const uint8_t* texels = reflection->GetSharedData()->GetData();
+    EXPECT_EQ(std::vector<int>(texels, texels + 24), faces);
 }

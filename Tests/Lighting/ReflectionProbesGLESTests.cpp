@@ -244,3 +244,43 @@ TEST_F(ReflectionProbeGLESTest, TwoBouncesRenderTwiceInOneFrame)
     EXPECT_EQ(counter.faces, 18);
     ExpectNoErrors();
 }
+
+// A card probe at the centre looks back along its -z from its near plane: the magenta -Z quad
+// (x and y from -1 to 1, 3 away) fills the middle half of its 16x16 texture, orthographic over
+// its scale (2, 1): x from -2 to 2, y from -1 to 1; the left and right quarters show the grey
+// background. It is not convolved: the finished texture is the rendered one.
+TEST_F(ReflectionProbeGLESTest, ACardProbeRendersWhatLiesBeforeItOverItsScaledExtent)
+{
+    ReflectionProbes& manager = *GetReflectionProbes();
+    probe.transform->SetLocalScale(Vector3f(2, 1, 1));
+    probe.type = ReflectionProbe::kCard;
+    manager.Rebuild();
+    manager.RequestUpdate(probe, 0, 0, false);
+    EXPECT_FALSE(manager.Update());  // rendered
+    EXPECT_EQ(counter.faces, 1);
+    EXPECT_FALSE(manager.Update());  // no convolution for a card
+    EXPECT_TRUE(manager.Update());
+    ASSERT_TRUE(probe.realtimeValid);
+    RenderTexture* card = probe.realtimeTexture;
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->GetDimension(), kTexDim2D);
+    ASSERT_TRUE(RenderTexture::SetActive(card, 0, 0));
+    std::vector<uint8_t> pixels(16 * 16 * 4, 0xCD);
+    ImageReference image(16, 16, 16 * 4, kTexFormatRGBA32, pixels.data());
+    ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 16, 16, 0, 0));
+    RenderTexture::SetActive(nullptr);
+    const auto at = [&](int x, int y) { return std::vector<uint8_t>(pixels.begin() + (y * 16 + x) * 4, pixels.begin() + (y * 16 + x) * 4 + 4); };
+    const std::vector<uint8_t> magenta = {255, 0, 255, 255}, grey = {128, 128, 128, 255};
+    for (int y : {1, 8, 14})
+    {
+        EXPECT_EQ(at(1, y), grey) << "row " << y;
+        EXPECT_EQ(at(5, y), magenta) << "row " << y;
+        EXPECT_EQ(at(10, y), magenta) << "row " << y;
+        EXPECT_EQ(at(14, y), grey) << "row " << y;
+    }
+    manager.Rebuild();
+    ASSERT_EQ(manager.GetCardData().size(), 1u);
+    EXPECT_EQ(manager.GetCardData()[0].textureID, card->GetTextureID());
+    EXPECT_EQ(GetReflectionProbeRenderDepth(), 0);
+    ExpectNoErrors();
+}

@@ -285,6 +285,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.skybox = true;
         else if (arguments[i] == "--screen-space-shadows")
             options.screenSpaceShadows = true;
+        else if (arguments[i] == "--baked-lighting")
+            options.bakedLighting = true;
         else if ((arguments[i] == "--rendering-path" || arguments[i] == "--cubes" || arguments[i] == "--shadows" || arguments[i] == "--cascades") &&
                  i + 1 < arguments.size())
         {

@@ -11,6 +11,9 @@
 #include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/Projector.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Math/Quaternion.h"
@@ -331,6 +334,7 @@ static void AddLevel0BadCameras(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0InsetCamera(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0PointLights(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0Lighting(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0BakedLighting(RecipeFile& file, const RecipeOptions& options, int64_t& pathID);
 
 RecipeFile BuildLevel0(const RecipeOptions& options)
 {
@@ -493,16 +497,22 @@ static void AddLevel0Lighting(RecipeFile& file, const RecipeOptions& options)
 {
     int64_t pathID = NextPathID(file);
     AddSampleCube(file, options, "Lit Cube", Vector3f(1.5f, 0.5f, 0.0f), pathID, kLitMaterialPathID);
-    if (options.shadows > 0)
-        if (Palvo::GameObject* ground = AddSampleCube(file, options, "Ground", Vector3f(0.0f, -0.05f, 0.0f), pathID, kLitMaterialPathID))
+    if (options.shadows > 0 || options.bakedLighting)
+        if (Palvo::GameObject* ground = AddSampleCube(file, options, "Ground", Vector3f(0.0f, -0.05f, 0.0f), pathID,
+                                                      options.bakedLighting ? kLightmappedMaterialPathID : kLitMaterialPathID))
         {
             static_cast<Transform*>(ground->FindTransform())->SetLocalScale(Vector3f(10.0f, 0.1f, 10.0f));
             if (auto* renderer = static_cast<MeshRenderer*>(ground->FindComponentOfClass(MeshRenderer::kClassID)))
             {
                 renderer->SetCastShadows(0);
                 renderer->SetReceiveShadows(true);
+                // The whole slab on lightmap 0, scale-offset (1, 1, 0, 0).
+                if (options.bakedLighting)
+                    renderer->SetLightmapIndices(0, 0xFFFF);
             }
         }
+    if (options.bakedLighting)
+        AddLevel0BakedLighting(file, options, pathID);
     if (!options.Allows(RenderSettings::kClassName))
         return;
     RenderSettings* settings = NewObjectWithInstanceID<RenderSettings>(kMemBaseObject);
@@ -518,6 +528,11 @@ static void AddLevel0Lighting(RecipeFile& file, const RecipeOptions& options)
     if (Palvo::GameObject* anchor = FindGameObject(file, "Light Anchor"))
         if (Object* sun = anchor->FindComponentOfClass(Light::kClassID))
             settings->m_Sun.SetInstanceID(sun->GetInstanceID());
+    if (options.bakedLighting && options.Allows("Cubemap"))
+    {
+        settings->m_DefaultReflectionMode = 1;
+        settings->m_CustomReflection.SetInstanceID(ExternalID(file, "sharedassets0.assets", kBakedReflectionPathID));
+    }
     if (options.skybox && options.Allows(Material::kClassName))
     {
         settings->m_SkyboxMaterial.SetInstanceID(ExternalID(file, "sharedassets0.assets", kSkyboxMaterialPathID));
@@ -525,5 +540,50 @@ static void AddLevel0Lighting(RecipeFile& file, const RecipeOptions& options)
             if (auto* camera = static_cast<Camera*>(main->FindComponentOfClass(Camera::kClassID)))
                 camera->SetClearFlags(Camera::kClearSkybox);
     }
+    file.Add(settings, pathID++);
+}
+
+// With --baked-lighting: "Cube" lit by the light probes in "Probe Lit Material"; "Mirror" in
+// "Reflective Material" at (-1.5, 0.5, 1.5); "Projector" at (1.5, 3, 2) looking straight down,
+// orthographic of size 0.5, with "Projector Material"; and the level's lightmap settings: the one
+// lightmap, layout mode 0 and the light probes.
+static void AddLevel0BakedLighting(RecipeFile& file, const RecipeOptions& options, int64_t& pathID)
+{
+    if (Palvo::GameObject* cube = FindGameObject(file, "Cube"))
+        if (auto* renderer = static_cast<MeshRenderer*>(cube->FindComponentOfClass(MeshRenderer::kClassID)))
+        {
+            PPtr<Material> material;
+            material.SetInstanceID(ExternalID(file, "sharedassets0.assets", kProbeLitMaterialPathID));
+            renderer->SetMaterial(material, 0);
+            renderer->SetProbeUsages(1, 0);
+        }
+    if (Palvo::GameObject* mirror = AddSampleCube(file, options, "Mirror", Vector3f(-1.5f, 0.5f, 1.5f), pathID, kReflectiveMaterialPathID))
+        if (auto* renderer = static_cast<MeshRenderer*>(mirror->FindComponentOfClass(MeshRenderer::kClassID)))
+            renderer->SetProbeUsages(0, 1);
+    if (options.Allows(Projector::kClassName))
+        if (Palvo::GameObject* go = AddWorldChild(file, "Projector", Vector3f(1.5f, 3.0f, 2.0f), pathID))
+        {
+            static_cast<Transform*>(go->FindTransform())->SetLocalRotation(Quaternionf(0.70711f, 0.0f, 0.0f, 0.70711f));
+            Projector* projector = NewObjectWithInstanceID<Projector>(kMemBaseObject);
+            projector->ResetToDefaults();
+            projector->m_Orthographic = true;
+            projector->m_OrthographicSize = 0.5f;
+            projector->m_Material.SetInstanceID(ExternalID(file, "sharedassets0.assets", kProjectorMaterialPathID));
+            go->AddComponentInternal(projector);
+            file.Add(projector, pathID++);
+        }
+    if (!options.Allows(LightmapSettings::kClassName))
+        return;
+    LightmapSettings* settings = NewObjectWithInstanceID<LightmapSettings>(kMemBaseObject);
+    settings->ResetToDefaults();
+    settings->SetLightmapsMode(0);
+    if (options.Allows("Texture2D"))
+    {
+        LightmapData lightmap;
+        lightmap.m_Lightmap.SetInstanceID(ExternalID(file, "sharedassets0.assets", kBakedLightmapPathID));
+        settings->SetLightmaps({lightmap});
+    }
+    if (options.Allows(LightProbes::kClassName))
+        settings->SetLightProbesInstanceID(ExternalID(file, "sharedassets0.assets", kBakedLightProbesPathID));
     file.Add(settings, pathID++);
 }

@@ -62,6 +62,10 @@ struct RecipeOptions
     bool screenSpaceShadows = false;
     // Above 0: every quality level's "shadowCascades".
     int cascades = 0;
+    // true: "Ground" in "Sample/Lightmapped" with level0's one lightmap, "Cube" lit by four light
+    // probes around it, "Mirror" reflecting the custom default reflection and "Projector"
+    // multiplying a red texture onto the ground.
+    bool bakedLighting = false;
     // Clips whose encoded bytes are written as garbage (for testing how the player meets them).
     std::set<std::string> damagedClips;
     bool Allows(const char* className) const { return without.count(className) == 0; }
@@ -245,6 +249,18 @@ inline constexpr int64_t kLitMaterialPathID = 81;
 inline constexpr int64_t kSkyboxShaderPathID = 82;
 inline constexpr int64_t kSkyboxMaterialPathID = 83;
 void AddLightingMaterials(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
+// With --baked-lighting: the four baked-lighting shaders with a material each, the lightmap, the
+// light probes, the default reflection's cubemap and the projector's texture, from this path ID on.
+inline constexpr int64_t kBakedLightingFirstPathID = 200;
+inline constexpr int64_t kLightmappedMaterialPathID = 204;
+inline constexpr int64_t kProbeLitMaterialPathID = 205;
+inline constexpr int64_t kReflectiveMaterialPathID = 206;
+inline constexpr int64_t kProjectorMaterialPathID = 207;
+inline constexpr int64_t kBakedLightmapPathID = 208;
+inline constexpr int64_t kBakedLightProbesPathID = 209;
+inline constexpr int64_t kBakedReflectionPathID = 210;
+inline constexpr int64_t kProjectorTexturePathID = 211;
+void AddBakedLightingAssets(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
 // The script mapper names the sample shaders in "sharedassets0.assets" and the error shader in
 // the built-in resources (through externals of the managers' file).
 void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& options);

@@ -182,10 +182,25 @@ const BakedShaderSource kDeferredShadingShader = {"Hidden/Internal-DeferredShadi
                                                    {false, {}, {}, {}, "Internal-DeferredShading-Light.fragment.metal"},
                                                    {true, {}, {{0, 0}}, {"FINAL_PASS"}, "Internal-DeferredShading.vertex.metal"},
                                                    {false, {}, {}, {}, "Internal-DeferredShading-Final.fragment.metal"}}};
+// The baked-lighting sample's shaders: the lightmap over the first texture coordinates (3 into
+// 3); the probe-lit and reflective ones along the normal (1 into 2); the projector's positions only.
+const BakedShaderSource kLightmappedShader = {"Sample/Lightmapped", "Sample-Lightmapped.shader", "Sample-Lightmapped.glsl",
+                                              {{true, {}, {{0, 0}, {3, 3}}, {}, "Sample-Lightmapped.vertex.metal"},
+                                               {false, {}, {}, {}, "Sample-Lightmapped.fragment.metal"}}};
+const BakedShaderSource kProbeLitShader = {"Sample/Probe Lit", "Sample-ProbeLit.shader", "Sample-ProbeLit.glsl",
+                                           {{true, {}, kLitBindings, {}, "Sample-ProbeLit.vertex.metal"},
+                                            {false, {}, {}, {}, "Sample-ProbeLit.fragment.metal"}}};
+const BakedShaderSource kReflectiveShader = {"Sample/Reflective", "Sample-Reflective.shader", "Sample-Reflective.glsl",
+                                             {{true, {}, kLitBindings, {}, "Sample-Reflective.vertex.metal"},
+                                              {false, {}, {}, {}, "Sample-Reflective.fragment.metal"}}};
+const BakedShaderSource kProjectorMultiplyShader = {"Sample/Projector Multiply", "Sample-ProjectorMultiply.shader", "Sample-ProjectorMultiply.glsl",
+                                                    {{true, {}, {{0, 0}}, {}, "Sample-ProjectorMultiply.vertex.metal"},
+                                                     {false, {}, {}, {}, "Sample-ProjectorMultiply.fragment.metal"}}};
 const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,          &kClearShader,          &kSampleShader,       &kTextureShader,
                                                   &kSpritesShader,        &kBlitCopyShader,       &kLitShader,          &kSkyboxShader,
                                                   &kDepthNormalsShader,   &kCollectShadowsShader, &kPrePassLightingShader,
-                                                  &kDeferredShadingShader};
+                                                  &kDeferredShadingShader, &kLightmappedShader, &kProbeLitShader,
+                                                  &kReflectiveShader,      &kProjectorMultiplyShader};
 
 // The engine's effect shaders: halos, flares and GUI textures take position, colour (2 into the
 // colour input, 1) and texture coordinates; the cube passes position and a direction as texture

@@ -39,6 +39,7 @@ RecipeFile BuildSharedAssets0(const RecipeOptions& options)
     // After the textures: the checker material and the badge's sprite name "Checker".
     AddSampleMaterials(file, preload, shader, textureShader, options);
     AddLightingMaterials(file, preload, options);
+    AddBakedLightingAssets(file, preload, options);
     AddBadgeSprite(file, options);
     bool textures = false;
     for (const std::string& script : options.with)

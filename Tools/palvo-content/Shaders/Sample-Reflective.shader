@@ -1,0 +1,25 @@
+// The sample's reflective shader: a white albedo times the reflection its renderer samples
+// (a probe's, or the default reflection) along the world normal, decoded.
+Shader "Sample/Reflective" {
+    Properties {
+        _Color ("Color", Color) = (1, 1, 1, 1)
+    }
+    SubShader {
+        Tags { "Queue"="Geometry" "RenderType"="Opaque" }
+        Pass {
+            Tags { "LightMode"="ForwardBase" }
+            Cull Off
+            Program "vp" {
+                SubProgram "metal " { GpuProgramIndex 4 }
+                SubProgram "gles " { GpuProgramIndex 0 }
+                SubProgram "gles3 " { GpuProgramIndex 1 }
+            }
+            Program "fp" {
+                SubProgram "metal " { GpuProgramIndex 5 }
+                SubProgram "gles " { GpuProgramIndex 2 }
+                SubProgram "gles3 " { GpuProgramIndex 3 }
+            }
+        }
+    }
+    Fallback Off
+}
