@@ -121,6 +121,9 @@ void* PalvoGetEAGLContext();
 void* PalvoGetMetalDevice();
 // The Metal framework bundle once Metal was tried (loaded only while a device was made), or null.
 void* PalvoGetMetalBundle();
+// Tries the APIs in order through their rendering-context creators and selects the first whose
+// context is made (a GLES one is made current: the engine's GLES device takes it); 0 when none is.
+int PalvoSelectFirstRenderingAPI(const int* apis, int count);
 // An API the player's options force (0: none): selected as it is, in place of the build
 // settings' list; headless, no API is selected without one.
 void PalvoSetForcedRenderingAPI(int api);

@@ -88,6 +88,25 @@ void* PalvoGetMetalDevice()
     return s_SelectedAPI == apiMetal ? s_RenderingContext : nullptr;
 }
 
+int PalvoSelectFirstRenderingAPI(const int* apis, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const int api = apis[i];
+        void* context = PlatformCreateRenderingContext(api);
+        if (context == nullptr)
+            continue;
+        s_RenderingContext = context;
+        s_SelectedAPI = api;
+        if (IsGLES(api))
+            PalvoMakeEAGLContextCurrent(static_cast<PlatformGLContext*>(context));
+        RegisterSurfacesOf(api);
+        return api;
+    }
+    s_SelectedAPI = apiNone;
+    return apiNone;
+}
+
 void PalvoSetForcedRenderingAPI(int api)
 {
     s_ForcedAPI = api;
@@ -130,8 +149,10 @@ void PalvoAppController::SelectRenderingAPI()
 {
     PalvoAssert(!s_Selected, "[PalvoAppController selectRenderingApi] called twice");
     s_Selected = true;
-    // API 4's context is the Metal layer's device (the GLES device makes its own context).
+    // API 4's context is the Metal layer's device; APIs 2 and 3 have headless GLES contexts, made
+    // current for the GLES device to take. (A forced GLES API is left to the device, which makes its own.)
     RegisterMetalRenderingContextCreator();
+    RegisterGLESRenderingContextCreators();
     // An API the options force is taken as it is: the device made for it says whether it works.
     if (s_ForcedAPI != 0)
     {
@@ -147,19 +168,7 @@ void PalvoAppController::SelectRenderingAPI()
         return;
     int apis[3];
     const int count = PalvoGetRenderingAPIs(3, apis);
-    for (int i = 0; i < count; ++i)
-    {
-        const int api = apis[i];
-        void* context = PlatformCreateRenderingContext(api);
-        if (context != nullptr)
-        {
-            s_RenderingContext = context;
-            s_SelectedAPI = api;
-            RegisterSurfacesOf(api);
-            return;
-        }
-    }
-    s_SelectedAPI = apiNone;
+    PalvoSelectFirstRenderingAPI(apis, count);
 }
 
 int PalvoAppController::RenderingAPI() const

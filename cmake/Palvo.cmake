@@ -36,6 +36,12 @@ endif()
 # still share helper names.
 option(PALVO_UNITY_BUILD "Compile each test program as one batch (jumbo build)" ON)
 option(PALVO_UNITY_MANAGED "Compile the managed sets in batches (jumbo build)" OFF)
+# The modules' libraries in batches too. A batch object brings along its neighbours' references
+# into other modules, so with batches every program links the whole engine: the programs that
+# link only some modules (MODULES, fuzz targets) then link all of them. The ThreadSanitizer tree,
+# which builds only such programs, is the one to keep this off.
+option(PALVO_UNITY_MODULES "Compile the modules' libraries in batches (jumbo build)" OFF)
+set(PALVO_UNITY_MODULE_BATCH_SIZE 8 CACHE STRING "Sources per batch of a module's jumbo build")
 set(PALVO_UNITY_BATCH_SIZE 0 CACHE STRING "Sources per batch of a jumbo build (0: the whole target)")
 function(palvo_unity target)
   set(option PALVO_UNITY_BUILD)
@@ -43,7 +49,11 @@ function(palvo_unity target)
     set(option ${ARGV1})
   endif()
   if(${option})
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PALVO_UNITY_BATCH_SIZE})
+    set(size ${PALVO_UNITY_BATCH_SIZE})
+    if(ARGC GREATER 2)
+      set(size ${ARGV2})
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
     # In a batch every file but the first is an included file, where GCC takes a type of a file's
     # anonymous namespace used by a class of that file for a header's mistake.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -122,6 +132,7 @@ function(palvo_module target)
     target_compile_definitions(${target} PUBLIC ${M_DEFINES})
   endif()
   palvo_warnings(${target})
+  palvo_unity(${target} PALVO_UNITY_MODULES ${PALVO_UNITY_MODULE_BATCH_SIZE})
   if(M_KOVRA)
     set_property(GLOBAL APPEND PROPERTY PALVO_KOVRA_MODULES ${target})
   else()
@@ -187,6 +198,19 @@ function(palvo_test_settings target)
   target_precompile_headers(${target} REUSE_FROM palvo_test_pch)
 endfunction()
 
+# palvo_link_modules(<target> module...): links just those engine modules, and from them only the
+# objects the program reaches; with batched modules (PALVO_UNITY_MODULES) the whole engine.
+function(palvo_link_modules target)
+  find_package(Threads REQUIRED)
+  if(PALVO_UNITY_MODULES)
+    target_link_libraries(${target} PRIVATE palvo_engine)
+  else()
+    string(REPLACE ";" "," modules "${ARGN}")
+    target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${modules}>")
+  endif()
+  target_link_libraries(${target} PRIVATE Threads::Threads ${CMAKE_DL_LIBS})
+endfunction()
+
 # palvo_test(<target> SOURCES ... [LIBS ...] [KOVRA] [MODULES module...]): a GoogleTest
 # executable; each test runs in its own process, so process-wide engine state starts fresh in
 # every test. MODULES links just those engine modules instead of the whole engine, and from them
@@ -198,9 +222,7 @@ function(palvo_test target)
   if(T_KOVRA)
     target_link_libraries(${target} PRIVATE palvo_kovra)
   elseif(T_MODULES)
-    find_package(Threads REQUIRED)
-    string(REPLACE ";" "," modules "${T_MODULES}")
-    target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${modules}>" Threads::Threads ${CMAKE_DL_LIBS})
+    palvo_link_modules(${target} ${T_MODULES})
   else()
     target_link_libraries(${target} PRIVATE palvo_engine)
   endif()

@@ -80,7 +80,8 @@ blocked() {
 run_ctest() {
   local log rc line
   log="$(mktemp)"
-  ctest --output-on-failure --timeout 300 -j "$jobs" "$@" 2>&1 | tee "$log"
+  # Twice the jobs: a test spends much of its time starting up and waiting on the GL driver.
+  ctest --output-on-failure --timeout 300 -j "$((2 * jobs))" "$@" 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
   line="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)"
   rm -f "$log"
@@ -108,7 +109,7 @@ debug_flags="-O1 -g1 -DNDEBUG"
 asan="$root/build/asan"
 build_asan() {
   cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="$debug_flags" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$debug_flags" -DPALVO_SANITIZE=ON -DPALVO_BENCHMARKS=OFF >/dev/null &&
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$debug_flags" -DPALVO_SANITIZE=ON -DPALVO_BENCHMARKS=OFF -DPALVO_UNITY_MODULES=ON >/dev/null &&
     cmake --build "$asan" -j "$jobs"
 }
 stage "asan build" build_asan
@@ -159,7 +160,7 @@ fi
 # ---- 4: the optimised tree
 release="$root/build/release"
 build_release() {
-  cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPALVO_TESTS=OFF >/dev/null &&
+  cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPALVO_TESTS=OFF -DPALVO_UNITY_MODULES=ON >/dev/null &&
     cmake --build "$release" -j "$jobs" --target palvo_benchmarks palvo-player palvo-content
 }
 run_benchmarks() {

@@ -1,6 +1,7 @@
 #include "Classes/Palvo/DisplaySurfaceGLES.h"
 
 #include <cstdio>
+#include <string>
 
 #include "Classes/PalvoAppController.h"
 #include "Classes/PalvoAssert.h"
@@ -156,6 +157,33 @@ void PalvoMakeEAGLContextCurrent(PlatformGLContext* context)
 PlatformGLContext* PalvoGetCurrentEAGLContext()
 {
     return PlatformGetCurrentGLContext();
+}
+
+namespace
+{
+void* CreateGLESRenderingContext(int api)
+{
+    const PlatformGLContextRequest request = api == apiOpenGLES2 ? PlatformGLContextRequest{kPlatformGLES, 2, 0}
+                                                                 : PlatformGLContextRequest{kPlatformGLES, 3, 2};
+    std::string error;
+    PlatformGLContext* context = PlatformCreateHeadlessGLContext(request, error);
+    if (context == nullptr)
+        std::fprintf(stderr, "OpenGL ES %d: no context (%s)\n", api == apiOpenGLES2 ? 2 : 3, error.c_str());
+    return context;
+}
+
+void DestroyGLESRenderingContext(void* context)
+{
+    PlatformDestroyGLContext(static_cast<PlatformGLContext*>(context));
+}
+
+const PlatformRenderingContextCreator kGLESContextCreator = {&CreateGLESRenderingContext, &DestroyGLESRenderingContext};
+}
+
+void RegisterGLESRenderingContextCreators()
+{
+    PlatformRegisterRenderingContextCreator(apiOpenGLES2, &kGLESContextCreator);
+    PlatformRegisterRenderingContextCreator(apiOpenGLES3, &kGLESContextCreator);
 }
 
 void RegisterDisplaySurfaceGLES()

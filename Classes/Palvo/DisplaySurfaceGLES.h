@@ -50,6 +50,9 @@ PlatformGLContext* PalvoGetCurrentEAGLContext();
 
 // Registers the GLES record and its operations for both GLES APIs (before any record is made).
 void RegisterDisplaySurfaceGLES();
+// The rendering-context creators of APIs 2 and 3: a headless context of OpenGL ES 2.0 or 3.2,
+// none when the driver cannot make it (ES 3 under an ES 2.0 version override).
+void RegisterGLESRenderingContextCreators();
 // Once graphics are up: the discard, multisample and packed depth-stencil flags.
 void InitRenderingGLES();
 bool PalvoGLESHasExtension(const char* name);

@@ -28,7 +28,7 @@ struct SplashFlags
 };
 SplashFlags s_Flags;
 SplashScreen* s_Splash;
-std::unique_ptr<SplashScreenController> s_Controller;
+std::unique_ptr<SplashScreenController> s_SplashController;
 ActivityIndicator* s_Indicator;
 
 PlatformScreen* MainScreen(PlatformWindow* window)
@@ -241,7 +241,7 @@ void SplashScreen::FreeSubviews()
 
 SplashScreenController* SplashScreenController::Instance()
 {
-    return s_Controller.get();
+    return s_SplashController.get();
 }
 
 void SplashScreenController::Create(PlatformWindow* window)
@@ -333,26 +333,26 @@ void PalvoShowSplashScreen(PlatformWindow* window)
 {
     // A second splash replaces the first: the old view goes with its controller.
     PalvoHideSplashScreen();
-    s_Controller = std::make_unique<SplashScreenController>();
-    s_Controller->Create(window);
+    s_SplashController = std::make_unique<SplashScreenController>();
+    s_SplashController->Create(window);
 }
 
 void PalvoHideSplashScreen()
 {
     if (s_Splash != nullptr)
     {
-        if (s_Controller != nullptr)
+        if (s_SplashController != nullptr)
         {
-            if (PlatformWindow* window = s_Splash->Window(); window != nullptr && window->RootViewController() == s_Controller.get())
+            if (PlatformWindow* window = s_Splash->Window(); window != nullptr && window->RootViewController() == s_SplashController.get())
                 window->SetRootViewController(nullptr);
-            s_Controller->SetView(nullptr);
+            s_SplashController->SetView(nullptr);
         }
         s_Splash->RemoveFromSuperview();
         s_Splash->FreeSubviews();
         delete s_Splash;
         s_Splash = nullptr;
     }
-    s_Controller.reset();
+    s_SplashController.reset();
 }
 
 void PalvoShowActivityIndicator(PlatformView* parent, int style)

@@ -30,6 +30,11 @@ void PalvoEngine_AudioSource__ctor(PalvoEngine_AudioSource*, const KovraMethodIn
 {
 }
 
+void PalvoEngine_AudioSource_Play_0(PalvoEngine_AudioSource* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_AudioSource_Play_UInt64(__this, 0, MethodOf(kovra::ids::kMethod_PalvoEngine_AudioSource_Play_UInt64));
+}
+
 System_String* PalvoEngine_WebCamDevice_get_name(PalvoEngine_WebCamDevice* __this, const KovraMethodInfo*)
 {
     return __this->m_Name;

@@ -17,6 +17,7 @@ namespace PalvoEngine
         public AudioSource();
         public extern AudioClip clip { set; }
         public extern void Play([ParameterDefaultValue("0")] ulong delay);
+        public void Play();
     }
 
     public struct WebCamDevice

@@ -550,6 +550,7 @@ public:
 
 private:
     friend class Device;
+    friend void ReplayDrawFlip(const RenderPipelineState&, int32_t);
     RenderPipelineState(Device* device, const RenderPipelineDescriptor& desc);
     ~RenderPipelineState() override;
     Device* m_Device;  // retained
@@ -558,6 +559,9 @@ private:
     std::vector<uint32_t> m_Attributes;
     std::vector<Ref<SamplerState>> m_ConstantSamplers;
     uint32_t m_UniformBlockSizes[32] = {};
+    // The fragment position's mirror height (multisampled passes) and the value last set; device thread.
+    int32_t m_FlipHeightLocation = -1;
+    mutable int32_t m_FlipHeightSet = 0;
 };
 
 enum StencilOperation : uint32_t

@@ -57,6 +57,7 @@ namespace plat::mtl
     X(StencilOpSeparate, PFNGLSTENCILOPSEPARATEPROC) X(StencilMaskSeparate, PFNGLSTENCILMASKSEPARATEPROC)                        \
     X(BindBufferRange, PFNGLBINDBUFFERRANGEPROC) X(ActiveTexture, PFNGLACTIVETEXTUREPROC) X(BindSampler, PFNGLBINDSAMPLERPROC)   \
     X(GetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC) X(ProgramUniform1i, PFNGLPROGRAMUNIFORM1IPROC)                            \
+    X(ProgramUniform1f, PFNGLPROGRAMUNIFORM1FPROC)                            \
     X(GetUniformBlockIndex, PFNGLGETUNIFORMBLOCKINDEXPROC) X(UniformBlockBinding, PFNGLUNIFORMBLOCKBINDINGPROC)                \
     X(DepthRangef, PFNGLDEPTHRANGEFPROC) X(PolygonOffset, PFNGLPOLYGONOFFSETPROC)                                               \
     X(GetProgramInterfaceiv, PFNGLGETPROGRAMINTERFACEIVPROC) X(GetProgramResourceiv, PFNGLGETPROGRAMRESOURCEIVPROC)               \
@@ -168,6 +169,14 @@ struct Device::Internals
     // The draws' vertex array and the scratch index buffer of line draws; device thread only.
     GLuint vertexArray = 0;
     GLuint lineIndices = 0;
+    // Single-sampled textures a flipped multisample resolve passes through (see MetalRenderPassGL).
+    struct ResolveScratch
+    {
+        GLenum internalFormat;
+        GLsizei width, height;
+        GLuint texture, framebuffer;
+    };
+    std::vector<ResolveScratch> resolveScratch;
 };
 
 // False with the error line for text outside the subset. `reflections`, when given, gets what each
@@ -199,11 +208,15 @@ struct MetalReplayCache
     float depthBias = 0, slopeScale = 0;
     GLuint elementBuffer = 0;
 };
+// Multisampled passes render in GL's row order (picture row 0 at the bottom, clip origin lower
+// left), so the driver's sample pattern lies over the picture as it does for the GLES device;
+// viewports, scissors and fragment positions are mirrored, and the resolve flips the rows back.
 struct MetalRenderPassGL
 {
     GLuint fbo = 0;
     RenderPassDescriptor pass;
     MetalReplayCache cache;
+    GLint flipHeight = 0;  // the attachments' height in a multisampled pass, else 0
 };
 // What a render encoder has set, copied into each draw it records (the command buffer keeps the objects).
 struct MetalDrawState
@@ -223,12 +236,13 @@ struct MetalDrawState
     Texture* textures[kFragmentSlots] = {};
     SamplerState* samplers[kFragmentSlots] = {};
 };
+void ReplayDrawFlip(const RenderPipelineState& pipeline, int32_t flipHeight);
 void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*& state);
 void ReplayRenderPassEnd(MetalRenderPassGL*& state);
 // Deletes the cached framebuffers that name a GL texture (on the device's thread, before the texture goes).
 void ForgetFramebuffersOf(std::map<MetalFramebufferKey, GLuint>& framebuffers, GLuint texture);
-void ApplyViewportGL(const Viewport& viewport);
-void ApplyScissorGL(const ScissorRect& rect);
+void ApplyViewportGL(const MetalRenderPassGL& pass, const Viewport& viewport);
+void ApplyScissorGL(const MetalRenderPassGL& pass, const ScissorRect& rect);
 bool ReadTextureGL(const Texture& texture, void* bytes, size_t bytesPerRow, size_t bytesPerImage, const Region& region,
                    uint32_t level, uint32_t slice);
 }  // namespace plat::mtl

@@ -216,6 +216,7 @@ Ref<RenderPipelineState> Device::newRenderPipelineStateWithDescriptor(const Rend
             state->m_Attributes.clear();
             return;
         }
+        state->m_FlipHeightLocation = gl.GetUniformLocation(program, "mtl_FlipHeight");
         state->m_Program = program;
     });
     if (state->m_Program == 0)
@@ -419,6 +420,19 @@ void DrawTriangleEdges(Device& device, const DrawCall& call)
     gl.DrawElements(GL_LINES, static_cast<GLsizei>(lines.size()), GL_UNSIGNED_INT, nullptr);
 }
 
+}  // namespace
+
+// The program's fragment positions follow the pass's row order (0: as GL has them).
+void ReplayDrawFlip(const RenderPipelineState& pipeline, int32_t flipHeight)
+{
+    if (pipeline.m_FlipHeightLocation < 0 || pipeline.m_FlipHeightSet == flipHeight)
+        return;
+    GetMetalGL().ProgramUniform1f(pipeline.glProgram(), pipeline.m_FlipHeightLocation, static_cast<float>(flipHeight));
+    pipeline.m_FlipHeightSet = flipHeight;
+}
+
+namespace
+{
 // Sends what the draw needs that differs from what the pass's earlier draws left in GL.
 void ReplayDraw(MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCall& call)
 {
@@ -438,6 +452,7 @@ void ReplayDraw(MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCal
         // The program, its vertex formats (Metal's buffer k is GL's vertex binding k) and the fixed
         // state of its colour attachments.
         gl.UseProgram(pipeline.glProgram());
+        ReplayDrawFlip(pipeline, pass.flipHeight);
         for (GLuint a = 0; a < static_cast<GLuint>(VertexDescriptor::kMaxAttributes); ++a)
             gl.DisableVertexAttribArray(a);
         for (uint32_t a : pipeline.attributes())

@@ -750,6 +750,47 @@ void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*&
     gl.Viewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     gl.Scissor(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     gl.Enable(GL_SCISSOR_TEST);
+    const Texture* first = sized;
+    for (const auto& a : pass.colorAttachments)
+        if (a.texture)
+        {
+            first = a.texture.get();
+            break;
+        }
+    if (first != nullptr && first->sampleCount() > 1)
+    {
+        state->flipHeight = static_cast<GLint>(height);
+        gl.ClipControlEXT(GL_LOWER_LEFT_EXT, GL_ZERO_TO_ONE_EXT);
+    }
+}
+
+namespace
+{
+// A single-sampled framebuffer of the format and size, kept for the next resolve of that kind.
+GLuint ResolveScratchFramebuffer(Device::Internals& in, GLenum internalFormat, GLsizei w, GLsizei h)
+{
+    for (const Device::Internals::ResolveScratch& s : in.resolveScratch)
+        if (s.internalFormat == internalFormat && s.width == w && s.height == h)
+            return s.framebuffer;
+    const MetalGL& gl = GetMetalGL();
+    // A few kinds at most (the screen's, a render target's): the oldest goes beyond four.
+    if (in.resolveScratch.size() >= 4)
+    {
+        gl.DeleteFramebuffers(1, &in.resolveScratch.front().framebuffer);
+        gl.DeleteTextures(1, &in.resolveScratch.front().texture);
+        in.resolveScratch.erase(in.resolveScratch.begin());
+    }
+    Device::Internals::ResolveScratch s{internalFormat, w, h, 0, 0};
+    gl.GenTextures(1, &s.texture);
+    gl.BindTexture(GL_TEXTURE_2D, s.texture);
+    gl.TexStorage2D(GL_TEXTURE_2D, 1, internalFormat, w, h);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.GenFramebuffers(1, &s.framebuffer);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
+    gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.texture, 0);
+    in.resolveScratch.push_back(s);
+    return s.framebuffer;
+}
 }
 
 void ReplayRenderPassEnd(MetalRenderPassGL*& state)
@@ -781,7 +822,19 @@ void ReplayRenderPassEnd(MetalRenderPassGL*& state)
                 gl.ReadBuffer(point);
                 const GLint w = static_cast<GLint>(MetalLevelSize(a.texture->width(), a.level));
                 const GLint h = static_cast<GLint>(MetalLevelSize(a.texture->height(), a.level));
-                gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                Device* device = a.texture->device();
+                if (state->flipHeight != 0 && device != nullptr)
+                {
+                    // A multisample resolve cannot mirror: it resolves as it lies, a second blit flips the rows.
+                    const GLuint scratch = ResolveScratchFramebuffer(device->internals(), a.texture->storage()->format->internalFormat, w, h);
+                    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch);
+                    gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scratch);
+                    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+                    gl.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                }
+                else
+                    gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
                 gl.BindFramebuffer(GL_FRAMEBUFFER, state->fbo);
                 gl.DeleteFramebuffers(1, &target);
             }
@@ -795,6 +848,8 @@ void ReplayRenderPassEnd(MetalRenderPassGL*& state)
         if (!discard.empty())
             gl.InvalidateFramebuffer(GL_FRAMEBUFFER, static_cast<GLsizei>(discard.size()), discard.data());
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (state->flipHeight != 0)
+            gl.ClipControlEXT(GL_UPPER_LEFT_EXT, GL_ZERO_TO_ONE_EXT);
         // Kept for the next pass over the same attachments (see ForgetFramebuffersOf).
         Device* device = PassDevice(pass);
         if (device == nullptr)
@@ -804,17 +859,20 @@ void ReplayRenderPassEnd(MetalRenderPassGL*& state)
     state = nullptr;
 }
 
-void ApplyViewportGL(const Viewport& v)
+void ApplyViewportGL(const MetalRenderPassGL& pass, const Viewport& v)
 {
-    // Upper-left clip control: the framebuffer's row 0 is the viewport's top, as the caller means it.
-    GetMetalGL().Viewport(static_cast<GLint>(v.originX), static_cast<GLint>(v.originY), static_cast<GLsizei>(v.width),
+    // Upper-left clip control: the framebuffer's row 0 is the viewport's top, as the caller means it;
+    // a multisampled pass lies the other way up.
+    const double y = pass.flipHeight != 0 ? pass.flipHeight - (v.originY + v.height) : v.originY;
+    GetMetalGL().Viewport(static_cast<GLint>(v.originX), static_cast<GLint>(y), static_cast<GLsizei>(v.width),
                           static_cast<GLsizei>(v.height));
 }
 
-void ApplyScissorGL(const ScissorRect& r)
+void ApplyScissorGL(const MetalRenderPassGL& pass, const ScissorRect& r)
 {
-    GetMetalGL().Scissor(static_cast<GLint>(r.x), static_cast<GLint>(r.y), static_cast<GLsizei>(r.width),
-                         static_cast<GLsizei>(r.height));
+    const int64_t y = pass.flipHeight != 0 ? static_cast<int64_t>(pass.flipHeight) - static_cast<int64_t>(r.y) - static_cast<int64_t>(r.height)
+                                           : static_cast<int64_t>(r.y);
+    GetMetalGL().Scissor(static_cast<GLint>(r.x), static_cast<GLint>(y), static_cast<GLsizei>(r.width), static_cast<GLsizei>(r.height));
 }
 
 // ---- encoders
@@ -904,7 +962,7 @@ void RenderCommandEncoder::setViewport(const Viewport& viewport)
     if (!m_Ended)
         m_Buffer->record([viewport, state = m_Pass]() {
             if (*state != nullptr && (*state)->fbo != 0)
-                ApplyViewportGL(viewport);
+                ApplyViewportGL(**state, viewport);
         });
 }
 
@@ -913,7 +971,7 @@ void RenderCommandEncoder::setScissorRect(const ScissorRect& rect)
     if (!m_Ended)
         m_Buffer->record([rect, state = m_Pass]() {
             if (*state != nullptr && (*state)->fbo != 0)
-                ApplyScissorGL(rect);
+                ApplyScissorGL(**state, rect);
         });
 }
 
@@ -938,12 +996,17 @@ void BlitCommandEncoder::copyFromTexture(Texture* source, uint32_t sourceSlice, 
         return static_cast<GLint>(t->textureType() == TextureType3D ? originZ : slice);
     };
     const GLint sz = z(source, sourceSlice, sourceOrigin.z), dz = z(destination, destinationSlice, destinationOrigin.z);
+    // Multisampled textures hold their rows bottom-up (see MetalRenderPassGL).
+    auto row = [&size](const Texture* t, uint32_t level, uint32_t y) {
+        return static_cast<GLint>(t->sampleCount() > 1 ? MetalLevelSize(t->height(), level) - y - size.height : y);
+    };
+    const GLint sy = row(source, sourceLevel, sourceOrigin.y), dy = row(destination, destinationLevel, destinationOrigin.y);
     m_Buffer->record([src = source->storage(), dst = destination->storage(), sourceLevel, destinationLevel, sourceOrigin,
-                      destinationOrigin, size, sz, dz]() {
+                      destinationOrigin, size, sz, dz, sy, dy]() {
         GetMetalGL().CopyImageSubData(src->name, src->target, static_cast<GLint>(sourceLevel), static_cast<GLint>(sourceOrigin.x),
-                                      static_cast<GLint>(sourceOrigin.y), sz, dst->name, dst->target,
+                                      sy, sz, dst->name, dst->target,
                                       static_cast<GLint>(destinationLevel), static_cast<GLint>(destinationOrigin.x),
-                                      static_cast<GLint>(destinationOrigin.y), dz, static_cast<GLsizei>(size.width),
+                                      dy, dz, static_cast<GLsizei>(size.width),
                                       static_cast<GLsizei>(size.height), static_cast<GLsizei>(size.depth));
     });
 }

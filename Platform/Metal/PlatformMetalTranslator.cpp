@@ -1087,7 +1087,14 @@ struct Parser
                     init += "    s_" + p.name + ".m_" + m.name + " = a_" + m.name + ";\n";
                 }
                 else if (m.attribute == "position")
-                    init += "    s_" + p.name + ".m_" + m.name + " = gl_FragCoord;\n";
+                {
+                    // The layer sets the height in multisampled passes, which lie bottom-up.
+                    static const char* kFlip = "uniform highp float mtl_FlipHeight;\n";
+                    if (globals.find(kFlip) == std::string::npos)
+                        globals += kFlip;
+                    init += "    s_" + p.name + ".m_" + m.name +
+                            " = vec4(gl_FragCoord.x, mtl_FlipHeight > 0.0 ? mtl_FlipHeight - gl_FragCoord.y : gl_FragCoord.y, gl_FragCoord.zw);\n";
+                }
                 else
                 {
                     globals += Qualifier(m.type) + "in " + GLSLType(m.type) + " v_" + m.name + ";\n";

@@ -39,6 +39,7 @@ private:
     // does not take this list for a reference to the user's blocks.
     struct LargeBlock
     {
+        LargeBlock* prev;
         LargeBlock* next;
         uintptr_t systemBlock;
         uintptr_t user;
@@ -49,7 +50,9 @@ private:
     bool LockNeeded() const;
     PoolRecord* FindPool(const void* pointer) const;
     PoolRecord*& ListOf(PoolRecord* pool);
-    LargeBlock* FindLargeBlock(const void* pointer, LargeBlock** previous) const;
+    LargeBlock* FindLargeBlock(const void* pointer) const;
+    bool IndexLargeBlock(LargeBlock* block);
+    void UnindexLargeBlock(LargeBlock* block);
     static void PushFront(PoolRecord*& list, PoolRecord* pool);
     static void Unlink(PoolRecord*& list, PoolRecord* pool);
     void* AllocateFromPools(PoolRecord*& list, size_t size, size_t rounded, int alignment);
@@ -63,6 +66,11 @@ private:
     bool m_UseLocking;
     size_t m_PoolSize;
     LargeBlock* m_LargeBlocks = nullptr;
+    // Open-addressed index of the large blocks by returned pointer: frees and look-ups of many
+    // large blocks stay constant time (sanitizer builds make every fallback block a large one).
+    LargeBlock** m_LargeIndex = nullptr;
+    size_t m_LargeIndexCapacity = 0;
+    size_t m_LargeBlockCount = 0;
 };
 
 struct LowLevelAllocator;

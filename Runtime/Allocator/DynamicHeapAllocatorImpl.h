@@ -37,6 +37,12 @@ private:
     Mutex* m_Mutex;
 };
 
+// Home slot of a large block's key in an index of `capacity` (a power of two, at least 64) slots.
+inline size_t LargeSlot(uintptr_t key, size_t capacity)
+{
+    return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> (64 - __builtin_ctzll(capacity)));
+}
+
 inline void SleepSeconds(double seconds)
 {
     timespec ts;
@@ -81,6 +87,7 @@ DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
         ReleasePool(m_SmallPools, m_SmallPools);
     while (m_LargePools != nullptr)
         ReleasePool(m_LargePools, m_LargePools);
+    LLAlloc::Free(m_LargeIndex);
 }
 
 template<class LLAlloc>
@@ -165,19 +172,72 @@ typename DynamicHeapAllocator<LLAlloc>::PoolRecord*& DynamicHeapAllocator<LLAllo
 }
 
 template<class LLAlloc>
-typename DynamicHeapAllocator<LLAlloc>::LargeBlock* DynamicHeapAllocator<LLAlloc>::FindLargeBlock(const void* pointer, LargeBlock** previous) const
+typename DynamicHeapAllocator<LLAlloc>::LargeBlock* DynamicHeapAllocator<LLAlloc>::FindLargeBlock(const void* pointer) const
 {
-    LargeBlock* prev = nullptr;
-    for (LargeBlock* b = m_LargeBlocks; b != nullptr; prev = b, b = b->next)
+    if (m_LargeIndex == nullptr)
+        return nullptr;
+    const uintptr_t key = DynamicHeapDetail::Hide(pointer);
+    for (size_t i = DynamicHeapDetail::LargeSlot(key, m_LargeIndexCapacity);; i = (i + 1) & (m_LargeIndexCapacity - 1))
     {
-        if (DynamicHeapDetail::Show(b->user) == pointer)
-        {
-            if (previous != nullptr)
-                *previous = prev;
+        LargeBlock* b = m_LargeIndex[i];
+        if (b == nullptr)
+            return nullptr;
+        if (b->user == key)
             return b;
+    }
+}
+
+template<class LLAlloc>
+bool DynamicHeapAllocator<LLAlloc>::IndexLargeBlock(LargeBlock* block)
+{
+    // At most half full, so a probe always meets an empty slot.
+    if (2 * (m_LargeBlockCount + 1) > m_LargeIndexCapacity)
+    {
+        const size_t capacity = m_LargeIndexCapacity == 0 ? 64 : 2 * m_LargeIndexCapacity;
+        LargeBlock** index = static_cast<LargeBlock**>(LLAlloc::Calloc(capacity, sizeof(LargeBlock*)));
+        if (index == nullptr)
+            return false;
+        for (size_t k = 0; k < m_LargeIndexCapacity; ++k)
+        {
+            if (LargeBlock* b = m_LargeIndex[k])
+            {
+                size_t i = DynamicHeapDetail::LargeSlot(b->user, capacity);
+                while (index[i] != nullptr)
+                    i = (i + 1) & (capacity - 1);
+                index[i] = b;
+            }
+        }
+        LLAlloc::Free(m_LargeIndex);
+        m_LargeIndex = index;
+        m_LargeIndexCapacity = capacity;
+    }
+    size_t i = DynamicHeapDetail::LargeSlot(block->user, m_LargeIndexCapacity);
+    while (m_LargeIndex[i] != nullptr)
+        i = (i + 1) & (m_LargeIndexCapacity - 1);
+    m_LargeIndex[i] = block;
+    ++m_LargeBlockCount;
+    return true;
+}
+
+template<class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::UnindexLargeBlock(LargeBlock* block)
+{
+    const size_t mask = m_LargeIndexCapacity - 1;
+    size_t i = DynamicHeapDetail::LargeSlot(block->user, m_LargeIndexCapacity);
+    while (m_LargeIndex[i] != block)
+        i = (i + 1) & mask;
+    // Shift later members of the probe run back, so no look-up stops early at the hole.
+    for (size_t j = (i + 1) & mask; m_LargeIndex[j] != nullptr; j = (j + 1) & mask)
+    {
+        const size_t home = DynamicHeapDetail::LargeSlot(m_LargeIndex[j]->user, m_LargeIndexCapacity);
+        if (((j - home) & mask) >= ((j - i) & mask))
+        {
+            m_LargeIndex[i] = m_LargeIndex[j];
+            i = j;
         }
     }
-    return nullptr;
+    m_LargeIndex[i] = nullptr;
+    --m_LargeBlockCount;
 }
 
 template<class LLAlloc>
@@ -254,7 +314,15 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t size, int alignment)
         return nullptr;
     }
     void* user = AllocationHeader::Write(system, size, alignment);
-    *record = LargeBlock{m_LargeBlocks, DynamicHeapDetail::Hide(system), DynamicHeapDetail::Hide(user), systemSize, size};
+    *record = LargeBlock{nullptr, m_LargeBlocks, DynamicHeapDetail::Hide(system), DynamicHeapDetail::Hide(user), systemSize, size};
+    if (!IndexLargeBlock(record))
+    {
+        LLAlloc::Free(record);
+        LLAlloc::Free(system);
+        return nullptr;
+    }
+    if (m_LargeBlocks != nullptr)
+        m_LargeBlocks->prev = record;
     m_LargeBlocks = record;
     m_TotalReservedBytes += size;
     RegisterAllocation(size, systemSize - size);
@@ -312,7 +380,7 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* block, size_t size, int al
             }
         }
     }
-    else if (FindLargeBlock(block, nullptr) != nullptr)
+    else if (FindLargeBlock(block) != nullptr)
     {
         oldSize = AllocationHeader::Size(block);
     }
@@ -355,11 +423,13 @@ bool DynamicHeapAllocator<LLAlloc>::TryDeallocate(void* block)
             ReleasePool(ListOf(pool), pool);
         return true;
     }
-    LargeBlock* previous = nullptr;
-    LargeBlock* large = FindLargeBlock(block, &previous);
+    LargeBlock* large = FindLargeBlock(block);
     if (large == nullptr)
         return false;
-    (previous != nullptr ? previous->next : m_LargeBlocks) = large->next;
+    UnindexLargeBlock(large);
+    (large->prev != nullptr ? large->prev->next : m_LargeBlocks) = large->next;
+    if (large->next != nullptr)
+        large->next->prev = large->prev;
     m_TotalReservedBytes -= large->requested;
     RegisterDeallocation(large->requested, large->systemSize - large->requested);
     LLAlloc::Free(DynamicHeapDetail::Show(large->systemBlock));
@@ -371,7 +441,7 @@ template<class LLAlloc>
 bool DynamicHeapAllocator<LLAlloc>::Contains(const void* pointer) const
 {
     DynamicHeapDetail::ConditionalLock lock(m_Mutex, LockNeeded());
-    return FindPool(pointer) != nullptr || FindLargeBlock(pointer, nullptr) != nullptr;
+    return FindPool(pointer) != nullptr || FindLargeBlock(pointer) != nullptr;
 }
 
 template<class LLAlloc>

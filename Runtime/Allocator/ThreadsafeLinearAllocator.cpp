@@ -10,27 +10,27 @@ namespace
 {
 constexpr uint32_t kLiveMarker = 0xCACEF00D;
 constexpr uint32_t kFreedMarker = 0xCDCDCDCD;
-constexpr size_t kHeaderSize = 16;
+constexpr size_t kLinearHeaderSize = 16;
 
 // In front of every slice's returned pointer: the requested size, then
 // (offset from the slice start << 9) | (block index << 1) | overflow flag, then the marker.
-struct Header
+struct LinearHeader
 {
     uint64_t size;
     uint32_t info;
     uint32_t marker;
 };
 
-Header* HeaderOf(const void* block)
+LinearHeader* LinearHeaderOf(const void* block)
 {
-    return reinterpret_cast<Header*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(block)) - kHeaderSize);
+    return reinterpret_cast<LinearHeader*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(block)) - kLinearHeaderSize);
 }
 
 void* PlaceInSlice(uint8_t* slice, size_t size, int alignment, int blockIndex, bool overflow)
 {
     const uintptr_t a = static_cast<uintptr_t>(alignment);
     uint8_t* user = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(slice) + a + 15) & ~(a - 1));
-    Header* h = HeaderOf(user);
+    LinearHeader* h = LinearHeaderOf(user);
     h->size = size;
     h->info = (static_cast<uint32_t>(user - slice) << 9) | ((static_cast<uint32_t>(blockIndex) & 0xFF) << 1) | (overflow ? 1u : 0u);
     h->marker = kLiveMarker;
@@ -163,7 +163,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* block)
         ReportAllocatorError("Freeing memory block %p that allocator %s does not hold", block, m_Name);
         return;
     }
-    Header* h = HeaderOf(block);
+    LinearHeader* h = LinearHeaderOf(block);
     if (h->marker != kLiveMarker)
     {
         ReportAllocatorError(h->marker == kFreedMarker ? "Freeing memory block %p twice in allocator %s"
@@ -191,7 +191,7 @@ void* ThreadsafeLinearAllocator::Reallocate(void* block, size_t size, int alignm
 {
     if (block == nullptr)
         return Allocate(size, alignment);
-    const Header* h = HeaderOf(block);
+    const LinearHeader* h = LinearHeaderOf(block);
     if (h->marker != kLiveMarker)
     {
         ReportAllocatorError("Reallocating memory block %p that allocator %s does not hold", block, m_Name);
@@ -223,7 +223,7 @@ bool ThreadsafeLinearAllocator::Contains(const void* pointer) const
 
 size_t ThreadsafeLinearAllocator::GetPtrSize(const void* block) const
 {
-    return static_cast<size_t>(HeaderOf(block)->size);
+    return static_cast<size_t>(LinearHeaderOf(block)->size);
 }
 
 size_t ThreadsafeLinearAllocator::GetAllocatedMemorySize() const

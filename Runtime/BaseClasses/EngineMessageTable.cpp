@@ -12,7 +12,7 @@ namespace
 {
 EngineMessageTable* s_Table;
 // Registrations collected before the table takes them over, indexed by ClassID.
-std::vector<ClassMessageTable>* s_Registrations;
+std::vector<ClassMessageTable>* s_MessageTableRegistrations;
 int32_t s_HighestComponentClassID = -1;
 
 bool SameText(const char* a, const char* b)
@@ -195,15 +195,15 @@ void CreateEngineMessageTables()
 {
     if (s_Table == nullptr)
         s_Table = PALVO_NEW(EngineMessageTable, kMemBaseObject, kMemBaseObject);
-    if (s_Registrations == nullptr)
-        s_Registrations = PALVO_NEW(std::vector<ClassMessageTable>, kMemBaseObject);
+    if (s_MessageTableRegistrations == nullptr)
+        s_MessageTableRegistrations = PALVO_NEW(std::vector<ClassMessageTable>, kMemBaseObject);
     s_HighestComponentClassID = -1;
     s_Table->Initialize();
 }
 
 void RegisterClassMessage(int32_t classID, const MessageIdentifier& message, MessageHandler handler, int32_t parameterType)
 {
-    if (s_Registrations == nullptr || classID < 0)
+    if (s_MessageTableRegistrations == nullptr || classID < 0)
         return;
     if (s_HighestComponentClassID < 0)
     {
@@ -212,25 +212,25 @@ void RegisterClassMessage(int32_t classID, const MessageIdentifier& message, Mes
         s_HighestComponentClassID = components.empty() ? 0 : components.back();
     }
     const size_t needed = static_cast<size_t>(std::max(classID, s_HighestComponentClassID)) + 1;
-    if (s_Registrations->size() < needed)
-        s_Registrations->resize(needed);
-    EngineMessageTable::RegisterMessageCallback((*s_Registrations)[classID], message.messageID, handler, parameterType);
+    if (s_MessageTableRegistrations->size() < needed)
+        s_MessageTableRegistrations->resize(needed);
+    EngineMessageTable::RegisterMessageCallback((*s_MessageTableRegistrations)[classID], message.messageID, handler, parameterType);
 }
 
 void RegisterClassMessageFunctions(int32_t classID, MessageHandler general, CanHandleMessageQuery canHandle)
 {
-    if (s_Registrations == nullptr || classID < 0)
+    if (s_MessageTableRegistrations == nullptr || classID < 0)
         return;
-    if (s_Registrations->size() < static_cast<size_t>(classID) + 1)
-        s_Registrations->resize(static_cast<size_t>(classID) + 1);
-    EngineMessageTable::SetGeneralCallbacks((*s_Registrations)[classID], general, canHandle);
+    if (s_MessageTableRegistrations->size() < static_cast<size_t>(classID) + 1)
+        s_MessageTableRegistrations->resize(static_cast<size_t>(classID) + 1);
+    EngineMessageTable::SetGeneralCallbacks((*s_MessageTableRegistrations)[classID], general, canHandle);
 }
 
 void BuildEngineMessageTable()
 {
-    if (s_Table == nullptr || s_Registrations == nullptr)
+    if (s_Table == nullptr || s_MessageTableRegistrations == nullptr)
         return;
-    std::vector<ClassMessageTable>& tables = *s_Registrations;
+    std::vector<ClassMessageTable>& tables = *s_MessageTableRegistrations;
     int32_t highest = 0;
     for (int32_t id = 0; id < kClassCount; ++id)
     {
@@ -263,16 +263,16 @@ void BuildEngineMessageTable()
         }
     }
     s_Table->ResolveCallbacks(tables);
-    PALVO_DELETE(s_Registrations, kMemBaseObject);
-    s_Registrations = nullptr;
+    PALVO_DELETE(s_MessageTableRegistrations, kMemBaseObject);
+    s_MessageTableRegistrations = nullptr;
 }
 
 void DestroyEngineMessageTables()
 {
     PALVO_DELETE(s_Table, kMemBaseObject);
-    PALVO_DELETE(s_Registrations, kMemBaseObject);
+    PALVO_DELETE(s_MessageTableRegistrations, kMemBaseObject);
     s_Table = nullptr;
-    s_Registrations = nullptr;
+    s_MessageTableRegistrations = nullptr;
 }
 
 EngineMessageTable* GetEngineMessageTable() { return s_Table; }

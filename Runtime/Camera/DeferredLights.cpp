@@ -4,9 +4,12 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeferredRenderLoop.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -14,6 +17,10 @@
 #include "Runtime/Lighting/ForwardLightParams.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/RenderLoopHelpers.h"
+#include "Runtime/Lighting/ScreenSpaceShadows.h"
+#include "Runtime/Lighting/ShadowCascades.h"
+#include "Runtime/Lighting/ShadowMaps.h"
+#include "Runtime/Lighting/ShadowSupport.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRenderer.h"
@@ -24,7 +31,6 @@
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -101,19 +107,144 @@ int CurrentShadowQuality()
 
 namespace
 {
-void InitDeferredLightEntry(DeferredLightEntry& entry, const ActiveLight& light, CameraShadowCache* cache)
+void InitDeferredLightEntry(DeferredLightEntry& entry, const ActiveLight& light, CullResults* results, CameraShadowCache* cache,
+                            const MinMaxAABB& receiverBounds)
 {
     entry.light = &light;
     entry.cached = cache != nullptr ? CameraShadowCache::Find(*cache, light.light->m_OwnerInstanceID) : nullptr;
-    // Shadow-caster culling is the shadow system's: until it draws maps here no light gets any.
     entry.shadowCasterCulling = nullptr;
+    // The job answers none for empty receiver bounds or a light without casters.
+    if (entry.cached == nullptr && results != nullptr && light.shadowCasterEntry != nullptr && light.light->m_Shadows.m_Type != 0 &&
+        CurrentShadowQuality() != 0)
+        entry.shadowCasterCulling = PrepareShadowMapJob(*results, light, receiverBounds);
+}
+
+template <class From>
+void CopyShadowCascades(const Matrix4x4f (&matrices)[4], const From& from, CachedShadowMap& to)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        to.matrices[i] = matrices[i];
+        to.splitSpheres[i] = from.splitSpheres[i];
+    }
+    for (int i = 0; i < 5; ++i)
+        to.splitDistances[i] = from.splitDistances[i];
+    to.cascadeCount = from.cascadeCount;
+    to.matrix = matrices[0];
+}
+
+bool ScreenSpaceShadowsOn()
+{
+    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    return graphics != nullptr && graphics->m_ShaderSettings.useScreenSpaceShadows;
+}
+
+// A shadowed light's map (or collected mask) as its passes bind it.
+struct DeferredLightShadow
+{
+    RenderTexture* texture = nullptr;
+    bool releaseAfterLight = false;
+};
+
+// The light's shadow map from the cache or drawn now, bound for the light's passes; keywords off
+// and no texture when there is none.
+DeferredLightShadow PrepareDeferredLightShadow(Camera& camera, const DeferredLightEntry& entry, int shadowQuality, bool leftoverReceivers,
+                                               CameraShadowCache* cache, GlobalShaderState& state, Material& material)
+{
+    DeferredLightShadow shadow;
+    const SharedLightData& data = *entry.light->light;
+    if (shadowQuality == 0 || (entry.shadowCasterCulling == nullptr && entry.cached == nullptr))
+    {
+        ClearShadowKeywords(state.keywords);
+        return shadow;
+    }
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    const int shadowType = shadowQuality == 1 ? (data.m_Shadows.m_Type != 0 ? 1 : 0) : data.m_Shadows.m_Type;
+    const bool soft = AreSoftShadowsEnabled();
+    SetShadowKeywords(state.keywords, data.m_Type, shadowType, false, soft);
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    GfxStencilStateDesc disabled{};
+    disabled.readMask = disabled.writeMask = 0xFF;
+    disabled.stencilFuncFront = disabled.stencilFuncBack = 8;
+    device.SetStencilState(device.CreateStencilState(disabled), 0);
+
+    CachedShadowMap record;
+    const bool drawnNow = entry.cached == nullptr;
+    if (!drawnNow)
+    {
+        record = *entry.cached;
+    }
+    else
+    {
+        ShadowMapJobHeader& h = *entry.shadowCasterCulling;
+        record.shadowMap = RenderShadowMap(h, state);
+        SyncJobFence(h.fence);
+        CopyShadowCascades(h.shadowMatrices, h, record);
+    }
+    if (data.m_Type == kLightPoint)
+    {
+        const Vector3f p = data.m_LocalToWorld.GetPosition();
+        SetBuiltinVectorByName(device, "_LightPositionRange", Vector4f(p.x, p.y, p.z, 1.0f / data.m_Range));
+    }
+    shadow.texture = record.shadowMap;
+    if (shadow.texture != nullptr)
+    {
+        SetBuiltinVectorByName(device, "_LightShadowData", Vector4f(1.0f - data.m_Shadows.m_Strength, 0, 0, 0));
+        const bool directional = data.m_Type == kLightDirectional;
+        if (data.m_Type == kLightSpot || directional)
+            BuiltinMatrix(device, "_World2Shadow") = record.matrices[0];
+        if (directional)
+        {
+            SetCascadedShadowShaderParams(device, record.matrices, record.cascadeCount, record.splitDistances, record.splitSpheres, state.keywords);
+            if (ScreenSpaceShadowsOn() && !record.collected && (camera.GetStereoEnabled() || drawnNow))
+            {
+                // The collector reads the map as a receiver would, and gives it back for the mask.
+                SetShadowKeywords(state.keywords, data.m_Type, shadowType, true, soft);
+                camera.SetupRender(state, 0);
+                shadow.texture->BindToProperty(state.properties, LightPropertyName("_ShadowMapTexture"));
+                RenderTexture* mask = CollectScreenSpaceShadowTexture(camera, data, shadow.texture, shadowType, state);
+                shadow.texture = mask;
+                record.shadowMap = mask;
+                record.collected = mask != nullptr;
+            }
+            else if (record.collected)
+                SetShadowKeywords(state.keywords, data.m_Type, shadowType, true, soft);
+        }
+        if (drawnNow && shadow.texture != nullptr)
+        {
+            const bool directionalWithoutScreenSpace = !ScreenSpaceShadowsOn() && directional;
+            if (((directionalWithoutScreenSpace || !leftoverReceivers) && !camera.GetStereoEnabled()) || cache == nullptr)
+                shadow.releaseAfterLight = true;
+            else
+                CameraShadowCache::Insert(*cache, data.m_OwnerInstanceID, record);
+        }
+    }
+    if (shadow.texture != nullptr)
+    {
+        const float u = 0.5f / static_cast<float>(shadow.texture->GetWidth());
+        const float v = 0.5f / static_cast<float>(shadow.texture->GetHeight());
+        SetBuiltinVectorByName(device, "_ShadowOffsets0", Vector4f(-u, -v, 0, 0));
+        SetBuiltinVectorByName(device, "_ShadowOffsets1", Vector4f(u, -v, 0, 0));
+        SetBuiltinVectorByName(device, "_ShadowOffsets2", Vector4f(-u, v, 0, 0));
+        SetBuiltinVectorByName(device, "_ShadowOffsets3", Vector4f(u, v, 0, 0));
+        material.SetTexture(LightPropertyName("_ShadowMapTexture"), shadow.texture);
+    }
+    else
+        ClearShadowKeywords(state.keywords);
+    device.SetViewMatrix(view);
+    device.SetProjectionMatrix(projection);
+    UpdateDeviceClipPlanes(device);
+    device.SetNegativeScaleWinding(false);
+    return shadow;
 }
 
 }  // namespace
 
-void RenderDeferredLightEntry(const Camera& camera, const DeferredLightEntry& entry, int shadowQuality, RenderTexture* lightBuffer, RenderTexture* target,
+void RenderDeferredLightEntry(Camera& camera, const DeferredLightEntry& entry, int shadowQuality, RenderTexture* lightBuffer, RenderTexture* target,
                               const Vector4f& fade, const LightLayerTable& table, GlobalShaderState& state, Material& material, int materialPass,
-                              int blendMode)
+                              int blendMode, bool leftoverReceivers, CameraShadowCache* cache)
 {
     GfxDevice& device = GetGfxDevice();
     const ActiveLight& light = *entry.light;
@@ -123,10 +254,7 @@ void RenderDeferredLightEntry(const Camera& camera, const DeferredLightEntry& en
     const bool asQuad = light.type == kLightDirectional || (light.intersectsNearPlane && light.intersectsFarPlane);
     SetDeferredLightParameters(light, state, material, asQuad);
 
-    // Shadow maps for deferred lights come from the shadow system; without one the light is
-    // drawn unshadowed.
-    (void)shadowQuality;
-    ClearShadowKeywords(state.keywords);
+    const DeferredLightShadow shadow = PrepareDeferredLightShadow(camera, entry, shadowQuality, leftoverReceivers, cache, state, material);
     const float shadowStrength = data.m_Shadows.m_Strength;
 
     RenderSurfaceBase* color = lightBuffer != nullptr ? lightBuffer->GetColorSurface() : nullptr;
@@ -188,6 +316,9 @@ void RenderDeferredLightEntry(const Camera& camera, const DeferredLightEntry& en
         device.SetDepthState(device.CreateDepthState(depthState));
         DrawLightVolume(camera, light, position, lightMatrix, asQuad, channels);
     }
+    if (shadow.releaseAfterLight)
+        if (TempBufferPool* pool = GetTempBufferPool())
+            pool->ReleaseTempBuffer(shadow.texture);
 }
 
 int GetDeferredLightVariant(const ActiveLight& light)
@@ -221,9 +352,9 @@ DeferredLightPasses GetDeferredLightPasses(const ActiveLight& light, int layerBi
     return passes;
 }
 
-void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights, CameraShadowCache* cache, const MinMaxAABB& receiverBounds)
+void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights, CullResults* results, CameraShadowCache* cache,
+                            const MinMaxAABB& receiverBounds)
 {
-    (void)receiverBounds;
     list.entries.clear();
     list.hasMain = false;
     if (lights == nullptr || lights->lights.empty())
@@ -236,19 +367,21 @@ void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights,
         if (light.offScreen != 0)
             continue;
         DeferredLightEntry entry;
-        InitDeferredLightEntry(entry, light, cache);
+        InitDeferredLightEntry(entry, light, results, cache, receiverBounds);
         list.entries.push_back(entry);
     }
     if (hasMain)
     {
-        InitDeferredLightEntry(list.main, lights->lights[0], cache);
+        InitDeferredLightEntry(list.main, lights->lights[0], results, cache, receiverBounds);
         list.hasMain = true;
     }
 }
 
 void ReleaseDeferredLightList(DeferredLightList& list)
 {
-    // Caster culling data is released through the device once the shadow system makes it.
+    for (DeferredLightEntry& entry : list.entries)
+        ReleaseShadowMapJob(entry.shadowCasterCulling);
+    ReleaseShadowMapJob(list.main.shadowCasterCulling);
     list.entries.clear();
     list.hasMain = false;
     list.main = DeferredLightEntry();
@@ -257,7 +390,6 @@ void ReleaseDeferredLightList(DeferredLightList& list)
 void RenderDeferredLights(RenderLoop& loop, DeferredLightList& list, RenderTexture* target, RenderTexture* lightBuffer, const Vector4f& fade,
                           const LightLayerTable& table, bool leftoverReceivers)
 {
-    (void)leftoverReceivers;
     Camera& camera = *loop.context.camera;
     GfxDevice& device = GetGfxDevice();
     GlobalShaderState& state = GetGlobalShaderState();
@@ -286,9 +418,11 @@ void RenderDeferredLights(RenderLoop& loop, DeferredLightList& list, RenderTextu
         {
             const int blend = camera.GetUsingHDR() ? kLightBlendAdd : kLightBlendMultiply;
             for (const DeferredLightEntry& entry : list.entries)
-                RenderDeferredLightEntry(camera, entry, shadowQuality, lightBuffer, target, fade, table, state, *material, 0, blend);
+                RenderDeferredLightEntry(camera, entry, shadowQuality, lightBuffer, target, fade, table, state, *material, 0, blend, leftoverReceivers,
+                                         loop.context.shadowCache);
             if (list.hasMain)
-                RenderDeferredLightEntry(camera, list.main, shadowQuality, lightBuffer, target, fade, table, state, *material, 0, blend);
+                RenderDeferredLightEntry(camera, list.main, shadowQuality, lightBuffer, target, fade, table, state, *material, 0, blend, leftoverReceivers,
+                                         loop.context.shadowCache);
         }
     }
     ClearShadowKeywords(state.keywords);
@@ -399,6 +533,9 @@ void SetLightCookie(const ActiveLight& light, Material& material)
     }
     if (cookie == nullptr)
         cookie = GetDefaultSpotCookie();
+    // Without render settings there is no default cookie: an unbound one would leave the light dark.
+    if (cookie == nullptr)
+        cookie = GetBuiltinWhiteTexture();
     material.SetTexture(LightPropertyName("_LightTexture0"), cookie);
 }
 

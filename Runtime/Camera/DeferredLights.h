@@ -20,17 +20,19 @@ struct ActiveLight;
 struct ActiveLights;
 struct CachedShadowMap;
 struct CameraShadowCache;
+struct CullResults;
 struct GlobalShaderState;
 struct LightLayerTable;
 struct RenderLoop;
 struct VertexChannelBindings;
 class GfxDevice;
+class ShadowMapJobHeader;
 
 struct DeferredLightEntry
 {
     const ActiveLight* light = nullptr;
-    // The shadow system's caster culling of the light; none until shadow maps are drawn here.
-    void* shadowCasterCulling = nullptr;
+    // The light's shadow-map job over the receivers, when its map is not in the camera's cache.
+    ShadowMapJobHeader* shadowCasterCulling = nullptr;
     const CachedShadowMap* cached = nullptr;
 };
 
@@ -41,7 +43,8 @@ struct DeferredLightList
     bool hasMain = false;
 };
 
-void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights, CameraShadowCache* cache, const MinMaxAABB& receiverBounds);
+void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights, CullResults* results, CameraShadowCache* cache,
+                            const MinMaxAABB& receiverBounds);
 void ReleaseDeferredLightList(DeferredLightList& list);
 
 // 2 for an area light; 0 for a light not baked; 1 for a baked light of lightmapping mode 1, else 2.
@@ -65,10 +68,12 @@ enum
     kLightBlendMultiply = 1,
     kLightBlendFromPass = 2,
 };
-// One light's passes into the light buffer (with the target's depth), through the material's pass.
-void RenderDeferredLightEntry(const Camera& camera, const DeferredLightEntry& entry, int shadowQuality, RenderTexture* lightBuffer, RenderTexture* target,
+// One light's passes into the light buffer (with the target's depth), through the material's pass;
+// a shadowed light first gets its map (from the cache or drawn now), which goes into the cache
+// when a forward-drawn leftover receives shadows, else back to the pool after the light.
+void RenderDeferredLightEntry(Camera& camera, const DeferredLightEntry& entry, int shadowQuality, RenderTexture* lightBuffer, RenderTexture* target,
                               const Vector4f& fade, const LightLayerTable& table, GlobalShaderState& state, Material& material, int materialPass,
-                              int blendMode);
+                              int blendMode, bool leftoverReceivers, CameraShadowCache* cache);
 // The current quality level's shadows setting (0 without quality settings).
 int CurrentShadowQuality();
 

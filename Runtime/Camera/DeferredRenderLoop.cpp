@@ -9,6 +9,9 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeferredDepthTextures.h"
 #include "Runtime/Camera/DeferredLights.h"
+#include "Runtime/Camera/DeferredReflections.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RendererLightingInputs.h"
 #include "Runtime/Camera/DrawCallBatcher.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -60,7 +63,7 @@ uint32_t CoarseBucket(float distance)
 }
 
 // A NaN distance orders as the farthest, so the comparison stays a strict order.
-float DistanceKey(float distance)
+float DeferredDistanceKey(float distance)
 {
     return std::isnan(distance) ? -INFINITY : distance;
 }
@@ -78,12 +81,6 @@ float SRGBToLinear(float c)
 }
 
 PPtr<Material>& DeferredShadingMaterialSlot()
-{
-    static PPtr<Material> s_Slot;
-    return s_Slot;
-}
-
-PPtr<Material>& DeferredReflectionsMaterialSlot()
 {
     static PPtr<Material> s_Slot;
     return s_Slot;
@@ -127,9 +124,21 @@ void GrowReceiverBounds(MinMaxAABB& bounds, const AABB& box)
 
 bool IsRendererProbeLitWithoutLightmap(const BaseRenderer& renderer)
 {
-    // Baked probe data does not exist yet: no renderer is lit from it.
-    (void)renderer;
-    return false;
+    // Interpolated probes need the probes' cells, a single probe only their positions.
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr && RendererUsesLightProbes(renderer, settings->HasLightProbeTetrahedra(), settings->HasLightProbes());
+}
+
+void SetObjectHarmonics(BaseRenderer& renderer, const AABB& worldBounds, const SphericalHarmonicsL2& ambient, bool probeLit, SetupObjectSH& setter,
+                        SphericalHarmonicsL2& last)
+{
+    SphericalHarmonicsL2 sh;
+    GetRendererSH(renderer, worldBounds, ambient, probeLit, sh);
+    if (std::memcmp(sh.sh, last.sh, sizeof(sh.sh)) != 0)
+    {
+        setter.Set(sh);
+        last = sh;
+    }
 }
 
 void StencilledPassDrawer::Draw(const DrawRecord& record, BaseRenderer& renderer, VozoreVar::SubShader& sub, int lightMode, int reference,
@@ -239,7 +248,7 @@ bool DeferredDrawRecordLess::operator()(const DrawRecord& a, const DrawRecord& b
     if (batchA != batchB)
         return batchA > batchB;
     if (a.material == b.material)
-        return DistanceKey(a.sortDistance) > DistanceKey(b.sortDistance);
+        return DeferredDistanceKey(a.sortDistance) > DeferredDistanceKey(b.sortDistance);
     return ObjectID(a.material) < ObjectID(b.material);
 }
 
@@ -413,12 +422,7 @@ GBufferResult RenderDeferredGBuffer(RenderLoop& loop, DrawRecordArray& records, 
 
         const bool staticallyBatched = record.staticBatchID != 0;
         lightmapSetter.Setup(renderer, staticallyBatched);
-        // Light probes are not built: every object takes the ambient harmonics.
-        if (std::memcmp(ambientSH.sh, lastSH.sh, sizeof(ambientSH.sh)) != 0)
-        {
-            shSetter.Set(ambientSH);
-            lastSH = ambientSH;
-        }
+        SetObjectHarmonics(renderer, record.node->worldAABB, ambientSH, probeLit, shSetter, lastSH);
         if (!reflections)
         {
             const ReflectionProbeBlock probes = GetObjectReflectionProbes(*record.node, defaultProbes);
@@ -491,10 +495,7 @@ void DoDeferredShadingLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecor
 
     bool reflections = false;
     if (const BuiltinShaderSettings* setting = GetShaderSetting(GraphicsSettings::kDeferredReflections))
-    {
-        setting->CreateMaterial(DeferredReflectionsMaterialSlot(), 1);
-        reflections = setting->m_Mode != 0 && static_cast<Material*>(DeferredReflectionsMaterialSlot()) != nullptr;
-    }
+        reflections = setting->m_Mode != 0 && GetDeferredReflectionsMaterial() != nullptr;
 
     state.applyStencilState = false;
     SetBuiltinVectorValue("palvo_LightmapFade", Vector4f(fade.x, fade.y, 1, 1));
@@ -516,7 +517,7 @@ void DoDeferredShadingLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecor
         receivers.m_Max = receivers.m_Max + Vector3f(0.01f, 0.01f, 0.01f);
     }
     DeferredLightList lights;
-    BuildDeferredLightList(lights, activeLights, context.shadowCache, receivers);
+    BuildDeferredLightList(lights, activeLights, const_cast<CullResults*>(context.cullResults), context.shadowCache, receivers);
 
     const bool depthReadable = GetGraphicsCaps().hasDepthRenderTextures;
     if (depthReadable)
@@ -549,6 +550,10 @@ void DoDeferredShadingLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecor
     for (int i = 0; i < kGBufferTargetCount; ++i)
         if (gbuffer.textures[i] != nullptr)
             state.properties.SetTexture(LoopPropertyName(kGBufferNames[i]), gbuffer.textures[i]);
+
+    if (reflections)
+        if (RenderTexture* buffer = RenderDeferredReflections(loop, target))
+            CombineDeferredReflections(loop, buffer, gbuffer.textures[3]);
 
     SetBuiltinVectorValue("palvo_LightmapFade", fade);
     RenderDeferredLights(loop, lights, target, gbuffer.textures[3], fade, table, gbuffer.leftoverReceivers);

@@ -15,6 +15,8 @@
 struct ActiveLights;
 class BaseRenderer;
 class DrawCallBatcher;
+class SetupObjectSH;
+struct SphericalHarmonicsL2;
 class GfxDevice;
 struct DeviceStencilState;
 struct GlobalShaderState;
@@ -90,6 +92,10 @@ void SetDeferredAmbient();
 bool IsRecordInShadowRange(const DrawRecord& record, const Matrix4x4f& worldToCamera, float shadowDistance);
 void GrowReceiverBounds(MinMaxAABB& bounds, const AABB& box);
 bool IsRendererProbeLitWithoutLightmap(const BaseRenderer& renderer);
+// The renderer's harmonics (its light probes when probe-lit, else the ambient ones), set when they
+// differ from the last ones.
+void SetObjectHarmonics(BaseRenderer& renderer, const AABB& worldBounds, const SphericalHarmonicsL2& ambient, bool probeLit, SetupObjectSH& setter,
+                        SphericalHarmonicsL2& last);
 // Empty on both sides: nothing grew the bounds.
 bool ReceiverBoundsEmpty(const MinMaxAABB& bounds);
 

@@ -173,7 +173,7 @@ TextureRect ImageRect(int32_t layout, int32_t image, float hx, float hy)
     return TextureRect{c * step + hx, (c + 1) * step - hx, r * step + hy, (r + 1) * step - hy};
 }
 
-uint8_t GammaByteToLinearByte(uint8_t c)
+uint8_t FlareGammaByteToLinearByte(uint8_t c)
 {
     return static_cast<uint8_t>(std::lround(GammaToLinearSpace(c / 255.0f) * 255.0f));
 }
@@ -216,7 +216,7 @@ void WriteFlareVertices(void* data)
         }
         ColorRGBA32 color = ColorRGBAfToColorRGBA32(c);
         if (job.linear)
-            color = ColorRGBA32(GammaByteToLinearByte(color.r), GammaByteToLinearByte(color.g), GammaByteToLinearByte(color.b), color.a);
+            color = ColorRGBA32(FlareGammaByteToLinearByte(color.r), FlareGammaByteToLinearByte(color.g), FlareGammaByteToLinearByte(color.b), color.a);
         FlareVertex* v = out + i * 4;
         v[0] = FlareVertex{{cx - a, cy - b, z}, color, rect.uMax, 1.0f - rect.vMin};
         v[1] = FlareVertex{{cx + b, cy - a, z}, color, rect.uMin, 1.0f - rect.vMin};

@@ -73,7 +73,7 @@ int PrePassSubShader(const DrawRecord& record)
 }
 
 RenderTexture* RenderPrePassLighting(RenderLoop& loop, DeferredLightList& lights, RenderTexture* target, RenderTexture* normals, const Vector4f& fade,
-                                     const LightLayerTable& table)
+                                     const LightLayerTable& table, bool leftoverReceivers)
 {
     Camera& camera = *loop.context.camera;
     GfxDevice& device = GetGfxDevice();
@@ -125,7 +125,8 @@ RenderTexture* RenderPrePassLighting(RenderLoop& loop, DeferredLightList& lights
                 RenderTexture::SetActiveMultiple(1, &color, target != nullptr ? target->GetDepthSurface() : nullptr, &lightBuffer, 0, -1, 0);
                 GraphicsHelper::Clear(1, LightBufferClearColor(hdr), 1.0f, 0);
             }
-            RenderDeferredLightEntry(camera, entry, shadowQuality, lightBuffer, target, fade, table, state, *material, hdr ? 1 : 0, kLightBlendFromPass);
+            RenderDeferredLightEntry(camera, entry, shadowQuality, lightBuffer, target, fade, table, state, *material, hdr ? 1 : 0, kLightBlendFromPass,
+                                     leftoverReceivers, loop.context.shadowCache);
         }
     }
     ClearShadowKeywords(state.keywords);
@@ -198,13 +199,10 @@ void RenderPrePassFinal(RenderLoop& loop, DrawRecordArray& records, RenderTextur
             changed = true;
         }
         lightmapSetter.Setup(renderer, record.staticBatchID != 0);
-        // Light probes are not built: every object takes the ambient harmonics.
-        if (std::memcmp(ambientSH.sh, lastSH.sh, sizeof(ambientSH.sh)) != 0)
-        {
-            shSetter.Set(ambientSH);
-            lastSH = ambientSH;
+        const SphericalHarmonicsL2 before = lastSH;
+        SetObjectHarmonics(renderer, record.node->worldAABB, ambientSH, IsRendererProbeLitWithoutLightmap(renderer), shSetter, lastSH);
+        if (std::memcmp(before.sh, lastSH.sh, sizeof(lastSH.sh)) != 0)
             changed = true;
-        }
         VozoreVar::SubShader& sub = record.shader->GetRuntimeShader()->GetSubShader(subShader);
         const DrawTransform transform{&record.node->worldMatrix, record.node->transformType};
         for (int p = 0; p < sub.GetPassCount(); ++p)
@@ -409,7 +407,7 @@ void DoPrePassRenderLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecordA
         receivers.m_Max = receivers.m_Max + Vector3f(0.01f, 0.01f, 0.01f);
     }
     DeferredLightList lights;
-    BuildDeferredLightList(lights, activeLights, context.shadowCache, receivers);
+    BuildDeferredLightList(lights, activeLights, const_cast<CullResults*>(context.cullResults), context.shadowCache, receivers);
 
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     if (device.GetRenderer() == kRendererOpenGLES2)
@@ -433,7 +431,7 @@ void DoPrePassRenderLoop(RenderLoop& loop, DrawRecordArray& records, DrawRecordA
         state.properties.SetTexture(PrePassPropertyName("_LastCameraDepthTexture"), depth);
     }
 
-    RenderTexture* lightBuffer = RenderPrePassLighting(loop, lights, target, normals, fade, table);
+    RenderTexture* lightBuffer = RenderPrePassLighting(loop, lights, target, normals, fade, table, leftoverReceivers);
     state.applyStencilState = true;
     RenderPrePassFinal(loop, records, target, lightBuffer, camera.GetUsingHDR());
 

@@ -31,7 +31,7 @@ Material* ResolveSlot(const BaseRenderer& renderer, int slot)
     return reference;
 }
 
-uint32_t FloatBits(float f)
+uint32_t ReplacementFloatBits(float f)
 {
     uint32_t bits;
     std::memcpy(&bits, &f, 4);
@@ -93,7 +93,7 @@ int32_t ChooseReplacementSubShader(const Shader* shader, const Shader* replaceme
 uint32_t PackReplacementSortKey(int subShader, int32_t staticBatchID, float distance, int32_t materialInstanceID)
 {
     return (static_cast<uint32_t>(subShader & 0x1F) << 27) | ((static_cast<uint32_t>(staticBatchID) & 0xFFu) << 19) |
-           (((FloatBits(distance) >> 22) & 0x3FFu) << 9) | (((static_cast<uint32_t>(materialInstanceID) >> 1) & 0x1Fu) << 4);
+           (((ReplacementFloatBits(distance) >> 22) & 0x3FFu) << 9) | (((static_cast<uint32_t>(materialInstanceID) >> 1) & 0x1Fu) << 4);
 }
 
 // --- Both passes ---

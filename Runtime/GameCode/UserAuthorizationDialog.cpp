@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr int32_t kMonoBehaviourID = 114;
+constexpr int32_t kAuthorizationMonoBehaviourID = 114;
 constexpr int kHideInHierarchy = 1;
 }
 
@@ -30,5 +30,5 @@ Palvo::Component* GetUserAuthorizationDialog(UserAuthorizationDialogState& state
         state.dialogInstanceID = dialog->GetInstanceID();
         dialog->SetHideFlags(kHideInHierarchy);
     }
-    return dialog->FindComponentOfExactClass(kMonoBehaviourID);
+    return dialog->FindComponentOfExactClass(kAuthorizationMonoBehaviourID);
 }

@@ -18,7 +18,7 @@ namespace
 constexpr uint32_t kSurfaceMipMaps = 0x2;
 constexpr uint32_t kSurfaceSRGB = 0x4;
 
-RenderSurfaceMetal* AsMetal(RenderSurfaceBase* surface) { return static_cast<RenderSurfaceMetal*>(surface); }
+RenderSurfaceMetal* AsMetalSurface(RenderSurfaceBase* surface) { return static_cast<RenderSurfaceMetal*>(surface); }
 
 void StoreEntry(TextureID id, MetalTextureEntry* entry)
 {
@@ -304,7 +304,7 @@ void GfxDeviceMetal::SetTextureParams(TextureID texture, int, int filter, int wr
 
 void MetalSetSurfaceTextures(RenderSurfaceBase* surface, mtl::Texture* texture, mtl::Texture* secondTexture)
 {
-    RenderSurfaceMetal* metal = AsMetal(surface);
+    RenderSurfaceMetal* metal = AsMetalSurface(surface);
     if (metal == nullptr)
         return;
     if (texture != nullptr)
@@ -321,7 +321,7 @@ void MetalSetSurfaceTextures(RenderSurfaceBase* surface, mtl::Texture* texture, 
 
 bool GfxDeviceMetal::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format)
 {
-    RenderSurfaceMetal* metal = AsMetal(surface);
+    RenderSurfaceMetal* metal = AsMetalSurface(surface);
     if ((metal->flags & kSurfaceNoDeviceObject) != 0)
         return true;
     const mtl::PixelFormat pixelFormat = GetMetalRenderTextureFormat(format, (metal->flags & kSurfaceSRGB) != 0);
@@ -336,7 +336,7 @@ bool GfxDeviceMetal::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int 
 
 bool GfxDeviceMetal::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int format)
 {
-    RenderSurfaceMetal* metal = AsMetal(surface);
+    RenderSurfaceMetal* metal = AsMetalSurface(surface);
     if ((metal->flags & kSurfaceNoDeviceObject) != 0 || format == 0)
         return true;
     mtl::Texture* texture = NewSurfaceTexture(*metal, mtl::PixelFormatDepth32Float);
@@ -371,8 +371,8 @@ void GfxDeviceMetal::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const
 
 void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
 {
-    RenderSurfaceMetal* from = AsMetal(source);
-    RenderSurfaceMetal* to = AsMetal(destination);
+    RenderSurfaceMetal* from = AsMetalSurface(source);
+    RenderSurfaceMetal* to = AsMetalSurface(destination);
     if (from == nullptr || to == nullptr || from->secondTexture == nullptr)
         return;
     from->secondTexture->retain();
@@ -385,7 +385,7 @@ void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfac
 
 void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
 {
-    RenderSurfaceMetal* metal = AsMetal(surface);
+    RenderSurfaceMetal* metal = AsMetalSurface(surface);
     if (metal == nullptr || (metal->flags & kSurfaceNoDeviceObject) != 0 || name == nullptr)
         return;
     if (metal->texture != nullptr)

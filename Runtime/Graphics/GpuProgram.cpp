@@ -8,7 +8,7 @@
 namespace
 {
 CreateGlslGpuProgramFunc s_GlslFactory;
-CreateMetalGpuProgramFunc s_MetalFactory;
+CreateMetalGpuProgramFunc s_MetalProgramFactory;
 
 bool IsGLRenderer(int32_t renderer)
 {
@@ -66,7 +66,7 @@ VertexChannelBindings* CreateGpuProgramOutput::CreateChannelBindings()
 }
 
 void SetGlslGpuProgramFactory(CreateGlslGpuProgramFunc factory) { s_GlslFactory = factory; }
-void SetMetalGpuProgramFactory(CreateMetalGpuProgramFunc factory) { s_MetalFactory = factory; }
+void SetMetalGpuProgramFactory(CreateMetalGpuProgramFunc factory) { s_MetalProgramFactory = factory; }
 
 GpuProgram* CreateGlslGpuProgramGLES(int kind, const char* source, size_t length, CreateGpuProgramOutput& output)
 {
@@ -75,7 +75,7 @@ GpuProgram* CreateGlslGpuProgramGLES(int kind, const char* source, size_t length
 
 GpuProgram* CreateGpuProgramMetal(int type, const char* source, size_t length)
 {
-    return s_MetalFactory != nullptr ? s_MetalFactory(type, source, length) : nullptr;
+    return s_MetalProgramFactory != nullptr ? s_MetalProgramFactory(type, source, length) : nullptr;
 }
 
 GpuProgram* CreateGpuProgram(int type, const char* source, size_t length, CreateGpuProgramOutput& output)

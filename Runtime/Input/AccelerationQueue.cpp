@@ -32,7 +32,7 @@ AccelerationState& Acceleration()
     return *state;
 }
 
-void Store(float* out, float x, float y, float z)
+void StoreAcceleration(float* out, float x, float y, float z)
 {
     out[0] = x;
     out[1] = y;
@@ -55,7 +55,7 @@ void ResetAccelerationEvents()
     std::lock_guard<std::recursive_mutex> lock(AccelerationLock());
     AccelerationState& state = Acceleration();
     state.events.clear();
-    Store(state.last, 0, 0, 0);
+    StoreAcceleration(state.last, 0, 0, 0);
 }
 
 void PalvoSetAcceleration(float x, float y, float z, double timestamp)
@@ -68,7 +68,7 @@ void PalvoSetAcceleration(float x, float y, float z, double timestamp)
     const float deltaTime = state.lastTime > 0.0 ? static_cast<float>(timestamp - state.lastTime) : 0.0f;
     if (state.events.size() < static_cast<size_t>(kMaxAccelerationEventsPerFrame))
         state.events.push_back(AccelerationEvent{x, y, z, deltaTime});
-    Store(state.last, x, y, z);
+    StoreAcceleration(state.last, x, y, z);
     state.lastTime = timestamp;
     state.lastFrame = frame;
 }

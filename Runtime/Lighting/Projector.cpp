@@ -22,7 +22,7 @@ PALVO_IMPLEMENT_TRANSFERS(Projector)
 
 namespace
 {
-Matrix4x4f Mul(const Matrix4x4f& a, const Matrix4x4f& b)
+Matrix4x4f ProjectorMul(const Matrix4x4f& a, const Matrix4x4f& b)
 {
     Matrix4x4f r = a;
     r *= b;
@@ -152,17 +152,17 @@ ProjectorMatrices Projector::CalculateMatrices(Material* material) const
     Palvo::GameObject* go = GetGameObjectPtr();
     if (Transform* t = go != nullptr ? static_cast<Transform*>(go->FindTransform()) : nullptr)
         v = t->GetUnscaledWorldToLocal();
-    const Matrix4x4f pf = Mul(p, f);
-    m.projector = Mul(Mul(Translate(0.5f, 0.5f, 0.0f), pf), Mul(Scale(0.5f, 0.5f, 1.0f), v));
+    const Matrix4x4f pf = ProjectorMul(p, f);
+    m.projector = ProjectorMul(ProjectorMul(Translate(0.5f, 0.5f, 0.0f), pf), ProjectorMul(Scale(0.5f, 0.5f, 1.0f), v));
     Matrix4x4f r;
     r.SetIdentity();
     r.Get(0, 0) = 0.0f;
     r.Get(0, 2) = 1.0f;
     const float invFar = 1.0f / m_FarClipPlane;
-    m.distance = Mul(Mul(r, Scale(invFar, invFar, invFar)), v);
+    m.distance = ProjectorMul(ProjectorMul(r, Scale(invFar, invFar, invFar)), v);
     const float b = 1.0f / (m_FarClipPlane - m_NearClipPlane);
-    m.clip = Mul(Mul(r, Scale(b, b, b)), Mul(Translate(-m_NearClipPlane, -m_NearClipPlane, -m_NearClipPlane), v));
-    m.frustum = Mul(pf, v);
+    m.clip = ProjectorMul(ProjectorMul(r, Scale(b, b, b)), ProjectorMul(Translate(-m_NearClipPlane, -m_NearClipPlane, -m_NearClipPlane), v));
+    m.frustum = ProjectorMul(pf, v);
     m.material = material;
     Shader* shader = material != nullptr ? material->GetShader() : nullptr;
     if (shader != nullptr && shader->GetRuntimeShader() != nullptr && shader->GetRuntimeShader()->GetSubShaderCount() > 0)
@@ -197,9 +197,9 @@ void Projector::RenderRenderable(const CullResults& results, GlobalShaderState& 
         if ((m_IgnoreLayers.m_Bits & (1u << (renderer->GetLayer() & 31))) != 0)
             continue;
         const Matrix4x4f& w = renderer->GetWorldMatrix();
-        SetBuiltinMatrix(device, "_Projector", Mul(m.projector, w));
-        SetBuiltinMatrix(device, "_ProjectorDistance", Mul(m.distance, w));
-        SetBuiltinMatrix(device, "_ProjectorClip", Mul(m.clip, w));
+        SetBuiltinMatrix(device, "_Projector", ProjectorMul(m.projector, w));
+        SetBuiltinMatrix(device, "_ProjectorDistance", ProjectorMul(m.distance, w));
+        SetBuiltinMatrix(device, "_ProjectorClip", ProjectorMul(m.clip, w));
         SetDeviceWorldMatrixAndType(w, static_cast<int>(renderer->GetTransformType()));
         for (int pass = 0; pass < m.passCount; ++pass)
         {

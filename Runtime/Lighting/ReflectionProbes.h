@@ -61,6 +61,7 @@ struct ReflectionProbe
     int32_t importance = 1;
     Vector3f boxSize{10, 10, 10};
     Vector3f boxOffset{0, 0, 0};
+    float blendDistance = 1.0f;  // how far outside its box the probe fades out
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     float shadowDistance = 100.0f;

@@ -8,7 +8,7 @@ PALVO_IMPLEMENT_TRANSFERS(RuntimeInitializeOnLoadManager)
 
 namespace
 {
-const RuntimeInitializeScriptingHooks* s_ScriptingHooks;
+const RuntimeInitializeScriptingHooks* s_InitializeScriptingHooks;
 
 template<class V>
 bool InRange(const V& list, int32_t index)
@@ -27,7 +27,7 @@ void RunForMode(int loadMode, bool before)
 
 void SetRuntimeInitializeScriptingHooks(const RuntimeInitializeScriptingHooks* hooks)
 {
-    s_ScriptingHooks = hooks;
+    s_InitializeScriptingHooks = hooks;
 }
 
 void RuntimeInitializeOnLoadManager::InitializeClass()
@@ -64,18 +64,18 @@ void RuntimeInitializeOnLoadManager::RunMethod(int32_t index)
     const RuntimeInitializeClassInfo info = m_ClassInfos[static_cast<size_t>(method.m_ClassIndex)];
     if (!InRange(m_AssemblyNames, info.m_AssemblyNameIndex) || !InRange(m_NamespaceNames, info.m_NamespaceIndex))
         return;
-    if (s_ScriptingHooks == nullptr || s_ScriptingHooks->findClass == nullptr || s_ScriptingHooks->findMethod == nullptr ||
-        s_ScriptingHooks->invokeStatic == nullptr)
+    if (s_InitializeScriptingHooks == nullptr || s_InitializeScriptingHooks->findClass == nullptr || s_InitializeScriptingHooks->findMethod == nullptr ||
+        s_InitializeScriptingHooks->invokeStatic == nullptr)
         return;
     const std::string assembly = m_AssemblyNames[static_cast<size_t>(info.m_AssemblyNameIndex)];
     const std::string nameSpace = m_NamespaceNames[static_cast<size_t>(info.m_NamespaceIndex)];
-    void* managedClass = s_ScriptingHooks->findClass(assembly, nameSpace, info.m_ClassName);
+    void* managedClass = s_InitializeScriptingHooks->findClass(assembly, nameSpace, info.m_ClassName);
     if (managedClass == nullptr)
         return;
-    void* managedMethod = s_ScriptingHooks->findMethod(managedClass, method.m_MethodName);
+    void* managedMethod = s_InitializeScriptingHooks->findMethod(managedClass, method.m_MethodName);
     if (managedMethod == nullptr)
         return;
-    s_ScriptingHooks->invokeStatic(managedMethod);
+    s_InitializeScriptingHooks->invokeStatic(managedMethod);
 }
 
 RuntimeInitializeOnLoadManager* GetRuntimeInitializeOnLoadManagerPtr()

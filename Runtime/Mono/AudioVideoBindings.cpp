@@ -108,7 +108,7 @@ int32_t WebCamTexture_get_didUpdateThisFrame(PalvoEngine_WebCamTexture* self)
 
 // One registration per name.
 void Register_AudioSource_set_clip() { ScriptingAddInternalCall("PalvoEngine.AudioSource::set_clip", PalvoEngine_AudioSource_set_clip, &AudioSource_set_clip); }
-void Register_AudioSource_Play() { ScriptingAddInternalCall("PalvoEngine.AudioSource::Play", PalvoEngine_AudioSource_Play, &AudioSource_Play); }
+void Register_AudioSource_Play() { ScriptingAddInternalCall("PalvoEngine.AudioSource::Play", PalvoEngine_AudioSource_Play_UInt64, &AudioSource_Play); }
 void Register_WebCamTexture_Internal_CreateWebCamTexture()
 {
     ScriptingAddInternalCall("PalvoEngine.WebCamTexture::Internal_CreateWebCamTexture", PalvoEngine_WebCamTexture_Internal_CreateWebCamTexture,

@@ -34,14 +34,23 @@ PalvoEngine_Transform* Wrapper(Transform* transform)
 // ---------------------------------------------------------------------------------------------
 // Transform
 
+// A root's world position is its local one: scripts move roots most, so they skip the walk up.
 void Transform_GetPosition(PalvoEngine_Transform* self, PalvoEngine_Vector3* value)
 {
-    ScriptingValueOut(value, Self(self).GetWorldPosition());
+    const Transform& transform = Self(self);
+    if (transform.GetParent() == nullptr)
+        ScriptingValueOut(value, transform.GetLocalPosition());
+    else
+        ScriptingValueOut(value, transform.GetWorldPosition());
 }
 
 void Transform_SetPosition(PalvoEngine_Transform* self, PalvoEngine_Vector3* value)
 {
-    Self(self).SetWorldPosition(ScriptingValueIn<Vector3f>(value));
+    Transform& transform = Self(self);
+    if (transform.GetParent() == nullptr)
+        transform.SetLocalPosition(ScriptingValueIn<Vector3f>(value));
+    else
+        transform.SetWorldPosition(ScriptingValueIn<Vector3f>(value));
 }
 
 void Transform_GetLocalPosition(PalvoEngine_Transform* self, PalvoEngine_Vector3* value)

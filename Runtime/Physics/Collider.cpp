@@ -17,7 +17,7 @@ PALVO_IMPLEMENT_TRANSFERS(Collider)
 
 namespace
 {
-constexpr int32_t kRigidbodyClassID = 54;
+constexpr int32_t kColliderRigidbodyClassID = 54;
 constexpr physx::PxU32 kFlagsOnCreation =
     physx::PxShapeFlag::eSIMULATION_SHAPE | physx::PxShapeFlag::eSCENE_QUERY_SHAPE | physx::PxShapeFlag::eVISUALIZATION;
 constexpr physx::PxU32 kShapeFlagBits[] = {physx::PxShapeFlag::eSIMULATION_SHAPE, physx::PxShapeFlag::eSCENE_QUERY_SHAPE,
@@ -117,12 +117,12 @@ Palvo::Component* Collider::FindBodyToAttach(Palvo::Component* excludedBody) con
     if (GetGameObjectPtr() == nullptr)
         return nullptr;
     // Only a registered body class can be found; without one every collider has its own actor.
-    if (Object::GetClassInfo(kRigidbodyClassID) == nullptr)
+    if (Object::GetClassInfo(kColliderRigidbodyClassID) == nullptr)
         return nullptr;
     for (const Transform* t = &GetTransform(); t != nullptr; t = t->GetParent())
     {
         Palvo::GameObject& go = t->GetGameObject();
-        Palvo::Component* body = go.FindComponentOfExactClass(kRigidbodyClassID);
+        Palvo::Component* body = go.FindComponentOfExactClass(kColliderRigidbodyClassID);
         if (body != nullptr && body != excludedBody && go.IsActiveInHierarchy())
             return body;
     }

@@ -11,7 +11,7 @@ namespace
 // Texture, Mesh, AnimationClip: woken while the rest of the load goes on.
 constexpr int32_t kEarlyIntegratedClassIDs[] = {27, 43, 74};
 
-double NowMilliseconds()
+double LoadNowMilliseconds()
 {
     return PalvoGetTimeSinceStartup() * 1000.0;
 }
@@ -89,8 +89,8 @@ void LoadOperation::Perform()
 bool LoadOperation::IntegrateMainThread(int budgetMilliseconds)
 {
     PersistentManager& pm = GetPersistentManager();
-    const double start = NowMilliseconds();
-    const auto timeLeft = [&] { return NowMilliseconds() - start <= budgetMilliseconds; };
+    const double start = LoadNowMilliseconds();
+    const auto timeLeft = [&] { return LoadNowMilliseconds() - start <= budgetMilliseconds; };
 
     // Objects that were never read completely are skipped by the activation.
     while (const int32_t* id = m_IDQueue.Front())

@@ -24,7 +24,7 @@ Shader* s_ClearShader = nullptr;
 dynamic_array<int32_t> s_ResetList(kMemShader);
 dynamic_array<int32_t> s_RecheckList(kMemShader);
 
-Shader* ResolveShader(int32_t instanceID)
+Shader* ResolveShaderByID(int32_t instanceID)
 {
     PPtr<Shader> reference;
     reference.SetInstanceID(instanceID);
@@ -358,7 +358,7 @@ void Shader::UpdatePendingShaders()
         return;
     for (int32_t id : s_RecheckList)
     {
-        Shader* shader = ResolveShader(id);
+        Shader* shader = ResolveShaderByID(id);
         if (shader == nullptr || !shader->IsSupported())
             continue;
         shader->m_RuntimeShader->RemoveUnsupportedSubShaders();
@@ -370,7 +370,7 @@ void Shader::UpdatePendingShaders()
     s_RecheckList.clear_dealloc();
     for (int32_t id : s_ResetList)
     {
-        Shader* shader = ResolveShader(id);
+        Shader* shader = ResolveShaderByID(id);
         if (shader == nullptr || !shader->IsSupported())
             continue;
         GetScriptingPassCache().Forget(id);

@@ -12,7 +12,7 @@ PALVO_IMPLEMENT_TRANSFERS(Cubemap)
 
 namespace
 {
-bool IsPowerOfTwoEdge(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+bool IsPowerOfTwoCubeEdge(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 }
 
 Cubemap::Cubemap(int32_t memoryLabel, ObjectCreationMode mode) : Texture2D(memoryLabel, mode), m_SourceTextures(6) {}
@@ -21,7 +21,7 @@ Cubemap::~Cubemap() = default;
 
 bool Cubemap::InitTexture(int32_t width, int32_t height, int32_t format, uint32_t flags, int32_t, int32_t mipCount, void* nativeTexture)
 {
-    if (!IsPowerOfTwoEdge(width) || !IsPowerOfTwoEdge(height))
+    if (!IsPowerOfTwoCubeEdge(width) || !IsPowerOfTwoCubeEdge(height))
     {
         ErrorStringObject("Texture has non-power of two size", GetInstanceID());
         return false;

@@ -35,7 +35,7 @@ int NextPowerOfTwoExponent(int32_t value)
     return exponent;
 }
 
-bool IsASTCFormat(int32_t format)
+bool IsASTCTextureFormat(int32_t format)
 {
     return format >= 48 && format <= 59;
 }
@@ -636,9 +636,9 @@ void Texture2D::Apply(bool updateMipMaps, bool makeNoLongerReadable)
         m_DataDiscarded = true;
     }
     const int32_t format = GetTextureFormat();
-    if (IsCompressedTextureFormat(format) && !IsASTCFormat(format))
+    if (IsCompressedTextureFormat(format) && !IsASTCTextureFormat(format))
         UpdateImageData();
-    else if (updateMipMaps && !IsASTCFormat(format))
+    else if (updateMipMaps && !IsASTCTextureFormat(format))
         UpdateImageDataAndMipMaps();
     else
         UpdateImageData();

@@ -14,7 +14,7 @@ PALVO_IMPLEMENT_TRANSFERS(Texture3D)
 
 namespace
 {
-bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+bool IsPowerOfTwo3D(int v) { return v > 0 && (v & (v - 1)) == 0; }
 }
 
 Texture3D::Texture3D(int32_t memoryLabel, ObjectCreationMode mode) : Texture(memoryLabel, mode) {}
@@ -45,7 +45,7 @@ uint64_t Texture3D::LevelBytes(int width, int height, int depth, int format, int
 
 bool Texture3D::InitTexture(int width, int height, int depth, int format, bool mipChain)
 {
-    if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height) || !IsPowerOfTwo(depth))
+    if (!IsPowerOfTwo3D(width) || !IsPowerOfTwo3D(height) || !IsPowerOfTwo3D(depth))
     {
         ErrorStringObject("Texture3D has non-power of two size", GetInstanceID());
         return false;

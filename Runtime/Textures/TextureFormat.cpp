@@ -7,7 +7,7 @@
 namespace
 {
 // Bytes per pixel by format number 0-61.
-const uint8_t kBytesPerPixel[62] = {
+const uint8_t kFormatBytesPerPixel[62] = {
     0, 1, 2, 3, 4, 4, 16, 2, 3, 2,   // 0-9
     0, 0, 0, 2, 4, 2, 4, 8, 4, 8,    // 10-19
     16, 2, 0, 12, 0, 0, 0, 0, 0, 0,  // 20-29
@@ -31,7 +31,7 @@ uint32_t GetBytesFromTextureFormat(int32_t format)
         return 4;
     if (format == kTexFormatGrey8)
         return 1;
-    return format >= 0 && format < 62 ? kBytesPerPixel[format] : 0;
+    return format >= 0 && format < 62 ? kFormatBytesPerPixel[format] : 0;
 }
 
 bool IsCompressedTextureFormat(int32_t format)

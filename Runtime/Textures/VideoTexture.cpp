@@ -24,7 +24,7 @@ std::vector<BaseVideoTexture*>& VideoTextures()
     return textures;
 }
 
-bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+bool IsPowerOfTwoVideo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 int ColorSpaceFlag(int32_t colorSpace) { return GetActiveColorSpace() == 1 ? colorSpace : 0; }
 
@@ -67,7 +67,7 @@ void BaseVideoTexture::ReleaseVideoMemory() { FreeImageBuffer(); }
 
 void BaseVideoTexture::InitVideoMemory(int width, int height)
 {
-    if ((!IsPowerOfTwo(width) || !IsPowerOfTwo(height)) && GetGraphicsCaps().npotSupport == 0)
+    if ((!IsPowerOfTwoVideo(width) || !IsPowerOfTwoVideo(height)) && GetGraphicsCaps().npotSupport == 0)
         WarningString("Warning! Video texture requires non-power-of-two-textures support in hardware.");
     m_VideoWidth = width;
     m_VideoHeight = height;

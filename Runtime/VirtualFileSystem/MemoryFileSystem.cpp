@@ -8,7 +8,7 @@
 
 namespace
 {
-MemoryFile* FileOf(FileEntry& entry)
+MemoryFile* MemoryFileOf(FileEntry& entry)
 {
     return static_cast<MemoryFile*>(entry.GetHandle());
 }
@@ -135,7 +135,7 @@ bool MemoryFileSystem::Open(FileEntry& entry, FilePermission permission, uint32_
 
 bool MemoryFileSystem::Close(FileEntry& entry)
 {
-    MemoryFile* file = FileOf(entry);
+    MemoryFile* file = MemoryFileOf(entry);
     if (file == nullptr)
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
@@ -152,13 +152,13 @@ bool MemoryFileSystem::Close(FileEntry& entry)
 
 bool MemoryFileSystem::SetLength(FileEntry& entry, uint64_t length)
 {
-    MemoryFile* file = FileOf(entry);
+    MemoryFile* file = MemoryFileOf(entry);
     return file != nullptr && file->SetLength(length);
 }
 
 uint64_t MemoryFileSystem::Size(FileEntry& entry)
 {
-    if (MemoryFile* file = FileOf(entry))
+    if (MemoryFile* file = MemoryFileOf(entry))
         return file->Size();
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     Node* node = Find(MakeKey(entry.Path()));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -282,4 +283,41 @@ TEST(DynamicHeapAllocator, SmallAndLargeRequestsUseSeparatePoolsBySplitSize)
     heap.Deallocate(large);
     EXPECT_EQ(0u, heap.GetReservedMemorySize());
 }
+}
+
+TEST(DynamicHeapAllocator, ManyLargeBlocksAreFoundUntilFreedInAnyOrder)
+{
+    // Pool size 0: every request is a large block, as in the sanitizer builds' fallback heap.
+    DynamicHeapAllocator<LowLevelAllocator> heap(0, 0, true, "test");
+    std::vector<void*> live;
+    std::mt19937 random(7);
+    for (int round = 0; round < 3; ++round)
+    {
+        while (live.size() < 3000)
+        {
+            void* p = heap.Allocate(16 + random() % 64, 16);
+            ASSERT_NE(nullptr, p);
+            Fill(p, 16, static_cast<uint8_t>(live.size()));
+            live.push_back(p);
+        }
+        std::shuffle(live.begin(), live.end(), random);
+        // Free two thirds; each freed block is gone, every other one still held.
+        const size_t keep = live.size() / 3;
+        while (live.size() > keep)
+        {
+            void* p = live.back();
+            live.pop_back();
+            ASSERT_TRUE(heap.TryDeallocate(p));
+            EXPECT_FALSE(heap.Contains(p));
+        }
+        for (void* p : live)
+            ASSERT_TRUE(heap.Contains(p));
+        EXPECT_EQ(static_cast<int>(live.size()), heap.GetNumberOfAllocations());
+    }
+    int local = 0;
+    EXPECT_FALSE(heap.Contains(&local));
+    EXPECT_FALSE(heap.TryDeallocate(&local));
+    for (void* p : live)
+        heap.Deallocate(p);
+    EXPECT_EQ(0, heap.GetNumberOfAllocations());
 }

@@ -25,8 +25,10 @@
 #include "Runtime/Lighting/ObjectLightLists.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -36,6 +38,7 @@
 #include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
@@ -67,6 +70,27 @@ Palvo::GameObject* MakeObject(const Vector3f& position)
     return go;
 }
 
+// The content tool's light volumes (and the error shader the empty material takes), found by the
+// loops as built-in resources.
+int32_t s_DeferredGLESLightMeshes[3] = {0, 0, 0};
+int32_t s_DeferredGLESErrorShader = 0;
+int32_t DeferredGLESLightMeshByFileID(const std::string&, int64_t fileID)
+{
+    if (fileID == kErrorShaderFileID)
+        return s_DeferredGLESErrorShader;
+    return fileID >= kIcosphereMeshFileID && fileID <= kPyramidMeshFileID ? s_DeferredGLESLightMeshes[fileID - kIcosphereMeshFileID] : 0;
+}
+int32_t DeferredGLESLightMeshClass(int32_t id)
+{
+    if (id != 0 && id == s_DeferredGLESErrorShader)
+        return 48;
+    for (int32_t mesh : s_DeferredGLESLightMeshes)
+        if (mesh == id && id != 0)
+            return 43;
+    return -1;
+}
+const ResourcePersistenceHooks kDeferredGLESLightMeshHooks{&DeferredGLESLightMeshByFileID, &DeferredGLESLightMeshClass};
+
 class DeferredGLESTest : public ObjectModelTest
 {
 protected:
@@ -88,6 +112,7 @@ protected:
         ScriptMapper* mapper = NewObjectWithInstanceID<ScriptMapper>(kMemBaseObject);
         SetManagerByIndex(kScriptMapper, mapper);
         mapper->GetShaders().Add(BakedShader("Hidden/BlitCopy")->GetInstanceID(), "Hidden/BlitCopy");
+        mapper->GetShaders().Add(BakedShader("Hidden/Internal-CombineDepthNormals")->GetInstanceID(), "Hidden/Internal-CombineDepthNormals");
 
         graphics = NewObjectWithInstanceID<GraphicsSettings>(kMemBaseObject);
         graphics->m_Deferred.m_Shader.SetInstanceID(BakedShader("Hidden/Internal-DeferredShading")->GetInstanceID());
@@ -155,6 +180,11 @@ protected:
     void TearDown() override
     {
         results.reset();
+        if (usesLightMeshes)
+        {
+            SetResourcePersistenceHooks(nullptr);
+            GetBuiltinResources().UnloadAll();
+        }
         GetCameraRegistry().SetCurrentCamera(nullptr);
         if (camera != nullptr)
             RenderLoop::ReleaseBuiltinTextures(*camera->GetRenderLoop());
@@ -173,8 +203,59 @@ protected:
         DestroyTestDeviceGLES(device);
     }
     virtual bool UsesDeferredShading() const { return false; }
+    // The light volumes the content tool writes, as the built-in resources.
+    void UseLightMeshes()
+    {
+        RecipeOptions options;
+        options.without = {"Shader", "Material", "Texture2D", "Font", "MonoScript", "MonoBehaviour"};
+        RecipeFile file = BuildBuiltinResources(options);
+        for (const RecipeFile::Entry& entry : file.objects)
+            if (entry.pathID >= kIcosphereMeshFileID && entry.pathID <= kPyramidMeshFileID)
+                s_DeferredGLESLightMeshes[entry.pathID - kIcosphereMeshFileID] = entry.object->GetInstanceID();
+        s_DeferredGLESErrorShader = BakedShader("Hidden/InternalErrorShader")->GetInstanceID();
+        SetResourcePersistenceHooks(&kDeferredGLESLightMeshHooks);
+        GetBuiltinResources().Build();
+        usesLightMeshes = true;
+    }
+    // A white light of the type at the position, looking along +z.
+    Light* MakeLight(int type, const Vector3f& position, float range, float spotAngle, Texture* cookie)
+    {
+        Palvo::GameObject* go = MakeObject(position);
+        Light* light = NewObjectWithInstanceID<Light>(kMemBaseObject);
+        light->ResetToDefaults();
+        SharedLightData& d = light->GetLightData();
+        d.m_Type = type;
+        d.m_Range = range;
+        d.m_SpotAngle = spotAngle;
+        d.m_Cookie = cookie != nullptr ? cookie->GetInstanceID() : 0;
+        go->AddComponentInternal(light);
+        go->Activate();
+        light->OnAfterLoad(0);
+        light->SetColor(ColorRGBAf(1, 1, 1, 1));
+        return light;
+    }
+    // An Alpha8 cookie of one value.
+    Texture2D* MakeFlatCookie(uint8_t value)
+    {
+        Texture2D* texture = NewObjectWithInstanceID<Texture2D>(kMemTexture);
+        EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatAlpha8, 0, 1, 1, nullptr));
+        ImageReference level;
+        EXPECT_TRUE(texture->GetWriteImageReference(level, 0, 0));
+        for (int y = 0; y < 4; ++y)
+            std::memset(level.GetData() + y * level.GetRowBytes(), value, 4);
+        texture->Apply(false, false);
+        return texture;
+    }
     // The camera's frame through the path: the quad visible, the sun its main light.
-    void RenderFrame(int path)
+    void RenderFrame(int path) { RenderFrameLitBy(path, sun, LightVolumePlacement{true, true}); }
+    // The same lit by one light alone: the sun as the main light, any other as an additional one
+    // whose volume reaches the near and far planes as placed.
+    struct LightVolumePlacement
+    {
+        bool reachesNear;
+        bool reachesFar;
+    };
+    void RenderFrameLitBy(int path, Light* light, LightVolumePlacement placement)
     {
         camera->SetRenderingPath(path);
         results = std::make_unique<CullResults>();
@@ -188,18 +269,25 @@ protected:
         node.transformType = renderer->GetTransformType();
         results->visibleNodes.push_back(node);
         results->activeLights = std::make_unique<ActiveLights>();
+        const bool directional = light->GetType() == kLightDirectional;
         ActiveLight active{};
-        active.light = sun->AcquireLightData();
+        active.light = light->AcquireLightData();
         active.cullingMask = 0xFFFFFFFFu;
         active.lightmapKind = 2;
-        active.type = kLightDirectional;
+        active.type = light->GetType();
         active.renderMode = kLightRenderModeAuto;
         active.screenRect = Rectf(0, 0, 1, 1);
+        active.intersectsNearPlane = placement.reachesNear ? 1 : 0;
+        active.intersectsFarPlane = placement.reachesFar ? 1 : 0;
         active.onScreen = 1;
         active.fade = 1.0f;
+        const Vector3f position = active.light->m_LocalToWorld.GetPosition();
+        active.positionAndRange = Vector4f(position.x, position.y, position.z, active.light->m_Range);
         results->activeLights->lights.push_back(active);
-        results->activeLights->hasMainLight = 1;
-        results->activeLights->directionalCount = 1;
+        results->activeLights->hasMainLight = directional ? 1 : 0;
+        results->activeLights->directionalCount = directional ? 1 : 0;
+        results->activeLights->onScreenSpotCount = light->GetType() == kLightSpot ? 1 : 0;
+        results->activeLights->onScreenPointCount = light->GetType() == kLightPoint ? 1 : 0;
         results->objectLightOffsets.push_back(0);
         results->objectLightOffsets.push_back(1);
         results->objectLightList.push_back(ObjectLightEntry{0, 1.0f});
@@ -211,8 +299,8 @@ protected:
         camera->SetupRender(GetGlobalShaderState(), camera->GetMatrices(), kRenderFlagSetupTarget);
         DoRenderLoop(*camera->GetRenderLoop(), results->parameters.renderPath, *results, nullptr);
     }
-    // The centre pixel of a render texture.
-    std::vector<uint8_t> Centre(RenderTexture* texture)
+    // The centre pixel of a render texture, or another one.
+    std::vector<uint8_t> Centre(RenderTexture* texture, int x = kSize / 2, int y = kSize / 2)
     {
         // A texture without depth of its own is read beside the target's (never the screen's).
         RenderSurfaceBase* color = texture->GetColorSurface();
@@ -220,7 +308,7 @@ protected:
         RenderTexture::SetActiveMultiple(1, &color, depth, &texture, 0, -1, 0);
         std::vector<uint8_t> pixel(4, 0xCD);
         ImageReference image(1, 1, 4, kTexFormatRGBA32, pixel.data());
-        EXPECT_TRUE(device->ReadbackImage(image, kSize / 2, kSize / 2, 1, 1, 0, 0));
+        EXPECT_TRUE(device->ReadbackImage(image, x, y, 1, 1, 0, 0));
         return pixel;
     }
     static void ExpectColour(const std::vector<uint8_t>& p, int r, int g, int b, int tolerance, const std::string& what)
@@ -246,6 +334,31 @@ protected:
     Camera* camera = nullptr;
     RenderTexture* target = nullptr;
     std::unique_ptr<CullResults> results;
+    bool usesLightMeshes = false;
+};
+
+// One point or spot light on the quad's centre, 1.5 or 1 from it: (distance / range)^2 = 0.25
+// everywhere, so the attenuation texture gives 1 / (1 + 25 x 0.25) = 0.1379; the spot's flat cookie
+// 128 / 255 halves it. Drawn as a quad (reaching both planes), as a volume with its front faces
+// culled (reaching the near plane only) and as a stencil-marked volume (reaching neither).
+struct DeferredGLESLightCase
+{
+    const char* what;
+    int type;
+    Vector3f position;
+    float range;
+    bool reachesNear, reachesFar;
+    int r, g, b;  // (0.25, 0.5, 0.75) x (ambient 0.2 + the light) of 255
+    bool likeForward;  // the forward loop lights it the same (it has no spot cone)
+};
+const DeferredGLESLightCase kDeferredGLESLightCases[] = {
+    // 0.3379 x (0.25, 0.5, 0.75) x 255 = 21.5, 43.1, 64.6.
+    {"point light as a quad", kLightPoint, Vector3f(0, 0, 1), 2.0f, true, true, 22, 43, 65, true},
+    {"point light, front faces culled", kLightPoint, Vector3f(0, 0, 1), 2.0f, true, false, 22, 43, 65, true},
+    {"point light, marked volume", kLightPoint, Vector3f(0, 0, 1.7f), 0.6f, false, false, 22, 43, 65, true},
+    // 0.2 + 0.1379 x 0.502 = 0.2692: 17.2, 34.3, 51.5.
+    {"spot light as a quad", kLightSpot, Vector3f(0, 0, 0.5f), 3.0f, true, true, 17, 34, 51, false},
+    {"spot light, marked volume", kLightSpot, Vector3f(0, 0, 0.5f), 3.0f, false, false, 17, 34, 51, false},
 };
 }  // namespace
 
@@ -258,6 +371,31 @@ TEST_F(DeferredGLESTest, TheLitQuadThroughTheLightPrePassMatchesTheForwardPictur
     RenderFrame(2);
     ExpectColour(Centre(target), forward[0], forward[1], forward[2], 3, "through the light pre-pass");
     ASSERT_NE(RenderLoop::GetBuiltinTexture(*camera->GetRenderLoop(), 8), nullptr) << "the light buffer";
+    ExpectNoErrors();
+}
+
+// The quad seen head on at view depth 2 of the far plane's 1000: its view normal (0, 0, 1) projects
+// to (0.5, 0.5); 0.002 packs into 0.002 - 0.51 / 255 = 0 and fract(0.51) = 130 / 255. The corner
+// pixel sees nothing and keeps the clear (0.5, 0.5, 1, 1).
+void ExpectDeferredDepthNormals(const std::vector<uint8_t>& centre, const std::vector<uint8_t>& corner)
+{
+    EXPECT_NEAR(centre[0], 128, 1);
+    EXPECT_NEAR(centre[1], 128, 1);
+    EXPECT_NEAR(centre[2], 0, 1);
+    EXPECT_NEAR(centre[3], 130, 2);
+    EXPECT_NEAR(corner[0], 128, 1);
+    EXPECT_NEAR(corner[1], 128, 1);
+    EXPECT_EQ(corner[2], 255);
+    EXPECT_EQ(corner[3], 255);
+}
+
+TEST_F(DeferredGLESTest, TheLightPrePassCombinesTheDepthNormalsTexture)
+{
+    camera->SetDepthTextureMode(2);
+    RenderFrame(2);
+    RenderTexture* depthNormals = RenderLoop::GetBuiltinTexture(*camera->GetRenderLoop(), 4);
+    ASSERT_NE(depthNormals, nullptr);
+    ExpectDeferredDepthNormals(Centre(depthNormals), Centre(depthNormals, 0, 0));
     ExpectNoErrors();
 }
 
@@ -297,5 +435,67 @@ TEST_F(DeferredShadingGLESTest, TheLitQuadThroughTheGBufferMatchesTheForwardPict
     ExpectColour(Centre(target), forward[0], forward[1], forward[2], 3, "through the G-buffer");
     ASSERT_NE(RenderLoop::GetBuiltinTexture(*camera->GetRenderLoop(), 10), nullptr);
     ExpectColour(s_AlbedoAfterGBuffer, 64, 128, 191, 1, "G-buffer target 0 holds the material colour");
+    ExpectNoErrors();
+}
+
+TEST_F(DeferredGLESTest, TheLightPrePassLightsPointAndSpotLightsFromTheDepthTexture)
+{
+    UseLightMeshes();
+    Texture2D* cookie = MakeFlatCookie(128);
+    for (const DeferredGLESLightCase& c : kDeferredGLESLightCases)
+    {
+        SCOPED_TRACE(c.what);
+        Light* light = MakeLight(c.type, c.position, c.range, 60.0f, c.type == kLightSpot ? cookie : nullptr);
+        if (c.likeForward)
+        {
+            RenderFrameLitBy(1, light, {c.reachesNear, c.reachesFar});
+            ExpectColour(Centre(target), c.r, c.g, c.b, 2, "forward");
+        }
+        RenderFrameLitBy(2, light, {c.reachesNear, c.reachesFar});
+        ExpectColour(Centre(target), c.r, c.g, c.b, 3, "through the light pre-pass");
+    }
+    ExpectNoErrors();
+}
+
+// With the content tool's reflections on and no probe, the default reflection (no cube: black, and
+// the material reflects nothing) fills the reflection buffer with alpha 1 over the cleared 0, and
+// adding it leaves the forward picture.
+TEST_F(DeferredShadingGLESTest, TheDefaultReflectionFillsTheReflectionBufferAndLeavesThePicture)
+{
+    graphics->m_DeferredReflections.m_Shader.SetInstanceID(BakedShader("Hidden/Internal-DeferredReflections")->GetInstanceID());
+    graphics->m_DeferredReflections.m_Mode = 1;
+    RenderFrame(1);
+    const std::vector<uint8_t> forward = Centre(target);
+    RenderFrame(3);
+    ExpectColour(Centre(target), forward[0], forward[1], forward[2], 3, "through the G-buffer with reflections");
+    RenderTexture* reflections = RenderLoop::GetBuiltinTexture(*camera->GetRenderLoop(), 14);
+    ASSERT_NE(reflections, nullptr);
+    const std::vector<uint8_t> reflected = Centre(reflections);
+    ExpectColour(reflected, 0, 0, 0, 1, "nothing reflected");
+    EXPECT_EQ(reflected[3], 255) << "the default reflection drawn";
+    ExpectNoErrors();
+}
+
+TEST_F(DeferredShadingGLESTest, TheGBufferCombinesTheDepthNormalsTexture)
+{
+    camera->SetDepthTextureMode(2);
+    RenderFrame(3);
+    RenderTexture* depthNormals = RenderLoop::GetBuiltinTexture(*camera->GetRenderLoop(), 4);
+    ASSERT_NE(depthNormals, nullptr);
+    ExpectDeferredDepthNormals(Centre(depthNormals), Centre(depthNormals, 0, 0));
+    ExpectNoErrors();
+}
+
+TEST_F(DeferredShadingGLESTest, TheGBufferLightsPointAndSpotLightsFromTheDepthTexture)
+{
+    UseLightMeshes();
+    Texture2D* cookie = MakeFlatCookie(128);
+    for (const DeferredGLESLightCase& c : kDeferredGLESLightCases)
+    {
+        SCOPED_TRACE(c.what);
+        Light* light = MakeLight(c.type, c.position, c.range, 60.0f, c.type == kLightSpot ? cookie : nullptr);
+        RenderFrameLitBy(3, light, {c.reachesNear, c.reachesFar});
+        ExpectColour(Centre(target), c.r, c.g, c.b, 3, "through the G-buffer");
+    }
     ExpectNoErrors();
 }

@@ -7,17 +7,25 @@
 #include <cstring>
 
 #include "Runtime/Camera/DeferredLights.h"
+#include "Runtime/Camera/DeferredReflections.h"
 #include "Runtime/Camera/DeferredRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Camera/RenderLoopTestSupport.h"
+#include "Tests/Lighting/LightProbeTestSupport.h"
 
 namespace
 {
@@ -588,6 +596,56 @@ TEST_F(DeferredLightTest, BakedAndAreaLightsPassesAndMasks)
     EXPECT_EQ(device.CallsOf(kGfxOpImmediateBegin).size(), quadsWithoutLights + 2) << "one quad per pass";
 }
 
+// A spot light with hard shadows whose 256 x 128 map the camera's cache holds: bound with its
+// strength and half-texel offsets; with the quality level's shadows off it is drawn unshadowed.
+TEST_F(DeferredLightTest, AShadowedLightTakesItsCachedMapUnlessShadowQualityIsZero)
+{
+    AddLight({kLightSpot, true, false, 0.5f, false, 4, 0xFFFFFFFFu});
+    lights.lights[0].light->m_Shadows.m_Type = 1;
+    lights.lights[0].light->m_Shadows.m_Strength = 0.75f;
+    RenderTexture* map = NewObjectWithInstanceID<RenderTexture>(kMemTexture);
+    map->SetWidth(256);
+    map->SetHeight(128);
+    ASSERT_NE(map->GetTextureID(), 0);
+    CameraShadowCache cache;
+    CachedShadowMap cached;
+    cached.shadowMap = map;
+    CameraShadowCache::Insert(cache, lights.lights[0].light->m_OwnerInstanceID, cached);
+    InitBuiltinParamNames();
+    int offsets = -1, shadowData = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_ShadowOffsets0", &offsets));
+    ASSERT_TRUE(FindBuiltinVectorParam("_LightShadowData", &shadowData));
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const int32_t mapName = FastPropertyName::FromString("_ShadowMapTexture");
+    for (const int shadows : {0, 2})
+    {
+        SCOPED_TRACE(shadows);
+        UseShadowDistance(50.0f, shadows);
+        values.GetVector(offsets) = Vector4f(7, 7, 7, 7);
+        Prepare();
+        Loop().context.shadowCache = &cache;
+        Run(&lights);
+        Material* material = GetDeferredShadingMaterial();
+        ASSERT_NE(material, nullptr);
+        const ShaderPropertySheet& sheet = material->GetSharedMaterialData().properties;
+        const int at = sheet.FindTextureOffset(mapName);
+        const int32_t bound = at >= 0 ? sheet.GetTextureAt(at).textureID : 0;
+        if (shadows == 0)
+        {
+            EXPECT_EQ(values.GetVector(offsets), Vector4f(7, 7, 7, 7)) << "no shadow set up";
+            EXPECT_NE(bound, map->GetTextureID());
+        }
+        else
+        {
+            // u = 0.5 / 256, v = 0.5 / 128.
+            EXPECT_EQ(values.GetVector(offsets), Vector4f(-0.001953125f, -0.00390625f, 0, 0));
+            EXPECT_EQ(bound, map->GetTextureID());
+            EXPECT_FLOAT_EQ(values.GetVector(shadowData).x, 0.25f) << "1 - strength";
+        }
+        EXPECT_EQ(cache.GetEntryCount(), 1u) << "a cached map stays cached";
+    }
+}
+
 TEST_F(DeferredLightTest, TheMainLightIsDrawnLast)
 {
     AddLight({kLightDirectional, false, false, 1.0f, true, 1, 0xFFFFFFFFu});  // main: baked, 0xC0
@@ -732,4 +790,255 @@ TEST_F(PrePassLoopTest, ALightShaderOfOnePassIsRefusedEveryFrameAndTheFrameStill
     for (const std::string& line : DrawLog())
         finalDraws += line.find("lit") != std::string::npos ? 1 : 0;
     EXPECT_EQ(finalDraws, 4) << "base and final passes, both frames";
+}
+
+namespace
+{
+// Run at the lighting event: without a current camera the pool cannot size the light buffer.
+void ForgetCurrentCamera(int)
+{
+    GetCameraRegistry().SetCurrentCamera(nullptr);
+}
+}  // namespace
+
+// No light shader at all, then a pool that refuses the light buffer: no light is drawn, the final
+// pass still draws from the stand-in buffer, the frame renders.
+TEST_F(PrePassLoopTest, WithoutALightShaderOrALightBufferTheFrameStillRenders)
+{
+    AddRenderer("lit", Vector3f(0, 0, 5), {MakeMaterial(prePass)});
+    SharedLightData* sun = PALVO_NEW(SharedLightData, kMemDefault, kMemDefault);
+    sun->m_Type = kLightDirectional;
+    ActiveLight active{};
+    active.light = sun;
+    active.type = kLightDirectional;
+    active.cullingMask = 0xFFFFFFFFu;
+    active.screenRect = Rectf(0, 0, 1, 1);
+    active.onScreen = 1;
+    lights.lights.push_back(active);
+    lights.hasMainLight = 1;
+    auto finalDraws = [&]() {
+        int draws = 0;
+        for (const std::string& line : DrawLog())
+            draws += line.find("lit") != std::string::npos ? 1 : 0;
+        return draws;
+    };
+
+    settings->m_LegacyDeferred.m_Shader.SetInstanceID(0);
+    Prepare();
+    RunPrePass(&lights);
+    EXPECT_EQ(RenderLoop::GetBuiltinTexture(Loop(), 8), nullptr) << "no light material: no light buffer";
+    EXPECT_EQ(finalDraws(), 2) << "the base and the final pass";
+
+    settings->m_LegacyDeferred.m_Shader.SetInstanceID(legacy->GetInstanceID());
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer();
+    std::vector<uint8_t>& stream = buffer->GetStream();
+    const int32_t kind = kRenderCommandIssuePluginEventCallback;
+    stream.resize(8);
+    std::memcpy(stream.data(), &kind, 4);
+    const uint64_t callback = reinterpret_cast<uintptr_t>(&ForgetCurrentCamera);
+    const int32_t record[2] = {0, 0};
+    stream.insert(stream.end(), reinterpret_cast<const uint8_t*>(&callback), reinterpret_cast<const uint8_t*>(&callback) + 8);
+    stream.insert(stream.end(), reinterpret_cast<const uint8_t*>(record), reinterpret_cast<const uint8_t*>(record) + 8);
+    camera->GetCommandBuffers().Add(kCameraEventBeforeLighting, buffer);
+    buffers.push_back(buffer);
+    RenderLoop::ReleaseBuiltinTextures(Loop());
+    Prepare();
+    RunPrePass(&lights);
+    GetCameraRegistry().SetCurrentCamera(camera);
+    RenderTexture* standIn = RenderLoop::GetBuiltinTexture(Loop(), 8);
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_STREQ(standIn->GetName(), "Fake Light Buffer");
+    EXPECT_EQ(finalDraws(), 4) << "both passes again";
+}
+
+TEST(DeferredReflectionOrder, LowerImportanceFirstThenTheLargerBox)
+{
+    ReflectionProbe low, high, small, large;
+    low.importance = 0;
+    high.importance = 1;
+    small.boxSize = Vector3f(2, 2, 2);
+    large.boxSize = Vector3f(-6, 6, 6);  // sizes count by their absolute values
+    EXPECT_TRUE(CompareReflectionProbesForDeferred(&low, &high));
+    EXPECT_FALSE(CompareReflectionProbesForDeferred(&high, &low));
+    EXPECT_TRUE(CompareReflectionProbesForDeferred(&large, &small)) << "equal importance: the larger box first";
+    EXPECT_FALSE(CompareReflectionProbesForDeferred(&small, &large));
+    EXPECT_FALSE(CompareReflectionProbesForDeferred(&small, &small));
+    // A missing probe: importance 1, no box.
+    EXPECT_TRUE(CompareReflectionProbesForDeferred(&small, nullptr));
+    EXPECT_TRUE(CompareReflectionProbesForDeferred(&low, nullptr));
+    EXPECT_FALSE(CompareReflectionProbesForDeferred(nullptr, &low));
+}
+
+namespace
+{
+int32_t s_ReflectionCubeID = 0;
+int32_t ReflectionCubeByFileID(const std::string&, int64_t fileID) { return fileID == 10202 ? s_ReflectionCubeID : 0; }
+int32_t ReflectionCubeClass(int32_t id) { return id != 0 && id == s_ReflectionCubeID ? 43 : -1; }
+
+// Reflections on, with a one-pass reflections shader (so nothing is added to the light buffer),
+// the camera at the origin looking along +z (near 0.3, far 1000) and one probe of the case.
+class DeferredReflectionTest : public DeferredLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        DeferredLoopTest::SetUp();
+        Shader* reflections = MakePassShader("Hidden/Test-DeferredReflections", {""});
+        settings->m_DeferredReflections.m_Shader.SetInstanceID(reflections->GetInstanceID());
+        settings->m_DeferredReflections.m_Mode = 1;
+        createdManager = GetReflectionProbes() == nullptr;
+        ReflectionProbes::Create();
+        s_ReflectionCubeID = MakeTriangles(12)->GetInstanceID();
+        m_Hooks = {&ReflectionCubeByFileID, &ReflectionCubeClass};
+        SetResourcePersistenceHooks(&m_Hooks);
+        GetBuiltinResources().Build();
+        meshHooks = true;
+        AddRenderer("a", Vector3f(0, 0, 5), {MakeMaterial(deferred)});
+    }
+    void TearDown() override
+    {
+        if (ReflectionProbes* manager = GetReflectionProbes())
+            manager->RemoveProbe(&probe);
+        if (createdManager)
+            ReflectionProbes::Destroy();
+        DeferredLoopTest::TearDown();
+    }
+    const Vector4f& Builtin(const char* name)
+    {
+        InitBuiltinParamNames();
+        int index = -1;
+        EXPECT_TRUE(FindBuiltinVectorParam(name, &index)) << name;
+        return GetGfxDevice().GetBuiltinParamValues().GetVector(index < 0 ? 0 : index);
+    }
+    ReflectionProbe probe;
+    bool createdManager = false;
+    ResourcePersistenceHooks m_Hooks{};
+};
+
+struct DeferredReflectionCase
+{
+    const char* what;
+    Vector3f position;
+    float size;
+    float blendDistance;
+    float asQuad;  // "_LightAsQuad" as the probe left it
+    bool marked;
+    bool frontFaces;
+    float blendOut;  // "palvo_SpecCube1_ProbePosition".w
+};
+// Box half-size plus the blend distance in each axis gives the radius: 2501 x sqrt(3) reaches
+// both planes; 2 x sqrt(3) around z = 2 only the near one; sqrt(3) around z = 20 neither.
+const DeferredReflectionCase kDeferredReflectionCases[] = {
+    {"reaching both planes", Vector3f(0, 0, 5), 5000.0f, 1.0f, 1.0f, false, false, 1.0f},
+    {"reaching the near plane", Vector3f(0, 0, 2), 2.0f, 1.0f, 0.0f, false, true, 1.0f},
+    {"between the planes, blend distance 0", Vector3f(0, 0, 20), 2.0f, 0.0f, 0.0f, true, false, 0.001f},
+};
+}  // namespace
+
+TEST_F(DeferredReflectionTest, AProbeIsAQuadAFrontCulledVolumeOrAMarkedVolume)
+{
+    Prepare();
+    Run(&lights);
+    const size_t quadsWithoutProbes = device.CallsOf(kGfxOpImmediateBegin).size();
+    ASSERT_NE(RenderLoop::GetBuiltinTexture(Loop(), 14), nullptr) << "the reflection buffer";
+    Palvo::GameObject* anchor = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+    Transform* transform = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+    transform->ResetToDefaults();
+    anchor->AddComponentInternal(transform);
+    probe.transform = transform;
+    GetReflectionProbes()->AddProbe(&probe);
+    for (const DeferredReflectionCase& c : kDeferredReflectionCases)
+    {
+        SCOPED_TRACE(c.what);
+        transform->SetLocalPosition(c.position);
+        probe.boxSize = Vector3f(c.size, c.size, c.size);
+        probe.blendDistance = c.blendDistance;
+        Prepare();
+        Run(&lights);
+        const ShaderPropertySheet& shared = GetGlobalShaderState().properties;
+        EXPECT_EQ(shared.GetFloatAt(shared.FindFloatOffset(FastPropertyName::FromString("_LightAsQuad"))), c.asQuad);
+        EXPECT_EQ(device.CallsOf(kGfxOpImmediateBegin).size(), quadsWithoutProbes + (c.asQuad == 1.0f ? 1 : 0));
+        size_t cubes = 0;  // the cube's 12 triangles
+        for (const GfxCall& call : device.CallsOf(kGfxOpDrawBuffers))
+        {
+            const std::vector<uint8_t>& bytes = call.Bytes(call.args.size() - 1);
+            for (size_t at = 0; at + sizeof(DrawBuffersRange) <= bytes.size(); at += sizeof(DrawBuffersRange))
+            {
+                DrawBuffersRange range;
+                std::memcpy(&range, bytes.data() + at, sizeof(range));
+                cubes += range.indexCount == 36 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(cubes, c.asQuad == 1.0f ? 0u : c.marked ? 2u : 1u) << "marked, then lit";
+        EXPECT_FLOAT_EQ(Builtin("palvo_SpecCube1_ProbePosition").w, c.blendOut);
+        // The box without the blend distance, w 1.
+        const float half = c.size / 2;
+        EXPECT_EQ(Builtin("palvo_SpecCube0_BoxMin"), Vector4f(c.position.x - half, c.position.y - half, c.position.z - half, 1));
+        EXPECT_EQ(Builtin("palvo_SpecCube0_BoxMax"), Vector4f(c.position.x + half, c.position.y + half, c.position.z + half, 1));
+        size_t marks = 0;
+        std::vector<StencilUse> probePasses;
+        for (const StencilUse& use : StencilUses())
+        {
+            if (use.desc.stencilEnable && use.desc.stencilZFailOpFront == 5)
+                ++marks;
+            if (use.desc.stencilEnable && use.desc.stencilFuncFront == 3)
+                probePasses.push_back(use);
+        }
+        EXPECT_EQ(marks, c.marked ? 1u : 0u);
+        if (c.asQuad == 1.0f)
+            EXPECT_TRUE(probePasses.empty()) << "the pass's own states";
+        else
+        {
+            ASSERT_EQ(probePasses.size(), 1u);
+            EXPECT_EQ(probePasses[0].desc.readMask, c.marked ? 0x90 : 0x80);
+            EXPECT_EQ(probePasses[0].reference, c.marked ? 0x90 : 0x80);
+            EXPECT_EQ(probePasses[0].desc.writeMask, c.marked ? 0x10 : 0xFF);
+            EXPECT_EQ(probePasses[0].desc.stencilPassOpFront, c.marked ? 1 : 0) << "the mark cleared as it is drawn";
+        }
+        bool greater = false, frontCulled = false;
+        for (const GfxCall& call : device.CallsOf(kGfxOpSetDepthState))
+            greater |= static_cast<const DeviceDepthState*>(call.Address(0))->sourceState.depthFunc == 5;
+        for (const GfxCall& call : device.CallsOf(kGfxOpSetRasterState))
+            frontCulled |= static_cast<const DeviceRasterState*>(call.Address(0))->sourceState.cullMode == 1;
+        EXPECT_EQ(greater, c.frontFaces);
+        EXPECT_EQ(frontCulled, c.frontFaces);
+    }
+}
+
+// The scene's light probes at the unit tetrahedron's corners: a renderer interpolating them at their
+// centroid is lit from baked data, so both loops leave 0x40 out of its stencil reference (lights
+// of mode 1 skip it) and it takes the probes' harmonics, (1 + 2 + 3 + 4) / 4 = 2.5 in red's
+// constant term; a renderer that uses no probes keeps 0xC0 and the flat ambient (all zero here).
+TEST_F(PrePassLoopTest, ProbeLitRenderersTakeTheirProbesAndLeaveTheNoLightmapBitOut)
+{
+    LightmapSettings* lightmaps = NewObjectWithInstanceID<LightmapSettings>(kMemBaseObject);
+    lightmaps->ResetToDefaults();
+    lightmaps->SetLightProbes(MakeCornerProbes());
+    SetManagerByIndex(kLightmapSettings, lightmaps);
+    UseShadowDistance(50.0f);
+    InitBuiltinParamNames();
+    int shar = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("palvo_SHAr", &shar));
+    for (const int path : {2, 3})
+    {
+        SCOPED_TRACE(path);
+        renderers.clear();
+        camera->SetRenderingPath(path);
+        Material* material = MakeMaterial(path == 2 ? prePass : deferred);
+        AddRenderer("plain", Vector3f(0.25f, 0.25f, 0.2f), {material});
+        TestRenderer& probeLit = AddRenderer("probe", Vector3f(0.25f, 0.25f, 0.25f), {material});
+        probeLit.SetProbeUsages(1, 0);
+        Prepare();
+        if (path == 2)
+            RunPrePass();
+        else
+            Run();
+        std::vector<int> references;
+        for (const StencilUse& use : StencilUses())
+            if (use.desc.stencilEnable && use.desc.writeMask == 0xEF)
+                references.push_back(use.reference);
+        EXPECT_EQ(references, (std::vector<int>{0xC0, 0x80})) << "nearer first: plain, then probe-lit";
+        EXPECT_FLOAT_EQ(GetGfxDevice().GetBuiltinParamValues().GetVector(shar).w, 2.5f);
+    }
+    SetManagerByIndex(kLightmapSettings, nullptr);
 }

@@ -1,9 +1,14 @@
 // The Metal display surface's textures and frames on the real layer.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
+#include "Classes/Palvo/DisplaySurfaceGLES.h"
 #include "Classes/Palvo/DisplaySurfaceMTL.h"
 #include "Classes/PalvoAppController.h"
 #include "Platform/Application/PlatformRendering.h"
+#include "Platform/GLContext/PlatformGLContext.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
@@ -231,4 +236,56 @@ TEST(MetalRenderingContext, UnderTheES2OverrideThereIsNoDeviceButTheBundleStaysR
     auto* bundle = static_cast<Bundle*>(PalvoGetMetalBundle());
     ASSERT_NE(nullptr, bundle);
     EXPECT_FALSE(bundle->isLoaded());
+}
+
+// The version of the GL context current on this thread.
+std::string CurrentGLVersion()
+{
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(PlatformGetGLProcAddress("glGetString"));
+    const unsigned char* version = getString != nullptr ? getString(0x1F02 /* GL_VERSION */) : nullptr;
+    return version != nullptr ? reinterpret_cast<const char*>(version) : "";
+}
+
+// Metal and ES 3 cannot be made on an ES 2.0 driver: the list falls through to ES 2, whose context is
+// current for the GLES device to take, and the Metal bundle stays recorded.
+TEST(RenderingAPIChoice, TheListFourThreeTwoUnderTheES2OverrideSelectsTwo)
+{
+    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
+    RegisterMetalRenderingContextCreator();
+    RegisterGLESRenderingContextCreators();
+    const int apis[] = {apiMetal, apiOpenGLES3, apiOpenGLES2};
+    EXPECT_EQ(apiOpenGLES2, PalvoSelectFirstRenderingAPI(apis, 3));
+    EXPECT_EQ(apiOpenGLES2, PalvoSelectedRenderingAPI());
+    EXPECT_EQ(nullptr, PalvoGetMetalDevice());
+    auto* bundle = static_cast<Bundle*>(PalvoGetMetalBundle());
+    ASSERT_NE(nullptr, bundle);
+    EXPECT_EQ("/System/Library/Frameworks/Metal.framework", bundle->bundlePath());
+    EXPECT_FALSE(bundle->isLoaded());
+    auto* context = static_cast<PlatformGLContext*>(PalvoGetEAGLContext());
+    ASSERT_NE(nullptr, context);
+    EXPECT_EQ(context, PlatformGetCurrentGLContext());
+    EXPECT_EQ(0u, CurrentGLVersion().rfind("OpenGL ES 2.0", 0)) << CurrentGLVersion();
+    EXPECT_EQ(nullptr, PlatformCreateRenderingContext(apiOpenGLES3));
+    PlatformMakeGLContextCurrent(nullptr);
+    PlatformDestroyRenderingContext(apiOpenGLES2, context);
+}
+
+TEST(RenderingAPIChoice, WithoutTheOverrideESThreeIsMadeWhereListedFirst)
+{
+    RegisterGLESRenderingContextCreators();
+    const int apis[] = {apiOpenGLES3, apiOpenGLES2};
+    EXPECT_EQ(apiOpenGLES3, PalvoSelectFirstRenderingAPI(apis, 2));
+    auto* context = static_cast<PlatformGLContext*>(PalvoGetEAGLContext());
+    ASSERT_NE(nullptr, context);
+    EXPECT_EQ(context, PlatformGetCurrentGLContext());
+    EXPECT_EQ(0u, CurrentGLVersion().rfind("OpenGL ES 3.2", 0)) << CurrentGLVersion();
+    PlatformMakeGLContextCurrent(nullptr);
+    PlatformDestroyRenderingContext(apiOpenGLES3, context);
+    // An API nothing can make, and an empty list, select none.
+    const int none[] = {7};
+    EXPECT_EQ(0, PalvoSelectFirstRenderingAPI(none, 1));
+    EXPECT_EQ(0, PalvoSelectFirstRenderingAPI(apis, 0));
+    EXPECT_EQ(0, PalvoSelectedRenderingAPI());
+    EXPECT_EQ(nullptr, PalvoGetEAGLContext());
 }

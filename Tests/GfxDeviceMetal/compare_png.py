@@ -1,14 +1,10 @@
 """Compares two player screenshots (8-bit RGB PNGs) pixel by pixel, with the standard library only.
 
-Usage: compare_png.py A.png B.png [--tol N] [--edges A1.png B1.png]
+Usage: compare_png.py A.png B.png [--tol N]
 
 Exit 0 when both pictures have one size and every channel of every pixel differs by at most N
 (default 0). Otherwise prints the sizes, or the worst pixel ("x,y" from the top left, both colours
 and the difference) and how many pixels are off, and exits 1.
-
---edges: A1 and B1 are the same scenes drawn without anti-aliasing. A pixel where A differs from A1
-or B from B1 by more than N is an anti-aliased edge: left out of the comparison, and the number left
-out is printed. (Each device lays its sample pattern over its own row order, so edges may differ.)
 """
 import os
 import sys
@@ -18,14 +14,9 @@ from png_pixels import read_rows  # noqa: E402
 
 
 def main(argv):
-    paths, tolerance, edges, i = [], 0, None, 0
+    paths, tolerance, i = [], 0, 0
     while i < len(argv):
-        if argv[i] == '--edges':
-            if i + 2 >= len(argv):
-                raise SystemExit('--edges needs two pictures')
-            edges = argv[i + 1:i + 3]
-            i += 3
-        elif argv[i] == '--tol':
+        if argv[i] == '--tol':
             if i + 1 >= len(argv) or not argv[i + 1].isdigit():
                 raise SystemExit('--tol needs a whole number')
             tolerance = int(argv[i + 1])
@@ -41,33 +32,17 @@ def main(argv):
     if (wa, ha) != (wb, hb):
         print('sizes differ: %dx%d and %dx%d' % (wa, ha, wb, hb))
         return 1
-    plain = []
-    for path in edges or []:
-        w, h, rows = read_rows(path)
-        if (w, h) != (wa, ha):
-            print('sizes differ: %dx%d and %dx%d (%s)' % (wa, ha, w, h, path))
-            return 1
-        plain.append(rows)
-
-    def differs(ra, rb, x):
-        return max(abs(ra[3 * x + c] - rb[3 * x + c]) for c in range(3))
-
-    worst, where, off, left_out = -1, None, 0, 0
+    worst, where, off = -1, None, 0
     for y in range(ha):
         ra, rb = a[y], b[y]
         if ra == rb:
             continue
         for x in range(wa):
-            d = differs(ra, rb, x)
-            if d > tolerance and plain and (differs(ra, plain[0][y], x) > tolerance or differs(rb, plain[1][y], x) > tolerance):
-                left_out += 1
-                continue
+            d = max(abs(ra[3 * x + c] - rb[3 * x + c]) for c in range(3))
             if d > tolerance:
                 off += 1
             if d > worst:
                 worst, where = d, (x, y)
-    if plain:
-        print('%d anti-aliased edge pixels left out' % left_out)
     if off == 0:
         return 0
     x, y = where

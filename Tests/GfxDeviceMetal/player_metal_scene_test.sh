@@ -2,12 +2,10 @@
 # The sample on the Metal device against the same build on ES 3.2: the cameras draw the scene (the
 # cube, the lit cube under the sun, the badge, the main camera's background, the inset camera's
 # corner) through the Metal programs the content tool writes.
-# - At the quality level without anti-aliasing ("Simple", the player's preference): every channel
-#   of every pixel of the Metal picture within 2 of the ES 3.2 one, headless, with
-#   --render-size 120x160 (the final blit) and windowed under xvfb-run.
-# - At the default level (2 samples): the scene's pixels and check_cube.py on Metal, and every pixel
-#   within 2 of ES 3.2 but the anti-aliased edges. (Edge pixels differ there: each device lays the
-#   sample pattern over its memory rows, which run from the top on Metal and from the bottom on GL.)
+# - At the default quality level (2 samples): every channel of every pixel of the Metal picture
+#   within 2 of the ES 3.2 one, anti-aliased edges included, headless, with --render-size 120x160
+#   (the final blit) and windowed under xvfb-run; the scene's pixels and check_cube.py on Metal.
+# - At the level without anti-aliasing ("Simple"): the same comparison, headless.
 # - Bad input: a fragment text with a kernel at line 9 says "Compilation failed", the error line and
 #   the source, and the player goes on to exit 0.
 set -u
@@ -32,11 +30,11 @@ shot() { # name, config folder, player arguments...: $tmp/NAME.png; fails the sc
   fi
 }
 
-compare() { # name, player arguments before the options...
-  local name="$1"
-  shift
-  shot "$name-gles3" "$tmp/simple" "$@" --force-api gles3 || return
-  shot "$name-metal" "$tmp/simple" "$@" --force-api metal || return
+compare() { # name, config folder, player arguments before the options...
+  local name="$1" config="$2"
+  shift 2
+  shot "$name-gles3" "$config" "$@" --force-api gles3 || return
+  shot "$name-metal" "$config" "$@" --force-api metal || return
   local got
   if got="$(python3 "$metal_here/compare_png.py" "$tmp/$name-gles3.png" "$tmp/$name-metal.png" --tol 2)"; then
     echo "ok   $name: the Metal picture is the ES 3.2 one"
@@ -45,13 +43,14 @@ compare() { # name, player arguments before the options...
   fi
 }
 
-compare headless "$player"
-compare render-size "$player" --render-size 120x160
+compare default "$tmp/config" "$player"
+compare render-size "$tmp/config" "$player" --render-size 120x160
 if command -v xvfb-run >/dev/null 2>&1; then
-  compare window xvfb-run -a "$player" --window
+  compare window "$tmp/config" xvfb-run -a "$player" --window
 else
   echo "FAIL window: xvfb-run is not installed"; fail=1
 fi
+compare simple "$tmp/simple" "$player"
 
 # The default level: the scene's pixels ("x,y r g b" from the top left, within 2), as the ES 3.2
 # checks of the scene have them.
@@ -68,7 +67,7 @@ expected=(
   "420,80 64 128 191"   # the cube's top seen from above by "Inset Camera"
   "240,209 49 77 121"   # where "Hidden Cube" would show: culled by its layer
 )
-if shot default-metal "$tmp/config" "$player" --force-api metal; then
+if [ -f "$tmp/default-metal.png" ]; then
   args=()
   for line in "${expected[@]}"; do args+=("${line%% *}"); done
   got="$(python3 "$here/png_pixels.py" "$tmp/default-metal.png" "${args[@]}")"
@@ -85,17 +84,6 @@ if shot default-metal "$tmp/config" "$player" --force-api metal; then
   done < <(tail -n +2 <<<"$got")
   cube="$(python3 "$here/../Camera/check_cube.py" "$tmp/default-metal.png" 2>&1)" || bad="$bad (check_cube.py: $cube)"
   if [ -n "$bad" ]; then echo "FAIL default level on Metal:$bad"; fail=1; else echo "ok   default level on Metal: the scene's pixels and the cubes"; fi
-fi
-
-# The default level against ES 3.2 at that level, the issue's commands as they stand: every pixel
-# within 2 but the anti-aliased edges (where either picture differs from its device's "Simple" one).
-if shot default-gles3 "$tmp/config" "$player" --force-api gles3 && [ -f "$tmp/default-metal.png" ]; then
-  if got="$(python3 "$metal_here/compare_png.py" "$tmp/default-gles3.png" "$tmp/default-metal.png" --tol 2 \
-      --edges "$tmp/headless-gles3.png" "$tmp/headless-metal.png")"; then
-    echo "ok   default level: the Metal picture is the ES 3.2 one but for the anti-aliased edges ($got)"
-  else
-    echo "FAIL default level against ES 3.2: $got"; fail=1
-  fi
 fi
 
 # A kernel where the sample shader's fragment stage belongs.

@@ -17,6 +17,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/GfxDeviceStats.h"
@@ -31,6 +32,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -547,5 +549,100 @@ TEST_F(ShadowsGLESTest, TheCollectorLeavesTheMaskAndItsKeywords)
         }
     for (const std::string& error : LoggedErrors())
         ADD_FAILURE() << error;
+}
+}  // namespace
+
+namespace
+{
+// The content tool's light volumes and error shader as the built-in resources the light pre-pass
+// finds them in.
+int32_t s_PrePassShadowMeshes[3] = {0, 0, 0};
+int32_t s_PrePassShadowErrorShader = 0;
+int32_t PrePassShadowResourceByFileID(const std::string&, int64_t fileID)
+{
+    if (fileID == kErrorShaderFileID)
+        return s_PrePassShadowErrorShader;
+    return fileID >= kIcosphereMeshFileID && fileID <= kPyramidMeshFileID ? s_PrePassShadowMeshes[fileID - kIcosphereMeshFileID] : 0;
+}
+int32_t PrePassShadowResourceClass(int32_t id)
+{
+    if (id != 0 && id == s_PrePassShadowErrorShader)
+        return 48;
+    for (int32_t mesh : s_PrePassShadowMeshes)
+        if (mesh != 0 && mesh == id)
+            return 43;
+    return -1;
+}
+const ResourcePersistenceHooks kPrePassShadowResourceHooks{&PrePassShadowResourceByFileID, &PrePassShadowResourceClass};
+
+// The same scene through the light pre-pass (rendering path 2) with the content tool's lighting
+// shader: the light's volume drawn over the normals and depth, its map sampled at the position it
+// rebuilds. ES 2.0 draws no shadows there either.
+class PrePassShadowsGLESTest : public ShadowsGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        ShadowsGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The lit shader keeps its pre-pass passes only when it loads with the capability set.
+        GetGraphicsCaps().hasPrePassRenderLoop = true;
+        std::string text;
+        Bytes blob;
+        ASSERT_TRUE(GetBakedShader("Sample/Lit Color", text, blob));
+        material->SetShader(LoadStoredShader(text, blob));
+        ASSERT_TRUE(GetBakedShader("Hidden/Internal-PrePassLighting", text, blob));
+        graphics->m_LegacyDeferred.m_Shader.SetInstanceID(LoadStoredShader(text, blob)->GetInstanceID());
+        ASSERT_TRUE(GetBakedShader("Hidden/InternalErrorShader", text, blob));
+        s_PrePassShadowErrorShader = LoadStoredShader(text, blob)->GetInstanceID();
+        ASSERT_TRUE(GetBakedShader("Hidden/BlitCopy", text, blob));
+        GetScriptMapper().GetShaders().Add(LoadStoredShader(text, blob)->GetInstanceID(), "Hidden/BlitCopy");
+        RecipeOptions options;
+        options.without = {"Shader", "Material", "Texture2D", "Font", "MonoScript", "MonoBehaviour"};
+        RecipeFile file = BuildBuiltinResources(options);
+        for (const RecipeFile::Entry& entry : file.objects)
+            if (entry.pathID >= kIcosphereMeshFileID && entry.pathID <= kPyramidMeshFileID)
+                s_PrePassShadowMeshes[entry.pathID - kIcosphereMeshFileID] = entry.object->GetInstanceID();
+        SetResourcePersistenceHooks(&kPrePassShadowResourceHooks);
+        GetBuiltinResources().Build();
+        camera->SetRenderingPath(2);
+    }
+    void TearDown() override
+    {
+        RenderTexture::SetActive(nullptr);
+        if (camera != nullptr)
+            RenderLoop::ReleaseBuiltinTextures(*camera->GetRenderLoop());
+        SetResourcePersistenceHooks(nullptr);
+        GetBuiltinResources().UnloadAll();
+        GetGraphicsCaps().hasPrePassRenderLoop = false;
+        // The error shader the empty material took stays with the shader runtime: freed while the
+        // device that made its programs still exists.
+        Shader::CleanupShaderRuntime();
+        ShadowsGLESTest::TearDown();
+    }
+};
+
+TEST_F(PrePassShadowsGLESTest, ASpotLightShadowsThroughTheLightPrePass)
+{
+    ASSERT_EQ(camera->CalculateRenderingPath(), 2);
+    const ShadowLight spot{kLightSpot, Vector3f(-2, 3, 0), Vector3f(1, -1, 0)};
+    ExpectShadows(*MakeLight(spot), spot, "spot");
+}
+
+TEST_F(PrePassShadowsGLESTest, APointLightShadowsFromItsCubeThroughTheLightPrePass)
+{
+    const ShadowLight point{kLightPoint, Vector3f(-1.5f, 2.5f, 0), Vector3f(0, 0, 1)};
+    ExpectShadows(*MakeLight(point), point, "point");
+}
+
+TEST_F(PrePassShadowsGLESTest, TheSunShadowsThroughTheLightPrePassFromItsMapOrItsMask)
+{
+    Light* light = MakeLight(kSun);
+    for (const bool screenSpace : {false, true})
+    {
+        graphics->m_ShaderSettings.useScreenSpaceShadows = screenSpace;
+        ExpectShadows(*light, kSun, screenSpace ? "collected in screen space" : "from the map");
+    }
 }
 }  // namespace

@@ -6,8 +6,8 @@
 # ground points: (314, 353) is (0.8, 0, 0), in the cube's shadow (its top edge at x = 0.5 falls
 # at x = 1.077): ambient 0.2 and a quarter of the sun's 0.866, (27, 53, 80); (166, 353) is
 # (-0.8, 0, 0) and (330, 478) is (0.8, 0, -1.5), both lit: 0.2 + 0.866, (68, 136, 204). So with
-# hard shadows, with the sun collected in screen space over four cascades, and with soft shadows;
-# ES 2.0 draws no shadows, so there all three are lit. The render probe names the casters.
+# hard shadows, with the sun collected in screen space over four cascades, with soft shadows and
+# through the light pre-pass; ES 2.0 draws no shadows, so there all three are lit. The render probe names the casters.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 
@@ -57,6 +57,15 @@ build_sample hard --shadows 1
 build_sample screen --shadows 1 --screen-space-shadows --cascades 4
 build_sample soft --shadows 2
 for sample in hard screen soft; do
+  expect "$sample shadows on ES 3.2" "$tmp/$sample/Data" gles3 "$shadow" "$lit" "$lit"
+  MESA_GLES_VERSION_OVERRIDE=2.0 expect "$sample shadows on ES 2.0" "$tmp/$sample/Data" gles2 "$lit" "$lit" "$lit"
+done
+
+# The light pre-pass (path 2) shadows the sun's light on the ground the same way, from its map or
+# collected in screen space.
+build_sample prepass --rendering-path 2 --shadows 1
+build_sample prepass-screen --rendering-path 2 --shadows 1 --screen-space-shadows --cascades 4
+for sample in prepass prepass-screen; do
   expect "$sample shadows on ES 3.2" "$tmp/$sample/Data" gles3 "$shadow" "$lit" "$lit"
   MESA_GLES_VERSION_OVERRIDE=2.0 expect "$sample shadows on ES 2.0" "$tmp/$sample/Data" gles2 "$lit" "$lit" "$lit"
 done

@@ -109,7 +109,7 @@ TEST_F(AudioVideoBindings, AudioSourcePlayAndClip)
 
     PalvoEngine_AudioSource_set_clip(managedSource, managedClip, MethodOf(ids::kMethod_PalvoEngine_AudioSource_set_clip));
     EXPECT_EQ(source->GetAudioClip(), clip);
-    PalvoEngine_AudioSource_Play(managedSource, 0, MethodOf(ids::kMethod_PalvoEngine_AudioSource_Play));
+    PalvoEngine_AudioSource_Play_UInt64(managedSource, 0, MethodOf(ids::kMethod_PalvoEngine_AudioSource_Play_UInt64));
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_TRUE(LoggedLines().empty());
     // The clip already assigned: the source keeps playing.
@@ -119,10 +119,17 @@ TEST_F(AudioVideoBindings, AudioSourcePlayAndClip)
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_EQ(source->GetAudioClip(), nullptr);
 
-    PalvoEngine_AudioSource_Play(managedSource, 44100, MethodOf(ids::kMethod_PalvoEngine_AudioSource_Play));
+    PalvoEngine_AudioSource_Play_UInt64(managedSource, 44100, MethodOf(ids::kMethod_PalvoEngine_AudioSource_Play_UInt64));
     EXPECT_DOUBLE_EQ(source->GetPlayDelay(), 1.0);
     ASSERT_EQ(LoggedLines().size(), 1u);
     EXPECT_EQ(LoggedLines()[0].message, "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!");
+
+    // Play() is Play(0): at once, and no second warning.
+    PalvoEngine_AudioSource_set_clip(managedSource, managedClip, MethodOf(ids::kMethod_PalvoEngine_AudioSource_set_clip));
+    PalvoEngine_AudioSource_Play_0(managedSource, MethodOf(ids::kMethod_PalvoEngine_AudioSource_Play_0));
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_DOUBLE_EQ(source->GetPlayDelay(), 0.0);
+    EXPECT_EQ(LoggedLines().size(), 1u);
 }
 
 TEST_F(AudioVideoBindings, LookupCacheIsBuiltOnce)

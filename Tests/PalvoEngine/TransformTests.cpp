@@ -76,6 +76,34 @@ TEST_F(ManagedTransform, RotateAroundMovesThenTurnsAndAZeroAngleChangesNothing)
     ExpectQuaternion(PalvoEngine_Transform_get_rotation(cube, nullptr), turned.x, turned.y, turned.z, turned.w, "zero angle rotation");
 }
 
+// position is the world position, for a root and for a child. The parent stands at (1, 2, 3),
+// turned 90 degrees about y (which takes (x, y, z) to (z, y, -x)) and scaled by 2: the world point
+// (3, 2, 3) is (2, 0, 0) from it, which is the turn of 2 * (0, 0, 1), so the child's local position
+// is (0, 0, 1). A root's local position is the point itself.
+TEST_F(ManagedTransform, PositionIsTheWorldPositionOfRootsAndChildren)
+{
+    auto* parent = Wrapper<PalvoEngine_Transform>(TransformOf(NewGameObject("Parent")));
+    PalvoEngine_Transform_set_position(parent, PalvoEngine_Vector3{1.0f, 2.0f, 3.0f}, nullptr);
+    PalvoEngine_Transform_set_rotation(parent, PalvoEngine_Quaternion{0.0f, kHalfRoot2, 0.0f, kHalfRoot2}, nullptr);
+    PalvoEngine_Transform_set_localScale(parent, PalvoEngine_Vector3{2.0f, 2.0f, 2.0f}, nullptr);
+    auto* child = Wrapper<PalvoEngine_Transform>(TransformOf(NewGameObject("Child")));
+    PalvoEngine_Transform_SetParent_Transform_Boolean(child, parent, false, nullptr);
+    struct PositionCase
+    {
+        PalvoEngine_Transform* transform;
+        PalvoEngine_Vector3 world, local;
+        const char* what;
+    };
+    // The child first: moving the root afterwards leaves its case as worked out.
+    for (const PositionCase& c : {PositionCase{child, {3.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 1.0f}, "child"},
+                                  PositionCase{parent, {4.0f, 5.0f, 6.0f}, {4.0f, 5.0f, 6.0f}, "root"}})
+    {
+        PalvoEngine_Transform_set_position(c.transform, c.world, nullptr);
+        ExpectVector(PalvoEngine_Transform_get_localPosition(c.transform, nullptr), c.local.x, c.local.y, c.local.z, c.what);
+        ExpectVector(PalvoEngine_Transform_get_position(c.transform, nullptr), c.world.x, c.world.y, c.world.z, c.what);
+    }
+}
+
 TEST_F(ManagedTransform, SettingTheParentOfALayoutRectangleWarnsOnceAndStillReparents)
 {
     auto* parent = Wrapper<PalvoEngine_Transform>(TransformOf(NewGameObject("Parent")));

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <GLES3/gl32.h>
+
+#include "Platform/GLContext/PlatformGLContext.h"
 #include "Platform/Metal/PlatformMetal.h"
 
 using namespace plat::mtl;
@@ -176,18 +179,92 @@ TEST_F(MetalLayerDrawTest, WindingIsSeenInThePictureWithRowZeroOnTop)
     }
 }
 
-TEST_F(MetalLayerDrawTest, ViewportOriginIsTheTopLeftCorner)
+TEST_F(MetalLayerDrawTest, ViewportAndScissorOriginIsTheTopLeftCorner)
 {
-    Ref<RenderPipelineState> pipeline = Pipeline(Describe());
-    Ref<Texture> target = Target(8);
-    Pass(target.get(), {0, 0, 0, 1}, [&](RenderCommandEncoder& enc) {
-        enc.setViewport({0, 0, 4, 4, 0, 1});
-        DrawTriangles(enc, pipeline.get(), {-1, 1, 1, 1, -1, -1, 1, 1, 1, -1, -1, -1}, kWhiteColor);
-    });
-    const std::vector<Pixel> px = Read(target.get());
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(x < 4 && y < 4 ? kWhite : kBlack, px[y * 8 + x]) << "row " << y << " column " << x;
+    // Multisampled passes lie the other way up in GL: the caller sees no difference. (A multisampled
+    // scissor is compared with GL's below: the driver lets it reach into the pixels beside it.)
+    struct Case
+    {
+        uint32_t samples;
+        Viewport viewport;
+        ScissorRect scissor;
+        int x0, y0, x1, y1;  // the white rectangle, ends excluded
+    };
+    const Case cases[] = {
+        {1, {0, 0, 4, 4, 0, 1}, {0, 0, 8, 8}, 0, 0, 4, 4},
+        {4, {0, 0, 4, 4, 0, 1}, {0, 0, 8, 8}, 0, 0, 4, 4},
+        {4, {2, 1, 4, 6, 0, 1}, {0, 0, 8, 8}, 2, 1, 6, 7},
+        {1, {0, 0, 8, 8, 0, 1}, {5, 1, 2, 3}, 5, 1, 7, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.samples << " samples, viewport " << c.viewport.originX << ", " << c.viewport.originY
+                                        << " scissor " << c.scissor.x << ", " << c.scissor.y);
+        Ref<RenderPipelineState> pipeline = Pipeline(Describe(PixelFormatRGBA8Unorm, c.samples));
+        Ref<Texture> target = Target(8, c.samples);
+        Ref<Texture> resolved = c.samples > 1 ? Target(8) : target;
+        Pass(target.get(), {0, 0, 0, 1}, [&](RenderCommandEncoder& enc) {
+            enc.setViewport(c.viewport);
+            enc.setScissorRect(c.scissor);
+            DrawTriangles(enc, pipeline.get(), {-1, 1, 1, 1, -1, -1, 1, 1, 1, -1, -1, -1}, kWhiteColor);
+        }, c.samples > 1 ? resolved.get() : nullptr);
+        const std::vector<Pixel> px = Read(resolved.get());
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1 ? kWhite : kBlack, px[y * 8 + x]) << "row " << y << " column " << x;
+    }
+}
+
+// Fragment positions count rows from the top, half a pixel in, whatever the sample count.
+TEST_F(MetalLayerDrawTest, FragmentPositionsCountRowsFromTheTop)
+{
+    Error error;
+    Ref<Library> translated = device->newLibraryWithSource(R"(#include <metal_stdlib>
+using namespace metal;
+struct In { float2 p [[attribute(0)]]; };
+struct Out { float4 position [[position]]; };
+vertex Out vpos(In in [[stage_in]]) {
+    Out o;
+    o.position = float4(in.p, 0.0, 1.0);
+    return o;
+}
+fragment float4 fpos(Out in [[stage_in]]) { return float4(in.position.x, in.position.y, 0.0, 1.0); }
+)", &error);
+    ASSERT_TRUE(translated) << error.localizedFailureReason;
+    for (uint32_t samples : {1u, 4u})
+    {
+        SCOPED_TRACE(testing::Message() << samples << " samples");
+        RenderPipelineDescriptor d;
+        d.vertexFunction = translated->newFunctionWithName("vpos");
+        d.fragmentFunction = translated->newFunctionWithName("fpos");
+        d.colorAttachments[0].pixelFormat = PixelFormatRGBA32Float;
+        d.sampleCount = samples;
+        d.vertexDescriptor.attributes[0] = {VertexFormatFloat2, 0, 0};
+        d.vertexDescriptor.layouts[0] = {8, VertexStepFunctionPerVertex, 1};
+        Ref<RenderPipelineState> pipeline = Pipeline(d);
+        ASSERT_TRUE(pipeline);
+        TextureDescriptor td = TextureDescriptor::texture2DDescriptor(PixelFormatRGBA32Float, 4, 4, false);
+        Ref<Texture> resolved = device->newTextureWithDescriptor(td);
+        if (samples > 1)
+            td.textureType = TextureType2DMultisample, td.sampleCount = samples;
+        Ref<Texture> target = samples > 1 ? device->newTextureWithDescriptor(td) : resolved;
+        ASSERT_TRUE(target && resolved);
+        const float xy[] = {-1, 1, 3, 1, -1, -3};
+        Ref<Buffer> positions = device->newBufferWithBytes(xy, sizeof(xy));
+        Pass(target.get(), {0, 0, 0, 0}, [&](RenderCommandEncoder& enc) {
+            enc.setRenderPipelineState(pipeline.get());
+            enc.setVertexBuffer(positions.get(), 0, 0);
+            enc.drawPrimitives(PrimitiveTypeTriangle, 0, 3);
+        }, samples > 1 ? resolved.get() : nullptr);
+        float out[4 * 4 * 4] = {};
+        ASSERT_TRUE(resolved->getBytes(out, 4 * 16, Region::Make2D(0, 0, 4, 4), 0));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                EXPECT_EQ(x + 0.5f, out[(y * 4 + x) * 4 + 0]) << "row " << y << " column " << x;
+                EXPECT_EQ(y + 0.5f, out[(y * 4 + x) * 4 + 1]) << "row " << y << " column " << x;
+            }
+    }
 }
 
 TEST_F(MetalLayerDrawTest, WriteMaskFourteenKeepsTheClearsAlphaAndBlendingFollowsThePipeline)
@@ -258,6 +335,187 @@ TEST_F(MetalLayerDrawTest, FourSamplesBlendOnlyThePixelsTheEdgeCrosses)
             else
                 EXPECT_EQ(y > x ? kWhite : kBlack, p);
         }
+}
+
+// The same triangles through GL itself on a context of this thread: default clip origin, a
+// multisample renderbuffer resolved by a blit, rows read bottom-up and turned over.
+#define PALVO_REFERENCE_GL_ENTRIES(X)                                                                                                 \
+    X(CreateProgram) X(CreateShader) X(ShaderSource) X(CompileShader) X(AttachShader) X(LinkProgram) X(UseProgram)                  \
+    X(GenVertexArrays) X(BindVertexArray) X(GenBuffers) X(BindBuffer) X(BufferData) X(VertexAttribPointer)                          \
+    X(EnableVertexAttribArray) X(VertexAttrib4f) X(GenRenderbuffers) X(BindRenderbuffer) X(RenderbufferStorageMultisample)          \
+    X(RenderbufferStorage) X(GenFramebuffers) X(BindFramebuffer) X(FramebufferRenderbuffer) X(Viewport) X(ClearColor) X(Clear)      \
+    X(DrawArrays) X(BlitFramebuffer) X(ReadPixels) X(GetError) X(Enable) X(Disable) X(Scissor)
+class ReferenceGL
+{
+public:
+    bool Open()
+    {
+        std::string error;
+        m_Context = PlatformCreateHeadlessGLContext({kPlatformGLES, 3, 2}, error);
+        if (m_Context == nullptr || !PlatformMakeGLContextCurrent(m_Context))
+            return false;
+#define PALVO_REFERENCE_GL_LOAD(name) name = reinterpret_cast<decltype(&::gl##name)>(PlatformGetGLProcAddress("gl" #name));
+        PALVO_REFERENCE_GL_ENTRIES(PALVO_REFERENCE_GL_LOAD)
+#undef PALVO_REFERENCE_GL_LOAD
+        return ReadPixels != nullptr;
+    }
+    ~ReferenceGL()
+    {
+        if (m_Context != nullptr)
+        {
+            PlatformMakeGLContextCurrent(nullptr);
+            PlatformDestroyGLContext(m_Context);
+        }
+    }
+
+    // White triangles over black at `size` x `size`, `samples` samples, inside `scissor` (x, y from
+    // the top left, width, height; none when empty); rows from the top.
+    std::vector<Pixel> Draw(const std::vector<float>& xy, int size, int samples, std::vector<int> scissor = {})
+    {
+        const GLuint program = CreateProgram();
+        for (auto [stage, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, kFragment}})
+        {
+            const GLuint shader = CreateShader(stage);
+            ShaderSource(shader, 1, &text, nullptr);
+            CompileShader(shader);
+            AttachShader(program, shader);
+        }
+        LinkProgram(program);
+        UseProgram(program);
+        GLuint vao = 0, vbo = 0, renderbuffers[2] = {}, framebuffers[2] = {};
+        GenVertexArrays(1, &vao);
+        BindVertexArray(vao);
+        GenBuffers(1, &vbo);
+        BindBuffer(GL_ARRAY_BUFFER, vbo);
+        BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(xy.size() * 4), xy.data(), GL_STATIC_DRAW);
+        VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+        EnableVertexAttribArray(0);
+        VertexAttrib4f(1, 1, 1, 1, 1);
+        GenRenderbuffers(2, renderbuffers);
+        GenFramebuffers(2, framebuffers);
+        BindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+        RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size, size);
+        BindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+        RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
+        for (int i = 0; i < 2; ++i)
+        {
+            BindFramebuffer(GL_FRAMEBUFFER, framebuffers[i]);
+            FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[i]);
+        }
+        BindFramebuffer(GL_FRAMEBUFFER, framebuffers[0]);
+        Viewport(0, 0, size, size);
+        ClearColor(0, 0, 0, 1);
+        Clear(GL_COLOR_BUFFER_BIT);
+        if (!scissor.empty())
+        {
+            Enable(GL_SCISSOR_TEST);
+            Scissor(scissor[0], size - scissor[1] - scissor[3], scissor[2], scissor[3]);
+        }
+        DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(xy.size() / 2));
+        Disable(GL_SCISSOR_TEST);
+        BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
+        BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
+        BlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[1]);
+        std::vector<Pixel> bottomUp(static_cast<size_t>(size) * size), picture;
+        ReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), GetError());
+        for (int row = size - 1; row >= 0; --row)
+            picture.insert(picture.end(), bottomUp.begin() + row * size, bottomUp.begin() + (row + 1) * size);
+        return picture;
+    }
+
+private:
+#define PALVO_REFERENCE_GL_DECLARE(name) decltype(&::gl##name) name = nullptr;
+    PALVO_REFERENCE_GL_ENTRIES(PALVO_REFERENCE_GL_DECLARE)
+#undef PALVO_REFERENCE_GL_DECLARE
+    PlatformGLContext* m_Context = nullptr;
+};
+
+// Each sample lies where GL puts it on the picture: anti-aliased edges come out as a GL device's.
+TEST_F(MetalLayerDrawTest, MultisampledEdgesAreGLsOwn)
+{
+    ReferenceGL reference;
+    ASSERT_TRUE(reference.Open());
+    const std::vector<float> kSlanted = {-0.9f, 0.8f, 0.7f, 0.3f, -0.2f, -0.85f};
+    const std::vector<float> kThree = {0.1f, 0.95f, 0.95f, -0.6f, -0.5f, -0.1f, -0.95f, -0.3f, -0.4f, -0.95f, 0.3f, -0.7f};
+    const std::vector<float> kQuad = {-1, 1, 1, 1, -1, -1, 1, 1, 1, -1, -1, -1};
+    struct Case
+    {
+        uint32_t samples;
+        const std::vector<float>* xy;
+        std::vector<int> scissor;  // x, y from the top left, width, height
+    };
+    const Case cases[] = {
+        {2, &kSlanted, {}}, {2, &kThree, {}}, {4, &kSlanted, {}}, {4, &kThree, {}},
+        {4, &kQuad, {5, 1, 2, 3}}, {2, &kSlanted, {3, 2, 9, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.samples << " samples, " << c.xy->size() / 6 << " triangles, scissor " << c.scissor.size());
+        Ref<RenderPipelineState> pipeline = Pipeline(Describe(PixelFormatRGBA8Unorm, c.samples));
+        Ref<Texture> ms = Target(16, c.samples);
+        Ref<Texture> resolved = Target(16);
+        ASSERT_TRUE(ms && resolved);
+        Pass(ms.get(), {0, 0, 0, 1}, [&](RenderCommandEncoder& enc) {
+            if (!c.scissor.empty())
+                enc.setScissorRect({static_cast<uint64_t>(c.scissor[0]), static_cast<uint64_t>(c.scissor[1]),
+                                    static_cast<uint64_t>(c.scissor[2]), static_cast<uint64_t>(c.scissor[3])});
+            DrawTriangles(enc, pipeline.get(), *c.xy, kWhiteColor);
+        }, resolved.get());
+        const std::vector<Pixel> got = Read(resolved.get());
+        const std::vector<Pixel> expected = reference.Draw(*c.xy, 16, static_cast<int>(c.samples), c.scissor);
+        int blended = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            EXPECT_EQ(expected[i], got[i]) << "row " << i / 16 << " column " << i % 16;
+            blended += got[i].r > 0 && got[i].r < 255;
+        }
+        if (c.xy != &kQuad)
+        {
+            EXPECT_GT(blended, 2);  // the edges are anti-aliased at all
+            continue;
+        }
+        for (int y = c.scissor[1]; y < c.scissor[1] + c.scissor[3]; ++y)
+            for (int x = c.scissor[0]; x < c.scissor[0] + c.scissor[2]; ++x)
+            {
+                EXPECT_EQ(kWhite, got[static_cast<size_t>(y * 16 + x)]) << "row " << y << " column " << x;
+            }
+    }
+}
+
+// Copies between multisampled textures keep the caller's rows.
+TEST_F(MetalLayerDrawTest, CopiesBetweenMultisampledTexturesKeepTheRows)
+{
+    Ref<RenderPipelineState> pipeline = Pipeline(Describe(PixelFormatRGBA8Unorm, 4));
+    Ref<Texture> from = Target(8, 4), to = Target(8, 4), resolved = Target(8);
+    ASSERT_TRUE(from && to && resolved);
+    // `from`: its top two rows white. `to`: red.
+    Pass(from.get(), {0, 0, 0, 1}, [&](RenderCommandEncoder& enc) {
+        DrawTriangles(enc, pipeline.get(), {-1, 1, 1, 1, -1, 0.5f, 1, 1, 1, 0.5f, -1, 0.5f}, kWhiteColor);
+    });
+    Pass(to.get(), {1, 0, 0, 1}, [](RenderCommandEncoder&) {});
+    Ref<CommandBuffer> cb = queue->commandBuffer();
+    Ref<BlitCommandEncoder> blit = cb->blitCommandEncoder();
+    // Rows 0 to 3 of `from` (white, white, black, black), columns 0 to 3, into rows 4 to 7 of `to`.
+    blit->copyFromTexture(from.get(), 0, 0, Origin{0, 0, 0}, Size{4, 4, 1}, to.get(), 0, 0, Origin{0, 4, 0});
+    blit->endEncoding();
+    cb->commit();
+    RenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = to;
+    pass.colorAttachments[0].loadAction = LoadActionLoad;
+    pass.colorAttachments[0].storeAction = StoreActionMultisampleResolve;
+    pass.colorAttachments[0].resolveTexture = resolved;
+    Ref<CommandBuffer> resolve = queue->commandBuffer();
+    resolve->renderCommandEncoderWithDescriptor(pass)->endEncoding();
+    resolve->commit();
+    resolve->waitUntilCompleted();
+    const Pixel kRed{255, 0, 0, 255};
+    const std::vector<Pixel> px = Read(resolved.get());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(x < 4 && (y == 4 || y == 5) ? kWhite : x < 4 && y > 5 ? kBlack : kRed, px[y * 8 + x]) << "row " << y << " column " << x;
+    EXPECT_EQ(0u, device->takeGLError());
 }
 
 TEST_F(MetalLayerDrawTest, AnInputBoundToTheDefaultBufferReadsItsFourFloats)

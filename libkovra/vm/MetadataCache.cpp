@@ -77,13 +77,13 @@ namespace kovra::vm
         State g;
 
         template <typename T>
-        T Load(T* slot)
+        T CacheLoad(T* slot)
         {
             return __atomic_load_n(slot, __ATOMIC_ACQUIRE);
         }
 
         template <typename T>
-        void Publish(T* slot, T value)
+        void CachePublish(T* slot, T value)
         {
             __atomic_store_n(slot, value, __ATOMIC_RELEASE);
         }
@@ -318,12 +318,12 @@ namespace kovra::vm
         KovraClass* GetClassFromTypeIndex(int32_t index)
         {
             if (index == -1) return nullptr;
-            if (KovraClass* klass = Load(&g.classesByUsage[index])) return klass;
+            if (KovraClass* klass = CacheLoad(&g.classesByUsage[index])) return klass;
             KovraClass* klass = Class::FromType(g.tables->types[index]);
             // Published before set-up: set-up is idempotent and serialised by the metadata lock.
-            Publish(&g.classesByUsage[index], klass);
+            CachePublish(&g.classesByUsage[index], klass);
             if (klass) Class::Init(klass);
-            return Load(&g.classesByUsage[index]);
+            return CacheLoad(&g.classesByUsage[index]);
         }
 
         const KovraType* GetTypeFromIndex(int32_t index) { return index == -1 ? nullptr : g.tables->types[index]; }
@@ -332,55 +332,55 @@ namespace kovra::vm
         {
             uint32_t index = value & ~kMethodUsageGenericBit;
             if (index == 0) return nullptr;
-            if (const KovraMethodInfo* method = Load(&g.methodsByUsage[index])) return method;
+            if (const KovraMethodInfo* method = CacheLoad(&g.methodsByUsage[index])) return method;
             uint32_t n = g.tables->methodUsages[index];
             const KovraMethodInfo* method =
                 (value & kMethodUsageGenericBit) ? GenericMethodForSpec(int32_t(n)) : MethodForDefinition(int32_t(n));
-            Publish(&g.methodsByUsage[index], method);
+            CachePublish(&g.methodsByUsage[index], method);
             return method;
         }
 
         KovraString* GetStringLiteralFromIndex(int32_t index)
         {
             if (index == -1) return nullptr;
-            if (KovraString* literal = Load(&g.literalCache[index])) return literal;
+            if (KovraString* literal = CacheLoad(&g.literalCache[index])) return literal;
             uint32_t length;
             const char* bytes = StringLiteralAt(index, &length);
             KovraString* literal = String::NewFromUtf8(bytes, length);
-            Publish(&g.literalCache[index], literal);
+            CachePublish(&g.literalCache[index], literal);
             return literal;
         }
 
         const KovraMethodInfo* MethodForDefinition(int32_t index)
         {
-            if (const KovraMethodInfo* method = Load(&g.methodsByDefinition[index])) return method;
+            if (const KovraMethodInfo* method = CacheLoad(&g.methodsByDefinition[index])) return method;
             const KovraMethodDefinition& def = g.methods.records[index];
             KovraClass* klass = ClassForDefinition(def.declaringType);
             Class::SetupMethods(klass);
             const KovraMethodInfo* method = klass->methods[index - klass->typeDefinition->methodStart];
-            Publish(&g.methodsByDefinition[index], method);
+            CachePublish(&g.methodsByDefinition[index], method);
             return method;
         }
 
         const KovraMethodInfo* GenericMethodForSpec(int32_t index)
         {
-            if (const KovraMethodInfo* method = Load(&g.genericMethodsBySpec[index])) return method;
+            if (const KovraMethodInfo* method = CacheLoad(&g.genericMethodsBySpec[index])) return method;
             const KovraMethodSpec& specialisation = g.tables->methodSpecs[index];
             auto list = [](int32_t i) { return i == -1 ? nullptr : g.tables->genericInstances[i]; };
             const KovraMethodInfo* method = GenericMethod::MethodRecord(
                 InternGenericMethod(MethodForDefinition(specialisation.methodDefinitionIndex), list(specialisation.classInstanceIndex), list(specialisation.methodInstanceIndex)));
-            Publish(&g.genericMethodsBySpec[index], method);
+            CachePublish(&g.genericMethodsBySpec[index], method);
             return method;
         }
 
         KovraClass* ClassForDefinition(int32_t index)
         {
             if (index == -1) return nullptr;
-            if (KovraClass* klass = Load(&g.classesByDefinition[index])) return klass;
+            if (KovraClass* klass = CacheLoad(&g.classesByDefinition[index])) return klass;
             MetadataLockScope lock;
-            if (KovraClass* klass = Load(&g.classesByDefinition[index])) return klass;
+            if (KovraClass* klass = CacheLoad(&g.classesByDefinition[index])) return klass;
             KovraClass* klass = BuildClass(index);
-            Publish(&g.classesByDefinition[index], klass);
+            CachePublish(&g.classesByDefinition[index], klass);
             return klass;
         }
 

@@ -39,12 +39,13 @@ void Configure(Object& manager, RecipeFile& file, const RecipeOptions& options)
     }
     if (MonoManager* mono = dynamic_cast<MonoManager*>(&manager))
         mono->m_AssemblyNames = SampleAssemblyNames();
-    // The deferred paths light with the default resources' shaders; no reflection pass.
+    // The deferred paths light and reflect with the default resources' shaders.
     if (GraphicsSettings* graphics = dynamic_cast<GraphicsSettings*>(&manager))
     {
         graphics->m_Deferred.m_Shader.SetInstanceID(DefaultResourcesReference(file, kDeferredShadingShaderFileID));
         graphics->m_LegacyDeferred.m_Shader.SetInstanceID(DefaultResourcesReference(file, kPrePassLightingShaderFileID));
-        graphics->m_DeferredReflections.m_Mode = 0;
+        graphics->m_DeferredReflections.m_Shader.SetInstanceID(DefaultResourcesReference(file, kDeferredReflectionsShaderFileID));
+        graphics->m_DeferredReflections.m_Mode = 1;
     }
     // Skinned meshes skin on the GPU where the device can.
     if (PlayerSettings* player = dynamic_cast<PlayerSettings*>(&manager))

@@ -198,6 +198,8 @@ inline constexpr int64_t kCollectShadowsShaderFileID = 64;
 // The graphics settings' lighting shaders of the deferred paths.
 inline constexpr int64_t kPrePassLightingShaderFileID = 63;
 inline constexpr int64_t kDeferredShadingShaderFileID = 67;
+inline constexpr int64_t kCombineDepthNormalsShaderFileID = 65;
+inline constexpr int64_t kDeferredReflectionsShaderFileID = 74;
 inline constexpr int64_t kSampleShaderPathID = 2;
 bool CheckBakedShaderTexts(const RecipeOptions& options);
 // "Internal-ErrorShader.shader" and "Internal-Clear.shader" at their file IDs.

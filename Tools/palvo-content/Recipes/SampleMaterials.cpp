@@ -108,6 +108,7 @@ void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& op
         {"Library/palvo default resources", kBlitCopyShaderFileID, "Hidden/BlitCopy"},
         {"Library/palvo default resources", kDepthNormalsShaderFileID, "Hidden/Camera-DepthNormalTexture"},
         {"Library/palvo default resources", kCollectShadowsShaderFileID, "Hidden/Internal-PrePassCollectShadows"},
+        {"Library/palvo default resources", kCombineDepthNormalsShaderFileID, "Hidden/Internal-CombineDepthNormals"},
         {"Library/palvo default resources", kHaloShaderFileID, "Hidden/Internal-Halo"},
         {"Library/palvo default resources", kFlareShaderFileID, "Hidden/Internal-Flare"},
         {"Library/palvo default resources", kGUITextureShaderFileID, "Hidden/Internal-GUITexture"},

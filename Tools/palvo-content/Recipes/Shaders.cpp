@@ -171,17 +171,67 @@ std::vector<StageVariant> CollectShadowsVariants()
 }
 const BakedShaderSource kCollectShadowsShader = {"Hidden/Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader",
                                                  "Internal-PrePassCollectShadows.glsl", CollectShadowsVariants()};
-// The deferred paths' lights: a quad or volume (positions only), read from their buffers.
+// The deferred paths' lights: a quad or volume (positions only), read from their buffers, one
+// variant per way of lighting (directional or area, point, spot; a directional light's collected
+// mask or map, a spot light's map, a point light's cube) in each pass. The Metal device lights
+// every kind as an unshadowed directional light for now.
+std::vector<StageVariant> LightPassVariants(const char* const (&passDefines)[2], const char* const (&metalFiles)[4], int passes)
+{
+    const std::vector<std::vector<std::string>> kinds = {{},
+                                                         {"POINT"},
+                                                         {"SPOT"},
+                                                         {"SHADOWS_SCREEN"},
+                                                         {"SHADOWS_DEPTH"},
+                                                         {"SHADOWS_DEPTH", "SHADOWS_NATIVE"},
+                                                         {"SPOT", "SHADOWS_DEPTH"},
+                                                         {"SPOT", "SHADOWS_DEPTH", "SHADOWS_NATIVE"},
+                                                         {"POINT", "SHADOWS_CUBE"}};
+    std::vector<StageVariant> variants;
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        std::vector<std::string> defines;
+        if (passDefines[pass] != nullptr)
+            defines.push_back(passDefines[pass]);
+        for (const std::vector<std::string>& k : kinds)
+            variants.push_back(StageVariant{true, k, {{0, 0}}, defines, metalFiles[pass * 2]});
+        for (const std::vector<std::string>& k : kinds)
+            variants.push_back(StageVariant{false, k, {}, {}, metalFiles[pass * 2 + 1]});
+    }
+    return variants;
+}
+std::vector<StageVariant> PrePassLightingVariants()
+{
+    const char* const defines[2] = {nullptr, "LIGHT_ADDS"};
+    const char* const metal[4] = {"Internal-PrePassLighting.vertex.metal", "Internal-PrePassLighting-Multiply.fragment.metal",
+                                  "Internal-PrePassLighting.vertex.metal", "Internal-PrePassLighting-Add.fragment.metal"};
+    return LightPassVariants(defines, metal, 2);
+}
+// Its final pass after the lights' variants.
+std::vector<StageVariant> DeferredShadingVariants()
+{
+    const char* const defines[2] = {nullptr, nullptr};
+    const char* const metal[4] = {"Internal-DeferredShading.vertex.metal", "Internal-DeferredShading-Light.fragment.metal", nullptr, nullptr};
+    std::vector<StageVariant> variants = LightPassVariants(defines, metal, 1);
+    variants.push_back(StageVariant{true, {}, {{0, 0}}, {"FINAL_PASS"}, "Internal-DeferredShading.vertex.metal"});
+    variants.push_back(StageVariant{false, {}, {}, {}, "Internal-DeferredShading-Final.fragment.metal"});
+    return variants;
+}
 const BakedShaderSource kPrePassLightingShader = {"Hidden/Internal-PrePassLighting", "Internal-PrePassLighting.shader", "Internal-PrePassLighting.glsl",
-                                                  {{true, {}, {{0, 0}}, {}, "Internal-PrePassLighting.vertex.metal"},
-                                                   {false, {}, {}, {}, "Internal-PrePassLighting-Multiply.fragment.metal"},
-                                                   {true, {}, {{0, 0}}, {"LIGHT_ADDS"}, "Internal-PrePassLighting.vertex.metal"},
-                                                   {false, {}, {}, {}, "Internal-PrePassLighting-Add.fragment.metal"}}};
+                                                  PrePassLightingVariants()};
 const BakedShaderSource kDeferredShadingShader = {"Hidden/Internal-DeferredShading", "Internal-DeferredShading.shader", "Internal-DeferredShading.glsl",
-                                                  {{true, {}, {{0, 0}}, {}, "Internal-DeferredShading.vertex.metal"},
-                                                   {false, {}, {}, {}, "Internal-DeferredShading-Light.fragment.metal"},
-                                                   {true, {}, {{0, 0}}, {"FINAL_PASS"}, "Internal-DeferredShading.vertex.metal"},
-                                                   {false, {}, {}, {}, "Internal-DeferredShading-Final.fragment.metal"}}};
+                                                  DeferredShadingVariants()};
+// The deferred paths' depth-normals combine: a full-screen quad's positions and texture coordinates.
+const BakedShaderSource kCombineDepthNormalsShader = {"Hidden/Internal-CombineDepthNormals", "Internal-CombineDepthNormals.shader",
+                                                      "Internal-CombineDepthNormals.glsl",
+                                                      {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-CombineDepthNormals.vertex.metal"},
+                                                       {false, {}, {}, {}, "Internal-CombineDepthNormals.fragment.metal"}}};
+// The deferred reflections: a probe's quad or volume (positions only), then the combine.
+const BakedShaderSource kDeferredReflectionsShader = {"Hidden/Internal-DeferredReflections", "Internal-DeferredReflections.shader",
+                                                      "Internal-DeferredReflections.glsl",
+                                                      {{true, {}, {{0, 0}}, {}, "Internal-DeferredReflections.vertex.metal"},
+                                                       {false, {}, {}, {}, "Internal-DeferredReflections-Probe.fragment.metal"},
+                                                       {true, {}, {{0, 0}}, {"COMBINE_PASS"}, "Internal-DeferredReflections.vertex.metal"},
+                                                       {false, {}, {}, {}, "Internal-DeferredReflections-Combine.fragment.metal"}}};
 // The baked-lighting sample's shaders: the lightmap over the first texture coordinates (3 into
 // 3); the probe-lit and reflective ones along the normal (1 into 2); the projector's positions only.
 const BakedShaderSource kLightmappedShader = {"Sample/Lightmapped", "Sample-Lightmapped.shader", "Sample-Lightmapped.glsl",
@@ -199,8 +249,9 @@ const BakedShaderSource kProjectorMultiplyShader = {"Sample/Projector Multiply",
 const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,          &kClearShader,          &kSampleShader,       &kTextureShader,
                                                   &kSpritesShader,        &kBlitCopyShader,       &kLitShader,          &kSkyboxShader,
                                                   &kDepthNormalsShader,   &kCollectShadowsShader, &kPrePassLightingShader,
-                                                  &kDeferredShadingShader, &kLightmappedShader, &kProbeLitShader,
-                                                  &kReflectiveShader,      &kProjectorMultiplyShader};
+                                                  &kDeferredShadingShader, &kCombineDepthNormalsShader, &kDeferredReflectionsShader,
+                                                  &kLightmappedShader,     &kProbeLitShader,         &kReflectiveShader,
+                                                  &kProjectorMultiplyShader};
 
 // The engine's effect shaders: halos, flares and GUI textures take position, colour (2 into the
 // colour input, 1) and texture coordinates; the cube passes position and a direction as texture
@@ -423,6 +474,8 @@ void AddBuiltinShaders(RecipeFile& file, const RecipeOptions& options)
     AddBakedShader(file, kCollectShadowsShader, options, kCollectShadowsShaderFileID);
     AddBakedShader(file, kPrePassLightingShader, options, kPrePassLightingShaderFileID);
     AddBakedShader(file, kDeferredShadingShader, options, kDeferredShadingShaderFileID);
+    AddBakedShader(file, kCombineDepthNormalsShader, options, kCombineDepthNormalsShaderFileID);
+    AddBakedShader(file, kDeferredReflectionsShader, options, kDeferredReflectionsShaderFileID);
 }
 
 void AddEffectShaders(RecipeFile& file, const RecipeOptions& options)
