@@ -94,9 +94,16 @@ public:
     {
         const void* address;
         uint32_t bytes;
+        uint32_t written;  // 1: the refresh writes there too (fetch it for writing)
     };
-    static constexpr int kRefreshHintCount = 3;
+    static constexpr int kRefreshHintCount = 4;
     const RefreshHint* GetRefreshHints() const { return m_RefreshHints; }
+    // The bytes of this part a transform refresh reads and writes, from its start: the fields
+    // before the lightmap settings.
+    uint32_t GetRefreshBytes() const
+    {
+        return static_cast<uint32_t>(reinterpret_cast<const char*>(&m_LightmapST) - reinterpret_cast<const char*>(this));
+    }
 
     uint8_t GetRendererKind() const { return m_RendererKind; }
     const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
@@ -138,16 +145,16 @@ public:
 protected:
     void RefreshTransformInfo();
 
-    // What the scene update touches comes first, beside the table pointer.
+    // What the scene update touches comes first, beside the table pointer, up to the hints.
     uint8_t m_TransformDirty = 1;
     uint8_t m_BoundsDirty = 1;
     uint8_t m_Visible = 0;
     uint8_t m_RendererKind;
     uint32_t m_TransformType;
-    RefreshHint m_RefreshHints[kRefreshHintCount] = {};
-    Matrix4x4f m_WorldMatrix;
     AABB m_WorldAABB;
     AABB m_LocalAABB;
+    Matrix4x4f m_WorldMatrix;
+    RefreshHint m_RefreshHints[kRefreshHintCount] = {};
     Vector4f m_LightmapST{1.0f, 1.0f, 0.0f, 0.0f};
     Vector4f m_LightmapSTDynamic{1.0f, 1.0f, 0.0f, 0.0f};
     uint16_t m_LightmapIndex = 0xFFFF;

@@ -111,27 +111,38 @@ void RendererScene::UpdateDirtyBounds()
 {
     // The refreshes chase pointers through scattered objects: fetch each renderer a few entries
     // ahead and what its last refresh read (its hints) a little later, so the misses overlap.
-    constexpr size_t kRendererAhead = 8, kHintsAhead = 3;
+    constexpr size_t kRendererAhead = 12, kHintsAhead = 5;
     const size_t count = m_Dirty.size();
     const int32_t nodeCount = static_cast<int32_t>(m_Nodes.size());
     auto rendererAt = [&](size_t i) -> const BaseRenderer* {
         const int32_t handle = m_Dirty[i];
         return handle < nodeCount ? m_Nodes[handle].renderer : nullptr;
     };
-    auto prefetch = [](const void* address, ptrdiff_t from, ptrdiff_t to) {
+    // Lines the refresh writes are fetched for writing, so the stores do not wait for ownership.
+    auto prefetchLine = [](const char* line, bool written) {
+#if defined(__x86_64__)
+        if (written)
+        {
+            asm volatile("prefetchw %0" : : "m"(*line));
+            return;
+        }
+#endif
+        __builtin_prefetch(line, written ? 1 : 0);
+    };
+    auto prefetch = [&](const void* address, ptrdiff_t from, ptrdiff_t to, bool written) {
         const char* bytes = static_cast<const char*>(address);
         for (ptrdiff_t offset = from; offset < to; offset += 64)
-            __builtin_prefetch(bytes + offset);
-        __builtin_prefetch(bytes + to - 1);
+            prefetchLine(bytes + offset, written);
+        prefetchLine(bytes + to - 1, written);
     };
     for (size_t i = 0; i < count; ++i)
     {
-        // The renderer part sits inside a larger component: a line before it and the lines of
-        // the component's own fields after it too.
+        // The renderer part sits inside a larger component: the word before it too (the
+        // component's game object); the component's own fields come with the hints.
         if (i + kRendererAhead < count)
         {
             if (const BaseRenderer* ahead = rendererAt(i + kRendererAhead))
-                prefetch(ahead, -64, 512);
+                prefetch(ahead, -static_cast<ptrdiff_t>(sizeof(void*)), ahead->GetRefreshBytes(), true);
         }
         if (i + kHintsAhead < count)
         {
@@ -141,7 +152,7 @@ void RendererScene::UpdateDirtyBounds()
                 {
                     const BaseRenderer::RefreshHint& hint = ahead->GetRefreshHints()[h];
                     if (hint.address != nullptr)
-                        prefetch(hint.address, 0, hint.bytes);
+                        prefetch(hint.address, 0, hint.bytes, hint.written != 0);
                 }
             }
         }

@@ -83,13 +83,14 @@ public:
     bool GetRenderNodeFlag() const override { return true; }
 
 private:
-    MeshRendererUserNode m_MeshUser;
-    int32_t m_MeshID = 0;
-    PPtr<Mesh> m_AdditionalVertexStreams;
+    // Beside the subset table: the local bounds read both, a batched draw all four.
     Mesh* m_Mesh = nullptr;
     Mesh* m_AdditionalStreams = nullptr;
     uint32_t m_StaticBatchIndex = 0;
     uint32_t m_StaticBatchVertexOffset = 0;
+    MeshRendererUserNode m_MeshUser;
+    int32_t m_MeshID = 0;
+    PPtr<Mesh> m_AdditionalVertexStreams;
 };
 
 // Draws one sub-mesh of the mesh (uploading it first when its data changed) with the streams of

@@ -249,14 +249,22 @@ void Renderer::UpdateTransformInfo()
     {
         if (Transform* transform = GetRenderTransform())
         {
-            // What finding and reading the transform touches, for the next walk to prefetch.
-            if (Palvo::GameObject* go = GetGameObjectPtr())
+            // What finding and reading the transform touches, for the next walk to prefetch, and
+            // what the local bounds read: the subset table and the word after it (a subclass's
+            // first field, a mesh renderer's mesh). Stored again only when the transform is
+            // another: an unchanged line is not written back, and a stale hint only costs a
+            // useless fetch.
+            if (m_RefreshHints[2].address != transform)
             {
-                std::vector<Palvo::ComponentPair>& components = go->GetComponentsForLoading();
-                m_RefreshHints[0] = {&components, sizeof(components)};
-                m_RefreshHints[1] = {components.data(), sizeof(Palvo::ComponentPair)};
+                if (Palvo::GameObject* go = GetGameObjectPtr())
+                {
+                    std::vector<Palvo::ComponentPair>& components = go->GetComponentsForLoading();
+                    m_RefreshHints[0] = {&components, sizeof(components), 0};
+                    m_RefreshHints[1] = {components.data(), sizeof(Palvo::ComponentPair), 0};
+                }
+                m_RefreshHints[2] = {transform, Transform::kWorldMatrixBytes, 1};
+                m_RefreshHints[3] = {&m_SubsetIndices, sizeof(m_SubsetIndices) + sizeof(void*), 0};
             }
-            m_RefreshHints[2] = {transform, sizeof(Transform)};
             m_TransformType = static_cast<uint32_t>(transform->GetCachedLocalToWorld(m_WorldMatrix));
         }
         else

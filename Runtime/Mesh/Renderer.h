@@ -27,7 +27,8 @@ struct RendererListNode
 
 // The component that makes a game object drawable: its materials, the sub-mesh table of static
 // batching, the stored lightmap, probe, shadow and sorting settings, and its place in the
-// renderer scene. Concrete renderers add their bounds and drawing.
+// renderer scene. Concrete renderers add their bounds and drawing. Line-aligned, so the fields a
+// scene update reads fill whole cache lines.
 class Renderer : public Palvo::Component, public BaseRenderer
 {
     PALVO_DECLARE_ABSTRACT_CLASS(Renderer, Palvo::Component, 25)
@@ -112,13 +113,14 @@ protected:
     Transform* GetRenderTransform() const;
 
     std::vector<PPtr<Material>> m_Materials;
-    std::vector<uint32_t> m_SubsetIndices;
     PPtr<Transform> m_StaticBatchRoot;
     RendererListNode m_PendingNode;
     uint8_t m_Enabled = 1;
     int32_t m_SortingLayerID = 0;
     int16_t m_SortingOrder = 0;
     int16_t m_SortingLayerValue = 0;
+    // Last, so a subclass's own fields that a bounds refresh reads can follow in the same line.
+    std::vector<uint32_t> m_SubsetIndices;
 };
 
 // The bounds of the game object's renderer in the game object's own space (what a box collider

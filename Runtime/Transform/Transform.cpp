@@ -243,7 +243,9 @@ void Transform::ClassifyScale()
 // ---------------------------------------------------------------------------------------------
 // Change notification
 
-void Transform::NotifyTransformChanged(int bits)
+// This transform's own part of a change: its flags and its game object's messages; answers the
+// bits its children are told about.
+inline int Transform::NotifySelf(int bits)
 {
     const int combined = bits | m_PendingChanges;
     int messageBits = combined;
@@ -266,17 +268,42 @@ void Transform::NotifyTransformChanged(int bits)
             go->SendEngineMessage(kOnTransformParentChanged, data);
         }
     }
+    return combined | kChangedByAncestor | kPositionChanged;
+}
+
+void Transform::NotifyTransformChanged(int bits)
+{
+    NotifyChildren(NotifySelf(bits));
+}
+
+void Transform::NotifyChildren(int bits)
+{
     // A handler may change the hierarchy: index and re-check the size each time. While a child's
-    // subtree is notified, the next child's flags (and its children's list, beside them) are fetched.
+    // subtree is notified, the flags and children's list of the children a few places on are
+    // fetched (the first two lines of a transform). A child without children is told here,
+    // without a call of its own.
+    constexpr size_t kNotifyAhead = 3;
+    auto prefetchChild = [this](size_t index) {
+        if (index < m_Children.size())
+        {
+            if (const Transform* ahead = m_Children[index].Get())
+            {
+                __builtin_prefetch(&ahead->m_PendingChanges);
+                __builtin_prefetch(&ahead->m_Children);
+            }
+        }
+    };
+    for (size_t i = 1; i < kNotifyAhead; ++i)
+        prefetchChild(i);
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
-        if (i + 1 < m_Children.size())
-        {
-            if (const Transform* next = m_Children[i + 1].Get())
-                __builtin_prefetch(&next->m_PendingChanges);
-        }
+        prefetchChild(i + kNotifyAhead);
         if (Transform* child = m_Children[i].Get())
-            child->NotifyTransformChanged(combined | kChangedByAncestor | kPositionChanged);
+        {
+            const int childBits = child->NotifySelf(bits);
+            if (!child->m_Children.empty())
+                child->NotifyChildren(childBits);
+        }
     }
 }
 
@@ -586,49 +613,56 @@ void Transform::ComputeAndCacheLocalToWorld() const
 
 int Transform::GetCachedLocalToWorld(Matrix4x4f& out) const
 {
-    const Transform* father = m_Father.Get();
-    if (!m_CacheValid && father != nullptr && father->m_CacheValid)
+    if (!m_CacheValid)
     {
-        // The common case after a parent moved: one product, no chain to gather.
-        MultiplyMatrices3x4(father->m_CachedLocalToWorld, GetLocalMatrix(), m_CachedLocalToWorld);
-        m_CachedTransformType = static_cast<uint8_t>(ResolveTransformType(m_ScaleKind | father->m_CachedTransformType));
-        m_CacheValid = 1;
-    }
-    else if (!m_CacheValid)
-    {
-        const Transform* chain[kMaxCachedChain];
-        int count = 0;
-        const Transform* top = this;
-        while (top != nullptr && !top->m_CacheValid && count < kMaxCachedChain)
+        const Transform* father = m_Father.Get();
+        if (father != nullptr && father->m_CacheValid)
         {
-            chain[count++] = top;
-            top = top->m_Father.Get();
+            // The common case after a parent moved: one product, no chain to gather.
+            MultiplyMatrices3x4(father->m_CachedLocalToWorld, GetLocalMatrix(), m_CachedLocalToWorld);
+            m_CachedTransformType = static_cast<uint8_t>(ResolveTransformType(m_ScaleKind | father->m_CachedTransformType));
+            m_CacheValid = 1;
         }
-        if (top != nullptr)
-            top->ComputeAndCacheLocalToWorld();
-
-        const Transform* parent = top;
-        int accumulated = 0;
-        for (int i = count - 1; i >= 0; --i)
-        {
-            const Transform* t = chain[i];
-            if (parent != nullptr)
-            {
-                MultiplyMatrices3x4(parent->m_CachedLocalToWorld, t->GetLocalMatrix(), t->m_CachedLocalToWorld);
-                accumulated |= t->m_ScaleKind | parent->m_CachedTransformType;
-            }
-            else
-            {
-                t->m_CachedLocalToWorld = t->GetLocalMatrix();
-                accumulated |= t->m_ScaleKind;
-            }
-            t->m_CachedTransformType = static_cast<uint8_t>(t->ResolveTransformType(accumulated));
-            t->m_CacheValid = 1;
-            parent = t;
-        }
+        else
+            CacheChainLocalToWorld();
     }
     out = m_CachedLocalToWorld;
     return m_CachedTransformType;
+}
+
+// Out of line, so the one-product path above keeps a small frame.
+__attribute__((noinline)) void Transform::CacheChainLocalToWorld() const
+{
+    const Transform* chain[kMaxCachedChain];
+    int count = 0;
+    const Transform* top = this;
+    while (top != nullptr && !top->m_CacheValid && count < kMaxCachedChain)
+    {
+        chain[count++] = top;
+        top = top->m_Father.Get();
+    }
+    if (top != nullptr)
+        top->ComputeAndCacheLocalToWorld();
+
+    const Transform* parent = top;
+    int accumulated = 0;
+    for (int i = count - 1; i >= 0; --i)
+    {
+        const Transform* t = chain[i];
+        if (parent != nullptr)
+        {
+            MultiplyMatrices3x4(parent->m_CachedLocalToWorld, t->GetLocalMatrix(), t->m_CachedLocalToWorld);
+            accumulated |= t->m_ScaleKind | parent->m_CachedTransformType;
+        }
+        else
+        {
+            t->m_CachedLocalToWorld = t->GetLocalMatrix();
+            accumulated |= t->m_ScaleKind;
+        }
+        t->m_CachedTransformType = static_cast<uint8_t>(t->ResolveTransformType(accumulated));
+        t->m_CacheValid = 1;
+        parent = t;
+    }
 }
 
 Matrix4x4f Transform::GetLocalToWorldMatrix() const

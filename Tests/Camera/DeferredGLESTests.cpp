@@ -4,6 +4,8 @@
 // through the G-buffer. The test device reports neither deferred capability: the tests set them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/GfxDeviceGLES/FramebuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/Light.h"
@@ -311,6 +314,82 @@ protected:
         EXPECT_TRUE(device->ReadbackImage(image, x, y, 1, 1, 0, 0));
         return pixel;
     }
+    // An HDR camera drawing into a target of the device's HDR format.
+    void UseHDRTarget()
+    {
+        if (hdrTarget == nullptr)
+        {
+            hdrTarget = NewObjectWithInstanceID<RenderTexture>(kMemTexture);
+            hdrTarget->SetWidth(kSize);
+            hdrTarget->SetHeight(kSize);
+            hdrTarget->SetColorFormat(device->GetDefaultHDRRTFormat());
+            hdrTarget->SetDepthFormat(2);
+            ASSERT_TRUE(hdrTarget->Create());
+        }
+        camera->SetHDR(true);
+        camera->SetTargetTexture(hdrTarget);
+        GetCameraRegistry().SetCurrentCamera(camera);  // re-registered by the new target
+    }
+    void UseLDRTarget()
+    {
+        camera->SetHDR(false);
+        camera->SetTargetTexture(target);
+        GetCameraRegistry().SetCurrentCamera(camera);
+    }
+    // The centre pixel of the HDR target as floats, in the type the context reads its format as.
+    std::vector<float> CentreFloat(RenderTexture* texture)
+    {
+        RenderSurfaceBase* color = texture->GetColorSurface();
+        RenderSurfaceBase* depth = texture->GetDepthSurface();
+        RenderTexture::SetActiveMultiple(1, &color, depth, &texture, 0, -1, 0);
+        device->GetFramebufferManager().ApplyRenderTarget(*device);
+        ApiWrapperGLES& api = device->GetApi();
+        if (GetGLESTestContext().name != "gles2")
+            BindFramebufferGLES(api, 1, GetBoundFramebufferGLES(api, 0));
+        GLint format = 0, type = 0;
+        api.glGetIntegerv(0x8B9B, &format);  // implementation colour read format
+        api.glGetIntegerv(0x8B9A, &type);    // and type
+        std::vector<float> pixel(4, -1.0f);
+        if (type == GL_FLOAT)
+            api.glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_FLOAT, pixel.data());
+        else if (format == GL_RGBA && (type == 0x140B || type == 0x8D61))  // half floats (ES 3.x, ES 2.0 extension)
+        {
+            uint16_t half[4] = {0, 0, 0, 0};
+            api.glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, type, half);
+            for (int i = 0; i < 4; ++i)
+            {
+                const int exponent = (half[i] >> 10) & 0x1F;
+                const float mantissa = static_cast<float>(half[i] & 0x3FF) / 1024.0f;
+                pixel[i] = exponent == 0 ? std::ldexp(mantissa, -14) : std::ldexp(1.0f + mantissa, exponent - 15);
+            }
+        }
+        else
+            ADD_FAILURE() << "not a float format: " << format << ", type " << type;
+        EXPECT_EQ(api.glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "reading format " << format << " type " << type;
+        return pixel;
+    }
+    // The sun at the intensity: the forward LDR picture, then the HDR camera through the path, whose
+    // target holds the hand-worked linear colour (within 1 %: half floats, an 8-bit G-buffer albedo)
+    // and, when asked, the forward bytes.
+    void ExpectHDRMatches(int path, float intensity, const float (&expected)[3], bool likeForward)
+    {
+        sun->SetIntensity(intensity);
+        UseLDRTarget();
+        RenderFrame(1);
+        const std::vector<uint8_t> forward = Centre(target);
+        UseHDRTarget();
+        RenderFrame(path);
+        ASSERT_TRUE(camera->GetUsingHDR());
+        const std::vector<float> hdr = CentreFloat(hdrTarget);
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(hdr[c], expected[c], std::max(0.01f, expected[c] * 0.01f)) << "channel " << c;
+            if (likeForward)
+            {
+                EXPECT_NEAR(hdr[c] * 255.0f, forward[c], 3.0f) << "channel " << c << " against the forward picture";
+            }
+        }
+    }
     static void ExpectColour(const std::vector<uint8_t>& p, int r, int g, int b, int tolerance, const std::string& what)
     {
         EXPECT_NEAR(p[0], r, tolerance) << what;
@@ -333,6 +412,7 @@ protected:
     Light* sun = nullptr;
     Camera* camera = nullptr;
     RenderTexture* target = nullptr;
+    RenderTexture* hdrTarget = nullptr;
     std::unique_ptr<CullResults> results;
     bool usesLightMeshes = false;
 };
@@ -496,6 +576,40 @@ TEST_F(DeferredShadingGLESTest, TheGBufferLightsPointAndSpotLightsFromTheDepthTe
         Light* light = MakeLight(c.type, c.position, c.range, 60.0f, c.type == kLightSpot ? cookie : nullptr);
         RenderFrameLitBy(3, light, {c.reachesNear, c.reachesFar});
         ExpectColour(Centre(target), c.r, c.g, c.b, 3, "through the G-buffer");
+    }
+    ExpectNoErrors();
+}
+
+// An HDR camera's lights add linear light: (0.25, 0.5, 0.75) x (ambient 0.2 + sun 1) = (0.3, 0.6,
+// 0.9), as forward. A sun of intensity 2 has the final colour 2^2.2 = 4.595 (the deferred lights
+// take the light's linear colour; the forward passes do not, so no forward match): (0.25, 0.5,
+// 0.75) x 4.795 = (1.199, 2.397, 3.596), beyond what an LDR target holds.
+struct DeferredGLESHdrCase
+{
+    float intensity;
+    float expected[3];
+    bool likeForward;
+};
+const DeferredGLESHdrCase kDeferredGLESHdrCases[] = {{1.0f, {0.3f, 0.6f, 0.9f}, true}, {2.0f, {1.199f, 2.397f, 3.596f}, false}};
+
+TEST_F(DeferredGLESTest, AnHDRCameraThroughTheLightPrePassAddsLinearLight)
+{
+    // ES 2.0 renders half floats through its extension; the HDR format must hold more than 1.
+    ASSERT_EQ(device->GetDefaultHDRRTFormat(), 2) << "no half-float render textures";
+    for (const DeferredGLESHdrCase& c : kDeferredGLESHdrCases)
+    {
+        SCOPED_TRACE(c.intensity);
+        ExpectHDRMatches(2, c.intensity, c.expected, c.likeForward);
+    }
+    ExpectNoErrors();
+}
+
+TEST_F(DeferredShadingGLESTest, AnHDRCameraThroughTheGBufferAddsLinearLight)
+{
+    for (const DeferredGLESHdrCase& c : kDeferredGLESHdrCases)
+    {
+        SCOPED_TRACE(c.intensity);
+        ExpectHDRMatches(3, c.intensity, c.expected, c.likeForward);
     }
     ExpectNoErrors();
 }

@@ -121,17 +121,26 @@ std::vector<StageVariant> LitVariants()
             variants.push_back(StageVariant{false, k, {}, {}, pass.metalFragments[HasKeyword(k, pass.metalKeyword) ? 1 : 0]});
     }
     // The deferred paths' passes: pre-pass base and final, the G-buffer (several colour outputs).
-    const struct
+    struct DeferredPass
     {
         const char* define;
         const char* metalFragment;
-    } deferred[] = {{"PREPASS_BASE", "Sample-LitColor-PrePassBase.fragment.metal"},
-                    {"PREPASS_FINAL", "Sample-LitColor-PrePassFinal.fragment.metal"},
-                    {"GBUFFER_OUTPUTS", "Sample-LitColor-GBuffer.fragment.metal"}};
+    };
+    const DeferredPass deferred[] = {{"PREPASS_BASE", "Sample-LitColor-PrePassBase.fragment.metal"},
+                                     {"PREPASS_FINAL", "Sample-LitColor-PrePassFinal.fragment.metal"},
+                                     {"GBUFFER_OUTPUTS", "Sample-LitColor-GBuffer.fragment.metal"}};
     for (const auto& pass : deferred)
     {
         variants.push_back(StageVariant{true, {}, kLitBindings, {pass.define}, "Sample-LitColor.vertex.metal"});
         variants.push_back(StageVariant{false, {}, {}, {}, pass.metalFragment});
+    }
+    // An HDR camera's light buffer and G-buffer target 3 hold linear light.
+    const DeferredPass deferredHDR[] = {{"PREPASS_FINAL", "Sample-LitColor-PrePassFinal-HDR.fragment.metal"},
+                                        {"GBUFFER_OUTPUTS", "Sample-LitColor-GBuffer-HDR.fragment.metal"}};
+    for (const auto& pass : deferredHDR)
+    {
+        variants.push_back(StageVariant{true, {"PALVO_HDR_ON"}, kLitBindings, {pass.define}, "Sample-LitColor.vertex.metal"});
+        variants.push_back(StageVariant{false, {"PALVO_HDR_ON"}, {}, {}, pass.metalFragment});
     }
     return variants;
 }
@@ -175,17 +184,21 @@ const BakedShaderSource kCollectShadowsShader = {"Hidden/Internal-PrePassCollect
 // variant per way of lighting (directional or area, point, spot; a directional light's collected
 // mask or map, a spot light's map, a point light's cube) in each pass. The Metal device lights
 // every kind as an unshadowed directional light for now.
+std::vector<std::vector<std::string>> LightKinds()
+{
+    return {{},
+            {"POINT"},
+            {"SPOT"},
+            {"SHADOWS_SCREEN"},
+            {"SHADOWS_DEPTH"},
+            {"SHADOWS_DEPTH", "SHADOWS_NATIVE"},
+            {"SPOT", "SHADOWS_DEPTH"},
+            {"SPOT", "SHADOWS_DEPTH", "SHADOWS_NATIVE"},
+            {"POINT", "SHADOWS_CUBE"}};
+}
 std::vector<StageVariant> LightPassVariants(const char* const (&passDefines)[2], const char* const (&metalFiles)[4], int passes)
 {
-    const std::vector<std::vector<std::string>> kinds = {{},
-                                                         {"POINT"},
-                                                         {"SPOT"},
-                                                         {"SHADOWS_SCREEN"},
-                                                         {"SHADOWS_DEPTH"},
-                                                         {"SHADOWS_DEPTH", "SHADOWS_NATIVE"},
-                                                         {"SPOT", "SHADOWS_DEPTH"},
-                                                         {"SPOT", "SHADOWS_DEPTH", "SHADOWS_NATIVE"},
-                                                         {"POINT", "SHADOWS_CUBE"}};
+    const std::vector<std::vector<std::string>> kinds = LightKinds();
     std::vector<StageVariant> variants;
     for (int pass = 0; pass < passes; ++pass)
     {
@@ -206,7 +219,8 @@ std::vector<StageVariant> PrePassLightingVariants()
                                   "Internal-PrePassLighting.vertex.metal", "Internal-PrePassLighting-Add.fragment.metal"};
     return LightPassVariants(defines, metal, 2);
 }
-// Its final pass after the lights' variants.
+// Its final pass after the lights' variants, then the lights again for HDR cameras, which add
+// linear light straight into the target.
 std::vector<StageVariant> DeferredShadingVariants()
 {
     const char* const defines[2] = {nullptr, nullptr};
@@ -214,6 +228,12 @@ std::vector<StageVariant> DeferredShadingVariants()
     std::vector<StageVariant> variants = LightPassVariants(defines, metal, 1);
     variants.push_back(StageVariant{true, {}, {{0, 0}}, {"FINAL_PASS"}, "Internal-DeferredShading.vertex.metal"});
     variants.push_back(StageVariant{false, {}, {}, {}, "Internal-DeferredShading-Final.fragment.metal"});
+    const char* const metalHDR[4] = {"Internal-DeferredShading.vertex.metal", "Internal-DeferredShading-Light-HDR.fragment.metal", nullptr, nullptr};
+    for (StageVariant v : LightPassVariants(defines, metalHDR, 1))
+    {
+        v.keywords.push_back("PALVO_HDR_ON");
+        variants.push_back(v);
+    }
     return variants;
 }
 const BakedShaderSource kPrePassLightingShader = {"Hidden/Internal-PrePassLighting", "Internal-PrePassLighting.shader", "Internal-PrePassLighting.glsl",
@@ -231,7 +251,9 @@ const BakedShaderSource kDeferredReflectionsShader = {"Hidden/Internal-DeferredR
                                                       {{true, {}, {{0, 0}}, {}, "Internal-DeferredReflections.vertex.metal"},
                                                        {false, {}, {}, {}, "Internal-DeferredReflections-Probe.fragment.metal"},
                                                        {true, {}, {{0, 0}}, {"COMBINE_PASS"}, "Internal-DeferredReflections.vertex.metal"},
-                                                       {false, {}, {}, {}, "Internal-DeferredReflections-Combine.fragment.metal"}}};
+                                                       {false, {}, {}, {}, "Internal-DeferredReflections-Combine.fragment.metal"},
+                                                       {true, {"PALVO_HDR_ON"}, {{0, 0}}, {"COMBINE_PASS"}, "Internal-DeferredReflections.vertex.metal"},
+                                                       {false, {"PALVO_HDR_ON"}, {}, {}, "Internal-DeferredReflections-Combine-HDR.fragment.metal"}}};
 // The baked-lighting sample's shaders: the lightmap over the first texture coordinates (3 into
 // 3); the probe-lit and reflective ones along the normal (1 into 2); the projector's positions only.
 const BakedShaderSource kLightmappedShader = {"Sample/Lightmapped", "Sample-Lightmapped.shader", "Sample-Lightmapped.glsl",

@@ -30,7 +30,11 @@ void main() {
 void main() {
     vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
 #ifdef COMBINE_PASS
+#ifdef PALVO_HDR_ON
+    FRAG_COLOR = vec4(TEX2D(_CameraReflectionsTexture, uv).rgb, 0.0);
+#else
     FRAG_COLOR = vec4(exp2(-TEX2D(_CameraReflectionsTexture, uv).rgb), 1.0);
+#endif
 #else
     // The pixel's world position from the depth texture, as the lights rebuild it.
     vec4 ndc = vec4(uv * 2.0 - 1.0, TEX2D(_CameraDepthTexture, uv).r * 2.0 - 1.0, 1.0);

@@ -122,7 +122,12 @@ void main() {
 #else
     vec3 albedo = TEX2D(_CameraGBufferTexture0, uv).rgb;
     vec3 n = TEX2D(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0;
+#ifdef PALVO_HDR_ON
+    // Added straight into the HDR target; its alpha stays.
+    FRAG_COLOR = vec4(albedo * LightDiffuse(uv, n), 0.0);
+#else
     FRAG_COLOR = vec4(exp2(-(albedo * LightDiffuse(uv, n))), 1.0);
+#endif
 #endif
 }
 #endif

@@ -131,8 +131,12 @@ void main() {
     // The world normal for the lights; no specular power.
     FRAG_COLOR = vec4(normalize(worldNormal) * 0.5 + 0.5, 0.0);
 #elif defined(PREPASS_FINAL)
-    // The light buffer holds exp2(-light); the ambient comes on top.
+    // The light buffer holds exp2(-light), or the light itself for HDR; the ambient comes on top.
+#ifdef PALVO_HDR_ON
+    vec3 light = TEX2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;
+#else
     vec3 light = -log2(max(TEX2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb, vec3(0.000001)));
+#endif
     FRAG_COLOR = vec4(_Color.rgb * (palvo_Ambient.rgb + light), _Color.a);
 #elif defined(GBUFFER_OUTPUTS)
 #if __VERSION__ >= 300
@@ -140,7 +144,11 @@ void main() {
     gbuffer0 = vec4(_Color.rgb, 1.0);
     gbuffer1 = vec4(0.0);
     gbuffer2 = vec4(normalize(worldNormal) * 0.5 + 0.5, 1.0);
+#ifdef PALVO_HDR_ON
+    gbuffer3 = vec4(_Color.rgb * palvo_Ambient.rgb, 1.0);
+#else
     gbuffer3 = vec4(exp2(-(_Color.rgb * palvo_Ambient.rgb)), 1.0);
+#endif
 #else
     FRAG_COLOR = vec4(_Color.rgb, 1.0);
 #endif
