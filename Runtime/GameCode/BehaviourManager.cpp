@@ -143,7 +143,9 @@ void BaseBehaviourManager::RunPass()
         BehaviourListNode* node = active.next;
         while (node != &active)
         {
-            cursor.next = node->next;
+            BehaviourListNode* const next = node->next;
+            cursor.next = next;
+            const uint64_t changesBefore = s_ListChanges;
             // Both ends: a node may straddle two lines.
             __builtin_prefetch(node->ahead);
             __builtin_prefetch(static_cast<const char*>(node->ahead) + sizeof(BehaviourListNode) - 1);
@@ -163,7 +165,12 @@ void BaseBehaviourManager::RunPass()
                 slot = (slot + 1) % kAhead;
             }
             (node->owner->*Method)();
-            node = cursor.next;
+            // Read back through memory only when some list changed: the cursor's store and reload
+            // would otherwise sit between one node's load and the next on every member.
+            if (s_ListChanges != changesBefore) [[unlikely]]
+                node = cursor.next;
+            else
+                node = next;
         }
         if (recordedAll && changes == s_ListChanges)
             queue.aheadRecordedAt = s_ListChanges;

@@ -84,6 +84,7 @@ TEST_F(BehaviourTest, RemovalsDuringAPassSkipExactlyTheRemovedMembers)
         std::vector<int> removed;
         std::vector<std::string> pass;
         std::vector<std::string> next;
+        std::vector<int> rejoined = {};  // enabled again by the runner after the removals
     };
     const Case cases[] = {
         {1, {1}, {"a", "b", "c", "d", "e"}, {"a", "c", "d", "e"}},                 // itself
@@ -95,6 +96,8 @@ TEST_F(BehaviourTest, RemovalsDuringAPassSkipExactlyTheRemovedMembers)
         {3, {4}, {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},                       // the last one
         {4, {4}, {"a", "b", "c", "d", "e"}, {"a", "b", "c", "d"}},                 // the last one, itself
         {0, {1, 2, 3, 4}, {"a"}, {"a"}},                                            // every other one
+        {1, {2}, {"a", "b", "d", "e"}, {"a", "b", "d", "e", "c"}, {2}},              // the next one, rejoining
+        {1, {1}, {"a", "b", "c", "d", "e"}, {"a", "c", "d", "e", "b"}, {1}},         // itself, rejoining
     };
     for (const Case& c : cases)
     {
@@ -105,6 +108,8 @@ TEST_F(BehaviourTest, RemovalsDuringAPassSkipExactlyTheRemovedMembers)
         members[size_t(c.runner)]->onUpdate = [&] {
             for (int index : c.removed)
                 members[size_t(index)]->SetEnabled(false);
+            for (int index : c.rejoined)
+                members[size_t(index)]->SetEnabled(true);
         };
         std::vector<std::string> pass;
         for (const std::string& call : UpdatePass())

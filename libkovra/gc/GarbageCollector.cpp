@@ -44,6 +44,7 @@ void OnHeapResize(GC_word newSize)
 }
 
 std::once_flag g_InitializeOnce;
+constexpr size_t kInitialHeapBytes = size_t(32) << 20;
 
 // Finalizer thread state; created once and kept for the life of the process.
 struct FinalizerState
@@ -114,7 +115,14 @@ void GarbageCollector::Initialize()
         GC_set_no_dls(1);
         GC_set_on_collection_event(OnCollectionEvent);
         GC_set_on_heap_resize(OnHeapResize);
+        // Marking on the collecting thread alone: helper markers compete with the engine's own
+        // threads for cores, and a collection waits for the last of them to be scheduled.
+        GC_set_markers_count(1);
         GC_INIT();
+        // The collector collects once a share of its heap has been allocated since the last
+        // collection; from a small first heap that is every megabyte or so of young garbage.
+        if (GC_get_heap_size() < kInitialHeapBytes)
+            GC_expand_hp(kInitialHeapBytes - GC_get_heap_size());
         GC_set_finalize_on_demand(1);
         GC_set_finalizer_notifier(&GarbageCollector::NotifyFinalizers);
         GC_allow_register_threads();
