@@ -9,7 +9,8 @@ done
 build_sample i --with ScriptTests.InputProbe
 export PALVO_PLAYER="$player" PALVO_DATA="$tmp/i/Data" PALVO_OUT="$tmp/out"
 xvfb-run -a bash -c '
-  "$PALVO_PLAYER" --data "$PALVO_DATA" --window --frames 300 >"$PALVO_OUT" 2>"$PALVO_OUT.err" &
+  # Frames enough for the input to arrive on a loaded machine; the player then ends by itself.
+  "$PALVO_PLAYER" --data "$PALVO_DATA" --window --frames 1200 >"$PALVO_OUT" 2>"$PALVO_OUT.err" &
   pid=$!
   # Waits (a minute at most, as a hang guard) for a line, or for the player to end.
   wait_for() {
