@@ -119,19 +119,6 @@ void InitDeferredLightEntry(DeferredLightEntry& entry, const ActiveLight& light,
         entry.shadowCasterCulling = PrepareShadowMapJob(*results, light, receiverBounds);
 }
 
-template <class From>
-void CopyShadowCascades(const Matrix4x4f (&matrices)[4], const From& from, CachedShadowMap& to)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        to.matrices[i] = matrices[i];
-        to.splitSpheres[i] = from.splitSpheres[i];
-    }
-    for (int i = 0; i < 5; ++i)
-        to.splitDistances[i] = from.splitDistances[i];
-    to.cascadeCount = from.cascadeCount;
-    to.matrix = matrices[0];
-}
 
 bool ScreenSpaceShadowsOn()
 {
@@ -182,6 +169,7 @@ DeferredLightShadow PrepareDeferredLightShadow(Camera& camera, const DeferredLig
         record.shadowMap = RenderShadowMap(h, state);
         SyncJobFence(h.fence);
         CopyShadowCascades(h.shadowMatrices, h, record);
+        record.matrix = h.shadowMatrices[0];
     }
     if (data.m_Type == kLightPoint)
     {
@@ -497,12 +485,17 @@ void DrawLightVolume(const Camera& camera, const ActiveLight& light, const Vecto
     }
     if (mesh == nullptr)
         return;
+    DrawVolumeMesh(*mesh, world);
+}
+
+void DrawVolumeMesh(Mesh& mesh, const Matrix4x4f& world)
+{
     VertexChannelBindings bindings;
     bindings.Clear();
     const bool generic = GetGraphicsCaps().genericVertexInputSlots;
     bindings.Bind(0, generic ? 12 : 0);
     bindings.Bind(1, generic ? 13 : 2);
-    DrawMeshNowUniform(bindings, *mesh, world, -1);
+    DrawMeshNowUniform(bindings, mesh, world, -1);
 }
 
 void LoadBuiltinLightMeshes()

@@ -84,6 +84,8 @@ void RenderDeferredLights(RenderLoop& loop, DeferredLightList& list, RenderTextu
 const VertexChannelBindings* MarkLightVolumeStencil(GfxDevice& device, GlobalShaderState& state, int layerBits, int reference);
 void DrawLightVolume(const Camera& camera, const ActiveLight& light, const Vector3f& position, const Matrix4x4f& lightMatrix, bool asQuad,
                      const VertexChannelBindings* channels);
+// A volume mesh's positions and normals bound as the light and probe volumes' shaders read them.
+void DrawVolumeMesh(Mesh& mesh, const Matrix4x4f& world);
 void DrawScreenQuadWithRays(float x0, float x1, float y0, float y1, float depth, const Camera& camera, const VertexChannelBindings* channels);
 // The three built-in light meshes, resolved once ("icosahedron.fbx", "icosphere.fbx", "pyramid.fbx").
 void LoadBuiltinLightMeshes();

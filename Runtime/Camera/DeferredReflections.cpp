@@ -76,14 +76,8 @@ int ReflectionBufferFormat(bool hdr)
 // The cube's positions and normals, as the light volumes bind theirs.
 void DrawProbeVolume(Mesh* cube, const Matrix4x4f& volume)
 {
-    if (cube == nullptr)
-        return;
-    VertexChannelBindings bindings;
-    bindings.Clear();
-    const bool generic = GetGraphicsCaps().genericVertexInputSlots;
-    bindings.Bind(0, generic ? 12 : 0);
-    bindings.Bind(1, generic ? 13 : 2);
-    DrawMeshNowUniform(bindings, *cube, volume, -1);
+    if (cube != nullptr)
+        DrawVolumeMesh(*cube, volume);
 }
 
 int FirstSubShaderPassCount(const Material& material)

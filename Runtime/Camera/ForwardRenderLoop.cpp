@@ -212,20 +212,6 @@ private:
     std::multimap<int32_t, Renderable*>::const_iterator m_End;
 };
 
-// A map's cascade matrices, split spheres and distances and their count, between the job's
-// header, the loop's record and the camera's cache (whose field names agree but for the matrices).
-template <class From, class To>
-void CopyCascades(const Matrix4x4f (&matrices)[4], const From& from, To& to)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        to.matrices[i] = matrices[i];
-        to.splitSpheres[i] = from.splitSpheres[i];
-    }
-    for (int i = 0; i < 5; ++i)
-        to.splitDistances[i] = from.splitDistances[i];
-    to.cascadeCount = from.cascadeCount;
-}
 }  // namespace
 
 bool IsForwardPassUsed(uint8_t optionsMask, uint8_t passOptions, int lightMode, bool lightmapped, bool rgbm, bool vertexMode,
@@ -430,7 +416,7 @@ void ForwardRenderLoop::RenderLightShadowMap(ForwardShadowLight& record, bool so
     {
         const CachedShadowMap& c = *record.cached;
         record.texture = c.shadowMap;
-        CopyCascades(c.matrices, c, record);
+        CopyShadowCascades(c.matrices, c, record);
         record.collected = c.collected;
     }
     else if (record.header != nullptr)
@@ -438,7 +424,7 @@ void ForwardRenderLoop::RenderLightShadowMap(ForwardShadowLight& record, bool so
         ShadowMapJobHeader& h = *record.header;
         record.texture = RenderShadowMap(h, state);
         SyncJobFence(h.fence);
-        CopyCascades(h.shadowMatrices, h, record);
+        CopyShadowCascades(h.shadowMatrices, h, record);
     }
     record.releaseAfterPass = false;
     if (UseScreenSpaceShadows() && record.texture != nullptr && light.m_Type == kLightDirectional && !record.collected &&
@@ -454,7 +440,7 @@ void ForwardRenderLoop::RenderLightShadowMap(ForwardShadowLight& record, bool so
         CachedShadowMap c;
         c.shadowMap = record.texture;
         c.matrix = record.matrices[0];
-        CopyCascades(record.matrices, record, c);
+        CopyShadowCascades(record.matrices, record, c);
         c.collected = record.collected;
         CameraShadowCache::Insert(*m_Context.shadowCache, light.m_OwnerInstanceID, c);
     }

@@ -131,6 +131,21 @@ struct CachedShadowMap
     bool collected = false;  // the texture is a screen-space mask
 };
 
+// A map's cascade matrices, split spheres and distances and their count, between the job's
+// header, the loops' records and the camera's cache (whose field names agree but for the matrices).
+template <class From, class To>
+void CopyShadowCascades(const Matrix4x4f (&matrices)[4], const From& from, To& to)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        to.matrices[i] = matrices[i];
+        to.splitSpheres[i] = from.splitSpheres[i];
+    }
+    for (int i = 0; i < 5; ++i)
+        to.splitDistances[i] = from.splitDistances[i];
+    to.cascadeCount = from.cascadeCount;
+}
+
 // The shadow maps a camera keeps while it renders, by light key; empty until shadows are drawn.
 // The render loops fill and clear it (the operations live with them).
 struct CameraShadowCache
