@@ -22,8 +22,9 @@ xvfb-run -a bash -c '
     return 1
   }
   if wait_for "probe: InputProbe keyboard active True"; then
-    window="$(xdotool search --pid $pid | head -n 1)"
-    xdotool mousemove --window "$window" 50 100 click 1
+    # The script can run before the window is shown: wait for it, and for the pointer to be there.
+    window="$(timeout 60 xdotool search --sync --onlyvisible --pid $pid | head -n 1)"
+    xdotool mousemove --sync --window "$window" 50 100 click 1
     wait_for "probe: InputProbe touch 0 ended" && xdotool type --delay 20 hello && xdotool key Return
     wait_for "probe: InputProbe keyboard done"
   fi
