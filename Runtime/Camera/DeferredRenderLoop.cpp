@@ -228,25 +228,32 @@ int ComputeLightLayerStencilBits(uint32_t cullingMask, const LightLayerTable& ta
     return bits;
 }
 
-bool DeferredDrawRecordLess::operator()(const DrawRecord& a, const DrawRecord& b) const
+int CompareDeferredRecordKeys(const DrawRecord& a, const DrawRecord& b, bool coarseDistance)
 {
     if (a.sortingKey != b.sortingKey)
-        return a.sortingKey < b.sortingKey;
+        return a.sortingKey < b.sortingKey ? -1 : 1;
     if (a.queue != b.queue)
-        return a.queue < b.queue;
+        return a.queue < b.queue ? -1 : 1;
     if (coarseDistance)
     {
         const uint32_t ca = CoarseBucket(a.sortDistance);
         const uint32_t cb = CoarseBucket(b.sortDistance);
         if (ca != cb)
-            return ca < cb;
+            return ca < cb ? -1 : 1;
     }
     if (a.lightmapIndices != b.lightmapIndices)
-        return a.lightmapIndices < b.lightmapIndices;
+        return a.lightmapIndices < b.lightmapIndices ? -1 : 1;
     const int32_t batchA = static_cast<int32_t>(a.staticBatchID);
     const int32_t batchB = static_cast<int32_t>(b.staticBatchID);
     if (batchA != batchB)
-        return batchA > batchB;
+        return batchA > batchB ? -1 : 1;
+    return 0;
+}
+
+bool DeferredDrawRecordLess::operator()(const DrawRecord& a, const DrawRecord& b) const
+{
+    if (const int c = CompareDeferredRecordKeys(a, b, coarseDistance))
+        return c < 0;
     if (a.material == b.material)
         return DeferredDistanceKey(a.sortDistance) > DeferredDistanceKey(b.sortDistance);
     return ObjectID(a.material) < ObjectID(b.material);

@@ -56,6 +56,11 @@ void BuildLightLayerStencilTable(LightLayerTable& table, uint32_t mask);
 // The bits of the layers a light with that culling mask excludes.
 int ComputeLightLayerStencilBits(uint32_t cullingMask, const LightLayerTable& table);
 
+// The order both deferred loops share before their own tie-breaks: sorting key, queue, the
+// coarse distance bucket (the float's top eight bits) when asked, lightmaps, then static batches
+// higher first. Negative, zero or positive, as a before, ties with or follows b.
+int CompareDeferredRecordKeys(const DrawRecord& a, const DrawRecord& b, bool coarseDistance);
+
 struct DeferredDrawRecordLess
 {
     bool coarseDistance;

@@ -39,13 +39,6 @@ int32_t PrePassPropertyName(const char* name)
     return FastPropertyName::FromString(name);
 }
 
-uint32_t PrePassCoarseBucket(float distance)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &distance, 4);
-    return bits >> 24;
-}
-
 int32_t PrePassObjectID(const Object* object)
 {
     return object != nullptr ? object->GetInstanceID() : 0;
@@ -232,23 +225,8 @@ void RenderPrePassFinal(RenderLoop& loop, DrawRecordArray& records, RenderTextur
 
 bool PrePassDrawRecordLess::operator()(const DrawRecord& a, const DrawRecord& b) const
 {
-    if (a.sortingKey != b.sortingKey)
-        return a.sortingKey < b.sortingKey;
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
-    if (coarseDistance)
-    {
-        const uint32_t ca = PrePassCoarseBucket(a.sortDistance);
-        const uint32_t cb = PrePassCoarseBucket(b.sortDistance);
-        if (ca != cb)
-            return ca < cb;
-    }
-    if (a.lightmapIndices != b.lightmapIndices)
-        return a.lightmapIndices < b.lightmapIndices;
-    const int32_t batchA = static_cast<int32_t>(a.staticBatchID);
-    const int32_t batchB = static_cast<int32_t>(b.staticBatchID);
-    if (batchA != batchB)
-        return batchA > batchB;
+    if (const int c = CompareDeferredRecordKeys(a, b, coarseDistance))
+        return c < 0;
     if (a.material != b.material)
     {
         const int32_t ma = PrePassObjectID(a.material);
