@@ -49,6 +49,7 @@ tsan_tests=(
 
 summary=()
 failed_stages=0
+failed_tests=()
 last_ok=0
 tests_passed=0
 tests_failed=0
@@ -84,6 +85,11 @@ run_ctest() {
   ctest --output-on-failure --timeout 300 -j "$((2 * jobs))" "$@" 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
   line="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)"
+  # Kept for the summary: a log that is cut to its tail still names what failed.
+  local name
+  while read -r name; do
+    failed_tests+=("$name")
+  done < <(sed -n '/^The following tests FAILED:/,$p' "$log" | sed -nE 's/^[[:space:]]+[0-9]+ - (.*)$/\1/p')
   rm -f "$log"
   if [ -z "$line" ]; then
     echo "test.sh: ctest ran no test"
@@ -192,4 +198,7 @@ echo
 echo "=== summary"
 printf '%s\n' "${summary[@]}"
 echo "tests: $tests_passed passed, $tests_failed failed"
+for name in "${failed_tests[@]}"; do
+  echo "failed: $name"
+done
 [ "$failed_stages" -eq 0 ]
