@@ -9,25 +9,28 @@ done
 build_sample i --with ScriptTests.InputProbe
 export PALVO_PLAYER="$player" PALVO_DATA="$tmp/i/Data" PALVO_OUT="$tmp/out"
 xvfb-run -a bash -c '
-  # Frames enough for the input to arrive on a loaded machine; the player then ends by itself.
-  "$PALVO_PLAYER" --data "$PALVO_DATA" --window --frames 1200 >"$PALVO_OUT" 2>"$PALVO_OUT.err" &
+  # The frame count is only a hang guard: the player is ended once the last line is out, by the
+  # terminate signal the window layer turns into a quit.
+  "$PALVO_PLAYER" --data "$PALVO_DATA" --window --frames 36000 >"$PALVO_OUT" 2>"$PALVO_OUT.err" &
   pid=$!
-  # Waits (a minute at most, as a hang guard) for a line, or for the player to end.
+  # Waits (two minutes at most, as a hang guard) for a line, or for the player to end.
   wait_for() {
-    for _ in $(seq 1 600); do
+    for _ in $(seq 1 1200); do
       grep -qF "$1" "$PALVO_OUT" && return 0
       kill -0 $pid 2>/dev/null || return 1
       sleep 0.1
     done
+    echo "waited two minutes for: $1" >>"$PALVO_OUT.err"
     return 1
   }
   if wait_for "probe: InputProbe keyboard active True"; then
     # The script can run before the window is shown: wait for it, and for the pointer to be there.
-    window="$(timeout 60 xdotool search --sync --onlyvisible --pid $pid | head -n 1)"
+    window="$(timeout 120 xdotool search --sync --onlyvisible --pid $pid | head -n 1)"
     xdotool mousemove --sync --window "$window" 50 100 click 1
     wait_for "probe: InputProbe touch 0 ended" && xdotool type --delay 20 hello && xdotool key Return
     wait_for "probe: InputProbe keyboard done"
   fi
+  kill -TERM $pid 2>/dev/null
   wait $pid
 '
 rc=$?
