@@ -25,10 +25,14 @@ xvfb-run -a bash -c '
   }
   if wait_for "probe: InputProbe keyboard active True"; then
     # The script can run before the window is shown: wait for it, and for the pointer to be there.
-    window="$(timeout 120 xdotool search --sync --onlyvisible --pid $pid | head -n 1)"
-    xdotool mousemove --sync --window "$window" 50 100 click 1
-    wait_for "probe: InputProbe touch 0 ended" && xdotool type --delay 20 hello && xdotool key Return
-    wait_for "probe: InputProbe keyboard done"
+    window="$(timeout 120 xdotool search --sync --onlyvisible --pid $pid 2>>"$PALVO_OUT.err" | head -n 1)"
+    echo "window: ${window:-none}" >>"$PALVO_OUT.err"
+    # Pressed and released a frame apart at least, as a person clicks: a loaded machine can make
+    # a frame longer than an instant click.
+    xdotool mousemove --sync --window "$window" 50 100 mousedown 1 2>>"$PALVO_OUT.err" &&
+      wait_for "probe: InputProbe touch 0 began" && xdotool mouseup 1 2>>"$PALVO_OUT.err" &&
+      wait_for "probe: InputProbe touch 0 ended" && xdotool type --delay 20 hello 2>>"$PALVO_OUT.err" &&
+      xdotool key Return 2>>"$PALVO_OUT.err" && wait_for "probe: InputProbe keyboard done"
   fi
   kill -TERM $pid 2>/dev/null
   wait $pid
