@@ -74,6 +74,10 @@ public:
             return false;
         }
         s_SDL.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // The window stands for a touch screen, where every touch lands: the desktop habit of
+        // swallowing the click that focuses a window would drop a touch (and, as the library
+        // times it by when it reads its events, more often the busier the machine).
+        s_SDL.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (s_SDL.Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         {
             error = std::string("the windowed backend cannot start: ") + s_SDL.GetError();

@@ -3,7 +3,7 @@
 # becomes touch 0 at (100, 936), and "hello" typed and Return finish InputProbe's keyboard.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/player_sample.sh" "$@"
-for program in xvfb-run xdotool; do
+for program in xvfb-run xdotool xwininfo; do
   command -v "$program" >/dev/null 2>&1 || { echo "FAIL $program is not installed (scripts/packages.txt)"; exit 1; }
 done
 build_sample i --with ScriptTests.InputProbe
@@ -26,11 +26,15 @@ xvfb-run -a bash -c '
   if wait_for "probe: InputProbe keyboard active True"; then
     # The script can run before the window is shown: wait for it, and for the pointer to be there.
     window="$(timeout 120 xdotool search --sync --onlyvisible --pid $pid 2>>"$PALVO_OUT.err" | head -n 1)"
-    echo "window: ${window:-none}" >>"$PALVO_OUT.err"
-    # Pressed and released a frame apart at least, as a person clicks: a loaded machine can make
-    # a frame longer than an instant click.
-    xdotool mousemove --sync --window "$window" 50 100 mousedown 1 2>>"$PALVO_OUT.err" &&
-      wait_for "probe: InputProbe touch 0 began" && xdotool mouseup 1 2>>"$PALVO_OUT.err" &&
+    root="$(xwininfo -root | sed -nE "s/.*Window id: (0x[0-9a-f]+).*/\1/p")"
+    echo "window: ${window:-none}, root: ${root:-none}" >>"$PALVO_OUT.err"
+    # The click that focuses the window must land even when the player reads both at once, as a
+    # busy machine makes it: the player is held while the focus comes back and the button goes
+    # down. Pressed and released a frame apart at least, as a person clicks.
+    xdotool windowfocus --sync "$root" 2>>"$PALVO_OUT.err" && kill -STOP $pid &&
+      xdotool windowfocus --sync "$window" mousemove --sync --window "$window" 50 100 mousedown 1 2>>"$PALVO_OUT.err"
+    kill -CONT $pid
+    wait_for "probe: InputProbe touch 0 began" && xdotool mouseup 1 2>>"$PALVO_OUT.err" &&
       wait_for "probe: InputProbe touch 0 ended" && xdotool type --delay 20 hello 2>>"$PALVO_OUT.err" &&
       xdotool key Return 2>>"$PALVO_OUT.err" && wait_for "probe: InputProbe keyboard done"
   fi
