@@ -270,6 +270,7 @@ void GameObject::CopyStateTo(GameObject& other) const
 void GameObject::AddComponentInternal(Component* component)
 {
     m_Components.push_back(ComponentPair{component->GetClassID(), ImmediatePtr<Component>(component)});
+    SyncFrontTransform();
     component->m_GameObject = ImmediatePtr<GameObject>(this);
     component->SetHideFlags(GetHideFlags());
     component->OnAfterLoad(IsActiveInHierarchy() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
@@ -279,6 +280,7 @@ void GameObject::AddComponentInternal(Component* component)
 void GameObject::AddTransformInternal(Component* transform)
 {
     m_Components.push_back(ComponentPair{transform->GetClassID(), ImmediatePtr<Component>(transform)});
+    SyncFrontTransform();
     transform->m_GameObject = ImmediatePtr<GameObject>(this);
 }
 
@@ -288,6 +290,7 @@ void GameObject::RemoveComponentAtIndex(int index)
         return;
     Component* component = m_Components[index].component.Get();
     m_Components.erase(m_Components.begin() + index);
+    SyncFrontTransform();
     if (component != nullptr)
         component->m_GameObject = ImmediatePtr<GameObject>();
     MessageData data(Component::kClassID, component);
@@ -325,7 +328,7 @@ Component* GameObject::FindComponentOfClass(int32_t classID) const
     return nullptr;
 }
 
-Component* GameObject::FindTransform() const
+Component* GameObject::FindTransformInList() const
 {
     for (const ComponentPair& pair : m_Components)
     {
@@ -351,6 +354,7 @@ void GameObject::MoveComponentToFront(const Component* component)
     const int index = GetComponentIndex(component);
     if (index > 0)
         std::rotate(m_Components.begin(), m_Components.begin() + index, m_Components.begin() + index + 1);
+    SyncFrontTransform();
 }
 
 void GameObject::EraseComponentEntry(const Component* component)
@@ -358,6 +362,12 @@ void GameObject::EraseComponentEntry(const Component* component)
     const int index = GetComponentIndex(component);
     if (index >= 0)
         m_Components.erase(m_Components.begin() + index);
+    SyncFrontTransform();
+}
+
+void GameObject::SyncFrontTransform()
+{
+    m_FrontTransform = !m_Components.empty() && IsTransformClass(m_Components.front().classID) ? m_Components.front().component.Get() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -658,6 +668,7 @@ void GameObject::CheckConsistency()
     }
 
     // 5 and 6. Exactly one transform, first in the list.
+    SyncFrontTransform();
     if (!EnsureSingleTransform())
     {
         if (IsPersistent())

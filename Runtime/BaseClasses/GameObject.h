@@ -119,7 +119,10 @@ public:
         Super::Transfer(transfer);
         transfer.SetVersion(4);
         if ((transfer.GetFlags() & kTransferNoGameObjectLinks) == 0)
+        {
             transfer.Transfer(m_Components, "m_Component", kTransferMetaFlagsGameObjectLink);
+            SyncFrontTransform();
+        }
         transfer.Transfer(m_Layer, "m_Layer");
         transfer.Transfer(m_Name, "m_Name");
         transfer.Transfer(m_Tag, "m_Tag");
@@ -140,12 +143,17 @@ public:
     int GetComponentIndex(const Component* component) const;
     Component* FindComponentOfExactClass(int32_t classID) const;
     Component* FindComponentOfClass(int32_t classID) const;
-    Component* FindTransform() const;
+    // The first transform in the list; the front one is kept beside the list, so that finding it
+    // (every Component.transform, every renderer refresh) reads no more than the game object.
+    Component* FindTransform() const { return m_FrontTransform != nullptr ? m_FrontTransform : FindTransformInList(); }
+    // Where FindTransform reads, for a walk over many objects to fetch ahead.
+    const void* GetFrontTransformSlot() const { return &m_FrontTransform; }
     int CountComponentsOfClass(int32_t classID) const;
     // Keeps exactly one transform, first in the list (a RectTransform replaces a Transform);
     // false when several had to be merged or could not be.
     bool EnsureSingleTransform();
-    // Data as it was loaded, before CheckConsistency repairs it.
+    // Data as it was loaded, before CheckConsistency repairs it (which also brings the front
+    // transform up to date).
     std::vector<ComponentPair>& GetComponentsForLoading() { return m_Components; }
 
     // State.
@@ -179,8 +187,12 @@ public:
 private:
     void MoveComponentToFront(const Component* component);
     void EraseComponentEntry(const Component* component);
+    Component* FindTransformInList() const;
+    // After every change of the list: the component at its front when that is a transform.
+    void SyncFrontTransform();
 
     std::vector<ComponentPair> m_Components;
+    Component* m_FrontTransform = nullptr;
     uint32_t m_Layer = 0;
     uint16_t m_Tag = 0;
     bool m_IsActive = false;
