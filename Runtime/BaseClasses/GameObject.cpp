@@ -31,7 +31,6 @@ bool IsTransformClass(int32_t classID) { return classID == kTransformClassID || 
 void ResetSentinel(GameObjectListNode& sentinel)
 {
     sentinel.prev = sentinel.next = &sentinel;
-    sentinel.owner = nullptr;
 }
 
 std::string FormatText(const char* format, const char* a, const char* b = "", const char* c = "")
@@ -100,7 +99,7 @@ void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, Messag
     for (GameObjectListNode* sentinel : {&s_ActiveLists->tagged, &s_ActiveLists->untagged})
     {
         for (GameObjectListNode* n = sentinel->next; n != sentinel; n = n->next)
-            ids.push_back(n->owner->GetInstanceID());
+            ids.push_back(n->Owner()->GetInstanceID());
     }
     for (int32_t id : ids)
     {
@@ -159,7 +158,7 @@ GameObject* FindActiveGameObject(const std::string& nameOrPath)
     {
         for (GameObjectListNode* n = sentinel->next; n != sentinel; n = n->next)
         {
-            GameObject* go = n->owner;
+            GameObject* go = n->Owner();
             if (go->IsActiveInHierarchy() && MatchesPath(*go, names, fromRoot))
                 return go;
         }
@@ -216,10 +215,7 @@ void Component::HandleEngineMessage(const MessageIdentifier& message, MessageDat
 // ---------------------------------------------------------------------------------------------
 // GameObject: construction, names, flags
 
-GameObject::GameObject(int32_t memoryLabel, ObjectCreationMode mode) : EditorExtension(memoryLabel, mode)
-{
-    m_ActiveNode.owner = this;
-}
+GameObject::GameObject(int32_t memoryLabel, ObjectCreationMode mode) : EditorExtension(memoryLabel, mode) {}
 
 GameObject::~GameObject()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,9 +22,11 @@ struct GameObjectListNode
 {
     GameObjectListNode* prev = nullptr;
     GameObjectListNode* next = nullptr;
-    GameObject* owner = nullptr;
 
     bool IsInList() const { return next != nullptr; }
+    // The game object this link is part of (never asked of a sentinel). Found from where the
+    // link sits rather than stored, which keeps the game object at its size.
+    GameObject* Owner() const;
     void RemoveFromList();
     void InsertAfter(GameObjectListNode& where);
 };
@@ -202,7 +205,19 @@ private:
     int32_t m_MessageMask = 0;
     SharedString m_Name;
     GameObjectListNode m_ActiveNode;
+
+    friend struct GameObjectListNode;
 };
+
+inline GameObject* GameObjectListNode::Owner() const
+{
+    // The class has no virtual base, so the member's offset is fixed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr uintptr_t kOffset = offsetof(GameObject, m_ActiveNode);
+#pragma GCC diagnostic pop
+    return reinterpret_cast<GameObject*>(reinterpret_cast<uintptr_t>(this) - kOffset);
+}
 
 // The two process-wide lists of game objects active in the hierarchy (null outside the class's
 // initialise and clean-up).

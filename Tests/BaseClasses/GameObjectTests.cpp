@@ -310,7 +310,7 @@ TEST_F(GameObjectTest, ActiveListsFollowActivationAndTags)
     auto listed = [](const Palvo::GameObjectListNode& sentinel) {
         std::vector<std::string> names;
         for (const Palvo::GameObjectListNode* n = sentinel.next; n != &sentinel; n = n->next)
-            names.push_back(n->owner->GetName());
+            names.push_back(n->Owner()->GetName());
         return names;
     };
     Palvo::ActiveGameObjectLists& lists = *Palvo::GetActiveGameObjectLists();
