@@ -31,7 +31,6 @@ bool IsTransformClass(int32_t classID) { return classID == kTransformClassID || 
 void ResetSentinel(GameObjectListNode& sentinel)
 {
     sentinel.prev = sentinel.next = &sentinel;
-    sentinel.owner = nullptr;
 }
 
 std::string FormatText(const char* format, const char* a, const char* b = "", const char* c = "")
@@ -100,7 +99,7 @@ void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, Messag
     for (GameObjectListNode* sentinel : {&s_ActiveLists->tagged, &s_ActiveLists->untagged})
     {
         for (GameObjectListNode* n = sentinel->next; n != sentinel; n = n->next)
-            ids.push_back(n->owner->GetInstanceID());
+            ids.push_back(n->Owner()->GetInstanceID());
     }
     for (int32_t id : ids)
     {
@@ -159,7 +158,7 @@ GameObject* FindActiveGameObject(const std::string& nameOrPath)
     {
         for (GameObjectListNode* n = sentinel->next; n != sentinel; n = n->next)
         {
-            GameObject* go = n->owner;
+            GameObject* go = n->Owner();
             if (go->IsActiveInHierarchy() && MatchesPath(*go, names, fromRoot))
                 return go;
         }
@@ -216,10 +215,7 @@ void Component::HandleEngineMessage(const MessageIdentifier& message, MessageDat
 // ---------------------------------------------------------------------------------------------
 // GameObject: construction, names, flags
 
-GameObject::GameObject(int32_t memoryLabel, ObjectCreationMode mode) : EditorExtension(memoryLabel, mode)
-{
-    m_ActiveNode.owner = this;
-}
+GameObject::GameObject(int32_t memoryLabel, ObjectCreationMode mode) : EditorExtension(memoryLabel, mode) {}
 
 GameObject::~GameObject()
 {
@@ -270,6 +266,7 @@ void GameObject::CopyStateTo(GameObject& other) const
 void GameObject::AddComponentInternal(Component* component)
 {
     m_Components.push_back(ComponentPair{component->GetClassID(), ImmediatePtr<Component>(component)});
+    SyncFrontTransform();
     component->m_GameObject = ImmediatePtr<GameObject>(this);
     component->SetHideFlags(GetHideFlags());
     component->OnAfterLoad(IsActiveInHierarchy() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
@@ -279,6 +276,7 @@ void GameObject::AddComponentInternal(Component* component)
 void GameObject::AddTransformInternal(Component* transform)
 {
     m_Components.push_back(ComponentPair{transform->GetClassID(), ImmediatePtr<Component>(transform)});
+    SyncFrontTransform();
     transform->m_GameObject = ImmediatePtr<GameObject>(this);
 }
 
@@ -288,6 +286,7 @@ void GameObject::RemoveComponentAtIndex(int index)
         return;
     Component* component = m_Components[index].component.Get();
     m_Components.erase(m_Components.begin() + index);
+    SyncFrontTransform();
     if (component != nullptr)
         component->m_GameObject = ImmediatePtr<GameObject>();
     MessageData data(Component::kClassID, component);
@@ -325,7 +324,7 @@ Component* GameObject::FindComponentOfClass(int32_t classID) const
     return nullptr;
 }
 
-Component* GameObject::FindTransform() const
+Component* GameObject::FindTransformInList() const
 {
     for (const ComponentPair& pair : m_Components)
     {
@@ -351,6 +350,7 @@ void GameObject::MoveComponentToFront(const Component* component)
     const int index = GetComponentIndex(component);
     if (index > 0)
         std::rotate(m_Components.begin(), m_Components.begin() + index, m_Components.begin() + index + 1);
+    SyncFrontTransform();
 }
 
 void GameObject::EraseComponentEntry(const Component* component)
@@ -358,6 +358,12 @@ void GameObject::EraseComponentEntry(const Component* component)
     const int index = GetComponentIndex(component);
     if (index >= 0)
         m_Components.erase(m_Components.begin() + index);
+    SyncFrontTransform();
+}
+
+void GameObject::SyncFrontTransform()
+{
+    m_FrontTransform = !m_Components.empty() && IsTransformClass(m_Components.front().classID) ? m_Components.front().component.Get() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -658,6 +664,7 @@ void GameObject::CheckConsistency()
     }
 
     // 5 and 6. Exactly one transform, first in the list.
+    SyncFrontTransform();
     if (!EnsureSingleTransform())
     {
         if (IsPersistent())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,9 +22,11 @@ struct GameObjectListNode
 {
     GameObjectListNode* prev = nullptr;
     GameObjectListNode* next = nullptr;
-    GameObject* owner = nullptr;
 
     bool IsInList() const { return next != nullptr; }
+    // The game object this link is part of (never asked of a sentinel). Found from where the
+    // link sits rather than stored, which keeps the game object at its size.
+    GameObject* Owner() const;
     void RemoveFromList();
     void InsertAfter(GameObjectListNode& where);
 };
@@ -119,7 +122,10 @@ public:
         Super::Transfer(transfer);
         transfer.SetVersion(4);
         if ((transfer.GetFlags() & kTransferNoGameObjectLinks) == 0)
+        {
             transfer.Transfer(m_Components, "m_Component", kTransferMetaFlagsGameObjectLink);
+            SyncFrontTransform();
+        }
         transfer.Transfer(m_Layer, "m_Layer");
         transfer.Transfer(m_Name, "m_Name");
         transfer.Transfer(m_Tag, "m_Tag");
@@ -140,12 +146,17 @@ public:
     int GetComponentIndex(const Component* component) const;
     Component* FindComponentOfExactClass(int32_t classID) const;
     Component* FindComponentOfClass(int32_t classID) const;
-    Component* FindTransform() const;
+    // The first transform in the list; the front one is kept beside the list, so that finding it
+    // (every Component.transform, every renderer refresh) reads no more than the game object.
+    Component* FindTransform() const { return m_FrontTransform != nullptr ? m_FrontTransform : FindTransformInList(); }
+    // Where FindTransform reads, for a walk over many objects to fetch ahead.
+    const void* GetFrontTransformSlot() const { return &m_FrontTransform; }
     int CountComponentsOfClass(int32_t classID) const;
     // Keeps exactly one transform, first in the list (a RectTransform replaces a Transform);
     // false when several had to be merged or could not be.
     bool EnsureSingleTransform();
-    // Data as it was loaded, before CheckConsistency repairs it.
+    // Data as it was loaded, before CheckConsistency repairs it (which also brings the front
+    // transform up to date).
     std::vector<ComponentPair>& GetComponentsForLoading() { return m_Components; }
 
     // State.
@@ -179,8 +190,12 @@ public:
 private:
     void MoveComponentToFront(const Component* component);
     void EraseComponentEntry(const Component* component);
+    Component* FindTransformInList() const;
+    // After every change of the list: the component at its front when that is a transform.
+    void SyncFrontTransform();
 
     std::vector<ComponentPair> m_Components;
+    Component* m_FrontTransform = nullptr;
     uint32_t m_Layer = 0;
     uint16_t m_Tag = 0;
     bool m_IsActive = false;
@@ -190,7 +205,19 @@ private:
     int32_t m_MessageMask = 0;
     SharedString m_Name;
     GameObjectListNode m_ActiveNode;
+
+    friend struct GameObjectListNode;
 };
+
+inline GameObject* GameObjectListNode::Owner() const
+{
+    // The class has no virtual base, so the member's offset is fixed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr uintptr_t kOffset = offsetof(GameObject, m_ActiveNode);
+#pragma GCC diagnostic pop
+    return reinterpret_cast<GameObject*>(reinterpret_cast<uintptr_t>(this) - kOffset);
+}
 
 // The two process-wide lists of game objects active in the hierarchy (null outside the class's
 // initialise and clean-up).

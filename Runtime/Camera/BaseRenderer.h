@@ -88,7 +88,7 @@ public:
     void SetSceneHandle(int32_t handle) { m_SceneHandle = handle; }
 
     // Memory the next transform refresh reads, as the renderer last found it (for a component:
-    // the game object's component list and the transform): a walk over many renderers fetches it
+    // the game object's front-transform slot and the transform): a walk over many renderers fetches it
     // ahead. Only ever prefetched, never read through, so a stale hint costs nothing.
     struct RefreshHint
     {

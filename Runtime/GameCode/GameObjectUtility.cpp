@@ -685,9 +685,9 @@ Palvo::Component* FindMainCamera()
         return nullptr;
     for (Palvo::GameObjectListNode* n = lists->tagged.next; n != &lists->tagged; n = n->next)
     {
-        if (n->owner->GetTag() != kMainCameraTag)
+        if (n->Owner()->GetTag() != kMainCameraTag)
             continue;
-        Palvo::Component* camera = n->owner->FindComponentOfExactClass(kCameraID);
+        Palvo::Component* camera = n->Owner()->FindComponentOfExactClass(kCameraID);
         if (camera != nullptr && camera->IsDerivedFrom<Behaviour>() && static_cast<Behaviour*>(camera)->GetEnabled())
             return camera;
     }

@@ -112,6 +112,7 @@ void RendererScene::UpdateDirtyBounds()
     // The refreshes chase pointers through scattered objects: fetch each renderer a few entries
     // ahead and what its last refresh read (its hints) a little later, so the misses overlap.
     constexpr size_t kRendererAhead = 12, kHintsAhead = 5;
+    constexpr ptrdiff_t kComponentHeadBytes = 64;
     const size_t count = m_Dirty.size();
     const int32_t nodeCount = static_cast<int32_t>(m_Nodes.size());
     auto rendererAt = [&](size_t i) -> const BaseRenderer* {
@@ -137,12 +138,13 @@ void RendererScene::UpdateDirtyBounds()
     };
     for (size_t i = 0; i < count; ++i)
     {
-        // The renderer part sits inside a larger component: the word before it too (the
-        // component's game object); the component's own fields come with the hints.
+        // The renderer part sits inside a larger component whose head (its virtual table and
+        // game object) is within the 64 bytes before it, on one line or two depending on where
+        // the object landed; the component's own fields come with the hints.
         if (i + kRendererAhead < count)
         {
             if (const BaseRenderer* ahead = rendererAt(i + kRendererAhead))
-                prefetch(ahead, -static_cast<ptrdiff_t>(sizeof(void*)), ahead->GetRefreshBytes(), true);
+                prefetch(ahead, -kComponentHeadBytes, ahead->GetRefreshBytes(), true);
         }
         if (i + kHintsAhead < count)
         {

@@ -256,12 +256,8 @@ void Renderer::UpdateTransformInfo()
             // useless fetch.
             if (m_RefreshHints[2].address != transform)
             {
-                if (Palvo::GameObject* go = GetGameObjectPtr())
-                {
-                    std::vector<Palvo::ComponentPair>& components = go->GetComponentsForLoading();
-                    m_RefreshHints[0] = {&components, sizeof(components), 0};
-                    m_RefreshHints[1] = {components.data(), sizeof(Palvo::ComponentPair), 0};
-                }
+                if (const Palvo::GameObject* go = GetGameObjectPtr())
+                    m_RefreshHints[0] = {go->GetFrontTransformSlot(), sizeof(void*), 0};
                 m_RefreshHints[2] = {transform, Transform::kWorldMatrixBytes, 1};
                 m_RefreshHints[3] = {&m_SubsetIndices, sizeof(m_SubsetIndices) + sizeof(void*), 0};
             }

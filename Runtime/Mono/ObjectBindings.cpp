@@ -77,7 +77,7 @@ constexpr int32_t kSendMessageRequireReceiver = 0;
 // The Transform shortcut: its cached wrapper, else a new one.
 ScriptingObject* TransformWrapperOf(Palvo::GameObject& go)
 {
-    Palvo::Component* transform = go.GetComponentCount() > 0 ? go.GetComponentPtrAtIndex(0) : nullptr;
+    Palvo::Component* transform = go.FindTransform();
     if (transform == nullptr)
         return nullptr;
     if (ScriptingObject* wrapper = transform->GetManagedWrapper())

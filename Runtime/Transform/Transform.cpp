@@ -999,9 +999,9 @@ Transform* FindTransformFromRoots(const char* path)
     {
         for (Palvo::GameObjectListNode* n = sentinel->next; n != nullptr && n != sentinel; n = n->next)
         {
-            if (!NameEquals(n->owner->GetName(), path, length))
+            if (!NameEquals(n->Owner()->GetName(), path, length))
                 continue;
-            Transform* transform = GetTransformOf(*n->owner);
+            Transform* transform = GetTransformOf(*n->Owner());
             if (transform == nullptr || (fromRoot && transform->GetParent() != nullptr))
                 continue;
             if (*rest == '\0')

@@ -310,7 +310,7 @@ TEST_F(GameObjectTest, ActiveListsFollowActivationAndTags)
     auto listed = [](const Palvo::GameObjectListNode& sentinel) {
         std::vector<std::string> names;
         for (const Palvo::GameObjectListNode* n = sentinel.next; n != &sentinel; n = n->next)
-            names.push_back(n->owner->GetName());
+            names.push_back(n->Owner()->GetName());
         return names;
     };
     Palvo::ActiveGameObjectLists& lists = *Palvo::GetActiveGameObjectLists();
@@ -426,6 +426,28 @@ TEST_F(GameObjectTest, CheckConsistencyRepairsLoadedComponentLists)
             EXPECT_EQ(go->GetComponentClassIDAtIndex(i), go->GetComponentAtIndex(i).GetClassID());
         }
     }
+}
+
+// The transform kept beside the list follows every change of it, and a transform that is not
+// first is still found.
+TEST_F(GameObjectTest, TheTransformIsFoundThroughEveryChangeOfTheList)
+{
+    GameObject* go = NewObjectWithInstanceID<GameObject>(kMemBaseObject);
+    TestComponent* component = MakeComponent("c");
+    go->AddComponentInternal(component);
+    EXPECT_EQ(go->FindTransform(), nullptr);
+    TestTransform* late = NewObjectWithInstanceID<TestTransform>(kMemBaseObject);
+    go->AddTransformInternal(late);
+    EXPECT_EQ(go->FindTransform(), late) << "second in the list";
+    go->RemoveComponentAtIndex(1);
+    EXPECT_EQ(go->FindTransform(), nullptr) << "removed";
+    go->AddTransformInternal(late);
+    go->RemoveComponentAtIndex(0);
+    EXPECT_EQ(go->FindTransform(), late) << "now first";
+    go->RemoveComponentAtIndex(0);
+    EXPECT_EQ(go->FindTransform(), nullptr) << "list empty";
+    go->AddComponentInternal(component);
+    EXPECT_EQ(go->FindTransform(), nullptr);
 }
 
 TEST_F(GameObjectTest, APrefabWithTwoTransformsIsNotMerged)
