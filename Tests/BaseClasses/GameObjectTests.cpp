@@ -439,15 +439,14 @@ TEST_F(GameObjectTest, TheTransformIsFoundThroughEveryChangeOfTheList)
     TestTransform* late = NewObjectWithInstanceID<TestTransform>(kMemBaseObject);
     go->AddTransformInternal(late);
     EXPECT_EQ(go->FindTransform(), late) << "second in the list";
-    go->RemoveComponentAtIndex(1);
-    EXPECT_EQ(go->FindTransform(), nullptr) << "removed";
-    go->AddTransformInternal(late);
     go->RemoveComponentAtIndex(0);
     EXPECT_EQ(go->FindTransform(), late) << "now first";
     go->RemoveComponentAtIndex(0);
     EXPECT_EQ(go->FindTransform(), nullptr) << "list empty";
     go->AddComponentInternal(component);
-    EXPECT_EQ(go->FindTransform(), nullptr);
+    EXPECT_EQ(go->FindTransform(), nullptr) << "a component first";
+    go->AddTransformInternal(late);
+    EXPECT_EQ(go->FindTransform(), late) << "second again";
 }
 
 TEST_F(GameObjectTest, APrefabWithTwoTransformsIsNotMerged)
