@@ -348,6 +348,40 @@ std::string SourcePath(const char* file)
     return std::string(PALVO_CONTENT_SHADERS_DIR) + "/" + file;
 }
 
+// A program's GLSL, with each line `#include "NAME.glsl"` replaced by that file of the same
+// folder (itself expanded): the light passes share their shadow and attenuation code that way.
+// The text baked is what the lines would be written out in place.
+bool ReadProgram(const char* file, std::string& glsl, int depth = 0)
+{
+    std::string text;
+    if (depth > 4 || !ReadText(SourcePath(file), text))
+        return false;
+    static const std::string kInclude = "#include \"";
+    glsl.clear();
+    size_t at = 0;
+    while (at < text.size())
+    {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        const size_t close = line.find('"', kInclude.size());
+        if (line.compare(0, kInclude.size(), kInclude) == 0 && close != std::string::npos)
+        {
+            const std::string name = line.substr(kInclude.size(), close - kInclude.size());
+            std::string included;
+            if (name.find('/') != std::string::npos || !ReadProgram(name.c_str(), included, depth + 1))
+                return false;
+            glsl += included;
+        }
+        else
+        {
+            glsl += line;
+        }
+        at = end;
+    }
+    return true;
+}
+
 // The shader's text file: its own, or the one --shader-text names for it.
 std::string TextPath(const BakedShaderSource& source, const RecipeOptions& options)
 {
@@ -427,7 +461,7 @@ void AddBakedShader(RecipeFile& file, const BakedShaderSource& source, const Rec
 {
     std::string text, glsl, name, message;
     ReadText(TextPath(source, options), text);
-    ReadText(SourcePath(source.glslFile), glsl);
+    ReadProgram(source.glslFile, glsl);
     std::vector<BakedProgramRecord> records = MakeRecords(source, glsl);
     MakeMetalRecords(source, options, records, message);
     CheckShaderText(TextPath(source, options), text, records.size(), name, message);
@@ -447,7 +481,7 @@ bool CheckBakedShaderTexts(const RecipeOptions& options)
     {
         const std::string path = TextPath(*source, options);
         std::string text, glsl, name, message;
-        if (!ReadText(path, text) || !ReadText(SourcePath(source->glslFile), glsl))
+        if (!ReadText(path, text) || !ReadProgram(source->glslFile, glsl))
         {
             std::fprintf(stderr, "%s: error: cannot read the shader's text or program\n", path.c_str());
             fine = false;
@@ -550,7 +584,7 @@ bool GetBakedShader(const char* shaderName, std::string& text, std::vector<uint8
     for (const BakedShaderSource* source : AllBakedShaders())
     {
         std::string glsl;
-        if (std::strcmp(source->name, shaderName) != 0 || !ReadText(SourcePath(source->textFile), text) || !ReadText(SourcePath(source->glslFile), glsl))
+        if (std::strcmp(source->name, shaderName) != 0 || !ReadText(SourcePath(source->textFile), text) || !ReadProgram(source->glslFile, glsl))
             continue;
         blob = MakeShaderBlob(MakeRecords(*source, glsl));
         return true;
