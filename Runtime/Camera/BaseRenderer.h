@@ -70,6 +70,9 @@ public:
     // The mesh a batch draws for this renderer, with its static-batch id (0 when not statically
     // batched), static-batch vertex offset and additional-stream mesh; null when none.
     virtual Mesh* GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams);
+    // Fetches ahead what GetMeshForBatch reads: a batch drawn one by one reaches its renderers
+    // between draws, after the driver's work has pushed them out of the cache.
+    virtual void PrefetchForBatch() const {}
     // World bounds, refreshing the transform information first when either dirty byte is set
     // (both are cleared then).
     void GetWorldAABB(AABB& result)
@@ -103,6 +106,15 @@ public:
     uint32_t GetRefreshBytes() const
     {
         return static_cast<uint32_t>(reinterpret_cast<const char*>(&m_LightmapST) - reinterpret_cast<const char*>(this));
+    }
+
+    // Fetches ahead what the render loops read of this part per draw: the table pointer and
+    // kind, the lightmap, probe, shadow and sorting settings, the custom properties.
+    void PrefetchForDraw() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_LightmapST);
+        __builtin_prefetch(&m_CustomProperties);
     }
 
     uint8_t GetRendererKind() const { return m_RendererKind; }

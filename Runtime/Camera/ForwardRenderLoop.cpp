@@ -176,6 +176,27 @@ ObjectLightNode MakeLightNode(const VisibleNode& node)
     return light;
 }
 
+// Sorted passes reach their records' nodes and renderers out of memory order: a few passes ahead
+// the node is fetched, then (once it is in) its renderer.
+constexpr size_t kNodesAhead = 8;
+constexpr size_t kRenderersAhead = 4;
+
+void PrefetchAhead(const DrawRecordArray& records, const dynamic_array<ForwardPassRecord>& passes, size_t n)
+{
+    if (n + kNodesAhead < passes.size())
+    {
+        const char* node = reinterpret_cast<const char*>(records[passes[n + kNodesAhead].recordIndex].node);
+        __builtin_prefetch(node);
+        __builtin_prefetch(node + 64);
+        __builtin_prefetch(node + sizeof(VisibleNode) - 1);
+    }
+    if (n + kRenderersAhead < passes.size())
+    {
+        if (const BaseRenderer* renderer = records[passes[n + kRenderersAhead].recordIndex].node->renderer)
+            renderer->PrefetchForDraw();
+    }
+}
+
 // The queue-positioned renderables of the camera registry, each invoked once per call.
 class RenderableWalk
 {
@@ -723,8 +744,11 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
     SphericalHarmonicsL2 zeroSH;
     zeroSH.SetZero();
 
-    for (const ForwardPassRecord& passRecord : passes)
+    const size_t passCount = passes.size();
+    for (size_t n = 0; n < passCount; ++n)
     {
+        PrefetchAhead(records, passes, n);
+        const ForwardPassRecord& passRecord = passes[n];
         const DrawRecord& record = records[passRecord.recordIndex];
         if (record.queue > lastQueue)
         {

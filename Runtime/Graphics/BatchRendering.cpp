@@ -19,8 +19,11 @@ namespace
 {
 // Ranges of a static group live on the stack up to this many bytes (70 ranges).
 constexpr size_t kStackRangeBytes = 1999;
-// How far ahead of the entry being drawn the batch fetches the next ones' renderers.
-constexpr uint32_t kEntriesAhead = 4;
+// How many draws ahead of the entry being drawn the batch fetches, in stages: the entry array,
+// then an entry's renderer, then what reading its mesh touches in the renderer.
+constexpr uint32_t kEntriesAhead = 8;
+constexpr uint32_t kRenderersAhead = 4;
+constexpr uint32_t kBatchReadsAhead = 2;
 
 // What one batch entry draws, read the same way by both variants.
 struct BatchItem
@@ -213,9 +216,9 @@ void DrawBatch(Variant& variant, const BatchRenderRequest& request, const Vertex
     uint32_t p = 0;
     while (p < count)
     {
-        // Entries name objects scattered in memory: fetch a later entry's while drawing this one.
-        if (p + kEntriesAhead < count)
-            variant.Prefetch(p + kEntriesAhead);
+        // Entries name objects scattered in memory, and each draw's driver work pushes them out of
+        // the cache: fetch later entries' while drawing this one.
+        variant.Prefetch(p);
         MeshBuffers buffers;
         if (!variant.Load(p) || !variant.Buffers(p, wanted, buffers))
         {
@@ -294,8 +297,25 @@ public:
     const BatchItem& Item(uint32_t i) const { return m_Items[i]; }
     void Prefetch(uint32_t i) const
     {
-        if (const BaseRenderer* renderer = m_Request.entries[i].renderer)
-            __builtin_prefetch(renderer);
+        const uint32_t count = m_Request.count;
+        if (i + kEntriesAhead < count)
+        {
+            const char* entry = reinterpret_cast<const char*>(&m_Request.entries[i + kEntriesAhead]);
+            __builtin_prefetch(entry);
+            __builtin_prefetch(entry + sizeof(BatchInstanceData) - 1);
+        }
+        if (i + kRenderersAhead < count)
+        {
+            if (const BaseRenderer* renderer = m_Request.entries[i + kRenderersAhead].renderer)
+                __builtin_prefetch(renderer);
+            __builtin_prefetch(&m_Items[i + kRenderersAhead], 1);
+        }
+        // Its table pointer came in with the stage before.
+        if (i + kBatchReadsAhead < count)
+        {
+            if (const BaseRenderer* renderer = m_Request.entries[i + kBatchReadsAhead].renderer)
+                renderer->PrefetchForBatch();
+        }
     }
 
     void ApplyFirstProperties()
@@ -331,7 +351,22 @@ public:
     bool Buffers(uint32_t i, uint32_t wanted, MeshBuffers& out)
     {
         const BatchItem& item = m_Items[i];
-        return item.mesh != nullptr && item.mesh->GetMeshBuffers(out, wanted, item.additional);
+        if (item.mesh == nullptr)
+            return false;
+        // Entries of one mesh draw the same buffers: they are read once.
+        if (item.mesh == m_BuffersMesh && item.additional == m_BuffersAdditional && wanted == m_BuffersWanted)
+        {
+            out = m_Buffers;
+            return true;
+        }
+        m_BuffersMesh = nullptr;
+        if (!item.mesh->GetMeshBuffers(out, wanted, item.additional))
+            return false;
+        m_BuffersMesh = item.mesh;
+        m_BuffersAdditional = item.additional;
+        m_BuffersWanted = wanted;
+        m_Buffers = out;
+        return true;
     }
 
     void DrawSingle(GfxDevice& device, uint32_t i, uint32_t wanted, const VertexChannelBindings& channels, const MeshBuffers* loaded)
@@ -352,6 +387,10 @@ private:
     bool m_Shared;
     const ShaderPropertySheet* m_FirstProperties = nullptr;
     BatchItems m_Items;
+    const Mesh* m_BuffersMesh = nullptr;
+    const Mesh* m_BuffersAdditional = nullptr;
+    uint32_t m_BuffersWanted = 0;
+    MeshBuffers m_Buffers;
 };
 
 // Render nodes: entries name nodes; meshes come from the nodes' payloads.

@@ -64,6 +64,11 @@ public:
     // The cached mesh's sort number (not its instance ID); 0 without a mesh.
     int GetMeshSortValue() const override { return m_Mesh != nullptr ? static_cast<int>(m_Mesh->GetMeshID()) : 0; }
     Mesh* GetMeshForBatch(uint32_t& staticBatchID, uint32_t& staticBatchVertexOffset, Mesh*& additionalStreams) override;
+    void PrefetchForBatch() const override
+    {
+        __builtin_prefetch(&m_Mesh);
+        __builtin_prefetch(&m_StaticBatchVertexOffset);
+    }
 
     Mesh* GetCachedMesh() const { return m_Mesh; }
     void SetMesh(Mesh* mesh) { m_Mesh = mesh; }
