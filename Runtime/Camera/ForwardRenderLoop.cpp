@@ -178,21 +178,21 @@ ObjectLightNode MakeLightNode(const VisibleNode& node)
 
 // Sorted passes reach their records' nodes and renderers out of memory order: a few passes ahead
 // the node is fetched, then (once it is in) its renderer.
-constexpr size_t kNodesAhead = 8;
-constexpr size_t kRenderersAhead = 4;
+constexpr size_t kPassNodesAhead = 8;
+constexpr size_t kPassRenderersAhead = 4;
 
-void PrefetchAhead(const DrawRecordArray& records, const dynamic_array<ForwardPassRecord>& passes, size_t n)
+void PrefetchPassesAhead(const DrawRecordArray& records, const dynamic_array<ForwardPassRecord>& passes, size_t n)
 {
-    if (n + kNodesAhead < passes.size())
+    if (n + kPassNodesAhead < passes.size())
     {
-        const char* node = reinterpret_cast<const char*>(records[passes[n + kNodesAhead].recordIndex].node);
+        const char* node = reinterpret_cast<const char*>(records[passes[n + kPassNodesAhead].recordIndex].node);
         __builtin_prefetch(node);
         __builtin_prefetch(node + 64);
         __builtin_prefetch(node + sizeof(VisibleNode) - 1);
     }
-    if (n + kRenderersAhead < passes.size())
+    if (n + kPassRenderersAhead < passes.size())
     {
-        if (const BaseRenderer* renderer = records[passes[n + kRenderersAhead].recordIndex].node->renderer)
+        if (const BaseRenderer* renderer = records[passes[n + kPassRenderersAhead].recordIndex].node->renderer)
             renderer->PrefetchForDraw();
     }
 }
@@ -260,10 +260,21 @@ bool IsForwardPassUsed(uint8_t optionsMask, uint8_t passOptions, int lightMode, 
     }
 }
 
-bool ForwardPassLessOpaque::operator()(const ForwardPassRecord& a, const ForwardPassRecord& b) const
+namespace
 {
-    const DrawRecord& x = records[a.recordIndex];
-    const DrawRecord& y = records[b.recordIndex];
+// The opaque order's keys before the distance all tie (as they do between the passes of one
+// material pass): compared at once, without a branch per key.
+bool OpaqueKeysTie(const DrawRecord& x, const DrawRecord& y, uint32_t passA, uint32_t passB, bool coarseDistance)
+{
+    const uint32_t coarse = coarseDistance ? CoarseDistance(x.sortDistance) ^ CoarseDistance(y.sortDistance) : 0u;
+    const uint32_t keys = (x.sortingKey ^ y.sortingKey) | static_cast<uint16_t>(x.queue ^ y.queue) | ((passA ^ passB) & (kForwardPassFirst | 0xFFu)) |
+                          coarse | (x.lightmapIndices ^ y.lightmapIndices) | (x.staticBatchID ^ y.staticBatchID);
+    return keys == 0 && x.shader == y.shader && x.material == y.material;
+}
+
+[[gnu::noinline]] bool OpaqueLessByEveryKey(const DrawRecord& x, const DrawRecord& y, const ForwardPassRecord& a, const ForwardPassRecord& b,
+                                            bool coarseDistance)
+{
     int r;
     if ((r = Smaller(x.sortingKey, y.sortingKey)) != 0 || (r = Smaller(x.queue, y.queue)) != 0 || (r = FirstPassFirst(a.data, b.data)) != 0)
         return r < 0;
@@ -274,6 +285,19 @@ bool ForwardPassLessOpaque::operator()(const ForwardPassRecord& a, const Forward
         return r < 0;
     if ((r = Smaller(a.GetPassIndex(), b.GetPassIndex())) != 0 || (r = Smaller(DistanceKey(y.sortDistance), DistanceKey(x.sortDistance))) != 0 ||
         (r = Smaller(y.customSortKey, x.customSortKey)) != 0)
+        return r < 0;
+    return a.recordIndex < b.recordIndex;
+}
+}  // namespace
+
+bool ForwardPassLessOpaque::operator()(const ForwardPassRecord& a, const ForwardPassRecord& b) const
+{
+    const DrawRecord& x = records[a.recordIndex];
+    const DrawRecord& y = records[b.recordIndex];
+    if (!OpaqueKeysTie(x, y, a.data, b.data, coarseDistance))
+        return OpaqueLessByEveryKey(x, y, a, b, coarseDistance);
+    int r;
+    if ((r = Smaller(DistanceKey(y.sortDistance), DistanceKey(x.sortDistance))) != 0 || (r = Smaller(y.customSortKey, x.customSortKey)) != 0)
         return r < 0;
     return a.recordIndex < b.recordIndex;
 }
@@ -731,6 +755,7 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
     lastSH.SetZero();
     const ReflectionProbeBlock defaultProbes = GetDefaultReflectionProbes();
     ReflectionProbeBlock lastProbes = MakeEmptyReflectionProbes();
+    bool lastProbesDefault = lastProbes == defaultProbes;
     const LightmapSettings* lightmapSettings = GetLightmapSettings();
     SetLightmapDecodeValues(lightmapSettings, state.properties);
     uint32_t lastLightmaps = 0;
@@ -743,11 +768,12 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
     const Rectf viewport = camera.GetScreenViewportRect();
     SphericalHarmonicsL2 zeroSH;
     zeroSH.SetZero();
+    const SphericalHarmonicsL2* lastSHSource = nullptr;
 
     const size_t passCount = passes.size();
     for (size_t n = 0; n < passCount; ++n)
     {
-        PrefetchAhead(records, passes, n);
+        PrefetchPassesAhead(records, passes, n);
         const ForwardPassRecord& passRecord = passes[n];
         const DrawRecord& record = records[passRecord.recordIndex];
         if (record.queue > lastQueue)
@@ -795,17 +821,37 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
             lastLightmaps = record.lightmapIndices;
             lightmapsSet = true;
         }
+        // Light sets stay as built while the loop draws: the harmonics last compared from the same
+        // set are the same values.
         const SphericalHarmonicsL2& sh = mode == VozoreVar::kLightModeForwardBase ? lightSet.sh : zeroSH;
-        if (!SameSH(sh, lastSH))
+        if (&sh != lastSHSource)
         {
-            shSetter.Set(sh);
-            lastSH = sh;
+            if (!SameSH(sh, lastSH))
+            {
+                shSetter.Set(sh);
+                lastSH = sh;
+            }
+            lastSHSource = &sh;
         }
-        const ReflectionProbeBlock probes = GetObjectReflectionProbes(*record.node, defaultProbes);
-        if (probes != lastProbes)
+        if (UsesDefaultReflectionProbes(*record.node))
         {
-            probeSetter.Set(probes);
-            lastProbes = probes;
+            if (!lastProbesDefault)
+            {
+                if (defaultProbes != lastProbes)
+                    probeSetter.Set(defaultProbes);
+                lastProbes = defaultProbes;
+                lastProbesDefault = true;
+            }
+        }
+        else
+        {
+            const ReflectionProbeBlock probes = GetObjectReflectionProbes(*record.node, defaultProbes);
+            if (probes != lastProbes)
+            {
+                probeSetter.Set(probes);
+                lastProbes = probes;
+            }
+            lastProbesDefault = false;
         }
 
         const DrawTransform transform{&record.node->worldMatrix, record.node->transformType};

@@ -153,11 +153,18 @@ ReflectionProbeBlock GetDefaultReflectionProbes()
     return MakeReflectionProbeBlock(manager->GetDefaultReflectionData());
 }
 
-ReflectionProbeBlock GetObjectReflectionProbes(const VisibleNode& node, const ReflectionProbeBlock& defaultBlock)
+bool UsesDefaultReflectionProbes(const VisibleNode& node)
 {
     const ReflectionProbes* manager = GetReflectionProbes();
-    if (manager == nullptr || node.renderer == nullptr || node.renderer->GetReflectionProbeUsage() < 1)
+    // Without cube probes every blend answers the default data.
+    return manager == nullptr || node.renderer == nullptr || node.renderer->GetReflectionProbeUsage() < 1 || manager->GetCubeData().empty();
+}
+
+ReflectionProbeBlock GetObjectReflectionProbes(const VisibleNode& node, const ReflectionProbeBlock& defaultBlock)
+{
+    if (UsesDefaultReflectionProbes(node))
         return defaultBlock;
+    const ReflectionProbes* manager = GetReflectionProbes();
     ReflectionProbeBlendData data;
     GetRendererReflectionProbes(*node.renderer, node.worldAABB, manager->GetDefaultReflectionData(), data);
     return MakeReflectionProbeBlock(data);

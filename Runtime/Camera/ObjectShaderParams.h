@@ -44,8 +44,11 @@ ReflectionProbeBlock MakeEmptyReflectionProbes();
 // The probe manager's default block (the scene's default reflection in an unbounded box); the
 // empty block without a manager.
 ReflectionProbeBlock GetDefaultReflectionProbes();
+// True when a drawn node takes the default block: its renderer uses no reflection probes, or the
+// scene has none to blend.
+bool UsesDefaultReflectionProbes(const VisibleNode& node);
 // A drawn node's block: its renderer's blend of the reflection probes, or the default block when
-// the renderer uses none.
+// it takes that.
 ReflectionProbeBlock GetObjectReflectionProbes(const VisibleNode& node, const ReflectionProbeBlock& defaultBlock);
 
 enum

@@ -203,6 +203,9 @@ SlotRecordValues ResolveSlot(int32_t materialID, const ReplacementData& replacem
     values.queue = queue;
     return values;
 }
+
+constexpr size_t kRecordRenderersAhead = 8;
+constexpr size_t kRecordMeshesAhead = 4;
 }  // namespace
 
 void BuildDrawRecords(RenderLoop& loop, const CullResults& results, const ReplacementData& replacement)
@@ -211,8 +214,15 @@ void BuildDrawRecords(RenderLoop& loop, const CullResults& results, const Replac
     const Matrix4x4f& m = context.worldToCamera;
     Material* empty = nullptr;
     SlotRecordValues cached;
-    for (size_t n = 0; n < results.visibleNodes.size(); ++n)
+    const size_t nodeCount = results.visibleNodes.size();
+    for (size_t n = 0; n < nodeCount; ++n)
     {
+        // Renderers lie scattered in memory: a few nodes ahead their settings are fetched, then
+        // (with the table pointer in) what the renderer itself reads for its mesh.
+        if (n + kRecordRenderersAhead < nodeCount && results.visibleNodes[n + kRecordRenderersAhead].renderer != nullptr)
+            results.visibleNodes[n + kRecordRenderersAhead].renderer->PrefetchForDraw();
+        if (n + kRecordMeshesAhead < nodeCount && results.visibleNodes[n + kRecordMeshesAhead].renderer != nullptr)
+            results.visibleNodes[n + kRecordMeshesAhead].renderer->PrefetchForBatch();
         const VisibleNode& node = results.visibleNodes[n];
         BaseRenderer& renderer = *node.renderer;
         if (renderer.GetCastShadows() == 3)

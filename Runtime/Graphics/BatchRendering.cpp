@@ -21,9 +21,9 @@ namespace
 constexpr size_t kStackRangeBytes = 1999;
 // How many draws ahead of the entry being drawn the batch fetches, in stages: the entry array,
 // then an entry's renderer, then what reading its mesh touches in the renderer.
-constexpr uint32_t kEntriesAhead = 8;
-constexpr uint32_t kRenderersAhead = 4;
-constexpr uint32_t kBatchReadsAhead = 2;
+constexpr uint32_t kEntriesAhead = 3;
+constexpr uint32_t kRenderersAhead = 2;
+constexpr uint32_t kBatchReadsAhead = 1;
 
 // What one batch entry draws, read the same way by both variants.
 struct BatchItem

@@ -26,6 +26,20 @@
 
 namespace
 {
+// The visible renderers lie scattered in memory: their heads (table pointer, kind, bounds, world
+// matrix) are fetched a few renderers ahead of the one being read.
+constexpr uint32_t kCullRenderersAhead = 8;
+
+void PrefetchRendererHead(const BaseRenderer* renderer)
+{
+    if (renderer == nullptr)
+        return;
+    const char* matrix = reinterpret_cast<const char*>(&renderer->GetWorldMatrix());
+    __builtin_prefetch(renderer);
+    __builtin_prefetch(matrix);
+    __builtin_prefetch(matrix + sizeof(Matrix4x4f) - 1);
+}
+
 // The LOD group managers' masks and fades for this camera, kept in the results.
 void CalculateCameraLODResults(Camera& camera, CullResults& results)
 {
@@ -282,8 +296,11 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
     for (int k = 0; k < kRendererListCount; ++k)
     {
         const RendererCullList& list = p.lists[k];
-        for (uint32_t i = 0; i < results.visibleCounts[k]; ++i)
+        const uint32_t visibleCount = results.visibleCounts[k];
+        for (uint32_t i = 0; i < visibleCount; ++i)
         {
+            if (i + kCullRenderersAhead < visibleCount)
+                PrefetchRendererHead(list.nodes[results.visibleIndices[k][i + kCullRenderersAhead]].renderer);
             const SceneNode& node = list.nodes[results.visibleIndices[k][i]];
             VisibleNode visible{};
             visible.renderer = node.renderer;
@@ -312,6 +329,8 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
 
     for (size_t i = 0; i < results.visibleNodes.size(); ++i)
     {
+        if (i + kCullRenderersAhead < results.visibleNodes.size())
+            PrefetchRendererHead(results.visibleNodes[i + kCullRenderersAhead].renderer);
         VisibleNode& visible = results.visibleNodes[i];
         BaseRenderer* renderer = visible.renderer;
         renderer->GetWorldAABB(visible.worldAABB);
