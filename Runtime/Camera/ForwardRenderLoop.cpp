@@ -178,10 +178,11 @@ ObjectLightNode MakeLightNode(const VisibleNode& node)
 
 // Sorted passes reach their records' nodes and renderers out of memory order: a few passes ahead
 // the node is fetched, then (once it is in) its renderer.
-constexpr size_t kPassNodesAhead = 8;
-constexpr size_t kPassRenderersAhead = 4;
+constexpr size_t kPassNodesAhead = 16;
+constexpr size_t kPassRenderersAhead = 8;
 
-void PrefetchPassesAhead(const DrawRecordArray& records, const dynamic_array<ForwardPassRecord>& passes, size_t n)
+// Inlined: out of line, a call whose only effect is a prefetch counts as having none and is dropped.
+[[gnu::always_inline]] inline void PrefetchPassesAhead(const DrawRecordArray& records, const dynamic_array<ForwardPassRecord>& passes, size_t n)
 {
     if (n + kPassNodesAhead < passes.size())
     {
