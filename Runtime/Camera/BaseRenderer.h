@@ -73,6 +73,8 @@ public:
     // Fetches ahead what GetMeshForBatch reads: a batch drawn one by one reaches its renderers
     // between draws, after the driver's work has pushed them out of the cache.
     virtual void PrefetchForBatch() const {}
+    // Fetches ahead the renderer's material list, which building draw records reads.
+    virtual void PrefetchMaterials() const {}
     // World bounds, refreshing the transform information first when either dirty byte is set
     // (both are cleared then).
     void GetWorldAABB(AABB& result)

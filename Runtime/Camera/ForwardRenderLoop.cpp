@@ -289,9 +289,7 @@ bool OpaqueKeysTie(const DrawRecord& x, const DrawRecord& y, uint32_t passA, uin
         return r < 0;
     return a.recordIndex < b.recordIndex;
 }
-}  // namespace
-
-bool ForwardPassLessOpaque::operator()(const ForwardPassRecord& a, const ForwardPassRecord& b) const
+[[gnu::always_inline]] inline bool OpaqueLess(const DrawRecord* records, bool coarseDistance, const ForwardPassRecord& a, const ForwardPassRecord& b)
 {
     const DrawRecord& x = records[a.recordIndex];
     const DrawRecord& y = records[b.recordIndex];
@@ -301,6 +299,20 @@ bool ForwardPassLessOpaque::operator()(const ForwardPassRecord& a, const Forward
     if ((r = Smaller(DistanceKey(y.sortDistance), DistanceKey(x.sortDistance))) != 0 || (r = Smaller(y.customSortKey, x.customSortKey)) != 0)
         return r < 0;
     return a.recordIndex < b.recordIndex;
+}
+
+// The same order, inlined into the sort.
+struct InlinedOpaqueLess
+{
+    const DrawRecord* records;
+    bool coarseDistance;
+    bool operator()(const ForwardPassRecord& a, const ForwardPassRecord& b) const { return OpaqueLess(records, coarseDistance, a, b); }
+};
+}  // namespace
+
+bool ForwardPassLessOpaque::operator()(const ForwardPassRecord& a, const ForwardPassRecord& b) const
+{
+    return OpaqueLess(records, coarseDistance, a, b);
 }
 
 bool ForwardPassLessTransparent::operator()(const ForwardPassRecord& a, const ForwardPassRecord& b) const
@@ -323,7 +335,7 @@ bool ForwardPassLessTransparent::operator()(const ForwardPassRecord& a, const Fo
 
 void SortForwardPassesOpaque(JobFence& fence, ForwardPassRecord* passes, size_t count, const DrawRecord* records, bool coarseDistance, int* jobsUsed)
 {
-    RenderSort::ScheduleSort(fence, passes, count, ForwardPassLessOpaque{records, coarseDistance}, jobsUsed);
+    RenderSort::ScheduleSort(fence, passes, count, InlinedOpaqueLess{records, coarseDistance}, jobsUsed);
 }
 
 void SortForwardPassesTransparent(JobFence& fence, ForwardPassRecord* passes, size_t count, const DrawRecord* records, bool coarseDistance,

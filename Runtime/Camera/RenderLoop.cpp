@@ -218,11 +218,14 @@ void BuildDrawRecords(RenderLoop& loop, const CullResults& results, const Replac
     for (size_t n = 0; n < nodeCount; ++n)
     {
         // Renderers lie scattered in memory: a few nodes ahead their settings are fetched, then
-        // (with the table pointer in) what the renderer itself reads for its mesh.
+        // (with the table pointer in) what the renderer itself reads for its mesh and materials.
         if (n + kRecordRenderersAhead < nodeCount && results.visibleNodes[n + kRecordRenderersAhead].renderer != nullptr)
             results.visibleNodes[n + kRecordRenderersAhead].renderer->PrefetchForDraw();
         if (n + kRecordMeshesAhead < nodeCount && results.visibleNodes[n + kRecordMeshesAhead].renderer != nullptr)
+        {
             results.visibleNodes[n + kRecordMeshesAhead].renderer->PrefetchForBatch();
+            results.visibleNodes[n + kRecordMeshesAhead].renderer->PrefetchMaterials();
+        }
         const VisibleNode& node = results.visibleNodes[n];
         BaseRenderer& renderer = *node.renderer;
         if (renderer.GetCastShadows() == 3)

@@ -28,7 +28,7 @@ namespace
 {
 // The visible renderers lie scattered in memory: their heads (table pointer, kind, bounds, world
 // matrix) are fetched a few renderers ahead of the one being read.
-constexpr uint32_t kCullRenderersAhead = 8;
+constexpr uint32_t kCullRenderersAhead = 16;
 
 void PrefetchRendererHead(const BaseRenderer* renderer)
 {

@@ -269,6 +269,14 @@ TEST(ForwardPasses, OpaqueOrder)
     coarse[1].sortDistance = -1.0f;
     EXPECT_EQ(Order(OnePassEach(2), coarse, true, false), (std::vector<uint32_t>{0, 1}));
     EXPECT_EQ(Order(OnePassEach(2), coarse, true, true), (std::vector<uint32_t>{1, 0}));
+
+    // Records alike in every other key: the top byte of the distance (1 and 1.5: 0x3F, 100: 0x42)
+    // comes first with coarse distance, the larger distance first within a byte.
+    std::vector<DrawRecord> alike(3, Record(0x80008000u, 2000, 1.0f));
+    alike[1].sortDistance = 100.0f;
+    alike[2].sortDistance = 1.5f;
+    EXPECT_EQ(Order(OnePassEach(3), alike, true, false), (std::vector<uint32_t>{1, 2, 0}));
+    EXPECT_EQ(Order(OnePassEach(3), alike, true, true), (std::vector<uint32_t>{2, 0, 1}));
 }
 
 TEST(ForwardPasses, TransparentOrder)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -159,6 +160,46 @@ TEST_P(BatchRenderingTest, RunsAreSplitIntoStaticDynamicAndSingleDraws)
         m_Queue.Clear();
         m_Renderers.clear();
         m_Meshes.clear();
+    }
+}
+
+// Without dynamic batching every entry is drawn alone, each with its own mesh's buffers even when
+// entries of two meshes alternate.
+TEST_P(BatchRenderingTest, EntriesDrawnOneByOneDrawTheirOwnMeshes)
+{
+    Mesh& a = NewMesh(kSmall300);
+    Mesh& b = NewMesh(kLarge301);
+    const Mesh* order[] = {&a, &b, &b, &a, &a};
+    std::vector<BatchInstanceData> entries;
+    for (size_t i = 0; i < 5; ++i)
+    {
+        m_Renderers.push_back(std::make_unique<MeshRenderer>());
+        MeshRenderer& renderer = *m_Renderers.back();
+        renderer.SetMesh(const_cast<Mesh*>(order[i]));
+        BatchInstanceData entry = {};
+        entry.matrix.SetTranslate(Vector3f(static_cast<float>(i), 0, 0));
+        entry.renderer = &renderer;
+        if (GetParam() == Variant::kRenderNodes)
+            entry.nodeIndex = static_cast<int32_t>(renderer.FillRenderNode(m_Queue, 0, static_cast<uint32_t>(i), -1));
+        entries.push_back(entry);
+    }
+    VertexChannelBindings channels;
+    channels.Clear();
+    channels.Bind(0, 0);
+    const BatchRenderRequest request = {entries.data(), 5, 0};
+    m_Device->ClearCalls();
+    if (GetParam() == Variant::kRenderNodes)
+        DrawRenderNodeBatch(m_Queue, request, channels, false);
+    else
+        DrawMeshRendererBatch(request, channels, false);
+    const std::vector<GfxCall> draws = m_Device->CallsOf(kGfxOpDrawBuffers);
+    ASSERT_EQ(draws.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(draws[i].Address(0), order[i]->GetRenderingData().indexBuffer) << "entry " << i;
+        DrawBuffersRange range;
+        std::memcpy(&range, draws[i].Bytes(draws[i].args.size() - 1).data(), sizeof(range));
+        EXPECT_EQ(range.indexCount, order[i] == &a ? 300u : 303u) << "entry " << i;
     }
 }
 
