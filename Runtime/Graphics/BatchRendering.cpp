@@ -244,6 +244,7 @@ void DrawBatch(Variant& variant, const BatchRenderRequest& request, const Vertex
                 ++q;
             }
             DrawStaticGroup(device, variant, buffers, p, q, channels);
+            variant.ForgetBuffers();
             p = q;
             continue;
         }
@@ -272,6 +273,7 @@ void DrawBatch(Variant& variant, const BatchRenderRequest& request, const Vertex
             if (q - p >= 2)
             {
                 DrawDynamicGroup(device, variant, p, q, wanted, filled, vertices, indices, channels);
+                variant.ForgetBuffers();
                 p = q;
                 continue;
             }
@@ -369,6 +371,9 @@ public:
         return true;
     }
 
+    // A group drawn in between may have changed what the device hands out (its default streams).
+    void ForgetBuffers() { m_BuffersMesh = nullptr; }
+
     void DrawSingle(GfxDevice& device, uint32_t i, uint32_t wanted, const VertexChannelBindings& channels, const MeshBuffers* loaded)
     {
         MeshBuffers buffers;
@@ -406,6 +411,7 @@ public:
     const BatchItem& Item(uint32_t i) const { return m_Items[i]; }
     // Nodes lie together in the queue: nothing to fetch ahead.
     void Prefetch(uint32_t) const {}
+    void ForgetBuffers() {}
 
     void ApplyFirstProperties()
     {
