@@ -372,7 +372,11 @@ public:
     }
 
     // A group drawn in between may have changed what the device hands out (its default streams).
-    void ForgetBuffers() { m_BuffersMesh = nullptr; }
+    void ForgetBuffers()
+    {
+        m_BuffersMesh = nullptr;
+        m_RangeMesh = nullptr;
+    }
 
     void DrawSingle(GfxDevice& device, uint32_t i, uint32_t wanted, const VertexChannelBindings& channels, const MeshBuffers* loaded)
     {
@@ -382,9 +386,22 @@ public:
         else if (!Load(i) || !Buffers(i, wanted, buffers))
             return;
         const BatchInstanceData& entry = m_Request.entries[i];
+        const BatchItem& item = m_Items[i];
         ApplyProperties(device, m_FirstProperties, m_Shared);
         device.SetWorldMatrixAndType(entry.matrix, static_cast<int>(entry.transformType));
-        DrawMeshBuffersRaw(buffers, *m_Items[i].mesh, channels, entry.subMeshIndex, m_Items[i].vertexOffset);
+        // As a mesh's raw draw: the sub-mesh's range (strips kept unless tessellating) moved by the
+        // static-batch offset. The batch's pass stays applied, so one sub-mesh keeps its range.
+        if (item.mesh != m_RangeMesh || item.subMesh != m_RangeSubMesh || item.vertexOffset != m_RangeOffset)
+        {
+            m_Range = item.mesh->GetSubMeshDrawRange(item.subMesh, IsTessellationActive(device));
+            m_Range.baseVertex += item.vertexOffset;
+            m_RangeMesh = item.mesh;
+            m_RangeSubMesh = item.subMesh;
+            m_RangeOffset = item.vertexOffset;
+        }
+        if (m_Range.vertexCount == 0 && m_Range.indexCount == 0)
+            return;
+        device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &m_Range, 1, buffers.vertexDeclaration, channels);
     }
 
 private:
@@ -396,6 +413,10 @@ private:
     const Mesh* m_BuffersAdditional = nullptr;
     uint32_t m_BuffersWanted = 0;
     MeshBuffers m_Buffers;
+    const Mesh* m_RangeMesh = nullptr;
+    int m_RangeSubMesh = 0;
+    uint32_t m_RangeOffset = 0;
+    DrawBuffersRange m_Range = {};
 };
 
 // Render nodes: entries name nodes; meshes come from the nodes' payloads.
