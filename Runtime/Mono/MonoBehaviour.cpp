@@ -267,12 +267,34 @@ std::string ScriptNameForSizeMismatch(Object& object)
 }
 }
 
+namespace
+{
+// As ScriptingInvocationNoArgs::InvokeIgnoringException logs it, for the direct per-frame calls.
+bool PassException(Behaviour& member)
+{
+    try
+    {
+        throw;
+    }
+    catch (const KovraExceptionWrapper& wrapper)
+    {
+        LogManagedException(wrapper.exception(), member.GetInstanceID(), "");
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+}
+
 void MonoBehaviour::InitializeClass()
 {
     SetScriptBehaviourNameCallback(&ScriptNameForSizeMismatch);
     RegisterClassMessageFunctions(kClassID, &HandleMessageThunk, &CanHandleMessageThunk);
     SetScriptComponentHooks(&kScriptComponentHooks);
     SetProducedScriptBehaviourBinder(&BindProducedBehaviour);
+    SetBehaviourPassExceptionHandler(&PassException);
     RegisterRenamedField("GUISkin", "customStyles", "m_CustomStyles");
     RegisterRenamedField("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     s_RenderObjectList = new BehaviourListNode();
@@ -289,6 +311,7 @@ void MonoBehaviour::CleanupClass()
     SetScriptBehaviourNameCallback(nullptr);
     SetScriptComponentHooks(nullptr);
     SetProducedScriptBehaviourBinder(nullptr);
+    SetBehaviourPassExceptionHandler(nullptr);
     delete s_PropertyBinding;
     s_PropertyBinding = nullptr;
     if (s_RenderObjectList != nullptr)
@@ -830,7 +853,8 @@ void MonoBehaviour::CallUpdateMethod(int slot)
 // The per-frame call of the managers' lists. A started member of a list (so on an active game
 // object) whose method may be called directly needs no more than that call; everything else takes
 // the general path. The started and joined tests are made when those change (the method is set
-// only while both hold), not on every call.
+// only while both hold), not on every call. Only the managers' passes call a joined member, and
+// they log what the method raises (PassException), so the call is the function's last step.
 template <int Slot>
 inline void MonoBehaviour::CallFrameMethod()
 {
@@ -841,20 +865,7 @@ inline void MonoBehaviour::CallFrameMethod()
         CallUpdateMethod(Slot);
         return;
     }
-    // As ScriptingInvocationNoArgs::InvokeIgnoringException, without its argument record.
-    try
-    {
-        reinterpret_cast<void (*)(KovraObject*, const KovraMethodInfo*)>(method->methodPointer)(instance, method);
-    }
-    catch (const KovraExceptionWrapper& wrapper)
-    {
-        LogFrameMethodException(wrapper.exception());
-    }
-}
-
-void MonoBehaviour::LogFrameMethodException(KovraObject* exception)
-{
-    LogManagedException(exception, GetInstanceID(), "");
+    reinterpret_cast<void (*)(KovraObject*, const KovraMethodInfo*)>(method->methodPointer)(instance, method);
 }
 
 void MonoBehaviour::Update() { CallFrameMethod<kSlotUpdate>(); }

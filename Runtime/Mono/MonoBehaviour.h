@@ -178,7 +178,6 @@ private:
     // Update, FixedUpdate and LateUpdate: the common case in one step, the rest CallUpdateMethod.
     template <int Slot>
     void CallFrameMethod();
-    [[gnu::cold]] void LogFrameMethodException(KovraObject* exception);
     // Sets the frame methods the per-frame call may take directly, after any change of what that needs.
     void ArmFrameMethods();
     void AttachRenderAndAudioHooks();
