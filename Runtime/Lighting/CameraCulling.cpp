@@ -30,7 +30,8 @@ namespace
 // matrix) are fetched a few renderers ahead of the one being read.
 constexpr uint32_t kCullRenderersAhead = 16;
 
-void PrefetchRendererHead(const BaseRenderer* renderer)
+// Inlined: out of line, a call whose only effect is a prefetch counts as having none and is dropped.
+[[gnu::always_inline]] inline void PrefetchRendererHead(const BaseRenderer* renderer)
 {
     if (renderer == nullptr)
         return;
