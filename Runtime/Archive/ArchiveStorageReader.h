@@ -113,6 +113,7 @@ private:
     // order), so that a lookup never walks the whole cache.
     std::vector<CachedBlock*> m_EntriesOfBlock;
     std::mutex m_CacheMutex;
+    double m_NoVictimBefore = 0.0;   // under the cache mutex: no entry can be recycled before then
     std::mutex m_DecompressorMutex;
     IDecompressor* m_Decompressors[kArchiveCompressionKinds] = {};
 
