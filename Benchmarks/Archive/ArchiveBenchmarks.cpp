@@ -138,8 +138,8 @@ void BM_ArchiveFileSystemReadAllNodes(benchmark::State& state)
     Record(state);
 }
 
-// The same archive read again through the same mount. Node files read sequentially and keep only
-// a bounded set of decoded blocks, so this decodes again what no other reader kept.
+// The same archive read again through the same mount, quicker than the half second for which
+// every decoded block is kept: each block comes from the cache.
 void BM_ArchiveFileSystemReadAllNodesCached(benchmark::State& state)
 {
     Setup& setup = GetSetup();
