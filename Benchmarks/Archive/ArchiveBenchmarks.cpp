@@ -16,6 +16,7 @@
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Compression/Compression.h"
+#include "Runtime/Threads/MainThread.h"
 
 // Reading every node of a large LZ4 archive through the archive file system, against liblz4
 // decoding the same blocks straight from memory, and against reading the same bytes from a plain
@@ -281,6 +282,10 @@ BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // The engine reads archives with its memory set up (its default allocator, not the start-up
+    // heap behind every label before that).
+    SetCurrentThreadAsMainThread();
+    InitializeMainThreadMemory();
     return BenchRatios::RunAndPrintRatios(
         argc, argv,
         {{"fresh archive read / raw liblz4 decode of the same blocks", "BM_ArchiveFileSystemReadAllNodes", "BM_Lz4RawBlockDecompression", "<= 1.5"},
