@@ -254,14 +254,15 @@ void Renderer::UpdateTransformInfo()
             // first field, a mesh renderer's mesh). Stored again only when the transform is
             // another: an unchanged line is not written back, and a stale hint only costs a
             // useless fetch.
-            if (m_RefreshHints[2].address != transform)
+            RendererTransformData& data = TransformData();
+            if (data.hints[2].address != transform)
             {
                 if (const Palvo::GameObject* go = GetGameObjectPtr())
-                    m_RefreshHints[0] = {go->GetFrontTransformSlot(), sizeof(void*), 0};
-                m_RefreshHints[2] = {transform, Transform::kWorldMatrixBytes, 1};
-                m_RefreshHints[3] = {&m_SubsetIndices, sizeof(m_SubsetIndices) + sizeof(void*), 0};
+                    data.hints[0] = {go->GetFrontTransformSlot(), sizeof(void*), 0};
+                data.hints[2] = {transform, Transform::kWorldMatrixBytes, 1};
+                data.hints[3] = {&m_SubsetIndices, sizeof(m_SubsetIndices) + sizeof(void*), 0};
             }
-            m_TransformType = static_cast<uint32_t>(transform->GetCachedLocalToWorld(m_WorldMatrix));
+            data.transformType = static_cast<uint32_t>(transform->GetCachedLocalToWorld(data.worldMatrix));
         }
         else
         {
@@ -272,7 +273,8 @@ void Renderer::UpdateTransformInfo()
     }
     if (m_BoundsDirty)
         UpdateLocalAABB();
-    TransformAABB(m_LocalAABB, m_WorldMatrix, m_WorldAABB);
+    RendererTransformData& data = TransformData();
+    TransformAABB(data.localAABB, data.worldMatrix, data.worldAABB);
 }
 
 int32_t Renderer::GetMaterialID(int index) const
