@@ -4,6 +4,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 RendererTransformData* BaseRenderer::s_SceneTransformData = nullptr;
+AABB* BaseRenderer::s_SceneBounds = nullptr;
 
 BaseRenderer::BaseRenderer(uint8_t kind) : m_RendererKind(kind), m_CustomProperties(nullptr)
 {

@@ -30,30 +30,43 @@ class RendererScene;
 
 // Memory the next transform refresh reads, as the renderer last found it (for a component: the
 // game object's front-transform slot and the transform): a walk over many renderers fetches it
-// ahead. Only ever prefetched, never read through, so a stale hint costs nothing.
+// ahead. Only ever prefetched, never read through, so a stale (or truncated) address costs
+// nothing; packed into one word (the address in the low 48 bits, then the byte count, then the
+// write flag) to keep the scene's entries at two lines.
 struct RendererRefreshHint
 {
-    const void* address;
-    uint32_t bytes;
-    uint32_t written;  // 1: the refresh writes there too (fetch it for writing)
+    static constexpr uint64_t kAddressMask = (uint64_t(1) << 48) - 1;
+    static constexpr uint32_t kMaxBytes = 0x7FFF;
+
+    uint64_t bits = 0;
+
+    RendererRefreshHint() = default;
+    // written: the refresh writes there too (fetch it for writing).
+    RendererRefreshHint(const void* address, uint32_t bytes, bool written)
+        : bits((reinterpret_cast<uintptr_t>(address) & kAddressMask) | (uint64_t(bytes < kMaxBytes ? bytes : kMaxBytes) << 48) |
+               (uint64_t(written ? 1 : 0) << 63))
+    {
+    }
+    const char* Address() const { return reinterpret_cast<const char*>(static_cast<uintptr_t>(bits & kAddressMask)); }
+    uint32_t Bytes() const { return static_cast<uint32_t>(bits >> 48) & kMaxBytes; }
+    bool Written() const { return (bits >> 63) != 0; }
 };
 
-// What a transform refresh reads and writes besides the transform. A renderer in the process-wide
-// renderer scene keeps it in the scene's array at its handle, so a walk over many renderers writes
-// one dense array instead of lines scattered over the renderers; outside it, in the renderer.
-// Three whole lines in the scene's array: the hints, the matrix, the bounds.
+// What a transform refresh writes besides the transform and the world bounds, and its hints. A
+// renderer in the process-wide renderer scene keeps it in the scene's array at its handle (and its
+// world bounds in the scene's bounds entry), so a walk over many renderers writes dense arrays
+// instead of lines scattered over the renderers; outside the scene, in the renderer.
 struct RendererTransformData
 {
     static constexpr int kHintCount = 4;
 
-    RendererRefreshHint hints[kHintCount];
     Matrix4x4f worldMatrix;
-    AABB worldAABB;
     AABB localAABB;
     uint32_t transformType;
-    uint32_t padding[3];
+    uint32_t padding;
+    RendererRefreshHint hints[kHintCount];
 };
-static_assert(sizeof(RendererTransformData) == 192, "the scene's array holds three lines per entry");
+static_assert(sizeof(RendererTransformData) == 128, "the scene's array holds two lines per entry");
 
 // Everything a camera can draw: what culling, sorting, lighting and drawing read (world matrix
 // and bounds, lightmap and probe settings, shadow flags, the sorting key, custom shader
@@ -104,7 +117,7 @@ public:
     {
         if ((m_TransformDirty | m_BoundsDirty) != 0)
             RefreshTransformInfo();
-        result = TransformData().worldAABB;
+        result = WorldAABB();
     }
     // A camera is about to draw it: renderers on game objects send "OnWillRenderObject" there.
     virtual void SendWillRenderObject() {}
@@ -144,8 +157,8 @@ public:
     const AABB& GetLocalAABB() const { return TransformData().localAABB; }
     void SetLocalAABB(const AABB& bounds) { TransformData().localAABB = bounds; }
     // The world bounds as last computed, without a refresh.
-    const AABB& GetStoredWorldAABB() const { return TransformData().worldAABB; }
-    void SetWorldAABB(const AABB& bounds) { TransformData().worldAABB = bounds; }
+    const AABB& GetStoredWorldAABB() const { return WorldAABB(); }
+    void SetWorldAABB(const AABB& bounds) { WorldAABB() = bounds; }
     uint8_t IsVisibleByte() const { return m_Visible; }
     uint32_t GetSortingKey() const { return m_SortingKey; }
     uint8_t GetCastShadows() const { return m_CastShadows; }
@@ -177,6 +190,8 @@ protected:
     {
         return m_InSceneStore ? s_SceneTransformData[m_SceneHandle] : m_OwnTransformData;
     }
+    AABB& WorldAABB() { return m_InSceneStore ? s_SceneBounds[m_SceneHandle] : m_OwnWorldAABB; }
+    const AABB& WorldAABB() const { return m_InSceneStore ? s_SceneBounds[m_SceneHandle] : m_OwnWorldAABB; }
 
     // What the scene update reads here comes first, beside the table pointer.
     uint8_t m_TransformDirty = 1;
@@ -205,8 +220,10 @@ private:
     friend uint32_t FillRenderNodeFromRenderer(RenderNodeQueue&, BaseRenderer&, uint32_t, uint32_t, int32_t);
     friend class RendererScene;
 
-    // The scene's array moved or shrank: where every renderer in it finds its data.
+    // Where every renderer in the process-wide scene finds its data and its world bounds, set
+    // again whenever the scene's arrays change.
     static RendererTransformData* s_SceneTransformData;
+    static AABB* s_SceneBounds;
     // Called by the scene once the entry holds a copy of the renderer's data.
     void UseSceneTransformData(int32_t handle)
     {
@@ -218,11 +235,13 @@ private:
         if (!m_InSceneStore)
             return;
         m_OwnTransformData = s_SceneTransformData[m_SceneHandle];
+        m_OwnWorldAABB = s_SceneBounds[m_SceneHandle];
         m_InSceneStore = 0;
     }
 
     ShaderPropertySheet* m_CustomProperties;
     RendererTransformData m_OwnTransformData = {};
+    AABB m_OwnWorldAABB;
 };
 
 // One renderer of a batch, in drawing order.

@@ -10,7 +10,7 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& loca
     SetWorldMatrix(matrix, static_cast<uint32_t>(matrix.GetScaleType(1e-5f)));
     RendererTransformData& data = TransformData();
     data.localAABB = localBounds;
-    TransformAABB(localBounds, matrix, data.worldAABB);
+    TransformAABB(localBounds, matrix, WorldAABB());
     RendererBecameVisible();
     m_TransformDirty = 0;
     m_BoundsDirty = 0;

@@ -100,7 +100,7 @@ uint32_t FillRenderNodeFromRenderer(RenderNodeQueue& queue, BaseRenderer& render
     const RendererTransformData& transformData = renderer.TransformData();
     node.worldMatrix = transformData.worldMatrix;
     node.transformType = transformData.transformType;
-    node.worldAABB = transformData.worldAABB;
+    node.worldAABB = renderer.WorldAABB();
     node.reflectionProbeUsage = renderer.m_ReflectionProbeUsage;
 
     PPtr<Transform> anchor;

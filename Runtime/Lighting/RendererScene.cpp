@@ -18,14 +18,20 @@ RendererScene::~RendererScene()
     ClearIntermediateRenderers();
     ClearStaticPart();
     // Renderers still in the scene may be gone by now: none is told.
-    if (m_KeepsTransformData && BaseRenderer::s_SceneTransformData == m_TransformData.data())
+    if (m_KeepsTransformData)
+    {
         BaseRenderer::s_SceneTransformData = nullptr;
+        BaseRenderer::s_SceneBounds = nullptr;
+    }
 }
 
 void RendererScene::PublishTransformData()
 {
     if (m_KeepsTransformData)
+    {
         BaseRenderer::s_SceneTransformData = m_TransformData.data();
+        BaseRenderer::s_SceneBounds = m_Bounds.data();
+    }
 }
 
 int32_t RendererScene::AddRenderer(BaseRenderer* renderer)
@@ -143,10 +149,11 @@ void RendererScene::UpdateDirtyBounds()
 {
     // The refreshes chase pointers through scattered objects: fetch each renderer's first bytes a
     // few entries ahead, and what its last refresh read (the hints, kept in the dense transform
-    // data) a little later, so the misses overlap.
+    // data, whose first line is fetched for writing further ahead) a little later, so the misses
+    // overlap.
     constexpr size_t kRecordAhead = 16, kRendererAhead = 10, kHintsAhead = 6;
     // A component renderer's part follows the component's head (its table pointer up to its game
-    // object), all in one line of a line-aligned renderer.
+    // object): one line or two, depending on where the renderer landed.
     constexpr ptrdiff_t kComponentHeadBytes = 48;
     const size_t count = m_Dirty.size();
     const int32_t nodeCount = static_cast<int32_t>(m_Nodes.size());
@@ -173,7 +180,7 @@ void RendererScene::UpdateDirtyBounds()
         {
             const int32_t handle = m_Dirty[i + kRecordAhead];
             if (handle < nodeCount)
-                prefetchLine(reinterpret_cast<const char*>(m_TransformData[handle].hints), false);
+                prefetchLine(reinterpret_cast<const char*>(&m_TransformData[handle]), true);
         }
         if (i + kRendererAhead < count)
         {
@@ -191,8 +198,8 @@ void RendererScene::UpdateDirtyBounds()
             {
                 for (const BaseRenderer::RefreshHint& hint : m_TransformData[handle].hints)
                 {
-                    if (hint.address != nullptr)
-                        prefetch(hint.address, 0, hint.bytes, hint.written != 0);
+                    if (hint.bits != 0)
+                        prefetch(hint.Address(), 0, hint.Bytes(), hint.Written());
                 }
             }
         }

@@ -41,7 +41,8 @@ struct SceneCullingResult
 // Every renderer cameras may draw, in three parallel arrays indexed by the renderer's scene
 // handle. Removal moves the last entry into the hole; while culling notifications run scripts
 // (the lock count is above 0) additions are refused and removals wait. The process-wide scene
-// also keeps its renderers' transform data, in a fourth array moved with the entries.
+// also keeps its renderers' transform data, in a fourth array moved with the entries, and its
+// bounds entries are its renderers' world bounds.
 class RendererScene
 {
 public:

@@ -255,12 +255,13 @@ void Renderer::UpdateTransformInfo()
             // another: an unchanged line is not written back, and a stale hint only costs a
             // useless fetch.
             RendererTransformData& data = TransformData();
-            if (data.hints[2].address != transform)
+            const RendererRefreshHint transformHint(transform, Transform::kWorldMatrixBytes, true);
+            if (data.hints[2].bits != transformHint.bits)
             {
                 if (const Palvo::GameObject* go = GetGameObjectPtr())
-                    data.hints[0] = {go->GetFrontTransformSlot(), sizeof(void*), 0};
-                data.hints[2] = {transform, Transform::kWorldMatrixBytes, 1};
-                data.hints[3] = {&m_SubsetIndices, sizeof(m_SubsetIndices) + sizeof(void*), 0};
+                    data.hints[0] = RendererRefreshHint(go->GetFrontTransformSlot(), sizeof(void*), false);
+                data.hints[2] = transformHint;
+                data.hints[3] = RendererRefreshHint(&m_SubsetIndices, sizeof(m_SubsetIndices) + sizeof(void*), false);
             }
             data.transformType = static_cast<uint32_t>(transform->GetCachedLocalToWorld(data.worldMatrix));
         }
@@ -273,8 +274,7 @@ void Renderer::UpdateTransformInfo()
     }
     if (m_BoundsDirty)
         UpdateLocalAABB();
-    RendererTransformData& data = TransformData();
-    TransformAABB(data.localAABB, data.worldMatrix, data.worldAABB);
+    TransformAABB(GetLocalAABB(), GetWorldMatrix(), WorldAABB());
 }
 
 int32_t Renderer::GetMaterialID(int index) const

@@ -474,8 +474,9 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
         if (CalculateBoneWorldMatrices(matrices.Data(), boneCount) && CalculateBoneBounds(matrices.Data(), boneCount, box))
         {
             RendererTransformData& data = TransformData();
-            data.worldAABB = FromMinMax(box);
-            InverseTransformAABB(data.worldAABB, position, rotation, data.localAABB);
+            AABB& world = WorldAABB();
+            world = FromMinMax(box);
+            InverseTransformAABB(world, position, rotation, data.localAABB);
             return;
         }
     }
@@ -514,15 +515,16 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
         }
     }
     RendererTransformData& data = TransformData();
+    AABB& world = WorldAABB();
     if (scaleKind != 0)
     {
-        TransformAABB(m_AABB, rootMatrix, data.worldAABB);
-        InverseTransformAABB(data.worldAABB, position, rotation, data.localAABB);
+        TransformAABB(m_AABB, rootMatrix, world);
+        InverseTransformAABB(world, position, rotation, data.localAABB);
     }
     else
     {
         data.localAABB = m_AABB;
-        TransformAABB(m_AABB, position, rotation, data.worldAABB);
+        TransformAABB(m_AABB, position, rotation, world);
     }
 }
 

@@ -196,7 +196,7 @@ void SpriteRenderer::UpdateTransformInfo()
     if (m_BoundsDirty)
         UpdateLocalAABB();
     RendererTransformData& data = TransformData();
-    TransformAABB(data.localAABB, data.worldMatrix, data.worldAABB);
+    TransformAABB(data.localAABB, data.worldMatrix, WorldAABB());
 }
 
 void SpriteRenderer::UpdateLocalAABB()
