@@ -4,7 +4,8 @@
 // The list's arrays come from the collected heap, which keeps its memory; glibc is set to keep what
 // is freed too, so neither side maps or trims pages between iterations and both start from the same
 // memory state. The second pair keeps each container's storage between iterations (Clear, clear)
-// so the per-element work is compared on its own.
+// so the per-element work is compared on its own. Repetitions of the four run interleaved, so a
+// swing in the machine's load lands on both sides of a ratio.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("VectorPushBackThenSum", VectorPushBackThenSum)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
     benchmark::RegisterBenchmark("ListReusedAddThenSum", ListReusedAddThenSum)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
     benchmark::RegisterBenchmark("VectorReusedPushBackThenSum", VectorReusedPushBackThenSum)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
-    return BenchRatios::RunAndPrintRatios(
+    return BenchRatios::RunInterleavedAndPrintRatios(
         argc, argv,
         {{"List<Int32> Add x100000 and indexer sum / std::vector<int> push_back and indexed sum", "ListAddThenSum", "VectorPushBackThenSum", "<= 4"},
          {"the same with storage kept between iterations", "ListReusedAddThenSum", "VectorReusedPushBackThenSum", "<= 2"}});

@@ -547,10 +547,13 @@ public:
     const std::vector<Ref<SamplerState>>& constantSamplers() const { return m_ConstantSamplers; }
     // Bytes the program reads at each uniform block binding (vertex buffer n, fragment 16 + n); 0 unused.
     uint32_t uniformBlockSize(uint32_t binding) const { return binding < 32 ? m_UniformBlockSizes[binding] : 0; }
+    // Whether the block at a binding is read through a window (see kMetalConstantWindow).
+    bool windowed(uint32_t binding) const { return binding < 32 && (m_WindowedBindings >> binding & 1u) != 0; }
 
 private:
     friend class Device;
     friend void ReplayDrawFlip(const RenderPipelineState&, int32_t);
+    friend void ReplayDrawWindows(const RenderPipelineState&, const uint32_t*);
     RenderPipelineState(Device* device, const RenderPipelineDescriptor& desc);
     ~RenderPipelineState() override;
     Device* m_Device;  // retained
@@ -562,6 +565,11 @@ private:
     // The fragment position's mirror height (multisampled passes) and the value last set; device thread.
     int32_t m_FlipHeightLocation = -1;
     mutable int32_t m_FlipHeightSet = 0;
+    uint32_t m_WindowedBindings = 0;
+    // Where each windowed block's word offset is set (vertex blocks; the fragment blocks' offsets
+    // go in one vector at index 32), and the values last set; device thread.
+    int32_t m_WindowLocations[33];
+    mutable uint32_t m_WindowWordsSet[36];
 };
 
 enum StencilOperation : uint32_t

@@ -101,11 +101,16 @@ void WaitForDetachedMetalWorkers()
 
 namespace
 {
-// Polls `ready` for up to 50 microseconds; true once it holds.
+// A caller waiting for the device thread spins this long before sleeping: the device thread is
+// running its work, and a texture's levels take a few hundred microseconds, after which a sleeping
+// caller would wait again for the scheduler.
+constexpr std::chrono::microseconds kWaitSpin(1000);
+
+// Polls `ready` for up to `limit`; true once it holds.
 template <typename Ready>
-bool SpinUntil(const Ready& ready)
+bool SpinUntil(const Ready& ready, std::chrono::microseconds limit = std::chrono::microseconds(50))
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    const auto until = std::chrono::steady_clock::now() + limit;
     do
     {
         for (int i = 0; i < 64; ++i)
@@ -314,7 +319,7 @@ void Device::runOnDevice(const std::function<void()>& work) const
         done->store(1, std::memory_order_release);
         done->notify_one();
     });
-    SpinUntil([&] { return done->load(std::memory_order_acquire) != 0; });
+    SpinUntil([&] { return done->load(std::memory_order_acquire) != 0; }, kWaitSpin);
     done->wait(0, std::memory_order_acquire);
 }
 

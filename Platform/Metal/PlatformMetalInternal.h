@@ -58,6 +58,9 @@ namespace plat::mtl
     X(BindBufferRange, PFNGLBINDBUFFERRANGEPROC) X(ActiveTexture, PFNGLACTIVETEXTUREPROC) X(BindSampler, PFNGLBINDSAMPLERPROC)   \
     X(GetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC) X(ProgramUniform1i, PFNGLPROGRAMUNIFORM1IPROC)                            \
     X(ProgramUniform1f, PFNGLPROGRAMUNIFORM1FPROC)                            \
+    X(ProgramUniform1ui, PFNGLPROGRAMUNIFORM1UIPROC)                          \
+    X(ProgramUniform4ui, PFNGLPROGRAMUNIFORM4UIPROC)                          \
+    X(GetActiveUniformBlockName, PFNGLGETACTIVEUNIFORMBLOCKNAMEPROC)        \
     X(GetUniformBlockIndex, PFNGLGETUNIFORMBLOCKINDEXPROC) X(UniformBlockBinding, PFNGLUNIFORMBLOCKBINDINGPROC)                \
     X(DepthRangef, PFNGLDEPTHRANGEFPROC) X(PolygonOffset, PFNGLPOLYGONOFFSETPROC)                                               \
     X(GetProgramInterfaceiv, PFNGLGETPROGRAMINTERFACEIVPROC) X(GetProgramResourceiv, PFNGLGETPROGRAMRESOURCEIVPROC)               \
@@ -185,6 +188,13 @@ bool TranslateMetalShadingSource(const std::string& source, std::vector<GLSLFunc
                                  std::vector<FunctionReflection>* reflections = nullptr);
 
 void MetalMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Constant blocks of at most kMetalConstantWindowBlock bytes are read through a window of
+// kMetalConstantWindow bytes bound at a multiple of kMetalConstantWindowBlock, at a word offset
+// given as a uniform: a draw whose constants follow the last draw's in the buffer binds nothing new.
+// A fragment block's offset comes from the vertex stage as a flat input (fragment buffers 0-7),
+// so moving it leaves the fragment stage's own state as it was.
+constexpr uint32_t kMetalConstantWindow = 16384, kMetalConstantWindowBlock = 8192, kMetalWindowedFragmentBuffers = 8;
 
 // GL work of the command buffers, run on the device's thread.
 // What the draws of a pass have left in GL, so a draw sends only what changed (reset with each pass,

@@ -98,6 +98,8 @@ GLuint CompileStage(GLenum stage, const std::string& text, std::string& log)
 RenderPipelineState::RenderPipelineState(Device* device, const RenderPipelineDescriptor& desc) : m_Device(device), m_Desc(desc)
 {
     m_Device->retain();
+    std::fill(std::begin(m_WindowLocations), std::end(m_WindowLocations), -1);
+    std::fill(std::begin(m_WindowWordsSet), std::end(m_WindowWordsSet), ~0u);
 }
 
 RenderPipelineState::~RenderPipelineState()
@@ -184,7 +186,13 @@ Ref<RenderPipelineState> Device::newRenderPipelineStateWithDescriptor(const Rend
             gl.GetActiveUniformBlockiv(program, static_cast<GLuint>(i), GL_UNIFORM_BLOCK_BINDING, &binding);
             gl.GetActiveUniformBlockiv(program, static_cast<GLuint>(i), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
             if (binding >= 0 && binding < 32 && size > 0)
+            {
                 state->m_UniformBlockSizes[binding] = static_cast<uint32_t>(size);
+                char blockName[16] = {};
+                gl.GetActiveUniformBlockName(program, static_cast<GLuint>(i), sizeof(blockName), nullptr, blockName);
+                if (blockName[0] == 'W')
+                    state->m_WindowedBindings |= 1u << binding;
+            }
         }
         // Fragment outputs: Metal refuses an output whose kind the attachment's format cannot take
         // (outputs to attachments without a format are dropped, as for depth-only passes).
@@ -217,6 +225,10 @@ Ref<RenderPipelineState> Device::newRenderPipelineStateWithDescriptor(const Rend
             return;
         }
         state->m_FlipHeightLocation = gl.GetUniformLocation(program, "mtl_FlipHeight");
+        for (int binding = 0; binding < 16; ++binding)
+            if (state->windowed(static_cast<uint32_t>(binding)))
+                state->m_WindowLocations[binding] = gl.GetUniformLocation(program, ("mtl_cb" + std::to_string(binding)).c_str());
+        state->m_WindowLocations[32] = gl.GetUniformLocation(program, "mtl_FragmentWords");
         state->m_Program = program;
     });
     if (state->m_Program == 0)
@@ -431,6 +443,23 @@ void ReplayDrawFlip(const RenderPipelineState& pipeline, int32_t flipHeight)
     pipeline.m_FlipHeightSet = flipHeight;
 }
 
+// `words`: each binding's word offset into its window (fragment ones packed at 32..35).
+void ReplayDrawWindows(const RenderPipelineState& pipeline, const uint32_t* words)
+{
+    const MetalGL& gl = GetMetalGL();
+    for (int binding = 0; binding < 16; ++binding)
+        if (pipeline.m_WindowLocations[binding] >= 0 && pipeline.m_WindowWordsSet[binding] != words[binding])
+        {
+            gl.ProgramUniform1ui(pipeline.glProgram(), pipeline.m_WindowLocations[binding], words[binding]);
+            pipeline.m_WindowWordsSet[binding] = words[binding];
+        }
+    if (pipeline.m_WindowLocations[32] >= 0 && !std::equal(words + 32, words + 36, pipeline.m_WindowWordsSet + 32))
+    {
+        gl.ProgramUniform4ui(pipeline.glProgram(), pipeline.m_WindowLocations[32], words[32], words[33], words[34], words[35]);
+        std::copy(words + 32, words + 36, pipeline.m_WindowWordsSet + 32);
+    }
+}
+
 namespace
 {
 // Sends what the draw needs that differs from what the pass's earlier draws left in GL.
@@ -520,6 +549,7 @@ void ReplayDraw(MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCal
         }
     }
     // Constant buffers: vertex buffer n is block binding n, fragment buffer n is 16 + n.
+    uint32_t windowWords[36] = {};
     for (int n = 0; n < 16; ++n)
     {
         const Buffer* const buffers[2] = {st.vertexBuffers[n], st.fragmentBuffers[n]};
@@ -528,16 +558,29 @@ void ReplayDraw(MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCal
         {
             const Buffer* b = buffers[side];
             const int binding = n + 16 * side;
-            const size_t size = pipeline.uniformBlockSize(static_cast<uint32_t>(binding));
-            if (size == 0 || b == nullptr || offsets[side] % 256 != 0 || offsets[side] >= b->length() ||
-                (cache.uniformNames[binding] == b->glName() && cache.uniformOffsets[binding] == offsets[side]))
+            size_t size = pipeline.uniformBlockSize(static_cast<uint32_t>(binding));
+            if (size == 0 || b == nullptr || offsets[side] % 256 != 0 || offsets[side] >= b->length())
                 continue;
-            gl.BindBufferRange(GL_UNIFORM_BUFFER, static_cast<GLuint>(binding), b->glName(), static_cast<GLintptr>(offsets[side]),
-                               static_cast<GLsizeiptr>(std::min(size, b->length() - offsets[side])));
+            size_t start = offsets[side];
+            if (pipeline.windowed(static_cast<uint32_t>(binding)))
+            {
+                start = offsets[side] / kMetalConstantWindowBlock * kMetalConstantWindowBlock;
+                size = kMetalConstantWindow;
+                const uint32_t words = static_cast<uint32_t>((offsets[side] - start) / 16);
+                if (side == 0)
+                    windowWords[n] = words;
+                else
+                    windowWords[32 + n / 2] |= words << (16 * (n % 2));
+            }
+            if (cache.uniformNames[binding] == b->glName() && cache.uniformOffsets[binding] == start)
+                continue;
+            gl.BindBufferRange(GL_UNIFORM_BUFFER, static_cast<GLuint>(binding), b->glName(), static_cast<GLintptr>(start),
+                               static_cast<GLsizeiptr>(std::min(size, b->length() - start)));
             cache.uniformNames[binding] = b->glName();
-            cache.uniformOffsets[binding] = offsets[side];
+            cache.uniformOffsets[binding] = start;
         }
     }
+    ReplayDrawWindows(pipeline, windowWords);
     // Each unit of the fragment function pairs a texture with a sampler; without units (GLSL
     // functions written by hand) unit n is texture n with sampler n.
     auto bindUnit = [&](size_t u, const Texture* texture, GLuint sampler) {

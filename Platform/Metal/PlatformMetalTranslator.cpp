@@ -1001,6 +1001,11 @@ struct Parser
         reflection.name = name;
         reflection.type = stage;
         std::string prologue, globals;
+        if (stage == FunctionTypeVertex)
+        {
+            globals += "uniform uvec4 mtl_FragmentWords;\nflat out uvec4 mtl_FragmentWordsIn;\n";
+            prologue += "    mtl_FragmentWordsIn = mtl_FragmentWords;\n";
+        }
         std::vector<std::string> glslParams;
         for (const Param& p : params)
         {
@@ -1066,6 +1071,8 @@ struct Parser
         return text + "};\n";
     }
 
+    static constexpr const char* kFragmentWordsIn = "flat in uvec4 mtl_FragmentWordsIn;\n";
+
     static std::string Qualifier(const Type& t) { return t.base == Type::Int || t.base == Type::Uint || t.base == Type::Bool ? "flat " : ""; }
 
     void EntryParameter(FunctionType stage, const Param& p, std::string& globals, std::string& prologue)
@@ -1118,10 +1125,25 @@ struct Parser
             reflection.buffers.push_back(ReflectBuffer(p, size));
             const int binding = (stage == FunctionTypeVertex ? 0 : 16) + p.index;
             const std::string words = "cb" + std::to_string(binding);
-            globals += "layout(std140, binding = " + std::to_string(binding) + ") uniform B" + std::to_string(binding) + " { uvec4 " + words + "[" +
-                       std::to_string((size + 15) / 16) + "]; };\n";
+            // A small block is read through a window of the buffer (a block named W), so draws whose
+            // constants sit side by side need no new buffer binding.
+            const bool windowed = size <= kMetalConstantWindowBlock && (stage == FunctionTypeVertex || p.index < int(kMetalWindowedFragmentBuffers));
+            globals += "layout(std140, binding = " + std::to_string(binding) + ") uniform " + (windowed ? "W" : "B") + std::to_string(binding) + " { uvec4 " +
+                       words + "[" + std::to_string(windowed ? kMetalConstantWindow / 16 : (size + 15) / 16) + "]; };\n";
+            std::string index = words + "[";
+            if (windowed && stage == FunctionTypeVertex)
+            {
+                globals += "uniform uint mtl_" + words + ";\n";
+                index += "mtl_" + words + " + ";
+            }
+            else if (windowed)
+            {
+                if (globals.find(kFragmentWordsIn) == std::string::npos)
+                    globals += kFragmentWordsIn;
+                index += "((mtl_FragmentWordsIn." + std::string(1, "xyzw"[p.index / 2]) + " >> " + std::to_string(16 * (p.index % 2)) + "u) & 0xFFFFu) + ";
+            }
             globals += GLSLType(p.type) + " c_" + p.name + ";\n";
-            prologue += Load("c_" + p.name, p.type, 0, words);
+            prologue += Load("c_" + p.name, p.type, 0, index);
             scopes.back()[p.name] = {p.type, "c_" + p.name};
             return;
         }
@@ -1195,7 +1217,8 @@ struct Parser
         return b;
     }
 
-    // GLSL that fills `target` from the raw words at Metal's offsets.
+    // GLSL that fills `target` from the raw words at Metal's offsets; `words` is the indexing
+    // expression up to the word number ("cb0[" or "cb0[mtl_cb0 + ").
     std::string Load(const std::string& target, const Type& t, uint32_t offset, const std::string& words) const
     {
         std::string out;
@@ -1234,7 +1257,7 @@ struct Parser
         for (int r = 0; r < t.rows; ++r)
         {
             const uint32_t o = offset + scalar * static_cast<uint32_t>(r);
-            const std::string word = words + "[" + std::to_string(o / 16) + "]." + "xyzw"[(o % 16) / 4];
+            const std::string word = words + std::to_string(o / 16) + "u]." + "xyzw"[(o % 16) / 4];
             std::string value;
             switch (t.base)
             {

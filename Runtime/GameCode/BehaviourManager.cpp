@@ -17,6 +17,15 @@ BehaviourPassCursor* s_PassCursors;   // the innermost running pass first
 // they were recorded still hold, and a pass that remembers nodes learns when one may be gone.
 uint64_t s_ListChanges;
 
+BehaviourPassExceptionHandler s_PassExceptionHandler;
+
+// Out of line and cold: the pass's loop keeps only the table entry of its catch.
+[[gnu::noinline, gnu::cold]] void HandlePassException(Behaviour& member)
+{
+    if (s_PassExceptionHandler == nullptr || !s_PassExceptionHandler(member))
+        throw;
+}
+
 BehaviourManager* s_BehaviourManager;
 FixedBehaviourManager* s_FixedBehaviourManager;
 LateBehaviourManager* s_LateBehaviourManager;
@@ -141,36 +150,49 @@ void BaseBehaviourManager::RunPass()
         BehaviourListNode* behind[kAhead] = {};
         unsigned slot = 0;
         BehaviourListNode* node = active.next;
+        // The catch sits outside the walk, which stays one loop for each value of `record`; after
+        // a member raised, the walk goes on where the cursor says.
         while (node != &active)
         {
-            BehaviourListNode* const next = node->next;
-            cursor.next = next;
-            const uint64_t changesBefore = s_ListChanges;
-            // Both ends: a node may straddle two lines.
-            __builtin_prefetch(node->ahead);
-            __builtin_prefetch(static_cast<const char*>(node->ahead) + sizeof(BehaviourListNode) - 1);
-            if (record)
+            try
             {
-                if (changes != s_ListChanges) [[unlikely]]
+                while (node != &active)
                 {
-                    for (BehaviourListNode*& remembered : behind)
-                        remembered = nullptr;
-                    changes = s_ListChanges;
-                    recordedAll = false;
+                    BehaviourListNode* const next = node->next;
+                    cursor.next = next;
+                    const uint64_t changesBefore = s_ListChanges;
+                    // Both ends: a node may straddle two lines.
+                    __builtin_prefetch(node->ahead);
+                    __builtin_prefetch(static_cast<const char*>(node->ahead) + sizeof(BehaviourListNode) - 1);
+                    if (record)
+                    {
+                        if (changes != s_ListChanges) [[unlikely]]
+                        {
+                            for (BehaviourListNode*& remembered : behind)
+                                remembered = nullptr;
+                            changes = s_ListChanges;
+                            recordedAll = false;
+                        }
+                        // Written only when it changed: a line kept clean is not written back.
+                        if (behind[slot] != nullptr && behind[slot]->ahead != node)
+                            behind[slot]->ahead = node;
+                        behind[slot] = node;
+                        slot = (slot + 1) % kAhead;
+                    }
+                    (node->owner->*Method)();
+                    // Read back through memory only when some list changed: the cursor's store and reload
+                    // would otherwise sit between one node's load and the next on every member.
+                    if (s_ListChanges != changesBefore) [[unlikely]]
+                        node = cursor.next;
+                    else
+                        node = next;
                 }
-                // Written only when it changed: a line kept clean is not written back.
-                if (behind[slot] != nullptr && behind[slot]->ahead != node)
-                    behind[slot]->ahead = node;
-                behind[slot] = node;
-                slot = (slot + 1) % kAhead;
             }
-            (node->owner->*Method)();
-            // Read back through memory only when some list changed: the cursor's store and reload
-            // would otherwise sit between one node's load and the next on every member.
-            if (s_ListChanges != changesBefore) [[unlikely]]
+            catch (...)
+            {
+                HandlePassException(*node->owner);
                 node = cursor.next;
-            else
-                node = next;
+            }
         }
         if (recordedAll && changes == s_ListChanges)
             queue.aheadRecordedAt = s_ListChanges;
@@ -181,6 +203,8 @@ void BehaviourManager::Update() { RunPass<&Behaviour::Update>(); }
 void FixedBehaviourManager::Update() { RunPass<&Behaviour::FixedUpdate>(); }
 void LateBehaviourManager::Update() { RunPass<&Behaviour::LateUpdate>(); }
 void UpdateManager::Update() { RunPass<&Behaviour::Update>(); }
+
+void SetBehaviourPassExceptionHandler(BehaviourPassExceptionHandler handler) { s_PassExceptionHandler = handler; }
 
 BehaviourManager* GetBehaviourManagerInstance() { return s_BehaviourManager; }
 FixedBehaviourManager* GetFixedBehaviourManagerInstance() { return s_FixedBehaviourManager; }

@@ -91,6 +91,12 @@ public:
     void Update() override;
 };
 
+// Called inside the pass's catch block for what escaped a member's call: answers true when it
+// handled the exception (the pass goes on with the next member), false to let it propagate. The
+// script host installs one, so that a script's per-frame call needs no catch of its own.
+using BehaviourPassExceptionHandler = bool (*)(Behaviour& member);
+void SetBehaviourPassExceptionHandler(BehaviourPassExceptionHandler handler);
+
 // The process-wide managers: created by Behaviour's class initialisation, deleted by its clean-up;
 // null outside that time.
 BehaviourManager* GetBehaviourManagerInstance();

@@ -86,6 +86,13 @@ Renderer::Renderer(uint8_t kind, int32_t memoryLabel, ObjectCreationMode mode) :
 Renderer::~Renderer()
 {
     m_PendingNode.RemoveFromList();
+    // Destroyed without being deactivated (a low-level destroy, an unload): the scene must not
+    // keep its node. No visibility message: the object is going.
+    if (const int32_t index = GetSceneIndex(); index != -1)
+    {
+        GetRendererScene().RemoveRenderer(index);
+        SetSceneIndex(-1);
+    }
 }
 
 void Renderer::InitializeClass()

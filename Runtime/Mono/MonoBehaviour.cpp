@@ -267,12 +267,34 @@ std::string ScriptNameForSizeMismatch(Object& object)
 }
 }
 
+namespace
+{
+// As ScriptingInvocationNoArgs::InvokeIgnoringException logs it, for the direct per-frame calls.
+bool PassException(Behaviour& member)
+{
+    try
+    {
+        throw;
+    }
+    catch (const KovraExceptionWrapper& wrapper)
+    {
+        LogManagedException(wrapper.exception(), member.GetInstanceID(), "");
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+}
+
 void MonoBehaviour::InitializeClass()
 {
     SetScriptBehaviourNameCallback(&ScriptNameForSizeMismatch);
     RegisterClassMessageFunctions(kClassID, &HandleMessageThunk, &CanHandleMessageThunk);
     SetScriptComponentHooks(&kScriptComponentHooks);
     SetProducedScriptBehaviourBinder(&BindProducedBehaviour);
+    SetBehaviourPassExceptionHandler(&PassException);
     RegisterRenamedField("GUISkin", "customStyles", "m_CustomStyles");
     RegisterRenamedField("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     s_RenderObjectList = new BehaviourListNode();
@@ -289,6 +311,7 @@ void MonoBehaviour::CleanupClass()
     SetScriptBehaviourNameCallback(nullptr);
     SetScriptComponentHooks(nullptr);
     SetProducedScriptBehaviourBinder(nullptr);
+    SetBehaviourPassExceptionHandler(nullptr);
     delete s_PropertyBinding;
     s_PropertyBinding = nullptr;
     if (s_RenderObjectList != nullptr)
@@ -496,12 +519,8 @@ void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass, ScriptingObject
     m_Methods = &m_ScriptCache->methods;
     for (int slot : {kSlotUpdate, kSlotLateUpdate, kSlotFixedUpdate})
         if (ScriptingMethodIsDirectlyCallable(Method(slot)))
-        {
             m_DirectCalls |= static_cast<uint8_t>(1u << slot);
-            // Only a state-machine script can be dormant.
-            if (!m_ScriptCache->isStateMachineScript)
-                m_FrameMethods[slot] = Method(slot);
-        }
+    ArmFrameMethods();
     if (instance != nullptr)
     {
         ConnectManagedWrapper(instance, this);
@@ -519,6 +538,14 @@ void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass, ScriptingObject
     ScriptingObjectRunDefaultConstructorWithException(created, &exception);
     if (exception != nullptr)
         LogManagedException(exception, GetInstanceID(), "");
+}
+
+void MonoBehaviour::ArmFrameMethods()
+{
+    // Only a state-machine script can be dormant.
+    const bool armed = m_DidStart != 0 && IsAddedToManager() && m_ScriptCache != nullptr && !m_ScriptCache->isStateMachineScript;
+    for (int slot : {kSlotUpdate, kSlotLateUpdate, kSlotFixedUpdate})
+        m_FrameMethods[slot] = armed && ((m_DirectCalls >> slot) & 1) != 0 ? Method(slot) : nullptr;
 }
 
 void MonoBehaviour::ReportMissingScript()
@@ -622,6 +649,7 @@ void MonoBehaviour::OnAfterLoad(int mode)
 
 void MonoBehaviour::RegisterWithManager()
 {
+    ArmFrameMethods();
     ScriptingObject* const instance = GetInstance();
     if (GetInstance() == nullptr || IsDormant())
         return;
@@ -714,6 +742,7 @@ void MonoBehaviour::AttachRenderAndAudioHooks()
 
 void MonoBehaviour::UnregisterFromManager()
 {
+    ArmFrameMethods();
     ScriptingObject* const instance = GetInstance();
     RemoveFromCallLists();
     Palvo::GameObject* go = GetGameObjectPtr();
@@ -790,6 +819,7 @@ void MonoBehaviour::LazyStart()
     if (m_DidStart != 0)
         return;
     m_DidStart = 1;
+    ArmFrameMethods();
     if (const ScriptingMethod* main = Method(kSlotCoroutineMain))
     {
         CallMethodOrCoroutine(main, nullptr);
@@ -822,31 +852,20 @@ void MonoBehaviour::CallUpdateMethod(int slot)
 
 // The per-frame call of the managers' lists. A started member of a list (so on an active game
 // object) whose method may be called directly needs no more than that call; everything else takes
-// the general path.
+// the general path. The started and joined tests are made when those change (the method is set
+// only while both hold), not on every call. Only the managers' passes call a joined member, and
+// they log what the method raises (PassException), so the call is the function's last step.
 template <int Slot>
 inline void MonoBehaviour::CallFrameMethod()
 {
     const ScriptingMethod* const method = m_FrameMethods[Slot];
     ScriptingObject* const instance = GetInstance();
-    if (method == nullptr || instance == nullptr || m_DidStart == 0 || !IsAddedToManager() || GetGameObjectPtr() == nullptr) [[unlikely]]
+    if (method == nullptr || instance == nullptr || GetGameObjectPtr() == nullptr) [[unlikely]]
     {
         CallUpdateMethod(Slot);
         return;
     }
-    // As ScriptingInvocationNoArgs::InvokeIgnoringException, without its argument record.
-    KovraObject* exception = nullptr;
-    ++t_ScriptDepth;
-    try
-    {
-        reinterpret_cast<void (*)(KovraObject*, const KovraMethodInfo*)>(method->methodPointer)(instance, method);
-    }
-    catch (const KovraExceptionWrapper& wrapper)
-    {
-        exception = wrapper.exception();
-    }
-    --t_ScriptDepth;
-    if (exception != nullptr) [[unlikely]]
-        LogManagedException(exception, GetInstanceID(), "");
+    reinterpret_cast<void (*)(KovraObject*, const KovraMethodInfo*)>(method->methodPointer)(instance, method);
 }
 
 void MonoBehaviour::Update() { CallFrameMethod<kSlotUpdate>(); }

@@ -178,6 +178,8 @@ private:
     // Update, FixedUpdate and LateUpdate: the common case in one step, the rest CallUpdateMethod.
     template <int Slot>
     void CallFrameMethod();
+    // Sets the frame methods the per-frame call may take directly, after any change of what that needs.
+    void ArmFrameMethods();
     void AttachRenderAndAudioHooks();
     const ScriptingMethod* Method(int slot) const
     {
@@ -196,7 +198,8 @@ private:
     uint8_t m_DirectCalls = 0;
     BehaviourListNode m_UpdateNode;
     // By slot (Update, LateUpdate, FixedUpdate): the method when the per-frame call may skip the
-    // general invocation (its code called directly, a script that is never dormant); else null.
+    // general invocation (its code called directly, a script that is never dormant, started and
+    // joined to its managers); else null.
     const ScriptingMethod* m_FrameMethods[3] = {};
     int32_t m_Script = 0;
     MonoScriptCache* m_ScriptCache = nullptr;

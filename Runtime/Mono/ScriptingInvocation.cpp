@@ -4,13 +4,9 @@
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Threads/MainThread.h"
 #include "libkovra/vm/EmbeddingApi.h"
 #include "libkovra/vm/Exception.h"
 #include "libkovra/vm/Records.h"
-
-// Counted per thread (no thread test on the per-frame path); read for the main thread only.
-constinit thread_local int t_ScriptDepth = 0;
 
 namespace
 {
@@ -101,14 +97,12 @@ ScriptingInvocation::ScriptingInvocation(ScriptingClass* klass, const char* meth
 KovraObject* ScriptingInvocation::Invoke(int flags)
 {
     exception = nullptr;
-    ++t_ScriptDepth;
     KovraObject* result;
     if (flags & 1)
         result = kovra_invoke_with_object_arguments(method, object, reinterpret_cast<KovraObject**>(arguments.arguments), arguments.count,
                                                     &exception);
     else
         result = ScriptingMethodInvoke(method, object, arguments, &exception);
-    --t_ScriptDepth;
     if (exception != nullptr)
     {
         if (logException)
@@ -177,9 +171,7 @@ bool ScriptingMethodIsDirectlyCallable(const ScriptingMethod* method)
 KovraObject* ScriptingInvocationNoArgs::InvokeIgnoringException()
 {
     exception = nullptr;
-    ++t_ScriptDepth;
     KovraObject* result = direct ? CallDirectly(method, object, &exception) : kovra_runtime_invoke(method, object, nullptr, &exception);
-    --t_ScriptDepth;
     if (exception != nullptr)
     {
         LogManagedException(exception, logInstanceID, "");
@@ -260,9 +252,4 @@ void LogManagedException(KovraObject* exception, int32_t instanceID, const char*
 void ResetManagedStackTraceSetup()
 {
     s_ProjectFolderSet = false;
-}
-
-int GetMainThreadScriptDepth()
-{
-    return CurrentThreadIsMainThread() ? t_ScriptDepth : 0;
 }

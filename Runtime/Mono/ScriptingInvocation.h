@@ -115,8 +115,6 @@ struct ScriptingInvocationNoArgs
 
 // An instance method with code, without parameters and without a result.
 bool ScriptingMethodIsDirectlyCallable(const ScriptingMethod* method);
-// The invocations running on this thread; callers of a method's code directly count theirs too.
-extern constinit thread_local int t_ScriptDepth;
 
 // What the log gets of a managed exception.
 struct ManagedExceptionInfo
@@ -133,7 +131,5 @@ void ExtractManagedExceptionInfo(KovraObject* exception, ManagedExceptionInfo& i
 void PostprocessManagedStackTrace(const std::string& text, std::string& result);
 // Writes one exception entry (mode 0x20104); a prefix goes directly before the message.
 void LogManagedException(KovraObject* exception, int32_t instanceID, const char* prefix);
-// How many invocations are running on the main thread (the log hook adds traces only then).
-int GetMainThreadScriptDepth();
 // The once-per-runtime call that hands the engine assembly its project folder runs again.
 void ResetManagedStackTraceSetup();

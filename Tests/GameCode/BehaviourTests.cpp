@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,56 @@ TEST_F(BehaviourTest, MembersDestroyedAroundARunningPassAreNeitherCalledNorTouch
     AddBehaviour(*MakeGameObject("m41"));
     EXPECT_EQ(names(UpdatePass()), "0 1 2 3 20 30 36 37 38 39 40 41 ");
     EXPECT_EQ(names(UpdatePass()), "0 1 2 3 20 30 36 37 38 39 40 41 ");
+}
+
+namespace
+{
+std::vector<std::string> s_ClaimedByPassHandler;
+
+// Claims what a member named "b" raises, as the script host claims managed exceptions.
+bool ClaimRaisedByB(Behaviour& member)
+{
+    if (std::string(member.GetName()) != "b")
+        return false;
+    s_ClaimedByPassHandler.push_back(member.GetName());
+    return true;
+}
+}
+
+// What a member raises goes to the installed handler; a claimed exception lets the pass go on from
+// where its cursor is (past members the raising one removed), anything else leaves the pass.
+TEST_F(BehaviourTest, WhatAMemberRaisesIsHandledAndThePassGoesOnOrPropagates)
+{
+    TestBehaviour* ba = AddBehaviour(*MakeGameObject("a"));
+    TestBehaviour* bb = AddBehaviour(*MakeGameObject("b"));
+    TestBehaviour* bc = AddBehaviour(*MakeGameObject("c"));
+    AddBehaviour(*MakeGameObject("d"));
+    bb->onUpdate = [&] {
+        bc->SetEnabled(false);
+        throw std::runtime_error("b fails");
+    };
+    s_ClaimedByPassHandler.clear();
+    SetBehaviourPassExceptionHandler(&ClaimRaisedByB);
+    EXPECT_EQ(UpdatePass(), (std::vector<std::string>{"a.Update", "b.Update", "d.Update"}));
+    EXPECT_EQ(s_ClaimedByPassHandler, (std::vector<std::string>{"b"}));
+
+    // Unclaimed, the exception leaves the pass; the next pass runs as usual.
+    ba->onUpdate = [] { throw std::runtime_error("a fails"); };
+    Calls().clear();
+    EXPECT_THROW(GetBehaviourManagerInstance()->Update(), std::runtime_error);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"a.Update"}));
+    SetBehaviourPassExceptionHandler(nullptr);
+    ba->onUpdate = nullptr;
+    bb->onUpdate = nullptr;
+    EXPECT_EQ(UpdatePass(), (std::vector<std::string>{"a.Update", "b.Update", "d.Update"}));
+    EXPECT_THROW(
+        {
+            bb->onUpdate = [] { throw std::runtime_error("b fails"); };
+            GetBehaviourManagerInstance()->Update();
+        },
+        std::runtime_error)
+        << "without a handler nothing is claimed";
+    bb->onUpdate = nullptr;
 }
 
 TEST_F(BehaviourTest, JoinsExactlyWhileEnabledAndActive)

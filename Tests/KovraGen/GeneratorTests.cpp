@@ -175,6 +175,10 @@ namespace
                   "  [InlineAccessor(\"Append\", \"items\", \"count\", \"version\")] public void Add(int item);\n"
                   "  public void Clear();\n"
                   " }\n"
+                  " public class Apart {\n"
+                  "  int[] items; int count; int other; int version;\n"
+                  "  [InlineAccessor(\"Append\", \"items\", \"count\", \"version\")] public void Add(int item);\n"
+                  " }\n"
                   " public class Names {\n"
                   "  string[] items; int count; int version;\n"
                   "  [InlineAccessor(\"Append\", \"items\", \"count\", \"version\")] public void Add(string item);\n"
@@ -187,15 +191,25 @@ namespace
                  "KOVRA_METHOD int32_t D_Ints_get_Count_OutOfLine(D_Ints* __this, const KovraMethodInfo* method);\n"
                  "inline int32_t D_Ints_get_Count(D_Ints* __this, const KovraMethodInfo* method)\n{\n"
                  "    if (__builtin_expect(__this != nullptr, 1)) return __this->count;\n"
-                 "    return D_Ints_get_Count_OutOfLine(__this, method);\n}\n",
-                 "    if (__builtin_expect(__this != nullptr && uint32_t(index) < uint32_t(__this->count), 1))\n"
-                 "        return reinterpret_cast<int32_t*>(__this->items->elements)[index];\n"
-                 "    return D_Ints_get_Item_OutOfLine(__this, index, method);\n",
-                 "        if (__builtin_expect(uint32_t(size) < items->length, 1))\n",
+                 "    D_Ints_get_Count_OutOfLine(__this, method);\n    __builtin_trap();\n}\n",
+                 "        KovraArray* const items = __this->items;\n"
+                 "        const int32_t size = __this->count;\n"
+                 "        if (__builtin_expect(index >= 0 && index < size, 1))\n"
+                 "            return reinterpret_cast<int32_t*>(items->elements)[index];\n    }\n"
+                 "    D_Ints_get_Item_OutOfLine(__this, index, method);\n    __builtin_trap();\n",
+                 "        __builtin_memcpy(&counters, &__this->count, sizeof counters);\n"
+                 "        const uint32_t size = uint32_t(counters);\n"
+                 "        KovraArray* const items = __this->items;\n"
+                 "        if (__builtin_expect(size < items->length, 1))\n",
+                 "            reinterpret_cast<int32_t*>(items->elements)[size] = item;\n"
+                 "            counters += 0x100000001u;\n"
+                 "            __builtin_memcpy(&__this->count, &counters, sizeof counters);\n",
+                 "    D_Ints_Add_OutOfLine(__this, item, method);\n",
+                 // Counters apart: each its own load and store.
                  "            reinterpret_cast<int32_t*>(items->elements)[size] = item;\n"
                  "            __this->count = size + 1;\n"
                  "            __this->version = int32_t(uint32_t(__this->version) + 1u);\n",
-                 "    D_Ints_Add_OutOfLine(__this, item, method);\n",
+                 "    D_Apart_Add_OutOfLine(__this, item, method);\n",
                  "KOVRA_METHOD void D_Ints_Clear(D_Ints* __this, const KovraMethodInfo* method);\n",
                  "KOVRA_METHOD void D_Names_Add(D_Names* __this, System_String* item, const KovraMethodInfo* method);\n"})
             EXPECT_NE(methods.find(text), std::string::npos) << text << "\n---\n" << methods;

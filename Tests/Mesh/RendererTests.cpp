@@ -168,6 +168,22 @@ TEST_F(RendererTest, EnabledRendererJoinsAtTheNextUpdateAndLeavesAtOnce)
     EXPECT_EQ(r->GetSceneIndex(), 0);
 }
 
+TEST_F(RendererTest, ARendererDestroyedWithoutDeactivationLeavesTheScene)
+{
+    TestRenderer* a = MakeRenderer("A");
+    TestRenderer* b = MakeRenderer("B");
+    Renderer::UpdateDirtyRenderers(true);
+    ASSERT_EQ(GetRendererScene().GetCount(), 2u);
+    TestRenderer* gone = a->GetSceneIndex() == 0 ? a : b;
+    TestRenderer* kept = gone == a ? b : a;
+    ASSERT_EQ(kept->GetSceneIndex(), 1);
+    DestroyObjectLowLevel(gone);
+    // The last entry fills the hole and is told its new place.
+    ASSERT_EQ(GetRendererScene().GetCount(), 1u);
+    EXPECT_EQ(GetRendererScene().GetNodes()[0].renderer, static_cast<BaseRenderer*>(kept));
+    EXPECT_EQ(kept->GetSceneIndex(), 0);
+}
+
 TEST_F(RendererTest, InactiveAfterLoadStaysOut)
 {
     TestRenderer* r = MakeRenderer("R", false);

@@ -155,6 +155,32 @@ TEST_F(ScriptComponentTest, DisablingBeforeTheFirstFrameDefersStartToTheNextEnab
                                   "LifecycleProbe Start", "LifecycleProbe Update 1", "-- frame", "LifecycleProbe Update 2", "-- frame"}));
 }
 
+// A started behaviour's per-frame call is made directly; leaving the managers by either way must
+// stop it, and coming back must bring it back. Called by hand while its game object is inactive,
+// Update still runs nothing.
+TEST_F(ScriptComponentTest, AStartedBehaviourGetsNoUpdateWhileDisabledOrInactive)
+{
+    Palvo::GameObject* go = CreateGameObjectWithName("world");
+    MonoBehaviour* behaviour = AddScript(*go, "LifecycleProbe");
+    Frame();
+    Frame();
+    behaviour->SetEnabled(false);
+    Frame();
+    behaviour->SetEnabled(true);
+    Frame();
+    go->SetActive(false);
+    behaviour->Update();
+    Frame();
+    go->SetActive(true);
+    Frame();
+    EXPECT_EQ(TakeProbeLines(),
+              (Lines{"LifecycleProbe Awake", "LifecycleProbe OnEnable", "LifecycleProbe Start", "LifecycleProbe Update 1", "-- frame",
+                     "LifecycleProbe Update 2", "-- frame", "LifecycleProbe OnDisable", "-- frame", "LifecycleProbe OnEnable",
+                     "LifecycleProbe Update 3", "-- frame", "LifecycleProbe OnDisable", "-- frame", "LifecycleProbe OnEnable",
+                     "LifecycleProbe Update 4", "-- frame"}));
+    DestroyObjectImmediate(go);
+}
+
 TEST_F(ScriptComponentTest, LoadedDisabledOrInactive)
 {
     // Disabled on an active game object: Awake only. On an inactive game object: nothing.
@@ -260,8 +286,6 @@ TEST_F(ScriptComponentTest, AnUpdateThatThrowsIsLoggedEveryFrameAndTheRestOfTheP
         EXPECT_NE(entry.find("ThrowingProbe fails every frame"), std::string::npos) << entry;
         EXPECT_NE(entry.find("ScriptTests.ThrowingProbe:Update ()"), std::string::npos) << entry;
     }
-    // The count of running invocations is back where it was after each raised exception.
-    EXPECT_EQ(GetMainThreadScriptDepth(), 0);
     DestroyObjectImmediate(go);
 }
 

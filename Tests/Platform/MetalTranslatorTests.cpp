@@ -147,6 +147,82 @@ fragment F fmain(constant U& u [[buffer(0)]]) {
     EXPECT_EQ((std::vector<float>{108, 109, 110, 111}), px[4]);
 }
 
+// Constants of successive draws side by side in one buffer, across the 8 KiB steps where a draw's
+// buffer range starts anew, next to a block of more than 8 KiB: each draw reads its own.
+TEST_F(MetalTranslatorTest, EachDrawReadsItsOwnConstantsWhereverTheySitInTheBuffer)
+{
+    Error error;
+    Ref<Library> library = device->newLibraryWithSource(std::string(kPrelude) + R"(struct In { float2 p [[attribute(0)]]; };
+struct Out { float4 position [[position]]; };
+struct Shift { float x; };
+struct Color { float4 c; };
+struct Big { float4 v[600]; };
+vertex Out vmain(In in [[stage_in]], constant Shift& s [[buffer(1)]]) {
+    Out o;
+    o.position = float4(in.p.x + s.x, in.p.y, 0.0, 1.0);
+    return o;
+}
+fragment float4 fmain(constant Color& a [[buffer(0)]], constant Big& big [[buffer(1)]], constant Color& b [[buffer(3)]]) {
+    return a.c + b.c + float4(0.0, 0.0, 0.0, big.v[599].w);
+}
+)",
+                                                           &error);
+    ASSERT_TRUE(library) << error.localizedFailureReason;
+    RenderPipelineDescriptor d;
+    d.vertexFunction = library->newFunctionWithName("vmain");
+    d.fragmentFunction = library->newFunctionWithName("fmain");
+    d.vertexDescriptor.attributes[0] = {VertexFormatFloat2, 0, 0};
+    d.vertexDescriptor.layouts[0] = {8, VertexStepFunctionPerVertex, 1};
+    d.colorAttachments[0].pixelFormat = PixelFormatRGBA32Float;
+    Ref<RenderPipelineState> pipeline = device->newRenderPipelineStateWithDescriptor(d, &error);
+    ASSERT_TRUE(pipeline) << error.localizedDescription << ": " << error.localizedFailureReason;
+    Ref<Texture> target = device->newTextureWithDescriptor(TextureDescriptor::texture2DDescriptor(PixelFormatRGBA32Float, 4, 1, false));
+
+    // A thin triangle over the centre of pixel 0 of 4; each draw moves it right by its shift.
+    const float xy[] = {-0.95f, -1, -0.55f, -1, -0.75f, 3};
+    Ref<Buffer> positions = device->newBufferWithBytes(xy, sizeof(xy));
+    std::vector<float> words(32768 / 4, -50.0f);  // what no draw should read
+    std::vector<float> bigWords(2 * 9728 / 4, -50.0f);
+    const size_t shiftAt[4] = {1024, 1280, 9216, 17152}, aAt[4] = {0, 256, 8448, 16640}, bAt[4] = {512, 768, 7936, 24576};
+    const size_t bigAt[4] = {0, 9728, 0, 9728};
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const float f = static_cast<float>(k);
+        words[shiftAt[k] / 4] = 0.5f * f;
+        const float a[4] = {f, 10 * f, 0, 0}, b[4] = {0, 0, 100 + f, 0};
+        std::memcpy(&words[aAt[k] / 4], a, 16);
+        std::memcpy(&words[bAt[k] / 4], b, 16);
+    }
+    bigWords[(0 + 599 * 16 + 12) / 4] = 1000;
+    bigWords[(9728 + 599 * 16 + 12) / 4] = 2000;
+    Ref<Buffer> constants = device->newBufferWithBytes(words.data(), words.size() * 4);
+    Ref<Buffer> big = device->newBufferWithBytes(bigWords.data(), bigWords.size() * 4);
+
+    RenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = target;
+    pass.colorAttachments[0].loadAction = LoadActionClear;
+    pass.colorAttachments[0].clearColor = {9, 9, 9, 9};
+    Ref<CommandBuffer> cb = queue->commandBuffer();
+    Ref<RenderCommandEncoder> enc = cb->renderCommandEncoderWithDescriptor(pass);
+    enc->setRenderPipelineState(pipeline.get());
+    enc->setVertexBuffer(positions.get(), 0, 0);
+    for (size_t k = 0; k < 4; ++k)
+    {
+        enc->setVertexBuffer(constants.get(), shiftAt[k], 1);
+        enc->setFragmentBuffer(constants.get(), aAt[k], 0);
+        enc->setFragmentBuffer(big.get(), bigAt[k], 1);
+        enc->setFragmentBuffer(constants.get(), bAt[k], 3);
+        enc->drawPrimitives(PrimitiveTypeTriangle, 0, 3);
+    }
+    enc->endEncoding();
+    cb->commit();
+    cb->waitUntilCompleted();
+    EXPECT_EQ(0u, device->takeGLError());
+    std::vector<float> px(16);
+    ASSERT_TRUE(target->getBytes(px.data(), 64, Region::Make2D(0, 0, 4, 1), 0));
+    EXPECT_EQ((std::vector<float>{0, 0, 100, 1000, 1, 10, 101, 2000, 2, 20, 102, 1000, 3, 30, 103, 2000}), px);
+}
+
 TEST_F(MetalTranslatorTest, SampleOptionsPickTheLevel)
 {
     // Level 0 red, level 1 green.

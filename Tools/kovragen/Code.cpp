@@ -263,9 +263,13 @@ namespace kovragen
             // goes to the method's own body, which stays out of line under <name>_OutOfLine and is
             // the method's code in the tables: an exception it raises still has its frame.
             //   "Field", count              get_X(): the int field
-            //   "Element", items, count     get_Item(int): items[index] when index < count
+            //   "Element", items, count     get_Item(int): items[index] when 0 <= index < count
             //   "Append", items, count, ver Add(T): items[count++] = item while it fits; values only,
             //                               references keep their element-type check out of line
+            // For "Field" and "Element" the body only ever raises, so the call is followed by a
+            // trap: the caller's loop then knows nothing changed behind it, keeps the fields in
+            // registers and needs no check it has already made (a loop to Count drops the bounds
+            // check). When version follows count, "Append" reads and writes both in one word.
             struct AccessorSignature
             {
                 std::string receiver;
@@ -337,20 +341,45 @@ namespace kovragen
                 if (shape == "Field")
                 {
                     if (!s.names.empty() || s.result != "int32_t") throw Error(a.where, "InlineAccessor \"Field\" reads an int without parameters");
-                    b << "    if (__builtin_expect(__this != nullptr, 1)) return __this->" << fields[1] << ";\n    return " << rest << ";\n";
+                    b << "    if (__builtin_expect(__this != nullptr, 1)) return __this->" << fields[1] << ";\n    " << rest << ";\n    __builtin_trap();\n";
                 }
                 else if (shape == "Element")
                 {
                     if (s.names.size() != 1 || s.types[0] != "int32_t" || s.result == "void" || s.result.empty())
                         throw Error(a.where, "InlineAccessor \"Element\" reads by one int index");
-                    b << "    if (__builtin_expect(__this != nullptr && uint32_t(" << s.names[0] << ") < uint32_t(__this->" << fields[2] << "), 1))\n"
-                      << "        return reinterpret_cast<" << s.result << "*>(__this->" << fields[1] << "->elements)[" << s.names[0] << "];\n"
-                      << "    return " << rest << ";\n";
+                    // Both fields are read before the check, so a loop hoists them; the signed
+                    // compare is what lets it see index < count as its own loop condition.
+                    b << "    if (__builtin_expect(__this != nullptr, 1))\n    {\n"
+                      << "        KovraArray* const items = __this->" << fields[1] << ";\n"
+                      << "        const int32_t size = __this->" << fields[2] << ";\n"
+                      << "        if (__builtin_expect(" << s.names[0] << " >= 0 && " << s.names[0] << " < size, 1))\n"
+                      << "            return reinterpret_cast<" << s.result << "*>(items->elements)[" << s.names[0] << "];\n    }\n"
+                      << "    " << rest << ";\n    __builtin_trap();\n";
                 }
                 else
                 {
                     if (s.names.size() != 1 || s.types[0].empty() || s.result != "void") throw Error(a.where, "InlineAccessor \"Append\" adds one value");
                     if (s.types[0].back() == '*') return "";  // a reference: stored with its check, out of line
+                    if (VersionFollowsCount(*mi.owner, fields[2], fields[3]))
+                    {
+                        // One load and one store for both counters: a loop of Adds stores no more
+                        // than it must. count is below the array's length, so its half never
+                        // carries into version's, which wraps on its own as an int does.
+                        b << "    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, \"count is the low half\");\n"
+                          << "    if (__builtin_expect(__this != nullptr, 1))\n    {\n"
+                          << "        uint64_t counters;\n"
+                          << "        __builtin_memcpy(&counters, &__this->" << fields[2] << ", sizeof counters);\n"
+                          << "        const uint32_t size = uint32_t(counters);\n"
+                          << "        KovraArray* const items = __this->" << fields[1] << ";\n"
+                          << "        if (__builtin_expect(size < items->length, 1))\n        {\n"
+                          << "            reinterpret_cast<" << s.types[0] << "*>(items->elements)[size] = " << s.names[0] << ";\n"
+                          << "            counters += 0x100000001u;\n"
+                          << "            __builtin_memcpy(&__this->" << fields[2] << ", &counters, sizeof counters);\n"
+                          << "            return;\n        }\n    }\n"
+                          << "    " << rest << ";\n";
+                        b << "}\n";
+                        return b.str();
+                    }
                     b << "    if (__builtin_expect(__this != nullptr, 1))\n    {\n"
                       << "        const int32_t size = __this->" << fields[2] << ";\n"
                       << "        KovraArray* const items = __this->" << fields[1] << ";\n"
@@ -363,6 +392,18 @@ namespace kovragen
                 }
                 b << "}\n";
                 return b.str();
+            }
+            // Declared one after the other, two ints sit side by side in the generated struct.
+            static bool VersionFollowsCount(const TypeInfo& owner, const std::string& count, const std::string& version)
+            {
+                const FieldInfo* previous = nullptr;
+                for (const FieldInfo& f : owner.fields)
+                {
+                    if (f.isStatic || f.isLiteral) continue;
+                    if (previous && Sanitize(previous->name) == count && Sanitize(f.name) == version) return true;
+                    previous = &f;
+                }
+                return false;
             }
             bool HasInlineAccessor(const MethodInfo& mi) const { return !InlineAccessor(mi, SignatureOf(mi), mi.cxxName).empty(); }
             bool HasInlineBody(const MethodInfo& mi) const { return InlineAccessor(mi, SignatureOf(mi), mi.cxxName) == ";\n"; }

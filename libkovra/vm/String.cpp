@@ -52,27 +52,45 @@ namespace kovra::vm::String
         }
     }
 
+    namespace
+    {
+        // Everything but short ASCII text, out of line: the common path keeps no registers for it.
+        [[gnu::noinline]] KovraString* NewFromAnyUtf8(const char* bytes, uint32_t count)
+        {
+            // Most other text is ASCII too: counted and widened without decoding.
+            size_t ascii = utils::AsciiPrefix(bytes, count);
+            size_t units = ascii == count ? ascii : ascii + utils::CountUtf8AsUtf16(bytes + ascii, count - ascii);
+            KovraString* string = NewSize(int32_t(units));
+            utils::WidenAscii(bytes, ascii, string->chars);
+            if (ascii != count) utils::WriteUtf8AsUtf16(bytes + ascii, count - ascii, string->chars + ascii);
+            return string;
+        }
+
+        // Reported from a call of its own, the last: the string need not be kept across it.
+        [[gnu::noinline, gnu::cold]] KovraString* Watched(KovraString* string)
+        {
+            Profiler::Allocation(string, string->klass);
+            return string;
+        }
+    }
+
     KovraString* NewFromUtf8(const char* bytes, uint32_t count)
     {
         // Short ASCII text (names, keys, literals) is the common case: one check and one widening.
         if (count >= 8 && count <= 16 && ShortTextIsAscii(bytes, count))
         {
             // No size check is needed for so short a text.
-            KovraClass* klass = g_CoreClasses.stringClass;
-            auto* string = reinterpret_cast<KovraString*>(Object::AllocatePointerFree(size_t(SizeOf(int32_t(count))), klass));
+            auto* string = reinterpret_cast<KovraString*>(Object::AllocatePointerFree(size_t(SizeOf(int32_t(count))), g_CoreClasses.stringClass));
+            // Only the text and its length are kept across the allocation; what follows from them
+            // is worked out again, which costs less than saving more registers.
+            asm("" : "+r"(bytes), "+r"(count));
             string->length = int32_t(count);
             WidenShortAscii(bytes, count, string->chars);
             string->chars[count] = 0;
-            if (__builtin_expect(Profiler::AllocationsWatched(), 0)) Profiler::Allocation(string, klass);
+            if (__builtin_expect(Profiler::AllocationsWatched(), 0)) return Watched(string);
             return string;
         }
-        // Most other text is ASCII too: counted and widened without decoding.
-        size_t ascii = utils::AsciiPrefix(bytes, count);
-        size_t units = ascii == count ? ascii : ascii + utils::CountUtf8AsUtf16(bytes + ascii, count - ascii);
-        KovraString* string = NewSize(int32_t(units));
-        utils::WidenAscii(bytes, ascii, string->chars);
-        if (ascii != count) utils::WriteUtf8AsUtf16(bytes + ascii, count - ascii, string->chars + ascii);
-        return string;
+        return NewFromAnyUtf8(bytes, count);
     }
 
     KovraString* New(const char* utf8) { return NewFromUtf8(utf8, uint32_t(std::strlen(utf8))); }

@@ -96,7 +96,7 @@ namespace
         EXPECT_EQ(System_Collections_Generic_List_1_System_Int32_IndexOf(list, 3, none), 3);
 
         // Indices at or past _size (and negative ones) are refused, though the array is larger.
-        for (int32_t index : {5, 6, -1})
+        for (int32_t index : {5, 6, -1, int32_t(0x80000000u)})
         {
             Raised r = RaisedBy([&] { System_Collections_Generic_List_1_System_Int32_get_Item(list, index, none); });
             EXPECT_EQ(r.type, "System.ArgumentOutOfRangeException") << index;
@@ -158,6 +158,28 @@ namespace
             ASSERT_EQ(System_Collections_Generic_List_1_System_Object_get_Item(strings, i, none), added[size_t(i)]) << i;
         }
         EXPECT_EQ(values->_version, 200);
+    }
+
+    // Add's common path writes the count and the version together: a version at either end of its
+    // range wraps as an int does and carries nothing into the count, with room left (3 of 4 slots
+    // taken) and with the storage full (4 of 4, the growing path).
+    TEST_F(Collections, AddWrapsTheVersionAndKeepsTheCount)
+    {
+        const KovraMethodInfo* none = nullptr;
+        const std::pair<int32_t, int32_t> versions[] = {{-1, 0}, {0x7FFFFFFF, int32_t(0x80000000u)}};
+        for (const auto& [before, after] : versions)
+            for (int32_t filled : {3, 4})
+            {
+                IntList* list = NewIntList();
+                for (int32_t i = 0; i < filled; ++i) System_Collections_Generic_List_1_System_Int32_Add(list, 10 + i, none);
+                list->_version = before;
+                System_Collections_Generic_List_1_System_Int32_Add(list, 42, none);
+                EXPECT_EQ(list->_size, filled + 1) << before << " " << filled;
+                EXPECT_EQ(list->_version, after) << before << " " << filled;
+                EXPECT_EQ(System_Collections_Generic_List_1_System_Int32_get_Capacity(list, none), filled == 4 ? 8 : 4);
+                for (int32_t i = 0; i < filled; ++i) EXPECT_EQ(System_Collections_Generic_List_1_System_Int32_get_Item(list, i, none), 10 + i);
+                EXPECT_EQ(System_Collections_Generic_List_1_System_Int32_get_Item(list, filled, none), 42);
+            }
     }
 
     TEST_F(Collections, ListOfStringHoldsAStringArray)

@@ -35,6 +35,7 @@ namespace
     struct AllocationLog
     {
         std::vector<KovraClass*> classes;
+        std::vector<KovraObject*> objects;
         KovraClass* counted = nullptr;
         std::vector<int32_t> countedRunsAtAllocation;
         KovraProfilerRecord record{this, Profiler::kAllocationEvents, &AllocationLog::OnAllocation, nullptr, nullptr};
@@ -50,10 +51,11 @@ namespace
             Profiler::RemoveAll();
         }
 
-        static void OnAllocation(void* self, KovraObject*, KovraClass* klass)
+        static void OnAllocation(void* self, KovraObject* object, KovraClass* klass)
         {
             auto* log = static_cast<AllocationLog*>(self);
             log->classes.push_back(klass);
+            log->objects.push_back(object);
             if (klass == log->counted)
                 log->countedRunsAtAllocation.push_back(static_cast<KovraTests_Counted_StaticFields*>(klass->staticFields)->s_runs);
         }
@@ -225,6 +227,20 @@ namespace
             ASSERT_EQ(String::GetLength(s), int32_t(length)) << length;
             EXPECT_EQ(std::u16string(s->chars, length - 1), asciiUnits.substr(0, length - 1)) << length;
             EXPECT_EQ(s->chars[length - 1], 0xC3) << length;
+        }
+    }
+
+    // Each way text becomes a string reports the one string it made to the profiler: short ASCII,
+    // short with a two-byte sequence, and past the short path's 16 bytes.
+    TEST_F(Objects, StringsFromTextAreReportedWhenWatched)
+    {
+        for (const char* text : {"eight ok", "sixteen bytes ok", "\xC3\xA9t\xC3\xA9 ok", "seventeen bytes!!"})
+        {
+            AllocationLog log;
+            KovraString* made = String::NewFromUtf8(text, uint32_t(std::strlen(text)));
+            ASSERT_EQ(log.objects.size(), 1u) << text;
+            EXPECT_EQ(log.objects[0], reinterpret_cast<KovraObject*>(made)) << text;
+            EXPECT_EQ(log.classes[0], g_CoreClasses.stringClass) << text;
         }
     }
 
