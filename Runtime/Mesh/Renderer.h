@@ -27,8 +27,7 @@ struct RendererListNode
 
 // The component that makes a game object drawable: its materials, the sub-mesh table of static
 // batching, the stored lightmap, probe, shadow and sorting settings, and its place in the
-// renderer scene. Concrete renderers add their bounds and drawing. Line-aligned, so the fields a
-// scene update reads fill whole cache lines.
+// renderer scene. Concrete renderers add their bounds and drawing.
 class Renderer : public Palvo::Component, public BaseRenderer
 {
     PALVO_DECLARE_ABSTRACT_CLASS(Renderer, Palvo::Component, 25)
