@@ -1,18 +1,22 @@
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <lz4.h>
 #include <memory>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
+#include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Archive/ArchiveFileSystem.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Compression/Compression.h"
+#include "Runtime/Threads/MainThread.h"
 
 // Reading every node of a large LZ4 archive through the archive file system, against liblz4
 // decoding the same blocks straight from memory, and against reading the same bytes from a plain
@@ -138,8 +142,8 @@ void BM_ArchiveFileSystemReadAllNodes(benchmark::State& state)
     Record(state);
 }
 
-// The same archive read again through the same mount. Node files read sequentially and keep only
-// a bounded set of decoded blocks, so this decodes again what no other reader kept.
+// The same archive read again through the same mount, quicker than the half second for which
+// every decoded block is kept: each block comes from the cache.
 void BM_ArchiveFileSystemReadAllNodesCached(benchmark::State& state)
 {
     Setup& setup = GetSetup();
@@ -203,6 +207,53 @@ void BM_Lz4RawBlockDecompression(benchmark::State& state)
     Record(state);
 }
 
+// The least a fresh read must do, written by hand: each block's compressed bytes read from the
+// archive file, decoded into memory of its own (decoded blocks are kept, so they cannot share
+// one buffer) and copied out in the node reads' 64 KiB pieces.
+void BM_HandReadDecodeKeepCopy(benchmark::State& state)
+{
+    Setup& setup = GetSetup();
+    ArchiveStorageReader* reader = PALVO_NEW(ArchiveStorageReader, kMemFile);
+    reader->Open(setup.archive.c_str());
+    std::vector<uint64_t> fileOffsets;
+    for (size_t i = 0; i < setup.blocks.size(); ++i)
+        fileOffsets.push_back(reader->GetDataOffset() + reader->GetCompressedStart(i));
+    reader->Release();
+    const size_t keptSize = (setup.blocks.size() * kBlockSize + PalvoLargePageSize() - 1) / PalvoLargePageSize() * PalvoLargePageSize();
+    uint8_t* kept = static_cast<uint8_t*>(PalvoAllocateLargePages(keptSize));
+    std::memset(kept, 0, keptSize);
+    std::vector<char> input(kBlockSize * 2);
+    std::vector<char> buffer(64 * 1024);
+    const int fd = open(setup.archive.c_str(), O_RDONLY);
+    for (auto _ : state)
+    {
+        uint64_t sum = 0;
+        for (size_t i = 0; i < setup.blocks.size(); ++i)
+        {
+            const size_t size = setup.blocks[i].size();
+            if (pread(fd, input.data(), size, static_cast<off_t>(fileOffsets[i])) != static_cast<ssize_t>(size))
+                std::abort();
+            char* decoded = reinterpret_cast<char*>(kept + i * kBlockSize);
+            int produced = static_cast<int>(size);
+            if (size == setup.blockSizes[i])
+                std::memcpy(decoded, input.data(), size);
+            else
+                produced = LZ4_decompress_safe(input.data(), decoded, static_cast<int>(size), static_cast<int>(kBlockSize));
+            for (int at = 0; at < produced; at += static_cast<int>(buffer.size()))
+            {
+                const size_t n = std::min<size_t>(buffer.size(), static_cast<size_t>(produced - at));
+                std::memcpy(buffer.data(), decoded + at, n);
+                sum += n;
+            }
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    close(fd);
+    PalvoFreeLargePages(kept, keptSize);
+    Record(state);
+}
+
 void BM_PlainFileRead(benchmark::State& state)
 {
     Setup& setup = GetSetup();
@@ -224,16 +275,25 @@ BENCHMARK(BM_ArchiveFileSystemReadAllNodes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveFileSystemReadAllNodesCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveReaderReadAllCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lz4RawBlockDecompression)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandReadDecodeKeepCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond);
 
 }
 
 int main(int argc, char** argv)
 {
+    // The engine reads archives with its memory set up (its default allocator, not the start-up
+    // heap behind every label before that).
+    SetCurrentThreadAsMainThread();
+    InitializeMainThreadMemory();
     return BenchRatios::RunAndPrintRatios(
         argc, argv,
         {{"fresh archive read / raw liblz4 decode of the same blocks", "BM_ArchiveFileSystemReadAllNodes", "BM_Lz4RawBlockDecompression", "<= 1.5"},
          {"fresh archive read / plain file read", "BM_ArchiveFileSystemReadAllNodes", "BM_PlainFileRead", "report"},
+         {"hand-written read, decode into kept blocks and copy out / raw liblz4 decode of the same blocks", "BM_HandReadDecodeKeepCopy",
+          "BM_Lz4RawBlockDecompression", "report"},
+         {"fresh archive read / hand-written read, decode into kept blocks and copy out", "BM_ArchiveFileSystemReadAllNodes",
+          "BM_HandReadDecodeKeepCopy", "report"},
          {"cached archive read / plain file read", "BM_ArchiveFileSystemReadAllNodesCached", "BM_PlainFileRead", "<= 1.1"},
          {"cached blocks read by plain reader reads / plain file read", "BM_ArchiveReaderReadAllCached", "BM_PlainFileRead", "report"}});
 }

@@ -33,11 +33,11 @@ class BoxRenderer : public BaseRenderer
 public:
     explicit BoxRenderer(const Vector3f& center) : BaseRenderer(kRendererKindMesh)
     {
-        m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.4f, 0.4f, 0.4f));
+        SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(0.4f, 0.4f, 0.4f)));
         Matrix4x4f m;
         m.SetTranslate(center);
         SetWorldMatrix(m, 0);
-        m_WorldAABB = AABB(center, Vector3f(0.4f, 0.4f, 0.4f));
+        SetWorldAABB(AABB(center, Vector3f(0.4f, 0.4f, 0.4f)));
         m_TransformDirty = 0;
         m_BoundsDirty = 0;
     }

@@ -1140,7 +1140,10 @@ struct Parser
             {
                 if (globals.find(kFragmentWordsIn) == std::string::npos)
                     globals += kFragmentWordsIn;
-                index += "((mtl_FragmentWordsIn." + std::string(1, "xyzw"[p.index / 2]) + " >> " + std::to_string(16 * (p.index % 2)) + "u) & 0xFFFFu) + ";
+                index += "((mtl_FragmentWordsIn.";
+                index += "xyzw"[p.index / 2];
+                index += p.index % 2 != 0 ? " >> 16u" : " >> 0u";
+                index += ") & 0xFFFFu) + ";
             }
             globals += GLSLType(p.type) + " c_" + p.name + ";\n";
             prologue += Load("c_" + p.name, p.type, 0, index);

@@ -32,7 +32,16 @@ inline void* Write(void* systemBlock, size_t size, size_t alignment)
     std::memcpy(user - kHeaderSize, &word, sizeof(word));
     if (gap != 0)
     {
-        std::memset(bytes, 0xAA, gap);
+        // Eight is the gap of every 16-byte-aligned block from a 16-byte-aligned system block.
+        if (gap == 8)
+        {
+            const uint64_t fill = 0xAAAAAAAAAAAAAAAAull;
+            std::memcpy(bytes, &fill, sizeof(fill));
+        }
+        else
+        {
+            std::memset(bytes, 0xAA, gap);
+        }
         const uint32_t gap32 = static_cast<uint32_t>(gap);
         std::memcpy(user - kHeaderSize - 4, &gap32, sizeof(gap32));
     }

@@ -19,6 +19,9 @@ void PalvoDefaultAllocator<LLAlloc>::RegisterBlock(void* user, size_t size)
 template<class LLAlloc>
 bool PalvoDefaultAllocator<LLAlloc>::UnregisterBlock(void* user)
 {
+    // The header is read only once the registry knows the block, but its line can be on its way
+    // meanwhile (a prefetch never faults, whatever the pointer).
+    __builtin_prefetch(static_cast<const uint8_t*>(user) - AllocationHeader::kHeaderSize);
     Mutex::AutoLock lock(m_Mutex);
     const size_t before = m_Registry.GetBookkeepingBytes();
     if (!m_Registry.Unregister(user))

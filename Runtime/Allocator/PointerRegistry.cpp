@@ -67,58 +67,83 @@ PointerRegistry::Entry* PointerRegistry::FindEntry(uint32_t highWord) const
     return nullptr;
 }
 
+PointerRegistry::Level4* PointerRegistry::FindLeaf(const void* pointer) const
+{
+    const uint64_t key = LeafKey(pointer);
+    const LeafSlot& slot = SlotOf(key);
+    if (slot.key == key)
+        return slot.leaf;
+    const Indices ix = Split(pointer);
+    const Entry* entry = FindEntry(ix.high);
+    if (entry == nullptr)
+        return nullptr;
+    const Level2* l2 = entry->root->children[ix.i1];
+    if (l2 == nullptr)
+        return nullptr;
+    const Level3* l3 = l2->children[ix.i2];
+    return l3 != nullptr ? l3->children[ix.i3] : nullptr;
+}
+
 bool PointerRegistry::Register(const void* pointer)
 {
+    const uint64_t key = LeafKey(pointer);
     const Indices ix = Split(pointer);
-    Entry* entry = FindEntry(ix.high);
-    if (entry == nullptr)
+    LeafSlot& slot = SlotOf(key);
+    if (slot.key != key)
     {
-        for (int i = 0; i < kEntries && entry == nullptr; ++i)
-        {
-            if (m_Entries[i].root == nullptr)
-                entry = &m_Entries[i];
-        }
+        Entry* entry = FindEntry(ix.high);
         if (entry == nullptr)
         {
-            // The logger allocates, and its blocks may land in yet another area.
-            static thread_local bool reporting = false;
-            if (!reporting)
+            for (int i = 0; i < kEntries && entry == nullptr; ++i)
             {
-                reporting = true;
-                LogDebugMessage("Using memoryadresses from more that 16GB of memory", 0, "", __LINE__, kLogError, 0, 0);
-                reporting = false;
+                if (m_Entries[i].root == nullptr)
+                    entry = &m_Entries[i];
             }
-            return false;
+            if (entry == nullptr)
+            {
+                // The logger allocates, and its blocks may land in yet another area.
+                static thread_local bool reporting = false;
+                if (!reporting)
+                {
+                    reporting = true;
+                    LogDebugMessage("Using memoryadresses from more that 16GB of memory", 0, "", __LINE__, kLogError, 0, 0);
+                    reporting = false;
+                }
+                return false;
+            }
+            if (entry - m_Entries >= m_EntriesInUse)
+                m_EntriesInUse = static_cast<int>(entry - m_Entries) + 1;
+            entry->root = NewNode<Level1>(m_BookkeepingBytes);
+            if (entry->root == nullptr)
+                return false;
+            entry->highWord = ix.high;
         }
-        if (entry - m_Entries >= m_EntriesInUse)
-            m_EntriesInUse = static_cast<int>(entry - m_Entries) + 1;
-        entry->root = NewNode<Level1>(m_BookkeepingBytes);
-        if (entry->root == nullptr)
-            return false;
-        entry->highWord = ix.high;
+        Level1* l1 = entry->root;
+        Level2*& l2 = l1->children[ix.i1];
+        if (l2 == nullptr)
+        {
+            if ((l2 = NewNode<Level2>(m_BookkeepingBytes)) == nullptr)
+                return false;
+            ++l1->count;
+        }
+        Level3*& l3 = l2->children[ix.i2];
+        if (l3 == nullptr)
+        {
+            if ((l3 = NewNode<Level3>(m_BookkeepingBytes)) == nullptr)
+                return false;
+            ++l2->count;
+        }
+        Level4*& l4 = l3->children[ix.i3];
+        if (l4 == nullptr)
+        {
+            if ((l4 = NewNode<Level4>(m_BookkeepingBytes)) == nullptr)
+                return false;
+            ++l3->count;
+        }
+        slot.key = key;
+        slot.leaf = l4;
     }
-    Level1* l1 = entry->root;
-    Level2*& l2 = l1->children[ix.i1];
-    if (l2 == nullptr)
-    {
-        if ((l2 = NewNode<Level2>(m_BookkeepingBytes)) == nullptr)
-            return false;
-        ++l1->count;
-    }
-    Level3*& l3 = l2->children[ix.i2];
-    if (l3 == nullptr)
-    {
-        if ((l3 = NewNode<Level3>(m_BookkeepingBytes)) == nullptr)
-            return false;
-        ++l2->count;
-    }
-    Level4*& l4 = l3->children[ix.i3];
-    if (l4 == nullptr)
-    {
-        if ((l4 = NewNode<Level4>(m_BookkeepingBytes)) == nullptr)
-            return false;
-        ++l3->count;
-    }
+    Level4* l4 = slot.leaf;
     const uint32_t mask = 1u << ix.bit;
     if ((l4->bits[ix.i4] & mask) == 0)
     {
@@ -130,21 +155,30 @@ bool PointerRegistry::Register(const void* pointer)
 
 bool PointerRegistry::Unregister(const void* pointer)
 {
+    const uint64_t key = LeafKey(pointer);
     const Indices ix = Split(pointer);
-    Entry* entry = FindEntry(ix.high);
-    if (entry == nullptr)
-        return false;
-    Level1* l1 = entry->root;
-    Level2* l2 = l1->children[ix.i1];
-    Level3* l3 = l2 != nullptr ? l2->children[ix.i2] : nullptr;
-    Level4* l4 = l3 != nullptr ? l3->children[ix.i3] : nullptr;
+    LeafSlot& slot = SlotOf(key);
+    Level4* l4 = FindLeaf(pointer);
     const uint32_t mask = 1u << ix.bit;
     if (l4 == nullptr || (l4->bits[ix.i4] & mask) == 0)
         return false;
     l4->bits[ix.i4] &= ~mask;
-    // Empty nodes go at once, up to the root.
     if (--l4->count != 0)
+    {
+        slot.key = key;
+        slot.leaf = l4;
         return true;
+    }
+    // Empty nodes go at once, up to the root.
+    if (slot.key == key)
+    {
+        slot.key = kNoLeaf;
+        slot.leaf = nullptr;
+    }
+    Entry* entry = FindEntry(ix.high);
+    Level1* l1 = entry->root;
+    Level2* l2 = l1->children[ix.i1];
+    Level3* l3 = l2->children[ix.i2];
     FreeNode(l4, m_BookkeepingBytes);
     l3->children[ix.i3] = nullptr;
     if (--l3->count != 0)
@@ -166,15 +200,6 @@ bool PointerRegistry::Unregister(const void* pointer)
 bool PointerRegistry::Contains(const void* pointer) const
 {
     const Indices ix = Split(pointer);
-    const Entry* entry = FindEntry(ix.high);
-    if (entry == nullptr)
-        return false;
-    const Level2* l2 = entry->root->children[ix.i1];
-    if (l2 == nullptr)
-        return false;
-    const Level3* l3 = l2->children[ix.i2];
-    if (l3 == nullptr)
-        return false;
-    const Level4* l4 = l3->children[ix.i3];
+    const Level4* l4 = FindLeaf(pointer);
     return l4 != nullptr && (l4->bits[ix.i4] & (1u << ix.bit)) != 0;
 }

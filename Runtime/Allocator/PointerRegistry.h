@@ -42,7 +42,23 @@ private:
     };
 
     Entry* FindEntry(uint32_t highWord) const;
+    Level4* FindLeaf(const void* pointer) const;
 
+    // Level-4 nodes met lately, by address >> 13: the walk down is a chain of dependent loads, and
+    // blocks allocated together mostly fall in the few 8 KiB regions these remember. A slot always
+    // names the tree's current node for its key, or nothing.
+    static constexpr int kLeafSlots = 64;
+    static constexpr uint64_t kNoLeaf = ~uint64_t(0);
+    struct LeafSlot
+    {
+        uint64_t key = kNoLeaf;
+        Level4* leaf = nullptr;
+    };
+    static uint64_t LeafKey(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer) >> 13; }
+    LeafSlot& SlotOf(uint64_t key) { return m_LeafSlots[key & (kLeafSlots - 1)]; }
+    const LeafSlot& SlotOf(uint64_t key) const { return m_LeafSlots[key & (kLeafSlots - 1)]; }
+
+    LeafSlot m_LeafSlots[kLeafSlots];
     Entry m_Entries[kEntries];
     int m_EntriesInUse = 0;  // entries at and above this index have never been used
     size_t m_BookkeepingBytes = 0;

@@ -502,10 +502,18 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
     }
     const double now = Now();
     CachedBlock* victim = nullptr;
-    for (CachedBlock* entry : m_Cache)
+    // Last uses only grow and a held entry is let go no earlier than now, so after a search that
+    // found nothing, no entry can be old enough before the oldest free one it saw comes of age.
+    const bool search = now >= m_NoVictimBefore;
+    double oldestFree = now;
+    const size_t searched = search ? m_Cache.size() : 0;
+    for (size_t i = 0; i < searched; ++i)
     {
+        CachedBlock* entry = m_Cache[i];
         // Entries in use or used lately cannot be chosen; they are passed over without taking them.
         const double seen = entry->lastUse.load();
+        if (entry->users.load() == 0 && seen < oldestFree)
+            oldestFree = seen;
         if (entry->users.load() != 0 || now - seen < kMinimumReuseAge || (victim != nullptr && seen >= victim->lastUse.load()))
             continue;
         if (!CompareAndSet(entry->busy, 0, 1))
@@ -522,6 +530,8 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
             entry->busy.store(0);
         }
     }
+    if (victim == nullptr && search)
+        m_NoVictimBefore = oldestFree + kMinimumReuseAge;
     if (victim == nullptr)
     {
         victim = PALVO_NEW(CachedBlock, kMemFile);
@@ -544,6 +554,8 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
     }
     lock.lock();
     UnlinkCachedBlock(victim);
+    // A failed entry is free at once, whatever its last use.
+    m_NoVictimBefore = 0.0;
     victim->blockIndex = kFreeBlock;
     victim->users.fetch_sub(1);
     victim->busy.store(0);

@@ -23,10 +23,8 @@ public:
     static constexpr uint32_t kStreamWindowSize = 128 * 1024;
 
     // The place of one sequential reader (an open node file). The whole block it is reading
-    // through stays held between its reads (no cache lookup per read), and a block that only
-    // sequential readers have asked for is free for reuse at once when one of them has read it
-    // to the end: they are past it. A sequential read thus streams through a bounded set of
-    // entries instead of keeping every block it passed. Given back with EndCursor.
+    // through stays held between its reads (no cache lookup per read); once let go it is kept
+    // from reuse for half a second like any other. Given back with EndCursor.
     struct Cursor
     {
         CachedBlock* entry = nullptr;
@@ -113,6 +111,7 @@ private:
     // order), so that a lookup never walks the whole cache.
     std::vector<CachedBlock*> m_EntriesOfBlock;
     std::mutex m_CacheMutex;
+    double m_NoVictimBefore = 0.0;   // under the cache mutex: no entry can be recycled before then
     std::mutex m_DecompressorMutex;
     IDecompressor* m_Decompressors[kArchiveCompressionKinds] = {};
 

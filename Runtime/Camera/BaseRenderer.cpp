@@ -3,9 +3,12 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
-BaseRenderer::BaseRenderer(uint8_t kind) : m_RendererKind(kind), m_TransformType(0), m_CustomProperties(nullptr)
+RendererTransformData* BaseRenderer::s_SceneTransformData = nullptr;
+AABB* BaseRenderer::s_SceneBounds = nullptr;
+
+BaseRenderer::BaseRenderer(uint8_t kind) : m_RendererKind(kind), m_CustomProperties(nullptr)
 {
-    m_WorldMatrix.SetIdentity();
+    m_OwnTransformData.worldMatrix.SetIdentity();
 }
 
 BaseRenderer::~BaseRenderer()

@@ -26,6 +26,47 @@ constexpr uint32_t kTransformTypeNonUniformScale = 2;
 constexpr uint32_t kTransformTypeNegativeScale = 4;
 
 class RenderNodeQueue;
+class RendererScene;
+
+// Memory the next transform refresh reads, as the renderer last found it (for a component: the
+// game object's front-transform slot and the transform): a walk over many renderers fetches it
+// ahead. Only ever prefetched, never read through, so a stale (or truncated) address costs
+// nothing; packed into one word (the address in the low 48 bits, then the byte count, then the
+// write flag) to keep the scene's entries at two lines.
+struct RendererRefreshHint
+{
+    static constexpr uint64_t kAddressMask = (uint64_t(1) << 48) - 1;
+    static constexpr uint32_t kMaxBytes = 0x7FFF;
+
+    uint64_t bits = 0;
+
+    RendererRefreshHint() = default;
+    // written: the refresh writes there too (fetch it for writing).
+    RendererRefreshHint(const void* address, uint32_t bytes, bool written)
+        : bits((reinterpret_cast<uintptr_t>(address) & kAddressMask) | (uint64_t(bytes < kMaxBytes ? bytes : kMaxBytes) << 48) |
+               (uint64_t(written ? 1 : 0) << 63))
+    {
+    }
+    const char* Address() const { return reinterpret_cast<const char*>(static_cast<uintptr_t>(bits & kAddressMask)); }
+    uint32_t Bytes() const { return static_cast<uint32_t>(bits >> 48) & kMaxBytes; }
+    bool Written() const { return (bits >> 63) != 0; }
+};
+
+// What a transform refresh writes besides the transform and the world bounds, and its hints. A
+// renderer in the process-wide renderer scene keeps it in the scene's array at its handle (and its
+// world bounds in the scene's bounds entry), so a walk over many renderers writes dense arrays
+// instead of lines scattered over the renderers; outside the scene, in the renderer.
+struct RendererTransformData
+{
+    static constexpr int kHintCount = 4;
+
+    Matrix4x4f worldMatrix;
+    AABB localAABB;
+    uint32_t transformType;
+    uint32_t padding;
+    RendererRefreshHint hints[kHintCount];
+};
+static_assert(sizeof(RendererTransformData) == 128, "the scene's array holds two lines per entry");
 
 // Everything a camera can draw: what culling, sorting, lighting and drawing read (world matrix
 // and bounds, lightmap and probe settings, shadow flags, the sorting key, custom shader
@@ -73,7 +114,8 @@ public:
     // Fetches ahead what GetMeshForBatch reads: a batch drawn one by one reaches its renderers
     // between draws, after the driver's work has pushed them out of the cache.
     virtual void PrefetchForBatch() const {}
-    // Fetches ahead the renderer's material list, which building draw records reads.
+    // Fetches ahead the renderer's material list (where its entries are), which building draw
+    // records reads.
     virtual void PrefetchMaterials() const {}
     // World bounds, refreshing the transform information first when either dirty byte is set
     // (both are cleared then).
@@ -81,7 +123,7 @@ public:
     {
         if ((m_TransformDirty | m_BoundsDirty) != 0)
             RefreshTransformInfo();
-        result = m_WorldAABB;
+        result = WorldAABB();
     }
     // A camera is about to draw it: renderers on game objects send "OnWillRenderObject" there.
     virtual void SendWillRenderObject() {}
@@ -90,25 +132,20 @@ public:
 
     // The entry index the renderer holds in the renderer scene (-1 when outside).
     int32_t GetSceneHandle() const { return m_SceneHandle; }
-    void SetSceneHandle(int32_t handle) { m_SceneHandle = handle; }
-
-    // Memory the next transform refresh reads, as the renderer last found it (for a component:
-    // the game object's front-transform slot and the transform): a walk over many renderers fetches it
-    // ahead. Only ever prefetched, never read through, so a stale hint costs nothing.
-    struct RefreshHint
+    // A renderer leaving its entry takes its transform data back first.
+    void SetSceneHandle(int32_t handle)
     {
-        const void* address;
-        uint32_t bytes;
-        uint32_t written;  // 1: the refresh writes there too (fetch it for writing)
-    };
-    static constexpr int kRefreshHintCount = 4;
-    const RefreshHint* GetRefreshHints() const { return m_RefreshHints; }
-    // The bytes of this part a transform refresh reads and writes, from its start: the fields
-    // before the lightmap settings.
-    uint32_t GetRefreshBytes() const
-    {
-        return static_cast<uint32_t>(reinterpret_cast<const char*>(&m_LightmapST) - reinterpret_cast<const char*>(this));
+        if (handle < 0)
+            TakeTransformDataBack();
+        m_SceneHandle = handle;
     }
+
+    using RefreshHint = RendererRefreshHint;
+    static constexpr int kRefreshHintCount = RendererTransformData::kHintCount;
+    const RefreshHint* GetRefreshHints() const { return TransformData().hints; }
+    // The bytes of this part a transform refresh reads and writes, from its start: the table
+    // pointer, the dirty bytes and the scene handle.
+    static constexpr uint32_t GetRefreshBytes() { return 16; }
 
     // Fetches ahead what the render loops read of this part per draw: the table pointer and
     // kind, the lightmap, probe, shadow and sorting settings, the custom properties.
@@ -120,18 +157,23 @@ public:
     }
 
     uint8_t GetRendererKind() const { return m_RendererKind; }
-    const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
-    uint32_t GetTransformType() const { return m_TransformType; }
+    const Matrix4x4f& GetWorldMatrix() const { return TransformData().worldMatrix; }
+    uint32_t GetTransformType() const { return TransformData().transformType; }
     void SetWorldMatrix(const Matrix4x4f& matrix, uint32_t transformType)
     {
-        m_WorldMatrix = matrix;
-        m_TransformType = transformType;
+        RendererTransformData& data = TransformData();
+        data.worldMatrix = matrix;
+        data.transformType = transformType;
     }
     ShaderPropertySheet* GetCustomProperties() const { return m_CustomProperties; }
     // Takes a reference on the sheet and drops the one held before.
     void SetCustomProperties(ShaderPropertySheet* properties);
 
-    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    const AABB& GetLocalAABB() const { return TransformData().localAABB; }
+    void SetLocalAABB(const AABB& bounds) { TransformData().localAABB = bounds; }
+    // The world bounds as last computed, without a refresh.
+    const AABB& GetStoredWorldAABB() const { return WorldAABB(); }
+    void SetWorldAABB(const AABB& bounds) { WorldAABB() = bounds; }
     uint8_t IsVisibleByte() const { return m_Visible; }
     uint32_t GetSortingKey() const { return m_SortingKey; }
     uint8_t GetCastShadows() const { return m_CastShadows; }
@@ -158,17 +200,25 @@ public:
 
 protected:
     void RefreshTransformInfo();
+    RendererTransformData& TransformData() { return m_InSceneStore ? s_SceneTransformData[m_SceneHandle] : m_OwnTransformData; }
+    const RendererTransformData& TransformData() const
+    {
+        return m_InSceneStore ? s_SceneTransformData[m_SceneHandle] : m_OwnTransformData;
+    }
+    AABB& WorldAABB() { return m_InSceneStore ? s_SceneBounds[m_SceneHandle] : m_OwnWorldAABB; }
+    const AABB& WorldAABB() const { return m_InSceneStore ? s_SceneBounds[m_SceneHandle] : m_OwnWorldAABB; }
 
-    // What the scene update touches comes first, beside the table pointer, up to the hints.
+    // What the scene update reads here comes first, beside the table pointer.
     uint8_t m_TransformDirty = 1;
     uint8_t m_BoundsDirty = 1;
     uint8_t m_Visible = 0;
+
+private:
+    uint8_t m_InSceneStore = 0;  // the transform data sits in the scene's array at the handle
+    int32_t m_SceneHandle = -1;
+
+protected:
     uint8_t m_RendererKind;
-    uint32_t m_TransformType;
-    AABB m_WorldAABB;
-    AABB m_LocalAABB;
-    Matrix4x4f m_WorldMatrix;
-    RefreshHint m_RefreshHints[kRefreshHintCount] = {};
     Vector4f m_LightmapST{1.0f, 1.0f, 0.0f, 0.0f};
     Vector4f m_LightmapSTDynamic{1.0f, 1.0f, 0.0f, 0.0f};
     uint16_t m_LightmapIndex = 0xFFFF;
@@ -183,9 +233,30 @@ protected:
 
 private:
     friend uint32_t FillRenderNodeFromRenderer(RenderNodeQueue&, BaseRenderer&, uint32_t, uint32_t, int32_t);
+    friend class RendererScene;
+
+    // Where every renderer in the process-wide scene finds its data and its world bounds, set
+    // again whenever the scene's arrays change.
+    static RendererTransformData* s_SceneTransformData;
+    static AABB* s_SceneBounds;
+    // Called by the scene once the entry holds a copy of the renderer's data.
+    void UseSceneTransformData(int32_t handle)
+    {
+        m_SceneHandle = handle;
+        m_InSceneStore = 1;
+    }
+    void TakeTransformDataBack()
+    {
+        if (!m_InSceneStore)
+            return;
+        m_OwnTransformData = s_SceneTransformData[m_SceneHandle];
+        m_OwnWorldAABB = s_SceneBounds[m_SceneHandle];
+        m_InSceneStore = 0;
+    }
 
     ShaderPropertySheet* m_CustomProperties;
-    int32_t m_SceneHandle = -1;
+    RendererTransformData m_OwnTransformData = {};
+    AABB m_OwnWorldAABB;
 };
 
 // One renderer of a batch, in drawing order.

@@ -8,8 +8,9 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& loca
     m_CastShadows = castShadows;
     m_ReceiveShadows = receiveShadows;
     SetWorldMatrix(matrix, static_cast<uint32_t>(matrix.GetScaleType(1e-5f)));
-    m_LocalAABB = localBounds;
-    TransformAABB(localBounds, matrix, m_WorldAABB);
+    RendererTransformData& data = TransformData();
+    data.localAABB = localBounds;
+    TransformAABB(localBounds, matrix, WorldAABB());
     RendererBecameVisible();
     m_TransformDirty = 0;
     m_BoundsDirty = 0;

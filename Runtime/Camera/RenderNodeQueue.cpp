@@ -97,9 +97,10 @@ uint32_t FillRenderNodeFromRenderer(RenderNodeQueue& queue, BaseRenderer& render
     node.sourceIndex = sourceIndex;
     node.meshSortValue = 0;
     node.staticBatchMeshID = 0;
-    node.worldMatrix = renderer.m_WorldMatrix;
-    node.transformType = renderer.m_TransformType;
-    node.worldAABB = renderer.m_WorldAABB;
+    const RendererTransformData& transformData = renderer.TransformData();
+    node.worldMatrix = transformData.worldMatrix;
+    node.transformType = transformData.transformType;
+    node.worldAABB = renderer.WorldAABB();
     node.reflectionProbeUsage = renderer.m_ReflectionProbeUsage;
 
     PPtr<Transform> anchor;

@@ -26,20 +26,10 @@
 
 namespace
 {
-// The visible renderers lie scattered in memory: their heads (table pointer, kind, bounds, world
-// matrix) are fetched a few renderers ahead of the one being read.
+// The visible renderers lie scattered in memory: their heads (table pointer, kind, dirty bytes,
+// where their transform data sits) are fetched a few renderers ahead of the one being read. The
+// transform data itself lies in the scene's array, read in order.
 constexpr uint32_t kCullRenderersAhead = 16;
-
-// Inlined: out of line, a call whose only effect is a prefetch counts as having none and is dropped.
-[[gnu::always_inline]] inline void PrefetchRendererHead(const BaseRenderer* renderer)
-{
-    if (renderer == nullptr)
-        return;
-    const char* matrix = reinterpret_cast<const char*>(&renderer->GetWorldMatrix());
-    __builtin_prefetch(renderer);
-    __builtin_prefetch(matrix);
-    __builtin_prefetch(matrix + sizeof(Matrix4x4f) - 1);
-}
 
 // The LOD group managers' masks and fades for this camera, kept in the results.
 void CalculateCameraLODResults(Camera& camera, CullResults& results)
@@ -301,7 +291,7 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
         for (uint32_t i = 0; i < visibleCount; ++i)
         {
             if (i + kCullRenderersAhead < visibleCount)
-                PrefetchRendererHead(list.nodes[results.visibleIndices[k][i + kCullRenderersAhead]].renderer);
+                __builtin_prefetch(list.nodes[results.visibleIndices[k][i + kCullRenderersAhead]].renderer);
             const SceneNode& node = list.nodes[results.visibleIndices[k][i]];
             VisibleNode visible{};
             visible.renderer = node.renderer;
@@ -331,7 +321,7 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
     for (size_t i = 0; i < results.visibleNodes.size(); ++i)
     {
         if (i + kCullRenderersAhead < results.visibleNodes.size())
-            PrefetchRendererHead(results.visibleNodes[i + kCullRenderersAhead].renderer);
+            __builtin_prefetch(results.visibleNodes[i + kCullRenderersAhead].renderer);
         VisibleNode& visible = results.visibleNodes[i];
         BaseRenderer* renderer = visible.renderer;
         renderer->GetWorldAABB(visible.worldAABB);

@@ -11,12 +11,27 @@ namespace
 void (*s_UpdateDirtyRenderers)(bool) = nullptr;
 }
 
-RendererScene::RendererScene() = default;
+RendererScene::RendererScene(bool keepsTransformData) : m_KeepsTransformData(keepsTransformData ? 1 : 0) {}
 
 RendererScene::~RendererScene()
 {
     ClearIntermediateRenderers();
     ClearStaticPart();
+    // Renderers still in the scene may be gone by now: none is told.
+    if (m_KeepsTransformData)
+    {
+        BaseRenderer::s_SceneTransformData = nullptr;
+        BaseRenderer::s_SceneBounds = nullptr;
+    }
+}
+
+void RendererScene::PublishTransformData()
+{
+    if (m_KeepsTransformData)
+    {
+        BaseRenderer::s_SceneTransformData = m_TransformData.data();
+        BaseRenderer::s_SceneBounds = m_Bounds.data();
+    }
 }
 
 int32_t RendererScene::AddRenderer(BaseRenderer* renderer)
@@ -38,6 +53,20 @@ int32_t RendererScene::AddNode(BaseRenderer* renderer, int32_t layer, const AABB
     m_Nodes.push_back(node);
     m_Bounds.push_back(bounds);
     m_Visibility.push_back(0);
+    if (renderer != nullptr)
+    {
+        // Copied before the array may move: the renderer may already read from it.
+        const RendererTransformData data = renderer->TransformData();
+        m_TransformData.push_back(data);
+        PublishTransformData();
+        if (m_KeepsTransformData)
+            renderer->UseSceneTransformData(handle);
+    }
+    else
+    {
+        m_TransformData.push_back(RendererTransformData{});
+        PublishTransformData();
+    }
     return handle;
 }
 
@@ -47,6 +76,12 @@ BaseRenderer* RendererScene::RemoveRenderer(int32_t handle)
     {
         ErrorString("Invalid SceneHandle");
         return nullptr;
+    }
+    // The renderer leaves now, also when its entry stays until the pending removals.
+    if (BaseRenderer* renderer = m_Nodes[handle].renderer)
+    {
+        if (renderer->m_InSceneStore && renderer->m_SceneHandle == handle)
+            renderer->TakeTransformDataBack();
     }
     if (m_LockCount > 0)
     {
@@ -73,6 +108,7 @@ BaseRenderer* RendererScene::RemoveUnlocked(int32_t handle)
     {
         m_Nodes[handle] = m_Nodes[last];
         m_Bounds[handle] = m_Bounds[last];
+        m_TransformData[handle] = m_TransformData[last];
         // A moved entry counts as seen this frame at most, so the next culling that sees it
         // notifies it again.
         m_Visibility[handle] = m_Visibility[last] != 0 ? 1 : 0;
@@ -84,6 +120,8 @@ BaseRenderer* RendererScene::RemoveUnlocked(int32_t handle)
     m_Nodes.resize_uninitialized(last);
     m_Bounds.resize_uninitialized(last);
     m_Visibility.resize_uninitialized(last);
+    m_TransformData.resize_uninitialized(last);
+    PublishTransformData();
     return removed;
 }
 
@@ -109,16 +147,16 @@ void RendererScene::ApplyPendingRemovals()
 
 void RendererScene::UpdateDirtyBounds()
 {
-    // The refreshes chase pointers through scattered objects: fetch each renderer a few entries
-    // ahead and what its last refresh read (its hints) a little later, so the misses overlap.
-    constexpr size_t kRendererAhead = 12, kHintsAhead = 5;
-    constexpr ptrdiff_t kComponentHeadBytes = 64;
+    // The refreshes chase pointers through scattered objects: fetch each renderer's first bytes a
+    // few entries ahead, and what its last refresh read (the hints, kept in the dense transform
+    // data, whose first line is fetched for writing further ahead) a little later, so the misses
+    // overlap.
+    constexpr size_t kRecordAhead = 16, kRendererAhead = 10, kHintsAhead = 6;
+    // A component renderer's part follows the component's head (its table pointer up to its game
+    // object): one line or two, depending on where the renderer landed.
+    constexpr ptrdiff_t kComponentHeadBytes = 48;
     const size_t count = m_Dirty.size();
     const int32_t nodeCount = static_cast<int32_t>(m_Nodes.size());
-    auto rendererAt = [&](size_t i) -> const BaseRenderer* {
-        const int32_t handle = m_Dirty[i];
-        return handle < nodeCount ? m_Nodes[handle].renderer : nullptr;
-    };
     // Lines the refresh writes are fetched for writing, so the stores do not wait for ownership.
     auto prefetchLine = [](const char* line, bool written) {
 #if defined(__x86_64__)
@@ -138,23 +176,30 @@ void RendererScene::UpdateDirtyBounds()
     };
     for (size_t i = 0; i < count; ++i)
     {
-        // The renderer part sits inside a larger component whose head (its virtual table and
-        // game object) is within the 64 bytes before it, on one line or two depending on where
-        // the object landed; the component's own fields come with the hints.
+        if (i + kRecordAhead < count)
+        {
+            const int32_t handle = m_Dirty[i + kRecordAhead];
+            if (handle < nodeCount)
+                prefetchLine(reinterpret_cast<const char*>(&m_TransformData[handle]), true);
+        }
         if (i + kRendererAhead < count)
         {
-            if (const BaseRenderer* ahead = rendererAt(i + kRendererAhead))
-                prefetch(ahead, -kComponentHeadBytes, ahead->GetRefreshBytes(), true);
+            const int32_t handle = m_Dirty[i + kRendererAhead];
+            if (handle < nodeCount)
+            {
+                if (const BaseRenderer* ahead = m_Nodes[handle].renderer)
+                    prefetch(ahead, -kComponentHeadBytes, BaseRenderer::GetRefreshBytes(), true);
+            }
         }
         if (i + kHintsAhead < count)
         {
-            if (const BaseRenderer* ahead = rendererAt(i + kHintsAhead))
+            const int32_t handle = m_Dirty[i + kHintsAhead];
+            if (handle < nodeCount)
             {
-                for (int h = 0; h < BaseRenderer::kRefreshHintCount; ++h)
+                for (const BaseRenderer::RefreshHint& hint : m_TransformData[handle].hints)
                 {
-                    const BaseRenderer::RefreshHint& hint = ahead->GetRefreshHints()[h];
-                    if (hint.address != nullptr)
-                        prefetch(hint.address, 0, hint.bytes, hint.written != 0);
+                    if (hint.bits != 0)
+                        prefetch(hint.Address(), 0, hint.Bytes(), hint.Written());
                 }
             }
         }
@@ -279,7 +324,7 @@ void RendererScene::ClearIntermediateRenderers()
 
 RendererScene& GetRendererScene()
 {
-    static RendererScene s_Scene;
+    static RendererScene s_Scene(true);
     return s_Scene;
 }
 

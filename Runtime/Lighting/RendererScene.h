@@ -2,10 +2,9 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Utilities/dynamic_array.h"
-
-class BaseRenderer;
 
 // One entry of the renderer scene (and of intermediate-renderer lists).
 struct SceneNode
@@ -41,11 +40,13 @@ struct SceneCullingResult
 
 // Every renderer cameras may draw, in three parallel arrays indexed by the renderer's scene
 // handle. Removal moves the last entry into the hole; while culling notifications run scripts
-// (the lock count is above 0) additions are refused and removals wait.
+// (the lock count is above 0) additions are refused and removals wait. The process-wide scene
+// also keeps its renderers' transform data, in a fourth array moved with the entries, and its
+// bounds entries are its renderers' world bounds.
 class RendererScene
 {
 public:
-    RendererScene();
+    RendererScene() : RendererScene(false) {}
     ~RendererScene();
     RendererScene(const RendererScene&) = delete;
     RendererScene& operator=(const RendererScene&) = delete;
@@ -100,7 +101,12 @@ public:
     const AABB* GetCameraIntermediateBounds() const { return m_CameraIntermediateBounds.data(); }
 
 private:
+    friend RendererScene& GetRendererScene();
+    // With keepsTransformData, renderers added keep their world matrix and bounds here: only the
+    // process-wide scene, as the renderers find the array through one shared pointer.
+    explicit RendererScene(bool keepsTransformData);
     BaseRenderer* RemoveUnlocked(int32_t handle);
+    void PublishTransformData();
 
     dynamic_array<SceneNode> m_IntermediateNodes;
     dynamic_array<AABB> m_IntermediateBounds;
@@ -111,9 +117,11 @@ private:
     dynamic_array<AABB> m_Bounds;
     dynamic_array<uint8_t> m_Visibility;
     dynamic_array<int32_t> m_Dirty;
+    dynamic_array<RendererTransformData, 64> m_TransformData;
     uint32_t m_StaticCount = 0;
     int32_t m_LockCount = 0;
     uint8_t m_StaticPartDirty = 0;
+    uint8_t m_KeepsTransformData = 0;
 };
 
 RendererScene& GetRendererScene();

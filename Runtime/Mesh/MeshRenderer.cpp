@@ -104,13 +104,13 @@ void MeshRenderer::UpdateLocalAABB()
 {
     if (m_Mesh == nullptr)
     {
-        m_LocalAABB = AABB::zero;
+        SetLocalAABB(AABB::zero);
         return;
     }
     const int subMeshCount = m_Mesh->GetSubMeshCount();
     if (m_SubsetIndices.empty() || subMeshCount == 0)
     {
-        m_LocalAABB = m_Mesh->GetLocalAABB();
+        SetLocalAABB(m_Mesh->GetLocalAABB());
         return;
     }
     // Stored tables may name sub-meshes the mesh lacks: the last one stands in, as when drawing.
@@ -121,7 +121,7 @@ void MeshRenderer::UpdateLocalAABB()
     const int materials = GetMaterialCount();
     if (materials == 1)
     {
-        m_LocalAABB = subMeshBounds(0);
+        SetLocalAABB(subMeshBounds(0));
         return;
     }
     Vector3f lo(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
@@ -136,7 +136,7 @@ void MeshRenderer::UpdateLocalAABB()
             hi[axis] = std::max(hi[axis], bmax[axis]);
         }
     }
-    m_LocalAABB = AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+    SetLocalAABB(AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f));
 }
 
 void MeshRenderer::RenderBatch(const BatchRenderRequest& request, const VertexChannelBindings& channels)

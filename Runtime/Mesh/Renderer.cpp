@@ -261,14 +261,16 @@ void Renderer::UpdateTransformInfo()
             // first field, a mesh renderer's mesh). Stored again only when the transform is
             // another: an unchanged line is not written back, and a stale hint only costs a
             // useless fetch.
-            if (m_RefreshHints[2].address != transform)
+            RendererTransformData& data = TransformData();
+            const RendererRefreshHint transformHint(transform, Transform::kWorldMatrixBytes, true);
+            if (data.hints[2].bits != transformHint.bits)
             {
                 if (const Palvo::GameObject* go = GetGameObjectPtr())
-                    m_RefreshHints[0] = {go->GetFrontTransformSlot(), sizeof(void*), 0};
-                m_RefreshHints[2] = {transform, Transform::kWorldMatrixBytes, 1};
-                m_RefreshHints[3] = {&m_SubsetIndices, sizeof(m_SubsetIndices) + sizeof(void*), 0};
+                    data.hints[0] = RendererRefreshHint(go->GetFrontTransformSlot(), sizeof(void*), false);
+                data.hints[2] = transformHint;
+                data.hints[3] = RendererRefreshHint(&m_SubsetIndices, sizeof(m_SubsetIndices) + sizeof(void*), false);
             }
-            m_TransformType = static_cast<uint32_t>(transform->GetCachedLocalToWorld(m_WorldMatrix));
+            data.transformType = static_cast<uint32_t>(transform->GetCachedLocalToWorld(data.worldMatrix));
         }
         else
         {
@@ -279,7 +281,7 @@ void Renderer::UpdateTransformInfo()
     }
     if (m_BoundsDirty)
         UpdateLocalAABB();
-    TransformAABB(m_LocalAABB, m_WorldMatrix, m_WorldAABB);
+    TransformAABB(GetLocalAABB(), GetWorldMatrix(), WorldAABB());
 }
 
 int32_t Renderer::GetMaterialID(int index) const

@@ -27,8 +27,7 @@ struct RendererListNode
 
 // The component that makes a game object drawable: its materials, the sub-mesh table of static
 // batching, the stored lightmap, probe, shadow and sorting settings, and its place in the
-// renderer scene. Concrete renderers add their bounds and drawing. Line-aligned, so the fields a
-// scene update reads fill whole cache lines.
+// renderer scene. Concrete renderers add their bounds and drawing.
 class Renderer : public Palvo::Component, public BaseRenderer
 {
     PALVO_DECLARE_ABSTRACT_CLASS(Renderer, Palvo::Component, 25)
@@ -60,11 +59,7 @@ public:
     // Subclasses compute the local bounds here.
     virtual void UpdateLocalAABB() {}
     int GetMaterialCount() const override { return static_cast<int>(m_Materials.size()); }
-    void PrefetchMaterials() const override
-    {
-        if (!m_Materials.empty())
-            __builtin_prefetch(m_Materials.data());
-    }
+    void PrefetchMaterials() const override { __builtin_prefetch(&m_Materials); }
     int32_t GetMaterialID(int index) const override;
     PPtr<Material> GetMaterial(int index) const { return m_Materials[static_cast<size_t>(index)]; }
     int GetSubsetIndex(int materialIndex) const override;

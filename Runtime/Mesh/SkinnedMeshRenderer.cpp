@@ -473,8 +473,10 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
         MinMaxAABB box;
         if (CalculateBoneWorldMatrices(matrices.Data(), boneCount) && CalculateBoneBounds(matrices.Data(), boneCount, box))
         {
-            m_WorldAABB = FromMinMax(box);
-            InverseTransformAABB(m_WorldAABB, position, rotation, m_LocalAABB);
+            RendererTransformData& data = TransformData();
+            AABB& world = WorldAABB();
+            world = FromMinMax(box);
+            InverseTransformAABB(world, position, rotation, data.localAABB);
             return;
         }
     }
@@ -512,15 +514,17 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
             }
         }
     }
+    RendererTransformData& data = TransformData();
+    AABB& world = WorldAABB();
     if (scaleKind != 0)
     {
-        TransformAABB(m_AABB, rootMatrix, m_WorldAABB);
-        InverseTransformAABB(m_WorldAABB, position, rotation, m_LocalAABB);
+        TransformAABB(m_AABB, rootMatrix, world);
+        InverseTransformAABB(world, position, rotation, data.localAABB);
     }
     else
     {
-        m_LocalAABB = m_AABB;
-        TransformAABB(m_AABB, position, rotation, m_WorldAABB);
+        data.localAABB = m_AABB;
+        TransformAABB(m_AABB, position, rotation, world);
     }
 }
 

@@ -195,14 +195,15 @@ void SpriteRenderer::UpdateTransformInfo()
     }
     if (m_BoundsDirty)
         UpdateLocalAABB();
-    TransformAABB(m_LocalAABB, GetWorldMatrix(), m_WorldAABB);
+    RendererTransformData& data = TransformData();
+    TransformAABB(data.localAABB, data.worldMatrix, WorldAABB());
 }
 
 void SpriteRenderer::UpdateLocalAABB()
 {
     // The flip mirrors the vertices only; the bounds are those of the sprite as it is.
     Sprite* sprite = m_Sprite;
-    m_LocalAABB = sprite != nullptr ? sprite->GetBounds(Vector2f(0.0f, 0.0f)) : AABB::zero;
+    SetLocalAABB(sprite != nullptr ? sprite->GetBounds(Vector2f(0.0f, 0.0f)) : AABB::zero);
 }
 
 Matrix4x4f SpriteRenderer::GetFlippedMatrix(const Matrix4x4f& world) const

@@ -41,7 +41,8 @@ TEST(AllocationHeader, GapFlagAndGapBytesFollowTheSystemAddress)
             uint32_t stored;
             std::memcpy(&stored, static_cast<uint8_t*>(user) - 12, 4);
             EXPECT_EQ(c.gap, stored);
-            EXPECT_EQ(0xAA, storage[c.offset]);
+            for (size_t i = 0; i + 4 < c.gap; ++i)
+                EXPECT_EQ(0xAA, storage[c.offset + i]) << i;
         }
     }
 }
@@ -117,14 +118,16 @@ TEST(PointerRegistry, EmptyRegionsGiveTheirNodesBack)
     EXPECT_EQ(0u, r.GetBookkeepingBytes());
 }
 
-// Steps that go back and forth between regions (the registry remembers the path it used last),
-// free a region's last pointer and fill it again: every answer and the bookkeeping stay exact.
+// Steps that go back and forth between regions (the registry remembers the level-4 nodes it used
+// lately, and regions 512 KiB apart share one memory of them), free a region's last pointer and
+// fill it again: every answer and the bookkeeping stay exact.
 TEST(PointerRegistry, AnswersStayExactAcrossRegionChanges)
 {
     PointerRegistry r;
     const uintptr_t base = uintptr_t(0x7f12) << 32;
     const uintptr_t next8k = base + 0x2000;             // another level-4 node, same level-3 node
     const uintptr_t otherHigh = uintptr_t(0x5612) << 32;  // another entry
+    const uintptr_t sameSlot = base + 0x80000;            // remembered in the same place as base
     struct Step
     {
         char op;   // 'r' register, 'u' unregister (expects the result), 'c' contains
@@ -136,7 +139,10 @@ TEST(PointerRegistry, AnswersStayExactAcrossRegionChanges)
         {'c', base + 0x10, true},     {'u', base + 0x10, true},     {'c', base + 0x10, false},   {'u', base + 0x10, false},
         {'c', next8k + 0x40, true},   {'r', base + 0x30, true},     {'c', base + 0x30, true},    {'r', otherHigh + 0x10, true},
         {'u', next8k + 0x40, true},   {'c', next8k + 0x40, false},  {'u', next8k + 0x50, false}, {'c', otherHigh + 0x10, true},
-        {'u', otherHigh + 0x10, true}, {'c', otherHigh + 0x10, false}, {'u', base + 0x30, true},
+        {'u', otherHigh + 0x10, true}, {'c', otherHigh + 0x10, false}, {'r', sameSlot + 0x10, true}, {'c', base + 0x30, true},
+        {'c', sameSlot + 0x10, true},  {'c', sameSlot + 0x30, false},  {'u', base + 0x30, true},     {'c', sameSlot + 0x10, true},
+        {'c', base + 0x30, false},     {'u', sameSlot + 0x10, true},   {'c', sameSlot + 0x10, false}, {'r', sameSlot + 0x20, true},
+        {'c', base + 0x30, false},     {'u', base + 0x30, false},      {'u', sameSlot + 0x20, true},
     };
     size_t oneRegion = 0;
     for (const Step& step : steps)

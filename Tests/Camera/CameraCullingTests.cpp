@@ -62,7 +62,7 @@ class UnitRenderer : public Renderer
     PALVO_DECLARE_CLASS(UnitRenderer, Renderer, 325)
 public:
     UnitRenderer(int32_t label, ObjectCreationMode mode) : Renderer(kRendererKindMesh, label, mode) {}
-    void UpdateLocalAABB() override { m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)); }
+    void UpdateLocalAABB() override { SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f))); }
     void Render(int, const VertexChannelBindings&) override {}
 };
 

@@ -76,11 +76,11 @@ class BoxRenderer : public BaseRenderer
 public:
     BoxRenderer(const Vector3f& center, float extent, int32_t layer) : BaseRenderer(kRendererKindMesh), m_Layer(layer)
     {
-        m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(extent, extent, extent));
+        SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(extent, extent, extent)));
         Matrix4x4f m;
         m.SetTranslate(center);
         SetWorldMatrix(m, 0);
-        m_WorldAABB = AABB(center, Vector3f(extent, extent, extent));
+        SetWorldAABB(AABB(center, Vector3f(extent, extent, extent)));
         m_TransformDirty = 0;
         m_BoundsDirty = 0;
     }

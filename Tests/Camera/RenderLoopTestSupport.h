@@ -33,11 +33,11 @@ class TestRenderer : public BaseRenderer
 public:
     TestRenderer(const std::string& name, const Vector3f& center, uint8_t kind = kRendererKindMesh) : BaseRenderer(kind), m_Name(name)
     {
-        m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+        SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)));
         Matrix4x4f m;
         m.SetTranslate(center);
         SetWorldMatrix(m, 0);
-        m_WorldAABB = AABB(center, Vector3f(0.5f, 0.5f, 0.5f));
+        SetWorldAABB(AABB(center, Vector3f(0.5f, 0.5f, 0.5f)));
         m_TransformDirty = 0;
         m_BoundsDirty = 0;
     }

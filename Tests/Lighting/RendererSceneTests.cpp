@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ class ProbeRenderer : public BaseRenderer
 public:
     explicit ProbeRenderer(float x = 0.0f, int32_t layer = 0) : BaseRenderer(kRendererKindMesh), m_Bounds(Vector3f(x, 0, 0), Vector3f(1, 1, 1)), m_Layer(layer) {}
     // The bounds are taken whenever the scene refreshes a dirty renderer.
-    void UpdateTransformInfo() override { m_WorldAABB = m_Bounds; }
+    void UpdateTransformInfo() override { SetWorldAABB(m_Bounds); }
     void MoveTo(float x)
     {
         m_Bounds.m_Center.x = x;
@@ -302,3 +303,83 @@ TEST_F(RendererSceneTest, IntermediateRenderersAreOwnedForOneFrame)
     EXPECT_EQ(scene.GetCount(), 0u);
 }
 }  // namespace
+
+// The process-wide scene keeps its renderers' world matrices and bounds in its own array: they
+// must follow an entry moved into a hole, survive the array growing, and go back to a renderer
+// that leaves, also while the scene is locked.
+TEST(ProcessRendererSceneTest, TransformDataFollowsTheEntries)
+{
+    RendererScene& shared = GetRendererScene();
+    const uint32_t before = shared.GetCount();
+    constexpr int kCount = 40;  // enough to grow the arrays more than once
+    std::vector<std::unique_ptr<ProbeRenderer>> renderers;
+    auto place = [](ProbeRenderer& renderer, float x) {
+        Matrix4x4f matrix;
+        matrix.SetTranslate(Vector3f(x, 0, 0));
+        renderer.SetWorldMatrix(matrix, static_cast<uint32_t>(x) & 7u);
+        renderer.SetLocalAABB(AABB(Vector3f(0, x, 0), Vector3f(1, 1, 1)));
+        renderer.MoveTo(x);
+        AABB refreshed;
+        renderer.GetWorldAABB(refreshed);
+    };
+    auto expectAt = [](const ProbeRenderer& renderer, float x) {
+        EXPECT_EQ(renderer.GetWorldMatrix().Get(0, 3), x);
+        EXPECT_EQ(renderer.GetTransformType(), static_cast<uint32_t>(x) & 7u);
+        EXPECT_EQ(renderer.GetLocalAABB().m_Center.y, x);
+        EXPECT_EQ(renderer.GetStoredWorldAABB().m_Center.x, x);
+    };
+    for (int i = 0; i < kCount; ++i)
+    {
+        renderers.push_back(std::make_unique<ProbeRenderer>());
+        place(*renderers.back(), static_cast<float>(i));
+        // The renderer's own values go into the entry as it joins.
+        const int32_t handle = shared.AddRenderer(renderers.back().get());
+        ASSERT_EQ(handle, static_cast<int32_t>(before) + i);
+        EXPECT_EQ(renderers.back()->GetSceneHandle(), handle);
+        EXPECT_EQ(shared.GetBounds()[handle].m_Center.x, static_cast<float>(i));
+    }
+    for (int i = 0; i < kCount; ++i)
+        expectAt(*renderers[i], static_cast<float>(i));
+
+    // The last entry (39) moves into 0's hole; 0 keeps its values once out, and writes its own.
+    ProbeRenderer& first = *renderers[0];
+    EXPECT_EQ(shared.RemoveRenderer(first.GetSceneHandle()), &first);
+    first.SetSceneHandle(-1);
+    EXPECT_EQ(renderers[kCount - 1]->GetSceneHandle(), static_cast<int32_t>(before));
+    expectAt(*renderers[kCount - 1], 39.0f);
+    expectAt(first, 0.0f);
+    place(first, 100.0f);
+    expectAt(first, 100.0f);
+    expectAt(*renderers[kCount - 1], 39.0f);
+
+    // Removed while locked: the entry stays until the pending removals, the renderer's values
+    // are its own at once and a refresh of the entry's neighbours leaves them alone.
+    ProbeRenderer& second = *renderers[1];
+    const int32_t secondHandle = second.GetSceneHandle();
+    shared.LockForCulling(true);
+    EXPECT_EQ(shared.RemoveRenderer(secondHandle), &second);
+    shared.LockForCulling(false);
+    second.SetSceneHandle(-1);
+    place(second, 200.0f);
+    shared.ApplyPendingRemovals();
+    expectAt(second, 200.0f);
+    expectAt(*renderers[kCount - 2], 38.0f);
+    for (int i = 2; i < kCount; ++i)
+        expectAt(*renderers[i], static_cast<float>(i));
+
+    // A refresh through the scene writes where the renderer reads.
+    ProbeRenderer& third = *renderers[2];
+    third.MoveTo(7.5f);
+    shared.MarkBoundsDirty(third.GetSceneHandle());
+    shared.UpdateDirtyBounds();
+    EXPECT_EQ(third.GetStoredWorldAABB().m_Center.x, 7.5f);
+    EXPECT_EQ(shared.GetBounds()[third.GetSceneHandle()].m_Center.x, 7.5f);
+
+    for (int i = 2; i < kCount; ++i)
+    {
+        EXPECT_NE(shared.RemoveRenderer(renderers[i]->GetSceneHandle()), nullptr);
+        renderers[i]->SetSceneHandle(-1);
+    }
+    EXPECT_EQ(shared.GetCount(), before);
+    expectAt(*renderers[kCount - 1], 39.0f);
+}

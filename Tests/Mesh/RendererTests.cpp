@@ -35,7 +35,7 @@ class TestRenderer : public Renderer
     PALVO_DECLARE_CLASS(TestRenderer, Renderer, 325)
 public:
     TestRenderer(int32_t label, ObjectCreationMode mode) : Renderer(kRendererKindMesh, label, mode) {}
-    void UpdateLocalAABB() override { m_LocalAABB = AABB(Vector3f(0, 0.5f, 0), Vector3f(0.5f, 0.5f, 0.5f)); }
+    void UpdateLocalAABB() override { SetLocalAABB(AABB(Vector3f(0, 0.5f, 0), Vector3f(0.5f, 0.5f, 0.5f))); }
     void Render(int, const VertexChannelBindings&) override {}
     void UpdateTransformInfo() override
     {
@@ -67,7 +67,7 @@ class PointRenderer : public Renderer
 public:
     PointRenderer(int32_t label, ObjectCreationMode mode) : Renderer(kRendererKindMesh, label, mode) {}
     void Render(int, const VertexChannelBindings&) override {}
-    void UpdateLocalAABB() override { m_LocalAABB = AABB(Vector3f(1, 2, 3), Vector3f(0, 0, 0)); }
+    void UpdateLocalAABB() override { SetLocalAABB(AABB(Vector3f(1, 2, 3), Vector3f(0, 0, 0))); }
 };
 
 class RendererTest : public TransformTest
