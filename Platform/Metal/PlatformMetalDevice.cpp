@@ -124,6 +124,22 @@ bool SpinUntil(const Ready& ready, std::chrono::microseconds limit = std::chrono
     } while (std::chrono::steady_clock::now() < until);
     return false;
 }
+
+// The driver's per-frame memory on the device thread (its command scene) is freed at the end of
+// each frame; the allocator then gives the top of the thread's heap back to the kernel, and the
+// next frame faults the pages in again. Blocks taken and freed below one block that stays keep
+// that much of the heap with the thread: freed memory below the top is reused, not returned.
+void* ReserveThreadHeap()
+{
+    constexpr size_t kBlock = 96 * 1024, kBlocks = 256;  // 24 MiB of address space, under the size that is mapped alone
+    void* blocks[kBlocks];
+    for (void*& b : blocks)
+        b = std::malloc(kBlock);
+    void* keep = std::malloc(16);
+    for (void* b : blocks)
+        std::free(b);
+    return keep;
+}
 }  // namespace
 
 MetalWorker::MetalWorker(const char* name, std::function<void()> onExit) : m_Queue(std::make_shared<Queue>())
@@ -134,6 +150,7 @@ MetalWorker::MetalWorker(const char* name, std::function<void()> onExit) : m_Que
     auto startedId = started.get_future();
     m_Thread = std::thread([queue = m_Queue, onExit = std::move(onExit), &started, name]() {
         pthread_setname_np(pthread_self(), name);
+        void* const heapReserve = std::strcmp(name, "mtl-device") == 0 ? ReserveThreadHeap() : nullptr;
         started.set_value(std::this_thread::get_id());
         uint32_t seen = 0;
         for (;;)
@@ -155,6 +172,7 @@ MetalWorker::MetalWorker(const char* name, std::function<void()> onExit) : m_Que
         }
         if (onExit)
             onExit();
+        std::free(heapReserve);
         if (queue->detached)
         {
             DetachedMetalWorkers& workers = GetDetachedMetalWorkers();
