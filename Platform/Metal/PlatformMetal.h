@@ -549,6 +549,9 @@ public:
     uint32_t uniformBlockSize(uint32_t binding) const { return binding < 32 ? m_UniformBlockSizes[binding] : 0; }
     // Whether the block at a binding is read through a window (see kMetalConstantWindow).
     bool windowed(uint32_t binding) const { return binding < 32 && (m_WindowedBindings >> binding & 1u) != 0; }
+    // Windowed blocks' word offsets: entries 0-15 the vertex blocks' own uniforms, then the fragment
+    // blocks' packed vector (four words).
+    static constexpr int kFragmentWordsEntry = 16, kWindowWordCount = 20;
 
 private:
     friend class Device;
@@ -566,10 +569,9 @@ private:
     int32_t m_FlipHeightLocation = -1;
     mutable int32_t m_FlipHeightSet = 0;
     uint32_t m_WindowedBindings = 0;
-    // Where each windowed block's word offset is set (vertex blocks; the fragment blocks' offsets
-    // go in one vector at index 32), and the values last set; device thread.
-    int32_t m_WindowLocations[33];
-    mutable uint32_t m_WindowWordsSet[36];
+    // Where each windowed block's word offset is set, and the values last set.
+    int32_t m_WindowLocations[kFragmentWordsEntry + 1];
+    mutable uint32_t m_WindowWordsSet[kWindowWordCount];
 };
 
 enum StencilOperation : uint32_t

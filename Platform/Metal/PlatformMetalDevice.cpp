@@ -142,15 +142,15 @@ void* ReserveThreadHeap()
 }
 }  // namespace
 
-MetalWorker::MetalWorker(const char* name, std::function<void()> onExit) : m_Queue(std::make_shared<Queue>())
+MetalWorker::MetalWorker(const char* name, std::function<void()> onExit, bool reserveHeap) : m_Queue(std::make_shared<Queue>())
 {
     static std::once_flag s_ExitWaitOnce;
     std::call_once(s_ExitWaitOnce, [] { std::atexit(WaitForDetachedMetalWorkers); });
     std::promise<std::thread::id> started;
     auto startedId = started.get_future();
-    m_Thread = std::thread([queue = m_Queue, onExit = std::move(onExit), &started, name]() {
+    m_Thread = std::thread([queue = m_Queue, onExit = std::move(onExit), &started, name, reserveHeap]() {
         pthread_setname_np(pthread_self(), name);
-        void* const heapReserve = std::strcmp(name, "mtl-device") == 0 ? ReserveThreadHeap() : nullptr;
+        void* const heapReserve = reserveHeap ? ReserveThreadHeap() : nullptr;
         started.set_value(std::this_thread::get_id());
         uint32_t seen = 0;
         for (;;)
@@ -243,7 +243,7 @@ Ref<Device> Device::CreateSystemDefaultDevice()
             PlatformDestroyGLContext(*contextSlot);
             *contextSlot = nullptr;
         }
-    });
+    }, /*reserveHeap=*/true);
     Device* raw = device.get();
     in.gl->Post([raw, &ready, contextSlot]() {
         Internals& i = *raw->m_Internals;

@@ -81,7 +81,8 @@ const MetalGL& GetMetalGL();
 class MetalWorker
 {
 public:
-    MetalWorker(const char* name, std::function<void()> onExit);
+    // `reserveHeap`: the thread keeps part of its heap for its life (see ReserveThreadHeap).
+    MetalWorker(const char* name, std::function<void()> onExit, bool reserveHeap = false);
     ~MetalWorker();
     void Post(std::function<void()> work);
     bool IsCurrent() const { return std::this_thread::get_id() == m_Id; }

@@ -228,7 +228,7 @@ Ref<RenderPipelineState> Device::newRenderPipelineStateWithDescriptor(const Rend
         for (int binding = 0; binding < 16; ++binding)
             if (state->windowed(static_cast<uint32_t>(binding)))
                 state->m_WindowLocations[binding] = gl.GetUniformLocation(program, ("mtl_cb" + std::to_string(binding)).c_str());
-        state->m_WindowLocations[32] = gl.GetUniformLocation(program, "mtl_FragmentWords");
+        state->m_WindowLocations[RenderPipelineState::kFragmentWordsEntry] = gl.GetUniformLocation(program, "mtl_FragmentWords");
         state->m_Program = program;
     });
     if (state->m_Program == 0)
@@ -443,20 +443,22 @@ void ReplayDrawFlip(const RenderPipelineState& pipeline, int32_t flipHeight)
     pipeline.m_FlipHeightSet = flipHeight;
 }
 
-// `words`: each binding's word offset into its window (fragment ones packed at 32..35).
+// `words`: the vertex blocks' word offsets, then the fragment blocks' four packed words.
 void ReplayDrawWindows(const RenderPipelineState& pipeline, const uint32_t* words)
 {
     const MetalGL& gl = GetMetalGL();
-    for (int binding = 0; binding < 16; ++binding)
+    constexpr int fragment = RenderPipelineState::kFragmentWordsEntry;
+    for (int binding = 0; binding < fragment; ++binding)
         if (pipeline.m_WindowLocations[binding] >= 0 && pipeline.m_WindowWordsSet[binding] != words[binding])
         {
             gl.ProgramUniform1ui(pipeline.glProgram(), pipeline.m_WindowLocations[binding], words[binding]);
             pipeline.m_WindowWordsSet[binding] = words[binding];
         }
-    if (pipeline.m_WindowLocations[32] >= 0 && !std::equal(words + 32, words + 36, pipeline.m_WindowWordsSet + 32))
+    const uint32_t* packed = words + fragment;
+    if (pipeline.m_WindowLocations[fragment] >= 0 && !std::equal(packed, packed + 4, pipeline.m_WindowWordsSet + fragment))
     {
-        gl.ProgramUniform4ui(pipeline.glProgram(), pipeline.m_WindowLocations[32], words[32], words[33], words[34], words[35]);
-        std::copy(words + 32, words + 36, pipeline.m_WindowWordsSet + 32);
+        gl.ProgramUniform4ui(pipeline.glProgram(), pipeline.m_WindowLocations[fragment], packed[0], packed[1], packed[2], packed[3]);
+        std::copy(packed, packed + 4, pipeline.m_WindowWordsSet + fragment);
     }
 }
 
@@ -549,7 +551,7 @@ void ReplayDraw(MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCal
         }
     }
     // Constant buffers: vertex buffer n is block binding n, fragment buffer n is 16 + n.
-    uint32_t windowWords[36] = {};
+    uint32_t windowWords[RenderPipelineState::kWindowWordCount] = {};
     for (int n = 0; n < 16; ++n)
     {
         const Buffer* const buffers[2] = {st.vertexBuffers[n], st.fragmentBuffers[n]};
@@ -570,7 +572,7 @@ void ReplayDraw(MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCal
                 if (side == 0)
                     windowWords[n] = words;
                 else
-                    windowWords[32 + n / 2] |= words << (16 * (n % 2));
+                    windowWords[RenderPipelineState::kFragmentWordsEntry + n / 2] |= words << (16 * (n % 2));
             }
             if (cache.uniformNames[binding] == b->glName() && cache.uniformOffsets[binding] == start)
                 continue;
