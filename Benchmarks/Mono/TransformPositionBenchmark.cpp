@@ -117,7 +117,8 @@ int main(int argc, char** argv)
     for (auto* benchmark : {benchmark::RegisterBenchmark("ScriptTransformPosition", ScriptTransformPosition),
                             benchmark::RegisterBenchmark("EngineTransformPosition", EngineTransformPosition)})
         benchmark->Arg(0)->Arg(1)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
-    return BenchRatios::RunAndPrintRatios(
+    // The repetitions take turns, so a change of load falls on both sides of a ratio alike.
+    return BenchRatios::RunInterleavedAndPrintRatios(
         argc, argv,
         {{"transform.position get and set on 10,000 root transforms, script / engine", "ScriptTransformPosition/0",
           "EngineTransformPosition/0", "<= 1.3"},

@@ -434,6 +434,14 @@ namespace KovraTests
         public static int TotalArea(IEnumerable<IShape> shapes);
     }
 
+    // A value-type property through its internal calls, as the engine's API writes them.
+    public class Marker2D
+    {
+        [StructForm] public Point place { get; set; }
+        extern void INTERNAL_get_place(out Point value);
+        extern void INTERNAL_set_place(ref Point value);
+    }
+
     // What the generics end-to-end host calls: lists of a value type and of a reference type, an
     // array through IList<int>, and a generic virtual method instance that has no code.
     public static class GenericDemo

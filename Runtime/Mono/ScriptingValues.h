@@ -13,6 +13,16 @@ Native ScriptingValueIn(const Managed* value)
     return native;
 }
 
+// The managed value read in place as the engine type: for a call that only passes it on.
+template<class Native, class Managed>
+const Native& ScriptingValueRef(const Managed* value)
+{
+    static_assert(sizeof(Native) == sizeof(Managed) && alignof(Native) == alignof(Managed) && std::is_trivially_copyable_v<Native> &&
+                      std::is_standard_layout_v<Native> && std::is_standard_layout_v<Managed>,
+                  "layouts differ");
+    return *reinterpret_cast<const Native*>(value);
+}
+
 template<class Managed, class Native>
 void ScriptingValueOut(Managed* value, const Native& native)
 {

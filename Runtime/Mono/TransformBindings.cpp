@@ -34,23 +34,26 @@ PalvoEngine_Transform* Wrapper(Transform* transform)
 // ---------------------------------------------------------------------------------------------
 // Transform
 
+// A child's world position, out of line: a root's is a copy that needs no frame.
+__attribute__((noinline)) void WorldPositionOut(const Transform& transform, PalvoEngine_Vector3* value)
+{
+    ScriptingValueOut(value, transform.GetWorldPosition());
+}
+
 // A root's world position is its local one: scripts move roots most, so they skip the walk up.
 void Transform_GetPosition(PalvoEngine_Transform* self, PalvoEngine_Vector3* value)
 {
     const Transform& transform = Self(self);
-    if (transform.GetParent() == nullptr)
+    if (__builtin_expect(transform.GetParent() == nullptr, 1))
         ScriptingValueOut(value, transform.GetLocalPosition());
     else
-        ScriptingValueOut(value, transform.GetWorldPosition());
+        WorldPositionOut(transform, value);
 }
 
+// The value is read where the caller keeps it, so the call ends in a jump to the setter.
 void Transform_SetPosition(PalvoEngine_Transform* self, PalvoEngine_Vector3* value)
 {
-    Transform& transform = Self(self);
-    if (transform.GetParent() == nullptr)
-        transform.SetLocalPosition(ScriptingValueIn<Vector3f>(value));
-    else
-        transform.SetWorldPosition(ScriptingValueIn<Vector3f>(value));
+    Self(self).SetWorldPosition(ScriptingValueRef<Vector3f>(value));
 }
 
 void Transform_GetLocalPosition(PalvoEngine_Transform* self, PalvoEngine_Vector3* value)

@@ -566,8 +566,9 @@ namespace
 {
     // [StructForm] writes the public twin of an INTERNAL_ extern: the receiver first for a static
     // extern, value arguments by the address of the twin's own copy, the result through a
-    // zero-initialised local, through the one cell it shares with the extern's wrapper; the marker
-    // itself is no attribute object.
+    // zero-initialised local given back field by field, through the one cell it shares with the
+    // extern's wrapper, which holds the resolver until the first call; the marker itself is no
+    // attribute object.
     TEST(Generator, StructFormTwinsCallTheirExterns)
     {
         std::string dir = TempDir("struct-forms");
@@ -591,18 +592,20 @@ namespace
         ASSERT_EQ(g.exitCode, 0) << g.output;
         std::string code = ReadText(dir + "/gen/Registration.cpp");
         for (const char* body : {"D_V D_T_get_position(D_T* __this, const KovraMethodInfo* method)\n{\n    (void)method;\n"
-                                 "    D_V __result = {};\n    D_T_INTERNAL_get_position_Function()(__this, &__result);\n    return __result;\n}\n",
+                                 "    D_V __result = {};\n    __atomic_load_n(&D_T_INTERNAL_get_position_Cell, __ATOMIC_RELAXED)(__this, &__result);\n    return {__result.x};\n}\n",
                                  "void D_T_INTERNAL_get_position(D_T* __this, D_V* value, const KovraMethodInfo* method)\n{\n    (void)method;\n"
-                                 "    D_T_INTERNAL_get_position_Function()(__this, value);\n}\n",
+                                 "    __atomic_load_n(&D_T_INTERNAL_get_position_Cell, __ATOMIC_RELAXED)(__this, value);\n}\n",
                                  "void D_T_set_position(D_T* __this, D_V value, const KovraMethodInfo* method)\n{\n    (void)method;\n"
-                                 "    D_T_INTERNAL_set_position_Function()(__this, &value);\n}\n",
+                                 "    __atomic_load_n(&D_T_INTERNAL_set_position_Cell, __ATOMIC_RELAXED)(__this, &value);\n}\n",
                                  "D_V D_T_Move(D_T* __this, D_V by, int32_t scale, const KovraMethodInfo* method)\n{\n    (void)method;\n"
-                                 "    D_V __result = {};\n    D_T_INTERNAL_CALL_Move_Function()(__this, &by, scale, &__result);\n    return __result;\n}\n",
-                                 "void D_T_Put(D_V at, const KovraMethodInfo* method)\n{\n    (void)method;\n    D_T_INTERNAL_CALL_Put_Function()(&at);\n}\n",
+                                 "    D_V __result = {};\n    __atomic_load_n(&D_T_INTERNAL_CALL_Move_Cell, __ATOMIC_RELAXED)(__this, &by, scale, &__result);\n    return {__result.x};\n}\n",
+                                 "void D_T_Put(D_V at, const KovraMethodInfo* method)\n{\n    (void)method;\n    __atomic_load_n(&D_T_INTERNAL_CALL_Put_Cell, __ATOMIC_RELAXED)(&at);\n}\n",
                                  "D_T* D_T_Make(D_V at, D_V* back, const KovraMethodInfo* method)\n{\n    (void)method;\n"
-                                 "    return D_T_INTERNAL_CALL_Make_Function()(&at, back);\n}\n",
-                                 "inline kovra::icalls::D_T_INTERNAL_CALL_Make_ftn D_T_INTERNAL_CALL_Make_Function()\n{\n"
-                                 "    using Function = kovra::icalls::D_T_INTERNAL_CALL_Make_ftn;\n    static Function s_Cell;\n"})
+                                 "    return __atomic_load_n(&D_T_INTERNAL_CALL_Make_Cell, __ATOMIC_RELAXED)(&at, back);\n}\n",
+                                 "constexpr char D_T_INTERNAL_CALL_Make_Name[] = \"D.T::INTERNAL_CALL_Make(D.V&,D.V&)\";\n"
+                                 "kovra::icalls::D_T_INTERNAL_CALL_Make_ftn D_T_INTERNAL_CALL_Make_Cell = "
+                                 "&kovra::vm::translated::InternalCallCell<kovra::icalls::D_T_INTERNAL_CALL_Make_ftn>::ResolveFirst<"
+                                 "&D_T_INTERNAL_CALL_Make_Cell, D_T_INTERNAL_CALL_Make_Name>;\n"})
             EXPECT_NE(code.find(body), std::string::npos) << body << "\n" << code;
         RunResult d = RunCommand(std::string(METADUMP_PATH) + " " + dir + "/global-metadata.dat --check");
         EXPECT_EQ(d.exitCode, 0) << d.output;

@@ -233,6 +233,57 @@ namespace
         ASSERT_EQ(g_Doubles.resolvedNames.size(), 1u);
         EXPECT_EQ(g_Doubles.resolvedNames[0], name);
     }
+
+    KovraTests_Point g_Place{0, 0};
+    const void* g_PlaceReceiver = nullptr;
+    void GetPlace(KovraTests_Marker2D* self, KovraTests_Point* value)
+    {
+        g_PlaceReceiver = self;
+        *value = g_Place;
+    }
+    void SetPlace(KovraTests_Marker2D* self, KovraTests_Point* value)
+    {
+        g_PlaceReceiver = self;
+        g_Place = *value;
+    }
+
+    // A value-type property and its externs' wrappers call through the externs' cells: a first
+    // call that finds no function raises and leaves the cell to resolve again, each cell is
+    // resolved once it does, and the receiver and the whole value cross.
+    TEST(Registration, StructFormCellsResolveOnTheFirstCallThatFindsTheirFunction)
+    {
+        const std::string getName = "KovraTests.Marker2D::INTERNAL_get_place(KovraTests.Point&)";
+        const std::string setName = "KovraTests.Marker2D::INTERNAL_set_place(KovraTests.Point&)";
+        const size_t before = g_Doubles.resolvedNames.size();
+        alignas(16) unsigned char storage[32] = {};
+        auto* marker = reinterpret_cast<KovraTests_Marker2D*>(storage);
+
+        EXPECT_EQ(RaisedBy([&] { KovraTests_Marker2D_get_place(marker, nullptr); }), "System.MissingMethodException");
+        g_Doubles.internalCalls[getName] = reinterpret_cast<void*>(&GetPlace);
+        g_Doubles.internalCalls[setName] = reinterpret_cast<void*>(&SetPlace);
+
+        KovraTests_Marker2D_set_place(marker, KovraTests_Point{3, -4}, nullptr);
+        EXPECT_EQ(g_PlaceReceiver, marker);
+        EXPECT_EQ(g_Place.x, 3);
+        EXPECT_EQ(g_Place.y, -4);
+        g_PlaceReceiver = nullptr;
+        KovraTests_Point read = KovraTests_Marker2D_get_place(marker, nullptr);
+        EXPECT_EQ(g_PlaceReceiver, marker);
+        EXPECT_EQ(read.x, 3);
+        EXPECT_EQ(read.y, -4);
+        KovraTests_Point moved{-7, 11};
+        KovraTests_Marker2D_INTERNAL_set_place(marker, &moved, nullptr);
+        KovraTests_Point out{0, 0};
+        KovraTests_Marker2D_INTERNAL_get_place(marker, &out, nullptr);
+        EXPECT_EQ(out.x, -7);
+        EXPECT_EQ(out.y, 11);
+        read = KovraTests_Marker2D_get_place(marker, nullptr);
+        EXPECT_EQ(read.x, -7);
+        EXPECT_EQ(read.y, 11);
+
+        const std::vector<std::string> resolved(g_Doubles.resolvedNames.begin() + std::ptrdiff_t(before), g_Doubles.resolvedNames.end());
+        EXPECT_EQ(resolved, (std::vector<std::string>{getName, setName, getName}));
+    }
 }
 
 namespace

@@ -819,22 +819,35 @@ namespace kovragen
                 return o.str();
             }
 
-            std::string CellFunctionName(const MethodInfo& call) const { return call.cxxName + "_Function"; }
+            // The shared cell read for a call through it.
+            std::string CellRead(const MethodInfo& call) const { return "__atomic_load_n(&" + call.cxxName + "_Cell, __ATOMIC_RELAXED)"; }
 
-            // The cell of an extern that has a struct-form twin, resolved on first use. Two threads
-            // may resolve at once: both store the same function.
+            // The cell of an extern that has a struct-form twin: it holds the resolver until the
+            // first call through it stores the function.
             std::string StructFormCell(const MethodInfo& call) const
             {
                 std::ostringstream o;
+                const std::string ftn = "kovra::icalls::" + call.cxxName + "_ftn";
                 o << "namespace\n{\n// " << InternalCallName(call) << ": the cell of its wrapper and its public twin\n";
-                o << "inline kovra::icalls::" << call.cxxName << "_ftn " << CellFunctionName(call) << "()\n{\n";
-                o << "    using Function = kovra::icalls::" << call.cxxName << "_ftn;\n";
-                o << "    static Function s_Cell;\n";
-                o << "    Function function = __atomic_load_n(&s_Cell, __ATOMIC_RELAXED);\n";
-                o << "    if (__builtin_expect(!function, 0))\n    {\n        function = reinterpret_cast<Function>(kovra::vm::translated::ResolveInternalCall("
-                  << Quote(InternalCallName(call)) << "));\n        __atomic_store_n(&s_Cell, function, __ATOMIC_RELAXED);\n    }\n";
-                o << "    return function;\n}\n}\n\n";
+                o << "constexpr char " << call.cxxName << "_Name[] = " << Quote(InternalCallName(call)) << ";\n";
+                o << ftn << " " << call.cxxName << "_Cell = &kovra::vm::translated::InternalCallCell<" << ftn << ">::ResolveFirst<&" << call.cxxName
+                  << "_Cell, " << call.cxxName << "_Name>;\n}\n\n";
                 return o.str();
+            }
+
+            // The fields of a small value type whose fields are all primitive, for a result given
+            // back field by field: its copy then goes straight into the return registers.
+            std::vector<std::string> ReturnedFields(const Sig* s) const
+            {
+                std::vector<std::string> names;
+                if (s->kind != Sig::kDef || !s->def->isValueType || s->def->isEnum || IsPrimitiveLike(s)) return {};
+                for (const FieldInfo& f : s->def->fields)
+                {
+                    if (f.isStatic || f.isLiteral) continue;
+                    if (!IsPrimitiveLike(f.type) || names.size() == 4) return {};
+                    names.push_back(Sanitize(f.name));
+                }
+                return names;
             }
 
             // The call of a native function with the given arguments, booleans crossing as integers.
@@ -861,7 +874,7 @@ namespace kovragen
                 std::vector<std::pair<std::string, const ParamInfo*>> args;
                 if (!(mi.flags & 0x10)) args.push_back({"__this", nullptr});
                 for (const ParamInfo& p : mi.parameters) args.push_back({ParamName(p), &p});
-                const std::string call = NativeCall(mi, CellFunctionName(mi) + "()", args);
+                const std::string call = NativeCall(mi, CellRead(mi), args);
                 o << "    " << (ret == "void" ? "" : "return ") << call << ";\n}\n\n";
                 return o.str();
             }
@@ -895,7 +908,7 @@ namespace kovragen
                     args.push_back({"&__result", nullptr});
                 }
                 std::string text;
-                if (sharedCell) text = NativeCall(call, CellFunctionName(call) + "()", args);
+                if (sharedCell) text = NativeCall(call, CellRead(call), args);
                 else
                 {
                     text = call.cxxName + "(";
@@ -903,7 +916,17 @@ namespace kovragen
                     text += "nullptr)";
                 }
                 o << "    " << (direct ? "return " : "") << text << ";\n";
-                if (ret != "void" && !direct) o << "    return __result;\n";
+                if (ret != "void" && !direct)
+                {
+                    const std::vector<std::string> fields = ReturnedFields(mi.returnType);
+                    if (fields.empty()) o << "    return __result;\n";
+                    else
+                    {
+                        o << "    return {";
+                        for (size_t i = 0; i < fields.size(); ++i) o << (i ? ", " : "") << "__result." << fields[i];
+                        o << "};\n";
+                    }
+                }
                 o << "}\n\n";
                 return o.str();
             }

@@ -84,6 +84,25 @@ namespace kovra::vm::translated
 
 namespace kovra::vm::translated
 {
+    // An internal call's cell starts out holding ResolveFirst, which looks the function up, keeps
+    // it in the cell and calls it: a wrapper calls through its cell with no test and keeps nothing
+    // live across a resolution, so its frame holds only the values it passes by address. Two threads
+    // may resolve at once: both store the same function.
+    template <typename Function>
+    struct InternalCallCell;
+    template <typename R, typename... A>
+    struct InternalCallCell<R (*)(A...)>
+    {
+        using Function = R (*)(A...);
+        template <Function* Cell, const char* Name>
+        [[gnu::noinline, gnu::cold]] static R ResolveFirst(A... arguments)
+        {
+            Function function = reinterpret_cast<Function>(ResolveInternalCall(Name));
+            __atomic_store_n(Cell, function, __ATOMIC_RELAXED);
+            return function(arguments...);
+        }
+    };
+
     // The runtime hands out its own records; translated code sees them as the generated layouts.
     template <typename T, typename U>
     inline T* As(U* record)
