@@ -61,6 +61,11 @@ function(kovra_managed_set set)
   add_dependencies(kovra_set_${set} kovra_set_${set}_generated)
   target_include_directories(kovra_set_${set} PUBLIC "${PROJECT_SOURCE_DIR}" "${gen_root}")
   target_compile_options(kovra_set_${set} PRIVATE ${KOVRA_MANAGED_CODE_FLAGS})
+  # The wrappers of internal calls are named in traces by their return addresses, which the walk
+  # finds through the unwind tables: their frames need no frame pointer (the sanitizers' keep theirs).
+  if(NOT PALVO_SANITIZE AND NOT PALVO_TSAN)
+    set_source_files_properties("${gen_dir}/Registration.cpp" PROPERTIES COMPILE_OPTIONS -fomit-frame-pointer)
+  endif()
   palvo_warnings(kovra_set_${set})
   palvo_unity(kovra_set_${set} PALVO_UNITY_MANAGED)
   set_target_properties(kovra_set_${set} PROPERTIES KOVRA_DATA_DIRECTORY "${data_dir}" KOVRA_METADATA "${metadata}"
