@@ -30,25 +30,31 @@ class RendererScene;
 
 // Memory the next transform refresh reads, as the renderer last found it (for a component: the
 // game object's front-transform slot and the transform): a walk over many renderers fetches it
-// ahead. Only ever prefetched, never read through, so a stale (or truncated) address costs
-// nothing; packed into one word (the address in the low 48 bits, then the byte count, then the
-// write flag) to keep the scene's entries at two lines.
+// ahead. Only ever prefetched, never read through, so a stale address costs nothing; packed into
+// one word (the first line's address in the low 48 bits, whose low six bits hold the line count
+// less one, then the write flag in the top bit) to keep the scene's entries at two lines and the
+// walk's fetch loop short.
 struct RendererRefreshHint
 {
     static constexpr uint64_t kAddressMask = (uint64_t(1) << 48) - 1;
-    static constexpr uint32_t kMaxBytes = 0x7FFF;
+    static constexpr uint64_t kLineMask = 63;
+    static constexpr uint32_t kMaxLines = 64;
 
     uint64_t bits = 0;
 
     RendererRefreshHint() = default;
     // written: the refresh writes there too (fetch it for writing).
     RendererRefreshHint(const void* address, uint32_t bytes, bool written)
-        : bits((reinterpret_cast<uintptr_t>(address) & kAddressMask) | (uint64_t(bytes < kMaxBytes ? bytes : kMaxBytes) << 48) |
-               (uint64_t(written ? 1 : 0) << 63))
     {
+        const uint64_t first = reinterpret_cast<uintptr_t>(address) & kAddressMask;
+        const uint64_t lastLine = (first + (bytes != 0 ? bytes - 1 : 0)) >> 6;
+        uint64_t lines = lastLine - (first >> 6) + 1;
+        if (lines > kMaxLines)
+            lines = kMaxLines;
+        bits = (first & ~kLineMask) | (lines - 1) | (uint64_t(written ? 1 : 0) << 63);
     }
-    const char* Address() const { return reinterpret_cast<const char*>(static_cast<uintptr_t>(bits & kAddressMask)); }
-    uint32_t Bytes() const { return static_cast<uint32_t>(bits >> 48) & kMaxBytes; }
+    const char* Address() const { return reinterpret_cast<const char*>(static_cast<uintptr_t>(bits & kAddressMask & ~kLineMask)); }
+    uint32_t Lines() const { return static_cast<uint32_t>(bits & kLineMask) + 1; }
     bool Written() const { return (bits >> 63) != 0; }
 };
 
@@ -107,6 +113,9 @@ public:
     virtual uint16_t GetCustomSortKey() const { return 0; }
     // Takes the world matrix and type and the world bounds (from the local bounds) afresh.
     virtual void UpdateTransformInfo() {}
+    // Takes the local bounds afresh (renderers that compute their own). Declared here so a refresh
+    // reaches it through the table pointer it already read.
+    virtual void UpdateLocalAABB() {}
 
     // The mesh a batch draws for this renderer, with its static-batch id (0 when not statically
     // batched), static-batch vertex offset and additional-stream mesh; null when none.
@@ -199,7 +208,12 @@ public:
     int32_t GetProbeAnchorID() const { return m_ProbeAnchorID; }
 
 protected:
-    void RefreshTransformInfo();
+    void RefreshTransformInfo()
+    {
+        UpdateTransformInfo();
+        m_TransformDirty = 0;
+        m_BoundsDirty = 0;
+    }
     RendererTransformData& TransformData() { return m_InSceneStore ? s_SceneTransformData[m_SceneHandle] : m_OwnTransformData; }
     const RendererTransformData& TransformData() const
     {

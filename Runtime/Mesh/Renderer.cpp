@@ -262,7 +262,7 @@ void Renderer::UpdateTransformInfo()
             // another: an unchanged line is not written back, and a stale hint only costs a
             // useless fetch.
             RendererTransformData& data = TransformData();
-            const RendererRefreshHint transformHint(transform, Transform::kWorldMatrixBytes, true);
+            const RendererRefreshHint transformHint(transform->GetWorldMatrixBytes(), Transform::kWorldMatrixBytes, true);
             if (data.hints[2].bits != transformHint.bits)
             {
                 if (const Palvo::GameObject* go = GetGameObjectPtr())
@@ -280,7 +280,7 @@ void Renderer::UpdateTransformInfo()
         }
     }
     if (m_BoundsDirty)
-        UpdateLocalAABB();
+        static_cast<BaseRenderer*>(this)->UpdateLocalAABB();
     TransformAABB(GetLocalAABB(), GetWorldMatrix(), WorldAABB());
 }
 

@@ -57,7 +57,7 @@ public:
     int32_t GetLayer() const override;
     void UpdateTransformInfo() override;
     // Subclasses compute the local bounds here.
-    virtual void UpdateLocalAABB() {}
+    void UpdateLocalAABB() override {}
     int GetMaterialCount() const override { return static_cast<int>(m_Materials.size()); }
     void PrefetchMaterials() const override { __builtin_prefetch(&m_Materials); }
     int32_t GetMaterialID(int index) const override;

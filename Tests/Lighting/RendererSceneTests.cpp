@@ -183,6 +183,64 @@ TEST_F(RendererSceneTest, DirtyBoundsAreQueuedOnceAndRefreshed)
     EXPECT_TRUE(scene.GetDirtyList().empty());
 }
 
+// More entries than the walk fetches ahead, one of them gone after it was queued (the last one
+// moves into its hole and is queued again; its old handle is past the end by then).
+TEST_F(RendererSceneTest, ARefreshOfManyEntriesReachesEachOnce)
+{
+    constexpr int kCount = 40;
+    std::vector<std::unique_ptr<ProbeRenderer>> renderers;
+    for (int i = 0; i < kCount; ++i)
+    {
+        renderers.push_back(std::make_unique<ProbeRenderer>(static_cast<float>(i)));
+        Add(*renderers.back());
+    }
+    scene.UpdateDirtyBounds();
+    for (int i = 0; i < kCount; ++i)
+    {
+        renderers[i]->MoveTo(static_cast<float>(i) + 0.5f);
+        scene.MarkBoundsDirty(i);
+    }
+    scene.RemoveRenderer(3);
+    renderers[3]->SetSceneHandle(-1);
+    scene.UpdateDirtyBounds();
+    EXPECT_TRUE(scene.GetDirtyList().empty());
+    ASSERT_EQ(scene.GetCount(), static_cast<uint32_t>(kCount - 1));
+    for (int i = 0; i < kCount; ++i)
+    {
+        if (i == 3)
+            continue;
+        const int32_t handle = renderers[i]->GetSceneHandle();
+        EXPECT_EQ(scene.GetBounds()[handle].m_Center.x, static_cast<float>(i) + 0.5f) << i;
+        EXPECT_EQ(scene.GetNodes()[handle].boundsDirty, 0) << i;
+    }
+    ExpectHandlesMatchSlots();
+}
+
+// The walk fetches what a hint names line by line: the first line's address and the count.
+TEST(RendererRefreshHintTest, NamesTheLinesItsBytesCover)
+{
+    struct Case
+    {
+        uintptr_t address;
+        uint32_t bytes;
+        uintptr_t firstLine;
+        uint32_t lines;
+    };
+    const Case cases[] = {
+        {0x10000, 64, 0x10000, 1},   {0x10000, 65, 0x10000, 2},   {0x1003C, 8, 0x10000, 2},
+        {0x10038, 8, 0x10000, 1},    {0x1007F, 1, 0x10040, 1},    {0x10010, 192, 0x10000, 4},
+        {0x10040, 128, 0x10040, 2},  {0x10000, 0, 0x10000, 1},    {0x10000, 100000, 0x10000, 64},
+    };
+    for (const Case& c : cases)
+    {
+        const RendererRefreshHint hint(reinterpret_cast<const void*>(c.address), c.bytes, (c.lines & 1) != 0);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(hint.Address()), c.firstLine) << std::hex << c.address << " " << std::dec << c.bytes;
+        EXPECT_EQ(hint.Lines(), c.lines) << std::hex << c.address << " " << std::dec << c.bytes;
+        EXPECT_EQ(hint.Written(), (c.lines & 1) != 0);
+    }
+    EXPECT_EQ(RendererRefreshHint().bits, 0u);
+}
+
 TEST_F(RendererSceneTest, ClearingTheStaticPartRemovesEveryPlaceholder)
 {
     ProbeRenderer a(0), b(1);
@@ -367,13 +425,22 @@ TEST(ProcessRendererSceneTest, TransformDataFollowsTheEntries)
     for (int i = 2; i < kCount; ++i)
         expectAt(*renderers[i], static_cast<float>(i));
 
-    // A refresh through the scene writes where the renderer reads.
-    ProbeRenderer& third = *renderers[2];
-    third.MoveTo(7.5f);
-    shared.MarkBoundsDirty(third.GetSceneHandle());
+    // A refresh through the scene writes where each renderer reads, also for more entries than
+    // the walk fetches ahead.
+    for (int i = 2; i < kCount; ++i)
+    {
+        renderers[i]->MoveTo(static_cast<float>(i) + 0.25f);
+        shared.MarkBoundsDirty(renderers[i]->GetSceneHandle());
+    }
     shared.UpdateDirtyBounds();
-    EXPECT_EQ(third.GetStoredWorldAABB().m_Center.x, 7.5f);
-    EXPECT_EQ(shared.GetBounds()[third.GetSceneHandle()].m_Center.x, 7.5f);
+    for (int i = 2; i < kCount; ++i)
+    {
+        EXPECT_EQ(renderers[i]->GetStoredWorldAABB().m_Center.x, static_cast<float>(i) + 0.25f) << i;
+        EXPECT_EQ(shared.GetBounds()[renderers[i]->GetSceneHandle()].m_Center.x, static_cast<float>(i) + 0.25f) << i;
+        renderers[i]->MoveTo(static_cast<float>(i));
+        AABB refreshed;
+        renderers[i]->GetWorldAABB(refreshed);
+    }
 
     for (int i = 2; i < kCount; ++i)
     {
