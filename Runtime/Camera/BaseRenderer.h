@@ -28,33 +28,24 @@ constexpr uint32_t kTransformTypeNegativeScale = 4;
 class RenderNodeQueue;
 class RendererScene;
 
-// Memory the next transform refresh reads, as the renderer last found it (for a component: the
-// game object's front-transform slot and the transform): a walk over many renderers fetches it
-// ahead. Only ever prefetched, never read through, so a stale address costs nothing; packed into
-// one word (the first line's address in the low 48 bits, whose low six bits hold the line count
-// less one, then the write flag in the top bit) to keep the scene's entries at two lines and the
-// walk's fetch loop short.
+// A line the next transform refresh reads, as the renderer last found it (for a component: the
+// game object's front-transform slot, the transform's two lines, the subset table): a walk over
+// many renderers fetches it ahead. Only ever prefetched, never read through, so a stale address
+// costs nothing; one word (the line's address in the low 48 bits, the write flag in the top bit)
+// to keep the scene's entries at two lines and the walk's fetches a few instructions each.
 struct RendererRefreshHint
 {
-    static constexpr uint64_t kAddressMask = (uint64_t(1) << 48) - 1;
-    static constexpr uint64_t kLineMask = 63;
-    static constexpr uint32_t kMaxLines = 64;
+    static constexpr uint64_t kAddressMask = ((uint64_t(1) << 48) - 1) & ~uint64_t(63);
 
     uint64_t bits = 0;
 
     RendererRefreshHint() = default;
-    // written: the refresh writes there too (fetch it for writing).
-    RendererRefreshHint(const void* address, uint32_t bytes, bool written)
+    // The line holding the address; written: the refresh writes there too (fetch it for writing).
+    RendererRefreshHint(const void* address, bool written)
+        : bits((reinterpret_cast<uintptr_t>(address) & kAddressMask) | (uint64_t(written ? 1 : 0) << 63))
     {
-        const uint64_t first = reinterpret_cast<uintptr_t>(address) & kAddressMask;
-        const uint64_t lastLine = (first + (bytes != 0 ? bytes - 1 : 0)) >> 6;
-        uint64_t lines = lastLine - (first >> 6) + 1;
-        if (lines > kMaxLines)
-            lines = kMaxLines;
-        bits = (first & ~kLineMask) | (lines - 1) | (uint64_t(written ? 1 : 0) << 63);
     }
-    const char* Address() const { return reinterpret_cast<const char*>(static_cast<uintptr_t>(bits & kAddressMask & ~kLineMask)); }
-    uint32_t Lines() const { return static_cast<uint32_t>(bits & kLineMask) + 1; }
+    const char* Line() const { return reinterpret_cast<const char*>(static_cast<uintptr_t>(bits & kAddressMask)); }
     bool Written() const { return (bits >> 63) != 0; }
 };
 

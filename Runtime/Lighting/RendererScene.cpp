@@ -156,26 +156,14 @@ inline void PrefetchForWrite(const char* line)
 #endif
 }
 
-inline void PrefetchHintLines(RendererRefreshHint hint)
+inline void PrefetchHintLine(RendererRefreshHint hint)
 {
     if (hint.bits == 0)
         return;
-    const char* line = hint.Address();
-    uint32_t lines = hint.Lines();
     if (hint.Written())
-    {
-        do
-        {
-            PrefetchForWrite(line);
-            line += 64;
-        } while (--lines != 0);
-        return;
-    }
-    do
-    {
-        __builtin_prefetch(line);
-        line += 64;
-    } while (--lines != 0);
+        PrefetchForWrite(hint.Line());
+    else
+        __builtin_prefetch(hint.Line());
 }
 }
 
@@ -216,7 +204,7 @@ void RendererScene::UpdateDirtyBounds()
         if (handle < m_Nodes.size())
         {
             for (const RendererRefreshHint& hint : m_TransformData[handle].hints)
-                PrefetchHintLines(hint);
+                PrefetchHintLine(hint);
         }
     };
     // As BaseRenderer::GetWorldAABB into the entry, which a renderer keeping its data in this

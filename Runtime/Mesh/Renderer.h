@@ -119,8 +119,9 @@ protected:
     int32_t m_SortingLayerID = 0;
     int16_t m_SortingOrder = 0;
     int16_t m_SortingLayerValue = 0;
-    // Last, so a subclass's own fields that a bounds refresh reads can follow in the same line.
-    std::vector<uint32_t> m_SubsetIndices;
+    // Last, so a subclass's own fields that a bounds refresh reads follow in the same line (the
+    // table and one word after it never straddle two).
+    alignas(32) std::vector<uint32_t> m_SubsetIndices;
 };
 
 // The bounds of the game object's renderer in the game object's own space (what a box collider

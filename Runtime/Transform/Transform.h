@@ -68,9 +68,10 @@ class Transform : public Palvo::Component
 public:
     typedef std::vector<ImmediatePtr<Transform>, stl_allocator<ImmediatePtr<Transform>, kMemTransform>> TransformList;
     static constexpr int kMaxCachedChain = 31;
-    // Where the bytes a world-matrix refresh reads and writes start, and how many there are.
-    const void* GetWorldMatrixBytes() const { return &m_LocalRotation; }
-    static constexpr uint32_t kWorldMatrixBytes = 128;
+    // The two lines a world-matrix refresh reads and writes: the local values with the parent and
+    // flags, then the cached matrix.
+    const void* GetWorldMatrixReadLine() const { return &m_LocalRotation; }
+    const void* GetWorldMatrixWriteLine() const { return &m_CachedLocalToWorld; }
     static constexpr int kMaxPathNesting = 2000;
 
     Transform(int32_t memoryLabel, ObjectCreationMode mode);

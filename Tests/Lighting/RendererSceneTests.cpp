@@ -216,27 +216,28 @@ TEST_F(RendererSceneTest, ARefreshOfManyEntriesReachesEachOnce)
     ExpectHandlesMatchSlots();
 }
 
-// The walk fetches what a hint names line by line: the first line's address and the count.
-TEST(RendererRefreshHintTest, NamesTheLinesItsBytesCover)
+// The walk fetches the line a hint names, for writing when the refresh writes there.
+TEST(RendererRefreshHintTest, NamesTheLineOfItsAddress)
 {
     struct Case
     {
         uintptr_t address;
-        uint32_t bytes;
-        uintptr_t firstLine;
-        uint32_t lines;
+        bool written;
+        uintptr_t line;
     };
     const Case cases[] = {
-        {0x10000, 64, 0x10000, 1},   {0x10000, 65, 0x10000, 2},   {0x1003C, 8, 0x10000, 2},
-        {0x10038, 8, 0x10000, 1},    {0x1007F, 1, 0x10040, 1},    {0x10010, 192, 0x10000, 4},
-        {0x10040, 128, 0x10040, 2},  {0x10000, 0, 0x10000, 1},    {0x10000, 100000, 0x10000, 64},
+        {0x10000, false, 0x10000},
+        {0x1003C, true, 0x10000},
+        {0x1003F, false, 0x10000},
+        {0x10040, true, 0x10040},
+        {0x1007F, false, 0x10040},
+        {0x7FFFFFFFFFC8, true, 0x7FFFFFFFFFC0},
     };
     for (const Case& c : cases)
     {
-        const RendererRefreshHint hint(reinterpret_cast<const void*>(c.address), c.bytes, (c.lines & 1) != 0);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(hint.Address()), c.firstLine) << std::hex << c.address << " " << std::dec << c.bytes;
-        EXPECT_EQ(hint.Lines(), c.lines) << std::hex << c.address << " " << std::dec << c.bytes;
-        EXPECT_EQ(hint.Written(), (c.lines & 1) != 0);
+        const RendererRefreshHint hint(reinterpret_cast<const void*>(c.address), c.written);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(hint.Line()), c.line) << std::hex << c.address;
+        EXPECT_EQ(hint.Written(), c.written) << std::hex << c.address;
     }
     EXPECT_EQ(RendererRefreshHint().bits, 0u);
 }
