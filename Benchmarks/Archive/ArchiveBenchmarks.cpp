@@ -207,10 +207,15 @@ void BM_Lz4RawBlockDecompression(benchmark::State& state)
     Record(state);
 }
 
-// The least a fresh read must do, written by hand: each block's compressed bytes read from the
-// archive file, decoded into memory of its own (decoded blocks are kept, so they cannot share
-// one buffer) and copied out in the node reads' 64 KiB pieces.
-void BM_HandReadDecodeKeepCopy(benchmark::State& state)
+// The hand-written fresh read's pieces, each a step that every fresh read of the archive must take.
+enum HandSteps
+{
+    kHandRead = 1,     // each block's compressed bytes read from the archive file
+    kHandDecode = 2,   // decoded into memory of its own (decoded blocks are kept, so they cannot share one buffer)
+    kHandCopy = 4,     // copied out in the node reads' 64 KiB pieces
+};
+
+void RunHandSteps(benchmark::State& state, int steps)
 {
     Setup& setup = GetSetup();
     ArchiveStorageReader* reader = PALVO_NEW(ArchiveStorageReader, kMemFile);
@@ -231,20 +236,27 @@ void BM_HandReadDecodeKeepCopy(benchmark::State& state)
         for (size_t i = 0; i < setup.blocks.size(); ++i)
         {
             const size_t size = setup.blocks[i].size();
-            if (pread(fd, input.data(), size, static_cast<off_t>(fileOffsets[i])) != static_cast<ssize_t>(size))
+            if ((steps & kHandRead) != 0 && pread(fd, input.data(), size, static_cast<off_t>(fileOffsets[i])) != static_cast<ssize_t>(size))
                 std::abort();
             char* decoded = reinterpret_cast<char*>(kept + i * kBlockSize);
-            int produced = static_cast<int>(size);
-            if (size == setup.blockSizes[i])
-                std::memcpy(decoded, input.data(), size);
-            else
-                produced = LZ4_decompress_safe(input.data(), decoded, static_cast<int>(size), static_cast<int>(kBlockSize));
-            for (int at = 0; at < produced; at += static_cast<int>(buffer.size()))
+            int produced = static_cast<int>(setup.blockSizes[i]);
+            if ((steps & kHandDecode) != 0)
             {
-                const size_t n = std::min<size_t>(buffer.size(), static_cast<size_t>(produced - at));
-                std::memcpy(buffer.data(), decoded + at, n);
-                sum += n;
+                if (size == setup.blockSizes[i])
+                    std::memcpy(decoded, input.data(), size);
+                else
+                    produced = LZ4_decompress_safe(input.data(), decoded, static_cast<int>(size), static_cast<int>(kBlockSize));
             }
+            if ((steps & kHandCopy) != 0)
+            {
+                for (int at = 0; at < produced; at += static_cast<int>(buffer.size()))
+                {
+                    const size_t n = std::min<size_t>(buffer.size(), static_cast<size_t>(produced - at));
+                    std::memcpy(buffer.data(), decoded + at, n);
+                    sum += n;
+                }
+            }
+            benchmark::DoNotOptimize(input.data());
             benchmark::DoNotOptimize(buffer.data());
         }
         benchmark::DoNotOptimize(sum);
@@ -252,6 +264,23 @@ void BM_HandReadDecodeKeepCopy(benchmark::State& state)
     close(fd);
     PalvoFreeLargePages(kept, keptSize);
     Record(state);
+}
+
+// The least a fresh read must do, written by hand: all three steps.
+void BM_HandReadDecodeKeepCopy(benchmark::State& state)
+{
+    RunHandSteps(state, kHandRead | kHandDecode | kHandCopy);
+}
+
+// Without the copy out, and the read alone: what each step adds to the decoding.
+void BM_HandReadDecodeKeep(benchmark::State& state)
+{
+    RunHandSteps(state, kHandRead | kHandDecode);
+}
+
+void BM_HandReadCompressed(benchmark::State& state)
+{
+    RunHandSteps(state, kHandRead);
 }
 
 void BM_PlainFileRead(benchmark::State& state)
@@ -276,6 +305,8 @@ BENCHMARK(BM_ArchiveFileSystemReadAllNodesCached)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ArchiveReaderReadAllCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lz4RawBlockDecompression)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HandReadDecodeKeepCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandReadDecodeKeep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandReadCompressed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond);
 
 }
@@ -291,6 +322,10 @@ int main(int argc, char** argv)
         {{"fresh archive read / raw liblz4 decode of the same blocks", "BM_ArchiveFileSystemReadAllNodes", "BM_Lz4RawBlockDecompression", "<= 1.5"},
          {"fresh archive read / plain file read", "BM_ArchiveFileSystemReadAllNodes", "BM_PlainFileRead", "report"},
          {"hand-written read, decode into kept blocks and copy out / raw liblz4 decode of the same blocks", "BM_HandReadDecodeKeepCopy",
+          "BM_Lz4RawBlockDecompression", "report"},
+         {"hand-written read and decode into kept blocks, no copy out / raw liblz4 decode of the same blocks", "BM_HandReadDecodeKeep",
+          "BM_Lz4RawBlockDecompression", "report"},
+         {"hand-written read of the compressed blocks alone / raw liblz4 decode of the same blocks", "BM_HandReadCompressed",
           "BM_Lz4RawBlockDecompression", "report"},
          {"fresh archive read / hand-written read, decode into kept blocks and copy out", "BM_ArchiveFileSystemReadAllNodes",
           "BM_HandReadDecodeKeepCopy", "report"},

@@ -16,13 +16,6 @@ BaseRenderer::~BaseRenderer()
     SetCustomProperties(nullptr);
 }
 
-void BaseRenderer::RefreshTransformInfo()
-{
-    UpdateTransformInfo();
-    m_TransformDirty = 0;
-    m_BoundsDirty = 0;
-}
-
 uint32_t BaseRenderer::FillRenderNode(RenderNodeQueue& queue, uint32_t sourceList, uint32_t sourceIndex, int32_t tagID)
 {
     return FillRenderNodeFromRenderer(queue, *this, sourceList, sourceIndex, tagID);

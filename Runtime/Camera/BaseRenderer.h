@@ -28,27 +28,24 @@ constexpr uint32_t kTransformTypeNegativeScale = 4;
 class RenderNodeQueue;
 class RendererScene;
 
-// Memory the next transform refresh reads, as the renderer last found it (for a component: the
-// game object's front-transform slot and the transform): a walk over many renderers fetches it
-// ahead. Only ever prefetched, never read through, so a stale (or truncated) address costs
-// nothing; packed into one word (the address in the low 48 bits, then the byte count, then the
-// write flag) to keep the scene's entries at two lines.
+// A line the next transform refresh reads, as the renderer last found it (for a component: the
+// game object's front-transform slot, the transform's two lines, the subset table): a walk over
+// many renderers fetches it ahead. Only ever prefetched, never read through, so a stale address
+// costs nothing; one word (the line's address in the low 48 bits, the write flag in the top bit)
+// to keep the scene's entries at two lines and the walk's fetches a few instructions each.
 struct RendererRefreshHint
 {
-    static constexpr uint64_t kAddressMask = (uint64_t(1) << 48) - 1;
-    static constexpr uint32_t kMaxBytes = 0x7FFF;
+    static constexpr uint64_t kAddressMask = ((uint64_t(1) << 48) - 1) & ~uint64_t(63);
 
     uint64_t bits = 0;
 
     RendererRefreshHint() = default;
-    // written: the refresh writes there too (fetch it for writing).
-    RendererRefreshHint(const void* address, uint32_t bytes, bool written)
-        : bits((reinterpret_cast<uintptr_t>(address) & kAddressMask) | (uint64_t(bytes < kMaxBytes ? bytes : kMaxBytes) << 48) |
-               (uint64_t(written ? 1 : 0) << 63))
+    // The line holding the address; written: the refresh writes there too (fetch it for writing).
+    RendererRefreshHint(const void* address, bool written)
+        : bits((reinterpret_cast<uintptr_t>(address) & kAddressMask) | (uint64_t(written ? 1 : 0) << 63))
     {
     }
-    const char* Address() const { return reinterpret_cast<const char*>(static_cast<uintptr_t>(bits & kAddressMask)); }
-    uint32_t Bytes() const { return static_cast<uint32_t>(bits >> 48) & kMaxBytes; }
+    const char* Line() const { return reinterpret_cast<const char*>(static_cast<uintptr_t>(bits & kAddressMask)); }
     bool Written() const { return (bits >> 63) != 0; }
 };
 
@@ -107,6 +104,9 @@ public:
     virtual uint16_t GetCustomSortKey() const { return 0; }
     // Takes the world matrix and type and the world bounds (from the local bounds) afresh.
     virtual void UpdateTransformInfo() {}
+    // Takes the local bounds afresh (renderers that compute their own). Declared here so a refresh
+    // reaches it through the table pointer it already read.
+    virtual void UpdateLocalAABB() {}
 
     // The mesh a batch draws for this renderer, with its static-batch id (0 when not statically
     // batched), static-batch vertex offset and additional-stream mesh; null when none.
@@ -199,7 +199,12 @@ public:
     int32_t GetProbeAnchorID() const { return m_ProbeAnchorID; }
 
 protected:
-    void RefreshTransformInfo();
+    void RefreshTransformInfo()
+    {
+        UpdateTransformInfo();
+        m_TransformDirty = 0;
+        m_BoundsDirty = 0;
+    }
     RendererTransformData& TransformData() { return m_InSceneStore ? s_SceneTransformData[m_SceneHandle] : m_OwnTransformData; }
     const RendererTransformData& TransformData() const
     {

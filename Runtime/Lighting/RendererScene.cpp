@@ -145,73 +145,101 @@ void RendererScene::ApplyPendingRemovals()
     m_PendingRemovals.clear_dealloc();
 }
 
+namespace
+{
+inline void PrefetchForWrite(const char* line)
+{
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*line));
+#else
+    __builtin_prefetch(line, 1);
+#endif
+}
+
+inline void PrefetchHintLine(RendererRefreshHint hint)
+{
+    if (hint.bits == 0)
+        return;
+    if (hint.Written())
+        PrefetchForWrite(hint.Line());
+    else
+        __builtin_prefetch(hint.Line());
+}
+}
+
 void RendererScene::UpdateDirtyBounds()
 {
-    // The refreshes chase pointers through scattered objects: fetch each renderer's first bytes a
-    // few entries ahead, and what its last refresh read (the hints, kept in the dense transform
-    // data, whose first line is fetched for writing further ahead) a little later, so the misses
-    // overlap.
+    // The refreshes chase pointers through scattered objects: fetch each entry's transform data
+    // (written) well ahead, its renderer's first bytes a few entries ahead, and what its last
+    // refresh read (the hints, in that transform data) a little later, so the misses overlap.
     constexpr size_t kRecordAhead = 16, kRendererAhead = 10, kHintsAhead = 6;
-    // A component renderer's part follows the component's head (its table pointer up to its game
-    // object): one line or two, depending on where the renderer landed.
-    constexpr ptrdiff_t kComponentHeadBytes = 48;
+    // A component renderer's part follows the component's game object pointer, which the refresh
+    // reads too (the refresh calls through the part's own table pointer).
+    constexpr ptrdiff_t kComponentHeadBytes = 8;
     const size_t count = m_Dirty.size();
-    const int32_t nodeCount = static_cast<int32_t>(m_Nodes.size());
-    // Lines the refresh writes are fetched for writing, so the stores do not wait for ownership.
-    auto prefetchLine = [](const char* line, bool written) {
-#if defined(__x86_64__)
-        if (written)
+    // Handles compared unsigned: a stale or negative one is never followed.
+    auto prefetchRecord = [this](size_t at) {
+        const uint32_t handle = static_cast<uint32_t>(m_Dirty[at]);
+        if (handle < m_Nodes.size())
         {
-            asm volatile("prefetchw %0" : : "m"(*line));
+            const char* entry = reinterpret_cast<const char*>(&m_TransformData[handle]);
+            PrefetchForWrite(entry);
+            PrefetchForWrite(entry + sizeof(RendererTransformData) - 1);
+        }
+    };
+    auto prefetchRenderer = [this](size_t at) {
+        const uint32_t handle = static_cast<uint32_t>(m_Dirty[at]);
+        if (handle < m_Nodes.size())
+        {
+            if (const BaseRenderer* ahead = m_Nodes[handle].renderer)
+            {
+                const char* bytes = reinterpret_cast<const char*>(ahead);
+                PrefetchForWrite(bytes - kComponentHeadBytes);
+                PrefetchForWrite(bytes + BaseRenderer::GetRefreshBytes() - 1);
+            }
+        }
+    };
+    auto prefetchHints = [this](size_t at) {
+        const uint32_t handle = static_cast<uint32_t>(m_Dirty[at]);
+        if (handle < m_Nodes.size())
+        {
+            for (const RendererRefreshHint& hint : m_TransformData[handle].hints)
+                PrefetchHintLine(hint);
+        }
+    };
+    // As BaseRenderer::GetWorldAABB into the entry, which a renderer keeping its data in this
+    // scene's arrays has just written itself.
+    auto refresh = [this](size_t at) {
+        const uint32_t handle = static_cast<uint32_t>(m_Dirty[at]);
+        if (handle >= m_Nodes.size())
             return;
+        if (!m_Nodes[handle].boundsDirty)
+            return;
+        if (BaseRenderer* renderer = m_Nodes[handle].renderer)
+        {
+            if ((renderer->m_TransformDirty | renderer->m_BoundsDirty) != 0)
+                renderer->RefreshTransformInfo();
+            if (!renderer->m_InSceneStore || BaseRenderer::s_SceneBounds != m_Bounds.data() ||
+                static_cast<uint32_t>(renderer->m_SceneHandle) != handle)
+                m_Bounds[handle] = renderer->WorldAABB();
         }
-#endif
-        __builtin_prefetch(line, written ? 1 : 0);
+        m_Nodes[handle].boundsDirty = 0;
     };
-    auto prefetch = [&](const void* address, ptrdiff_t from, ptrdiff_t to, bool written) {
-        const char* bytes = static_cast<const char*>(address);
-        for (ptrdiff_t offset = from; offset < to; offset += 64)
-            prefetchLine(bytes + offset, written);
-        prefetchLine(bytes + to - 1, written);
-    };
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+    for (; i + kRecordAhead < count; ++i)
     {
-        if (i + kRecordAhead < count)
-        {
-            const int32_t handle = m_Dirty[i + kRecordAhead];
-            if (handle < nodeCount)
-                prefetchLine(reinterpret_cast<const char*>(&m_TransformData[handle]), true);
-        }
+        prefetchRecord(i + kRecordAhead);
+        prefetchRenderer(i + kRendererAhead);
+        prefetchHints(i + kHintsAhead);
+        refresh(i);
+    }
+    for (; i < count; ++i)
+    {
         if (i + kRendererAhead < count)
-        {
-            const int32_t handle = m_Dirty[i + kRendererAhead];
-            if (handle < nodeCount)
-            {
-                if (const BaseRenderer* ahead = m_Nodes[handle].renderer)
-                    prefetch(ahead, -kComponentHeadBytes, BaseRenderer::GetRefreshBytes(), true);
-            }
-        }
+            prefetchRenderer(i + kRendererAhead);
         if (i + kHintsAhead < count)
-        {
-            const int32_t handle = m_Dirty[i + kHintsAhead];
-            if (handle < nodeCount)
-            {
-                for (const BaseRenderer::RefreshHint& hint : m_TransformData[handle].hints)
-                {
-                    if (hint.bits != 0)
-                        prefetch(hint.Address(), 0, hint.Bytes(), hint.Written());
-                }
-            }
-        }
-        const int32_t handle = m_Dirty[i];
-        if (handle >= nodeCount)
-            continue;
-        SceneNode& node = m_Nodes[handle];
-        if (!node.boundsDirty)
-            continue;
-        if (node.renderer != nullptr)
-            node.renderer->GetWorldAABB(m_Bounds[handle]);
-        node.boundsDirty = 0;
+            prefetchHints(i + kHintsAhead);
+        refresh(i);
     }
     m_Dirty.clear();
 }

@@ -262,13 +262,14 @@ void Renderer::UpdateTransformInfo()
             // another: an unchanged line is not written back, and a stale hint only costs a
             // useless fetch.
             RendererTransformData& data = TransformData();
-            const RendererRefreshHint transformHint(transform, Transform::kWorldMatrixBytes, true);
-            if (data.hints[2].bits != transformHint.bits)
+            const RendererRefreshHint transformHint(transform->GetWorldMatrixReadLine(), true);
+            if (data.hints[1].bits != transformHint.bits)
             {
                 if (const Palvo::GameObject* go = GetGameObjectPtr())
-                    data.hints[0] = RendererRefreshHint(go->GetFrontTransformSlot(), sizeof(void*), false);
-                data.hints[2] = transformHint;
-                data.hints[3] = RendererRefreshHint(&m_SubsetIndices, sizeof(m_SubsetIndices) + sizeof(void*), false);
+                    data.hints[0] = RendererRefreshHint(go->GetFrontTransformSlot(), false);
+                data.hints[1] = transformHint;
+                data.hints[2] = RendererRefreshHint(transform->GetWorldMatrixWriteLine(), true);
+                data.hints[3] = RendererRefreshHint(&m_SubsetIndices, false);
             }
             data.transformType = static_cast<uint32_t>(transform->GetCachedLocalToWorld(data.worldMatrix));
         }
@@ -280,7 +281,7 @@ void Renderer::UpdateTransformInfo()
         }
     }
     if (m_BoundsDirty)
-        UpdateLocalAABB();
+        static_cast<BaseRenderer*>(this)->UpdateLocalAABB();
     TransformAABB(GetLocalAABB(), GetWorldMatrix(), WorldAABB());
 }
 

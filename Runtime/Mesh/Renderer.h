@@ -57,7 +57,7 @@ public:
     int32_t GetLayer() const override;
     void UpdateTransformInfo() override;
     // Subclasses compute the local bounds here.
-    virtual void UpdateLocalAABB() {}
+    void UpdateLocalAABB() override {}
     int GetMaterialCount() const override { return static_cast<int>(m_Materials.size()); }
     void PrefetchMaterials() const override { __builtin_prefetch(&m_Materials); }
     int32_t GetMaterialID(int index) const override;
@@ -119,8 +119,9 @@ protected:
     int32_t m_SortingLayerID = 0;
     int16_t m_SortingOrder = 0;
     int16_t m_SortingLayerValue = 0;
-    // Last, so a subclass's own fields that a bounds refresh reads can follow in the same line.
-    std::vector<uint32_t> m_SubsetIndices;
+    // Last, so a subclass's own fields that a bounds refresh reads follow in the same line (the
+    // table and one word after it never straddle two).
+    alignas(32) std::vector<uint32_t> m_SubsetIndices;
 };
 
 // The bounds of the game object's renderer in the game object's own space (what a box collider

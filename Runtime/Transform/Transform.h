@@ -68,8 +68,10 @@ class Transform : public Palvo::Component
 public:
     typedef std::vector<ImmediatePtr<Transform>, stl_allocator<ImmediatePtr<Transform>, kMemTransform>> TransformList;
     static constexpr int kMaxCachedChain = 31;
-    // The leading bytes a world-matrix refresh reads and writes (the root-list fields follow).
-    static constexpr uint32_t kWorldMatrixBytes = 192;
+    // The two lines a world-matrix refresh reads and writes: the local values with the parent and
+    // flags, then the cached matrix.
+    const void* GetWorldMatrixReadLine() const { return &m_LocalRotation; }
+    const void* GetWorldMatrixWriteLine() const { return &m_CachedLocalToWorld; }
     static constexpr int kMaxPathNesting = 2000;
 
     Transform(int32_t memoryLabel, ObjectCreationMode mode);
@@ -204,19 +206,20 @@ private:
     void RestoreWorldScale(const Matrix3x3f& worldRotationAndScale);
     void AttachToParentAt(Transform* parent, size_t index);
 
-    // Walks over many transforms (change notification, world matrices) read the first line
-    // (parent and flags, beside the component's game object), the second (children and local
-    // values) and write the third (the cached matrix); the root-list fields come last.
+    // Change notification reads the first line (the children, beside the component's game
+    // object) and writes the second's flags; a world-matrix refresh reads only the second line
+    // (local values, parent and flags) and writes the third (the cached matrix); the root-list
+    // fields come last.
+    TransformList m_Children;
+    alignas(64) Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
     ImmediatePtr<Transform> m_Father;
     uint16_t m_PendingChanges = kAllTRSChanged;
     mutable uint8_t m_CacheValid = 0;
     mutable uint8_t m_CachedTransformType = 0;
     uint8_t m_HasChangeReceivers = 0;
     uint8_t m_ScaleKind = kScaleUnit;
-    TransformList m_Children;
-    Quaternionf m_LocalRotation;
-    Vector3f m_LocalPosition;
-    Vector3f m_LocalScale;
     alignas(64) mutable Matrix4x4f m_CachedLocalToWorld;
     SceneRootNode m_RootNode;
     RuntimeScene* m_Scene = nullptr;

@@ -183,6 +183,65 @@ TEST_F(RendererSceneTest, DirtyBoundsAreQueuedOnceAndRefreshed)
     EXPECT_TRUE(scene.GetDirtyList().empty());
 }
 
+// More entries than the walk fetches ahead, one of them gone after it was queued (the last one
+// moves into its hole and is queued again; its old handle is past the end by then).
+TEST_F(RendererSceneTest, ARefreshOfManyEntriesReachesEachOnce)
+{
+    constexpr int kCount = 40;
+    std::vector<std::unique_ptr<ProbeRenderer>> renderers;
+    for (int i = 0; i < kCount; ++i)
+    {
+        renderers.push_back(std::make_unique<ProbeRenderer>(static_cast<float>(i)));
+        Add(*renderers.back());
+    }
+    scene.UpdateDirtyBounds();
+    for (int i = 0; i < kCount; ++i)
+    {
+        renderers[i]->MoveTo(static_cast<float>(i) + 0.5f);
+        scene.MarkBoundsDirty(i);
+    }
+    scene.RemoveRenderer(3);
+    renderers[3]->SetSceneHandle(-1);
+    scene.UpdateDirtyBounds();
+    EXPECT_TRUE(scene.GetDirtyList().empty());
+    ASSERT_EQ(scene.GetCount(), static_cast<uint32_t>(kCount - 1));
+    for (int i = 0; i < kCount; ++i)
+    {
+        if (i == 3)
+            continue;
+        const int32_t handle = renderers[i]->GetSceneHandle();
+        EXPECT_EQ(scene.GetBounds()[handle].m_Center.x, static_cast<float>(i) + 0.5f) << i;
+        EXPECT_EQ(scene.GetNodes()[handle].boundsDirty, 0) << i;
+    }
+    ExpectHandlesMatchSlots();
+}
+
+// The walk fetches the line a hint names, for writing when the refresh writes there.
+TEST(RendererRefreshHintTest, NamesTheLineOfItsAddress)
+{
+    struct Case
+    {
+        uintptr_t address;
+        bool written;
+        uintptr_t line;
+    };
+    const Case cases[] = {
+        {0x10000, false, 0x10000},
+        {0x1003C, true, 0x10000},
+        {0x1003F, false, 0x10000},
+        {0x10040, true, 0x10040},
+        {0x1007F, false, 0x10040},
+        {0x7FFFFFFFFFC8, true, 0x7FFFFFFFFFC0},
+    };
+    for (const Case& c : cases)
+    {
+        const RendererRefreshHint hint(reinterpret_cast<const void*>(c.address), c.written);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(hint.Line()), c.line) << std::hex << c.address;
+        EXPECT_EQ(hint.Written(), c.written) << std::hex << c.address;
+    }
+    EXPECT_EQ(RendererRefreshHint().bits, 0u);
+}
+
 TEST_F(RendererSceneTest, ClearingTheStaticPartRemovesEveryPlaceholder)
 {
     ProbeRenderer a(0), b(1);
@@ -367,13 +426,22 @@ TEST(ProcessRendererSceneTest, TransformDataFollowsTheEntries)
     for (int i = 2; i < kCount; ++i)
         expectAt(*renderers[i], static_cast<float>(i));
 
-    // A refresh through the scene writes where the renderer reads.
-    ProbeRenderer& third = *renderers[2];
-    third.MoveTo(7.5f);
-    shared.MarkBoundsDirty(third.GetSceneHandle());
+    // A refresh through the scene writes where each renderer reads, also for more entries than
+    // the walk fetches ahead.
+    for (int i = 2; i < kCount; ++i)
+    {
+        renderers[i]->MoveTo(static_cast<float>(i) + 0.25f);
+        shared.MarkBoundsDirty(renderers[i]->GetSceneHandle());
+    }
     shared.UpdateDirtyBounds();
-    EXPECT_EQ(third.GetStoredWorldAABB().m_Center.x, 7.5f);
-    EXPECT_EQ(shared.GetBounds()[third.GetSceneHandle()].m_Center.x, 7.5f);
+    for (int i = 2; i < kCount; ++i)
+    {
+        EXPECT_EQ(renderers[i]->GetStoredWorldAABB().m_Center.x, static_cast<float>(i) + 0.25f) << i;
+        EXPECT_EQ(shared.GetBounds()[renderers[i]->GetSceneHandle()].m_Center.x, static_cast<float>(i) + 0.25f) << i;
+        renderers[i]->MoveTo(static_cast<float>(i));
+        AABB refreshed;
+        renderers[i]->GetWorldAABB(refreshed);
+    }
 
     for (int i = 2; i < kCount; ++i)
     {
