@@ -132,6 +132,21 @@ TEST_F(AudioVideoBindings, AudioSourcePlayAndClip)
     EXPECT_EQ(LoggedLines().size(), 1u);
 }
 
+// The cached methods belong to the runtime that was running: one started again is asked afresh.
+TEST_F(AudioVideoBindings, ARuntimeStartedAgainBuildsTheLookupCacheAgain)
+{
+    GetAudioScriptingClasses();
+    const int built = GetAudioScriptingClassBuildCount();
+    CleanupScriptingRuntime();
+    const char* argv[] = {""};
+    ASSERT_TRUE(InitializeScriptingRuntime(PALVO_PRODUCT_DATA, PALVO_PRODUCT_DATA, 1, argv));
+    LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
+    const AudioScriptingClasses& again = GetAudioScriptingClasses();
+    EXPECT_EQ(GetAudioScriptingClassBuildCount(), built + 1);
+    EXPECT_NE(again.invokePCMReaderCallback, nullptr);
+    EXPECT_NE(again.webCamDevice, nullptr);
+}
+
 TEST_F(AudioVideoBindings, LookupCacheIsBuiltOnce)
 {
     const AudioScriptingClasses& first = GetAudioScriptingClasses();
