@@ -244,8 +244,6 @@ void UnregisterAudioVideoBindings()
 {
     AudioManager::SetConfigurationChangedHandler(nullptr);
     SetAudioScriptingHooks(nullptr);
-    // The methods it names go with the runtime: a runtime started again looks them up afresh.
-    ClearAudioScriptingClasses();
 }
 
 void RegisterAudioVideoBindings()

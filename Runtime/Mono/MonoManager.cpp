@@ -196,7 +196,12 @@ const CommonScriptingClasses& GetCommonScriptingClasses()
     if (s_CommonClasses != nullptr)
         return *s_CommonClasses;
     BuildCommonScriptingClasses();
-    RegisterScriptingCacheCallbacks(&BuildCommonScriptingClasses, &ClearCommonScriptingClasses);
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        RegisterScriptingCacheCallbacks(&BuildCommonScriptingClasses, &ClearCommonScriptingClasses);
+    }
     return *s_CommonClasses;
 }
 
@@ -210,6 +215,11 @@ void RegisterScriptingCacheCallbacks(ScriptingCacheCallback refill, ScriptingCac
 {
     s_RefillCallbacks.Register(refill);
     s_ClearCallbacks.Register(clear);
+}
+
+void ClearScriptingCaches()
+{
+    s_ClearCallbacks.Invoke();
 }
 
 ScriptingClass* FindScriptingClass(const char*, const char* namespaze, const char* name)

@@ -173,3 +173,6 @@ void ClearCommonScriptingClasses();
 
 typedef void (*ScriptingCacheCallback)();
 void RegisterScriptingCacheCallbacks(ScriptingCacheCallback refill, ScriptingCacheCallback clear);
+// Forgets every cache of classes and methods registered above: they name the runtime's records, so
+// the runtime's shut-down runs it and a runtime started again looks them up afresh.
+void ClearScriptingCaches();

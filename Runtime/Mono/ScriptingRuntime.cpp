@@ -109,7 +109,7 @@ void CleanupScriptingRuntime()
         return;
     UninstallScriptingHooks();
     UnregisterAudioVideoBindings();
-    ClearCommonScriptingClasses();
+    ClearScriptingCaches();
     kovra_shutdown();
     ReleaseOperationsHeldByScripts();
     FreeCoroutinesHeldAtShutdown();
