@@ -175,52 +175,51 @@ void RendererScene::UpdateDirtyBounds()
     constexpr size_t kRecordAhead = 16, kRendererAhead = 10, kHintsAhead = 6;
     // A component renderer's part follows the component's game object pointer, which the refresh
     // reads too (the refresh calls through the part's own table pointer).
-    constexpr ptrdiff_t kComponentHeadBytes = 8;
+    constexpr ptrdiff_t kGameObjectPointerBytes = 8;
     const size_t count = m_Dirty.size();
-    // Handles compared unsigned: a stale or negative one is never followed.
-    auto prefetchRecord = [this](size_t at) {
+    // The entry a dirty-list slot names, or -1 for a stale one (compared unsigned: a negative
+    // handle is never followed either).
+    auto entryAt = [this](size_t at) -> int32_t {
         const uint32_t handle = static_cast<uint32_t>(m_Dirty[at]);
-        if (handle < m_Nodes.size())
+        return handle < m_Nodes.size() ? static_cast<int32_t>(handle) : -1;
+    };
+    auto prefetchRecord = [&](size_t at) {
+        const int32_t handle = entryAt(at);
+        if (handle < 0)
+            return;
+        const char* entry = reinterpret_cast<const char*>(&m_TransformData[handle]);
+        PrefetchForWrite(entry);
+        PrefetchForWrite(entry + sizeof(RendererTransformData) - 1);
+    };
+    auto prefetchRenderer = [&](size_t at) {
+        const int32_t handle = entryAt(at);
+        if (handle < 0)
+            return;
+        if (const BaseRenderer* ahead = m_Nodes[handle].renderer)
         {
-            const char* entry = reinterpret_cast<const char*>(&m_TransformData[handle]);
-            PrefetchForWrite(entry);
-            PrefetchForWrite(entry + sizeof(RendererTransformData) - 1);
+            const char* bytes = reinterpret_cast<const char*>(ahead);
+            PrefetchForWrite(bytes - kGameObjectPointerBytes);
+            PrefetchForWrite(bytes + BaseRenderer::GetRefreshBytes() - 1);
         }
     };
-    auto prefetchRenderer = [this](size_t at) {
-        const uint32_t handle = static_cast<uint32_t>(m_Dirty[at]);
-        if (handle < m_Nodes.size())
-        {
-            if (const BaseRenderer* ahead = m_Nodes[handle].renderer)
-            {
-                const char* bytes = reinterpret_cast<const char*>(ahead);
-                PrefetchForWrite(bytes - kComponentHeadBytes);
-                PrefetchForWrite(bytes + BaseRenderer::GetRefreshBytes() - 1);
-            }
-        }
-    };
-    auto prefetchHints = [this](size_t at) {
-        const uint32_t handle = static_cast<uint32_t>(m_Dirty[at]);
-        if (handle < m_Nodes.size())
-        {
-            for (const RendererRefreshHint& hint : m_TransformData[handle].hints)
-                PrefetchHintLine(hint);
-        }
+    auto prefetchHints = [&](size_t at) {
+        const int32_t handle = entryAt(at);
+        if (handle < 0)
+            return;
+        for (const RendererRefreshHint& hint : m_TransformData[handle].hints)
+            PrefetchHintLine(hint);
     };
     // As BaseRenderer::GetWorldAABB into the entry, which a renderer keeping its data in this
     // scene's arrays has just written itself.
-    auto refresh = [this](size_t at) {
-        const uint32_t handle = static_cast<uint32_t>(m_Dirty[at]);
-        if (handle >= m_Nodes.size())
-            return;
-        if (!m_Nodes[handle].boundsDirty)
+    auto refresh = [&](size_t at) {
+        const int32_t handle = entryAt(at);
+        if (handle < 0 || !m_Nodes[handle].boundsDirty)
             return;
         if (BaseRenderer* renderer = m_Nodes[handle].renderer)
         {
             if ((renderer->m_TransformDirty | renderer->m_BoundsDirty) != 0)
                 renderer->RefreshTransformInfo();
-            if (!renderer->m_InSceneStore || BaseRenderer::s_SceneBounds != m_Bounds.data() ||
-                static_cast<uint32_t>(renderer->m_SceneHandle) != handle)
+            if (!renderer->m_InSceneStore || BaseRenderer::s_SceneBounds != m_Bounds.data() || renderer->m_SceneHandle != handle)
                 m_Bounds[handle] = renderer->WorldAABB();
         }
         m_Nodes[handle].boundsDirty = 0;
