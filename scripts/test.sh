@@ -47,6 +47,13 @@ tsan_tests=(
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }
 
+# The three trees take about 14 GiB (the sanitizer tree most of it); a full disk shows only as
+# failed compiles deep in the log, so say it first.
+free_kib="$(df -Pk "$root" 2>/dev/null | awk 'NR == 2 { print $4 }')"
+if [ -n "$free_kib" ] && [ "$free_kib" -lt $((16 * 1024 * 1024)) ]; then
+  echo "test.sh: warning: only $((free_kib / 1024)) MiB free under $root; a full run from a fresh clone writes about 14 GiB"
+fi
+
 summary=()
 failed_stages=0
 failed_tests=()

@@ -365,16 +365,18 @@ int PlatformApplicationMain(const char* delegateClassName, const PlatformLaunchC
     }
     std::unique_ptr<PlatformApplicationDelegate> delegate(factory());
     PlatformApplication app(delegate.get(), config, backendFactory());
-    s_Shared = &app;
-    if (!app.m_Backend->Start(app, error))
+    // However the run ends, an exception from a delegate included, the shared application must
+    // not outlive this frame.
+    struct SharedScope
     {
-        s_Shared = nullptr;
+        explicit SharedScope(PlatformApplication* a) { s_Shared = a; }
+        ~SharedScope() { s_Shared = nullptr; }
+    } shared(&app);
+    if (!app.m_Backend->Start(app, error))
         return 1;
-    }
     const int code = app.Run();
     app.m_Backend->Stop();
     delegate.reset();
-    s_Shared = nullptr;
     return code;
 }
 

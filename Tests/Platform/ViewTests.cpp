@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,27 @@ public:
 private:
     std::unique_ptr<PlatformDisplayLink> m_Link;
 };
+}
+
+namespace
+{
+class ThrowingDelegate : public PlatformApplicationDelegate
+{
+public:
+    bool DidFinishLaunching() override { throw std::runtime_error("launch failed"); }
+};
+}
+
+TEST(PlatformApplication, ARunEndedByAnExceptionLeavesNoSharedApplication)
+{
+    PlatformRegisterDelegateClass("ThrowingDelegate", [] { return static_cast<PlatformApplicationDelegate*>(new ThrowingDelegate()); });
+    std::string error;
+    EXPECT_THROW(PlatformApplicationMain("ThrowingDelegate", PlatformLaunchConfig(), error), std::runtime_error);
+    EXPECT_EQ(PlatformApplication::Shared(), nullptr);
+    // A window made afterwards finds no application to register with.
+    PlatformWindow window(nullptr);
+    window.MakeKeyAndVisible();
+    EXPECT_FALSE(window.IsKey());
 }
 
 TEST(PlatformApplication, HeadlessRunLoopTicksTheDisplayLinkAndDeliversTheScript)
