@@ -294,8 +294,7 @@ void FillParametersFromProgramGLES(ApiWrapperGLES& api, GLuint glProgram, GpuPro
             {
                 GLint unit = 0;
                 api.glGetUniformiv(glProgram, location, &unit);
-                FastPropertyName property;
-                property.Init(registeredCopy.c_str());
+                const FastPropertyName property{FastPropertyName::FromString(registeredCopy.c_str())};
                 // Image entries: the name id in the low half, the image unit in the high half.
                 parameters.GetBackendList().push_back(static_cast<uint32_t>(property.index) | (static_cast<uint64_t>(static_cast<uint32_t>(unit)) << 32));
                 break;
@@ -305,8 +304,7 @@ void FillParametersFromProgramGLES(ApiWrapperGLES& api, GLuint glProgram, GpuPro
                 const size_t nameLength = registeredCopy.size();
                 if (caps.gles.contextHasCompute && nameLength >= 9 && registeredCopy.compare(nameLength - 8, 8, "_counter") == 0)
                 {
-                    FastPropertyName property;
-                    property.Init(registeredCopy.substr(0, nameLength - 8).c_str());
+                    const FastPropertyName property{FastPropertyName::FromString(registeredCopy.substr(0, nameLength - 8).c_str())};
                     const int32_t binding = bufferIndex >= 0 && static_cast<size_t>(bufferIndex) < counterBindings.size()
                                                 ? counterBindings[static_cast<size_t>(bufferIndex)]
                                                 : -1;

@@ -53,8 +53,7 @@ void GpuProgramParameters::Added(int32_t nameIndex, std::vector<int>* nameSet)
 
 void GpuProgramParameters::AddVectorParam(int index, int type, int columns, const char* name, int cbIndex, std::vector<int>* nameSet)
 {
-    FastPropertyName property;
-    property.Init(name);
+    const FastPropertyName property{FastPropertyName::FromString(name)};
     ListFor(cbIndex).push_back(ValueParameter{property.index, index, 1, type, 1, static_cast<uint8_t>(columns), 0});
     Added(property.index, nameSet);
 }
@@ -70,24 +69,21 @@ void GpuProgramParameters::AddMatrixParam(int index, int type, const char* name,
     m_State = kStateChanged;
     if (m_BuiltinMatrices.Set(name, index, static_cast<uint16_t>(rows), static_cast<uint16_t>(columns), key))
         return;
-    FastPropertyName property;
-    property.Init(name);
+    const FastPropertyName property{FastPropertyName::FromString(name)};
     ListFor(cbIndex).push_back(ValueParameter{property.index, index, 1, type, static_cast<uint8_t>(rows), static_cast<uint8_t>(columns), 1});
     Added(property.index, nameSet);
 }
 
 void GpuProgramParameters::AddTextureParam(int index, int samplerIndex, const char* name, int dim, std::vector<int>* nameSet)
 {
-    FastPropertyName property;
-    property.Init(name);
+    const FastPropertyName property{FastPropertyName::FromString(name)};
     m_TextureParams.push_back(TextureParameter{property.index, index, samplerIndex, dim});
     Added(property.index, nameSet);
 }
 
 void GpuProgramParameters::AddBufferParam(int index, const char* name, std::vector<int>* nameSet, int counterIndex, int counterOffset)
 {
-    FastPropertyName property;
-    property.Init(name);
+    const FastPropertyName property{FastPropertyName::FromString(name)};
     const BufferParameter entry = {property.index, index, counterIndex, counterOffset};
     const int32_t renderer = GetCurrentRendererKind();
     const bool byBinding = renderer == kRendererOpenGLES2 || renderer == kRendererOpenGLES3 || renderer == kRendererOpenGLCore;
@@ -106,8 +102,7 @@ void GpuProgramParameters::AddBufferParam(int index, const char* name, std::vect
 
 void GpuProgramParameters::AddConstantBuffer(const char* name, int size)
 {
-    FastPropertyName property;
-    property.Init(name);
+    const FastPropertyName property{FastPropertyName::FromString(name)};
     m_ConstantBuffers.push_back(ConstantBuffer{property.index, {}, size});
     m_State = kStateChanged;
 }

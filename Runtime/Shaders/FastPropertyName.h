@@ -10,7 +10,8 @@ struct FastPropertyName
     int32_t index = -1;
 
     // Gives target the id of name. Before the name table exists the request waits and the
-    // target keeps -1 until start-up.
+    // target keeps -1 until start-up: only for targets that live that long (statics). A local
+    // takes FromString, which waits for nothing.
     static void Init(FastPropertyName* target, const char* name);
     void Init(const char* name) { Init(this, name); }
     static const char* GetName(int32_t id);

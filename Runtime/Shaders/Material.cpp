@@ -69,8 +69,7 @@ void FromStoredEntries(const vector_map<SavedPropertyName, V>& entries, std::map
     map.clear();
     for (const auto& entry : entries)
     {
-        FastPropertyName name;
-        name.Init(entry.first.name.c_str());
+        const FastPropertyName name{FastPropertyName::FromString(entry.first.name.c_str())};
         map.emplace(name.index, entry.second);
     }
 }
@@ -92,8 +91,7 @@ void TransferSavedMap(TransferFunction& transfer, std::map<int32_t, V>& map, con
             {
                 element.first.name.clear();
                 transfer.Transfer(element, "data");
-                FastPropertyName id;
-                id.Init(element.first.name.c_str());
+                const FastPropertyName id{FastPropertyName::FromString(element.first.name.c_str())};
                 map.emplace(id.index, element.second);
             }
             transfer.EndArray();

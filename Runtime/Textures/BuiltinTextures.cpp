@@ -299,8 +299,7 @@ void InitializeBuiltinTextures()
     SetDefaultTextureIdForDimension(kTexDim3D, IDOf(s_Refs.default3D));
     s_Refs.defaultCube = MakeCube("PalvoDefaultCube", mid);
     SetDefaultTextureIdForDimension(kTexDimCube, IDOf(s_Refs.defaultCube));
-    FastPropertyName defaultName;
-    defaultName.Init("default TexEnvs");
+    const FastPropertyName defaultName{FastPropertyName::FromString("default TexEnvs")};
     for (int dimension = 0; dimension < 6; ++dimension)
     {
         TexturePropertyValue& value = s_DefaultTexEnvs[dimension];

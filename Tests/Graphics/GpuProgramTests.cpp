@@ -339,3 +339,24 @@ TEST_F(GpuProgramTest, MakeReadySortsListsAndBuildsTheNameIndex)
     EXPECT_EQ(index[2], 2ull | (0xFFFFull << 32) | (1ull << 48));
     EXPECT_EQ(index[3], 3ull | (0ull << 32) | (1ull << 48));
 }
+
+// A layout built while the name table is down keeps -1 for its names; start-up interns none of
+// them (each add's name lived on that add's stack: start-up would write into a dead frame).
+TEST_F(GpuProgramTest, ALayoutBuiltBeforeStartUpLeavesNothingForStartUpToFill)
+{
+    CleanupPropertyNameTable();
+    GpuProgramParameters params;
+    params.AddConstantBuffer("_DownCB", 32);
+    params.AddVectorParam(0, 0, 4, "_DownVector", 0, nullptr);
+    params.AddMatrixParam(16, 0, "_DownMatrix", 4, 4, -1, nullptr);
+    params.AddTextureParam(0, 0, "_DownTexture", 2, nullptr);
+    EXPECT_EQ(params.GetConstantBuffers()[0].nameIndex, -1);
+    EXPECT_EQ(params.GetConstantBuffers()[0].valueParams[0].nameIndex, -1);
+    EXPECT_EQ(params.GetValueParams()[0].nameIndex, -1);
+    EXPECT_EQ(params.GetTextureParams()[0].nameIndex, -1);
+    InitPropertyNameTable();
+    for (const char* name : {"_DownCB", "_DownVector", "_DownMatrix", "_DownTexture"})
+        EXPECT_EQ(FastPropertyName::FindByHash(ComputePropertyNameHash(name)), -1) << name;
+    // The first new name after start-up takes the first ordinary id.
+    EXPECT_EQ(FastPropertyName::FromString("_AfterStartUp"), 0);
+}
