@@ -1,10 +1,12 @@
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
 #include "Runtime/GfxDeviceMetal/MetalConstantValues.h"
 #include "Runtime/GfxDeviceMetal/MetalFormats.h"
@@ -168,6 +170,20 @@ void InitMetalGraphicsCaps(GraphicsCapabilities& caps, mtl::Device& device)
     caps.isES20 = false;
 }
 
+namespace
+{
+// The deletions a release posts run later on the device thread, and the driver frees through the
+// engine's allocators there. Engine shutdown takes those allocators down last: nothing may still
+// be freeing on that thread when it does. Lowest order: the last shutdown callback to run.
+InitCleanupRegistrar s_DrainAtShutdown(nullptr, &DrainMetalDeviceThread, INT32_MIN, nullptr);
+}
+
+void DrainMetalDeviceThread(void*)
+{
+    if (mtl::Device* device = GetMetalFrameState().device)
+        device->runOnDevice([] {});
+}
+
 GfxDevice* CreateGfxDeviceMetal()
 {
     if (s_Hooks.initMainDisplayRendering != nullptr)
@@ -241,6 +257,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     }
     state.renderTargets = RenderSurfaceSetup{};
     state.passState = kMetalPassTargetsSet;
+    DrainMetalDeviceThread();
 }
 
 void GfxDeviceMetal::ReleaseStateCaches()

@@ -2,9 +2,11 @@
 // render surfaces, with the application layer stood in for by hooks.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -44,6 +46,23 @@ TEST(GfxDeviceMetalCreation, WithoutAMetalDeviceThereIsNoneAndTheCapabilitiesSta
     EXPECT_EQ(GraphicsCapabilities().maxTextureSize, GetGraphicsCaps().maxTextureSize);
     EXPECT_EQ(GraphicsCapabilities().shaderLevel, GetGraphicsCaps().shaderLevel);
     EXPECT_EQ("Init: screen size 480x640\n", s_Console);
+}
+
+// Releases post their GL deletions to the device thread, where the driver frees through the
+// engine's allocators; destruction and engine shutdown wait for them before those go away.
+TEST_F(GfxDeviceMetalTest, DrainingReturnsOnceTheDeviceThreadRanWhatWasPostedBefore)
+{
+    std::atomic<bool> go{false};
+    std::atomic<bool> ran{false};
+    LayerDevice()->postToDevice([&] {
+        while (!go.load())
+            std::this_thread::yield();
+        ran = true;
+    });
+    std::thread releaser([&] { go = true; });
+    DrainMetalDeviceThread();
+    EXPECT_TRUE(ran.load());
+    releaser.join();
 }
 
 TEST_F(GfxDeviceMetalTest, CreationReportsTheCapabilitiesOfTheTable)
