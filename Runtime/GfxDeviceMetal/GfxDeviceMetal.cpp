@@ -173,12 +173,13 @@ void InitMetalGraphicsCaps(GraphicsCapabilities& caps, mtl::Device& device)
 namespace
 {
 // The deletions a release posts run later on the device thread, and the driver frees through the
-// engine's allocators there. Engine shutdown takes those allocators down last: nothing may still
-// be freeing on that thread when it does. Lowest order: the last shutdown callback to run.
-InitCleanupRegistrar s_DrainAtShutdown(nullptr, &DrainMetalDeviceThread, INT32_MIN, nullptr);
+// engine's allocators there. Engine shutdown takes those allocators down last, after the device is
+// gone: nothing may still be freeing on that thread when it does. Lowest order: the last shutdown
+// callback to run.
+InitCleanupRegistrar s_DrainAtShutdown(nullptr, [](void*) { DrainMetalDeviceThread(); }, INT32_MIN, nullptr);
 }
 
-void DrainMetalDeviceThread(void*)
+void DrainMetalDeviceThread()
 {
     if (mtl::Device* device = GetMetalFrameState().device)
         device->runOnDevice([] {});
@@ -257,7 +258,6 @@ GfxDeviceMetal::~GfxDeviceMetal()
     }
     state.renderTargets = RenderSurfaceSetup{};
     state.passState = kMetalPassTargetsSet;
-    DrainMetalDeviceThread();
 }
 
 void GfxDeviceMetal::ReleaseStateCaches()

@@ -233,9 +233,8 @@ private:
 
 // Creation: null (capabilities untouched) without a Metal device from the application layer.
 GfxDevice* CreateGfxDeviceMetal();
-// Returns once the device thread has run everything posted to it so far (the argument is unused:
-// it is also the engine's shutdown callback).
-void DrainMetalDeviceThread(void* unused = nullptr);
+// Returns once the device thread has run everything posted to it so far (engine shutdown waits so).
+void DrainMetalDeviceThread();
 void InitMetalGraphicsCaps(GraphicsCapabilities& caps, plat::mtl::Device& device);
 
 // The frame bridge of the application layer.

@@ -49,7 +49,7 @@ TEST(GfxDeviceMetalCreation, WithoutAMetalDeviceThereIsNoneAndTheCapabilitiesSta
 }
 
 // Releases post their GL deletions to the device thread, where the driver frees through the
-// engine's allocators; destruction and engine shutdown wait for them before those go away.
+// engine's allocators; engine shutdown waits for them before those go away.
 TEST_F(GfxDeviceMetalTest, DrainingReturnsOnceTheDeviceThreadRanWhatWasPostedBefore)
 {
     std::atomic<bool> go{false};
