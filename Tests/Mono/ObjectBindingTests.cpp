@@ -504,6 +504,14 @@ TEST_F(ObjectBindingTest, EveryDeclaredEngineCallIsRegistered)
 }
 }
 
+bool IsWaitingEngineCall(const std::string& name)
+{
+    for (const WaitingCall& call : kWaitingCalls)
+        if (call.name != nullptr && name == call.name)
+            return true;
+    return false;
+}
+
 namespace
 {
 using ObjectBindingFileTest = ScriptingHostTestOn<PersistentManagerTest>;
