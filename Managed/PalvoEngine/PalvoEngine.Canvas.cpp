@@ -5,8 +5,10 @@
 #include "KovraSet/Methods.h"
 
 #include "Managed/PalvoEngine/EventHelpers.h"
+#include "Managed/PalvoEngine/LayoutHelpers.h"
 
 using namespace kovra::vm::translated;
+using namespace palvo_layout;
 
 namespace
 {
@@ -15,56 +17,6 @@ using WillRender = PalvoEngine_Canvas_WillRenderCanvases;
 WillRender** WillRenderField()
 {
     return &StaticFields<PalvoEngine_Canvas_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_Canvas))->willRenderCanvases;
-}
-
-PalvoEngine_Vector2 AnchoredPosition(PalvoEngine_RectTransform* rect)
-{
-    return PalvoEngine_RectTransform_get_anchoredPosition(rect, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_anchoredPosition));
-}
-
-PalvoEngine_Vector2 AnchorMin(PalvoEngine_RectTransform* rect)
-{
-    return PalvoEngine_RectTransform_get_anchorMin(rect, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_anchorMin));
-}
-
-PalvoEngine_Vector2 AnchorMax(PalvoEngine_RectTransform* rect)
-{
-    return PalvoEngine_RectTransform_get_anchorMax(rect, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_anchorMax));
-}
-
-PalvoEngine_Vector2 Pivot(PalvoEngine_RectTransform* rect)
-{
-    return PalvoEngine_RectTransform_get_pivot(rect, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_pivot));
-}
-
-void SetAnchoredPosition(PalvoEngine_RectTransform* rect, PalvoEngine_Vector2 value)
-{
-    PalvoEngine_RectTransform_set_anchoredPosition(rect, value, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_set_anchoredPosition));
-}
-
-void SetAnchorMin(PalvoEngine_RectTransform* rect, PalvoEngine_Vector2 value)
-{
-    PalvoEngine_RectTransform_set_anchorMin(rect, value, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_set_anchorMin));
-}
-
-void SetAnchorMax(PalvoEngine_RectTransform* rect, PalvoEngine_Vector2 value)
-{
-    PalvoEngine_RectTransform_set_anchorMax(rect, value, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_set_anchorMax));
-}
-
-void SetPivot(PalvoEngine_RectTransform* rect, PalvoEngine_Vector2 value)
-{
-    PalvoEngine_RectTransform_set_pivot(rect, value, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_set_pivot));
-}
-
-float Component(PalvoEngine_Vector2 v, int32_t index)
-{
-    return PalvoEngine_Vector2_get_Item(&v, index, MethodOf(kovra::ids::kMethod_PalvoEngine_Vector2_get_Item));
-}
-
-void SetComponent(PalvoEngine_Vector2* v, int32_t index, float value)
-{
-    PalvoEngine_Vector2_set_Item(v, index, value, MethodOf(kovra::ids::kMethod_PalvoEngine_Vector2_set_Item));
 }
 
 PalvoEngine_Vector2 Transposed(PalvoEngine_Vector2 v)
@@ -162,45 +114,42 @@ void PalvoEngine_CanvasRenderer_SetMaterial_Material_Texture(PalvoEngine_CanvasR
     PalvoEngine_CanvasRenderer_SetTexture(__this, texture, MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_SetTexture));
 }
 
-void PalvoEngine_CanvasRenderer_SplitUIVertexStreams(System_Collections_Generic_List_1_PalvoEngine_UIVertex* verts,
-                                                     System_Collections_Generic_List_1_PalvoEngine_Vector3* positions,
-                                                     System_Collections_Generic_List_1_PalvoEngine_Color32* colors,
-                                                     System_Collections_Generic_List_1_PalvoEngine_Vector2* uv0S,
-                                                     System_Collections_Generic_List_1_PalvoEngine_Vector2* uv1S,
-                                                     System_Collections_Generic_List_1_PalvoEngine_Vector3* normals,
-                                                     System_Collections_Generic_List_1_PalvoEngine_Vector4* tangents,
-                                                     System_Collections_Generic_List_1_System_Int32* indicies, const KovraMethodInfo*)
+namespace
+{
+using UIVertexList = System_Collections_Generic_List_1_PalvoEngine_UIVertex;
+using Vector2List = System_Collections_Generic_List_1_PalvoEngine_Vector2;
+using Vector3List = System_Collections_Generic_List_1_PalvoEngine_Vector3;
+using Vector4List = System_Collections_Generic_List_1_PalvoEngine_Vector4;
+using Color32List = System_Collections_Generic_List_1_PalvoEngine_Color32;
+using IntList = System_Collections_Generic_List_1_System_Int32;
+
+// SplitUIVertexStreamsInternal(verts, positions, colors, uv0S, uv1S, normals, tangents)
+void SplitStreams(UIVertexList* verts, Vector3List* positions, Color32List* colors, Vector2List* uv0S, Vector2List* uv1S, Vector3List* normals,
+                  Vector4List* tangents)
 {
     PalvoEngine_CanvasRenderer_SplitUIVertexStreamsInternal(As<System_Object>(verts), As<System_Object>(positions), As<System_Object>(colors),
                                                             As<System_Object>(uv0S), As<System_Object>(uv1S), As<System_Object>(normals),
                                                             As<System_Object>(tangents),
                                                             MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_SplitUIVertexStreamsInternal));
+}
+}
+
+void PalvoEngine_CanvasRenderer_SplitUIVertexStreams(UIVertexList* verts, Vector3List* positions, Color32List* colors, Vector2List* uv0S, Vector2List* uv1S,
+                                                     Vector3List* normals, Vector4List* tangents, IntList* indicies, const KovraMethodInfo*)
+{
+    SplitStreams(verts, positions, colors, uv0S, uv1S, normals, tangents);
     PalvoEngine_CanvasRenderer_SplitIndiciesStreamsInternal(As<System_Object>(verts), As<System_Object>(indicies),
                                                             MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_SplitIndiciesStreamsInternal));
 }
 
-void PalvoEngine_CanvasRenderer_AddUIVertexStream(System_Collections_Generic_List_1_PalvoEngine_UIVertex* verts,
-                                                  System_Collections_Generic_List_1_PalvoEngine_Vector3* positions,
-                                                  System_Collections_Generic_List_1_PalvoEngine_Color32* colors,
-                                                  System_Collections_Generic_List_1_PalvoEngine_Vector2* uv0S,
-                                                  System_Collections_Generic_List_1_PalvoEngine_Vector2* uv1S,
-                                                  System_Collections_Generic_List_1_PalvoEngine_Vector3* normals,
-                                                  System_Collections_Generic_List_1_PalvoEngine_Vector4* tangents, const KovraMethodInfo*)
+void PalvoEngine_CanvasRenderer_AddUIVertexStream(UIVertexList* verts, Vector3List* positions, Color32List* colors, Vector2List* uv0S, Vector2List* uv1S,
+                                                  Vector3List* normals, Vector4List* tangents, const KovraMethodInfo*)
 {
-    PalvoEngine_CanvasRenderer_SplitUIVertexStreamsInternal(As<System_Object>(verts), As<System_Object>(positions), As<System_Object>(colors),
-                                                            As<System_Object>(uv0S), As<System_Object>(uv1S), As<System_Object>(normals),
-                                                            As<System_Object>(tangents),
-                                                            MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_SplitUIVertexStreamsInternal));
+    SplitStreams(verts, positions, colors, uv0S, uv1S, normals, tangents);
 }
 
-void PalvoEngine_CanvasRenderer_CreateUIVertexStream(System_Collections_Generic_List_1_PalvoEngine_UIVertex* verts,
-                                                     System_Collections_Generic_List_1_PalvoEngine_Vector3* positions,
-                                                     System_Collections_Generic_List_1_PalvoEngine_Color32* colors,
-                                                     System_Collections_Generic_List_1_PalvoEngine_Vector2* uv0S,
-                                                     System_Collections_Generic_List_1_PalvoEngine_Vector2* uv1S,
-                                                     System_Collections_Generic_List_1_PalvoEngine_Vector3* normals,
-                                                     System_Collections_Generic_List_1_PalvoEngine_Vector4* tangents,
-                                                     System_Collections_Generic_List_1_System_Int32* indicies, const KovraMethodInfo*)
+void PalvoEngine_CanvasRenderer_CreateUIVertexStream(UIVertexList* verts, Vector3List* positions, Color32List* colors, Vector2List* uv0S, Vector2List* uv1S,
+                                                     Vector3List* normals, Vector4List* tangents, IntList* indicies, const KovraMethodInfo*)
 {
     PalvoEngine_CanvasRenderer_CreateUIVertexStreamInternal(As<System_Object>(verts), As<System_Object>(positions), As<System_Object>(colors),
                                                             As<System_Object>(uv0S), As<System_Object>(uv1S), As<System_Object>(normals),
@@ -315,9 +264,7 @@ void PalvoEngine_RectTransformUtility_FlipLayoutAxes(PalvoEngine_RectTransform* 
     if (recursive)
         FlipChildren(rect, &FlipAxesRecursively, 0);
     SetPivot(rect, Transposed(Pivot(rect)));
-    PalvoEngine_RectTransform_set_sizeDelta(
-        rect, Transposed(PalvoEngine_RectTransform_get_sizeDelta(rect, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_sizeDelta))),
-        MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_set_sizeDelta));
+    SetSizeDelta(rect, Transposed(SizeDelta(rect)));
     if (keepPositioning)
         return;
     SetAnchoredPosition(rect, Transposed(AnchoredPosition(rect)));

@@ -5,8 +5,10 @@
 #include "KovraSet/Methods.h"
 
 #include "Managed/PalvoEngine/EventHelpers.h"
+#include "Managed/PalvoEngine/LayoutHelpers.h"
 
 using namespace kovra::vm::translated;
+using namespace palvo_layout;
 
 namespace
 {
@@ -15,16 +17,6 @@ using Handler = PalvoEngine_RectTransform_ReapplyDrivenProperties;
 Handler** ReapplyField()
 {
     return &StaticFields<PalvoEngine_RectTransform_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_RectTransform))->reapplyDrivenProperties;
-}
-
-float Component(PalvoEngine_Vector2 v, int32_t index)
-{
-    return PalvoEngine_Vector2_get_Item(&v, index, MethodOf(kovra::ids::kMethod_PalvoEngine_Vector2_get_Item));
-}
-
-void SetComponent(PalvoEngine_Vector2* v, int32_t index, float value)
-{
-    PalvoEngine_Vector2_set_Item(v, index, value, MethodOf(kovra::ids::kMethod_PalvoEngine_Vector2_set_Item));
 }
 
 PalvoEngine_Vector2 Scale(PalvoEngine_Vector2 a, PalvoEngine_Vector2 b)
@@ -45,41 +37,6 @@ PalvoEngine_Vector2 Subtract(PalvoEngine_Vector2 a, PalvoEngine_Vector2 b)
 PalvoEngine_Vector2 OneMinus(PalvoEngine_Vector2 v)
 {
     return Subtract(PalvoEngine_Vector2_get_one(MethodOf(kovra::ids::kMethod_PalvoEngine_Vector2_get_one)), v);
-}
-
-PalvoEngine_Vector2 AnchoredPosition(PalvoEngine_RectTransform* self)
-{
-    return PalvoEngine_RectTransform_get_anchoredPosition(self, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_anchoredPosition));
-}
-
-PalvoEngine_Vector2 SizeDelta(PalvoEngine_RectTransform* self)
-{
-    return PalvoEngine_RectTransform_get_sizeDelta(self, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_sizeDelta));
-}
-
-PalvoEngine_Vector2 Pivot(PalvoEngine_RectTransform* self)
-{
-    return PalvoEngine_RectTransform_get_pivot(self, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_pivot));
-}
-
-PalvoEngine_Vector2 AnchorMin(PalvoEngine_RectTransform* self)
-{
-    return PalvoEngine_RectTransform_get_anchorMin(self, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_anchorMin));
-}
-
-PalvoEngine_Vector2 AnchorMax(PalvoEngine_RectTransform* self)
-{
-    return PalvoEngine_RectTransform_get_anchorMax(self, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_anchorMax));
-}
-
-void SetAnchoredPosition(PalvoEngine_RectTransform* self, PalvoEngine_Vector2 value)
-{
-    PalvoEngine_RectTransform_set_anchoredPosition(self, value, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_set_anchoredPosition));
-}
-
-void SetSizeDelta(PalvoEngine_RectTransform* self, PalvoEngine_Vector2 value)
-{
-    PalvoEngine_RectTransform_set_sizeDelta(self, value, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_set_sizeDelta));
 }
 
 // if (corners == null || corners.Length < 4) { Debug.LogError(message); return false; }
@@ -204,10 +161,10 @@ void PalvoEngine_RectTransform_SetInsetAndSizeFromParentEdge(PalvoEngine_RectTra
     const float anchor = end ? 1.0f : 0.0f;
     PalvoEngine_Vector2 anchorMin = AnchorMin(__this);
     SetComponent(&anchorMin, axis, anchor);
-    PalvoEngine_RectTransform_set_anchorMin(__this, anchorMin, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_set_anchorMin));
+    SetAnchorMin(__this, anchorMin);
     PalvoEngine_Vector2 anchorMax = AnchorMax(__this);
     SetComponent(&anchorMax, axis, anchor);
-    PalvoEngine_RectTransform_set_anchorMax(__this, anchorMax, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_set_anchorMax));
+    SetAnchorMax(__this, anchorMax);
     PalvoEngine_Vector2 sizeDelta = SizeDelta(__this);
     SetComponent(&sizeDelta, axis, size);
     SetSizeDelta(__this, sizeDelta);

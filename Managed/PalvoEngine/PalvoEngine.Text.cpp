@@ -232,36 +232,40 @@ bool PalvoEngine_TextGenerator_PopulateAlways(PalvoEngine_TextGenerator* __this,
     return __this->m_LastValid;
 }
 
-// Each list is filled from the engine once per generation and is the same list every time.
+namespace
+{
+// A result list, filled from the engine the first time it is asked for after a generation; always
+// the same list.
+template<class List>
+List* CachedList(PalvoEngine_TextGenerator* self, bool PalvoEngine_TextGenerator::*cached, List* PalvoEngine_TextGenerator::*list,
+                 void (*fill)(PalvoEngine_TextGenerator*, List*, const KovraMethodInfo*), uint32_t fillMethod)
+{
+    if (!(NullCheck(self)->*cached))
+    {
+        fill(self, self->*list, MethodOf(fillMethod));
+        self->*cached = true;
+    }
+    return self->*list;
+}
+}
+
 System_Collections_Generic_List_1_PalvoEngine_UIVertex* PalvoEngine_TextGenerator_get_verts(PalvoEngine_TextGenerator* __this, const KovraMethodInfo*)
 {
-    if (!NullCheck(__this)->m_CachedVerts)
-    {
-        PalvoEngine_TextGenerator_GetVertices(__this, __this->m_Verts, MethodOf(kovra::ids::kMethod_PalvoEngine_TextGenerator_GetVertices));
-        __this->m_CachedVerts = true;
-    }
-    return __this->m_Verts;
+    return CachedList(__this, &PalvoEngine_TextGenerator::m_CachedVerts, &PalvoEngine_TextGenerator::m_Verts, &PalvoEngine_TextGenerator_GetVertices,
+                      kovra::ids::kMethod_PalvoEngine_TextGenerator_GetVertices);
 }
 
 System_Collections_Generic_List_1_PalvoEngine_UICharInfo* PalvoEngine_TextGenerator_get_characters(PalvoEngine_TextGenerator* __this,
                                                                                                     const KovraMethodInfo*)
 {
-    if (!NullCheck(__this)->m_CachedCharacters)
-    {
-        PalvoEngine_TextGenerator_GetCharacters(__this, __this->m_Characters, MethodOf(kovra::ids::kMethod_PalvoEngine_TextGenerator_GetCharacters));
-        __this->m_CachedCharacters = true;
-    }
-    return __this->m_Characters;
+    return CachedList(__this, &PalvoEngine_TextGenerator::m_CachedCharacters, &PalvoEngine_TextGenerator::m_Characters,
+                      &PalvoEngine_TextGenerator_GetCharacters, kovra::ids::kMethod_PalvoEngine_TextGenerator_GetCharacters);
 }
 
 System_Collections_Generic_List_1_PalvoEngine_UILineInfo* PalvoEngine_TextGenerator_get_lines(PalvoEngine_TextGenerator* __this, const KovraMethodInfo*)
 {
-    if (!NullCheck(__this)->m_CachedLines)
-    {
-        PalvoEngine_TextGenerator_GetLines(__this, __this->m_Lines, MethodOf(kovra::ids::kMethod_PalvoEngine_TextGenerator_GetLines));
-        __this->m_CachedLines = true;
-    }
-    return __this->m_Lines;
+    return CachedList(__this, &PalvoEngine_TextGenerator::m_CachedLines, &PalvoEngine_TextGenerator::m_Lines, &PalvoEngine_TextGenerator_GetLines,
+                      kovra::ids::kMethod_PalvoEngine_TextGenerator_GetLines);
 }
 
 // Four vertices a visible character, past the four that every generation starts with.

@@ -2,10 +2,12 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 
+#include "Managed/PalvoEngine/LayoutHelpers.h"
 #include "libkovra/vm/Exception.h"
 #include "libkovra/vm/TranslatedCode.h"
 
 using namespace kovra::vm::translated;
+using namespace palvo_layout;
 
 namespace
 {
@@ -42,26 +44,6 @@ PalvoEngine_RectTransform* Child(PalvoEngine_Transform* root, int32_t name)
     PalvoEngine_Transform* child =
         PalvoEngine_Transform_Find(root, As<System_String>(Literal(name)), MethodOf(kovra::ids::kMethod_PalvoEngine_Transform_Find));
     return CastClass<PalvoEngine_RectTransform>(reinterpret_cast<KovraObject*>(child), ClassOf(kovra::ids::kType_PalvoEngine_RectTransform));
-}
-
-PalvoEngine_Vector2 AnchorMin(PalvoEngine_RectTransform* rect)
-{
-    return PalvoEngine_RectTransform_get_anchorMin(rect, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_anchorMin));
-}
-
-PalvoEngine_Vector2 AnchorMax(PalvoEngine_RectTransform* rect)
-{
-    return PalvoEngine_RectTransform_get_anchorMax(rect, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_anchorMax));
-}
-
-PalvoEngine_Vector2 SizeDelta(PalvoEngine_RectTransform* rect)
-{
-    return PalvoEngine_RectTransform_get_sizeDelta(rect, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_sizeDelta));
-}
-
-PalvoEngine_Vector2 AnchoredPosition(PalvoEngine_RectTransform* rect)
-{
-    return PalvoEngine_RectTransform_get_anchoredPosition(rect, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_anchoredPosition));
 }
 
 PalvoEngine_Canvas_WillRenderCanvases* WillRenderCounter()
@@ -125,7 +107,7 @@ void PrintFlip(PalvoEngine_RectTransform* flip)
 {
     PalvoEngine_RectTransformUtility_FlipLayoutOnAxis(flip, 0, false, false, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransformUtility_FlipLayoutOnAxis));
     KovraArray* args = Arguments(4);
-    StoreReference(args, 0, BoxFloat(PalvoEngine_RectTransform_get_pivot(flip, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_pivot)).x));
+    StoreReference(args, 0, BoxFloat(Pivot(flip).x));
     StoreReference(args, 1, BoxFloat(AnchoredPosition(flip).x));
     StoreReference(args, 2, BoxFloat(AnchorMin(flip).x));
     StoreReference(args, 3, BoxFloat(AnchorMax(flip).x));

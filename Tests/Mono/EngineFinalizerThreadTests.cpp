@@ -6,9 +6,7 @@
 #include <pthread.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "KovraSet/Ids.h"
 #include "KovraSet/Layouts.h"
@@ -18,6 +16,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/MainThreadCallQueue.h"
 #include "Tests/GameCode/GameCodeTestSupport.h"
+#include "Tests/Mono/FinalizerTestSupport.h"
 #include "Tests/Mono/ManagedExceptionTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "libkovra/gc/GarbageCollector.h"
@@ -44,21 +43,6 @@ protected:
         ScriptingHostTestOn<GameCodeTest>::TearDown();
     }
 };
-
-// One collection, then the finaliser pass it queued; collections run only while the finalizer
-// thread waits. The deadline only guards against a hang.
-void CollectAndFinalize()
-{
-    using kovra::gc::GarbageCollector;
-    const uint32_t passes = GarbageCollector::FinalizerPassCount();
-    GarbageCollector::Enable();
-    ScriptingCollectGarbage();
-    GarbageCollector::Disable();
-    GarbageCollector::NotifyFinalizers();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (GarbageCollector::FinalizerPassCount() == passes && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-}
 
 bool Listed(const CullingGroup* group)
 {

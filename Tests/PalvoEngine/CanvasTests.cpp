@@ -133,14 +133,6 @@ protected:
         EngineApiTest::TearDown();
     }
 
-    static UI::RectTransform* NewRect(const char* name, Transform* parent = nullptr)
-    {
-        Palvo::GameObject* go = CreateGameObject(name, "RectTransform", nullptr);
-        auto* rect = static_cast<UI::RectTransform*>(go->FindTransform());
-        if (parent != nullptr)
-            rect->SetParent(parent, kKeepLocalValues);
-        return rect;
-    }
     static PalvoEngine_RectTransform* Managed(UI::RectTransform* rect) { return Wrapper<PalvoEngine_RectTransform>(rect); }
     // A managed object standing for an engine object of the module that is not built yet.
     template<class T>

@@ -24,15 +24,6 @@ protected:
         EngineApiTest::TearDown();
     }
 
-    // A layout rectangle on a game object of its own, under a parent when one is given.
-    static UI::RectTransform* NewRect(const char* name, UI::RectTransform* parent = nullptr)
-    {
-        Palvo::GameObject* go = CreateGameObject(name, "RectTransform", nullptr);
-        auto* rect = static_cast<UI::RectTransform*>(go->FindTransform());
-        if (parent != nullptr)
-            rect->SetParent(parent, kKeepLocalValues);
-        return rect;
-    }
     static PalvoEngine_RectTransform* Managed(UI::RectTransform* rect) { return Wrapper<PalvoEngine_RectTransform>(rect); }
 
     static PalvoEngine_RectTransform_ReapplyDrivenProperties* Handler(uint32_t method)
