@@ -179,7 +179,7 @@ bool Read(const uint8_t* bytes, size_t size, DataSet& out, std::string& error)
         uint32_t nameLength = 0;
         if (!cursor.U16(nameLength))
         {
-            error = Truncated(cursor, Describe(i, std::string()) + "'s name length");
+            error = Truncated(cursor, "the name length of " + Describe(i, std::string()));
             return false;
         }
         if (nameLength > kMaxNameBytes)
@@ -189,7 +189,7 @@ bool Read(const uint8_t* bytes, size_t size, DataSet& out, std::string& error)
         }
         if (!cursor.Take(nameLength, at))
         {
-            error = Truncated(cursor, Describe(i, std::string()) + "'s name");
+            error = Truncated(cursor, "the name of " + Describe(i, std::string()));
             return false;
         }
         TargetImage target;
@@ -197,7 +197,7 @@ bool Read(const uint8_t* bytes, size_t size, DataSet& out, std::string& error)
         uint32_t widthBits = 0, imageWidth = 0, imageHeight = 0;
         if (!cursor.U32(widthBits) || !cursor.U32(imageWidth) || !cursor.U32(imageHeight))
         {
-            error = Truncated(cursor, Describe(i, target.name) + "'s width and image size");
+            error = Truncated(cursor, "the width and image size of " + Describe(i, target.name));
             return false;
         }
         std::memcpy(&target.width, &widthBits, sizeof(float));
@@ -214,7 +214,7 @@ bool Read(const uint8_t* bytes, size_t size, DataSet& out, std::string& error)
         const size_t pixels = static_cast<size_t>(imageWidth) * imageHeight;
         if (!cursor.Take(pixels, at))
         {
-            error = Truncated(cursor, Describe(i, target.name) + "'s " + std::to_string(pixels) + " bytes of pixels");
+            error = Truncated(cursor, "the " + std::to_string(pixels) + " bytes of pixels of " + Describe(i, target.name));
             return false;
         }
         target.imageWidth = static_cast<int>(imageWidth);
@@ -224,7 +224,7 @@ bool Read(const uint8_t* bytes, size_t size, DataSet& out, std::string& error)
     }
     if (cursor.Remaining() != 0)
     {
-        error = std::to_string(cursor.Remaining()) + " bytes after the last target";
+        error = std::to_string(cursor.Remaining()) + (cursor.Remaining() == 1 ? " byte" : " bytes") + " after the last target";
         return false;
     }
     return true;

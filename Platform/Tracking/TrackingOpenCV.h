@@ -27,7 +27,8 @@ inline cv::Matx33d PictureToTarget(const TargetImage& target)
 // A picture and its halvings (cv::pyrDown), for drawing it smaller without aliasing.
 std::vector<cv::Mat> PicturePyramid(const cv::Mat& picture);
 
-// Draws the picture through `homography` (picture pixels to `into`'s pixels) over what `into`
-// holds, from the halving whose pixels come nearest the destination's.
+// Draws the picture through `homography` (picture pixels to `into`'s pixels, pixel centres at
+// whole numbers) over what `into` holds, from the halving whose pixels come nearest the
+// destination's.
 void DrawPicture(const std::vector<cv::Mat>& pyramid, const cv::Matx33d& homography, cv::Mat& into);
 }

@@ -1,5 +1,6 @@
 #include "Platform/Tracking/TrackingViewMaker.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Platform/Tracking/TrackingOpenCV.h"
@@ -35,8 +36,41 @@ void DrawPicture(const std::vector<cv::Mat>& pyramid, const cv::Matx33d& homogra
             ++level;
     // A halving's pixel i holds what the picture has about pixel 2i.
     const double f = static_cast<double>(1u << level);
-    const cv::Matx33d fromLevel = homography * cv::Matx33d(f, 0.0, 0.0, 0.0, f, 0.0, 0.0, 0.0, 1.0);
-    cv::warpPerspective(pyramid[level], into, cv::Mat(fromLevel), into.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    const cv::Mat& picture = pyramid[level];
+    cv::Matx33d fromLevel = homography * cv::Matx33d(f, 0.0, 0.0, 0.0, f, 0.0, 0.0, 0.0, 1.0);
+    // Only the destination pixels whose centres fall on the picture's area, the squares about
+    // its pixels: the nearest picture pixel of each is inside it. Within that outline the
+    // samples reach half a pixel past the edge, where the edge is repeated.
+    cv::Rect area(0, 0, into.cols, into.rows);
+    std::vector<cv::Point2f> outline;
+    bool inFront = true;
+    for (const cv::Point2d corner : {cv::Point2d(-0.5, -0.5), cv::Point2d(picture.cols - 0.5, -0.5), cv::Point2d(-0.5, picture.rows - 0.5),
+                                     cv::Point2d(picture.cols - 0.5, picture.rows - 0.5)})
+    {
+        const cv::Vec3d p = fromLevel * cv::Vec3d(corner.x, corner.y, 1.0);
+        inFront = inFront && p[2] > 1e-9;
+        if (inFront)
+            outline.emplace_back(static_cast<float>(p[0] / p[2]), static_cast<float>(p[1] / p[2]));
+    }
+    if (inFront)
+    {
+        float left = outline[0].x, right = left, top = outline[0].y, bottom = top;
+        for (const cv::Point2f& p : outline)
+            left = std::min(left, p.x), right = std::max(right, p.x), top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        if (!(left > -1e6f && right < 1e6f && top > -1e6f && bottom < 1e6f))
+            return;
+        area &= cv::Rect(cv::Point(static_cast<int>(std::floor(left)) - 1, static_cast<int>(std::floor(top)) - 1),
+                         cv::Point(static_cast<int>(std::ceil(right)) + 2, static_cast<int>(std::ceil(bottom)) + 2));
+    }
+    if (area.empty())
+        return;
+    fromLevel = cv::Matx33d(1.0, 0.0, -area.x, 0.0, 1.0, -area.y, 0.0, 0.0, 1.0) * fromLevel;
+    cv::Mat drawn, covered;
+    cv::warpPerspective(picture, drawn, cv::Mat(fromLevel), area.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::warpPerspective(cv::Mat(picture.size(), CV_8U, cv::Scalar(255)), covered, cv::Mat(fromLevel), area.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT,
+                        cv::Scalar(0));
+    cv::Mat target = into(area);
+    drawn.copyTo(target, covered);
 }
 
 Intrinsics DefaultIntrinsics(int width, int height)
