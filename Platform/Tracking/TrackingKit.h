@@ -59,6 +59,28 @@ int tk_tracker_pose(const tk_tracker* tracker, int target, float rotation[3], fl
 // Every status back to 0, the last frame forgotten.
 void tk_tracker_reset(tk_tracker* tracker);
 
+// The capture devices (the player's --camera), which the kit reads frames from itself.
+typedef struct tk_camera tk_camera;
+int tk_camera_count(void);
+// Opens and starts the device at `index` (sizes and rate as the capture layer takes them) with no
+// frame receiver, so the engine's webcam textures take no notice of its frames. Null outside the
+// device list.
+tk_camera* tk_camera_open(int index, int width, int height, int fps);
+void tk_camera_close(tk_camera* camera);
+// The frames delivered so far (0 before the first): a reader that keeps the number it last saw
+// reads each new frame once.
+long tk_camera_frame_number(tk_camera* camera);
+void tk_camera_size(tk_camera* camera, int* width, int* height);
+// The latest frame as BGRA, rows bottom first, into `destination`: 1, or 0 (nothing written)
+// unless the sizes are the frame's.
+int tk_camera_read_bgra(tk_camera* camera, uint8_t* destination, int width, int height);
+// fx, fy, cx, cy in pixels: 1, or 0 for no camera.
+int tk_camera_intrinsics(tk_camera* camera, float intrinsics[4]);
+// A recording's index of the latest frame (-1 before the first and for other devices), and that
+// frame's true pose: 1 with it, 0 when the recording says none, -1 when it gives none.
+int tk_camera_recorded_index(tk_camera* camera);
+int tk_camera_true_pose(tk_camera* camera, float rotation[3], float translation[3]);
+
 // The rotation matrix (rows first) of an axis-times-angle rotation.
 void tk_rotation_matrix(const float rotation[3], float matrix[9]);
 

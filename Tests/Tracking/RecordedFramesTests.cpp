@@ -44,7 +44,7 @@ protected:
                 const bool top = y == 0;
                 image.rgba.insert(image.rgba.end(), {top ? r : uint8_t(255 - r), top ? g : uint8_t(255 - g), top ? b : uint8_t(255 - b), 255});
             }
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof(name), "/%04d.png", index);
         ASSERT_TRUE(PlatformSavePNG(image, folder + name));
     }
