@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -65,13 +66,21 @@ void SetError(char* error, int capacity, const std::string& text)
     error[n] = '\0';
 }
 
-tk_dataset* Prepare(const std::string& name, const tk::DataSet& set)
+tk_dataset* Prepare(const std::string& name, const tk::DataSet& set, char* error, int capacity)
 {
-    auto* dataset = new tk_dataset;
+    auto dataset = std::make_unique<tk_dataset>();
     dataset->name = name;
-    for (const tk::TargetImage& target : set.targets)
-        dataset->targets.push_back(tk::ComputeTargetFeatures(target));
-    return dataset;
+    try
+    {
+        for (const tk::TargetImage& target : set.targets)
+            dataset->targets.push_back(tk::ComputeTargetFeatures(target));
+    }
+    catch (const std::exception& e)
+    {
+        SetError(error, capacity, std::string("the targets' features cannot be computed (") + e.what() + ")");
+        return nullptr;
+    }
+    return dataset.release();
 }
 
 const tk::TargetFeatures* TargetOf(const tk_dataset* dataset, int index)
@@ -97,7 +106,7 @@ int Process(tk_tracker* tracker, const std::function<void(cv::Mat&)>& toGrey)
             toGrey(grey);
             tracker->pipeline.Process(grey);
         }
-        catch (const cv::Exception&)
+        catch (const std::exception&)
         {
             result = -1;
         }
@@ -133,7 +142,7 @@ tk_dataset* tk_dataset_load(const char* path, char* error, int capacity)
         name.erase(0, slash + 1);
     if (name.size() > 5 && name.compare(name.size() - 5, 5, ".tkds") == 0)
         name.erase(name.size() - 5);
-    return Prepare(name, set);
+    return Prepare(name, set, error, capacity);
 }
 
 tk_dataset* tk_dataset_load_memory(const char* name, const void* bytes, size_t size, char* error, int capacity)
@@ -145,7 +154,7 @@ tk_dataset* tk_dataset_load_memory(const char* name, const void* bytes, size_t s
         SetError(error, capacity, reason);
         return nullptr;
     }
-    return Prepare(name != nullptr ? name : "", set);
+    return Prepare(name != nullptr ? name : "", set, error, capacity);
 }
 
 void tk_dataset_release(tk_dataset* dataset) { delete dataset; }

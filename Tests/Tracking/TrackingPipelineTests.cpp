@@ -4,6 +4,9 @@
 // depend on the threads' timing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "Tests/Tracking/TrackingTestSupport.h"
@@ -173,6 +176,21 @@ TEST_F(TrackingPipelineTest, TwoRunsOfTheRecordingPathGiveTheSameResults)
     for (int frame = 0; frame < 120; ++frame)
         expected.push_back(frame < 10 ? 1 : frame == 10 ? 2 : frame < 50 ? 3 : frame < 60 ? 1 : frame == 60 ? 2 : 3);
     EXPECT_EQ(first.statuses, expected);
+    // Every found frame within a degree and a percent of the path's pose.
+    double worstDegrees = 0.0, worstDistance = 0.0;
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        tk::Pose truth;
+        if (trackingtest::RecordingPathPose(frame, truth) && first.statuses[static_cast<size_t>(frame)] >= 2)
+        {
+            const float* pose = &first.poses[static_cast<size_t>(frame) * 6];
+            const trackingtest::PoseError e = ErrorOf(truth, pose, pose + 3);
+            worstDegrees = std::max(worstDegrees, e.degrees);
+            worstDistance = std::max(worstDistance, e.distance);
+        }
+    }
+    EXPECT_LT(worstDegrees, 1.0);
+    EXPECT_LT(worstDistance, 0.01);
     EXPECT_EQ(second.statuses, first.statuses);
     EXPECT_EQ(third.statuses, first.statuses);
     EXPECT_EQ(second.poses, first.poses);
@@ -223,6 +241,22 @@ TEST_F(TrackingPipelineTest, FrameOfAnotherSizeMidRunStartsAfresh)
     EXPECT_EQ(tk_tracker_status(t.tracker, 0), 1);
     ASSERT_EQ(t.See(View({{&poster, truth}}, 4, 3)), 0);
     EXPECT_EQ(tk_tracker_status(t.tracker, 0), 2);
+}
+
+TEST_F(TrackingPipelineTest, FramesAreWorkedOnTheTrackersOwnThread)
+{
+    Tracker t({poster});
+    // The thread names itself before it takes its first frame.
+    ASSERT_EQ(t.See(View({})), 0);
+    int named = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        named += name == "TrackingKit";
+    }
+    EXPECT_EQ(named, 1);
 }
 
 TEST_F(TrackingPipelineTest, BadCallsAnswerWithoutTouchingTheTracker)
