@@ -26,6 +26,30 @@ cv::Ptr<cv::ORB> MakeOrb(int features, int levels)
     return cv::ORB::create(features, 1.2f, levels, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 20);
 }
 
+// A RANSAC homography over the pairs and the pairs it keeps; empty when fewer than the least
+// number of inliers remain.
+cv::Mat FitHomography(const std::vector<cv::Point2f>& onTarget, const std::vector<cv::Point2f>& inFrame, double threshold, std::vector<cv::Point2f>& keptTarget,
+                      std::vector<cv::Point2f>& keptFrame)
+{
+    keptTarget.clear();
+    keptFrame.clear();
+    if (onTarget.size() < static_cast<size_t>(kMinInliers))
+        return cv::Mat();
+    std::vector<uint8_t> inliers;
+    cv::Mat homography = cv::findHomography(onTarget, inFrame, cv::RANSAC, threshold, inliers, 2000, 0.995);
+    if (homography.empty())
+        return homography;
+    for (size_t i = 0; i < inliers.size(); ++i)
+    {
+        if (inliers[i] != 0)
+        {
+            keptTarget.push_back(onTarget[i]);
+            keptFrame.push_back(inFrame[i]);
+        }
+    }
+    return keptTarget.size() >= static_cast<size_t>(kMinInliers) ? homography : cv::Mat();
+}
+
 bool Convex(const std::vector<cv::Point2f>& corners)
 {
     double sign = 0.0;
@@ -141,23 +165,8 @@ bool Pipeline::Refine(const Target& target, const cv::Mat& grey, cv::Mat& homogr
             keptFrame.push_back(to[i] + cv::Point2f(static_cast<float>(area.x), static_cast<float>(area.y)));
         }
     }
-    if (keptTarget.size() < static_cast<size_t>(kMinInliers))
-        return false;
-    std::vector<uint8_t> inliers;
-    cv::Mat refined = cv::findHomography(keptTarget, keptFrame, cv::RANSAC, kRefinedReprojection, inliers, 2000, 0.995);
+    cv::Mat refined = FitHomography(keptTarget, keptFrame, kRefinedReprojection, onTarget, inFrame);
     if (refined.empty())
-        return false;
-    onTarget.clear();
-    inFrame.clear();
-    for (size_t i = 0; i < inliers.size(); ++i)
-    {
-        if (inliers[i] != 0)
-        {
-            onTarget.push_back(keptTarget[i]);
-            inFrame.push_back(keptFrame[i]);
-        }
-    }
-    if (onTarget.size() < static_cast<size_t>(kMinInliers))
         return false;
     homography = refined;
     return true;
@@ -168,22 +177,9 @@ bool Pipeline::Refine(const Target& target, const cv::Mat& grey, cv::Mat& homogr
 bool Pipeline::Locate(const cv::Mat& grey, Target& target, const std::vector<cv::Point2f>& onTarget, const std::vector<cv::Point2f>& inFrame,
                       const cv::Matx33d& camera)
 {
-    if (onTarget.size() < static_cast<size_t>(kMinInliers))
-        return false;
-    std::vector<uint8_t> inliers;
-    cv::Mat homography = cv::findHomography(onTarget, inFrame, cv::RANSAC, kReprojection, inliers, 2000, 0.995);
-    if (homography.empty())
-        return false;
     std::vector<cv::Point2f> keptTarget, keptFrame;
-    for (size_t i = 0; i < inliers.size(); ++i)
-    {
-        if (inliers[i] != 0)
-        {
-            keptTarget.push_back(onTarget[i]);
-            keptFrame.push_back(inFrame[i]);
-        }
-    }
-    if (keptTarget.size() < static_cast<size_t>(kMinInliers))
+    cv::Mat homography = FitHomography(onTarget, inFrame, kReprojection, keptTarget, keptFrame);
+    if (homography.empty())
         return false;
     const float hw = 0.5f * target.features->width, hh = 0.5f * target.features->height;
     const std::vector<cv::Point2f> corners{{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};

@@ -11,6 +11,7 @@
 #include "Platform/Application/PlatformImage.h"
 #include "Platform/Capture/PlatformCapture.h"
 #include "Platform/Capture/RecordedFrames.h"
+#include "Tests/Tracking/TrackingTestSupport.h"
 
 namespace
 {
@@ -20,17 +21,14 @@ protected:
     void SetUp() override
     {
         PalvoCaptureReset();
-        const char* base = std::getenv("PALVO_TEST_TMP");
-        folder = std::string(base != nullptr ? base : "/tmp") + "/frames-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        Run("rm -rf '" + folder + "' && mkdir -p '" + folder + "'");
+        folder = trackingtest::FreshFolder(std::string("frames-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     void TearDown() override
     {
         PalvoCaptureSetFrameHandler(nullptr);
         PalvoCaptureReset();
-        Run("rm -rf '" + folder + "'");
+        std::filesystem::remove_all(folder);
     }
-    static void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
     // A 4 x 2 frame: the top row (r, g, b) everywhere, the bottom row its inverse.
     void WriteFrame(int index, uint8_t r, uint8_t g, uint8_t b, int width = 4, int height = 2)

@@ -19,14 +19,12 @@ protected:
     void SetUp() override
     {
         PalvoCaptureReset();
-        const char* base = std::getenv("PALVO_TEST_TMP");
-        folder = std::string(base != nullptr ? base : "/tmp") + "/kit-recording";
-        ASSERT_EQ(std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str()), 0);
+        folder = trackingtest::FreshFolder("kit-recording");
     }
     void TearDown() override
     {
         PalvoCaptureReset();
-        ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+        std::filesystem::remove_all(folder);
     }
     std::string folder;
 };

@@ -51,16 +51,6 @@ constexpr uint32_t kMinusOne = 0xBF800000;
 constexpr uint32_t kInfinity = 0x7F800000;
 
 Bytes Header(uint32_t count) { return Bytes().Text("TKDS").U32(1).U32(count); }
-
-std::string TempPath(const std::string& name)
-{
-    const char* dir = std::getenv("PALVO_TEST_TMP");
-    std::string folder = dir != nullptr ? dir : "/tmp";
-    std::string mk = "mkdir -p '" + folder + "'";
-    if (std::system(mk.c_str()) != 0)
-        return name;
-    return folder + "/" + name;
-}
 }
 
 TEST(TrackingDataSet, WriterGivesTheDocumentedBytes)
@@ -159,7 +149,8 @@ TEST(TrackingDataSet, DamagedFilesAreRefusedWithTheirReason)
 
 TEST(TrackingDataSet, LoadedByPathAndNamedAfterTheFile)
 {
-    const std::string path = TempPath("Sample.tkds");
+    const std::string folder = trackingtest::FreshFolder("datasets");
+    const std::string path = folder + "/Sample.tkds";
     const std::vector<uint8_t> bytes = trackingtest::DataSetBytes({trackingtest::Poster()});
     {
         std::ofstream out(path, std::ios::binary);
@@ -183,6 +174,7 @@ TEST(TrackingDataSet, LoadedByPathAndNamedAfterTheFile)
     EXPECT_EQ(tk_dataset_load(path.c_str(), small, sizeof(small)), nullptr);
     EXPECT_STREQ(small, "no su");
     EXPECT_EQ(tk_dataset_load(nullptr, nullptr, 0), nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(TrackingViewMaker, PictureLandsWherePaperSaysAndNoiseIsSeeded)

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,17 @@ public:
     tk_dataset* dataset = nullptr;
     tk_tracker* tracker = nullptr;
 };
+
+// An empty folder of that name under the test's scratch folder (made afresh).
+inline std::string FreshFolder(const std::string& name)
+{
+    const char* base = std::getenv("PALVO_TEST_TMP");
+    const std::string folder = std::string(base != nullptr ? base : "/tmp") + "/" + name;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
+}
 
 inline std::vector<uint8_t> View(const std::vector<tk::ViewTarget>& targets, int noise = 4, uint32_t seed = 1, double blur = 0.0)
 {
