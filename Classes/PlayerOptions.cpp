@@ -13,7 +13,7 @@ const char* PlayerUsage()
 {
     return "usage: palvo-player [--data DIR] [--frames N] [--window] [--events FILE] [--size WxH] [--scale S]\n"
            "                    [--device MODEL] [--force-api gles2|gles3|metal] [--plugin PATH]\n"
-           "                    [--screenshot-at N --screenshot FILE.png] [--render-size WxH] [--camera synthetic|none]\n"
+           "                    [--screenshot-at N --screenshot FILE.png] [--render-size WxH] [--camera synthetic|none|frames:DIR]\n"
            "                    [--scripting-report] [--system-version V] [--audio-out FILE.wav]\n"
            "                    [engine options...]\n"
            "  --data DIR      the player's data folder (default: the sample bundle)\n"
@@ -42,8 +42,10 @@ const char* PlayerUsage()
            "                  what the window shows when the game replaces the splash screen\n"
            "  --render-size WxH\n"
            "                  render at this resolution and scale the frame to the screen (each side 1 to 16384)\n"
-           "  --camera synthetic|none\n"
-           "                  the capture devices: one synthetic camera (default) or none\n"
+           "  --camera synthetic|none|frames:DIR\n"
+           "                  the capture devices: one synthetic camera (default), none, or\n"
+           "                  \"Recorded Frames\" playing DIR/0000.png, 0001.png, ... one a frame,\n"
+           "                  with the intrinsics and true poses of DIR/poses.txt\n"
            "  --system-version V\n"
            "                  the phone system version the application behaves as (default 9.3)\n"
            "  --audio-out FILE.wav\n"
@@ -91,9 +93,9 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
         options.audioOut = value;
     else if (name == "--camera")
     {
-        if (value != "synthetic" && value != "none")
+        if (value != "synthetic" && value != "none" && (value.compare(0, 7, "frames:") != 0 || value.size() == 7))
         {
-            error = "--camera needs synthetic or none, not '" + value + "'";
+            error = "--camera needs synthetic, none or frames:DIR, not '" + value + "'";
             return false;
         }
         options.camera = value;

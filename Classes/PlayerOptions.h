@@ -33,7 +33,7 @@ struct PlayerOptions
     // --render-size WxH: the rendering resolution asked for once graphics start (0: the screen's).
     int renderWidth = 0;
     int renderHeight = 0;
-    // --camera synthetic|none: the stand-in capture devices.
+    // --camera synthetic|none|frames:DIR: the stand-in capture devices.
     std::string camera = "synthetic";
     // --system-version V: the phone system the application layer behaves as.
     std::string systemVersion = "9.3";

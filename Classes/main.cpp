@@ -165,7 +165,11 @@ int main(int argc, char** argv)
     if (!options.deviceModel.empty())
         PalvoSetDeviceModel(options.deviceModel);
     PalvoSetForcedRenderingAPI(options.forceAPI);
-    PalvoCaptureSelectMode(options.camera.c_str());
+    if (!PalvoCaptureSelectMode(options.camera.c_str(), error))
+    {
+        std::fprintf(stderr, "palvo-player: --camera %s\n", error.c_str());
+        return 2;
+    }
     AudioManager::SetCaptureFile(options.audioOut);
     AudioManager::SetWindowedOutput(options.window);
     s_ScriptingReport = options.scriptingReport;
