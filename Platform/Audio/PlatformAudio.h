@@ -556,6 +556,9 @@ public:
     // Ours. The headless output mixes up to `seconds` of the clock the host gives (its own
     // thread); update() waits until it has reached the last whole block before that time.
     FMOD_RESULT setOutputClock(double seconds);
+    // Ours. The headless output mixes exactly up to `frames` frames of its clock, the last block
+    // cut short where that falls inside one; update() waits until it has.
+    FMOD_RESULT setOutputFrames(uint64_t frames);
     // Keeps the mix in a 32-bit float WAV file; set before init.
     FMOD_RESULT setCaptureFile(const char* path);
     // Raises the device-list callback in the next update (the windowed output's device events).
@@ -594,5 +597,8 @@ bool OnStreamThread();
 std::vector<float> StreamBuffered(FMOD::Sound* sound, bool* ended = nullptr);
 // Records every channel call as "<operation> <arguments>" until taken.
 void StartJournal();
+// Records every group, unit and sound release and the system's close as "<operation> <name>" (a
+// sound by its length in frames) until taken.
+void StartLifetimeJournal();
 std::vector<std::string> TakeJournal();
 }

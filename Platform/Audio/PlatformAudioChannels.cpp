@@ -628,20 +628,34 @@ namespace
 {
 std::mutex s_JournalLock;
 bool s_Journaling = false;
+bool s_JournalingLifetimes = false;
 std::vector<std::string> s_Journal;
+
+void JournalLine(bool on, const char* format, va_list args)
+{
+    std::lock_guard<std::mutex> hold(s_JournalLock);
+    if (!on)
+        return;
+    char line[256];
+    vsnprintf(line, sizeof(line), format, args);
+    s_Journal.push_back(line);
+}
 }
 
 void Journal(const char* format, ...)
 {
-    std::lock_guard<std::mutex> hold(s_JournalLock);
-    if (!s_Journaling)
-        return;
-    char line[256];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof(line), format, args);
+    JournalLine(s_Journaling, format, args);
     va_end(args);
-    s_Journal.push_back(line);
+}
+
+void JournalLifetime(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    JournalLine(s_JournalingLifetimes, format, args);
+    va_end(args);
 }
 }
 
@@ -654,10 +668,18 @@ void StartJournal()
     FMOD::s_Journal.clear();
 }
 
+void StartLifetimeJournal()
+{
+    std::lock_guard<std::mutex> hold(FMOD::s_JournalLock);
+    FMOD::s_JournalingLifetimes = true;
+    FMOD::s_Journal.clear();
+}
+
 std::vector<std::string> TakeJournal()
 {
     std::lock_guard<std::mutex> hold(FMOD::s_JournalLock);
     FMOD::s_Journaling = false;
+    FMOD::s_JournalingLifetimes = false;
     std::vector<std::string> taken;
     taken.swap(FMOD::s_Journal);
     return taken;

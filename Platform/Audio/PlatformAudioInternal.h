@@ -46,12 +46,14 @@ struct SystemImpl
     std::vector<Channel*> channels;
     std::vector<Sound*> sounds;
 
-    // The output thread mixes whole blocks until the clock reaches the target.
+    // The output thread mixes whole blocks until the clock reaches the target; with an exact
+    // target the last block ends on it.
     std::thread thread;
     std::mutex clockLock;
     std::condition_variable clockChanged;
     std::atomic<uint64_t> clock{0};
     uint64_t target = 0;
+    bool exactTarget = false;
     bool stop = false;
     std::atomic<bool> deviceListChanged{false};
     std::vector<float> mix;
@@ -176,6 +178,8 @@ void FreeStreams(std::vector<DecodedStream>& streams);
 
 // Records a channel call in the test journal when it is on.
 void Journal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Records a release or a close in the test journal when lifetimes are journaled.
+void JournalLifetime(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void* CreateResampler(int channels);
 void DestroyResampler(void* resampler);
 // Consumes up to `inputFrames` of `input` and writes up to `outputFrames` at `ratio` (out/in).

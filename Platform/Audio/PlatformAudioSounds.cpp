@@ -199,6 +199,7 @@ FMOD_RESULT Sound::release()
     // A sub-sound goes with its container.
     if (m_Parent != nullptr)
         return FMOD_OK;
+    JournalLifetime("Sound::release %u", m_Frames);
     SystemImpl& impl = *m_System->m_Impl;
     std::lock_guard<std::recursive_mutex> hold(impl.lock);
     for (Channel* channel : impl.channels)
