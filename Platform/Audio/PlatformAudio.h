@@ -452,6 +452,7 @@ public:
     enum Fill { kFilled, kStarving, kEnded };
     Fill FillStage(bool loop);
     void Consume(unsigned frames);
+    void WaitForStream(StreamState& stream, bool loop);
     bool Looping() const;
     void DetachStream();
 };
@@ -595,6 +596,11 @@ bool OnStreamThread();
 // The frames a stream has decoded ahead of its channel (interleaved), and whether its decoder
 // reached the end; empty for other sounds.
 std::vector<float> StreamBuffered(FMOD::Sound* sound, bool* ended = nullptr);
+// While held, the stream thread decodes nothing (a machine too slow to keep up); the waits of a
+// rendered output (setOutputFrames) for a stream or a non-blocking load, counted from the start
+// of the process.
+void HoldStreams(bool hold);
+int RenderWaits();
 // Records every channel call as "<operation> <arguments>" until taken.
 void StartJournal();
 // Records every group, unit and sound release and the system's close as "<operation> <name>" (a

@@ -170,6 +170,33 @@ namespace
 constexpr unsigned kStageFrames = 1024;
 }
 
+// A rendered output waits while the stream thread has work for this stream: its decoder is
+// read, sought or looped. A source that answered "not ready", or a stream with nothing left,
+// is not waited for; the guard only ends a hang.
+void Channel::WaitForStream(StreamState& stream, bool loop)
+{
+    std::unique_lock<std::mutex> hold(stream.lock);
+    if (stream.count > 0)
+        return;
+    // True once there is something to take, or nothing to wait for.
+    const auto comes = [&] {
+        if (stream.count > 0 || stream.failed)
+            return true;
+        if (stream.seekPending)
+            return false;
+        if (stream.eof)
+            return !loop || stream.channel == nullptr;
+        return std::chrono::steady_clock::now() < stream.retryAt;
+    };
+    if (comes())
+        return;
+    CountRenderWait();
+    hold.unlock();
+    m_System->m_Impl->WakeStreams();
+    hold.lock();
+    stream.changed.wait_for(hold, std::chrono::seconds(30), comes);
+}
+
 Channel::Fill Channel::FillStage(bool loop)
 {
     const unsigned channels = static_cast<unsigned>(m_Sound->m_Channels);
@@ -209,6 +236,8 @@ Channel::Fill Channel::FillStage(bool loop)
         std::lock_guard<std::mutex> hold(stream.lock);
         stream.loop = loop;
     }
+    if (m_System->m_Impl->exactTarget.load(std::memory_order_relaxed))
+        WaitForStream(stream, loop);
     bool ended = false;
     m_StageCount = stream.Take(m_Stage, kStageFrames, ended);
     m_SourceFrame += m_StageCount;

@@ -53,7 +53,10 @@ struct SystemImpl
     std::condition_variable clockChanged;
     std::atomic<uint64_t> clock{0};
     uint64_t target = 0;
-    bool exactTarget = false;
+    // Set by setOutputFrames: the output is rendered to its clock, so a stream's channel waits for
+    // the stream thread instead of mixing silence when the thread is behind, and a non-blocking
+    // load is finished when its state is asked.
+    std::atomic<bool> exactTarget{false};
     bool stop = false;
     std::atomic<bool> deviceListChanged{false};
     std::vector<float> mix;
@@ -176,6 +179,10 @@ FMOD_RESULT OpenSound(SystemImpl& impl, Sound& owner, const char* nameOrData, FM
 Decoder* OpenMemoryDecoder(const unsigned char* bytes, size_t size);
 void FreeStreams(std::vector<DecodedStream>& streams);
 
+// The test entries' stream hold: while held the stream thread does no work; a rendered output's
+// waits for a stream or a load are counted.
+bool StreamsHeld();
+void CountRenderWait();
 // Records a channel call in the test journal when it is on.
 void Journal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Records a release or a close in the test journal when lifetimes are journaled.
