@@ -2,8 +2,8 @@
 
 // Our stand-in for the phone's application object: the life-cycle calls it makes on its
 // delegate, the main run loop with its delayed calls and display links, the notification
-// centre and the screens. Two backends drive it: "headless" (a virtual 60 Hz clock and a
-// script of events) and "sdl" (an SDL2 window and its events at real time).
+// centre and the screens. Two backends drive it: "headless" (a virtual clock, 60 Hz or a fixed
+// frame rate, and a script of events) and "sdl" (an SDL2 window and its events at real time).
 
 #include <cstdint>
 #include <functional>
