@@ -78,11 +78,6 @@ void PalvoEngine_Camera_FireOnPostRender(PalvoEngine_Camera*, const KovraMethodI
 {
 }
 
-void PalvoEngine_RectTransform_SendReapplyDrivenProperties(PalvoEngine_RectTransform*, const KovraMethodInfo*)
-{
-    RaiseNotImplemented("PalvoEngine.RectTransform::SendReapplyDrivenProperties");
-}
-
 void PalvoEngine_TextAsset__ctor(PalvoEngine_TextAsset*, const KovraMethodInfo*)
 {
 }

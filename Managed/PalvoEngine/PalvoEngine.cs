@@ -124,28 +124,6 @@ namespace PalvoEngine
     public class StateMachineBehaviour : ScriptableObject { public StateMachineBehaviour(); }
     public class Texture : Object { public Texture(); }
     public class RenderTexture : Texture { public RenderTexture(); }
-    public class Camera : Behaviour
-    {
-        public Camera();
-        public static void FireOnPreCull(Camera cam);
-        public static void FireOnPreRender(Camera cam);
-        public static void FireOnPostRender(Camera cam);
-    }
-    public class RectTransform : Transform
-    {
-        public static void SendReapplyDrivenProperties(RectTransform driven);
-        extern void INTERNAL_get_rect(out Rect value);
-        extern void INTERNAL_get_anchorMin(out Vector2 value);
-        extern void INTERNAL_set_anchorMin(ref Vector2 value);
-        extern void INTERNAL_get_anchorMax(out Vector2 value);
-        extern void INTERNAL_set_anchorMax(ref Vector2 value);
-        extern void INTERNAL_get_anchoredPosition(out Vector2 value);
-        extern void INTERNAL_set_anchoredPosition(ref Vector2 value);
-        extern void INTERNAL_get_sizeDelta(out Vector2 value);
-        extern void INTERNAL_set_sizeDelta(ref Vector2 value);
-        extern void INTERNAL_get_pivot(out Vector2 value);
-        extern void INTERNAL_set_pivot(ref Vector2 value);
-    }
     public class TextAsset : Object { public TextAsset(); }
     public class MonoScript : TextAsset { public MonoScript(); }
 
@@ -183,7 +161,13 @@ namespace PalvoEngine
     }
     public class CullingGroup
     {
+        // The engine's group; zero once disposed.
+        IntPtr m_Ptr;
         public void SendEvents(IntPtr cullingStateInfos, int count);
+        // A group still held when collected is released from the finaliser, with an error.
+        ~CullingGroup();
+        public extern void Dispose();
+        extern void FinalizerFailure();
     }
     public class Display
     {
@@ -221,13 +205,27 @@ namespace PalvoEngine
     public class AnimationCurve
     {
         IntPtr m_Ptr;
-        public AnimationCurve(Keyframe[] keys);
+        public AnimationCurve(params Keyframe[] keys);
         public AnimationCurve();
         ~AnimationCurve();
         extern void Cleanup();
         extern void Init(Keyframe[] keys);
     }
-    public struct Keyframe { float m_Time; float m_Value; float m_InTangent; float m_OutTangent; }
+    public struct Keyframe
+    {
+        float m_Time;
+        float m_Value;
+        float m_InTangent;
+        float m_OutTangent;
+        public Keyframe(float time, float value);
+        public Keyframe(float time, float value, float inTangent, float outTangent);
+        public float time { get; set; }
+        public float value { get; set; }
+        public float inTangent { get; set; }
+        public float outTangent { get; set; }
+        // No tangent mode is stored.
+        public int tangentMode { get; set; }
+    }
     public class Gradient
     {
         IntPtr m_Ptr;

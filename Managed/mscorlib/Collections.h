@@ -590,3 +590,109 @@ namespace kovra::mscorlib
         }
     };
 }
+
+// ---- List<T> and its enumerator, per shared form (I: the instance's name part, T: its C++ type,
+// ADD: "_OutOfLine" where Add has an inline common case); used after
+// `using namespace kovra::mscorlib` -----------------------------------------------------------------
+#define KOVRA_LIST(I, T, ADD)                                                                                          \
+    using List_##I = System_Collections_Generic_List_1_##I;                                                             \
+    using ListEnumerator_##I = System_Collections_Generic_List_1_Enumerator_1_##I;                                      \
+    using ListCode_##I = ListCode<List_##I, System_Collections_Generic_List_1_##I##_StaticFields, ListEnumerator_##I, T>; \
+    void System_Collections_Generic_List_1_##I##__ctor(List_##I* __this, const KovraMethodInfo*)                       \
+    {                                                                                                                    \
+        ListCode_##I::Construct(__this);                                                                                 \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##__ctor_Int32(List_##I* __this, int32_t capacity, const KovraMethodInfo*) \
+    {                                                                                                                    \
+        ListCode_##I::Construct(__this, capacity);                                                                       \
+    }                                                                                                                    \
+    int32_t System_Collections_Generic_List_1_##I##_get_Count_OutOfLine(List_##I* __this, const KovraMethodInfo*)          \
+    {                                                                                                                    \
+        return NullCheck(__this)->_size;                                                                                 \
+    }                                                                                                                    \
+    int32_t System_Collections_Generic_List_1_##I##_get_Capacity(List_##I* __this, const KovraMethodInfo*)             \
+    {                                                                                                                    \
+        return int32_t(NullCheck(__this)->_items->length);                                                               \
+    }                                                                                                                    \
+    bool System_Collections_Generic_List_1_##I##_System_Collections_Generic_ICollection_1_T__get_IsReadOnly(            \
+        List_##I*, const KovraMethodInfo*)                                                                               \
+    {                                                                                                                    \
+        return false;                                                                                                    \
+    }                                                                                                                    \
+    T System_Collections_Generic_List_1_##I##_get_Item_OutOfLine(List_##I* __this, int32_t index, const KovraMethodInfo*) \
+    {                                                                                                                    \
+        return ListCode_##I::Get(__this, index);                                                                         \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_set_Item(List_##I* __this, int32_t index, T item, const KovraMethodInfo*) \
+    {                                                                                                                    \
+        ListCode_##I::Set(__this, index, item);                                                                          \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_Add##ADD(List_##I* __this, T item, const KovraMethodInfo*)          \
+    {                                                                                                                    \
+        ListCode_##I::Add(__this, item);                                                                                 \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_Clear(List_##I* __this, const KovraMethodInfo*)                       \
+    {                                                                                                                    \
+        ListCode_##I::Clear(__this);                                                                                     \
+    }                                                                                                                    \
+    bool System_Collections_Generic_List_1_##I##_Contains(List_##I* __this, T item, const KovraMethodInfo*)            \
+    {                                                                                                                    \
+        return ListCode_##I::IndexOf(__this, item) >= 0;                                                                 \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_CopyTo(List_##I* __this, KovraArray* array, int32_t arrayIndex,       \
+                                                        const KovraMethodInfo*)                                         \
+    {                                                                                                                    \
+        ListCode_##I::CopyTo(__this, array, arrayIndex);                                                                 \
+    }                                                                                                                    \
+    int32_t System_Collections_Generic_List_1_##I##_IndexOf(List_##I* __this, T item, const KovraMethodInfo*)          \
+    {                                                                                                                    \
+        return ListCode_##I::IndexOf(__this, item);                                                                      \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_Insert(List_##I* __this, int32_t index, T item, const KovraMethodInfo*) \
+    {                                                                                                                    \
+        ListCode_##I::Insert(__this, index, item);                                                                       \
+    }                                                                                                                    \
+    bool System_Collections_Generic_List_1_##I##_Remove(List_##I* __this, T item, const KovraMethodInfo*)              \
+    {                                                                                                                    \
+        return ListCode_##I::Remove(__this, item);                                                                       \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_RemoveAt(List_##I* __this, int32_t index, const KovraMethodInfo*)     \
+    {                                                                                                                    \
+        ListCode_##I::RemoveAt(__this, index);                                                                           \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_Sort(List_##I* __this, System_Comparison_1_##I* comparison,           \
+                                                      const KovraMethodInfo*)                                           \
+    {                                                                                                                    \
+        ListCode_##I::Sort(__this, comparison, &System_Comparison_1_##I##_Invoke,                                        \
+                           MethodOf(kovra::ids::kMethod_System_Comparison_1_##I##_Invoke));                              \
+    }                                                                                                                    \
+    ListEnumerator_##I System_Collections_Generic_List_1_##I##_GetEnumerator(List_##I* __this, const KovraMethodInfo*) \
+    {                                                                                                                    \
+        return ListCode_##I::GetEnumerator(__this);                                                                      \
+    }                                                                                                                    \
+    KovraObject* System_Collections_Generic_List_1_##I##_System_Collections_Generic_IEnumerable_1_T__GetEnumerator(     \
+        List_##I* __this, const KovraMethodInfo*)                                                                        \
+    {                                                                                                                    \
+        return ListCode_##I::GetBoxedEnumerator(__this);                                                                 \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_Enumerator_1_##I##__ctor(ListEnumerator_##I* __this, List_##I* list,        \
+                                                                    const KovraMethodInfo*)                             \
+    {                                                                                                                    \
+        *__this = ListCode_##I::GetEnumerator(list);                                                                     \
+    }                                                                                                                    \
+    T System_Collections_Generic_List_1_Enumerator_1_##I##_get_Current(ListEnumerator_##I* __this, const KovraMethodInfo*) \
+    {                                                                                                                    \
+        return __this->_current;                                                                                         \
+    }                                                                                                                    \
+    bool System_Collections_Generic_List_1_Enumerator_1_##I##_MoveNext(ListEnumerator_##I* __this, const KovraMethodInfo*) \
+    {                                                                                                                    \
+        return ListCode_##I::MoveNext(__this);                                                                           \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_Enumerator_1_##I##_Dispose(ListEnumerator_##I*, const KovraMethodInfo*)     \
+    {                                                                                                                    \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_Enumerator_1_##I##_System_Collections_Generic_IEnumerator_1_T__Reset(        \
+        ListEnumerator_##I* __this, const KovraMethodInfo*)                                                              \
+    {                                                                                                                    \
+        ListCode_##I::Reset(__this);                                                                                     \
+    }

@@ -18,6 +18,7 @@
 [assembly: GenericInstance(typeof(System.Array.InternalEnumerator<object>))]
 [assembly: GenericInstance(typeof(System.Comparison<int>))]
 [assembly: GenericInstance(typeof(System.Comparison<object>))]
+[assembly: GenericInstance(typeof(System.Action<object>))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Add", typeof(int))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Add", typeof(object))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Contains", typeof(int))]

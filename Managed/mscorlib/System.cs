@@ -109,6 +109,10 @@ namespace System
         // Composite formatting: "{index[,alignment][:format]}", braces doubled to stand for themselves.
         public static string Format(string format, params object[] args);
         public static string Concat(string str0, string str1);
+        // Both null, or the same units.
+        public static bool operator ==(string a, string b);
+        public static bool operator !=(string a, string b);
+        public static bool IsNullOrEmpty(string value);
     }
 
     // The generic list, collection and enumerable interfaces of one-dimensional arrays are bound to
@@ -197,6 +201,7 @@ namespace System
     public delegate void AsyncCallback(IAsyncResult ar);
     public delegate void UnhandledExceptionEventHandler(object sender, UnhandledExceptionEventArgs e);
     public delegate void EventHandler(object sender, EventArgs e);
+    public delegate void Action<T>(T obj);
 
     public interface IAsyncResult
     {
@@ -446,6 +451,7 @@ namespace System
         public static double Log(double a, double newBase);
         public static double Floor(double d);
         public static double Ceiling(double a);
+        public static int Max(int val1, int val2);
     }
 
     public class SystemException : Exception

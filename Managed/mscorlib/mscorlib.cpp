@@ -207,6 +207,23 @@ int32_t System_String_GetHashCode(System_String* __this, const KovraMethodInfo*)
     return int32_t(hash);
 }
 
+bool System_String_op_Equality(System_String* a, System_String* b, const KovraMethodInfo*)
+{
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return System_String_Equals(a, reinterpret_cast<System_Object*>(b), MethodOf(kovra::ids::kMethod_System_String_Equals));
+}
+
+bool System_String_op_Inequality(System_String* a, System_String* b, const KovraMethodInfo*)
+{
+    return !System_String_op_Equality(a, b, MethodOf(kovra::ids::kMethod_System_String_op_Equality));
+}
+
+bool System_String_IsNullOrEmpty(System_String* value, const KovraMethodInfo*)
+{
+    return !value || value->length == 0;
+}
+
 void System_Array__ctor(System_Array*, const KovraMethodInfo*)
 {
 }

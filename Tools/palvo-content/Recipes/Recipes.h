@@ -165,6 +165,9 @@ class MonoBehaviour;
 MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID);
 // The file's game object of that name, or null.
 Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name);
+// level0's "UIRoot" of layout rectangles (400 x 300 at the origin) with "Panel", "Edge" and "Flip",
+// which ScriptTests.LayoutProbe runs on; stored from pathID on. Null when rectangles are left out.
+Palvo::GameObject* AddLayoutRoot(RecipeFile& file, const RecipeOptions& options, int64_t& pathID);
 
 // A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
 // global managers need first).
