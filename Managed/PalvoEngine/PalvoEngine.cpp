@@ -49,10 +49,6 @@ void PalvoEngine_ScriptableObject__ctor(PalvoEngine_ScriptableObject*, const Kov
 {
 }
 
-void PalvoEngine_StateMachineBehaviour__ctor(PalvoEngine_StateMachineBehaviour*, const KovraMethodInfo*)
-{
-}
-
 void PalvoEngine_Camera__ctor(PalvoEngine_Camera*, const KovraMethodInfo*)
 {
 }
@@ -210,16 +206,6 @@ void PalvoEngine_Display_RecreateDisplayList(KovraArray*, const KovraMethodInfo*
 void PalvoEngine_Display_FireDisplaysUpdated(const KovraMethodInfo*)
 {
     RaiseNotImplemented("PalvoEngine.Display::FireDisplaysUpdated");
-}
-
-void PalvoEngine_SendMouseEvents_SetMouseMoved(const KovraMethodInfo*)
-{
-    RaiseNotImplemented("PalvoEngine.SendMouseEvents::SetMouseMoved");
-}
-
-void PalvoEngine_SendMouseEvents_DoSendMouseEvents(int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented("PalvoEngine.SendMouseEvents::DoSendMouseEvents");
 }
 
 namespace
@@ -522,80 +508,6 @@ void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SafeSetUserImage(
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_TriggerResetAchievementCallback(bool, const KovraMethodInfo*)
 {
     RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerResetAchievementCallback");
-}
-
-void PalvoEngine_PalvoException__ctor_0(PalvoEngine_PalvoException* __this, const KovraMethodInfo*)
-{
-    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
-}
-
-void PalvoEngine_PalvoException__ctor_String(PalvoEngine_PalvoException* __this, System_String* message, const KovraMethodInfo*)
-{
-    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
-}
-
-// The host's own paths get least bodies: the folder is only kept, the trace is the runtime's.
-void PalvoEngine_StackTraceUtility_SetProjectFolder(System_String* folder, const KovraMethodInfo*)
-{
-    StaticFields<PalvoEngine_StackTraceUtility_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_StackTraceUtility))->projectFolder = folder;
-}
-
-namespace
-{
-std::string TraceText(const std::vector<const KovraMethodInfo*>& methods)
-{
-    std::string text;
-    for (const KovraMethodInfo* frame : methods)
-    {
-        if (frame == nullptr)
-            continue;
-        const KovraClass* klass = frame->declaringClass;
-        if (klass->namespaze[0] != '\0')
-        {
-            text += klass->namespaze;
-            text += '.';
-        }
-        text += klass->name;
-        text += ':';
-        text += frame->name;
-        text += " ()\n";
-    }
-    return text;
-}
-
-System_String* ManagedText(const std::string& text)
-{
-    return As<System_String>(kovra::vm::String::NewFromUtf8(text.data(), static_cast<uint32_t>(text.size())));
-}
-}
-
-System_String* PalvoEngine_StackTraceUtility_ExtractStackTrace(const KovraMethodInfo*)
-{
-    std::vector<const KovraMethodInfo*> frames = kovra::vm::StackTrace::GetStackFrames();
-    // Innermost first, as exception traces are; this method itself is not part of it.
-    std::reverse(frames.begin(), frames.end());
-    if (!frames.empty())
-        frames.erase(frames.begin());
-    return ManagedText(TraceText(frames));
-}
-
-System_String* PalvoEngine_StackTraceUtility_PostprocessStacktrace(System_String* oldString, bool, const KovraMethodInfo*)
-{
-    return oldString;
-}
-
-void PalvoEngine_StackTraceUtility_ExtractStringFromExceptionInternal(System_Object* exceptiono, System_String** message, System_String** stackTrace,
-                                                                     const KovraMethodInfo*)
-{
-    KovraObject* exception = NullCheck(exceptiono);
-    std::string text = exception->klass->name;
-    if (KovraString* own = kovra::vm::Exception::GetMessage(exception))
-    {
-        text += ": ";
-        text += kovra::utils::ConvertUtf16ToUtf8(own->chars);
-    }
-    *message = ManagedText(text);
-    *stackTrace = ManagedText(TraceText(kovra::vm::Exception::GetTraceMethods(exception)));
 }
 
 // The managed side's reference to the engine operation goes with the object. An object whose

@@ -121,7 +121,6 @@ namespace PalvoEngine
         [ContextClass("Result", typeof(T))]
         public static T CreateInstance<T>() where T : ScriptableObject;
     }
-    public class StateMachineBehaviour : ScriptableObject { public StateMachineBehaviour(); }
     public class Texture : Object { public Texture(); }
     public class RenderTexture : Texture { public RenderTexture(); }
     public class TextAsset : Object { public TextAsset(); }
@@ -177,28 +176,9 @@ namespace PalvoEngine
         public static void RecreateDisplayList(IntPtr[] nativeDisplay);
         public static void FireDisplaysUpdated();
     }
-    public class SendMouseEvents
-    {
-        public static void SetMouseMoved();
-        public static void DoSendMouseEvents(int skipRTCameras);
-    }
     public class SetupCoroutine
     {
         public static object InvokeMember(object behaviour, string name, object variable);
-    }
-    public class StackTraceUtility
-    {
-        static string projectFolder;
-        public static void SetProjectFolder(string folder);
-        public static string ExtractStackTrace();
-        public static string PostprocessStacktrace(string oldString, bool stripEngineInternalInformation);
-        public static void ExtractStringFromExceptionInternal(object exceptiono, out string message, out string stackTrace);
-    }
-
-    public class PalvoException : System.SystemException
-    {
-        public PalvoException();
-        public PalvoException(string message);
     }
 
     // Curves and gradients wrap a native record that their constructors make and their finalisers free.
@@ -299,11 +279,6 @@ namespace PalvoEngine
         void OnBeforeSerialize();
         void OnAfterDeserialize();
     }
-}
-
-namespace PalvoEngine.Experimental.Director
-{
-    public struct Playable { IntPtr m_Ptr; int m_Version; }
 }
 
 namespace PalvoEngine.Serialization

@@ -326,7 +326,7 @@ System_String* System_Exception_ToString(System_Exception* __this, const KovraMe
     return NewText(text);
 }
 
-System_Text_StringBuilder* System_Text_StringBuilder_Append(System_Text_StringBuilder* __this, System_String* value, const KovraMethodInfo*)
+System_Text_StringBuilder* System_Text_StringBuilder_Append_String(System_Text_StringBuilder* __this, System_String* value, const KovraMethodInfo*)
 {
     if (value && value->length > 0)
     {

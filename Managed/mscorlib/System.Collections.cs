@@ -19,6 +19,8 @@
 [assembly: GenericInstance(typeof(System.Comparison<int>))]
 [assembly: GenericInstance(typeof(System.Comparison<object>))]
 [assembly: GenericInstance(typeof(System.Action<object>))]
+[assembly: GenericInstance(typeof(System.Predicate<int>))]
+[assembly: GenericInstance(typeof(System.Predicate<object>))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Add", typeof(int))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Add", typeof(object))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Contains", typeof(int))]
@@ -128,6 +130,8 @@ namespace System.Collections.Generic
         public void Insert(int index, T item);
         public bool Remove(T item);
         public void RemoveAt(int index);
+        // Removes every item the predicate holds for, keeping the others' order; the count removed.
+        public int RemoveAll(System.Predicate<T> match);
         // Unstable: equal items may change places.
         public void Sort(Comparison<T> comparison);
         public Enumerator<T> GetEnumerator();

@@ -8,6 +8,9 @@ namespace System.Reflection
     public abstract class MethodBase : MemberInfo
     {
         protected MethodBase();
+        public string Name { get; }
+        public Type DeclaringType { get; }
+        public ParameterInfo[] GetParameters();
     }
 
     public abstract class MethodInfo : MethodBase
@@ -18,6 +21,8 @@ namespace System.Reflection
     public abstract class ConstructorInfo : MethodBase
     {
         protected ConstructorInfo();
+        // A new object of the declaring type made by this constructor; what it raises passes on.
+        public object Invoke(object[] parameters);
     }
 
     public abstract class FieldInfo : MemberInfo
@@ -161,6 +166,30 @@ namespace System.Reflection
         protected int AttrsImpl;
         object marshalAs;
         protected ParameterInfo();
+        public Type ParameterType { get; }
+    }
+
+    public enum BindingFlags
+    {
+        Default = 0,
+        IgnoreCase = 1,
+        DeclaredOnly = 2,
+        Instance = 4,
+        Static = 8,
+        Public = 16,
+        NonPublic = 32,
+        FlattenHierarchy = 64
+    }
+
+    // Chooses among overloads; a null binder is the default one.
+    public abstract class Binder
+    {
+        protected Binder();
+    }
+
+    public struct ParameterModifier
+    {
+        bool[] _byRef;
     }
 
     public class Module

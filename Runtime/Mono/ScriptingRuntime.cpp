@@ -85,6 +85,9 @@ void RegisterApplicationBindings();
 void RegisterAudioVideoBindings();
 void UnregisterAudioVideoBindings();
 void RegisterCameraBindings();
+void RegisterDirectorBindings();
+// The director's nodes still held by scripts, with their handles, before the runtime goes.
+void ReleasePlayablesHeldByScripts();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
 
@@ -100,6 +103,7 @@ void RegisterEngineCallList()
     RegisterMathBindings();
     RegisterObjectModelBindings();
     RegisterCameraBindings();
+    RegisterDirectorBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }
@@ -112,6 +116,7 @@ void CleanupScriptingRuntime()
     UninstallScriptingHooks();
     UnregisterAudioVideoBindings();
     ClearScriptingCaches();
+    ReleasePlayablesHeldByScripts();
     kovra_shutdown();
     ReleaseOperationsHeldByScripts();
     FreeCoroutinesHeldAtShutdown();
