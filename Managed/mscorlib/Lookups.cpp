@@ -337,6 +337,11 @@ System_String* System_Type_get_AssemblyQualifiedName(System_Type* __this, const 
     return System_MonoType_FormatTypeName(Mono(__this), true, true, MethodOf(kovra::ids::kMethod_System_MonoType_FormatTypeName));
 }
 
+System_String* System_Type_ToString(System_Type* __this, const KovraMethodInfo*)
+{
+    return System_Type_get_FullName(__this, MethodOf(kovra::ids::kMethod_System_Type_get_FullName));
+}
+
 System_Type* System_Type_get_BaseType(System_Type* __this, const KovraMethodInfo*)
 {
     return System_MonoType_GetParentType(Mono(__this), MethodOf(kovra::ids::kMethod_System_MonoType_GetParentType));

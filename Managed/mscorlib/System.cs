@@ -370,6 +370,8 @@ namespace System
         // The public instance constructor whose parameters are exactly the types, or null.
         public Reflection.ConstructorInfo GetConstructor(Type[] types);
         public Type MakeGenericType(params Type[] typeArguments);
+        // The full name.
+        public override string ToString();
     }
 
     internal class MonoType : Type

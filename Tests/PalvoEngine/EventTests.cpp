@@ -207,10 +207,22 @@ TEST_F(ManagedEvents, TypedCallsCheckTheirArguments)
     EXPECT_EQ(invoke(Args({Boxed(kovra::ids::kType_System_Single, 1.0f)})), "");
     EXPECT_EQ(Log(), "float 0.25;text null;");
 
-    EXPECT_EQ(RaisedText([&] { VoidCall(nullptr, "A"); }), "NullReferenceException: (null)") << "the lookup needs the target's type";
+    EXPECT_EQ(RaisedBy([&] { VoidCall(nullptr, "A"); }).className, "NullReferenceException") << "the lookup needs the target's type";
+    // The target is checked first, then the method.
     auto* unbound = As<PalvoEngine_Events_ListenerCall>(NewObject(kovra::ids::kType_PalvoEngine_Events_ListenerCall));
-    EXPECT_EQ(RaisedText([&] { PalvoEngine_Events_ListenerCall__ctor_Object_MethodInfo(unbound, reinterpret_cast<System_Object*>(target), nullptr, nullptr); }),
-              "ArgumentNullException: Value cannot be null.\nParameter name: function");
+    for (KovraObject* on : {static_cast<KovraObject*>(nullptr), target})
+    {
+        System_String* parameter = nullptr;
+        try
+        {
+            PalvoEngine_Events_ListenerCall__ctor_Object_MethodInfo(unbound, reinterpret_cast<System_Object*>(on), nullptr, nullptr);
+        }
+        catch (const KovraExceptionWrapper& raised)
+        {
+            parameter = As<System_ArgumentNullException>(raised.exception())->param_name;
+        }
+        EXPECT_EQ(Text(parameter), on == nullptr ? "target" : "function");
+    }
 }
 
 // Removing by target and method takes every matching runtime call and no stored one.
