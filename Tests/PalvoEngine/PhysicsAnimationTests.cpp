@@ -98,6 +98,12 @@ protected:
         EngineApiTest::SetUp();
         D() = Doubles();
     }
+    // No managed pointer outlives the runtime in a static.
+    void TearDown() override
+    {
+        D() = Doubles();
+        EngineApiTest::TearDown();
+    }
     // The managed side only asks the engine objects standing in for colliders and bodies whether
     // they live and for their transform and game object: any component serves.
     template<class T>
