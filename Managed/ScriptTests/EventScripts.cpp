@@ -240,6 +240,16 @@ void ScriptTests_PlainTarget_Hit(ScriptTests_PlainTarget*, const KovraMethodInfo
     Record(Text(kovra::ids::kLiteral_RecordPlain));
 }
 
+#define PLAIN_COUNT(N)                                                                                                  \
+    void ScriptTests_PlainTarget_Count##N(ScriptTests_PlainTarget*, System_String*, const KovraMethodInfo*)                  \
+    {                                                                                                                    \
+        StaticFields<ScriptTests_PlainTarget_StaticFields>(ClassOf(kovra::ids::kType_ScriptTests_PlainTarget))->counted += N + 1; \
+    }
+PLAIN_COUNT(0)
+PLAIN_COUNT(1)
+PLAIN_COUNT(2)
+PLAIN_COUNT(3)
+
 void ScriptTests_PlainTarget_StaticHit(const KovraMethodInfo*)
 {
     Record(Text(kovra::ids::kLiteral_RecordStatic));

@@ -86,6 +86,12 @@ namespace ScriptTests
         public PlainTarget();
         public void Hit();
         public static void StaticHit();
+        // Count calls without allocating, for the benchmark.
+        public static int counted;
+        public void Count0(string value);
+        public void Count1(string value);
+        public void Count2(string value);
+        public void Count3(string value);
     }
 
     // The base's private method is found through a derived target.
