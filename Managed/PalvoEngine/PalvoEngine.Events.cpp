@@ -75,10 +75,11 @@ KovraClass* EventClass(KovraObject* self)
     return ClassAtLevel(self, kovra::ids::kType_PalvoEngine_Events_SerializedEventBase, 1);
 }
 
-// CheckArgumentType<T>(arg): null, T and what derives from T pass.
-void CheckArgument(System_Object* arg, const KovraType* expected)
+// CheckArgumentType<T>(arg): null, T and what derives from T pass. The class, when known, answers
+// without building type objects; they are made for the message only.
+void CheckArgument(System_Object* arg, const KovraType* expected, KovraClass* expectedClass = nullptr)
 {
-    if (!arg) return;
+    if (!arg || (expectedClass && IsInstance(arg, expectedClass))) return;
     System_Type* actual = TypeOfObject(arg);
     System_Type* wanted = TypeOfRecord(expected);
     if (System_Type_IsAssignableFrom(wanted, actual, MethodOf(kovra::ids::kMethod_System_Type_IsAssignableFrom))) return;
@@ -257,7 +258,8 @@ bool PalvoEngine_Events_ListenerCall_Find(PalvoEngine_Events_ListenerCall* __thi
     {                                                                                                                            \
         CheckCount(args, 1);                                                                                                     \
         KovraClass* klass = CallClass(NullCheck(__this));                                                                        \
-        CheckArgument(LoadElement<System_Object*>(args, 0), ClassContext<const KovraType>(klass, kovra::ids::kContext_PalvoEngine_Events_ListenerCall_1_A0)); \
+        CheckArgument(LoadElement<System_Object*>(args, 0), ClassContext<const KovraType>(klass, kovra::ids::kContext_PalvoEngine_Events_ListenerCall_1_A0), \
+                      ClassContext(klass, kovra::ids::kContext_PalvoEngine_Events_ListenerCall_1_C0));                   \
         if (CanInvoke(reinterpret_cast<System_Delegate*>(__this->Delegate)))                                                    \
             PalvoEngine_Events_ListenerDelegate_##C##_Invoke(                                                                    \
                 __this->Delegate, Converted<T>(args, 0, ClassContext(klass, kovra::ids::kContext_PalvoEngine_Events_ListenerCall_1_C0)), \
@@ -272,11 +274,14 @@ PALVO_LISTENER_CALL_1(1_System_Boolean, bool)
 namespace palvo_event_calls
 {
 // Checks args[0..count) against the A entries of the call's class; the C entries convert them.
+// The C entries follow the A entries, one per argument.
 KovraClass* CheckArguments(KovraObject* self, KovraArray* args, uint32_t count, const int32_t* typeEntries)
 {
     CheckCount(args, count);
     KovraClass* klass = CallClass(self);
-    for (uint32_t i = 0; i < count; ++i) CheckArgument(LoadElement<System_Object*>(args, i), ClassContext<const KovraType>(klass, typeEntries[i]));
+    for (uint32_t i = 0; i < count; ++i)
+        CheckArgument(LoadElement<System_Object*>(args, i), ClassContext<const KovraType>(klass, typeEntries[i]),
+                      ClassContext(klass, typeEntries[i] + int32_t(count)));
     return klass;
 }
 }
@@ -449,9 +454,13 @@ void PalvoEngine_Events_ListenerCallList_Invoke(PalvoEngine_Events_ListenerCallL
         for (int32_t i = 0; i < CountOf(__this->m_RuntimeCalls); ++i) Append(__this->m_ExecutingCalls, CallAt(__this->m_RuntimeCalls, i));
         __this->m_NeedsUpdate = false;
     }
-    for (int32_t i = 0; i < CountOf(__this->m_ExecutingCalls); ++i)
+    // The list's records once for the walk.
+    const KovraMethodInfo* count = MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Object_get_Count);
+    const KovraMethodInfo* item = MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Object_get_Item);
+    CallList* executing = Calls(__this->m_ExecutingCalls);
+    for (int32_t i = 0; i < System_Collections_Generic_List_1_System_Object_get_Count(executing, count); ++i)
     {
-        PalvoEngine_Events_ListenerCallBase* call = CallAt(__this->m_ExecutingCalls, i);
+        auto* call = As<PalvoEngine_Events_ListenerCallBase>(System_Collections_Generic_List_1_System_Object_get_Item(executing, i, item));
         auto invoke = VirtualCall<InvokeFunction>(NullCheck(call), kovra::ids::kSlot_PalvoEngine_Events_ListenerCallBase_Invoke);
         invoke.function(invoke.receiver, parameters, invoke.method);
     }

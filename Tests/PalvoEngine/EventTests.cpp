@@ -281,6 +281,17 @@ TEST_F(ManagedEvents, MethodsAreBoundByPrimitivenessAndFoundInBaseClasses)
     EXPECT_NE(Method(derived->GetInstance(), "Secret"), nullptr);
 }
 
+// Event arguments: the event's own types find the method and make the call, through the slots a
+// subclass of the generic event inherits from it.
+TEST_F(ManagedEvents, StoredCallsTakeTheEventsArgumentsThroughASubclass)
+{
+    auto* event = NewEvent<PalvoEngine_Events_SerializedEvent_1_System_Int32>("IntEvent");
+    AddStored(event, NewStored(target, "Int", kEventArguments));
+    AddStored(event, NewStored(target, "Float", kEventArguments));
+    PalvoEngine_Events_SerializedEvent_1_System_Int32_Invoke(event, 5, nullptr);
+    EXPECT_EQ(Log(), "int 5;") << "no Float(int) exists";
+}
+
 // Deserialization drops the built stored calls and rebuilds them from the data at the next Invoke;
 // runtime listeners stay. Without it the data is read once.
 TEST_F(ManagedEvents, AfterDeserializationTheStoredCallsAreRebuilt)
