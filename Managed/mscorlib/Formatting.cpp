@@ -4,12 +4,18 @@
 #include "KovraSet/InternalCalls.h"
 #include "KovraSet/Methods.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 using namespace kovra::vm::translated;
+
+namespace kovra::mscorlib
+{
+[[noreturn]] void RaiseArgumentOutOfRange(const char* parameter, const char* message);
+}
 
 namespace class_library_text
 {
@@ -326,19 +332,32 @@ System_String* System_Exception_ToString(System_Exception* __this, const KovraMe
     return NewText(text);
 }
 
+// _str is the builder's buffer: its first _length units are the text, the rest stay zero (so the
+// platform-invoke copy ends where the text does). It grows by doubling, so appending is linear.
 System_Text_StringBuilder* System_Text_StringBuilder_Append_String(System_Text_StringBuilder* __this, System_String* value, const KovraMethodInfo*)
 {
-    if (value && value->length > 0)
+    NullCheck(__this);
+    if (!value || value->length == 0) return __this;
+    const int64_t need = int64_t(__this->_length) + value->length;
+    if (need > 0x7FFFFFFF) kovra::mscorlib::RaiseArgumentOutOfRange("value", "Capacity exceeds maximum capacity.");
+    if (!__this->_str || __this->_str->length < need)
     {
-        __this->_str = NewText(TextOf(__this->_str) + TextOf(value));
-        __this->_length = __this->_str->length;
+        const int64_t doubled = __this->_str ? int64_t(__this->_str->length) * 2 : 16;
+        const int32_t capacity = int32_t(std::min<int64_t>(0x7FFFFFFF, std::max(need, doubled)));
+        System_String* grown = System_String_AllocateZeroed(capacity, MethodOf(kovra::ids::kMethod_System_String_AllocateZeroed));
+        if (__this->_str) std::memcpy(&grown->start_char, &__this->_str->start_char, size_t(__this->_length) * sizeof(char16_t));
+        __this->_str = grown;
     }
+    std::memcpy(&__this->_str->start_char + __this->_length, &value->start_char, size_t(value->length) * sizeof(char16_t));
+    __this->_length = int32_t(need);
     return __this;
 }
 
 System_String* System_Text_StringBuilder_ToString(System_Text_StringBuilder* __this, const KovraMethodInfo*)
 {
-    return __this->_str ? __this->_str : NewText(u"");
+    NullCheck(__this);
+    if (!__this->_str || __this->_length == 0) return NewText(u"");
+    return As<System_String>(NewStringUtf16(&__this->_str->start_char, __this->_length));
 }
 
 void System_ParamArrayAttribute__ctor(System_ParamArrayAttribute*, const KovraMethodInfo*)

@@ -275,6 +275,7 @@ void System_Text_StringBuilder__ctor_Int32(System_Text_StringBuilder* __this, in
 {
     if (capacity < 0) RaiseOutOfRange(kovra::ids::kLiteral_CorlibCapacity, kovra::ids::kLiteral_CorlibNegativeCapacity);
     NullCheck(__this)->_maxCapacity = 0x7FFFFFFF;
+    if (capacity > 0) __this->_str = System_String_AllocateZeroed(capacity, MethodOf(kovra::ids::kMethod_System_String_AllocateZeroed));
 }
 
 System_Text_StringBuilder* System_Text_StringBuilder_Append_Char(System_Text_StringBuilder* __this, char16_t value, const KovraMethodInfo*)
