@@ -275,6 +275,34 @@ FMOD_RESULT DSP::release()
     return FMOD_OK;
 }
 
+FMOD_RESULT DSP::remove()
+{
+    FMOD_FAULT("DSP::remove");
+    SystemImpl& impl = *m_System->m_Impl;
+    std::lock_guard<std::recursive_mutex> hold(impl.lock);
+    if (m_Channel != nullptr || this == impl.root)
+        return FMOD_ERR_INVALID_PARAM;
+    std::vector<ChannelGroup*> groups(impl.groups);
+    groups.push_back(impl.master);
+    std::vector<std::pair<DSP*, float>> inputs, outputs;
+    for (int i = 0; i < m_InputCount; ++i)
+        inputs.emplace_back(m_Inputs[i]->m_Input, m_Inputs[i]->m_Mix);
+    for (int i = 0; i < m_OutputCount; ++i)
+        outputs.emplace_back(m_Outputs[i]->m_Output, m_Outputs[i]->m_Mix);
+    for (ChannelGroup* group : groups)
+    {
+        if (group->m_Head == this && !inputs.empty())
+            group->m_Head = inputs.front().first;
+    }
+    disconnectAll(true, true);
+    for (auto& [output, outputMix] : outputs)
+    {
+        for (auto& [input, inputMix] : inputs)
+            Connect(output, input, outputMix * inputMix, nullptr);
+    }
+    return FMOD_OK;
+}
+
 FMOD_RESULT DSP::addInput(DSP* input, DSPConnection** connection)
 {
     FMOD_FAULT("DSP::addInput");
@@ -845,16 +873,20 @@ FMOD_RESULT System::setCallback(FMOD_SYSTEM_CALLBACK callback)
 FMOD_RESULT System::set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback)
 {
     FMOD_FAULT("System::set3DRolloffCallback");
+    std::lock_guard<std::recursive_mutex> hold(m_Impl->lock);
     m_Impl->rolloffCallback = callback;
+    m_Impl->placementChanged = true;
     return FMOD_OK;
 }
 
 FMOD_RESULT System::set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
 {
     FMOD_FAULT("System::set3DSettings");
-    m_Impl->doppler = dopplerScale;
+    std::lock_guard<std::recursive_mutex> hold(m_Impl->lock);
+    m_Impl->doppler = std::isfinite(dopplerScale) ? dopplerScale : 0.0f;
     m_Impl->distanceFactor = distanceFactor;
-    m_Impl->rolloff = rolloffScale;
+    m_Impl->rolloff = std::isfinite(rolloffScale) ? rolloffScale : 1.0f;
+    m_Impl->placementChanged = true;
     return FMOD_OK;
 }
 
@@ -864,11 +896,6 @@ FMOD_RESULT System::get3DSettings(float* dopplerScale, float* distanceFactor, fl
     *distanceFactor = m_Impl->distanceFactor;
     *rolloffScale = m_Impl->rolloff;
     return FMOD_OK;
-}
-
-FMOD_RESULT System::set3DListenerAttributes(int listener, const FMOD_VECTOR*, const FMOD_VECTOR*, const FMOD_VECTOR*, const FMOD_VECTOR*)
-{
-    return listener == 0 ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
 }
 
 FMOD_RESULT System::init(int maxChannels, unsigned, void*)
@@ -902,6 +929,7 @@ FMOD_RESULT System::update()
 {
     FMOD_FAULT("System::update");
     SystemImpl& impl = *m_Impl;
+    impl.UpdatePlacement();
     if (impl.TakeWindowedDeviceEvents())
         impl.deviceListChanged.store(true);
     if (impl.initialized && impl.windowedDevice == 0)
@@ -919,6 +947,8 @@ FMOD_RESULT System::update()
 FMOD_RESULT System::setOutputClock(double seconds)
 {
     SystemImpl& impl = *m_Impl;
+    // What changed since the last pass holds for every block mixed from here.
+    impl.UpdatePlacement();
     double frames = std::floor(seconds * impl.rate / impl.bufferLength + 1e-9);
     uint64_t blocks = frames > 0 ? static_cast<uint64_t>(frames) : 0;
     {
@@ -934,6 +964,7 @@ FMOD_RESULT System::setOutputClock(double seconds)
 FMOD_RESULT System::setOutputFrames(uint64_t frames)
 {
     SystemImpl& impl = *m_Impl;
+    impl.UpdatePlacement();
     {
         std::lock_guard<std::mutex> hold(impl.clockLock);
         impl.exactTarget = true;

@@ -136,7 +136,8 @@ TEST_F(AudioResetTest, AStoredClipIsHeardAgainAfterTheOutputRateChanges)
     ASSERT_NE(second.operator->(), nullptr);
     ASSERT_NE(second->GetFMODChannel(), nullptr);
     Frame(2);
-    // At 48,000 Hz the mono tone reaches both speakers unchanged: +0.25, -0.25... for 1024 frames.
+    // At 48,000 Hz the mono tone reaches both speakers unchanged but for the equal-power pan:
+    // +0.25, -0.25... for 1024 frames.
     const std::vector<float> after = Tapped();
     ASSERT_GE(after.size(), 2u * 1024u);
     size_t start = 0;
@@ -145,7 +146,7 @@ TEST_F(AudioResetTest, AStoredClipIsHeardAgainAfterTheOutputRateChanges)
     ASSERT_LE(start + 2 * 1024, after.size()) << "nothing of the clip reached the output";
     for (size_t frame = 0; frame < 1024; ++frame)
     {
-        const float want = frame % 2 == 0 ? 0.25f : -0.25f;
+        const float want = (frame % 2 == 0 ? 0.25f : -0.25f) * kCentre;
         ASSERT_EQ(after[start + 2 * frame], want) << "frame " << frame;
         ASSERT_EQ(after[start + 2 * frame + 1], want) << "frame " << frame;
     }

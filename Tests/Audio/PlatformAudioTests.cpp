@@ -162,7 +162,8 @@ TEST_F(PlatformAudio, AToneAtTheOutputRatePassesUnchangedAndGroupVolumesScaleIt)
     ASSERT_EQ(m_System->createChannelGroup("Half", &half), FMOD_OK);
     ASSERT_EQ(half->setVolume(0.5f), FMOD_OK);
 
-    // 2048 frames of 0.25, -0.5 at 48,000 Hz mono: both stereo sides carry each sample.
+    // 2048 frames of 0.25, -0.5 at 48,000 Hz mono: both stereo sides carry each sample, at equal
+    // power.
     std::vector<int16_t> tone;
     for (int i = 0; i < 1024; ++i)
     {
@@ -185,15 +186,15 @@ TEST_F(PlatformAudio, AToneAtTheOutputRatePassesUnchangedAndGroupVolumesScaleIt)
 
     std::vector<float> mixed = Tapped();
     ASSERT_EQ(mixed.size(), 3u * 1024 * 2);
-    EXPECT_EQ(mixed[0], 0.25f);
-    EXPECT_EQ(mixed[1], 0.25f);
-    EXPECT_EQ(mixed[2], -0.5f);
-    EXPECT_EQ(mixed[3], -0.5f);
+    EXPECT_EQ(mixed[0], 0.25f * kCentre);
+    EXPECT_EQ(mixed[1], 0.25f * kCentre);
+    EXPECT_EQ(mixed[2], -0.5f * kCentre);
+    EXPECT_EQ(mixed[3], -0.5f * kCentre);
     // Second block: the halved play of the same samples.
-    EXPECT_EQ(mixed[2048], 0.125f);
-    EXPECT_EQ(mixed[2050], -0.25f);
+    EXPECT_EQ(mixed[2048], 0.125f * kCentre);
+    EXPECT_EQ(mixed[2050], -0.25f * kCentre);
     // Third block: the end of the halved play.
-    EXPECT_EQ(mixed[4096 + 2046], -0.25f);
+    EXPECT_EQ(mixed[4096 + 2046], -0.25f * kCentre);
     bool playing = true;
     quiet->isPlaying(&playing);
     EXPECT_FALSE(playing);
@@ -238,7 +239,7 @@ TEST_F(PlatformAudio, ResampledChannelsFillEveryBlock)
     float peak = 0;
     for (size_t i = 0; i < 40000 * 2; ++i)
         peak = std::max(peak, std::fabs(mixed[i]));
-    EXPECT_NEAR(peak, 0.5f, 0.02f);
+    EXPECT_NEAR(peak, 0.5f * kCentre, 0.02f);
     // Past the sound's end the mix is silent.
     float tail = 0;
     for (size_t i = 48100 * 2; i < mixed.size(); ++i)
@@ -363,12 +364,12 @@ TEST_F(PlatformAudio, ACompressedSampleKeepsItsBytesAndEveryChannelDecodesThemAs
     Mix(2);
     std::vector<float> mixed = Tapped();
     ASSERT_EQ(mixed.size(), 3u * 1024 * 2);
-    EXPECT_EQ(mixed[0], 0.25f);
-    EXPECT_EQ(mixed[2], -0.5f);
-    EXPECT_EQ(mixed[2048], 0.5f);  // frame 1024 of the first, frame 0 of the second
-    EXPECT_EQ(mixed[2050], -1.0f);
-    EXPECT_EQ(mixed[4096], 0.25f); // the second alone
-    EXPECT_EQ(mixed[4098], -0.5f);
+    EXPECT_EQ(mixed[0], 0.25f * kCentre);
+    EXPECT_EQ(mixed[2], -0.5f * kCentre);
+    EXPECT_EQ(mixed[2048], 0.5f * kCentre);  // frame 1024 of the first, frame 0 of the second
+    EXPECT_EQ(mixed[2050], -1.0f * kCentre);
+    EXPECT_EQ(mixed[4096], 0.25f * kCentre); // the second alone
+    EXPECT_EQ(mixed[4098], -0.5f * kCentre);
     bool playing = true;
     first->isPlaying(&playing);
     EXPECT_FALSE(playing);
@@ -380,7 +381,7 @@ TEST_F(PlatformAudio, ACompressedSampleKeepsItsBytesAndEveryChannelDecodesThemAs
     ASSERT_EQ(first->setPosition(2047, FMOD_TIMEUNIT_PCM), FMOD_OK);
     Mix(1);
     mixed = Tapped();
-    EXPECT_EQ(mixed[6144], -0.5f);
+    EXPECT_EQ(mixed[6144], -0.5f * kCentre);
     EXPECT_EQ(mixed[6146], 0.0f);
     EXPECT_EQ(sound->release(), FMOD_OK);
 }
@@ -428,7 +429,7 @@ TEST_F(PlatformAudio, AStreamReadsItsFileInPiecesOfTheStreamBufferOnTheStreamThr
     ASSERT_EQ(mixed.size(), 80u * 1024 * 2);
     for (size_t f = 0; f < 80 * 1024; ++f)
     {
-        ASSERT_EQ(mixed[2 * f], static_cast<float>(f % 64) / 128.0f) << f;
+        ASSERT_EQ(mixed[2 * f], static_cast<float>(f % 64) / 128.0f * kCentre) << f;
         ASSERT_EQ(mixed[2 * f + 1], mixed[2 * f]) << f;
     }
     // The whole file came in pieces of at most 64,000 bytes, and past the first on the stream thread.
@@ -453,7 +454,7 @@ TEST_F(PlatformAudio, AStreamReadsItsFileInPiecesOfTheStreamBufferOnTheStreamThr
     MixStreamed(m_System, m_Blocks, sound, 1);
     mixed = Tapped();
     for (size_t f = 0; f < 1024; ++f)
-        ASSERT_EQ(mixed[before + 2 * f], static_cast<float>(f % 64) / 128.0f) << f;
+        ASSERT_EQ(mixed[before + 2 * f], static_cast<float>(f % 64) / 128.0f * kCentre) << f;
     EXPECT_EQ(sound->release(), FMOD_OK);
 }
 
@@ -485,7 +486,7 @@ TEST_F(PlatformAudio, AnExactTargetEndsTheLastBlockOnItsFrame)
     }
     const std::vector<float> mixed = Tapped();
     for (size_t f = 0; f < 4800; ++f)
-        ASSERT_EQ(mixed[2 * f], static_cast<float>(f % 64) / 128.0f) << f;
+        ASSERT_EQ(mixed[2 * f], static_cast<float>(f % 64) / 128.0f * kCentre) << f;
 }
 
 // When the stream thread falls behind (held here, as on a machine too slow for it), a rendered
@@ -522,7 +523,7 @@ TEST_F(PlatformAudio, ARenderedOutputWaitsForAStreamThatIsBehind)
     const std::vector<float> mixed = Tapped();
     ASSERT_EQ(mixed.size(), 80u * 1024 * 2);
     for (size_t f = 0; f < 80 * 1024; ++f)
-        ASSERT_EQ(mixed[2 * f], static_cast<float>(f % 64) / 128.0f) << f;
+        ASSERT_EQ(mixed[2 * f], static_cast<float>(f % 64) / 128.0f * kCentre) << f;
     EXPECT_EQ(sound->release(), FMOD_OK);
 }
 
@@ -742,9 +743,9 @@ TEST_F(PlatformAudio, TheWindowedOutputPlaysThroughSDLAndReportsDeviceEvents)
     const size_t start = toneStart(mixed);
     ASSERT_LT(start + 4, mixed.size());
     EXPECT_EQ(start % 2048, 0u);
-    EXPECT_EQ(mixed[start], 0.25f);
-    EXPECT_EQ(mixed[start + 1], 0.25f);
-    EXPECT_EQ(mixed[start + 2], -0.25f);
+    EXPECT_EQ(mixed[start], 0.25f * kCentre);
+    EXPECT_EQ(mixed[start + 1], 0.25f * kCentre);
+    EXPECT_EQ(mixed[start + 2], -0.25f * kCentre);
 
     s_DeviceCallbacks = 0;
     SDL_Event event = {};

@@ -77,8 +77,11 @@ SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused
 
 SoundChannelInstance::~SoundChannelInstance()
 {
-    if (m_OwnerSource != nullptr)
+    if (AudioSource* owner = m_OwnerSource)
+    {
         m_OwnerSource = nullptr;
+        owner->OnChannelEnded(this);
+    }
     m_SoundNode.RemoveFromList();
     m_PendingNode.RemoveFromList();
     m_ManagerNode.RemoveFromList();
@@ -374,8 +377,12 @@ void SoundChannelInstance::Stop()
     CheckMainThread("void SoundChannelInstance::Stop()");
     if (m_PendingNode.IsInList())
     {
-        m_OwnerSource = nullptr;
         m_StoppedWhilePending = true;
+        if (AudioSource* owner = m_OwnerSource)
+        {
+            m_OwnerSource = nullptr;
+            owner->OnChannelEnded(this);
+        }
     }
     if (m_FMODChannel != nullptr)
         CHANNEL_CHECKED(m_FMODChannel->stop(), "m_FMODChannel->stop()");
