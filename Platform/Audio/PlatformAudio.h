@@ -470,6 +470,8 @@ public:
     unsigned m_StageCount = 0;
     uint64_t m_SourceFrame = 0;
     bool m_SourceEnded = false;
+    // Whether it has played backwards since its position was last set.
+    bool m_MovedBackwards = false;
     Decoder* m_Decoder = nullptr;
     enum Fill { kFilled, kStarving, kEnded };
     Fill FillStage(bool loop);

@@ -5,7 +5,8 @@
 // A mono sound's 2D pan is constant-power (sqrt((1 - p) / 2), sqrt((1 + p) / 2)), a stereo
 // sound's a balance. A 3D channel's pan level blends that with a constant-power pan by the
 // source's azimuth around the listener (straight ahead 0.70710678 each side, hard right (0, 1));
-// its spread places the halves of the sound (or its two channels) that many degrees apart. The
+// its spread widens the sound: its two halves (or its two channels) sit a quarter of the spread
+// to either side (at 360 degrees a sound ahead fills both sides alone). The
 // distance factor (the installed rolloff callback, else the inverse rolloff) and the Doppler
 // shift (from both velocities, the system's scale and the channel's level) follow the pan level.
 #include <algorithm>
@@ -80,7 +81,7 @@ void SystemImpl::Place(Channel& channel, const SystemImpl& impl, float attenuati
         const double z = Dot(relative, f);
         const double azimuth = std::hypot(x, z) > 1e-6 ? std::atan2(x, z) : 0.0;
         const double spread = std::isfinite(channel.m_Spread) ? std::clamp(double(channel.m_Spread), 0.0, 360.0) : 0.0;
-        const double half = spread * M_PI / 360.0;
+        const double half = spread * M_PI / 720.0;
         double l0, r0, l1, r1;
         PanGains(std::sin(azimuth - half), l0, r0);
         PanGains(std::sin(azimuth + half), l1, r1);

@@ -210,13 +210,15 @@ Channel::Fill Channel::FillStage(bool loop)
     m_StageCount = 0;
     if (m_Sound->m_Kind == Sound::kSample && m_Frequency < 0.0f)
     {
-        // Backwards: the frames before the position, last first.
+        // Backwards: the frames before the position, last first. A play that has not moved
+        // backwards yet goes from its start to the end of the sound (looping, every time).
         if (m_SourceFrame == 0 || m_SourceFrame > m_Sound->m_Frames)
         {
-            if (!loop || m_Sound->m_Frames == 0)
+            if ((!loop && m_MovedBackwards) || m_Sound->m_Frames == 0)
                 return kEnded;
             m_SourceFrame = m_Sound->m_Frames;
         }
+        m_MovedBackwards = true;
         const unsigned count = static_cast<unsigned>(std::min<uint64_t>(kStageFrames, m_SourceFrame));
         for (unsigned f = 0; f < count; ++f)
         {
@@ -572,6 +574,7 @@ FMOD_RESULT Channel::setPosition(unsigned position, FMOD_TIMEUNIT unit)
     m_SourceFrame = frame;
     m_StageAt = m_StageCount = 0;
     m_SourceEnded = false;
+    m_MovedBackwards = false;
     m_Position = static_cast<double>(frame);
     return FMOD_OK;
 }

@@ -418,6 +418,9 @@ void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale)
     channel->setChannelGroup(m_DryGroup);
     channel->SetGainFactors(Clamp(volumeScale, 0.0f, 1.0f), 1.0f);
     m_OneShots.push_back(OneShot{shot});
+    // With no play to resume, a source paused by a request (or never played) plays its shots.
+    if (m_Channel.Get() == nullptr)
+        m_Paused = false;
     ApplyAll();
     // Started by the next update; a waiting main channel keeps its time.
     if (!manager->IsScheduledSource(this))
