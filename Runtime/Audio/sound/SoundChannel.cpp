@@ -70,7 +70,7 @@ SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused
     m_UserData.m_Tag = Tag();
     m_UserData.m_Instance = this;
     m_UserData.m_TypeText = kChannelTypeText;
-    m_Shared = new SharedData(this, kMemAudio);
+    m_Shared = PALVO_NEW(SharedData, kMemAudio, this, kMemAudio);
     if (SoundManager* manager = GetSoundManagerPtr())
         manager->m_LiveChannels.PushBack(m_ManagerNode);
 }
