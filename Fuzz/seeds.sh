@@ -121,11 +121,12 @@ PY
       cp "$fuzz_root/Fuzz/WebRequest/seeds/webrequest"/* "$out"/ ;;
     classes)
       # Every serialized file of the sample, in both byte orders (the little one with the
-      # concave-trigger gate, so that every stored collider form is there).
+      # concave-trigger gate, so that every stored collider form is there, and the source probe's
+      # audio sources and listener).
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
       local sample
       sample="$(mktemp -d)"
-      if ! "$tool" build --out "$sample/little" --concave-trigger >/dev/null || ! "$tool" build --out "$sample/big" --big-endian >/dev/null; then
+      if ! "$tool" build --out "$sample/little" --concave-trigger --with ScriptTests.SourceProbe >/dev/null || ! "$tool" build --out "$sample/big" --big-endian >/dev/null; then
         rm -rf "$sample"
         return 1
       fi

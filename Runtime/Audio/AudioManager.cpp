@@ -199,6 +199,7 @@ AudioManager::AudioManager(int32_t memoryLabel, ObjectCreationMode mode) : Globa
     m_LastErrorCode = 0;
     m_PausedDSPTime = 0;
     m_PauseStart = 0;
+    m_OutputPaused = false;
     m_NotificationPending = false;
     m_DeviceWasChanged = false;
     m_ResetRequested = false;
@@ -729,15 +730,18 @@ void AudioManager::UpdatePausedTime()
     if (m_System == nullptr)
         return;
     uint64_t clock = GetDSPClock();
+    // A pause that began at clock 0 is a pause too.
     if (m_ListenerPause || m_ApplicationPause)
     {
-        if (m_PauseStart == 0)
+        if (!m_OutputPaused)
             m_PauseStart = clock;
+        m_OutputPaused = true;
     }
-    else if (m_PauseStart != 0)
+    else if (m_OutputPaused)
     {
         m_PausedDSPTime += clock - m_PauseStart;
         m_PauseStart = 0;
+        m_OutputPaused = false;
     }
     ForEach(m_PlayingSources, [](AudioSource& source) { source.UpdatePauseState(); });
 }

@@ -200,6 +200,7 @@ private:
     int m_LastErrorCode;
     uint64_t m_PausedDSPTime;
     uint64_t m_PauseStart;
+    bool m_OutputPaused;
     bool m_NotificationPending;
     bool m_DeviceWasChanged;
     bool m_ResetRequested;

@@ -272,7 +272,7 @@ TEST_F(AudioSourceTest, AnAbsoluteStartSkipsTheTimeTheOutputSpentPaused)
 {
     AudioManager* manager = StartExact();
     AudioSource* source = Source("s", Tone(4800));
-    Advance(1024);
+    // Paused from clock 0 on: the pause counts from there.
     manager->SetListenerPause(true);
     Advance(48000);
     manager->SetListenerPause(false);
