@@ -1,7 +1,8 @@
 // Audio sources against the layer they drive: a frame of 200 playing 3D sources on moving game
 // objects (their curves by distance, the rolloff by curve through the layer's callback, placement
-// against the listener, routing through their dry and wet groups) with 1/60 s of mixing, against
-// the same 200 layer channels in the same groups given precomputed values.
+// against the listener, velocities, routing through their dry and wet groups) with 1/60 s of
+// mixing, against the same 200 layer channels in the same groups given precomputed values. Both
+// leave Doppler off, so that both mix by copying rather than by resampling.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -69,6 +71,12 @@ Engine& StartEngine()
         Engine* made = new Engine();
         BenchStartup::StartObjectModel();
         GetRuntimeSceneManager()->CreateInitialScene();
+        // Velocities are the way moved times the frame rate the time manager reports.
+        TimeManager* time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
+        time->ResetToDefaults();
+        time->OnAfterLoad(kDefaultAwakeFromLoad);
+        SetManagerByIndex(kTimeManager, time);
+        time->ResetTime(true);
         AudioManager::SetOutputTicks(&Ticks, kFramesPerSecond);
         made->manager = NewObjectWithInstanceID<AudioManager>(kMemBaseObject);
         SetManagerByIndex(kAudioManager, made->manager);
@@ -106,6 +114,7 @@ Engine& StartEngine()
                                           &source->m_ReverbZoneMixCustomCurve})
                 curve->InvalidateCaches();
             source->SetLoop(true);
+            source->SetDopplerLevel(0.0f);
             source->Play(0.0);
             made->transforms.push_back(transform);
             made->sources.push_back(source);
@@ -185,6 +194,7 @@ void LayerChannelsTakePrecomputedValuesAndMixAFrame(benchmark::State& state)
         use->addGroup(wet);
         system->playSound(sound, dry, false, &channels[static_cast<size_t>(i)]);
         channels[static_cast<size_t>(i)]->setUserData(reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
+        channels[static_cast<size_t>(i)]->set3DDopplerLevel(0.0f);
     }
     // A frame's values for every channel: the same kind of numbers the sources work out.
     constexpr int kFrames = 64;
@@ -197,7 +207,8 @@ void LayerChannelsTakePrecomputedValuesAndMixAFrame(benchmark::State& state)
             const float d = Magnitude(p) / 30.0f;
             Precomputed& v = values[static_cast<size_t>(f) * kSources + static_cast<size_t>(i)];
             v.position = {p.x, p.y, p.z};
-            v.velocity = {0.1f, 0.0f, 0.1f};
+            const Vector3f moved = (p - Placement(f - 1, i)) * 50.0f;
+            v.velocity = {moved.x, moved.y, moved.z};
             v.panLevel = std::min(1.0f, 0.2f + d);
             v.spread = 180.0f * (1.0f - std::min(d, 1.0f));
             v.attenuation = std::max(0.0f, 1.0f - d);

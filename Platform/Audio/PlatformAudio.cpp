@@ -244,6 +244,33 @@ void DSP::Pull(float* out, unsigned frames, int channels, uint64_t tick)
     std::copy(m_Buffer, m_Buffer + floats, out);
 }
 
+namespace
+{
+// An effect at a group's head leaves the chain: the unit it read from takes its outputs. True
+// when it was one.
+bool LeaveGroupHeads(SystemImpl& impl, DSP* dsp)
+{
+    std::vector<ChannelGroup*> groups(impl.groups);
+    groups.push_back(impl.master);
+    bool left = false;
+    for (ChannelGroup* group : groups)
+    {
+        if (group->m_Head != dsp || dsp->m_InputCount == 0)
+            continue;
+        DSP* below = dsp->m_Inputs[0]->m_Input;
+        std::vector<std::pair<DSP*, float>> outputs;
+        for (int i = 0; i < dsp->m_OutputCount; ++i)
+            outputs.emplace_back(dsp->m_Outputs[i]->m_Output, dsp->m_Outputs[i]->m_Mix);
+        dsp->disconnectAll(true, true);
+        for (auto& [output, mix] : outputs)
+            Connect(output, below, mix, nullptr);
+        group->m_Head = below;
+        left = true;
+    }
+    return left;
+}
+}
+
 FMOD_RESULT DSP::release()
 {
     FMOD_FAULT("DSP::release");
@@ -252,22 +279,7 @@ FMOD_RESULT DSP::release()
     std::lock_guard<std::recursive_mutex> hold(impl.lock);
     if (m_Channel != nullptr || this == impl.root)
         return FMOD_ERR_INVALID_PARAM;
-    // An effect at a group's head leaves the chain: the unit it read from takes its outputs.
-    std::vector<ChannelGroup*> groups(impl.groups);
-    groups.push_back(impl.master);
-    for (ChannelGroup* group : groups)
-    {
-        if (group->m_Head != this || m_InputCount == 0)
-            continue;
-        DSP* below = m_Inputs[0]->m_Input;
-        std::vector<std::pair<DSP*, float>> outputs;
-        for (int i = 0; i < m_OutputCount; ++i)
-            outputs.emplace_back(m_Outputs[i]->m_Output, m_Outputs[i]->m_Mix);
-        disconnectAll(true, true);
-        for (auto& [output, mix] : outputs)
-            Connect(output, below, mix, nullptr);
-        group->m_Head = below;
-    }
+    LeaveGroupHeads(impl, this);
     if (m_Description.release != nullptr)
         m_Description.release(&m_State);
     impl.dsps.erase(std::remove(impl.dsps.begin(), impl.dsps.end(), this), impl.dsps.end());
@@ -282,18 +294,13 @@ FMOD_RESULT DSP::remove()
     std::lock_guard<std::recursive_mutex> hold(impl.lock);
     if (m_Channel != nullptr || this == impl.root)
         return FMOD_ERR_INVALID_PARAM;
-    std::vector<ChannelGroup*> groups(impl.groups);
-    groups.push_back(impl.master);
+    if (LeaveGroupHeads(impl, this))
+        return FMOD_OK;
     std::vector<std::pair<DSP*, float>> inputs, outputs;
     for (int i = 0; i < m_InputCount; ++i)
         inputs.emplace_back(m_Inputs[i]->m_Input, m_Inputs[i]->m_Mix);
     for (int i = 0; i < m_OutputCount; ++i)
         outputs.emplace_back(m_Outputs[i]->m_Output, m_Outputs[i]->m_Mix);
-    for (ChannelGroup* group : groups)
-    {
-        if (group->m_Head == this && !inputs.empty())
-            group->m_Head = inputs.front().first;
-    }
     disconnectAll(true, true);
     for (auto& [output, outputMix] : outputs)
     {

@@ -221,6 +221,39 @@ TEST_F(PlatformAudio, UnitsConnectWithoutLoopsAndDisconnectFromTheirOutputs)
     EXPECT_EQ(reverb->release(), FMOD_OK);
 }
 
+// A removed unit leaves its chain: what fed it feeds what it fed; at a group's head the group's
+// own unit is the head again.
+TEST_F(PlatformAudio, ARemovedUnitLeavesItsChainJoined)
+{
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    FMOD_DSP_DESCRIPTION description = {};
+    FMOD::DSP* a = nullptr;
+    FMOD::DSP* b = nullptr;
+    FMOD::DSP* c = nullptr;
+    ASSERT_EQ(m_System->createDSP(&description, &a), FMOD_OK);
+    ASSERT_EQ(m_System->createDSP(&description, &b), FMOD_OK);
+    ASSERT_EQ(m_System->createDSP(&description, &c), FMOD_OK);
+    ASSERT_EQ(a->addInput(b, nullptr), FMOD_OK);
+    ASSERT_EQ(b->addInput(c, nullptr), FMOD_OK);
+    ASSERT_EQ(b->remove(), FMOD_OK);
+    FMOD::DSP* input = nullptr;
+    ASSERT_EQ(a->getInput(0, &input, nullptr), FMOD_OK);
+    EXPECT_EQ(input, c);
+    int count = -1;
+    b->getNumInputs(&count);
+    EXPECT_EQ(count, 0);
+
+    FMOD::ChannelGroup* group = nullptr;
+    ASSERT_EQ(m_System->createChannelGroup("G", &group), FMOD_OK);
+    FMOD::DSP* head = nullptr;
+    group->getDSPHead(&head);
+    ASSERT_EQ(group->addDSP(b, nullptr), FMOD_OK);
+    ASSERT_EQ(b->remove(), FMOD_OK);
+    FMOD::DSP* again = nullptr;
+    group->getDSPHead(&again);
+    EXPECT_EQ(again, head);
+}
+
 float s_PlacedAttenuation = 1.0f;
 float PlacedRolloff(FMOD::Channel*, float) { return s_PlacedAttenuation; }
 
