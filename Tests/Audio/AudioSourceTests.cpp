@@ -267,6 +267,33 @@ TEST_F(AudioSourceTest, StopWithOneShotsStopsThemAndAnEndedChannelLeavesTheLists
     EXPECT_FALSE(manager->IsScheduledSource(shortOne));
 }
 
+// A play still waiting for its sound that is stopped tells its source, which lets go of it.
+TEST_F(AudioSourceTest, APlayStoppedWhileItWaitsForItsSoundTellsItsSource)
+{
+    AudioManager* manager = Start();
+    std::vector<int16_t> tone(4800, 1000);
+    Write("slow.wav", WaveBytes(tone, 1, 48000));
+    PlatformAudioTesting::HoldLoads(true);
+    AudioClip* clip = NewObjectWithInstanceID<AudioClip>(kMemBaseObject);
+    clip->m_Resource = Resource("slow.wav", 0, 0);
+    clip->m_Channels = 1;
+    clip->m_Frequency = 48000;
+    clip->m_Length = 0.1f;
+    clip->m_LoadInBackground = true;
+    clip->OnAfterLoad(0);
+    AudioSource* source = Source("s", clip);
+    source->Play(0.0);
+    SoundChannelInstance* waiting = source->GetChannel().Get();
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_EQ(waiting->GetFMODChannel(), nullptr);
+    EXPECT_TRUE(manager->IsScheduledSource(source));
+    waiting->Stop();
+    EXPECT_EQ(source->GetChannel().Get(), nullptr);
+    EXPECT_FALSE(manager->IsScheduledSource(source));
+    EXPECT_EQ(waiting->GetOwnerSource(), nullptr);
+    PlatformAudioTesting::HoldLoads(false);
+}
+
 // Start times against the mixed output: the clock counts every frame, paused or not.
 TEST_F(AudioSourceTest, AnAbsoluteStartSkipsTheTimeTheOutputSpentPaused)
 {
