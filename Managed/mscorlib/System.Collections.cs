@@ -1,6 +1,23 @@
 // Generic collections of the core library. Each body exists once per shared form of its type
 // arguments; run-time types (an items array's class, a boxed enumerator's class, the comparer of a
 // key type) come from the generic-context entries declared beside the type or method.
+// The texts the collections raise with.
+[assembly: StringLiteral("ParameterCapacity", "capacity")]
+[assembly: StringLiteral("ParameterIndex", "index")]
+[assembly: StringLiteral("ParameterArrayIndex", "arrayIndex")]
+[assembly: StringLiteral("ParameterComparison", "comparison")]
+[assembly: StringLiteral("ParameterKey", "key")]
+[assembly: StringLiteral("NonNegativeRequired", "Non-negative number required.")]
+[assembly: StringLiteral("IndexOutOfRange", "Index was out of range. Must be non-negative and less than the size of the collection.")]
+[assembly: StringLiteral("IndexWithinList", "Index must be within the bounds of the List.")]
+[assembly: StringLiteral("DestinationTooShort", "Destination array was not long enough.")]
+[assembly: StringLiteral("CollectionModified", "Collection was modified; enumeration operation may not execute.")]
+[assembly: StringLiteral("FixedSizeCollection", "Collection was of a fixed size.")]
+[assembly: StringLiteral("DuplicateKey", "An item with the same key has already been added.")]
+[assembly: StringLiteral("KeyNotFound", "The given key was not present in the dictionary.")]
+[assembly: StringLiteral("EnumerationNotStarted", "Enumeration has not started. Call MoveNext.")]
+[assembly: StringLiteral("EnumerationFinished", "Enumeration already finished.")]
+[assembly: StringLiteral("NullableNoValue", "Nullable object must have a value.")]
 [assembly: GenericInstance(typeof(System.Nullable<int>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.List<int>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.List<object>))]

@@ -1,6 +1,22 @@
 // Core types of mscorlib that the runtime uses from start-up on. Field order is a layout contract
 // with the runtime wherever the runtime reads or writes a field directly.
 [assembly: AssemblyVersion("2.0.0.0")]
+// Fixed texts of the class library's bodies: the invariant culture's number symbols, the words of
+// the text forms and the messages they raise with.
+[assembly: StringLiteral("EmptyText", "")]
+[assembly: StringLiteral("InvariantDecimalSeparator", ".")]
+[assembly: StringLiteral("InvariantNegativeSign", "-")]
+[assembly: StringLiteral("InvariantNaN", "NaN")]
+[assembly: StringLiteral("InvariantPositiveInfinity", "Infinity")]
+[assembly: StringLiteral("InvariantNegativeInfinity", "-Infinity")]
+[assembly: StringLiteral("BooleanTrue", "True")]
+[assembly: StringLiteral("BooleanFalse", "False")]
+[assembly: StringLiteral("ExceptionMessageSeparator", ": ")]
+[assembly: StringLiteral("ExceptionInnerSeparator", " ---> ")]
+[assembly: StringLiteral("InvalidFormatString", "Invalid format string")]
+[assembly: StringLiteral("FormatInputIncorrect", "Input string was not in a correct format.")]
+[assembly: StringLiteral("FormatIndexOutOfRange", "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.")]
+[assembly: StringLiteral("DelegatesSameType", "Delegates must be of the same type.")]
 
 namespace System
 {
