@@ -79,6 +79,39 @@ namespace PalvoEngine
         public void SendMessage(string methodName, object value);
         public void SendMessage(string methodName);
         public void SendMessage(string methodName, SendMessageOptions options);
+        public void GetComponents(Type type, System.Collections.Generic.List<Component> results);
+        [ContextMethod("WithInactive", typeof(Component), "GetComponentInChildren_Boolean", typeof(T))]
+        public T GetComponentInChildren<T>();
+        [ContextType("Searched", typeof(T))]
+        [ContextClass("Result", typeof(T))]
+        public T GetComponentInChildren<T>([ParameterDefaultValue("false")] bool includeInactive);
+        [ContextMethod("WithInactive", typeof(Component), "GetComponentsInChildren_Boolean", typeof(T))]
+        public T[] GetComponentsInChildren<T>();
+        [ContextMethod("Owner", typeof(GameObject), "GetComponentsInChildren_Boolean", typeof(T))]
+        public T[] GetComponentsInChildren<T>(bool includeInactive);
+        [ContextMethod("Owner", typeof(GameObject), "GetComponentsInChildren_Boolean_List_1_T_", typeof(T))]
+        public void GetComponentsInChildren<T>(bool includeInactive, System.Collections.Generic.List<T> result);
+        [ContextMethod("WithInactive", typeof(Component), "GetComponentsInChildren_Boolean_List_1_T_", typeof(T))]
+        public void GetComponentsInChildren<T>(System.Collections.Generic.List<T> results);
+        [ContextType("Searched", typeof(T))]
+        [ContextClass("Result", typeof(T))]
+        public T GetComponentInParent<T>();
+        [ContextMethod("WithInactive", typeof(Component), "GetComponentsInParent_Boolean", typeof(T))]
+        public T[] GetComponentsInParent<T>();
+        [ContextMethod("Owner", typeof(GameObject), "GetComponentsInParent_Boolean", typeof(T))]
+        public T[] GetComponentsInParent<T>(bool includeInactive);
+        [ContextMethod("Owner", typeof(GameObject), "GetComponentsInParent_Boolean_List_1_T_", typeof(T))]
+        public void GetComponentsInParent<T>(bool includeInactive, System.Collections.Generic.List<T> results);
+        [ContextMethod("Owner", typeof(GameObject), "GetComponents_0", typeof(T))]
+        public T[] GetComponents<T>();
+        [ContextType("Searched", typeof(T))]
+        public void GetComponents<T>(System.Collections.Generic.List<T> results);
+        public void SendMessageUpwards(string methodName, object value);
+        public void SendMessageUpwards(string methodName);
+        public void SendMessageUpwards(string methodName, SendMessageOptions options);
+        public void BroadcastMessage(string methodName, object parameter);
+        public void BroadcastMessage(string methodName);
+        public void BroadcastMessage(string methodName, SendMessageOptions options);
     }
     public class Behaviour : Component
     {

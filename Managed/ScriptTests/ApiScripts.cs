@@ -10,8 +10,8 @@ using PalvoEngine;
 [assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponent", typeof(PalvoEngine.Transform))]
 [assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "AddComponent", typeof(ScriptTests.Probe))]
 [assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "AddComponent", typeof(ScriptTests.StartOnlyProbe))]
-[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponents", typeof(PalvoEngine.Transform))]
-[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentsInChildren", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponents_0", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentsInChildren_Boolean", typeof(PalvoEngine.Transform))]
 
 namespace ScriptTests
 {

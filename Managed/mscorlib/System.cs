@@ -47,6 +47,7 @@ namespace System
         internal extern int CompareValues(object other);
         internal extern int HashValue();
         internal extern static void ListNamesAndValues(Type enumType, out MonoEnumInfo info);
+        public override string ToString();
     }
 
     public struct Void { }
@@ -508,7 +509,7 @@ namespace System
         public DivideByZeroException();
     }
 
-    public class NullReferenceException : SystemException { public NullReferenceException(); }
+    public class NullReferenceException : SystemException { public NullReferenceException(); public NullReferenceException(string message); }
     public class IndexOutOfRangeException : SystemException { public IndexOutOfRangeException(); public IndexOutOfRangeException(string message); }
     public class InvalidCastException : SystemException { public InvalidCastException(); public InvalidCastException(string message); }
     public class ArrayTypeMismatchException : SystemException { public ArrayTypeMismatchException(); }

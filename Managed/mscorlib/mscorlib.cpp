@@ -182,6 +182,23 @@ void System_Enum__ctor(System_Enum*, const KovraMethodInfo*)
 {
 }
 
+// The name of the member whose value this is; a value no member has gives the number's text.
+System_String* System_Enum_ToString(System_Enum* __this, const KovraMethodInfo*)
+{
+    System_Type* type = System_Object_GetTypeObject(NullCheck(__this), MethodOf(kovra::ids::kMethod_System_Object_GetTypeObject));
+    System_MonoEnumInfo info{};
+    System_Enum_ListNamesAndValues(type, &info, MethodOf(kovra::ids::kMethod_System_Enum_ListNamesAndValues));
+    System_Object* value = System_Enum_GetBoxedValue(__this, MethodOf(kovra::ids::kMethod_System_Enum_GetBoxedValue));
+    auto* values = reinterpret_cast<KovraArray*>(info.values);
+    const uint32_t width = NullCheck(values)->klass->elementSize;
+    const uint8_t* mine = reinterpret_cast<const uint8_t*>(reinterpret_cast<KovraObject*>(value) + 1);
+    for (uint32_t i = 0; i < values->length; ++i)
+        if (std::memcmp(values->elements + size_t(i) * width, mine, width) == 0) return LoadElement<System_String*>(info.names, i);
+    using ToStringFunction = System_String* (*)(void*, const KovraMethodInfo*);
+    auto call = VirtualCall<ToStringFunction>(reinterpret_cast<KovraObject*>(value), kovra::ids::kSlot_System_Object_ToString);
+    return call.function(call.receiver, call.method);
+}
+
 int32_t System_String_get_Length(System_String* __this, const KovraMethodInfo*)
 {
     return __this->length;
@@ -578,9 +595,14 @@ void System_DivideByZeroException__ctor(System_DivideByZeroException* __this, co
     System_ArithmeticException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_ArithmeticException__ctor_0));
 }
 
-void System_NullReferenceException__ctor(System_NullReferenceException* __this, const KovraMethodInfo*)
+void System_NullReferenceException__ctor_0(System_NullReferenceException* __this, const KovraMethodInfo*)
 {
     System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
+}
+
+void System_NullReferenceException__ctor_String(System_NullReferenceException* __this, System_String* message, const KovraMethodInfo*)
+{
+    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
 }
 
 void System_IndexOutOfRangeException__ctor_0(System_IndexOutOfRangeException* __this, const KovraMethodInfo*)
