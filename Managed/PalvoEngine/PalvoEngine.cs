@@ -1,6 +1,47 @@
 // The engine's managed assembly: the classes and methods the native side calls by name. Methods
-using System;
 // whose subsystems are not built yet raise System.NotSupportedException naming themselves.
+using System;
+
+[assembly: StringLiteral("NotBuiltRectTransformSendReapplyDrivenProperties", "Not implemented yet: PalvoEngine.RectTransform::SendReapplyDrivenProperties")]
+[assembly: StringLiteral("NotBuiltCullingGroupSendEvents", "Not implemented yet: PalvoEngine.CullingGroup::SendEvents")]
+[assembly: StringLiteral("NotBuiltDisplayRecreateDisplayList", "Not implemented yet: PalvoEngine.Display::RecreateDisplayList")]
+[assembly: StringLiteral("NotBuiltDisplayFireDisplaysUpdated", "Not implemented yet: PalvoEngine.Display::FireDisplaysUpdated")]
+[assembly: StringLiteral("NotBuiltSendMouseEventsSetMouseMoved", "Not implemented yet: PalvoEngine.SendMouseEvents::SetMouseMoved")]
+[assembly: StringLiteral("NotBuiltSendMouseEventsDoSendMouseEvents", "Not implemented yet: PalvoEngine.SendMouseEvents::DoSendMouseEvents")]
+[assembly: StringLiteral("NotBuiltADBannerViewFireBannerWasClicked", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerWasClicked")]
+[assembly: StringLiteral("NotBuiltADBannerViewFireBannerWasLoaded", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerWasLoaded")]
+[assembly: StringLiteral("NotBuiltADBannerViewFireBannerFailedToLoad", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerFailedToLoad")]
+[assembly: StringLiteral("NotBuiltADInterstitialAdFireInterstitialWasLoaded", "Not implemented yet: PalvoEngine.iOS.ADInterstitialAd::FireInterstitialWasLoaded")]
+[assembly: StringLiteral("NotBuiltADInterstitialAdFireInterstitialWasViewed", "Not implemented yet: PalvoEngine.iOS.ADInterstitialAd::FireInterstitialWasViewed")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformClearAchievementDescriptions", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearAchievementDescriptions")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetAchievementDescription", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetAchievementDescription")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetAchievementDescriptionImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetAchievementDescriptionImage")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerAchievementDescriptionCallback", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerAchievementDescriptionCallback")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformAuthenticateCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::AuthenticateCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformClearFriends", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearFriends")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetFriends", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetFriends")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetFriendImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetFriendImage")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerFriendsCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerFriendsCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformAchievementCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::AchievementCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformProgressCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ProgressCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformScoreCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ScoreCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformScoreLoaderCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ScoreLoaderCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformPopulateLocalUser", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::PopulateLocalUser")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformLeaderboardCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::LeaderboardCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformClearUsers", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearUsers")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetUser", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetUser")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetUserImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetUserImage")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerUsersCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerUsersCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSafeSetUserImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SafeSetUserImage")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerResetAchievementCallback", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerResetAchievementCallback")]
+// The text forms of stack traces: "Namespace.Type:Method ()" per frame.
+[assembly: StringLiteral("TraceEmpty", "")]
+[assembly: StringLiteral("TraceNamespaceSeparator", ".")]
+[assembly: StringLiteral("TraceMethodSeparator", ":")]
+[assembly: StringLiteral("TraceFrameEnd", " ()\n")]
+[assembly: StringLiteral("TraceMessageSeparator", ": ")]
+// The required-component lookup collects its types in a List<Type>.
+[assembly: GenericInstance(typeof(System.Collections.Generic.List<Type>))]
 namespace PalvoEngine
 {
     public class Object

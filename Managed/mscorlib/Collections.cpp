@@ -401,3 +401,63 @@ void System_Array_InternalArray__RemoveAt(System_Array*, int32_t, const KovraMet
 
 KOVRA_ARRAY(System_Int32, Int32, int32_t)
 KOVRA_ARRAY(System_Object, Object, System_Object*)
+
+// ---- Stack --------------------------------------------------------------------------------------
+
+void System_Collections_Stack__ctor_0(System_Collections_Stack* __this, const KovraMethodInfo*)
+{
+    System_Collections_Stack__ctor_Int32(__this, 16, MethodOf(kovra::ids::kMethod_System_Collections_Stack__ctor_Int32));
+}
+
+void System_Collections_Stack__ctor_Int32(System_Collections_Stack* __this, int32_t initialCapacity, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+    if (initialCapacity < 0) RaiseArgumentOutOfRange(kovra::ids::kLiteral_ParameterInitialCapacity, kovra::ids::kLiteral_NonNegativeRequired);
+    NullCheck(__this)->_array = NewArray(ClassOf(kovra::ids::kType_System_Object), initialCapacity);
+}
+
+int32_t System_Collections_Stack_get_Count(System_Collections_Stack* __this, const KovraMethodInfo*)
+{
+    return NullCheck(__this)->_size;
+}
+
+void System_Collections_Stack_Clear(System_Collections_Stack* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this);
+    if (__this->_size) std::memset(__this->_array->elements, 0, sizeof(KovraObject*) * size_t(__this->_size));
+    __this->_size = 0;
+    ++__this->_version;
+}
+
+System_Object* System_Collections_Stack_Peek(System_Collections_Stack* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this);
+    if (__this->_size == 0) RaiseInvalidOperation(kovra::ids::kLiteral_StackEmpty);
+    return LoadElement<System_Object*>(__this->_array, __this->_size - 1);
+}
+
+System_Object* System_Collections_Stack_Pop(System_Collections_Stack* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this);
+    if (__this->_size == 0) RaiseInvalidOperation(kovra::ids::kLiteral_StackEmpty);
+    ++__this->_version;
+    const int32_t top = --__this->_size;
+    System_Object* item = LoadElement<System_Object*>(__this->_array, top);
+    StoreReference(__this->_array, top, nullptr);
+    return item;
+}
+
+void System_Collections_Stack_Push(System_Collections_Stack* __this, System_Object* obj, const KovraMethodInfo*)
+{
+    NullCheck(__this);
+    if (uint32_t(__this->_size) == __this->_array->length)
+    {
+        const int64_t wanted = __this->_array->length == 0 ? 16 : int64_t(__this->_array->length) * 2;
+        KovraArray* bigger = NewArray(ClassOf(kovra::ids::kType_System_Object), int32_t(wanted > 0x7FEFFFFF ? 0x7FEFFFFF : wanted));
+        if (__this->_size) std::memcpy(bigger->elements, __this->_array->elements, sizeof(KovraObject*) * size_t(__this->_size));
+        __this->_array = bigger;
+    }
+    StoreReference(__this->_array, __this->_size, reinterpret_cast<KovraObject*>(obj));
+    ++__this->_size;
+    ++__this->_version;
+}

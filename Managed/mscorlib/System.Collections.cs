@@ -18,6 +18,8 @@
 [assembly: StringLiteral("EnumerationNotStarted", "Enumeration has not started. Call MoveNext.")]
 [assembly: StringLiteral("EnumerationFinished", "Enumeration already finished.")]
 [assembly: StringLiteral("NullableNoValue", "Nullable object must have a value.")]
+[assembly: StringLiteral("ParameterInitialCapacity", "initialCapacity")]
+[assembly: StringLiteral("StackEmpty", "Stack empty.")]
 [assembly: GenericInstance(typeof(System.Nullable<int>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.List<int>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.List<object>))]
@@ -252,5 +254,20 @@ namespace System.Collections
     {
         object[] _items;
         int _size;
+    }
+
+    // Last in, first out; the array doubles when full.
+    public class Stack
+    {
+        object[] _array;
+        int _size;
+        int _version;
+        public Stack();
+        public Stack(int initialCapacity);
+        public virtual int Count { get; }
+        public virtual void Clear();
+        public virtual object Peek();
+        public virtual object Pop();
+        public virtual void Push(object obj);
     }
 }

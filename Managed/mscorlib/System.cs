@@ -17,6 +17,16 @@
 [assembly: StringLiteral("FormatInputIncorrect", "Input string was not in a correct format.")]
 [assembly: StringLiteral("FormatIndexOutOfRange", "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.")]
 [assembly: StringLiteral("DelegatesSameType", "Delegates must be of the same type.")]
+[assembly: StringLiteral("ParameterName", "name")]
+[assembly: StringLiteral("ParameterInvokeAttr", "invokeAttr")]
+[assembly: StringLiteral("InvokeOperationRequired", "Must specify binding flags describing the invoke operation required (BindingFlags.InvokeMethod).")]
+[assembly: StringLiteral("NamedParametersUnsupported", "Named parameters are not supported.")]
+[assembly: StringLiteral("MethodNotFoundStart", "Method '")]
+[assembly: StringLiteral("MethodNotFoundEnd", "' not found.")]
+[assembly: StringLiteral("MemberSeparator", ".")]
+[assembly: StringLiteral("AmbiguousMatch", "Ambiguous match found.")]
+[assembly: StringLiteral("TargetInvocation", "Exception has been thrown by the target of an invocation.")]
+[assembly: StringLiteral("NoWidening", "Object type cannot be converted to target type.")]
 
 namespace System
 {
@@ -345,6 +355,9 @@ namespace System
         internal extern static Type FromTypeNameText(string typeName, bool throwOnError, bool ignoreCase);
         internal extern static int GetLibraryTypeCode(Type type);
         internal extern static Type BuildGenericInstance(Type definition, Type[] arguments);
+        public static Reflection.Binder DefaultBinder { get; }
+        public abstract object InvokeMember(string name, Reflection.BindingFlags invokeAttr, Reflection.Binder binder, object target, object[] args,
+                                            Reflection.ParameterModifier[] modifiers, Globalization.CultureInfo culture, string[] namedParameters);
     }
 
     internal class MonoType : Type
@@ -372,6 +385,8 @@ namespace System
         internal extern Reflection.PropertyInfo[] ListProperties(string name, int bindingFlags, bool ignoreCase, Type reflectedType);
         internal extern Reflection.EventInfo FindEventByName(string name, int bindingFlags);
         internal extern Type[] ListInterfaces();
+        public override object InvokeMember(string name, Reflection.BindingFlags invokeAttr, Reflection.Binder binder, object target, object[] args,
+                                            Reflection.ParameterModifier[] modifiers, Globalization.CultureInfo culture, string[] namedParameters);
     }
 
     internal class MonoTypeInfo
@@ -447,6 +462,7 @@ namespace System
         object _data;
         public Exception();
         public Exception(string message);
+        public Exception(string message, Exception innerException);
         public virtual string Message { get; }
         public Exception InnerException { get; }
         public override string ToString();

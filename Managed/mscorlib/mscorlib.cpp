@@ -502,6 +502,12 @@ void System_Exception__ctor_String(System_Exception* __this, System_String* mess
     __this->message = message;
 }
 
+void System_Exception__ctor_String_Exception(System_Exception* __this, System_String* message, System_Exception* innerException, const KovraMethodInfo*)
+{
+    __this->message = message;
+    __this->inner_exception = innerException;
+}
+
 System_String* System_Exception_get_Message(System_Exception* __this, const KovraMethodInfo*)
 {
     return __this->message;
