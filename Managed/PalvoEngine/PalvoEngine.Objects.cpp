@@ -355,8 +355,8 @@ KovraArray* PalvoEngine_GameObject_GetComponentsInChildren_Boolean_Object(PalvoE
 // ---- Component: list, generic and message forms ---------------------------------------------------
 
 // The engine clears the list and fills it.
-void PalvoEngine_Component_GetComponents_Type_List_1_PalvoEngine_Component_(PalvoEngine_Component* __this, System_Type* type, KovraObject* results,
-                                                                           const KovraMethodInfo*)
+void PalvoEngine_Component_GetComponents_Type_List_1_PalvoEngine_Component_(PalvoEngine_Component* __this, System_Type* type,
+                                                                           System_Collections_Generic_List_1_PalvoEngine_Component* results, const KovraMethodInfo*)
 {
     PalvoEngine_Component_GetComponentsForListInternal(NullCheck(__this), type, reinterpret_cast<System_Object*>(results),
                                                        MethodOf(kovra::ids::kMethod_PalvoEngine_Component_GetComponentsForListInternal));

@@ -21,6 +21,8 @@ using System;
 [assembly: GenericMethodInstance(typeof(PalvoEngine.Component), "GetComponents", typeof(object))]
 [assembly: GenericMethodInstance(typeof(PalvoEngine.ScriptableObject), "CreateInstance", typeof(object))]
 [assembly: StringLiteral("InstantiateNull", "The Object you want to instantiate is null.")]
+// GetComponents(Type, List<Component>) fills a list of components.
+[assembly: GenericInstance(typeof(System.Collections.Generic.List<PalvoEngine.Component>))]
 
 namespace PalvoEngine
 {

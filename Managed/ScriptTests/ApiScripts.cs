@@ -12,6 +12,28 @@ using PalvoEngine;
 [assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "AddComponent", typeof(ScriptTests.StartOnlyProbe))]
 [assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponents_0", typeof(PalvoEngine.Transform))]
 [assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentsInChildren_Boolean", typeof(PalvoEngine.Transform))]
+// Every generic and list form of the component queries, for Transform and for a script class.
+[assembly: GenericInstance(typeof(System.Collections.Generic.List<PalvoEngine.Transform>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.List<ScriptTests.CallProbe>))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentInChildren_0", typeof(ScriptTests.CallProbe))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentInChildren_Boolean", typeof(ScriptTests.CallProbe))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentInParent", typeof(ScriptTests.CallProbe))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentsInChildren_0", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentsInChildren_Boolean", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentsInChildren_Boolean_List_1_T_", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentsInChildren_List_1_T_", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentsInParent_0", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentsInParent_Boolean", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentsInParent_Boolean_List_1_T_", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponents_0", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponents_List_1_T_", typeof(ScriptTests.CallProbe))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentInChildren_0", typeof(ScriptTests.CallProbe))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentInChildren_Boolean", typeof(ScriptTests.CallProbe))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponents_List_1_T_", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentsInChildren_0", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentsInChildren_Boolean_List_1_T_", typeof(ScriptTests.CallProbe))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentsInParent_Boolean", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentsInParent_Boolean_List_1_T_", typeof(PalvoEngine.Transform))]
 
 namespace ScriptTests
 {
