@@ -212,4 +212,75 @@ TEST_F(Attributes, InvokeMemberCallsTheInstanceMethodThatTakesTheArgument)
     EXPECT_EQ(statics.className, "MissingMethodException");
     EXPECT_EQ(RaisedBy([] { PalvoEngine_SetupCoroutine_InvokeMember(nullptr, Str("Echo"), nullptr, nullptr); }).className, "NullReferenceException");
 }
+
+// The class library's Type.InvokeMember with the default binder: the overload whose parameters
+// take the arguments as they are, the most specific among them, else one that widens a primitive;
+// an exception of the invoked method inside a TargetInvocationException.
+TEST_F(Attributes, TypeInvokeMemberBindsTheMostSpecificMethodAndWrapsWhatItRaises)
+{
+    auto* target = As<ScriptTests_InvokeTarget>(NewObject(kovra::ids::kType_ScriptTests_InvokeTarget));
+    ScriptTests_InvokeTarget__ctor(target, nullptr);
+    auto* type = As<System_MonoType>(TypeOf(kovra::ids::kType_ScriptTests_InvokeTarget));
+    // InvokeMethod, NonPublic, Public, Instance.
+    auto invoke = [&](const char* name, System_Object* argument, int32_t flags = 256 | 32 | 16 | 4) {
+        KovraArray* arguments = nullptr;
+        if (argument != nullptr)
+        {
+            arguments = NewArray(ClassOf(kovra::ids::kType_System_Object), 1);
+            StoreReference(arguments, 0, reinterpret_cast<KovraObject*>(argument));
+        }
+        target->heard = nullptr;
+        return System_MonoType_InvokeMember(type, name ? Str(name) : nullptr, flags, nullptr, reinterpret_cast<System_Object*>(target), arguments, nullptr,
+                                            nullptr, nullptr, nullptr);
+    };
+    auto boxed = [](int32_t type, auto value) { return reinterpret_cast<System_Object*>(BoxValue(ClassOf(type), value)); };
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        System_Object* argument;
+        const char* heard;   // what the target heard, "<null>" when nothing ran
+        const char* raised;  // the exception's text, "" for none
+    };
+    const Case cases[] = {
+        {"no argument", "Echo", nullptr, "no argument", ""},
+        {"a string: Echo(string) before Echo(object)", "Echo", reinterpret_cast<System_Object*>(Str("hi")), "hi", ""},
+        {"an int: only Echo(object) takes it as it is", "Echo", boxed(kovra::ids::kType_System_Int32, 7), "object", ""},
+        {"an int widened to the double parameter", "Wide", boxed(kovra::ids::kType_System_Int32, 3), "3", ""},
+        {"a byte widened to the double parameter", "Wide", boxed(kovra::ids::kType_System_Byte, uint8_t(200)), "200", ""},
+        {"a string fits no Wide", "Wide", reinterpret_cast<System_Object*>(Str("3")), "<null>",
+         "MissingMethodException: Method 'ScriptTests.InvokeTarget.Wide' not found."},
+        {"no method of the name", "Nothing", nullptr, "<null>", "MissingMethodException: Method 'ScriptTests.InvokeTarget.Nothing' not found."},
+        {"the invoked method raises", "Fail", nullptr, "<null>",
+         "TargetInvocationException: Exception has been thrown by the target of an invocation."},
+    };
+    for (const Case& c : cases)
+    {
+        const Raised raised = RaisedBy([&] { invoke(c.name, c.argument); });
+        EXPECT_EQ(raised.Text(), c.raised) << c.what;
+        EXPECT_EQ(Text(target->heard), c.heard) << c.what;
+    }
+    // The inner exception is the one the method raised.
+    try
+    {
+        invoke("Fail", nullptr);
+        ADD_FAILURE() << "Fail raised nothing";
+    }
+    catch (const KovraExceptionWrapper& wrapper)
+    {
+        auto* inner = reinterpret_cast<System_Exception*>(wrapper.exception())->inner_exception;
+        ASSERT_NE(inner, nullptr);
+        EXPECT_STREQ(kovra_name_of_class(kovra_class_of_object(reinterpret_cast<KovraObject*>(inner))), "InvalidOperationException");
+        EXPECT_EQ(Text(inner->message), "failed inside");
+    }
+
+    // The flags: an invoke operation is required; no lookup flags mean public instance and static
+    // members; a null name is refused.
+    EXPECT_EQ(RaisedBy([&] { invoke("Echo", nullptr, 4 | 16 | 32); }).className, "ArgumentException");
+    EXPECT_EQ(RaisedBy([&] { invoke("Shout", reinterpret_cast<System_Object*>(Str("hi")), 256); }).Text(), "");
+    EXPECT_EQ(RaisedBy([&] { invoke("Echo", nullptr, 256); }).className, "MissingMethodException") << "Echo is not public";
+    EXPECT_EQ(RaisedBy([&] { invoke(nullptr, nullptr); }).className, "ArgumentNullException");
+    // One default binder.
+    EXPECT_EQ(System_Type_get_DefaultBinder(nullptr), System_Type_get_DefaultBinder(nullptr));
+}
 }
