@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/EmbeddingApi.h"
@@ -282,5 +284,121 @@ TEST_F(Attributes, TypeInvokeMemberBindsTheMostSpecificMethodAndWrapsWhatItRaise
     EXPECT_EQ(RaisedBy([&] { invoke(nullptr, nullptr); }).className, "ArgumentNullException");
     // One default binder.
     EXPECT_EQ(System_Type_get_DefaultBinder(nullptr), System_Type_get_DefaultBinder(nullptr));
+}
+}
+
+namespace
+{
+// The texts the engine answers with when a script's class check fails: the file-name mismatch
+// first, then an editor script, then by result.
+TEST(ScriptClassChecks, EachResultHasItsMessage)
+{
+    struct Case
+    {
+        int result;
+        bool editor;
+        const char* message;
+    };
+    const Case cases[] = {
+        {-3, false, "Can't add script behaviour Probe. The scripts file name does not match the name of the class defined in the script!"},
+        {-3, true, "Can't add script behaviour Probe. The scripts file name does not match the name of the class defined in the script!"},
+        {-4, true, "Can't add script behaviour Probe because it is an editor script. To attach a script it needs to be outside the 'Editor' folder."},
+        {-5, false, "Can't add script behaviour Probe. The script can't be an interface!"},
+        {-4, false, "Can't add script behaviour Probe. The script class can't be abstract!"},
+        {-1, false, "Script Probe has not finished compilation yet. Please wait until compilation of the script has finished and try again."},
+        {-6, false, "Can't add script behaviour Probe. Generic MonoBehaviours are not supported!"},
+        {-2, false, "Can't add script behaviour Probe. The script needs to derive from MonoBehaviour!"},
+        {-9, false, "Can't add script behaviour Probe. The script needs to derive from MonoBehaviour!"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScriptClassCheckMessage(c.result, c.editor, "Probe"), c.message) << c.result << (c.editor ? " editor" : "");
+}
+
+using ScriptAdding = EngineApiTest;
+
+// Adding a script component through the API: its script's class is checked, then the most basic
+// class of its chain that forbids several instances against the scripts already there.
+TEST_F(ScriptAdding, TheClassCheckAndTheDisallowMultipleRuleRefuseWithTheirMessages)
+{
+    auto addByType = [](PalvoEngine_GameObject* go, int32_t type) {
+        return PalvoEngine_GameObject_AddComponent_Type(go, As<System_Type>(TypeObject(type)), nullptr);
+    };
+    namespace ids = kovra::ids;
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> present;  // scripts added first
+        int32_t added;
+        const char* refused;  // the logged reason, "" when the script is added
+    };
+    const Case cases[] = {
+        {"a second script that forbids several", {ids::kType_ScriptTests_OnlyOneBase}, ids::kType_ScriptTests_OnlyOneBase,
+         "Can't add 'OnlyOneBase' to Host because a 'OnlyOneBase' is already added to the game object!"},
+        {"a derived script present, the forbidding base added", {ids::kType_ScriptTests_OnlyOneDerived}, ids::kType_ScriptTests_OnlyOneBase,
+         "Can't add 'OnlyOneBase' to Host because a 'OnlyOneDerived' is already added to the game object!\nA GameObject can only contain one "
+         "'OnlyOneBase' component."},
+        {"a class below the forbidding ones, their base present", {ids::kType_ScriptTests_OnlyOneBase}, ids::kType_ScriptTests_OnlyOneBelow,
+         "Can't add 'OnlyOneBelow' to Host because a 'OnlyOneBase' is already added to the game object!"},
+        {"a forbidding script next to an unrelated one", {ids::kType_ScriptTests_PlainScript}, ids::kType_ScriptTests_OnlyOneBase, ""},
+        {"a second script that forbids nothing", {ids::kType_ScriptTests_PlainScript}, ids::kType_ScriptTests_PlainScript, ""},
+        {"an abstract script", {}, ids::kType_ScriptTests_AbstractBehaviour, "Can't add script behaviour AbstractBehaviour. The script class can't be abstract!"},
+        {"a generic script", {}, ids::kType_ScriptTests_GenericBehaviour_1,
+         "Can't add script behaviour GenericBehaviour`1. Generic MonoBehaviours are not supported!"},
+    };
+    for (const Case& c : cases)
+    {
+        auto* host = Wrapper<PalvoEngine_GameObject>(NewGameObject("Host"));
+        for (int32_t type : c.present)
+            ASSERT_NE(addByType(host, type), nullptr) << c.what;
+        LoggedLines().clear();
+        PalvoEngine_Component* added = addByType(host, c.added);
+        EXPECT_EQ(added == nullptr, c.refused[0] != '\0') << c.what;
+        if (c.refused[0] != '\0')
+        {
+            ASSERT_EQ(LoggedLines().size(), 1u) << c.what;
+            EXPECT_EQ(LoggedLines()[0].message, c.refused) << c.what;
+        }
+        else
+            EXPECT_TRUE(LoggedLines().empty()) << c.what;
+    }
+}
+
+// Classes the managed AddComponent never plans, asked for by the engine with the script class: a
+// ScriptableObject, an interface, a script whose name is not its class's, an editor script.
+TEST_F(ScriptAdding, ScriptsThatAreNoBehaviourOrMisnamedAreRefused)
+{
+    namespace ids = kovra::ids;
+    struct Case
+    {
+        const char* what;
+        int32_t type;
+        const char* name;  // the script's own name, null to keep its class's
+        bool editor;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"a ScriptableObject", ids::kType_ScriptTests_NoteAsset, nullptr, false,
+         "Can't add script behaviour NoteAsset. The script needs to derive from MonoBehaviour!"},
+        {"an interface", ids::kType_ScriptTests_IProbeInterface, nullptr, false, "Can't add script behaviour IProbeInterface. The script can't be an interface!"},
+        {"a script named otherwise", ids::kType_ScriptTests_EditModeDerived, "Renamed", false,
+         "Can't add script behaviour Renamed. The scripts file name does not match the name of the class defined in the script!"},
+        {"an abstract editor script", ids::kType_ScriptTests_AbstractBehaviour, nullptr, true,
+         "Can't add script behaviour AbstractBehaviour because it is an editor script. To attach a script it needs to be outside the 'Editor' folder."},
+    };
+    for (const Case& c : cases)
+    {
+        KovraClass* klass = ClassOf(c.type);
+        MonoScript* script = MonoScript::CreateForClass(klass);
+        ASSERT_NE(script, nullptr) << c.what;
+        script->SetName(c.name != nullptr ? c.name : ScriptingClassGetName(klass));
+        script->m_IsEditorScript = c.editor;
+        ASSERT_EQ(FindMonoScriptForClass(klass), script) << c.what;
+        Palvo::GameObject* host = NewGameObject("Host");
+        std::string error;
+        EXPECT_EQ(AddComponentWithRequirements(*host, MonoBehaviour::kClassID, klass, &error), nullptr) << c.what;
+        EXPECT_EQ(error, c.refused) << c.what;
+        EXPECT_EQ(host->GetComponentCount(), 1) << c.what << ": only the transform";
+        DestroyObjectImmediate(script);
+    }
 }
 }
