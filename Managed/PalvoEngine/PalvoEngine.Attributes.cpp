@@ -111,6 +111,16 @@ void PalvoEngine_HideInInspector__ctor(PalvoEngine_HideInInspector* __this, cons
     AttributeBase(__this);
 }
 
+void PalvoEngine_ImageEffectOpaque__ctor(PalvoEngine_ImageEffectOpaque* __this, const KovraMethodInfo*)
+{
+    AttributeBase(__this);
+}
+
+void PalvoEngine_ImageEffectTransformsToLDR__ctor(PalvoEngine_ImageEffectTransformsToLDR* __this, const KovraMethodInfo*)
+{
+    AttributeBase(__this);
+}
+
 void PalvoEngine_InspectorPropertyAttribute__ctor(PalvoEngine_InspectorPropertyAttribute* __this, const KovraMethodInfo*)
 {
     AttributeBase(__this);
@@ -216,4 +226,9 @@ void PalvoEngine_TypeInferenceRuleAttribute__ctor_String(PalvoEngine_TypeInferen
 System_String* PalvoEngine_TypeInferenceRuleAttribute_ToString(PalvoEngine_TypeInferenceRuleAttribute* __this, const KovraMethodInfo*)
 {
     return NullCheck(__this)->_rule;
+}
+
+void PalvoEngine_LayoutStack__ctor(PalvoEngine_LayoutStack* __this, const KovraMethodInfo*)
+{
+    System_Collections_Stack__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_Collections_Stack__ctor_0));
 }

@@ -64,17 +64,34 @@ void PalvoEngine_RenderTexture__ctor(PalvoEngine_RenderTexture*, const KovraMeth
 {
 }
 
-// No script listens for camera events yet: firing one does nothing.
-void PalvoEngine_Camera_FireOnPreCull(PalvoEngine_Camera*, const KovraMethodInfo*)
+namespace
 {
+// if (callback != null) callback(cam);
+void FireCameraCallback(PalvoEngine_Camera_CameraCallback* callback, PalvoEngine_Camera* cam)
+{
+    if (callback != nullptr)
+        PalvoEngine_Camera_CameraCallback_Invoke(callback, cam, MethodOf(kovra::ids::kMethod_PalvoEngine_Camera_CameraCallback_Invoke));
 }
 
-void PalvoEngine_Camera_FireOnPreRender(PalvoEngine_Camera*, const KovraMethodInfo*)
+PalvoEngine_Camera_StaticFields* CameraStatics()
 {
+    return StaticFields<PalvoEngine_Camera_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_Camera));
+}
 }
 
-void PalvoEngine_Camera_FireOnPostRender(PalvoEngine_Camera*, const KovraMethodInfo*)
+void PalvoEngine_Camera_FireOnPreCull(PalvoEngine_Camera* cam, const KovraMethodInfo*)
 {
+    FireCameraCallback(CameraStatics()->onPreCull, cam);
+}
+
+void PalvoEngine_Camera_FireOnPreRender(PalvoEngine_Camera* cam, const KovraMethodInfo*)
+{
+    FireCameraCallback(CameraStatics()->onPreRender, cam);
+}
+
+void PalvoEngine_Camera_FireOnPostRender(PalvoEngine_Camera* cam, const KovraMethodInfo*)
+{
+    FireCameraCallback(CameraStatics()->onPostRender, cam);
 }
 
 void PalvoEngine_RectTransform_SendReapplyDrivenProperties(PalvoEngine_RectTransform*, const KovraMethodInfo*)

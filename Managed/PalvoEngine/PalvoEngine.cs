@@ -200,6 +200,11 @@ namespace PalvoEngine
     public class RenderTexture : Texture { public RenderTexture(); }
     public class Camera : Behaviour
     {
+        // Scripts subscribe here; the engine fires them around culling and rendering.
+        public delegate void CameraCallback(Camera cam);
+        public static CameraCallback onPreCull;
+        public static CameraCallback onPreRender;
+        public static CameraCallback onPostRender;
         public Camera();
         public static void FireOnPreCull(Camera cam);
         public static void FireOnPreRender(Camera cam);

@@ -51,6 +51,15 @@ namespace ScriptTests
     }
 
     // Log-callback handlers: each line they hear becomes a probe line "<slot>: <text> <type>".
+    // Camera callbacks: each prints "<slot> <camera's game object>".
+    public class CameraWatcher
+    {
+        public static void PreCull(PalvoEngine.Camera cam);
+        public static void PreRender(PalvoEngine.Camera cam);
+        public static void PostRender(PalvoEngine.Camera cam);
+        public static void Second(PalvoEngine.Camera cam);
+    }
+
     public class LogRecorder
     {
         public static void OnMain(string condition, string stackTrace, LogType type);
