@@ -48,6 +48,13 @@ double RunLoopClock()
     return app != nullptr ? app->Now() : 0.0;
 }
 
+// The same clock in whole ticks, for a fixed frame rate.
+int64_t RunLoopTicks()
+{
+    PlatformApplication* app = PlatformApplication::Shared();
+    return app != nullptr ? app->Ticks() : 0;
+}
+
 void InstallApplicationHooks()
 {
     ApplicationHooks& hooks = GetApplicationHooks();
@@ -105,7 +112,9 @@ PalvoAppController::~PalvoAppController()
     m_PalvoView.reset();
     m_Window.reset();
     TimeManager::SetRealtimeSource(nullptr);
+    TimeManager::SetFixedRateClock(nullptr, 0);
     AudioManager::SetOutputClock(nullptr);
+    AudioManager::SetOutputTicks(nullptr, 0);
     if (s_Controller == this)
         s_Controller = nullptr;
     s_StartScheduled = false;
@@ -129,6 +138,14 @@ bool PalvoAppController::DidFinishLaunching()
     TimeManager::SetRealtimeSource(&RunLoopClock);
     // The headless audio output mixes up to the application's clock.
     AudioManager::SetOutputClock(&RunLoopClock);
+    // At a fixed frame rate every frame is exactly one tick of game time, realtime and output
+    // samples, counted in whole ticks.
+    PlatformApplication* launched = PlatformApplication::Shared();
+    if (launched != nullptr && launched->Config().fixedFramesPerSecond > 0)
+    {
+        TimeManager::SetFixedRateClock(&RunLoopTicks, launched->Config().fixedFramesPerSecond);
+        AudioManager::SetOutputTicks(&RunLoopTicks, launched->Config().fixedFramesPerSecond);
+    }
     const std::string bundle = PalvoGetBundlePath();
     PalvoStartEngineWithoutGraphics(bundle.c_str(), s_DataFolder.empty() ? nullptr : s_DataFolder.c_str());
 

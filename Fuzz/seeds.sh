@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking
 }
 
 fuzz_program() {
@@ -34,6 +34,7 @@ fuzz_program() {
     audio) echo Fuzz/Audio/AudioSoundFuzzer ;;
     audioclip) echo Fuzz/Audio/AudioClipFuzzer ;;
     physics) echo Fuzz/Physics/PhysicsCookedMeshFuzzer ;;
+    tracking) echo Fuzz/Tracking/TrackingReadersFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -54,6 +55,7 @@ fuzz_max_len() {
     audio) echo 4096 ;;
     audioclip) echo 8192 ;;
     physics) echo 4096 ;;
+    tracking) echo 4096 ;;
     *) return 1 ;;
   esac
 }
@@ -171,6 +173,9 @@ PY
     physics)
       # The program writes the sample's quads cooked as triangle meshes and as hulls.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program physics)" >/dev/null 2>&1 || return 1 ;;
+    tracking)
+      # The program writes two small data sets and three poses.txt files (byte 0: 0 data set, 1 poses).
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program tracking)" >/dev/null 2>&1 || return 1 ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

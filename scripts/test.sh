@@ -43,6 +43,7 @@ tsan_tests=(
   CameraThreadTests
   CameraReplacementGLESTests
   CameraEffectsTests
+  TrackingTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

@@ -279,6 +279,7 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
         }
         event.kind = name->kind;
         event.line = number;
+        event.where = where;
         if (event.kind == ScriptedEvent::kKey)
         {
             // Some names are two words ("left shift").
@@ -433,6 +434,11 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
     }
     std::stable_sort(events.begin(), events.end(), [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
     return true;
+}
+
+std::string EchoScriptedEventText(const std::string& text)
+{
+    return EchoEventLine(text);
 }
 
 bool LoadScriptedEvents(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error)

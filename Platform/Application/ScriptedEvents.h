@@ -75,6 +75,7 @@ struct ScriptedEvent
     std::string key;  // key: its name
     bool down = false;
     int line = 0;     // the line of the script it came from
+    std::string where;  // how messages name that line: "line N 'TEXT': "
     int displayIndex = 0;
     std::string objectName;
     std::string methodName;
@@ -94,5 +95,7 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
 // Reads and parses a script file: a regular file of at most 16 MiB (a FIFO or a device is
 // refused, not waited on); a file that cannot be read is reported with the system's reason.
 bool LoadScriptedEvents(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error);
+// A text as messages show it: control and non-ASCII bytes escaped, at most 80 characters.
+std::string EchoScriptedEventText(const std::string& text);
 // "WxH" with both sides positive integers.
 bool ParseSizeText(const std::string& text, int& width, int& height);

@@ -247,6 +247,7 @@ void DSP::Pull(float* out, unsigned frames, int channels, uint64_t tick)
 FMOD_RESULT DSP::release()
 {
     FMOD_FAULT("DSP::release");
+    JournalLifetime("DSP::release %.32s", m_Description.name);
     SystemImpl& impl = *m_System->m_Impl;
     std::lock_guard<std::recursive_mutex> hold(impl.lock);
     if (m_Channel != nullptr || this == impl.root)
@@ -465,6 +466,7 @@ FMOD_RESULT DSPConnection::getOutput(DSP** output)
 FMOD_RESULT ChannelGroup::release()
 {
     FMOD_FAULT("ChannelGroup::release");
+    JournalLifetime("ChannelGroup::release %s", m_Name);
     SystemImpl& impl = *m_System->m_Impl;
     std::lock_guard<std::recursive_mutex> hold(impl.lock);
     if (this == impl.master)
@@ -622,19 +624,24 @@ void SystemImpl::MixBlocks()
     std::unique_lock<std::mutex> guard(clockLock);
     for (;;)
     {
-        clockChanged.wait(guard, [this] { return stop || clock.load(std::memory_order_relaxed) + bufferLength <= target; });
+        clockChanged.wait(guard, [this] {
+            const uint64_t at = clock.load(std::memory_order_relaxed);
+            return stop || at + bufferLength <= target || (exactTarget && at < target);
+        });
         if (stop)
             return;
+        const uint64_t length = std::min<uint64_t>(bufferLength, target - clock.load(std::memory_order_relaxed));
+        const unsigned frames = static_cast<unsigned>(length);
         guard.unlock();
         {
             std::lock_guard<std::recursive_mutex> hold(lock);
             uint64_t tick = clock.load(std::memory_order_relaxed);
-            root->Pull(mix.data(), bufferLength, OutputChannels(), tick);
+            root->Pull(mix.data(), frames, OutputChannels(), tick);
             if (capture != nullptr)
-                WriteCaptureFile(capture, mix.data(), bufferLength);
+                WriteCaptureFile(capture, mix.data(), frames);
         }
         guard.lock();
-        clock.fetch_add(bufferLength, std::memory_order_relaxed);
+        clock.fetch_add(frames, std::memory_order_relaxed);
         clockChanged.notify_all();
     }
 }
@@ -884,6 +891,7 @@ FMOD_RESULT System::init(int maxChannels, unsigned, void*)
 FMOD_RESULT System::close()
 {
     FMOD_FAULT("System::close");
+    JournalLifetime("System::close");
     m_Impl->StopStreams();
     m_Impl->StopOutput();
     m_Impl->initialized = false;
@@ -899,7 +907,7 @@ FMOD_RESULT System::update()
     if (impl.initialized && impl.windowedDevice == 0)
     {
         std::unique_lock<std::mutex> guard(impl.clockLock);
-        uint64_t due = impl.target - impl.target % impl.bufferLength;
+        uint64_t due = impl.exactTarget ? impl.target : impl.target - impl.target % impl.bufferLength;
         impl.clockChanged.wait(guard, [&] { return impl.clock.load(std::memory_order_relaxed) >= due; });
     }
     if (impl.deviceListChanged.exchange(false) && impl.callback != nullptr)
@@ -918,6 +926,19 @@ FMOD_RESULT System::setOutputClock(double seconds)
         uint64_t wanted = blocks * impl.bufferLength;
         if (wanted > impl.target)
             impl.target = wanted;
+    }
+    impl.clockChanged.notify_all();
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::setOutputFrames(uint64_t frames)
+{
+    SystemImpl& impl = *m_Impl;
+    {
+        std::lock_guard<std::mutex> hold(impl.clockLock);
+        impl.exactTarget = true;
+        if (frames > impl.target)
+            impl.target = frames;
     }
     impl.clockChanged.notify_all();
     return FMOD_OK;

@@ -452,6 +452,7 @@ public:
     enum Fill { kFilled, kStarving, kEnded };
     Fill FillStage(bool loop);
     void Consume(unsigned frames);
+    void WaitForStream(StreamState& stream, bool loop);
     bool Looping() const;
     void DetachStream();
 };
@@ -556,6 +557,9 @@ public:
     // Ours. The headless output mixes up to `seconds` of the clock the host gives (its own
     // thread); update() waits until it has reached the last whole block before that time.
     FMOD_RESULT setOutputClock(double seconds);
+    // Ours. The headless output mixes exactly up to `frames` frames of its clock, the last block
+    // cut short where that falls inside one; update() waits until it has.
+    FMOD_RESULT setOutputFrames(uint64_t frames);
     // Keeps the mix in a 32-bit float WAV file; set before init.
     FMOD_RESULT setCaptureFile(const char* path);
     // Raises the device-list callback in the next update (the windowed output's device events).
@@ -592,7 +596,15 @@ bool OnStreamThread();
 // The frames a stream has decoded ahead of its channel (interleaved), and whether its decoder
 // reached the end; empty for other sounds.
 std::vector<float> StreamBuffered(FMOD::Sound* sound, bool* ended = nullptr);
+// While held, the stream thread decodes nothing (a machine too slow to keep up); the waits of a
+// rendered output (setOutputFrames) for a stream or a non-blocking load, counted from the start
+// of the process.
+void HoldStreams(bool hold);
+int RenderWaits();
 // Records every channel call as "<operation> <arguments>" until taken.
 void StartJournal();
+// Records every group, unit and sound release and the system's close as "<operation> <name>" (a
+// sound by its length in frames) until taken.
+void StartLifetimeJournal();
 std::vector<std::string> TakeJournal();
 }

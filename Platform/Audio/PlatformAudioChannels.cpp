@@ -170,6 +170,33 @@ namespace
 constexpr unsigned kStageFrames = 1024;
 }
 
+// A rendered output waits while the stream thread has work for this stream: its decoder is
+// read, sought or looped. A source that answered "not ready", or a stream with nothing left,
+// is not waited for; the guard only ends a hang.
+void Channel::WaitForStream(StreamState& stream, bool loop)
+{
+    std::unique_lock<std::mutex> hold(stream.lock);
+    if (stream.count > 0)
+        return;
+    // True once there is something to take, or nothing to wait for.
+    const auto comes = [&] {
+        if (stream.count > 0 || stream.failed)
+            return true;
+        if (stream.seekPending)
+            return false;
+        if (stream.eof)
+            return !loop || stream.channel == nullptr;
+        return std::chrono::steady_clock::now() < stream.retryAt;
+    };
+    if (comes())
+        return;
+    CountRenderWait();
+    hold.unlock();
+    m_System->m_Impl->WakeStreams();
+    hold.lock();
+    stream.changed.wait_for(hold, std::chrono::seconds(30), comes);
+}
+
 Channel::Fill Channel::FillStage(bool loop)
 {
     const unsigned channels = static_cast<unsigned>(m_Sound->m_Channels);
@@ -209,6 +236,8 @@ Channel::Fill Channel::FillStage(bool loop)
         std::lock_guard<std::mutex> hold(stream.lock);
         stream.loop = loop;
     }
+    if (m_System->m_Impl->exactTarget.load(std::memory_order_relaxed))
+        WaitForStream(stream, loop);
     bool ended = false;
     m_StageCount = stream.Take(m_Stage, kStageFrames, ended);
     m_SourceFrame += m_StageCount;
@@ -628,20 +657,34 @@ namespace
 {
 std::mutex s_JournalLock;
 bool s_Journaling = false;
+bool s_JournalingLifetimes = false;
 std::vector<std::string> s_Journal;
+
+void JournalLine(bool on, const char* format, va_list args)
+{
+    std::lock_guard<std::mutex> hold(s_JournalLock);
+    if (!on)
+        return;
+    char line[256];
+    vsnprintf(line, sizeof(line), format, args);
+    s_Journal.push_back(line);
+}
 }
 
 void Journal(const char* format, ...)
 {
-    std::lock_guard<std::mutex> hold(s_JournalLock);
-    if (!s_Journaling)
-        return;
-    char line[256];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof(line), format, args);
+    JournalLine(s_Journaling, format, args);
     va_end(args);
-    s_Journal.push_back(line);
+}
+
+void JournalLifetime(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    JournalLine(s_JournalingLifetimes, format, args);
+    va_end(args);
 }
 }
 
@@ -654,10 +697,18 @@ void StartJournal()
     FMOD::s_Journal.clear();
 }
 
+void StartLifetimeJournal()
+{
+    std::lock_guard<std::mutex> hold(FMOD::s_JournalLock);
+    FMOD::s_JournalingLifetimes = true;
+    FMOD::s_Journal.clear();
+}
+
 std::vector<std::string> TakeJournal()
 {
     std::lock_guard<std::mutex> hold(FMOD::s_JournalLock);
     FMOD::s_Journaling = false;
+    FMOD::s_JournalingLifetimes = false;
     std::vector<std::string> taken;
     taken.swap(FMOD::s_Journal);
     return taken;

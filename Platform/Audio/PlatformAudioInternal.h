@@ -46,12 +46,17 @@ struct SystemImpl
     std::vector<Channel*> channels;
     std::vector<Sound*> sounds;
 
-    // The output thread mixes whole blocks until the clock reaches the target.
+    // The output thread mixes whole blocks until the clock reaches the target; with an exact
+    // target the last block ends on it.
     std::thread thread;
     std::mutex clockLock;
     std::condition_variable clockChanged;
     std::atomic<uint64_t> clock{0};
     uint64_t target = 0;
+    // Set by setOutputFrames: the output is rendered to its clock, so a stream's channel waits for
+    // the stream thread instead of mixing silence when the thread is behind, and a non-blocking
+    // load is finished when its state is asked.
+    std::atomic<bool> exactTarget{false};
     bool stop = false;
     std::atomic<bool> deviceListChanged{false};
     std::vector<float> mix;
@@ -174,8 +179,14 @@ FMOD_RESULT OpenSound(SystemImpl& impl, Sound& owner, const char* nameOrData, FM
 Decoder* OpenMemoryDecoder(const unsigned char* bytes, size_t size);
 void FreeStreams(std::vector<DecodedStream>& streams);
 
+// The test entries' stream hold: while held the stream thread does no work; a rendered output's
+// waits for a stream or a load are counted.
+bool StreamsHeld();
+void CountRenderWait();
 // Records a channel call in the test journal when it is on.
 void Journal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Records a release or a close in the test journal when lifetimes are journaled.
+void JournalLifetime(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void* CreateResampler(int channels);
 void DestroyResampler(void* resampler);
 // Consumes up to `inputFrames` of `input` and writes up to `outputFrames` at `ratio` (out/in).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -23,6 +24,8 @@ namespace
 {
 AudioHostState s_HostState;
 AudioManager::OutputClock s_OutputClock;
+AudioManager::OutputTicks s_OutputTicks;
+int32_t s_OutputTicksPerSecond;
 std::string s_CaptureFile;
 bool s_WindowedOutput;
 AudioManager::ConfigurationChangedHandler s_ConfigurationChanged;
@@ -203,6 +206,12 @@ void AudioManager::InitializeClass() {}
 void AudioManager::CleanupClass() {}
 
 void AudioManager::SetOutputClock(OutputClock clock) { s_OutputClock = clock; }
+
+void AudioManager::SetOutputTicks(OutputTicks ticks, int32_t ticksPerSecond)
+{
+    s_OutputTicks = ticksPerSecond > 0 ? ticks : nullptr;
+    s_OutputTicksPerSecond = ticks != nullptr && ticksPerSecond > 0 ? ticksPerSecond : 0;
+}
 void AudioManager::SetCaptureFile(const std::string& path) { s_CaptureFile = path; }
 void AudioManager::SetWindowedOutput(bool windowed) { s_WindowedOutput = windowed; }
 void AudioManager::SetConfigurationChangedHandler(ConfigurationChangedHandler handler) { s_ConfigurationChanged = handler; }
@@ -433,7 +442,9 @@ void AudioManager::RerouteReverbUnits()
         return;
     int numInputs = 0;
     FMOD_CHECKED(dspMasterParent->getNumInputs(&numInputs));
-    for (int n = numInputs - 1; n >= 0; --n)
+    // A rerouted unit leaves the parent's inputs and the ones after it move down: the next one
+    // is then at the same index.
+    for (int n = 0; n < numInputs;)
     {
         FMOD::DSP* dspToBeRerouted = nullptr;
         FMOD_CHECKED(dspMasterParent->getInput(n, &dspToBeRerouted, NULL));
@@ -441,24 +452,38 @@ void AudioManager::RerouteReverbUnits()
             return;
         char namebuf[32] = {};
         FMOD_CHECKED(dspToBeRerouted->getInfo(namebuf, NULL, NULL, NULL, NULL));
-        if (memcmp(namebuf, "SFX Reverb", 11) == 0)
+        if (memcmp(namebuf, "SFX Reverb", 11) != 0)
         {
-            FMOD_CHECKED(dspToBeRerouted->disconnectAll(false, true));
-            FMOD_CHECKED(dspTarget->addInput(dspToBeRerouted, NULL));
+            ++n;
+            continue;
         }
+        FMOD_CHECKED(dspToBeRerouted->disconnectAll(false, true));
+        FMOD_CHECKED(dspTarget->addInput(dspToBeRerouted, NULL));
+        int left = numInputs;
+        dspMasterParent->getNumInputs(&left);
+        if (left == numInputs)
+            ++n;
+        numInputs = left;
     }
+}
+
+namespace
+{
+std::vector<AudioClip*> LiveAudioClips()
+{
+    std::vector<Object*> objects;
+    Object::CollectObjectsOfClass(AudioClip::kClassID, objects, true);
+    std::vector<AudioClip*> clips;
+    for (Object* object : objects)
+        clips.push_back(static_cast<AudioClip*>(object));
+    return clips;
+}
 }
 
 void AudioManager::ShutdownSoundSystem()
 {
     if (m_System == nullptr)
         return;
-    // Its destruction waits for loads and releases every sound while the system still runs.
-    if (m_SoundManager != nullptr)
-    {
-        PALVO_DELETE(m_SoundManager, kMemAudio);
-        m_SoundManager = nullptr;
-    }
     FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
                                      &m_ChannelGroup_NoFX_UseVolume};
     for (FMOD::ChannelGroup** group : groups)
@@ -471,6 +496,15 @@ void AudioManager::ShutdownSoundSystem()
         m_MasterDSP->release();
     m_MasterDSP = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
+    // A clip keeps no handle on a sound of the system that goes: it loads again from scratch.
+    for (AudioClip* clip : LiveAudioClips())
+        clip->m_Sound.Release();
+    // Its destruction waits for loads and releases every sound while the system still runs.
+    if (m_SoundManager != nullptr)
+    {
+        PALVO_DELETE(m_SoundManager, kMemAudio);
+        m_SoundManager = nullptr;
+    }
     m_System->close();
 }
 
@@ -480,6 +514,18 @@ void AudioManager::ResetSoundSystem()
         return;
     ShutdownSoundSystem();
     InitializeSoundSystem();
+    // Every clip's sound comes back: a stored clip is read again from its file, one made at run
+    // time (a download, a movie, a script) rebuilds its sound from what feeds it.
+    if (m_SoundManager != nullptr)
+    {
+        for (AudioClip* clip : LiveAudioClips())
+        {
+            if (clip->IsPersistent())
+                clip->ReloadFromDisk();
+            else
+                clip->RebuildSound();
+        }
+    }
     // The filter array follows the output's format.
     if (m_ScriptBuffers != nullptr)
         m_ScriptBuffers->Reset(m_System);
@@ -683,7 +729,14 @@ void AudioManager::Update()
     uint32_t flags = s_HostState.flags.load(std::memory_order_relaxed) | 1u;
     flags = GetPlayerPause() != 0 ? (flags | 2u) : (flags & ~2u);
     s_HostState.flags.store(flags, std::memory_order_relaxed);
-    if (s_OutputClock != nullptr)
+    if (s_OutputTicks != nullptr)
+    {
+        // In whole numbers: no rounding of seconds can add or lose a sample over a long run.
+        const int64_t ticks = s_OutputTicks();
+        const uint64_t frames = ticks > 0 && rate > 0 ? static_cast<uint64_t>(ticks) * static_cast<uint64_t>(rate) / static_cast<uint64_t>(s_OutputTicksPerSecond) : 0;
+        m_System->setOutputFrames(frames);
+    }
+    else if (s_OutputClock != nullptr)
         m_System->setOutputClock(s_OutputClock());
     m_System->update();
     if (m_ResetRequested)

@@ -138,6 +138,11 @@ public:
     // without one the output stands still.
     typedef double (*OutputClock)();
     static void SetOutputClock(OutputClock clock);
+    // A clock of whole ticks at a fixed rate in its place: the headless output mixes exactly
+    // ticks x output rate / ticks per second frames (rounded down), so a frame of one tick adds
+    // the same span of samples every time. Null or a rate below 1 turns it off.
+    typedef int64_t (*OutputTicks)();
+    static void SetOutputTicks(OutputTicks ticks, int32_t ticksPerSecond);
     // Where the mix is kept (a 32-bit float WAV), "" for none; read at start-up.
     static void SetCaptureFile(const std::string& path);
     // The windowed output (SDL's audio device) instead of the headless one; read at start-up.
@@ -179,3 +184,7 @@ private:
 
 AudioManager& GetAudioManager();
 AudioManager* GetAudioManagerPtr();
+
+// The audio module's registration into the engine's module callback lists (run through the
+// list of statically linked modules).
+void RegisterAudioModule();

@@ -457,6 +457,103 @@ TEST_F(PlatformAudio, AStreamReadsItsFileInPiecesOfTheStreamBufferOnTheStreamThr
     EXPECT_EQ(sound->release(), FMOD_OK);
 }
 
+// A rendered output (a fixed frame rate's) mixes exactly to the frame it is given, in blocks of
+// at most 1024 frames: 960 frames a step (48,000 / 50) move the clock by 960 every time, and the
+// tone comes out whole, each frame once.
+TEST_F(PlatformAudio, AnExactTargetEndsTheLastBlockOnItsFrame)
+{
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    FMOD::ChannelGroup* master = nullptr;
+    m_System->getMasterChannelGroup(&master);
+    AddTap(master);
+    // Frame i of the ramp is (i % 64) / 128.
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 4800; ++i)
+        ramp.push_back(static_cast<int16_t>((i % 64) * 256));
+    FMOD::Sound* sound = SoundFromMemory(WaveBytes(ramp, 1, 48000));
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(m_System->playSound(sound, master, false, nullptr), FMOD_OK);
+    for (unsigned step = 1; step <= 5; ++step)
+    {
+        ASSERT_EQ(m_System->setOutputFrames(step * 960u), FMOD_OK);
+        ASSERT_EQ(m_System->update(), FMOD_OK);
+        unsigned hi = 1, lo = 0;
+        m_System->getDSPClock(&hi, &lo);
+        EXPECT_EQ(hi, 0u);
+        EXPECT_EQ(lo, step * 960u) << step;
+        EXPECT_EQ(Tapped().size(), step * 960u * 2) << step;
+    }
+    const std::vector<float> mixed = Tapped();
+    for (size_t f = 0; f < 4800; ++f)
+        ASSERT_EQ(mixed[2 * f], static_cast<float>(f % 64) / 128.0f) << f;
+}
+
+// When the stream thread falls behind (held here, as on a machine too slow for it), a rendered
+// output waits for it instead of mixing silence: the ramp comes out without a gap.
+TEST_F(PlatformAudio, ARenderedOutputWaitsForAStreamThatIsBehind)
+{
+    ASSERT_EQ(m_System->setStreamBufferSize(64000, FMOD_TIMEUNIT_RAWBYTES), FMOD_OK);
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    ASSERT_EQ(m_System->setFileSystem(&FileOpen, &FileClose, &FileRead, &FileSeek, nullptr, nullptr, -1), FMOD_OK);
+    FMOD::ChannelGroup* master = nullptr;
+    m_System->getMasterChannelGroup(&master);
+    AddTap(master);
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 96000; ++i)
+        ramp.push_back(static_cast<int16_t>((i % 64) * 256));
+    s_File = WaveBytes(ramp, 1, 48000);
+    TakeReads();
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(m_System->createSound("tone.wav", FMOD_CREATESTREAM, nullptr, &sound), FMOD_OK);
+    ASSERT_EQ(m_System->playSound(sound, master, false, nullptr), FMOD_OK);
+    PlatformAudioTesting::HoldStreams(true);
+    const int waitsBefore = PlatformAudioTesting::RenderWaits();
+    // Lets the stream thread go once the mixer waits for it (the limit only guards a hang).
+    std::thread release([waitsBefore] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (PlatformAudioTesting::RenderWaits() == waitsBefore && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        PlatformAudioTesting::HoldStreams(false);
+    });
+    ASSERT_EQ(m_System->setOutputFrames(80u * 1024), FMOD_OK);
+    ASSERT_EQ(m_System->update(), FMOD_OK);
+    release.join();
+    EXPECT_GT(PlatformAudioTesting::RenderWaits(), waitsBefore);
+    const std::vector<float> mixed = Tapped();
+    ASSERT_EQ(mixed.size(), 80u * 1024 * 2);
+    for (size_t f = 0; f < 80 * 1024; ++f)
+        ASSERT_EQ(mixed[2 * f], static_cast<float>(f % 64) / 128.0f) << f;
+    EXPECT_EQ(sound->release(), FMOD_OK);
+}
+
+// A non-blocking load seen by a rendered output is finished when its state is first asked,
+// however long the loader takes (held here until the question waits).
+TEST_F(PlatformAudio, ARenderedOutputSeesANonBlockingLoadFinishedAtItsFirstQuestion)
+{
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    ASSERT_EQ(m_System->setOutputFrames(0), FMOD_OK);
+    const std::vector<unsigned char> bytes = WaveBytes(std::vector<int16_t>(480, 8192), 1, 48000);
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned>(bytes.size());
+    PlatformAudioTesting::HoldLoads(true);
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(m_System->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY | FMOD_CREATESAMPLE | FMOD_NONBLOCKING, &info, &sound),
+              FMOD_OK);
+    const int waitsBefore = PlatformAudioTesting::RenderWaits();
+    std::thread release([waitsBefore] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (PlatformAudioTesting::RenderWaits() == waitsBefore && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        PlatformAudioTesting::HoldLoads(false);
+    });
+    FMOD_OPENSTATE state = FMOD_OPENSTATE_LOADING;
+    EXPECT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), FMOD_OK);
+    release.join();
+    EXPECT_EQ(state, FMOD_OPENSTATE_READY);
+    EXPECT_EQ(sound->release(), FMOD_OK);
+}
+
 // A user sound of PCM floats: sample i is i / 1024; where its reads and seeks ran.
 struct UserSource
 {
