@@ -119,6 +119,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 debug_flags="-O1 -g1 -DNDEBUG"
 
+# ---- hand-written translated code keeps the translator's shape (docs/translated-code.md)
+stage "translated shape" python3 "$root/scripts/check-translated-shape.py" --root "$root"
+
 # ---- 1, 2: sanitizers
 asan="$root/build/asan"
 build_asan() {

@@ -160,10 +160,10 @@ namespace kovra::metadata
                 if (m_TypeUsages >= 0) Index(what, i, field, value, m_TypeUsages, allowNone);
             }
 
-            // A custom-attribute index: 0 for none, else a generator of the code registration.
+            // A custom-attribute index: 0 or -1 for none, else a generator of the code registration.
             void Attributes(const char* what, int32_t i, int32_t index)
             {
-                if (!m_Code || index == 0) return;
+                if (!m_Code || index == 0 || index == -1) return;
                 if (index < 0 || uint32_t(index) >= m_Code->attributeGeneratorsCount)
                     Fault("%s %d: custom attributes %d outside 0..%u", what, i, index,
                           m_Code->attributeGeneratorsCount ? m_Code->attributeGeneratorsCount - 1 : 0u);
