@@ -53,9 +53,10 @@ constexpr size_t StreamedSize()
 template<class T>
 constexpr bool kReadsAsRun = !std::is_same_v<T, bool> && std::is_trivially_copyable_v<T> && StreamedSize<T>() == sizeof(T);
 
-// count default elements (zeros, or the record's defaults) in the allocator, or null.
+// count default elements (zeros, or the record's defaults) in the allocator, or null. With
+// `overwritten` the caller fills every byte itself (a run read gives zeros where it fails).
 template<class T>
-T* AllocateElements(memory::Allocator* allocator, size_t count)
+T* AllocateElements(memory::Allocator* allocator, size_t count, bool overwritten = false)
 {
     if (allocator == nullptr || count == 0 || count > SIZE_MAX / sizeof(T))
         return nullptr;
@@ -63,8 +64,9 @@ T* AllocateElements(memory::Allocator* allocator, size_t count)
     if (memory == nullptr)
         return nullptr;
     T* elements = static_cast<T*>(memory);
-    for (size_t i = 0; i < count; ++i)
-        new (elements + i) T();
+    if (!overwritten)
+        for (size_t i = 0; i < count; ++i)
+            new (elements + i) T();
     return elements;
 }
 
@@ -108,7 +110,7 @@ void TransferBlobArray(TransferFunction& transfer, OffsetPtr<T>& data, uint32_t&
     else if constexpr (kIsStreamedRead<TransferFunction>)
     {
         const int32_t n = transfer.ReadCount(StreamedSize<T>());
-        T* elements = AllocateElements<T>(StreamAllocator(transfer), static_cast<size_t>(n));
+        T* elements = AllocateElements<T>(StreamAllocator(transfer), static_cast<size_t>(n), kReadsAsRun<T> && !transfer.IsByteSwapped());
         if (elements == nullptr)
         {
             if (n != 0)

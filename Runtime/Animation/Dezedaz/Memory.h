@@ -122,6 +122,15 @@ struct alignas(16) float4
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        // A streamed reader in the native byte order takes the four floats as one run.
+        if constexpr (requires { transfer.ReadRaw(nullptr, size_t(0)); })
+        {
+            if (!transfer.IsByteSwapped())
+            {
+                transfer.ReadRaw(this, sizeof(*this));
+                return;
+            }
+        }
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
         transfer.Transfer(z, "z");
@@ -142,11 +151,20 @@ struct xform
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        if constexpr (requires { transfer.ReadRaw(nullptr, size_t(0)); })
+        {
+            if (!transfer.IsByteSwapped())
+            {
+                transfer.ReadRaw(this, sizeof(*this));
+                return;
+            }
+        }
         transfer.Transfer(t, "t");
         transfer.Transfer(q, "q");
         transfer.Transfer(s, "s");
     }
 };
+// Their memory is their streamed floats.
 static_assert(sizeof(float4) == 16 && sizeof(xform) == 48);
 }  // namespace dezedaz
 
