@@ -109,6 +109,23 @@ private:
     int64_t m_Offset = 0;
 };
 
+// A streamed reader in the native byte order takes a record whose memory is its streamed floats
+// as one run; answers whether it did.
+template<class TransferFunction, class Record>
+bool ReadAsRun(TransferFunction& transfer, Record& record)
+{
+    if constexpr (requires { transfer.ReadRaw(nullptr, size_t(0)); })
+    {
+        if (!transfer.IsByteSwapped())
+        {
+            transfer.ReadRaw(&record, sizeof(Record));
+            return true;
+        }
+    }
+    (void)transfer, (void)record;
+    return false;
+}
+
 struct alignas(16) float4
 {
     float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
@@ -122,15 +139,8 @@ struct alignas(16) float4
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        // A streamed reader in the native byte order takes the four floats as one run.
-        if constexpr (requires { transfer.ReadRaw(nullptr, size_t(0)); })
-        {
-            if (!transfer.IsByteSwapped())
-            {
-                transfer.ReadRaw(this, sizeof(*this));
-                return;
-            }
-        }
+        if (ReadAsRun(transfer, *this))
+            return;
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
         transfer.Transfer(z, "z");
@@ -151,14 +161,8 @@ struct xform
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        if constexpr (requires { transfer.ReadRaw(nullptr, size_t(0)); })
-        {
-            if (!transfer.IsByteSwapped())
-            {
-                transfer.ReadRaw(this, sizeof(*this));
-                return;
-            }
-        }
+        if (ReadAsRun(transfer, *this))
+            return;
         transfer.Transfer(t, "t");
         transfer.Transfer(q, "q");
         transfer.Transfer(s, "s");
