@@ -27,7 +27,14 @@ T* CarveArray(ChainedAllocator& arena, uint32_t count)
     return elements;
 }
 
-// The bytes a muscle clip takes when a write makes the default one: the record, an empty curve
+// What to reserve for a muscle clip that took `used` bytes: the arena wants an allocation's
+// alignment slack free beyond it.
+uint32_t MuscleClipReservation(size_t used)
+{
+    return static_cast<uint32_t>((used + 15 + 15) & ~size_t(15));
+}
+
+// What a muscle clip takes when a write makes the default one: the record, an empty curve
 // record and its empty value constant, carved as the write carves them.
 uint32_t DefaultMuscleClipBytes()
 {
@@ -37,11 +44,11 @@ uint32_t DefaultMuscleClipBytes()
     arena.Allocate(sizeof(dezedaz::ClipMuscleConstant), alignof(dezedaz::ClipMuscleConstant));
     arena.Allocate(sizeof(dezedaz::Clip), alignof(dezedaz::Clip));
     arena.Allocate(sizeof(dezedaz::ValueArrayConstant), alignof(dezedaz::ValueArrayConstant));
-    return static_cast<uint32_t>(arena.GetCursor() - start);
+    return MuscleClipReservation(static_cast<size_t>(arena.GetCursor() - start));
 }
 
 // Builds the muscle clip in the clip's arena, its arrays in the order a reader carves them, and
-// stores the bytes it took as its size.
+// stores what it took as the size to reserve.
 struct MuscleClipBuilder
 {
     AnimationClip& clip;
@@ -85,8 +92,7 @@ struct MuscleClipBuilder
     }
     ~MuscleClipBuilder()
     {
-        const uint32_t used = static_cast<uint32_t>(clip.GetMuscleClipMemory().GetCursor() - start);
-        clip.m_MuscleClipSize = (used + 15) & ~15u;
+        clip.m_MuscleClipSize = MuscleClipReservation(static_cast<size_t>(clip.GetMuscleClipMemory().GetCursor() - start));
     }
 };
 
