@@ -84,9 +84,11 @@ fuzz_seeds() {
       # Fuzz/Serialize/seeds holds stored classes written by palvo-content (a global-manager file
       # with only the physics manager: `build --without` every other manager; one with only the
       # script mapper, and the first shared assets holding the sample shaders and materials, both
-      # from a build without the other managers, textures, meshes and scripts).
+      # from a build without the other managers, textures, meshes and scripts; and the first
+      # shared assets holding only the sample clips, `--clip-version 6`, 5 and 4 without
+      # materials, sprites, textures, meshes, shaders, audio clips and scripts).
       for f in "$fuzz_root"/Tests/Serialize/fixtures/*.bin "$fuzz_root"/Fuzz/Serialize/seeds/*.bin; do
-        [ "$(stat -c %s "$f")" -le 16384 ] || continue
+        [ "$(stat -c %s "$f")" -le 32768 ] || continue
         { printf '\x10'; cat "$f"; } >"$out/seed-$(basename "$f")"
       done ;;
     kovra)
@@ -121,11 +123,13 @@ PY
       cp "$fuzz_root/Fuzz/WebRequest/seeds/webrequest"/* "$out"/ ;;
     classes)
       # Every serialized file of the sample, in both byte orders (the little one with the
-      # concave-trigger gate, so that every stored collider form is there).
+      # concave-trigger gate, so that every stored collider form is there; both with the
+      # animation clips).
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
       local sample
       sample="$(mktemp -d)"
-      if ! "$tool" build --out "$sample/little" --concave-trigger >/dev/null || ! "$tool" build --out "$sample/big" --big-endian >/dev/null; then
+      if ! "$tool" build --out "$sample/little" --concave-trigger --animation-clips >/dev/null ||
+        ! "$tool" build --out "$sample/big" --big-endian --animation-clips >/dev/null; then
         rm -rf "$sample"
         return 1
       fi
@@ -134,7 +138,9 @@ PY
         name="$(basename "$(dirname "$(dirname "$f")")")-$(basename "$f" | tr ' ' '-')"
         cp "$f" "$out/$name"
       done
-      rm -rf "$sample" ;;
+      rm -rf "$sample"
+      # The clips stored as older versions, which the checked reader converts.
+      cp "$fuzz_root"/Fuzz/Serialize/seeds/sharedassets0-clips-*.bin "$out"/ ;;
     scriptfields)
       # The program writes every script class's default instance.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program scriptfields)" >/dev/null 2>&1 || return 1 ;;

@@ -61,22 +61,25 @@ bool CacheStreamReader::CheckBounds(size_t position, size_t size)
 {
     if (m_OutOfBounds)
         return false;
-    const std::string message = "The file '" + (m_Source != nullptr ? m_Source->GetPathName() : std::string()) +
-                                "' is corrupted! Remove it and launch palvo again!\n[Position out of bounds!]";
+    // The message is made only for a read that fails: this runs for every read across a block.
+    const auto message = [this] {
+        return "The file '" + (m_Source != nullptr ? m_Source->GetPathName() : std::string()) +
+               "' is corrupted! Remove it and launch palvo again!\n[Position out of bounds!]";
+    };
     bool overflow = position + size < position;
     if (m_Source == nullptr || overflow || m_Source->GetFileLength() < position + size)
     {
-        LogError(message);
+        LogError(message());
         m_OutOfBounds = true;
     }
     if (overflow || m_RangeEnd < position + size)
     {
-        LogError(message);
+        LogError(message());
         m_OutOfBounds = true;
     }
     if (position < m_RangeStart)
     {
-        LogError(message);
+        LogError(message());
         m_OutOfBounds = true;
     }
     if (m_OutOfBounds)

@@ -34,6 +34,8 @@ expect "build shadow type out of range" 2 "" "palvo-content build: --shadows nee
 expect "build cascade count out of range" 2 "" "palvo-content build: --cascades needs a number from 1 to 4, not '5'" \
   "$tool" build --out "$tmp/x" --cascades 5
 expect "build cascade count without a value" 2 "" "palvo-content build: option --cascades needs a value" "$tool" build --out "$tmp/x" --cascades
+expect "build clip version out of range" 2 "" "palvo-content build: --clip-version needs a number from 4 to 6, not '3'" \
+  "$tool" build --out "$tmp/x" --clip-version 3
 
 expect "dump missing file" 1 "" "cannot read '$tmp/none': No such file or directory" "$tool" dump "$tmp/none"
 mkdir "$tmp/folder"
