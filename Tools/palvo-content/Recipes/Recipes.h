@@ -232,6 +232,10 @@ Shader* AddSampleTextureShader(RecipeFile& file, const RecipeOptions& options, i
 // Any baked shader by its declared name; null when shaders are left out or none has the name.
 Shader* AddBakedSampleShader(RecipeFile& file, const RecipeOptions& options, const char* shaderName, int64_t pathID);
 // The text and program blob a build stores for the named baked shader; false when none has the name.
+// Lists, as each shader's dependencies, the shaders of the file or of "palvo default resources"
+// that its text names (fallback, dependencies, UsePass): the player looks a baked shader's names
+// up only there.
+void ListShaderDependencies(RecipeFile& file);
 bool GetBakedShader(const char* shaderName, std::string& text, std::vector<uint8_t>& blob);
 // Adds to the saved maps every property the named sample shader's text declares, at its default.
 class PalvoPropertySheet;

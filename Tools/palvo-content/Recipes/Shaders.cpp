@@ -474,6 +474,108 @@ void AddBakedShader(RecipeFile& file, const BakedShaderSource& source, const Rec
 }
 }
 
+namespace
+{
+// The shaders of "palvo default resources" with their fixed IDs: other files refer to them there.
+struct BuiltinShaderPlace
+{
+    const BakedShaderSource* source;
+    int64_t fileID;
+};
+std::vector<BuiltinShaderPlace> BuiltinShaderPlaces()
+{
+    std::vector<BuiltinShaderPlace> places = {
+        {&kErrorShader, kErrorShaderFileID},
+        {&kClearShader, kClearShaderFileID},
+        {&kBlitCopyShader, kBlitCopyShaderFileID},
+        {&kDepthNormalsShader, kDepthNormalsShaderFileID},
+        {&kCollectShadowsShader, kCollectShadowsShaderFileID},
+        {&kPrePassLightingShader, kPrePassLightingShaderFileID},
+        {&kDeferredShadingShader, kDeferredShadingShaderFileID},
+        {&kCombineDepthNormalsShader, kCombineDepthNormalsShaderFileID},
+        {&kDeferredReflectionsShader, kDeferredReflectionsShaderFileID},
+        {&kSpritesShader, kSpritesDefaultShaderFileID},
+    };
+    for (const EffectShader& effect : kEffectShaders)
+        places.push_back({effect.source, effect.fileID});
+    return places;
+}
+
+// The name a text declares, and the shader names it resolves: its fallback, its dependencies and
+// the shaders of its UsePass lines.
+std::vector<std::string> NamedShaders(const std::string& text, std::string& declared)
+{
+    std::vector<std::string> names;
+    VozoreVar::ShaderErrors errors;
+    std::unique_ptr<ParserShader> parsed(ParseShaderText(text.data(), text.size(), kShaderApiGLES3, errors));
+    if (parsed == nullptr)
+        return names;
+    declared = parsed->name;
+    const auto add = [&names](const std::string& name) {
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
+    if (!parsed->fallbackOff)
+        add(parsed->fallbackName);
+    for (const auto& dependency : parsed->dependencies)
+        add(dependency.second);
+    for (const ParserSubShader* subShader : parsed->subShaders)
+        for (const VozoreVar::ParserBasePass* pass : subShader->passes)
+            if (pass->GetKind() == 1)
+            {
+                const std::string& reference = static_cast<const VozoreVar::ParserUsePass*>(pass)->reference;
+                const size_t slash = reference.rfind('/');
+                if (slash != std::string::npos && slash > 0)
+                    add(reference.substr(0, slash));
+            }
+    return names;
+}
+}
+
+void ListShaderDependencies(RecipeFile& file)
+{
+    struct Named
+    {
+        Shader* shader;
+        std::string name;
+        std::vector<std::string> resolves;
+    };
+    std::vector<Named> shaders;
+    for (const RecipeFile::Entry& entry : file.objects)
+        if (entry.object->GetClassIDFromHeader() == Shader::kClassID)
+        {
+            Named named{static_cast<Shader*>(entry.object), std::string(), {}};
+            named.resolves = NamedShaders(named.shader->GetScriptText(), named.name);
+            shaders.push_back(std::move(named));
+        }
+    const std::vector<BuiltinShaderPlace> builtin = BuiltinShaderPlaces();
+    for (const Named& named : shaders)
+    {
+        Shader& shader = *named.shader;
+        std::vector<PPtr<Shader>>& dependencies = shader.GetDependencies();
+        dependencies.clear();
+        for (const std::string& name : named.resolves)
+        {
+            int32_t id = 0;
+            for (const Named& other : shaders)
+                if (other.name == name && other.shader != &shader)
+                    id = other.shader->GetInstanceID();
+            for (const BuiltinShaderPlace& place : builtin)
+                if (id == 0 && name == place.source->name && "Library/" + file.name != kBuiltinResourcesPath)
+                {
+                    id = Object::NextRuntimeInstanceIDNoLock();
+                    file.externals.push_back(RecipeFile::External{id, kBuiltinResourcesPath, place.fileID});
+                }
+            if (id != 0)
+            {
+                PPtr<Shader> reference;
+                reference.SetInstanceID(id);
+                dependencies.push_back(reference);
+            }
+        }
+    }
+}
+
 bool CheckBakedShaderTexts(const RecipeOptions& options)
 {
     bool fine = true;
