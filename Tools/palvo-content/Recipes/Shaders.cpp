@@ -576,6 +576,48 @@ void ListShaderDependencies(RecipeFile& file)
     }
 }
 
+std::vector<BakedVariantTexts> BakedShaderVariantTexts()
+{
+    std::vector<BakedVariantTexts> out;
+    for (const BakedShaderSource* source : AllBakedShaders())
+    {
+        std::string glsl;
+        ReadProgram(source->glslFile, glsl);
+        const std::vector<BakedProgramRecord> gles = MakeRecords(*source, glsl);
+        const std::vector<StageVariant>& variants = source->variants;
+        // A pass lists its vertex variants, then its fragment variants in the same order.
+        size_t at = 0;
+        while (at < variants.size())
+        {
+            const size_t firstVertex = at;
+            while (at < variants.size() && variants[at].vertex)
+                ++at;
+            const size_t firstFragment = at;
+            while (at < variants.size() && !variants[at].vertex)
+                ++at;
+            for (size_t k = 0; firstVertex + k < firstFragment; ++k)
+            {
+                const StageVariant& v = variants[firstVertex + k];
+                BakedVariantTexts texts;
+                texts.shader = source->name;
+                texts.keywords = v.keywords;
+                const size_t record = (firstVertex + k) * std::size(kDialects);
+                texts.gles2 = gles[record].program;
+                texts.gles3 = gles[record + 1].program;
+                texts.metalVertexFile = v.metalFile;
+                ReadText(SourcePath(v.metalFile), texts.metalVertex);
+                if (firstFragment + k < at)
+                {
+                    texts.metalFragmentFile = variants[firstFragment + k].metalFile;
+                    ReadText(SourcePath(variants[firstFragment + k].metalFile), texts.metalFragment);
+                }
+                out.push_back(std::move(texts));
+            }
+        }
+    }
+    return out;
+}
+
 bool CheckBakedShaderTexts(const RecipeOptions& options)
 {
     bool fine = true;
