@@ -411,9 +411,9 @@ std::vector<BakedProgramRecord> MakeRecords(const BakedShaderSource& source, con
 }
 
 // A Metal text for one stage variant: the lines between "#ifdef NAME" (or "#ifndef NAME"),
-// "#else" and "#endif" kept or dropped by whether the variant's keywords or pass defines name
-// NAME, so that one file serves the variants and the stored text is plain subset text. False
-// with a message for an unbalanced text.
+// "#else" and "#endif" kept or dropped (left empty) by whether the variant's keywords or pass
+// defines name NAME, so that one file serves the variants and the stored text is plain subset
+// text. False with a message for an unbalanced text.
 bool ResolveMetalVariant(const std::string& text, const StageVariant& v, const std::string& file, std::string& out, std::string& message)
 {
     std::vector<std::string> defined = v.keywords;
@@ -462,7 +462,12 @@ bool ResolveMetalVariant(const std::string& text, const StageVariant& v, const s
                 kept.pop_back();
         }
         else if (outer)
+        {
             out += line;
+            continue;
+        }
+        // Dropped and directive lines stay as empty lines: messages keep the file's line numbers.
+        out += '\n';
     }
     if (!kept.empty())
     {

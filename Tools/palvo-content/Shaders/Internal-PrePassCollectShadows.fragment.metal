@@ -54,11 +54,11 @@ fragment half4 xlatMtlMain(VertexOut in [[stage_in]], constant Globals& g [[buff
     float lit = 0.0;
 #ifdef PCF_5X5
     float2 texel = abs(g._ShadowOffsets0.xy) * 2.0;
-    for (int y = -2; y <= 2; ++y)
+    for (int y = 0; y < 5; y = y + 1)
     {
-        for (int x = -2; x <= 2; ++x)
+        for (int x = 0; x < 5; x = x + 1)
         {
-            float2 at = coord.xy + float2(float(x), float(y)) * texel;
+            float2 at = coord.xy + (float2(float(x), float(y)) - 2.0) * texel;
 #ifdef SHADOWS_NATIVE
             lit += _ShadowMapTexture.sample_compare(sampler_ShadowMapTexture, at, coord.z);
 #else
