@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
+#include "Platform/System/PlatformSystem.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LODGroupManager.h"
@@ -467,6 +469,9 @@ TEST_F(CameraCullingTest, TwoLODLevelsMidFadeEachGetTheirOwnSideOfTheCrossFade)
         nodes[handle].lodMask = mask;
     }
     Camera* camera = PointForward(MakeCamera("Main Camera"));
+    // A camera's first measure waits for more than 1 ms since start-up (its data starts at time 0).
+    while (PalvoGetTimeSinceStartup() <= 0.002)
+        std::this_thread::yield();
     CullResults results;
     camera->Cull(results);
     ASSERT_TRUE(results.valid);
