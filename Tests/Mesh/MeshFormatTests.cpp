@@ -416,6 +416,7 @@ void ExpectSameMesh(const Mesh& a, const Mesh& b)
 // a triangle list and a strip, bone weights and bind poses.
 TEST_F(MeshByteOrderTest, BothByteOrdersReadBackEveryField)
 {
+    LoggedLines().clear();
     Mesh* source = NewObjectWithInstanceID<Mesh>(kMemGeometry);
     source->SetName("Both");
     const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 3}};
