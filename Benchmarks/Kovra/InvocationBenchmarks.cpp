@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nMedian time as a ratio to the plain indirect call\n");
+    std::printf("\n");
     const struct
     {
         const char* managed;
@@ -95,8 +95,8 @@ int main(int argc, char** argv)
     {
         auto a = reporter.medians.find(p.managed), b = reporter.medians.find(p.plain);
         if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
-            std::printf("  %-20s %6.2f  (%.1f ns against %.1f ns; target %s or less)\n", p.managed, a->second / b->second, a->second, b->second,
-                        p.target);
+            std::printf("%s / %s, medians: %.2f (goal <= %s; %.1f ns against %.1f ns)\n", p.managed, p.plain, a->second / b->second, p.target,
+                        a->second, b->second);
     }
     benchmark::Shutdown();
     return 0;

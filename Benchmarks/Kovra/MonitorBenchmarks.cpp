@@ -68,8 +68,8 @@ int main(int argc, char** argv)
 
     auto a = reporter.medians.find("MonitorEnterExit"), b = reporter.medians.find("MutexLockUnlock");
     if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
-        std::printf("\nMonitorEnterExit against MutexLockUnlock: %.2f (%.1f ns against %.1f ns; target 1.50 or less)\n", a->second / b->second,
-                    a->second, b->second);
+        std::printf("\nMonitorEnterExit against MutexLockUnlock: %.2f (goal <= 1.5; %.1f ns against %.1f ns)\n", a->second / b->second, a->second,
+                    b->second);
     kovra_gchandle_free(handle);
     benchmark::Shutdown();
     return 0;
