@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
@@ -65,6 +66,13 @@ namespace
 
 int main(int argc, char** argv)
 {
+    // The two sides' repetitions take turns, so that a change of load falls on both alike.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     kovra_set_data_dir(KOVRA_TEST_DATA);
     kovra_add_internal_call("KovraTests.Native::Ping", reinterpret_cast<const void*>(&NativePing));

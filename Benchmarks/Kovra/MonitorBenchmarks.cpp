@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "libkovra/vm/EmbeddingApi.h"
 #include "libkovra/vm/Monitor.h"
@@ -53,6 +54,13 @@ namespace
 
 int main(int argc, char** argv)
 {
+    // The two sides' repetitions take turns, so that a change of load falls on both alike.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     kovra_set_data_dir(KOVRA_TEST_DATA);
     if (!kovra_init("KovraMonitorBenchmarks")) return 1;
