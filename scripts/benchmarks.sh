@@ -138,7 +138,7 @@ print()
 print(f'{met} of {len(table)} lines meet their goals')
 held = sum(1 for row in table if row[-1] == 'no, prescribed')
 if held:
-    print(f'{held} of them stand at the figure the part named in their goal prescribes')
+    print(f'{held} more stand at their figure for the prescribed reason their goal names')
 sys.exit(1 if misses else 0)
 EOF
 table_rc=$?
