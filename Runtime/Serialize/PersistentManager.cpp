@@ -1063,6 +1063,19 @@ bool PersistentManager::ReloadObjectFromDisk(Object& object)
     return true;
 }
 
+bool PersistentManager::ReadStoredBytesInto(const std::string& path, int64_t localIdentifier, Object& object)
+{
+    Mutex::AutoLock loading(m_LoadingMutex);
+    const int index = InsertPathName(path, true);
+    SerializedFile* file = index < 0 ? nullptr : GetStream(index);
+    if (file == nullptr || !file->HasObject(localIdentifier))
+        return false;
+    m_FileBeingRead = index;
+    const bool whole = ReadObject(*file, localIdentifier, 1, true, nullptr, nullptr, object);
+    m_FileBeingRead = -1;
+    return whole;
+}
+
 void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
 {
     Object* live = FindLiveObject(instanceID);

@@ -102,6 +102,11 @@ public:
     void MoveObjectsToAwakeQueue(const int32_t* instanceIDs, int count, AwakeFromLoadQueue& queue);
     void PublishLoadingInstanceIDs(std::vector<int32_t>& out);
     bool ReloadObjectFromDisk(Object& object);
+    // The read alone, for measuring a load against it: the stored bytes of one object of the file
+    // at `path` go into `object` by its transfer (the stored type tree compared as a load does),
+    // references resolved against that file; nothing follows (no preparing, no after-load, no
+    // registration). False when the file or the object is not there or the bytes were not read whole.
+    bool ReadStoredBytesInto(const std::string& path, int64_t localIdentifier, Object& object);
     // Whether the last read of the stored object behind the ID stopped short of its stored bytes
     // (damaged data): the object exists, but holds only what could be read.
     bool WasReadIncomplete(int32_t instanceID);
