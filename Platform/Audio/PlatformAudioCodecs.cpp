@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "Platform/Audio/PlatformAudioInternal.h"
 #include "Platform/Library/PlatformLibrary.h"
@@ -201,6 +202,10 @@ sf_count_t VirtualTell(void* user) { return static_cast<VirtualFile*>(user)->pos
 // The plain file callbacks used when the host installs none.
 FMOD_RESULT PlainOpen(const char* name, int, unsigned* fileSize, void** handle, void**)
 {
+    // Only regular files: opening a FIFO would block for ever.
+    struct stat st;
+    if (stat(name, &st) == 0 && !S_ISREG(st.st_mode))
+        return FMOD_ERR_FILE_BAD;
     FILE* file = fopen(name, "rb");
     if (file == nullptr)
         return FMOD_ERR_FILE_NOTFOUND;

@@ -18,6 +18,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Time/TimeManager.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -152,8 +153,39 @@ bool LoadSceneOperation::IntegrateMainThread(int budgetMilliseconds)
     return false;
 }
 
+namespace
+{
+// A scene component always sits on a game object; one whose reference is damaged would drop out
+// without a word.
+void ReportComponentsWithoutGameObject(const AwakeFromLoadQueue& queue)
+{
+    PersistentManager& pm = GetPersistentManager();
+    for (int b = 0; b < AwakeFromLoadQueue::kBucketCount; ++b)
+    {
+        for (const AwakeFromLoadQueue::Item& item : queue.GetBucket(b))
+        {
+            if (!Object::IsDerivedFrom(item.classID, Palvo::Component::kClassID))
+                continue;
+            const Palvo::Component* component = static_cast<const Palvo::Component*>(Object::IDToPointer(item.instanceID));
+            if (component == nullptr || component->GetGameObjectPtr() != nullptr)
+                continue;
+            int fileIndex = -1;
+            int64_t pathID = 0;
+            pm.InstanceIDToFileIdentifier(item.instanceID, fileIndex, pathID);
+            WarningStringObject(FormatString("The %s at path ID %lld of '%s' has a broken game-object reference: it belongs to no game "
+                                             "object and is left out of the scene.",
+                                             Object::GetClassNameByID(item.classID), static_cast<long long>(pathID),
+                                             fileIndex >= 0 ? pm.GetPathName(fileIndex).c_str() : "")
+                                    .c_str(),
+                                item.instanceID);
+        }
+    }
+}
+}
+
 void LoadSceneOperation::AwakeScene()
 {
+    ReportComponentsWithoutGameObject(m_AwakeQueue);
     m_Scene->CollectLevelManagers(m_AwakeQueue);
     if (m_Mode != kLoadAdditive && m_Mode != kLoadAdditiveNoPlayerStep)
         m_Scene->MakeLevelManagersCurrent();

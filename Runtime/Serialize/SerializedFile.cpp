@@ -357,6 +357,13 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
         if (start + entry.byteSize > 0xFFFFFFFFu || start + entry.byteSize > objectLimit)
             return false;
         entry.byteStart = static_cast<uint32_t>(start);
+        // Lookups bisect the table: an entry out of order would hide itself and its neighbours.
+        if (!m_Objects.empty() && entry.pathID <= m_Objects.back().pathID)
+        {
+            m_OpenFailure = FormatString("its object table is not in ascending path-ID order: entry %d has path ID %lld after %lld", i,
+                                         static_cast<long long>(entry.pathID), static_cast<long long>(m_Objects.back().pathID));
+            return false;
+        }
         m_Objects.push_back(entry);
     }
 

@@ -116,7 +116,12 @@ public:
     int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
 
     bool HasObject(int64_t pathID) const { return FindObject(pathID) != nullptr; }
-    int32_t GetClassIDOfObject(int64_t pathID) const { return FindObject(pathID)->classID; }
+    // -1 when the table holds no such object.
+    int32_t GetClassIDOfObject(int64_t pathID) const
+    {
+        const ObjectEntry* entry = FindObject(pathID);
+        return entry != nullptr ? entry->classID : -1;
+    }
     bool GetObjectInfo(int64_t pathID, int32_t& classID, ScriptTypeReference& script, int32_t& memoryLabel) const;
     const TypeTree* GetStoredTypeTree(int64_t pathID) const;
     int64_t GetHighestPathID() const { return m_Objects.empty() ? 0 : m_Objects.back().pathID; }

@@ -73,6 +73,7 @@ bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
     const size_t byteSize = entry->byteSize;
     CacheReaderBase& source = *file.GetReader();
     bool whole = true;
+    size_t failedAt = SIZE_MAX;
 
     if (type.storedTree != nullptr && !type.storedTree->IsEmpty() && type.layoutState != 0)
     {
@@ -81,6 +82,8 @@ bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
         object.ResetToDefaults();
         ReadObjectChecked(object, transfer, TypeTreeCursor{type.storedTree.get(), 0}, position, byteSize, flags);
         whole = !transfer.GetCache().HasFailed();
+        if (!whole)
+            failedAt = transfer.GetCache().GetFailurePosition();
         const int64_t bytesRead = int64_t(transfer.GetCache().End()) - int64_t(position);
         if (bytesRead > int64_t(byteSize))
         {
@@ -96,6 +99,8 @@ bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
         transfer.GetCache().InitRead(source, position, byteSize);
         object.TransferStreamedReadSwapped(transfer);
         whole = !transfer.GetCache().HasFailed();
+        if (!whole)
+            failedAt = transfer.GetCache().GetFailurePosition();
         const int64_t bytesRead = int64_t(transfer.GetCache().End()) - int64_t(position);
         if (bytesRead != int64_t(byteSize))
         {
@@ -110,6 +115,8 @@ bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
         transfer.GetCache().SetImage(file.GetResourceImages());
         object.TransferStreamedRead(transfer);
         whole = !transfer.GetCache().HasFailed();
+        if (!whole)
+            failedAt = transfer.GetCache().GetFailurePosition();
         const int64_t bytesRead = int64_t(transfer.GetCache().End()) - int64_t(position);
         if (bytesRead != int64_t(byteSize))
         {
@@ -118,6 +125,13 @@ bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
         }
     }
 
+    if (failedAt != SIZE_MAX)
+    {
+        // The stream's own message names only the file.
+        LogSerializeError("The object %lld (class %s) of '%s' reads past its %zu bytes: at offset %zu of the object (%zu of the file).",
+                          static_cast<long long>(pathID), Object::GetClassNameByID(classID), source.GetPathName().c_str(), byteSize,
+                          failedAt >= position ? failedAt - position : size_t(0), failedAt);
+    }
     if (storedTree != nullptr)
         *storedTree = type.storedTree.get();
     if ((file.GetOptions() & kSerializedFileBuiltinResources) != 0)

@@ -223,6 +223,8 @@ void Texture2D::Transfer(TransferFunction& transfer)
     transfer.Transfer(imageCount, "m_ImageCount", 0x10);
     transfer.Transfer(m_TextureDimension, "m_TextureDimension", 0x01);
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    if (transfer.IsReading())
+        ClampSamplingSettings();
     transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");
 

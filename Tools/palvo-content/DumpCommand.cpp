@@ -31,6 +31,12 @@ int RunDumpCommand(const std::vector<std::string>& arguments)
         std::fprintf(stderr, "palvo-content dump: '%s' is a folder, not a file\n", path.c_str());
         return 1;
     }
+    if (!S_ISREG(st.st_mode))
+    {
+        // A FIFO would block the open below.
+        std::fprintf(stderr, "palvo-content dump: '%s' is not a regular file\n", path.c_str());
+        return 1;
+    }
     if (FILE* probe = std::fopen(path.c_str(), "rb"))
         std::fclose(probe);
     else
