@@ -626,7 +626,22 @@ int32_t PersistentManager::LocalToInstanceID(LocalSerializedObjectIdentifier ide
     int32_t global = -1;
     if (!FindFileNumber(Record(m_FileBeingRead).localToGlobal, identifier.fileID, global))
         return 0;
+    // A file that is open and lacks the object: damaged, or another file in its place.
+    if (const SerializedFile* target = Record(global).file; target != nullptr && !target->HasObject(identifier.pathID))
+        ++m_UnresolvedReferences[{m_FileBeingRead, global}];
     return FileIdentifierToInstanceID(global, identifier.pathID);
+}
+
+void PersistentManager::ReportUnresolvedReferences()
+{
+    for (const auto& [files, count] : m_UnresolvedReferences)
+    {
+        if (m_ReportedUnresolved.insert(files).second)
+            WarningString(FormatString("%d reference%s of %s into %s resolve%s to no object", count, count == 1 ? "" : "s",
+                                       GetPathName(files.first).c_str(), GetPathName(files.second).c_str(), count == 1 ? "s" : "")
+                              .c_str());
+    }
+    m_UnresolvedReferences.clear();
 }
 
 LocalSerializedObjectIdentifier PersistentManager::InstanceIDToLocal(int32_t instanceID)
@@ -996,6 +1011,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
     }
     m_FileBeingRead = -1;
     ReadPlaceholders();
+    ReportUnresolvedReferences();
     if (preallocate)
     {
         r.firstPreallocated = r.lastPreallocated = 0;

@@ -358,7 +358,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
             return false;
         entry.byteStart = static_cast<uint32_t>(start);
         // Lookups bisect the table: an entry out of order would hide itself and its neighbours.
-        if (!m_Objects.empty() && entry.pathID <= m_Objects.back().pathID)
+        if (!m_Objects.empty() && entry.pathID <= m_Objects.back().pathID && (m_Options & kSerializedFileKeepUnordered) == 0)
         {
             m_OpenFailure = FormatString("its object table is not in ascending path-ID order: entry %d has path ID %lld after %lld", i,
                                          static_cast<long long>(entry.pathID), static_cast<long long>(m_Objects.back().pathID));

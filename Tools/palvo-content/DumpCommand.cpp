@@ -45,7 +45,7 @@ int RunDumpCommand(const std::vector<std::string>& arguments)
         return 1;
     }
     SerializedFile* file = new SerializedFile();
-    const int result = file->Open(path, ResourceImageSlots(), 7168, 0, 0);
+    const int result = file->Open(path, ResourceImageSlots(), 7168, 0, kSerializedFileKeepUnordered);
     if (result != kSerializedFileOpened)
     {
         std::fprintf(stderr, "palvo-content dump: '%s' is not a serialized file this tool reads: %s\n", path.c_str(),
@@ -55,6 +55,10 @@ int RunDumpCommand(const std::vector<std::string>& arguments)
     }
     std::string text = DumpSerializedFile(*file);
     std::fwrite(text.data(), 1, text.size(), stdout);
+    // Damage is said after the whole dump, which shows the damaged entries as stored.
+    const std::vector<std::string> damage = FindSerializedFileDamage(*file);
+    for (const std::string& line : damage)
+        std::fprintf(stderr, "palvo-content dump: '%s' is damaged: %s\n", path.c_str(), line.c_str());
     file->Release();
-    return 0;
+    return damage.empty() ? 0 : 1;
 }
