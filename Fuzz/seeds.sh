@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics glesupload
 }
 
 fuzz_program() {
@@ -34,6 +34,7 @@ fuzz_program() {
     audio) echo Fuzz/Audio/AudioSoundFuzzer ;;
     audioclip) echo Fuzz/Audio/AudioClipFuzzer ;;
     physics) echo Fuzz/Physics/PhysicsCookedMeshFuzzer ;;
+    glesupload) echo Fuzz/GfxDeviceGLES/GLESUploadFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -54,6 +55,7 @@ fuzz_max_len() {
     audio) echo 4096 ;;
     audioclip) echo 8192 ;;
     physics) echo 4096 ;;
+    glesupload) echo 65536 ;;
     *) return 1 ;;
   esac
 }
@@ -171,6 +173,14 @@ PY
     physics)
       # The program writes the sample's quads cooked as triangle meshes and as hulls.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program physics)" >/dev/null 2>&1 || return 1 ;;
+    glesupload)
+      # The sample's serialized files that hold textures and meshes, whole.
+      [ -x "$tool" ] || return 1
+      "$tool" build --out "$out.sample" >/dev/null || return 1
+      PALVO_FUZZ_WRITE_SEEDS="$out" PALVO_FUZZ_SAMPLE="$out.sample/Data" "$build/$(fuzz_program glesupload)" >/dev/null 2>&1
+      i=$?
+      rm -rf "$out.sample"
+      [ "$i" = 0 ] || return 1 ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

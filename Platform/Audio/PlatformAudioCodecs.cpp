@@ -591,8 +591,11 @@ FMOD_RESULT OpenFile(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode, c
     // A byte range of the file: it must lie inside the file, else nothing is read.
     const uint64_t offset = exinfo != nullptr ? exinfo->fileoffset : 0;
     const uint64_t length = exinfo != nullptr && exinfo->length != 0 ? exinfo->length : (offset <= size ? size - offset : 0);
-    if (offset > size || length > size - offset || (offset != 0 && file.seek(file.handle, static_cast<unsigned>(offset), file.userData) != FMOD_OK))
-        return FMOD_ERR_FILE_NOTFOUND;
+    // The file is there: a range past its end means it is cut short.
+    if (offset > size || length > size - offset)
+        return FMOD_ERR_FILE_EOF;
+    if (offset != 0 && file.seek(file.handle, static_cast<unsigned>(offset), file.userData) != FMOD_OK)
+        return FMOD_ERR_FILE_COULDNOTSEEK;
     file.base = static_cast<unsigned>(offset);
     file.filePosition = 0;
     file.length = static_cast<sf_count_t>(length);

@@ -1,5 +1,6 @@
 #include "Runtime/Preload/LoadSceneOperation.h"
 
+#include <algorithm>
 #include <set>
 
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -62,6 +63,15 @@ void CollectPreloadAssets(PersistentManager& pm, const std::string& sharedAssets
     if (AssetBundleManager* bundles = GetAssetBundleManagerPtr())
         bundles->CollectPreloadData(preload.m_Dependencies, assets, false);
 }
+
+// A scene holds its objects' transforms; a shared-assets file holds the PreloadData list and no
+// scene objects. A file of the other kind where one is expected (files swapped or renamed) is
+// refused by its kind rather than loaded into an empty or broken scene.
+constexpr int32_t kTransformClassID = 4;
+bool HoldsClass(const std::vector<int32_t>& classIDs, int32_t classID)
+{
+    return std::find(classIDs.begin(), classIDs.end(), classID) != classIDs.end();
+}
 }
 
 LoadSceneOperation::LoadSceneOperation(RuntimeScene* scene, const std::string& levelPath, int32_t mode, bool mustCompleteNextFrame)
@@ -72,7 +82,34 @@ LoadSceneOperation::LoadSceneOperation(RuntimeScene* scene, const std::string& l
 void LoadSceneOperation::Perform()
 {
     PersistentManager& pm = GetPersistentManager();
-    const std::string& sharedAssetsPath = m_Scene->GetAssetPath();
+
+    std::vector<int64_t> localIDs;
+    std::vector<int32_t> classIDs;
+    pm.GetLocalIDsAndClassIDsOfFile(m_LevelPath, localIDs, classIDs);
+    if (HoldsClass(classIDs, PreloadData::kClassID) && !HoldsClass(classIDs, kTransformClassID))
+    {
+        ErrorString(FormatString("The scene file '%s' is a shared-assets file (it holds a PreloadData and no scene objects): it is not "
+                                 "loaded as a scene.",
+                                 m_LevelPath.c_str())
+                        .c_str());
+        localIDs.clear();
+        classIDs.clear();
+    }
+    std::string sharedAssetsPath = m_Scene->GetAssetPath();
+    if (!sharedAssetsPath.empty())
+    {
+        std::vector<int64_t> sharedIDs;
+        std::vector<int32_t> sharedClasses;
+        pm.GetLocalIDsAndClassIDsOfFile(sharedAssetsPath, sharedIDs, sharedClasses);
+        if (HoldsClass(sharedClasses, kTransformClassID) && !HoldsClass(sharedClasses, PreloadData::kClassID))
+        {
+            ErrorString(FormatString("The shared-assets file '%s' is a scene file (it holds scene objects and no PreloadData): its "
+                                     "assets are not loaded.",
+                                     sharedAssetsPath.c_str())
+                            .c_str());
+            sharedAssetsPath.clear();
+        }
+    }
 
     std::vector<int32_t> preloadAssets;
     if (!sharedAssetsPath.empty())
@@ -91,9 +128,6 @@ void LoadSceneOperation::Perform()
             ErrorString(sharedError.c_str());
     }
 
-    std::vector<int64_t> localIDs;
-    std::vector<int32_t> classIDs;
-    pm.GetLocalIDsAndClassIDsOfFile(m_LevelPath, localIDs, classIDs);
     // Global managers are loaded once at start-up, never from a level.
     std::vector<int64_t> wanted;
     std::vector<size_t> sceneObjectPositions;
