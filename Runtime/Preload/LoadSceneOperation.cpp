@@ -159,10 +159,14 @@ void LoadSceneOperation::Perform()
         pm.LoadFileCompletelyThreaded(m_LevelPath, wanted.data(), instanceIDs.data(), static_cast<int>(wanted.size()),
                                       kLoadPreallocatedNonPersistent, &record);
     std::vector<int32_t> sceneObjects;
+    m_SceneObjectPathIDs.clear();
     for (size_t position : sceneObjectPositions)
     {
         if (instanceIDs[position] != 0)
+        {
             sceneObjects.push_back(instanceIDs[position]);
+            m_SceneObjectPathIDs.emplace_back(instanceIDs[position], wanted[position]);
+        }
     }
     pm.MoveObjectsToAwakeQueue(sceneObjects.data(), static_cast<int>(sceneObjects.size()), m_AwakeQueue);
     PublishLoadedObjects();
@@ -191,9 +195,9 @@ namespace
 {
 // A scene component always sits on a game object; one whose reference is damaged would drop out
 // without a word.
-void ReportComponentsWithoutGameObject(const AwakeFromLoadQueue& queue)
+void ReportComponentsWithoutGameObject(const AwakeFromLoadQueue& queue, const std::string& levelPath,
+                                       const std::vector<std::pair<int32_t, int64_t>>& pathIDs)
 {
-    PersistentManager& pm = GetPersistentManager();
     for (int b = 0; b < AwakeFromLoadQueue::kBucketCount; ++b)
     {
         for (const AwakeFromLoadQueue::Item& item : queue.GetBucket(b))
@@ -203,13 +207,12 @@ void ReportComponentsWithoutGameObject(const AwakeFromLoadQueue& queue)
             const Palvo::Component* component = static_cast<const Palvo::Component*>(Object::IDToPointer(item.instanceID));
             if (component == nullptr || component->GetGameObjectPtr() != nullptr)
                 continue;
-            int fileIndex = -1;
-            int64_t pathID = 0;
-            pm.InstanceIDToFileIdentifier(item.instanceID, fileIndex, pathID);
+            auto found = std::find_if(pathIDs.begin(), pathIDs.end(), [&item](const auto& entry) { return entry.first == item.instanceID; });
+            if (found == pathIDs.end())
+                continue;  // not read from the level file
             WarningStringObject(FormatString("The %s at path ID %lld of '%s' has a broken game-object reference: it belongs to no game "
                                              "object and is left out of the scene.",
-                                             Object::GetClassNameByID(item.classID), static_cast<long long>(pathID),
-                                             fileIndex >= 0 ? pm.GetPathName(fileIndex).c_str() : "")
+                                             Object::GetClassNameByID(item.classID), static_cast<long long>(found->second), levelPath.c_str())
                                     .c_str(),
                                 item.instanceID);
         }
@@ -219,7 +222,7 @@ void ReportComponentsWithoutGameObject(const AwakeFromLoadQueue& queue)
 
 void LoadSceneOperation::AwakeScene()
 {
-    ReportComponentsWithoutGameObject(m_AwakeQueue);
+    ReportComponentsWithoutGameObject(m_AwakeQueue, m_LevelPath, m_SceneObjectPathIDs);
     m_Scene->CollectLevelManagers(m_AwakeQueue);
     if (m_Mode != kLoadAdditive && m_Mode != kLoadAdditiveNoPlayerStep)
         m_Scene->MakeLevelManagersCurrent();

@@ -128,9 +128,10 @@ bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
     if (failedAt != SIZE_MAX)
     {
         // The stream's own message names only the file.
-        LogSerializeError("The object %lld (class %s) of '%s' reads past its %zu bytes: at offset %zu of the object (%zu of the file).",
-                          static_cast<long long>(pathID), Object::GetClassNameByID(classID), source.GetPathName().c_str(), byteSize,
-                          failedAt >= position ? failedAt - position : size_t(0), failedAt);
+        LogSerializeError("The object %lld (class %s) of '%s' is damaged: a read at offset %zu of the object (%zu of the file) runs past "
+                          "its %zu bytes.",
+                          static_cast<long long>(pathID), Object::GetClassNameByID(classID), source.GetPathName().c_str(),
+                          failedAt >= position ? failedAt - position : size_t(0), failedAt, byteSize);
     }
     if (storedTree != nullptr)
         *storedTree = type.storedTree.get();

@@ -125,8 +125,8 @@ std::vector<std::string> FindSerializedFileDamage(const SerializedFile& file)
         if (objects[i].pathID > objects[i - 1].pathID)
             continue;
         line.clear();
-        Append(line, "object entry %zu: path %" PRId64 " is out of path-ID order (after %" PRId64 ")", i, objects[i].pathID,
-               objects[i - 1].pathID);
+        Append(line, "object entries %zu and %zu are out of path-ID order (path %" PRId64 ", then path %" PRId64 ")", i - 1, i,
+               objects[i - 1].pathID, objects[i].pathID);
         damage.push_back(line);
     }
     for (const auto& [typeID, type] : file.GetTypes())
