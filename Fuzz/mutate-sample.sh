@@ -9,6 +9,11 @@
 #   silent success  exit 0 without a word about the damage
 #   unread          exit 0, the output of the undamaged run, and the damaged bytes are ones the
 #                   format leaves unread (listed at unread_by_format below); counted apart
+# Then the damage families of Fuzz/sample-damage.py (object tables, object data, type trees, fields
+# out of range, metadata zeroed, files swapped, FIFOs and links to /dev/zero, on the loose sample;
+# the archive made a FIFO or a device on the packed one), each a run of the player as a person
+# would start it (--force-api gles3 --frames 3 --screenshot-at 3). The table at the end counts the
+# outcomes per family.
 # Data files the player never opens in its run (the asset bundles under StreamingAssets, the
 # built-in resources) are damaged the same ways and read by the fuzz targets' replay programs
 # of their readers instead, where only crashes, reports and hangs count.
@@ -22,9 +27,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 self="$root/Fuzz/mutate-sample.sh"
 if [ "${1:-}" = --run-one ]; then
   # One line of mutations.txt, run by the parallel runs below with the settings they export.
-  IFS='|' read -r layout file kind arg reader <<<"$2"
+  IFS='|' read -r layout file kind arg reader family <<<"$2"
   read -r -a as_user <<<"$as_user_text"
-  run_one "$layout" "$file" "$kind" "$arg" "$reader"
+  run_one "$layout" "$file" "$kind" "$arg" "$reader" "${family:-$kind}"
   exit 0
 fi
 build="$(realpath "${1:-$root/build/asan}")"
@@ -59,6 +64,7 @@ fi
 chmod -R a+rwX "$work"
 
 problem='cannot|could not|Could|not found|missing|corrupt|damaged|[Ff]ail|[Ee]rror|[Mm]ismatch|truncated|Refusing|invalid|beyond|is no |not a |[Uu]nable|newer than'
+problem+='|out of range|resolves? to no object|broken game-object reference|draws nothing|falls back to portrait|path-ID order|is a scene file|is a shared-assets file|none of 0..5'
 sanitizer='ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: [A-Za-z]*Sanitizer'
 
 # mutate DIR FILE KIND ARG: damages one file of a copied sample.
@@ -71,6 +77,7 @@ mutate() {
       printf "\\x$(printf %02x $((value ^ 0xFF)))" | dd of="$file" bs=1 seek="$arg" conv=notrunc status=none ;;
     delete) rm -f "$file" ;;
     unreadable) chmod 000 "$file" ;;
+    *) python3 "$damage" apply "$1" "$2" "$kind" "$arg" ;;
   esac
 }
 
@@ -141,10 +148,10 @@ normalized_output() {
   sed -e "s#$2#DATA#g" -e 's/UnloadTime: .*/UnloadTime/' "$1"
 }
 
-# One run: prints "<outcome> <layout> <kind> <arg> rc=<exit> <program> <file>".
+# One run: prints "<outcome> <layout> <kind> <arg> rc=<exit> <program> <file> <family>".
 run_one() {
-  local layout="$1" file="$2" kind="$3" arg="$4" reader="$5"
-  local id="$layout-${file//[\/ ]/_}-$kind-$arg"
+  local layout="$1" file="$2" kind="$3" arg="$4" reader="$5" family="$6"
+  local id="$layout-${file//[\/ ]/_}-$kind-${arg//:/_}"
   local dir="$work/runs/$id" log="$results/logs/$id.log" rc outcome
   mkdir -p "$dir"
   cp -a "$work/base-$layout/." "$dir/"
@@ -155,6 +162,9 @@ run_one() {
   mkdir -p "$XDG_CONFIG_HOME" && chmod -R a+rwX "$dir/config"
   if [ "$reader" = player ]; then
     timeout -k 10 300 "${runner[@]}" "$player" --data "$dir/Data" --frames 30 >"$log" 2>&1
+  elif [ "$reader" = player3 ]; then
+    # A FIFO must be refused at once: 60 s is far past that and still only a hang guard.
+    timeout -k 10 60 "$player" --data "$dir/Data" --force-api gles3 --frames 3 --screenshot-at 3 --screenshot "$dir/shot.png" >"$log" 2>&1
   elif [ "$kind" = delete ]; then
     echo "deleted: nothing to read" >"$log"; true
   else
@@ -167,9 +177,10 @@ run_one() {
     outcome=sanitizer
   elif [ "$rc" -ge 128 ]; then
     outcome=crash
-  elif [ "$reader" != player ]; then
+  elif [ "$reader" != player ] && [ "$reader" != player3 ]; then
     outcome=clear   # a reader that ended without a finding
-  elif [ "$rc" = 0 ] && ! grep -qE "$problem" "$log"; then
+  elif [ "$rc" = 0 ] && ! grep -v 'GL_[A-Z0-9]*_' "$log" | grep -qE "$problem"; then
+    # (the driver's extension list, printed with --force-api, holds words such as "no_error")
     outcome=silent
     if unread_by_format "$layout" "$file" "$kind" "$arg" &&
       [ "$(normalized_output "$log" "$dir/Data")" = "$(normalized_output "$work/base-$layout.out" "$work/base-$layout/Data")" ]; then
@@ -179,12 +190,13 @@ run_one() {
     outcome=clear
   fi
   local name=player
-  [ "$reader" = player ] || name="$(basename "$reader")"
-  echo "$outcome $layout $kind $arg rc=$rc $name $file"
+  [ "$reader" = player ] || [ "$reader" = player3 ] || name="$(basename "$reader")"
+  echo "$outcome $layout $kind $arg rc=$rc $name $file $family"
   rm -rf "$dir"
 }
 export -f mutate run_one word_at unread_by_format normalized_output
-export work results player problem sanitizer
+damage="$root/Fuzz/sample-damage.py"
+export work results player problem sanitizer damage
 export as_user_text="${as_user[*]}"
 
 # Every mutation of one file: cuts at several offsets, each header byte flipped, deleted, unreadable.
@@ -233,6 +245,12 @@ done
       esac
     done < <(find "$work/base-$layout/Data" -type f -print0 | sort -z)
   done
+  # The damage families, each damage a run of the player.
+  python3 "$damage" list "$tool" "$work/base-loose/Data" | while IFS='|' read -r family file kind arg; do
+    layout=loose
+    [ "$family" = archive ] && layout=packed
+    echo "$layout|$file|$kind|$arg|player3|$family"
+  done
 } | grep -E -- "${only:-.}" >"$results/mutations.txt"
 
 xargs -d '\n' -P "$parallel" -n 1 bash "$self" --run-one <"$results/mutations.txt" >"$results/outcomes.txt"
@@ -241,6 +259,13 @@ total=$(wc -l <"$results/outcomes.txt")
 echo "mutations run: $total (player runs: $(grep -c ' player ' <"$results/outcomes.txt"); logs in $results/logs)"
 for outcome in clear unread crash sanitizer hang silent; do
   printf '  %-15s %s\n' "$outcome" "$(grep -c "^$outcome " "$results/outcomes.txt")"
+done
+# Outcomes per family (the last word of each outcome line).
+printf '%-12s %6s %6s %6s %6s %9s %6s %6s\n' family runs clear unread crash sanitizer hang silent
+for family in $(awk '{print $NF}' "$results/outcomes.txt" | sort -u); do
+  count() { awk -v f="$family" -v o="$1" '$NF == f && (o == "" || $1 == o)' "$results/outcomes.txt" | wc -l; }
+  printf '%-12s %6s %6s %6s %6s %9s %6s %6s\n' "$family" "$(count '')" "$(count clear)" "$(count unread)" "$(count crash)" \
+    "$(count sanitizer)" "$(count hang)" "$(count silent)"
 done
 if grep -qE '^unread ' "$results/outcomes.txt"; then
   echo "unread by format:"

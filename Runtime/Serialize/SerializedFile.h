@@ -30,9 +30,9 @@ enum SerializedFileOptions : uint32_t
     kSerializedFileOpenedOption = 0x100,  // set on every opened file
     kSerializedFileSwapOption = 0x200,    // initial byte order; the header decides
     kSerializedFileBuiltinResources = 0x1000000,
-    // Inspection only: an object table out of path-ID order is kept as stored (lookups may then
-    // miss entries) so that a tool can show it.
-    kSerializedFileKeepUnordered = 0x2000000,
+    // Inspection only: an object table out of path-ID order and damaged node sizes in stored
+    // trees are kept as stored (lookups may then miss entries) so that a tool can show them.
+    kSerializedFileAsStored = 0x2000000,
 };
 
 constexpr int kCurrentSerializedFileVersion = 15;
@@ -165,6 +165,8 @@ private:
     int ReadHeader();
     int ReadHeaderAndMetadata();
     int Refuse(int result, const std::string& reason);
+    // Nodes of a plain type whose stored size is not that type's are damage: said and mended.
+    void MendPlainNodeSizes(int32_t typeID, TypeTree& tree);
     bool ReadMetadata(const uint8_t* begin, const uint8_t* end, uint32_t objectLimit);
     bool ExtractScriptReferences();
     void UpgradeLegacyClassIDs();

@@ -90,6 +90,15 @@ copy topology
 poke topology sharedassets0.assets $(( $(field sharedassets0.assets field 3 m_SubMeshes/topology) + 3 )) 10
 check topology 0 "Mesh 'Quad': sub-mesh 0 has topology 268435456, none of 0..5; it draws nothing." "probe: Mover position"
 
+# A stored type-tree node of a plain type given another size: said and read with its type's size.
+copy tree
+damage="$here/../../Fuzz/sample-damage.py"
+node="$(python3 "$damage" list "$tool" "$tmp/loose/Data" | grep -m1 '^tree|sharedassets0.assets|')"
+IFS='|' read -r _ file kind arg <<<"$node"
+python3 "$damage" apply "$tmp/tree/Data" "$file" "$kind" "$arg"
+check tree 0 "The serialized file '$tmp/tree/Data/sharedassets0.assets' is damaged: the stored type tree of type" "a size of 251;" \
+  "probe: Mover position"
+
 # The default orientation 5 and -1: no orientation is requested, the view falls back to portrait.
 for value in 05000000 ffffffff; do
   copy "orientation-$value"

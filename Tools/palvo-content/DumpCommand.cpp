@@ -45,7 +45,7 @@ int RunDumpCommand(const std::vector<std::string>& arguments)
         return 1;
     }
     SerializedFile* file = new SerializedFile();
-    const int result = file->Open(path, ResourceImageSlots(), 7168, 0, kSerializedFileKeepUnordered);
+    const int result = file->Open(path, ResourceImageSlots(), 7168, 0, kSerializedFileAsStored);
     if (result != kSerializedFileOpened)
     {
         std::fprintf(stderr, "palvo-content dump: '%s' is not a serialized file this tool reads: %s\n", path.c_str(),
