@@ -12,10 +12,10 @@
 # Then the damage families of Fuzz/sample-damage.py (object tables, object data, type trees, fields
 # out of range, metadata zeroed, files swapped, FIFOs and links to /dev/zero, on the loose sample;
 # the archive made a FIFO or a device on the packed one), each a run of the player as a person
-# would start it (--force-api gles3 --frames 3 --screenshot-at 3). The table at the end counts the
-# outcomes per family.
-# Data files the player never opens in its run (the asset bundles under StreamingAssets, the
-# built-in resources) are damaged the same ways and read by the fuzz targets' replay programs
+# would start it. The table at the end counts the outcomes per family. Every player run is one as a
+# person starts it: --force-api gles3 --frames 3 --screenshot-at 3.
+# Data files the player never opens in its run (the asset bundles under StreamingAssets and
+# Bundles, the built-in resources) are damaged the same ways and read by the fuzz targets' replay programs
 # of their readers instead, where only crashes, reports and hangs count.
 #   bash Fuzz/mutate-sample.sh [BUILD_FOLDER, default build/asan] [parallel runs, default 3] [PATTERN]
 # PATTERN (an extended regular expression) keeps only the mutations whose line in
@@ -119,7 +119,7 @@ unread_by_format() {
         done
         [ "$arg" -ge "$last" ] && return 0
       fi ;;
-    StreamingAssets/* | data.palvo3d)
+    StreamingAssets/* | Bundles/* | data.palvo3d)
       # An archive with its directory stored plainly after the header: the directory's
       # uncompressed size (read only for a compressed directory) and the 16-byte hash that opens
       # its block list (kept, never checked).
@@ -145,7 +145,7 @@ unread_by_format() {
 
 # The output with what differs between runs of the same data taken out.
 normalized_output() {
-  sed -e "s#$2#DATA#g" -e 's/UnloadTime: .*/UnloadTime/' "$1"
+  sed -e "s#$2#DATA#g" -e 's/UnloadTime: .*/UnloadTime/' -e '/\.png/d' "$1"
 }
 
 # One run: prints "<outcome> <layout> <kind> <arg> rc=<exit> <program> <file> <family>".
@@ -161,10 +161,10 @@ run_one() {
   export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/share" XDG_CACHE_HOME="$dir/cache"
   mkdir -p "$XDG_CONFIG_HOME" && chmod -R a+rwX "$dir/config"
   if [ "$reader" = player ]; then
-    timeout -k 10 300 "${runner[@]}" "$player" --data "$dir/Data" --frames 30 >"$log" 2>&1
-  elif [ "$reader" = player3 ]; then
-    # A FIFO must be refused at once: 60 s is far past that and still only a hang guard.
-    timeout -k 10 60 "$player" --data "$dir/Data" --force-api gles3 --frames 3 --screenshot-at 3 --screenshot "$dir/shot.png" >"$log" 2>&1
+    # As a person starts it. A FIFO must be refused at once: 120 s is far past that and still only
+    # a hang guard on a loaded machine.
+    timeout -k 10 120 "${runner[@]}" "$player" --data "$dir/Data" --force-api gles3 --frames 3 --screenshot-at 3 \
+      --screenshot "$dir/config/shot.png" >"$log" 2>&1
   elif [ "$kind" = delete ]; then
     echo "deleted: nothing to read" >"$log"; true
   else
@@ -177,7 +177,7 @@ run_one() {
     outcome=sanitizer
   elif [ "$rc" -ge 128 ]; then
     outcome=crash
-  elif [ "$reader" != player ] && [ "$reader" != player3 ]; then
+  elif [ "$reader" != player ]; then
     outcome=clear   # a reader that ended without a finding
   elif [ "$rc" = 0 ] && ! grep -v 'GL_[A-Z0-9]*_' "$log" | grep -qE "$problem"; then
     # (the driver's extension list, printed with --force-api, holds words such as "no_error")
@@ -190,7 +190,7 @@ run_one() {
     outcome=clear
   fi
   local name=player
-  [ "$reader" = player ] || [ "$reader" = player3 ] || name="$(basename "$reader")"
+  [ "$reader" = player ] || name="$(basename "$reader")"
   echo "$outcome $layout $kind $arg rc=$rc $name $file $family"
   rm -rf "$dir"
 }
@@ -205,7 +205,7 @@ mutations() {
   size=$(stat -c %s "$work/base-$layout/Data/$file")
   case "$file" in
     Managed/Metadata/*) header=32 ;;                         # the metadata file's header
-    *.palvo3d | StreamingAssets/*) header=64 ;;              # the archive header and the start of its directory
+    *.palvo3d | StreamingAssets/* | Bundles/*) header=64 ;;              # the archive header and the start of its directory
     *) header=17 ;;                                          # a serialized file's header fields
   esac
   for i in 0 1 8 16 19 20 47 $((size / 4)) $((size / 2)) $((size * 3 / 4)) $((size - 1)); do
@@ -228,7 +228,8 @@ mutations() {
 # The undamaged runs must pass cleanly, or nothing below means anything.
 for layout in loose packed; do
   export XDG_CONFIG_HOME="$work/config-$layout"
-  if ! out="$("$player" --data "$work/base-$layout/Data" --frames 30 2>&1)" || grep -qE "$problem|$sanitizer" <<<"$out"; then
+  if ! out="$("$player" --data "$work/base-$layout/Data" --force-api gles3 --frames 3 --screenshot-at 3 --screenshot "$work/base-$layout.png" 2>&1)" ||
+    grep -v 'GL_[A-Z0-9]*_' <<<"$out" | grep -qE "$problem|$sanitizer"; then
     echo "mutate-sample.sh: the undamaged $layout sample does not run cleanly:"; echo "$out"; exit 1
   fi
   printf '%s\n' "$out" >"$work/base-$layout.out"
@@ -239,7 +240,7 @@ done
     while IFS= read -r -d '' path; do
       file="${path#"$work/base-$layout/Data/"}"
       case "$file" in
-        StreamingAssets/*) mutations "$layout" "$file" "$archive_reader" ;;
+        StreamingAssets/* | Bundles/*) mutations "$layout" "$file" "$archive_reader" ;;
         "palvo default resources") mutations "$layout" "$file" "$class_reader" ;;
         *) mutations "$layout" "$file" player ;;
       esac
@@ -249,7 +250,7 @@ done
   python3 "$damage" list "$tool" "$work/base-loose/Data" | while IFS='|' read -r family file kind arg; do
     layout=loose
     [ "$family" = archive ] && layout=packed
-    echo "$layout|$file|$kind|$arg|player3|$family"
+    echo "$layout|$file|$kind|$arg|player|$family"
   done
 } | grep -E -- "${only:-.}" >"$results/mutations.txt"
 

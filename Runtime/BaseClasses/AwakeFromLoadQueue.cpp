@@ -97,6 +97,18 @@ void AwakeFromLoadQueue::AwakeAll(int mode)
     }
 }
 
+void AwakeFromLoadQueue::CheckConsistencyAll()
+{
+    for (std::vector<Item>& bucket : m_Buckets)
+    {
+        for (size_t i = 0; i < bucket.size(); ++i)
+        {
+            if (Object* object = Object::IDToPointer(bucket[i].instanceID))
+                object->CheckConsistency();
+        }
+    }
+}
+
 void AwakeFromLoadQueue::AwakeWithExecutionOrder(int mode, bool checkConsistency)
 {
     for (int b = 0; b < kBucketCount; ++b)

@@ -227,6 +227,8 @@ void LoadSceneOperation::AwakeScene()
     if (m_Mode != kLoadAdditive && m_Mode != kLoadAdditiveNoPlayerStep)
         m_Scene->MakeLevelManagersCurrent();
     GetGlobalCallbacks().beforeSceneAwake.Invoke(m_Scene, &m_AwakeQueue, m_Mode);
+    // Repairs after loading, run by the object model before the objects wake.
+    m_AwakeQueue.CheckConsistencyAll();
     m_AwakeQueue.AwakeAll(kDidLoadFromDisk);
     GetGlobalCallbacks().afterSceneAwake.Invoke(m_Scene, &m_AwakeQueue, m_Mode);
 }
