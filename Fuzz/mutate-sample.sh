@@ -218,6 +218,9 @@ mutations() {
     informational="$(od -An -v -tu1 -j12 -N40 "$work/base-$layout/Data/$file" | tr -s ' ' '\n' | sed '/^$/d' |
       awk 'BEGIN { field = 0 } field < 2 { if ($1 == 0) field++; else printf " %d", NR + 11 }')"
   fi
+  # Resource images are pixel and sound data without a header: a changed byte there is a changed
+  # pixel or sample, which no reader can tell. They are cut, deleted and made unreadable.
+  case "$file" in *.resG | *.resS | *.resource) header=0 ;; esac
   for ((i = 0; i < header && i < size; i++)); do
     [[ " $informational " == *" $i "* ]] || echo "$layout|$file|flip|$i|$reader"
   done

@@ -195,7 +195,8 @@ TEST_F(AudioClipTest, OnlyFormatSevenSetsTheEncoderDelayLoopPoints)
     }
 }
 
-TEST_F(AudioClipTest, AByteRangeOutsideItsFileFailsTheOpenWithNotFound)
+// The file is there: a range past its end says the file is cut short, not that it is missing.
+TEST_F(AudioClipTest, AByteRangeOutsideItsFileFailsTheOpenAsCutShort)
 {
     Start();
     const std::vector<unsigned char> wave = WaveBytes(Sine(4800, 1, 48000, 1000.0), 1, 48000);
@@ -221,7 +222,7 @@ TEST_F(AudioClipTest, AByteRangeOutsideItsFileFailsTheOpenWithNotFound)
         clip->OnAfterLoad(0);
         EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateUnloaded) << offset << " " << size;
         EXPECT_EQ(Lines(kLogError), std::vector<std::string>{std::string("Error: Cannot create FMOD::Sound instance for resource pack.resource, (") +
-                                                             FMOD_ErrorString(23) + ")"})
+                                                             "The end of the file was reached while data was still expected.)"})
             << offset << " " << size;
     }
 }
