@@ -27,7 +27,7 @@ PLAIN = {"bool": 1, "char": 1, "SInt8": 1, "UInt8": 1, "SInt16": 2, "UInt16": 2,
          "unsigned long long": 8}
 COMMON = {76: "bool", 81: "char", 117: "double", 161: "float", 222: "int", 231: "long long", 789: "short", 800: "SInt16",
           807: "SInt32", 814: "SInt64", 821: "SInt8", 907: "UInt16", 914: "UInt32", 921: "UInt64", 928: "UInt8",
-          934: "unsigned int", 947: "unsigned long long", 966: "unsigned short"}
+          934: "unsigned int", 947: "unsigned long long", 966: "unsigned short", 427: "m_Name"}
 
 
 class Stored:
@@ -104,10 +104,13 @@ def listing(tool, folder):
         if not os.path.exists(path):
             continue
         stored = Stored(open(path, "rb").read())
-        for at, path_id, start, size, _, _ in stored.entries:
+        for at, path_id, start, size, type_id, class_id in stored.entries:
             out += ["table|%s|flip|%d" % (name, at), "table|%s|flip|%d" % (name, at + 5), "table|%s|flip|%d" % (name, at + 15),
                     "table|%s|flip|%d" % (name, at + 20)]
-            if size > 0:
+            # A named object's data begins with its name's length; others with a plain value, whose
+            # change no reader can tell.
+            nodes = stored.types.get(type_id, [])
+            if size > 0 and len(nodes) > 1 and nodes[1][3] == "m_Name":
                 out.append("data|%s|flip|%d" % (name, start))
         seen = set()
         for size_at, type_name, size in stored.nodes:

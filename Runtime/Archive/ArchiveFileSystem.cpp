@@ -134,6 +134,17 @@ bool ArchiveFileSystem::MountWholeArchive(const char* archivePath, std::string& 
         reader->Release();
         return false;
     }
+    // A declared size short of where the blocks end is a damaged header as much as a long one.
+    uint64_t blocksEnd = reader->GetDataOffset();
+    for (const ArchiveBlockInfo& block : reader->GetBlocks())
+        blocksEnd += block.compressedSize;
+    if (blocksEnd > declared)
+    {
+        failure = FormatString("its header gives %llu bytes, yet its blocks end at byte %llu", declared,
+                               static_cast<unsigned long long>(blocksEnd));
+        reader->Release();
+        return false;
+    }
     if (!MountOpenedReader(archivePath, nullptr, reader))
     {
         failure = "it is mounted already";

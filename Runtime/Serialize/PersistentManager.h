@@ -217,6 +217,12 @@ private:
     std::set<int32_t> m_IncompleteReads;   // under the integration lock
     std::map<std::pair<int, int>, int> m_UnresolvedReferences;  // (file read, file referred to): count; loading lock
     std::set<std::pair<int, int>> m_ReportedUnresolved;
+    struct PendingReference
+    {
+        int from, to;
+        int64_t pathID;
+    };
+    std::vector<PendingReference> m_PendingReferences;  // into files not open yet when read; loading lock
 };
 
 // The player's manager: keeps the path names in order of registration.
