@@ -46,6 +46,15 @@ void ReportSizeMismatch(int32_t classID, uint32_t storedByteSize, int64_t bytesR
                       Object::GetClassNameByID(classID), static_cast<int>(bytesRead), static_cast<int>(storedByteSize));
 }
 
+// The stream's own message names only the file: this one adds the object, its class and where.
+static void ReportReadPastObject(int64_t pathID, int32_t classID, const CacheReaderBase& source, size_t position, size_t byteSize, size_t failedAt)
+{
+    LogSerializeError("The object %lld (class %s) of '%s' is damaged: a read at offset %zu of the object (%zu of the file) runs past "
+                      "its %zu bytes.",
+                      static_cast<long long>(pathID), Object::GetClassNameByID(classID), source.GetPathName().c_str(),
+                      failedAt >= position ? failedAt - position : size_t(0), failedAt, byteSize);
+}
+
 bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent, const TypeTree** storedTree, bool* converted,
                 Object& object)
 {
@@ -73,7 +82,6 @@ bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
     const size_t byteSize = entry->byteSize;
     CacheReaderBase& source = *file.GetReader();
     bool whole = true;
-    size_t failedAt = SIZE_MAX;
 
     if (type.storedTree != nullptr && !type.storedTree->IsEmpty() && type.layoutState != 0)
     {
@@ -83,7 +91,7 @@ bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
         ReadObjectChecked(object, transfer, TypeTreeCursor{type.storedTree.get(), 0}, position, byteSize, flags);
         whole = !transfer.GetCache().HasFailed();
         if (!whole)
-            failedAt = transfer.GetCache().GetFailurePosition();
+            ReportReadPastObject(pathID, classID, source, position, byteSize, transfer.GetCache().GetFailurePosition());
         const int64_t bytesRead = int64_t(transfer.GetCache().End()) - int64_t(position);
         if (bytesRead > int64_t(byteSize))
         {
@@ -100,7 +108,7 @@ bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
         object.TransferStreamedReadSwapped(transfer);
         whole = !transfer.GetCache().HasFailed();
         if (!whole)
-            failedAt = transfer.GetCache().GetFailurePosition();
+            ReportReadPastObject(pathID, classID, source, position, byteSize, transfer.GetCache().GetFailurePosition());
         const int64_t bytesRead = int64_t(transfer.GetCache().End()) - int64_t(position);
         if (bytesRead != int64_t(byteSize))
         {
@@ -116,7 +124,7 @@ bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
         object.TransferStreamedRead(transfer);
         whole = !transfer.GetCache().HasFailed();
         if (!whole)
-            failedAt = transfer.GetCache().GetFailurePosition();
+            ReportReadPastObject(pathID, classID, source, position, byteSize, transfer.GetCache().GetFailurePosition());
         const int64_t bytesRead = int64_t(transfer.GetCache().End()) - int64_t(position);
         if (bytesRead != int64_t(byteSize))
         {
@@ -125,14 +133,6 @@ bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
         }
     }
 
-    if (failedAt != SIZE_MAX)
-    {
-        // The stream's own message names only the file.
-        LogSerializeError("The object %lld (class %s) of '%s' is damaged: a read at offset %zu of the object (%zu of the file) runs past "
-                          "its %zu bytes.",
-                          static_cast<long long>(pathID), Object::GetClassNameByID(classID), source.GetPathName().c_str(),
-                          failedAt >= position ? failedAt - position : size_t(0), failedAt, byteSize);
-    }
     if (storedTree != nullptr)
         *storedTree = type.storedTree.get();
     if ((file.GetOptions() & kSerializedFileBuiltinResources) != 0)
