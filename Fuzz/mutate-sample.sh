@@ -98,6 +98,8 @@ word_at() {
 #    metadata is parsed to its own end);
 #  - a player data archive's directory size before compression and the hash that opens its block
 #    list, when the directory is stored plainly (neither is used then);
+#  - an object's path ID changed within the table's order, the run's output unchanged (the object
+#    loads the same under another ID; only a reference naming it could tell);
 #  - the runtime metadata file's magic and version words, which the runtime does not read; the
 #    offset of an empty table; the location of its string-literal data when it has no string
 #    literals; and bytes after the end of its last table.
@@ -134,6 +136,8 @@ unread_by_format() {
         [ "$arg" -ge $((fields + 20)) ] && [ "$arg" -lt $((fields + 36)) ] && return 0
       fi ;;
     *)
+      # A path ID changed within the table's order: the object loads the same under another ID.
+      python3 "$damage" inert "$work/base-$1/Data" "$file" "$kind" "$arg" && return 0
       if [ "$kind" = flip ] && [ "$arg" -lt 4 ]; then
         old=$(word_at "$path" 0 B)
         new=$((old ^ (0xFF << (8 * (3 - arg)))))

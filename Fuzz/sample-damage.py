@@ -3,6 +3,8 @@
 # Fuzz/mutate-sample.sh: what each family damages, and applying one damage to a copy.
 #   sample-damage.py list TOOL DATA        one line per damage (TOOL: palvo-content): "family|file|kind|argument"
 #   sample-damage.py apply DATA FILE KIND ARGUMENT
+#   sample-damage.py inert DATA FILE KIND ARGUMENT   exit 0 when the damage only renames an object
+#                                                  within the table's order
 # Families (all on the loose sample but "archive", which is the packed one):
 #   table    one byte of an object entry flipped: a path ID's low and sixth byte (order), the
 #            size's top byte (range), the class ID's low byte
@@ -165,6 +167,25 @@ def apply(folder, name, kind, argument):
     open(path, "wb").write(data)
 
 
+def inert(folder, name, kind, argument):
+    """Whether the damage is a path ID changed within the table's order: the object then loads the
+    same under another ID, and only a reference naming it could tell (the run's output shows)."""
+    if kind != "flip" or name not in SERIALIZED:
+        return False
+    at = int(argument)
+    stored = Stored(open(os.path.join(folder, name), "rb").read())
+    paths = [entry[1] for entry in stored.entries]
+    for i, entry in enumerate(stored.entries):
+        if entry[0] <= at < entry[0] + 8:
+            data = bytearray(struct.pack("<q", entry[1]))
+            data[at - entry[0]] ^= 0xFF
+            paths[i] = struct.unpack("<q", bytes(data))[0]
+            return all(a < b for a, b in zip(paths, paths[1:]))
+    return False
+
+
+if sys.argv[1] == "inert":
+    sys.exit(0 if inert(*sys.argv[2:6]) else 1)
 if sys.argv[1] == "list":
     listing(sys.argv[2], sys.argv[3])
 else:

@@ -6,6 +6,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/WebRequest/WWW.h"
 
 #include <algorithm>
@@ -137,6 +138,21 @@ void SampleClip::LoadSound()
         return;
     if (m_Resource.m_Source.empty())
         return;
+    // Streamed and background clips open their file later, where a range past its end would fail
+    // unseen: the stored range is checked against the file here.
+    const std::string path = ResolveSerializedFilePath(m_Resource.m_Source);
+    const int64_t length = path.empty() ? -1 : GetFileLength(path);
+    if (length >= 0 && m_Resource.m_Size != 0 &&
+        (m_Resource.m_Offset > uint64_t(length) || m_Resource.m_Size > uint64_t(length) - m_Resource.m_Offset))
+    {
+        ErrorStringObject(FormatString("The AudioClip '%s' is damaged: its data, bytes %llu to %llu of '%s', lies past the file's end (%lld bytes).",
+                                       GetName(), static_cast<unsigned long long>(m_Resource.m_Offset),
+                                       static_cast<unsigned long long>(m_Resource.m_Offset + m_Resource.m_Size), m_Resource.m_Source.c_str(),
+                                       static_cast<long long>(length))
+                              .c_str(),
+                          GetInstanceID());
+        return;
+    }
     const FMOD_MODE mode = CalculateMode();
     m_Sound = GetSoundManager().GetHandle(m_Resource, m_SubsoundIndex, mode, CalculateHandleFlags(mode), this, false);
 }

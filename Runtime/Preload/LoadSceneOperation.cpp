@@ -109,6 +109,16 @@ void LoadSceneOperation::Perform()
                             .c_str());
             sharedAssetsPath.clear();
         }
+        else if (!sharedIDs.empty())
+        {
+            // The preload list is the object at path ID 1; without it the assets load unlisted.
+            const auto first = std::find(sharedIDs.begin(), sharedIDs.end(), int64_t(1));
+            if (first == sharedIDs.end() || sharedClasses[size_t(first - sharedIDs.begin())] != PreloadData::kClassID)
+                WarningString(FormatString("The shared-assets file '%s' holds no PreloadData at path ID 1: its assets load without their "
+                                           "preload list.",
+                                           sharedAssetsPath.c_str())
+                                  .c_str());
+        }
     }
 
     std::vector<int32_t> preloadAssets;

@@ -284,6 +284,21 @@ TEST_F(SerializedFileTest, AnObjectTableOutOfPathIDOrderIsRefused)
     }
 }
 
+// v15.bin's entries are of type 5 and class 5 (class IDs at 252, 280, 308): a class that is not its
+// type's would produce another kind of object from the type's data.
+TEST_F(SerializedFileTest, AnEntryWhoseClassIsNotItsTypesIsRefused)
+{
+    std::ifstream in(FixturePath("v15.bin"), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 436u);
+    bytes[280] = 108;
+    SerializedFile* file = new SerializedFile();
+    EXPECT_EQ(file->OpenFromReader(std::make_unique<MemoryCacheReader>(bytes.data(), bytes.size()), ResourceImageSlots(), 0),
+              kSerializedFileInvalid);
+    EXPECT_EQ(file->GetOpenFailure(), "object entry 1 (path ID 1) has class ID 108, which is not that of its type 5");
+    file->Release();
+}
+
 // v15.bin's tree: TimeManager with three floats, their sizes at 101, 125 and 149. A plain node
 // stored with another size is said and read with its type's size; as stored, it keeps it.
 TEST_F(SerializedFileTest, APlainNodeOfAnotherSizeIsSaidAndMended)
