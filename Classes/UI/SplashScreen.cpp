@@ -100,9 +100,9 @@ std::unique_ptr<PlatformView> LoadNib(const std::string& path)
 
 bool RegularFile(const std::string& path)
 {
-    // stat, not open: a FIFO in the bundle must not block the launch.
+    // stat, not open: a FIFO in the bundle must not block the launch. (A nib may be a folder.)
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && ::access(path.c_str(), R_OK) == 0;
 }
 }
 

@@ -359,9 +359,10 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
         if (start + entry.byteSize > 0xFFFFFFFFu || start + entry.byteSize > objectLimit)
             return false;
         entry.byteStart = static_cast<uint32_t>(start);
-        // An engine object's type is its class (script types, negative, name no class): a class
+        // An engine object's type is its class, a script type's class is MonoBehaviour: a class
         // that disagrees would produce an object of another kind from the type's data.
-        if (entry.typeID >= 0 && entry.classID != entry.typeID)
+        if ((m_Options & kSerializedFileAsStored) == 0 &&
+            ((entry.typeID >= 0 && entry.classID != entry.typeID) || (entry.typeID < 0 && entry.classID != kMonoBehaviourClassID)))
         {
             m_OpenFailure = FormatString("object entry %d (path ID %lld) has class ID %u, which is not that of its type %d", i,
                                          static_cast<long long>(entry.pathID), entry.classID, entry.typeID);

@@ -30,8 +30,9 @@ enum SerializedFileOptions : uint32_t
     kSerializedFileOpenedOption = 0x100,  // set on every opened file
     kSerializedFileSwapOption = 0x200,    // initial byte order; the header decides
     kSerializedFileBuiltinResources = 0x1000000,
-    // Inspection only: an object table out of path-ID order and damaged node sizes in stored
-    // trees are kept as stored (lookups may then miss entries) so that a tool can show them.
+    // Inspection only: an object table out of path-ID order or with classes that are not their
+    // types', and damaged node sizes in stored trees, are kept as stored (lookups may then miss
+    // entries) so that a tool can show them.
     kSerializedFileAsStored = 0x2000000,
 };
 

@@ -165,6 +165,10 @@ check short-object 0 "[Position out of bounds!]" \
 copy short-audio
 truncate -s 1000 "$tmp/short-audio/Data/sharedassets0.resource"
 check short-audio 0 "(The end of the file was reached while data was still expected.)"
+# Cut inside the streamed clip, which opens its file later: said when the clip loads.
+copy short-stream
+truncate -s 31383 "$tmp/short-stream/Data/sharedassets0.resource"
+check short-stream 0 "is damaged: its data, bytes 24048 to 41845 of 'sharedassets0.resource', lies past the file's end (31383 bytes)."
 # A damaged archive header, then no managers: two lines, not one.
 copy damaged-archive packed
 printf 'XXXX' | dd of="$tmp/damaged-archive/Data/data.palvo3d" bs=1 conv=notrunc status=none
