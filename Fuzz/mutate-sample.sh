@@ -53,6 +53,8 @@ mkdir -p "$results/logs"
 # interception off those blocks are simply not scanned.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The GL driver keeps allocations until the process ends (the device tests suppress them alike).
+export LSAN_OPTIONS="suppressions=$root/Tests/GfxDeviceGLES/lsan-mesa.supp:print_suppressions=0"
 # Runs as the unprivileged user where a file is made unreadable (root reads every file).
 as_user=()
 if [ "$(id -u)" = 0 ]; then
@@ -64,7 +66,7 @@ fi
 chmod -R a+rwX "$work"
 
 problem='cannot|could not|Could|not found|missing|corrupt|damaged|[Ff]ail|[Ee]rror|[Mm]ismatch|truncated|Refusing|invalid|beyond|is no |not a |[Uu]nable|newer than'
-problem+='|out of range|resolves? to no object|broken game-object reference|draws nothing|falls back to portrait|path-ID order|is a scene file|is a shared-assets file|none of 0..5'
+problem+='|out of range|resolves? to no object|broken game-object reference|draws nothing|falls back to portrait|path-ID order|is a scene file|is a shared-assets file|none of 0..5|holds no PreloadData|overlap|not that of its type'
 sanitizer='ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: [A-Za-z]*Sanitizer'
 
 # mutate DIR FILE KIND ARG: damages one file of a copied sample.

@@ -10,6 +10,7 @@
 #include "Runtime/WebRequest/WWW.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <cstring>
 #include <mutex>
 
@@ -137,6 +138,9 @@ bool SampleClip::ResourceRangeFitsFile() const
     // Streamed and background clips open their file later, where a range past its end would fail
     // unseen: the stored range is checked against the file before any sound is made.
     const std::string path = ResolveSerializedFilePath(m_Resource.m_Source);
+    struct stat st;
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return true;  // a FIFO or device has no length to judge by: the open refuses it by name
     const int64_t length = path.empty() ? -1 : GetFileLength(path);
     if (length < 0 || m_Resource.m_Size == 0 ||
         (m_Resource.m_Offset <= uint64_t(length) && m_Resource.m_Size <= uint64_t(length) - m_Resource.m_Offset))

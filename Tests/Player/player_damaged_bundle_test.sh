@@ -161,14 +161,14 @@ copy short-object
 poke short-object sharedassets0.assets $(( $(field sharedassets0.assets entry 15) + 12 )) 68000000
 check short-object 0 "[Position out of bounds!]" \
   "The object 15 (class Texture2D) of '$tmp/short-object/Data/sharedassets0.assets' is damaged: a read at offset 84 of the object"
-# An audio resource cut short is there: not "could not be found".
+# An audio resource cut short is there: said as damage, not as "could not be found".
 copy short-audio
 truncate -s 1000 "$tmp/short-audio/Data/sharedassets0.resource"
-check short-audio 0 "(The end of the file was reached while data was still expected.)"
+check short-audio 0 "The AudioClip 'Click' is damaged: its data, bytes 0 to 24044 of 'sharedassets0.resource', lies past the file's end (1000 bytes)."
 # Cut inside the streamed clip, which opens its file later: said when the clip loads.
 copy short-stream
 truncate -s 31383 "$tmp/short-stream/Data/sharedassets0.resource"
-check short-stream 0 "is damaged: its data, bytes 24048 to 41845 of 'sharedassets0.resource', lies past the file's end (31383 bytes)."
+check short-stream 0 "The AudioClip 'Music' is damaged: its data, bytes 24048 to 41845 of 'sharedassets0.resource', lies past the file's end (31383 bytes)."
 # A damaged archive header, then no managers: two lines, not one.
 copy damaged-archive packed
 printf 'XXXX' | dd of="$tmp/damaged-archive/Data/data.palvo3d" bs=1 conv=notrunc status=none
