@@ -120,6 +120,17 @@ std::vector<std::string> FindSerializedFileDamage(const SerializedFile& file)
     std::vector<std::string> damage;
     std::string line;
     const std::vector<ObjectEntry>& objects = file.GetObjects();
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const ObjectEntry& entry = objects[i];
+        if ((entry.typeID >= 0 && entry.classID != entry.typeID) || (entry.typeID < 0 && entry.classID != kMonoBehaviourClassID))
+        {
+            line.clear();
+            Append(line, "object entry %zu: path %" PRId64 " has class %u, not that of its type %d", i, entry.pathID, entry.classID,
+                   entry.typeID);
+            damage.push_back(line);
+        }
+    }
     for (size_t i = 1; i < objects.size(); ++i)
     {
         if (objects[i].pathID > objects[i - 1].pathID)
