@@ -456,7 +456,7 @@ bool TestRenderTextureFormatGLES(ApiWrapperGLES& api, int renderTextureFormat)
     GLuint texture = CreateTextureGLES(api, kTexDim2D, row, 1, 16, 16, 1, false);
     GLuint framebuffer = CreateFramebufferGLES(api);
     BindFramebufferGLES(api, 0, framebuffer);
-    api.glFramebufferTexture2D(api.enums->framebufferTargets[0], GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    api.glFramebufferTexture2D(FramebufferTargetGLES(*api.enums, 0), GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     const bool complete = CheckFramebufferGLES(api, framebuffer, 0);
     BindFramebufferGLES(api, 0, 0);
     BindTextureGLES(api, 0, kTexDim2D);

@@ -205,6 +205,9 @@ private:
     void NoteReadResult(int32_t instanceID, bool whole);
     void ReadPlaceholders();
     void IntegratePending();
+    // Says once per pair of files how many references read from the first into the second
+    // (open, yet without the object) resolved to nothing.
+    void ReportUnresolvedReferences();
 
     std::map<std::string, std::string, AsciiCaseInsensitiveLess> m_Remaps;
     std::vector<StreamRecord> m_Streams;
@@ -217,6 +220,14 @@ private:
     Mutex m_IntegrationMutex;
     Mutex m_StreamNameMutex;
     std::set<int32_t> m_IncompleteReads;   // under the integration lock
+    std::map<std::pair<int, int>, int> m_UnresolvedReferences;  // (file read, file referred to): count; loading lock
+    std::set<std::pair<int, int>> m_ReportedUnresolved;
+    struct PendingReference
+    {
+        int from, to;
+        int64_t pathID;
+    };
+    std::vector<PendingReference> m_PendingReferences;  // into files not open yet when read; loading lock
 };
 
 // The player's manager: keeps the path names in order of registration.

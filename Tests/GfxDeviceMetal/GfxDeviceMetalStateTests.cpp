@@ -7,6 +7,7 @@
 #include "Platform/Application/SystemVersion.h"
 #include "Runtime/GfxDeviceMetal/BuffersMetal.h"
 #include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
+#include "Runtime/GfxDeviceMetal/MetalFormats.h"
 #include "Runtime/GfxDeviceMetal/MetalConstantValues.h"
 #include "Runtime/GfxDeviceMetal/MetalStates.h"
 
@@ -315,4 +316,26 @@ TEST(GfxDeviceMetalStates, ProgramTypesGiveTheirStage)
         EXPECT_FALSE(program.CreateFromLibrary(nullptr));
         EXPECT_FALSE(program.IsSupported());
     }
+}
+
+// Damaged data and scripts hand the device any value: each table answers the first value past its
+// end (and -1) with its fallback.
+TEST(GfxDeviceMetalStates, EveryTableTakesOnlyCheckedValues)
+{
+    namespace mtl = plat::mtl;
+    EXPECT_EQ(mtl::BlendFactorOneMinusSourceAlpha, MetalBlendFactor(10));
+    EXPECT_EQ(mtl::BlendFactorZero, MetalBlendFactor(11));
+    EXPECT_EQ(mtl::BlendFactorZero, MetalBlendFactor(-1));
+    EXPECT_EQ(mtl::BlendOperationMax, MetalBlendOperation(4));
+    EXPECT_EQ(mtl::BlendOperationAdd, MetalBlendOperation(5));
+    EXPECT_EQ(mtl::BlendOperationAdd, MetalBlendOperation(-1));
+    EXPECT_EQ(mtl::CompareFunctionAlways, MetalCompareFunction(9));
+    EXPECT_EQ(mtl::CompareFunctionAlways, MetalCompareFunction(-1));
+    EXPECT_EQ(mtl::CompareFunctionGreaterEqual, MetalCompareFunction(7));
+    int32_t upload = 0;
+    EXPECT_EQ(mtl::PixelFormatASTC_12x12_LDR, GetMetalTextureFormat(59, false, &upload));
+    EXPECT_EQ(mtl::PixelFormatInvalid, GetMetalTextureFormat(60, false, &upload));
+    EXPECT_EQ(mtl::PixelFormatInvalid, GetMetalTextureFormat(-1, true, &upload));
+    EXPECT_EQ(mtl::PixelFormatInvalid, GetMetalRenderTextureFormat(22, false));
+    EXPECT_EQ(mtl::PixelFormatInvalid, GetMetalRenderTextureFormat(-1, true));
 }

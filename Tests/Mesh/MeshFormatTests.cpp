@@ -299,14 +299,28 @@ TEST(MeshFormatTest, StoredGeometryTheDataCannotHoldIsRefused)
         std::vector<std::string> errors;
         uint32_t expectedIndexCount;
         size_t expectedIndexBytes;
+        uint32_t topology = 0, firstVertex = 0, vertexCount = 3;
     };
+    const std::string outOfBounds = "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 3";
     const std::vector<Case> cases = {
         {"sound", {0, 0, 1, 0, 2, 0}, 0, 3, {}, 3, 6},
         {"an index past the vertices", {0, 0, 1, 0, 9, 0}, 0, 3,
-         {"Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 3"}, 0, 6},
+         {outOfBounds, "Mesh '': sub-mesh 0 (first byte 0, 3 indices of 6 bytes) draws nothing."}, 0, 6},
         {"a sub-mesh past the index bytes", {0, 0, 1, 0, 2, 0}, 2, 3,
-         {"Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 3"}, 0, 6},
+         {outOfBounds, "Mesh '': sub-mesh 0 (first byte 2, 3 indices of 6 bytes) draws nothing."}, 0, 6},
         {"an odd byte count loses its last byte", {0, 0, 1, 0, 2, 0, 7}, 0, 3, {}, 3, 6},
+        {"the last topology, points", {0, 0, 1, 0, 2, 0}, 0, 3, {}, 3, 6, 5},
+        {"the first topology past the table", {0, 0, 1, 0, 2, 0}, 0, 3, {"Mesh '': sub-mesh 0 has topology 6, none of 0..5; it draws nothing."},
+         0, 6, 6},
+        {"a topology's top byte set", {0, 0, 1, 0, 2, 0}, 0, 3,
+         {"Mesh '': sub-mesh 0 has topology 268435456, none of 0..5; it draws nothing."}, 0, 6, 0x10000000},
+        {"a negative topology", {0, 0, 1, 0, 2, 0}, 0, 3, {"Mesh '': sub-mesh 0 has topology -1, none of 0..5; it draws nothing."}, 0, 6,
+         0xFFFFFFFF},
+        {"a vertex range ending at the last vertex", {0, 0, 1, 0, 2, 0}, 0, 3, {}, 3, 6, 0, 1, 2},
+        {"a vertex range one past the last vertex", {0, 0, 1, 0, 2, 0}, 0, 3, {"Mesh '': sub-mesh 0 uses vertices 1 to 4 of 3; it draws nothing."},
+         0, 6, 0, 1, 3},
+        {"a vertex range that wraps", {0, 0, 1, 0, 2, 0}, 0, 3,
+         {"Mesh '': sub-mesh 0 uses vertices 4294967295 to 4294967297 of 3; it draws nothing."}, 0, 6, 0, 0xFFFFFFFF, 2},
     };
     for (const Case& c : cases)
     {
@@ -315,9 +329,9 @@ TEST(MeshFormatTest, StoredGeometryTheDataCannotHoldIsRefused)
         Put32(stream, 1);
         Put32(stream, c.firstByte);
         Put32(stream, c.indexCount);
-        Put32(stream, 0);
-        Put32(stream, 0);
-        Put32(stream, 3);
+        Put32(stream, c.topology);
+        Put32(stream, c.firstVertex);
+        Put32(stream, c.vertexCount);
         Zeros(stream, 24);
         Zeros(stream, 28);
         stream.insert(stream.end(), {0, 1, 0, 0});

@@ -41,6 +41,12 @@ int RunDumpCommand(const std::vector<std::string>& arguments)
         std::fprintf(stderr, "palvo-content dump: '%s' is a folder, not a file\n", path.c_str());
         return 1;
     }
+    if (!S_ISREG(st.st_mode))
+    {
+        // A FIFO would block the open below.
+        std::fprintf(stderr, "palvo-content dump: '%s' is not a regular file\n", path.c_str());
+        return 1;
+    }
     if (FILE* probe = std::fopen(path.c_str(), "rb"))
         std::fclose(probe);
     else
@@ -56,7 +62,7 @@ int RunDumpCommand(const std::vector<std::string>& arguments)
         return 1;
     }
     SerializedFile* file = new SerializedFile();
-    const int result = file->Open(path, ResourceImageSlots(), 7168, 0, 0);
+    const int result = file->Open(path, ResourceImageSlots(), 7168, 0, kSerializedFileAsStored);
     if (result != kSerializedFileOpened)
     {
         std::fprintf(stderr, "palvo-content dump: '%s' is not a serialized file this tool reads: %s\n", path.c_str(),
@@ -66,6 +72,10 @@ int RunDumpCommand(const std::vector<std::string>& arguments)
     }
     std::string text = DumpSerializedFile(*file);
     std::fwrite(text.data(), 1, text.size(), stdout);
+    // Damage is said after the whole dump, which shows the damaged entries as stored.
+    const std::vector<std::string> damage = FindSerializedFileDamage(*file);
+    for (const std::string& line : damage)
+        std::fprintf(stderr, "palvo-content dump: '%s' is damaged: %s\n", path.c_str(), line.c_str());
     file->Release();
-    return 0;
+    return damage.empty() ? 0 : 1;
 }
