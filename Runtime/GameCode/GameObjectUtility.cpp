@@ -41,7 +41,6 @@ enum : int32_t
     kRectTransformID = 224,
 };
 constexpr int kHideFlagsNotEditable = 8;
-constexpr uint16_t kMainCameraTag = 5;
 
 struct RequirementTable
 {

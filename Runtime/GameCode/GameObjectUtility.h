@@ -73,6 +73,9 @@ void DestroyGameObjectHierarchy(Palvo::GameObject& go);
 void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data);
 Palvo::Component* FindComponentOfClassInParents(Palvo::GameObject& go, int32_t classID);
 Palvo::Component* FindComponentOfClassOrScript(Palvo::GameObject& go, int32_t classID, ScriptingClass* scriptClass);
+// The tag of the main camera's game object ("MainCamera").
+constexpr uint16_t kMainCameraTag = 5;
+// The enabled Camera (exact class) of the first active game object with the main camera's tag.
 Palvo::Component* FindMainCamera();
 std::string GetHierarchyPath(Object* object);
 std::string GetHierarchyPathMessage(Object* object);

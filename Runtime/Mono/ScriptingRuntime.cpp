@@ -84,6 +84,7 @@ void RegisterSceneLoadingBindings();
 void RegisterApplicationBindings();
 void RegisterAudioVideoBindings();
 void UnregisterAudioVideoBindings();
+void RegisterCameraBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
 
@@ -98,6 +99,7 @@ void RegisterEngineCallList()
     RegisterTransformBindings();
     RegisterMathBindings();
     RegisterObjectModelBindings();
+    RegisterCameraBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }

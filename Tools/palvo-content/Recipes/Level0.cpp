@@ -311,8 +311,8 @@ void AddLevel0Renderers(RecipeFile& file, const RecipeOptions& options)
         }
 }
 
-// "Camera Rig" and its "Main Camera" are stored active; the camera clears to its background
-// colour and sees every layer but 3.
+// "Camera Rig" and its "Main Camera" (tagged as the main camera) are stored active; the camera
+// clears to its background colour and sees every layer but 3.
 void AddLevel0Camera(RecipeFile& file, const RecipeOptions& options)
 {
     Palvo::GameObject* rig = FindGameObject(file, "Camera Rig");
@@ -326,6 +326,7 @@ void AddLevel0Camera(RecipeFile& file, const RecipeOptions& options)
     camera->SetClearFlags(Camera::kClearSolidColor);
     camera->SetCullingMask(~(1u << 3));
     camera->SetRenderingPath(options.renderingPath);
+    main->SetTag(kMainCameraTag);
     main->AddComponentInternal(camera);
     file.Add(camera, NextPathID(file));
 }
@@ -380,7 +381,14 @@ static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options)
         AddScriptComponent(file, *crate, "ScriptTests.Mover", kLifecycleProbeScriptPathID + kMoverScriptPathIDOffset, pathID++);
     }
     for (size_t i = 0; i < options.with.size(); ++i)
-        AddScriptComponent(file, world, options.with[i], WithScriptPathID(i), pathID++);
+    {
+        // The layout probe runs on a tree of layout rectangles of its own.
+        Palvo::GameObject* host = &world;
+        if (options.with[i] == "ScriptTests.LayoutProbe")
+            if (Palvo::GameObject* root = AddLayoutRoot(file, options, pathID))
+                host = root;
+        AddScriptComponent(file, *host, options.with[i], WithScriptPathID(i), pathID++);
+    }
 }
 
 // With ScriptTests.SourceProbe, "World" gains "Listener" at the origin with an audio listener,
