@@ -125,12 +125,12 @@ PY
       cp "$fuzz_root/Fuzz/WebRequest/seeds/webrequest"/* "$out"/ ;;
     classes)
       # Every serialized file of the sample, in both byte orders (the little one with the
-      # concave-trigger gate, so that every stored collider form is there; both with the
-      # animation clips).
+      # concave-trigger gate, so that every stored collider form is there, and the source probe's
+      # audio sources and listener; both with the animation clips).
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
       local sample
       sample="$(mktemp -d)"
-      if ! "$tool" build --out "$sample/little" --concave-trigger --animation-clips >/dev/null ||
+      if ! "$tool" build --out "$sample/little" --concave-trigger --animation-clips --with ScriptTests.SourceProbe >/dev/null ||
         ! "$tool" build --out "$sample/big" --big-endian --animation-clips >/dev/null; then
         rm -rf "$sample"
         return 1
