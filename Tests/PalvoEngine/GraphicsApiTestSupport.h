@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/Lighting/StoredShaderSupport.h"
+#include "Tests/Shaders/ShaderTestConsole.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
@@ -22,6 +23,8 @@ protected:
     {
         EngineApiTest::SetUp();
         savedCaps = GetGraphicsCaps();
+        SetConsoleLogCallback(&KeepShaderTestConsole);
+        ShaderTestConsole().clear();
         InstallRecordingGraphics();
         GraphicsCapabilities& caps = GetGraphicsCaps();
         caps.gles.level = 2;

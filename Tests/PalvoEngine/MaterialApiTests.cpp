@@ -79,6 +79,23 @@ TEST_F(ManagedMaterials, MaterialsFromShadersAndFromMaterials)
     }
 }
 
+// A material from shader text gets a shader of its own, parsed from the text.
+TEST_F(ManagedMaterials, AMaterialFromShaderTextParsesItsOwnShader)
+{
+    auto* material = As<PalvoEngine_Material>(NewObject(kovra::ids::kType_PalvoEngine_Material));
+    PalvoEngine_Material__ctor_String(material,
+                                      Str("Shader \"Test/From Text\" { Properties { _Level (\"Level\", Float) = 2 } SubShader { Pass {\n"
+                                          "Program \"vp\" { SubProgram \"gles3 \" { \"void main() {}\" } }\n"
+                                          "Program \"fp\" { SubProgram \"gles3 \" { \"\" } } } } }"),
+                                      nullptr);
+    PalvoEngine_Shader* shader = PalvoEngine_Material_get_shader(material, nullptr);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(Text(PalvoEngine_Object_get_name(shader, nullptr)), "Test/From Text");
+    auto* native = static_cast<Shader*>(ScriptingObjectGetCachedPtr(shader));
+    EXPECT_TRUE(native->IsSupported()) << ShaderTestConsole();
+    EXPECT_TRUE(PalvoEngine_Material_HasProperty_String(material, Str("_Level"), nullptr));
+}
+
 // mainTexture is GetTexture and SetTexture with the engine's main-texture name.
 TEST_F(ManagedMaterials, TheMainTextureIsTheMainTexProperty)
 {

@@ -136,6 +136,13 @@ TEST_F(ManagedTextures, InvalidParametersRaiseAndLeaveNoTexture)
     }
     std::vector<int32_t> after;
     CollectAllLiveInstanceIDs(after);
+    // An edge of 0 is not among them: the texture is made, degenerate, and its pixel reads say so.
+    PalvoEngine_Texture2D* flat = NewTexture(0, 4, kTexFormatRGBA32, false);
+    EXPECT_EQ(Native(flat).GetDataWidth(), 0);
+    LoggedLines().clear();
+    EXPECT_EQ(Length(PalvoEngine_Texture2D_GetPixels_0(flat, nullptr)), 0u);
+    EXPECT_EQ(LoggedErrors(), std::vector<std::string>{"Texture '' is degenerate (dimensions 0x4)"});
+    DestroyObjectLowLevel(&Native(flat));
     std::vector<int32_t> sortedBefore = before;
     std::sort(sortedBefore.begin(), sortedBefore.end());
     std::sort(after.begin(), after.end());
