@@ -87,6 +87,23 @@ ScriptingArray* ChannelArray(const Mesh& mesh, int channel, ScriptingClass* klas
     return array;
 }
 
+// A float channel of at least the element's components copied straight from its stream, one
+// stride apart; false for another format, which the mesh converts instead.
+template<class T>
+bool CopyFloatChannel(const Mesh& mesh, int channel, T* out)
+{
+    const VertexData& data = mesh.GetVertexData();
+    const ChannelInfo& info = data.GetChannel(channel);
+    if (info.format != kChannelFormatFloat || info.dimension * sizeof(float) < sizeof(T))
+        return false;
+    const uint8_t* source = data.GetChannelPointer(channel, 0);
+    const size_t stride = data.GetStream(info.stream).stride;
+    const uint32_t count = data.GetVertexCount();
+    for (uint32_t i = 0; i < count; ++i)
+        std::memcpy(out + i, source + i * stride, sizeof(T));
+    return true;
+}
+
 // The elements of an array argument of elements of that size: null and zero for null.
 template<class T>
 const T* ArrayElements(ScriptingArray* array, uint32_t& count)
@@ -147,7 +164,10 @@ KovraArray* Mesh_GetVertices(PalvoEngine_Mesh* self)
     ScriptingClass* klass = EngineValueClass("Vector3");
     if (!CheckReadable(mesh, kVerticesMessage, __LINE__))
         return NewValueArray<Vector3f>(klass, 0);
-    return ChannelArray<Vector3f>(mesh, kShaderChannelVertex, klass, [&](Vector3f* out) { mesh.GetVertices(out); });
+    return ChannelArray<Vector3f>(mesh, kShaderChannelVertex, klass, [&](Vector3f* out) {
+        if (!CopyFloatChannel(mesh, kShaderChannelVertex, out))
+            mesh.GetVertices(out);
+    });
 }
 
 void Mesh_SetVertices(PalvoEngine_Mesh* self, KovraArray* values)
@@ -176,7 +196,10 @@ KovraArray* Mesh_GetNormals(PalvoEngine_Mesh* self)
     ScriptingClass* klass = EngineValueClass("Vector3");
     if (!CheckReadable(mesh, kNormalsMessage, __LINE__))
         return NewValueArray<Vector3f>(klass, 0);
-    return ChannelArray<Vector3f>(mesh, kShaderChannelNormal, klass, [&](Vector3f* out) { mesh.GetNormals(out); });
+    return ChannelArray<Vector3f>(mesh, kShaderChannelNormal, klass, [&](Vector3f* out) {
+        if (!CopyFloatChannel(mesh, kShaderChannelNormal, out))
+            mesh.GetNormals(out);
+    });
 }
 
 void Mesh_SetNormals(PalvoEngine_Mesh* self, KovraArray* values)
@@ -205,7 +228,10 @@ KovraArray* Mesh_GetTangents(PalvoEngine_Mesh* self)
     ScriptingClass* klass = EngineValueClass("Vector4");
     if (!CheckReadable(mesh, kTangentsMessage, __LINE__))
         return NewValueArray<Vector4f>(klass, 0);
-    return ChannelArray<Vector4f>(mesh, kShaderChannelTangent, klass, [&](Vector4f* out) { mesh.GetTangents(out); });
+    return ChannelArray<Vector4f>(mesh, kShaderChannelTangent, klass, [&](Vector4f* out) {
+        if (!CopyFloatChannel(mesh, kShaderChannelTangent, out))
+            mesh.GetTangents(out);
+    });
 }
 
 void Mesh_SetTangentsInternal(PalvoEngine_Mesh* self, System_Object* list)
