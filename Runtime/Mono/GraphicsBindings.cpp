@@ -13,6 +13,7 @@
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/GraphicsBindingSupport.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
@@ -222,9 +223,8 @@ int32_t Material_SetPass(PalvoEngine_Material* self, int32_t pass)
         count = shader->GetRuntimeShader()->GetSubShader(0).GetPassCount();
     if (pass < 0 || pass >= count)
     {
-        LogDebugMessage(FormatString("Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.", pass, material.GetName(), count)
-                            .c_str(),
-                        0, "", __LINE__, kLogError, 0, 0);
+        LogBindingError(FormatString("Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.", pass, material.GetName(), count),
+                        __LINE__);
         return 0;
     }
     if (!IsPassAllowedAtQualityLevel(pass, material) || Device() == nullptr)

@@ -16,6 +16,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshFilter.h"
 #include "Runtime/Mesh/Renderer.h"
+#include "Runtime/Mono/GraphicsBindingSupport.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBindings.h"
@@ -26,12 +27,6 @@
 
 namespace
 {
-// Binding errors: no file, a line of their own, mode 1.
-void BindingError(const std::string& message, int line)
-{
-    LogDebugMessage(message.c_str(), 0, "", line, kLogError, 0, 0);
-}
-
 Mesh& Self(PalvoEngine_Mesh* self)
 {
     return *ScriptingGetNativeOrThrow<Mesh>(self);
@@ -42,7 +37,7 @@ bool CheckReadable(const Mesh& mesh, const char* format, int line)
 {
     if (mesh.GetIsReadable())
         return true;
-    BindingError(FormatString(format, mesh.GetName()), line);
+    LogBindingError(FormatString(format, mesh.GetName()), line);
     return false;
 }
 
@@ -53,26 +48,9 @@ const char* const kUVMessage = "Not allowed to access uv on mesh '%s'";
 const char* const kColorsMessage = "Not allowed to access colors on mesh '%s'";
 const char* const kTrianglesMessage = "Not allowed to access triangles on mesh '%s'";
 
-ScriptingClass* EngineValueClass(const char* name)
-{
-    return GetCommonScriptingClasses().Class("PalvoEngine", name);
-}
-
 ScriptingClass* Int32Class()
 {
     return GetMonoManager().GetCoreTypes().int32;
-}
-
-template<class T>
-ScriptingArray* NewValueArray(ScriptingClass* klass, uint32_t count)
-{
-    return ScriptingArrayNew(klass, static_cast<int32_t>(sizeof(T)), static_cast<int32_t>(count));
-}
-
-template<class T>
-T* Elements(ScriptingArray* array)
-{
-    return static_cast<T*>(ScriptingArrayElementAddress(array, 0, static_cast<int32_t>(sizeof(T))));
 }
 
 // A channel the mesh holds, copied out by `copy` into a new array of vertex-count elements; an
@@ -83,7 +61,7 @@ ScriptingArray* ChannelArray(const Mesh& mesh, int channel, ScriptingClass* klas
     const uint32_t count = mesh.GetVertexData().HasChannel(channel) ? mesh.GetVertexCount() : 0;
     ScriptingArray* array = NewValueArray<T>(klass, count);
     if (count != 0)
-        copy(Elements<T>(array));
+        copy(ValueArrayElements<T>(array));
     return array;
 }
 
@@ -109,7 +87,7 @@ template<class T>
 const T* ArrayElements(ScriptingArray* array, uint32_t& count)
 {
     count = static_cast<uint32_t>(GetScriptingArraySize(array));
-    return count != 0 ? Elements<T>(array) : nullptr;
+    return count != 0 ? ValueArrayElements<T>(array) : nullptr;
 }
 
 // The items and count of a List<T> argument. The count never exceeds the items array, so a list
@@ -131,14 +109,14 @@ const T* ListElements(System_Object* list, uint32_t& count)
         ScriptingRaiseArgumentException("The list's elements are not of the expected type.");
     const int32_t length = ScriptingArrayLength(items);
     count = static_cast<uint32_t>(view->_size < length ? view->_size : length);
-    return Elements<T>(items);
+    return ValueArrayElements<T>(items);
 }
 
 ScriptingArray* IndexArray(const std::vector<uint32_t>& indices)
 {
     ScriptingArray* array = NewValueArray<int32_t>(Int32Class(), static_cast<uint32_t>(indices.size()));
     if (!indices.empty())
-        std::memcpy(Elements<int32_t>(array), indices.data(), indices.size() * sizeof(int32_t));
+        std::memcpy(ValueArrayElements<int32_t>(array), indices.data(), indices.size() * sizeof(int32_t));
     return array;
 }
 
@@ -296,7 +274,7 @@ void Mesh_SetUVsInternal(PalvoEngine_Mesh* self, System_Array* uvs, int32_t chan
     if (count < 0 || static_cast<int64_t>(count) * dimension * static_cast<int64_t>(sizeof(float)) > bytes)
     {
         static const char* const kNames[] = {"uv", "uv2", "uv3", "uv4"};
-        BindingError(FormatString("Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.", kNames[channel]),
+        LogBindingError(FormatString("Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.", kNames[channel]),
                      __LINE__);
         return;
     }

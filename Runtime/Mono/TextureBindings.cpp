@@ -16,6 +16,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Mono/GraphicsBindingSupport.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBindings.h"
@@ -31,26 +32,10 @@
 
 namespace
 {
-void BindingError(const std::string& message, int line)
-{
-    LogDebugMessage(message.c_str(), 0, "", line, kLogError, 0, 0);
-}
-
 template<class T>
-T* Wrapper(Object* object)
+T* WrapperOf(Object* object)
 {
     return static_cast<T*>(GetOrCreateManagedWrapper(object));
-}
-
-ScriptingClass* EngineValueClass(const char* name)
-{
-    return GetCommonScriptingClasses().Class("PalvoEngine", name);
-}
-
-template<class T>
-T* Elements(ScriptingArray* array)
-{
-    return static_cast<T*>(ScriptingArrayElementAddress(array, 0, static_cast<int32_t>(sizeof(T))));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,7 +104,7 @@ int32_t Texture2D_GetFormat(PalvoEngine_Texture2D* self)
 
 PalvoEngine_Texture2D* Texture2D_GetWhiteTexture()
 {
-    return Wrapper<PalvoEngine_Texture2D>(GetBuiltinWhiteTexture());
+    return WrapperOf<PalvoEngine_Texture2D>(GetBuiltinWhiteTexture());
 }
 
 void Texture2D_GetPixelBilinear(PalvoEngine_Texture2D* self, float u, float v, PalvoEngine_Color* value)
@@ -132,7 +117,7 @@ void Texture2D_SetPixels(PalvoEngine_Texture2D* self, int32_t x, int32_t y, int3
 {
     Texture2D& texture = Readable(self);
     const int32_t count = GetScriptingArraySize(colors);
-    texture.SetPixels(x, y, width, height, count, count != 0 ? Elements<ColorRGBAf>(colors) : nullptr, mipLevel, 0);
+    texture.SetPixels(x, y, width, height, count, count != 0 ? ValueArrayElements<ColorRGBAf>(colors) : nullptr, mipLevel, 0);
 }
 
 // The range the two 32-bit calls accept: 1 level without mip maps, else the chain of the edges.
@@ -141,7 +126,7 @@ bool CheckMipLevel(const Texture2D& texture, int32_t mipLevel, const char* messa
     const int count = texture.GetScriptMipCount();
     if (mipLevel >= 0 && mipLevel < count)
         return true;
-    BindingError(FormatString(message, count), line);
+    LogBindingError(FormatString(message, count), line);
     return false;
 }
 
@@ -151,7 +136,7 @@ void Texture2D_SetAllPixels32(PalvoEngine_Texture2D* self, KovraArray* colors, i
     if (!CheckMipLevel(texture, mipLevel, "SetPixels32 failed: invalid miplevel, must be between 0 and %d", __LINE__))
         return;
     const int32_t count = GetScriptingArraySize(colors);
-    texture.SetPixels32(mipLevel, count != 0 ? Elements<ColorRGBA32>(colors) : nullptr, count);
+    texture.SetPixels32(mipLevel, count != 0 ? ValueArrayElements<ColorRGBA32>(colors) : nullptr, count);
 }
 
 // The block is checked against its level first: the array is only made for a block the level
@@ -177,7 +162,7 @@ KovraArray* Texture2D_GetPixels(PalvoEngine_Texture2D* self, int32_t x, int32_t 
     if (!CheckImagePixelRectangle(levelWidth, levelHeight, x, y, width, height))
         return empty;
     ScriptingArray* pixels = ScriptingArrayNew(color, sizeof(ColorRGBAf), width * height);
-    texture.GetPixels(x, y, width, height, mipLevel, Elements<ColorRGBAf>(pixels), 0);
+    texture.GetPixels(x, y, width, height, mipLevel, ValueArrayElements<ColorRGBAf>(pixels), 0);
     return pixels;
 }
 
@@ -190,7 +175,7 @@ KovraArray* Texture2D_GetPixels32(PalvoEngine_Texture2D* self, int32_t mipLevel)
     const int32_t width = std::max(edge, texture.GetDataWidth() >> mipLevel);
     const int32_t height = std::max(edge, texture.GetDataHeight() >> mipLevel);
     ScriptingArray* pixels = ScriptingArrayNew(EngineValueClass("Color32"), sizeof(ColorRGBA32), width * height);
-    texture.GetPixels32(mipLevel, Elements<ColorRGBA32>(pixels), width * height);
+    texture.GetPixels32(mipLevel, ValueArrayElements<ColorRGBA32>(pixels), width * height);
     return pixels;
 }
 
@@ -234,7 +219,7 @@ void Texture2D_ReadPixels(PalvoEngine_Texture2D* self, PalvoEngine_Rect* source,
 PalvoEngine_RenderTexture* RenderTexture_GetTemporary(int32_t width, int32_t height, int32_t depthBuffer, int32_t format, int32_t readWrite,
                                                       int32_t antiAliasing)
 {
-    return Wrapper<PalvoEngine_RenderTexture>(GetTemporaryForScript(width, height, depthBuffer, format, readWrite, antiAliasing));
+    return WrapperOf<PalvoEngine_RenderTexture>(GetTemporaryForScript(width, height, depthBuffer, format, readWrite, antiAliasing));
 }
 
 RenderTexture* OptionalRenderTexture(PalvoEngine_RenderTexture* texture)
@@ -270,7 +255,7 @@ float Sprite_GetPixelsPerUnit(PalvoEngine_Sprite* self) { return Self(self).GetP
 
 PalvoEngine_Texture2D* Sprite_GetTexture(PalvoEngine_Sprite* self)
 {
-    return Wrapper<PalvoEngine_Texture2D>(static_cast<Texture2D*>(Self(self).GetRenderData().texture));
+    return WrapperOf<PalvoEngine_Texture2D>(static_cast<Texture2D*>(Self(self).GetRenderData().texture));
 }
 
 // A tightly packed sprite has no texture rectangle.
