@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # GraphicsProbe in the player on the sample: its six probe lines exactly, and the quad it built in
 # front of the main camera showing the four texels of "Tiles" around the picture's centre (points
-# from the top left of a 480 x 640 picture, each channel within 2), on ES 3.2 and on ES 2.0.
+# from the top left of a 480 x 640 picture, each channel within 2), on ES 3.2, on ES 2.0 and on Metal.
 # Usage: graphics_probe_player_test.sh PALVO_CONTENT PALVO_PLAYER
 set -u
 tool="$1"
@@ -17,7 +17,7 @@ probe: GraphicsProbe temporary 64x32, cleared 0 0 255 255
 probe: GraphicsProbe GL.Begin(2) PalvoException: Invalid mode for GL.Begin"
 "$tool" build --out "$tmp/s" --pack --with ScriptTests.GraphicsProbe >/dev/null || { echo "FAIL: build"; exit 1; }
 status=0
-for api in gles3 gles2; do
+for api in gles3 gles2 metal; do
   env=()
   [ "$api" = gles2 ] && env=(MESA_GLES_VERSION_OVERRIDE=2.0)
   env "${env[@]}" LANG=en_US.UTF-8 "$player" --data "$tmp/s/Data" --force-api "$api" --size 240x320 --scale 2 --frames 3 \
