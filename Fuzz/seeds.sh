@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload
 }
 
 fuzz_program() {
@@ -35,6 +35,7 @@ fuzz_program() {
     audioclip) echo Fuzz/Audio/AudioClipFuzzer ;;
     physics) echo Fuzz/Physics/PhysicsCookedMeshFuzzer ;;
     tracking) echo Fuzz/Tracking/TrackingReadersFuzzer ;;
+    glesupload) echo Fuzz/GfxDeviceGLES/GLESUploadFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -56,6 +57,7 @@ fuzz_max_len() {
     audioclip) echo 8192 ;;
     physics) echo 4096 ;;
     tracking) echo 4096 ;;
+    glesupload) echo 65536 ;;
     *) return 1 ;;
   esac
 }
@@ -182,6 +184,14 @@ PY
     tracking)
       # The program writes two small data sets and three poses.txt files (byte 0: 0 data set, 1 poses).
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program tracking)" >/dev/null 2>&1 || return 1 ;;
+    glesupload)
+      # The sample's serialized files that hold textures and meshes, whole.
+      [ -x "$tool" ] || return 1
+      "$tool" build --out "$out.sample" >/dev/null || return 1
+      PALVO_FUZZ_WRITE_SEEDS="$out" PALVO_FUZZ_SAMPLE="$out.sample/Data" "$build/$(fuzz_program glesupload)" >/dev/null 2>&1
+      i=$?
+      rm -rf "$out.sample"
+      [ "$i" = 0 ] || return 1 ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

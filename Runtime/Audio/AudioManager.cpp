@@ -105,8 +105,10 @@ FMOD_RESULT AudioFileOpen(const char* name, int, unsigned* fileSize, void** hand
         return FMOD_ERR_MEMORY;
     if (!accessor->Open(path.c_str(), kReadPermission))
     {
+        // Only a missing file is "not found"; one that is there and cannot be read is bad.
+        const bool missing = accessor->GetEntry().GetError() == kFileNotFound;
         PALVO_DELETE(accessor, kMemAudio);
-        return FMOD_ERR_FILE_NOTFOUND;
+        return missing ? FMOD_ERR_FILE_NOTFOUND : FMOD_ERR_FILE_BAD;
     }
     uint64_t size = accessor->Size();
     *fileSize = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<unsigned>(size);

@@ -67,7 +67,12 @@ const CommandRow kCommands[] = {
      "                        vertex or fragment stage comes from FILE, unchecked, with the\n"
      "                        tables of its own text"},
     {"pack", RunPackCommand, "pack DIR --out FILE   write a folder into a \"PalvoFS\" archive"},
-    {"dump", RunDumpCommand, "dump FILE             print a serialized file as text"},
+    {"stages", RunStagesCommand, "stages --out DIR      write every GLSL stage text of the baked shaders, split as the\n"
+                                 "                        GLES device splits them, one file a stage (.vert, .frag)"},
+    {"dump", RunDumpCommand, "dump [--extract DIR] FILE\n"
+                             "                        print a serialized file as text; an archive: its header, blocks\n"
+                             "                        and nodes, then each serialized file in it (--extract: write the\n"
+                             "                        nodes out under DIR)"},
 };
 
 void PrintUsage(FILE* out)

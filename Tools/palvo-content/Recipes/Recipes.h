@@ -251,6 +251,25 @@ Shader* AddSampleTextureShader(RecipeFile& file, const RecipeOptions& options, i
 // Any baked shader by its declared name; null when shaders are left out or none has the name.
 Shader* AddBakedSampleShader(RecipeFile& file, const RecipeOptions& options, const char* shaderName, int64_t pathID);
 // The text and program blob a build stores for the named baked shader; false when none has the name.
+// One stage variant's programs as the bake writes them: the GLES records' texts (both stages in
+// one text, which the device splits) and the Metal texts of the pass's vertex and fragment stage
+// with the same place among its variants.
+struct BakedVariantTexts
+{
+    std::string shader;
+    std::vector<std::string> keywords;
+    std::string gles2, gles3;
+    std::string metalVertexFile, metalFragmentFile;
+    std::string metalVertex, metalFragment;
+};
+// Every baked shader's (the sample's, the built-in and the effect shaders) vertex variants, in
+// the order the bake writes them.
+std::vector<BakedVariantTexts> BakedShaderVariantTexts();
+
+// Lists, as each shader's dependencies, the shaders of the file or of "palvo default resources"
+// that its text names (fallback, dependencies, UsePass): the player looks a baked shader's names
+// up only there.
+void ListShaderDependencies(RecipeFile& file);
 bool GetBakedShader(const char* shaderName, std::string& text, std::vector<uint8_t>& blob);
 // Adds to the saved maps every property the named sample shader's text declares, at its default.
 class PalvoPropertySheet;
