@@ -35,21 +35,21 @@ inline __m128 KeepEstimateWhereNaN(__m128 refined, __m128 estimate)
     const __m128 bad = _mm_cmpunord_ps(refined, refined);
     return _mm_or_ps(_mm_and_ps(bad, estimate), _mm_andnot_ps(bad, refined));
 }
+// Newton steps written as corrections (e + e (1 - x e)), which keep exact results exact.
 inline __m128 Rcp4(__m128 x)
 {
-    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128 one = _mm_set1_ps(1.0f);
     const __m128 e = _mm_rcp_ps(x);
-    __m128 r = _mm_mul_ps(e, _mm_sub_ps(two, _mm_mul_ps(x, e)));
-    r = _mm_mul_ps(r, _mm_sub_ps(two, _mm_mul_ps(x, r)));
+    __m128 r = _mm_add_ps(e, _mm_mul_ps(e, _mm_sub_ps(one, _mm_mul_ps(x, e))));
+    r = _mm_add_ps(r, _mm_mul_ps(r, _mm_sub_ps(one, _mm_mul_ps(x, r))));
     return KeepEstimateWhereNaN(r, e);
 }
 inline __m128 Rsqrt4(__m128 x)
 {
-    const __m128 half = _mm_set1_ps(0.5f), threeHalves = _mm_set1_ps(1.5f);
-    const __m128 hx = _mm_mul_ps(half, x);
+    const __m128 half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f);
     const __m128 e = _mm_rsqrt_ps(x);
-    __m128 r = _mm_mul_ps(e, _mm_sub_ps(threeHalves, _mm_mul_ps(hx, _mm_mul_ps(e, e))));
-    r = _mm_mul_ps(r, _mm_sub_ps(threeHalves, _mm_mul_ps(hx, _mm_mul_ps(r, r))));
+    __m128 r = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(half, e), _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(x, e), e))));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_mul_ps(half, r), _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(x, r), r))));
     return KeepEstimateWhereNaN(r, e);
 }
 #endif
