@@ -89,9 +89,12 @@ void AdjustRootTransforms(const ClipMuscleConstant& muscle, xform& s, xform& e, 
     }
 }
 
+// Seams crossed; times that are not numbers (an infinite cycle offset) cross none.
 int32_t CrossingCount(float wholeDifference)
 {
     const float n = std::trunc(std::fabs(wholeDifference));
+    if (std::isnan(n))
+        return 0;
     return n < static_cast<float>(INT32_MAX) ? static_cast<int32_t>(n) : INT32_MAX;
 }
 }  // namespace
