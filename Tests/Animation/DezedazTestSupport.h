@@ -2,7 +2,8 @@
 
 // What the animation runtime's tests share: an allocator that gives every request its own block
 // of exactly that size (so that a read or write past an array reaches the address checker) and
-// counts what is still held, an arena in one buffer for memory images, and comparisons.
+// counts what is still held, an arena in one buffer for memory images, comparisons, and clips
+// put together by hand.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "Runtime/Animation/Dezedaz/Clip.h"
 #include "Runtime/Animation/Dezedaz/Memory.h"
 
 inline constexpr float kHalfSqrt2 = 0.70710678f;
@@ -120,8 +122,6 @@ T* ExactArray(ExactAllocator& allocator, const std::vector<T>& values)
     std::copy(values.begin(), values.end(), data);
     return data;
 }
-
-#include "Runtime/Animation/Dezedaz/Clip.h"
 
 // A clip put together by hand, every array exactly as long as its data.
 class HandClip

@@ -80,7 +80,6 @@ ClipMemory* CreateClipMemory(const Clip& clip, uint32_t curveCount, memory::Allo
             new (cache + i) StreamedCurveKey();
         memory->m_StreamedCache.Set(cache);
     }
-    memory->m_CachedTime = -std::numeric_limits<float>::infinity();
     const int64_t constants = int64_t(curveCount) - int64_t(s) - int64_t(DenseCurveCount(clip));
     memory->m_ConstantCount = static_cast<uint32_t>(std::clamp<int64_t>(constants, 0, ConstantCurveCount(clip)));
     return memory;

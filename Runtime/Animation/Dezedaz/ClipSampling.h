@@ -5,6 +5,7 @@
 // from files, so every read stays inside the clip's arrays whatever they claim.
 
 #include <cstdint>
+#include <limits>
 
 #include "Runtime/Animation/Dezedaz/Clip.h"
 #include "Runtime/Animation/Dezedaz/Memory.h"
@@ -24,7 +25,7 @@ struct ClipMemory
     OffsetPtr<StreamedCurveKey> m_StreamedCache;
     uint32_t m_CacheCount = 0;
     // Minus infinity while nothing is cached.
-    float m_CachedTime;
+    float m_CachedTime = -std::numeric_limits<float>::infinity();
     // Byte offset of the first frame not yet applied.
     uint32_t m_ReadPosition = 0;
     uint32_t m_ConstantCount = 0;
