@@ -132,21 +132,6 @@ void CopyEntryValue(const ValueConstant& from, const ValueArray& source, const V
 }
 }  // namespace
 
-uint32_t* ValueGroupCount(ValueArray& values, uint32_t type)
-{
-    switch (type)
-    {
-        case kBoolType:
-        case kTriggerType: return &values.m_BoolCount;
-        case kInt32Type: return &values.m_IntCount;
-        case kFloatType: return &values.m_FloatCount;
-        case kPositionType: return &values.m_PositionCount;
-        case kQuaternionType: return &values.m_QuaternionCount;
-        case kScaleType: return &values.m_ScaleCount;
-        default: return nullptr;
-    }
-}
-
 ValueArray* CreateValueArray(const ValueArrayConstant* constant, memory::Allocator& allocator)
 {
     const GroupCounts n = CountByType(constant);

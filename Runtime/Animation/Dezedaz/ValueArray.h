@@ -53,10 +53,6 @@ struct ValueArrayWeight : ValueArrayGroups<float, float, float, float, float, fl
 {
 };
 
-// The group count a type code adds to (types 4 and 9 share the bool group); null for codes of
-// no group.
-uint32_t* ValueGroupCount(ValueArray& values, uint32_t type);
-
 // A null constant gives six empty groups.
 ValueArray* CreateValueArray(const ValueArrayConstant* constant, memory::Allocator& allocator);
 void DestroyValueArray(ValueArray* values, memory::Allocator& allocator);
