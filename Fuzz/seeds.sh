@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation
 }
 
 fuzz_program() {
@@ -36,6 +36,7 @@ fuzz_program() {
     physics) echo Fuzz/Physics/PhysicsCookedMeshFuzzer ;;
     tracking) echo Fuzz/Tracking/TrackingReadersFuzzer ;;
     glesupload) echo Fuzz/GfxDeviceGLES/GLESUploadFuzzer ;;
+    animation) echo Fuzz/Animation/AnimationClipSamplingFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -58,6 +59,7 @@ fuzz_max_len() {
     physics) echo 4096 ;;
     tracking) echo 4096 ;;
     glesupload) echo 65536 ;;
+    animation) echo 8192 ;;
     *) return 1 ;;
   esac
 }
@@ -192,6 +194,18 @@ PY
       i=$?
       rm -rf "$out.sample"
       [ "$i" = 0 ] || return 1 ;;
+    animation)
+      # The program writes each clip of the sample's first shared assets (built with the clips) as
+      # one seed: the clip's stored bytes in the native byte order.
+      [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
+      local clips
+      clips="$(mktemp -d)"
+      if ! "$tool" build --out "$clips" --animation-clips >/dev/null ||
+        ! PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program animation)" "$clips/Data/sharedassets0.assets" >/dev/null 2>&1; then
+        rm -rf "$clips"
+        return 1
+      fi
+      rm -rf "$clips" ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }
