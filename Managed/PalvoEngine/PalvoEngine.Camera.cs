@@ -9,6 +9,11 @@ namespace PalvoEngine
 
     public class Camera : Behaviour
     {
+        // Scripts subscribe here; the engine fires them around culling and rendering.
+        public delegate void CameraCallback(Camera cam);
+        public static CameraCallback onPreCull;
+        public static CameraCallback onPreRender;
+        public static CameraCallback onPostRender;
         public Camera();
         public extern float fieldOfView { get; set; }
         public extern float nearClipPlane { get; set; }

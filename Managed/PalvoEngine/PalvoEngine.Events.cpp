@@ -834,7 +834,10 @@ System_Reflection_MethodInfo* PalvoEngine_Events_SerializedEventBase_FindMatchin
         System_Reflection_MethodInfo* found = System_Type_GetMethod(type, functionName, 4 | 16 | 32, nullptr, argumentTypes, nullptr,
                                                                     MethodOf(kovra::ids::kMethod_System_Type_GetMethod));
         if (!found) continue;
-        KovraArray* parameters = System_Reflection_MethodBase_GetParameters(found, MethodOf(kovra::ids::kMethod_System_Reflection_MethodBase_GetParameters));
+        // found.GetParameters()
+        using GetParameters = KovraArray* (*)(void*, const KovraMethodInfo*);
+        auto getParameters = VirtualCall<GetParameters>(reinterpret_cast<KovraObject*>(found), kovra::ids::kSlot_System_Reflection_MethodBase_GetParameters);
+        KovraArray* parameters = NullCheck(getParameters.function(getParameters.receiver, getParameters.method));
         bool agree = true;
         for (uint32_t i = 0; i < NullCheck(argumentTypes)->length && i < parameters->length && agree; ++i)
         {

@@ -159,7 +159,10 @@ System_String* PalvoEngine_StackTraceUtility_FormatStackFrames(System_Diagnostic
         AppendLiteral(builder, kovra::ids::kLiteral_TraceMemberSeparator);
         Append(builder, System_Reflection_MethodBase_get_Name(method_, MethodOf(kovra::ids::kMethod_System_Reflection_MethodBase_get_Name)));
         AppendLiteral(builder, kovra::ids::kLiteral_TraceParametersOpen);
-        KovraArray* parameters = System_Reflection_MethodBase_GetParameters(method_, MethodOf(kovra::ids::kMethod_System_Reflection_MethodBase_GetParameters));
+        // method_.GetParameters()
+        using GetParameters = KovraArray* (*)(void*, const KovraMethodInfo*);
+        auto getParameters = VirtualCall<GetParameters>(reinterpret_cast<KovraObject*>(method_), kovra::ids::kSlot_System_Reflection_MethodBase_GetParameters);
+        KovraArray* parameters = NullCheck(getParameters.function(getParameters.receiver, getParameters.method));
         for (uint32_t k = 0; k < parameters->length; ++k)
         {
             if (k > 0) AppendLiteral(builder, kovra::ids::kLiteral_TraceParameterSeparator);

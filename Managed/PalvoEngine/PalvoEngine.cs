@@ -1,6 +1,37 @@
 // The engine's managed assembly: the classes and methods the native side calls by name. Methods
-using System;
 // whose subsystems are not built yet raise System.NotSupportedException naming themselves.
+using System;
+
+[assembly: StringLiteral("NotBuiltDisplayRecreateDisplayList", "Not implemented yet: PalvoEngine.Display::RecreateDisplayList")]
+[assembly: StringLiteral("NotBuiltDisplayFireDisplaysUpdated", "Not implemented yet: PalvoEngine.Display::FireDisplaysUpdated")]
+[assembly: StringLiteral("NotBuiltADBannerViewFireBannerWasClicked", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerWasClicked")]
+[assembly: StringLiteral("NotBuiltADBannerViewFireBannerWasLoaded", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerWasLoaded")]
+[assembly: StringLiteral("NotBuiltADBannerViewFireBannerFailedToLoad", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerFailedToLoad")]
+[assembly: StringLiteral("NotBuiltADInterstitialAdFireInterstitialWasLoaded", "Not implemented yet: PalvoEngine.iOS.ADInterstitialAd::FireInterstitialWasLoaded")]
+[assembly: StringLiteral("NotBuiltADInterstitialAdFireInterstitialWasViewed", "Not implemented yet: PalvoEngine.iOS.ADInterstitialAd::FireInterstitialWasViewed")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformClearAchievementDescriptions", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearAchievementDescriptions")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetAchievementDescription", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetAchievementDescription")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetAchievementDescriptionImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetAchievementDescriptionImage")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerAchievementDescriptionCallback", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerAchievementDescriptionCallback")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformAuthenticateCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::AuthenticateCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformClearFriends", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearFriends")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetFriends", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetFriends")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetFriendImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetFriendImage")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerFriendsCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerFriendsCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformAchievementCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::AchievementCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformProgressCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ProgressCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformScoreCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ScoreCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformScoreLoaderCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ScoreLoaderCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformPopulateLocalUser", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::PopulateLocalUser")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformLeaderboardCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::LeaderboardCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformClearUsers", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearUsers")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetUser", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetUser")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetUserImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetUserImage")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerUsersCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerUsersCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSafeSetUserImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SafeSetUserImage")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerResetAchievementCallback", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerResetAchievementCallback")]
+// The required-component lookup collects its types in a List<Type>.
+[assembly: GenericInstance(typeof(System.Collections.Generic.List<Type>))]
 namespace PalvoEngine
 {
     public class Object
@@ -79,6 +110,39 @@ namespace PalvoEngine
         public void SendMessage(string methodName, object value);
         public void SendMessage(string methodName);
         public void SendMessage(string methodName, SendMessageOptions options);
+        public void GetComponents(Type type, System.Collections.Generic.List<Component> results);
+        [ContextMethod("WithInactive", typeof(Component), "GetComponentInChildren_Boolean", typeof(T))]
+        public T GetComponentInChildren<T>();
+        [ContextType("Searched", typeof(T))]
+        [ContextClass("Result", typeof(T))]
+        public T GetComponentInChildren<T>([ParameterDefaultValue("false")] bool includeInactive);
+        [ContextMethod("WithInactive", typeof(Component), "GetComponentsInChildren_Boolean", typeof(T))]
+        public T[] GetComponentsInChildren<T>();
+        [ContextMethod("Owner", typeof(GameObject), "GetComponentsInChildren_Boolean", typeof(T))]
+        public T[] GetComponentsInChildren<T>(bool includeInactive);
+        [ContextMethod("Owner", typeof(GameObject), "GetComponentsInChildren_Boolean_List_1_T_", typeof(T))]
+        public void GetComponentsInChildren<T>(bool includeInactive, System.Collections.Generic.List<T> result);
+        [ContextMethod("WithInactive", typeof(Component), "GetComponentsInChildren_Boolean_List_1_T_", typeof(T))]
+        public void GetComponentsInChildren<T>(System.Collections.Generic.List<T> results);
+        [ContextType("Searched", typeof(T))]
+        [ContextClass("Result", typeof(T))]
+        public T GetComponentInParent<T>();
+        [ContextMethod("WithInactive", typeof(Component), "GetComponentsInParent_Boolean", typeof(T))]
+        public T[] GetComponentsInParent<T>();
+        [ContextMethod("Owner", typeof(GameObject), "GetComponentsInParent_Boolean", typeof(T))]
+        public T[] GetComponentsInParent<T>(bool includeInactive);
+        [ContextMethod("Owner", typeof(GameObject), "GetComponentsInParent_Boolean_List_1_T_", typeof(T))]
+        public void GetComponentsInParent<T>(bool includeInactive, System.Collections.Generic.List<T> results);
+        [ContextMethod("Owner", typeof(GameObject), "GetComponents_0", typeof(T))]
+        public T[] GetComponents<T>();
+        [ContextType("Searched", typeof(T))]
+        public void GetComponents<T>(System.Collections.Generic.List<T> results);
+        public void SendMessageUpwards(string methodName, object value);
+        public void SendMessageUpwards(string methodName);
+        public void SendMessageUpwards(string methodName, SendMessageOptions options);
+        public void BroadcastMessage(string methodName, object parameter);
+        public void BroadcastMessage(string methodName);
+        public void BroadcastMessage(string methodName, SendMessageOptions options);
     }
     public class Behaviour : Component
     {
@@ -121,8 +185,36 @@ namespace PalvoEngine
         [ContextClass("Result", typeof(T))]
         public static T CreateInstance<T>() where T : ScriptableObject;
     }
-    public class Texture : Object { public Texture(); }
-    public class RenderTexture : Texture { public RenderTexture(); }
+    // Every texture's size and sampling; 2D textures and render textures add their own.
+    public class Texture : Object
+    {
+        public Texture();
+        static extern int Internal_GetWidth(Texture t);
+        static extern int Internal_GetHeight(Texture t);
+        public virtual int width { get; }
+        public virtual int height { get; }
+        public extern FilterMode filterMode { set; }
+        public extern TextureWrapMode wrapMode { set; }
+        [Obsolete("Use GetNativeTexturePtr instead.")]
+        public extern int GetNativeTextureID();
+    }
+    // Temporary render targets from the engine's pool, and the active target.
+    public class RenderTexture : Texture
+    {
+        public RenderTexture();
+        public static extern RenderTexture GetTemporary(int width, int height, [ParameterDefaultValue("0")] int depthBuffer,
+                                                        [ParameterDefaultValue("RenderTextureFormat.Default")] RenderTextureFormat format,
+                                                        [ParameterDefaultValue("RenderTextureReadWrite.Default")] RenderTextureReadWrite readWrite,
+                                                        [ParameterDefaultValue("1")] int antiAliasing);
+        public static RenderTexture GetTemporary(int width, int height, int depthBuffer);
+        public static RenderTexture GetTemporary(int width, int height);
+        public static extern void ReleaseTemporary(RenderTexture temp);
+        static extern int Internal_GetWidth(RenderTexture mono);
+        static extern int Internal_GetHeight(RenderTexture mono);
+        public override int width { get; }
+        public override int height { get; }
+        public static extern RenderTexture active { set; }
+    }
     public class TextAsset : Object { public TextAsset(); }
     public class MonoScript : TextAsset { public MonoScript(); }
 
@@ -160,9 +252,13 @@ namespace PalvoEngine
     }
     public class CullingGroup
     {
+        public delegate void StateChanged(CullingGroupEvent sphere);
         // The engine's group; zero once disposed.
         IntPtr m_Ptr;
-        public void SendEvents(IntPtr cullingStateInfos, int count);
+        StateChanged m_OnStateChanged;
+        public StateChanged onStateChanged { get; set; }
+        // The engine hands a group its events (8-byte records) by this name.
+        static void SendEvents(CullingGroup cullingGroup, IntPtr eventsPtr, int count);
         // A group still held when collected is released from the finaliser, with an error.
         ~CullingGroup();
         public extern void Dispose();

@@ -17,16 +17,14 @@ namespace kovra::mscorlib
 {
     using namespace kovra::vm::translated;
 
-    [[noreturn]] void RaiseArgumentOutOfRange(const char* parameter, const char* message);
-    [[noreturn]] void RaiseArgument(const char* parameter, const char* message);  // parameter may be null
-    [[noreturn]] void RaiseInvalidOperation(const char* message);
-    [[noreturn]] void RaiseNotSupported(const char* message);
+    // The texts are the metadata file's literals (kovra::ids::kLiteral_...); kNoText for none.
+    inline constexpr int32_t kNoText = -1;
+    [[noreturn]] void RaiseArgumentOutOfRange(int32_t parameter, int32_t message);
+    [[noreturn]] void RaiseArgument(int32_t parameter, int32_t message);
+    [[noreturn]] void RaiseInvalidOperation(int32_t message);
+    [[noreturn]] void RaiseNotSupported(int32_t message);
     [[noreturn]] void RaiseKeyNotFound();
-    [[noreturn]] void RaiseArgumentNullNamed(const char* parameter);
-
-    inline constexpr const char* kIndexMessage = "Index was out of range. Must be non-negative and less than the size of the collection.";
-    inline constexpr const char* kVersionMessage = "Collection was modified; enumeration operation may not execute.";
-    inline constexpr const char* kFixedSizeMessage = "Collection was of a fixed size.";
+    [[noreturn]] void RaiseArgumentNullNamed(int32_t parameter);
 
     // ---- equality of values ---------------------------------------------------------------------
     // References through their own Object.Equals and Object.GetHashCode; values bit for bit.
@@ -132,7 +130,7 @@ namespace kovra::mscorlib
 
         static void Construct(List* list, int32_t capacity)
         {
-            if (capacity < 0) RaiseArgumentOutOfRange("capacity", "Non-negative number required.");
+            if (capacity < 0) RaiseArgumentOutOfRange(ids::kLiteral_ParameterCapacity, ids::kLiteral_NonNegativeRequired);
             if (capacity == 0) Construct(list);
             else list->_items = NewItems(list, capacity);
         }
@@ -152,14 +150,14 @@ namespace kovra::mscorlib
         static T Get(List* list, int32_t index)
         {
             NullCheck(list);
-            if (__builtin_expect(uint32_t(index) >= uint32_t(list->_size), 0)) RaiseArgumentOutOfRange("index", kIndexMessage);
+            if (__builtin_expect(uint32_t(index) >= uint32_t(list->_size), 0)) RaiseArgumentOutOfRange(ids::kLiteral_ParameterIndex, ids::kLiteral_IndexOutOfRange);
             return Items<T>(list->_items)[index];
         }
 
         static void Set(List* list, int32_t index, T item)
         {
             NullCheck(list);
-            if (uint32_t(index) >= uint32_t(list->_size)) RaiseArgumentOutOfRange("index", kIndexMessage);
+            if (uint32_t(index) >= uint32_t(list->_size)) RaiseArgumentOutOfRange(ids::kLiteral_ParameterIndex, ids::kLiteral_IndexOutOfRange);
             StoreItem<T>(list->_items, index, item);
             ++list->_version;
         }
@@ -199,7 +197,7 @@ namespace kovra::mscorlib
         static void Insert(List* list, int32_t index, T item)
         {
             NullCheck(list);
-            if (uint32_t(index) > uint32_t(list->_size)) RaiseArgumentOutOfRange("index", "Index must be within the bounds of the List.");
+            if (uint32_t(index) > uint32_t(list->_size)) RaiseArgumentOutOfRange(ids::kLiteral_ParameterIndex, ids::kLiteral_IndexWithinList);
             if (uint32_t(list->_size) == list->_items->length) Grow(list, list->_size + 1);
             T* items = Items<T>(list->_items);
             // Checked before anything moves, so a refused item leaves the list as it was.
@@ -214,7 +212,7 @@ namespace kovra::mscorlib
         static void RemoveAt(List* list, int32_t index)
         {
             NullCheck(list);
-            if (uint32_t(index) >= uint32_t(list->_size)) RaiseArgumentOutOfRange("index", kIndexMessage);
+            if (uint32_t(index) >= uint32_t(list->_size)) RaiseArgumentOutOfRange(ids::kLiteral_ParameterIndex, ids::kLiteral_IndexOutOfRange);
             T* items = Items<T>(list->_items);
             --list->_size;
             std::memmove(items + index, items + index + 1, sizeof(T) * size_t(list->_size - index));
@@ -235,7 +233,7 @@ namespace kovra::mscorlib
             NullCheck(list);
             NullCheck(array);
             if (arrayIndex < 0 || int64_t(arrayIndex) + list->_size > int64_t(array->length))
-                RaiseArgument("arrayIndex", "Destination array was not long enough.");
+                RaiseArgument(ids::kLiteral_ParameterArrayIndex, ids::kLiteral_DestinationTooShort);
             for (int32_t i = 0; i < list->_size; ++i) StoreItem<T>(array, arrayIndex + i, Items<T>(list->_items)[i]);
         }
 
@@ -245,27 +243,17 @@ namespace kovra::mscorlib
         static void Sort(List* list, Comparison* comparison, Invoke invoke, const KovraMethodInfo* invokeMethod)
         {
             NullCheck(list);
-            if (!comparison) RaiseArgumentNullNamed("comparison");
+            if (!comparison) RaiseArgumentNullNamed(ids::kLiteral_ParameterComparison);
             KovraArray* array = list->_items;
             const int32_t count = int32_t(std::min<int64_t>(list->_size, int64_t(array->length)));
             T* items = Items<T>(array);
-            auto less = [&](int32_t a, int32_t b) { return invoke(comparison, items[a], items[b], invokeMethod) < 0; };
-            auto siftDown = [&](int32_t root, int32_t end) {
-                for (;;)
-                {
-                    int32_t child = 2 * root + 1;
-                    if (child >= end) return;
-                    if (child + 1 < end && less(child, child + 1)) ++child;
-                    if (!less(root, child)) return;
-                    std::swap(items[root], items[child]);
-                    root = child;
-                }
-            };
-            for (int32_t start = count / 2 - 1; start >= 0; --start) siftDown(start, count);
+            for (int32_t start = count / 2 - 1; start >= 0; --start) SiftDown(items, start, count, comparison, invoke, invokeMethod);
             for (int32_t end = count - 1; end > 0; --end)
             {
-                std::swap(items[0], items[end]);
-                siftDown(0, end);
+                T first = items[0];
+                items[0] = items[end];
+                items[end] = first;
+                SiftDown(items, 0, end, comparison, invoke, invokeMethod);
             }
             ++list->_version;
         }
@@ -276,7 +264,7 @@ namespace kovra::mscorlib
         static int32_t RemoveAll(List* list, Predicate* match, Invoke invoke, const KovraMethodInfo* invokeMethod)
         {
             NullCheck(list);
-            if (!match) RaiseArgumentNullNamed("match");
+            if (!match) RaiseArgumentNullNamed(ids::kLiteral_ParameterMatch);
             KovraArray* array = list->_items;
             const int32_t count = int32_t(std::min<int64_t>(list->_size, int64_t(array->length)));
             T* items = Items<T>(array);
@@ -291,6 +279,22 @@ namespace kovra::mscorlib
             list->_size = kept;
             ++list->_version;
             return count - kept;
+        }
+
+        template <typename Comparison, typename Invoke>
+        static void SiftDown(T* items, int32_t root, int32_t end, Comparison* comparison, Invoke invoke, const KovraMethodInfo* invokeMethod)
+        {
+            for (;;)
+            {
+                int32_t child = 2 * root + 1;
+                if (child >= end) return;
+                if (child + 1 < end && invoke(comparison, items[child], items[child + 1], invokeMethod) < 0) ++child;
+                if (!(invoke(comparison, items[root], items[child], invokeMethod) < 0)) return;
+                T held = items[root];
+                items[root] = items[child];
+                items[child] = held;
+                root = child;
+            }
         }
 
         static Enumerator GetEnumerator(List* list)
@@ -311,7 +315,7 @@ namespace kovra::mscorlib
         static bool MoveNext(Enumerator* e)
         {
             List* list = NullCheck(e->_list);
-            if (e->_version != list->_version) RaiseInvalidOperation(kVersionMessage);
+            if (e->_version != list->_version) RaiseInvalidOperation(ids::kLiteral_CollectionModified);
             if (uint32_t(e->_index) < uint32_t(list->_size))
             {
                 e->_current = Items<T>(list->_items)[e->_index];
@@ -325,7 +329,7 @@ namespace kovra::mscorlib
 
         static void Reset(Enumerator* e)
         {
-            if (e->_version != NullCheck(e->_list)->_version) RaiseInvalidOperation(kVersionMessage);
+            if (e->_version != NullCheck(e->_list)->_version) RaiseInvalidOperation(ids::kLiteral_CollectionModified);
             e->_index = 0;
             e->_current = T{};
         }
@@ -352,7 +356,7 @@ namespace kovra::mscorlib
         static int32_t HashOf(Dictionary* d, Key key)
         {
             if constexpr (std::is_pointer_v<Key>)
-                if (!key) RaiseArgumentNullNamed("key");
+                if (!key) RaiseArgumentNullNamed(ids::kLiteral_ParameterKey);
             auto call = VirtualCall<Hash>(reinterpret_cast<KovraObject*>(d->_comparer),
                                           kovra::ids::kSlot_System_Collections_Generic_EqualityComparer_1_GetHashCode);
             return call.function(d->_comparer, key, call.method) & 0x7FFFFFFF;
@@ -369,7 +373,7 @@ namespace kovra::mscorlib
         {
             NullCheck(d);
             if constexpr (std::is_pointer_v<Key>)
-                if (!key) RaiseArgumentNullNamed("key");
+                if (!key) RaiseArgumentNullNamed(ids::kLiteral_ParameterKey);
             if (!d->_buckets) return -1;
             int32_t hash = HashOf(d, key);
             int32_t* buckets = Items<int32_t>(d->_buckets);
@@ -419,11 +423,11 @@ namespace kovra::mscorlib
         {
             NullCheck(d);
             if constexpr (std::is_pointer_v<Key>)
-                if (!key) RaiseArgumentNullNamed("key");
+                if (!key) RaiseArgumentNullNamed(ids::kLiteral_ParameterKey);
             int32_t found = Find(d, key);
             if (found >= 0)
             {
-                if (add) RaiseArgument("key", "An item with the same key has already been added.");
+                if (add) RaiseArgument(ids::kLiteral_ParameterKey, ids::kLiteral_DuplicateKey);
                 StoreItem<Value>(d->_values, found, value);
                 ++d->_version;
                 return;
@@ -522,7 +526,7 @@ namespace kovra::mscorlib
         static bool MoveNext(Enumerator* e)
         {
             Dictionary* d = NullCheck(e->_dictionary);
-            if (e->_version != d->_version) RaiseInvalidOperation(kVersionMessage);
+            if (e->_version != d->_version) RaiseInvalidOperation(ids::kLiteral_CollectionModified);
             while (e->_index < d->_count)
             {
                 int32_t i = e->_index++;
@@ -546,14 +550,14 @@ namespace kovra::mscorlib
         static T Get(System_Array* array, int32_t index)
         {
             KovraArray* a = Self(array);
-            if (uint32_t(index) >= a->length) RaiseArgumentOutOfRange("index", kIndexMessage);
+            if (uint32_t(index) >= a->length) RaiseArgumentOutOfRange(ids::kLiteral_ParameterIndex, ids::kLiteral_IndexOutOfRange);
             return Items<T>(a)[index];
         }
 
         static void Set(System_Array* array, int32_t index, T item)
         {
             KovraArray* a = Self(array);
-            if (uint32_t(index) >= a->length) RaiseArgumentOutOfRange("index", kIndexMessage);
+            if (uint32_t(index) >= a->length) RaiseArgumentOutOfRange(ids::kLiteral_ParameterIndex, ids::kLiteral_IndexOutOfRange);
             StoreItem<T>(a, index, item);
         }
 
@@ -569,7 +573,7 @@ namespace kovra::mscorlib
         {
             KovraArray* a = Self(array);
             NullCheck(target);
-            if (index < 0 || int64_t(index) + a->length > int64_t(target->length)) RaiseArgument("arrayIndex", "Destination array was not long enough.");
+            if (index < 0 || int64_t(index) + a->length > int64_t(target->length)) RaiseArgument(ids::kLiteral_ParameterArrayIndex, ids::kLiteral_DestinationTooShort);
             for (uint32_t i = 0; i < a->length; ++i) StoreItem<T>(target, index + int64_t(i), Items<T>(a)[i]);
         }
 
@@ -596,8 +600,8 @@ namespace kovra::mscorlib
         static T Current(Enumerator* e)
         {
             KovraArray* a = reinterpret_cast<KovraArray*>(NullCheck(e->_array));
-            if (e->_index < 0) RaiseInvalidOperation("Enumeration has not started. Call MoveNext.");
-            if (uint32_t(e->_index) >= a->length) RaiseInvalidOperation("Enumeration already finished.");
+            if (e->_index < 0) RaiseInvalidOperation(ids::kLiteral_EnumerationNotStarted);
+            if (uint32_t(e->_index) >= a->length) RaiseInvalidOperation(ids::kLiteral_EnumerationFinished);
             return Items<T>(a)[e->_index];
         }
     };
@@ -608,7 +612,7 @@ namespace kovra::mscorlib
     {
         static T Value(Nullable* n)
         {
-            if (!n->has_value) RaiseInvalidOperation("Nullable object must have a value.");
+            if (!n->has_value) RaiseInvalidOperation(ids::kLiteral_NullableNoValue);
             return n->value;
         }
     };

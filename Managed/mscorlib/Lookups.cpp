@@ -420,12 +420,6 @@ System_Type* System_Reflection_MethodBase_get_DeclaringType(System_Reflection_Me
     return info.parent;
 }
 
-KovraArray* System_Reflection_MethodBase_GetParameters(System_Reflection_MethodBase* __this, const KovraMethodInfo*)
-{
-    KovraArray* parameters = ParametersOf(__this);
-    return parameters ? parameters : NewArray(ClassOf(kovra::ids::kType_System_Reflection_ParameterInfo), 0);
-}
-
 System_Type* System_Reflection_ParameterInfo_get_ParameterType(System_Reflection_ParameterInfo* __this, const KovraMethodInfo*)
 {
     return NullCheck(__this)->ClassImpl;
@@ -453,12 +447,6 @@ System_Object* System_Reflection_ConstructorInfo_Invoke(System_Reflection_Constr
 }
 
 // ---- Exceptions ----------------------------------------------------------------------------------
-void System_Exception__ctor_String_Exception(System_Exception* __this, System_String* message, System_Exception* innerException, const KovraMethodInfo*)
-{
-    System_Exception__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_Exception__ctor_String));
-    __this->inner_exception = innerException;
-}
-
 void System_Exception__ctor_SerializationInfo_StreamingContext(System_Exception* __this, System_Runtime_Serialization_SerializationInfo* info,
                                                                System_Runtime_Serialization_StreamingContext, const KovraMethodInfo*)
 {
@@ -590,6 +578,3 @@ System_Diagnostics_StackFrame* System_Diagnostics_StackTrace_GetFrame(System_Dia
     return LoadElement<System_Diagnostics_StackFrame*>(frames, index);
 }
 
-void System_Reflection_Binder__ctor(System_Reflection_Binder*, const KovraMethodInfo*)
-{
-}

@@ -15,6 +15,7 @@
 [assembly: StringLiteral("CorlibIndexRange", "Index was out of range. Must be non-negative and less than the size of the collection.")]
 [assembly: StringLiteral("CorlibSubstringRange", "Index and length must refer to a location within the string.")]
 [assembly: StringLiteral("CorlibNegativeCapacity", "Capacity must be non-negative.")]
+[assembly: StringLiteral("CorlibCapacityExceeded", "Capacity exceeds maximum capacity.")]
 [assembly: StringLiteral("CorlibWrongParameterCount", "Parameter count mismatch.")]
 [assembly: StringLiteral("CorlibAbstractConstruction", "Cannot create an instance of an abstract class.")]
 [assembly: StringLiteral("CorlibDelegateTarget", "Cannot bind to the target method because its signature differs from that of the delegate type.")]

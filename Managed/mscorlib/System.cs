@@ -1,6 +1,32 @@
 // Core types of mscorlib that the runtime uses from start-up on. Field order is a layout contract
 // with the runtime wherever the runtime reads or writes a field directly.
 [assembly: AssemblyVersion("2.0.0.0")]
+// Fixed texts of the class library's bodies: the invariant culture's number symbols, the words of
+// the text forms and the messages they raise with.
+[assembly: StringLiteral("EmptyText", "")]
+[assembly: StringLiteral("InvariantDecimalSeparator", ".")]
+[assembly: StringLiteral("InvariantNegativeSign", "-")]
+[assembly: StringLiteral("InvariantNaN", "NaN")]
+[assembly: StringLiteral("InvariantPositiveInfinity", "Infinity")]
+[assembly: StringLiteral("InvariantNegativeInfinity", "-Infinity")]
+[assembly: StringLiteral("BooleanTrue", "True")]
+[assembly: StringLiteral("BooleanFalse", "False")]
+[assembly: StringLiteral("ExceptionMessageSeparator", ": ")]
+[assembly: StringLiteral("ExceptionInnerSeparator", " ---> ")]
+[assembly: StringLiteral("InvalidFormatString", "Invalid format string")]
+[assembly: StringLiteral("FormatInputIncorrect", "Input string was not in a correct format.")]
+[assembly: StringLiteral("FormatIndexOutOfRange", "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.")]
+[assembly: StringLiteral("DelegatesSameType", "Delegates must be of the same type.")]
+[assembly: StringLiteral("ParameterName", "name")]
+[assembly: StringLiteral("ParameterInvokeAttr", "invokeAttr")]
+[assembly: StringLiteral("InvokeOperationRequired", "Must specify binding flags describing the invoke operation required (BindingFlags.InvokeMethod).")]
+[assembly: StringLiteral("NamedParametersUnsupported", "Named parameters are not supported.")]
+[assembly: StringLiteral("MethodNotFoundStart", "Method '")]
+[assembly: StringLiteral("MethodNotFoundEnd", "' not found.")]
+[assembly: StringLiteral("MemberSeparator", ".")]
+[assembly: StringLiteral("AmbiguousMatch", "Ambiguous match found.")]
+[assembly: StringLiteral("TargetInvocation", "Exception has been thrown by the target of an invocation.")]
+[assembly: StringLiteral("NoWidening", "Object type cannot be converted to target type.")]
 
 namespace System
 {
@@ -31,6 +57,7 @@ namespace System
         internal extern int CompareValues(object other);
         internal extern int HashValue();
         internal extern static void ListNamesAndValues(Type enumType, out MonoEnumInfo info);
+        public override string ToString();
     }
 
     public struct Void { }
@@ -372,6 +399,9 @@ namespace System
         public Type MakeGenericType(params Type[] typeArguments);
         // The full name.
         public override string ToString();
+        public static Reflection.Binder DefaultBinder { get; }
+        public abstract object InvokeMember(string name, Reflection.BindingFlags invokeAttr, Reflection.Binder binder, object target, object[] args,
+                                            Reflection.ParameterModifier[] modifiers, Globalization.CultureInfo culture, string[] namedParameters);
     }
 
     internal class MonoType : Type
@@ -399,6 +429,8 @@ namespace System
         internal extern Reflection.PropertyInfo[] ListProperties(string name, int bindingFlags, bool ignoreCase, Type reflectedType);
         internal extern Reflection.EventInfo FindEventByName(string name, int bindingFlags);
         internal extern Type[] ListInterfaces();
+        public override object InvokeMember(string name, Reflection.BindingFlags invokeAttr, Reflection.Binder binder, object target, object[] args,
+                                            Reflection.ParameterModifier[] modifiers, Globalization.CultureInfo culture, string[] namedParameters);
     }
 
     internal class MonoTypeInfo
@@ -546,7 +578,7 @@ namespace System
         public DivideByZeroException();
     }
 
-    public class NullReferenceException : SystemException { public NullReferenceException(); }
+    public class NullReferenceException : SystemException { public NullReferenceException(); public NullReferenceException(string message); }
     public class IndexOutOfRangeException : SystemException { public IndexOutOfRangeException(); public IndexOutOfRangeException(string message); }
     public class InvalidCastException : SystemException { public InvalidCastException(); public InvalidCastException(string message); }
     public class ArrayTypeMismatchException : SystemException { public ArrayTypeMismatchException(); }

@@ -22,7 +22,7 @@ bool IsBackBufferOrDepthStencil(const ApiWrapperGLES& api, const RenderSurfaceGL
 {
     if (depth->backBuffer != 0)
         return true;
-    return depth->formatRow > 0 && depth->formatRow < kFormatRowCountGLES && IsDepthStencilFormatGLES(api.enums->formats[depth->formatRow]);
+    return depth->formatRow > 0 && depth->formatRow < kFormatRowCountGLES && IsDepthStencilFormatGLES(FormatRowGLES(*api.enums, depth->formatRow));
 }
 
 bool SetupHolds(const RenderSurfaceSetup& setup, const RenderSurfaceBase* surface)
@@ -286,7 +286,7 @@ void AllocateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES* surfac
         if (surface->renderbuffer == 0)
             surface->renderbuffer = CreateRenderbufferGLES(api, surface->samples, surface->formatRow, surface->width, surface->height);
         if (caps.hasStencilWithDepthTexture && !caps.gles.hasPackedDepthStencil && surface->colorSurface == 0 && surface->formatRow > 0 &&
-            IsDepthStencilFormatGLES(api.enums->formats[surface->formatRow]) && surface->secondRenderbuffer == 0)
+            IsDepthStencilFormatGLES(FormatRowGLES(*api.enums, surface->formatRow)) && surface->secondRenderbuffer == 0)
             surface->secondRenderbuffer = CreateRenderbufferGLES(api, surface->samples, 31, surface->width, surface->height);
         return;
     }
@@ -345,7 +345,7 @@ bool GetFormatChannelsGLES(const ApiWrapperGLES& api, int formatRow, int& colorC
 {
     if (formatRow < 0 || formatRow >= kFormatRowCountGLES)
         return false;
-    const FormatDescGLES& desc = api.enums->formats[formatRow];
+    const FormatDescGLES& desc = FormatRowGLES(*api.enums, formatRow);
     if ((desc.flags & (kFormatDepth | kFormatStencil)) != 0)
     {
         colorCount = 0;
@@ -370,8 +370,8 @@ bool NeedsResolveForReadGLES(ApiWrapperGLES& api, const RenderSurfaceGLES* sourc
         return false;
     if (destination != nullptr && caps.gles.hasBlitFramebuffer)
     {
-        const bool sourceFloat = IsFloatFormatGLES(api.enums->formats[GetSurfaceFormatRowGLES(source)]);
-        const bool destinationFloat = IsFloatFormatGLES(api.enums->formats[GetSurfaceFormatRowGLES(destination)]);
+        const bool sourceFloat = IsFloatFormatGLES(FormatRowGLES(*api.enums, GetSurfaceFormatRowGLES(source)));
+        const bool destinationFloat = IsFloatFormatGLES(FormatRowGLES(*api.enums, GetSurfaceFormatRowGLES(destination)));
         if (sourceFloat != destinationFloat)
             return true;
     }
@@ -484,8 +484,8 @@ void GrabIntoRenderTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES* destina
     }
 
     const int readRow = GetSurfaceFormatRowGLES(read);
-    const FormatDescGLES& readDesc = api.enums->formats[readRow];
-    const FormatDescGLES& destinationDesc = api.enums->formats[destinationRow];
+    const FormatDescGLES& readDesc = FormatRowGLES(*api.enums, readRow);
+    const FormatDescGLES& destinationDesc = FormatRowGLES(*api.enums, destinationRow);
     const bool readInteger = IsIntegerFormatGLES(readDesc);
     const bool destinationInteger = IsIntegerFormatGLES(destinationDesc);
     const TextureRecordGLES* readRecord = FindTextureRecordGLES(read->textureID);

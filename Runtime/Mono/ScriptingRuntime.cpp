@@ -88,6 +88,9 @@ void RegisterCameraBindings();
 void RegisterDirectorBindings();
 // The director's nodes still held by scripts, with their handles, before the runtime goes.
 void ReleasePlayablesHeldByScripts();
+void RegisterMeshBindings();
+void RegisterGraphicsBindings();
+void RegisterTextureBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
 
@@ -104,6 +107,9 @@ void RegisterEngineCallList()
     RegisterObjectModelBindings();
     RegisterCameraBindings();
     RegisterDirectorBindings();
+    RegisterMeshBindings();
+    RegisterGraphicsBindings();
+    RegisterTextureBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }

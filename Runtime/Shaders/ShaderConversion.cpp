@@ -298,8 +298,8 @@ VozoreVar::RuntimeShader* ConvertParsedShader(const ParserShader& parsed, std::v
     for (const ParserSubShader* parsedSubShader : parsed.subShaders)
         if (VozoreVar::SubShader* subShader = ConvertParsedSubShader(*parsedSubShader, dependencies, resolveThroughList, errors, shader))
             runtime->AddSubShader(subShader);
-    runtime->SetFallback();
-    runtime->CheckDependenciesAndFinish();
+    runtime->SetFallback(dependencies, resolveThroughList);
+    runtime->CheckDependenciesAndFinish(dependencies, resolveThroughList);
     return runtime;
 }
 
