@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking network
 }
 
 fuzz_program() {
@@ -35,6 +35,7 @@ fuzz_program() {
     audioclip) echo Fuzz/Audio/AudioClipFuzzer ;;
     physics) echo Fuzz/Physics/PhysicsCookedMeshFuzzer ;;
     tracking) echo Fuzz/Tracking/TrackingReadersFuzzer ;;
+    network) echo Fuzz/Network/NetworkDispatchFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -56,6 +57,7 @@ fuzz_max_len() {
     audioclip) echo 8192 ;;
     physics) echo 4096 ;;
     tracking) echo 4096 ;;
+    network) echo 4096 ;;
     *) return 1 ;;
   esac
 }
@@ -182,6 +184,13 @@ PY
     tracking)
       # The program writes two small data sets and three poses.txt files (byte 0: 0 data set, 1 poses).
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program tracking)" >/dev/null 2>&1 || return 1 ;;
+    network)
+      # Byte 0 the role (0 awaiting the reply, 1 server, 2 client); then packets of a sender byte,
+      # a length byte and the bytes: a handshake request and reply, a departure, a batch request
+      # and a batch as remote calls, a timestamped state identifier, an unknown identifier.
+      printf '\x01\x01\x05\x83\x01\x00\x00\x00\x01\x01\x13\x01\x26\x0b\x17__RPCRequestViewIDBatch\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x01\x14' >"$out/seed-server" &&
+      printf '\x00\x00\x1d\x81\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x32\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00' >"$out/seed-reply" &&
+      printf '\x02\x00\x2a\x0b\x17__RPCReceiveViewIDBatch\x00\x00\x00\x00\x00\x00\x00\x00\x00\x20\x00\x00\x00\x07\x00\x00\x00\x00\x0c\x1b\x00\x00\x00\x00\x00\x00\x00\x00\x7f\x40\x00\x01\x01\xc8\x00\x01\x13' >"$out/seed-client" ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

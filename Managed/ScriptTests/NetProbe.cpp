@@ -2,7 +2,7 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 
-#include "libkovra/vm/Object.h"
+#include "libkovra/vm/TranslatedCode.h"
 
 using namespace kovra::vm::translated;
 

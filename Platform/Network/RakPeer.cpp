@@ -187,7 +187,8 @@ struct Connection
     ENetPeer* peer = nullptr;
     SystemAddress address;
     PeerGUID guid;
-    State state = kConnecting;
+    // Read without the lock by the thread's receive path; changed under it.
+    std::atomic<State> state{kConnecting};
     bool incoming = false;
     RakNetTime deadline = 0;
     std::string password;
@@ -247,7 +248,10 @@ struct PeerState
     unsigned short maxIncoming = 0;
     RakNetTime timeoutMs = kDefaultTimeout;
 
-    // The owner's thread only.
+    // The network thread only: packets made since the last hand-over, handed over in one go.
+    std::vector<Packet*> arrived;
+    // The owner's thread only: the packets taken over from `incoming` in one go.
+    std::deque<Packet*> taken;
     std::map<std::string, RemoteProcedure> procedures;
     std::string rpcError;
     std::vector<PluginInterface*> plugins;
@@ -281,6 +285,20 @@ struct PeerState
     {
         if (packet != nullptr)
             incoming.push_back(packet);
+    }
+    // The network thread's packets wait in `arrived` until FlushArrived, keeping their order.
+    void Emit(Packet* packet)
+    {
+        if (packet != nullptr)
+            arrived.push_back(packet);
+    }
+    void FlushArrived()
+    {
+        if (arrived.empty())
+            return;
+        std::lock_guard<std::mutex> guard(lock);
+        incoming.insert(incoming.end(), arrived.begin(), arrived.end());
+        arrived.clear();
     }
     size_t CountLocked(bool incomingOnly) const
     {
@@ -342,10 +360,15 @@ void PeerState::Run()
                 break;
             batch.swap(commands);
         }
-        for (Command& command : batch)
-            Execute(command);
+        if (!batch.empty())
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (Command& command : batch)
+                Execute(command);
+        }
         ServiceOnce();
         CheckDeadlines();
+        FlushArrived();
         s_Enet.host_flush(host);
         {
             std::lock_guard<std::mutex> guard(lock);
@@ -380,6 +403,7 @@ void PeerState::ServiceOnce()
         HandleEvent(event);
 }
 
+// Under `lock`.
 void PeerState::Execute(Command& command)
 {
     switch (command.kind)
@@ -389,7 +413,6 @@ void PeerState::Execute(Command& command)
             Connection* connection = command.connection;
             ENetAddress address = EnetAddressOf(connection->address);
             ENetPeer* peer = s_Enet.host_connect(host, &address, kChannelCount, 0);
-            std::lock_guard<std::mutex> guard(lock);
             if (connection->state == Connection::kClosing)
             {
                 // Closed before the thread got to it.
@@ -402,7 +425,7 @@ void PeerState::Execute(Command& command)
             {
                 const SystemAddress target = connection->address;
                 RemoveLocked(connection);
-                PushLocked(MakeIdentifierPacket(kConnectionAttemptFailed, target, kUnassignedPeerGUID));
+                Emit(MakeIdentifierPacket(kConnectionAttemptFailed, target, kUnassignedPeerGUID));
                 return;
             }
             connection->peer = peer;
@@ -416,7 +439,6 @@ void PeerState::Execute(Command& command)
         }
         case Command::kSend:
         {
-            std::lock_guard<std::mutex> guard(lock);
             bool sent = false;
             for (Connection* c : connections)
             {
@@ -434,7 +456,6 @@ void PeerState::Execute(Command& command)
         }
         case Command::kClose:
         {
-            std::lock_guard<std::mutex> guard(lock);
             Connection* connection = FindLocked(command.address);
             if (connection == nullptr)
                 return;
@@ -454,7 +475,6 @@ void PeerState::Execute(Command& command)
         case Command::kPing: SendPing(command.address, kPingRequest, command.flag, command.time); return;
         case Command::kTimeout:
         {
-            std::lock_guard<std::mutex> guard(lock);
             for (Connection* c : connections)
             {
                 if (c->peer == nullptr || c->state != Connection::kConnected)
@@ -494,7 +514,7 @@ void PeerState::Accept(Connection& connection)
         s_Enet.packet_destroy(packet);
     connection.state = Connection::kConnected;
     s_Enet.peer_timeout(connection.peer, 0, static_cast<enet_uint32>(timeoutMs), static_cast<enet_uint32>(timeoutMs));
-    PushLocked(MakeIdentifierPacket(kNewIncomingConnection, connection.address, connection.guid));
+    Emit(MakeIdentifierPacket(kNewIncomingConnection, connection.address, connection.guid));
 }
 
 // Under `lock`. The reason travels as the disconnection's data.
@@ -555,9 +575,9 @@ void PeerState::HandleControl(Connection& connection, const unsigned char* data,
         connection.seenAs = seen;
         connection.state = Connection::kConnected;
         s_Enet.peer_timeout(connection.peer, 0, static_cast<enet_uint32>(timeoutMs), static_cast<enet_uint32>(timeoutMs));
-        PushLocked(MakeIdentifierPacket(kConnectionAccepted, connection.address, connection.guid));
+        Emit(MakeIdentifierPacket(kConnectionAccepted, connection.address, connection.guid));
         for (Packet* p : connection.held)
-            incoming.push_back(p);
+            Emit(p);
         connection.held.clear();
     }
 }
@@ -600,16 +620,15 @@ void PeerState::HandleEvent(ENetEvent& event)
                 s_Enet.packet_destroy(event.packet);
                 return;
             }
-            std::lock_guard<std::mutex> guard(lock);
-            if (event.packet->dataLength == 0 || connection->state == Connection::kAwaitingHello || connection->state == Connection::kClosing ||
-                connection->state == Connection::kConnecting)
+            const Connection::State state = connection->state;
+            if (event.packet->dataLength == 0 || state == Connection::kAwaitingHello || state == Connection::kClosing || state == Connection::kConnecting)
             {
                 s_Enet.packet_destroy(event.packet);
                 return;
             }
             Packet* packet = WrapPacket(event.packet, connection->address, connection->guid);
-            if (connection->state == Connection::kConnected)
-                PushLocked(packet);
+            if (state == Connection::kConnected)
+                Emit(packet);
             else if (connection->held.size() < kMaximumHeldPackets)
                 connection->held.push_back(packet);
             else
@@ -639,7 +658,7 @@ void PeerState::HandleEvent(ENetEvent& event)
             event.peer->data = nullptr;
             RemoveLocked(connection);
             if (identifier >= 0)
-                PushLocked(MakeIdentifierPacket(static_cast<unsigned char>(identifier), address, guid));
+                Emit(MakeIdentifierPacket(static_cast<unsigned char>(identifier), address, guid));
             return;
         }
         case ENET_EVENT_TYPE_NONE: return;
@@ -664,7 +683,7 @@ void PeerState::CheckDeadlines()
         s_Enet.peer_reset(c->peer);
         RemoveLocked(c);
         if (outgoing)
-            PushLocked(MakeIdentifierPacket(kConnectionAttemptFailed, address, kUnassignedPeerGUID));
+            Emit(MakeIdentifierPacket(kConnectionAttemptFailed, address, kUnassignedPeerGUID));
     }
 }
 
@@ -707,7 +726,7 @@ int PeerState::Intercept(ENetHost* from)
         pong[0] = kPong;
         std::memcpy(pong + 1, &time, sizeof(time));
         std::lock_guard<std::mutex> guard(lock);
-        PushLocked(MakePacket(pong, sizeof(pong), sender, kUnassignedPeerGUID));
+        Emit(MakePacket(pong, sizeof(pong), sender, kUnassignedPeerGUID));
     }
     return 1;
 }
@@ -824,9 +843,15 @@ void RakPeer::Shutdown(unsigned blockDuration, unsigned char, PacketPriority)
             s.connections.back()->peer = nullptr;
             s.RemoveLocked(s.connections.back());
         }
-        for (Packet* p : s.incoming)
+        for (std::deque<Packet*>* queue : {&s.incoming, &s.taken})
+        {
+            for (Packet* p : *queue)
+                DeallocatePacket(p);
+            queue->clear();
+        }
+        for (Packet* p : s.arrived)
             DeallocatePacket(p);
-        s.incoming.clear();
+        s.arrived.clear();
     }
     s_Enet.host_destroy(s.host);
     s.host = nullptr;
@@ -966,8 +991,9 @@ bool RakPeer::Send(const char* data, int length, PacketPriority, PacketReliabili
     command.broadcast = broadcast;
     command.channel = channel;
     command.packet = packet;
+    // Sends wait for the thread's next turn (at most its sleep time), so that a burst of them
+    // leaves in full datagrams rather than one datagram each.
     s.commands.push_back(command);
-    s.WakeLocked();
     return true;
 }
 
@@ -1068,11 +1094,15 @@ const char* RakPeer::HandleRPCPacket(const unsigned char* data, size_t length, S
 Packet* RakPeer::ReceiveIgnoreRPC()
 {
     PeerState& s = *m_State;
-    std::lock_guard<std::mutex> guard(s.lock);
-    if (s.incoming.empty())
+    if (s.taken.empty())
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.taken.swap(s.incoming);
+    }
+    if (s.taken.empty())
         return nullptr;
-    Packet* packet = s.incoming.front();
-    s.incoming.pop_front();
+    Packet* packet = s.taken.front();
+    s.taken.pop_front();
     return packet;
 }
 
