@@ -120,3 +120,34 @@ TEST_F(DispatchTest, AMalformedRemoteCallIsLoggedWithTheLayersReason)
     Dispatch(call);
     EXPECT_EQ(LoggedErrors(), std::vector<std::string>{"Remote procedure 'Abc' called by 127.0.0.1:1234 is not registered"});
 }
+
+TEST_F(DispatchTest, RandomAndCutPacketsAreHandledInsideTheirBytes)
+{
+    // Each packet is an exact heap copy (Dispatch), so a read past one is caught.
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<uint8_t>(state >> 24);
+    };
+    const uint8_t identifiers[] = {11, 14, 17, 19, 20, 27, 28, 127, 128, 129, 130, 131, 134, 135, 136};
+    for (int role = 0; role < 2; ++role)
+    {
+        if (role == 1)
+        {
+            ASSERT_EQ(manager->InitializeServer(4, 0), 0);
+        }
+        for (int i = 0; i < 400; ++i)
+        {
+            Bytes packet(next() % 40);
+            for (uint8_t& b : packet)
+                b = next();
+            if (!packet.empty() && (next() & 1))
+                packet[0] = identifiers[next() % std::size(identifiers)];
+            if (packet.size() >= 10 && (next() & 1))
+                packet[0] = 27;
+            Dispatch(packet, Address(static_cast<unsigned short>(2000 + next() % 3)));
+        }
+    }
+    // Nothing the packets claimed made more players than senders.
+    EXPECT_LE(manager->GetPlayerList().size(), 3u);
+}
