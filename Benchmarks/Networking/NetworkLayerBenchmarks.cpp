@@ -173,8 +173,8 @@ void BM_EnetReliableOrderedMessages(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
 
-BENCHMARK(BM_LayerReliableOrderedMessages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
-BENCHMARK(BM_EnetReliableOrderedMessages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_LayerReliableOrderedMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EnetReliableOrderedMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv)
