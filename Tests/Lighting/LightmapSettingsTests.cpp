@@ -93,8 +93,10 @@ protected:
     }
     void TearDown() override
     {
-        for (int32_t handle : rendererHandles)
-            GetRendererScene().RemoveRenderer(handle);
+        // A removal moves the scene's last entry into the freed one: each renderer leaves by the
+        // handle it holds now.
+        for (const std::unique_ptr<IndexedRenderer>& renderer : held)
+            GetRendererScene().RemoveRenderer(renderer->GetSceneHandle());
         SetIEnlighten(nullptr);
         GetGlobalCallbacks().afterSceneAwake.Unregister(&RecordLoadedRenderers);
         DestroyPreloadManager();
@@ -166,7 +168,7 @@ protected:
     IndexedRenderer& AddSceneRenderer(uint16_t lightmap, uint16_t dynamic)
     {
         held.emplace_back(new IndexedRenderer(lightmap, dynamic));
-        rendererHandles.push_back(GetRendererScene().AddRenderer(held.back().get()));
+        GetRendererScene().AddRenderer(held.back().get());
         return *held.back();
     }
     void UseLinearColorSpace()
@@ -191,7 +193,6 @@ protected:
     RecordingGfxDevice device{kRendererOpenGLES3};
     RecordingEnlighten gi;
     std::vector<std::unique_ptr<IndexedRenderer>> held;
-    std::vector<int32_t> rendererHandles;
 };
 
 void ExpectFour(const Vector4f& v, float x, float y, float z, float w)
