@@ -1,11 +1,13 @@
 // What a screenshot costs the main thread at 480 x 640 on a headless ES 3.2 context:
 // CaptureScreenshotNow (the read into the picture and the writer's start) against glReadPixels of
-// the same rectangle into a buffer kept between rounds. The PNG encoding and the file belong to
-// the writer thread: each round waits for it with the clock stopped.
+// the same rectangle into a buffer kept between rounds. The PNG encoding belongs to the writer
+// thread: before each round of either side a thread encodes the last picture and is waited for
+// with the clock stopped, so both reads meet the same caches and driver threads.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
@@ -15,6 +17,9 @@
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Player/Screenshot.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImagePNG.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Threads/MainThread.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -22,6 +27,8 @@ namespace
 {
 constexpr int kWidth = 480;
 constexpr int kHeight = 640;
+// A fixed count: every round also waits, untimed, for an encoding many times longer than the read.
+constexpr int kRounds = 400;
 
 ScreenManager* MakeScreen()
 {
@@ -88,6 +95,11 @@ void BM_ReadPixels(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
+        std::thread encoder([&pixels] {
+            std::vector<uint8_t> png;
+            EncodeImageAsPNG(ImageReference(kWidth, kHeight, kWidth * 4, kTexFormatRGBA32, pixels.data()), png);
+        });
+        encoder.join();
         state.ResumeTiming();
         BindFramebufferGLES(api, 1, GetBoundFramebufferGLES(api, 0));
         api.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -95,8 +107,8 @@ void BM_ReadPixels(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_CaptureScreenshotNow)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadPixels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CaptureScreenshotNow)->Unit(benchmark::kMicrosecond)->Iterations(kRounds);
+BENCHMARK(BM_ReadPixels)->Unit(benchmark::kMicrosecond)->Iterations(kRounds);
 }  // namespace
 
 int main(int argc, char** argv)

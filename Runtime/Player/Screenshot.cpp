@@ -38,9 +38,46 @@ struct WriteRequest
     std::vector<uint8_t> rgba;
 };
 
+// The request the writer was last handed, released once it has ended: its pixels serve the next
+// capture, so the main thread reads into memory it already has rather than fresh pages. A writer
+// still running at exit is waited for before its request goes.
+struct WrittenRequest
+{
+    std::unique_ptr<WriteRequest> request;
+    ~WrittenRequest() { s_Writer.WaitForExit(false); }
+};
+WrittenRequest s_Written;
+std::vector<uint8_t> s_SparePixels;
+
+// Kept up to the pixels of a 2048 x 2048 picture; a larger one is not held on to.
+constexpr size_t kMaxSpareBytes = size_t(16) << 20;
+
+void KeepSparePixels(std::vector<uint8_t>& pixels)
+{
+    if (pixels.capacity() <= kMaxSpareBytes)
+        s_SparePixels.swap(pixels);
+    std::vector<uint8_t>().swap(pixels);
+}
+
+// Main thread, the writer joined.
+void RecycleWrittenRequest()
+{
+    if (s_Written.request == nullptr)
+        return;
+    KeepSparePixels(s_Written.request->rgba);
+    s_Written.request.reset();
+}
+
+// Pixels of that many bytes, from the last picture's when there is one; their values are stale.
+void TakePixels(std::vector<uint8_t>& pixels, size_t bytes)
+{
+    pixels.swap(s_SparePixels);
+    pixels.resize(bytes);
+}
+
 void* WriteScreenshot(void* data)
 {
-    std::unique_ptr<WriteRequest> request(static_cast<WriteRequest*>(data));
+    WriteRequest* request = static_cast<WriteRequest*>(data);
     // The file holds RGB: the alpha of the frame is the surface's, not the picture's.
     std::vector<uint8_t> rgb(static_cast<size_t>(request->width) * static_cast<size_t>(request->height) * 3);
     ImageReference source(request->width, request->height, request->width * 4, kTexFormatRGBA32, request->rgba.data());
@@ -100,7 +137,8 @@ bool CaptureSuperSized(GfxDevice& device, int x, int y, int w, int h, int superS
 {
     const size_t resultWidth = static_cast<size_t>(w) * static_cast<size_t>(superSize);
     std::vector<uint8_t> work(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    result.assign(resultWidth * static_cast<size_t>(h) * static_cast<size_t>(superSize) * 4, 0);
+    // Every pixel is written by one of the renderings.
+    TakePixels(result, resultWidth * static_cast<size_t>(h) * static_cast<size_t>(superSize) * 4);
     const bool sRGBWrite = device.GetSRGBWrite();
     const bool wasInsideFrame = device.IsInsideFrame();
 
@@ -221,7 +259,7 @@ void CaptureScreenshotNow()
     {
         if (superSize < 2)
         {
-            request->rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+            TakePixels(request->rgba, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
             captured = GetGfxDevice().CaptureScreenshot(0, 0, width, height, request->rgba.data());
             request->width = width;
             request->height = height;
@@ -238,10 +276,12 @@ void CaptureScreenshotNow()
     {
         request->path = s_PendingPath;
         WaitForScreenshotWriter();
-        s_Writer.Launch(&WriteScreenshot, request.release());
+        s_Written.request = std::move(request);
+        s_Writer.Launch(&WriteScreenshot, s_Written.request.get());
     }
     else
     {
+        KeepSparePixels(request->rgba);
         ErrorString("Failed to capture screen shot");
     }
     std::free(s_PendingPath);
@@ -252,6 +292,7 @@ void WaitForScreenshotWriter()
 {
     // Joined even when it has already ended, so its thread is released.
     s_Writer.WaitForExit(false);
+    RecycleWrittenRequest();
 }
 
 int CountStoredScreenshots()

@@ -88,7 +88,7 @@ int32_t NoStoredClass(int32_t)
 
 const ResourcePersistenceHooks kResourceHooks{&LookupResource, &NoStoredClass};
 
-// A box mesh from `low` to `high` (two triangles on each of its faces is not needed: bounds only).
+// A mesh spanning `low` to `high`: only its bounds matter here.
 Mesh* MakeBoxMesh(const char* name, const Vector3f& low, const Vector3f& high)
 {
     Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
@@ -210,14 +210,15 @@ TEST_F(PrimitiveWithCollidersTest, EachTypeGetsItsNameComponentsMeshColliderAndT
         const char* name;
         std::vector<std::string> classes;
         int64_t meshFileID;
+        const char* meshName;
         Collider collider;
     } cases[] = {
-        {0, "Sphere", {"Transform", "MeshFilter", "SphereCollider", "MeshRenderer"}, 10207, kKept},
-        {1, "Capsule", {"Transform", "MeshFilter", "CapsuleCollider", "MeshRenderer"}, 10208, kCapsule},
-        {2, "Cylinder", {"Transform", "MeshFilter", "CapsuleCollider", "MeshRenderer"}, 10206, kCapsule},
-        {3, "Cube", {"Transform", "MeshFilter", "BoxCollider", "MeshRenderer"}, 10202, kBox},
-        {4, "Plane", {"Transform", "MeshFilter", "MeshCollider", "MeshRenderer"}, 10209, kMesh},
-        {5, "Quad", {"Transform", "MeshFilter", "MeshCollider", "MeshRenderer"}, 10210, kMesh},
+        {0, "Sphere", {"Transform", "MeshFilter", "SphereCollider", "MeshRenderer"}, 10207, "New-Sphere", kKept},
+        {1, "Capsule", {"Transform", "MeshFilter", "CapsuleCollider", "MeshRenderer"}, 10208, "New-Capsule", kCapsule},
+        {2, "Cylinder", {"Transform", "MeshFilter", "CapsuleCollider", "MeshRenderer"}, 10206, "New-Cylinder", kCapsule},
+        {3, "Cube", {"Transform", "MeshFilter", "BoxCollider", "MeshRenderer"}, 10202, "Cube", kBox},
+        {4, "Plane", {"Transform", "MeshFilter", "MeshCollider", "MeshRenderer"}, 10209, "New-Plane", kMesh},
+        {5, "Quad", {"Transform", "MeshFilter", "MeshCollider", "MeshRenderer"}, 10210, "New-Quad", kMesh},
     };
     for (const auto& c : cases)
     {
@@ -229,6 +230,7 @@ TEST_F(PrimitiveWithCollidersTest, EachTypeGetsItsNameComponentsMeshColliderAndT
         EXPECT_TRUE(go->IsActive());
         EXPECT_EQ(ClassesOf(*go), c.classes);
         EXPECT_EQ(MeshOf(*go), ResourceFile()[c.meshFileID]);
+        EXPECT_STREQ(Object::IDToPointer(MeshOf(*go))->GetName(), c.meshName);
         const auto* renderer = static_cast<const MeshRenderer*>(go->FindComponentOfExactClass(MeshRenderer::kClassID));
         ASSERT_NE(renderer, nullptr);
         EXPECT_EQ(renderer->GetSharedMesh(), ResourceFile()[c.meshFileID]) << "the filter passes its mesh on";

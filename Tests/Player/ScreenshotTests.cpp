@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Camera/RenderLoopTestSupport.h"
+#include "Tests/Textures/PNGFileSupport.h"
 
 namespace
 {
@@ -39,23 +39,6 @@ void RunSlot(int argument)
 {
     if (SlotAction())
         SlotAction()(Slot, argument);
-}
-
-// The RGB pixels of a PNG, top row first; empty when it cannot be read.
-std::vector<uint8_t> ReadPNG(const std::string& path, int& width, int& height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    width = height = 0;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return {};
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return pixels;
 }
 
 bool FileExists(const std::string& path)
