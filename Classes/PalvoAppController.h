@@ -48,6 +48,7 @@ public:
     // The event script's native message: queued for the scripts' next frame.
     void ReceiveScriptedMessage(const ScriptedEvent& event) override;
     void AudioDeviceListChanged() override;
+    void ReceiveNetworkEvent(const ScriptedEvent& event) override;
     void HandleQuitRequest() override;
     // Graphics start, once, on a run-loop turn after the first activation.
     void StartPalvo();

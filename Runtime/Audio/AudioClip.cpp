@@ -32,12 +32,6 @@ struct DownloadFile
     unsigned size;
 };
 
-bool AudioIsDisabled()
-{
-    AudioManager* manager = GetAudioManagerPtr();
-    return manager == nullptr || manager->IsAudioDisabled() || manager->GetSoundManager() == nullptr;
-}
-
 // The sound instance a layer sound's user data names; null for a record of another type.
 SoundHandle::Instance* InstanceOfSound(FMOD::Sound* sound)
 {

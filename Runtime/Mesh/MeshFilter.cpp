@@ -85,6 +85,15 @@ void MeshFilter::SetMesh(Mesh* mesh)
     SetSharedMesh(mesh != nullptr ? mesh->GetInstanceID() : 0);
 }
 
+Mesh* MeshFilter::GetInstantiatedMesh()
+{
+    Mesh* shared = m_Mesh;
+    Mesh* own = Mesh::InstantiateForFilter(shared, *this);
+    if (own != nullptr && own != shared)
+        SetSharedMesh(own->GetInstanceID());
+    return own;
+}
+
 void MeshFilter::SyncToRenderer()
 {
     MeshRenderer* renderer = FindMeshRenderer(*this);

@@ -59,7 +59,7 @@ const CommandRow kCommands[] = {
      "                        \"Cube\" by four light probes around it, \"Mirror\" showing the custom\n"
      "                        default reflection and \"Projector\" multiplying red onto the ground;\n"
      "                        --animation-clips: \"sharedassets0.assets\" gains the clips \"Slide\",\n"
-     "                        \"Spin\" (legacy; Spin compressed), \"Walk\" and \"Hold\";\n"
+     "                        \"Spin\" (legacy; Spin compressed), \"Walk\", \"Hold\" and \"Drift\";\n"
      "                        --clip-version, for tests: those clips stored as version N (4-6);\n"
      "                        --shader-text: the text of the shader NAME comes from FILE (a text\n"
      "                        with errors stops the build: FILE:LINE: error: MESSAGE);\n"

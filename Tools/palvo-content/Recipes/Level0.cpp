@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <iterator>
 #include <limits>
 
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -330,6 +333,7 @@ void AddLevel0Camera(RecipeFile& file, const RecipeOptions& options)
 }  // namespace
 
 static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0SourceProbe(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0HiddenCube(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0BadCameras(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0InsetCamera(RecipeFile& file, const RecipeOptions& options);
@@ -341,7 +345,10 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
 {
     RecipeFile file = BuildHierarchyLevel("level0", kNodes, std::size(kNodes), options);
     if (!file.objects.empty() && options.Allows(MonoBehaviour::kClassName) && options.Allows(MonoScript::kClassName))
+    {
         AddLevel0Scripts(file, options);
+        AddLevel0SourceProbe(file, options);
+    }
     AddLevel0Colliders(file, options);
     AddLevel0Renderers(file, options);
     AddLevel0Light(file, options);
@@ -381,6 +388,48 @@ static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options)
             if (Palvo::GameObject* root = AddLayoutRoot(file, options, pathID))
                 host = root;
         AddScriptComponent(file, *host, options.with[i], WithScriptPathID(i), pathID++);
+    }
+}
+
+// With ScriptTests.SourceProbe, "World" gains "Listener" at the origin with an audio listener,
+// "Speaker" beside it playing "Click" at volume 0.5 in 2D, and "Beeper" at (2, 0, 0) playing it
+// in 3D (logarithmic rolloff from 1); neither plays on awake, both stand still.
+static void AddLevel0SourceProbe(RecipeFile& file, const RecipeOptions& options)
+{
+    if (std::find(options.with.begin(), options.with.end(), "ScriptTests.SourceProbe") == options.with.end() ||
+        !options.Allows(AudioSource::kClassName) || !options.Allows(AudioListener::kClassName))
+        return;
+    int64_t pathID = NextPathID(file);
+    if (Palvo::GameObject* go = AddWorldChild(file, "Listener", Vector3f(), pathID))
+    {
+        AudioListener* listener = NewObjectWithInstanceID<AudioListener>(kMemBaseObject);
+        listener->ResetToDefaults();
+        go->AddComponentInternal(listener);
+        file.Add(listener, pathID++);
+    }
+    struct Speaker
+    {
+        const char* name;
+        Vector3f position;
+        float volume;
+        float spatialBlend;
+    };
+    for (const Speaker& speaker : {Speaker{"Speaker", Vector3f(), 0.5f, 0.0f}, Speaker{"Beeper", Vector3f(2.0f, 0.0f, 0.0f), 1.0f, 1.0f}})
+    {
+        Palvo::GameObject* go = AddWorldChild(file, speaker.name, speaker.position, pathID);
+        if (go == nullptr)
+            return;
+        AudioSource* source = NewObjectWithInstanceID<AudioSource>(kMemBaseObject);
+        source->ResetToDefaults();
+        source->m_AudioClip.SetInstanceID(ExternalID(file, "sharedassets0.assets", kSampleAudioFirstPathID));
+        source->m_Volume = speaker.volume;
+        source->m_PanLevelCustomCurve.m_Curve.assign(1, Keyframe(0.0f, speaker.spatialBlend));
+        source->m_PanLevelCustomCurve.InvalidateCaches();
+        source->m_RolloffMode = AudioSource::kRolloffLogarithmic;
+        source->m_MinDistance = 1.0f;
+        source->m_PlayOnAwake = false;
+        go->AddComponentInternal(source);
+        file.Add(source, pathID++);
     }
 }
 

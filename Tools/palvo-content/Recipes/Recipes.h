@@ -189,8 +189,8 @@ bool AddSampleTextures(RecipeFile& file, PreloadData& preload, int64_t firstPath
 // The clips "Click" and "Music", their bytes in "sharedassets0.resource".
 bool AddSampleAudio(RecipeFile& file, PreloadData& preload, int64_t firstPathID, const RecipeOptions& options);
 inline constexpr int64_t kSampleAudioFirstPathID = 300;
-// With --animation-clips: "Slide" and "Spin" (legacy; Spin's rotation stored compressed), "Walk"
-// and "Hold" (for the animator, with their muscle clips) from this path ID on, listed by the
+// With --animation-clips: "Slide" and "Spin" (legacy; Spin's rotation stored compressed), "Walk",
+// "Hold" and "Drift" (for the animator, with their muscle clips) from this path ID on, listed by the
 // preload data; Walk animates a float of ScriptTests.AnimatorProbe, whose script the managers'
 // assets file holds at kAnimatorProbeScriptPathID.
 inline constexpr int64_t kSampleAnimationFirstPathID = 400;
