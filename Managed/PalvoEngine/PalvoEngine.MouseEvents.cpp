@@ -177,7 +177,7 @@ void PalvoEngine_SendMouseEvents_SendEvents(int32_t i, PalvoEngine_SendMouseEven
 // target.SendMessage(name, null, SendMessageOptions.DontRequireReceiver)
 void PalvoEngine_SendMouseEvents_PointerHit_SendMessage(PalvoEngine_SendMouseEvents_PointerHit* __this, System_String* name, const KovraMethodInfo*)
 {
-    PalvoEngine_GameObject_SendMessage(NullCheck(__this->target), name, nullptr, 1, MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_SendMessage));
+    PalvoEngine_GameObject_SendMessage_String_Object_SendMessageOptions(NullCheck(__this->target), name, nullptr, 1, MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_SendMessage_String_Object_SendMessageOptions));
 }
 
 bool PalvoEngine_SendMouseEvents_PointerHit_Compare(PalvoEngine_SendMouseEvents_PointerHit lhs, PalvoEngine_SendMouseEvents_PointerHit rhs, const KovraMethodInfo*)

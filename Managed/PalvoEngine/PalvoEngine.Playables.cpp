@@ -196,8 +196,8 @@ bool PalvoEngine_Experimental_Director_Playable_CheckPlayableValidity(Playable* 
 {
     if (!Absent(playable)) return true;
     auto* e = As<System_NullReferenceException>(NewObject(kovra::ids::kType_System_NullReferenceException));
-    System_NullReferenceException__ctor(e, MethodOf(kovra::ids::kMethod_System_NullReferenceException__ctor));
-    e->message = Concat(Concat(Text(kovra::ids::kLiteral_PlayableInvalid), name), Text(kovra::ids::kLiteral_PlayableInvalidTail));
+    System_NullReferenceException__ctor_String(e, Concat(Concat(Text(kovra::ids::kLiteral_PlayableInvalid), name), Text(kovra::ids::kLiteral_PlayableInvalidTail)),
+                                               MethodOf(kovra::ids::kMethod_System_NullReferenceException__ctor_String));
     Raise(e);
 }
 
