@@ -142,10 +142,10 @@ TEST_F(ManagedTraces, BadInputGetsItsErrors)
 {
     EXPECT_EQ(Text(PalvoEngine_StackTraceUtility_PostprocessStacktrace(nullptr, true, nullptr)), "");
     std::string huge;
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < 20000; ++i)
         huge += "  at A.B () [0x00000] in <unknown file>:0\n";
     std::string expected;
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < 20000; ++i)
         expected += "A.B ()\n";
     EXPECT_EQ(Postprocess(huge), expected);
 
