@@ -50,12 +50,24 @@ System_Type* TypeOfIndex(int32_t typeIndex)
 
 bool IsLive(System_Object* o)
 {
-    return PalvoEngine_Object_op_Inequality(reinterpret_cast<PalvoEngine_Object*>(o), nullptr, MethodOf(kovra::ids::kMethod_PalvoEngine_Object_op_Inequality));
+    return PalvoEngine_Object_op_Inequality(reinterpret_cast<PalvoEngine_Object*>(o), nullptr, nullptr);
+}
+
+// isinst of a plain class (no interface, array or nullable): its place in the object's hierarchy,
+// read inline as the translator writes it; a hierarchy not set up yet asks the runtime.
+bool IsInstanceOfPlainClass(KovraObject* o, const KovraClass* klass)
+{
+    const KovraClass* own = o->klass;
+    if (own == klass) return true;
+    KovraClass** hierarchy = __atomic_load_n(&own->typeHierarchy, __ATOMIC_ACQUIRE);
+    const uint8_t depth = klass->typeHierarchyDepth;
+    if (!hierarchy || depth == 0) return IsInstance(o, const_cast<KovraClass*>(klass)) != nullptr;
+    return own->typeHierarchyDepth >= depth && hierarchy[depth - 1] == klass;
 }
 
 bool IsEngineObject(System_Object* o)
 {
-    return o && IsInstance(o, ClassOf(kovra::ids::kType_PalvoEngine_Object));
+    return o && IsInstanceOfPlainClass(o, ClassOf(kovra::ids::kType_PalvoEngine_Object));
 }
 
 // The receiver's class at the level of a class `levels` below the given base.
@@ -79,7 +91,7 @@ KovraClass* EventClass(KovraObject* self)
 // without building type objects; they are made for the message only.
 void CheckArgument(System_Object* arg, const KovraType* expected, KovraClass* expectedClass = nullptr)
 {
-    if (!arg || (expectedClass && IsInstance(arg, expectedClass))) return;
+    if (!arg || (expectedClass && (arg->klass == expectedClass || IsInstance(arg, expectedClass)))) return;
     System_Type* actual = TypeOfObject(arg);
     System_Type* wanted = TypeOfRecord(expected);
     if (System_Type_IsAssignableFrom(wanted, actual, MethodOf(kovra::ids::kMethod_System_Type_IsAssignableFrom))) return;
@@ -89,9 +101,10 @@ void CheckArgument(System_Object* arg, const KovraType* expected, KovraClass* ex
     RaiseArgument(PalvoEngine_EngineString_Format(Text(kovra::ids::kLiteral_EventsWrongType), parts, MethodOf(kovra::ids::kMethod_PalvoEngine_EngineString_Format)));
 }
 
+// Calls of the invoke path pass no method record where the callee is not shared code.
 bool CanInvoke(System_Delegate* handler)
 {
-    return PalvoEngine_Events_ListenerCallBase_CanInvoke(handler, MethodOf(kovra::ids::kMethod_PalvoEngine_Events_ListenerCallBase_CanInvoke));
+    return PalvoEngine_Events_ListenerCallBase_CanInvoke(handler, nullptr);
 }
 
 void BaseConstruct(void* self, System_Object* target, System_Reflection_MethodInfo* function)
@@ -132,13 +145,17 @@ void CheckCount(KovraArray* args, uint32_t count)
     if (NullCheck(args)->length != count) RaiseArgument(Text(kovra::ids::kLiteral_EventsArgumentCount));
 }
 
-// (T)args[i]: references by a checked cast (null stays null), values unboxed from exactly their class.
+// (T)args[i]: references by a checked cast (null stays null; the exact class passes at once), values
+// unboxed from exactly their class.
 template <typename T>
 T Converted(KovraArray* args, int64_t i, KovraClass* klass)
 {
     System_Object* element = LoadElement<System_Object*>(args, i);
     if constexpr (std::is_pointer_v<T>)
+    {
+        if (!element || element->klass == klass) return reinterpret_cast<T>(element);
         return CastClass<std::remove_pointer_t<T>>(element, klass);
+    }
     else
         return UnboxValue<T>(element, klass);
 }
@@ -187,7 +204,7 @@ void PalvoEngine_Events_ListenerCallBase__ctor_Object_MethodInfo(PalvoEngine_Eve
 
 bool PalvoEngine_Events_ListenerCallBase_CanInvoke(System_Delegate* delegate, const KovraMethodInfo*)
 {
-    System_Object* target = System_Delegate_get_Target(NullCheck(delegate), MethodOf(kovra::ids::kMethod_System_Delegate_get_Target));
+    System_Object* target = System_Delegate_get_Target(NullCheck(delegate), nullptr);
     if (!target) return true;
     return !IsEngineObject(target) || IsLive(target);
 }
@@ -810,8 +827,8 @@ void PalvoEngine_Events_SerializedEventBase_RemoveListener(PalvoEngine_Events_Se
 
 void PalvoEngine_Events_SerializedEventBase_Invoke(PalvoEngine_Events_SerializedEventBase* __this, KovraArray* parameters, const KovraMethodInfo*)
 {
-    PalvoEngine_Events_SerializedEventBase_RebuildStoredCallsWhenDirty(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Events_SerializedEventBase_RebuildStoredCallsWhenDirty));
-    PalvoEngine_Events_ListenerCallList_Invoke(__this->m_CallList, parameters, MethodOf(kovra::ids::kMethod_PalvoEngine_Events_ListenerCallList_Invoke));
+    PalvoEngine_Events_SerializedEventBase_RebuildStoredCallsWhenDirty(__this, nullptr);
+    PalvoEngine_Events_ListenerCallList_Invoke(__this->m_CallList, parameters, nullptr);
 }
 
 System_String* PalvoEngine_Events_SerializedEventBase_ToString(PalvoEngine_Events_SerializedEventBase* __this, const KovraMethodInfo*)
@@ -868,7 +885,7 @@ void PalvoEngine_Events_SerializedEvent_AddListener(PalvoEngine_Events_Serialize
 
 void PalvoEngine_Events_SerializedEvent_Invoke(PalvoEngine_Events_SerializedEvent* __this, const KovraMethodInfo*)
 {
-    PalvoEngine_Events_SerializedEventBase_Invoke(__this, NullCheck(__this)->m_ArgumentArray, MethodOf(kovra::ids::kMethod_PalvoEngine_Events_SerializedEventBase_Invoke));
+    PalvoEngine_Events_SerializedEventBase_Invoke(__this, NullCheck(__this)->m_ArgumentArray, nullptr);
 }
 
 System_Reflection_MethodInfo* PalvoEngine_Events_SerializedEvent_FindMethodInType(PalvoEngine_Events_SerializedEvent*, System_String* name, System_Object* targetObj,
@@ -931,7 +948,7 @@ PalvoEngine_Events_ListenerCallBase* PalvoEngine_Events_SerializedEvent_GetDeleg
     void PalvoEngine_Events_SerializedEvent_##E##_Invoke(PalvoEngine_Events_SerializedEvent_##E* __this, T arg0, const KovraMethodInfo*) \
     {                                                                                                                            \
         StoreReference(NullCheck(__this)->m_ArgumentArray, 0, Boxed<T>(arg0, BOXED));                                            \
-        PalvoEngine_Events_SerializedEventBase_Invoke(__this, __this->m_ArgumentArray, MethodOf(kovra::ids::kMethod_PalvoEngine_Events_SerializedEventBase_Invoke)); \
+        PalvoEngine_Events_SerializedEventBase_Invoke(__this, __this->m_ArgumentArray, nullptr); \
     }
 
 PALVO_SERIALIZED_EVENT_1(1_System_Object, System_Object*, nullptr)
@@ -946,7 +963,7 @@ void PalvoEngine_Events_SerializedEvent_2_System_Object_System_Object_Invoke(Pal
 {
     StoreReference(NullCheck(__this)->m_ArgumentArray, 0, arg0);
     StoreReference(__this->m_ArgumentArray, 1, arg1);
-    PalvoEngine_Events_SerializedEventBase_Invoke(__this, __this->m_ArgumentArray, MethodOf(kovra::ids::kMethod_PalvoEngine_Events_SerializedEventBase_Invoke));
+    PalvoEngine_Events_SerializedEventBase_Invoke(__this, __this->m_ArgumentArray, nullptr);
 }
 
 PALVO_SERIALIZED_EVENT_COMMON(3_System_Object_System_Object_System_Object, 3_System_Object_System_Object_System_Object, 3,
@@ -958,7 +975,7 @@ void PalvoEngine_Events_SerializedEvent_3_System_Object_System_Object_System_Obj
     StoreReference(NullCheck(__this)->m_ArgumentArray, 0, arg0);
     StoreReference(__this->m_ArgumentArray, 1, arg1);
     StoreReference(__this->m_ArgumentArray, 2, arg2);
-    PalvoEngine_Events_SerializedEventBase_Invoke(__this, __this->m_ArgumentArray, MethodOf(kovra::ids::kMethod_PalvoEngine_Events_SerializedEventBase_Invoke));
+    PalvoEngine_Events_SerializedEventBase_Invoke(__this, __this->m_ArgumentArray, nullptr);
 }
 
 PALVO_SERIALIZED_EVENT_COMMON(4_System_Object_System_Object_System_Object_System_Object, 4_System_Object_System_Object_System_Object_System_Object, 4,
@@ -972,5 +989,5 @@ void PalvoEngine_Events_SerializedEvent_4_System_Object_System_Object_System_Obj
     StoreReference(__this->m_ArgumentArray, 1, arg1);
     StoreReference(__this->m_ArgumentArray, 2, arg2);
     StoreReference(__this->m_ArgumentArray, 3, arg3);
-    PalvoEngine_Events_SerializedEventBase_Invoke(__this, __this->m_ArgumentArray, MethodOf(kovra::ids::kMethod_PalvoEngine_Events_SerializedEventBase_Invoke));
+    PalvoEngine_Events_SerializedEventBase_Invoke(__this, __this->m_ArgumentArray, nullptr);
 }
