@@ -393,10 +393,12 @@ void InstallScriptingHooks()
 {
     SetScriptingHooks(&kScriptingHooks);
     InstallUnusedAssetScriptingHooks();
+    InstallAnimationBindingHooks();
 }
 
 void UninstallScriptingHooks()
 {
+    UninstallAnimationBindingHooks();
     UninstallUnusedAssetScriptingHooks();
     SetScriptingHooks(nullptr);
 }
