@@ -187,17 +187,42 @@ void BM_PlainFloatStores(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
+
+// Plain stores that also tell whether each value changed, as the bound write must: where the
+// bound write's time goes beside the stores themselves.
+void BM_PlainFloatStoresTellingChanges(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    int frame = 0;
+    for (auto _ : state)
+    {
+        const dezedaz::ValueArray& values = *f.frames[++frame & 1];
+        const float* floats = values.m_FloatValues.Get();
+        bool changed = false;
+        for (size_t i = 0; i < f.fieldOrder.size(); ++i)
+        {
+            changed = changed || *f.fieldOrder[i] != floats[i];
+            *f.fieldOrder[i] = floats[i];
+        }
+        if (changed)
+            f.holder->OnAfterLoad(16);
+        benchmark::ClobberMemory();
+    }
+}
 }  // namespace
 
 BENCHMARK(BM_WriteBoundTransforms);
 BENCHMARK(BM_TransformSetters);
 BENCHMARK(BM_WriteBoundFloats);
 BENCHMARK(BM_PlainFloatStores);
+BENCHMARK(BM_PlainFloatStoresTellingChanges);
 
 int main(int argc, char** argv)
 {
     return BenchRatios::RunAndPrintRatios(
         argc, argv,
         {{"200 bound transform positions written / the same through the transform setter", "BM_WriteBoundTransforms", "BM_TransformSetters", "<= 1.2"},
-         {"200 bound float fields written / plain stores and one notification", "BM_WriteBoundFloats", "BM_PlainFloatStores", "<= 1.2"}});
+         {"200 bound float fields written / plain stores and one notification", "BM_WriteBoundFloats", "BM_PlainFloatStores", "<= 1.2"},
+         {"200 bound float fields written / plain stores telling changes and one notification", "BM_WriteBoundFloats",
+          "BM_PlainFloatStoresTellingChanges", "report"}});
 }

@@ -723,24 +723,40 @@ bool HasRootTransformValues(const AnimatorBoundSet& bound, bool skipPositionAndR
 
 void WriteBoundFloats(const AnimatorBoundSet& bound, const dezedaz::ValueArray& values)
 {
-    int32_t changed = 0;
+    // The last object that changed: its instance ID for the notification (a custom write between
+    // two notifications may destroy it), its pointer to tell the next target from it (a destroyed
+    // object's records are cleared, so a live record never points at a freed one).
+    int32_t changedID = 0;
+    const Object* changed = nullptr;
+    bool changedIsRect = false;
     const uint32_t count = std::min(bound.floatCount, values.m_FloatCount);
     const float* floats = values.m_FloatValues.Get();
     for (uint32_t i = 0; i < count; ++i)
     {
         const BoundProperty& property = bound.floats[i];
-        if (property.kind == kUnboundProperty || !SetBoundFloat(property, floats[i]))
-            continue;
-        if (property.targetObject->IsDerivedFromClassID(kRectTransformClassID))
-            static_cast<Transform*>(property.targetObject)->AddPendingChanges(kPositionChanged);
-        const int32_t target = property.targetObject->GetInstanceID();
-        if (target != changed)
+        bool stored;
+        if (property.kind == kBoundFloat)
         {
-            NotifyAnimated(changed);
-            changed = target;
+            // The common case without a call.
+            float& field = *reinterpret_cast<float*>(property.target);
+            stored = field != floats[i];
+            field = floats[i];
         }
+        else
+            stored = property.kind != kUnboundProperty && SetBoundFloat(property, floats[i]);
+        if (!stored)
+            continue;
+        if (property.targetObject != changed)
+        {
+            NotifyAnimated(changedID);
+            changed = property.targetObject;
+            changedID = changed->GetInstanceID();
+            changedIsRect = changed->IsDerivedFromClassID(kRectTransformClassID);
+        }
+        if (changedIsRect)
+            static_cast<Transform*>(property.targetObject)->AddPendingChanges(kPositionChanged);
     }
-    NotifyAnimated(changed);
+    NotifyAnimated(changedID);
 }
 
 void WriteBoundObjectReferences(const AnimatorBoundSet& bound, const dezedaz::ValueArray& values)
