@@ -116,6 +116,10 @@ void StopWind(void*)
         PALVO_DELETE(s_Manager, kMemDefault);
     }
     s_Manager = nullptr;
+    // The name table goes at shutdown too: the next start looks the names up in the new one.
+    for (FastPropertyName& name : s_WindProperties)
+        name.index = -1;
+    s_WindlessHashes[0] = s_WindlessHashes[1] = 0;
 }
 InitCleanupRegistrar s_WindRegistration(&StartWind, &StopWind, 0);
 }
