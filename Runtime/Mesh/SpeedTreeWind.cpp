@@ -97,6 +97,8 @@ void WindHook(int)
 
 void StartWind(void*)
 {
+    // Each start draws the same gusts.
+    s_Random = XorShift128();
     InitWindPropertyNames();
     s_Manager = PALVO_NEW(SpeedTreeWindManager, kMemDefault);
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
