@@ -53,3 +53,8 @@ uint32_t BindingValueCount(const GenericBinding& binding);
 // Clip entries may be null; only clips with a muscle clip take part.
 AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, uint32_t clipCount, dezedaz::memory::Allocator& allocator);
 void DestroyAnimationSetBindings(AnimationSetBindings* bindings, dezedaz::memory::Allocator& allocator);
+// The name the animator's side uses.
+inline AnimationSetBindings* CreateAnimationSetFromClips(AnimationClip* const* clips, uint32_t clipCount, dezedaz::memory::Allocator& allocator)
+{
+    return CreateAnimationSetBindings(clips, clipCount, allocator);
+}

@@ -119,7 +119,18 @@ inline AnimatorBoundSet* CreateGenericBindings(const AnimationSetBindings& set, 
 {
     return BindAnimationSetToHierarchy(set, root, avatar, controller, allowConstantOptimization, allocator);
 }
+inline AnimatorBoundSet* CreateGenericBindingsOptimized(const AnimationSetBindings& set, Transform& root, const dezedaz::AvatarConstant& avatar,
+                                                        const dezedaz::ControllerConstant* controller, const SkeletonTransformBindings& exposed,
+                                                        bool allowConstantOptimization, dezedaz::memory::Allocator& allocator)
+{
+    return BindAnimationSetToOptimizedHierarchy(set, root, avatar, controller, exposed, allowConstantOptimization, allocator);
+}
+inline SkeletonTransformBindings* BindSkeletonOptimized(Transform& root, const dezedaz::AvatarConstant& avatar, dezedaz::memory::Allocator& allocator)
+{
+    return BindExposedTransforms(root, avatar, allocator);
+}
 inline void FreeGenericBindings(AnimatorBoundSet* bound, dezedaz::memory::Allocator& allocator) { DestroyAnimatorBoundSet(bound, allocator); }
+inline void WriteRootValues(const AnimatorBoundSet& b, const dezedaz::ValueArray& v, Transform& root, bool skip) { WriteRootTransformValues(b, v, root, skip); }
 inline void WriteTransformValues(const AnimatorBoundSet& b, const dezedaz::ValueArray& v, const Transform* skip) { WriteBoundTransforms(b, v, skip); }
 inline void WriteFloatValues(const AnimatorBoundSet& b, const dezedaz::ValueArray& v) { WriteBoundFloats(b, v); }
 inline void WriteDiscreteValues(const AnimatorBoundSet& b, const dezedaz::ValueArray& v) { WriteBoundObjectReferences(b, v); }

@@ -129,6 +129,10 @@ public:
         (void)animator, (void)hashes, (void)count, (void)indices;
         return false;
     }
+    bool GetSkinningBoneIndices(Object* animator, const uint32_t* hashes, size_t count, uint16_t* indices)
+    {
+        return GetSkeletonBoneIndices(animator, hashes, count, indices);
+    }
     // The bones' matrices from the animator's pose: world matrices, or (world false) skin matrices
     // relative to the root bone times the bind poses. False when there is no pose.
     virtual bool ComputeSkeletonMatrices(Object* animator, const uint16_t* indices, size_t count, uint16_t rootIndex,

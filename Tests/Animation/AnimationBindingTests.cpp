@@ -655,6 +655,91 @@ TEST_F(AnimationBindingTest, BindingsOfMissingPathsStayUnboundAndWritesSkipThem)
     DestroyAnimationSetBindings(set, allocator);
 }
 
+TEST_F(AnimationBindingTest, SkeletonNodesAndExposedTransformsBindByPath)
+{
+    Transform* root = Make("Root");
+    Transform* hips = Make("Hips", root);
+    Transform* spine = Make("Spine", hips);
+    AnimatedProbe* probe = Add<AnimatedProbe>(hips);
+    hips->SetLocalPosition(Vector3f(0, 1, 0));
+    dezedaz::Skeleton* skeleton = dezedaz::CreateSkeleton(3, 0, allocator);
+    const uint32_t ids[] = {0, Crc("Hips"), 2351022798u};
+    std::copy(ids, ids + 3, skeleton->nodeHashes.Get());
+    skeleton->nodeList.Get()[1].parentNode = 0;
+    skeleton->nodeList.Get()[2].parentNode = 1;
+    dezedaz::SkeletonPose* pose = dezedaz::CreateSkeletonPose(*skeleton, allocator);
+    for (uint32_t n = 0; n < 3; ++n)
+        pose->transforms.Get()[n] = dezedaz::xform();
+    dezedaz::Skeleton* body = dezedaz::CreateSkeleton(1, 0, allocator);
+    dezedaz::Human* human = dezedaz::CreateHuman(body, nullptr, allocator);
+    dezedaz::AvatarConstant avatar;
+    avatar.m_AvatarSkeleton.Set(skeleton);
+    avatar.defaultPose.Set(pose);
+    avatar.humanInfo.Set(human);
+    int32_t used[] = {1, 2};
+    avatar.bodyToAvatarCount = 2;
+    avatar.bodyToAvatarNode.Set(used);
+    avatar.pathHashCount = 3;
+    avatar.pathHashes.Set(const_cast<uint32_t*>(ids));
+
+    // Full hierarchy: the used nodes and the first one's ancestors, posed from the transforms.
+    SkeletonTransformBindings* nodes = BindSkeletonTransforms(*root, avatar, allocator);
+    ASSERT_EQ(nodes->nodeCount, 3u);
+    EXPECT_EQ(nodes->nodeTransforms[0], root);
+    EXPECT_EQ(nodes->nodeTransforms[1], hips);
+    EXPECT_EQ(nodes->nodeTransforms[2], spine);
+    EXPECT_EQ(nodes->bindingFlags, 3u);
+    EXPECT_EQ(nodes->gameObjectID, root->GetGameObject().GetInstanceID());
+    EXPECT_EQ(nodes->pose->transforms.Get()[1].t, dezedaz::float4(0, 1, 0, 0));
+    dezedaz::SkeletonPose* written = dezedaz::CreateSkeletonPose(*skeleton, allocator);
+    for (uint32_t n = 0; n < 3; ++n)
+        written->transforms.Get()[n] = dezedaz::xform();
+    written->transforms.Get()[2].t = dezedaz::float4(0, 0, 3, 0);
+    written->transforms.Get()[2].q = dezedaz::float4(0, 0, 0, 2);
+    WriteSkeletonPoseToTransforms(*nodes, *written, 2);
+    EXPECT_EQ(spine->GetLocalPosition(), Vector3f(0, 0, 3));
+    EXPECT_EQ(spine->GetLocalRotation().w, 1.0f);
+    EXPECT_EQ(hips->GetLocalPosition(), Vector3f(0, 1, 0));
+    Transform::FlushChangeFlags(*root);
+
+    // Optimised hierarchy: only the root's children are exposed.
+    SkeletonTransformBindings* exposed = BindExposedTransforms(*root, avatar, allocator);
+    ASSERT_EQ(exposed->exposedCount, 1u);
+    EXPECT_EQ(exposed->exposed[0].transform, hips);
+    EXPECT_EQ(exposed->exposed[0].pathNodeIndex, 1);
+    EXPECT_EQ(exposed->exposed[0].boundNodeIndex, 1);
+
+    // A scale on Hips reaches Spine; it is animated, and a constant scale equal to the default pose
+    // after it is trimmed.
+    AnimationSetBindings* set = Set({Clip({Binding(Crc("Hips"), 3, 4), Binding(2351022798u, 3, 4), Binding(Crc("Hips"), Crc("a"), 321)}, 3, {1, 1, 1, 0})});
+    ASSERT_EQ(set->animatedTransformCount, 1u);
+    AnimatorBoundSet* bound = BindAnimationSetToOptimizedHierarchy(*set, *root, avatar, nullptr, *exposed, true, allocator);
+    EXPECT_EQ(bound->transformCount, 0u);
+    EXPECT_EQ(bound->constantsTrimmed, 1);
+    ASSERT_EQ(bound->scaleInheritsCount, 1u);
+    EXPECT_EQ(bound->scaleInheritsMask[0], 1);
+    EXPECT_EQ(bound->values->nodeSlots[1].m_ScaleIndex, 0);
+    EXPECT_EQ(bound->values->nodeSlots[2].m_ScaleIndex, -1);
+    EXPECT_EQ(bound->floats[0].targetObject, probe);
+    EXPECT_EQ(bound->values->values->m_ScaleCount, 1u);
+
+    // Destroyed transforms are forgotten by both records.
+    DestroyObjectImmediate(spine->GetGameObjectPtr());
+    EXPECT_EQ(nodes->nodeTransforms[2], nullptr);
+    EXPECT_EQ(nodes->nodeTransforms[1], hips);
+    WriteSkeletonPoseToTransforms(*nodes, *written, 0);
+
+    DestroyAnimatorBoundSet(bound, allocator);
+    DestroyAnimationSetBindings(set, allocator);
+    DestroySkeletonTransformBindings(exposed, allocator);
+    DestroySkeletonTransformBindings(nodes, allocator);
+    dezedaz::DestroySkeletonPose(written, allocator);
+    dezedaz::DestroyHuman(human, allocator);
+    dezedaz::DestroySkeleton(body, allocator);
+    dezedaz::DestroySkeletonPose(pose, allocator);
+    dezedaz::DestroySkeleton(skeleton, allocator);
+}
+
 // --- Custom bindings through the registry ---
 
 TEST_F(AnimationBindingTest, TheModulesBindingsAreRegisteredAtClassSetUp)
