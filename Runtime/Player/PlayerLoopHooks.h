@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/CallbackArray.h"
@@ -61,41 +62,51 @@ public:
     virtual void ApplyAudioSettings(int mode) { (void)mode; }                         // 17
 };
 
-// A curve of the animation system bound to one object's property.
-struct BoundCurve
+// One animated property bound to a place in an object: the field's address (kinds 5, 6 and 9) or
+// a custom binding's data word (kinds 20-25), how it is read and written, the custom binding and
+// the object that owns the property (null when unbound).
+class IAnimationBinding;
+struct GenericBinding;
+struct BoundProperty
 {
+    uintptr_t target = 0;
+    int32_t kind = 0;
+    // Kind 9: the ClassID the referenced objects must derive from (kept in the padding).
+    int32_t valueClassID = 0;
+    const IAnimationBinding* binding = nullptr;
     Object* targetObject = nullptr;
-    void* targetPointer = nullptr;
-    int32_t bindingKind = 0;
-    // The hashed attribute name a binding parsed, the word it keeps once bound, and whether the
-    // curve animates object references.
-    uint32_t attribute = 0;
-    uint32_t customData = 0;
-    bool pptrCurve = false;
-};
 
-// How the animation system reads and writes one kind of property.
+    uint32_t GetCustomData() const { return static_cast<uint32_t>(target); }
+    void SetCustomData(uint32_t word) { target = word; }
+};
+static_assert(sizeof(BoundProperty) == 32);
+
+// How the animation system reads and writes the properties of one module's classes that a
+// plain field write cannot reach. Its implementations live as long as the engine runs and are
+// deleted by their modules, never through this interface.
 class IAnimationBinding
 {
 public:
-    virtual ~IAnimationBinding() {}
-    virtual float GetFloatValue(const BoundCurve& bound) const = 0;
-    virtual void SetFloatValue(const BoundCurve& bound, float value) const = 0;
-    virtual void SetObjectValue(const BoundCurve& bound, int32_t instanceID) const = 0;
-    virtual int32_t GetObjectValue(const BoundCurve& bound) const = 0;
-    virtual bool GenerateBinding(const char* attribute, bool pptrCurve, BoundCurve& out) const = 0;
-    virtual int32_t GetValueType(const BoundCurve& bound) const = 0;
-    virtual const char* SerializedPropertyPathToCurveAttribute(Object* target, const char* path) const = 0;
-    virtual const char* CurveAttributeToSerializedPath(const BoundCurve& bound) const = 0;
-    // Binds a parsed curve to a target: the value kind, or -1 when it cannot be bound.
-    virtual int32_t BindProperty(Object* target, const BoundCurve& generic, BoundCurve& bound) const
-    {
-        (void)target;
-        (void)generic;
-        (void)bound;
-        return -1;
-    }
+    virtual float GetFloat(const BoundProperty& bound) const = 0;
+    virtual void SetFloat(const BoundProperty& bound, float value) const = 0;
+    virtual void SetObjectReference(const BoundProperty& bound, int32_t instanceID) const = 0;
+    virtual int32_t GetObjectReference(const BoundProperty& bound) const = 0;
+    // True when the name is one of this binding's attributes for the curve kind; then out's
+    // attribute is set.
+    virtual bool ParseAttribute(const std::string& attribute, bool objectReferenceCurve, GenericBinding& out) const = 0;
+    // The value type code (-1 when it cannot be bound); on success out's data word is written.
+    virtual int32_t BindProperty(Object& target, const GenericBinding& binding, BoundProperty& out) const = 0;
+    virtual std::string PropertyPathToAttribute(Object& target, const char* path) const = 0;
+    virtual std::string AttributeToPropertyPath(const BoundProperty& bound) const = 0;
+
+protected:
+    ~IAnimationBinding() = default;
 };
+
+// Value type codes of a binding: on/off and float properties; any other positive code is the
+// ClassID that referenced objects derive from.
+constexpr int32_t kBindingTypeBool = 100001;
+constexpr int32_t kBindingTypeFloat = 100002;
 
 class Matrix4x4f;
 // What the script host asks of the animation module.
@@ -104,6 +115,7 @@ class IAnimation
 public:
     virtual ~IAnimation() {}
     virtual void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) = 0;
+    void RegisterAnimationBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) { RegisterBinding(classID, bindingKind, binding); }
     // Skeleton binding of skinned renderers. The skeleton index of a bone-path hash in the
     // animator's avatar; false when it has none.
     virtual bool GetSkeletonBoneIndex(Object* animator, uint32_t pathHash, uint16_t& index)
@@ -116,6 +128,10 @@ public:
     {
         (void)animator, (void)hashes, (void)count, (void)indices;
         return false;
+    }
+    bool GetSkinningBoneIndices(Object* animator, const uint32_t* hashes, size_t count, uint16_t* indices)
+    {
+        return GetSkeletonBoneIndices(animator, hashes, count, indices);
     }
     // The bones' matrices from the animator's pose: world matrices, or (world false) skin matrices
     // relative to the root bone times the bind poses. False when there is no pose.
