@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network
 }
 
 fuzz_program() {
@@ -37,6 +37,7 @@ fuzz_program() {
     tracking) echo Fuzz/Tracking/TrackingReadersFuzzer ;;
     glesupload) echo Fuzz/GfxDeviceGLES/GLESUploadFuzzer ;;
     animation) echo Fuzz/Animation/AnimationClipSamplingFuzzer ;;
+    network) echo Fuzz/Network/NetworkDispatchFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -60,6 +61,7 @@ fuzz_max_len() {
     tracking) echo 4096 ;;
     glesupload) echo 65536 ;;
     animation) echo 8192 ;;
+    network) echo 4096 ;;
     *) return 1 ;;
   esac
 }
@@ -206,6 +208,13 @@ PY
         return 1
       fi
       rm -rf "$clips" ;;
+    network)
+      # Byte 0 the role (0 awaiting the reply, 1 server, 2 client); then packets of a sender byte,
+      # a length byte and the bytes: a handshake request and reply, a departure, a batch request
+      # and a batch as remote calls, a timestamped state identifier, an unknown identifier.
+      printf '\x01\x01\x05\x83\x01\x00\x00\x00\x01\x01\x13\x01\x26\x0b\x17__RPCRequestViewIDBatch\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x01\x14' >"$out/seed-server" &&
+      printf '\x00\x00\x1d\x81\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x32\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00' >"$out/seed-reply" &&
+      printf '\x02\x00\x2a\x0b\x17__RPCReceiveViewIDBatch\x00\x00\x00\x00\x00\x00\x00\x00\x00\x20\x00\x00\x00\x07\x00\x00\x00\x00\x0c\x1b\x00\x00\x00\x00\x00\x00\x00\x00\x7f\x40\x00\x01\x01\xc8\x00\x01\x13' >"$out/seed-client" ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

@@ -44,6 +44,8 @@ tsan_tests=(
   CameraReplacementGLESTests
   CameraEffectsTests
   TrackingTests
+  NetworkLayerTests
+  NetworkingTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

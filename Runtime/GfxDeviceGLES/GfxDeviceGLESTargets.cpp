@@ -231,8 +231,27 @@ bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8
 {
     BarrierBeforeReadGLES(*this);
     // The framebuffer bound for drawing: at present the display surface binds the resolved one.
-    BindFramebufferGLES(m_Api, 1, GetBoundFramebufferGLES(m_Api, 0));
+    const GLuint drawn = GetBoundFramebufferGLES(m_Api, 0);
+    BindFramebufferGLES(m_Api, 1, drawn);
+    // Cameras that rendered again since (a super-sized screenshot) leave the back buffer bound,
+    // which may be multisampled: GL reads only a single-sample copy of it.
+    RenderSurfaceGLES* resolved = nullptr;
+    if (GetGraphicsCaps().hasMultisampleRenderTargets && GetIntegerGLES(m_Api, GL_SAMPLES) > 0)
+    {
+        // The surface the cameras drew into: the bound framebuffer holds it beside the depth buffer.
+        RenderSurfaceBase* color = GetFramebufferManager().GetRequestedSetup().color[0];
+        if (color == nullptr)
+            return false;
+        resolved = CreateResolveSurfaceGLES(*this, AsGLES(color), nullptr);
+        if (resolved == nullptr)
+            return false;
+    }
     m_Api.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    if (resolved != nullptr)
+    {
+        ReleaseResolveSurfaceGLES(*this, drawn, resolved);
+        BindFramebufferGLES(m_Api, 1, drawn);
+    }
     return true;
 }
 

@@ -15,7 +15,7 @@ class MeshFilter : public Palvo::Component
 public:
     MeshFilter(int32_t memoryLabel, ObjectCreationMode mode) : Component(memoryLabel, mode) {}
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

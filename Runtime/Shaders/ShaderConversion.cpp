@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Graphics/GfxDevice.h"

@@ -460,7 +460,8 @@ static void AddLevel0BadCameras(RecipeFile& file, const RecipeOptions& options)
     };
     const BadCamera kCameras[] = {
         {"Empty Viewport Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.5f, 0.5f, 0.0f, 0.0f), 0.3f, 60.0f, 0},
-        {"NaN Position Camera", Vector3f(nan, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, 60.0f, 0},
+        // Stored sound: a NaN position would be made 0 on load; ScriptTests.RenderProbe gives it one.
+        {"NaN Position Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, 60.0f, 0},
         {"NaN Near Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), nan, 60.0f, 0},
         {"Infinite View Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, std::numeric_limits<float>::infinity(), 0},
         // Stored sound: ScriptTests.RenderProbe gives it a NaN custom projection, which no file holds.

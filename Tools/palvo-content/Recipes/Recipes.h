@@ -238,6 +238,12 @@ inline constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
 Shader* AddSpritesDefaultShader(RecipeFile& file, const RecipeOptions& options);
 // The unit cube "Cube.fbx" of the built-in resources.
 inline constexpr int64_t kCubeMeshFileID = 10202;
+// The other primitive shapes' meshes, each with normals and uv0.
+inline constexpr int64_t kCylinderMeshFileID = 10206;
+inline constexpr int64_t kSphereMeshFileID = 10207;
+inline constexpr int64_t kCapsuleMeshFileID = 10208;
+inline constexpr int64_t kPlaneMeshFileID = 10209;
+inline constexpr int64_t kQuadMeshFileID = 10210;
 inline constexpr int64_t kIcosphereMeshFileID = 10211;
 inline constexpr int64_t kIcosahedronMeshFileID = 10212;
 inline constexpr int64_t kPyramidMeshFileID = 10213;
