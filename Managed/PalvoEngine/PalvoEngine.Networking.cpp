@@ -265,3 +265,9 @@ System_String* PalvoEngine_HostData_get_comment(PalvoEngine_HostData* __this, co
 void PalvoEngine_HostData_set_comment(PalvoEngine_HostData* __this, System_String* value, const KovraMethodInfo*) { NullCheck(__this)->m_Comment = value; }
 System_String* PalvoEngine_HostData_get_guid(PalvoEngine_HostData* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_GUID; }
 void PalvoEngine_HostData_set_guid(PalvoEngine_HostData* __this, System_String* value, const KovraMethodInfo*) { NullCheck(__this)->m_GUID = value; }
+
+// ---- RPC -----------------------------------------------------------------------------------------
+void PalvoEngine_RPC__ctor(PalvoEngine_RPC* __this, const KovraMethodInfo*)
+{
+    System_Attribute__ctor(reinterpret_cast<System_Attribute*>(__this), MethodOf(ids::kMethod_System_Attribute__ctor));
+}

@@ -53,6 +53,10 @@ void ScriptingLogStackTraceHook(const std::string&, std::string& strippedStackTr
 }
 }
 
+// The engine's by-name deliveries (displays, ads) through the runtime while it runs.
+void InstallPlatformEventScripting();
+void UninstallPlatformEventScripting();
+
 bool InitializeScriptingRuntime(const std::string& configDirectory, const std::string& dataDirectory, int argc, const char* argv[])
 {
     RegisterEngineCallList();
@@ -62,7 +66,10 @@ bool InitializeScriptingRuntime(const std::string& configDirectory, const std::s
     // The runtime may refuse its metadata file: reported, not ignored.
     s_Initialized = kovra_init("KOVRA Root Domain") != 0;
     if (s_Initialized)
+    {
         InstallScriptingHooks();
+        InstallPlatformEventScripting();
+    }
     return s_Initialized;
 }
 
@@ -88,6 +95,9 @@ void RegisterCameraBindings();
 void RegisterMeshBindings();
 void RegisterGraphicsBindings();
 void RegisterTextureBindings();
+void RegisterNetworkingBindings();
+void RegisterGameCenterBindings();
+void RegisterNotificationBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
 
@@ -106,6 +116,9 @@ void RegisterEngineCallList()
     RegisterMeshBindings();
     RegisterGraphicsBindings();
     RegisterTextureBindings();
+    RegisterNetworkingBindings();
+    RegisterGameCenterBindings();
+    RegisterNotificationBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }
@@ -115,6 +128,7 @@ void CleanupScriptingRuntime()
     UninstallScriptingLogHook();
     if (!s_Initialized)
         return;
+    UninstallPlatformEventScripting();
     UninstallScriptingHooks();
     UnregisterAudioVideoBindings();
     ClearScriptingCaches();
