@@ -1,7 +1,9 @@
 // Internal calls of the game service's platform and leaderboard trackers, over the hooks the
 // application layer installs, and the answers its bridge hands back to managed code by name.
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "KovraSet/Layouts.h"
@@ -18,6 +20,21 @@ namespace
 const char kGameCenterNamespace[] = "PalvoEngine.SocialPlatforms.GameCenter";
 
 GameCenterHooks s_Hooks;
+
+// Requests of trackers not yet disposed: released with the runtime when left.
+std::mutex s_RequestsLock;
+std::unordered_set<void*> s_Requests;
+
+void Release(void* request)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_RequestsLock);
+        if (s_Requests.erase(request) == 0)
+            return;
+    }
+    if (s_Hooks.releaseLeaderboard != nullptr)
+        s_Hooks.releaseLeaderboard(request);
+}
 
 System_String* NewString(const std::string& text)
 {
@@ -231,12 +248,16 @@ void StartLoad(PalvoEngine_SocialPlatforms_GameCenter_GcLeaderboard* self, Syste
     if (void* previous = Request(self))
     {
         self->m_InternalLeaderboard = 0;
-        if (s_Hooks.releaseLeaderboard != nullptr)
-            s_Hooks.releaseLeaderboard(previous);
+        Release(previous);
     }
     if (s_Hooks.loadLeaderboard == nullptr)
         return;
     void* request = s_Hooks.loadLeaderboard(reinterpret_cast<KovraObject*>(self), Utf8(category), from, count, playerScope, timeScope, players);
+    if (request != nullptr)
+    {
+        std::lock_guard<std::mutex> lock(s_RequestsLock);
+        s_Requests.insert(request);
+    }
     self->m_InternalLeaderboard = reinterpret_cast<intptr_t>(request);
 }
 
@@ -266,9 +287,20 @@ void GcLeaderboard_Dispose(PalvoEngine_SocialPlatforms_GameCenter_GcLeaderboard*
     if (request == nullptr)
         return;
     self->m_InternalLeaderboard = 0;
-    if (s_Hooks.releaseLeaderboard != nullptr)
-        s_Hooks.releaseLeaderboard(request);
+    Release(request);
 }
+}
+
+void ReleaseLeaderboardsHeldByScripts()
+{
+    std::unordered_set<void*> held;
+    {
+        std::lock_guard<std::mutex> lock(s_RequestsLock);
+        held.swap(s_Requests);
+    }
+    for (void* request : held)
+        if (s_Hooks.releaseLeaderboard != nullptr)
+            s_Hooks.releaseLeaderboard(request);
 }
 
 GameCenterHooks& GetGameCenterHooks()

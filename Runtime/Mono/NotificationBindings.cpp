@@ -4,7 +4,9 @@
 // and numbers.
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "KovraSet/Layouts.h"
 #include "Platform/Services/PlatformNotifications.h"
@@ -19,6 +21,26 @@
 namespace
 {
 NotificationHooks s_Hooks;
+
+// Holders of managed notifications not yet destroyed (finalisers may run on another thread): no
+// finaliser runs after the runtime shut down, so those left are released then. True: local.
+std::mutex s_HeldLock;
+std::unordered_map<void*, bool> s_Held;
+
+void Hold(void* holder, bool local)
+{
+    if (holder == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(s_HeldLock);
+    s_Held[holder] = local;
+}
+
+// False when the holder was released already.
+bool Unhold(void* holder)
+{
+    std::lock_guard<std::mutex> lock(s_HeldLock);
+    return s_Held.erase(holder) != 0;
+}
 
 const char kInvalidUserInfo[] = "Invalid key/value type.";
 
@@ -200,7 +222,10 @@ void ADInterstitialAd_DestroyInterstitial(intptr_t view)
 // ---- LocalNotification
 void LocalNotification_InitWrapper(PalvoEngine_iOS_LocalNotification* self)
 {
-    ScriptingCheckNotNull(self)->notificationWrapper = reinterpret_cast<intptr_t>(s_Hooks.createLocalHolder != nullptr ? s_Hooks.createLocalHolder() : nullptr);
+    PalvoEngine_iOS_LocalNotification* receiver = ScriptingCheckNotNull(self);
+    void* holder = s_Hooks.createLocalHolder != nullptr ? s_Hooks.createLocalHolder() : nullptr;
+    Hold(holder, true);
+    receiver->notificationWrapper = reinterpret_cast<intptr_t>(holder);
 }
 
 void LocalNotification_Destroy(PalvoEngine_iOS_LocalNotification* self)
@@ -209,7 +234,7 @@ void LocalNotification_Destroy(PalvoEngine_iOS_LocalNotification* self)
         return;
     void* holder = reinterpret_cast<void*>(self->notificationWrapper);
     self->notificationWrapper = 0;
-    if (s_Hooks.destroyLocalHolder != nullptr)
+    if (Unhold(holder) && s_Hooks.destroyLocalHolder != nullptr)
         s_Hooks.destroyLocalHolder(holder);
 }
 
@@ -344,7 +369,7 @@ void RemoteNotification_Destroy(PalvoEngine_iOS_RemoteNotification* self)
         return;
     void* holder = reinterpret_cast<void*>(self->notificationWrapper);
     self->notificationWrapper = 0;
-    if (s_Hooks.destroyRemoteHolder != nullptr)
+    if (Unhold(holder) && s_Hooks.destroyRemoteHolder != nullptr)
         s_Hooks.destroyRemoteHolder(holder);
 }
 
@@ -382,6 +407,27 @@ KovraObject* RemoteNotification_GetUserInfo(PalvoEngine_iOS_RemoteNotification* 
 NotificationHooks& GetNotificationHooks()
 {
     return s_Hooks;
+}
+
+void HoldRemoteNotification(void* holder)
+{
+    Hold(holder, false);
+}
+
+void ReleaseNotificationsHeldByScripts()
+{
+    std::unordered_map<void*, bool> held;
+    {
+        std::lock_guard<std::mutex> lock(s_HeldLock);
+        held.swap(s_Held);
+    }
+    for (const auto& entry : held)
+    {
+        if (entry.second && s_Hooks.destroyLocalHolder != nullptr)
+            s_Hooks.destroyLocalHolder(entry.first);
+        else if (!entry.second && s_Hooks.destroyRemoteHolder != nullptr)
+            s_Hooks.destroyRemoteHolder(entry.first);
+    }
 }
 
 void RegisterNotificationBindings()

@@ -62,6 +62,13 @@ struct NotificationHooks
 };
 
 NotificationHooks& GetNotificationHooks();
+// A remote notification's holder the application layer gives a managed RemoteNotification: kept
+// so that one never destroyed is released with the runtime.
+void HoldRemoteNotification(void* holder);
+// Holders, leaderboard requests and keyboards that managed objects still owned when the runtime
+// shut down (no finaliser runs after).
+void ReleaseNotificationsHeldByScripts();
+void ReleaseLeaderboardsHeldByScripts();
 
 // ---- the game service's answers ------------------------------------------------------------------
 // Each finds its method by name on the platform class (the tracker's class for the leaderboard's)

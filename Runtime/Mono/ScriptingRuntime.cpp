@@ -100,6 +100,9 @@ void RegisterGameCenterBindings();
 void RegisterNotificationBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
+void ReleaseNotificationsHeldByScripts();
+void ReleaseLeaderboardsHeldByScripts();
+void ReleaseKeyboardsHeldByScripts();
 
 void RegisterEngineCallList()
 {
@@ -134,6 +137,9 @@ void CleanupScriptingRuntime()
     ClearScriptingCaches();
     kovra_shutdown();
     ReleaseOperationsHeldByScripts();
+    ReleaseNotificationsHeldByScripts();
+    ReleaseLeaderboardsHeldByScripts();
+    ReleaseKeyboardsHeldByScripts();
     FreeCoroutinesHeldAtShutdown();
     FreeScriptValueRecords();
     s_Initialized = false;
