@@ -233,7 +233,11 @@ void* LoadLeaderboard(KovraObject* tracker, const std::string& board, int32_t fr
     }
     if (ok)
     {
-        std::vector<GameCenterScoreRecord> localRecord = ScoreRecords(local != nullptr ? std::vector<GameServiceScore>{*local} : std::vector<GameServiceScore>());
+        // The records point into the scores, which outlive the call.
+        std::vector<GameServiceScore> localScore;
+        if (local != nullptr)
+            localScore.push_back(*local);
+        const std::vector<GameCenterScoreRecord> localRecord = ScoreRecords(localScore);
         InvokeLeaderboardResults(tracker, ScoreRecords(chosen), localRecord.empty() ? nullptr : &localRecord[0], static_cast<uint32_t>(loaded.scores.size()),
                                  loaded.title.c_str());
     }
@@ -332,6 +336,9 @@ void InstallGameServiceBridge()
 
 void UninstallGameServiceBridge()
 {
+    // What managed objects still hold goes back through the hooks before they go.
+    ReleaseLeaderboardsHeldByScripts();
+    ReleaseNotificationsHeldByScripts();
     Service().Stop();
     s_Answers.Clear();
     ForgetPhoto();

@@ -189,3 +189,33 @@ void ScriptTests_PlatformProbe_Update(ScriptTests_PlatformProbe* __this, const K
         default: return;
     }
 }
+
+// ---- PlatformRecorder ----------------------------------------------------------------------------
+namespace
+{
+void Record(int32_t answer)
+{
+    auto* statics = StaticFields<ScriptTests_PlatformRecorder_StaticFields>(ClassOf(ids::kType_ScriptTests_PlatformRecorder));
+    if (statics->s_Count == 0)
+        statics->s_First = answer;
+    statics->s_Last = answer;
+    statics->s_Count = statics->s_Count + 1;
+}
+}
+
+void ScriptTests_PlatformRecorder__ctor(ScriptTests_PlatformRecorder* __this, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(ids::kMethod_System_Object__ctor));
+}
+
+// if (s_Count == 0) s_First = result ? 1 : 0; s_Last = result ? 1 : 0; s_Count++;
+void ScriptTests_PlatformRecorder_OnBool(bool result, const KovraMethodInfo*)
+{
+    Record(result ? 1 : 0);
+}
+
+// The same with 100 + achievements.Length.
+void ScriptTests_PlatformRecorder_OnAchievements(KovraArray* achievements, const KovraMethodInfo*)
+{
+    Record(100 + int32_t(NullCheck(achievements)->length));
+}

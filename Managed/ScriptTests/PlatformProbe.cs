@@ -32,3 +32,18 @@ namespace ScriptTests
         static extern void PrintDisplays(int count, int width, int height);
     }
 }
+
+namespace ScriptTests
+{
+    // What the game service's callbacks answered, for the engine API's tests: the answers in
+    // order (1 true, 0 false; for arrays their length plus 100) and their count.
+    public class PlatformRecorder
+    {
+        public static int s_Count;
+        public static int s_First;
+        public static int s_Last;
+        public PlatformRecorder();
+        public static void OnBool(bool result);
+        public static void OnAchievements(PalvoEngine.SocialPlatforms.IAchievement[] achievements);
+    }
+}
