@@ -13,6 +13,7 @@
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Platform/Services/PlatformGameService.h"
 #include "Platform/Services/PlatformNotifications.h"
+#include "Runtime/Mono/PlatformServiceScripting.h"
 #include "Runtime/Networking/ScriptBitStream.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"
@@ -260,6 +261,76 @@ TEST_F(PlatformApi, TheCallbackWrappersFollowTheirRules)
     auto* board = As<PalvoEngine_SocialPlatforms_Leaderboard>(NewObject(ids::kType_PalvoEngine_SocialPlatforms_Leaderboard));
     PalvoEngine_SocialPlatforms_Leaderboard__ctor(board, nullptr);
     EXPECT_FALSE(PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_GetLoading(NewPlatform(), reinterpret_cast<KovraObject*>(board), nullptr));
+}
+
+TEST_F(PlatformApi, TwoProgressReportsBeforeTheAnswerBothAnswerTheSecondCallback)
+{
+    StartService("player A1 Alice\n");
+    Platform* platform = NewPlatform();
+    SignIn(platform);
+    auto* first = As<ScriptTests_PlatformProbe>(NewObject(ids::kType_ScriptTests_PlatformProbe));
+    auto* firstCallback = As<System_Action_1_System_Boolean>(NewDelegate(ids::kType_System_Action_1_System_Boolean, first, ids::kMethod_ScriptTests_PlatformProbe_OnAnswer));
+    PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ReportProgress(platform, Str("a1"), 10.0, firstCallback, nullptr);
+    PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ReportProgress(platform, Str("a1"), 20.0, BoolCallback(), nullptr);
+    WaitForGameServiceWorker();
+    while (RunQueuedGameServiceAnswer())
+    {
+    }
+    EXPECT_FALSE(first->m_Answered);
+    EXPECT_EQ(Recorder()->s_Count, 2);
+}
+
+// What the leaderboard load asked of the service.
+struct LoadRequest
+{
+    int32_t from = 0, count = 0, playerScope = -1, timeScope = -1;
+    bool withPlayers = false;
+    std::vector<std::string> players;
+};
+LoadRequest g_Load;
+int g_Token;
+void* RecordLoad(KovraObject*, const std::string&, int32_t from, int32_t count, int32_t playerScope, int32_t timeScope, const std::vector<std::string>* players)
+{
+    g_Load = LoadRequest{from, count, playerScope, timeScope, players != nullptr, players != nullptr ? *players : std::vector<std::string>()};
+    return &g_Token;
+}
+void ReleaseLoad(void*)
+{
+}
+
+TEST_F(PlatformApi, ALeaderboardLoadUsesTheRangeOrTheUserFilter)
+{
+    GameCenterHooks& hooks = GetGameCenterHooks();
+    hooks.loadLeaderboard = &RecordLoad;
+    hooks.releaseLeaderboard = &ReleaseLoad;
+    Platform* platform = NewPlatform();
+    PalvoEngine_SocialPlatforms_LocalUser_SetAuthenticated(As<PalvoEngine_SocialPlatforms_LocalUser>(LocalUser(platform)), true, nullptr);
+    auto* board = As<PalvoEngine_SocialPlatforms_Leaderboard>(NewObject(ids::kType_PalvoEngine_SocialPlatforms_Leaderboard));
+    PalvoEngine_SocialPlatforms_Leaderboard__ctor(board, nullptr);
+    PalvoEngine_SocialPlatforms_Leaderboard_set_id(board, Str("board"), nullptr);
+    PalvoEngine_SocialPlatforms_Leaderboard_set_range(board, PalvoEngine_SocialPlatforms_Range{5, 20}, nullptr);
+    PalvoEngine_SocialPlatforms_Leaderboard_set_userScope(board, 1, nullptr);
+    PalvoEngine_SocialPlatforms_Leaderboard_set_timeScope(board, 0, nullptr);
+    PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_LoadScores_ILeaderboard_Action_1_System_Boolean_(platform, reinterpret_cast<KovraObject*>(board),
+                                                                                                            BoolCallback(), nullptr);
+    EXPECT_EQ(g_Load.from, 5);
+    EXPECT_EQ(g_Load.count, 20);
+    EXPECT_EQ(g_Load.playerScope, 1);
+    EXPECT_EQ(g_Load.timeScope, 0);
+    EXPECT_FALSE(g_Load.withPlayers);
+
+    KovraArray* filter = NewArray(ClassOf(ids::kType_System_String), 1);
+    StoreReference(filter, 0, reinterpret_cast<KovraObject*>(Str("B2")));
+    board->m_UserIDs = filter;
+    PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_LoadScores_ILeaderboard_Action_1_System_Boolean_(platform, reinterpret_cast<KovraObject*>(board),
+                                                                                                            BoolCallback(), nullptr);
+    EXPECT_TRUE(g_Load.withPlayers);
+    EXPECT_EQ(g_Load.players, std::vector<std::string>{"B2"});
+    EXPECT_EQ(g_Load.from, 1);
+    EXPECT_EQ(g_Load.count, 10);
+    EXPECT_EQ(g_Load.playerScope, 0);
+    EXPECT_EQ(g_Load.timeScope, 0);
+    hooks = GameCenterHooks{};
 }
 
 TEST_F(PlatformApi, ALeaderboardTrackerDisposedTwiceIsHarmless)
