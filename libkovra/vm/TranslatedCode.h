@@ -346,4 +346,16 @@ namespace kovra::vm::translated
         if (!std::in_range<To>(value)) RaiseOverflow();
         return To(value);
     }
+
+    // The full barrier a volatile write needs. ThreadSanitizer does not model fences (GCC refuses
+    // them under it), so there it is a sequentially consistent exchange, a full barrier as well.
+    inline void MemoryBarrier()
+    {
+#if defined(__SANITIZE_THREAD__)
+        static int s_BarrierWord;
+        __atomic_exchange_n(&s_BarrierWord, 0, __ATOMIC_SEQ_CST);
+#else
+        __atomic_thread_fence(__ATOMIC_SEQ_CST);
+#endif
+    }
 }
