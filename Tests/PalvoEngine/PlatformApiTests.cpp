@@ -257,10 +257,14 @@ TEST_F(PlatformApi, TheCallbackWrappersFollowTheirRules)
     EXPECT_EQ(LoggedLines().size(), 1u);
     EXPECT_EQ(Recorder()->s_Last, 100);
 
-    // No tracker yet: not loading.
+    // Signed in, with no tracker yet: not loading, and nothing logged.
+    Platform* platform = NewPlatform();
+    PalvoEngine_SocialPlatforms_LocalUser_SetAuthenticated(As<PalvoEngine_SocialPlatforms_LocalUser>(LocalUser(platform)), true, nullptr);
     auto* board = As<PalvoEngine_SocialPlatforms_Leaderboard>(NewObject(ids::kType_PalvoEngine_SocialPlatforms_Leaderboard));
     PalvoEngine_SocialPlatforms_Leaderboard__ctor(board, nullptr);
-    EXPECT_FALSE(PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_GetLoading(NewPlatform(), reinterpret_cast<KovraObject*>(board), nullptr));
+    LoggedLines().clear();
+    EXPECT_FALSE(PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_GetLoading(platform, reinterpret_cast<KovraObject*>(board), nullptr));
+    EXPECT_TRUE(LoggedLines().empty());
 }
 
 TEST_F(PlatformApi, TwoProgressReportsBeforeTheAnswerBothAnswerTheSecondCallback)
