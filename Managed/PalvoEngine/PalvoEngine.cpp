@@ -9,14 +9,6 @@ using namespace kovra::vm::translated;
 
 namespace
 {
-// throw new NotSupportedException("Not implemented yet: <the method>")
-[[noreturn]] void RaiseNotImplemented(int32_t literal)
-{
-    auto* e = As<System_NotSupportedException>(NewObject(kovra::ids::kType_System_NotSupportedException));
-    System_NotSupportedException__ctor_String(e, As<System_String>(Literal(literal)), MethodOf(kovra::ids::kMethod_System_NotSupportedException__ctor_String));
-    Raise(reinterpret_cast<KovraObject*>(e));
-}
-
 System_Type* BaseTypeOf(System_Type* type)
 {
     return System_MonoType_GetParentType(As<System_MonoType>(type), MethodOf(kovra::ids::kMethod_System_MonoType_GetParentType));
@@ -45,10 +37,6 @@ void PalvoEngine_MonoBehaviour__ctor(PalvoEngine_MonoBehaviour*, const KovraMeth
 }
 
 void PalvoEngine_ScriptableObject__ctor(PalvoEngine_ScriptableObject*, const KovraMethodInfo*)
-{
-}
-
-void PalvoEngine_StateMachineBehaviour__ctor(PalvoEngine_StateMachineBehaviour*, const KovraMethodInfo*)
 {
 }
 
@@ -216,16 +204,6 @@ void PalvoEngine_AudioSettings_InvokeOnAudioConfigurationChanged(bool deviceWasC
             handler, deviceWasChanged, MethodOf(kovra::ids::kMethod_PalvoEngine_AudioSettings_AudioConfigurationChangeHandler_Invoke));
 }
 
-void PalvoEngine_SendMouseEvents_SetMouseMoved(const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltSendMouseEventsSetMouseMoved);
-}
-
-void PalvoEngine_SendMouseEvents_DoSendMouseEvents(int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltSendMouseEventsDoSendMouseEvents);
-}
-
 // object[] args = variable != null ? new object[] { variable } : null;
 // return behaviour.GetType().InvokeMember(name, BindingFlags.InvokeMethod | BindingFlags.NonPublic | BindingFlags.Public |
 //                                         BindingFlags.Instance, null, behaviour, args, null, null, null);
@@ -243,98 +221,6 @@ System_Object* PalvoEngine_SetupCoroutine_InvokeMember(System_Object* behaviour,
                                             System_Globalization_CultureInfo*, KovraArray*, const KovraMethodInfo*);
     auto call = VirtualCall<InvokeMember>(reinterpret_cast<KovraObject*>(type), kovra::ids::kSlot_System_Type_InvokeMember);
     return call.function(call.receiver, name, kInvokeMethodNonPublicPublicInstance, nullptr, behaviour, arguments, nullptr, nullptr, nullptr, call.method);
-}
-
-void PalvoEngine_PalvoException__ctor_0(PalvoEngine_PalvoException* __this, const KovraMethodInfo*)
-{
-    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
-}
-
-void PalvoEngine_PalvoException__ctor_String(PalvoEngine_PalvoException* __this, System_String* message, const KovraMethodInfo*)
-{
-    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
-}
-
-// The host's own paths get least bodies: the folder is only kept, the trace is the runtime's.
-void PalvoEngine_StackTraceUtility_SetProjectFolder(System_String* folder, const KovraMethodInfo*)
-{
-    StaticFields<PalvoEngine_StackTraceUtility_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_StackTraceUtility))->projectFolder = folder;
-}
-
-namespace
-{
-System_String* Concat(System_String* a, System_String* b)
-{
-    return System_String_Concat_String_String(a, b, MethodOf(kovra::ids::kMethod_System_String_Concat_String_String));
-}
-
-System_String* LiteralText(int32_t literal)
-{
-    return As<System_String>(Literal(literal));
-}
-
-// "Namespace.Type:Method ()\n" of one frame's method, added to the text.
-System_String* AppendFrame(System_String* text, System_Reflection_MethodBase* frame)
-{
-    auto* method = AsInstance<System_Reflection_MonoMethod>(reinterpret_cast<KovraObject*>(frame), ClassOf(kovra::ids::kType_System_Reflection_MonoMethod));
-    if (method == nullptr)
-        return text;
-    System_Reflection_MonoMethodInfo info{};
-    System_Reflection_MonoMethod_DescribeMethod(method->mhandle, &info, MethodOf(kovra::ids::kMethod_System_Reflection_MonoMethod_DescribeMethod));
-    auto* owner = As<System_MonoType>(info.parent);
-    if (owner != nullptr)
-    {
-        System_String* space = System_MonoType_GetTypeNamespace(owner, MethodOf(kovra::ids::kMethod_System_MonoType_GetTypeNamespace));
-        if (space != nullptr && space->length > 0)
-            text = Concat(Concat(text, space), LiteralText(kovra::ids::kLiteral_TraceNamespaceSeparator));
-        text = Concat(text, System_MonoType_GetTypeName(owner, MethodOf(kovra::ids::kMethod_System_MonoType_GetTypeName)));
-    }
-    text = Concat(text, LiteralText(kovra::ids::kLiteral_TraceMethodSeparator));
-    text = Concat(text, System_Reflection_MonoMethod_GetMethodName(method, MethodOf(kovra::ids::kMethod_System_Reflection_MonoMethod_GetMethodName)));
-    return Concat(text, LiteralText(kovra::ids::kLiteral_TraceFrameEnd));
-}
-}
-
-// The calling thread's frames, innermost first, from this method's caller on.
-System_String* PalvoEngine_StackTraceUtility_ExtractStackTrace(const KovraMethodInfo*)
-{
-    System_String* text = LiteralText(kovra::ids::kLiteral_TraceEmpty);
-    // Frame 1 is the frame query itself, 2 this method.
-    for (int32_t skip = 3;; ++skip)
-    {
-        System_Reflection_MethodBase* frame = nullptr;
-        int32_t ilOffset = 0, nativeOffset = 0, line = 0, column = 0;
-        System_String* file = nullptr;
-        if (!System_Diagnostics_StackFrame_DescribeFrame(skip, false, &frame, &ilOffset, &nativeOffset, &file, &line, &column,
-                                                         MethodOf(kovra::ids::kMethod_System_Diagnostics_StackFrame_DescribeFrame)))
-            break;
-        text = AppendFrame(text, frame);
-    }
-    return text;
-}
-
-System_String* PalvoEngine_StackTraceUtility_PostprocessStacktrace(System_String* oldString, bool, const KovraMethodInfo*)
-{
-    return oldString;
-}
-
-// The exception's type name and message, and the frames it recorded when it was raised.
-void PalvoEngine_StackTraceUtility_ExtractStringFromExceptionInternal(System_Object* exceptiono, System_String** message, System_String** stackTrace,
-                                                                     const KovraMethodInfo*)
-{
-    auto* exception = CastClass<System_Exception>(reinterpret_cast<KovraObject*>(NullCheck(exceptiono)), ClassOf(kovra::ids::kType_System_Exception));
-    auto* type = As<System_MonoType>(System_Object_GetTypeObject(exceptiono, MethodOf(kovra::ids::kMethod_System_Object_GetTypeObject)));
-    System_String* text = System_MonoType_GetTypeName(type, MethodOf(kovra::ids::kMethod_System_MonoType_GetTypeName));
-    if (exception->message != nullptr)
-        text = Concat(Concat(text, LiteralText(kovra::ids::kLiteral_TraceMessageSeparator)), exception->message);
-    *message = text;
-    KovraArray* frames = System_Diagnostics_StackTrace_ListExceptionFrames(exception, 0, false,
-                                                                           MethodOf(kovra::ids::kMethod_System_Diagnostics_StackTrace_ListExceptionFrames));
-    System_String* trace = LiteralText(kovra::ids::kLiteral_TraceEmpty);
-    for (uint32_t i = 0; frames != nullptr && i < frames->length; ++i)
-        if (auto* frame = LoadElement<System_Diagnostics_StackFrame*>(frames, i))
-            trace = AppendFrame(trace, frame->methodBase);
-    *stackTrace = trace;
 }
 
 // The managed side's reference to the engine operation goes with the object. An object whose

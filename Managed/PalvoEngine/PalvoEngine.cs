@@ -2,14 +2,6 @@
 // whose subsystems are not built yet raise System.NotSupportedException naming themselves.
 using System;
 
-[assembly: StringLiteral("NotBuiltSendMouseEventsSetMouseMoved", "Not implemented yet: PalvoEngine.SendMouseEvents::SetMouseMoved")]
-[assembly: StringLiteral("NotBuiltSendMouseEventsDoSendMouseEvents", "Not implemented yet: PalvoEngine.SendMouseEvents::DoSendMouseEvents")]
-// The text forms of stack traces: "Namespace.Type:Method ()" per frame.
-[assembly: StringLiteral("TraceEmpty", "")]
-[assembly: StringLiteral("TraceNamespaceSeparator", ".")]
-[assembly: StringLiteral("TraceMethodSeparator", ":")]
-[assembly: StringLiteral("TraceFrameEnd", " ()\n")]
-[assembly: StringLiteral("TraceMessageSeparator", ": ")]
 // The required-component lookup collects its types in a List<Type>.
 [assembly: GenericInstance(typeof(System.Collections.Generic.List<Type>))]
 namespace PalvoEngine
@@ -165,7 +157,6 @@ namespace PalvoEngine
         [ContextClass("Result", typeof(T))]
         public static T CreateInstance<T>() where T : ScriptableObject;
     }
-    public class StateMachineBehaviour : ScriptableObject { public StateMachineBehaviour(); }
     // Every texture's size and sampling; 2D textures and render textures add their own.
     public class Texture : Object
     {
@@ -267,28 +258,9 @@ namespace PalvoEngine
         public static void RecreateDisplayList(IntPtr[] nativeDisplay);
         public static void FireDisplaysUpdated();
     }
-    public class SendMouseEvents
-    {
-        public static void SetMouseMoved();
-        public static void DoSendMouseEvents(int skipRTCameras);
-    }
     public class SetupCoroutine
     {
         public static object InvokeMember(object behaviour, string name, object variable);
-    }
-    public class StackTraceUtility
-    {
-        static string projectFolder;
-        public static void SetProjectFolder(string folder);
-        public static string ExtractStackTrace();
-        public static string PostprocessStacktrace(string oldString, bool stripEngineInternalInformation);
-        public static void ExtractStringFromExceptionInternal(object exceptiono, out string message, out string stackTrace);
-    }
-
-    public class PalvoException : System.SystemException
-    {
-        public PalvoException();
-        public PalvoException(string message);
     }
 
     // Curves and gradients wrap a native record that their constructors make and their finalisers free.
@@ -385,11 +357,6 @@ namespace PalvoEngine
         void OnBeforeSerialize();
         void OnAfterDeserialize();
     }
-}
-
-namespace PalvoEngine.Experimental.Director
-{
-    public struct Playable { IntPtr m_Ptr; int m_Version; }
 }
 
 namespace PalvoEngine.Serialization

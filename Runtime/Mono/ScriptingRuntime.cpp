@@ -92,6 +92,9 @@ void RegisterApplicationBindings();
 void RegisterAudioVideoBindings();
 void UnregisterAudioVideoBindings();
 void RegisterCameraBindings();
+void RegisterDirectorBindings();
+// The director's nodes still held by scripts, with their handles, before the runtime goes.
+void ReleasePlayablesHeldByScripts();
 void RegisterMeshBindings();
 void RegisterGraphicsBindings();
 void RegisterTextureBindings();
@@ -116,6 +119,7 @@ void RegisterEngineCallList()
     RegisterMathBindings();
     RegisterObjectModelBindings();
     RegisterCameraBindings();
+    RegisterDirectorBindings();
     RegisterMeshBindings();
     RegisterGraphicsBindings();
     RegisterTextureBindings();
@@ -135,6 +139,7 @@ void CleanupScriptingRuntime()
     UninstallScriptingHooks();
     UnregisterAudioVideoBindings();
     ClearScriptingCaches();
+    ReleasePlayablesHeldByScripts();
     kovra_shutdown();
     ReleaseOperationsHeldByScripts();
     ReleaseNotificationsHeldByScripts();

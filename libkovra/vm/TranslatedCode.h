@@ -80,6 +80,9 @@ namespace kovra::vm::translated
     KovraObject* NewDelegate(int32_t delegateType, KovraObject* target, uint32_t methodUsage);
     KovraObject** NewAttributeArray(int32_t count);
     KovraObject* TypeObject(int32_t typeIndex);
+    // The runtime's type-name qualification: the name, ", " and the assembly's full name when the
+    // name parses and names no assembly; otherwise the name itself (null for null).
+    KovraString* QualifyTypeName(KovraString* typeName, KovraString* assemblyName);
 }
 
 namespace kovra::vm::translated
