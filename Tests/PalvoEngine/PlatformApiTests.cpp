@@ -379,6 +379,49 @@ TEST_F(PlatformApi, FireDatesCrossAsSecondsSinceTheReferenceDate)
     EXPECT_EQ(Text(PalvoEngine_iOS_LocalNotification_get_defaultSoundName(nullptr)), "default");
 }
 
+TEST_F(PlatformApi, UserInformationCrossesAsATableOfTextsAndNumbers)
+{
+    StartService(nullptr);
+    auto* notification = As<PalvoEngine_iOS_LocalNotification>(NewObject(ids::kType_PalvoEngine_iOS_LocalNotification));
+    PalvoEngine_iOS_LocalNotification__ctor(notification, nullptr);
+    auto* table = As<System_Collections_Hashtable>(NewObject(ids::kType_System_Collections_Hashtable));
+    System_Collections_Hashtable__ctor(table, nullptr);
+    int32_t three = 3;
+    double half = 0.5;
+    System_Collections_Hashtable_Add(table, As<System_Object>(reinterpret_cast<KovraObject*>(Str("name"))), As<System_Object>(reinterpret_cast<KovraObject*>(Str("Alice"))), nullptr);
+    System_Collections_Hashtable_Add(table, As<System_Object>(reinterpret_cast<KovraObject*>(Str("level"))), As<System_Object>(BoxValue(ClassOf(ids::kType_System_Int32), three)), nullptr);
+    System_Collections_Hashtable_Add(table, As<System_Object>(reinterpret_cast<KovraObject*>(Str("ratio"))), As<System_Object>(BoxValue(ClassOf(ids::kType_System_Double), half)), nullptr);
+    PalvoEngine_iOS_LocalNotification_set_userInfo(notification, reinterpret_cast<KovraObject*>(table), nullptr);
+
+    const auto* held = reinterpret_cast<PlatformLocalNotification*>(notification->notificationWrapper);
+    ASSERT_TRUE(held->userInfo.has_value());
+    ASSERT_EQ(held->userInfo->size(), 3u);
+    EXPECT_EQ((*held->userInfo)[0].first, "name");
+    EXPECT_EQ((*held->userInfo)[0].second.text, "Alice");
+    EXPECT_EQ((*held->userInfo)[1].second.kind, PlatformUserInfoValue::kInt32);
+    EXPECT_EQ((*held->userInfo)[1].second.integer, 3);
+    EXPECT_EQ((*held->userInfo)[2].second.kind, PlatformUserInfoValue::kDouble);
+    EXPECT_EQ((*held->userInfo)[2].second.real, 0.5);
+
+    auto* back = As<System_Collections_Hashtable>(PalvoEngine_iOS_LocalNotification_get_userInfo(notification, nullptr));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(System_Collections_Hashtable_get_Count(back, nullptr), 3);
+    EXPECT_EQ(Text(As<System_String>(reinterpret_cast<KovraObject*>(
+                  System_Collections_Hashtable_get_Item(back, As<System_Object>(reinterpret_cast<KovraObject*>(Str("name"))), nullptr)))),
+              "Alice");
+    KovraObject* level = reinterpret_cast<KovraObject*>(System_Collections_Hashtable_get_Item(back, As<System_Object>(reinterpret_cast<KovraObject*>(Str("level"))), nullptr));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptingObjectUnbox(level)), 3);
+
+    // A key that is no text is refused.
+    auto* bad = As<System_Collections_Hashtable>(NewObject(ids::kType_System_Collections_Hashtable));
+    System_Collections_Hashtable__ctor(bad, nullptr);
+    System_Collections_Hashtable_Add(bad, As<System_Object>(BoxValue(ClassOf(ids::kType_System_Int32), three)), As<System_Object>(reinterpret_cast<KovraObject*>(Str("x"))), nullptr);
+    EXPECT_EQ(RaisedText([&] { PalvoEngine_iOS_LocalNotification_set_userInfo(notification, reinterpret_cast<KovraObject*>(bad), nullptr); }),
+              "PalvoException: Invalid key/value type.");
+    EXPECT_EQ(held->userInfo->size(), 3u);
+}
+
 TEST_F(PlatformApi, AFinalizerReleasesItsNotificationOnce)
 {
     StartService(nullptr);
