@@ -212,11 +212,35 @@ btScalar SceneReach(const btDbvtBroadphase& broadphase, const btVector3& origin)
     return far.length() + 1;
 }
 
-// Bullet's closest hit of one shape, with its triangle.
+// The corners of the cooked triangle at the shape's scale and pose.
+void TriangleCorners(const KitTriangleShape& shape, const btTransform& pose, int triangle, btVector3 corners[3])
+{
+    const TriangleMeshImpl& mesh = shape.Mesh();
+    const btVector3 scale = shape.getLocalScaling();
+    for (int k = 0; k < 3; ++k)
+        corners[k] = pose(ToBt(mesh.Vertices()[static_cast<int>(mesh.Indices()[triangle * 3 + k])]) * scale);
+}
+
+// Bullet's closest hit of one shape, with its triangle. A triangle's front is the side that
+// (v2 - v0) x (v1 - v0) points to, where the engine's meshes keep their normals; hits on the
+// back are passed over.
 struct ClosestOfShape : btCollisionWorld::RayResultCallback
 {
+    ClosestOfShape(const btCollisionShape& shape, const btTransform& pose, const btVector3& direction)
+        : mesh(shape.getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE ? static_cast<const KitTriangleShape*>(&shape) : nullptr),
+          pose(pose), direction(direction)
+    {
+    }
+
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
     {
+        if (mesh != nullptr && result.m_localShapeInfo != nullptr)
+        {
+            btVector3 c[3];
+            TriangleCorners(*mesh, pose, result.m_localShapeInfo->m_triangleIndex, c);
+            if (!((c[1] - c[0]).cross(c[2] - c[0]).dot(direction) > 0))
+                return m_closestHitFraction;
+        }
         m_closestHitFraction = result.m_hitFraction;
         m_collisionObject = result.m_collisionObject;
         normal = normalInWorldSpace ? result.m_hitNormalLocal
@@ -224,6 +248,9 @@ struct ClosestOfShape : btCollisionWorld::RayResultCallback
         triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
         return result.m_hitFraction;
     }
+    const KitTriangleShape* mesh;
+    const btTransform& pose;
+    btVector3 direction;
     btVector3 normal{0, 0, 0};
     int triangle = -1;
 };
@@ -312,15 +339,6 @@ bool RaySphere(btScalar radius, const btTransform& pose, const btVector3& origin
     return true;
 }
 
-// The corners of the cooked triangle at the shape's scale and pose.
-void TriangleCorners(const KitTriangleShape& shape, const btTransform& pose, int triangle, btVector3 corners[3])
-{
-    const TriangleMeshImpl& mesh = shape.Mesh();
-    const btVector3 scale = shape.getLocalScaling();
-    for (int k = 0; k < 3; ++k)
-        corners[k] = pose(ToBt(mesh.Vertices()[static_cast<int>(mesh.Indices()[triangle * 3 + k])]) * scale);
-}
-
 // The ray against one shape at a pose, up to `limit`: its hit with position, normal, distance,
 // and for a triangle mesh the cooked triangle and the barycentric coordinates.
 bool RayShape(const btCollisionShape& shape, const btCollisionObject* object, const btTransform& pose, const btVector3& origin,
@@ -353,8 +371,8 @@ bool RayShape(const btCollisionShape& shape, const btCollisionObject* object, co
             standIn.setWorldTransform(pose);
             object = &standIn;
         }
-        ClosestOfShape result;
-        result.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+        ClosestOfShape result(shape, pose, direction);
+        result.m_flags = btTriangleRaycastCallback::kF_KeepUnflippedNormal;
         const btTransform from(btMatrix3x3::getIdentity(), origin);
         const btTransform to(btMatrix3x3::getIdentity(), origin + direction * limit);
         btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object), &shape, pose, result);
@@ -591,6 +609,11 @@ bool SceneImpl::sweep(const PxGeometry& geometry, const PxTransform& pose, const
     return run.Finish();
 }
 }  // namespace kit
+
+PxTransform PxShapeExt::getGlobalPose(const PxShape& shape, const PxRigidActor& actor)
+{
+    return kit::FromBt(kit::ToBt(actor.getGlobalPose()) * kit::ToBt(shape.getLocalPose()));
+}
 
 PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometry& geometry, const PxTransform& pose, PxReal maxDist,
                                PxHitFlags, PxU32 maxHits, PxRaycastHit* rayHits)

@@ -809,6 +809,12 @@ typedef PxHitCallback<PxSweepHit> PxSweepCallback;
 typedef PxHitBuffer<PxRaycastHit> PxRaycastBuffer;
 typedef PxHitBuffer<PxSweepHit> PxSweepBuffer;
 
+// A shape's pose in the world: its actor's global pose times its local pose.
+namespace PxShapeExt
+{
+PxTransform getGlobalPose(const PxShape& shape, const PxRigidActor& actor);
+}
+
 // Tests against one geometry at a pose, outside any scene.
 class PxGeometryQuery
 {
@@ -854,7 +860,7 @@ public:
     virtual bool fetchResults(bool block = false, PxU32* errorState = nullptr) = 0;
 
     // The ray from the origin along the direction (made unit length) up to the distance; triangle
-    // meshes report front faces only, and a ray that starts inside a convex shape hits it at
+    // meshes report front faces only (the side (v2 - v0) x (v1 - v0) points to), and a ray that starts inside a convex shape hits it at
     // distance 0. A non-finite origin or direction, a zero direction or a distance that is not a
     // number is refused with one report. Answers whether anything was reported.
     virtual bool raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, PxRaycastCallback& hitCall,
