@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Platform/Physics3D/KitInternal.h"
+#include "Platform/Physics3D/PhysicsKitTesting.h"
 
 namespace physx
 {
@@ -646,5 +647,9 @@ PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, cons
         return 0;
     rayHits[0] = hit;
     return 1;
+}
+void* PxGetBulletWorldForTesting(PxScene& scene)
+{
+    return static_cast<btCollisionWorld*>(&static_cast<kit::SceneImpl&>(scene).World());
 }
 }  // namespace physx
