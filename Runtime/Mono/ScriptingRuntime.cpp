@@ -91,6 +91,7 @@ void ReleasePlayablesHeldByScripts();
 void RegisterMeshBindings();
 void RegisterGraphicsBindings();
 void RegisterTextureBindings();
+void RegisterPhysicsBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
 
@@ -110,6 +111,7 @@ void RegisterEngineCallList()
     RegisterMeshBindings();
     RegisterGraphicsBindings();
     RegisterTextureBindings();
+    RegisterPhysicsBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }
