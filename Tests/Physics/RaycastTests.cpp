@@ -300,6 +300,22 @@ TEST_F(RaycastTest, IntersectSegments)
     EXPECT_EQ(Queries().IntersectSegments(segments, 4, hits, 0, true, 8, 2, false), 0) << "layer mask 0";
 }
 
+// The kit's convex sweep: the first contact of a moving sphere, and 0 for one that starts inside.
+TEST_F(RaycastTest, ASweptSphereStopsAtTheFirstBoxItMeets)
+{
+    BoxCollider* crate = AddBox(MakeObject("Crate", Vector3f(0, 0, 5)));
+    PxSweepBuffer buffer;
+    ASSERT_TRUE(GetPhysicsScene()->sweep(PxSphereGeometry(0.5f), PxTransform(PxVec3(0, 0, 0)), PxVec3(0, 0, 1), 100.0f, buffer));
+    ASSERT_TRUE(buffer.hasBlock);
+    EXPECT_EQ(buffer.block.shape, crate->GetShape());
+    // The face at z 4.5 less the radius.
+    EXPECT_NEAR(buffer.block.distance, 4.0f, 1e-3f);
+    EXPECT_NEAR(buffer.block.normal.z, -1.0f, 1e-3f);
+    ASSERT_TRUE(GetPhysicsScene()->sweep(PxSphereGeometry(0.5f), PxTransform(PxVec3(0, 0, 4.8f)), PxVec3(0, 0, 1), 100.0f, buffer));
+    EXPECT_EQ(buffer.block.distance, 0.0f);
+    EXPECT_FALSE(GetPhysicsScene()->sweep(PxSphereGeometry(0.5f), PxTransform(PxVec3(3, 0, 0)), PxVec3(0, 0, 1), 100.0f, buffer));
+}
+
 // A shape that is only a height field: the candidate collection must take it whatever the rules.
 class HeightFieldShape : public PxShape
 {
