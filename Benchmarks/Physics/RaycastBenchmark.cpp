@@ -88,24 +88,32 @@ void BM_PhysXRaycastClosest(benchmark::State& state)
 }
 BENCHMARK(BM_PhysXRaycastClosest);
 
-void BM_BulletClosestRayResult(benchmark::State& state)
+// Bullet's own rayTest of every fixed ray with a fresh callback each; `count` reads its hits.
+template<class Callback, class Count>
+void RunBulletRays(benchmark::State& state, Count count, size_t expected)
 {
     Scene& scene = TheScene();
-    int hits = 0;
+    size_t total = 0;
     for (auto _ : state)
     {
-        hits = 0;
+        total = 0;
         for (const Ray& ray : scene.rays)
         {
             const btVector3 from = ToBt(ray.m_Origin), to = ToBt(ray.GetPoint(kLength));
-            btCollisionWorld::ClosestRayResultCallback callback(from, to);
+            Callback callback(from, to);
             scene.world->rayTest(from, to, callback);
-            hits += callback.hasHit() ? 1 : 0;
+            total += count(callback);
         }
-        benchmark::DoNotOptimize(hits);
+        benchmark::DoNotOptimize(total);
     }
-    if (hits != kRays)
-        state.SkipWithError("every ray must hit");
+    if (total != expected)
+        state.SkipWithError("the rays found other hits than expected");
+}
+
+void BM_BulletClosestRayResult(benchmark::State& state)
+{
+    RunBulletRays<btCollisionWorld::ClosestRayResultCallback>(
+        state, [](const btCollisionWorld::ClosestRayResultCallback& c) { return c.hasHit() ? size_t(1) : size_t(0); }, size_t(kRays));
 }
 BENCHMARK(BM_BulletClosestRayResult);
 
@@ -132,22 +140,9 @@ BENCHMARK(BM_PhysXRaycastAll);
 
 void BM_BulletAllHitsRayResult(benchmark::State& state)
 {
-    Scene& scene = TheScene();
-    size_t total = 0;
-    for (auto _ : state)
-    {
-        total = 0;
-        for (const Ray& ray : scene.rays)
-        {
-            const btVector3 from = ToBt(ray.m_Origin), to = ToBt(ray.GetPoint(kLength));
-            btCollisionWorld::AllHitsRayResultCallback callback(from, to);
-            scene.world->rayTest(from, to, callback);
-            total += static_cast<size_t>(callback.m_collisionObjects.size());
-        }
-        benchmark::DoNotOptimize(total);
-    }
-    if (total != static_cast<size_t>(kRays * kBoxColumns))
-        state.SkipWithError("every ray must meet its row");
+    RunBulletRays<btCollisionWorld::AllHitsRayResultCallback>(
+        state, [](const btCollisionWorld::AllHitsRayResultCallback& c) { return static_cast<size_t>(c.m_collisionObjects.size()); },
+        static_cast<size_t>(kRays * kBoxColumns));
 }
 BENCHMARK(BM_BulletAllHitsRayResult);
 }  // namespace

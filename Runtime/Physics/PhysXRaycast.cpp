@@ -61,6 +61,17 @@ Box SegmentBox(const RaycastSegment& segment)
                Vector3f(std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z))};
 }
 
+// The geometry of the shape, read through its getter, tested at the pose.
+template<class Geometry>
+physx::PxU32 RaycastGeometry(bool (physx::PxShape::*getter)(Geometry&) const, const physx::PxShape& shape, const physx::PxTransform& pose,
+                             const physx::PxVec3& origin, const physx::PxVec3& direction, float length, physx::PxHitFlags flags, physx::PxRaycastHit& hit)
+{
+    Geometry geometry;
+    if (!(shape.*getter)(geometry))
+        return 0;
+    return physx::PxGeometryQuery::raycast(origin, direction, geometry, pose, length, flags, 1, &hit);
+}
+
 // The ray test of one candidate's geometry at its pose.
 physx::PxU32 RaycastShape(const physx::PxShape& shape, const physx::PxRigidActor& actor, const physx::PxVec3& origin, const physx::PxVec3& direction,
                           float length, physx::PxHitFlags flags, physx::PxRaycastHit& hit)
@@ -69,35 +80,15 @@ physx::PxU32 RaycastShape(const physx::PxShape& shape, const physx::PxRigidActor
     switch (shape.getGeometryType())
     {
         case physx::PxGeometryType::eBOX:
-        {
-            physx::PxBoxGeometry g;
-            shape.getBoxGeometry(g);
-            return physx::PxGeometryQuery::raycast(origin, direction, g, pose, length, flags, 1, &hit);
-        }
+            return RaycastGeometry(&physx::PxShape::getBoxGeometry, shape, pose, origin, direction, length, flags, hit);
         case physx::PxGeometryType::eSPHERE:
-        {
-            physx::PxSphereGeometry g;
-            shape.getSphereGeometry(g);
-            return physx::PxGeometryQuery::raycast(origin, direction, g, pose, length, flags, 1, &hit);
-        }
+            return RaycastGeometry(&physx::PxShape::getSphereGeometry, shape, pose, origin, direction, length, flags, hit);
         case physx::PxGeometryType::eCAPSULE:
-        {
-            physx::PxCapsuleGeometry g;
-            shape.getCapsuleGeometry(g);
-            return physx::PxGeometryQuery::raycast(origin, direction, g, pose, length, flags, 1, &hit);
-        }
+            return RaycastGeometry(&physx::PxShape::getCapsuleGeometry, shape, pose, origin, direction, length, flags, hit);
         case physx::PxGeometryType::eCONVEXMESH:
-        {
-            physx::PxConvexMeshGeometry g;
-            shape.getConvexMeshGeometry(g);
-            return physx::PxGeometryQuery::raycast(origin, direction, g, pose, length, flags, 1, &hit);
-        }
+            return RaycastGeometry(&physx::PxShape::getConvexMeshGeometry, shape, pose, origin, direction, length, flags, hit);
         case physx::PxGeometryType::eTRIANGLEMESH:
-        {
-            physx::PxTriangleMeshGeometry g;
-            shape.getTriangleMeshGeometry(g);
-            return physx::PxGeometryQuery::raycast(origin, direction, g, pose, length, flags, 1, &hit);
-        }
+            return RaycastGeometry(&physx::PxShape::getTriangleMeshGeometry, shape, pose, origin, direction, length, flags, hit);
         default:
             return 0;
     }
