@@ -101,6 +101,7 @@ void RegisterTextureBindings();
 void RegisterNetworkingBindings();
 void RegisterGameCenterBindings();
 void RegisterNotificationBindings();
+void RegisterPhysicsBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
 void ReleaseNotificationsHeldByScripts();
@@ -126,6 +127,7 @@ void RegisterEngineCallList()
     RegisterNetworkingBindings();
     RegisterGameCenterBindings();
     RegisterNotificationBindings();
+    RegisterPhysicsBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "Runtime/Core/CallbackArray.h"
+#include "Runtime/Math/Ray.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 
 // The 44 player-loop hooks through which optional modules take part in a frame. A module that
 // is absent leaves its hooks null and is skipped. Hooks 13 and 42 get the display index; the
@@ -279,29 +282,64 @@ public:
     virtual void RebuildSystems(const char* dataFolder) { (void)dataFolder; }
 };
 
-// The physics module's ray test, as the lens flares' occlusion test uses it.
-struct RaycastHitRecord
+// The 3D physics module's scene queries. A hit in the field order and widths of the managed
+// RaycastHit (the collider pointer becomes the collider's wrapper there).
+class Collider;
+struct RaycastHit
 {
-    float point[3];
-    float normal[3];
+    Vector3f point;
+    Vector3f normal;
+    // The hit triangle's index in the mesh before cooking; -1 for shapes other than triangle meshes.
+    int32_t faceID;
     float distance;
-    int32_t colliderInstanceID;
+    Vector2f uv;
+    Collider* collider;
 };
+
+// A segment of IntersectSegments: a leading word the query does not read, then the two ends.
+struct RaycastSegment
+{
+    int32_t userData;
+    Vector3f start;
+    Vector3f end;
+};
+
+// What IntersectSegments writes for a segment with a hit.
+struct SegmentHit
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t colliderInstanceID;
+    // The collider's attached body, or the collider itself without one.
+    int32_t bodyInstanceID;
+};
+
+template<class T, size_t Align>
+class dynamic_array;
+
 class IRaycast
 {
 public:
     virtual ~IRaycast() {}
-    // True when anything on the layers of the mask lies on the ray within the distance; option 0.
-    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, uint32_t layerMask, int option, RaycastHitRecord* hit,
-                         float maxDistance) = 0;  // 3
-    // The object a hit names: the game object of the collider's attached rigid body, else the
-    // collider's.
-    virtual Palvo::GameObject* GetHitGameObject(const RaycastHitRecord& hit) = 0;
+    // The closest hit of each segment against at most maxCandidates colliders whose bounds meet
+    // the segments' bounds; writes one record per segment with a hit (room for `count` records)
+    // and answers how many.
+    virtual int IntersectSegments(const RaycastSegment* segments, int count, SegmentHit* hits, uint32_t layerMask, bool includeDynamic,
+                                  int maxCandidates, int triggerInteraction, bool acceptZeroDistance) = 0;
+    // The closest hit of the ray (normalised direction) within the distance on the layers of the
+    // mask; trigger interaction 0 follows the physics settings, 1 ignores triggers, 2 reports them.
+    virtual bool Raycast(const Ray& ray, RaycastHit& hit, float distance, uint32_t layerMask, int triggerInteraction) = 0;
+    // Every collider the ray meets, appended in the order found (not by distance).
+    virtual void RaycastAll(const Ray& ray, dynamic_array<RaycastHit, alignof(RaycastHit)>& hits, float distance, uint32_t layerMask,
+                            int triggerInteraction) = 0;
+    // The game object of the hit collider's attached rigid body, else the collider's; null
+    // without a collider.
+    virtual Palvo::GameObject* GetHitGameObject(const RaycastHit& hit) = 0;
 
     // The name the script host's calls use.
-    bool RaycastClosest(const Vector3f& origin, const Vector3f& direction, uint32_t layerMask, int option, RaycastHitRecord& hit, float maxDistance)
+    bool RaycastClosest(const Ray& ray, RaycastHit& hit, float distance, uint32_t layerMask, int triggerInteraction)
     {
-        return Raycast(origin, direction, layerMask, option, &hit, maxDistance);
+        return Raycast(ray, hit, distance, layerMask, triggerInteraction);
     }
 };
 class ITerrainManager;
