@@ -231,6 +231,8 @@ inline constexpr int64_t kGUITextureShaderFileID = 9002;
 inline constexpr int64_t kCubeBlendShaderFileID = 10760;
 inline constexpr int64_t kCubeCopyShaderFileID = 10761;
 inline constexpr int64_t kCubeBlurShaderFileID = 10762;
+// "UI/Default" ("UI/UI-Default.shader"), the canvas's default shader.
+inline constexpr int64_t kUIDefaultShaderFileID = 10770;
 void AddEffectShaders(RecipeFile& file, const RecipeOptions& options);
 // "Sprites/Default" ("Sprites-Default.shader") at its file ID; null when shaders are left out.
 inline constexpr int64_t kSpritesDefaultShaderFileID = 10753;
