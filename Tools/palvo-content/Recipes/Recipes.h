@@ -176,6 +176,10 @@ Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name);
 // level0's "UIRoot" of layout rectangles (400 x 300 at the origin) with "Panel", "Edge" and "Flip",
 // which ScriptTests.LayoutProbe runs on; stored from pathID on. Null when rectangles are left out.
 Palvo::GameObject* AddLayoutRoot(RecipeFile& file, const RecipeOptions& options, int64_t& pathID);
+// With ScriptTests.CanvasProbe: level0's canvases "UI Overlay" (with "Nested" and the faded
+// "Group"), "UI Under", "UI Camera" (in front of "Main Camera") and "UI World", their elements'
+// canvas renderers filled by the probe's calls; stored from pathID on.
+void AddCanvasProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
 
 // A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
 // global managers need first).
