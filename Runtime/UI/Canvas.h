@@ -109,6 +109,7 @@ public:
     void SetStoredPixelPerfect(bool value) { m_PixelPerfect = value; }
     void SetStoredOverridePixelPerfect(bool value) { m_OverridePixelPerfect = value; }
     bool GetStoredReceivesEvents() const { return m_ReceivesEvents; }
+    void SetStoredReceivesEvents(bool value) { m_ReceivesEvents = value; }
     void SetStoredSortingOrder(int16_t order) { m_SortingOrder = order; }
     void SetStoredSortingLayerID(int32_t id) { m_SortingLayerID = id; }
     void SetStoredTargetDisplay(int8_t display) { m_TargetDisplay = display; }

@@ -172,6 +172,13 @@ public:
         m_EntryCount = 0;
     }
 
+    // Whether the element's cells are few enough to be kept.
+    static bool Fits(const BatchElement& e)
+    {
+        int32_t x0, x1, y0, y1;
+        return CellRange(e, x0, x1, y0, y1);
+    }
+
     // The depth the element gets among the entries of the cells it covers, its entry then added
     // to each. False when the element covers too many cells (the caller orders it as a barrier).
     bool Place(const BatchElement* elements, const BatchElement& e, int32_t& depth)
@@ -441,20 +448,16 @@ void CanvasBatchBuild::CombineJob(void* data)
         build.elements[i].elementIndex = static_cast<int32_t>(i);
 }
 
-void CanvasBatchBuild::SortJob(void* data)
+void SortBatchElements(const BatchElement* elements, uint32_t n, BatchSortRecord* sorted)
 {
-    CanvasBatchBuild& build = *static_cast<CanvasBatchBuild*>(data);
-    const uint32_t n = build.elementCount;
-    BatchSortRecord* sorted = AllocateJobArray<BatchSortRecord>(n);
-    build.sortRecords = sorted;
     CanvasGrid grid;
     int32_t base = 0, j = 0;
     bool inBarrierRun = false;
     for (uint32_t i = 0; i < n; ++i)
     {
-        const BatchElement& e = build.elements[i];
+        const BatchElement& e = elements[i];
         int32_t depth = 0;
-        bool barrier = !e.flat || e.nestedCanvasMarker;
+        bool barrier = !e.flat || e.nestedCanvasMarker || !CanvasGrid::Fits(e);
         if (!barrier)
         {
             if (inBarrierRun)
@@ -465,13 +468,9 @@ void CanvasBatchBuild::SortJob(void* data)
                 inBarrierRun = false;
             }
             int32_t gridDepth = 0;
-            if (grid.Place(build.elements, e, gridDepth))
-            {
-                depth = base + gridDepth;
-                j = std::max(j, depth);
-            }
-            else
-                barrier = true;
+            grid.Place(elements, e, gridDepth);
+            depth = base + gridDepth;
+            j = std::max(j, depth);
         }
         if (barrier)
         {
@@ -482,6 +481,13 @@ void CanvasBatchBuild::SortJob(void* data)
         sorted[i] = BatchSortRecord{e.elementIndex, depth, e.materialID, e.textureID};
     }
     std::sort(sorted, sorted + n, &SortRecordLess);
+}
+
+void CanvasBatchBuild::SortJob(void* data)
+{
+    CanvasBatchBuild& build = *static_cast<CanvasBatchBuild*>(data);
+    build.sortRecords = AllocateJobArray<BatchSortRecord>(build.elementCount);
+    SortBatchElements(build.elements, build.elementCount, build.sortRecords);
 }
 
 void CanvasBatchBuild::BatchJob(void* data)

@@ -104,6 +104,10 @@ struct BatchDrawItem
 // clipping (a NaN difference is never equal).
 bool SameBatchState(const BatchElement& a, const BatchElement& b);
 
+// The sort job's depth assignment over elements numbered 0..count-1 in record order, then the
+// drawing order: depth, material, texture, element. A non-flat element or a marker is a barrier.
+void SortBatchElements(const BatchElement* elements, uint32_t count, BatchSortRecord* sorted);
+
 // x <= 0.04045: x / 12.92; below 1: ((x + 0.055) / 1.055)^2.4; 1: 1; above: x^2.2.
 float CanvasGammaToLinear(float x);
 
