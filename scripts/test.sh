@@ -44,6 +44,7 @@ tsan_tests=(
   CameraReplacementGLESTests
   CameraEffectsTests
   TrackingTests
+  UIThreadTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

@@ -63,36 +63,13 @@ void GrowBounds(MinMaxAABB& bounds, const MinMaxAABB& box)
     }
 }
 
-// Whether the material ids of a block name live objects: the id map is read under the registry
-// lock (other threads insert), a few answers kept because elements share materials.
-class MaterialLiveness
+// Whether a material id names a live object: the main thread looked every id of the build up
+// before the jobs ran (a job may not read the id map, nor wait for the registry's lock, which the
+// main thread holds while an object is destroyed and waits for the jobs).
+bool IsLiveMaterial(const CanvasBatchBuild& build, int32_t id)
 {
-public:
-    bool IsLive(int32_t id)
-    {
-        if (id == 0)
-            return false;
-        for (int i = 0; i < m_Count; ++i)
-            if (m_IDs[i] == id)
-                return m_Live[i];
-        bool live;
-        {
-            ObjectRegistryLock lock;
-            live = InstanceIDMapFind(id) != nullptr;
-        }
-        const int slot = m_Count < kSize ? m_Count++ : (m_Next++ % kSize);
-        m_IDs[slot] = id;
-        m_Live[slot] = live;
-        return live;
-    }
-
-private:
-    static constexpr int kSize = 8;
-    int32_t m_IDs[kSize];
-    bool m_Live[kSize];
-    int m_Count = 0;
-    int m_Next = 0;
-};
+    return id != 0 && std::binary_search(build.liveMaterials, build.liveMaterials + build.liveMaterialCount, id);
+}
 
 // The sub-mesh's vertices and indices lie inside the mesh data.
 bool SubMeshInsideData(const SharedMeshData& data, const SubMesh& subMesh)
@@ -104,7 +81,7 @@ bool SubMeshInsideData(const SharedMeshData& data, const SubMesh& subMesh)
            data.m_VertexData.GetChannel(kShaderChannelVertex).dimension >= 3;
 }
 
-void MakeElement(const CanvasRenderRecord& record, int slot, bool notInWorld, MaterialLiveness& materials, BatchElement& e)
+void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBuild& build, BatchElement& e)
 {
     const bool inSlots = slot < record.slotCount;
     e.materialID = inSlots ? record.materialIDs[slot] : 0;
@@ -134,11 +111,11 @@ void MakeElement(const CanvasRenderRecord& record, int slot, bool notInWorld, Ma
         return;
     }
     // Width: B.x > A.x is max x > min x; height likewise.
-    bool valid = !notInWorld || (e.overlapB.x > e.overlapA.x && e.overlapB.y > e.overlapA.y);
+    bool valid = !build.notInWorld || (e.overlapB.x > e.overlapA.x && e.overlapB.y > e.overlapA.y);
     valid = valid && e.meshData != nullptr && e.subMesh.vertexCount != 0 && e.subMesh.indexCount != 0;
     valid = valid && !e.cull && e.groupAlpha > 0.0f && e.color.a > 0.0f;
     valid = valid && SubMeshInsideData(*e.meshData, e.subMesh);
-    valid = valid && materials.IsLive(e.materialID);
+    valid = valid && IsLiveMaterial(build, e.materialID);
     e.valid = valid ? 1 : 0;
     if (valid)
         e.meshData->AddRef();
@@ -408,7 +385,6 @@ void CanvasBatchBuild::ElementJob(void* data, uint32_t blockIndex)
     for (uint32_t r = first; r < last; ++r)
         capacity += static_cast<size_t>(std::clamp(build.records[r].slotCount, 1, kCanvasMaxSlots));
     block.elements = AllocateJobArray<BatchElement>(capacity);
-    MaterialLiveness materials;
     for (uint32_t r = first; r < last; ++r)
     {
         const CanvasRenderRecord& record = build.records[r];
@@ -416,7 +392,7 @@ void CanvasBatchBuild::ElementJob(void* data, uint32_t blockIndex)
         for (int k = 0; k < slots; ++k)
         {
             BatchElement& e = block.elements[block.count];
-            MakeElement(record, k, build.notInWorld, materials, e);
+            MakeElement(record, k, build, e);
             if (!e.valid)
                 continue;
             ++block.count;
@@ -704,6 +680,7 @@ void CanvasBatchBuild::Destroy(CanvasBatchBuild* build)
     FreeJobArray(build->elements);
     FreeJobArray(build->sortRecords);
     FreeJobArray(build->items);
+    FreeJobArray(build->liveMaterials);
     build->~CanvasBatchBuild();
     PALVO_FREE(kCanvasJobLabel, build);
 }
@@ -734,6 +711,34 @@ void CanvasDrawData::PrepareBuffers(int32_t vertexTotal, int32_t indexTotal)
         device.UpdateBuffer(m_IndexBuffer, GfxBuffer::kUsageDynamic, 0, indexBytes, nullptr, 0);
 }
 
+void CanvasDrawData::CollectLiveMaterials(const CanvasRenderRecord* records, int32_t recordCount, CanvasBatchBuild& build)
+{
+    // The distinct ids: a short list searched in place, sorted once it grows.
+    m_MaterialIDs.clear();
+    int32_t last = 0;
+    for (int32_t r = 0; r < recordCount; ++r)
+    {
+        const int slots = std::clamp(records[r].slotCount, 0, kCanvasMaxSlots);
+        for (int k = 0; k < slots; ++k)
+        {
+            const int32_t id = records[r].materialIDs[k];
+            if (id == 0 || id == last)
+                continue;
+            last = id;
+            if (m_MaterialIDs.size() < 32 && std::find(m_MaterialIDs.begin(), m_MaterialIDs.end(), id) != m_MaterialIDs.end())
+                continue;
+            m_MaterialIDs.push_back(id);
+        }
+    }
+    std::sort(m_MaterialIDs.begin(), m_MaterialIDs.end());
+    m_MaterialIDs.erase(std::unique(m_MaterialIDs.begin(), m_MaterialIDs.end()), m_MaterialIDs.end());
+    build.liveMaterials = AllocateJobArray<int32_t>(m_MaterialIDs.size());
+    build.liveMaterialCount = 0;
+    for (int32_t id : m_MaterialIDs)
+        if (InstanceIDMapFind(id) != nullptr)
+            build.liveMaterials[build.liveMaterialCount++] = id;
+}
+
 void CanvasDrawData::BuildBatches(const CanvasRenderRecord* records, int32_t recordCount, int32_t vertexTotal, int32_t indexTotal, bool notInWorld,
                                   float canvasAlpha)
 {
@@ -760,6 +765,7 @@ void CanvasDrawData::BuildBatches(const CanvasRenderRecord* records, int32_t rec
     build->textureSampleAddName = FastPropertyName::FromString("_TextureSampleAdd");
     build->useClipRectName = FastPropertyName::FromString("_UseClipRect");
     build->clipRectName = FastPropertyName::FromString("_ClipRect");
+    CollectLiveMaterials(records, recordCount, *build);
     build->blockCount = std::max<uint32_t>(1, ComputeJobBlockCount(static_cast<uint64_t>(recordCount), 1024));
     build->blockCount = std::min<uint32_t>(build->blockCount, 16);
     build->recordsPerBlock = (static_cast<uint32_t>(recordCount) + build->blockCount - 1) / build->blockCount;

@@ -144,9 +144,11 @@ public:
 private:
     friend struct CanvasBatchBuild;
     void PrepareBuffers(int32_t vertexTotal, int32_t indexTotal);
+    void CollectLiveMaterials(const CanvasRenderRecord* records, int32_t recordCount, CanvasBatchBuild& build);
 
     std::vector<CanvasDrawGroup> m_DrawGroups;
     std::vector<CanvasSubBatch> m_SubBatches;
+    std::vector<int32_t> m_MaterialIDs;  // the last build's, kept for its storage
     int32_t m_SubBatchesInUse = 0;
     MinMaxAABB m_Bounds;
     GfxBuffer* m_VertexBuffer = nullptr;
@@ -172,6 +174,8 @@ struct CanvasBatchBuild
     uint32_t vertexCapacity;  // what the buffers were sized for
     uint32_t indexCapacity;
     int32_t mainTexName, textureSampleAddName, useClipRectName, clipRectName;
+    int32_t* liveMaterials;  // ascending
+    uint32_t liveMaterialCount;
     uint32_t blockCount;
     uint32_t recordsPerBlock;
     struct Block

@@ -141,6 +141,8 @@ void RemoveCanvasFrameWork()
         hooks.hooks[slot] = nullptr;
     GetGlobalCallbacks().beforeExplicitRender.Unregister(&CanvasExplicitRenderCallback);
     GetGfxDeviceLevelCallbacks().lists[2].Unregister(&ReleaseAllCanvasGeometry);
+    // The material goes with the object model; a later start makes its own.
+    s_DefaultCanvasMaterialID = 0;
 }
 
 void ReleaseAllCanvasGeometry()
