@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -42,7 +43,7 @@ CanvasBenchScene& Scene()
         return scene;
     BenchStartup::StartObjectModel();
     GetRuntimeSceneManager()->CreateInitialScene();
-    CreateJobQueue();
+    CreateJobQueue(std::getenv("PALVO_UI_BENCH_WORKERS") != nullptr ? std::atoi(std::getenv("PALVO_UI_BENCH_WORKERS")) : -1);
     scene.device = new RecordingGfxDevice(kRendererOpenGLES3);
     SetGfxDevice(scene.device);
     SetRealGfxDevice(scene.device);
@@ -53,14 +54,18 @@ CanvasBenchScene& Scene()
     for (Material*& m : materials)
         m = Material::CreateMaterial(shader, 0);
 
-    Mesh* quad = NewObjectWithInstanceID<Mesh>(kMemGeometry);
-    const Vector3f positions[4] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}};
-    const float uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
-    const uint16_t triangles[6] = {0, 2, 1, 1, 2, 3};
-    quad->SetVertices(positions, 4);
-    quad->SetUVs(0, uv, 2, 4);
-    quad->SetIndices(triangles, 6, 0, kPrimitiveTriangles, true);
-    quad->RecalculateBounds();
+    // Each element its own quad, as UI elements hand over meshes of their own.
+    auto makeQuad = [] {
+        Mesh* quad = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+        const Vector3f positions[4] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}};
+        const float uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+        const uint16_t triangles[6] = {0, 2, 1, 1, 2, 3};
+        quad->SetVertices(positions, 4);
+        quad->SetUVs(0, uv, 2, 4);
+        quad->SetIndices(triangles, 6, 0, kPrimitiveTriangles, true);
+        quad->RecalculateBounds();
+        return quad;
+    };
 
     auto node = [](const char* name, Transform* parent) {
         Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
@@ -85,7 +90,7 @@ CanvasBenchScene& Scene()
         auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
         element->GetGameObject().AddComponentInternal(renderer);
         renderer->OnAfterLoad(4);
-        renderer->SetMesh(quad);
+        renderer->SetMesh(makeQuad());
         renderer->SetMaterialCount(1);
         renderer->SetMaterial(materials[i % kMaterials], 0);
         renderer->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));

@@ -82,7 +82,9 @@ void Canvas::InitializeClass()
 {
     RegisterClassMessage(kClassID, kOnTransformChanged, &CanvasTransformChangedMessage, kMessageDataInt);
     RegisterClassMessage(kClassID, kOnCanvasHierarchyChanged, &CanvasHierarchyChangedMessage, 0);
-    s_CanvasManager = new CanvasManager();
+    // A class initialised again without its clean-up keeps its one manager.
+    if (s_CanvasManager == nullptr)
+        s_CanvasManager = new CanvasManager();
     InstallCanvasFrameWork();
 }
 

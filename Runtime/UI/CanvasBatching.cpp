@@ -6,6 +6,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Graphics/GeometryJobs.h"
@@ -72,10 +76,10 @@ bool IsLiveMaterial(const CanvasBatchBuild& build, int32_t id)
 }
 
 // The sub-mesh's vertices and indices lie inside the mesh data.
-bool SubMeshInsideData(const SharedMeshData& data, const SubMesh& subMesh)
+bool SubMeshInsideData(const SharedMeshData& data, const BatchElement& e)
 {
-    const uint64_t vertexEnd = uint64_t(subMesh.firstVertex) + subMesh.vertexCount;
-    const uint64_t indexEnd = uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * 2;
+    const uint64_t vertexEnd = uint64_t(e.firstVertex) + e.vertexCount;
+    const uint64_t indexEnd = uint64_t(e.firstIndexByte) + uint64_t(e.indexCount) * 2;
     return vertexEnd <= data.m_VertexData.GetVertexCount() && indexEnd <= data.m_IndexBuffer.size() &&
            data.m_VertexData.HasChannel(kShaderChannelVertex) && data.m_VertexData.GetChannel(kShaderChannelVertex).format == kChannelFormatFloat &&
            data.m_VertexData.GetChannel(kShaderChannelVertex).dimension >= 3;
@@ -84,20 +88,23 @@ bool SubMeshInsideData(const SharedMeshData& data, const SubMesh& subMesh)
 void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBuild& build, BatchElement& e)
 {
     const bool inSlots = slot < record.slotCount;
+    e.record = &record;
     e.materialID = inSlots ? record.materialIDs[slot] : 0;
     e.textureID = record.textureID;
     e.meshData = record.meshData;
     if (inSlots)
-        e.subMesh = record.subMeshes[slot];
+    {
+        const SubMesh& subMesh = record.subMeshes[slot];
+        e.firstIndexByte = subMesh.firstByte;
+        e.indexCount = subMesh.indexCount;
+        e.firstVertex = subMesh.firstVertex;
+        e.vertexCount = subMesh.vertexCount;
+    }
     else
-        std::memset(static_cast<void*>(&e.subMesh), 0, sizeof(e.subMesh));
+        e.firstIndexByte = e.indexCount = e.firstVertex = e.vertexCount = 0;
     e.elementIndex = 0;
-    e.matrix = record.matrix;
     e.overlapA = record.overlapA;
     e.overlapB = record.overlapB;
-    e.canvasBounds = record.canvasBounds;
-    e.color = record.color;
-    e.groupAlpha = record.groupAlpha;
     e.clipRect = record.clipRect;
     e.alphaOnlyTexture = record.alphaOnlyTexture;
     e.clipEnabled = record.clipEnabled;
@@ -112,9 +119,9 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
     }
     // Width: B.x > A.x is max x > min x; height likewise.
     bool valid = !build.notInWorld || (e.overlapB.x > e.overlapA.x && e.overlapB.y > e.overlapA.y);
-    valid = valid && e.meshData != nullptr && e.subMesh.vertexCount != 0 && e.subMesh.indexCount != 0;
-    valid = valid && !e.cull && e.groupAlpha > 0.0f && e.color.a > 0.0f;
-    valid = valid && SubMeshInsideData(*e.meshData, e.subMesh);
+    valid = valid && e.meshData != nullptr && e.vertexCount != 0 && e.indexCount != 0;
+    valid = valid && !e.cull && record.groupAlpha > 0.0f && record.color.a > 0.0f;
+    valid = valid && SubMeshInsideData(*e.meshData, e);
     valid = valid && IsLiveMaterial(build, e.materialID);
     e.valid = valid ? 1 : 0;
     if (valid)
@@ -124,29 +131,29 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
 }
 
 // The cells of 120 x 120 units the sort job keeps its entries in: an open-addressed table of
-// cells, each a list of entries in insertion order. Emptying it is a new generation.
+// cells, each a list of chunks of entries in insertion order (a chunk's entries side by side, so a
+// cell is read in runs). Emptying it is a new generation.
 class CanvasGrid
 {
 public:
     struct Entry
     {
-        Vector4f a, b;
+        Vector4f a;  // the overlap rectangle's A: tested against a newcomer's B
         int32_t element;
         int32_t depth;
-        int32_t next;
     };
 
     ~CanvasGrid()
     {
         FreeJobArray(m_Cells);
-        FreeJobArray(m_Entries);
+        FreeJobArray(m_Chunks);
     }
 
     void Clear()
     {
         ++m_Generation;
         m_CellCount = 0;
-        m_EntryCount = 0;
+        m_ChunkCount = 0;
     }
 
     // Whether the element's cells are few enough to be kept.
@@ -163,7 +170,11 @@ public:
         int32_t x0, x1, y0, y1;
         if (!CellRange(e, x0, x1, y0, y1))
             return false;
+        const uint32_t covered = static_cast<uint32_t>(x1 - x0) * static_cast<uint32_t>(y1 - y0);
+        while ((m_CellCount + covered) * 2 > m_Capacity)
+            Grow();
         int32_t best = 0;
+        const Vector4f& b = e.overlapB;
         for (int32_t x = x0; x < x1; ++x)
             for (int32_t y = y0; y < y1; ++y)
             {
@@ -171,13 +182,19 @@ public:
                 if (cell == nullptr)
                     continue;
                 int32_t m = -1, first = -1;
-                for (int32_t i = cell->head; i >= 0; i = m_Entries[i].next)
+                for (int32_t c = cell->head; c >= 0; c = m_Chunks[c].next)
                 {
-                    const Entry& entry = m_Entries[i];
-                    if (CanvasRectsOverlap(entry.b, e.overlapA) && CanvasRectsOverlap(e.overlapB, entry.a) && entry.depth > m)
+                    const Chunk& chunk = m_Chunks[c];
+                    for (int32_t i = 0; i < chunk.count; ++i)
                     {
-                        m = entry.depth;
-                        first = entry.element;
+                        // Overlap is symmetric: one comparison of e's B with the entry's A, four
+                        // components at once (most entries miss: no branch to mispredict).
+                        const Entry& entry = chunk.entries[i];
+                        if (Overlaps(b, entry.a) && entry.depth > m)
+                        {
+                            m = entry.depth;
+                            first = entry.element;
+                        }
                     }
                 }
                 if (m < 0)
@@ -188,15 +205,31 @@ public:
         depth = best;
         for (int32_t x = x0; x < x1; ++x)
             for (int32_t y = y0; y < y1; ++y)
-                Append(FindOrAdd(x, y), e, best);
+                Append(FindOrAdd(x, y), Entry{e.overlapA, e.elementIndex, best});
         return true;
     }
 
 private:
+    static bool Overlaps(const Vector4f& b, const Vector4f& a)
+    {
+#if defined(__SSE2__)
+        return _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(&b.x), _mm_loadu_ps(&a.x))) == 0xF;
+#else
+        return CanvasRectsOverlap(b, a);
+#endif
+    }
+
+    static constexpr int32_t kChunkEntries = 16;
+    struct Chunk
+    {
+        Entry entries[kChunkEntries];
+        int32_t count;
+        int32_t next;
+    };
     struct Cell
     {
         int32_t x, y;
-        int32_t head, tail;
+        int32_t head, tail;  // chunks
         uint32_t generation;
     };
 
@@ -226,8 +259,6 @@ private:
 
     const Cell* Find(int32_t x, int32_t y) const
     {
-        if (m_Capacity == 0)
-            return nullptr;
         for (uint32_t i = Hash(x, y) & (m_Capacity - 1);; i = (i + 1) & (m_Capacity - 1))
         {
             const Cell& cell = m_Cells[i];
@@ -238,10 +269,9 @@ private:
         }
     }
 
+    // The table has room: Place grew it for every cell it covers.
     Cell& FindOrAdd(int32_t x, int32_t y)
     {
-        if ((m_CellCount + 1) * 2 > m_Capacity)
-            Grow();
         for (uint32_t i = Hash(x, y) & (m_Capacity - 1);; i = (i + 1) & (m_Capacity - 1))
         {
             Cell& cell = m_Cells[i];
@@ -264,15 +294,11 @@ private:
             cells[i].generation = 0;
         Cell* old = m_Cells;
         const uint32_t oldCapacity = m_Capacity;
-        const uint32_t generation = m_Generation;
         m_Cells = cells;
         m_Capacity = capacity;
         m_CellCount = 0;
-        // Generation 0 is never current: the fresh table is empty.
-        if (m_Generation == 0)
-            m_Generation = 1;
         for (uint32_t i = 0; i < oldCapacity; ++i)
-            if (old[i].generation == generation && generation != 0)
+            if (old[i].generation == m_Generation)
             {
                 Cell& moved = FindOrAdd(old[i].x, old[i].y);
                 moved.head = old[i].head;
@@ -281,45 +307,54 @@ private:
         FreeJobArray(old);
     }
 
-    void Append(Cell& cell, const BatchElement& e, int32_t depth)
+    void Append(Cell& cell, const Entry& entry)
     {
-        if (m_EntryCount == m_EntryCapacity)
+        if (cell.tail < 0 || m_Chunks[cell.tail].count == kChunkEntries)
         {
-            const uint32_t capacity = m_EntryCapacity == 0 ? 256 : m_EntryCapacity * 2;
-            Entry* entries = AllocateJobArray<Entry>(capacity);
-            if (m_EntryCount != 0)
-                std::memcpy(static_cast<void*>(entries), m_Entries, sizeof(Entry) * m_EntryCount);
-            FreeJobArray(m_Entries);
-            m_Entries = entries;
-            m_EntryCapacity = capacity;
+            if (m_ChunkCount == m_ChunkCapacity)
+            {
+                const uint32_t capacity = m_ChunkCapacity == 0 ? 64 : m_ChunkCapacity * 2;
+                Chunk* chunks = AllocateJobArray<Chunk>(capacity);
+                if (m_ChunkCount != 0)
+                    std::memcpy(static_cast<void*>(chunks), m_Chunks, sizeof(Chunk) * m_ChunkCount);
+                FreeJobArray(m_Chunks);
+                m_Chunks = chunks;
+                m_ChunkCapacity = capacity;
+            }
+            const int32_t index = static_cast<int32_t>(m_ChunkCount++);
+            m_Chunks[index].count = 0;
+            m_Chunks[index].next = -1;
+            if (cell.tail >= 0)
+                m_Chunks[cell.tail].next = index;
+            else
+                cell.head = index;
+            cell.tail = index;
         }
-        const int32_t index = static_cast<int32_t>(m_EntryCount++);
-        m_Entries[index] = Entry{e.overlapA, e.overlapB, e.elementIndex, depth, -1};
-        if (cell.tail >= 0)
-            m_Entries[cell.tail].next = index;
-        else
-            cell.head = index;
-        cell.tail = index;
+        Chunk& chunk = m_Chunks[cell.tail];
+        chunk.entries[chunk.count++] = entry;
     }
 
     Cell* m_Cells = nullptr;
     uint32_t m_Capacity = 0;
     uint32_t m_CellCount = 0;
-    uint32_t m_Generation = 1;
-    Entry* m_Entries = nullptr;
-    uint32_t m_EntryCount = 0;
-    uint32_t m_EntryCapacity = 0;
+    uint32_t m_Generation = 1;  // 0 is never current: a fresh table is empty
+    Chunk* m_Chunks = nullptr;
+    uint32_t m_ChunkCount = 0;
+    uint32_t m_ChunkCapacity = 0;
 };
 
-bool SortRecordLess(const BatchSortRecord& a, const BatchSortRecord& b)
+// The drawing order's key in two words: depth and material (signed, offset to compare unsigned),
+// then texture and element.
+struct SortKey
 {
-    if (a.depth != b.depth)
-        return a.depth < b.depth;
-    if (a.materialID != b.materialID)
-        return a.materialID < b.materialID;
-    if (a.textureID != b.textureID)
-        return a.textureID < b.textureID;
-    return a.elementIndex < b.elementIndex;
+    uint64_t high, low;
+    bool operator<(const SortKey& o) const { return high != o.high ? high < o.high : low < o.low; }
+};
+
+SortKey KeyOf(const BatchSortRecord& r)
+{
+    return SortKey{(uint64_t(uint32_t(r.depth) ^ 0x80000000u) << 32) | (uint32_t(r.materialID) ^ 0x80000000u),
+                   (uint64_t(r.textureID) << 32) | uint32_t(r.elementIndex)};
 }
 
 Vector3f TransformNormal(const float n[9], const Vector3f& v)
@@ -335,6 +370,17 @@ uint8_t ColorByte(float v)
     return static_cast<uint8_t>(c * 255.0f + 0.5f);
 }
 
+// A mesh's channel streams from its vertex 0, each when the mesh has it in a format read here
+// (position always: an element is valid only with float positions).
+struct MeshStreams
+{
+    const SharedMeshData* mesh = nullptr;
+    const uint8_t *positions = nullptr, *normals = nullptr, *colors = nullptr, *uv0 = nullptr, *uv1 = nullptr, *tangents = nullptr;
+    uint32_t positionStride = 0, normalStride = 0, colorStride = 0, uv0Stride = 0, uv1Stride = 0, tangentStride = 0;
+
+    void Resolve(const SharedMeshData& data);
+};
+
 // A channel's stream from the item's first vertex, when the mesh has it in a format read here.
 const uint8_t* ChannelStream(const VertexData& data, int channel, uint8_t format, uint8_t minDimension, uint32_t firstVertex, uint32_t& stride)
 {
@@ -345,6 +391,17 @@ const uint8_t* ChannelStream(const VertexData& data, int channel, uint8_t format
         return nullptr;
     stride = data.GetStream(info.stream).stride;
     return data.GetChannelPointer(channel, firstVertex);
+}
+void MeshStreams::Resolve(const SharedMeshData& data)
+{
+    mesh = &data;
+    const VertexData& v = data.m_VertexData;
+    positions = ChannelStream(v, kShaderChannelVertex, kChannelFormatFloat, 3, 0, positionStride);
+    normals = ChannelStream(v, kShaderChannelNormal, kChannelFormatFloat, 3, 0, normalStride);
+    colors = ChannelStream(v, kShaderChannelColor, kChannelFormatColor, 4, 0, colorStride);
+    uv0 = ChannelStream(v, kShaderChannelTexCoord0, kChannelFormatFloat, 2, 0, uv0Stride);
+    uv1 = ChannelStream(v, kShaderChannelTexCoord0 + 1, kChannelFormatFloat, 2, 0, uv1Stride);
+    tangents = ChannelStream(v, kShaderChannelTangent, kChannelFormatFloat, 4, 0, tangentStride);
 }
 }  // namespace
 
@@ -378,49 +435,43 @@ void CanvasBatchBuild::ElementJob(void* data, uint32_t blockIndex)
     const uint32_t last = blockIndex + 1 == build.blockCount ? static_cast<uint32_t>(build.recordCount)
                                                               : std::min<uint32_t>(first + build.recordsPerBlock, static_cast<uint32_t>(build.recordCount));
     Block& block = build.blocks[blockIndex];
-    block = Block{nullptr, 0, 0, 0};
-    if (first >= last)
-        return;
-    size_t capacity = 0;
-    for (uint32_t r = first; r < last; ++r)
-        capacity += static_cast<size_t>(std::clamp(build.records[r].slotCount, 1, kCanvasMaxSlots));
-    block.elements = AllocateJobArray<BatchElement>(capacity);
+    BatchElement* out = build.elements + block.first;
+    // Counted here and stored once: the blocks' records share cache lines.
+    uint32_t count = 0, vertices = 0, indices = 0;
     for (uint32_t r = first; r < last; ++r)
     {
         const CanvasRenderRecord& record = build.records[r];
         const int slots = std::clamp(record.slotCount, 1, kCanvasMaxSlots);
         for (int k = 0; k < slots; ++k)
         {
-            BatchElement& e = block.elements[block.count];
+            BatchElement& e = out[count];
             MakeElement(record, k, build, e);
             if (!e.valid)
                 continue;
-            ++block.count;
-            block.vertices += e.subMesh.vertexCount;
-            block.indices += e.subMesh.indexCount;
+            ++count;
+            vertices += e.vertexCount;
+            indices += e.indexCount;
         }
     }
+    block.count = count;
+    block.vertices = vertices;
+    block.indices = indices;
 }
 
 void CanvasBatchBuild::CombineJob(void* data)
 {
     CanvasBatchBuild& build = *static_cast<CanvasBatchBuild*>(data);
-    uint32_t total = 0;
-    for (uint32_t b = 0; b < build.blockCount; ++b)
-        total += build.blocks[b].count;
-    build.elements = AllocateJobArray<BatchElement>(total);
-    build.elementCount = 0;
+    uint32_t count = 0;
     for (uint32_t b = 0; b < build.blockCount; ++b)
     {
-        Block& block = build.blocks[b];
-        if (block.count != 0)
-            std::memcpy(static_cast<void*>(build.elements + build.elementCount), block.elements, sizeof(BatchElement) * block.count);
-        build.elementCount += block.count;
-        FreeJobArray(block.elements);
-        block.elements = nullptr;
-        block.count = 0;
+        const Block& block = build.blocks[b];
+        if (block.count != 0 && block.first != count)
+            std::memmove(static_cast<void*>(build.elements + count), build.elements + block.first, sizeof(BatchElement) * block.count);
+        count += block.count;
     }
-    for (uint32_t i = 0; i < build.elementCount; ++i)
+    build.elementCount = count;
+    build.combined = true;
+    for (uint32_t i = 0; i < count; ++i)
         build.elements[i].elementIndex = static_cast<int32_t>(i);
 }
 
@@ -456,7 +507,18 @@ void SortBatchElements(const BatchElement* elements, uint32_t n, BatchSortRecord
         }
         sorted[i] = BatchSortRecord{e.elementIndex, depth, e.materialID, e.textureID};
     }
-    std::sort(sorted, sorted + n, &SortRecordLess);
+    // Sorted as keys (elements are numbered from 0, so every record comes back from its key).
+    SortKey* keys = AllocateJobArray<SortKey>(n);
+    for (uint32_t i = 0; i < n; ++i)
+        keys[i] = KeyOf(sorted[i]);
+    std::sort(keys, keys + n);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const SortKey& k = keys[i];
+        sorted[i] = BatchSortRecord{int32_t(uint32_t(k.low)), int32_t(uint32_t(k.high >> 32) ^ 0x80000000u), int32_t(uint32_t(k.high) ^ 0x80000000u),
+                                    uint32_t(k.low >> 32)};
+    }
+    FreeJobArray(keys);
 }
 
 void CanvasBatchBuild::SortJob(void* data)
@@ -522,22 +584,21 @@ void CanvasBatchBuild::BatchJob(void* data)
                                                         ClipValuesClose(g.clipRect.width, f.clipRect.width) &&
                                                         ClipValuesClose(g.clipRect.height, f.clipRect.height)))))
                     break;
-                if (!firstOfSub && subVertices + g.subMesh.vertexCount > kMaxSubBatchVertices)
+                if (!firstOfSub && subVertices + g.vertexCount > kMaxSubBatchVertices)
                     break;
                 firstOfSub = false;
                 ++i;
                 // What the buffers were sized for bounds what is written.
-                if (uint64_t(verticesWritten) + g.subMesh.vertexCount > build.vertexCapacity ||
-                    uint64_t(indicesWritten) + g.subMesh.indexCount > build.indexCapacity)
+                if (uint64_t(verticesWritten) + g.vertexCount > build.vertexCapacity || uint64_t(indicesWritten) + g.indexCount > build.indexCapacity)
                     continue;
                 BatchDrawItem& item = build.items[build.itemCount++];
                 item.meshData = g.meshData;
-                item.firstVertex = g.subMesh.firstVertex;
-                item.vertexCount = g.subMesh.vertexCount;
-                item.firstIndexByte = g.subMesh.firstByte;
-                item.indexCount = g.subMesh.indexCount;
-                item.matrix = g.matrix;
-                ColorRGBAf canvas = build.canvasColor, element = g.color;
+                item.firstVertex = g.firstVertex;
+                item.vertexCount = g.vertexCount;
+                item.firstIndexByte = g.firstIndexByte;
+                item.indexCount = g.indexCount;
+                item.matrix = &g.record->matrix;
+                ColorRGBAf canvas = build.canvasColor, element = g.record->color;
                 if (build.linear)
                 {
                     for (int c = 0; c < 3; ++c)
@@ -546,14 +607,14 @@ void CanvasBatchBuild::BatchJob(void* data)
                         element[c] = CanvasGammaToLinear(element[c]);
                     }
                 }
-                item.color = ColorRGBAf(canvas.r * element.r, canvas.g * element.g, canvas.b * element.b, canvas.a * element.a * g.groupAlpha);
+                item.color = ColorRGBAf(canvas.r * element.r, canvas.g * element.g, canvas.b * element.b, canvas.a * element.a * g.record->groupAlpha);
                 item.subBatchBaseVertex = range.baseVertex;
                 item.valid = 1;
-                subVertices += g.subMesh.vertexCount;
-                subIndices += g.subMesh.indexCount;
-                verticesWritten += g.subMesh.vertexCount;
-                indicesWritten += g.subMesh.indexCount;
-                GrowBounds(out.m_Bounds, g.canvasBounds);
+                subVertices += g.vertexCount;
+                subIndices += g.indexCount;
+                verticesWritten += g.vertexCount;
+                indicesWritten += g.indexCount;
+                GrowBounds(out.m_Bounds, g.record->canvasBounds);
             }
             range.vertexCount = subVertices;
             range.indexCount = subIndices;
@@ -571,37 +632,53 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
         UIVertex* vertices = static_cast<UIVertex*>(vertexData);
         uint16_t* indices = static_cast<uint16_t*>(indexData);
         uint32_t vertexCursor = 0, indexCursor = 0;
+        MeshStreams streams;
         for (uint32_t k = 0; k < build.itemCount; ++k)
         {
             const BatchDrawItem& item = build.items[k];
             if (!item.valid)
                 continue;
-            const Matrix4x4f& m = item.matrix;
+            const Matrix4x4f& m = *item.matrix;
             float n[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
             const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
             if (axisLength > 0.000001f)
+            {
+                const float inverse = 1.0f / axisLength;
                 for (float& value : n)
-                    value /= axisLength;
-            const VertexData& data = item.meshData->m_VertexData;
-            uint32_t positionStride = 0, normalStride = 0, colorStride = 0, uv0Stride = 0, uv1Stride = 0, tangentStride = 0;
-            const uint8_t* positions = ChannelStream(data, kShaderChannelVertex, kChannelFormatFloat, 3, item.firstVertex, positionStride);
-            const uint8_t* normals = ChannelStream(data, kShaderChannelNormal, kChannelFormatFloat, 3, item.firstVertex, normalStride);
-            const uint8_t* colors = ChannelStream(data, kShaderChannelColor, kChannelFormatColor, 4, item.firstVertex, colorStride);
-            const uint8_t* uv0 = ChannelStream(data, kShaderChannelTexCoord0, kChannelFormatFloat, 2, item.firstVertex, uv0Stride);
-            const uint8_t* uv1 = ChannelStream(data, kShaderChannelTexCoord0 + 1, kChannelFormatFloat, 2, item.firstVertex, uv1Stride);
-            const uint8_t* tangents = ChannelStream(data, kShaderChannelTangent, kChannelFormatFloat, 4, item.firstVertex, tangentStride);
-            // Without colours every vertex has the item's colour.
+                    value *= inverse;
+            }
+            // The mesh's streams, from its first vertex (resolved once for a run of items of one mesh).
+            if (item.meshData != streams.mesh)
+                streams.Resolve(*item.meshData);
+            const size_t first = item.firstVertex;
+            const uint8_t* positions = streams.positions + first * streams.positionStride;
+            const uint8_t* normals = streams.normals != nullptr ? streams.normals + first * streams.normalStride : nullptr;
+            const uint8_t* colors = streams.colors != nullptr ? streams.colors + first * streams.colorStride : nullptr;
+            const uint8_t* uv0 = streams.uv0 != nullptr ? streams.uv0 + first * streams.uv0Stride : nullptr;
+            const uint8_t* uv1 = streams.uv1 != nullptr ? streams.uv1 + first * streams.uv1Stride : nullptr;
+            const uint8_t* tangents = streams.tangents != nullptr ? streams.tangents + first * streams.tangentStride : nullptr;
+            const uint32_t positionStride = streams.positionStride, normalStride = streams.normalStride, colorStride = streams.colorStride;
+            const uint32_t uv0Stride = streams.uv0Stride, uv1Stride = streams.uv1Stride, tangentStride = streams.tangentStride;
+            // What a missing channel gives every vertex, worked out once: the item's colour, the
+            // default normal and tangent turned.
             const ColorRGBA32 itemColor = ColorRGBAfToColorRGBA32(item.color);
+            const Vector3f defaultNormal = TransformNormal(n, Vector3f(0.0f, 0.0f, -1.0f));
+            const Vector3f defaultTangent = TransformNormal(n, Vector3f(1.0f, 0.0f, 0.0f));
             for (uint32_t v = 0; v < item.vertexCount; ++v)
             {
                 UIVertex& out = vertices[vertexCursor + v];
-                Vector3f p;
-                std::memcpy(&p, positions + size_t(v) * positionStride, sizeof(p));
-                out.position = m.MultiplyPoint3(p);
-                Vector3f normal(0.0f, 0.0f, -1.0f);
+                float p[3];
+                std::memcpy(p, positions + size_t(v) * positionStride, sizeof(p));
+                out.position = Vector3f(m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+                                        m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]);
                 if (normals != nullptr)
+                {
+                    Vector3f normal;
                     std::memcpy(&normal, normals + size_t(v) * normalStride, sizeof(normal));
-                out.normal = TransformNormal(n, normal);
+                    out.normal = TransformNormal(n, normal);
+                }
+                else
+                    out.normal = defaultNormal;
                 if (colors != nullptr)
                 {
                     const uint8_t* c = colors + size_t(v) * colorStride;
@@ -613,23 +690,24 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
                         out.color[i] = ColorByte(rgba[i] * item.color[i]);
                 }
                 else
-                {
-                    out.color[0] = itemColor.r;
-                    out.color[1] = itemColor.g;
-                    out.color[2] = itemColor.b;
-                    out.color[3] = itemColor.a;
-                }
-                out.uv0 = Vector2f(0.0f, 0.0f);
+                    std::memcpy(out.color, &itemColor, sizeof(out.color));
                 if (uv0 != nullptr)
                     std::memcpy(&out.uv0, uv0 + size_t(v) * uv0Stride, sizeof(out.uv0));
-                out.uv1 = Vector2f(0.0f, 0.0f);
+                else
+                    out.uv0 = Vector2f(0.0f, 0.0f);
                 if (uv1 != nullptr)
                     std::memcpy(&out.uv1, uv1 + size_t(v) * uv1Stride, sizeof(out.uv1));
-                Vector4f tangent(1.0f, 0.0f, 0.0f, -1.0f);
+                else
+                    out.uv1 = Vector2f(0.0f, 0.0f);
                 if (tangents != nullptr)
+                {
+                    Vector4f tangent;
                     std::memcpy(&tangent, tangents + size_t(v) * tangentStride, sizeof(tangent));
-                const Vector3f t = TransformNormal(n, Vector3f(tangent.x, tangent.y, tangent.z));
-                out.tangent = Vector4f(t.x, t.y, t.z, tangent.w);
+                    const Vector3f t = TransformNormal(n, Vector3f(tangent.x, tangent.y, tangent.z));
+                    out.tangent = Vector4f(t.x, t.y, t.z, tangent.w);
+                }
+                else
+                    out.tangent = Vector4f(defaultTangent.x, defaultTangent.y, defaultTangent.z, -1.0f);
             }
             // Indices count from the sub-batch's first vertex; one outside the item's vertices
             // points at its first, so nothing reads past what was written.
@@ -666,17 +744,16 @@ void CanvasBatchBuild::Destroy(CanvasBatchBuild* build)
 {
     if (build == nullptr)
         return;
-    for (uint32_t b = 0; b < build->blockCount; ++b)
-    {
-        Block& block = build->blocks[b];
-        for (uint32_t i = 0; i < block.count; ++i)
-            if (block.elements[i].meshData != nullptr)
-                block.elements[i].meshData->Release();
-        FreeJobArray(block.elements);
-    }
-    for (uint32_t i = 0; i < build->elementCount; ++i)
-        if (build->elements[i].meshData != nullptr)
-            build->elements[i].meshData->Release();
+    auto release = [](BatchElement* elements, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (elements[i].meshData != nullptr)
+                elements[i].meshData->Release();
+    };
+    if (build->combined)
+        release(build->elements, build->elementCount);
+    else
+        for (uint32_t b = 0; b < build->blockCount; ++b)
+            release(build->elements + build->blocks[b].first, build->blocks[b].count);
     FreeJobArray(build->elements);
     FreeJobArray(build->sortRecords);
     FreeJobArray(build->items);
@@ -711,7 +788,7 @@ void CanvasDrawData::PrepareBuffers(int32_t vertexTotal, int32_t indexTotal)
         device.UpdateBuffer(m_IndexBuffer, GfxBuffer::kUsageDynamic, 0, indexBytes, nullptr, 0);
 }
 
-void CanvasDrawData::CollectLiveMaterials(const CanvasRenderRecord* records, int32_t recordCount, CanvasBatchBuild& build)
+void CanvasDrawData::PrepareBuild(const CanvasRenderRecord* records, int32_t recordCount, CanvasBatchBuild& build)
 {
     // The distinct ids: a short list searched in place, sorted once it grows.
     m_MaterialIDs.clear();
@@ -730,6 +807,18 @@ void CanvasDrawData::CollectLiveMaterials(const CanvasRenderRecord* records, int
             m_MaterialIDs.push_back(id);
         }
     }
+    // Room for every slot of each block's records, in one array.
+    uint32_t capacity = 0;
+    for (uint32_t b = 0; b < build.blockCount; ++b)
+    {
+        build.blocks[b] = CanvasBatchBuild::Block{capacity, 0, 0, 0};
+        const uint32_t first = b * build.recordsPerBlock;
+        const uint32_t last = b + 1 == build.blockCount ? static_cast<uint32_t>(recordCount) : std::min<uint32_t>(first + build.recordsPerBlock, static_cast<uint32_t>(recordCount));
+        for (uint32_t r = first; r < last; ++r)
+            capacity += static_cast<uint32_t>(std::clamp(records[r].slotCount, 1, kCanvasMaxSlots));
+    }
+    build.elementCapacity = capacity;
+    build.elements = AllocateJobArray<BatchElement>(capacity);
     std::sort(m_MaterialIDs.begin(), m_MaterialIDs.end());
     m_MaterialIDs.erase(std::unique(m_MaterialIDs.begin(), m_MaterialIDs.end()), m_MaterialIDs.end());
     build.liveMaterials = AllocateJobArray<int32_t>(m_MaterialIDs.size());
@@ -765,10 +854,10 @@ void CanvasDrawData::BuildBatches(const CanvasRenderRecord* records, int32_t rec
     build->textureSampleAddName = FastPropertyName::FromString("_TextureSampleAdd");
     build->useClipRectName = FastPropertyName::FromString("_UseClipRect");
     build->clipRectName = FastPropertyName::FromString("_ClipRect");
-    CollectLiveMaterials(records, recordCount, *build);
     build->blockCount = std::max<uint32_t>(1, ComputeJobBlockCount(static_cast<uint64_t>(recordCount), 1024));
     build->blockCount = std::min<uint32_t>(build->blockCount, 16);
     build->recordsPerBlock = (static_cast<uint32_t>(recordCount) + build->blockCount - 1) / build->blockCount;
+    PrepareBuild(records, recordCount, *build);
 
     JobFence elementFence, sortFence;
     ScheduleJobForEach(elementFence, &CanvasBatchBuild::ElementJob, build, build->blockCount, &CanvasBatchBuild::CombineJob);

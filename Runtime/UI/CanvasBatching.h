@@ -55,20 +55,19 @@ struct CanvasSubBatch
     DrawBuffersRange range;
 };
 
-// One drawing slot of a record, as the batch build sees it.
+// One drawing slot of a record, as the batch build sees it: the slot's material and sub-mesh, and
+// what sorting and merging compare; the rest (matrix, colour, group alpha, bounds) is read from the
+// record, which stays as it is while the build's jobs run.
 struct BatchElement
 {
+    const CanvasRenderRecord* record;
+    SharedMeshData* meshData;  // a reference is held while the element is valid and not a marker
     int32_t materialID;
     uint32_t textureID;
-    SharedMeshData* meshData;  // a reference is held while the element is valid and not a marker
-    SubMesh subMesh;
+    uint32_t firstIndexByte, indexCount, firstVertex, vertexCount;  // of the slot's sub-mesh
     int32_t elementIndex;
-    Matrix4x4f matrix;
     Vector4f overlapA;
     Vector4f overlapB;
-    MinMaxAABB canvasBounds;
-    ColorRGBAf color;
-    float groupAlpha;
     Rectf clipRect;
     uint8_t alphaOnlyTexture;
     uint8_t clipEnabled;
@@ -89,12 +88,12 @@ struct BatchSortRecord
 // What the geometry job writes for one element (a placeholder for a marker).
 struct BatchDrawItem
 {
-    SharedMeshData* meshData;
+    const SharedMeshData* meshData;
     uint32_t firstVertex;
     uint32_t vertexCount;
     uint32_t firstIndexByte;
     uint32_t indexCount;
-    Matrix4x4f matrix;
+    const Matrix4x4f* matrix;  // the record's
     ColorRGBAf color;
     uint32_t subBatchBaseVertex;
     uint8_t valid;
@@ -144,7 +143,8 @@ public:
 private:
     friend struct CanvasBatchBuild;
     void PrepareBuffers(int32_t vertexTotal, int32_t indexTotal);
-    void CollectLiveMaterials(const CanvasRenderRecord* records, int32_t recordCount, CanvasBatchBuild& build);
+    // The element array with each block's room, and the live materials of the records (main thread).
+    void PrepareBuild(const CanvasRenderRecord* records, int32_t recordCount, CanvasBatchBuild& build);
 
     std::vector<CanvasDrawGroup> m_DrawGroups;
     std::vector<CanvasSubBatch> m_SubBatches;
@@ -178,15 +178,19 @@ struct CanvasBatchBuild
     uint32_t liveMaterialCount;
     uint32_t blockCount;
     uint32_t recordsPerBlock;
+    // Each block writes its valid elements from its first place on in the one element array (room
+    // for every slot of its records); the combine step closes the gaps.
     struct Block
     {
-        BatchElement* elements;
+        uint32_t first;
         uint32_t count;
         uint32_t vertices;
         uint32_t indices;
     } blocks[16];
     BatchElement* elements;
+    uint32_t elementCapacity;
     uint32_t elementCount;
+    bool combined;
     BatchSortRecord* sortRecords;  // in drawing order
     BatchDrawItem* items;
     uint32_t itemCount;

@@ -129,7 +129,9 @@ void InstallCanvasFrameWork()
     hooks.hooks[kCanvasWorldEmissionHook] = &CanvasWorldEmissionHook;
     hooks.hooks[kCanvasCameraEmissionHook] = &CanvasCameraEmissionHook;
     hooks.hooks[kCanvasOverlayHook] = &CanvasOverlayHook;
+    GetGlobalCallbacks().beforeExplicitRender.Unregister(&CanvasExplicitRenderCallback);
     GetGlobalCallbacks().beforeExplicitRender.Register(&CanvasExplicitRenderCallback);
+    GetGfxDeviceLevelCallbacks().lists[2].Unregister(&ReleaseAllCanvasGeometry);
     GetGfxDeviceLevelCallbacks().lists[2].Register(&ReleaseAllCanvasGeometry);
 }
 

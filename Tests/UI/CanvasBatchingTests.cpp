@@ -26,7 +26,6 @@ BatchElement TestElement(int32_t index, float x0, float y0, float x1, float y1, 
     e.textureID = texture;
     e.overlapA = Vector4f(x0, y0, -x1, -y1);
     e.overlapB = Vector4f(x1, y1, -x0, -y0);
-    e.canvasBounds = MinMaxAABB(Vector3f(x0, y0, 0), Vector3f(x1, y1, 0));
     e.flat = 1;
     e.valid = 1;
     return e;
