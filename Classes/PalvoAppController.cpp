@@ -16,6 +16,7 @@
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/NativeMessages.h"
@@ -270,6 +271,22 @@ void PalvoAppController::AudioDeviceListChanged()
 {
     if (AudioManager* audio = GetAudioManagerPtr(); audio != nullptr && audio->GetFMODSystem() != nullptr)
         audio->GetFMODSystem()->signalDeviceListChanged();
+}
+
+void PalvoAppController::ReceiveNetworkEvent(const ScriptedEvent& event)
+{
+    NetworkManager* network = GetNetworkManagerPtr();
+    if (network == nullptr)
+    {
+        std::fprintf(stderr, "line %d: there is no network manager\n", event.line);
+        return;
+    }
+    if (event.kind == ScriptedEvent::kNetServer)
+        network->InitializeServer(event.maxConnections, event.port, event.password);
+    else if (event.kind == ScriptedEvent::kNetConnect)
+        network->Connect(event.host, event.port, event.password);
+    else
+        network->Disconnect(200);
 }
 
 void PalvoAppController::HandleQuitRequest()

@@ -14,7 +14,8 @@ const char* PlayerUsage()
 {
     return "usage: palvo-player [--data DIR] [--frames N] [--window] [--events FILE] [--size WxH] [--scale S]\n"
            "                    [--device MODEL] [--force-api gles2|gles3|metal] [--plugin PATH]\n"
-           "                    [--screenshot-at N --screenshot FILE.png] [--render-size WxH] [--camera synthetic|none|frames:DIR]\n"
+           "                    [--screenshot-at N --screenshot FILE.png [--screenshot-super S]] [--render-size WxH]\n"
+           "                    [--camera synthetic|none|frames:DIR]\n"
            "                    [--scripting-report] [--system-version V] [--audio-out FILE.wav] [--fixed-fps N]\n"
            "                    [engine options...]\n"
            "  --data DIR      the player's data folder (default: the sample bundle)\n"
@@ -30,7 +31,9 @@ const char* PlayerUsage()
            "                  'location LAT LON ALT HACC VACC', 'heading MAG TRUE X Y Z', 'location-failed',\n"
            "                  'controller-connect N basic|extended', 'controller-disconnect N' (N 1 to 8),\n"
            "                  'controller N button a|b|x|y|up|down|left|right|l1|r1|l2|r2|pause down|up',\n"
-           "                  'controller N axis leftx|lefty|rightx|righty V', 'audio-device-change'\n"
+           "                  'controller N axis leftx|lefty|rightx|righty V', 'audio-device-change',\n"
+           "                  'net-server PORT MAXCONN [PASSWORD]', 'net-connect HOST PORT [PASSWORD]',\n"
+           "                  'net-disconnect' (test support: the network manager on 127.0.0.1)\n"
            "  --size WxH      the main screen in points, held upright (default 320x568; each side 1 to 16384)\n"
            "  --scale S       pixels per point of the main screen (default 2)\n"
            "  --device MODEL  the phone model string the device reports (e.g. iPhone7,1)\n"
@@ -41,6 +44,9 @@ const char* PlayerUsage()
            "  --screenshot-at N --screenshot FILE.png\n"
            "                  write the frame presented at display-link frame N (from 1) as PNG; N 0:\n"
            "                  what the window shows when the game replaces the splash screen\n"
+           "  --screenshot-super S\n"
+           "                  that frame rendered S x S times, each shifted by 1/S of a pixel, into a\n"
+           "                  picture S times the screen's width and height (S 1 to 8; not with N 0)\n"
            "  --render-size WxH\n"
            "                  render at this resolution and scale the frame to the screen (each side 1 to 16384)\n"
            "  --camera synthetic|none|frames:DIR\n"
@@ -142,6 +148,15 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
         }
         options.fixedFramesPerSecond = static_cast<int>(fps);
     }
+    else if (name == "--screenshot-super")
+    {
+        if (value.size() != 1 || value[0] < '1' || value[0] > '8')
+        {
+            error = "--screenshot-super needs a whole number from 1 to 8, not '" + value + "'";
+            return false;
+        }
+        options.screenshotSuperSize = value[0] - '0';
+    }
     else if (name == "--scale")
     {
         char* end = nullptr;
@@ -201,7 +216,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         static const char* const kValued[] = {"--data", "--frames", "--force-api", "--events", "--size", "--scale", "--device", "--plugin",
-                                              "--screenshot-at", "--screenshot", "--render-size", "--camera",
+                                              "--screenshot-at", "--screenshot", "--screenshot-super", "--render-size", "--camera",
                                               "--system-version", "--audio-out", "--fixed-fps"};
         bool known = false;
         for (const char* valued : kValued)
@@ -233,6 +248,11 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
     if ((options.screenshotAt > 0 || options.splashScreenshot) != !options.screenshotPath.empty())
     {
         error = "--screenshot-at and --screenshot go together";
+        return false;
+    }
+    if (options.screenshotSuperSize != 1 && options.screenshotAt <= 0)
+    {
+        error = "--screenshot-super goes with --screenshot-at N from 1 and --screenshot";
         return false;
     }
     if (options.fixedFramesPerSecond > 0 && options.window)

@@ -28,6 +28,8 @@ struct PlayerOptions
     // (from 1) written as PNG; 0: none.
     long screenshotAt = 0;
     std::string screenshotPath;
+    // --screenshot-super S: that frame rendered S x S times into a picture S times as large (1 to 8).
+    int screenshotSuperSize = 1;
     // --screenshot-at 0: what the window shows when the game UI replaces the splash screen.
     bool splashScreenshot = false;
     // --render-size WxH: the rendering resolution asked for once graphics start (0: the screen's).
@@ -48,7 +50,7 @@ struct PlayerOptions
 };
 
 // Reads the player's own options (--data DIR, --frames N, --events FILE, --size WxH, --scale S,
-// --device MODEL, --force-api API, --plugin PATH, --screenshot-at N, --screenshot FILE, --render-size WxH, --camera NAME, --system-version V, --audio-out FILE,
+// --device MODEL, --force-api API, --plugin PATH, --screenshot-at N, --screenshot FILE, --screenshot-super S, --render-size WxH, --camera NAME, --system-version V, --audio-out FILE,
 // --fixed-fps N, each also as --NAME=VALUE; --window; --help). Arguments that
 // begin with one '-' are the engine's and are left for its command line; any other "--" option
 // is an error. The events file is read and checked here. False with a message on a bad option.

@@ -184,7 +184,7 @@ int main(int argc, char** argv)
     if (options.splashScreenshot)
         PalvoSetSplashScreenshotPath(options.screenshotPath);
     else
-        PalvoSetScreenshotRequest(options.screenshotAt, options.screenshotPath);
+        PalvoSetScreenshotRequest(options.screenshotAt, options.screenshotPath, options.screenshotSuperSize);
 
     PlatformLaunchConfig config;
     config.backend = options.window ? "sdl" : "headless";

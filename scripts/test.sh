@@ -3,7 +3,7 @@
 # and the command exits non-zero when any stage failed.
 #   1. build/asan: everything but the benchmarks, with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (-O1 -g1: the sanitizers need no more, and the compiler's back end is most of the build);
-#   2. every test in it;
+#   2. every test in it; every GLSL stage text the content tool bakes, through glslangValidator;
 #   3. build/tsan: only the thread test programs listed below, with ThreadSanitizer; then their tests;
 #   4. build/release: the optimised (Release) tree, only the benchmark programs and the player;
 #      every benchmark program runs once, briefly, and the player runs on the sample bundle.
@@ -45,6 +45,8 @@ tsan_tests=(
   CameraEffectsTests
   TrackingTests
   UIThreadTests
+  NetworkLayerTests
+  NetworkingTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }
@@ -136,6 +138,35 @@ if [ "$last_ok" = 1 ]; then
   stage "asan tests" run_ctest --test-dir "$asan" -LE FuzzReplay
 else
   blocked "asan tests" "the asan build"
+fi
+
+# ---- shader validation: every GLSL stage text the content tool bakes (split as the GLES device
+# splits a program) through Debian's reference compiler, glslangValidator, for its own #version;
+# any error fails the stage. A hundred files a call: the whole stage takes seconds.
+shader_texts=""
+validate_shaders() {
+  local dir log rc=0
+  dir="$(mktemp -d)"
+  log="$dir.log"
+  if ! "$asan/Tools/palvo-content/palvo-content" stages --out "$dir" >"$log" 2>&1; then
+    cat "$log"; rm -rf "$dir" "$log"; return 1
+  fi
+  shader_texts="$(find "$dir" -type f | wc -l)"
+  (cd "$dir" && find . -type f -name '*.vert' -o -type f -name '*.frag' | sort | xargs -n 100 glslangValidator) >"$log" 2>&1 || rc=1
+  if [ "$rc" != 0 ] || [ "$shader_texts" = 0 ]; then
+    # Only the failing files and their messages: glslangValidator names every file it reads.
+    grep -B1 -E "ERROR|error" "$log"
+    rc=1
+  fi
+  echo "shader validation: $shader_texts stage texts checked by glslangValidator"
+  rm -rf "$dir" "$log"
+  return "$rc"
+}
+if [[ "${summary[*]}" == *"stage asan build: passed"* ]]; then
+  stage "shader validation" validate_shaders
+  [ -n "$shader_texts" ] && summary[-1]="${summary[-1]%)}, $shader_texts stage texts)"
+else
+  blocked "shader validation" "the asan build"
 fi
 
 # ---- fuzz targets: the asan build made every target's replay program; each replays its seeds and

@@ -18,10 +18,68 @@ using System.Collections.Generic;
 
 namespace PalvoEngine
 {
-    // The engine objects canvas renderers and fonts hand around; their own members come with their
-    // wrappers.
-    public class Material : Object { }
-    public sealed class Mesh : Object { }
+    // The engine objects canvas renderers and fonts hand around, with their own members.
+    public class Material : Object
+    {
+        // The main-texture name, fetched once by either accessor.
+        static string s_MainTextureName;
+        [Obsolete("Creating materials from shader source string will be removed in the future. Use Shader assets instead.")]
+        public Material(string contents);
+        public Material(Shader shader);
+        public Material(Material source);
+        static extern void Internal_CreateWithString(Material mono, string contents);
+        static extern void Internal_CreateWithShader(Material mono, Shader shader);
+        static extern void Internal_CreateWithMaterial(Material mono, Material source);
+        public extern Shader shader { get; }
+        public Texture mainTexture { get; set; }
+        public Texture GetTexture(string propertyName);
+        public extern Texture GetTexture(int nameID);
+        public void SetTexture(string propertyName, Texture texture);
+        public extern void SetTexture(int nameID, Texture texture);
+        public void SetFloat(string propertyName, float value);
+        public extern void SetFloat(int nameID, float value);
+        public void SetInt(string propertyName, int value);
+        public bool HasProperty(string propertyName);
+        public extern bool HasProperty(int nameID);
+        public extern bool SetPass(int pass);
+        public extern void EnableKeyword(string keyword);
+        public extern void DisableKeyword(string keyword);
+    }
+
+    // Meshes made from script get their engine mesh at once; the list forms hand the list itself
+    // to the engine.
+    public sealed class Mesh : Object
+    {
+        public Mesh();
+        static extern void Internal_Create(Mesh mono);
+        public extern void Clear([ParameterDefaultValue("true")] bool keepVertexLayout);
+        public void Clear();
+        public extern Vector3[] vertices { get; set; }
+        public void SetVertices(List<Vector3> inVertices);
+        extern void SetVerticesInternal(object vertices);
+        public extern Vector3[] normals { get; set; }
+        public void SetNormals(List<Vector3> inNormals);
+        extern void SetNormalsInternal(object normals);
+        public extern Vector4[] tangents { get; }
+        public void SetTangents(List<Vector4> inTangents);
+        extern void SetTangentsInternal(object tangents);
+        public extern Vector2[] uv { get; set; }
+        public extern Vector2[] uv2 { get; }
+        public void SetUVs(int channel, List<Vector2> uvs);
+        static extern Array ExtractListData(object list);
+        extern void SetUVsInternal(Array uvs, int channel, int dim, int arraySize);
+        [StructForm] public Bounds bounds { get; }
+        extern void INTERNAL_get_bounds(out Bounds value);
+        public extern Color32[] colors32 { get; }
+        public void SetColors(List<Color32> inColors);
+        extern void SetColors32Internal(object colors);
+        public extern void RecalculateBounds();
+        public extern void RecalculateNormals();
+        public extern int[] triangles { get; set; }
+        public void SetTriangles(List<int> inTriangles, int submesh);
+        extern void SetTrianglesInternal(object triangles, int submesh);
+        public extern int[] GetIndices(int submesh);
+    }
 
     public enum RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 }
 

@@ -72,9 +72,18 @@ void PalvoEngine_Gradient__ctor(PalvoEngine_Gradient* __this, const KovraMethodI
     PalvoEngine_Gradient_Init(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Gradient_Init));
 }
 
+// try { Cleanup(); } finally { base.Finalize(); }
 void PalvoEngine_Gradient_Finalize(PalvoEngine_Gradient* __this, const KovraMethodInfo*)
 {
-    PalvoEngine_Gradient_Cleanup(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Gradient_Cleanup));
+    try
+    {
+        PalvoEngine_Gradient_Cleanup(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Gradient_Cleanup));
+    }
+    catch (const KovraExceptionWrapper& raised)
+    {
+        System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
+        Raise(raised.exception());
+    }
     System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
 }
 

@@ -216,11 +216,6 @@ void PalvoEngine_AudioSettings_InvokeOnAudioConfigurationChanged(bool deviceWasC
             handler, deviceWasChanged, MethodOf(kovra::ids::kMethod_PalvoEngine_AudioSettings_AudioConfigurationChangeHandler_Invoke));
 }
 
-void PalvoEngine_CullingGroup_SendEvents(PalvoEngine_CullingGroup*, intptr_t, int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltCullingGroupSendEvents);
-}
-
 void PalvoEngine_Display_RecreateDisplayList(KovraArray*, const KovraMethodInfo*)
 {
     RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltDisplayRecreateDisplayList);

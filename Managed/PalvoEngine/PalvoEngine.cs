@@ -2,7 +2,6 @@
 // whose subsystems are not built yet raise System.NotSupportedException naming themselves.
 using System;
 
-[assembly: StringLiteral("NotBuiltCullingGroupSendEvents", "Not implemented yet: PalvoEngine.CullingGroup::SendEvents")]
 [assembly: StringLiteral("NotBuiltDisplayRecreateDisplayList", "Not implemented yet: PalvoEngine.Display::RecreateDisplayList")]
 [assembly: StringLiteral("NotBuiltDisplayFireDisplaysUpdated", "Not implemented yet: PalvoEngine.Display::FireDisplaysUpdated")]
 [assembly: StringLiteral("NotBuiltSendMouseEventsSetMouseMoved", "Not implemented yet: PalvoEngine.SendMouseEvents::SetMouseMoved")]
@@ -195,8 +194,36 @@ namespace PalvoEngine
         public static T CreateInstance<T>() where T : ScriptableObject;
     }
     public class StateMachineBehaviour : ScriptableObject { public StateMachineBehaviour(); }
-    public class Texture : Object { public Texture(); }
-    public class RenderTexture : Texture { public RenderTexture(); }
+    // Every texture's size and sampling; 2D textures and render textures add their own.
+    public class Texture : Object
+    {
+        public Texture();
+        static extern int Internal_GetWidth(Texture t);
+        static extern int Internal_GetHeight(Texture t);
+        public virtual int width { get; }
+        public virtual int height { get; }
+        public extern FilterMode filterMode { set; }
+        public extern TextureWrapMode wrapMode { set; }
+        [Obsolete("Use GetNativeTexturePtr instead.")]
+        public extern int GetNativeTextureID();
+    }
+    // Temporary render targets from the engine's pool, and the active target.
+    public class RenderTexture : Texture
+    {
+        public RenderTexture();
+        public static extern RenderTexture GetTemporary(int width, int height, [ParameterDefaultValue("0")] int depthBuffer,
+                                                        [ParameterDefaultValue("RenderTextureFormat.Default")] RenderTextureFormat format,
+                                                        [ParameterDefaultValue("RenderTextureReadWrite.Default")] RenderTextureReadWrite readWrite,
+                                                        [ParameterDefaultValue("1")] int antiAliasing);
+        public static RenderTexture GetTemporary(int width, int height, int depthBuffer);
+        public static RenderTexture GetTemporary(int width, int height);
+        public static extern void ReleaseTemporary(RenderTexture temp);
+        static extern int Internal_GetWidth(RenderTexture mono);
+        static extern int Internal_GetHeight(RenderTexture mono);
+        public override int width { get; }
+        public override int height { get; }
+        public static extern RenderTexture active { set; }
+    }
     public class TextAsset : Object { public TextAsset(); }
     public class MonoScript : TextAsset { public MonoScript(); }
 
@@ -234,9 +261,13 @@ namespace PalvoEngine
     }
     public class CullingGroup
     {
+        public delegate void StateChanged(CullingGroupEvent sphere);
         // The engine's group; zero once disposed.
         IntPtr m_Ptr;
-        public void SendEvents(IntPtr cullingStateInfos, int count);
+        StateChanged m_OnStateChanged;
+        public StateChanged onStateChanged { get; set; }
+        // The engine hands a group its events (8-byte records) by this name.
+        static void SendEvents(CullingGroup cullingGroup, IntPtr eventsPtr, int count);
         // A group still held when collected is released from the finaliser, with an error.
         ~CullingGroup();
         public extern void Dispose();

@@ -12,9 +12,11 @@ void ScriptTests_ClipProbe__ctor(ScriptTests_ClipProbe* __this, const KovraMetho
 }
 
 // PrintClips();
+// PrintSamples();
 void ScriptTests_ClipProbe_Start(ScriptTests_ClipProbe*, const KovraMethodInfo*)
 {
     ScriptTests_ClipProbe_PrintClips(MethodOf(kovra::ids::kMethod_ScriptTests_ClipProbe_PrintClips));
+    ScriptTests_ClipProbe_PrintSamples(MethodOf(kovra::ids::kMethod_ScriptTests_ClipProbe_PrintSamples));
 }
 
 void ScriptTests_AnimatorProbe__ctor(ScriptTests_AnimatorProbe* __this, const KovraMethodInfo*)

@@ -94,6 +94,9 @@ private:
             case ScriptedEvent::kControllerButton:
             case ScriptedEvent::kControllerAxis: DriveController(event); break;
             case ScriptedEvent::kAudioDeviceChange: app.Delegate()->AudioDeviceListChanged(); break;
+            case ScriptedEvent::kNetServer:
+            case ScriptedEvent::kNetConnect:
+            case ScriptedEvent::kNetDisconnect: app.Delegate()->ReceiveNetworkEvent(event); break;
         }
     }
 

@@ -39,6 +39,8 @@ public:
     virtual void ReceiveScriptedMessage(const ScriptedEvent&) {}
     // The audio output's device list changed (the headless script's "audio-device-change").
     virtual void AudioDeviceListChanged() {}
+    // The event script's net-server, net-connect and net-disconnect lines.
+    virtual void ReceiveNetworkEvent(const ScriptedEvent&) {}
     // The person (window closed) or the event script asked the program to quit. The default
     // terminates at once.
     virtual void HandleQuitRequest();

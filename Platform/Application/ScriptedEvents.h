@@ -19,6 +19,9 @@
 //   controller N button a|b|x|y|up|down|left|right|l1|r1|l2|r2|pause down|up,
 //   controller N axis leftx|lefty|rightx|righty V (V from -1 to 1)
 //   audio-device-change (the audio output's device list changed)
+//   net-server PORT MAXCONN [PASSWORD], net-connect HOST PORT [PASSWORD], net-disconnect (test
+//   support: the network manager starts a server, connects to one, disconnects; PORT 0 to 65535,
+//   MAXCONN 0 to 4096)
 
 #include <cstdint>
 #include <string>
@@ -52,6 +55,9 @@ struct ScriptedEvent
         kControllerButton,
         kControllerAxis,
         kAudioDeviceChange,
+        kNetServer,
+        kNetConnect,
+        kNetDisconnect,
     };
     // Controller buttons and axes by their index in these lists.
     static constexpr const char* kControllerButtons[] = {"a", "b", "x", "y", "up", "down", "left", "right", "l1", "r1", "l2", "r2", "pause"};
@@ -87,6 +93,10 @@ struct ScriptedEvent
     int controller = 0;        // 1 to 8
     bool extended = false;     // controller-connect
     int control = 0;           // a button's or an axis's index
+    int port = 0;              // net-server, net-connect
+    int maxConnections = 0;    // net-server
+    std::string host;          // net-connect
+    std::string password;      // net-server, net-connect: "" for none
 };
 
 // Parses a script; events come out ordered by frame, lines of one frame in file order. False

@@ -244,6 +244,33 @@ void DSP::Pull(float* out, unsigned frames, int channels, uint64_t tick)
     std::copy(m_Buffer, m_Buffer + floats, out);
 }
 
+namespace
+{
+// An effect at a group's head leaves the chain: the unit it read from takes its outputs. True
+// when it was one.
+bool LeaveGroupHeads(SystemImpl& impl, DSP* dsp)
+{
+    std::vector<ChannelGroup*> groups(impl.groups);
+    groups.push_back(impl.master);
+    bool left = false;
+    for (ChannelGroup* group : groups)
+    {
+        if (group->m_Head != dsp || dsp->m_InputCount == 0)
+            continue;
+        DSP* below = dsp->m_Inputs[0]->m_Input;
+        std::vector<std::pair<DSP*, float>> outputs;
+        for (int i = 0; i < dsp->m_OutputCount; ++i)
+            outputs.emplace_back(dsp->m_Outputs[i]->m_Output, dsp->m_Outputs[i]->m_Mix);
+        dsp->disconnectAll(true, true);
+        for (auto& [output, mix] : outputs)
+            Connect(output, below, mix, nullptr);
+        group->m_Head = below;
+        left = true;
+    }
+    return left;
+}
+}
+
 FMOD_RESULT DSP::release()
 {
     FMOD_FAULT("DSP::release");
@@ -252,26 +279,34 @@ FMOD_RESULT DSP::release()
     std::lock_guard<std::recursive_mutex> hold(impl.lock);
     if (m_Channel != nullptr || this == impl.root)
         return FMOD_ERR_INVALID_PARAM;
-    // An effect at a group's head leaves the chain: the unit it read from takes its outputs.
-    std::vector<ChannelGroup*> groups(impl.groups);
-    groups.push_back(impl.master);
-    for (ChannelGroup* group : groups)
-    {
-        if (group->m_Head != this || m_InputCount == 0)
-            continue;
-        DSP* below = m_Inputs[0]->m_Input;
-        std::vector<std::pair<DSP*, float>> outputs;
-        for (int i = 0; i < m_OutputCount; ++i)
-            outputs.emplace_back(m_Outputs[i]->m_Output, m_Outputs[i]->m_Mix);
-        disconnectAll(true, true);
-        for (auto& [output, mix] : outputs)
-            Connect(output, below, mix, nullptr);
-        group->m_Head = below;
-    }
+    LeaveGroupHeads(impl, this);
     if (m_Description.release != nullptr)
         m_Description.release(&m_State);
     impl.dsps.erase(std::remove(impl.dsps.begin(), impl.dsps.end(), this), impl.dsps.end());
     SystemImpl::DeleteUnit(this);
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::remove()
+{
+    FMOD_FAULT("DSP::remove");
+    SystemImpl& impl = *m_System->m_Impl;
+    std::lock_guard<std::recursive_mutex> hold(impl.lock);
+    if (m_Channel != nullptr || this == impl.root)
+        return FMOD_ERR_INVALID_PARAM;
+    if (LeaveGroupHeads(impl, this))
+        return FMOD_OK;
+    std::vector<std::pair<DSP*, float>> inputs, outputs;
+    for (int i = 0; i < m_InputCount; ++i)
+        inputs.emplace_back(m_Inputs[i]->m_Input, m_Inputs[i]->m_Mix);
+    for (int i = 0; i < m_OutputCount; ++i)
+        outputs.emplace_back(m_Outputs[i]->m_Output, m_Outputs[i]->m_Mix);
+    disconnectAll(true, true);
+    for (auto& [output, outputMix] : outputs)
+    {
+        for (auto& [input, inputMix] : inputs)
+            Connect(output, input, outputMix * inputMix, nullptr);
+    }
     return FMOD_OK;
 }
 
@@ -845,16 +880,20 @@ FMOD_RESULT System::setCallback(FMOD_SYSTEM_CALLBACK callback)
 FMOD_RESULT System::set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback)
 {
     FMOD_FAULT("System::set3DRolloffCallback");
+    std::lock_guard<std::recursive_mutex> hold(m_Impl->lock);
     m_Impl->rolloffCallback = callback;
+    m_Impl->placementChanged = true;
     return FMOD_OK;
 }
 
 FMOD_RESULT System::set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
 {
     FMOD_FAULT("System::set3DSettings");
-    m_Impl->doppler = dopplerScale;
+    std::lock_guard<std::recursive_mutex> hold(m_Impl->lock);
+    m_Impl->doppler = std::isfinite(dopplerScale) ? dopplerScale : 0.0f;
     m_Impl->distanceFactor = distanceFactor;
-    m_Impl->rolloff = rolloffScale;
+    m_Impl->rolloff = std::isfinite(rolloffScale) ? rolloffScale : 1.0f;
+    m_Impl->placementChanged = true;
     return FMOD_OK;
 }
 
@@ -864,11 +903,6 @@ FMOD_RESULT System::get3DSettings(float* dopplerScale, float* distanceFactor, fl
     *distanceFactor = m_Impl->distanceFactor;
     *rolloffScale = m_Impl->rolloff;
     return FMOD_OK;
-}
-
-FMOD_RESULT System::set3DListenerAttributes(int listener, const FMOD_VECTOR*, const FMOD_VECTOR*, const FMOD_VECTOR*, const FMOD_VECTOR*)
-{
-    return listener == 0 ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
 }
 
 FMOD_RESULT System::init(int maxChannels, unsigned, void*)
@@ -902,6 +936,7 @@ FMOD_RESULT System::update()
 {
     FMOD_FAULT("System::update");
     SystemImpl& impl = *m_Impl;
+    impl.UpdatePlacement();
     if (impl.TakeWindowedDeviceEvents())
         impl.deviceListChanged.store(true);
     if (impl.initialized && impl.windowedDevice == 0)
@@ -919,6 +954,8 @@ FMOD_RESULT System::update()
 FMOD_RESULT System::setOutputClock(double seconds)
 {
     SystemImpl& impl = *m_Impl;
+    // What changed since the last pass holds for every block mixed from here.
+    impl.UpdatePlacement();
     double frames = std::floor(seconds * impl.rate / impl.bufferLength + 1e-9);
     uint64_t blocks = frames > 0 ? static_cast<uint64_t>(frames) : 0;
     {
@@ -934,6 +971,7 @@ FMOD_RESULT System::setOutputClock(double seconds)
 FMOD_RESULT System::setOutputFrames(uint64_t frames)
 {
     SystemImpl& impl = *m_Impl;
+    impl.UpdatePlacement();
     {
         std::lock_guard<std::mutex> hold(impl.clockLock);
         impl.exactTarget = true;

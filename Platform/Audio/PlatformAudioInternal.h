@@ -35,6 +35,12 @@ struct SystemImpl
     FMOD_FILE_SEEKCALLBACK fileSeek = nullptr;
     FMOD_SYSTEM_CALLBACK callback = nullptr;
     FMOD_3D_ROLLOFFCALLBACK rolloffCallback = nullptr;
+    // The one listener, and whether a 3D or pan setting changed since the last 3D pass.
+    FMOD_VECTOR listenerPosition{};
+    FMOD_VECTOR listenerVelocity{};
+    FMOD_VECTOR listenerForward{0.0f, 0.0f, 1.0f};
+    FMOD_VECTOR listenerUp{0.0f, 1.0f, 0.0f};
+    bool placementChanged = false;
     void* userData = nullptr;
     std::string capturePath;
     void* capture = nullptr;
@@ -92,6 +98,11 @@ struct SystemImpl
     void StopOutput();
     void MixBlocks();
     void ReportEndedChannels();
+    // The 3D pass: every channel's gains and Doppler factor from its settings and the listener,
+    // the distance factor from the installed rolloff callback (or the inverse rolloff). Runs on
+    // the thread that drives the system, before the output may mix further, only after a change.
+    void UpdatePlacement();
+    static void Place(Channel& channel, const SystemImpl& impl, float attenuation);
     static DSP* NewUnit(System* system, const char* name);
     static void DeleteUnit(DSP* dsp);
 };

@@ -8,6 +8,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioEffectBridge.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptAudioBuffers.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -66,6 +68,18 @@ void* AudioRealloc(void* block, unsigned size, unsigned type)
 void AudioFree(void* block, unsigned type) { FreeLabelled(block, GetFMODMemoryLabel(type)); }
 
 const char* const kGroupsFailed = "FMOD failed to setup channel groups ... ";
+
+// Every member of a list in order; a member may leave the list during its own call.
+template<class T, class F>
+void ForEach(SoundList<T>& list, F call)
+{
+    for (SoundListNode<T>* node = list.First(); node != nullptr;)
+    {
+        SoundListNode<T>* next = node->GetNext();
+        call(*node->GetData());
+        node = next;
+    }
+}
 }
 
 AudioHostState& GetAudioHostState() { return s_HostState; }
@@ -105,8 +119,10 @@ FMOD_RESULT AudioFileOpen(const char* name, int, unsigned* fileSize, void** hand
         return FMOD_ERR_MEMORY;
     if (!accessor->Open(path.c_str(), kReadPermission))
     {
+        // Only a missing file is "not found"; one that is there and cannot be read is bad.
+        const bool missing = accessor->GetEntry().GetError() == kFileNotFound;
         PALVO_DELETE(accessor, kMemAudio);
-        return FMOD_ERR_FILE_NOTFOUND;
+        return missing ? FMOD_ERR_FILE_NOTFOUND : FMOD_ERR_FILE_BAD;
     }
     uint64_t size = accessor->Size();
     *fileSize = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<unsigned>(size);
@@ -185,6 +201,7 @@ AudioManager::AudioManager(int32_t memoryLabel, ObjectCreationMode mode) : Globa
     m_LastErrorCode = 0;
     m_PausedDSPTime = 0;
     m_PauseStart = 0;
+    m_OutputPaused = false;
     m_NotificationPending = false;
     m_DeviceWasChanged = false;
     m_ResetRequested = false;
@@ -311,7 +328,7 @@ bool AudioManager::InitializeSoundSystem()
         return false;
     if (!CheckFMODResult(m_System->setCallback(&AudioDeviceCallback), "FMOD failed to setup system callbacks ... "))
         return false;
-    if (!CheckFMODResult(m_System->set3DRolloffCallback(nullptr), "FMOD failed to setup channel callbacks ... "))
+    if (!CheckFMODResult(m_System->set3DRolloffCallback(&AudioSource::RolloffCallback), "FMOD failed to setup channel callbacks ... "))
         return false;
     if (!CheckFMODResult(m_System->getMasterChannelGroup(&m_ChannelGroup_FMODMaster), kGroupsFailed))
         return false;
@@ -469,14 +486,15 @@ void AudioManager::RerouteReverbUnits()
 
 namespace
 {
-std::vector<AudioClip*> LiveAudioClips()
+template<class T>
+std::vector<T*> LiveObjects()
 {
     std::vector<Object*> objects;
-    Object::CollectObjectsOfClass(AudioClip::kClassID, objects, true);
-    std::vector<AudioClip*> clips;
+    Object::CollectObjectsOfClass(T::kClassID, objects, true);
+    std::vector<T*> live;
     for (Object* object : objects)
-        clips.push_back(static_cast<AudioClip*>(object));
-    return clips;
+        live.push_back(static_cast<T*>(object));
+    return live;
 }
 }
 
@@ -484,6 +502,11 @@ void AudioManager::ShutdownSoundSystem()
 {
     if (m_System == nullptr)
         return;
+    // What sources and listeners built on the system goes first.
+    for (AudioSource* source : LiveObjects<AudioSource>())
+        source->ReleaseSoundObjects();
+    for (AudioListener* listener : LiveObjects<AudioListener>())
+        listener->ReleaseFilterDSPs();
     FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
                                      &m_ChannelGroup_NoFX_UseVolume};
     for (FMOD::ChannelGroup** group : groups)
@@ -497,7 +520,7 @@ void AudioManager::ShutdownSoundSystem()
     m_MasterDSP = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
     // A clip keeps no handle on a sound of the system that goes: it loads again from scratch.
-    for (AudioClip* clip : LiveAudioClips())
+    for (AudioClip* clip : LiveObjects<AudioClip>())
         clip->m_Sound.Release();
     // Its destruction waits for loads and releases every sound while the system still runs.
     if (m_SoundManager != nullptr)
@@ -518,13 +541,19 @@ void AudioManager::ResetSoundSystem()
     // time (a download, a movie, a script) rebuilds its sound from what feeds it.
     if (m_SoundManager != nullptr)
     {
-        for (AudioClip* clip : LiveAudioClips())
+        for (AudioClip* clip : LiveObjects<AudioClip>())
         {
             if (clip->IsPersistent())
                 clip->ReloadFromDisk();
             else
                 clip->RebuildSound();
         }
+        // Sources build their groups again and apply their settings; listeners take their
+        // filters into the new listener group.
+        for (AudioSource* source : LiveObjects<AudioSource>())
+            source->OnAfterLoad(kDefaultAwakeFromLoad);
+        for (AudioListener* listener : LiveObjects<AudioListener>())
+            listener->ApplyListenerFilters();
     }
     // The filter array follows the output's format.
     if (m_ScriptBuffers != nullptr)
@@ -589,6 +618,9 @@ void AudioManager::OnAfterLoad(int)
 
 void AudioManager::CleanupBeforeDestroy()
 {
+    m_PlayingSources.Clear();
+    m_Listeners.Clear();
+    m_ScheduledSources.Clear();
     if (m_System != nullptr)
     {
         ShutdownSoundSystem();
@@ -700,22 +732,148 @@ void AudioManager::UpdatePausedTime()
     if (m_System == nullptr)
         return;
     uint64_t clock = GetDSPClock();
+    // A pause that began at clock 0 is a pause too.
     if (m_ListenerPause || m_ApplicationPause)
     {
-        if (m_PauseStart == 0)
+        if (!m_OutputPaused)
             m_PauseStart = clock;
+        m_OutputPaused = true;
     }
-    else if (m_PauseStart != 0)
+    else if (m_OutputPaused)
     {
         m_PausedDSPTime += clock - m_PauseStart;
         m_PauseStart = 0;
+        m_OutputPaused = false;
     }
-    // Playing sources update their pause state here once sources play.
+    ForEach(m_PlayingSources, [](AudioSource& source) { source.UpdatePauseState(); });
+}
+
+namespace
+{
+// Samples of a time in seconds at the rate, bounded to what the clock can hold (a NaN is none).
+uint64_t SamplesOf(double seconds, int rate)
+{
+    const double samples = seconds * static_cast<double>(rate);
+    if (!(samples > 0.0))
+        return 0;
+    return samples < 1.8e19 ? static_cast<uint64_t>(samples) : uint64_t(1.8e19);
+}
 }
 
 void AudioManager::ProcessScheduledSources()
 {
-    // Sources join the scheduled list once they play through the sound system; none yet.
+    if (m_System == nullptr)
+        return;
+    unsigned hi = 0, lo = 0;
+    m_System->getDSPClock(&hi, &lo);
+    const uint64_t clock = (uint64_t(hi) << 32) + lo;
+    // From the oldest request to the newest; each moves to the playing list.
+    while (SoundListNode<AudioSource>* node = m_ScheduledSources.First())
+    {
+        AudioSource& source = *node->GetData();
+        node->RemoveFromList();
+        const double time = source.m_ScheduledTime;
+        if (time != 0.0)
+        {
+            int rate = 0;
+            m_System->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+            const uint64_t start = time > 0.0 ? SamplesOf(time, rate) + m_PausedDSPTime : SamplesOf(-time, rate) + clock;
+            if (SoundChannelInstance* channel = source.GetChannel().Get())
+                channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, static_cast<unsigned>(start >> 32), static_cast<unsigned>(start));
+            source.MarkScheduledStart();
+        }
+        m_PlayingSources.PushBack(source.m_PlayingNode);
+        source.UpdateAllChannels3D();
+        source.UpdatePauseState();
+    }
+}
+
+void AudioManager::ScheduleSource(AudioSource* source, double time)
+{
+    if (source == nullptr)
+        return;
+    source->m_ScheduledNode.RemoveFromList();
+    source->m_ScheduledTime = time;
+    m_ScheduledSources.PushBack(source->m_ScheduledNode);
+}
+
+void AudioManager::UnscheduleSource(AudioSource* source)
+{
+    if (source != nullptr)
+        source->m_ScheduledNode.RemoveFromList();
+}
+
+void AudioManager::RemoveSource(AudioSource* source)
+{
+    if (source == nullptr)
+        return;
+    source->m_ScheduledNode.RemoveFromList();
+    source->m_PlayingNode.RemoveFromList();
+}
+
+bool AudioManager::IsPlayingSource(const AudioSource* source) const
+{
+    return source != nullptr && source->m_PlayingNode.GetList() == &m_PlayingSources;
+}
+
+bool AudioManager::IsScheduledSource(const AudioSource* source) const
+{
+    return source != nullptr && source->m_ScheduledNode.GetList() == &m_ScheduledSources;
+}
+
+void AudioManager::UpdateRouting()
+{
+    if (m_System == nullptr)
+        return;
+    ForEach(m_PlayingSources, [](AudioSource& source) { source.ApplyRouting(); });
+}
+
+void AudioManager::AddListener(AudioListener* listener)
+{
+    if (listener != nullptr)
+        m_Listeners.PushBack(listener->m_ListenerNode);
+}
+
+void AudioManager::RemoveListener(AudioListener* listener)
+{
+    if (listener != nullptr && listener->m_ListenerNode.GetList() == &m_Listeners)
+        listener->m_ListenerNode.RemoveFromList();
+}
+
+AudioListener* AudioManager::GetActiveListener() const
+{
+    return m_Listeners.m_Last != nullptr ? m_Listeners.m_Last->GetData() : nullptr;
+}
+
+void AudioManager::SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward, const Vector3f& up)
+{
+    if (m_System == nullptr)
+        return;
+    const FMOD_VECTOR p = {position.x, position.y, position.z};
+    const FMOD_VECTOR v = {velocity.x, velocity.y, velocity.z};
+    const FMOD_VECTOR f = {forward.x, forward.y, forward.z};
+    const FMOD_VECTOR u = {up.x, up.y, up.z};
+    m_System->set3DListenerAttributes(0, &p, &v, &f, &u);
+}
+
+std::vector<const PluginEffectDefinition*>& AudioManager::GetEffectDefinitionArray()
+{
+    if (m_EffectDefinitions.capacity() == 0)
+        m_EffectDefinitions.reserve(1024);
+    return m_EffectDefinitions;
+}
+
+const PluginEffectDefinition* AudioManager::FindSpatializerDefinition()
+{
+    if (m_SpatializerPlugin.empty())
+        return nullptr;
+    for (const PluginEffectDefinition* definition : GetEffectDefinitionArray())
+    {
+        // Bit 1 of the flags marks a spatializer.
+        if (definition != nullptr && (definition->flags & 2u) != 0 && m_SpatializerPlugin == definition->name)
+            return definition;
+    }
+    return nullptr;
 }
 
 void AudioManager::Update()
@@ -723,6 +881,8 @@ void AudioManager::Update()
     if (m_System == nullptr)
         return;
     ProcessScheduledSources();
+    ForEach(m_Listeners, [](AudioListener& listener) { listener.Update(); });
+    ForEach(m_PlayingSources, [](AudioSource& source) { source.Update(); });
     int rate = 0;
     m_System->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     s_HostState.sampleRate.store(static_cast<uint32_t>(rate), std::memory_order_relaxed);
@@ -751,7 +911,14 @@ void AudioManager::FixedUpdate()
 {
     if (m_System == nullptr)
         return;
-    // Listeners and playing sources take their fixed step here once they exist.
+    ForEach(m_Listeners, [](AudioListener& listener) { listener.FixedUpdate(); });
+    ForEach(m_PlayingSources, [](AudioSource& source) { source.FixedUpdate(); });
+}
+
+bool AudioIsDisabled()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager == nullptr || manager->IsAudioDisabled() || manager->GetSoundManager() == nullptr;
 }
 
 AudioManager& GetAudioManager() { return *GetAudioManagerPtr(); }

@@ -702,7 +702,7 @@ void MonoBehaviour::RegisterWithManager()
     ScriptingObject* const instance = GetInstance();
     if (GetInstance() == nullptr || IsDormant())
         return;
-    if (Method(kSlotStart) != nullptr || Method(kSlotMain) != nullptr)
+    if (Method(kSlotCoroutineStart) != nullptr || Method(kSlotCoroutineMain) != nullptr)
     {
         if (DelayedCallManager* calls = GetDelayedCallManagerInstance())
             calls->ScheduleCall(&DelayedStartCallback, GetInstanceID(), nullptr, nullptr, kDelayedStartMode, kDelayedStartDelay, 0.0f);
@@ -809,7 +809,7 @@ void MonoBehaviour::UnregisterFromManager()
         CallMessageMethod(kSlotOnDisableInternal);
     if (!Alive(instance))
         return;
-    if (Method(kSlotStart) != nullptr || Method(kSlotMain) != nullptr)
+    if (Method(kSlotCoroutineStart) != nullptr || Method(kSlotCoroutineMain) != nullptr)
     {
         if (DelayedCallManager* calls = GetDelayedCallManagerInstance())
             calls->CancelCalls(GetInstanceID(), &DelayedStartCallback);

@@ -85,6 +85,9 @@ void RegisterApplicationBindings();
 void RegisterAudioVideoBindings();
 void UnregisterAudioVideoBindings();
 void RegisterCameraBindings();
+void RegisterMeshBindings();
+void RegisterGraphicsBindings();
+void RegisterTextureBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
 
@@ -100,6 +103,9 @@ void RegisterEngineCallList()
     RegisterMathBindings();
     RegisterObjectModelBindings();
     RegisterCameraBindings();
+    RegisterMeshBindings();
+    RegisterGraphicsBindings();
+    RegisterTextureBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }

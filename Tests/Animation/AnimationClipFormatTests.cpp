@@ -658,7 +658,9 @@ TEST_F(AnimationClipFormatTest, BlobArraysComeFromTheStreamsAllocatorAndStayEmpt
         reader.Transfer(clip, "m_Clip");
         EXPECT_FALSE(reader.GetCache().HasFailed());
         EXPECT_EQ(reader.GetCache().GetPosition(), bytes.size());
-        EXPECT_EQ(clip.m_StreamedClip.curveCount, 7u);
+        // Seven curves cannot be streamed in three words (none without the words): the count is
+        // held to them.
+        EXPECT_EQ(clip.m_StreamedClip.curveCount, allocator == &arena ? 3u : 0u);
         EXPECT_EQ(clip.m_DenseClip.m_SampleArrayCount, 0u);
         EXPECT_TRUE(clip.m_DenseClip.m_SampleArray.IsNull());
         if (allocator == &arena)

@@ -412,10 +412,10 @@ TEST_F(AudioManagerTest, TheClockAndTheMasterEffectCountFrames)
     EXPECT_EQ(GetAudioHostState().dspTick.load() - tick, 10240u);
     std::lock_guard<std::mutex> hold(s_TapLock);
     ASSERT_EQ(s_Tapped.size(), 10240u * 2);
-    EXPECT_EQ(s_Tapped[0], 0.25f);
-    EXPECT_EQ(s_Tapped[1], 0.25f);
-    EXPECT_EQ(s_Tapped[2], -0.25f);
-    EXPECT_EQ(s_Tapped[2047], -0.25f);
+    EXPECT_EQ(s_Tapped[0], 0.25f * kCentre);
+    EXPECT_EQ(s_Tapped[1], 0.25f * kCentre);
+    EXPECT_EQ(s_Tapped[2], -0.25f * kCentre);
+    EXPECT_EQ(s_Tapped[2047], -0.25f * kCentre);
     EXPECT_EQ(s_Tapped[2048], 0.0f);
 }
 
@@ -503,9 +503,9 @@ TEST_F(AudioManagerTest, TheMasterVolumeScalesTheUseVolumeGroupsOnly)
     Frames(*m, 1);
     std::lock_guard<std::mutex> hold(s_TapLock);
     ASSERT_EQ(s_Tapped.size(), 4096u);
-    EXPECT_EQ(s_Tapped[0], 0.25f);
-    EXPECT_EQ(s_Tapped[2047], 0.25f);
-    EXPECT_EQ(s_Tapped[2048], 0.5f);
+    EXPECT_EQ(s_Tapped[0], 0.25f * kCentre);
+    EXPECT_EQ(s_Tapped[2047], 0.25f * kCentre);
+    EXPECT_EQ(s_Tapped[2048], 0.5f * kCentre);
 }
 
 TEST_F(AudioManagerTest, OnlyAChangedNumericSettingResetsTheSystem)

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -136,7 +138,8 @@ TEST_F(AudioResetTest, AStoredClipIsHeardAgainAfterTheOutputRateChanges)
     ASSERT_NE(second.operator->(), nullptr);
     ASSERT_NE(second->GetFMODChannel(), nullptr);
     Frame(2);
-    // At 48,000 Hz the mono tone reaches both speakers unchanged: +0.25, -0.25... for 1024 frames.
+    // At 48,000 Hz the mono tone reaches both speakers unchanged but for the equal-power pan:
+    // +0.25, -0.25... for 1024 frames.
     const std::vector<float> after = Tapped();
     ASSERT_GE(after.size(), 2u * 1024u);
     size_t start = 0;
@@ -145,7 +148,7 @@ TEST_F(AudioResetTest, AStoredClipIsHeardAgainAfterTheOutputRateChanges)
     ASSERT_LE(start + 2 * 1024, after.size()) << "nothing of the clip reached the output";
     for (size_t frame = 0; frame < 1024; ++frame)
     {
-        const float want = frame % 2 == 0 ? 0.25f : -0.25f;
+        const float want = (frame % 2 == 0 ? 0.25f : -0.25f) * kCentre;
         ASSERT_EQ(after[start + 2 * frame], want) << "frame " << frame;
         ASSERT_EQ(after[start + 2 * frame + 1], want) << "frame " << frame;
     }
@@ -191,6 +194,70 @@ TEST_F(AudioResetTest, ShutdownReleasesTheGroupsAndTheMasterEffectBeforeTheSound
     EXPECT_EQ(manager->GetSoundManager(), nullptr);
     EXPECT_EQ(clip->GetSoundHandle().GetInstance(), nullptr);
     EXPECT_TRUE(clip->GetSoundHandle().IsEmpty());
+}
+
+// A source on a game object, its clip the stored one.
+AudioSource* ResetSource(AudioClip* clip)
+{
+    Palvo::GameObject* go = CreateGameObject("Speaker", "Transform", nullptr);
+    AudioSource* source = static_cast<AudioSource*>(AddComponentByName(*go, "AudioSource", nullptr));
+    EXPECT_NE(source, nullptr);
+    source->m_PlayOnAwake = false;
+    source->SetAudioClip(clip);
+    return source;
+}
+
+TEST_F(AudioResetTest, ASourceIsHeardAgainAfterTheOutputRateChangesWithItsGroupsMadeAnew)
+{
+    AudioManager* manager = Start();
+    AudioClip* clip = StoredClip();
+    ASSERT_NE(clip, nullptr);
+    AudioSource* source = ResetSource(clip);
+    AudioSource* silent = ResetSource(clip);
+    source->Play(0.0);
+    Frame(2);
+    ASSERT_NE(source->GetDryGroup(), nullptr);
+
+    // A new output rate: a reset. Every source has its groups again, routed as before.
+    manager->m_SampleRate = 44100;
+    manager->OnAfterLoad(0);
+    ASSERT_EQ(manager->GetActiveSampleRate(), 44100);
+    for (AudioSource* s : {source, silent})
+    {
+        ASSERT_NE(s->GetDryGroup(), nullptr);
+        ASSERT_NE(s->GetWetGroup(), nullptr);
+        FMOD::ChannelGroup* parent = nullptr;
+        s->GetDryGroup()->getParentGroup(&parent);
+        EXPECT_EQ(parent, s->GetWetGroup());
+        s->GetWetGroup()->getParentGroup(&parent);
+        EXPECT_EQ(parent, manager->GetChannelGroup_FX_UseVolume());
+    }
+    EXPECT_EQ(source->GetChannel().Get(), nullptr) << "the play went with the old system";
+    Tap(*manager);
+    source->Play(0.0);
+    // The clip was read again and loads its sound: the play waits for it.
+    ASSERT_TRUE(FramesUntil([&] { return source->GetChannel().Get() == nullptr || source->GetChannel()->GetFMODChannel() != nullptr; }));
+    ASSERT_NE(source->GetChannel().Get(), nullptr);
+    Frame(2);
+    const std::vector<float> after = Tapped();
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](float s) { return s != 0.0f; })) << "heard after the reset";
+    EXPECT_TRUE(Lines(kLogError).empty());
+}
+
+TEST_F(AudioResetTest, ShutdownReleasesTheSourcesGroupsBeforeTheManagers)
+{
+    AudioManager* manager = Start();
+    AudioSource* source = ResetSource(nullptr);
+    ASSERT_NE(source->GetDryGroup(), nullptr);
+    PlatformAudioTesting::StartLifetimeJournal();
+    manager->ShutdownSoundSystem();
+    const std::vector<std::string> journal = PlatformAudioTesting::TakeJournal();
+    ASSERT_GE(journal.size(), 3u);
+    EXPECT_EQ(journal[0], "ChannelGroup::release ASrcDryGroup");
+    EXPECT_EQ(journal[1], "ChannelGroup::release ASrcWetGroup");
+    EXPECT_EQ(journal[2], "ChannelGroup::release FX_IgnoreVol");
+    EXPECT_EQ(source->GetDryGroup(), nullptr);
+    EXPECT_EQ(source->GetWetGroup(), nullptr);
 }
 
 TEST_F(AudioResetTest, TheSoundManagerIsInTheExitPlayModeCallbacksWhileItLives)

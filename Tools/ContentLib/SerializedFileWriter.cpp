@@ -303,7 +303,9 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
         {
             std::vector<uint8_t> bytes;
             MemoryCacheWriter sink(bytes);
-            StreamedWriteTransfer transfer(kTransferSerializedFile);
+            // The swap flag tells objects that store opaque blocks (mesh indices and vertices) to
+            // write them in the other order; every typed value is swapped along the type tree below.
+            StreamedWriteTransfer transfer(kTransferSerializedFile | (m_Options.bigEndian ? kTransferSwapBytes : 0u));
             transfer.GetCache().InitWrite(sink);
             auto writer = m_Writers.find(s.pathID);
             if (writer != m_Writers.end())

@@ -76,7 +76,8 @@ namespace
 {
 bool WriteRecipe(Recipe recipe, const RecipeOptions& options, const std::string& folder)
 {
-    const RecipeFile file = recipe(options);
+    RecipeFile file = recipe(options);
+    ListShaderDependencies(file);
     const std::string path = folder + "/" + file.name;
     std::vector<uint8_t> bytes;
     bool written = WriteRecipeBytes(file, options.typeTrees, bytes, options.bigEndian);

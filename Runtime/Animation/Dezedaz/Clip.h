@@ -43,6 +43,10 @@ struct StreamedClip
     {
         transfer::TransferBlobArray(transfer, data, m_DataCount, "data");
         transfer.Transfer(curveCount, "curveCount");
+        // Every streamed curve is listed in the stream, so a stored count beyond its words is
+        // not a clip's: it would only size caches and outputs past anything the file holds.
+        if (transfer.IsReading() && curveCount > m_DataCount)
+            curveCount = m_DataCount;
     }
 };
 
@@ -65,6 +69,9 @@ struct DenseClip
         transfer.Transfer(m_SampleRate, "m_SampleRate");
         transfer.Transfer(m_BeginTime, "m_BeginTime");
         transfer::TransferBlobArray(transfer, m_SampleArray, m_SampleArrayCount, "m_SampleArray");
+        // Likewise a curve count beyond the samples held.
+        if (transfer.IsReading() && m_CurveCount > m_SampleArrayCount)
+            m_CurveCount = m_SampleArrayCount;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Dezedaz/Human.h"
 
+#include <new>
+
 namespace dezedaz
 {
 namespace
@@ -37,4 +39,61 @@ const char* FingerName(int index) { return kFingerNames[index]; }
 const char* FingerDoFName(int index) { return kFingerDoFNames[index]; }
 int32_t HumanTDoFBone(int index) { return static_cast<unsigned>(index) < static_cast<unsigned>(kHumanTDoFCount) ? kHumanTDoFBones[index] : -1; }
 int32_t HumanGoalBone(int goal) { return kHumanGoalBones[goal]; }
+
+HumanPoseMask FullHumanPoseMask()
+{
+    HumanPoseMask mask;
+    mask.word[0] = 0xFFFFFFFFu;
+    mask.word[1] = 0xFFFFFFFFu;
+    mask.word[2] = 0x00000003u;
+    return mask;
+}
+
+HumanPose* CreateHumanPose(memory::Allocator& allocator)
+{
+    return new (allocator.Allocate(sizeof(HumanPose), alignof(HumanPose))) HumanPose();
+}
+
+void CopyHandPoseValues(const HandPose& source, HandPose& destination)
+{
+    for (int i = 0; i < kHandDoFCount; ++i)
+        destination.m_DoFArray[i] = source.m_DoFArray[i];
+}
+
+void CopyHumanPose(HumanPose& dst, const HumanPose& src, uint32_t keepRootAndGoals)
+{
+    if ((keepRootAndGoals & 1u) == 0)
+    {
+        dst.m_RootX = src.m_RootX;
+        for (int g = 0; g < kHumanGoalCount; ++g)
+            dst.m_GoalArray[g].m_X = src.m_GoalArray[g].m_X;
+    }
+    for (int i = 0; i < kHumanMuscleCount; ++i)
+        dst.m_DoFArray[i] = src.m_DoFArray[i];
+    CopyHandPoseValues(src.m_LeftHandPose, dst.m_LeftHandPose);
+    CopyHandPoseValues(src.m_RightHandPose, dst.m_RightHandPose);
+    for (int i = 0; i < kHumanTDoFCount; ++i)
+        dst.m_TDoFArray[i] = src.m_TDoFArray[i];
+}
+
+void CopyHumanPoseMasked(HumanPose& dst, const HumanPose& src, const HumanPoseMask& mask)
+{
+    if (mask == FullHumanPoseMask())
+    {
+        CopyHumanPose(dst, src, 0);
+        return;
+    }
+    for (int i = 0; i < kHumanMuscleCount; ++i)
+        dst.m_DoFArray[i] = mask.Test(kMaskDoFStartIndex + i) ? src.m_DoFArray[i] : 0.0f;
+    for (int i = 0; i < kHandDoFCount; ++i)
+    {
+        dst.m_LeftHandPose.m_DoFArray[i] = mask.Test(kMaskLeftHand) ? src.m_LeftHandPose.m_DoFArray[i] : 0.0f;
+        dst.m_RightHandPose.m_DoFArray[i] = mask.Test(kMaskRightHand) ? src.m_RightHandPose.m_DoFArray[i] : 0.0f;
+    }
+    for (int g = 0; g < kHumanGoalCount; ++g)
+        dst.m_GoalArray[g].m_X = mask.Test(kMaskGoalStartIndex + g) ? src.m_GoalArray[g].m_X : xform();
+    dst.m_RootX = mask.Test(kMaskRootIndex) ? src.m_RootX : xform();
+    for (int i = 0; i < kHumanTDoFCount; ++i)
+        dst.m_TDoFArray[i] = mask.Test(kMaskTDoFStartIndex + i) ? src.m_TDoFArray[i] : float4();
+}
 }  // namespace dezedaz

@@ -75,4 +75,51 @@ struct HumanPose
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
+
+// The skeleton node of each of a hand's 15 finger bones (finger-major: 3 finger + phalange), -1
+// for a bone the avatar does not have.
+constexpr int kHandBoneCount = 15;
+struct Hand
+{
+    int32_t handBoneIndex[kHandBoneCount];
+};
+
+// Which parts of a human pose an operation touches: 66 bits in three words.
+constexpr int kMaskRootIndex = 0;
+constexpr int kMaskDoFStartIndex = 1;
+constexpr int kMaskGoalStartIndex = 53;
+constexpr int kMaskLeftHand = 57;
+constexpr int kMaskRightHand = 58;
+constexpr int kMaskTDoFStartIndex = 59;
+constexpr int kHumanPoseMaskBitCount = 66;
+
+struct HumanPoseMask
+{
+    uint32_t word[3] = {0, 0, 0};
+
+    bool Test(int bit) const { return (word[bit / 32] >> (bit % 32)) & 1u; }
+    void Set(int bit, bool on)
+    {
+        if (on)
+            word[bit / 32] |= 1u << (bit % 32);
+        else
+            word[bit / 32] &= ~(1u << (bit % 32));
+    }
+    bool operator==(const HumanPoseMask& o) const { return word[0] == o.word[0] && word[1] == o.word[1] && word[2] == o.word[2]; }
+};
+
+HumanPoseMask FullHumanPoseMask();
+
+// A new pose in its constructed state (16-aligned).
+HumanPose* CreateHumanPose(memory::Allocator& allocator);
+inline uint32_t HumanPoseMaskHasLeftFootGoal(const HumanPoseMask& mask) { return mask.Test(kMaskGoalStartIndex) ? 1u : 0u; }
+inline uint32_t HumanPoseMaskHasRightFootGoal(const HumanPoseMask& mask) { return mask.Test(kMaskGoalStartIndex + 1) ? 1u : 0u; }
+
+// The 20 finger values; the grab transform and the single floats of the destination stay.
+void CopyHandPoseValues(const HandPose& source, HandPose& destination);
+// Root and goal transforms (unless bit 0 of keepRootAndGoals), muscles, finger values and
+// translation offsets; weights, hints and look-at are never copied.
+void CopyHumanPose(HumanPose& dst, const HumanPose& src, uint32_t keepRootAndGoals = 0);
+// What the mask names is copied; the rest becomes identity or 0.
+void CopyHumanPoseMasked(HumanPose& dst, const HumanPose& src, const HumanPoseMask& mask);
 }  // namespace dezedaz

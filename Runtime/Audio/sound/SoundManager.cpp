@@ -126,7 +126,7 @@ SoundHandle::Instance::Instance(FMOD_MODE mode, SampleClip* clip) : m_Mode(mode)
     m_UserData.m_Tag = Tag();
     m_UserData.m_Instance = this;
     m_UserData.m_TypeText = kInstanceTypeText;
-    m_Shared = new SharedData(this, kMemAudio);
+    m_Shared = PALVO_NEW(SharedData, kMemAudio, this, kMemAudio);
 }
 
 int SoundHandle::Instance::OwnerInstanceID() const { return m_OwnerClip != nullptr ? m_OwnerClip->GetInstanceID() : 0; }

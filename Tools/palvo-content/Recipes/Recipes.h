@@ -193,8 +193,8 @@ bool AddSampleTextures(RecipeFile& file, PreloadData& preload, int64_t firstPath
 // The clips "Click" and "Music", their bytes in "sharedassets0.resource".
 bool AddSampleAudio(RecipeFile& file, PreloadData& preload, int64_t firstPathID, const RecipeOptions& options);
 inline constexpr int64_t kSampleAudioFirstPathID = 300;
-// With --animation-clips: "Slide" and "Spin" (legacy; Spin's rotation stored compressed), "Walk"
-// and "Hold" (for the animator, with their muscle clips) from this path ID on, listed by the
+// With --animation-clips: "Slide" and "Spin" (legacy; Spin's rotation stored compressed), "Walk",
+// "Hold" and "Drift" (for the animator, with their muscle clips) from this path ID on, listed by the
 // preload data; Walk animates a float of ScriptTests.AnimatorProbe, whose script the managers'
 // assets file holds at kAnimatorProbeScriptPathID.
 inline constexpr int64_t kSampleAnimationFirstPathID = 400;
@@ -244,6 +244,12 @@ inline constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
 Shader* AddSpritesDefaultShader(RecipeFile& file, const RecipeOptions& options);
 // The unit cube "Cube.fbx" of the built-in resources.
 inline constexpr int64_t kCubeMeshFileID = 10202;
+// The other primitive shapes' meshes, each with normals and uv0.
+inline constexpr int64_t kCylinderMeshFileID = 10206;
+inline constexpr int64_t kSphereMeshFileID = 10207;
+inline constexpr int64_t kCapsuleMeshFileID = 10208;
+inline constexpr int64_t kPlaneMeshFileID = 10209;
+inline constexpr int64_t kQuadMeshFileID = 10210;
 inline constexpr int64_t kIcosphereMeshFileID = 10211;
 inline constexpr int64_t kIcosahedronMeshFileID = 10212;
 inline constexpr int64_t kPyramidMeshFileID = 10213;
@@ -257,6 +263,25 @@ Shader* AddSampleTextureShader(RecipeFile& file, const RecipeOptions& options, i
 // Any baked shader by its declared name; null when shaders are left out or none has the name.
 Shader* AddBakedSampleShader(RecipeFile& file, const RecipeOptions& options, const char* shaderName, int64_t pathID);
 // The text and program blob a build stores for the named baked shader; false when none has the name.
+// One stage variant's programs as the bake writes them: the GLES records' texts (both stages in
+// one text, which the device splits) and the Metal texts of the pass's vertex and fragment stage
+// with the same place among its variants.
+struct BakedVariantTexts
+{
+    std::string shader;
+    std::vector<std::string> keywords;
+    std::string gles2, gles3;
+    std::string metalVertexFile, metalFragmentFile;
+    std::string metalVertex, metalFragment;
+};
+// Every baked shader's (the sample's, the built-in and the effect shaders) vertex variants, in
+// the order the bake writes them.
+std::vector<BakedVariantTexts> BakedShaderVariantTexts();
+
+// Lists, as each shader's dependencies, the shaders of the file or of "palvo default resources"
+// that its text names (fallback, dependencies, UsePass): the player looks a baked shader's names
+// up only there.
+void ListShaderDependencies(RecipeFile& file);
 bool GetBakedShader(const char* shaderName, std::string& text, std::vector<uint8_t>& blob);
 // Adds to the saved maps every property the named sample shader's text declares, at its default.
 class PalvoPropertySheet;

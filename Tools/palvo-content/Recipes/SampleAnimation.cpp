@@ -1,12 +1,14 @@
-// Level0's shared assets gain four animation clips with --animation-clips: "Slide" and "Spin" for
+// Level0's shared assets gain five animation clips with --animation-clips: "Slide" and "Spin" for
 // the legacy component (Spin's rotation curve stored compressed; both get the default muscle clip
-// when written), "Walk" and "Hold" for the animator, with the muscle clips built here.
+// when written), "Walk", "Hold" and the looping root motion "Drift" for the animator, with the
+// muscle clips built here.
 #include <cfloat>
 #include <cstring>
 #include <new>
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Dezedaz/Clip.h"
+#include "Runtime/Animation/Dezedaz/ClipMuscle.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -83,6 +85,8 @@ struct MuscleClipBuilder
         curves->m_StreamedClip.m_DataCount = static_cast<uint32_t>(words.size());
         curves->m_StreamedClip.curveCount = curveCount;
     }
+    // The curve that animates an attribute position (see ClipMuscleAttributes.h).
+    void Index(int position, int32_t curve) { muscle->m_IndexArray[position] = curve; }
     void Deltas(std::initializer_list<dezedaz::ValueDelta> deltas)
     {
         dezedaz::ValueDelta* data = CarveArray<dezedaz::ValueDelta>(clip.GetMuscleClipMemory(), static_cast<uint32_t>(deltas.size()));
@@ -232,6 +236,39 @@ void AddSampleAnimationClips(RecipeFile& file, PreloadData* preload, const Recip
     }
     hold->m_ClipBindingConstant.genericBindings = {PositionBinding("Body")};
     add(hold);
+
+    // Drift: the Animator's root from x 0 to 2 in a second, looping; no other root channel moves.
+    // Its muscle clip streams "RootT.x" and holds the rest of the root as constants, curves 0-6
+    // at attribute positions 7-13.
+    AnimationClip* drift = NewSampleClip("Drift");
+    const char* const rootAttributes[7] = {"RootT.x", "RootT.y", "RootT.z", "RootQ.x", "RootQ.y", "RootQ.z", "RootQ.w"};
+    for (int k = 0; k < 7; ++k)
+    {
+        FloatCurve root;
+        root.attribute = rootAttributes[k];
+        root.classID = 95;
+        if (k == 0)
+            root.curve.m_Curve = {Keyframe(0.0f, 0.0f, 2.0f, 2.0f), Keyframe(1.0f, 2.0f, 2.0f, 2.0f)};
+        else
+            root.curve.m_Curve = {Keyframe(0.0f, k == 6 ? 1.0f : 0.0f), Keyframe(1.0f, k == 6 ? 1.0f : 0.0f)};
+        drift->m_FloatCurves.push_back(root);
+    }
+    {
+        MuscleClipBuilder built(*drift);
+        // x = 2 t from 0, 2 from 1, and the closing frame.
+        built.Streamed({0.0f, IndexWord(1), IndexWord(0), 0.0f, 0.0f, 2.0f, 0.0f,
+                        1.0f, IndexWord(1), IndexWord(0), 0.0f, 0.0f, 0.0f, 2.0f,
+                        FLT_MAX, IndexWord(1), IndexWord(0), 0.0f, 0.0f, 0.0f, 2.0f},
+                       1);
+        built.Constants({0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f});
+        built.Binding();
+        for (int k = 0; k < 7; ++k)
+            built.Index(dezedaz::kRootXIndex + k, k);
+        built.Deltas({{0.0f, 2.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}});
+        built.muscle->m_StopTime = 1.0f;
+        built.muscle->m_LoopTime = true;
+    }
+    add(drift);
 
     if (options.clipVersion != 0)
     {
