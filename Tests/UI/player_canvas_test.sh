@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The player with ScriptTests.CanvasProbe on ES 3.2 and ES 2.0: its four lines exactly, and the
+# The player with ScriptTests.CanvasProbe on ES 3.2, ES 2.0 and Metal: its four lines exactly, and the
 # frame-2 picture at points worked out from the fixture (screen pixels, from the top left of the
 # 480 x 640 picture), each within 2:
 #   (40, 590) red, (80, 590) blue over red, (100, 590) green (the nested canvas, drawn at its
@@ -46,7 +46,9 @@ run() { # NAME PNG PLAYER-ARGUMENTS...
   local name="$1" png="$2" out rc
   shift 2
   rm -f "$png"
-  out="$("$player" --data "$tmp/s/Data" --size 240x320 --scale 2 --frames 2 --screenshot-at 2 --screenshot "$png" "$@" 2>&1)"; rc=$?
+  local env=()
+  [ "$name" = gles2 ] && env=(MESA_GLES_VERSION_OVERRIDE=2.0)
+  out="$(env "${env[@]}" "$player" --data "$tmp/s/Data" --size 240x320 --scale 2 --frames 2 --screenshot-at 2 --screenshot "$png" "$@" 2>&1)"; rc=$?
   bad=""
   if [ "$rc" != 0 ]; then bad="$bad (exit $rc)"; fi
   if [ "$(grep '^probe: CanvasProbe' <<<"$out")" != "$expected" ]; then bad="$bad (probe lines: $(grep '^probe: CanvasProbe' <<<"$out"))"; fi
@@ -62,7 +64,7 @@ report() { # NAME
   fi
 }
 
-for api in gles3 gles2; do
+for api in gles3 gles2 metal; do
   run "$api" "$tmp/c-$api.png" --force-api "$api"
   [ -f "$tmp/c-$api.png" ] && check_pixels "$tmp/c-$api.png" 480 640 "${points[@]}"
   report "$api"
