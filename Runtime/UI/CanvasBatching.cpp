@@ -156,31 +156,37 @@ public:
         m_ChunkCount = 0;
     }
 
-    // Whether the element's cells are few enough to be kept.
-    static bool Fits(const BatchElement& e)
+    // The cells an element covers: x from x0 up to x1, y likewise.
+    struct Range
     {
         int32_t x0, x1, y0, y1;
-        return CellRange(e, x0, x1, y0, y1);
-    }
+    };
+
+    // False when the element covers too many cells, or its bounds are not finite (the caller
+    // orders it as a barrier).
+    static bool CellRange(const BatchElement& e, Range& r) { return CellRange(e, r.x0, r.x1, r.y0, r.y1); }
 
     // The depth the element gets among the entries of the cells it covers, its entry then added
-    // to each. False when the element covers too many cells (the caller orders it as a barrier).
-    bool Place(const BatchElement* elements, const BatchElement& e, int32_t& depth)
+    // to each.
+    int32_t Place(const BatchElement* elements, const BatchElement& e, const Range& r)
     {
-        int32_t x0, x1, y0, y1;
-        if (!CellRange(e, x0, x1, y0, y1))
-            return false;
+        const int32_t x0 = r.x0, x1 = r.x1, y0 = r.y0, y1 = r.y1;
         const uint32_t covered = static_cast<uint32_t>(x1 - x0) * static_cast<uint32_t>(y1 - y0);
         while ((m_CellCount + covered) * 2 > m_Capacity)
             Grow();
         int32_t best = 0;
         const Vector4f& b = e.overlapB;
+        // The cells found are kept for the appends (the table does not move while they are
+        // made; only the chunks do), for the few cells an element usually covers.
+        constexpr uint32_t kKept = 16;
+        Cell* kept[kKept];
+        uint32_t keptCount = 0;
         for (int32_t x = x0; x < x1; ++x)
             for (int32_t y = y0; y < y1; ++y)
             {
-                const Cell* cell = Find(x, y);
-                if (cell == nullptr)
-                    continue;
+                Cell* cell = &FindOrAdd(x, y);
+                if (covered <= kKept)
+                    kept[keptCount++] = cell;
                 int32_t m = -1, first = -1;
                 for (int32_t c = cell->head; c >= 0; c = m_Chunks[c].next)
                 {
@@ -202,11 +208,15 @@ public:
                 const int32_t answer = SameBatchState(elements[first], e) ? m : m + 1;
                 best = std::max(best, answer);
             }
-        depth = best;
-        for (int32_t x = x0; x < x1; ++x)
-            for (int32_t y = y0; y < y1; ++y)
-                Append(FindOrAdd(x, y), Entry{e.overlapA, e.elementIndex, best});
-        return true;
+        const Entry entry{e.overlapA, e.elementIndex, best};
+        if (covered <= kKept)
+            for (uint32_t i = 0; i < keptCount; ++i)
+                Append(*kept[i], entry);
+        else
+            for (int32_t x = x0; x < x1; ++x)
+                for (int32_t y = y0; y < y1; ++y)
+                    Append(FindOrAdd(x, y), entry);
+        return best;
     }
 
 private:
@@ -255,18 +265,6 @@ private:
         uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ (static_cast<uint32_t>(y) * 0x85EBCA77u);
         h ^= h >> 15;
         return h * 0x2C1B3C6Du;
-    }
-
-    const Cell* Find(int32_t x, int32_t y) const
-    {
-        for (uint32_t i = Hash(x, y) & (m_Capacity - 1);; i = (i + 1) & (m_Capacity - 1))
-        {
-            const Cell& cell = m_Cells[i];
-            if (cell.generation != m_Generation)
-                return nullptr;
-            if (cell.x == x && cell.y == y)
-                return &cell;
-        }
     }
 
     // The table has room: Place grew it for every cell it covers.
@@ -343,18 +341,57 @@ private:
     uint32_t m_ChunkCapacity = 0;
 };
 
-// The drawing order's key in two words: depth and material (signed, offset to compare unsigned),
-// then texture and element.
-struct SortKey
+// The drawing order: depth, material (signed), texture (unsigned), element. The records come in
+// element order, so a stable sort on the first three keeps the fourth: a least-significant-byte
+// radix sort over their twelve bytes, passing over the bytes every record shares (a canvas has few
+// depths, materials and textures, so most bytes are alike).
+uint32_t SortKeyWord(const BatchSortRecord& r, int word)
 {
-    uint64_t high, low;
-    bool operator<(const SortKey& o) const { return high != o.high ? high < o.high : low < o.low; }
-};
+    switch (word)
+    {
+        case 0: return r.textureID;
+        case 1: return uint32_t(r.materialID) ^ 0x80000000u;
+        default: return uint32_t(r.depth) ^ 0x80000000u;
+    }
+}
 
-SortKey KeyOf(const BatchSortRecord& r)
+void RadixSortRecords(BatchSortRecord* records, uint32_t n)
 {
-    return SortKey{(uint64_t(uint32_t(r.depth) ^ 0x80000000u) << 32) | (uint32_t(r.materialID) ^ 0x80000000u),
-                   (uint64_t(r.textureID) << 32) | uint32_t(r.elementIndex)};
+    constexpr int kBytes = 12;
+    // The bits in which some record differs from the first: only those bytes are sorted on.
+    uint32_t differ[3] = {0, 0, 0};
+    for (uint32_t i = 1; i < n; ++i)
+        for (int w = 0; w < 3; ++w)
+            differ[w] |= SortKeyWord(records[i], w) ^ SortKeyWord(records[0], w);
+    BatchSortRecord* scratch = nullptr;
+    BatchSortRecord* from = records;
+    uint32_t count[256];
+    for (int b = 0; b < kBytes; ++b)
+    {
+        const int word = b / 4;
+        const uint32_t shift = 8 * (b % 4);
+        if (((differ[word] >> shift) & 0xFF) == 0)
+            continue;
+        if (scratch == nullptr)
+            scratch = AllocateJobArray<BatchSortRecord>(n);
+        BatchSortRecord* to = from == records ? scratch : records;
+        std::memset(count, 0, sizeof(count));
+        for (uint32_t i = 0; i < n; ++i)
+            ++count[(SortKeyWord(from[i], word) >> shift) & 0xFF];
+        uint32_t offset = 0;
+        for (uint32_t& c : count)
+        {
+            const uint32_t here = c;
+            c = offset;
+            offset += here;
+        }
+        for (uint32_t i = 0; i < n; ++i)
+            to[count[(SortKeyWord(from[i], word) >> shift) & 0xFF]++] = from[i];
+        from = to;
+    }
+    if (from != records)
+        std::memcpy(static_cast<void*>(records), from, sizeof(BatchSortRecord) * n);
+    FreeJobArray(scratch);
 }
 
 Vector3f TransformNormal(const float n[9], const Vector3f& v)
@@ -440,6 +477,9 @@ void CanvasBatchBuild::ElementJob(void* data, uint32_t blockIndex)
     uint32_t count = 0, vertices = 0, indices = 0;
     for (uint32_t r = first; r < last; ++r)
     {
+        // The mesh records are spread over the heap: asked for a few records ahead.
+        if (r + 4 < last && build.records[r + 4].meshData != nullptr)
+            __builtin_prefetch(build.records[r + 4].meshData);
         const CanvasRenderRecord& record = build.records[r];
         const int slots = std::clamp(record.slotCount, 1, kCanvasMaxSlots);
         for (int k = 0; k < slots; ++k)
@@ -484,7 +524,8 @@ void SortBatchElements(const BatchElement* elements, uint32_t n, BatchSortRecord
     {
         const BatchElement& e = elements[i];
         int32_t depth = 0;
-        bool barrier = !e.flat || e.nestedCanvasMarker || !CanvasGrid::Fits(e);
+        CanvasGrid::Range cells;
+        const bool barrier = !e.flat || e.nestedCanvasMarker || !CanvasGrid::CellRange(e, cells);
         if (!barrier)
         {
             if (inBarrierRun)
@@ -494,9 +535,7 @@ void SortBatchElements(const BatchElement* elements, uint32_t n, BatchSortRecord
                 j = base;
                 inBarrierRun = false;
             }
-            int32_t gridDepth = 0;
-            grid.Place(elements, e, gridDepth);
-            depth = base + gridDepth;
+            depth = base + grid.Place(elements, e, cells);
             j = std::max(j, depth);
         }
         if (barrier)
@@ -507,18 +546,8 @@ void SortBatchElements(const BatchElement* elements, uint32_t n, BatchSortRecord
         }
         sorted[i] = BatchSortRecord{e.elementIndex, depth, e.materialID, e.textureID};
     }
-    // Sorted as keys (elements are numbered from 0, so every record comes back from its key).
-    SortKey* keys = AllocateJobArray<SortKey>(n);
-    for (uint32_t i = 0; i < n; ++i)
-        keys[i] = KeyOf(sorted[i]);
-    std::sort(keys, keys + n);
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        const SortKey& k = keys[i];
-        sorted[i] = BatchSortRecord{int32_t(uint32_t(k.low)), int32_t(uint32_t(k.high >> 32) ^ 0x80000000u), int32_t(uint32_t(k.high) ^ 0x80000000u),
-                                    uint32_t(k.low >> 32)};
-    }
-    FreeJobArray(keys);
+    if (n != 0)
+        RadixSortRecords(sorted, n);
 }
 
 void CanvasBatchBuild::SortJob(void* data)
@@ -638,7 +667,25 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             const BatchDrawItem& item = build.items[k];
             if (!item.valid)
                 continue;
-            const Matrix4x4f& m = *item.matrix;
+            // Each element usually has a mesh of its own: the mesh records of the items four
+            // ahead, and the vertices of those two ahead, are asked for while this one's are written.
+            if (k + 4 < build.itemCount && build.items[k + 4].valid)
+            {
+                __builtin_prefetch(build.items[k + 4].meshData);
+                __builtin_prefetch(build.items[k + 4].matrix);
+            }
+            if (k + 2 < build.itemCount && build.items[k + 2].valid)
+            {
+                const BatchDrawItem& next = build.items[k + 2];
+                const VertexData& data = next.meshData->m_VertexData;
+                if (data.GetDataPtr() != nullptr)
+                    __builtin_prefetch(data.GetDataPtr() + size_t(next.firstVertex) * data.GetStream(0).stride);
+                __builtin_prefetch(next.meshData->m_IndexBuffer.data() + next.firstIndexByte);
+            }
+            // Held locally: the vertex writes could alias the record's matrix and the item.
+            float m[16];
+            std::memcpy(m, item.matrix->GetPtr(), sizeof(m));
+            const uint32_t vertexCount = item.vertexCount;
             float n[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
             const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
             if (axisLength > 0.000001f)
@@ -664,9 +711,11 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             const ColorRGBA32 itemColor = ColorRGBAfToColorRGBA32(item.color);
             const Vector3f defaultNormal = TransformNormal(n, Vector3f(0.0f, 0.0f, -1.0f));
             const Vector3f defaultTangent = TransformNormal(n, Vector3f(1.0f, 0.0f, 0.0f));
-            for (uint32_t v = 0; v < item.vertexCount; ++v)
+            const ColorRGBAf tint = item.color;
+            UIVertex* const itemVertices = vertices + vertexCursor;
+            for (uint32_t v = 0; v < vertexCount; ++v)
             {
-                UIVertex& out = vertices[vertexCursor + v];
+                UIVertex& out = itemVertices[v];
                 float p[3];
                 std::memcpy(p, positions + size_t(v) * positionStride, sizeof(p));
                 out.position = Vector3f(m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
@@ -687,7 +736,7 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
                         for (int i = 0; i < 3; ++i)
                             rgba[i] = CanvasGammaToLinear(rgba[i]);
                     for (int i = 0; i < 4; ++i)
-                        out.color[i] = ColorByte(rgba[i] * item.color[i]);
+                        out.color[i] = ColorByte(rgba[i] * tint[i]);
                 }
                 else
                     std::memcpy(out.color, &itemColor, sizeof(out.color));

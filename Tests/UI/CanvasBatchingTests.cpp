@@ -88,6 +88,26 @@ TEST(CanvasBatchDepths, DepthsAndDrawingOrder)
         BatchElement undefined = TestElement(2, nan, nan, nan, nan, 5);
         cases.push_back({"unbounded elements are barriers", {TestElement(0, 0, 0, 10, 10, 5), huge, undefined}, {{0, 0}, {1, 1}, {2, 2}}});
     }
+    // Apart, so all at depth 0: material compared signed, then texture unsigned, then element.
+    cases.push_back({"one depth orders by signed material, then unsigned texture, then element",
+                     {TestElement(0, 0, 0, 10, 10, 3, 1), TestElement(1, 200, 0, 210, 10, -2, 0xFFFFFFF0u), TestElement(2, 400, 0, 410, 10, -300, 5),
+                      TestElement(3, 600, 0, 610, 10, 70000, 2), TestElement(4, 800, 0, 810, 10, -2, 7), TestElement(5, 1000, 0, 1010, 10, 3, 0),
+                      TestElement(6, 1200, 0, 1210, 10, 3, 0)},
+                     {{2, 0}, {4, 0}, {1, 0}, {5, 0}, {6, 0}, {0, 0}, {3, 0}}});
+    {
+        // Depths past 255: element i at depth i, the first and last flat in other materials.
+        DepthCase c{"a long run of barriers counts past one byte", {TestElement(0, 0, 0, 10, 10, 9)}, {{0, 0}}};
+        for (int32_t i = 1; i < 300; ++i)
+        {
+            BatchElement barrier = TestElement(i, 0, 0, 10, 10, 9);
+            barrier.flat = 0;
+            c.elements.push_back(barrier);
+            c.order.emplace_back(i, i);
+        }
+        c.elements.push_back(TestElement(300, 0, 0, 10, 10, 1));
+        c.order.emplace_back(300, 300);
+        cases.push_back(c);
+    }
     for (const DepthCase& c : cases)
     {
         std::vector<BatchSortRecord> sorted(c.elements.size());
