@@ -191,6 +191,8 @@ public:
                 for (int32_t c = cell->head; c >= 0; c = m_Chunks[c].next)
                 {
                     const Chunk& chunk = m_Chunks[c];
+                    if (!Overlaps(b, chunk.lowest))
+                        continue;
                     for (int32_t i = 0; i < chunk.count; ++i)
                     {
                         // Overlap is symmetric: one comparison of e's B with the entry's A, four
@@ -233,6 +235,8 @@ private:
     struct Chunk
     {
         Entry entries[kChunkEntries];
+        // The least of the entries' A, component by component: a B not above it overlaps none.
+        Vector4f lowest;
         int32_t count;
         int32_t next;
     };
@@ -321,6 +325,7 @@ private:
             }
             const int32_t index = static_cast<int32_t>(m_ChunkCount++);
             m_Chunks[index].count = 0;
+            m_Chunks[index].lowest = entry.a;
             m_Chunks[index].next = -1;
             if (cell.tail >= 0)
                 m_Chunks[cell.tail].next = index;
@@ -330,6 +335,8 @@ private:
         }
         Chunk& chunk = m_Chunks[cell.tail];
         chunk.entries[chunk.count++] = entry;
+        for (int i = 0; i < 4; ++i)
+            chunk.lowest[i] = std::min(chunk.lowest[i], entry.a[i]);
     }
 
     Cell* m_Cells = nullptr;
@@ -426,8 +433,11 @@ const uint8_t* ChannelStream(const VertexData& data, int channel, uint8_t format
     const ChannelInfo& info = data.GetChannel(channel);
     if (info.format != format || info.dimension < minDimension)
         return nullptr;
-    stride = data.GetStream(info.stream).stride;
-    return data.GetChannelPointer(channel, firstVertex);
+    if (data.GetDataPtr() == nullptr)
+        return nullptr;
+    const StreamInfo& stream = data.GetStream(info.stream);
+    stride = stream.stride;
+    return data.GetDataPtr() + stream.offset + size_t(firstVertex) * stream.stride + info.offset;
 }
 void MeshStreams::Resolve(const SharedMeshData& data)
 {
