@@ -108,6 +108,18 @@ TEST(CanvasBatchDepths, DepthsAndDrawingOrder)
         c.order.emplace_back(300, 300);
         cases.push_back(c);
     }
+    {
+        // Twenty apart in one cell, then one of another material over the first of them.
+        DepthCase c{"an overlap with an early entry of a full cell", {}, {}};
+        for (int32_t i = 0; i < 20; ++i)
+        {
+            c.elements.push_back(TestElement(i, 5.0f * i, 0, 5.0f * i + 4, 4, 5));
+            c.order.emplace_back(i, 0);
+        }
+        c.elements.push_back(TestElement(20, 1, 1, 3, 3, 3));
+        c.order.emplace_back(20, 1);
+        cases.push_back(c);
+    }
     for (const DepthCase& c : cases)
     {
         std::vector<BatchSortRecord> sorted(c.elements.size());
