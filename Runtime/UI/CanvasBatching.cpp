@@ -252,10 +252,21 @@ private:
         const double minX = e.overlapA.x, minY = e.overlapA.y, maxX = e.overlapB.x, maxY = e.overlapB.y;
         if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY))
             return false;
-        const double fx0 = std::floor(minX / kGridCellSize), fx1 = std::ceil(maxX / kGridCellSize);
-        const double fy0 = std::floor(minY / kGridCellSize), fy1 = std::ceil(maxY / kGridCellSize);
-        const double nx = std::max(0.0, fx1 - fx0), ny = std::max(0.0, fy1 - fy0);
-        if (nx * ny > kMaxGridCellsPerElement || fx0 < -1e9 || fx1 > 1e9 || fy0 < -1e9 || fy1 > 1e9)
+        const double qx0 = minX / kGridCellSize, qx1 = maxX / kGridCellSize, qy0 = minY / kGridCellSize, qy1 = maxY / kGridCellSize;
+        if (qx0 < -1e9 || qx1 > 1e9 || qy0 < -1e9 || qy1 > 1e9 || qx1 < -1e9 || qx0 > 1e9 || qy1 < -1e9 || qy0 > 1e9)
+            return false;
+        // Floor and ceiling through truncation (within the range checked, exact).
+        auto floorOf = [](double q) {
+            const int64_t t = static_cast<int64_t>(q);
+            return static_cast<double>(t) > q ? t - 1 : t;
+        };
+        auto ceilOf = [](double q) {
+            const int64_t t = static_cast<int64_t>(q);
+            return static_cast<double>(t) < q ? t + 1 : t;
+        };
+        const int64_t fx0 = floorOf(qx0), fx1 = ceilOf(qx1), fy0 = floorOf(qy0), fy1 = ceilOf(qy1);
+        const double nx = static_cast<double>(std::max<int64_t>(0, fx1 - fx0)), ny = static_cast<double>(std::max<int64_t>(0, fy1 - fy0));
+        if (nx * ny > kMaxGridCellsPerElement)
             return false;
         x0 = static_cast<int32_t>(fx0);
         x1 = static_cast<int32_t>(fx1);
