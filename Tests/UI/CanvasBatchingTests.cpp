@@ -68,6 +68,8 @@ TEST(CanvasBatchDepths, DepthsAndDrawingOrder)
         // Overlapping in a cell the first does not reach: cells of 120 units.
         DepthCase c{"an overlap across cells", {TestElement(0, 100, 0, 130, 10, 5), TestElement(1, 125, 0, 300, 10, 3)}, {{0, 0}, {1, 1}}};
         cases.push_back(c);
+        // Left of and below 0 the cells count down: (-10, -10)-(-5, -5) lies in cell (-1, -1).
+        cases.push_back({"an overlap in a cell below zero", {TestElement(0, -10, -10, -5, -5, 5), TestElement(1, -8, -8, -6, -6, 3)}, {{0, 0}, {1, 1}}});
     }
     {
         BatchElement barrier = TestElement(1, 300, 0, 310, 10, 3);
