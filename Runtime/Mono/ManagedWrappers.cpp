@@ -93,6 +93,19 @@ void SendReapplyDrivenProperties(Object* rectTransform)
     invocation.Invoke();
 }
 
+// The common table's "SendMouseEvents"."DoSendMouseEvents"; what it raises is logged.
+void SendMouseEvents(int skipTextureCameras)
+{
+    if (GetMonoManagerPtr() == nullptr)
+        return;
+    const ScriptingMethod* method = GetCommonScriptingClasses().Method("SendMouseEvents", "DoSendMouseEvents");
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddInt(skipTextureCameras);
+    invocation.Invoke();
+}
+
 // The managed canvas's will-render method, looked up on first use (its message, when missing, said
 // once) and again after the script caches are cleared.
 const ScriptingMethod* s_WillRenderCanvasesMethod = nullptr;
@@ -126,7 +139,7 @@ void SendWillRenderCanvases()
 }
 
 const ScriptingHooks kScriptingHooks = {&ScriptingGCHandleNewPinned, &ScriptingGCHandleFree, &SetCachedPtrHook, nullptr, &FireCameraEvent,
-                                        &CallRenderObjectBehaviours, &SendCullingGroupEvents, &SendReapplyDrivenProperties,
+                                        &CallRenderObjectBehaviours, &SendCullingGroupEvents, &SendReapplyDrivenProperties, &SendMouseEvents,
                                         &SendWillRenderCanvases};
 
 void DisableBehaviours(Palvo::GameObject& go)

@@ -246,7 +246,7 @@ void MakeUnpersistent(int32_t id, bool record) { ServiceCalls().push_back("unper
 
 TEST_F(ObjectTest, DestructionReleasesTheManagedWrapperAndTellsThePersistentManager)
 {
-    ScriptingHooks scripting{&PinHandle, &FreeHandle, &SetCachedPtr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    ScriptingHooks scripting{&PinHandle, &FreeHandle, &SetCachedPtr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     PersistentManagerHooks persistent{};
     persistent.makeObjectUnpersistent = &MakeUnpersistent;
     SetScriptingHooks(&scripting);
