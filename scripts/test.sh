@@ -45,6 +45,7 @@ tsan_tests=(
   CameraReplacementGLESTests
   CameraEffectsTests
   TrackingTests
+  UIThreadTests
   NetworkLayerTests
   NetworkingTests
 )
