@@ -353,3 +353,36 @@ bool RGBXTexture::Write(IStream& stream) const
     return out.Ok();
 }
 }  // namespace Radiosity
+
+namespace Radiosity
+{
+size_t GetMaterialWorkspaceSize(const MaterialData& materials)
+{
+    return materials.clusters.Size() * sizeof(ClusterMaterial);
+}
+
+void InitMaterialWorkspace(const MaterialData& materials, void* workspace)
+{
+    if (materials.clusters.Size() > 0)
+        std::memcpy(workspace, materials.clusters.Data(), GetMaterialWorkspaceSize(materials));
+}
+
+size_t GetInputBufferSize(const InputWorkspace& input)
+{
+    return input.clusters.Size() * 4 * sizeof(float);
+}
+
+void InitAlbedoBuffer(const InputWorkspace& input, void* buffer)
+{
+    // Albedo starts at one: the material workspace's values apply until the host renders its own.
+    float* out = static_cast<float*>(buffer);
+    for (size_t i = 0; i < input.clusters.Size() * 4; ++i)
+        out[i] = 1.0f;
+}
+
+void InitEmissiveBuffer(const InputWorkspace& input, void* buffer)
+{
+    if (input.clusters.Size() > 0)
+        std::memset(buffer, 0, GetInputBufferSize(input));
+}
+}  // namespace Radiosity

@@ -156,3 +156,14 @@ void FreeBlock(T* block)
     Delete(block, "RadiosityBlock");
 }
 }  // namespace Radiosity
+
+namespace Radiosity
+{
+// The host's working buffers of a system: the material workspace made from its material data,
+// and the albedo and emission buffers of its input workspace (four floats per cluster each).
+size_t GetMaterialWorkspaceSize(const MaterialData& materials);
+void InitMaterialWorkspace(const MaterialData& materials, void* workspace);
+size_t GetInputBufferSize(const InputWorkspace& input);
+void InitAlbedoBuffer(const InputWorkspace& input, void* buffer);
+void InitEmissiveBuffer(const InputWorkspace& input, void* buffer);
+}  // namespace Radiosity
