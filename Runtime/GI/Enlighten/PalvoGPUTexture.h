@@ -57,7 +57,7 @@ public:
 private:
     const EnlightenSceneMapping* m_Mapping = nullptr;
     RadiosityDataManager* m_Data = nullptr;
-    std::map<Hash128, AtlasTextureSet*, Hash128Less> m_Sets;
+    std::map<Hash128, AtlasTextureSet*, GIHashLess> m_Sets;
 };
 
 class PalvoGPUTextureUpdater : public Radiosity::IGpuTextureUpdater

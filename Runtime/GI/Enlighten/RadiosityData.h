@@ -15,14 +15,14 @@
 class FileAccessor;
 
 // First word first, as the kit orders its identifiers.
-struct Hash128Less
+struct GIHashLess
 {
     bool operator()(const Hash128& a, const Hash128& b) const
     {
         return a.GetHalf(0) != b.GetHalf(0) ? a.GetHalf(0) < b.GetHalf(0) : a.GetHalf(1) < b.GetHalf(1);
     }
 };
-typedef std::set<Hash128, Hash128Less> Hash128Set;
+typedef std::set<Hash128, GIHashLess> Hash128Set;
 
 const char* GIPlatformSuffix(int index);
 std::string GIDataFileName(const Hash128& hash, const char* tag);
@@ -141,8 +141,8 @@ public:
 private:
     Hash128Set m_LoadedSystems;
     Hash128Set m_NewSystems;
-    std::map<Hash128, RadiosityData, Hash128Less> m_Systems;
+    std::map<Hash128, RadiosityData, GIHashLess> m_Systems;
     Hash128Set m_LoadedProbeSets;
     Hash128Set m_NewProbeSets;
-    std::map<Hash128, ProbeSetData, Hash128Less> m_ProbeSets;
+    std::map<Hash128, ProbeSetData, GIHashLess> m_ProbeSets;
 };
