@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network gi
 }
 
 fuzz_program() {
@@ -38,6 +38,7 @@ fuzz_program() {
     glesupload) echo Fuzz/GfxDeviceGLES/GLESUploadFuzzer ;;
     animation) echo Fuzz/Animation/AnimationClipSamplingFuzzer ;;
     network) echo Fuzz/Network/NetworkDispatchFuzzer ;;
+    gi) echo Fuzz/GI/GIBlocksFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -62,6 +63,7 @@ fuzz_max_len() {
     glesupload) echo 65536 ;;
     animation) echo 8192 ;;
     network) echo 4096 ;;
+    gi) echo 8192 ;;
     *) return 1 ;;
   esac
 }
@@ -185,6 +187,9 @@ PY
     physics)
       # The program writes the sample's quads cooked as triangle meshes and as hulls.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program physics)" >/dev/null 2>&1 || return 1 ;;
+    gi)
+      # The program writes the builder's blocks of two facing patches and a probe, each through both streams.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program gi)" >/dev/null 2>&1 || return 1 ;;
     tracking)
       # The program writes two small data sets and three poses.txt files (byte 0: 0 data set, 1 poses).
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program tracking)" >/dev/null 2>&1 || return 1 ;;
