@@ -246,7 +246,10 @@ void EnlightenRuntimeManager::SyncSceneGI(const std::string& folder)
         m_ProbeOutput.assign(probeCount, RealtimeProbeSH());
     }
 
-    if (m_UpdateManager == nullptr)
+    // A scene without GI data starts no solver (and no worker threads) until one has some.
+    const bool anything = !wantedSystems.empty() || !wantedProbeSets.empty() || !m_Data.GetLoadedSystems().empty() ||
+        !m_Data.GetLoadedProbeSets().empty();
+    if (m_UpdateManager == nullptr && (anything || m_ForcedRealtime))
         RecreateUpdateManager();
 
     AddRemoveSystems(SortedKeys(wantedSystems), true);
