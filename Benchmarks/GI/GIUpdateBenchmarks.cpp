@@ -43,7 +43,9 @@ struct Matrices
     std::vector<std::unique_ptr<Radiosity::VisibilityData>> visibility;
     std::vector<std::unique_ptr<Radiosity::MaterialData>> materials;
     Eigen::SparseMatrix<float, Eigen::RowMajor> F, W;
-    Eigen::MatrixX3f E, albedo;
+    // Rows of rgb, as the kit keeps its clusters.
+    typedef Eigen::Matrix<float, Eigen::Dynamic, 3, Eigen::RowMajor> Colours;
+    Colours E, albedo;
 };
 
 // Rows of kWeights entries into random systems' clusters; the weights of a row sum to 0.9.
@@ -146,7 +148,7 @@ void BM_KitUpdate(benchmark::State& state)
 void BM_EigenUpdate(benchmark::State& state)
 {
     const Matrices& d = Data();
-    Eigen::MatrixX3f prev = Eigen::MatrixX3f::Zero(kSystems * kClusters, 3), next(kSystems * kClusters, 3), V(kSystems * kTexels, 3);
+    Matrices::Colours prev = Matrices::Colours::Zero(kSystems * kClusters, 3), next(kSystems * kClusters, 3), V(kSystems * kTexels, 3);
     for (auto _ : state)
     {
         next.noalias() = d.F * prev;
