@@ -520,13 +520,14 @@ void CpuUpdateManager::BounceChunk(uint32_t chunk)
     for (uint32_t c = at.second; c < last; ++c)
     {
         float sum[3] = {0.0f, 0.0f, 0.0f};
-        for (uint32_t e = state.bounceStart[c]; e < state.bounceStart[c + 1]; ++e)
+        const Resolved* e = state.bounce.data() + state.bounceStart[c];
+        const Resolved* end = state.bounce.data() + state.bounceStart[c + 1];
+        for (; e != end; ++e)
         {
-            const Resolved& r = state.bounce[e];
-            const float* b = prev + static_cast<size_t>(r.cluster) * 3;
-            sum[0] += r.weight * b[0];
-            sum[1] += r.weight * b[1];
-            sum[2] += r.weight * b[2];
+            const float* b = prev + static_cast<size_t>(e->cluster) * 3;
+            sum[0] += e->weight * b[0];
+            sum[1] += e->weight * b[1];
+            sum[2] += e->weight * b[2];
         }
         const size_t g = static_cast<size_t>(base + c) * 3;
         for (int k = 0; k < 3; ++k)
@@ -550,13 +551,14 @@ void CpuUpdateManager::GatherChunk(uint32_t chunk)
     for (uint32_t t = at.second; t < last; ++t)
     {
         float sum[3] = {0.0f, 0.0f, 0.0f};
-        for (uint32_t e = state.gatherStart[t]; e < state.gatherStart[t + 1]; ++e)
+        const Resolved* e = state.gather.data() + state.gatherStart[t];
+        const Resolved* end = state.gather.data() + state.gatherStart[t + 1];
+        for (; e != end; ++e)
         {
-            const Resolved& r = state.gather[e];
-            const float* b = next + static_cast<size_t>(r.cluster) * 3;
-            sum[0] += r.weight * b[0];
-            sum[1] += r.weight * b[1];
-            sum[2] += r.weight * b[2];
+            const float* b = next + static_cast<size_t>(e->cluster) * 3;
+            sum[0] += e->weight * b[0];
+            sum[1] += e->weight * b[1];
+            sum[2] += e->weight * b[2];
         }
         for (int k = 0; k < 3; ++k)
             s.m_TexelValues[t * 3 + k] = scale * sum[k];
