@@ -133,10 +133,12 @@ protected:
         manager = GetEnlightenRuntimeManager();
         ASSERT_NE(manager, nullptr);
         manager->SetSynchronousUpdate(true);
+        // Four processors at the default 25 %: one worker, whatever machine runs the tests.
+        manager->SetProcessorCountForTesting(4);
     }
     void TearDown() override
     {
-        manager->RebuildSystems("");
+        manager->RemoveAllSystems();
         SetManagerByIndex(kLightmapSettings, nullptr);
         ObjectModelTest::TearDown();
         SetGfxDevice(nullptr);
@@ -361,4 +363,33 @@ TEST_F(GIRuntimeTest, OutputsWithoutARecordOrPastTheAtlasGetNoPixels)
     set->useCount.fetch_add(-1);
     atlases.ReleaseUnused();
     EXPECT_EQ(atlases.GetSetCount(), 0u);
+}
+
+TEST_F(GIRuntimeTest, UpdateRunsOnlyWithRealtimeGIAndFollowsTheWorkerCount)
+{
+    TestFolder folder;
+    const std::string gi = folder / "GI/Main";
+    WriteBlocks(gi);
+    MapBothSystems();
+    manager->SyncSceneGI(gi);
+    ASSERT_EQ(manager->GetWorkerThreadCount(), 1);
+
+    // Realtime lightmaps off and nothing forced: no update at all.
+    settings->GetGISettingsForWriting().m_EnableRealtimeLightmaps = false;
+    const int64_t before = manager->GetUpdateCount();
+    manager->Update();
+    EXPECT_EQ(manager->GetUpdateCount(), before);
+
+    // On again, with eight processors at the default 25 %: two workers, the systems re-added.
+    settings->GetGISettingsForWriting().m_EnableRealtimeLightmaps = true;
+    manager->SetProcessorCountForTesting(8);
+    ClearConsoleLines();
+    manager->Update();
+    EXPECT_GT(manager->GetUpdateCount(), before);
+    EXPECT_EQ(manager->GetWorkerThreadCount(), 2);
+    EXPECT_EQ(manager->GetSystemCount(), 2u);
+    manager->GetUpdateManager()->Flush();
+    EXPECT_EQ(manager->GetUpdateManager()->GetSystemCount(), 2);
+    const std::vector<std::string> lines = ConsoleLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Setting up 2 worker threads for Enlighten.\n"), lines.end());
 }

@@ -79,10 +79,11 @@ void GIUpdateHook(int)
         s_Manager->Update();
 }
 
+// At player shutdown, before the objects go: the solver lets go of every system and texture.
 void GIPlayerCleanup()
 {
     if (s_Manager != nullptr)
-        s_Manager->RebuildSystems("");
+        s_Manager->RemoveAllSystems();
 }
 
 void InitializeGI(void*)

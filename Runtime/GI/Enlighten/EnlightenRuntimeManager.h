@@ -134,6 +134,8 @@ public:
     AtlasedSystem* FindSystem(const Hash128& guid);
     HLRTManager* GetUpdateManager() { return m_UpdateManager; }
     const std::vector<RealtimeProbeSH>& GetProbeOutput() const { return m_ProbeOutput; }
+    // Every system and probe set out of the solver, their data freed and the atlas textures gone.
+    void RemoveAllSystems() { RemoveAll(); }
     // Removes one system from the solver (its data stays loaded).
     void RemoveSystemForTesting(const Hash128& guid);
 
