@@ -320,3 +320,33 @@ TEST_F(GIDataTest, DamagedOrMissingBlocksAreNamedAndLeaveTheSystemOut)
         EXPECT_EQ(errors[0], "Failed reading from: '" + name + "'.\n");
     }
 }
+
+TEST_F(GIDataTest, StreamWritesReachTheFileWhenItGoes)
+{
+    TestFolder folder;
+    const std::string path = folder / "written";
+    {
+        FileAccessor file;
+        ASSERT_TRUE(file.Open(path.c_str(), kWritePermission));
+        {
+            PalvoGeoStream stream(file);
+            // Small writes are buffered in the window; one past its end goes to the file directly.
+            for (uint32_t i = 0; i < 100; ++i)
+                ASSERT_EQ(stream.Write(&i, 4, 1), 1u);
+            std::vector<uint8_t> big(5000, 0xAB);
+            ASSERT_EQ(stream.Write(big.data(), 1, big.size()), big.size());
+            EXPECT_TRUE(stream.IsOk());
+        }
+        file.Close();
+    }
+    FileAccessor in;
+    ASSERT_TRUE(in.Open(path.c_str(), kReadPermission));
+    ASSERT_EQ(in.Size(), 5400u);
+    std::vector<uint8_t> bytes(5400);
+    uint64_t read = 0;
+    ASSERT_TRUE(in.Read(bytes.size(), bytes.data(), &read));
+    in.Close();
+    EXPECT_EQ(bytes[4 * 99], 99);
+    EXPECT_EQ(bytes[400], 0xAB);
+    EXPECT_EQ(bytes[5399], 0xAB);
+}
