@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network gameservice bitstream
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network gameservice bitstream gi
 }
 
 fuzz_program() {
@@ -40,6 +40,7 @@ fuzz_program() {
     network) echo Fuzz/Network/NetworkDispatchFuzzer ;;
     gameservice) echo Fuzz/Services/GameServiceFixtureFuzzer ;;
     bitstream) echo Fuzz/Services/ScriptBitStreamFuzzer ;;
+    gi) echo Fuzz/GI/GIBlocksFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -65,6 +66,7 @@ fuzz_max_len() {
     animation) echo 8192 ;;
     network) echo 4096 ;;
     gameservice | bitstream) echo 4096 ;;
+    gi) echo 8192 ;;
     *) return 1 ;;
   esac
 }
@@ -190,6 +192,9 @@ PY
     physics)
       # The program writes the sample's quads cooked as triangle meshes and as hulls.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program physics)" >/dev/null 2>&1 || return 1 ;;
+    gi)
+      # The program writes the builder's blocks of two facing patches and a probe, each through both streams.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program gi)" >/dev/null 2>&1 || return 1 ;;
     tracking)
       # The program writes two small data sets and three poses.txt files (byte 0: 0 data set, 1 poses).
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program tracking)" >/dev/null 2>&1 || return 1 ;;

@@ -17,6 +17,7 @@ jobs="${PALVO_JOBS:-$(nproc)}"
 # modules it needs (palvo_test(... MODULES ...)) rather than the whole engine.
 tsan_tests=(
   ThreadsTests
+  RadiosityKitTests
   CoreTests
   JobsTests
   ArchiveThreadTests
