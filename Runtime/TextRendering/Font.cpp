@@ -230,6 +230,9 @@ void Font::NormalizeRequest(int32_t& size, int32_t& style) const
 
 const CharacterInfo* Font::FindCharacter(uint32_t index, int32_t size, int32_t style) const
 {
+    // A converted code below 0 names no character (cases 1 and 2 turn high bytes negative).
+    if (static_cast<int32_t>(index) < 0)
+        return nullptr;
     if (index < 256 && size == 0 && style == 0)
         return m_AsciiTable[index].advance != 0.0f ? &m_AsciiTable[index] : nullptr;
     auto less = [](const CharacterInfo& a, const CharacterInfo& b) {
