@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network textrendering
 }
 
 fuzz_program() {
@@ -38,6 +38,7 @@ fuzz_program() {
     glesupload) echo Fuzz/GfxDeviceGLES/GLESUploadFuzzer ;;
     animation) echo Fuzz/Animation/AnimationClipSamplingFuzzer ;;
     network) echo Fuzz/Network/NetworkDispatchFuzzer ;;
+    textrendering) echo Fuzz/TextRendering/TextRenderingFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -62,6 +63,7 @@ fuzz_max_len() {
     glesupload) echo 65536 ;;
     animation) echo 8192 ;;
     network) echo 4096 ;;
+    textrendering) echo 1048576 ;;
     *) return 1 ;;
   esac
 }
@@ -215,6 +217,10 @@ PY
       printf '\x01\x01\x05\x83\x01\x00\x00\x00\x01\x01\x13\x01\x26\x0b\x17__RPCRequestViewIDBatch\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x01\x14' >"$out/seed-server" &&
       printf '\x00\x00\x1d\x81\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x32\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00' >"$out/seed-reply" &&
       printf '\x02\x00\x2a\x0b\x17__RPCReceiveViewIDBatch\x00\x00\x00\x00\x00\x00\x00\x00\x00\x20\x00\x00\x00\x07\x00\x00\x00\x00\x0c\x1b\x00\x00\x00\x00\x00\x00\x00\x00\x7f\x40\x00\x01\x01\xc8\x00\x01\x13' >"$out/seed-client" ;;
+    textrendering)
+      # The program writes the content tool's built-in font (and the same cut short), a small
+      # fixed font for both readers, and a markup text.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program textrendering)" >/dev/null 2>&1 || return 1 ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

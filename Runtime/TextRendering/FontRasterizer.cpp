@@ -370,6 +370,11 @@ bool Font::RenderGlyph(int32_t code, int32_t size, int32_t style, float renderSc
         return false;
     if (size == 0)
         size = m_FontSize;
+    // A stored size of its own is bounded like a requested one; no size draws nothing.
+    if (size <= 0)
+        return false;
+    if (size > kMaxFontSize)
+        size = kMaxFontSize;
     FT_Face face = FindFaceInNames(m_FontNames, style, code);
     if (face == nullptr)
     {

@@ -236,6 +236,12 @@ void AddEffectShaders(RecipeFile& file, const RecipeOptions& options);
 inline constexpr int64_t kSpritesDefaultShaderFileID = 10753;
 inline constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
 Shader* AddSpritesDefaultShader(RecipeFile& file, const RecipeOptions& options);
+// The built-in font "Arial.ttf": its material, "Text/Font" ("Font.shader"), the font and its texture.
+inline constexpr int64_t kFontMaterialFileID = 10100;
+inline constexpr int64_t kFontShaderFileID = 10101;
+inline constexpr int64_t kFontFileID = 10102;
+inline constexpr int64_t kFontTextureFileID = 10103;
+Shader* AddFontShader(RecipeFile& file, const RecipeOptions& options);
 // The unit cube "Cube.fbx" of the built-in resources.
 inline constexpr int64_t kCubeMeshFileID = 10202;
 // The other primitive shapes' meshes, each with normals and uv0.
