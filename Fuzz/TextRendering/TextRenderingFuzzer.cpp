@@ -183,15 +183,21 @@ void WriteSeeds(const std::string& folder)
 }
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (const char* folder = std::getenv("PALVO_FUZZ_WRITE_SEEDS"))
+    {
+        Start();
+        WriteSeeds(folder);
+        std::exit(0);
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool started = Start();
     (void)started;
-    if (const char* folder = std::getenv("PALVO_FUZZ_WRITE_SEEDS"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
     if (size < 1)
         return 0;
     const uint8_t kind = data[0] % 4;
