@@ -191,6 +191,8 @@ private:
     bool PlaceRectangle(int32_t width, int32_t height, int32_t& x, int32_t& y);
     void ReleaseFaces();
 
+    RenderedGlyph m_GlyphScratch;
+    std::vector<uint8_t> m_PixelScratch;
     std::vector<CharacterInfo> m_AsciiTable;
     std::vector<CharacterInfo> m_CharacterCache;
     KerningValues m_SortedKerning;

@@ -83,6 +83,48 @@ void ScanFontFile(const std::string& path)
     }
 }
 
+// The transform and character size last given to a face: asking again for the same is skipped
+// (glyphs of one request share them).
+struct AppliedFaceScale
+{
+    FT_Matrix matrix;
+    FT_F26Dot6 height;
+};
+
+void ReleaseAppliedFaceScale(void* object)
+{
+    FT_Face face = static_cast<FT_Face>(object);
+    delete static_cast<AppliedFaceScale*>(face->generic.data);
+    face->generic.data = nullptr;
+}
+
+void ForgetFaceScale(FT_Face face)
+{
+    if (face->generic.data != nullptr)
+        static_cast<AppliedFaceScale*>(face->generic.data)->height = -1;
+}
+
+bool ApplyFaceScale(FT_Face face, FT_Matrix matrix, FT_F26Dot6 height)
+{
+    auto* applied = static_cast<AppliedFaceScale*>(face->generic.data);
+    if (applied == nullptr)
+    {
+        applied = new AppliedFaceScale{FT_Matrix{0, 0, 0, 0}, -1};
+        face->generic.data = applied;
+        face->generic.finalizer = &ReleaseAppliedFaceScale;
+    }
+    if (applied->height == height && applied->matrix.xx == matrix.xx && applied->matrix.xy == matrix.xy && applied->matrix.yx == matrix.yx &&
+        applied->matrix.yy == matrix.yy)
+        return true;
+    FT_Set_Transform(face, &matrix, nullptr);
+    applied->height = -1;
+    if (FT_Set_Char_Size(face, 0, height, 72, 72) != 0)
+        return false;
+    applied->matrix = matrix;
+    applied->height = height;
+    return true;
+}
+
 FT_ULong LoadFlagsOfMode(int32_t mode)
 {
     switch (mode)
@@ -281,6 +323,7 @@ void Font::LoadFontData()
             if (face == nullptr)
                 continue;
             FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(m_FontSize < 0 ? 0 : m_FontSize), 0);
+            ForgetFaceScale(face);
             const double ppem = face->size->metrics.y_ppem;
             const double units = face->units_per_EM != 0 ? face->units_per_EM : 1;
             m_Ascent = static_cast<float>(face->ascender * ppem / units);
@@ -393,9 +436,8 @@ bool Font::RenderGlyph(int32_t code, int32_t size, int32_t style, float renderSc
         matrix.xx = 0x14000;
     if ((style & 2) != 0 && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0)
         matrix.xy = 0x4000;
-    FT_Set_Transform(face, &matrix, nullptr);
     const double height = static_cast<double>(size) * renderScale * 64.0;
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(height > 2147483647.0 ? 2147483647.0 : height), 72, 72) != 0)
+    if (!ApplyFaceScale(face, matrix, static_cast<FT_F26Dot6>(height > 2147483647.0 ? 2147483647.0 : height)))
         return false;
     const FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
     if (glyph == 0)

@@ -80,11 +80,25 @@ bool Font::PlaceRectangle(int32_t width, int32_t height, int32_t& outX, int32_t&
             ResetPacker();
             continue;
         }
+        // Slide left, then up, one pixel at a time while the next place fits and is above 0: the
+        // rectangle stops at the nearest placed edge in its way (or at 1).
         int32_t x = it->first, y = it->second;
-        while (x - 1 > 0 && FitsAt(x - 1, y, width, height))
-            --x;
-        while (y - 1 > 0 && FitsAt(x, y - 1, width, height))
-            --y;
+        if (x > 1)
+        {
+            int32_t stop = 1;
+            for (const IntRect& r : m_PlacedRects)
+                if (y < r.y + r.height && r.y < y + height && r.x + r.width <= x)
+                    stop = std::max(stop, r.x + r.width);
+            x = stop;
+        }
+        if (y > 1)
+        {
+            int32_t stop = 1;
+            for (const IntRect& r : m_PlacedRects)
+                if (x < r.x + r.width && r.x < x + width && r.y + r.height <= y)
+                    stop = std::max(stop, r.y + r.height);
+            y = stop;
+        }
         m_PlacedRects.push_back(IntRect{x, y, width, height});
         m_ResumePosition = std::next(it);
         m_CandidatePoints.erase(it);
@@ -99,33 +113,42 @@ bool Font::PlaceRectangle(int32_t width, int32_t height, int32_t& outX, int32_t&
 bool Font::AddCharacterToTexture(int32_t code, int32_t size, int32_t style, float renderScale)
 {
     using namespace FontTexturePacking;
-    RenderedGlyph glyph;
+    // Scratch buffers of the font: glyph after glyph without allocating.
+    RenderedGlyph& glyph = m_GlyphScratch;
     if (!RenderGlyph(code, size, style | static_cast<int32_t>(m_DefaultStyle), renderScale, glyph) ||
         (glyph.pixels.empty() && glyph.width != 0 && glyph.rows != 0))
-        glyph = RenderedGlyph();
+    {
+        glyph.pixels.clear();
+        glyph.width = glyph.rows = glyph.pitch = 0;
+        glyph.vert = Rectf();
+        glyph.advance = 0;
+    }
     int32_t width = glyph.width, height = glyph.rows;
     bool flipped = false;
-    std::vector<uint8_t> pixels;
+    const uint8_t* pixels = nullptr;
     if (!glyph.pixels.empty())
     {
+        std::vector<uint8_t>& stored = m_PixelScratch;
         if (width > height)
         {
             // Stored a quarter turn round: h columns by w rows.
-            pixels.resize(static_cast<size_t>(width) * height);
+            stored.resize(static_cast<size_t>(width) * height);
             for (int32_t r = 0; r < width; ++r)
                 for (int32_t c = 0; c < height; ++c)
-                    pixels[static_cast<size_t>(r) * height + c] = glyph.pixels[static_cast<size_t>(height - 1 - c) * glyph.pitch + (width - 1 - r)];
+                    stored[static_cast<size_t>(r) * height + c] = glyph.pixels[static_cast<size_t>(height - 1 - c) * glyph.pitch + (width - 1 - r)];
             std::swap(width, height);
             flipped = true;
+            pixels = stored.data();
         }
         else if (glyph.pitch > width)
         {
-            pixels.resize(static_cast<size_t>(width) * height);
+            stored.resize(static_cast<size_t>(width) * height);
             for (int32_t r = 0; r < height; ++r)
-                std::copy_n(glyph.pixels.begin() + static_cast<ptrdiff_t>(r) * glyph.pitch, width, pixels.begin() + static_cast<ptrdiff_t>(r) * width);
+                std::copy_n(glyph.pixels.begin() + static_cast<ptrdiff_t>(r) * glyph.pitch, width, stored.begin() + static_cast<ptrdiff_t>(r) * width);
+            pixels = stored.data();
         }
         else
-            pixels.swap(glyph.pixels);
+            pixels = glyph.pixels.data();
     }
     const int32_t p = m_CharacterPadding;
     Rectf vert = glyph.vert;
@@ -139,9 +162,9 @@ bool Font::AddCharacterToTexture(int32_t code, int32_t size, int32_t style, floa
     const int32_t X = static_cast<int32_t>(pageOffset % m_TexWidth) + x;
     const int32_t Y = static_cast<int32_t>(m_PageSize * (pageOffset / m_TexWidth)) + y;
     Texture2D* texture = DynamicTextureOf(m_Texture);
-    if (!pixels.empty() && texture != nullptr && IsGfxDevice())
-        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), pixels.data(), pixels.size(), 0, X + p, Y + p, width, height, kTexFormatAlpha8,
-                                              ColorSpaceOf(*texture));
+    if (pixels != nullptr && texture != nullptr && IsGfxDevice())
+        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), pixels, static_cast<size_t>(width) * height, 0, X + p, Y + p, width, height,
+                                              kTexFormatAlpha8, ColorSpaceOf(*texture));
     CharacterInfo info;
     const float w = static_cast<float>(m_TexWidth), h = static_cast<float>(m_TexHeight);
     info.uv = Rectf(static_cast<float>(X) / w, static_cast<float>(Y + height + 2 * p) / h, static_cast<float>(width + 2 * p) / w,
