@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "KovraSet/InternalCalls.h"
+#include "Tests/Common/FreshProcess.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"
 #include "libkovra/vm/EmbeddingApi.h"
 
@@ -81,20 +82,24 @@ TEST_F(Binding, TheShortNameBindsACallDeclaredWithItsParameters)
     EXPECT_EQ(ScriptTests_BindingFixtures_Shortly(40, nullptr), 42);
 }
 
+// Registrations stay for the process's life and the wrapper keeps what it resolved: only a fresh
+// process has the call unregistered.
 TEST_F(Binding, AnUnregisteredCallRaisesEveryTimeUntilItIsRegistered)
 {
-    g_FirstCalls = 0;
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        const Raised raised = RaisedBy([] { ScriptTests_BindingFixtures_Missing(1, nullptr); });
-        EXPECT_EQ(raised.className, "MissingMethodException") << attempt;
-        EXPECT_NE(raised.message.find("ScriptTests.BindingFixtures::Missing"), std::string::npos) << raised.message;
-    }
-    EXPECT_EQ(g_FirstCalls, 0);
-    // Nothing was kept from the failed lookups: the registration is found now.
-    kovra_add_internal_call("ScriptTests.BindingFixtures::Missing", reinterpret_cast<const void*>(&First));
-    EXPECT_EQ(ScriptTests_BindingFixtures_Missing(1, nullptr), 2);
-    EXPECT_EQ(g_FirstCalls, 1);
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        g_FirstCalls = 0;
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            const Raised raised = RaisedBy([] { ScriptTests_BindingFixtures_Missing(1, nullptr); });
+            EXPECT_EQ(raised.className, "MissingMethodException") << attempt;
+            EXPECT_NE(raised.message.find("ScriptTests.BindingFixtures::Missing"), std::string::npos) << raised.message;
+        }
+        EXPECT_EQ(g_FirstCalls, 0);
+        // Nothing was kept from the failed lookups: the registration is found now.
+        kovra_add_internal_call("ScriptTests.BindingFixtures::Missing", reinterpret_cast<const void*>(&First));
+        EXPECT_EQ(ScriptTests_BindingFixtures_Missing(1, nullptr), 2);
+        EXPECT_EQ(g_FirstCalls, 1);
+    });
 }
 
 TEST_F(Binding, StructArgumentsTravelAsCopiesOfTheCallersValues)
