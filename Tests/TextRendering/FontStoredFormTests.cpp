@@ -260,6 +260,24 @@ TEST_F(FontTest, SmallFontInBothByteOrders)
     ExpectSmallFont(*swapped);
 }
 
+TEST_F(FontTest, SmallFontThroughTheCheckedReaderInBothByteOrders)
+{
+    Font* font = NewFont();
+    TypeTree tree;
+    GenerateTypeTree(*font, tree, 0);
+    for (bool swap : {false, true})
+    {
+        const Bytes bytes = SmallFontBytes(swap);
+        MemoryCacheReader source(bytes.data(), bytes.size(), 16);
+        const unsigned flags = swap ? static_cast<unsigned>(kTransferSwapBytes) : 0u;
+        CheckedReadTransfer transfer(flags);
+        transfer.GetCache().InitRead(source, 0, bytes.size());
+        Font* read = NewFont();
+        ReadObjectChecked(*read, transfer, TypeTreeCursor{&tree, 0}, 0, bytes.size(), flags);
+        ExpectSmallFont(*read);
+    }
+}
+
 TEST_F(FontTest, DynamicFontKeepsNoStoredCharactersAndWritesNone)
 {
     Font* font = NewFont();
