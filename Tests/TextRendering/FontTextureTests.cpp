@@ -1,6 +1,8 @@
 // The dynamic font texture on the recording device: where glyphs are packed, what is uploaded,
 // growth, the maximum size and the notifications.
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/TextRendering/RichTextMarkup.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Tests/TextRendering/FontTestSupport.h"
 
 using TextRenderingPrivate::Font;
@@ -169,6 +171,42 @@ TEST_F(FontTextureTest, AFullTextureIsRebuiltWithTheGlyphsInUse)
     EXPECT_GT(font->GetTextureWidth() * font->GetTextureHeight(), 256u * 256u);
     for (char c = 'A'; c <= 'Z'; ++c)
         EXPECT_GT(font->GetAdvance(c, 100, 0), 0.0f) << c;
+}
+
+TEST_F(FontTextureTest, GlyphsOfThisFrameSurviveARebuildAtTheSameSize)
+{
+    TimeManager* time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
+    time->ResetToDefaults();
+    time->OnAfterLoad(kDefaultAwakeFromLoad);
+    SetManagerByIndex(kTimeManager, time);
+    Font* font = NewDynamicFont();
+    std::vector<uint16_t> codes;
+    for (uint16_t c = 0x21; c < 0x7F; ++c)
+        codes.push_back(c);
+    for (uint16_t c = 0xA1; c < 0x250; ++c)
+        codes.push_back(c);
+    auto request = [&](uint16_t c) { return font->RequestCharacters(&c, 1, 48, 0, std::vector<FormatChange>(), 1.0f); };
+    // Frame 1 fills the texture: every glyph is in use, so the rebuild grows it.
+    s_Rebuilt = 0;
+    size_t next = 0;
+    while (s_Rebuilt == 0 && next < codes.size())
+        ASSERT_TRUE(request(codes[next++]));
+    ASSERT_EQ(s_Rebuilt, 1);
+    EXPECT_EQ(font->GetTextureWidth(), 256u);
+    EXPECT_EQ(font->GetTextureHeight(), 512u);
+    // Frame 2 fills it again; the few glyphs it uses fit in the same size.
+    time->Update();
+    const size_t secondFrame = next;
+    while (s_Rebuilt == 1 && next < codes.size())
+        ASSERT_TRUE(request(codes[next++]));
+    ASSERT_EQ(s_Rebuilt, 2);
+    EXPECT_EQ(font->GetTextureWidth(), 256u);
+    EXPECT_EQ(font->GetTextureHeight(), 512u);
+    EXPECT_EQ(font->GetAdvance(codes[0], 48, 0), 0.0f);
+    EXPECT_GT(font->GetAdvance(codes[secondFrame], 48, 0), 0.0f);
+    EXPECT_GT(font->GetAdvance(codes[next - 1], 48, 0), 0.0f);
+    EXPECT_EQ(font->m_CharacterRects.size(), next - secondFrame);
+    SetManagerByIndex(kTimeManager, nullptr);
 }
 
 TEST_F(FontTextureTest, NestedRebuildsNotifyOnce)
