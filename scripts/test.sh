@@ -38,6 +38,7 @@ tsan_tests=(
   TexturesThreadTests
   MeshThreadTests
   ShadersThreadTests
+  PlatformServicesTests
   WebRequestTests
   LightingThreadTests
   CameraThreadTests

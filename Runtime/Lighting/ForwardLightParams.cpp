@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Lighting/ForwardLightList.h"
@@ -20,6 +21,9 @@
 namespace
 {
 Texture* (*s_SpotCookieSource)() = nullptr;
+
+// Set once the indices below were first looked up.
+bool s_IndicesMade = false;
 
 // Built-in indices, looked up once the name index exists.
 struct LightParamIndices
@@ -51,14 +55,33 @@ struct LightParamIndices
         kwPointCookie = GetShaderKeywordIndex("POINT_COOKIE");
         kwVertexLight = GetShaderKeywordIndex("VERTEXLIGHT_ON");
         lightTexture0.Init("_LightTexture0");
+        s_IndicesMade = true;
     }
 };
 
-const LightParamIndices& Indices()
+LightParamIndices& MutableIndices()
 {
-    static const LightParamIndices indices;
+    static LightParamIndices indices;
     return indices;
 }
+
+const LightParamIndices& Indices()
+{
+    return MutableIndices();
+}
+
+// The light texture's name lives in the property-name table, which a shutdown empties: a later
+// start looks it up in the new table (after the table's own start, order 0). Before their first use nothing is looked up.
+void LookUpLightTextureName(void*)
+{
+    if (s_IndicesMade)
+        MutableIndices().lightTexture0.Init("_LightTexture0");
+}
+void ForgetLightTextureName(void*)
+{
+    MutableIndices().lightTexture0.index = -1;
+}
+InitCleanupRegistrar s_LightTextureNameRegistration(&LookUpLightTextureName, &ForgetLightTextureName, 1, nullptr);
 
 void ClearLightKeywords(ShaderKeywordSet& keywords)
 {

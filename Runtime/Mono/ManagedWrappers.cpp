@@ -406,10 +406,12 @@ void InstallScriptingHooks()
 {
     SetScriptingHooks(&kScriptingHooks);
     InstallUnusedAssetScriptingHooks();
+    InstallAnimationBindingHooks();
 }
 
 void UninstallScriptingHooks()
 {
+    UninstallAnimationBindingHooks();
     UninstallUnusedAssetScriptingHooks();
     SetScriptingHooks(nullptr);
 }

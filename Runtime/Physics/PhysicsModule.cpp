@@ -3,7 +3,6 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -23,12 +22,8 @@ void DestroyPhysicsModule(ModuleCallbacks&)
     PalvoDeleteObject(module, kMemPhysics);
 }
 
-void RegisterPhysicsModuleOnce(void*)
-{
-    RegisterPhysicsModule();
-}
-
-InitCleanupRegistrar s_PhysicsModuleRegistrar(&RegisterPhysicsModuleOnce, nullptr);
+// Run whenever the module lists are made afresh (after an engine shutdown), not once a process.
+StaticModuleRegistrar s_PhysicsModuleRegistrar(&RegisterPhysicsModule);
 }  // namespace
 
 void RegisterPhysicsModule()

@@ -71,6 +71,9 @@ struct RecipeOptions
     std::set<std::string> damagedClips;
     // true: level0's shared assets gain the animation clips "Slide", "Spin", "Walk" and "Hold".
     bool animationClips = false;
+    // true: the clips, and "World" gains "Walker" with ScriptTests.AnimatorProbe and its child
+    // "Body", the cube in "Sample Material", for the animator's bindings.
+    bool animator = false;
     // Above 0: the clips are stored as that version of their class (4 to 6; for fuzzing the
     // conversions of older clips).
     int clipVersion = 0;
@@ -195,7 +198,10 @@ inline constexpr int64_t kSampleAudioFirstPathID = 300;
 // assets file holds at kAnimatorProbeScriptPathID.
 inline constexpr int64_t kSampleAnimationFirstPathID = 400;
 inline constexpr int64_t kAnimatorProbeScriptPathID = 120;
-inline bool BuildsAnimationClips(const RecipeOptions& options) { return (options.animationClips || options.clipVersion != 0) && options.Allows("AnimationClip"); }
+inline bool BuildsAnimationClips(const RecipeOptions& options)
+{
+    return (options.animationClips || options.animator || options.clipVersion != 0) && options.Allows("AnimationClip");
+}
 void AddSampleAnimationClips(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
 
 // The sample meshes "Quad" (triangles), "QuadStrip" (one strip) and "QuadCompressed" (stored at
