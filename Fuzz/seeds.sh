@@ -11,11 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-<<<<<<< HEAD
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network textrendering
-=======
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network gameservice bitstream
->>>>>>> main
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network gameservice bitstream textrendering
 }
 
 fuzz_program() {
@@ -42,12 +38,9 @@ fuzz_program() {
     glesupload) echo Fuzz/GfxDeviceGLES/GLESUploadFuzzer ;;
     animation) echo Fuzz/Animation/AnimationClipSamplingFuzzer ;;
     network) echo Fuzz/Network/NetworkDispatchFuzzer ;;
-<<<<<<< HEAD
-    textrendering) echo Fuzz/TextRendering/TextRenderingFuzzer ;;
-=======
     gameservice) echo Fuzz/Services/GameServiceFixtureFuzzer ;;
     bitstream) echo Fuzz/Services/ScriptBitStreamFuzzer ;;
->>>>>>> main
+    textrendering) echo Fuzz/TextRendering/TextRenderingFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -72,11 +65,8 @@ fuzz_max_len() {
     glesupload) echo 65536 ;;
     animation) echo 8192 ;;
     network) echo 4096 ;;
-<<<<<<< HEAD
-    textrendering) echo 1048576 ;;
-=======
     gameservice | bitstream) echo 4096 ;;
->>>>>>> main
+    textrendering) echo 1048576 ;;
     *) return 1 ;;
   esac
 }
@@ -230,12 +220,6 @@ PY
       printf '\x01\x01\x05\x83\x01\x00\x00\x00\x01\x01\x13\x01\x26\x0b\x17__RPCRequestViewIDBatch\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x01\x14' >"$out/seed-server" &&
       printf '\x00\x00\x1d\x81\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x32\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00' >"$out/seed-reply" &&
       printf '\x02\x00\x2a\x0b\x17__RPCReceiveViewIDBatch\x00\x00\x00\x00\x00\x00\x00\x00\x00\x20\x00\x00\x00\x07\x00\x00\x00\x00\x0c\x1b\x00\x00\x00\x00\x00\x00\x00\x00\x7f\x40\x00\x01\x01\xc8\x00\x01\x13' >"$out/seed-client" ;;
-<<<<<<< HEAD
-    textrendering)
-      # The program writes the content tool's built-in font (and the same cut short), a small
-      # fixed font for both readers, and a markup text.
-      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program textrendering)" >/dev/null 2>&1 || return 1 ;;
-=======
     gameservice)
       printf 'player A1 Alice\nfriend B2 Bob\nfriend C3 Carol\n' >"$out/seed-alice" &&
       printf '# a service with everything\nplayer A1 Alice Smith\nunderage\nuser D4 Dan\nachievement a1 50 1000 completed hidden\ndescription a1 10 hidden First Steps\nleaderboard board The Board\nscore board A1 9 0\nfail reset\n' >"$out/seed-full" ;;
@@ -245,7 +229,10 @@ PY
       printf '\x03\x03\x08\x00\x2a\x00\x00\x00\x02\x00\x00\x00hi\x80' >"$out/seed-values" &&
       printf '\x01\x07\x0c\x14' >"$out/seed-view" &&
       printf '\x01\x08\x00\x00\x00\x80hi' >"$out/seed-claim" ;;
->>>>>>> main
+    textrendering)
+      # The program writes the content tool's built-in font (and the same cut short), a small
+      # fixed font for both readers, and a markup text.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program textrendering)" >/dev/null 2>&1 || return 1 ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }
