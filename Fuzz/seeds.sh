@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network gameservice bitstream textrendering
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network gameservice bitstream gi textrendering
 }
 
 fuzz_program() {
@@ -40,6 +40,7 @@ fuzz_program() {
     network) echo Fuzz/Network/NetworkDispatchFuzzer ;;
     gameservice) echo Fuzz/Services/GameServiceFixtureFuzzer ;;
     bitstream) echo Fuzz/Services/ScriptBitStreamFuzzer ;;
+    gi) echo Fuzz/GI/GIBlocksFuzzer ;;
     textrendering) echo Fuzz/TextRendering/TextRenderingFuzzer ;;
     *) return 1 ;;
   esac
@@ -66,6 +67,7 @@ fuzz_max_len() {
     animation) echo 8192 ;;
     network) echo 4096 ;;
     gameservice | bitstream) echo 4096 ;;
+    gi) echo 8192 ;;
     textrendering) echo 1048576 ;;
     *) return 1 ;;
   esac
@@ -135,16 +137,18 @@ PY
     classes)
       # Every serialized file of the sample, in both byte orders (the little one with the
       # concave-trigger gate, so that every stored collider form is there, and the source probe's
-      # audio sources and listener; both with the animation clips).
+      # audio sources and listener; both with the animation clips), and level0 with the canvas
+      # probe's canvases, groups and renderers.
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
       local sample
       sample="$(mktemp -d)"
       if ! "$tool" build --out "$sample/little" --concave-trigger --animation-clips --with ScriptTests.SourceProbe >/dev/null ||
-        ! "$tool" build --out "$sample/big" --big-endian --animation-clips >/dev/null; then
+        ! "$tool" build --out "$sample/big" --big-endian --animation-clips >/dev/null ||
+        ! "$tool" build --out "$sample/canvas" --with ScriptTests.CanvasProbe >/dev/null; then
         rm -rf "$sample"
         return 1
       fi
-      for f in "$sample"/little/Data/* "$sample"/big/Data/*; do
+      for f in "$sample"/little/Data/* "$sample"/big/Data/* "$sample"/canvas/Data/level0; do
         [ -f "$f" ] || continue
         name="$(basename "$(dirname "$(dirname "$f")")")-$(basename "$f" | tr ' ' '-')"
         cp "$f" "$out/$name"
@@ -190,6 +194,9 @@ PY
     physics)
       # The program writes the sample's quads cooked as triangle meshes and as hulls.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program physics)" >/dev/null 2>&1 || return 1 ;;
+    gi)
+      # The program writes the builder's blocks of two facing patches and a probe, each through both streams.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program gi)" >/dev/null 2>&1 || return 1 ;;
     tracking)
       # The program writes two small data sets and three poses.txt files (byte 0: 0 data set, 1 poses).
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program tracking)" >/dev/null 2>&1 || return 1 ;;

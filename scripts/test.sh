@@ -17,6 +17,7 @@ jobs="${PALVO_JOBS:-$(nproc)}"
 # modules it needs (palvo_test(... MODULES ...)) rather than the whole engine.
 tsan_tests=(
   ThreadsTests
+  RadiosityKitTests
   CoreTests
   JobsTests
   ArchiveThreadTests
@@ -45,6 +46,7 @@ tsan_tests=(
   CameraReplacementGLESTests
   CameraEffectsTests
   TrackingTests
+  UIThreadTests
   NetworkLayerTests
   NetworkingTests
 )

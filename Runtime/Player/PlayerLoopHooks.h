@@ -275,11 +275,19 @@ class IEnlighten
 public:
     virtual ~IEnlighten() {}
     // A renderer's animated emission colour changed.
-    virtual void UpdateRendererEmission(Object* renderer, const ColorRGBAf& emission) = 0;  // 0
+    virtual bool UpdateRendererEmission(Object* renderer, const ColorRGBAf& emission) = 0;  // 0
+    // The renderer's system re-renders its albedo and emission; false when it has none.
+    virtual bool UpdateRendererMaterials(int32_t rendererInstanceID)
+    {
+        (void)rendererInstanceID;
+        return false;
+    }
     // A scene finished loading: its GI data folder is found and the systems rebuilt from it.
     virtual void LoadSceneGI(int32_t sceneHandle) { (void)sceneHandle; }
     // Brings the loaded systems and probe sets in line with the scene mapping (folder may be empty).
     virtual void RebuildSystems(const char* dataFolder) { (void)dataFolder; }
+    // Every system re-renders its albedo and emission.
+    virtual void UpdateAllMaterials() {}
 };
 
 // The 3D physics module's scene queries. A hit in the field order and widths of the managed

@@ -217,9 +217,9 @@ protected:
         g_Calls.clear();
         ASSERT_NO_FATAL_FAILURE(BuildSampleInChild(folder.Path()));
         PlatformRegisterDelegateClass("PresentingAppController", [] { return static_cast<PlatformApplicationDelegate*>(new PresentingAppController()); });
-        GetPlayerLoopHooks().hooks[13] = &ClearDisplay;
+        GetPlayerLoopHooks().hooks[kTestDisplayHook] = &ClearDisplay;
     }
-    void TearDown() override { GetPlayerLoopHooks().hooks[13] = nullptr; }
+    void TearDown() override { GetPlayerLoopHooks().hooks[kTestDisplayHook] = nullptr; }
 
     int Run(long frames, const std::vector<ScriptedEvent>& events = {})
     {
@@ -287,7 +287,7 @@ void RecordScreenSizeChanges(int display)
 TEST_F(PlayerPresent, TheFirstSurfaceAndATurnedScreenEachResizeEveryScreenCameraOnce)
 {
     g_ScreenSizeChanges.clear();
-    GetPlayerLoopHooks().hooks[13] = &RecordScreenSizeChanges;
+    GetPlayerLoopHooks().hooks[kTestDisplayHook] = &RecordScreenSizeChanges;
     ScriptedEvent turn;
     turn.frame = 2;
     turn.kind = ScriptedEvent::kOrient;

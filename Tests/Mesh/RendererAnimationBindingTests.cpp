@@ -54,10 +54,11 @@ public:
 class TestEnlighten : public IEnlighten
 {
 public:
-    void UpdateRendererEmission(Object* renderer, const ColorRGBAf& emission) override
+    bool UpdateRendererEmission(Object* renderer, const ColorRGBAf& emission) override
     {
         renderers.push_back(renderer);
         colors.push_back(emission);
+        return true;
     }
     std::vector<Object*> renderers;
     std::vector<ColorRGBAf> colors;

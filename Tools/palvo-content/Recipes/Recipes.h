@@ -179,6 +179,10 @@ Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name);
 // level0's "UIRoot" of layout rectangles (400 x 300 at the origin) with "Panel", "Edge" and "Flip",
 // which ScriptTests.LayoutProbe runs on; stored from pathID on. Null when rectangles are left out.
 Palvo::GameObject* AddLayoutRoot(RecipeFile& file, const RecipeOptions& options, int64_t& pathID);
+// With ScriptTests.CanvasProbe: level0's canvases "UI Overlay" (with "Nested" and the faded
+// "Group"), "UI Under", "UI Camera" (in front of "Main Camera") and "UI World", their elements'
+// canvas renderers filled by the probe's calls; stored from pathID on.
+void AddCanvasProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
 
 // A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
 // global managers need first).
@@ -237,6 +241,8 @@ inline constexpr int64_t kGUITextureShaderFileID = 9002;
 inline constexpr int64_t kCubeBlendShaderFileID = 10760;
 inline constexpr int64_t kCubeCopyShaderFileID = 10761;
 inline constexpr int64_t kCubeBlurShaderFileID = 10762;
+// "UI/Default" ("UI/UI-Default.shader"), the canvas's default shader.
+inline constexpr int64_t kUIDefaultShaderFileID = 10770;
 void AddEffectShaders(RecipeFile& file, const RecipeOptions& options);
 // "Sprites/Default" ("Sprites-Default.shader") at its file ID; null when shaders are left out.
 inline constexpr int64_t kSpritesDefaultShaderFileID = 10753;
