@@ -1,14 +1,22 @@
-// The font probe's internal call: glyphs requested from the built-in font and described.
+// The font probe's internal call: glyphs requested from the built-in font and described, and the
+// font texture shown on the canvas element "Atlas".
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "KovraSet/Layouts.h"
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
 
 namespace
 {
@@ -50,6 +58,41 @@ void DescribeGlyph(TextRenderingPrivate::Font& font, char code, int32_t size)
     EmitFontLine(line);
 }
 
+// "Atlas" shows texels 0-127 of the font texture, v = 0 at its top.
+void GiveAtlasTheTexture(TextRenderingPrivate::Font& font)
+{
+    std::vector<Object*> renderers;
+    Object::CollectObjectsOfClass(UI::CanvasRenderer::kClassID, renderers, true);
+    for (Object* object : renderers)
+    {
+        auto* renderer = static_cast<UI::CanvasRenderer*>(object);
+        Palvo::GameObject* go = renderer->GetGameObjectPtr();
+        if (go == nullptr || std::strcmp(go->GetName(), "Atlas") != 0)
+            continue;
+        const Rectf r = static_cast<UI::RectTransform*>(go->FindTransform())->GetCachedRect();
+        const float u = 128.0f / static_cast<float>(font.GetTextureWidth()), v = 128.0f / static_cast<float>(font.GetTextureHeight());
+        Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+        mesh->SetName("FontProbe Atlas");
+        const Vector3f positions[4] = {{r.x, r.y, 0}, {r.x + r.width, r.y, 0}, {r.x, r.y + r.height, 0}, {r.x + r.width, r.y + r.height, 0}};
+        const float uv[8] = {0, v, u, v, 0, 0, u, 0};
+        const uint16_t triangles[6] = {0, 2, 1, 1, 2, 3};
+        mesh->SetVertices(positions, 4);
+        mesh->SetUVs(0, uv, 2, 4);
+        mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles, true);
+        mesh->RecalculateBounds();
+        renderer->SetMesh(mesh);
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(UI::Canvas::GetDefaultCanvasMaterial(), 0);
+        // Texels as they are: nearest sampling, so a glyph's edge is not blended with its neighbour.
+        if (Texture* texture = font.m_Texture)
+            texture->SetFilterMode(0);
+        renderer->SetTexture(font.m_Texture);
+        renderer->SetColor(ColorRGBAf(1, 1, 1, 1));
+        return;
+    }
+    EmitFontLine("FontProbe: no Atlas");
+}
+
 void FontProbe_RequestAndPrint()
 {
     Object* object = GetBuiltinResources().GetResource(TextRenderingPrivate::Font::kClassID, "Arial.ttf");
@@ -76,6 +119,7 @@ void FontProbe_RequestAndPrint()
     std::snprintf(line, sizeof(line), "FontProbe texture %ux%u, page %u, has I %s, has tab %s", font.GetTextureWidth(), font.GetTextureHeight(),
                   font.GetPageSize(), TrueFalse(font.HasCharacter('I')), TrueFalse(font.HasCharacter('\t')));
     EmitFontLine(line);
+    GiveAtlasTheTexture(font);
 }
 
 void RegisterFontProbeCalls()

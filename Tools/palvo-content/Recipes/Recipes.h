@@ -183,6 +183,9 @@ Palvo::GameObject* AddLayoutRoot(RecipeFile& file, const RecipeOptions& options,
 // "Group"), "UI Under", "UI Camera" (in front of "Main Camera") and "UI World", their elements'
 // canvas renderers filled by the probe's calls; stored from pathID on.
 void AddCanvasProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
+// With ScriptTests.FontProbe: level0's overlay canvas "UI Font" with "Atlas" (128 x 128 centred at
+// (80, 80) from the lower left), whose canvas renderer the probe fills; stored from pathID on.
+void AddFontProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
 
 // A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
 // global managers need first).
