@@ -202,4 +202,28 @@ uint32_t GCHandle::SlotCount(int32_t kind)
     os::FastMutexLock lock(HandleMutex());
     return g_Tables[kind].slotCount;
 }
+
+void GCHandle::ReleaseTables()
+{
+    os::FastMutexLock lock(HandleMutex());
+    for (HandleTable& table : g_Tables)
+    {
+        if (table.slotCount == 0)
+            continue;
+        if (IsWeak(table))
+        {
+            for (uint32_t slot = 0; slot < table.slotCount; ++slot)
+                if (table.entries[slot] != nullptr)
+                    GarbageCollector::RemoveWeakLink(&table.entries[slot]);
+            utils::RuntimeFree(table.entries);
+        }
+        else
+            FreeFixed(table.entries);
+        utils::RuntimeFree(table.bitmap);
+        table.entries = nullptr;
+        table.bitmap = nullptr;
+        table.slotCount = 0;
+        table.hint = 0;
+    }
+}
 }

@@ -24,5 +24,9 @@ public:
     static int32_t GetHandleType(uint32_t handle) { return static_cast<int32_t>(handle & 7) - 1; }
     // Slots of a kind's table (0 before its first handle).
     static uint32_t SlotCount(int32_t kind);
+    // Runtime shutdown: every handle goes, with the tables. The objects of a runtime that has
+    // stopped must not stay rooted (their classes went with it); a later start begins with
+    // empty tables, and an old handle value names nothing until its slot is handed out again.
+    static void ReleaseTables();
 };
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "libkovra/gc/GCHandle.h"
 #include "libkovra/gc/GarbageCollector.h"
 #include "libkovra/os/Environment.h"
 #include "libkovra/os/Threading.h"
@@ -311,6 +312,7 @@ namespace kovra::vm
             os::LibraryLoader::CloseAll();
             gc::GarbageCollector::UninitializeFinalizers();
             Thread::FreeThreadList();
+            gc::GCHandle::ReleaseTables();
             ResourceCache::Clear();
             Domain::Release();
             Reflection::ReleaseCaches();

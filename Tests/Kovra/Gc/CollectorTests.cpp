@@ -30,6 +30,10 @@ protected:
     void SetUp() override
     {
         GarbageCollector::Initialize();
+        {
+            std::lock_guard<std::mutex> lock(s_Mutex);
+            s_Finalized.clear();
+        }
         RuntimeHooks hooks = GetRuntimeHooks();
         hooks.raiseArgumentNull = ThrowNullArgument;
         hooks.runFinalizer = &Collector::Finalize;
@@ -134,18 +138,20 @@ TEST_F(Collector, TwoNotificationsGiveOnePass)
     Event entered(true, false), release(true, false);
     s_Entered = &entered;
     s_Release = &release;
+    // The count is the process's: earlier finalizer threads' passes are in it.
+    const uint32_t before = GarbageCollector::FinalizerPassCount();
     GarbageCollector::InitializeFinalizer();
     MakeFinalizable({100});
     GarbageCollector::Collect();
     // The finalizer thread is now busy in its first pass, inside the finalizer of object 100.
     ASSERT_EQ(entered.Wait(palvo_test::kHangGuardMs, false), kWaitSignaled);
-    EXPECT_EQ(GarbageCollector::FinalizerPassCount(), 0u);
+    EXPECT_EQ(GarbageCollector::FinalizerPassCount(), before);
     GarbageCollector::NotifyFinalizers();
     GarbageCollector::NotifyFinalizers();
     release.Set();
-    ASSERT_TRUE(palvo_test::WaitFor("the second finalizer pass", [] { return GarbageCollector::FinalizerPassCount() >= 2; }));
+    ASSERT_TRUE(palvo_test::WaitFor("the second finalizer pass", [&] { return GarbageCollector::FinalizerPassCount() >= before + 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(GarbageCollector::FinalizerPassCount(), 2u);
+    EXPECT_EQ(GarbageCollector::FinalizerPassCount(), before + 2);
     s_Entered = nullptr;
     s_Release = nullptr;
 }
