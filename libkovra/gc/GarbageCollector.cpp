@@ -44,6 +44,20 @@ void OnHeapResize(GC_word newSize)
 }
 
 std::once_flag g_InitializeOnce;
+// The collector's kind of typed objects, found from a probe allocated at set-up.
+int g_TypedKind = -1;
+
+void GC_CALLBACK ForgetClassOfTypedObject(void* object, size_t, void*)
+{
+    if (GC_get_kind_and_size(object, nullptr) == g_TypedKind)
+        *static_cast<void**>(object) = nullptr;
+}
+
+void* ForgetClassesOfTypedObjects(void*)
+{
+    GC_enumerate_reachable_objects_inner(ForgetClassOfTypedObject, nullptr);
+    return nullptr;
+}
 constexpr size_t kInitialHeapBytes = size_t(32) << 20;
 
 // Finalizer thread state; created once and kept for the life of the process.
@@ -127,6 +141,9 @@ void GarbageCollector::Initialize()
         GC_set_finalizer_notifier(&GarbageCollector::NotifyFinalizers);
         GC_allow_register_threads();
         GC_init_gcj_malloc(0, nullptr);
+        // A record whose descriptor is 0 (nothing to scan): the probe only names the kind.
+        static const GC_word kProbeRecord[2] = {0, 0};
+        g_TypedKind = GC_get_kind_and_size(GC_gcj_malloc(2 * sizeof(void*), const_cast<GC_word*>(kProbeRecord)), nullptr);
     });
 }
 
@@ -225,6 +242,23 @@ void GarbageCollector::UninitializeFinalizers()
 }
 
 int GarbageCollector::InvokeFinalizers() { return GC_invoke_finalizers(); }
+
+void GarbageCollector::ForgetTypedObjects()
+{
+    if (g_TypedKind < 0)
+        return;
+    // The first collection marks what is still reachable (the classes are still there to read)
+    // and leaves the rest to be swept; the queued finalizers are dropped (their runtime is gone,
+    // see RunFinalizer). The second sweeps that garbage before it marks (swept typed objects are
+    // cleared), so the reachable objects it marks are all the typed objects there are.
+    GC_gcollect();
+    GC_invoke_finalizers();
+    GC_gcollect();
+    GC_call_with_alloc_lock(ForgetClassesOfTypedObjects, nullptr);
+    // The third sweeps, before it marks, what the second found dead: no typed object of the
+    // stopped runtime keeps its class pointer after it.
+    GC_gcollect();
+}
 
 bool GarbageCollector::IsFinalizerThread(void* managedThread)
 {

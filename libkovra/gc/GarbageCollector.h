@@ -78,5 +78,11 @@ public:
     static uint32_t FinalizerPassCount();
     // The collector's notifier: wakes the finalizer thread.
     static void NotifyFinalizers();
+    // Runtime shutdown, after its threads and finalizers stopped and before its classes go. Its
+    // objects may stay in the heap (a conservative root such as a dead stack slot keeps one
+    // reachable), and a later collection must never read the released class of a typed object:
+    // the garbage is swept, and every typed object still reachable loses its class pointer, so
+    // that the collector scans it as holding no references.
+    static void ForgetTypedObjects();
 };
 }

@@ -317,6 +317,7 @@ namespace kovra::vm
             Domain::Release();
             Reflection::ReleaseCaches();
             StackTrace::ReleaseMethods();
+            gc::GarbageCollector::ForgetTypedObjects();
             Unwind();
         }
     }
