@@ -91,8 +91,11 @@ protected:
     }
     void TearDown() override
     {
-        for (int32_t handle : rendererHandles)
-            GetRendererScene().RemoveRenderer(handle);
+        // Removal moves the last node into the freed place, so the handles the renderers got are
+        // not theirs any more: the scene is emptied from its end, as the next test expects it.
+        RendererScene& scene = GetRendererScene();
+        while (scene.GetCount() > 0)
+            scene.RemoveRenderer(static_cast<int32_t>(scene.GetCount()) - 1);
         SetIEnlighten(nullptr);
         GetGlobalCallbacks().afterSceneAwake.Unregister(&RecordLoadedRenderers);
         DestroyPreloadManager();
@@ -142,7 +145,7 @@ protected:
     IndexedRenderer& AddSceneRenderer(uint16_t lightmap, uint16_t dynamic)
     {
         held.emplace_back(new IndexedRenderer(lightmap, dynamic));
-        rendererHandles.push_back(GetRendererScene().AddRenderer(held.back().get()));
+        GetRendererScene().AddRenderer(held.back().get());
         return *held.back();
     }
     void UseLinearColorSpace()
@@ -167,7 +170,6 @@ protected:
     RecordingGfxDevice device{kRendererOpenGLES3};
     RecordingEnlighten gi;
     std::vector<std::unique_ptr<IndexedRenderer>> held;
-    std::vector<int32_t> rendererHandles;
 };
 
 void ExpectFour(const Vector4f& v, float x, float y, float z, float w)
