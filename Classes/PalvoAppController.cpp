@@ -108,6 +108,7 @@ PalvoAppController::~PalvoAppController()
     AudioManager::SetOutputClock(nullptr);
     if (s_Controller == this)
         s_Controller = nullptr;
+    EndApplicationRendering();
     s_StartScheduled = false;
     g_PalvoRenderingInited = g_PalvoAppReady = g_PalvoSkipPresent = g_PalvoDidResignActive = false;
 }

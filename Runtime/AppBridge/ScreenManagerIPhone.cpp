@@ -37,6 +37,11 @@ int EffectiveRequestedOrientation()
 }
 }
 
+ScreenManagerIPhone::~ScreenManagerIPhone()
+{
+    ResetScreenStateIPhone();
+}
+
 void ScreenManagerIPhone::RequestResolution(int width, int height, int fullScreen, int refreshRate)
 {
     ScreenManager::RequestResolution(width, height, fullScreen, refreshRate);

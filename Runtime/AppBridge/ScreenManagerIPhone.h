@@ -11,6 +11,9 @@ class ScreenManagerIPhone : public ScreenManager
 {
 public:
     ScreenManagerIPhone() : ScreenManager(0, 0) {}
+    // The screen's sizes and orientations go with the manager: a later engine start in the process
+    // begins from none, as the first did.
+    ~ScreenManagerIPhone() override;
 
     void RequestResolution(int width, int height, int fullScreen, int refreshRate) override;
     bool SetResolutionImmediate(int width, int height, bool fullScreen, int refreshRate) override;

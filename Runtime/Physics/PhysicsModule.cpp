@@ -28,7 +28,13 @@ void RegisterPhysicsModuleOnce(void*)
     RegisterPhysicsModule();
 }
 
-InitCleanupRegistrar s_PhysicsModuleRegistrar(&RegisterPhysicsModuleOnce, nullptr);
+// The callbacks live in the module callback table, which the static clean-up destroys: the row
+// has a clean-up of its own (with nothing to undo) so that a later start registers them again.
+void PhysicsModuleRegistrationGone(void*)
+{
+}
+
+InitCleanupRegistrar s_PhysicsModuleRegistrar(&RegisterPhysicsModuleOnce, &PhysicsModuleRegistrationGone);
 }  // namespace
 
 void RegisterPhysicsModule()
