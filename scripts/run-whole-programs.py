@@ -170,7 +170,7 @@ def main():
     os.makedirs(log_dir, exist_ok=True)
 
     shuffle = [] if options.no_shuffle else ["--gtest_shuffle", f"--gtest_random_seed={seed}"]
-    repeat = [f"--gtest_repeat={options.repeat}"] if options.repeat != 1 else []
+    repeat_flags = [f"--gtest_repeat={options.repeat}"] if options.repeat != 1 else []
     lock = threading.Lock()
     results = []
 
@@ -181,10 +181,12 @@ def main():
             env["PALVO_TEST_TMP"] = os.path.join(env["PALVO_TEST_TMP"], f"whole-{index}")
             os.makedirs(env["PALVO_TEST_TMP"], exist_ok=True)
         filter_arg = "--gtest_filter=" + ":".join(f for _, f in run.tests)
-        command = [run.program, *run.args, filter_arg, *shuffle, *repeat]
+        command = [run.program, *run.args, filter_arg, *shuffle, *repeat_flags]
         log_path = os.path.join(log_dir, f"{index:03d}-{re.sub(r'[^A-Za-z0-9_.-]+', '_', run.label)}.log")
         start = time.monotonic()
         with open(log_path, "w") as log:
+            log.write("command: " + " ".join(shlex.quote(x) for x in command) + "\n")
+            log.flush()
             try:
                 process = subprocess.Popen(command, cwd=run.workdir or None, env=env, stdout=log,
                                            stderr=subprocess.STDOUT, start_new_session=True)
@@ -206,19 +208,31 @@ def main():
             else:
                 with open(log_path, errors="replace") as log:
                     lines = log.read().splitlines()
-                failed = [line for line in lines if line.startswith("[  FAILED  ]")]
                 print(f"whole: FAILED {run.label}: {describe_status(rc)} after {elapsed:.1f} s "
                       f"({len(run.tests)} tests, seed {seed}); output in {log_path}", flush=True)
-                tail = lines[-80:]
-                for line in tail:
-                    print("    " + line)
-                for line in failed:
-                    if line not in tail:
+                # The first failures with what led to them, the tests that failed, and the end
+                # (a crash or a sanitizer's report is there).
+                shown = set()
+                failures = [i for i, line in enumerate(lines) if line.endswith(": Failure") or "ERROR: " in line]
+                for i in failures[:3]:
+                    for j in range(max(0, i - 2), min(len(lines), i + 16)):
+                        if j not in shown:
+                            shown.add(j)
+                            print("    " + lines[j])
+                    print("    ...")
+                for j, line in enumerate(lines):
+                    if line.startswith("[  FAILED  ] ") and line.endswith(")") and j not in shown:
+                        shown.add(j)
                         print("    " + line)
+                for j in range(max(0, len(lines) - 40), len(lines)):
+                    if j not in shown:
+                        print("    " + lines[j])
                 shown_env = [e for e in run.environment if not e.startswith("PALVO_TEST_TMP=")]
-                print("  repeat with: " + " ".join(
-                    [f"cd {shlex.quote(run.workdir)} &&"] if run.workdir else []) + " ".join(
-                    shlex.quote(x) for x in [*shown_env, *command]), flush=True)
+                repeat = [*shown_env, run.program, *run.args]
+                # The whole filter is long: it is in the log; a program run whole takes it all.
+                print("  repeat with: " + (f"cd {shlex.quote(run.workdir)} && " if run.workdir else "") +
+                      " ".join(shlex.quote(x) for x in repeat) + " '--gtest_filter=<the " + str(len(run.tests)) +
+                      " tests of the log>' " + " ".join([*shuffle, *repeat_flags]), flush=True)
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
         index_of = {id(r): i for i, r in enumerate(runs)}

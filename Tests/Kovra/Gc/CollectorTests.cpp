@@ -61,16 +61,23 @@ protected:
             throw std::runtime_error("finalizer failed");
     }
 
+    // The collector is conservative: any stray word that looks like an object's address keeps that
+    // object (a dead stack slot of an earlier test, say). So each tag goes to a batch of objects,
+    // and a tag counts as finalized once any of them was.
     static void MakeFinalizable(std::initializer_list<uintptr_t> tags, uintptr_t suppressedTag = 0)
     {
+        constexpr int kObjectsPerTag = 16;
         OnCollectorThread([&] {
             for (uintptr_t tag : tags)
             {
-                uintptr_t* object = static_cast<uintptr_t*>(GC_MALLOC(32));
-                *object = tag;
-                GarbageCollector::RegisterFinalizer(object);
-                if (tag == suppressedTag)
-                    GarbageCollector::SuppressFinalizer(object);
+                for (int i = 0; i < kObjectsPerTag; ++i)
+                {
+                    uintptr_t* object = static_cast<uintptr_t*>(GC_MALLOC(32));
+                    *object = tag;
+                    GarbageCollector::RegisterFinalizer(object);
+                    if (tag == suppressedTag)
+                        GarbageCollector::SuppressFinalizer(object);
+                }
             }
         });
     }
