@@ -12,7 +12,8 @@ whole with no further registration.
   run-whole-programs.py --test-dir build/asan [--seed N] [--jobs N] [--no-shuffle]
                         [--timeout S] [-R REGEX] [-E REGEX] [--repeat N] [--log-dir DIR]
 
-Prints one line per program run and a last line "whole programs: P passed, F failed of N (seed S)";
+Prints one line per program run and a last line "whole programs: P of N passed, T tests, shuffled with
+seed S";
 a failed run prints its last output and the command that repeats it. Exits 1 when any run failed.
 """
 
@@ -239,14 +240,13 @@ def main():
         list(pool.map(lambda r: execute(index_of[id(r)], r), order))
 
     passed = sum(1 for _, rc in results if rc == 0)
-    failed = len(results) - passed
     tests = sum(len(r.tests) for r in runs)
-    how = "in order" if options.no_shuffle else f"shuffled, seed {seed}"
-    print(f"whole programs: {passed} passed, {failed} failed of {len(results)} ({tests} tests, {how})")
+    how = "in order" if options.no_shuffle else f"shuffled with seed {seed}"
+    print(f"whole programs: {passed} of {len(results)} passed, {tests} tests, {how}")
     for run, rc in results:
         if rc != 0:
             print(f"whole failed: {run.label} ({describe_status(rc)})")
-    return 0 if failed == 0 else 1
+    return 0 if passed == len(results) else 1
 
 
 if __name__ == "__main__":

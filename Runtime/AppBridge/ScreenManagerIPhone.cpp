@@ -37,6 +37,11 @@ int EffectiveRequestedOrientation()
 }
 }
 
+ScreenManagerIPhone::ScreenManagerIPhone() : ScreenManager(0, 0)
+{
+    ResetScreenStateIPhone();
+}
+
 ScreenManagerIPhone::~ScreenManagerIPhone()
 {
     ResetScreenStateIPhone();

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Lighting/ForwardLightList.h"
@@ -27,7 +28,6 @@ struct LightParamIndices
     int lightColor0, lightPosition0, spotDirection0, lightAtten0, vertexLightParams;
     int worldSpaceLightPos0, lightColorMain, posX, posY, posZ, atten4, lightMatrix0;
     int kwSpot, kwDirectional, kwDirectionalCookie, kwPoint, kwPointCookie, kwVertexLight;
-    FastPropertyName lightTexture0;
 
     LightParamIndices()
     {
@@ -50,7 +50,6 @@ struct LightParamIndices
         kwPoint = GetShaderKeywordIndex("POINT");
         kwPointCookie = GetShaderKeywordIndex("POINT_COOKIE");
         kwVertexLight = GetShaderKeywordIndex("VERTEXLIGHT_ON");
-        lightTexture0.Init("_LightTexture0");
     }
 };
 
@@ -59,6 +58,15 @@ const LightParamIndices& Indices()
     static const LightParamIndices indices;
     return indices;
 }
+
+// Looked up on first use after each start, unlike the built-in indices and keywords above: a
+// later start numbers the ordinary property names afresh.
+FastPropertyName s_LightTexture0;
+void ForgetLightTextureName(void*)
+{
+    s_LightTexture0 = FastPropertyName();
+}
+InitCleanupRegistrar s_LightTextureNameCleanup(nullptr, &ForgetLightTextureName);
 
 void ClearLightKeywords(ShaderKeywordSet& keywords)
 {
@@ -176,8 +184,10 @@ void SetLightColorAndTexture(const SharedLightData& light, LightShaderState& sta
         case kLightSpot: texture = cookie != nullptr ? cookie : GetDefaultSpotCookie(); break;
         default: break;
     }
-    if (texture != nullptr && ix.lightTexture0.index >= 0)
-        state.properties.SetTexture(ix.lightTexture0.index, texture);
+    if (s_LightTexture0.index == -1)
+        s_LightTexture0.index = FastPropertyName::FromString("_LightTexture0");
+    if (texture != nullptr && s_LightTexture0.index >= 0)
+        state.properties.SetTexture(s_LightTexture0.index, texture);
 }
 
 void SetupForwardBaseLights(const ForwardLightList& list, LightShaderState& state, GfxDevice& device)

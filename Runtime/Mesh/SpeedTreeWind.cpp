@@ -116,6 +116,11 @@ void StopWind(void*)
         PALVO_DELETE(s_Manager, kMemDefault);
     }
     s_Manager = nullptr;
+    // The names' ids, and the hashes made of them, belong to the name table this shutdown takes
+    // down: a later start numbers the names afresh, and they are looked up again.
+    for (FastPropertyName& name : s_WindProperties)
+        name = FastPropertyName();
+    s_WindlessHashes[0] = s_WindlessHashes[1] = 0;
 }
 InitCleanupRegistrar s_WindRegistration(&StartWind, &StopWind, 0);
 }

@@ -40,21 +40,6 @@ PendingName* s_MorePending;
 int s_MorePendingCount;
 int s_MorePendingCapacity;
 
-// The ordinary names of the last table, by id, kept through its clean-up: the next start hands
-// them the same ids first, so that ids kept across a restart of the engine (statics, other
-// modules' tables) still name what they named. Plain memory: it outlives the engine's allocators.
-char** s_Remembered;
-size_t s_RememberedCount;
-
-void ForgetRememberedNames()
-{
-    for (size_t i = 0; i < s_RememberedCount; ++i)
-        std::free(s_Remembered[i]);
-    std::free(s_Remembered);
-    s_Remembered = nullptr;
-    s_RememberedCount = 0;
-}
-
 void QueuePending(FastPropertyName* target, const char* name)
 {
     if (s_PendingCount < kMaxPending)
@@ -145,9 +130,6 @@ void InitPropertyNameTable()
         return;
     InitBuiltinParamNames();
     s_Table = new PropertyNameTable();
-    for (size_t i = 0; i < s_RememberedCount; ++i)
-        FastPropertyName::FromString(s_Remembered[i]);
-    ForgetRememberedNames();
     const int count = s_PendingCount;
     s_PendingCount = 0;
     for (int i = 0; i < count; ++i)
@@ -182,18 +164,6 @@ void CleanupPropertyNameTable()
 {
     if (s_Table == nullptr)
         return;
-    ForgetRememberedNames();
-    if (!s_Table->names.empty())
-        s_Remembered = static_cast<char**>(std::malloc(s_Table->names.size() * sizeof(char*)));
-    for (size_t i = 0; s_Remembered != nullptr && i < s_Table->names.size(); ++i)
-    {
-        // All or none: a gap would move the ids of the names after it.
-        char* copy = strdup(s_Table->names[i]);
-        if (copy == nullptr)
-            ForgetRememberedNames();
-        else
-            s_Remembered[s_RememberedCount++] = copy;
-    }
     for (auto& entry : s_Table->map)
         PALVO_FREE(kMemShader, const_cast<char*>(entry.first));
     delete s_Table;

@@ -11,7 +11,6 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/TextureIds.h"
-#include "Tests/Common/FreshProcess.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace
@@ -321,28 +320,25 @@ TEST_F(GpuProgramTest, BufferParamsGoToTheirBindingOnGLDevices)
     EXPECT_EQ(buffers[1].nameIndex, 1) << "overwrites the filler";
 }
 
-// The names' ids are a fresh process's: a later start of the table keeps the ids it handed out.
 TEST_F(GpuProgramTest, MakeReadySortsListsAndBuildsTheNameIndex)
 {
-    PALVO_EXPECT_IN_FRESH_PROCESS({
-        GpuProgramParameters params;
-        params.AddConstantBuffer("_CB", 32);  // id 0
-        params.AddVectorParam(0, 0, 4, "_B", -1, nullptr);  // id 1
-        params.AddVectorParam(16, 0, 4, "_A", -1, nullptr);  // id 2
-        params.AddVectorParam(0, 0, 4, "_C", 0, nullptr);  // id 3
-        params.AddVectorParam(4, 0, 4, "_B", 0, nullptr);  // id 1 again, in the buffer
-        params.EnsureReady();
-        EXPECT_EQ(params.GetState(), GpuProgramParameters::kStateReady);
-        EXPECT_EQ(params.GetValueParams()[0].nameIndex, 1);
-        EXPECT_EQ(params.GetConstantBuffers()[0].valueParams[0].nameIndex, 1);
-        const std::vector<uint64_t>& index = params.GetNameIndex();
-        ASSERT_EQ(index.size(), 4u);
-        // Keys: name id | list (0xFFFF own) << 32 | position << 48, ascending by name id.
-        EXPECT_EQ(static_cast<uint32_t>(index[0]), 1u);
-        EXPECT_EQ(static_cast<uint32_t>(index[1]), 1u);
-        EXPECT_EQ(index[2], 2ull | (0xFFFFull << 32) | (1ull << 48));
-        EXPECT_EQ(index[3], 3ull | (0ull << 32) | (1ull << 48));
-    });
+    GpuProgramParameters params;
+    params.AddConstantBuffer("_CB", 32);  // id 0
+    params.AddVectorParam(0, 0, 4, "_B", -1, nullptr);  // id 1
+    params.AddVectorParam(16, 0, 4, "_A", -1, nullptr);  // id 2
+    params.AddVectorParam(0, 0, 4, "_C", 0, nullptr);  // id 3
+    params.AddVectorParam(4, 0, 4, "_B", 0, nullptr);  // id 1 again, in the buffer
+    params.EnsureReady();
+    EXPECT_EQ(params.GetState(), GpuProgramParameters::kStateReady);
+    EXPECT_EQ(params.GetValueParams()[0].nameIndex, 1);
+    EXPECT_EQ(params.GetConstantBuffers()[0].valueParams[0].nameIndex, 1);
+    const std::vector<uint64_t>& index = params.GetNameIndex();
+    ASSERT_EQ(index.size(), 4u);
+    // Keys: name id | list (0xFFFF own) << 32 | position << 48, ascending by name id.
+    EXPECT_EQ(static_cast<uint32_t>(index[0]), 1u);
+    EXPECT_EQ(static_cast<uint32_t>(index[1]), 1u);
+    EXPECT_EQ(index[2], 2ull | (0xFFFFull << 32) | (1ull << 48));
+    EXPECT_EQ(index[3], 3ull | (0ull << 32) | (1ull << 48));
 }
 
 // A layout built while the name table is down keeps -1 for its names; start-up interns none of

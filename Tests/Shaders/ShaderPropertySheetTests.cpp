@@ -13,7 +13,6 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureDecodeValues.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
-#include "Tests/Common/FreshProcess.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace
@@ -38,9 +37,11 @@ protected:
         ObjectModelTest::SetUp();
         SetGfxDevice(&device);
         SetRealGfxDevice(&device);
+        m_SRGBBefore = GetGraphicsCaps().hasSRGBReadWrite;
     }
     void TearDown() override
     {
+        GetGraphicsCaps().hasSRGBReadWrite = m_SRGBBefore;
         SetManagerByIndex(kPlayerSettings, nullptr);
         SetGfxDevice(nullptr);
         SetRealGfxDevice(nullptr);
@@ -55,6 +56,7 @@ protected:
         ASSERT_EQ(GetActiveColorSpace(), linear ? 1 : 0);
     }
     RecordingGfxDevice device{kRendererOpenGLES3};
+    bool m_SRGBBefore = false;
 };
 
 TEST_F(ShaderPropertySheetTest, ColoursAreStoredLinearAndReadBackInGamma)
@@ -210,58 +212,55 @@ void FillThree(ShaderPropertySheet& sheet)
     sheet.UpdateHash();
 }
 
-// The names' ids, and so their order in the record, are those of a fresh process.
 TEST_F(ShaderPropertySheetTest, TheFlatRecordHoldsBoundsArraysValuesAndHashAndIsReadInPlace)
 {
-    PALVO_EXPECT_IN_FRESH_PROCESS({
-        ShaderPropertySheet sheet;
-        FillThree(sheet);
-        ASSERT_EQ(sheet.GetValueBufferSize(), 40u);
-        ASSERT_NE(sheet.GetHash(), 0u);
-        ASSERT_EQ(sheet.GetFlatSize(), 96u) << "40 + 4 + 24 + 28";
-        std::vector<uint8_t> record(96, 0xEE);
-        sheet.WriteToCommandStream(record.data());
-        // Bounds 0, 1, 3, 3, 3, 3; names _A _B _C; offsets 0, 4, 20; flags 1, 0, 2 and a pad byte.
-        const int32_t head[12] = {0, 1, 3, 3, 3, 3, SheetId("_A"), SheetId("_B"), SheetId("_C"), 0, 4, 20};
-        EXPECT_EQ(std::memcmp(record.data(), head, sizeof(head)), 0);
-        EXPECT_EQ(record[48], 1);
-        EXPECT_EQ(record[49], 0);
-        EXPECT_EQ(record[50], 2);
-        float a;
-        std::memcpy(&a, &record[52], 4);
-        EXPECT_EQ(a, 1.5f) << "values after the padded flags";
-        uint32_t hash;
-        std::memcpy(&hash, &record[92], 4);
-        EXPECT_EQ(hash, sheet.GetHash());
+    ShaderPropertySheet sheet;
+    FillThree(sheet);
+    ASSERT_EQ(sheet.GetValueBufferSize(), 40u);
+    ASSERT_NE(sheet.GetHash(), 0u);
+    ASSERT_EQ(sheet.GetFlatSize(), 96u) << "40 + 4 + 24 + 28";
+    std::vector<uint8_t> record(96, 0xEE);
+    sheet.WriteToCommandStream(record.data());
+    // Bounds 0, 1, 3, 3, 3, 3; names _A _B _C; offsets 0, 4, 20; flags 1, 0, 2 and a pad byte.
+    const int32_t head[12] = {0, 1, 3, 3, 3, 3, SheetId("_A"), SheetId("_B"), SheetId("_C"), 0, 4, 20};
+    EXPECT_EQ(std::memcmp(record.data(), head, sizeof(head)), 0);
+    EXPECT_EQ(record[48], 1);
+    EXPECT_EQ(record[49], 0);
+    EXPECT_EQ(record[50], 2);
+    float a;
+    std::memcpy(&a, &record[52], 4);
+    EXPECT_EQ(a, 1.5f) << "values after the padded flags";
+    uint32_t hash;
+    std::memcpy(&hash, &record[92], 4);
+    EXPECT_EQ(hash, sheet.GetHash());
 
-        ShaderPropertySheet view(kMemTempAlloc);
-        ASSERT_TRUE(view.ReadFromCommandStream(record.data(), record.size()));
-        EXPECT_EQ(view.GetHash(), sheet.GetHash());
-        EXPECT_EQ(view.GetKindBegin(ShaderPropertySheet::kMatrix), 3);
-        EXPECT_EQ(view.GetValueBuffer(), record.data() + 52) << "the values are read where they lie";
-        EXPECT_EQ(view.GetNames().data(), reinterpret_cast<const int32_t*>(record.data() + 24));
-        EXPECT_FALSE(view.GetNames().owns_data());
-        ExpectVector(view.GetVectorAt(view.FindVectorOffset(SheetId("_B"))), 1, 2, 3, 4, "read back");
-        EXPECT_EQ(view.GetFlags(0), 1);
-        view.UpdateHash();
-        EXPECT_EQ(view.GetHash(), sheet.GetHash()) << "the same bytes hash the same";
+    ShaderPropertySheet view(kMemTempAlloc);
+    ASSERT_TRUE(view.ReadFromCommandStream(record.data(), record.size()));
+    EXPECT_EQ(view.GetHash(), sheet.GetHash());
+    EXPECT_EQ(view.GetKindBegin(ShaderPropertySheet::kMatrix), 3);
+    EXPECT_EQ(view.GetValueBuffer(), record.data() + 52) << "the values are read where they lie";
+    EXPECT_EQ(view.GetNames().data(), reinterpret_cast<const int32_t*>(record.data() + 24));
+    EXPECT_FALSE(view.GetNames().owns_data());
+    ExpectVector(view.GetVectorAt(view.FindVectorOffset(SheetId("_B"))), 1, 2, 3, 4, "read back");
+    EXPECT_EQ(view.GetFlags(0), 1);
+    view.UpdateHash();
+    EXPECT_EQ(view.GetHash(), sheet.GetHash()) << "the same bytes hash the same";
 
-        // Growing a read sheet copies it first: the record is not written.
-        const std::vector<uint8_t> before = record;
-        view.SetFloat(SheetId("_D"), 2.0f);
-        EXPECT_EQ(record, before);
-        EXPECT_TRUE(view.GetNames().owns_data());
-        EXPECT_EQ(view.GetPropertyCount(), 4);
-        EXPECT_EQ(view.GetFloatAt(view.FindFloatOffset(SheetId("_A"))), 1.5f);
+    // Growing a read sheet copies it first: the record is not written.
+    const std::vector<uint8_t> before = record;
+    view.SetFloat(SheetId("_D"), 2.0f);
+    EXPECT_EQ(record, before);
+    EXPECT_TRUE(view.GetNames().owns_data());
+    EXPECT_EQ(view.GetPropertyCount(), 4);
+    EXPECT_EQ(view.GetFloatAt(view.FindFloatOffset(SheetId("_A"))), 1.5f);
 
-        // Clearing a read sheet frees nothing of the record (the sanitizer would see a bad free).
-        ShaderPropertySheet again(kMemTempAlloc);
-        ASSERT_TRUE(again.ReadFromCommandStream(record.data(), record.size()));
-        again.Clear(false);
-        EXPECT_EQ(again.GetPropertyCount(), 0);
-        EXPECT_EQ(again.GetHash(), 0u);
-        EXPECT_EQ(record, before);
-    });
+    // Clearing a read sheet frees nothing of the record (the sanitizer would see a bad free).
+    ShaderPropertySheet again(kMemTempAlloc);
+    ASSERT_TRUE(again.ReadFromCommandStream(record.data(), record.size()));
+    again.Clear(false);
+    EXPECT_EQ(again.GetPropertyCount(), 0);
+    EXPECT_EQ(again.GetHash(), 0u);
+    EXPECT_EQ(record, before);
 }
 
 TEST_F(ShaderPropertySheetTest, RecordsThatDoNotHoldASheetAreRefused)
