@@ -207,6 +207,13 @@ function(palvo_test_settings target)
   target_compile_definitions(${target} PRIVATE PALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   palvo_warnings(${target})
   palvo_unity(${target})
+  # Test programs link without position independence: a program holds the whole engine, and its
+  # million relative relocations (and the pages they dirty) were most of each test process's start.
+  # Programs of the managed runtime keep it (PALVO_POSITION_INDEPENDENT): the runtime finds its
+  # functions through the image's load offset, as in the player. ThreadSanitizer builds keep it.
+  if(NOT PALVO_TSAN)
+    target_link_options(${target} PRIVATE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:PALVO_POSITION_INDEPENDENT>>>:-no-pie>)
+  endif()
   if(S_LEAN)
     return()
   endif()
@@ -245,6 +252,7 @@ function(palvo_test target)
   cmake_parse_arguments(T "KOVRA" "" "SOURCES;LIBS;MODULES" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   if(T_KOVRA)
+    set_target_properties(${target} PROPERTIES PALVO_POSITION_INDEPENDENT ON)
     target_link_libraries(${target} PRIVATE palvo_kovra)
   elseif(T_MODULES)
     palvo_link_modules(${target} ${T_MODULES})
