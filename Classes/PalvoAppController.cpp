@@ -16,6 +16,7 @@
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/NativeMessages.h"
@@ -46,6 +47,13 @@ double RunLoopClock()
 {
     PlatformApplication* app = PlatformApplication::Shared();
     return app != nullptr ? app->Now() : 0.0;
+}
+
+// The same clock in whole ticks, for a fixed frame rate.
+int64_t RunLoopTicks()
+{
+    PlatformApplication* app = PlatformApplication::Shared();
+    return app != nullptr ? app->Ticks() : 0;
 }
 
 void InstallApplicationHooks()
@@ -105,7 +113,9 @@ PalvoAppController::~PalvoAppController()
     m_PalvoView.reset();
     m_Window.reset();
     TimeManager::SetRealtimeSource(nullptr);
+    TimeManager::SetFixedRateClock(nullptr, 0);
     AudioManager::SetOutputClock(nullptr);
+    AudioManager::SetOutputTicks(nullptr, 0);
     if (s_Controller == this)
         s_Controller = nullptr;
     EndApplicationRendering();
@@ -130,6 +140,14 @@ bool PalvoAppController::DidFinishLaunching()
     TimeManager::SetRealtimeSource(&RunLoopClock);
     // The headless audio output mixes up to the application's clock.
     AudioManager::SetOutputClock(&RunLoopClock);
+    // At a fixed frame rate every frame is exactly one tick of game time, realtime and output
+    // samples, counted in whole ticks.
+    PlatformApplication* launched = PlatformApplication::Shared();
+    if (launched != nullptr && launched->Config().fixedFramesPerSecond > 0)
+    {
+        TimeManager::SetFixedRateClock(&RunLoopTicks, launched->Config().fixedFramesPerSecond);
+        AudioManager::SetOutputTicks(&RunLoopTicks, launched->Config().fixedFramesPerSecond);
+    }
     const std::string bundle = PalvoGetBundlePath();
     PalvoStartEngineWithoutGraphics(bundle.c_str(), s_DataFolder.empty() ? nullptr : s_DataFolder.c_str());
 
@@ -254,6 +272,22 @@ void PalvoAppController::AudioDeviceListChanged()
 {
     if (AudioManager* audio = GetAudioManagerPtr(); audio != nullptr && audio->GetFMODSystem() != nullptr)
         audio->GetFMODSystem()->signalDeviceListChanged();
+}
+
+void PalvoAppController::ReceiveNetworkEvent(const ScriptedEvent& event)
+{
+    NetworkManager* network = GetNetworkManagerPtr();
+    if (network == nullptr)
+    {
+        std::fprintf(stderr, "line %d: there is no network manager\n", event.line);
+        return;
+    }
+    if (event.kind == ScriptedEvent::kNetServer)
+        network->InitializeServer(event.maxConnections, event.port, event.password);
+    else if (event.kind == ScriptedEvent::kNetConnect)
+        network->Connect(event.host, event.port, event.password);
+    else
+        network->Disconnect(200);
 }
 
 void PalvoAppController::HandleQuitRequest()

@@ -48,6 +48,7 @@ public:
     // The event script's native message: queued for the scripts' next frame.
     void ReceiveScriptedMessage(const ScriptedEvent& event) override;
     void AudioDeviceListChanged() override;
+    void ReceiveNetworkEvent(const ScriptedEvent& event) override;
     void HandleQuitRequest() override;
     // Graphics start, once, on a run-loop turn after the first activation.
     void StartPalvo();
@@ -139,7 +140,7 @@ bool PalvoPresentFrameHook();
 // Player options: a rendering size asked for once graphics start (0: the screen's), and a
 // screenshot of the frame presented at display-link frame `frame` (0: none).
 void PalvoSetRequestedRenderingSize(int width, int height);
-void PalvoSetScreenshotRequest(long frame, const std::string& path);
+void PalvoSetScreenshotRequest(long frame, const std::string& path, int superSize = 1);
 // What the window shows when the game UI replaces the splash screen, written as PNG to `path`
 // (empty: nothing); whether it was.
 void PalvoSetSplashScreenshotPath(const std::string& path);

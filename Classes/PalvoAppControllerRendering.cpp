@@ -32,6 +32,7 @@ int s_RequestedRenderWidth;
 int s_RequestedRenderHeight;
 long s_ScreenshotFrame;
 std::string s_ScreenshotPath;
+int s_ScreenshotSuperSize = 1;
 
 // The engine is shutting down: the displays' records go while the device that made their
 // surfaces still exists.
@@ -120,10 +121,11 @@ void PalvoSetRequestedRenderingSize(int width, int height)
     s_RequestedRenderHeight = height;
 }
 
-void PalvoSetScreenshotRequest(long frame, const std::string& path)
+void PalvoSetScreenshotRequest(long frame, const std::string& path, int superSize)
 {
     s_ScreenshotFrame = frame;
     s_ScreenshotPath = path;
+    s_ScreenshotSuperSize = superSize;
 }
 
 bool PalvoPresentFrameHook()
@@ -212,7 +214,7 @@ void PalvoAppController::RepaintDisplayLink()
     // Display-link frames are the ones --frames counts; the request is served at the next present.
     ++s_DisplayLinkFrames;
     if (s_ScreenshotFrame > 0 && s_DisplayLinkFrames == s_ScreenshotFrame && !s_ScreenshotPath.empty())
-        RequestScreenshot(s_ScreenshotPath);
+        RequestScreenshot(s_ScreenshotPath, s_ScreenshotSuperSize);
     if (!g_PalvoDidResignActive)
         Repaint();
     m_DisplayLink->SetPaused(false);

@@ -13,6 +13,8 @@
 #include "Platform/Application/PlatformRendering.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/AppBridge/ScreenManagerIPhone.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 PalvoView* PalvoAppController::CreatePalvoView()
 {
@@ -38,9 +40,16 @@ PlatformViewController* PalvoAppController::CreatePalvoViewControllerForOrientat
 
 PlatformViewController* PalvoAppController::CreateRootViewControllerForOrientation(int orientation)
 {
-    PalvoAssert(orientation != 0, "Bad UIInterfaceOrientation provided");
-    if (orientation < 0 || orientation > 4)
-        return CreatePalvoViewControllerForOrientation(orientation);
+    // A stored setting (defaultScreenOrientation) requests nothing for values outside 0..4: that
+    // must not end the process.
+    if (orientation < 1 || orientation > 4)
+    {
+        WarningString(FormatString("No interface orientation was requested (orientation %d; see PlayerSettings.defaultScreenOrientation): "
+                                   "the view falls back to portrait.",
+                                   orientation)
+                          .c_str());
+        orientation = 1;
+    }
     if (m_ViewControllerForOrientation[orientation] == nullptr)
         m_ViewControllerForOrientation[orientation].reset(CreatePalvoViewControllerForOrientation(orientation));
     return m_ViewControllerForOrientation[orientation].get();

@@ -2,6 +2,7 @@
 
 #include "Runtime/Input/KeyCodes.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -13,8 +14,9 @@ const char* PlayerUsage()
 {
     return "usage: palvo-player [--data DIR] [--frames N] [--window] [--events FILE] [--size WxH] [--scale S]\n"
            "                    [--device MODEL] [--force-api gles2|gles3|metal] [--plugin PATH]\n"
-           "                    [--screenshot-at N --screenshot FILE.png] [--render-size WxH] [--camera synthetic|none]\n"
-           "                    [--scripting-report] [--system-version V] [--audio-out FILE.wav]\n"
+           "                    [--screenshot-at N --screenshot FILE.png [--screenshot-super S]] [--render-size WxH]\n"
+           "                    [--camera synthetic|none|frames:DIR]\n"
+           "                    [--scripting-report] [--system-version V] [--audio-out FILE.wav] [--fixed-fps N]\n"
            "                    [engine options...]\n"
            "  --data DIR      the player's data folder (default: the sample bundle)\n"
            "  --frames N      display-link frames to run before terminating (default 1 headless;\n"
@@ -29,7 +31,9 @@ const char* PlayerUsage()
            "                  'location LAT LON ALT HACC VACC', 'heading MAG TRUE X Y Z', 'location-failed',\n"
            "                  'controller-connect N basic|extended', 'controller-disconnect N' (N 1 to 8),\n"
            "                  'controller N button a|b|x|y|up|down|left|right|l1|r1|l2|r2|pause down|up',\n"
-           "                  'controller N axis leftx|lefty|rightx|righty V', 'audio-device-change'\n"
+           "                  'controller N axis leftx|lefty|rightx|righty V', 'audio-device-change',\n"
+           "                  'net-server PORT MAXCONN [PASSWORD]', 'net-connect HOST PORT [PASSWORD]',\n"
+           "                  'net-disconnect' (test support: the network manager on 127.0.0.1)\n"
            "  --size WxH      the main screen in points, held upright (default 320x568; each side 1 to 16384)\n"
            "  --scale S       pixels per point of the main screen (default 2)\n"
            "  --device MODEL  the phone model string the device reports (e.g. iPhone7,1)\n"
@@ -40,14 +44,23 @@ const char* PlayerUsage()
            "  --screenshot-at N --screenshot FILE.png\n"
            "                  write the frame presented at display-link frame N (from 1) as PNG; N 0:\n"
            "                  what the window shows when the game replaces the splash screen\n"
+           "  --screenshot-super S\n"
+           "                  that frame rendered S x S times, each shifted by 1/S of a pixel, into a\n"
+           "                  picture S times the screen's width and height (S 1 to 8; not with N 0)\n"
            "  --render-size WxH\n"
            "                  render at this resolution and scale the frame to the screen (each side 1 to 16384)\n"
-           "  --camera synthetic|none\n"
-           "                  the capture devices: one synthetic camera (default) or none\n"
+           "  --camera synthetic|none|frames:DIR\n"
+           "                  the capture devices: one synthetic camera (default), none, or\n"
+           "                  \"Recorded Frames\" playing DIR/0000.png, 0001.png, ... one a frame,\n"
+           "                  with the intrinsics and true poses of DIR/poses.txt\n"
            "  --system-version V\n"
            "                  the phone system version the application behaves as (default 9.3)\n"
            "  --audio-out FILE.wav\n"
            "                  keep the audio output's mix in FILE.wav (32-bit float)\n"
+           "  --fixed-fps N   headless: every display-link frame advances the game clocks and the real-time\n"
+           "                  clock by exactly 1/N s and the audio output by the same span of samples,\n"
+           "                  however fast the machine (N 1 to 1000; the frame whose Time.frameCount is k\n"
+           "                  reads Time.time (k - 1)/N); probes use it instead of sleeping or waiting\n"
            "  engine options begin with one '-' (such as -batchmode) and are passed to the engine\n"
            "for tests:\n"
            "  --scripting-report\n"
@@ -91,9 +104,9 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
         options.audioOut = value;
     else if (name == "--camera")
     {
-        if (value != "synthetic" && value != "none")
+        if (value != "synthetic" && value != "none" && (value.compare(0, 7, "frames:") != 0 || value.size() == 7))
         {
-            error = "--camera needs synthetic or none, not '" + value + "'";
+            error = "--camera needs synthetic, none or frames:DIR, not '" + value + "'";
             return false;
         }
         options.camera = value;
@@ -122,6 +135,27 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
             error = "--size needs WxH with both sides above 0 and at most 16384, not '" + value + "'";
             return false;
         }
+    }
+    else if (name == "--fixed-fps")
+    {
+        errno = 0;
+        char* end = nullptr;
+        const long fps = std::strtol(value.c_str(), &end, 10);
+        if (errno != 0 || end == value.c_str() || *end != '\0' || !std::isdigit(static_cast<unsigned char>(value[0])) || fps < 1 || fps > 1000)
+        {
+            error = "--fixed-fps needs a whole number of frames per second from 1 to 1000, not '" + value + "'";
+            return false;
+        }
+        options.fixedFramesPerSecond = static_cast<int>(fps);
+    }
+    else if (name == "--screenshot-super")
+    {
+        if (value.size() != 1 || value[0] < '1' || value[0] > '8')
+        {
+            error = "--screenshot-super needs a whole number from 1 to 8, not '" + value + "'";
+            return false;
+        }
+        options.screenshotSuperSize = value[0] - '0';
     }
     else if (name == "--scale")
     {
@@ -182,8 +216,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         static const char* const kValued[] = {"--data", "--frames", "--force-api", "--events", "--size", "--scale", "--device", "--plugin",
-                                              "--screenshot-at", "--screenshot", "--render-size", "--camera",
-                                              "--system-version", "--audio-out"};
+                                              "--screenshot-at", "--screenshot", "--screenshot-super", "--render-size", "--camera",
+                                              "--system-version", "--audio-out", "--fixed-fps"};
         bool known = false;
         for (const char* valued : kValued)
             known = known || name == valued;
@@ -216,6 +250,16 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         error = "--screenshot-at and --screenshot go together";
         return false;
     }
+    if (options.screenshotSuperSize != 1 && options.screenshotAt <= 0)
+    {
+        error = "--screenshot-super goes with --screenshot-at N from 1 and --screenshot";
+        return false;
+    }
+    if (options.fixedFramesPerSecond > 0 && options.window)
+    {
+        error = "--fixed-fps keeps the headless clock; a window runs at real time";
+        return false;
+    }
     if (!options.eventsFile.empty())
     {
         if (options.window)
@@ -224,12 +268,16 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
             return false;
         }
         if (!LoadScriptedEvents(options.eventsFile, options.events, error))
+        {
+            options.eventsFileError = true;
             return false;
+        }
         for (const ScriptedEvent& event : options.events)
         {
             if (event.kind == ScriptedEvent::kKey && KeyNameToCode(event.key) == 0)
             {
-                error = options.eventsFile + ": line " + std::to_string(event.line) + ": unknown key name";
+                error = options.eventsFile + ": " + event.where + "unknown key name '" + EchoScriptedEventText(event.key) + "'";
+                options.eventsFileError = true;
                 return false;
             }
         }

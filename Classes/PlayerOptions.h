@@ -28,21 +28,30 @@ struct PlayerOptions
     // (from 1) written as PNG; 0: none.
     long screenshotAt = 0;
     std::string screenshotPath;
+    // --screenshot-super S: that frame rendered S x S times into a picture S times as large (1 to 8).
+    int screenshotSuperSize = 1;
     // --screenshot-at 0: what the window shows when the game UI replaces the splash screen.
     bool splashScreenshot = false;
     // --render-size WxH: the rendering resolution asked for once graphics start (0: the screen's).
     int renderWidth = 0;
     int renderHeight = 0;
-    // --camera synthetic|none: the stand-in capture devices.
+    // --camera synthetic|none|frames:DIR: the stand-in capture devices.
     std::string camera = "synthetic";
     // --system-version V: the phone system the application layer behaves as.
     std::string systemVersion = "9.3";
     // --audio-out FILE.wav: the audio output's mix kept as a 32-bit float WAV; empty: none.
     std::string audioOut;
+    // --fixed-fps N: headless, every display-link frame is exactly 1/N s of game time, realtime
+    // and audio output; 0: the 60 Hz clock.
+    int fixedFramesPerSecond = 0;
+    // Set with an error that lies in the events file (or reading it): the message says it all,
+    // the usage is not needed.
+    bool eventsFileError = false;
 };
 
 // Reads the player's own options (--data DIR, --frames N, --events FILE, --size WxH, --scale S,
-// --device MODEL, --force-api API, --plugin PATH, --screenshot-at N, --screenshot FILE, --render-size WxH, --camera NAME, --system-version V, --audio-out FILE, each also as --NAME=VALUE; --window; --help). Arguments that
+// --device MODEL, --force-api API, --plugin PATH, --screenshot-at N, --screenshot FILE, --screenshot-super S, --render-size WxH, --camera NAME, --system-version V, --audio-out FILE,
+// --fixed-fps N, each also as --NAME=VALUE; --window; --help). Arguments that
 // begin with one '-' are the engine's and are left for its command line; any other "--" option
 // is an error. The events file is read and checked here. False with a message on a bad option.
 bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& defaultDataFolder, PlayerOptions& options, std::string& error);

@@ -123,7 +123,11 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParsePlayerOptions(argc, argv, PALVO_SAMPLE_DATA_DIR, options, error))
     {
-        std::fprintf(stderr, "palvo-player: %s\n%s", error.c_str(), PlayerUsage());
+        // What is wrong in an events file is said in its one line; the options were right.
+        if (options.eventsFileError)
+            std::fprintf(stderr, "palvo-player: %s (see --help)\n", error.c_str());
+        else
+            std::fprintf(stderr, "palvo-player: %s\n%s", error.c_str(), PlayerUsage());
         return 2;
     }
     if (options.help)
@@ -165,7 +169,11 @@ int main(int argc, char** argv)
     if (!options.deviceModel.empty())
         PalvoSetDeviceModel(options.deviceModel);
     PalvoSetForcedRenderingAPI(options.forceAPI);
-    PalvoCaptureSelectMode(options.camera.c_str());
+    if (!PalvoCaptureSelectMode(options.camera.c_str(), error))
+    {
+        std::fprintf(stderr, "palvo-player: --camera %s\n", error.c_str());
+        return 2;
+    }
     AudioManager::SetCaptureFile(options.audioOut);
     AudioManager::SetWindowedOutput(options.window);
     s_ScriptingReport = options.scriptingReport;
@@ -176,7 +184,7 @@ int main(int argc, char** argv)
     if (options.splashScreenshot)
         PalvoSetSplashScreenshotPath(options.screenshotPath);
     else
-        PalvoSetScreenshotRequest(options.screenshotAt, options.screenshotPath);
+        PalvoSetScreenshotRequest(options.screenshotAt, options.screenshotPath, options.screenshotSuperSize);
 
     PlatformLaunchConfig config;
     config.backend = options.window ? "sdl" : "headless";
@@ -184,6 +192,7 @@ int main(int argc, char** argv)
     config.scale = options.scale;
     config.frames = options.frames >= 0 ? options.frames : (options.window ? -1 : 1);
     config.events = options.events;
+    config.fixedFramesPerSecond = options.fixedFramesPerSecond;
     config.windowTitle = "palvo-player";
     int code = PlatformApplicationMain(g_PalvoAppControllerClassName, config, error);
     if (code != 0 && !error.empty())

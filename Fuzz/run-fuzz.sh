@@ -44,9 +44,12 @@ for target in "${targets[@]}"; do
   # program shuts the runtime down and is checked for leaks).
   leaks=1
   [ "$target" = scriptfields ] && leaks=0
+  # The GL driver keeps allocations until the process ends.
+  lsan=""
+  [ "$target" = glesupload ] && lsan="suppressions=$root/Tests/GfxDeviceGLES/lsan-mesa.supp:print_suppressions=0"
   # A single allocation above 256 MiB is a finding: no input this size may ask for that. New
   # inputs go to the first folder, the corpus.
-  ASAN_OPTIONS="detect_leaks=$leaks" "$program" "${inputs[@]}" -detect_leaks="$leaks" -max_total_time="$seconds" -max_len="$max_len" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=256 \
+  LSAN_OPTIONS="$lsan" ASAN_OPTIONS="detect_leaks=$leaks" "$program" "${inputs[@]}" -detect_leaks="$leaks" -max_total_time="$seconds" -max_len="$max_len" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=256 \
     -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
   rc=$?
   done_line="$(grep -E '^#[0-9]+.*(DONE|cov:)' "$log" | tail -1)"

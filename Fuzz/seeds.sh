@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network
 }
 
 fuzz_program() {
@@ -34,6 +34,10 @@ fuzz_program() {
     audio) echo Fuzz/Audio/AudioSoundFuzzer ;;
     audioclip) echo Fuzz/Audio/AudioClipFuzzer ;;
     physics) echo Fuzz/Physics/PhysicsCookedMeshFuzzer ;;
+    tracking) echo Fuzz/Tracking/TrackingReadersFuzzer ;;
+    glesupload) echo Fuzz/GfxDeviceGLES/GLESUploadFuzzer ;;
+    animation) echo Fuzz/Animation/AnimationClipSamplingFuzzer ;;
+    network) echo Fuzz/Network/NetworkDispatchFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -54,6 +58,10 @@ fuzz_max_len() {
     audio) echo 4096 ;;
     audioclip) echo 8192 ;;
     physics) echo 4096 ;;
+    tracking) echo 4096 ;;
+    glesupload) echo 65536 ;;
+    animation) echo 8192 ;;
+    network) echo 4096 ;;
     *) return 1 ;;
   esac
 }
@@ -82,9 +90,11 @@ fuzz_seeds() {
       # Fuzz/Serialize/seeds holds stored classes written by palvo-content (a global-manager file
       # with only the physics manager: `build --without` every other manager; one with only the
       # script mapper, and the first shared assets holding the sample shaders and materials, both
-      # from a build without the other managers, textures, meshes and scripts).
+      # from a build without the other managers, textures, meshes and scripts; and the first
+      # shared assets holding only the sample clips, `--clip-version 6`, 5 and 4 without
+      # materials, sprites, textures, meshes, shaders, audio clips and scripts).
       for f in "$fuzz_root"/Tests/Serialize/fixtures/*.bin "$fuzz_root"/Fuzz/Serialize/seeds/*.bin; do
-        [ "$(stat -c %s "$f")" -le 16384 ] || continue
+        [ "$(stat -c %s "$f")" -le 32768 ] || continue
         { printf '\x10'; cat "$f"; } >"$out/seed-$(basename "$f")"
       done ;;
     kovra)
@@ -119,11 +129,13 @@ PY
       cp "$fuzz_root/Fuzz/WebRequest/seeds/webrequest"/* "$out"/ ;;
     classes)
       # Every serialized file of the sample, in both byte orders (the little one with the
-      # concave-trigger gate, so that every stored collider form is there).
+      # concave-trigger gate, so that every stored collider form is there, and the source probe's
+      # audio sources and listener; both with the animation clips).
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
       local sample
       sample="$(mktemp -d)"
-      if ! "$tool" build --out "$sample/little" --concave-trigger >/dev/null || ! "$tool" build --out "$sample/big" --big-endian >/dev/null; then
+      if ! "$tool" build --out "$sample/little" --concave-trigger --animation-clips --with ScriptTests.SourceProbe >/dev/null ||
+        ! "$tool" build --out "$sample/big" --big-endian --animation-clips >/dev/null; then
         rm -rf "$sample"
         return 1
       fi
@@ -132,7 +144,9 @@ PY
         name="$(basename "$(dirname "$(dirname "$f")")")-$(basename "$f" | tr ' ' '-')"
         cp "$f" "$out/$name"
       done
-      rm -rf "$sample" ;;
+      rm -rf "$sample"
+      # The clips stored as older versions, which the checked reader converts.
+      cp "$fuzz_root"/Fuzz/Serialize/seeds/sharedassets0-clips-*.bin "$out"/ ;;
     scriptfields)
       # The program writes every script class's default instance.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program scriptfields)" >/dev/null 2>&1 || return 1 ;;
@@ -171,6 +185,36 @@ PY
     physics)
       # The program writes the sample's quads cooked as triangle meshes and as hulls.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program physics)" >/dev/null 2>&1 || return 1 ;;
+    tracking)
+      # The program writes two small data sets and three poses.txt files (byte 0: 0 data set, 1 poses).
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program tracking)" >/dev/null 2>&1 || return 1 ;;
+    glesupload)
+      # The sample's serialized files that hold textures and meshes, whole.
+      [ -x "$tool" ] || return 1
+      "$tool" build --out "$out.sample" >/dev/null || return 1
+      PALVO_FUZZ_WRITE_SEEDS="$out" PALVO_FUZZ_SAMPLE="$out.sample/Data" "$build/$(fuzz_program glesupload)" >/dev/null 2>&1
+      i=$?
+      rm -rf "$out.sample"
+      [ "$i" = 0 ] || return 1 ;;
+    animation)
+      # The program writes each clip of the sample's first shared assets (built with the clips) as
+      # one seed: the clip's stored bytes in the native byte order.
+      [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
+      local clips
+      clips="$(mktemp -d)"
+      if ! "$tool" build --out "$clips" --animation-clips >/dev/null ||
+        ! PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program animation)" "$clips/Data/sharedassets0.assets" >/dev/null 2>&1; then
+        rm -rf "$clips"
+        return 1
+      fi
+      rm -rf "$clips" ;;
+    network)
+      # Byte 0 the role (0 awaiting the reply, 1 server, 2 client); then packets of a sender byte,
+      # a length byte and the bytes: a handshake request and reply, a departure, a batch request
+      # and a batch as remote calls, a timestamped state identifier, an unknown identifier.
+      printf '\x01\x01\x05\x83\x01\x00\x00\x00\x01\x01\x13\x01\x26\x0b\x17__RPCRequestViewIDBatch\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x01\x14' >"$out/seed-server" &&
+      printf '\x00\x00\x1d\x81\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x32\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00' >"$out/seed-reply" &&
+      printf '\x02\x00\x2a\x0b\x17__RPCReceiveViewIDBatch\x00\x00\x00\x00\x00\x00\x00\x00\x00\x20\x00\x00\x00\x07\x00\x00\x00\x00\x0c\x1b\x00\x00\x00\x00\x00\x00\x00\x00\x7f\x40\x00\x01\x01\xc8\x00\x01\x13' >"$out/seed-client" ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

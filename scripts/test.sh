@@ -3,8 +3,9 @@
 # and the command exits non-zero when any stage failed.
 #   1. build/asan: everything but the benchmarks, with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (-O1 -g1: the sanitizers need no more, and the compiler's back end is most of the build);
-#   2. every test in it, each in a process of its own; then every test program whole, all its tests
-#      in one process in a shuffled order (state a test leaves behind shows there);
+#   2. every test in it, each in a process of its own; every GLSL stage text the content tool bakes,
+#      through glslangValidator; then every test program whole, all its tests in one process in a
+#      shuffled order (state a test leaves behind shows there);
 #   3. build/tsan: only the thread test programs listed below, with ThreadSanitizer; then their tests;
 #   4. build/release: the optimised (Release) tree: the benchmark programs, the player, the content
 #      tool and the test programs (their own code unoptimised); every test program runs whole,
@@ -46,6 +47,9 @@ tsan_tests=(
   CameraThreadTests
   CameraReplacementGLESTests
   CameraEffectsTests
+  TrackingTests
+  NetworkLayerTests
+  NetworkingTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }
@@ -145,6 +149,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 debug_flags="-O1 -g1 -DNDEBUG"
 
+# ---- hand-written translated code keeps the translator's shape (docs/translated-code.md)
+stage "translated shape" python3 "$root/scripts/check-translated-shape.py" --root "$root"
+
 # ---- 1, 2: sanitizers
 asan="$root/build/asan"
 build_asan() {
@@ -158,6 +165,35 @@ if [ "$last_ok" = 1 ]; then
   stage "asan tests" run_ctest --test-dir "$asan" -LE FuzzReplay
 else
   blocked "asan tests" "the asan build"
+fi
+
+# ---- shader validation: every GLSL stage text the content tool bakes (split as the GLES device
+# splits a program) through Debian's reference compiler, glslangValidator, for its own #version;
+# any error fails the stage. A hundred files a call: the whole stage takes seconds.
+shader_texts=""
+validate_shaders() {
+  local dir log rc=0
+  dir="$(mktemp -d)"
+  log="$dir.log"
+  if ! "$asan/Tools/palvo-content/palvo-content" stages --out "$dir" >"$log" 2>&1; then
+    cat "$log"; rm -rf "$dir" "$log"; return 1
+  fi
+  shader_texts="$(find "$dir" -type f | wc -l)"
+  (cd "$dir" && find . -type f -name '*.vert' -o -type f -name '*.frag' | sort | xargs -n 100 glslangValidator) >"$log" 2>&1 || rc=1
+  if [ "$rc" != 0 ] || [ "$shader_texts" = 0 ]; then
+    # Only the failing files and their messages: glslangValidator names every file it reads.
+    grep -B1 -E "ERROR|error" "$log"
+    rc=1
+  fi
+  echo "shader validation: $shader_texts stage texts checked by glslangValidator"
+  rm -rf "$dir" "$log"
+  return "$rc"
+}
+if [[ "${summary[*]}" == *"stage asan build: passed"* ]]; then
+  stage "shader validation" validate_shaders
+  [ -n "$shader_texts" ] && summary[-1]="${summary[-1]%)}, $shader_texts stage texts)"
+else
+  blocked "shader validation" "the asan build"
 fi
 
 # ---- fuzz targets: the asan build made every target's replay program; each replays its seeds and

@@ -357,7 +357,8 @@ int main(int argc, char** argv)
     // The labelled path's header, pointer registry and recursive mutex are its contract; the fair
     // reference pays for the same padded sizes under the same kind of lock.
     comparisons.push_back({"ManySizes, engine labelled path / glibc malloc of its system sizes under its mutex", "ManySizes/Labelled",
-                           "ManySizes/SystemPaddedLocked", "<= 1.3"});
+                           "ManySizes/SystemPaddedLocked",
+                           "<= 1.3; prescribed: the default allocator's pointer registry (four levels, set and cleared per block) and its counters"});
     comparisons.push_back({"p99.9 latency, engine labelled path / glibc malloc", "Latency/Labelled", "Latency/System", "report", "p99.9_ns"});
     comparisons.push_back({"p99.9 latency, mimalloc / glibc malloc", "Latency/Mimalloc", "Latency/System", "report", "p99.9_ns"});
     return BenchRatios::RunAndPrintRatios(argc, argv, comparisons);

@@ -259,8 +259,13 @@ BENCHMARK(LayerChannelsTakeParameters)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    // In their order, not taking turns: the channel benchmarks' own sound managers take the
+    // process-wide place of the engine's, which the clip benchmarks use, so those run first.
+    std::vector<char*> args(argv, argv + argc);
+    static char inOrder[] = "--benchmark_enable_random_interleaving=false";
+    args.insert(args.begin() + 1, inOrder);
     const int result = BenchRatios::RunAndPrintRatios(
-        argc, argv,
+        static_cast<int>(args.size()), args.data(),
         {{"LoadAudioData of a 10 s 44.1 kHz stereo Ogg clip from the packed bundle until loaded / sf_open_virtual + sf_readf_float of its bytes from memory",
           "ClipLoadsFromPackedBundle", "SndFileDecodesOggClip", "<= 1.2"},
          {"500 playing channels, volume, pitch, pan and 3D attributes each frame, SoundChannelInstance / the layer's channels",

@@ -104,17 +104,25 @@ struct Comparison
     std::string counter;   // a user counter's median instead of the time, when named
 };
 
-// Runs the registered benchmarks (five repetitions unless the command line sets a count) and
-// prints each comparison. Returns the process exit code.
+// Runs the registered benchmarks (five repetitions unless the command line sets a count, the
+// repetitions of all of them taking turns unless it says otherwise, so that a change of load on a
+// shared machine falls on both sides of a ratio alike) and prints each comparison. Returns the
+// process exit code.
 inline int RunAndPrintRatios(int argc, char** argv, const std::vector<Comparison>& comparisons)
 {
     std::vector<char*> args(argv, argv + argc);
-    bool repetitionsGiven = false;
+    bool repetitionsGiven = false, interleavingGiven = false;
     for (int i = 1; i < argc; ++i)
+    {
         repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+        interleavingGiven = interleavingGiven || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    }
     static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
     if (!repetitionsGiven)
         args.push_back(repetitions);
+    if (!interleavingGiven)
+        args.push_back(interleave);
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
@@ -141,17 +149,9 @@ inline int RunAndPrintRatios(int argc, char** argv, const std::vector<Comparison
     return 0;
 }
 
-// The same with the repetitions of every benchmark taking turns (unless the command line says
-// otherwise), so a change of load on a shared machine falls on both sides of a ratio alike.
+// The same (the repetitions take turns there too); kept for the programs that name it.
 inline int RunInterleavedAndPrintRatios(int argc, char** argv, const std::vector<Comparison>& comparisons)
 {
-    std::vector<char*> args(argv, argv + argc);
-    bool interleavingGiven = false;
-    for (int i = 1; i < argc; ++i)
-        interleavingGiven = interleavingGiven || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!interleavingGiven)
-        args.push_back(interleave);
-    return RunAndPrintRatios(static_cast<int>(args.size()), args.data(), comparisons);
+    return RunAndPrintRatios(argc, argv, comparisons);
 }
 }

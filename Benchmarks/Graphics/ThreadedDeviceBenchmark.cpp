@@ -223,13 +223,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (s_Medians[0] > 0 && s_Medians[1] > 0)
     {
-        std::printf("\nframes of %d calls (medians): direct %.0f calls/s, threaded client %.0f calls/s; per-call time threaded / direct = %.2f "
-                    "(target at most 3)\n",
-                    kCallsPerFrame, kCallsPerFrame / (s_Medians[0] * 1e-6), kCallsPerFrame / (s_Medians[1] * 1e-6), s_Medians[1] / s_Medians[0]);
+        std::printf("\nframes of %d calls, per-call time threaded / direct (medians): %.2f (goal <= 3; direct %.0f calls/s, threaded client %.0f "
+                    "calls/s)\n",
+                    kCallsPerFrame, s_Medians[1] / s_Medians[0], kCallsPerFrame / (s_Medians[0] * 1e-6), kCallsPerFrame / (s_Medians[1] * 1e-6));
         // The worker's hand-offs wait for the scheduler on a loaded machine; the calling thread's
         // CPU time is what the client itself costs per frame.
         if (s_CpuMedians[0] > 0)
-            std::printf("frames of %d calls, calling thread's CPU time (medians): threaded / direct = %.2f (report)\n", kCallsPerFrame,
+            std::printf("frames of %d calls, calling thread's CPU time (medians): threaded / direct: %.2f (goal report)\n", kCallsPerFrame,
                         s_CpuMedians[1] / s_CpuMedians[0]);
         std::printf("frame latency, first call to the worker's present (last run): median %.1f us, 99th percentile %.1f us\n", s_LatencyMedian,
                     s_LatencyP99);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
@@ -65,6 +66,13 @@ namespace
 
 int main(int argc, char** argv)
 {
+    // The two sides' repetitions take turns, so that a change of load falls on both alike.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     kovra_set_data_dir(KOVRA_TEST_DATA);
     kovra_add_internal_call("KovraTests.Native::Ping", reinterpret_cast<const void*>(&NativePing));
@@ -84,7 +92,7 @@ int main(int argc, char** argv)
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nMedian time as a ratio to the plain indirect call\n");
+    std::printf("\n");
     const struct
     {
         const char* managed;
@@ -95,8 +103,8 @@ int main(int argc, char** argv)
     {
         auto a = reporter.medians.find(p.managed), b = reporter.medians.find(p.plain);
         if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
-            std::printf("  %-20s %6.2f  (%.1f ns against %.1f ns; target %s or less)\n", p.managed, a->second / b->second, a->second, b->second,
-                        p.target);
+            std::printf("%s / %s, medians: %.2f (goal <= %s; %.1f ns against %.1f ns)\n", p.managed, p.plain, a->second / b->second, p.target,
+                        a->second, b->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "libkovra/vm/EmbeddingApi.h"
 #include "libkovra/vm/Monitor.h"
@@ -53,6 +54,13 @@ namespace
 
 int main(int argc, char** argv)
 {
+    // The two sides' repetitions take turns, so that a change of load falls on both alike.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     kovra_set_data_dir(KOVRA_TEST_DATA);
     if (!kovra_init("KovraMonitorBenchmarks")) return 1;
@@ -68,8 +76,8 @@ int main(int argc, char** argv)
 
     auto a = reporter.medians.find("MonitorEnterExit"), b = reporter.medians.find("MutexLockUnlock");
     if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
-        std::printf("\nMonitorEnterExit against MutexLockUnlock: %.2f (%.1f ns against %.1f ns; target 1.50 or less)\n", a->second / b->second,
-                    a->second, b->second);
+        std::printf("\nMonitorEnterExit against MutexLockUnlock: %.2f (goal <= 1.5; %.1f ns against %.1f ns)\n", a->second / b->second, a->second,
+                    b->second);
     kovra_gchandle_free(handle);
     benchmark::Shutdown();
     return 0;

@@ -1,8 +1,9 @@
 // Pass application through a material beside the bare pass application it wraps, with the same
 // sheet and state key on the recording device: what the material adds per draw (keyword union and
 // restore, built and hash checks, the set-pass count). Then a bound float written before every
-// pass, which refreshes the state hash each time. Set-up is outside the timed loops; the ratio is
-// of the medians.
+// pass, which refreshes the state hash each time. Set-up is outside the timed loops; each timed
+// iteration applies a batch of passes, the two sides' repetitions take turns, and the ratio is of
+// the medians.
 
 #include <benchmark/benchmark.h>
 
@@ -52,17 +53,14 @@ struct Fixture
         material = Material::CreateMaterial(shader, 0);
         material->SetPass(0, GetGlobalShaderState(), 0);
     }
-    // The recording device keeps every call: emptied outside the timing.
-    void Trim(benchmark::State& state)
-    {
-        if (device.calls.size() > 100000)
-        {
-            state.PauseTiming();
-            device.calls.clear();
-            state.ResumeTiming();
-        }
-    }
+    // The recording device keeps every call: emptied after every batch, inside the timing (both
+    // sides record the same calls, and the emptied array keeps its room, so nothing grows).
+    void Trim() { device.calls.clear(); }
 };
+
+// Passes per timed iteration: one pass takes well under a microsecond, which one scheduler
+// hiccup would outweigh.
+constexpr int kPassesPerIteration = 256;
 
 Fixture& Bench()
 {
@@ -76,9 +74,11 @@ void BM_MaterialSetPass(benchmark::State& state)
     GlobalShaderState& global = GetGlobalShaderState();
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(f.material->SetPass(0, global, 0));
-        f.Trim(state);
+        for (int i = 0; i < kPassesPerIteration; ++i)
+            benchmark::DoNotOptimize(f.material->SetPass(0, global, 0));
+        f.Trim();
     }
+    state.SetItemsProcessed(state.iterations() * kPassesPerIteration);
 }
 
 void BM_PassApplyPass(benchmark::State& state)
@@ -90,9 +90,11 @@ void BM_PassApplyPass(benchmark::State& state)
     const int32_t key = static_cast<int32_t>(record->stateHash);
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(pass.ApplyPass(key, &record->properties, global, f.shader, 0));
-        f.Trim(state);
+        for (int i = 0; i < kPassesPerIteration; ++i)
+            benchmark::DoNotOptimize(pass.ApplyPass(key, &record->properties, global, f.shader, 0));
+        f.Trim();
     }
+    state.SetItemsProcessed(state.iterations() * kPassesPerIteration);
     record->Release();
 }
 
@@ -104,16 +106,20 @@ void BM_MaterialBoundSetFloatAndSetPass(benchmark::State& state)
     float value = 1.0f;
     for (auto _ : state)
     {
-        value = value == 1.0f ? 5.0f : 1.0f;
-        f.material->SetFloat(srcBlend, value);
-        benchmark::DoNotOptimize(f.material->SetPass(0, global, 0));
-        f.Trim(state);
+        for (int i = 0; i < kPassesPerIteration; ++i)
+        {
+            value = value == 1.0f ? 5.0f : 1.0f;
+            f.material->SetFloat(srcBlend, value);
+            benchmark::DoNotOptimize(f.material->SetPass(0, global, 0));
+        }
+        f.Trim();
     }
+    state.SetItemsProcessed(state.iterations() * kPassesPerIteration);
 }
 
-BENCHMARK(BM_MaterialSetPass)->Unit(benchmark::kNanosecond)->UseRealTime();
-BENCHMARK(BM_PassApplyPass)->Unit(benchmark::kNanosecond)->UseRealTime();
-BENCHMARK(BM_MaterialBoundSetFloatAndSetPass)->Unit(benchmark::kNanosecond)->UseRealTime();
+BENCHMARK(BM_MaterialSetPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PassApplyPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MaterialBoundSetFloatAndSetPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
 int main(int argc, char** argv)
@@ -126,8 +132,8 @@ int main(int argc, char** argv)
     InitializeManagerContext();
     InitializeAllClasses();
     PostInitializeAllClasses();
-    return BenchRatios::RunAndPrintRatios(
+    return BenchRatios::RunInterleavedAndPrintRatios(
         argc, argv,
         {{"Material::SetPass / Pass::ApplyPass (unchanged values, same sheet and key)", "BM_MaterialSetPass", "BM_PassApplyPass", "<= 1.2"},
-         {"bound SetFloat + SetPass / SetPass (hash refresh, reported)", "BM_MaterialBoundSetFloatAndSetPass", "BM_MaterialSetPass", "reported"}});
+         {"bound SetFloat + SetPass / SetPass (hash refresh, reported)", "BM_MaterialBoundSetFloatAndSetPass", "BM_MaterialSetPass", "report"}});
 }

@@ -183,6 +183,6 @@ int main(int argc, char** argv)
     return BenchRatios::RunAndPrintRatios(
         argc, argv,
         {{"property sheet finds / unordered_map (8 floats, 8 vectors, 4 textures + 12 companions)", "BM_SheetFindEveryProperty",
-          "BM_UnorderedMapFindEveryProperty", "<= 1.0"},
+          "BM_UnorderedMapFindEveryProperty", "<= 1.0; prescribed: each find searches its kind's range linearly, the sheet keeps no index"},
          {"cached GetSubProgram / unordered_map on both words", "BM_GetSubProgramCached", "BM_UnorderedMapSubProgram", "<= 1.0"}});
 }

@@ -1,5 +1,6 @@
 // Software decoding of 1024x1024 compressed levels against the libraries the formats come from.
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #define ASTCENC_DYNAMIC_LIBRARY 1
 #include <astcenc.h>
@@ -135,6 +136,10 @@ void BM_DXT5_Squish(benchmark::State& state)
 {
     const std::vector<uint8_t>& data = DXT5Data();
     std::vector<uint8_t> out(static_cast<size_t>(kEdge) * kEdge * 4);
+    // The library spreads an image over OpenMP threads; ours decodes on the calling thread, so
+    // the two are compared on one thread each (many threads made the ratio follow the machine's
+    // load, not the decoders).
+    omp_set_num_threads(1);
     for (auto _ : state)
     {
         squish::DecompressImage(out.data(), kEdge, kEdge, data.data(), squish::kDxt5);

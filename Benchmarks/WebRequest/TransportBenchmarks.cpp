@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     curl_global_init(CURL_GLOBAL_DEFAULT);
     const int result = BenchRatios::RunAndPrintRatios(
         argc, argv, {{"64 MiB through the transport into DownloadHandlerBuffer / libcurl easy into a std::vector", "BM_TransportIntoDownloadHandlerBuffer",
-                      "BM_CurlEasyIntoVector", "1.1"}});
+                      "BM_CurlEasyIntoVector", "<= 1.1"}});
     curl_global_cleanup();
     return result;
 }

@@ -255,11 +255,13 @@ void BlitToBackbufferMTL(GfxDeviceMetal& device, RenderSurfaceBase* source, Rend
     // The resolved frame when the source is multisampled; its rows run from the top.
     const auto* from = static_cast<const RenderSurfaceMetal*>(source);
     plat::mtl::Texture* native = from->secondTexture != nullptr ? from->secondTexture : from->texture;
-    texture->SetSize(source->width, source->height, true);
     if (native != nullptr)
-        RegisterMetalTexture(texture->GetTextureID(), native);
+        AttachNativeTexture(*texture, kSelectedAPIMetal, native, source->width, source->height);
     else
+    {
+        texture->SetSize(source->width, source->height, true);
         RemoveMetalTextureEntry(texture->GetTextureID());
+    }
     RenderSurfaceSetup setup = PairSetupMTL(destinationColor, destinationDepth);
     setup.colorLoadAction[0] = 2;
     setup.depthLoadAction = 2;
@@ -289,13 +291,13 @@ void PalvoBlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destina
     LowerResBlitTexture* texture = screen->GetLowerResBlitTexture();
     if (texture->GetTextureID() == 0)
         return;
-    texture->SetSize(source->width, source->height);
     const TextureRecordGLES* from = FindTextureRecordGLES(source->textureID);
     TextureRecordGLES* blit = GetOrCreateTextureRecordGLES(texture->GetTextureID());
     if (blit == nullptr)
         return;
     blit->name = from != nullptr ? from->name : 0;
     blit->dimension = kTexDim2D;
+    AttachNativeTexture(*texture, kSelectedAPIOpenGLES3, blit, source->width, source->height);
 
     RenderSurfaceSetup setup = PairSetup(destinationColor, destinationDepth);
     setup.colorLoadAction[0] = 2;

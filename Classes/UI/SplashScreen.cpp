@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/UI/OrientationSupport.h"
@@ -98,10 +100,9 @@ std::unique_ptr<PlatformView> LoadNib(const std::string& path)
 
 bool RegularFile(const std::string& path)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f != nullptr)
-        std::fclose(f);
-    return f != nullptr;
+    // stat, not open: a FIFO in the bundle must not block the launch. (A nib may be a folder.)
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && ::access(path.c_str(), R_OK) == 0;
 }
 }
 

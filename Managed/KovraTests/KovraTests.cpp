@@ -654,7 +654,7 @@ void KovraTests_Trail_Three(KovraTests_Trail* __this, const KovraMethodInfo*)
 void KovraTests_Trail_Fail(KovraTests_Trail* __this, const KovraMethodInfo*)
 {
     __this->trail = __this->trail * 10 + 4;
-    kovra::mscorlib::RaiseInvalidOperation("trail");
+    kovra::mscorlib::RaiseInvalidOperation(kovra::ids::kLiteral_TrailFailure);
 }
 
 // Appends a and answers a * 100 + b.
@@ -686,7 +686,7 @@ int32_t KovraTests_Trail_AlwaysLess(int32_t, int32_t, const KovraMethodInfo*)
 
 int32_t KovraTests_Trail_Throwing(int32_t, int32_t, const KovraMethodInfo*)
 {
-    kovra::mscorlib::RaiseInvalidOperation("no order");
+    kovra::mscorlib::RaiseInvalidOperation(kovra::ids::kLiteral_TrailNoOrder);
 }
 
 namespace

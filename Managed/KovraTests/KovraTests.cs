@@ -24,6 +24,8 @@
 [assembly: StringLiteral("TcPlatformCall", "pinvoke: {0}")]
 [assembly: StringLiteral("TcNoEntry", "no entry: {0}")]
 [assembly: StringLiteral("TcNamedMutex", "named mutex: {0}")]
+[assembly: StringLiteral("TrailFailure", "trail")]
+[assembly: StringLiteral("TrailNoOrder", "no order")]
 [assembly: GenericInstance(typeof(KovraTests.Box<int>))]
 [assembly: GenericInstance(typeof(KovraTests.Box<string>))]
 [assembly: GenericInstance(typeof(KovraTests.Pair<byte, long>))]

@@ -11,6 +11,7 @@ namespace PalvoEngine
     public sealed class Time
     {
         public Time();
+        public static extern float time { get; }
         public static extern float deltaTime { get; }
         public static extern float unscaledTime { get; }
         public static extern float unscaledDeltaTime { get; }

@@ -3,10 +3,6 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 
-#include <string>
-
-#include "libkovra/vm/String.h"
-
 using namespace kovra::vm::translated;
 
 namespace
@@ -115,6 +111,16 @@ void PalvoEngine_HideInInspector__ctor(PalvoEngine_HideInInspector* __this, cons
     AttributeBase(__this);
 }
 
+void PalvoEngine_ImageEffectOpaque__ctor(PalvoEngine_ImageEffectOpaque* __this, const KovraMethodInfo*)
+{
+    AttributeBase(__this);
+}
+
+void PalvoEngine_ImageEffectTransformsToLDR__ctor(PalvoEngine_ImageEffectTransformsToLDR* __this, const KovraMethodInfo*)
+{
+    AttributeBase(__this);
+}
+
 void PalvoEngine_InspectorPropertyAttribute__ctor(PalvoEngine_InspectorPropertyAttribute* __this, const KovraMethodInfo*)
 {
     AttributeBase(__this);
@@ -201,14 +207,14 @@ void PalvoEngine_ExcludeFromDocumentationAttribute__ctor(PalvoEngine_ExcludeFrom
     AttributeBase(__this);
 }
 
-// The rule's text is the enumeration member's name.
+// _rule = rule.ToString(): the enumeration member's name.
 void PalvoEngine_TypeInferenceRuleAttribute__ctor_TypeInferenceRules(PalvoEngine_TypeInferenceRuleAttribute* __this, int32_t rule, const KovraMethodInfo*)
 {
-    static const char* const kNames[] = {"TypeReferencedByFirstArgument", "TypeReferencedBySecondArgument", "ArrayOfTypeReferencedByFirstArgument",
-                                         "TypeOfFirstArgument"};
     AttributeBase(__this);
-    const std::string text = rule >= 0 && rule < 4 ? kNames[rule] : std::to_string(rule);
-    __this->_rule = As<System_String>(kovra::vm::String::NewFromUtf8(text.data(), static_cast<uint32_t>(text.size())));
+    KovraObject* boxed = BoxValue(ClassOf(kovra::ids::kType_PalvoEngine_TypeInferenceRules), rule);
+    using ToStringFunction = System_String* (*)(void*, const KovraMethodInfo*);
+    auto call = VirtualCall<ToStringFunction>(boxed, kovra::ids::kSlot_System_Object_ToString);
+    __this->_rule = call.function(call.receiver, call.method);
 }
 
 void PalvoEngine_TypeInferenceRuleAttribute__ctor_String(PalvoEngine_TypeInferenceRuleAttribute* __this, System_String* rule, const KovraMethodInfo*)
@@ -220,4 +226,9 @@ void PalvoEngine_TypeInferenceRuleAttribute__ctor_String(PalvoEngine_TypeInferen
 System_String* PalvoEngine_TypeInferenceRuleAttribute_ToString(PalvoEngine_TypeInferenceRuleAttribute* __this, const KovraMethodInfo*)
 {
     return NullCheck(__this)->_rule;
+}
+
+void PalvoEngine_LayoutStack__ctor(PalvoEngine_LayoutStack* __this, const KovraMethodInfo*)
+{
+    System_Collections_Stack__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_Collections_Stack__ctor_0));
 }

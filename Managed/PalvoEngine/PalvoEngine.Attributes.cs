@@ -28,6 +28,10 @@ namespace PalvoEngine
     }
     public sealed class KitFieldMarkerAttribute : System.Attribute { public KitFieldMarkerAttribute(); }
     public sealed class HideInInspector : System.Attribute { public HideInInspector(); }
+    // On a script's OnRenderImage: the filter runs after the opaque geometry, and it turns an HDR
+    // chain into a low-dynamic-range one.
+    public sealed class ImageEffectOpaque : System.Attribute { public ImageEffectOpaque(); }
+    public sealed class ImageEffectTransformsToLDR : System.Attribute { public ImageEffectTransformsToLDR(); }
 
     public class InspectorPropertyAttribute : System.Attribute { protected InspectorPropertyAttribute(); }
     public class InspectorTooltipAttribute : InspectorPropertyAttribute
@@ -64,6 +68,8 @@ namespace PalvoEngine
     }
     public sealed class ExcludeFromDocumentationAttribute : System.Attribute { public ExcludeFromDocumentationAttribute(); }
     public enum TypeInferenceRules { TypeReferencedByFirstArgument = 0, TypeReferencedBySecondArgument = 1, ArrayOfTypeReferencedByFirstArgument = 2, TypeOfFirstArgument = 3 }
+    // The immediate-mode GUI's stack of layout groups: a plain stack of the default capacity.
+    public class LayoutStack : System.Collections.Stack { public LayoutStack(); }
     public sealed class TypeInferenceRuleAttribute : System.Attribute
     {
         string _rule;

@@ -49,7 +49,7 @@ bool PalvoEngine_WebCamDevice_get_isFrontFacing(PalvoEngine_WebCamDevice* __this
 void PalvoEngine_WebCamTexture__ctor_0(PalvoEngine_WebCamTexture* __this, const KovraMethodInfo*)
 {
     PalvoEngine_Texture__ctor(reinterpret_cast<PalvoEngine_Texture*>(__this), MethodOf(kovra::ids::kMethod_PalvoEngine_Texture__ctor));
-    PalvoEngine_WebCamTexture_Internal_CreateWebCamTexture(__this, reinterpret_cast<System_String*>(NewString("")), 0, 0, 0,
+    PalvoEngine_WebCamTexture_Internal_CreateWebCamTexture(__this, As<System_String>(Literal(kovra::ids::kLiteral_DefaultWebCamDevice)), 0, 0, 0,
                                                            MethodOf(kovra::ids::kMethod_PalvoEngine_WebCamTexture_Internal_CreateWebCamTexture));
 }
 

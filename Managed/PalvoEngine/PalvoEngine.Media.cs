@@ -1,4 +1,6 @@
 // Audio sources and clips, and the webcam texture with its device records.
+// The default webcam texture asks for the device named "": the first one.
+[assembly: StringLiteral("DefaultWebCamDevice", "")]
 namespace PalvoEngine
 {
     public sealed class AudioClip : Object

@@ -4,16 +4,20 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 
-#include "libkovra/vm/Class.h"
-#include "libkovra/vm/Reflection.h"
-
 using namespace kovra::vm::translated;
 
 namespace palvo_objects
 {
+// typeof(T): the type object of the generic context's type record.
 System_Type* ContextTypeObject(const KovraMethodInfo* method, int32_t entry)
 {
-    return reinterpret_cast<System_Type*>(kovra::vm::Reflection::GetTypeObject(MethodContext<const KovraType>(method, entry)));
+    return System_Type_FromTypeRecord(reinterpret_cast<intptr_t>(MethodContext<const KovraType>(method, entry)),
+                                      MethodOf(kovra::ids::kMethod_System_Type_FromTypeRecord));
+}
+
+const KovraMethodInfo* ContextMethod(const KovraMethodInfo* method, int32_t entry)
+{
+    return MethodContext<const KovraMethodInfo>(method, entry);
 }
 
 PalvoEngine_GameObject* GameObjectOf(PalvoEngine_Component* component)
@@ -22,10 +26,12 @@ PalvoEngine_GameObject* GameObjectOf(PalvoEngine_Component* component)
     return NullCheck(go);
 }
 
-// The components query: flags 1-4 (typed result, recursive, include inactive, upwards), no list.
-KovraArray* Query(PalvoEngine_GameObject* go, System_Type* type, bool typed, bool recursive, bool includeInactive, bool upwards)
+// The components query: flags 1-4 (typed result, recursive, include inactive, upwards), then the
+// list to fill (null: a new array is the result).
+KovraArray* Query(PalvoEngine_GameObject* go, System_Type* type, bool typed, bool recursive, bool includeInactive, bool upwards,
+                  System_Object* list = nullptr)
 {
-    System_Object* found = PalvoEngine_GameObject_GetComponentsInternal(NullCheck(go), type, typed, recursive, includeInactive, upwards, nullptr,
+    System_Object* found = PalvoEngine_GameObject_GetComponentsInternal(NullCheck(go), type, typed, recursive, includeInactive, upwards, list,
                                                                         MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_GetComponentsInternal));
     return reinterpret_cast<KovraArray*>(found);
 }
@@ -33,8 +39,12 @@ KovraArray* Query(PalvoEngine_GameObject* go, System_Type* type, bool typed, boo
 // The untyped results are arrays of components.
 KovraArray* AsComponentArray(KovraArray* found)
 {
-    KovraClass* components = kovra::vm::Class::GetArrayClass(ClassOf(kovra::ids::kType_PalvoEngine_Component), 1);
-    return CastClass<KovraArray>(reinterpret_cast<KovraObject*>(found), components);
+    return CastClass<KovraArray>(reinterpret_cast<KovraObject*>(found), ClassOf(kovra::ids::kType_PalvoEngine_Component_Array));
+}
+
+System_Object* AsList(System_Collections_Generic_List_1_System_Object* list)
+{
+    return reinterpret_cast<System_Object*>(list);
 }
 
 // Two slots in the caller's frame: the result, then the slot whose address the engine steps back from.
@@ -203,15 +213,16 @@ PalvoEngine_Component* PalvoEngine_Component_GetComponentInChildren_Type(PalvoEn
 
 PalvoEngine_Component* PalvoEngine_Component_GetComponentInChildren_Type_Boolean(PalvoEngine_Component* __this, System_Type* t, bool includeInactive, const KovraMethodInfo*)
 {
-    return PalvoEngine_GameObject_GetComponentInChildren(GameObjectOf(__this), t, includeInactive, MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_GetComponentInChildren));
+    return PalvoEngine_GameObject_GetComponentInChildren_Type_Boolean(GameObjectOf(__this), t, includeInactive,
+                                                                  MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_GetComponentInChildren_Type_Boolean));
 }
 
-PalvoEngine_Component* PalvoEngine_Component_GetComponentInParent(PalvoEngine_Component* __this, System_Type* t, const KovraMethodInfo*)
+PalvoEngine_Component* PalvoEngine_Component_GetComponentInParent_Type(PalvoEngine_Component* __this, System_Type* t, const KovraMethodInfo*)
 {
     return PalvoEngine_GameObject_GetComponentInParent(GameObjectOf(__this), t, MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_GetComponentInParent));
 }
 
-KovraArray* PalvoEngine_Component_GetComponents(PalvoEngine_Component* __this, System_Type* type, const KovraMethodInfo*)
+KovraArray* PalvoEngine_Component_GetComponents_Type(PalvoEngine_Component* __this, System_Type* type, const KovraMethodInfo*)
 {
     return PalvoEngine_GameObject_GetComponents_Type(GameObjectOf(__this), type, MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_GetComponents_Type));
 }
@@ -234,7 +245,8 @@ KovraArray* PalvoEngine_Component_GetComponentsInParent_Type(PalvoEngine_Compone
 
 KovraArray* PalvoEngine_Component_GetComponentsInParent_Type_Boolean(PalvoEngine_Component* __this, System_Type* t, bool includeInactive, const KovraMethodInfo*)
 {
-    return PalvoEngine_GameObject_GetComponentsInParent(GameObjectOf(__this), t, includeInactive, MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_GetComponentsInParent));
+    return PalvoEngine_GameObject_GetComponentsInParent_Type_Boolean(GameObjectOf(__this), t, includeInactive,
+                                                                     MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_GetComponentsInParent_Type_Boolean));
 }
 
 System_String* PalvoEngine_Component_get_tag(PalvoEngine_Component* __this, const KovraMethodInfo*)
@@ -321,21 +333,229 @@ KovraArray* PalvoEngine_GameObject_GetComponentsInChildren_Type_Boolean(PalvoEng
     return AsComponentArray(Query(__this, type, false, true, includeInactive, false));
 }
 
-KovraArray* PalvoEngine_GameObject_GetComponentsInParent(PalvoEngine_GameObject* __this, System_Type* type, bool includeInactive, const KovraMethodInfo*)
+KovraArray* PalvoEngine_GameObject_GetComponentsInParent_Type_Boolean(PalvoEngine_GameObject* __this, System_Type* type, bool includeInactive, const KovraMethodInfo*)
 {
     return AsComponentArray(Query(__this, type, false, true, includeInactive, true));
 }
 
-KovraArray* PalvoEngine_GameObject_GetComponents_Object(PalvoEngine_GameObject* __this, const KovraMethodInfo* method)
+KovraArray* PalvoEngine_GameObject_GetComponents_0_Object(PalvoEngine_GameObject* __this, const KovraMethodInfo* method)
 {
     KovraArray* found = Query(__this, ContextTypeObject(method, kovra::ids::kContext_PalvoEngine_GameObject_GetComponents_0_Searched), true, false, true, false);
     return CastClass<KovraArray>(reinterpret_cast<KovraObject*>(found), MethodContext(method, kovra::ids::kContext_PalvoEngine_GameObject_GetComponents_0_Result));
 }
 
-KovraArray* PalvoEngine_GameObject_GetComponentsInChildren_Object(PalvoEngine_GameObject* __this, bool includeInactive, const KovraMethodInfo* method)
+KovraArray* PalvoEngine_GameObject_GetComponentsInChildren_Boolean_Object(PalvoEngine_GameObject* __this, bool includeInactive, const KovraMethodInfo* method)
 {
     KovraArray* found = Query(__this, ContextTypeObject(method, kovra::ids::kContext_PalvoEngine_GameObject_GetComponentsInChildren_Boolean_Searched), true, true,
                               includeInactive, false);
     return CastClass<KovraArray>(reinterpret_cast<KovraObject*>(found),
                                  MethodContext(method, kovra::ids::kContext_PalvoEngine_GameObject_GetComponentsInChildren_Boolean_Result));
+}
+
+// ---- Component: list, generic and message forms ---------------------------------------------------
+
+// The engine clears the list and fills it.
+void PalvoEngine_Component_GetComponents_Type_List_1_PalvoEngine_Component_(PalvoEngine_Component* __this, System_Type* type,
+                                                                           System_Collections_Generic_List_1_PalvoEngine_Component* results, const KovraMethodInfo*)
+{
+    PalvoEngine_Component_GetComponentsForListInternal(NullCheck(__this), type, reinterpret_cast<System_Object*>(results),
+                                                       MethodOf(kovra::ids::kMethod_PalvoEngine_Component_GetComponentsForListInternal));
+}
+
+System_Object* PalvoEngine_Component_GetComponentInChildren_0_Object(PalvoEngine_Component* __this, const KovraMethodInfo* method)
+{
+    return PalvoEngine_Component_GetComponentInChildren_Boolean_Object(
+        __this, false, ContextMethod(method, kovra::ids::kContext_PalvoEngine_Component_GetComponentInChildren_0_WithInactive));
+}
+
+// (T)GetComponentInChildren(typeof(T), includeInactive)
+System_Object* PalvoEngine_Component_GetComponentInChildren_Boolean_Object(PalvoEngine_Component* __this, bool includeInactive, const KovraMethodInfo* method)
+{
+    System_Type* type = ContextTypeObject(method, kovra::ids::kContext_PalvoEngine_Component_GetComponentInChildren_Boolean_Searched);
+    PalvoEngine_Component* found = PalvoEngine_Component_GetComponentInChildren_Type_Boolean(
+        __this, type, includeInactive, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_GetComponentInChildren_Type_Boolean));
+    return CastClass<System_Object>(reinterpret_cast<KovraObject*>(found),
+                                    MethodContext(method, kovra::ids::kContext_PalvoEngine_Component_GetComponentInChildren_Boolean_Result));
+}
+
+KovraArray* PalvoEngine_Component_GetComponentsInChildren_0_Object(PalvoEngine_Component* __this, const KovraMethodInfo* method)
+{
+    return PalvoEngine_Component_GetComponentsInChildren_Boolean_Object(
+        __this, false, ContextMethod(method, kovra::ids::kContext_PalvoEngine_Component_GetComponentsInChildren_0_WithInactive));
+}
+
+KovraArray* PalvoEngine_Component_GetComponentsInChildren_Boolean_Object(PalvoEngine_Component* __this, bool includeInactive, const KovraMethodInfo* method)
+{
+    return PalvoEngine_GameObject_GetComponentsInChildren_Boolean_Object(
+        GameObjectOf(__this), includeInactive, ContextMethod(method, kovra::ids::kContext_PalvoEngine_Component_GetComponentsInChildren_Boolean_Owner));
+}
+
+void PalvoEngine_Component_GetComponentsInChildren_Boolean_List_1_T__Object(PalvoEngine_Component* __this, bool includeInactive,
+                                                                            System_Collections_Generic_List_1_System_Object* result, const KovraMethodInfo* method)
+{
+    PalvoEngine_GameObject_GetComponentsInChildren_Boolean_List_1_T__Object(
+        GameObjectOf(__this), includeInactive, result,
+        ContextMethod(method, kovra::ids::kContext_PalvoEngine_Component_GetComponentsInChildren_Boolean_List_1_T__Owner));
+}
+
+void PalvoEngine_Component_GetComponentsInChildren_List_1_T__Object(PalvoEngine_Component* __this, System_Collections_Generic_List_1_System_Object* results,
+                                                                    const KovraMethodInfo* method)
+{
+    PalvoEngine_Component_GetComponentsInChildren_Boolean_List_1_T__Object(
+        __this, false, results, ContextMethod(method, kovra::ids::kContext_PalvoEngine_Component_GetComponentsInChildren_List_1_T__WithInactive));
+}
+
+// (T)GetComponentInParent(typeof(T))
+System_Object* PalvoEngine_Component_GetComponentInParent_Object(PalvoEngine_Component* __this, const KovraMethodInfo* method)
+{
+    System_Type* type = ContextTypeObject(method, kovra::ids::kContext_PalvoEngine_Component_GetComponentInParent_0_Searched);
+    PalvoEngine_Component* found =
+        PalvoEngine_Component_GetComponentInParent_Type(__this, type, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_GetComponentInParent_Type));
+    return CastClass<System_Object>(reinterpret_cast<KovraObject*>(found),
+                                    MethodContext(method, kovra::ids::kContext_PalvoEngine_Component_GetComponentInParent_0_Result));
+}
+
+KovraArray* PalvoEngine_Component_GetComponentsInParent_0_Object(PalvoEngine_Component* __this, const KovraMethodInfo* method)
+{
+    return PalvoEngine_Component_GetComponentsInParent_Boolean_Object(
+        __this, false, ContextMethod(method, kovra::ids::kContext_PalvoEngine_Component_GetComponentsInParent_0_WithInactive));
+}
+
+KovraArray* PalvoEngine_Component_GetComponentsInParent_Boolean_Object(PalvoEngine_Component* __this, bool includeInactive, const KovraMethodInfo* method)
+{
+    return PalvoEngine_GameObject_GetComponentsInParent_Boolean_Object(
+        GameObjectOf(__this), includeInactive, ContextMethod(method, kovra::ids::kContext_PalvoEngine_Component_GetComponentsInParent_Boolean_Owner));
+}
+
+void PalvoEngine_Component_GetComponentsInParent_Boolean_List_1_T__Object(PalvoEngine_Component* __this, bool includeInactive,
+                                                                          System_Collections_Generic_List_1_System_Object* results, const KovraMethodInfo* method)
+{
+    PalvoEngine_GameObject_GetComponentsInParent_Boolean_List_1_T__Object(
+        GameObjectOf(__this), includeInactive, results,
+        ContextMethod(method, kovra::ids::kContext_PalvoEngine_Component_GetComponentsInParent_Boolean_List_1_T__Owner));
+}
+
+KovraArray* PalvoEngine_Component_GetComponents_0_Object(PalvoEngine_Component* __this, const KovraMethodInfo* method)
+{
+    return PalvoEngine_GameObject_GetComponents_0_Object(GameObjectOf(__this), ContextMethod(method, kovra::ids::kContext_PalvoEngine_Component_GetComponents_0_Owner));
+}
+
+void PalvoEngine_Component_GetComponents_List_1_T__Object(PalvoEngine_Component* __this, System_Collections_Generic_List_1_System_Object* results,
+                                                          const KovraMethodInfo* method)
+{
+    System_Type* type = ContextTypeObject(method, kovra::ids::kContext_PalvoEngine_Component_GetComponents_List_1_T__Searched);
+    PalvoEngine_Component_GetComponentsForListInternal(NullCheck(__this), type, AsList(results),
+                                                       MethodOf(kovra::ids::kMethod_PalvoEngine_Component_GetComponentsForListInternal));
+}
+
+// (name, value) with options 0; (name) with value null; (name, options) with value null.
+void PalvoEngine_Component_SendMessageUpwards_String_Object(PalvoEngine_Component* __this, System_String* methodName, System_Object* value, const KovraMethodInfo*)
+{
+    PalvoEngine_Component_SendMessageUpwards_String_Object_SendMessageOptions(
+        __this, methodName, value, 0, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_SendMessageUpwards_String_Object_SendMessageOptions));
+}
+
+void PalvoEngine_Component_SendMessageUpwards_String(PalvoEngine_Component* __this, System_String* methodName, const KovraMethodInfo*)
+{
+    PalvoEngine_Component_SendMessageUpwards_String_Object_SendMessageOptions(
+        __this, methodName, nullptr, 0, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_SendMessageUpwards_String_Object_SendMessageOptions));
+}
+
+void PalvoEngine_Component_SendMessageUpwards_String_SendMessageOptions(PalvoEngine_Component* __this, System_String* methodName, int32_t options,
+                                                                        const KovraMethodInfo*)
+{
+    PalvoEngine_Component_SendMessageUpwards_String_Object_SendMessageOptions(
+        __this, methodName, nullptr, options, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_SendMessageUpwards_String_Object_SendMessageOptions));
+}
+
+void PalvoEngine_Component_BroadcastMessage_String_Object(PalvoEngine_Component* __this, System_String* methodName, System_Object* parameter,
+                                                          const KovraMethodInfo*)
+{
+    PalvoEngine_Component_BroadcastMessage_String_Object_SendMessageOptions(
+        __this, methodName, parameter, 0, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_BroadcastMessage_String_Object_SendMessageOptions));
+}
+
+void PalvoEngine_Component_BroadcastMessage_String(PalvoEngine_Component* __this, System_String* methodName, const KovraMethodInfo*)
+{
+    PalvoEngine_Component_BroadcastMessage_String_Object_SendMessageOptions(
+        __this, methodName, nullptr, 0, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_BroadcastMessage_String_Object_SendMessageOptions));
+}
+
+void PalvoEngine_Component_BroadcastMessage_String_SendMessageOptions(PalvoEngine_Component* __this, System_String* methodName, int32_t options,
+                                                                      const KovraMethodInfo*)
+{
+    PalvoEngine_Component_BroadcastMessage_String_Object_SendMessageOptions(
+        __this, methodName, nullptr, options, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_BroadcastMessage_String_Object_SendMessageOptions));
+}
+
+// ---- GameObject: generic, list and message forms --------------------------------------------------
+
+System_Object* PalvoEngine_GameObject_GetComponentInChildren_0_Object(PalvoEngine_GameObject* __this, const KovraMethodInfo* method)
+{
+    return PalvoEngine_GameObject_GetComponentInChildren_Boolean_Object(
+        __this, false, ContextMethod(method, kovra::ids::kContext_PalvoEngine_GameObject_GetComponentInChildren_0_WithInactive));
+}
+
+// (T)GetComponentInChildren(typeof(T), includeInactive)
+System_Object* PalvoEngine_GameObject_GetComponentInChildren_Boolean_Object(PalvoEngine_GameObject* __this, bool includeInactive, const KovraMethodInfo* method)
+{
+    System_Type* type = ContextTypeObject(method, kovra::ids::kContext_PalvoEngine_GameObject_GetComponentInChildren_Boolean_Searched);
+    PalvoEngine_Component* found = PalvoEngine_GameObject_GetComponentInChildren_Type_Boolean(
+        NullCheck(__this), type, includeInactive, MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_GetComponentInChildren_Type_Boolean));
+    return CastClass<System_Object>(reinterpret_cast<KovraObject*>(found),
+                                    MethodContext(method, kovra::ids::kContext_PalvoEngine_GameObject_GetComponentInChildren_Boolean_Result));
+}
+
+void PalvoEngine_GameObject_GetComponents_List_1_T__Object(PalvoEngine_GameObject* __this, System_Collections_Generic_List_1_System_Object* results,
+                                                           const KovraMethodInfo* method)
+{
+    Query(__this, ContextTypeObject(method, kovra::ids::kContext_PalvoEngine_GameObject_GetComponents_List_1_T__Searched), false, false, true, false,
+          AsList(results));
+}
+
+KovraArray* PalvoEngine_GameObject_GetComponentsInChildren_0_Object(PalvoEngine_GameObject* __this, const KovraMethodInfo* method)
+{
+    return PalvoEngine_GameObject_GetComponentsInChildren_Boolean_Object(
+        __this, false, ContextMethod(method, kovra::ids::kContext_PalvoEngine_GameObject_GetComponentsInChildren_0_WithInactive));
+}
+
+void PalvoEngine_GameObject_GetComponentsInChildren_Boolean_List_1_T__Object(PalvoEngine_GameObject* __this, bool includeInactive,
+                                                                             System_Collections_Generic_List_1_System_Object* results, const KovraMethodInfo* method)
+{
+    Query(__this, ContextTypeObject(method, kovra::ids::kContext_PalvoEngine_GameObject_GetComponentsInChildren_Boolean_List_1_T__Searched), true, true,
+          includeInactive, false, AsList(results));
+}
+
+KovraArray* PalvoEngine_GameObject_GetComponentsInParent_Boolean_Object(PalvoEngine_GameObject* __this, bool includeInactive, const KovraMethodInfo* method)
+{
+    KovraArray* found = Query(__this, ContextTypeObject(method, kovra::ids::kContext_PalvoEngine_GameObject_GetComponentsInParent_Boolean_Searched), true,
+                              true, includeInactive, true);
+    return CastClass<KovraArray>(reinterpret_cast<KovraObject*>(found),
+                                 MethodContext(method, kovra::ids::kContext_PalvoEngine_GameObject_GetComponentsInParent_Boolean_Result));
+}
+
+void PalvoEngine_GameObject_GetComponentsInParent_Boolean_List_1_T__Object(PalvoEngine_GameObject* __this, bool includeInactive,
+                                                                           System_Collections_Generic_List_1_System_Object* results, const KovraMethodInfo* method)
+{
+    Query(__this, ContextTypeObject(method, kovra::ids::kContext_PalvoEngine_GameObject_GetComponentsInParent_Boolean_List_1_T__Searched), true, true,
+          includeInactive, true, AsList(results));
+}
+
+void PalvoEngine_GameObject_SendMessage_String_Object(PalvoEngine_GameObject* __this, System_String* methodName, System_Object* value, const KovraMethodInfo*)
+{
+    PalvoEngine_GameObject_SendMessage_String_Object_SendMessageOptions(
+        __this, methodName, value, 0, MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_SendMessage_String_Object_SendMessageOptions));
+}
+
+void PalvoEngine_GameObject_SendMessage_String(PalvoEngine_GameObject* __this, System_String* methodName, const KovraMethodInfo*)
+{
+    PalvoEngine_GameObject_SendMessage_String_Object_SendMessageOptions(
+        __this, methodName, nullptr, 0, MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_SendMessage_String_Object_SendMessageOptions));
+}
+
+void PalvoEngine_GameObject_SendMessage_String_SendMessageOptions(PalvoEngine_GameObject* __this, System_String* methodName, int32_t options,
+                                                                  const KovraMethodInfo*)
+{
+    PalvoEngine_GameObject_SendMessage_String_Object_SendMessageOptions(
+        __this, methodName, nullptr, options, MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_SendMessage_String_Object_SendMessageOptions));
 }

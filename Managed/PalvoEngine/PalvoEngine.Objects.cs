@@ -12,8 +12,17 @@ using System;
 [assembly: GenericMethodInstance(typeof(PalvoEngine.GameObject), "AddComponent", typeof(object))]
 [assembly: GenericMethodInstance(typeof(PalvoEngine.GameObject), "GetComponents", typeof(object))]
 [assembly: GenericMethodInstance(typeof(PalvoEngine.GameObject), "GetComponentsInChildren", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.GameObject), "GetComponentInChildren", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.GameObject), "GetComponentsInParent", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.Component), "GetComponentInChildren", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.Component), "GetComponentsInChildren", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.Component), "GetComponentInParent", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.Component), "GetComponentsInParent", typeof(object))]
+[assembly: GenericMethodInstance(typeof(PalvoEngine.Component), "GetComponents", typeof(object))]
 [assembly: GenericMethodInstance(typeof(PalvoEngine.ScriptableObject), "CreateInstance", typeof(object))]
 [assembly: StringLiteral("InstantiateNull", "The Object you want to instantiate is null.")]
+// GetComponents(Type, List<Component>) fills a list of components.
+[assembly: GenericInstance(typeof(System.Collections.Generic.List<PalvoEngine.Component>))]
 
 namespace PalvoEngine
 {

@@ -2,9 +2,6 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 
-#include "libkovra/vm/Exception.h"
-#include "libkovra/vm/Image.h"
-
 using namespace kovra::vm::translated;
 
 void PalvoEngine_SceneManagement_SceneManager__ctor(PalvoEngine_SceneManagement_SceneManager* __this, const KovraMethodInfo*)
@@ -38,17 +35,30 @@ PalvoEngine_AsyncOperation* PalvoEngine_SceneManagement_SceneManager_LoadSceneAs
         nullptr, sceneBuildIndex, mode == 1, false, MethodOf(kovra::ids::kMethod_PalvoEngine_SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal));
 }
 
+namespace
+{
+[[noreturn]] void RaiseNullReference(int32_t message)
+{
+    auto* e = As<System_NullReferenceException>(NewObject(kovra::ids::kType_System_NullReferenceException));
+    System_NullReferenceException__ctor_String(e, As<System_String>(Literal(message)), MethodOf(kovra::ids::kMethod_System_NullReferenceException__ctor_String));
+    Raise(reinterpret_cast<KovraObject*>(e));
+}
+}
+
 // Checked here, before the engine is asked: a null name, an empty one, a null type.
 PalvoEngine_Object* PalvoEngine_AssetBundle_LoadAsset(PalvoEngine_AssetBundle* __this, System_String* name, System_Type* type, const KovraMethodInfo*)
 {
-    auto nullReference = [](const char* message) {
-        return kovra::vm::Exception::CreateByName(kovra::vm::Image::GetCorlib(), "System", "NullReferenceException", message);
-    };
     if (name == nullptr)
-        Raise(nullReference("The asset name cannot be null."));
-    if (reinterpret_cast<KovraString*>(name)->length == 0)
-        Raise(kovra::vm::Exception::GetArgumentException("name", "The asset name cannot be empty."));
+        RaiseNullReference(kovra::ids::kLiteral_AssetNameNull);
+    if (name->length == 0)
+    {
+        auto* e = As<System_ArgumentException>(NewObject(kovra::ids::kType_System_ArgumentException));
+        System_ArgumentException__ctor_String_String(e, As<System_String>(Literal(kovra::ids::kLiteral_AssetNameEmpty)),
+                                                     As<System_String>(Literal(kovra::ids::kLiteral_AssetNameParameter)),
+                                                     MethodOf(kovra::ids::kMethod_System_ArgumentException__ctor_String_String));
+        Raise(reinterpret_cast<KovraObject*>(e));
+    }
     if (type == nullptr)
-        Raise(nullReference("The asset type cannot be null."));
+        RaiseNullReference(kovra::ids::kLiteral_AssetTypeNull);
     return PalvoEngine_AssetBundle_LoadAsset_Internal(__this, name, type, MethodOf(kovra::ids::kMethod_PalvoEngine_AssetBundle_LoadAsset_Internal));
 }

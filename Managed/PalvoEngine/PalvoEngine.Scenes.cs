@@ -1,6 +1,11 @@
 // Scene loading and asset bundles: the engine starts the loads, scripts hold the operations.
 using System;
 
+[assembly: StringLiteral("AssetNameNull", "The asset name cannot be null.")]
+[assembly: StringLiteral("AssetNameEmpty", "The asset name cannot be empty.")]
+[assembly: StringLiteral("AssetNameParameter", "name")]
+[assembly: StringLiteral("AssetTypeNull", "The asset type cannot be null.")]
+
 namespace PalvoEngine.SceneManagement
 {
     public enum LoadSceneMode { Single = 0, Additive = 1 }

@@ -3,6 +3,7 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 
+#include "libkovra/vm/Exception.h"
 #include "libkovra/vm/TranslatedCode.h"
 
 using namespace kovra::vm::translated;
@@ -20,11 +21,49 @@ void PalvoEngine_AnimationCurve__ctor_0(PalvoEngine_AnimationCurve* __this, cons
     PalvoEngine_AnimationCurve_Init(__this, nullptr, MethodOf(kovra::ids::kMethod_PalvoEngine_AnimationCurve_Init));
 }
 
+// try { Cleanup(); } finally { base.Finalize(); }
 void PalvoEngine_AnimationCurve_Finalize(PalvoEngine_AnimationCurve* __this, const KovraMethodInfo*)
 {
-    PalvoEngine_AnimationCurve_Cleanup(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_AnimationCurve_Cleanup));
+    try
+    {
+        PalvoEngine_AnimationCurve_Cleanup(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_AnimationCurve_Cleanup));
+    }
+    catch (const KovraExceptionWrapper& raised)
+    {
+        System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
+        Raise(raised.exception());
+    }
     System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
 }
+
+// ---- Keyframe ------------------------------------------------------------------------------------
+void PalvoEngine_Keyframe__ctor_Single_Single(PalvoEngine_Keyframe* __this, float time, float value, const KovraMethodInfo*)
+{
+    __this->m_Time = time;
+    __this->m_Value = value;
+    __this->m_InTangent = 0.0f;
+    __this->m_OutTangent = 0.0f;
+}
+
+void PalvoEngine_Keyframe__ctor_Single_Single_Single_Single(PalvoEngine_Keyframe* __this, float time, float value, float inTangent, float outTangent,
+                                                            const KovraMethodInfo*)
+{
+    __this->m_Time = time;
+    __this->m_Value = value;
+    __this->m_InTangent = inTangent;
+    __this->m_OutTangent = outTangent;
+}
+
+float PalvoEngine_Keyframe_get_time(PalvoEngine_Keyframe* __this, const KovraMethodInfo*) { return __this->m_Time; }
+void PalvoEngine_Keyframe_set_time(PalvoEngine_Keyframe* __this, float value, const KovraMethodInfo*) { __this->m_Time = value; }
+float PalvoEngine_Keyframe_get_value(PalvoEngine_Keyframe* __this, const KovraMethodInfo*) { return __this->m_Value; }
+void PalvoEngine_Keyframe_set_value(PalvoEngine_Keyframe* __this, float value, const KovraMethodInfo*) { __this->m_Value = value; }
+float PalvoEngine_Keyframe_get_inTangent(PalvoEngine_Keyframe* __this, const KovraMethodInfo*) { return __this->m_InTangent; }
+void PalvoEngine_Keyframe_set_inTangent(PalvoEngine_Keyframe* __this, float value, const KovraMethodInfo*) { __this->m_InTangent = value; }
+float PalvoEngine_Keyframe_get_outTangent(PalvoEngine_Keyframe* __this, const KovraMethodInfo*) { return __this->m_OutTangent; }
+void PalvoEngine_Keyframe_set_outTangent(PalvoEngine_Keyframe* __this, float value, const KovraMethodInfo*) { __this->m_OutTangent = value; }
+int32_t PalvoEngine_Keyframe_get_tangentMode(PalvoEngine_Keyframe*, const KovraMethodInfo*) { return 0; }
+void PalvoEngine_Keyframe_set_tangentMode(PalvoEngine_Keyframe*, int32_t, const KovraMethodInfo*) {}
 
 // ---- Gradient ------------------------------------------------------------------------------------
 void PalvoEngine_Gradient__ctor(PalvoEngine_Gradient* __this, const KovraMethodInfo*)
@@ -33,9 +72,18 @@ void PalvoEngine_Gradient__ctor(PalvoEngine_Gradient* __this, const KovraMethodI
     PalvoEngine_Gradient_Init(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Gradient_Init));
 }
 
+// try { Cleanup(); } finally { base.Finalize(); }
 void PalvoEngine_Gradient_Finalize(PalvoEngine_Gradient* __this, const KovraMethodInfo*)
 {
-    PalvoEngine_Gradient_Cleanup(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Gradient_Cleanup));
+    try
+    {
+        PalvoEngine_Gradient_Cleanup(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Gradient_Cleanup));
+    }
+    catch (const KovraExceptionWrapper& raised)
+    {
+        System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
+        Raise(raised.exception());
+    }
     System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
 }
 

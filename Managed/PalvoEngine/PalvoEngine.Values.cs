@@ -106,5 +106,24 @@ namespace PalvoEngine
         public extern bool activeInHierarchy { get; }
         public extern string tag { get; set; }
         public extern void SendMessage(string methodName, object value, SendMessageOptions options);
+        [ContextMethod("WithInactive", typeof(GameObject), "GetComponentInChildren_Boolean", typeof(T))]
+        public T GetComponentInChildren<T>();
+        [ContextType("Searched", typeof(T))]
+        [ContextClass("Result", typeof(T))]
+        public T GetComponentInChildren<T>([ParameterDefaultValue("false")] bool includeInactive);
+        [ContextType("Searched", typeof(T))]
+        public void GetComponents<T>(System.Collections.Generic.List<T> results);
+        [ContextMethod("WithInactive", typeof(GameObject), "GetComponentsInChildren_Boolean", typeof(T))]
+        public T[] GetComponentsInChildren<T>();
+        [ContextType("Searched", typeof(T))]
+        public void GetComponentsInChildren<T>(bool includeInactive, System.Collections.Generic.List<T> results);
+        [ContextType("Searched", typeof(T))]
+        [ContextClass("Result", typeof(T[]))]
+        public T[] GetComponentsInParent<T>(bool includeInactive);
+        [ContextType("Searched", typeof(T))]
+        public void GetComponentsInParent<T>(bool includeInactive, System.Collections.Generic.List<T> results);
+        public void SendMessage(string methodName, object value);
+        public void SendMessage(string methodName);
+        public void SendMessage(string methodName, SendMessageOptions options);
     }
 }

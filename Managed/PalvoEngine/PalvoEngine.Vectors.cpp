@@ -1,7 +1,6 @@
 // Hand-written translated code of the vectors, Mathf and the engine's formatting helper. Every
 // formula keeps its operation order in single precision: scripts rely on the exact results.
 #include "Managed/PalvoEngine/ValueHelpers.h"
-#include "libkovra/vm/Thread.h"
 
 
 using namespace kovra::vm::translated;
@@ -374,9 +373,9 @@ PalvoEngine_Vector4 PalvoEngine_Vector4_op_Division(PalvoEngine_Vector4 a, float
 void PalvoEngine_MathfFloatLimits__cctor(const KovraMethodInfo*)
 {
     auto* statics = static_cast<PalvoEngine_MathfFloatLimits_StaticFields*>(StaticFieldData(ClassOf(kovra::ids::kType_PalvoEngine_MathfFloatLimits)));
-    kovra::vm::Thread::MemoryBarrier();
+    __atomic_thread_fence(__ATOMIC_SEQ_CST);
     *static_cast<volatile float*>(&statics->SmallestNormal) = 1.17549435e-38f;
-    kovra::vm::Thread::MemoryBarrier();
+    __atomic_thread_fence(__ATOMIC_SEQ_CST);
     *static_cast<volatile float*>(&statics->SmallestDenormal) = 1.40129846e-45f;
     statics->FlushesDenormalsToZero = true;
 }

@@ -3,29 +3,28 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 
-#include <algorithm>
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "libkovra/vm/Array.h"
-#include "libkovra/vm/Class.h"
 #include "libkovra/vm/Exception.h"
-#include "libkovra/vm/Object.h"
-#include "libkovra/vm/Reflection.h"
-#include "libkovra/utils/StringUtils.h"
-#include "libkovra/vm/StackTrace.h"
-#include "libkovra/vm/String.h"
 
 using namespace kovra::vm::translated;
 
 namespace
 {
-[[noreturn]] void RaiseNotImplemented(const char* method)
+// throw new NotSupportedException("Not implemented yet: <the method>")
+[[noreturn]] void RaiseNotImplemented(int32_t literal)
 {
-    std::string message = "Not implemented yet: ";
-    message += method;
-    kovra::vm::Exception::Raise(kovra::vm::Exception::GetNotSupportedException(message.c_str()));
+    auto* e = As<System_NotSupportedException>(NewObject(kovra::ids::kType_System_NotSupportedException));
+    System_NotSupportedException__ctor_String(e, As<System_String>(Literal(literal)), MethodOf(kovra::ids::kMethod_System_NotSupportedException__ctor_String));
+    Raise(reinterpret_cast<KovraObject*>(e));
+}
+
+System_Type* BaseTypeOf(System_Type* type)
+{
+    return System_MonoType_GetParentType(As<System_MonoType>(type), MethodOf(kovra::ids::kMethod_System_MonoType_GetParentType));
+}
+
+System_Type* BehaviourType()
+{
+    return As<System_Type>(TypeObject(kovra::ids::kType_PalvoEngine_MonoBehaviour));
 }
 }
 
@@ -65,22 +64,34 @@ void PalvoEngine_RenderTexture__ctor(PalvoEngine_RenderTexture*, const KovraMeth
 {
 }
 
-// No script listens for camera events yet: firing one does nothing.
-void PalvoEngine_Camera_FireOnPreCull(PalvoEngine_Camera*, const KovraMethodInfo*)
+namespace
 {
+// if (callback != null) callback(cam);
+void FireCameraCallback(PalvoEngine_Camera_CameraCallback* callback, PalvoEngine_Camera* cam)
+{
+    if (callback != nullptr)
+        PalvoEngine_Camera_CameraCallback_Invoke(callback, cam, MethodOf(kovra::ids::kMethod_PalvoEngine_Camera_CameraCallback_Invoke));
 }
 
-void PalvoEngine_Camera_FireOnPreRender(PalvoEngine_Camera*, const KovraMethodInfo*)
+PalvoEngine_Camera_StaticFields* CameraStatics()
 {
+    return StaticFields<PalvoEngine_Camera_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_Camera));
+}
 }
 
-void PalvoEngine_Camera_FireOnPostRender(PalvoEngine_Camera*, const KovraMethodInfo*)
+void PalvoEngine_Camera_FireOnPreCull(PalvoEngine_Camera* cam, const KovraMethodInfo*)
 {
+    FireCameraCallback(CameraStatics()->onPreCull, cam);
 }
 
-void PalvoEngine_RectTransform_SendReapplyDrivenProperties(PalvoEngine_RectTransform*, const KovraMethodInfo*)
+void PalvoEngine_Camera_FireOnPreRender(PalvoEngine_Camera* cam, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.RectTransform::SendReapplyDrivenProperties");
+    FireCameraCallback(CameraStatics()->onPreRender, cam);
+}
+
+void PalvoEngine_Camera_FireOnPostRender(PalvoEngine_Camera* cam, const KovraMethodInfo*)
+{
+    FireCameraCallback(CameraStatics()->onPostRender, cam);
 }
 
 void PalvoEngine_TextAsset__ctor(PalvoEngine_TextAsset*, const KovraMethodInfo*)
@@ -93,17 +104,6 @@ void PalvoEngine_MonoScript__ctor(PalvoEngine_MonoScript*, const KovraMethodInfo
 
 namespace
 {
-// The chain of a script class: the class and its bases, most derived first, up to the behaviour base.
-std::vector<System_Type*> ScriptChain(System_Type* type)
-{
-    System_Type* behaviour = As<System_Type>(TypeObject(kovra::ids::kType_PalvoEngine_MonoBehaviour));
-    std::vector<System_Type*> chain;
-    for (System_Type* t = type; t != nullptr && t != behaviour;
-         t = System_MonoType_GetParentType(As<System_MonoType>(t), MethodOf(kovra::ids::kMethod_System_MonoType_GetParentType)))
-        chain.push_back(t);
-    return chain;
-}
-
 // t.IsDefined(attribute, false): declared on the class itself, the attribute class or a subclass.
 bool DeclaresAttribute(System_Type* type, int32_t attributeType)
 {
@@ -113,15 +113,23 @@ bool DeclaresAttribute(System_Type* type, int32_t attributeType)
 }
 }
 
-// Stack<Type> stack = the chain, most derived pushed first;
-// while (stack.Count > 0) { Type t = stack.Pop(); if (t.IsDefined(typeof(DisallowMultipleInclusionAttribute), false)) return t; }
+// Stack stack = new Stack();
+// for (Type t = type; t != null && t != typeof(MonoBehaviour); t = t.BaseType) stack.Push(t);
+// while (stack.Count > 0) { Type t = (Type)stack.Pop(); if (t.IsDefined(typeof(DisallowMultipleInclusionAttribute), false)) return t; }
 // return null;
 System_Type* PalvoEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(System_Type* type, const KovraMethodInfo*)
 {
-    const std::vector<System_Type*> chain = ScriptChain(type);
-    for (auto t = chain.rbegin(); t != chain.rend(); ++t)
-        if (DeclaresAttribute(*t, kovra::ids::kType_PalvoEngine_DisallowMultipleInclusionAttribute))
-            return *t;
+    auto* stack = As<System_Collections_Stack>(NewObject(kovra::ids::kType_System_Collections_Stack));
+    System_Collections_Stack__ctor_0(stack, MethodOf(kovra::ids::kMethod_System_Collections_Stack__ctor_0));
+    for (System_Type* t = type; t != nullptr && t != BehaviourType(); t = BaseTypeOf(t))
+        System_Collections_Stack_Push(stack, t, MethodOf(kovra::ids::kMethod_System_Collections_Stack_Push));
+    while (System_Collections_Stack_get_Count(stack, MethodOf(kovra::ids::kMethod_System_Collections_Stack_get_Count)) > 0)
+    {
+        auto* t = CastClass<System_Type>(reinterpret_cast<KovraObject*>(System_Collections_Stack_Pop(stack, MethodOf(kovra::ids::kMethod_System_Collections_Stack_Pop))),
+                                         ClassOf(kovra::ids::kType_System_Type));
+        if (DeclaresAttribute(t, kovra::ids::kType_PalvoEngine_DisallowMultipleInclusionAttribute))
+            return t;
+    }
     return nullptr;
 }
 
@@ -146,47 +154,53 @@ void PalvoEngine_RequiredComponentsAttribute__ctor(PalvoEngine_RequiredComponent
 // return list == null ? null : list.ToArray();
 KovraArray* PalvoEngine_AttributeHelperEngine_GetRequiredComponents(System_Type* klass, const KovraMethodInfo*)
 {
-    KovraClass* typeClass = ClassOf(kovra::ids::kType_System_Type);
-    System_Type* behaviour = As<System_Type>(TypeObject(kovra::ids::kType_PalvoEngine_MonoBehaviour));
     System_Type* attributeType = As<System_Type>(TypeObject(kovra::ids::kType_PalvoEngine_RequiredComponentsAttribute));
-    std::vector<KovraObject*> list;
-    bool listed = false;
-    for (System_Type* t = klass; t != nullptr && t != behaviour;)
+    System_Collections_Generic_List_1_System_Object* list = nullptr;
+    for (System_Type* t = klass; t != nullptr && t != BehaviourType();)
     {
         KovraArray* attributes = System_CustomAttributes_CreateAttributeObjects(t, attributeType,
                                                                                 MethodOf(kovra::ids::kMethod_System_CustomAttributes_CreateAttributeObjects));
-        System_Type* baseType = System_MonoType_GetParentType(As<System_MonoType>(t), MethodOf(kovra::ids::kMethod_System_MonoType_GetParentType));
+        System_Type* baseType = BaseTypeOf(t);
         const uint32_t count = attributes != nullptr ? attributes->length : 0;
         for (uint32_t i = 0; i < count; ++i)
         {
             auto* attribute = CastClass<PalvoEngine_RequiredComponentsAttribute>(LoadElement<KovraObject*>(attributes, static_cast<int32_t>(i)),
                                                                                  ClassOf(kovra::ids::kType_PalvoEngine_RequiredComponentsAttribute));
-            System_Type* slots[3] = {attribute->m_Type0, attribute->m_Type1, attribute->m_Type2};
-            if (!listed && count == 1 && baseType == behaviour)
+            if (list == nullptr && count == 1 && baseType == BehaviourType())
             {
-                KovraArray* three = kovra::vm::Array::New(typeClass, 3);
-                for (int32_t s = 0; s < 3; ++s)
-                    StoreReference(three, s, slots[s]);
+                KovraArray* three = NewArray(ClassOf(kovra::ids::kType_System_Type), 3);
+                StoreReference(three, 0, attribute->m_Type0);
+                StoreReference(three, 1, attribute->m_Type1);
+                StoreReference(three, 2, attribute->m_Type2);
                 return three;
             }
-            listed = true;
+            if (list == nullptr)
+            {
+                list = As<System_Collections_Generic_List_1_System_Object>(NewObject(kovra::ids::kType_System_Collections_Generic_List_1_System_Type));
+                System_Collections_Generic_List_1_System_Object__ctor(list, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Object__ctor));
+            }
+            System_Type* slots[3] = {attribute->m_Type0, attribute->m_Type1, attribute->m_Type2};
             for (System_Type* slot : slots)
                 if (slot != nullptr)
-                    list.push_back(slot);
+                    System_Collections_Generic_List_1_System_Object_Add(list, slot, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Object_Add));
         }
         t = baseType;
     }
-    if (!listed)
+    if (list == nullptr)
         return nullptr;
-    KovraArray* result = kovra::vm::Array::New(typeClass, static_cast<int32_t>(list.size()));
-    for (size_t i = 0; i < list.size(); ++i)
-        StoreReference(result, static_cast<int64_t>(i), list[i]);
+    // list.ToArray()
+    KovraArray* result = NewArray(ClassOf(kovra::ids::kType_System_Type),
+                                  System_Collections_Generic_List_1_System_Object_get_Count(list, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Object_get_Count)));
+    System_Collections_Generic_List_1_System_Object_CopyTo(list, result, 0, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Object_CopyTo));
     return result;
 }
 
+// for (Type t = klass; t != null && t != typeof(MonoBehaviour); t = t.BaseType)
+//     if (t.IsDefined(typeof(EditModeScriptAttribute), false)) return true;
+// return false;
 bool PalvoEngine_AttributeHelperEngine_CheckIsEditorScript(System_Type* klass, const KovraMethodInfo*)
 {
-    for (System_Type* t : ScriptChain(klass))
+    for (System_Type* t = klass; t != nullptr && t != BehaviourType(); t = BaseTypeOf(t))
         if (DeclaresAttribute(t, kovra::ids::kType_PalvoEngine_EditModeScriptAttribute))
             return true;
     return false;
@@ -202,186 +216,24 @@ void PalvoEngine_AudioSettings_InvokeOnAudioConfigurationChanged(bool deviceWasC
             handler, deviceWasChanged, MethodOf(kovra::ids::kMethod_PalvoEngine_AudioSettings_AudioConfigurationChangeHandler_Invoke));
 }
 
-void PalvoEngine_CullingGroup_SendEvents(PalvoEngine_CullingGroup*, intptr_t, int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented("PalvoEngine.CullingGroup::SendEvents");
-}
-
 void PalvoEngine_Display_RecreateDisplayList(KovraArray*, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.Display::RecreateDisplayList");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltDisplayRecreateDisplayList);
 }
 
 void PalvoEngine_Display_FireDisplaysUpdated(const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.Display::FireDisplaysUpdated");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltDisplayFireDisplaysUpdated);
 }
 
 void PalvoEngine_SendMouseEvents_SetMouseMoved(const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SendMouseEvents::SetMouseMoved");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltSendMouseEventsSetMouseMoved);
 }
 
 void PalvoEngine_SendMouseEvents_DoSendMouseEvents(int32_t, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SendMouseEvents::DoSendMouseEvents");
-}
-
-namespace
-{
-// ECMA-335 element types of the primitives.
-enum PrimitiveCode : uint8_t
-{
-    kCodeBoolean = 2, kCodeChar, kCodeI1, kCodeU1, kCodeI2, kCodeU2, kCodeI4, kCodeU4, kCodeI8, kCodeU8, kCodeR4, kCodeR8,
-};
-
-bool IsPrimitiveCode(uint8_t code)
-{
-    return code >= kCodeBoolean && code <= kCodeR8;
-}
-
-// The class library's widening conversions between primitives, the ones its default binder makes
-// when an argument's type differs from the parameter's.
-bool Widens(uint8_t from, uint8_t to)
-{
-    switch (from)
-    {
-    case kCodeChar: return to == kCodeU2 || to == kCodeI4 || to == kCodeU4 || to == kCodeI8 || to == kCodeU8 || to == kCodeR4 || to == kCodeR8;
-    case kCodeI1: return to == kCodeI2 || to == kCodeI4 || to == kCodeI8 || to == kCodeR4 || to == kCodeR8;
-    case kCodeU1: return to == kCodeChar || (to >= kCodeI2 && to <= kCodeR8);
-    case kCodeI2: return to == kCodeI4 || to == kCodeI8 || to == kCodeR4 || to == kCodeR8;
-    case kCodeU2: return to == kCodeChar || (to >= kCodeI4 && to <= kCodeR8);
-    case kCodeI4: return to == kCodeI8 || to == kCodeR4 || to == kCodeR8;
-    case kCodeU4: return to == kCodeI8 || to == kCodeU8 || to == kCodeR4 || to == kCodeR8;
-    case kCodeI8: case kCodeU8: return to == kCodeR4 || to == kCodeR8;
-    case kCodeR4: return to == kCodeR8;
-    default: return false;
-    }
-}
-
-template<class T>
-T ReadAs(const void* value, uint8_t code)
-{
-    switch (code)
-    {
-    case kCodeChar: return static_cast<T>(*static_cast<const char16_t*>(value));
-    case kCodeI1: return static_cast<T>(*static_cast<const int8_t*>(value));
-    case kCodeU1: return static_cast<T>(*static_cast<const uint8_t*>(value));
-    case kCodeI2: return static_cast<T>(*static_cast<const int16_t*>(value));
-    case kCodeU2: return static_cast<T>(*static_cast<const uint16_t*>(value));
-    case kCodeI4: return static_cast<T>(*static_cast<const int32_t*>(value));
-    case kCodeU4: return static_cast<T>(*static_cast<const uint32_t*>(value));
-    case kCodeI8: return static_cast<T>(*static_cast<const int64_t*>(value));
-    case kCodeU8: return static_cast<T>(*static_cast<const uint64_t*>(value));
-    case kCodeR4: return static_cast<T>(*static_cast<const float*>(value));
-    default: return static_cast<T>(*static_cast<const double*>(value));
-    }
-}
-
-// A box of the parameter's type holding the widened value.
-KovraObject* WidenBoxed(KovraObject* argument, uint8_t from, KovraClass* parameterClass, uint8_t to)
-{
-    const void* value = kovra::vm::Object::Unbox(argument);
-    uint64_t storage = 0;
-    switch (to)
-    {
-    case kCodeChar: case kCodeU2: { const uint16_t v = ReadAs<uint16_t>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
-    case kCodeI2: { const int16_t v = ReadAs<int16_t>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
-    case kCodeI4: { const int32_t v = ReadAs<int32_t>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
-    case kCodeU4: { const uint32_t v = ReadAs<uint32_t>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
-    case kCodeI8: { const int64_t v = ReadAs<int64_t>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
-    case kCodeU8: { const uint64_t v = ReadAs<uint64_t>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
-    case kCodeR4: { const float v = ReadAs<float>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
-    default: { const double v = ReadAs<double>(value, from); std::memcpy(&storage, &v, sizeof(v)); break; }
-    }
-    return kovra::vm::Object::Box(parameterClass, &storage);
-}
-
-enum ArgumentFit
-{
-    kNoFit,
-    kWidened,
-    kAssignable,
-};
-
-ArgumentFit FitOf(KovraObject* argument, const KovraType* parameter)
-{
-    KovraClass* parameterClass = kovra::vm::Class::FromType(parameter);
-    if (argument == nullptr)
-        return kovra::vm::Class::IsValueType(parameterClass) ? kNoFit : kAssignable;
-    if (kovra::vm::Class::IsAssignableFrom(parameterClass, argument->klass))
-        return kAssignable;
-    const uint8_t from = argument->klass->byvalType->ElementType();
-    const uint8_t to = parameter->ElementType();
-    return IsPrimitiveCode(from) && IsPrimitiveCode(to) && Widens(from, to) ? kWidened : kNoFit;
-}
-
-// Type.InvokeMember with the invoke-method flag and the default binder: the method of that name
-// among the target's methods the binding flags select, whose parameters take the arguments
-// (assignable first, then by widening a primitive), called on the target.
-System_Object* InvokeMethodByName(System_Object* target, System_String* name, int32_t bindingFlags, KovraArray* arguments)
-{
-    constexpr int32_t kInvokeMethod = 256;
-    // target.GetType()
-    System_Type* type = As<System_Type>(kovra::vm::Reflection::GetTypeObject(target->klass->byvalType));
-    KovraArray* methods = System_MonoType_ListMethods(As<System_MonoType>(type), name, bindingFlags & ~kInvokeMethod, false, nullptr,
-                                                      MethodOf(kovra::ids::kMethod_System_MonoType_ListMethods));
-    const uint32_t count = arguments != nullptr ? arguments->length : 0;
-    auto** items = arguments != nullptr ? reinterpret_cast<KovraObject**>(arguments->elements) : nullptr;
-    System_Reflection_MonoMethod* chosen = nullptr;
-    ArgumentFit chosenFit = kNoFit;
-    for (uint32_t m = 0; methods != nullptr && m < methods->length; ++m)
-    {
-        auto* candidate = As<System_Reflection_MonoMethod>(reinterpret_cast<KovraObject**>(methods->elements)[m]);
-        const KovraMethodInfo* record = reinterpret_cast<const KovraMethodInfo*>(candidate->mhandle);
-        if (record == nullptr || record->parameterCount != count)
-            continue;
-        ArgumentFit fit = kAssignable;
-        for (uint32_t i = 0; i < count && fit != kNoFit; ++i)
-            fit = std::min(fit, FitOf(items[i], record->parameters[i].parameterType));
-        if (fit > chosenFit)
-        {
-            chosen = candidate;
-            chosenFit = fit;
-        }
-    }
-    if (chosen == nullptr)
-    {
-        const KovraClass* klass = target->klass;
-        std::string message = "Method '";
-        if (klass->namespaze[0] != '\0')
-        {
-            message += klass->namespaze;
-            message += '.';
-        }
-        message += klass->name;
-        message += '.';
-        message += kovra::utils::ConvertUtf16ToUtf8(reinterpret_cast<KovraString*>(NullCheck(name))->chars);
-        message += "' not found.";
-        Raise(kovra::vm::Exception::GetMissingMethodException(message.c_str()));
-    }
-    KovraArray* converted = arguments;
-    if (chosenFit == kWidened)
-    {
-        const KovraMethodInfo* record = reinterpret_cast<const KovraMethodInfo*>(chosen->mhandle);
-        converted = kovra::vm::Array::New(ClassOf(kovra::ids::kType_System_Object), static_cast<int32_t>(count));
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            KovraObject* argument = items[i];
-            const KovraType* parameter = record->parameters[i].parameterType;
-            KovraClass* parameterClass = kovra::vm::Class::FromType(parameter);
-            if (argument != nullptr && !kovra::vm::Class::IsAssignableFrom(parameterClass, argument->klass))
-                argument = WidenBoxed(argument, argument->klass->byvalType->ElementType(), parameterClass, parameter->ElementType());
-            StoreReference(converted, static_cast<int32_t>(i), argument);
-        }
-    }
-    System_Exception* raised = nullptr;
-    System_Object* result = System_Reflection_MonoMethod_InvokeReflected(chosen, target, converted, &raised,
-                                                                          MethodOf(kovra::ids::kMethod_System_Reflection_MonoMethod_InvokeReflected));
-    if (raised != nullptr)
-        Raise(raised);
-    return result;
-}
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltSendMouseEventsDoSendMouseEvents);
 }
 
 // object[] args = variable != null ? new object[] { variable } : null;
@@ -389,144 +241,148 @@ System_Object* InvokeMethodByName(System_Object* target, System_String* name, in
 //                                         BindingFlags.Instance, null, behaviour, args, null, null, null);
 System_Object* PalvoEngine_SetupCoroutine_InvokeMember(System_Object* behaviour, System_String* name, System_Object* variable, const KovraMethodInfo*)
 {
-    NullCheck(behaviour);
+    constexpr int32_t kInvokeMethodNonPublicPublicInstance = 256 | 32 | 16 | 4;
     KovraArray* arguments = nullptr;
     if (variable != nullptr)
     {
-        arguments = kovra::vm::Array::New(ClassOf(kovra::ids::kType_System_Object), 1);
-        StoreReference(arguments, 0, variable);
+        arguments = NewArray(ClassOf(kovra::ids::kType_System_Object), 1);
+        StoreReference(arguments, 0, reinterpret_cast<KovraObject*>(variable));
     }
-    return InvokeMethodByName(behaviour, name, 308, arguments);
+    System_Type* type = System_Object_GetTypeObject(NullCheck(behaviour), MethodOf(kovra::ids::kMethod_System_Object_GetTypeObject));
+    using InvokeMember = System_Object* (*)(void*, System_String*, int32_t, System_Reflection_Binder*, System_Object*, KovraArray*, KovraArray*,
+                                            System_Globalization_CultureInfo*, KovraArray*, const KovraMethodInfo*);
+    auto call = VirtualCall<InvokeMember>(reinterpret_cast<KovraObject*>(type), kovra::ids::kSlot_System_Type_InvokeMember);
+    return call.function(call.receiver, name, kInvokeMethodNonPublicPublicInstance, nullptr, behaviour, arguments, nullptr, nullptr, nullptr, call.method);
 }
 
 void PalvoEngine_iOS_ADBannerView_FireBannerWasClicked(const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.iOS.ADBannerView::FireBannerWasClicked");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltADBannerViewFireBannerWasClicked);
 }
 
 void PalvoEngine_iOS_ADBannerView_FireBannerWasLoaded(const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.iOS.ADBannerView::FireBannerWasLoaded");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltADBannerViewFireBannerWasLoaded);
 }
 
 void PalvoEngine_iOS_ADBannerView_FireBannerFailedToLoad(const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.iOS.ADBannerView::FireBannerFailedToLoad");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltADBannerViewFireBannerFailedToLoad);
 }
 
 void PalvoEngine_iOS_ADInterstitialAd_FireInterstitialWasLoaded(const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.iOS.ADInterstitialAd::FireInterstitialWasLoaded");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltADInterstitialAdFireInterstitialWasLoaded);
 }
 
 void PalvoEngine_iOS_ADInterstitialAd_FireInterstitialWasViewed(const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.iOS.ADInterstitialAd::FireInterstitialWasViewed");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltADInterstitialAdFireInterstitialWasViewed);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ClearAchievementDescriptions(int32_t, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearAchievementDescriptions");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformClearAchievementDescriptions);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetAchievementDescription(PalvoEngine_SocialPlatforms_GameCenter_GcAchievementDescriptionData, int32_t, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetAchievementDescription");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformSetAchievementDescription);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetAchievementDescriptionImage(System_Object*, int32_t, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetAchievementDescriptionImage");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformSetAchievementDescriptionImage);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_TriggerAchievementDescriptionCallback(const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerAchievementDescriptionCallback");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformTriggerAchievementDescriptionCallback);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_AuthenticateCallbackWrapper(int32_t, System_String*, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::AuthenticateCallbackWrapper");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformAuthenticateCallbackWrapper);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ClearFriends(int32_t, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearFriends");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformClearFriends);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetFriends(PalvoEngine_SocialPlatforms_GameCenter_GcUserProfileData, int32_t, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetFriends");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformSetFriends);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetFriendImage(System_Object*, int32_t, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetFriendImage");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformSetFriendImage);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_TriggerFriendsCallbackWrapper(int32_t, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerFriendsCallbackWrapper");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformTriggerFriendsCallbackWrapper);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_AchievementCallbackWrapper(KovraArray*, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::AchievementCallbackWrapper");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformAchievementCallbackWrapper);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ProgressCallbackWrapper(bool, System_String*, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ProgressCallbackWrapper");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformProgressCallbackWrapper);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ScoreCallbackWrapper(bool, System_String*, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ScoreCallbackWrapper");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformScoreCallbackWrapper);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ScoreLoaderCallbackWrapper(KovraArray*, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ScoreLoaderCallbackWrapper");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformScoreLoaderCallbackWrapper);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_PopulateLocalUser(const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::PopulateLocalUser");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformPopulateLocalUser);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_LeaderboardCallbackWrapper(System_Object*, bool, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::LeaderboardCallbackWrapper");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformLeaderboardCallbackWrapper);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ClearUsers(int32_t, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearUsers");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformClearUsers);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetUser(PalvoEngine_SocialPlatforms_GameCenter_GcUserProfileData, int32_t, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetUser");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformSetUser);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetUserImage(System_Object*, int32_t, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetUserImage");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformSetUserImage);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_TriggerUsersCallbackWrapper(const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerUsersCallbackWrapper");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformTriggerUsersCallbackWrapper);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SafeSetUserImage(System_Object*, System_Object*, int32_t, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SafeSetUserImage");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformSafeSetUserImage);
 }
 
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_TriggerResetAchievementCallback(bool, const KovraMethodInfo*)
 {
-    RaiseNotImplemented("PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerResetAchievementCallback");
+    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformTriggerResetAchievementCallback);
 }
 
 void PalvoEngine_PalvoException__ctor_0(PalvoEngine_PalvoException* __this, const KovraMethodInfo*)
@@ -547,41 +403,54 @@ void PalvoEngine_StackTraceUtility_SetProjectFolder(System_String* folder, const
 
 namespace
 {
-std::string TraceText(const std::vector<const KovraMethodInfo*>& methods)
+System_String* Concat(System_String* a, System_String* b)
 {
-    std::string text;
-    for (const KovraMethodInfo* frame : methods)
+    return System_String_Concat(a, b, MethodOf(kovra::ids::kMethod_System_String_Concat));
+}
+
+System_String* LiteralText(int32_t literal)
+{
+    return As<System_String>(Literal(literal));
+}
+
+// "Namespace.Type:Method ()\n" of one frame's method, added to the text.
+System_String* AppendFrame(System_String* text, System_Reflection_MethodBase* frame)
+{
+    auto* method = AsInstance<System_Reflection_MonoMethod>(reinterpret_cast<KovraObject*>(frame), ClassOf(kovra::ids::kType_System_Reflection_MonoMethod));
+    if (method == nullptr)
+        return text;
+    System_Reflection_MonoMethodInfo info{};
+    System_Reflection_MonoMethod_DescribeMethod(method->mhandle, &info, MethodOf(kovra::ids::kMethod_System_Reflection_MonoMethod_DescribeMethod));
+    auto* owner = As<System_MonoType>(info.parent);
+    if (owner != nullptr)
     {
-        if (frame == nullptr)
-            continue;
-        const KovraClass* klass = frame->declaringClass;
-        if (klass->namespaze[0] != '\0')
-        {
-            text += klass->namespaze;
-            text += '.';
-        }
-        text += klass->name;
-        text += ':';
-        text += frame->name;
-        text += " ()\n";
+        System_String* space = System_MonoType_GetTypeNamespace(owner, MethodOf(kovra::ids::kMethod_System_MonoType_GetTypeNamespace));
+        if (space != nullptr && space->length > 0)
+            text = Concat(Concat(text, space), LiteralText(kovra::ids::kLiteral_TraceNamespaceSeparator));
+        text = Concat(text, System_MonoType_GetTypeName(owner, MethodOf(kovra::ids::kMethod_System_MonoType_GetTypeName)));
     }
-    return text;
-}
-
-System_String* ManagedText(const std::string& text)
-{
-    return As<System_String>(kovra::vm::String::NewFromUtf8(text.data(), static_cast<uint32_t>(text.size())));
+    text = Concat(text, LiteralText(kovra::ids::kLiteral_TraceMethodSeparator));
+    text = Concat(text, System_Reflection_MonoMethod_GetMethodName(method, MethodOf(kovra::ids::kMethod_System_Reflection_MonoMethod_GetMethodName)));
+    return Concat(text, LiteralText(kovra::ids::kLiteral_TraceFrameEnd));
 }
 }
 
+// The calling thread's frames, innermost first, from this method's caller on.
 System_String* PalvoEngine_StackTraceUtility_ExtractStackTrace(const KovraMethodInfo*)
 {
-    std::vector<const KovraMethodInfo*> frames = kovra::vm::StackTrace::GetStackFrames();
-    // Innermost first, as exception traces are; this method itself is not part of it.
-    std::reverse(frames.begin(), frames.end());
-    if (!frames.empty())
-        frames.erase(frames.begin());
-    return ManagedText(TraceText(frames));
+    System_String* text = LiteralText(kovra::ids::kLiteral_TraceEmpty);
+    // Frame 1 is the frame query itself, 2 this method.
+    for (int32_t skip = 3;; ++skip)
+    {
+        System_Reflection_MethodBase* frame = nullptr;
+        int32_t ilOffset = 0, nativeOffset = 0, line = 0, column = 0;
+        System_String* file = nullptr;
+        if (!System_Diagnostics_StackFrame_DescribeFrame(skip, false, &frame, &ilOffset, &nativeOffset, &file, &line, &column,
+                                                         MethodOf(kovra::ids::kMethod_System_Diagnostics_StackFrame_DescribeFrame)))
+            break;
+        text = AppendFrame(text, frame);
+    }
+    return text;
 }
 
 System_String* PalvoEngine_StackTraceUtility_PostprocessStacktrace(System_String* oldString, bool, const KovraMethodInfo*)
@@ -589,18 +458,23 @@ System_String* PalvoEngine_StackTraceUtility_PostprocessStacktrace(System_String
     return oldString;
 }
 
+// The exception's type name and message, and the frames it recorded when it was raised.
 void PalvoEngine_StackTraceUtility_ExtractStringFromExceptionInternal(System_Object* exceptiono, System_String** message, System_String** stackTrace,
                                                                      const KovraMethodInfo*)
 {
-    KovraObject* exception = NullCheck(exceptiono);
-    std::string text = exception->klass->name;
-    if (KovraString* own = kovra::vm::Exception::GetMessage(exception))
-    {
-        text += ": ";
-        text += kovra::utils::ConvertUtf16ToUtf8(own->chars);
-    }
-    *message = ManagedText(text);
-    *stackTrace = ManagedText(TraceText(kovra::vm::Exception::GetTraceMethods(exception)));
+    auto* exception = CastClass<System_Exception>(reinterpret_cast<KovraObject*>(NullCheck(exceptiono)), ClassOf(kovra::ids::kType_System_Exception));
+    auto* type = As<System_MonoType>(System_Object_GetTypeObject(exceptiono, MethodOf(kovra::ids::kMethod_System_Object_GetTypeObject)));
+    System_String* text = System_MonoType_GetTypeName(type, MethodOf(kovra::ids::kMethod_System_MonoType_GetTypeName));
+    if (exception->message != nullptr)
+        text = Concat(Concat(text, LiteralText(kovra::ids::kLiteral_TraceMessageSeparator)), exception->message);
+    *message = text;
+    KovraArray* frames = System_Diagnostics_StackTrace_ListExceptionFrames(exception, 0, false,
+                                                                           MethodOf(kovra::ids::kMethod_System_Diagnostics_StackTrace_ListExceptionFrames));
+    System_String* trace = LiteralText(kovra::ids::kLiteral_TraceEmpty);
+    for (uint32_t i = 0; frames != nullptr && i < frames->length; ++i)
+        if (auto* frame = LoadElement<System_Diagnostics_StackFrame*>(frames, i))
+            trace = AppendFrame(trace, frame->methodBase);
+    *stackTrace = trace;
 }
 
 // The managed side's reference to the engine operation goes with the object. An object whose
@@ -731,8 +605,9 @@ PalvoEngine_ScriptableObject* PalvoEngine_ScriptableObject_CreateInstance_Type(S
 // return (T)CreateInstance(typeof(T));
 System_Object* PalvoEngine_ScriptableObject_CreateInstance_Object(const KovraMethodInfo* method)
 {
-    System_Type* type = reinterpret_cast<System_Type*>(kovra::vm::Reflection::GetTypeObject(
-        MethodContext<const KovraType>(method, kovra::ids::kContext_PalvoEngine_ScriptableObject_CreateInstance_0_Created)));
+    System_Type* type = System_Type_FromTypeRecord(
+        reinterpret_cast<intptr_t>(MethodContext<const KovraType>(method, kovra::ids::kContext_PalvoEngine_ScriptableObject_CreateInstance_0_Created)),
+        MethodOf(kovra::ids::kMethod_System_Type_FromTypeRecord));
     PalvoEngine_ScriptableObject* created =
         PalvoEngine_ScriptableObject_CreateInstance_Type(type, MethodOf(kovra::ids::kMethod_PalvoEngine_ScriptableObject_CreateInstance_Type));
     return CastClass<System_Object>(reinterpret_cast<KovraObject*>(created),

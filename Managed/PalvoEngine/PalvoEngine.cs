@@ -1,6 +1,45 @@
 // The engine's managed assembly: the classes and methods the native side calls by name. Methods
-using System;
 // whose subsystems are not built yet raise System.NotSupportedException naming themselves.
+using System;
+
+[assembly: StringLiteral("NotBuiltDisplayRecreateDisplayList", "Not implemented yet: PalvoEngine.Display::RecreateDisplayList")]
+[assembly: StringLiteral("NotBuiltDisplayFireDisplaysUpdated", "Not implemented yet: PalvoEngine.Display::FireDisplaysUpdated")]
+[assembly: StringLiteral("NotBuiltSendMouseEventsSetMouseMoved", "Not implemented yet: PalvoEngine.SendMouseEvents::SetMouseMoved")]
+[assembly: StringLiteral("NotBuiltSendMouseEventsDoSendMouseEvents", "Not implemented yet: PalvoEngine.SendMouseEvents::DoSendMouseEvents")]
+[assembly: StringLiteral("NotBuiltADBannerViewFireBannerWasClicked", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerWasClicked")]
+[assembly: StringLiteral("NotBuiltADBannerViewFireBannerWasLoaded", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerWasLoaded")]
+[assembly: StringLiteral("NotBuiltADBannerViewFireBannerFailedToLoad", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerFailedToLoad")]
+[assembly: StringLiteral("NotBuiltADInterstitialAdFireInterstitialWasLoaded", "Not implemented yet: PalvoEngine.iOS.ADInterstitialAd::FireInterstitialWasLoaded")]
+[assembly: StringLiteral("NotBuiltADInterstitialAdFireInterstitialWasViewed", "Not implemented yet: PalvoEngine.iOS.ADInterstitialAd::FireInterstitialWasViewed")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformClearAchievementDescriptions", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearAchievementDescriptions")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetAchievementDescription", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetAchievementDescription")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetAchievementDescriptionImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetAchievementDescriptionImage")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerAchievementDescriptionCallback", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerAchievementDescriptionCallback")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformAuthenticateCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::AuthenticateCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformClearFriends", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearFriends")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetFriends", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetFriends")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetFriendImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetFriendImage")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerFriendsCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerFriendsCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformAchievementCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::AchievementCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformProgressCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ProgressCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformScoreCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ScoreCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformScoreLoaderCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ScoreLoaderCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformPopulateLocalUser", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::PopulateLocalUser")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformLeaderboardCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::LeaderboardCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformClearUsers", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearUsers")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetUser", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetUser")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSetUserImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetUserImage")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerUsersCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerUsersCallbackWrapper")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformSafeSetUserImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SafeSetUserImage")]
+[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerResetAchievementCallback", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerResetAchievementCallback")]
+// The text forms of stack traces: "Namespace.Type:Method ()" per frame.
+[assembly: StringLiteral("TraceEmpty", "")]
+[assembly: StringLiteral("TraceNamespaceSeparator", ".")]
+[assembly: StringLiteral("TraceMethodSeparator", ":")]
+[assembly: StringLiteral("TraceFrameEnd", " ()\n")]
+[assembly: StringLiteral("TraceMessageSeparator", ": ")]
+// The required-component lookup collects its types in a List<Type>.
+[assembly: GenericInstance(typeof(System.Collections.Generic.List<Type>))]
 namespace PalvoEngine
 {
     public class Object
@@ -79,6 +118,39 @@ namespace PalvoEngine
         public void SendMessage(string methodName, object value);
         public void SendMessage(string methodName);
         public void SendMessage(string methodName, SendMessageOptions options);
+        public void GetComponents(Type type, System.Collections.Generic.List<Component> results);
+        [ContextMethod("WithInactive", typeof(Component), "GetComponentInChildren_Boolean", typeof(T))]
+        public T GetComponentInChildren<T>();
+        [ContextType("Searched", typeof(T))]
+        [ContextClass("Result", typeof(T))]
+        public T GetComponentInChildren<T>([ParameterDefaultValue("false")] bool includeInactive);
+        [ContextMethod("WithInactive", typeof(Component), "GetComponentsInChildren_Boolean", typeof(T))]
+        public T[] GetComponentsInChildren<T>();
+        [ContextMethod("Owner", typeof(GameObject), "GetComponentsInChildren_Boolean", typeof(T))]
+        public T[] GetComponentsInChildren<T>(bool includeInactive);
+        [ContextMethod("Owner", typeof(GameObject), "GetComponentsInChildren_Boolean_List_1_T_", typeof(T))]
+        public void GetComponentsInChildren<T>(bool includeInactive, System.Collections.Generic.List<T> result);
+        [ContextMethod("WithInactive", typeof(Component), "GetComponentsInChildren_Boolean_List_1_T_", typeof(T))]
+        public void GetComponentsInChildren<T>(System.Collections.Generic.List<T> results);
+        [ContextType("Searched", typeof(T))]
+        [ContextClass("Result", typeof(T))]
+        public T GetComponentInParent<T>();
+        [ContextMethod("WithInactive", typeof(Component), "GetComponentsInParent_Boolean", typeof(T))]
+        public T[] GetComponentsInParent<T>();
+        [ContextMethod("Owner", typeof(GameObject), "GetComponentsInParent_Boolean", typeof(T))]
+        public T[] GetComponentsInParent<T>(bool includeInactive);
+        [ContextMethod("Owner", typeof(GameObject), "GetComponentsInParent_Boolean_List_1_T_", typeof(T))]
+        public void GetComponentsInParent<T>(bool includeInactive, System.Collections.Generic.List<T> results);
+        [ContextMethod("Owner", typeof(GameObject), "GetComponents_0", typeof(T))]
+        public T[] GetComponents<T>();
+        [ContextType("Searched", typeof(T))]
+        public void GetComponents<T>(System.Collections.Generic.List<T> results);
+        public void SendMessageUpwards(string methodName, object value);
+        public void SendMessageUpwards(string methodName);
+        public void SendMessageUpwards(string methodName, SendMessageOptions options);
+        public void BroadcastMessage(string methodName, object parameter);
+        public void BroadcastMessage(string methodName);
+        public void BroadcastMessage(string methodName, SendMessageOptions options);
     }
     public class Behaviour : Component
     {
@@ -122,29 +194,35 @@ namespace PalvoEngine
         public static T CreateInstance<T>() where T : ScriptableObject;
     }
     public class StateMachineBehaviour : ScriptableObject { public StateMachineBehaviour(); }
-    public class Texture : Object { public Texture(); }
-    public class RenderTexture : Texture { public RenderTexture(); }
-    public class Camera : Behaviour
+    // Every texture's size and sampling; 2D textures and render textures add their own.
+    public class Texture : Object
     {
-        public Camera();
-        public static void FireOnPreCull(Camera cam);
-        public static void FireOnPreRender(Camera cam);
-        public static void FireOnPostRender(Camera cam);
+        public Texture();
+        static extern int Internal_GetWidth(Texture t);
+        static extern int Internal_GetHeight(Texture t);
+        public virtual int width { get; }
+        public virtual int height { get; }
+        public extern FilterMode filterMode { set; }
+        public extern TextureWrapMode wrapMode { set; }
+        [Obsolete("Use GetNativeTexturePtr instead.")]
+        public extern int GetNativeTextureID();
     }
-    public class RectTransform : Transform
+    // Temporary render targets from the engine's pool, and the active target.
+    public class RenderTexture : Texture
     {
-        public static void SendReapplyDrivenProperties(RectTransform driven);
-        extern void INTERNAL_get_rect(out Rect value);
-        extern void INTERNAL_get_anchorMin(out Vector2 value);
-        extern void INTERNAL_set_anchorMin(ref Vector2 value);
-        extern void INTERNAL_get_anchorMax(out Vector2 value);
-        extern void INTERNAL_set_anchorMax(ref Vector2 value);
-        extern void INTERNAL_get_anchoredPosition(out Vector2 value);
-        extern void INTERNAL_set_anchoredPosition(ref Vector2 value);
-        extern void INTERNAL_get_sizeDelta(out Vector2 value);
-        extern void INTERNAL_set_sizeDelta(ref Vector2 value);
-        extern void INTERNAL_get_pivot(out Vector2 value);
-        extern void INTERNAL_set_pivot(ref Vector2 value);
+        public RenderTexture();
+        public static extern RenderTexture GetTemporary(int width, int height, [ParameterDefaultValue("0")] int depthBuffer,
+                                                        [ParameterDefaultValue("RenderTextureFormat.Default")] RenderTextureFormat format,
+                                                        [ParameterDefaultValue("RenderTextureReadWrite.Default")] RenderTextureReadWrite readWrite,
+                                                        [ParameterDefaultValue("1")] int antiAliasing);
+        public static RenderTexture GetTemporary(int width, int height, int depthBuffer);
+        public static RenderTexture GetTemporary(int width, int height);
+        public static extern void ReleaseTemporary(RenderTexture temp);
+        static extern int Internal_GetWidth(RenderTexture mono);
+        static extern int Internal_GetHeight(RenderTexture mono);
+        public override int width { get; }
+        public override int height { get; }
+        public static extern RenderTexture active { set; }
     }
     public class TextAsset : Object { public TextAsset(); }
     public class MonoScript : TextAsset { public MonoScript(); }
@@ -183,7 +261,17 @@ namespace PalvoEngine
     }
     public class CullingGroup
     {
-        public void SendEvents(IntPtr cullingStateInfos, int count);
+        public delegate void StateChanged(CullingGroupEvent sphere);
+        // The engine's group; zero once disposed.
+        IntPtr m_Ptr;
+        StateChanged m_OnStateChanged;
+        public StateChanged onStateChanged { get; set; }
+        // The engine hands a group its events (8-byte records) by this name.
+        static void SendEvents(CullingGroup cullingGroup, IntPtr eventsPtr, int count);
+        // A group still held when collected is released from the finaliser, with an error.
+        ~CullingGroup();
+        public extern void Dispose();
+        extern void FinalizerFailure();
     }
     public class Display
     {
@@ -221,13 +309,27 @@ namespace PalvoEngine
     public class AnimationCurve
     {
         IntPtr m_Ptr;
-        public AnimationCurve(Keyframe[] keys);
+        public AnimationCurve(params Keyframe[] keys);
         public AnimationCurve();
         ~AnimationCurve();
         extern void Cleanup();
         extern void Init(Keyframe[] keys);
     }
-    public struct Keyframe { float m_Time; float m_Value; float m_InTangent; float m_OutTangent; }
+    public struct Keyframe
+    {
+        float m_Time;
+        float m_Value;
+        float m_InTangent;
+        float m_OutTangent;
+        public Keyframe(float time, float value);
+        public Keyframe(float time, float value, float inTangent, float outTangent);
+        public float time { get; set; }
+        public float value { get; set; }
+        public float inTangent { get; set; }
+        public float outTangent { get; set; }
+        // No tangent mode is stored.
+        public int tangentMode { get; set; }
+    }
     public class Gradient
     {
         IntPtr m_Ptr;

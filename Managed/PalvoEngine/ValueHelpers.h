@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 namespace palvo_values
 {
@@ -68,12 +67,11 @@ inline void EnsureMathf()
 }
 
 // EngineString.Format of a format literal and the values boxed into an object array.
-template<class T>
-inline System_String* FormatValues(int32_t literal, int32_t valueType, std::initializer_list<T> values)
+template<class T, int N>
+inline System_String* FormatValues(int32_t literal, int32_t valueType, const T (&values)[N])
 {
-    KovraArray* args = NewArray(ClassOf(kovra::ids::kType_System_Object), int32_t(values.size()));
-    int32_t i = 0;
-    for (const T& v : values) StoreReference(args, i++, Box(ClassOf(valueType), &v));
+    KovraArray* args = NewArray(ClassOf(kovra::ids::kType_System_Object), N);
+    for (int32_t i = 0; i < N; ++i) StoreReference(args, i, Box(ClassOf(valueType), &values[i]));
     return PalvoEngine_EngineString_Format(As<System_String>(Literal(literal)), args, MethodOf(kovra::ids::kMethod_PalvoEngine_EngineString_Format));
 }
 }

@@ -146,3 +146,23 @@ void ScriptTests_ApiProbe_Start(ScriptTests_ApiProbe*, const KovraMethodInfo*)
         break;
     }
 }
+
+void ScriptTests_CameraWatcher_PreCull(PalvoEngine_Camera* cam, const KovraMethodInfo*)
+{
+    ScriptTests_Probe_PrintOwner(api_scripts::ApiText("PreCull"), cam, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintOwner));
+}
+
+void ScriptTests_CameraWatcher_PreRender(PalvoEngine_Camera* cam, const KovraMethodInfo*)
+{
+    ScriptTests_Probe_PrintOwner(api_scripts::ApiText("PreRender"), cam, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintOwner));
+}
+
+void ScriptTests_CameraWatcher_PostRender(PalvoEngine_Camera* cam, const KovraMethodInfo*)
+{
+    ScriptTests_Probe_PrintOwner(api_scripts::ApiText("PostRender"), cam, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintOwner));
+}
+
+void ScriptTests_CameraWatcher_Second(PalvoEngine_Camera* cam, const KovraMethodInfo*)
+{
+    ScriptTests_Probe_PrintOwner(api_scripts::ApiText("Second"), cam, MethodOf(kovra::ids::kMethod_ScriptTests_Probe_PrintOwner));
+}

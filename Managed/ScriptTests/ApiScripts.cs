@@ -10,8 +10,30 @@ using PalvoEngine;
 [assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponent", typeof(PalvoEngine.Transform))]
 [assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "AddComponent", typeof(ScriptTests.Probe))]
 [assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "AddComponent", typeof(ScriptTests.StartOnlyProbe))]
-[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponents", typeof(PalvoEngine.Transform))]
-[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentsInChildren", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponents_0", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentsInChildren_Boolean", typeof(PalvoEngine.Transform))]
+// Every generic and list form of the component queries, for Transform and for a script class.
+[assembly: GenericInstance(typeof(System.Collections.Generic.List<PalvoEngine.Transform>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.List<ScriptTests.CallProbe>))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentInChildren_0", typeof(ScriptTests.CallProbe))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentInChildren_Boolean", typeof(ScriptTests.CallProbe))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentInParent", typeof(ScriptTests.CallProbe))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentsInChildren_0", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentsInChildren_Boolean", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentsInChildren_Boolean_List_1_T_", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentsInChildren_List_1_T_", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentsInParent_0", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentsInParent_Boolean", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponentsInParent_Boolean_List_1_T_", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponents_0", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.Component), "GetComponents_List_1_T_", typeof(ScriptTests.CallProbe))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentInChildren_0", typeof(ScriptTests.CallProbe))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentInChildren_Boolean", typeof(ScriptTests.CallProbe))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponents_List_1_T_", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentsInChildren_0", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentsInChildren_Boolean_List_1_T_", typeof(ScriptTests.CallProbe))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentsInParent_Boolean", typeof(PalvoEngine.Transform))]
+[assembly: GenericMethodReference(typeof(PalvoEngine.GameObject), "GetComponentsInParent_Boolean_List_1_T_", typeof(PalvoEngine.Transform))]
 
 namespace ScriptTests
 {
@@ -29,6 +51,15 @@ namespace ScriptTests
     }
 
     // Log-callback handlers: each line they hear becomes a probe line "<slot>: <text> <type>".
+    // Camera callbacks: each prints "<slot> <camera's game object>".
+    public class CameraWatcher
+    {
+        public static void PreCull(PalvoEngine.Camera cam);
+        public static void PreRender(PalvoEngine.Camera cam);
+        public static void PostRender(PalvoEngine.Camera cam);
+        public static void Second(PalvoEngine.Camera cam);
+    }
+
     public class LogRecorder
     {
         public static void OnMain(string condition, string stackTrace, LogType type);

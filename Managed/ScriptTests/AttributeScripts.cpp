@@ -84,6 +84,24 @@ void ScriptTests_InvokeTarget_Echo_String(ScriptTests_InvokeTarget* __this, Syst
     NullCheck(__this)->heard = text;
 }
 
+void ScriptTests_InvokeTarget_Echo_Object(ScriptTests_InvokeTarget* __this, System_Object*, const KovraMethodInfo*)
+{
+    NullCheck(__this)->heard = As<System_String>(Literal(kovra::ids::kLiteral_InvokeTargetObject));
+}
+
+void ScriptTests_InvokeTarget_Fail(ScriptTests_InvokeTarget*, const KovraMethodInfo*)
+{
+    auto* exception = As<System_InvalidOperationException>(NewObject(kovra::ids::kType_System_InvalidOperationException));
+    System_InvalidOperationException__ctor_String(exception, As<System_String>(Literal(kovra::ids::kLiteral_InvokeTargetFailed)),
+                                                 MethodOf(kovra::ids::kMethod_System_InvalidOperationException__ctor_String));
+    Raise(reinterpret_cast<KovraObject*>(exception));
+}
+
+void ScriptTests_InvokeTarget_Wide(ScriptTests_InvokeTarget* __this, double value, const KovraMethodInfo*)
+{
+    NullCheck(__this)->heard = System_Double_ToString_0(&value, MethodOf(kovra::ids::kMethod_System_Double_ToString_0));
+}
+
 void ScriptTests_InvokeTarget_Shout(System_String*, const KovraMethodInfo*)
 {
 }

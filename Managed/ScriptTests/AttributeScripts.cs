@@ -3,6 +3,8 @@ using System;
 using PalvoEngine;
 
 [assembly: GenericMethodReference(typeof(PalvoEngine.ScriptableObject), "CreateInstance", typeof(ScriptTests.NoteAsset))]
+[assembly: StringLiteral("InvokeTargetObject", "object")]
+[assembly: StringLiteral("InvokeTargetFailed", "failed inside")]
 
 namespace ScriptTests
 {
@@ -57,6 +59,12 @@ namespace ScriptTests
         public InvokeTarget();
         void Echo();
         void Echo(string text);
+        // Less specific than Echo(string): heard becomes "object".
+        void Echo(object value);
+        // Raises InvalidOperationException("failed inside").
+        void Fail();
+        // heard becomes the value's text.
+        void Wide(double value);
         public static void Shout(string text);
     }
 }

@@ -8,4 +8,18 @@ namespace ScriptTests
         public ImageFilterProbe();
         void OnRenderImage(PalvoEngine.RenderTexture source, PalvoEngine.RenderTexture destination);
     }
+
+    // The same filter run after the opaque geometry, and one that ends an HDR chain.
+    public class OpaqueFilterProbe : PalvoEngine.MonoBehaviour
+    {
+        public OpaqueFilterProbe();
+        [PalvoEngine.ImageEffectOpaque]
+        void OnRenderImage(PalvoEngine.RenderTexture source, PalvoEngine.RenderTexture destination);
+    }
+    public class ToLdrFilterProbe : PalvoEngine.MonoBehaviour
+    {
+        public ToLdrFilterProbe();
+        [PalvoEngine.ImageEffectTransformsToLDR]
+        void OnRenderImage(PalvoEngine.RenderTexture source, PalvoEngine.RenderTexture destination);
+    }
 }

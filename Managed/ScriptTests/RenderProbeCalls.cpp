@@ -231,21 +231,35 @@ void RenderProbe_DrawRenderers()
         return;
     // A copy: a camera's scripts may change the registry while it culls.
     const std::vector<int32_t> cameras = GetCameraRegistry().GetOnscreenCameras();
-    // No file holds a custom projection: the bad cameras' "NaN Projection Camera" gets its NaN one
-    // here, when the scene is first described.
+    // No file holds a custom projection, and a stored position that is not a finite number is
+    // made 0 on load: the bad cameras' "NaN Projection Camera" and "NaN Position Camera" get their
+    // NaN values here, when the scene is first described.
     if (describe)
     {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
         for (int32_t id : cameras)
         {
             PPtr<Camera> reference;
             reference.SetInstanceID(id);
             Camera* camera = reference;
-            if (camera != nullptr && camera->GetGameObjectPtr() != nullptr && camera->GetGameObject().GetName() == std::string("NaN Projection Camera"))
+            if (camera == nullptr || camera->GetGameObjectPtr() == nullptr)
+                continue;
+            const std::string name = camera->GetGameObject().GetName();
+            if (name == "NaN Projection Camera")
             {
                 Matrix4x4f nanProjection;
                 for (int i = 0; i < 16; ++i)
-                    nanProjection.m_Data[i] = std::numeric_limits<float>::quiet_NaN();
+                    nanProjection.m_Data[i] = nan;
                 camera->SetProjectionMatrix(nanProjection);
+            }
+            else if (name == "NaN Position Camera")
+            {
+                if (auto* transform = static_cast<Transform*>(camera->GetGameObject().FindTransform()))
+                {
+                    Vector3f position = transform->GetLocalPosition();
+                    position.x = nan;
+                    transform->SetLocalPosition(position);
+                }
             }
         }
     }

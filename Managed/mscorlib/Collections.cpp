@@ -8,10 +8,10 @@ namespace kovra::mscorlib
 {
     namespace
     {
-        System_String* Text(const char* text) { return text ? As<System_String>(NewString(text)) : nullptr; }
+        System_String* Text(int32_t literal) { return literal == kNoText ? nullptr : As<System_String>(Literal(literal)); }
     }
 
-    void RaiseArgumentOutOfRange(const char* parameter, const char* message)
+    void RaiseArgumentOutOfRange(int32_t parameter, int32_t message)
     {
         auto* e = As<System_ArgumentOutOfRangeException>(NewObject(ids::kType_System_ArgumentOutOfRangeException));
         System_ArgumentOutOfRangeException__ctor_String_String(e, Text(parameter), Text(message),
@@ -19,28 +19,28 @@ namespace kovra::mscorlib
         Raise(e);
     }
 
-    void RaiseArgument(const char* parameter, const char* message)
+    void RaiseArgument(int32_t parameter, int32_t message)
     {
         auto* e = As<System_ArgumentException>(NewObject(ids::kType_System_ArgumentException));
         System_ArgumentException__ctor_String_String(e, Text(message), Text(parameter), MethodOf(ids::kMethod_System_ArgumentException__ctor_String_String));
         Raise(e);
     }
 
-    void RaiseArgumentNullNamed(const char* parameter)
+    void RaiseArgumentNullNamed(int32_t parameter)
     {
         auto* e = As<System_ArgumentNullException>(NewObject(ids::kType_System_ArgumentNullException));
         System_ArgumentNullException__ctor_String(e, Text(parameter), MethodOf(ids::kMethod_System_ArgumentNullException__ctor_String));
         Raise(e);
     }
 
-    void RaiseInvalidOperation(const char* message)
+    void RaiseInvalidOperation(int32_t message)
     {
         auto* e = As<System_InvalidOperationException>(NewObject(ids::kType_System_InvalidOperationException));
         System_InvalidOperationException__ctor_String(e, Text(message), MethodOf(ids::kMethod_System_InvalidOperationException__ctor_String));
         Raise(e);
     }
 
-    void RaiseNotSupported(const char* message)
+    void RaiseNotSupported(int32_t message)
     {
         auto* e = As<System_NotSupportedException>(NewObject(ids::kType_System_NotSupportedException));
         System_NotSupportedException__ctor_String(e, Text(message), MethodOf(ids::kMethod_System_NotSupportedException__ctor_String));
@@ -50,7 +50,7 @@ namespace kovra::mscorlib
     void RaiseKeyNotFound()
     {
         auto* e = As<System_Collections_Generic_KeyNotFoundException>(NewObject(ids::kType_System_Collections_Generic_KeyNotFoundException));
-        System_Collections_Generic_KeyNotFoundException__ctor_String(e, Text("The given key was not present in the dictionary."),
+        System_Collections_Generic_KeyNotFoundException__ctor_String(e, Text(ids::kLiteral_KeyNotFound),
                                                                      MethodOf(ids::kMethod_System_Collections_Generic_KeyNotFoundException__ctor_String));
         Raise(e);
     }
@@ -60,7 +60,7 @@ using namespace kovra::mscorlib;
 
 void System_Collections_Generic_KeyNotFoundException__ctor_0(System_Collections_Generic_KeyNotFoundException* __this, const KovraMethodInfo*)
 {
-    System_SystemException__ctor_String(__this, As<System_String>(NewString("The given key was not present in the dictionary.")),
+    System_SystemException__ctor_String(__this, As<System_String>(Literal(kovra::ids::kLiteral_KeyNotFound)),
                                         MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
 }
 
@@ -123,110 +123,6 @@ KOVRA_NULLABLE(System_Int32, Int32, int32_t)
 
 KOVRA_COMPARER(System_Int32, int32_t)
 KOVRA_COMPARER(System_Object, System_Object*)
-
-// ---- List<T> and its enumerator -----------------------------------------------------------------
-#define KOVRA_LIST(I, T, ADD)                                                                                          \
-    using List_##I = System_Collections_Generic_List_1_##I;                                                             \
-    using ListEnumerator_##I = System_Collections_Generic_List_1_Enumerator_1_##I;                                      \
-    using ListCode_##I = ListCode<List_##I, System_Collections_Generic_List_1_##I##_StaticFields, ListEnumerator_##I, T>; \
-    void System_Collections_Generic_List_1_##I##__ctor(List_##I* __this, const KovraMethodInfo*)                       \
-    {                                                                                                                    \
-        ListCode_##I::Construct(__this);                                                                                 \
-    }                                                                                                                    \
-    void System_Collections_Generic_List_1_##I##__ctor_Int32(List_##I* __this, int32_t capacity, const KovraMethodInfo*) \
-    {                                                                                                                    \
-        ListCode_##I::Construct(__this, capacity);                                                                       \
-    }                                                                                                                    \
-    int32_t System_Collections_Generic_List_1_##I##_get_Count_OutOfLine(List_##I* __this, const KovraMethodInfo*)          \
-    {                                                                                                                    \
-        return NullCheck(__this)->_size;                                                                                 \
-    }                                                                                                                    \
-    int32_t System_Collections_Generic_List_1_##I##_get_Capacity(List_##I* __this, const KovraMethodInfo*)             \
-    {                                                                                                                    \
-        return int32_t(NullCheck(__this)->_items->length);                                                               \
-    }                                                                                                                    \
-    bool System_Collections_Generic_List_1_##I##_System_Collections_Generic_ICollection_1_T__get_IsReadOnly(            \
-        List_##I*, const KovraMethodInfo*)                                                                               \
-    {                                                                                                                    \
-        return false;                                                                                                    \
-    }                                                                                                                    \
-    T System_Collections_Generic_List_1_##I##_get_Item_OutOfLine(List_##I* __this, int32_t index, const KovraMethodInfo*) \
-    {                                                                                                                    \
-        return ListCode_##I::Get(__this, index);                                                                         \
-    }                                                                                                                    \
-    void System_Collections_Generic_List_1_##I##_set_Item(List_##I* __this, int32_t index, T item, const KovraMethodInfo*) \
-    {                                                                                                                    \
-        ListCode_##I::Set(__this, index, item);                                                                          \
-    }                                                                                                                    \
-    void System_Collections_Generic_List_1_##I##_Add##ADD(List_##I* __this, T item, const KovraMethodInfo*)          \
-    {                                                                                                                    \
-        ListCode_##I::Add(__this, item);                                                                                 \
-    }                                                                                                                    \
-    void System_Collections_Generic_List_1_##I##_Clear(List_##I* __this, const KovraMethodInfo*)                       \
-    {                                                                                                                    \
-        ListCode_##I::Clear(__this);                                                                                     \
-    }                                                                                                                    \
-    bool System_Collections_Generic_List_1_##I##_Contains(List_##I* __this, T item, const KovraMethodInfo*)            \
-    {                                                                                                                    \
-        return ListCode_##I::IndexOf(__this, item) >= 0;                                                                 \
-    }                                                                                                                    \
-    void System_Collections_Generic_List_1_##I##_CopyTo(List_##I* __this, KovraArray* array, int32_t arrayIndex,       \
-                                                        const KovraMethodInfo*)                                         \
-    {                                                                                                                    \
-        ListCode_##I::CopyTo(__this, array, arrayIndex);                                                                 \
-    }                                                                                                                    \
-    int32_t System_Collections_Generic_List_1_##I##_IndexOf(List_##I* __this, T item, const KovraMethodInfo*)          \
-    {                                                                                                                    \
-        return ListCode_##I::IndexOf(__this, item);                                                                      \
-    }                                                                                                                    \
-    void System_Collections_Generic_List_1_##I##_Insert(List_##I* __this, int32_t index, T item, const KovraMethodInfo*) \
-    {                                                                                                                    \
-        ListCode_##I::Insert(__this, index, item);                                                                       \
-    }                                                                                                                    \
-    bool System_Collections_Generic_List_1_##I##_Remove(List_##I* __this, T item, const KovraMethodInfo*)              \
-    {                                                                                                                    \
-        return ListCode_##I::Remove(__this, item);                                                                       \
-    }                                                                                                                    \
-    void System_Collections_Generic_List_1_##I##_RemoveAt(List_##I* __this, int32_t index, const KovraMethodInfo*)     \
-    {                                                                                                                    \
-        ListCode_##I::RemoveAt(__this, index);                                                                           \
-    }                                                                                                                    \
-    void System_Collections_Generic_List_1_##I##_Sort(List_##I* __this, System_Comparison_1_##I* comparison,           \
-                                                      const KovraMethodInfo*)                                           \
-    {                                                                                                                    \
-        ListCode_##I::Sort(__this, comparison, &System_Comparison_1_##I##_Invoke,                                        \
-                           MethodOf(kovra::ids::kMethod_System_Comparison_1_##I##_Invoke));                              \
-    }                                                                                                                    \
-    ListEnumerator_##I System_Collections_Generic_List_1_##I##_GetEnumerator(List_##I* __this, const KovraMethodInfo*) \
-    {                                                                                                                    \
-        return ListCode_##I::GetEnumerator(__this);                                                                      \
-    }                                                                                                                    \
-    KovraObject* System_Collections_Generic_List_1_##I##_System_Collections_Generic_IEnumerable_1_T__GetEnumerator(     \
-        List_##I* __this, const KovraMethodInfo*)                                                                        \
-    {                                                                                                                    \
-        return ListCode_##I::GetBoxedEnumerator(__this);                                                                 \
-    }                                                                                                                    \
-    void System_Collections_Generic_List_1_Enumerator_1_##I##__ctor(ListEnumerator_##I* __this, List_##I* list,        \
-                                                                    const KovraMethodInfo*)                             \
-    {                                                                                                                    \
-        *__this = ListCode_##I::GetEnumerator(list);                                                                     \
-    }                                                                                                                    \
-    T System_Collections_Generic_List_1_Enumerator_1_##I##_get_Current(ListEnumerator_##I* __this, const KovraMethodInfo*) \
-    {                                                                                                                    \
-        return __this->_current;                                                                                         \
-    }                                                                                                                    \
-    bool System_Collections_Generic_List_1_Enumerator_1_##I##_MoveNext(ListEnumerator_##I* __this, const KovraMethodInfo*) \
-    {                                                                                                                    \
-        return ListCode_##I::MoveNext(__this);                                                                           \
-    }                                                                                                                    \
-    void System_Collections_Generic_List_1_Enumerator_1_##I##_Dispose(ListEnumerator_##I*, const KovraMethodInfo*)     \
-    {                                                                                                                    \
-    }                                                                                                                    \
-    void System_Collections_Generic_List_1_Enumerator_1_##I##_System_Collections_Generic_IEnumerator_1_T__Reset(        \
-        ListEnumerator_##I* __this, const KovraMethodInfo*)                                                              \
-    {                                                                                                                    \
-        ListCode_##I::Reset(__this);                                                                                     \
-    }
 
 // Count, the indexer and a value list's Add have their common case inline in the generated
 // header; these are their out-of-line bodies. A reference list's Add checks each store here.
@@ -328,12 +224,12 @@ bool System_Array_InternalArray__ICollection_get_IsReadOnly(System_Array*, const
 
 void System_Array_InternalArray__ICollection_Clear(System_Array*, const KovraMethodInfo*)
 {
-    RaiseNotSupported(kFixedSizeMessage);
+    RaiseNotSupported(kovra::ids::kLiteral_FixedSizeCollection);
 }
 
 void System_Array_InternalArray__RemoveAt(System_Array*, int32_t, const KovraMethodInfo*)
 {
-    RaiseNotSupported(kFixedSizeMessage);
+    RaiseNotSupported(kovra::ids::kLiteral_FixedSizeCollection);
 }
 
 #define KOVRA_ARRAY(I, S, T)                                                                                            \
@@ -341,7 +237,7 @@ void System_Array_InternalArray__RemoveAt(System_Array*, int32_t, const KovraMet
     using ArrayCode_##I = ArrayCode<ArrayEnumerator_##I, T>;                                                            \
     void System_Array_InternalArray__ICollection_Add_##S(System_Array*, T, const KovraMethodInfo*)                      \
     {                                                                                                                    \
-        RaiseNotSupported(kFixedSizeMessage);                                                                            \
+        RaiseNotSupported(kovra::ids::kLiteral_FixedSizeCollection);                                                    \
     }                                                                                                                    \
     bool System_Array_InternalArray__ICollection_Contains_##S(System_Array* __this, T item, const KovraMethodInfo*)     \
     {                                                                                                                    \
@@ -354,7 +250,7 @@ void System_Array_InternalArray__RemoveAt(System_Array*, int32_t, const KovraMet
     }                                                                                                                    \
     bool System_Array_InternalArray__ICollection_Remove_##S(System_Array*, T, const KovraMethodInfo*)                   \
     {                                                                                                                    \
-        RaiseNotSupported(kFixedSizeMessage);                                                                            \
+        RaiseNotSupported(kovra::ids::kLiteral_FixedSizeCollection);                                                    \
     }                                                                                                                    \
     KovraObject* System_Array_InternalArray__IEnumerable_GetEnumerator_##S(System_Array* __this, const KovraMethodInfo* method) \
     {                                                                                                                    \
@@ -374,7 +270,7 @@ void System_Array_InternalArray__RemoveAt(System_Array*, int32_t, const KovraMet
     }                                                                                                                    \
     void System_Array_InternalArray__Insert_##S(System_Array*, int32_t, T, const KovraMethodInfo*)                      \
     {                                                                                                                    \
-        RaiseNotSupported(kFixedSizeMessage);                                                                            \
+        RaiseNotSupported(kovra::ids::kLiteral_FixedSizeCollection);                                                    \
     }                                                                                                                    \
     void System_Array_InternalEnumerator_1_##I##__ctor(ArrayEnumerator_##I* __this, System_Array* array,               \
                                                        const KovraMethodInfo*)                                          \
@@ -401,3 +297,63 @@ void System_Array_InternalArray__RemoveAt(System_Array*, int32_t, const KovraMet
 
 KOVRA_ARRAY(System_Int32, Int32, int32_t)
 KOVRA_ARRAY(System_Object, Object, System_Object*)
+
+// ---- Stack --------------------------------------------------------------------------------------
+
+void System_Collections_Stack__ctor_0(System_Collections_Stack* __this, const KovraMethodInfo*)
+{
+    System_Collections_Stack__ctor_Int32(__this, 16, MethodOf(kovra::ids::kMethod_System_Collections_Stack__ctor_Int32));
+}
+
+void System_Collections_Stack__ctor_Int32(System_Collections_Stack* __this, int32_t initialCapacity, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+    if (initialCapacity < 0) RaiseArgumentOutOfRange(kovra::ids::kLiteral_ParameterInitialCapacity, kovra::ids::kLiteral_NonNegativeRequired);
+    NullCheck(__this)->_array = NewArray(ClassOf(kovra::ids::kType_System_Object), initialCapacity);
+}
+
+int32_t System_Collections_Stack_get_Count(System_Collections_Stack* __this, const KovraMethodInfo*)
+{
+    return NullCheck(__this)->_size;
+}
+
+void System_Collections_Stack_Clear(System_Collections_Stack* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this);
+    if (__this->_size) std::memset(__this->_array->elements, 0, sizeof(KovraObject*) * size_t(__this->_size));
+    __this->_size = 0;
+    ++__this->_version;
+}
+
+System_Object* System_Collections_Stack_Peek(System_Collections_Stack* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this);
+    if (__this->_size == 0) RaiseInvalidOperation(kovra::ids::kLiteral_StackEmpty);
+    return LoadElement<System_Object*>(__this->_array, __this->_size - 1);
+}
+
+System_Object* System_Collections_Stack_Pop(System_Collections_Stack* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this);
+    if (__this->_size == 0) RaiseInvalidOperation(kovra::ids::kLiteral_StackEmpty);
+    ++__this->_version;
+    const int32_t top = --__this->_size;
+    System_Object* item = LoadElement<System_Object*>(__this->_array, top);
+    StoreReference(__this->_array, top, nullptr);
+    return item;
+}
+
+void System_Collections_Stack_Push(System_Collections_Stack* __this, System_Object* obj, const KovraMethodInfo*)
+{
+    NullCheck(__this);
+    if (uint32_t(__this->_size) == __this->_array->length)
+    {
+        const int64_t wanted = __this->_array->length == 0 ? 16 : int64_t(__this->_array->length) * 2;
+        KovraArray* bigger = NewArray(ClassOf(kovra::ids::kType_System_Object), int32_t(wanted > 0x7FEFFFFF ? 0x7FEFFFFF : wanted));
+        if (__this->_size) std::memcpy(bigger->elements, __this->_array->elements, sizeof(KovraObject*) * size_t(__this->_size));
+        __this->_array = bigger;
+    }
+    StoreReference(__this->_array, __this->_size, reinterpret_cast<KovraObject*>(obj));
+    ++__this->_size;
+    ++__this->_version;
+}

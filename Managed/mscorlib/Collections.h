@@ -17,16 +17,14 @@ namespace kovra::mscorlib
 {
     using namespace kovra::vm::translated;
 
-    [[noreturn]] void RaiseArgumentOutOfRange(const char* parameter, const char* message);
-    [[noreturn]] void RaiseArgument(const char* parameter, const char* message);  // parameter may be null
-    [[noreturn]] void RaiseInvalidOperation(const char* message);
-    [[noreturn]] void RaiseNotSupported(const char* message);
+    // The texts are the metadata file's literals (kovra::ids::kLiteral_...); kNoText for none.
+    inline constexpr int32_t kNoText = -1;
+    [[noreturn]] void RaiseArgumentOutOfRange(int32_t parameter, int32_t message);
+    [[noreturn]] void RaiseArgument(int32_t parameter, int32_t message);
+    [[noreturn]] void RaiseInvalidOperation(int32_t message);
+    [[noreturn]] void RaiseNotSupported(int32_t message);
     [[noreturn]] void RaiseKeyNotFound();
-    [[noreturn]] void RaiseArgumentNullNamed(const char* parameter);
-
-    inline constexpr const char* kIndexMessage = "Index was out of range. Must be non-negative and less than the size of the collection.";
-    inline constexpr const char* kVersionMessage = "Collection was modified; enumeration operation may not execute.";
-    inline constexpr const char* kFixedSizeMessage = "Collection was of a fixed size.";
+    [[noreturn]] void RaiseArgumentNullNamed(int32_t parameter);
 
     // ---- equality of values ---------------------------------------------------------------------
     // References through their own Object.Equals and Object.GetHashCode; values bit for bit.
@@ -132,7 +130,7 @@ namespace kovra::mscorlib
 
         static void Construct(List* list, int32_t capacity)
         {
-            if (capacity < 0) RaiseArgumentOutOfRange("capacity", "Non-negative number required.");
+            if (capacity < 0) RaiseArgumentOutOfRange(ids::kLiteral_ParameterCapacity, ids::kLiteral_NonNegativeRequired);
             if (capacity == 0) Construct(list);
             else list->_items = NewItems(list, capacity);
         }
@@ -152,14 +150,14 @@ namespace kovra::mscorlib
         static T Get(List* list, int32_t index)
         {
             NullCheck(list);
-            if (__builtin_expect(uint32_t(index) >= uint32_t(list->_size), 0)) RaiseArgumentOutOfRange("index", kIndexMessage);
+            if (__builtin_expect(uint32_t(index) >= uint32_t(list->_size), 0)) RaiseArgumentOutOfRange(ids::kLiteral_ParameterIndex, ids::kLiteral_IndexOutOfRange);
             return Items<T>(list->_items)[index];
         }
 
         static void Set(List* list, int32_t index, T item)
         {
             NullCheck(list);
-            if (uint32_t(index) >= uint32_t(list->_size)) RaiseArgumentOutOfRange("index", kIndexMessage);
+            if (uint32_t(index) >= uint32_t(list->_size)) RaiseArgumentOutOfRange(ids::kLiteral_ParameterIndex, ids::kLiteral_IndexOutOfRange);
             StoreItem<T>(list->_items, index, item);
             ++list->_version;
         }
@@ -199,7 +197,7 @@ namespace kovra::mscorlib
         static void Insert(List* list, int32_t index, T item)
         {
             NullCheck(list);
-            if (uint32_t(index) > uint32_t(list->_size)) RaiseArgumentOutOfRange("index", "Index must be within the bounds of the List.");
+            if (uint32_t(index) > uint32_t(list->_size)) RaiseArgumentOutOfRange(ids::kLiteral_ParameterIndex, ids::kLiteral_IndexWithinList);
             if (uint32_t(list->_size) == list->_items->length) Grow(list, list->_size + 1);
             T* items = Items<T>(list->_items);
             // Checked before anything moves, so a refused item leaves the list as it was.
@@ -214,7 +212,7 @@ namespace kovra::mscorlib
         static void RemoveAt(List* list, int32_t index)
         {
             NullCheck(list);
-            if (uint32_t(index) >= uint32_t(list->_size)) RaiseArgumentOutOfRange("index", kIndexMessage);
+            if (uint32_t(index) >= uint32_t(list->_size)) RaiseArgumentOutOfRange(ids::kLiteral_ParameterIndex, ids::kLiteral_IndexOutOfRange);
             T* items = Items<T>(list->_items);
             --list->_size;
             std::memmove(items + index, items + index + 1, sizeof(T) * size_t(list->_size - index));
@@ -235,7 +233,7 @@ namespace kovra::mscorlib
             NullCheck(list);
             NullCheck(array);
             if (arrayIndex < 0 || int64_t(arrayIndex) + list->_size > int64_t(array->length))
-                RaiseArgument("arrayIndex", "Destination array was not long enough.");
+                RaiseArgument(ids::kLiteral_ParameterArrayIndex, ids::kLiteral_DestinationTooShort);
             for (int32_t i = 0; i < list->_size; ++i) StoreItem<T>(array, arrayIndex + i, Items<T>(list->_items)[i]);
         }
 
@@ -245,29 +243,35 @@ namespace kovra::mscorlib
         static void Sort(List* list, Comparison* comparison, Invoke invoke, const KovraMethodInfo* invokeMethod)
         {
             NullCheck(list);
-            if (!comparison) RaiseArgumentNullNamed("comparison");
+            if (!comparison) RaiseArgumentNullNamed(ids::kLiteral_ParameterComparison);
             KovraArray* array = list->_items;
             const int32_t count = int32_t(std::min<int64_t>(list->_size, int64_t(array->length)));
             T* items = Items<T>(array);
-            auto less = [&](int32_t a, int32_t b) { return invoke(comparison, items[a], items[b], invokeMethod) < 0; };
-            auto siftDown = [&](int32_t root, int32_t end) {
-                for (;;)
-                {
-                    int32_t child = 2 * root + 1;
-                    if (child >= end) return;
-                    if (child + 1 < end && less(child, child + 1)) ++child;
-                    if (!less(root, child)) return;
-                    std::swap(items[root], items[child]);
-                    root = child;
-                }
-            };
-            for (int32_t start = count / 2 - 1; start >= 0; --start) siftDown(start, count);
+            for (int32_t start = count / 2 - 1; start >= 0; --start) SiftDown(items, start, count, comparison, invoke, invokeMethod);
             for (int32_t end = count - 1; end > 0; --end)
             {
-                std::swap(items[0], items[end]);
-                siftDown(0, end);
+                T first = items[0];
+                items[0] = items[end];
+                items[end] = first;
+                SiftDown(items, 0, end, comparison, invoke, invokeMethod);
             }
             ++list->_version;
+        }
+
+        template <typename Comparison, typename Invoke>
+        static void SiftDown(T* items, int32_t root, int32_t end, Comparison* comparison, Invoke invoke, const KovraMethodInfo* invokeMethod)
+        {
+            for (;;)
+            {
+                int32_t child = 2 * root + 1;
+                if (child >= end) return;
+                if (child + 1 < end && invoke(comparison, items[child], items[child + 1], invokeMethod) < 0) ++child;
+                if (!(invoke(comparison, items[root], items[child], invokeMethod) < 0)) return;
+                T held = items[root];
+                items[root] = items[child];
+                items[child] = held;
+                root = child;
+            }
         }
 
         static Enumerator GetEnumerator(List* list)
@@ -288,7 +292,7 @@ namespace kovra::mscorlib
         static bool MoveNext(Enumerator* e)
         {
             List* list = NullCheck(e->_list);
-            if (e->_version != list->_version) RaiseInvalidOperation(kVersionMessage);
+            if (e->_version != list->_version) RaiseInvalidOperation(ids::kLiteral_CollectionModified);
             if (uint32_t(e->_index) < uint32_t(list->_size))
             {
                 e->_current = Items<T>(list->_items)[e->_index];
@@ -302,7 +306,7 @@ namespace kovra::mscorlib
 
         static void Reset(Enumerator* e)
         {
-            if (e->_version != NullCheck(e->_list)->_version) RaiseInvalidOperation(kVersionMessage);
+            if (e->_version != NullCheck(e->_list)->_version) RaiseInvalidOperation(ids::kLiteral_CollectionModified);
             e->_index = 0;
             e->_current = T{};
         }
@@ -329,7 +333,7 @@ namespace kovra::mscorlib
         static int32_t HashOf(Dictionary* d, Key key)
         {
             if constexpr (std::is_pointer_v<Key>)
-                if (!key) RaiseArgumentNullNamed("key");
+                if (!key) RaiseArgumentNullNamed(ids::kLiteral_ParameterKey);
             auto call = VirtualCall<Hash>(reinterpret_cast<KovraObject*>(d->_comparer),
                                           kovra::ids::kSlot_System_Collections_Generic_EqualityComparer_1_GetHashCode);
             return call.function(d->_comparer, key, call.method) & 0x7FFFFFFF;
@@ -346,7 +350,7 @@ namespace kovra::mscorlib
         {
             NullCheck(d);
             if constexpr (std::is_pointer_v<Key>)
-                if (!key) RaiseArgumentNullNamed("key");
+                if (!key) RaiseArgumentNullNamed(ids::kLiteral_ParameterKey);
             if (!d->_buckets) return -1;
             int32_t hash = HashOf(d, key);
             int32_t* buckets = Items<int32_t>(d->_buckets);
@@ -396,11 +400,11 @@ namespace kovra::mscorlib
         {
             NullCheck(d);
             if constexpr (std::is_pointer_v<Key>)
-                if (!key) RaiseArgumentNullNamed("key");
+                if (!key) RaiseArgumentNullNamed(ids::kLiteral_ParameterKey);
             int32_t found = Find(d, key);
             if (found >= 0)
             {
-                if (add) RaiseArgument("key", "An item with the same key has already been added.");
+                if (add) RaiseArgument(ids::kLiteral_ParameterKey, ids::kLiteral_DuplicateKey);
                 StoreItem<Value>(d->_values, found, value);
                 ++d->_version;
                 return;
@@ -499,7 +503,7 @@ namespace kovra::mscorlib
         static bool MoveNext(Enumerator* e)
         {
             Dictionary* d = NullCheck(e->_dictionary);
-            if (e->_version != d->_version) RaiseInvalidOperation(kVersionMessage);
+            if (e->_version != d->_version) RaiseInvalidOperation(ids::kLiteral_CollectionModified);
             while (e->_index < d->_count)
             {
                 int32_t i = e->_index++;
@@ -523,14 +527,14 @@ namespace kovra::mscorlib
         static T Get(System_Array* array, int32_t index)
         {
             KovraArray* a = Self(array);
-            if (uint32_t(index) >= a->length) RaiseArgumentOutOfRange("index", kIndexMessage);
+            if (uint32_t(index) >= a->length) RaiseArgumentOutOfRange(ids::kLiteral_ParameterIndex, ids::kLiteral_IndexOutOfRange);
             return Items<T>(a)[index];
         }
 
         static void Set(System_Array* array, int32_t index, T item)
         {
             KovraArray* a = Self(array);
-            if (uint32_t(index) >= a->length) RaiseArgumentOutOfRange("index", kIndexMessage);
+            if (uint32_t(index) >= a->length) RaiseArgumentOutOfRange(ids::kLiteral_ParameterIndex, ids::kLiteral_IndexOutOfRange);
             StoreItem<T>(a, index, item);
         }
 
@@ -546,7 +550,7 @@ namespace kovra::mscorlib
         {
             KovraArray* a = Self(array);
             NullCheck(target);
-            if (index < 0 || int64_t(index) + a->length > int64_t(target->length)) RaiseArgument("arrayIndex", "Destination array was not long enough.");
+            if (index < 0 || int64_t(index) + a->length > int64_t(target->length)) RaiseArgument(ids::kLiteral_ParameterArrayIndex, ids::kLiteral_DestinationTooShort);
             for (uint32_t i = 0; i < a->length; ++i) StoreItem<T>(target, index + int64_t(i), Items<T>(a)[i]);
         }
 
@@ -573,8 +577,8 @@ namespace kovra::mscorlib
         static T Current(Enumerator* e)
         {
             KovraArray* a = reinterpret_cast<KovraArray*>(NullCheck(e->_array));
-            if (e->_index < 0) RaiseInvalidOperation("Enumeration has not started. Call MoveNext.");
-            if (uint32_t(e->_index) >= a->length) RaiseInvalidOperation("Enumeration already finished.");
+            if (e->_index < 0) RaiseInvalidOperation(ids::kLiteral_EnumerationNotStarted);
+            if (uint32_t(e->_index) >= a->length) RaiseInvalidOperation(ids::kLiteral_EnumerationFinished);
             return Items<T>(a)[e->_index];
         }
     };
@@ -585,8 +589,114 @@ namespace kovra::mscorlib
     {
         static T Value(Nullable* n)
         {
-            if (!n->has_value) RaiseInvalidOperation("Nullable object must have a value.");
+            if (!n->has_value) RaiseInvalidOperation(ids::kLiteral_NullableNoValue);
             return n->value;
         }
     };
 }
+
+// ---- List<T> and its enumerator, per shared form (I: the instance's name part, T: its C++ type,
+// ADD: "_OutOfLine" where Add has an inline common case); used after
+// `using namespace kovra::mscorlib` -----------------------------------------------------------------
+#define KOVRA_LIST(I, T, ADD)                                                                                          \
+    using List_##I = System_Collections_Generic_List_1_##I;                                                             \
+    using ListEnumerator_##I = System_Collections_Generic_List_1_Enumerator_1_##I;                                      \
+    using ListCode_##I = ListCode<List_##I, System_Collections_Generic_List_1_##I##_StaticFields, ListEnumerator_##I, T>; \
+    void System_Collections_Generic_List_1_##I##__ctor(List_##I* __this, const KovraMethodInfo*)                       \
+    {                                                                                                                    \
+        ListCode_##I::Construct(__this);                                                                                 \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##__ctor_Int32(List_##I* __this, int32_t capacity, const KovraMethodInfo*) \
+    {                                                                                                                    \
+        ListCode_##I::Construct(__this, capacity);                                                                       \
+    }                                                                                                                    \
+    int32_t System_Collections_Generic_List_1_##I##_get_Count_OutOfLine(List_##I* __this, const KovraMethodInfo*)          \
+    {                                                                                                                    \
+        return NullCheck(__this)->_size;                                                                                 \
+    }                                                                                                                    \
+    int32_t System_Collections_Generic_List_1_##I##_get_Capacity(List_##I* __this, const KovraMethodInfo*)             \
+    {                                                                                                                    \
+        return int32_t(NullCheck(__this)->_items->length);                                                               \
+    }                                                                                                                    \
+    bool System_Collections_Generic_List_1_##I##_System_Collections_Generic_ICollection_1_T__get_IsReadOnly(            \
+        List_##I*, const KovraMethodInfo*)                                                                               \
+    {                                                                                                                    \
+        return false;                                                                                                    \
+    }                                                                                                                    \
+    T System_Collections_Generic_List_1_##I##_get_Item_OutOfLine(List_##I* __this, int32_t index, const KovraMethodInfo*) \
+    {                                                                                                                    \
+        return ListCode_##I::Get(__this, index);                                                                         \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_set_Item(List_##I* __this, int32_t index, T item, const KovraMethodInfo*) \
+    {                                                                                                                    \
+        ListCode_##I::Set(__this, index, item);                                                                          \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_Add##ADD(List_##I* __this, T item, const KovraMethodInfo*)          \
+    {                                                                                                                    \
+        ListCode_##I::Add(__this, item);                                                                                 \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_Clear(List_##I* __this, const KovraMethodInfo*)                       \
+    {                                                                                                                    \
+        ListCode_##I::Clear(__this);                                                                                     \
+    }                                                                                                                    \
+    bool System_Collections_Generic_List_1_##I##_Contains(List_##I* __this, T item, const KovraMethodInfo*)            \
+    {                                                                                                                    \
+        return ListCode_##I::IndexOf(__this, item) >= 0;                                                                 \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_CopyTo(List_##I* __this, KovraArray* array, int32_t arrayIndex,       \
+                                                        const KovraMethodInfo*)                                         \
+    {                                                                                                                    \
+        ListCode_##I::CopyTo(__this, array, arrayIndex);                                                                 \
+    }                                                                                                                    \
+    int32_t System_Collections_Generic_List_1_##I##_IndexOf(List_##I* __this, T item, const KovraMethodInfo*)          \
+    {                                                                                                                    \
+        return ListCode_##I::IndexOf(__this, item);                                                                      \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_Insert(List_##I* __this, int32_t index, T item, const KovraMethodInfo*) \
+    {                                                                                                                    \
+        ListCode_##I::Insert(__this, index, item);                                                                       \
+    }                                                                                                                    \
+    bool System_Collections_Generic_List_1_##I##_Remove(List_##I* __this, T item, const KovraMethodInfo*)              \
+    {                                                                                                                    \
+        return ListCode_##I::Remove(__this, item);                                                                       \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_RemoveAt(List_##I* __this, int32_t index, const KovraMethodInfo*)     \
+    {                                                                                                                    \
+        ListCode_##I::RemoveAt(__this, index);                                                                           \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_##I##_Sort(List_##I* __this, System_Comparison_1_##I* comparison,           \
+                                                      const KovraMethodInfo*)                                           \
+    {                                                                                                                    \
+        ListCode_##I::Sort(__this, comparison, &System_Comparison_1_##I##_Invoke,                                        \
+                           MethodOf(kovra::ids::kMethod_System_Comparison_1_##I##_Invoke));                              \
+    }                                                                                                                    \
+    ListEnumerator_##I System_Collections_Generic_List_1_##I##_GetEnumerator(List_##I* __this, const KovraMethodInfo*) \
+    {                                                                                                                    \
+        return ListCode_##I::GetEnumerator(__this);                                                                      \
+    }                                                                                                                    \
+    KovraObject* System_Collections_Generic_List_1_##I##_System_Collections_Generic_IEnumerable_1_T__GetEnumerator(     \
+        List_##I* __this, const KovraMethodInfo*)                                                                        \
+    {                                                                                                                    \
+        return ListCode_##I::GetBoxedEnumerator(__this);                                                                 \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_Enumerator_1_##I##__ctor(ListEnumerator_##I* __this, List_##I* list,        \
+                                                                    const KovraMethodInfo*)                             \
+    {                                                                                                                    \
+        *__this = ListCode_##I::GetEnumerator(list);                                                                     \
+    }                                                                                                                    \
+    T System_Collections_Generic_List_1_Enumerator_1_##I##_get_Current(ListEnumerator_##I* __this, const KovraMethodInfo*) \
+    {                                                                                                                    \
+        return __this->_current;                                                                                         \
+    }                                                                                                                    \
+    bool System_Collections_Generic_List_1_Enumerator_1_##I##_MoveNext(ListEnumerator_##I* __this, const KovraMethodInfo*) \
+    {                                                                                                                    \
+        return ListCode_##I::MoveNext(__this);                                                                           \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_Enumerator_1_##I##_Dispose(ListEnumerator_##I*, const KovraMethodInfo*)     \
+    {                                                                                                                    \
+    }                                                                                                                    \
+    void System_Collections_Generic_List_1_Enumerator_1_##I##_System_Collections_Generic_IEnumerator_1_T__Reset(        \
+        ListEnumerator_##I* __this, const KovraMethodInfo*)                                                              \
+    {                                                                                                                    \
+        ListCode_##I::Reset(__this);                                                                                     \
+    }

@@ -1,13 +1,14 @@
 // Hand-written translated code of the class library's text forms: numbers in the current culture,
 // composite formatting, string concatenation, the exception's text, the string builder and Math.
+// Texts are built in managed char arrays and strings; fixed words come from the metadata file.
 #include "KovraSet/Ids.h"
 #include "KovraSet/InternalCalls.h"
 #include "KovraSet/Methods.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
 using namespace kovra::vm::translated;
 
@@ -15,21 +16,77 @@ namespace class_library_text
 {
 namespace culture = kovra::icalls::mscorlib::System::Globalization;
 
-std::u16string TextOf(System_String* s)
+System_String* LiteralText(int32_t literal)
 {
-    return s ? std::u16string(reinterpret_cast<const char16_t*>(&s->start_char), size_t(s->length)) : std::u16string();
+    return As<System_String>(Literal(literal));
 }
 
-System_String* NewText(const std::u16string& text)
+const char16_t* Units(System_String* s)
 {
-    return As<System_String>(NewStringUtf16(text.data(), int32_t(text.size())));
+    return reinterpret_cast<const char16_t*>(&s->start_char);
 }
 
-[[noreturn]] void RaiseFormat(const char* message)
+int32_t LengthOf(System_String* s)
+{
+    return s ? s->length : 0;
+}
+
+// A growing text: a managed char array and the units used, turned into a string at the end.
+struct TextBuilder
+{
+    KovraArray* chars = nullptr;
+    int32_t length = 0;
+
+    char16_t* Reserve(int32_t more)
+    {
+        const int64_t needed = int64_t(length) + more;
+        const int64_t capacity = chars ? int64_t(chars->length) : 0;
+        if (needed > capacity)
+        {
+            int64_t grown = capacity < 16 ? 16 : capacity * 2;
+            if (grown < needed) grown = needed;
+            if (grown > 0x7FEFFFFF) RaiseOverflow();
+            KovraArray* bigger = NewArray(ClassOf(kovra::ids::kType_System_Char), int32_t(grown));
+            if (length) std::memcpy(bigger->elements, chars->elements, sizeof(char16_t) * size_t(length));
+            chars = bigger;
+        }
+        return reinterpret_cast<char16_t*>(chars->elements) + length;
+    }
+
+    void Append(char16_t unit)
+    {
+        *Reserve(1) = unit;
+        ++length;
+    }
+
+    void Append(const char16_t* units, int32_t count)
+    {
+        if (count <= 0) return;
+        std::memcpy(Reserve(count), units, sizeof(char16_t) * size_t(count));
+        length += count;
+    }
+
+    void Append(System_String* s)
+    {
+        if (s) Append(Units(s), s->length);
+    }
+
+    void AppendSpaces(int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) Append(u' ');
+    }
+
+    System_String* ToText() const
+    {
+        if (length == 0) return As<System_String>(Literal(kovra::ids::kLiteral_EmptyText));
+        return As<System_String>(NewStringUtf16(reinterpret_cast<const char16_t*>(chars->elements), length));
+    }
+};
+
+[[noreturn]] void RaiseFormat(int32_t message)
 {
     auto* e = As<System_FormatException>(NewObject(kovra::ids::kType_System_FormatException));
-    System_FormatException__ctor_String(e, As<System_String>(NewString(message)),
-                                        MethodOf(kovra::ids::kMethod_System_FormatException__ctor_String));
+    System_FormatException__ctor_String(e, LiteralText(message), MethodOf(kovra::ids::kMethod_System_FormatException__ctor_String));
     Raise(reinterpret_cast<KovraObject*>(e));
 }
 
@@ -37,130 +94,165 @@ System_String* NewText(const std::u16string& text)
 // locale names none the runtime knows.
 struct NumberSymbols
 {
-    std::u16string decimalSeparator = u".";
-    std::u16string negativeSign = u"-";
-    std::u16string nan = u"NaN";
-    std::u16string positiveInfinity = u"Infinity";
-    std::u16string negativeInfinity = u"-Infinity";
+    System_String* decimalSeparator;
+    System_String* negativeSign;
+    System_String* nan;
+    System_String* positiveInfinity;
+    System_String* negativeInfinity;
 };
+
+System_String* SymbolOr(System_String* given, int32_t fallback)
+{
+    return given && given->length > 0 ? given : LiteralText(fallback);
+}
 
 NumberSymbols CurrentNumberSymbols()
 {
-    NumberSymbols symbols;
+    System_Globalization_NumberFormatInfo* numbers = nullptr;
     auto* info = As<System_Globalization_CultureInfo>(NewObject(kovra::ids::kType_System_Globalization_CultureInfo));
-    if (!culture::CultureInfo::FillFromProcessLocale(info)) return symbols;
-    culture::CultureInfo::FillNumberFormat(info);
-    auto* numbers = As<System_Globalization_NumberFormatInfo>(info->numInfo);
-    if (!numbers) return symbols;
-    auto take = [](std::u16string& into, System_String* from) {
-        if (from && from->length > 0) into = TextOf(from);
-    };
-    take(symbols.decimalSeparator, numbers->numberDecimalSeparator);
-    take(symbols.negativeSign, numbers->negativeSign);
-    take(symbols.nan, numbers->nanSymbol);
-    take(symbols.positiveInfinity, numbers->positiveInfinitySymbol);
-    take(symbols.negativeInfinity, numbers->negativeInfinitySymbol);
+    if (culture::CultureInfo::FillFromProcessLocale(info))
+    {
+        culture::CultureInfo::FillNumberFormat(info);
+        numbers = As<System_Globalization_NumberFormatInfo>(info->numInfo);
+    }
+    NumberSymbols symbols;
+    symbols.decimalSeparator = SymbolOr(numbers ? numbers->numberDecimalSeparator : nullptr, kovra::ids::kLiteral_InvariantDecimalSeparator);
+    symbols.negativeSign = SymbolOr(numbers ? numbers->negativeSign : nullptr, kovra::ids::kLiteral_InvariantNegativeSign);
+    symbols.nan = SymbolOr(numbers ? numbers->nanSymbol : nullptr, kovra::ids::kLiteral_InvariantNaN);
+    symbols.positiveInfinity = SymbolOr(numbers ? numbers->positiveInfinitySymbol : nullptr, kovra::ids::kLiteral_InvariantPositiveInfinity);
+    symbols.negativeInfinity = SymbolOr(numbers ? numbers->negativeInfinitySymbol : nullptr, kovra::ids::kLiteral_InvariantNegativeInfinity);
     return symbols;
 }
 
 // Plain ASCII number text with '.' and '-' as printf writes them, put into the culture's symbols.
-std::u16string Localise(const std::string& text, const NumberSymbols& symbols)
+System_String* Localise(const char* text, const NumberSymbols& symbols)
 {
-    std::u16string out;
-    for (char c : text)
+    TextBuilder out;
+    for (const char* c = text; *c; ++c)
     {
-        if (c == '.') out += symbols.decimalSeparator;
-        else if (c == '-') out += symbols.negativeSign;
-        else out += char16_t(c);
+        if (*c == '.') out.Append(symbols.decimalSeparator);
+        else if (*c == '-') out.Append(symbols.negativeSign);
+        else out.Append(char16_t(*c));
     }
-    return out;
+    return out.ToText();
 }
 
-// Digits of |value| rounded to `significant` digits: the digit text and the decimal exponent of
-// its first digit.
-void SignificantDigits(double value, int significant, std::string& digits, int& exponent)
+// Digits of |value| rounded to `significant` digits (at most 17): the digits, their count and the
+// decimal exponent of the first digit.
+int SignificantDigits(double value, int significant, char (&digits)[32], int& exponent)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%.*e", significant - 1, std::fabs(value));
-    digits.clear();
+    *std::to_chars(buffer, buffer + sizeof(buffer) - 1, std::fabs(value), std::chars_format::scientific, significant - 1).ptr = '\0';
+    int count = 0;
     const char* p = buffer;
     for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') digits += *p;
+        if (*p >= '0' && *p <= '9' && count < 31) digits[count++] = *p;
+    digits[count] = '\0';
     exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    return count;
 }
 
-// Fixed notation with `decimals` digits after the point, from the value's significant digits
-// rounded half away from zero, as the class library rounds its digit strings.
-std::string FixedText(double value, int significant, int decimals)
+// Fixed notation with `decimals` digits (at most 99) after the point, from the value's significant
+// digits rounded half away from zero, as the class library rounds its digit strings. A finite
+// double has at most 309 integer digits, so the text fits its buffer.
+void FixedText(double value, int significant, int decimals, char (&out)[512])
 {
     if (value == 0) value = 0;  // no "-0"
-    std::string digits;
+    char digits[32];
     int exponent = 0;
-    SignificantDigits(value, significant, digits, exponent);
-    // Place the digits: integer part, then decimals, padded with zeros.
-    std::string integral, fraction;
-    for (int i = 0; i <= exponent; ++i) integral += i < int(digits.size()) ? digits[size_t(i)] : '0';
-    if (integral.empty()) integral = "0";
-    for (int i = exponent + 1, n = 0; n < decimals + 1; ++i, ++n)
-        fraction += i >= 0 && i < int(digits.size()) ? digits[size_t(i)] : '0';
-    const bool roundUp = fraction.back() >= '5';
-    fraction.pop_back();
-    std::string number = integral + fraction;
+    const int count = SignificantDigits(value, significant, digits, exponent);
+    // The integer part, then decimals + 1 digits (the last one decides the rounding).
+    char number[480];
+    int n = 0;
+    for (int i = 0; i <= exponent; ++i) number[n++] = i < count ? digits[i] : '0';
+    int integral = n;
+    if (integral == 0)
+    {
+        number[n++] = '0';
+        integral = 1;
+    }
+    for (int i = exponent + 1, taken = 0; taken < decimals + 1; ++i, ++taken) number[n++] = i >= 0 && i < count ? digits[i] : '0';
+    const bool roundUp = number[--n] >= '5';
+    int start = 1;  // number[0] is kept free for a carry out of the first digit
+    for (int i = n; i > 0; --i) number[i] = number[i - 1];
+    number[0] = '0';
+    ++n;
     if (roundUp)
     {
-        int i = int(number.size()) - 1;
-        while (i >= 0 && number[size_t(i)] == '9') number[size_t(i--)] = '0';
-        if (i < 0) number.insert(number.begin(), '1');
-        else ++number[size_t(i)];
+        int i = n - 1;
+        while (number[i] == '9') number[i--] = '0';
+        ++number[i];
+        if (i == 0) start = 0;
     }
-    std::string out = number.substr(0, number.size() - size_t(decimals));
-    if (decimals > 0) out += "." + number.substr(number.size() - size_t(decimals));
     bool allZero = true;
-    for (char c : out)
-        if (c >= '1' && c <= '9') allZero = false;
-    return (value < 0 && !allZero ? "-" : "") + out;
+    for (int i = start; i < n; ++i)
+        if (number[i] >= '1' && number[i] <= '9') allZero = false;
+    int o = 0;
+    if (value < 0 && !allZero) out[o++] = '-';
+    for (int i = start; i < integral + 1; ++i) out[o++] = number[i];
+    if (decimals > 0)
+    {
+        out[o++] = '.';
+        for (int i = integral + 1; i < n; ++i) out[o++] = number[i];
+    }
+    out[o] = '\0';
 }
 
 // General notation: `precision` significant digits, trailing zeros dropped, scientific below
 // 1e-5 and from 10^precision on ("1E+10", "1E-05").
-std::string GeneralText(double value, int precision)
+void GeneralText(double value, int precision, char (&out)[512])
 {
-    if (value == 0) return "0";
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%.*G", precision, value);
-    return buffer;
+    if (value == 0) value = 0;  // no "-0"
+    char* end = std::to_chars(out, out + sizeof(out) - 1, value, std::chars_format::general, precision).ptr;
+    *end = '\0';
+    for (char* c = out; c != end; ++c)
+        if (*c == 'e') *c = 'E';
 }
 
-std::u16string FloatingText(double value, int significant, const std::u16string& format)
+bool FormatIs(System_String* format, char16_t upper)
+{
+    return format && format->length == 1 && (Units(format)[0] == upper || Units(format)[0] == char16_t(upper + 32));
+}
+
+System_String* FloatingText(double value, int significant, System_String* format)
 {
     const NumberSymbols symbols = CurrentNumberSymbols();
     if (std::isnan(value)) return symbols.nan;
     if (std::isinf(value)) return value > 0 ? symbols.positiveInfinity : symbols.negativeInfinity;
-    if (format.empty() || format == u"G" || format == u"g") return Localise(GeneralText(value, significant), symbols);
-    if ((format[0] == u'F' || format[0] == u'f') && format.size() <= 3)
+    char text[512];
+    if (LengthOf(format) == 0 || FormatIs(format, u'G'))
+    {
+        GeneralText(value, significant, text);
+        return Localise(text, symbols);
+    }
+    const char16_t* units = Units(format);
+    if ((units[0] == u'F' || units[0] == u'f') && format->length <= 3)
     {
         int decimals = 0;
-        for (size_t i = 1; i < format.size(); ++i)
+        for (int32_t i = 1; i < format->length; ++i)
         {
-            if (format[i] < u'0' || format[i] > u'9') RaiseFormat("Invalid format string");
-            decimals = decimals * 10 + (format[i] - u'0');
+            if (units[i] < u'0' || units[i] > u'9') RaiseFormat(kovra::ids::kLiteral_InvalidFormatString);
+            decimals = decimals * 10 + (units[i] - u'0');
         }
-        if (format.size() == 1) decimals = 2;
-        return Localise(FixedText(value, significant, decimals), symbols);
+        if (format->length == 1) decimals = 2;
+        FixedText(value, significant, decimals, text);
+        return Localise(text, symbols);
     }
-    RaiseFormat("Invalid format string");
+    RaiseFormat(kovra::ids::kLiteral_InvalidFormatString);
 }
 
-std::u16string IntegerText(int64_t value)
+System_String* IntegerText(int64_t value)
 {
     const NumberSymbols symbols = CurrentNumberSymbols();
-    return Localise(std::to_string(value), symbols);
+    char text[32];
+    *std::to_chars(text, text + sizeof(text) - 1, value).ptr = '\0';
+    return Localise(text, symbols);
 }
 
 // The text of one formatted argument: numbers with their format, others through ToString.
-std::u16string ArgumentText(System_Object* argument, const std::u16string& format)
+System_String* ArgumentText(System_Object* argument, System_String* format)
 {
-    if (!argument) return std::u16string();
+    if (!argument) return nullptr;
     KovraClass* klass = reinterpret_cast<KovraObject*>(argument)->klass;
     void* value = reinterpret_cast<KovraObject*>(argument) + 1;
     if (klass == ClassOf(kovra::ids::kType_System_Single))
@@ -169,7 +261,19 @@ std::u16string ArgumentText(System_Object* argument, const std::u16string& forma
         return FloatingText(*static_cast<double*>(value), 15, format);
     using ToStringFunction = System_String* (*)(void*, const KovraMethodInfo*);
     auto call = VirtualCall<ToStringFunction>(reinterpret_cast<KovraObject*>(argument), kovra::ids::kSlot_System_Object_ToString);
-    return TextOf(call.function(call.receiver, call.method));
+    return call.function(call.receiver, call.method);
+}
+
+System_String* VirtualToString(KovraObject* object)
+{
+    using ToStringFunction = System_String* (*)(void*, const KovraMethodInfo*);
+    auto call = VirtualCall<ToStringFunction>(object, kovra::ids::kSlot_System_Object_ToString);
+    return call.function(call.receiver, call.method);
+}
+
+System_String* Concat(System_String* a, System_String* b)
+{
+    return System_String_Concat(a, b, MethodOf(kovra::ids::kMethod_System_String_Concat));
 }
 }
 
@@ -191,12 +295,12 @@ int32_t System_Single_GetHashCode(float* __this, const KovraMethodInfo*)
 
 System_String* System_Single_ToString_0(float* __this, const KovraMethodInfo*)
 {
-    return NewText(FloatingText(*__this, 7, u""));
+    return FloatingText(*__this, 7, nullptr);
 }
 
 System_String* System_Single_ToString_String(float* __this, System_String* format, const KovraMethodInfo*)
 {
-    return NewText(FloatingText(*__this, 7, TextOf(format)));
+    return FloatingText(*__this, 7, format);
 }
 
 bool System_Double_Equals(double* __this, System_Object* obj, const KovraMethodInfo*)
@@ -215,12 +319,12 @@ int32_t System_Double_GetHashCode(double* __this, const KovraMethodInfo*)
 
 System_String* System_Double_ToString_0(double* __this, const KovraMethodInfo*)
 {
-    return NewText(FloatingText(*__this, 15, u""));
+    return FloatingText(*__this, 15, nullptr);
 }
 
 System_String* System_Double_ToString_String(double* __this, System_String* format, const KovraMethodInfo*)
 {
-    return NewText(FloatingText(*__this, 15, TextOf(format)));
+    return FloatingText(*__this, 15, format);
 }
 
 bool System_Int32_Equals(int32_t* __this, System_Object* obj, const KovraMethodInfo*)
@@ -236,17 +340,17 @@ int32_t System_Int32_GetHashCode(int32_t* __this, const KovraMethodInfo*)
 
 System_String* System_Int32_ToString(int32_t* __this, const KovraMethodInfo*)
 {
-    return NewText(IntegerText(*__this));
+    return IntegerText(*__this);
 }
 
 System_String* System_Boolean_ToString(bool* __this, const KovraMethodInfo*)
 {
-    return NewText(*__this ? u"True" : u"False");
+    return LiteralText(*__this ? kovra::ids::kLiteral_BooleanTrue : kovra::ids::kLiteral_BooleanFalse);
 }
 
 System_String* System_Byte_ToString(uint8_t* __this, const KovraMethodInfo*)
 {
-    return NewText(IntegerText(*__this));
+    return IntegerText(*__this);
 }
 
 System_String* System_String_ToString(System_String* __this, const KovraMethodInfo*)
@@ -254,83 +358,86 @@ System_String* System_String_ToString(System_String* __this, const KovraMethodIn
     return __this;
 }
 
+// A null operand counts as empty; the result is always a new string.
 System_String* System_String_Concat(System_String* str0, System_String* str1, const KovraMethodInfo*)
 {
-    return NewText(TextOf(str0) + TextOf(str1));
+    const int32_t first = LengthOf(str0), second = LengthOf(str1);
+    System_String* joined = System_String_AllocateZeroed(AddChecked(first, second), MethodOf(kovra::ids::kMethod_System_String_AllocateZeroed));
+    auto* units = reinterpret_cast<char16_t*>(&joined->start_char);
+    if (first) std::memcpy(units, Units(str0), sizeof(char16_t) * size_t(first));
+    if (second) std::memcpy(units + first, Units(str1), sizeof(char16_t) * size_t(second));
+    return joined;
 }
 
 System_String* System_String_Format(System_String* format, KovraArray* args, const KovraMethodInfo*)
 {
     if (!format) Raise(reinterpret_cast<KovraObject*>(NewObject(kovra::ids::kType_System_ArgumentNullException)));
-    const std::u16string text = TextOf(format);
-    std::u16string out;
-    for (size_t i = 0; i < text.size(); ++i)
+    const char16_t* text = Units(format);
+    const int32_t size = format->length;
+    TextBuilder out;
+    for (int32_t i = 0; i < size; ++i)
     {
         const char16_t c = text[i];
         if (c == u'}')
         {
-            if (i + 1 < text.size() && text[i + 1] == u'}') { out += u'}'; ++i; continue; }
-            RaiseFormat("Input string was not in a correct format.");
+            if (i + 1 < size && text[i + 1] == u'}') { out.Append(u'}'); ++i; continue; }
+            RaiseFormat(kovra::ids::kLiteral_FormatInputIncorrect);
         }
-        if (c != u'{') { out += c; continue; }
-        if (i + 1 < text.size() && text[i + 1] == u'{') { out += u'{'; ++i; continue; }
+        if (c != u'{') { out.Append(c); continue; }
+        if (i + 1 < size && text[i + 1] == u'{') { out.Append(u'{'); ++i; continue; }
         ++i;
         int64_t index = 0;
-        size_t digits = 0;
-        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && digits < 9; ++i, ++digits) index = index * 10 + (text[i] - u'0');
-        if (digits == 0) RaiseFormat("Input string was not in a correct format.");
+        int digits = 0;
+        for (; i < size && text[i] >= u'0' && text[i] <= u'9' && digits < 9; ++i, ++digits) index = index * 10 + (text[i] - u'0');
+        if (digits == 0) RaiseFormat(kovra::ids::kLiteral_FormatInputIncorrect);
         int64_t alignment = 0;
-        if (i < text.size() && text[i] == u',')
+        if (i < size && text[i] == u',')
         {
             ++i;
-            const bool left = i < text.size() && text[i] == u'-';
+            const bool left = i < size && text[i] == u'-';
             if (left) ++i;
-            size_t width = 0;
-            for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && width < 6; ++i, ++width) alignment = alignment * 10 + (text[i] - u'0');
-            if (width == 0) RaiseFormat("Input string was not in a correct format.");
+            int width = 0;
+            for (; i < size && text[i] >= u'0' && text[i] <= u'9' && width < 6; ++i, ++width) alignment = alignment * 10 + (text[i] - u'0');
+            if (width == 0) RaiseFormat(kovra::ids::kLiteral_FormatInputIncorrect);
             if (left) alignment = -alignment;
         }
-        std::u16string itemFormat;
-        if (i < text.size() && text[i] == u':')
-            for (++i; i < text.size() && text[i] != u'}'; ++i) itemFormat += text[i];
-        if (i >= text.size() || text[i] != u'}') RaiseFormat("Input string was not in a correct format.");
-        if (!args || index >= int64_t(args->length))
-            RaiseFormat("Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
-        std::u16string item = ArgumentText(LoadElement<System_Object*>(args, index), itemFormat);
-        const size_t width = size_t(alignment < 0 ? -alignment : alignment);
-        if (item.size() < width)
+        System_String* itemFormat = nullptr;
+        if (i < size && text[i] == u':')
         {
-            const std::u16string pad(width - item.size(), u' ');
-            item = alignment < 0 ? item + pad : pad + item;
+            const int32_t from = ++i;
+            while (i < size && text[i] != u'}') ++i;
+            itemFormat = As<System_String>(NewStringUtf16(text + from, i - from));
         }
-        out += item;
+        if (i >= size || text[i] != u'}') RaiseFormat(kovra::ids::kLiteral_FormatInputIncorrect);
+        if (!args || index >= int64_t(args->length)) RaiseFormat(kovra::ids::kLiteral_FormatIndexOutOfRange);
+        System_String* item = ArgumentText(LoadElement<System_Object*>(args, index), itemFormat);
+        const int32_t width = int32_t(alignment < 0 ? -alignment : alignment);
+        const int32_t pad = width > LengthOf(item) ? width - LengthOf(item) : 0;
+        if (alignment > 0) out.AppendSpaces(pad);
+        out.Append(item);
+        if (alignment < 0) out.AppendSpaces(pad);
     }
-    return NewText(out);
+    return out.ToText();
 }
 
 // The type's full name and the message, then " ---> " and each inner exception's own text.
 System_String* System_Exception_ToString(System_Exception* __this, const KovraMethodInfo*)
 {
-    System_String* name = System_Object_ToString(reinterpret_cast<System_Object*>(__this), MethodOf(kovra::ids::kMethod_System_Object_ToString));
-    std::u16string text = TextOf(name);
+    System_String* text = System_Object_ToString(reinterpret_cast<System_Object*>(__this), MethodOf(kovra::ids::kMethod_System_Object_ToString));
     using MessageFunction = System_String* (*)(void*, const KovraMethodInfo*);
     auto message = VirtualCall<MessageFunction>(reinterpret_cast<KovraObject*>(__this), kovra::ids::kSlot_System_Exception_get_Message);
-    const std::u16string said = TextOf(message.function(message.receiver, message.method));
-    if (!said.empty()) text += u": " + said;
+    System_String* said = message.function(message.receiver, message.method);
+    if (LengthOf(said) > 0) text = Concat(Concat(text, LiteralText(kovra::ids::kLiteral_ExceptionMessageSeparator)), said);
     if (System_Exception* inner = __this->inner_exception)
-    {
-        using ToStringFunction = System_String* (*)(void*, const KovraMethodInfo*);
-        auto call = VirtualCall<ToStringFunction>(reinterpret_cast<KovraObject*>(inner), kovra::ids::kSlot_System_Object_ToString);
-        text += u" ---> " + TextOf(call.function(call.receiver, call.method));
-    }
-    return NewText(text);
+        text = Concat(Concat(text, LiteralText(kovra::ids::kLiteral_ExceptionInnerSeparator)), VirtualToString(reinterpret_cast<KovraObject*>(inner)));
+    return text;
 }
 
 System_Text_StringBuilder* System_Text_StringBuilder_Append(System_Text_StringBuilder* __this, System_String* value, const KovraMethodInfo*)
 {
     if (value && value->length > 0)
     {
-        __this->_str = NewText(TextOf(__this->_str) + TextOf(value));
+        __this->_str = Concat(__this->_str, value);
         __this->_length = __this->_str->length;
     }
     return __this;
@@ -338,7 +445,7 @@ System_Text_StringBuilder* System_Text_StringBuilder_Append(System_Text_StringBu
 
 System_String* System_Text_StringBuilder_ToString(System_Text_StringBuilder* __this, const KovraMethodInfo*)
 {
-    return __this->_str ? __this->_str : NewText(u"");
+    return __this->_str ? __this->_str : LiteralText(kovra::ids::kLiteral_EmptyText);
 }
 
 void System_ParamArrayAttribute__ctor(System_ParamArrayAttribute*, const KovraMethodInfo*)
@@ -353,10 +460,11 @@ double System_Math_Pow(double x, double y, const KovraMethodInfo*) { return std:
 double System_Math_Log_Double(double d, const KovraMethodInfo*) { return std::log(d); }
 double System_Math_Floor(double d, const KovraMethodInfo*) { return std::floor(d); }
 double System_Math_Ceiling(double a, const KovraMethodInfo*) { return std::ceil(a); }
+int32_t System_Math_Max(int32_t val1, int32_t val2, const KovraMethodInfo*) { return val1 > val2 ? val1 : val2; }
 
 // The logarithm of a in base newBase: NaN for a base of 1 or below 0, as the class library gives.
 double System_Math_Log_Double_Double(double a, double newBase, const KovraMethodInfo*)
 {
-    if (newBase == 1.0) return std::nan("");
+    if (newBase == 1.0) return NAN;
     return std::log(a) / std::log(newBase);
 }

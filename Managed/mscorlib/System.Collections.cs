@@ -1,6 +1,25 @@
 // Generic collections of the core library. Each body exists once per shared form of its type
 // arguments; run-time types (an items array's class, a boxed enumerator's class, the comparer of a
 // key type) come from the generic-context entries declared beside the type or method.
+// The texts the collections raise with.
+[assembly: StringLiteral("ParameterCapacity", "capacity")]
+[assembly: StringLiteral("ParameterIndex", "index")]
+[assembly: StringLiteral("ParameterArrayIndex", "arrayIndex")]
+[assembly: StringLiteral("ParameterComparison", "comparison")]
+[assembly: StringLiteral("ParameterKey", "key")]
+[assembly: StringLiteral("NonNegativeRequired", "Non-negative number required.")]
+[assembly: StringLiteral("IndexOutOfRange", "Index was out of range. Must be non-negative and less than the size of the collection.")]
+[assembly: StringLiteral("IndexWithinList", "Index must be within the bounds of the List.")]
+[assembly: StringLiteral("DestinationTooShort", "Destination array was not long enough.")]
+[assembly: StringLiteral("CollectionModified", "Collection was modified; enumeration operation may not execute.")]
+[assembly: StringLiteral("FixedSizeCollection", "Collection was of a fixed size.")]
+[assembly: StringLiteral("DuplicateKey", "An item with the same key has already been added.")]
+[assembly: StringLiteral("KeyNotFound", "The given key was not present in the dictionary.")]
+[assembly: StringLiteral("EnumerationNotStarted", "Enumeration has not started. Call MoveNext.")]
+[assembly: StringLiteral("EnumerationFinished", "Enumeration already finished.")]
+[assembly: StringLiteral("NullableNoValue", "Nullable object must have a value.")]
+[assembly: StringLiteral("ParameterInitialCapacity", "initialCapacity")]
+[assembly: StringLiteral("StackEmpty", "Stack empty.")]
 [assembly: GenericInstance(typeof(System.Nullable<int>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.List<int>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.List<object>))]
@@ -18,6 +37,7 @@
 [assembly: GenericInstance(typeof(System.Array.InternalEnumerator<object>))]
 [assembly: GenericInstance(typeof(System.Comparison<int>))]
 [assembly: GenericInstance(typeof(System.Comparison<object>))]
+[assembly: GenericInstance(typeof(System.Action<object>))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Add", typeof(int))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Add", typeof(object))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Contains", typeof(int))]
@@ -235,5 +255,20 @@ namespace System.Collections
     {
         object[] _items;
         int _size;
+    }
+
+    // Last in, first out; the array doubles when full.
+    public class Stack
+    {
+        object[] _array;
+        int _size;
+        int _version;
+        public Stack();
+        public Stack(int initialCapacity);
+        public virtual int Count { get; }
+        public virtual void Clear();
+        public virtual object Peek();
+        public virtual object Pop();
+        public virtual void Push(object obj);
     }
 }

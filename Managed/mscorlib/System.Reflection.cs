@@ -8,11 +8,56 @@ namespace System.Reflection
     public abstract class MethodBase : MemberInfo
     {
         protected MethodBase();
+        public abstract ParameterInfo[] GetParameters();
     }
 
     public abstract class MethodInfo : MethodBase
     {
         protected MethodInfo();
+        public abstract object Invoke(object obj, BindingFlags invokeAttr, Binder binder, object[] parameters, Globalization.CultureInfo culture);
+    }
+
+    // The lookup and invocation flags the class library's reflection reads.
+    public enum BindingFlags
+    {
+        Default = 0, IgnoreCase = 1, DeclaredOnly = 2, Instance = 4, Static = 8, Public = 16, NonPublic = 32, FlattenHierarchy = 64,
+        InvokeMethod = 256, CreateInstance = 512, GetField = 1024, SetField = 2048, GetProperty = 4096, SetProperty = 8192,
+        PutDispProperty = 16384, PutRefDispProperty = 32768, ExactBinding = 65536, SuppressChangeType = 131072, OptionalParamBinding = 262144,
+        IgnoreReturn = 16777216
+    }
+
+    public struct ParameterModifier { bool[] _byRef; }
+
+    // Picks one of several methods for an argument list and converts an argument to a parameter's type.
+    public abstract class Binder
+    {
+        protected Binder();
+        public abstract MethodBase BindToMethod(BindingFlags bindingAttr, MethodBase[] match, ref object[] args, ParameterModifier[] modifiers,
+                                                Globalization.CultureInfo culture, string[] names, out object state);
+        public abstract object ChangeType(object value, Type type, Globalization.CultureInfo culture);
+    }
+
+    // Type.DefaultBinder: a method whose parameters take the arguments as they are wins over one that
+    // needs a primitive widened; among equals the one with the most specific parameter types.
+    internal sealed class DefaultBinder : Binder
+    {
+        static DefaultBinder s_Instance;
+        internal DefaultBinder();
+        internal static DefaultBinder Instance { get; }
+        public override MethodBase BindToMethod(BindingFlags bindingAttr, MethodBase[] match, ref object[] args, ParameterModifier[] modifiers,
+                                                Globalization.CultureInfo culture, string[] names, out object state);
+        public override object ChangeType(object value, Type type, Globalization.CultureInfo culture);
+    }
+
+    public class TargetInvocationException : Exception
+    {
+        public TargetInvocationException(Exception inner);
+    }
+
+    public class AmbiguousMatchException : SystemException
+    {
+        public AmbiguousMatchException();
+        public AmbiguousMatchException(string message);
     }
 
     public abstract class ConstructorInfo : MethodBase
@@ -69,6 +114,7 @@ namespace System.Reflection
         string name;
         Type reftype;
         internal MonoCMethod();
+        public override ParameterInfo[] GetParameters();
     }
 
     internal class MonoGenericMethod : MonoMethod
@@ -129,6 +175,8 @@ namespace System.Reflection
         internal extern MethodInfo BuildGenericMethod(Type[] arguments);
         internal extern static void DescribeMethod(IntPtr method, out MonoMethodInfo info);
         internal extern static ParameterInfo[] ListParameters(IntPtr method, MemberInfo member);
+        public override ParameterInfo[] GetParameters();
+        public override object Invoke(object obj, BindingFlags invokeAttr, Binder binder, object[] parameters, Globalization.CultureInfo culture);
     }
 
     internal struct MonoMethodInfo

@@ -1,6 +1,32 @@
 // Core types of mscorlib that the runtime uses from start-up on. Field order is a layout contract
 // with the runtime wherever the runtime reads or writes a field directly.
 [assembly: AssemblyVersion("2.0.0.0")]
+// Fixed texts of the class library's bodies: the invariant culture's number symbols, the words of
+// the text forms and the messages they raise with.
+[assembly: StringLiteral("EmptyText", "")]
+[assembly: StringLiteral("InvariantDecimalSeparator", ".")]
+[assembly: StringLiteral("InvariantNegativeSign", "-")]
+[assembly: StringLiteral("InvariantNaN", "NaN")]
+[assembly: StringLiteral("InvariantPositiveInfinity", "Infinity")]
+[assembly: StringLiteral("InvariantNegativeInfinity", "-Infinity")]
+[assembly: StringLiteral("BooleanTrue", "True")]
+[assembly: StringLiteral("BooleanFalse", "False")]
+[assembly: StringLiteral("ExceptionMessageSeparator", ": ")]
+[assembly: StringLiteral("ExceptionInnerSeparator", " ---> ")]
+[assembly: StringLiteral("InvalidFormatString", "Invalid format string")]
+[assembly: StringLiteral("FormatInputIncorrect", "Input string was not in a correct format.")]
+[assembly: StringLiteral("FormatIndexOutOfRange", "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.")]
+[assembly: StringLiteral("DelegatesSameType", "Delegates must be of the same type.")]
+[assembly: StringLiteral("ParameterName", "name")]
+[assembly: StringLiteral("ParameterInvokeAttr", "invokeAttr")]
+[assembly: StringLiteral("InvokeOperationRequired", "Must specify binding flags describing the invoke operation required (BindingFlags.InvokeMethod).")]
+[assembly: StringLiteral("NamedParametersUnsupported", "Named parameters are not supported.")]
+[assembly: StringLiteral("MethodNotFoundStart", "Method '")]
+[assembly: StringLiteral("MethodNotFoundEnd", "' not found.")]
+[assembly: StringLiteral("MemberSeparator", ".")]
+[assembly: StringLiteral("AmbiguousMatch", "Ambiguous match found.")]
+[assembly: StringLiteral("TargetInvocation", "Exception has been thrown by the target of an invocation.")]
+[assembly: StringLiteral("NoWidening", "Object type cannot be converted to target type.")]
 
 namespace System
 {
@@ -31,6 +57,7 @@ namespace System
         internal extern int CompareValues(object other);
         internal extern int HashValue();
         internal extern static void ListNamesAndValues(Type enumType, out MonoEnumInfo info);
+        public override string ToString();
     }
 
     public struct Void { }
@@ -109,6 +136,10 @@ namespace System
         // Composite formatting: "{index[,alignment][:format]}", braces doubled to stand for themselves.
         public static string Format(string format, params object[] args);
         public static string Concat(string str0, string str1);
+        // Both null, or the same units.
+        public static bool operator ==(string a, string b);
+        public static bool operator !=(string a, string b);
+        public static bool IsNullOrEmpty(string value);
     }
 
     // The generic list, collection and enumerable interfaces of one-dimensional arrays are bound to
@@ -197,6 +228,7 @@ namespace System
     public delegate void AsyncCallback(IAsyncResult ar);
     public delegate void UnhandledExceptionEventHandler(object sender, UnhandledExceptionEventArgs e);
     public delegate void EventHandler(object sender, EventArgs e);
+    public delegate void Action<T>(T obj);
 
     public interface IAsyncResult
     {
@@ -328,6 +360,9 @@ namespace System
         internal extern static Type FromTypeNameText(string typeName, bool throwOnError, bool ignoreCase);
         internal extern static int GetLibraryTypeCode(Type type);
         internal extern static Type BuildGenericInstance(Type definition, Type[] arguments);
+        public static Reflection.Binder DefaultBinder { get; }
+        public abstract object InvokeMember(string name, Reflection.BindingFlags invokeAttr, Reflection.Binder binder, object target, object[] args,
+                                            Reflection.ParameterModifier[] modifiers, Globalization.CultureInfo culture, string[] namedParameters);
     }
 
     internal class MonoType : Type
@@ -355,6 +390,8 @@ namespace System
         internal extern Reflection.PropertyInfo[] ListProperties(string name, int bindingFlags, bool ignoreCase, Type reflectedType);
         internal extern Reflection.EventInfo FindEventByName(string name, int bindingFlags);
         internal extern Type[] ListInterfaces();
+        public override object InvokeMember(string name, Reflection.BindingFlags invokeAttr, Reflection.Binder binder, object target, object[] args,
+                                            Reflection.ParameterModifier[] modifiers, Globalization.CultureInfo culture, string[] namedParameters);
     }
 
     internal class MonoTypeInfo
@@ -430,6 +467,7 @@ namespace System
         object _data;
         public Exception();
         public Exception(string message);
+        public Exception(string message, Exception innerException);
         public virtual string Message { get; }
         public Exception InnerException { get; }
         public override string ToString();
@@ -446,6 +484,7 @@ namespace System
         public static double Log(double a, double newBase);
         public static double Floor(double d);
         public static double Ceiling(double a);
+        public static int Max(int val1, int val2);
     }
 
     public class SystemException : Exception
@@ -492,7 +531,7 @@ namespace System
         public DivideByZeroException();
     }
 
-    public class NullReferenceException : SystemException { public NullReferenceException(); }
+    public class NullReferenceException : SystemException { public NullReferenceException(); public NullReferenceException(string message); }
     public class IndexOutOfRangeException : SystemException { public IndexOutOfRangeException(); public IndexOutOfRangeException(string message); }
     public class InvalidCastException : SystemException { public InvalidCastException(); public InvalidCastException(string message); }
     public class ArrayTypeMismatchException : SystemException { public ArrayTypeMismatchException(); }

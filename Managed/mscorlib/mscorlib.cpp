@@ -5,9 +5,7 @@
 #include "KovraSet/InternalCalls.h"
 #include "KovraSet/Methods.h"
 
-#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "Managed/mscorlib/Collections.h"
 
@@ -184,6 +182,23 @@ void System_Enum__ctor(System_Enum*, const KovraMethodInfo*)
 {
 }
 
+// The name of the member whose value this is; a value no member has gives the number's text.
+System_String* System_Enum_ToString(System_Enum* __this, const KovraMethodInfo*)
+{
+    System_Type* type = System_Object_GetTypeObject(NullCheck(__this), MethodOf(kovra::ids::kMethod_System_Object_GetTypeObject));
+    System_MonoEnumInfo info{};
+    System_Enum_ListNamesAndValues(type, &info, MethodOf(kovra::ids::kMethod_System_Enum_ListNamesAndValues));
+    System_Object* value = System_Enum_GetBoxedValue(__this, MethodOf(kovra::ids::kMethod_System_Enum_GetBoxedValue));
+    auto* values = reinterpret_cast<KovraArray*>(info.values);
+    const uint32_t width = NullCheck(values)->klass->elementSize;
+    const uint8_t* mine = reinterpret_cast<const uint8_t*>(reinterpret_cast<KovraObject*>(value) + 1);
+    for (uint32_t i = 0; i < values->length; ++i)
+        if (std::memcmp(values->elements + size_t(i) * width, mine, width) == 0) return LoadElement<System_String*>(info.names, i);
+    using ToStringFunction = System_String* (*)(void*, const KovraMethodInfo*);
+    auto call = VirtualCall<ToStringFunction>(reinterpret_cast<KovraObject*>(value), kovra::ids::kSlot_System_Object_ToString);
+    return call.function(call.receiver, call.method);
+}
+
 int32_t System_String_get_Length(System_String* __this, const KovraMethodInfo*)
 {
     return __this->length;
@@ -207,6 +222,23 @@ int32_t System_String_GetHashCode(System_String* __this, const KovraMethodInfo*)
     return int32_t(hash);
 }
 
+bool System_String_op_Equality(System_String* a, System_String* b, const KovraMethodInfo*)
+{
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return System_String_Equals(a, reinterpret_cast<System_Object*>(b), MethodOf(kovra::ids::kMethod_System_String_Equals));
+}
+
+bool System_String_op_Inequality(System_String* a, System_String* b, const KovraMethodInfo*)
+{
+    return !System_String_op_Equality(a, b, MethodOf(kovra::ids::kMethod_System_String_op_Equality));
+}
+
+bool System_String_IsNullOrEmpty(System_String* value, const KovraMethodInfo*)
+{
+    return !value || value->length == 0;
+}
+
 void System_Array__ctor(System_Array*, const KovraMethodInfo*)
 {
 }
@@ -223,12 +255,19 @@ void System_Delegate__ctor(System_Delegate*, System_Object*, System_String*, con
 namespace
 {
     // A delegate's invocation list, earliest first: the delegates combined before it, then itself.
-    std::vector<System_MulticastDelegate*> InvocationListOf(System_Delegate* last)
+    KovraArray* InvocationListOf(System_Delegate* last)
     {
-        std::vector<System_MulticastDelegate*> list;
-        for (auto* d = As<System_MulticastDelegate>(last); d; d = d->prev) list.push_back(d);
-        std::reverse(list.begin(), list.end());
+        int32_t count = 0;
+        for (auto* d = As<System_MulticastDelegate>(last); d; d = d->prev) ++count;
+        KovraArray* list = NewArray(ClassOf(kovra::ids::kType_System_MulticastDelegate), count);
+        int32_t i = count;
+        for (auto* d = As<System_MulticastDelegate>(last); d; d = d->prev) StoreReference(list, --i, d);
         return list;
+    }
+
+    System_MulticastDelegate** Entries(KovraArray* list)
+    {
+        return reinterpret_cast<System_MulticastDelegate**>(list->elements);
     }
 
     // One entry of a list equals another when it calls the same method on the same target.
@@ -255,7 +294,7 @@ namespace
 
     void RequireSameType(const System_Delegate* a, const System_Delegate* b)
     {
-        if (a->klass != b->klass) kovra::mscorlib::RaiseArgument(nullptr, "Delegates must be of the same type.");
+        if (a->klass != b->klass) kovra::mscorlib::RaiseArgument(kovra::mscorlib::kNoText, kovra::ids::kLiteral_DelegatesSameType);
     }
 }
 
@@ -264,8 +303,8 @@ System_Delegate* System_Delegate_Combine(System_Delegate* a, System_Delegate* b,
     if (!a) return b;
     if (!b) return a;
     RequireSameType(a, b);
-    std::vector<System_MulticastDelegate*> appended = InvocationListOf(b);
-    return AppendCopies(As<System_MulticastDelegate>(a), appended.data(), appended.data() + appended.size());
+    KovraArray* appended = InvocationListOf(b);
+    return AppendCopies(As<System_MulticastDelegate>(a), Entries(appended), Entries(appended) + appended->length);
 }
 
 System_Delegate* System_Delegate_Remove(System_Delegate* source, System_Delegate* value, const KovraMethodInfo*)
@@ -273,8 +312,11 @@ System_Delegate* System_Delegate_Remove(System_Delegate* source, System_Delegate
     if (!source) return nullptr;
     if (!value) return source;
     RequireSameType(source, value);
-    std::vector<System_MulticastDelegate*> list = InvocationListOf(source), removed = InvocationListOf(value);
-    const size_t n = list.size(), m = removed.size();
+    KovraArray* listed = InvocationListOf(source);
+    KovraArray* removedListed = InvocationListOf(value);
+    System_MulticastDelegate** list = Entries(listed);
+    System_MulticastDelegate** removed = Entries(removedListed);
+    const size_t n = listed->length, m = removedListed->length;
     for (size_t j = n >= m ? n - m + 1 : 0; j-- > 0;)
     {
         bool match = true;
@@ -282,16 +324,17 @@ System_Delegate* System_Delegate_Remove(System_Delegate* source, System_Delegate
         if (!match) continue;
         System_MulticastDelegate* before = j ? list[j - 1] : nullptr;
         // The entries after the run are copied onto the ones before it, which are kept as they are.
-        return AppendCopies(before, list.data() + j + m, list.data() + n);
+        return AppendCopies(before, list + j + m, list + n);
     }
     return source;
 }
 
 KovraArray* System_Delegate_GetInvocationList(System_Delegate* __this, const KovraMethodInfo*)
 {
-    std::vector<System_MulticastDelegate*> list = InvocationListOf(NullCheck(__this));
-    KovraArray* entries = NewArray(ClassOf(kovra::ids::kType_System_Delegate), int32_t(list.size()));
-    for (size_t i = 0; i < list.size(); ++i)
+    KovraArray* listed = InvocationListOf(NullCheck(__this));
+    System_MulticastDelegate** list = Entries(listed);
+    KovraArray* entries = NewArray(ClassOf(kovra::ids::kType_System_Delegate), int32_t(listed->length));
+    for (uint32_t i = 0; i < listed->length; ++i)
     {
         System_MulticastDelegate* entry = list[i];
         if (entry->prev) entry = AppendCopies(nullptr, &list[i], &list[i] + 1);
@@ -303,10 +346,11 @@ KovraArray* System_Delegate_GetInvocationList(System_Delegate* __this, const Kov
 bool System_Delegate_Equals(System_Delegate* __this, System_Object* obj, const KovraMethodInfo*)
 {
     if (!obj || obj->klass != __this->klass) return false;
-    std::vector<System_MulticastDelegate*> mine = InvocationListOf(__this), theirs = InvocationListOf(As<System_Delegate>(obj));
-    if (mine.size() != theirs.size()) return false;
-    for (size_t i = 0; i < mine.size(); ++i)
-        if (!SameEntry(mine[i], theirs[i])) return false;
+    KovraArray* mine = InvocationListOf(__this);
+    KovraArray* theirs = InvocationListOf(As<System_Delegate>(obj));
+    if (mine->length != theirs->length) return false;
+    for (uint32_t i = 0; i < mine->length; ++i)
+        if (!SameEntry(Entries(mine)[i], Entries(theirs)[i])) return false;
     return true;
 }
 
@@ -391,34 +435,28 @@ void System_MarshalByRefObject__ctor(System_MarshalByRefObject*, const KovraMeth
 {
 }
 
-namespace
-{
-    // A field-like event: the stored delegate replaced by one combined with (or without) the value,
-    // retried when another thread changed it meanwhile.
-    template <typename Handler, typename Change>
-    void ChangeHandler(Handler** field, Change change)
-    {
-        Handler* seen = __atomic_load_n(field, __ATOMIC_ACQUIRE);
-        for (;;)
-        {
-            auto* next = reinterpret_cast<Handler*>(change(reinterpret_cast<System_Delegate*>(seen)));
-            if (__atomic_compare_exchange_n(field, &seen, next, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return;
-        }
-    }
-}
-
+// A field-like event: the stored delegate replaced by one combined with (or without) the value,
+// retried when another thread changed it meanwhile.
 void System_AppDomain_add_UnhandledException(System_AppDomain* __this, System_UnhandledExceptionEventHandler* value, const KovraMethodInfo*)
 {
-    ChangeHandler(&__this->UnhandledException, [&](System_Delegate* current) {
-        return System_Delegate_Combine(current, reinterpret_cast<System_Delegate*>(value), MethodOf(kovra::ids::kMethod_System_Delegate_Combine));
-    });
+    System_UnhandledExceptionEventHandler* seen = __atomic_load_n(&__this->UnhandledException, __ATOMIC_ACQUIRE);
+    for (;;)
+    {
+        auto* next = reinterpret_cast<System_UnhandledExceptionEventHandler*>(System_Delegate_Combine(
+            reinterpret_cast<System_Delegate*>(seen), reinterpret_cast<System_Delegate*>(value), MethodOf(kovra::ids::kMethod_System_Delegate_Combine)));
+        if (__atomic_compare_exchange_n(&__this->UnhandledException, &seen, next, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return;
+    }
 }
 
 void System_AppDomain_remove_UnhandledException(System_AppDomain* __this, System_UnhandledExceptionEventHandler* value, const KovraMethodInfo*)
 {
-    ChangeHandler(&__this->UnhandledException, [&](System_Delegate* current) {
-        return System_Delegate_Remove(current, reinterpret_cast<System_Delegate*>(value), MethodOf(kovra::ids::kMethod_System_Delegate_Remove));
-    });
+    System_UnhandledExceptionEventHandler* seen = __atomic_load_n(&__this->UnhandledException, __ATOMIC_ACQUIRE);
+    for (;;)
+    {
+        auto* next = reinterpret_cast<System_UnhandledExceptionEventHandler*>(System_Delegate_Remove(
+            reinterpret_cast<System_Delegate*>(seen), reinterpret_cast<System_Delegate*>(value), MethodOf(kovra::ids::kMethod_System_Delegate_Remove)));
+        if (__atomic_compare_exchange_n(&__this->UnhandledException, &seen, next, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return;
+    }
 }
 
 void System_AppDomain_add_DomainUnload(System_AppDomain*, System_EventHandler*, const KovraMethodInfo*)
@@ -479,6 +517,12 @@ void System_Exception__ctor_0(System_Exception*, const KovraMethodInfo*)
 void System_Exception__ctor_String(System_Exception* __this, System_String* message, const KovraMethodInfo*)
 {
     __this->message = message;
+}
+
+void System_Exception__ctor_String_Exception(System_Exception* __this, System_String* message, System_Exception* innerException, const KovraMethodInfo*)
+{
+    __this->message = message;
+    __this->inner_exception = innerException;
 }
 
 System_String* System_Exception_get_Message(System_Exception* __this, const KovraMethodInfo*)
@@ -574,9 +618,14 @@ void System_DivideByZeroException__ctor(System_DivideByZeroException* __this, co
     System_ArithmeticException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_ArithmeticException__ctor_0));
 }
 
-void System_NullReferenceException__ctor(System_NullReferenceException* __this, const KovraMethodInfo*)
+void System_NullReferenceException__ctor_0(System_NullReferenceException* __this, const KovraMethodInfo*)
 {
     System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
+}
+
+void System_NullReferenceException__ctor_String(System_NullReferenceException* __this, System_String* message, const KovraMethodInfo*)
+{
+    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
 }
 
 void System_IndexOutOfRangeException__ctor_0(System_IndexOutOfRangeException* __this, const KovraMethodInfo*)

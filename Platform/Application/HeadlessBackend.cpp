@@ -1,5 +1,5 @@
-// The headless backend: no window, a virtual 60 Hz clock that advances one tick per run-loop
-// turn without waiting, and the launch's script of events.
+// The headless backend: no window, a virtual clock (60 Hz, or the fixed frame rate) that
+// advances one tick per run-loop turn without waiting, and the launch's script of events.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +49,8 @@ public:
 
     void WaitForTick(PlatformApplication&) override {}
 
-    double Now(const PlatformApplication& app) const override { return static_cast<double>(app.Ticks()) / 60.0; }
+    // Ticks over the rate, each time from the whole count: no error adds up.
+    double Now(const PlatformApplication& app) const override { return static_cast<double>(app.Ticks()) / app.TicksPerSecond(); }
 
     bool HasPendingWork(const PlatformApplication&) const override { return m_Next < m_Events.size(); }
 
@@ -93,6 +94,9 @@ private:
             case ScriptedEvent::kControllerButton:
             case ScriptedEvent::kControllerAxis: DriveController(event); break;
             case ScriptedEvent::kAudioDeviceChange: app.Delegate()->AudioDeviceListChanged(); break;
+            case ScriptedEvent::kNetServer:
+            case ScriptedEvent::kNetConnect:
+            case ScriptedEvent::kNetDisconnect: app.Delegate()->ReceiveNetworkEvent(event); break;
         }
     }
 

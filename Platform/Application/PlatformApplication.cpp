@@ -135,7 +135,7 @@ const char* PlatformApplication::BackendName() const
 
 void PlatformApplication::PerformAfterDelay(std::function<void()> call, double seconds)
 {
-    const int64_t ticks = seconds <= 0.0 ? 0 : static_cast<int64_t>(seconds * 60.0);
+    const int64_t ticks = seconds <= 0.0 ? 0 : static_cast<int64_t>(seconds * TicksPerSecond());
     m_Calls.push_back(DelayedCall{m_Ticks + ticks, std::move(call)});
 }
 
@@ -296,7 +296,9 @@ void PlatformApplication::FireDisplayLinks()
     {
         if (std::find(m_Links.begin(), m_Links.end(), link) == m_Links.end())
             continue;
-        if (++link->m_Ticks % link->m_FrameInterval != 0)
+        // A fixed frame rate is the frame rate: every tick is a frame.
+        const int interval = m_Config.fixedFramesPerSecond > 0 ? 1 : link->m_FrameInterval;
+        if (++link->m_Ticks % interval != 0)
             continue;
         if (link == m_FrameLink)
             ++m_Frames;

@@ -2,8 +2,8 @@
 
 // Our stand-in for the phone's application object: the life-cycle calls it makes on its
 // delegate, the main run loop with its delayed calls and display links, the notification
-// centre and the screens. Two backends drive it: "headless" (a virtual 60 Hz clock and a
-// script of events) and "sdl" (an SDL2 window and its events at real time).
+// centre and the screens. Two backends drive it: "headless" (a virtual clock, 60 Hz or a fixed
+// frame rate, and a script of events) and "sdl" (an SDL2 window and its events at real time).
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +39,8 @@ public:
     virtual void ReceiveScriptedMessage(const ScriptedEvent&) {}
     // The audio output's device list changed (the headless script's "audio-device-change").
     virtual void AudioDeviceListChanged() {}
+    // The event script's net-server, net-connect and net-disconnect lines.
+    virtual void ReceiveNetworkEvent(const ScriptedEvent&) {}
     // The person (window closed) or the event script asked the program to quit. The default
     // terminates at once.
     virtual void HandleQuitRequest();
@@ -87,7 +89,7 @@ extern const char kPlatformScreenDidConnectNotification[];
 extern const char kPlatformScreenDidDisconnectNotification[];
 
 // Calls its action on the main run loop once every `frameInterval` ticks of the screen's
-// 60 Hz refresh, while added and not paused.
+// 60 Hz refresh (every tick of a fixed frame rate), while added and not paused.
 class PlatformDisplayLink
 {
 public:
@@ -117,6 +119,10 @@ struct PlatformLaunchConfig
     long frames = -1;                         // display-link frames before terminating; -1 no limit
     std::vector<ScriptedEvent> events;        // headless only
     std::string windowTitle = "palvo";
+    // Headless only: above 0, the clock ticks N times a second and every tick is a frame of
+    // every display link (their frame intervals aside), so each frame is exactly 1/N s; 0, the
+    // 60 Hz clock.
+    int fixedFramesPerSecond = 0;
 };
 
 class PlatformBackend;
@@ -165,6 +171,8 @@ public:
     // Seconds of the run loop's clock: virtual in the headless backend.
     double Now() const;
     int64_t Ticks() const { return m_Ticks; }
+    // Ticks of the clock in one second: the fixed frame rate, else 60.
+    int TicksPerSecond() const { return m_Config.fixedFramesPerSecond > 0 ? m_Config.fixedFramesPerSecond : 60; }
     // Display-link frames delivered so far (frames of the first display link added).
     int64_t Frames() const { return m_Frames; }
 

@@ -63,6 +63,11 @@ public:
             error = "the window needs a size and a scale above 0";
             return false;
         }
+        if (app.Config().fixedFramesPerSecond > 0)
+        {
+            error = "a fixed frame rate is the headless clock's; a window runs at real time";
+            return false;
+        }
         // A desktop has no accelerometer.
         PlatformSetAccelerometerAvailable(false);
         // Frames reach the window as pixels of its plain surface: a GL-backed window surface would

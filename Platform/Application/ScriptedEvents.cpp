@@ -105,6 +105,9 @@ const Name kNames[] = {
     {"controller-disconnect", ScriptedEvent::kControllerDisconnect, true},
     {"controller", ScriptedEvent::kControllerButton, true},
     {"audio-device-change", ScriptedEvent::kAudioDeviceChange, false},
+    {"net-server", ScriptedEvent::kNetServer, true},
+    {"net-connect", ScriptedEvent::kNetConnect, true},
+    {"net-disconnect", ScriptedEvent::kNetDisconnect, false},
 };
 
 // The numbers after the event's name: exactly `count` finite ones.
@@ -279,6 +282,7 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
         }
         event.kind = name->kind;
         event.line = number;
+        event.where = where;
         if (event.kind == ScriptedEvent::kKey)
         {
             // Some names are two words ("left shift").
@@ -319,6 +323,35 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
             }
             event.finger = static_cast<int>(finger);
             event.phase = static_cast<int>(phase - std::begin(kTouchPhases));
+            events.push_back(event);
+            continue;
+        }
+        if (event.kind == ScriptedEvent::kNetServer || event.kind == ScriptedEvent::kNetConnect)
+        {
+            // net-server PORT MAXCONN [PASSWORD] / net-connect HOST PORT [PASSWORD]
+            const bool server = event.kind == ScriptedEvent::kNetServer;
+            long long port = 0, connections = 0;
+            if (parts.size() != 4 && parts.size() != 5)
+            {
+                error = where + (server ? "the event is 'net-server PORT MAXCONN [PASSWORD]'" : "the event is 'net-connect HOST PORT [PASSWORD]'");
+                return false;
+            }
+            if (!ParseNumber(parts[server ? 2 : 3], 0, 65535, port))
+            {
+                error = where + "the port must be a number from 0 to 65535";
+                return false;
+            }
+            if (server && !ParseNumber(parts[3], 0, 4096, connections))
+            {
+                error = where + "the connection count must be a number from 0 to 4096";
+                return false;
+            }
+            event.port = static_cast<int>(port);
+            event.maxConnections = static_cast<int>(connections);
+            if (!server)
+                event.host = parts[2];
+            if (parts.size() == 5)
+                event.password = parts[4];
             events.push_back(event);
             continue;
         }
@@ -433,6 +466,11 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
     }
     std::stable_sort(events.begin(), events.end(), [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
     return true;
+}
+
+std::string EchoScriptedEventText(const std::string& text)
+{
+    return EchoEventLine(text);
 }
 
 bool LoadScriptedEvents(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error)

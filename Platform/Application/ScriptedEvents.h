@@ -19,6 +19,9 @@
 //   controller N button a|b|x|y|up|down|left|right|l1|r1|l2|r2|pause down|up,
 //   controller N axis leftx|lefty|rightx|righty V (V from -1 to 1)
 //   audio-device-change (the audio output's device list changed)
+//   net-server PORT MAXCONN [PASSWORD], net-connect HOST PORT [PASSWORD], net-disconnect (test
+//   support: the network manager starts a server, connects to one, disconnects; PORT 0 to 65535,
+//   MAXCONN 0 to 4096)
 
 #include <cstdint>
 #include <string>
@@ -52,6 +55,9 @@ struct ScriptedEvent
         kControllerButton,
         kControllerAxis,
         kAudioDeviceChange,
+        kNetServer,
+        kNetConnect,
+        kNetDisconnect,
     };
     // Controller buttons and axes by their index in these lists.
     static constexpr const char* kControllerButtons[] = {"a", "b", "x", "y", "up", "down", "left", "right", "l1", "r1", "l2", "r2", "pause"};
@@ -75,6 +81,7 @@ struct ScriptedEvent
     std::string key;  // key: its name
     bool down = false;
     int line = 0;     // the line of the script it came from
+    std::string where;  // how messages name that line: "line N 'TEXT': "
     int displayIndex = 0;
     std::string objectName;
     std::string methodName;
@@ -86,6 +93,10 @@ struct ScriptedEvent
     int controller = 0;        // 1 to 8
     bool extended = false;     // controller-connect
     int control = 0;           // a button's or an axis's index
+    int port = 0;              // net-server, net-connect
+    int maxConnections = 0;    // net-server
+    std::string host;          // net-connect
+    std::string password;      // net-server, net-connect: "" for none
 };
 
 // Parses a script; events come out ordered by frame, lines of one frame in file order. False
@@ -94,5 +105,7 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
 // Reads and parses a script file: a regular file of at most 16 MiB (a FIFO or a device is
 // refused, not waited on); a file that cannot be read is reported with the system's reason.
 bool LoadScriptedEvents(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error);
+// A text as messages show it: control and non-ASCII bytes escaped, at most 80 characters.
+std::string EchoScriptedEventText(const std::string& text);
 // "WxH" with both sides positive integers.
 bool ParseSizeText(const std::string& text, int& width, int& height);

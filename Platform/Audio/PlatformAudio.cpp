@@ -244,33 +244,69 @@ void DSP::Pull(float* out, unsigned frames, int channels, uint64_t tick)
     std::copy(m_Buffer, m_Buffer + floats, out);
 }
 
+namespace
+{
+// An effect at a group's head leaves the chain: the unit it read from takes its outputs. True
+// when it was one.
+bool LeaveGroupHeads(SystemImpl& impl, DSP* dsp)
+{
+    std::vector<ChannelGroup*> groups(impl.groups);
+    groups.push_back(impl.master);
+    bool left = false;
+    for (ChannelGroup* group : groups)
+    {
+        if (group->m_Head != dsp || dsp->m_InputCount == 0)
+            continue;
+        DSP* below = dsp->m_Inputs[0]->m_Input;
+        std::vector<std::pair<DSP*, float>> outputs;
+        for (int i = 0; i < dsp->m_OutputCount; ++i)
+            outputs.emplace_back(dsp->m_Outputs[i]->m_Output, dsp->m_Outputs[i]->m_Mix);
+        dsp->disconnectAll(true, true);
+        for (auto& [output, mix] : outputs)
+            Connect(output, below, mix, nullptr);
+        group->m_Head = below;
+        left = true;
+    }
+    return left;
+}
+}
+
 FMOD_RESULT DSP::release()
 {
     FMOD_FAULT("DSP::release");
+    JournalLifetime("DSP::release %.32s", m_Description.name);
     SystemImpl& impl = *m_System->m_Impl;
     std::lock_guard<std::recursive_mutex> hold(impl.lock);
     if (m_Channel != nullptr || this == impl.root)
         return FMOD_ERR_INVALID_PARAM;
-    // An effect at a group's head leaves the chain: the unit it read from takes its outputs.
-    std::vector<ChannelGroup*> groups(impl.groups);
-    groups.push_back(impl.master);
-    for (ChannelGroup* group : groups)
-    {
-        if (group->m_Head != this || m_InputCount == 0)
-            continue;
-        DSP* below = m_Inputs[0]->m_Input;
-        std::vector<std::pair<DSP*, float>> outputs;
-        for (int i = 0; i < m_OutputCount; ++i)
-            outputs.emplace_back(m_Outputs[i]->m_Output, m_Outputs[i]->m_Mix);
-        disconnectAll(true, true);
-        for (auto& [output, mix] : outputs)
-            Connect(output, below, mix, nullptr);
-        group->m_Head = below;
-    }
+    LeaveGroupHeads(impl, this);
     if (m_Description.release != nullptr)
         m_Description.release(&m_State);
     impl.dsps.erase(std::remove(impl.dsps.begin(), impl.dsps.end(), this), impl.dsps.end());
     SystemImpl::DeleteUnit(this);
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::remove()
+{
+    FMOD_FAULT("DSP::remove");
+    SystemImpl& impl = *m_System->m_Impl;
+    std::lock_guard<std::recursive_mutex> hold(impl.lock);
+    if (m_Channel != nullptr || this == impl.root)
+        return FMOD_ERR_INVALID_PARAM;
+    if (LeaveGroupHeads(impl, this))
+        return FMOD_OK;
+    std::vector<std::pair<DSP*, float>> inputs, outputs;
+    for (int i = 0; i < m_InputCount; ++i)
+        inputs.emplace_back(m_Inputs[i]->m_Input, m_Inputs[i]->m_Mix);
+    for (int i = 0; i < m_OutputCount; ++i)
+        outputs.emplace_back(m_Outputs[i]->m_Output, m_Outputs[i]->m_Mix);
+    disconnectAll(true, true);
+    for (auto& [output, outputMix] : outputs)
+    {
+        for (auto& [input, inputMix] : inputs)
+            Connect(output, input, outputMix * inputMix, nullptr);
+    }
     return FMOD_OK;
 }
 
@@ -465,6 +501,7 @@ FMOD_RESULT DSPConnection::getOutput(DSP** output)
 FMOD_RESULT ChannelGroup::release()
 {
     FMOD_FAULT("ChannelGroup::release");
+    JournalLifetime("ChannelGroup::release %s", m_Name);
     SystemImpl& impl = *m_System->m_Impl;
     std::lock_guard<std::recursive_mutex> hold(impl.lock);
     if (this == impl.master)
@@ -622,19 +659,24 @@ void SystemImpl::MixBlocks()
     std::unique_lock<std::mutex> guard(clockLock);
     for (;;)
     {
-        clockChanged.wait(guard, [this] { return stop || clock.load(std::memory_order_relaxed) + bufferLength <= target; });
+        clockChanged.wait(guard, [this] {
+            const uint64_t at = clock.load(std::memory_order_relaxed);
+            return stop || at + bufferLength <= target || (exactTarget && at < target);
+        });
         if (stop)
             return;
+        const uint64_t length = std::min<uint64_t>(bufferLength, target - clock.load(std::memory_order_relaxed));
+        const unsigned frames = static_cast<unsigned>(length);
         guard.unlock();
         {
             std::lock_guard<std::recursive_mutex> hold(lock);
             uint64_t tick = clock.load(std::memory_order_relaxed);
-            root->Pull(mix.data(), bufferLength, OutputChannels(), tick);
+            root->Pull(mix.data(), frames, OutputChannels(), tick);
             if (capture != nullptr)
-                WriteCaptureFile(capture, mix.data(), bufferLength);
+                WriteCaptureFile(capture, mix.data(), frames);
         }
         guard.lock();
-        clock.fetch_add(bufferLength, std::memory_order_relaxed);
+        clock.fetch_add(frames, std::memory_order_relaxed);
         clockChanged.notify_all();
     }
 }
@@ -838,16 +880,20 @@ FMOD_RESULT System::setCallback(FMOD_SYSTEM_CALLBACK callback)
 FMOD_RESULT System::set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback)
 {
     FMOD_FAULT("System::set3DRolloffCallback");
+    std::lock_guard<std::recursive_mutex> hold(m_Impl->lock);
     m_Impl->rolloffCallback = callback;
+    m_Impl->placementChanged = true;
     return FMOD_OK;
 }
 
 FMOD_RESULT System::set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
 {
     FMOD_FAULT("System::set3DSettings");
-    m_Impl->doppler = dopplerScale;
+    std::lock_guard<std::recursive_mutex> hold(m_Impl->lock);
+    m_Impl->doppler = std::isfinite(dopplerScale) ? dopplerScale : 0.0f;
     m_Impl->distanceFactor = distanceFactor;
-    m_Impl->rolloff = rolloffScale;
+    m_Impl->rolloff = std::isfinite(rolloffScale) ? rolloffScale : 1.0f;
+    m_Impl->placementChanged = true;
     return FMOD_OK;
 }
 
@@ -857,11 +903,6 @@ FMOD_RESULT System::get3DSettings(float* dopplerScale, float* distanceFactor, fl
     *distanceFactor = m_Impl->distanceFactor;
     *rolloffScale = m_Impl->rolloff;
     return FMOD_OK;
-}
-
-FMOD_RESULT System::set3DListenerAttributes(int listener, const FMOD_VECTOR*, const FMOD_VECTOR*, const FMOD_VECTOR*, const FMOD_VECTOR*)
-{
-    return listener == 0 ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
 }
 
 FMOD_RESULT System::init(int maxChannels, unsigned, void*)
@@ -884,6 +925,7 @@ FMOD_RESULT System::init(int maxChannels, unsigned, void*)
 FMOD_RESULT System::close()
 {
     FMOD_FAULT("System::close");
+    JournalLifetime("System::close");
     m_Impl->StopStreams();
     m_Impl->StopOutput();
     m_Impl->initialized = false;
@@ -894,12 +936,13 @@ FMOD_RESULT System::update()
 {
     FMOD_FAULT("System::update");
     SystemImpl& impl = *m_Impl;
+    impl.UpdatePlacement();
     if (impl.TakeWindowedDeviceEvents())
         impl.deviceListChanged.store(true);
     if (impl.initialized && impl.windowedDevice == 0)
     {
         std::unique_lock<std::mutex> guard(impl.clockLock);
-        uint64_t due = impl.target - impl.target % impl.bufferLength;
+        uint64_t due = impl.exactTarget ? impl.target : impl.target - impl.target % impl.bufferLength;
         impl.clockChanged.wait(guard, [&] { return impl.clock.load(std::memory_order_relaxed) >= due; });
     }
     if (impl.deviceListChanged.exchange(false) && impl.callback != nullptr)
@@ -911,6 +954,8 @@ FMOD_RESULT System::update()
 FMOD_RESULT System::setOutputClock(double seconds)
 {
     SystemImpl& impl = *m_Impl;
+    // What changed since the last pass holds for every block mixed from here.
+    impl.UpdatePlacement();
     double frames = std::floor(seconds * impl.rate / impl.bufferLength + 1e-9);
     uint64_t blocks = frames > 0 ? static_cast<uint64_t>(frames) : 0;
     {
@@ -918,6 +963,20 @@ FMOD_RESULT System::setOutputClock(double seconds)
         uint64_t wanted = blocks * impl.bufferLength;
         if (wanted > impl.target)
             impl.target = wanted;
+    }
+    impl.clockChanged.notify_all();
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::setOutputFrames(uint64_t frames)
+{
+    SystemImpl& impl = *m_Impl;
+    impl.UpdatePlacement();
+    {
+        std::lock_guard<std::mutex> hold(impl.clockLock);
+        impl.exactTarget = true;
+        if (frames > impl.target)
+            impl.target = frames;
     }
     impl.clockChanged.notify_all();
     return FMOD_OK;

@@ -293,6 +293,8 @@ class DSP
 {
 public:
     FMOD_RESULT release();
+    // Leaves the chain it is in: what fed it feeds what it fed.
+    FMOD_RESULT remove();
     FMOD_RESULT addInput(DSP* input, DSPConnection** connection);
     FMOD_RESULT disconnectFrom(DSP* target);
     FMOD_RESULT disconnectAll(bool inputs, bool outputs);
@@ -410,6 +412,11 @@ public:
     FMOD_RESULT set3DMinMaxDistance(float minDistance, float maxDistance);
     FMOD_RESULT set3DPanLevel(float level);
     FMOD_RESULT set3DSpread(float angle);
+    FMOD_RESULT get3DAttributes(FMOD_VECTOR* position, FMOD_VECTOR* velocity);
+    FMOD_RESULT getPan(float* pan);
+    FMOD_RESULT get3DPanLevel(float* level);
+    FMOD_RESULT get3DSpread(float* angle);
+    FMOD_RESULT get3DMinMaxDistance(float* minDistance, float* maxDistance);
 
     // The layer's own state, not for callers.
     friend struct SystemImpl;
@@ -437,6 +444,21 @@ public:
     bool m_Loop = false;
     bool m_LoopSet = false;
     float m_Pan = 0.0f;
+    // Placement of a sound opened with FMOD_3D (a 2D sound is only panned), and what the last
+    // 3D pass made of it for the mix: per input channel (the first two) its gains into the left
+    // and right output, the distance factor for outputs that are not stereo, and the Doppler
+    // factor of the frequency.
+    bool m_Is3D = false;
+    FMOD_VECTOR m_Position3D{};
+    FMOD_VECTOR m_Velocity3D{};
+    float m_MinDistance = 1.0f;
+    float m_MaxDistance = 10000.0f;
+    float m_PanLevel = 1.0f;
+    float m_Spread = 0.0f;
+    float m_DopplerLevel = 1.0f;
+    float m_Gains[2][2] = {{1.0f, 1.0f}, {1.0f, 1.0f}};
+    float m_DistanceGain = 1.0f;
+    double m_Doppler = 1.0;
     int m_Priority = 128;
     FMOD_REVERB_CHANNELPROPERTIES m_Reverb{};
     float* m_Input = nullptr;
@@ -448,10 +470,13 @@ public:
     unsigned m_StageCount = 0;
     uint64_t m_SourceFrame = 0;
     bool m_SourceEnded = false;
+    // Whether it has played backwards since its position was last set.
+    bool m_MovedBackwards = false;
     Decoder* m_Decoder = nullptr;
     enum Fill { kFilled, kStarving, kEnded };
     Fill FillStage(bool loop);
     void Consume(unsigned frames);
+    void WaitForStream(StreamState& stream, bool loop);
     bool Looping() const;
     void DetachStream();
 };
@@ -538,6 +563,7 @@ public:
     FMOD_RESULT set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
     FMOD_RESULT get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale);
     FMOD_RESULT set3DListenerAttributes(int listener, const FMOD_VECTOR* position, const FMOD_VECTOR* velocity, const FMOD_VECTOR* forward, const FMOD_VECTOR* up);
+    FMOD_RESULT get3DListenerAttributes(int listener, FMOD_VECTOR* position, FMOD_VECTOR* velocity, FMOD_VECTOR* forward, FMOD_VECTOR* up);
     FMOD_RESULT init(int maxChannels, unsigned flags, void* extraDriverData);
     FMOD_RESULT close();
     FMOD_RESULT update();
@@ -556,6 +582,9 @@ public:
     // Ours. The headless output mixes up to `seconds` of the clock the host gives (its own
     // thread); update() waits until it has reached the last whole block before that time.
     FMOD_RESULT setOutputClock(double seconds);
+    // Ours. The headless output mixes exactly up to `frames` frames of its clock, the last block
+    // cut short where that falls inside one; update() waits until it has.
+    FMOD_RESULT setOutputFrames(uint64_t frames);
     // Keeps the mix in a 32-bit float WAV file; set before init.
     FMOD_RESULT setCaptureFile(const char* path);
     // Raises the device-list callback in the next update (the windowed output's device events).
@@ -592,7 +621,15 @@ bool OnStreamThread();
 // The frames a stream has decoded ahead of its channel (interleaved), and whether its decoder
 // reached the end; empty for other sounds.
 std::vector<float> StreamBuffered(FMOD::Sound* sound, bool* ended = nullptr);
+// While held, the stream thread decodes nothing (a machine too slow to keep up); the waits of a
+// rendered output (setOutputFrames) for a stream or a non-blocking load, counted from the start
+// of the process.
+void HoldStreams(bool hold);
+int RenderWaits();
 // Records every channel call as "<operation> <arguments>" until taken.
 void StartJournal();
+// Records every group, unit and sound release and the system's close as "<operation> <name>" (a
+// sound by its length in frames) until taken.
+void StartLifetimeJournal();
 std::vector<std::string> TakeJournal();
 }

@@ -2,6 +2,7 @@
 // a piece at a time (a sample's, its own decoder's for a compressed sample, the stream thread's
 // ring for a stream) and resamples them to the output rate.
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -133,6 +134,11 @@ FMOD_RESULT System::playSound(Sound* sound, ChannelGroup* group, bool paused, Ch
         }
         stream->played = true;
     }
+    // 2D until its owner gives it a pan level; the next 3D pass places it.
+    made->m_Is3D = (sound->m_Mode & FMOD_3D) != 0;
+    made->m_PanLevel = 0.0f;
+    SystemImpl::Place(*made, *m_Impl, 1.0f);
+    m_Impl->placementChanged = true;
     m_Impl->channels.push_back(made);
     made->setChannelGroup(group != nullptr ? group : m_Impl->master);
     if (sound->m_Stream != nullptr)
@@ -170,11 +176,59 @@ namespace
 constexpr unsigned kStageFrames = 1024;
 }
 
+// A rendered output waits while the stream thread has work for this stream: its decoder is
+// read, sought or looped. A source that answered "not ready", or a stream with nothing left,
+// is not waited for; the guard only ends a hang.
+void Channel::WaitForStream(StreamState& stream, bool loop)
+{
+    std::unique_lock<std::mutex> hold(stream.lock);
+    if (stream.count > 0)
+        return;
+    // True once there is something to take, or nothing to wait for.
+    const auto comes = [&] {
+        if (stream.count > 0 || stream.failed)
+            return true;
+        if (stream.seekPending)
+            return false;
+        if (stream.eof)
+            return !loop || stream.channel == nullptr;
+        return std::chrono::steady_clock::now() < stream.retryAt;
+    };
+    if (comes())
+        return;
+    CountRenderWait();
+    hold.unlock();
+    m_System->m_Impl->WakeStreams();
+    hold.lock();
+    stream.changed.wait_for(hold, std::chrono::seconds(30), comes);
+}
+
 Channel::Fill Channel::FillStage(bool loop)
 {
     const unsigned channels = static_cast<unsigned>(m_Sound->m_Channels);
     m_StageAt = 0;
     m_StageCount = 0;
+    if (m_Sound->m_Kind == Sound::kSample && m_Frequency < 0.0f)
+    {
+        // Backwards: the frames before the position, last first. A play that has not moved
+        // backwards yet goes from its start to the end of the sound (looping, every time).
+        if (m_SourceFrame == 0 || m_SourceFrame > m_Sound->m_Frames)
+        {
+            if ((!loop && m_MovedBackwards) || m_Sound->m_Frames == 0)
+                return kEnded;
+            m_SourceFrame = m_Sound->m_Frames;
+        }
+        m_MovedBackwards = true;
+        const unsigned count = static_cast<unsigned>(std::min<uint64_t>(kStageFrames, m_SourceFrame));
+        for (unsigned f = 0; f < count; ++f)
+        {
+            const float* from = m_Sound->m_Samples + size_t(m_SourceFrame - 1 - f) * channels;
+            std::copy(from, from + channels, m_Stage + size_t(f) * channels);
+        }
+        m_SourceFrame -= count;
+        m_StageCount = count;
+        return kFilled;
+    }
     if (m_Sound->m_Kind == Sound::kSample)
     {
         if (m_SourceFrame >= m_Sound->m_Frames)
@@ -209,6 +263,8 @@ Channel::Fill Channel::FillStage(bool loop)
         std::lock_guard<std::mutex> hold(stream.lock);
         stream.loop = loop;
     }
+    if (m_System->m_Impl->exactTarget.load(std::memory_order_relaxed))
+        WaitForStream(stream, loop);
     bool ended = false;
     m_StageCount = stream.Take(m_Stage, kStageFrames, ended);
     m_SourceFrame += m_StageCount;
@@ -225,6 +281,14 @@ void Channel::Consume(unsigned frames)
 {
     m_StageAt += frames;
     m_StageCount -= frames;
+    if (m_Frequency < 0.0f)
+    {
+        // Backwards, a looping sound starts again from its last frame.
+        m_Position -= frames;
+        if (m_Position < 0.0 && m_Sound->m_Frames != 0)
+            m_Position += m_Sound->m_Frames;
+        return;
+    }
     m_Position += frames;
     // A looping sound starts again from its first frame.
     if (m_Sound->m_Frames != 0 && m_Sound->m_Frames != 0xFFFFFFFFu && m_Position >= m_Sound->m_Frames)
@@ -236,6 +300,10 @@ void Channel::Render(float* out, unsigned frames, int channels, uint64_t tick)
 {
     std::fill(out, out + frames * static_cast<unsigned>(channels), 0.0f);
     if (!m_Playing || m_EndReported || m_Paused || m_Sound == nullptr || m_Mute || tick + frames <= m_StartTick)
+        return;
+    // No frequency plays nothing; only a decoded sample plays backwards.
+    const double frequency = static_cast<double>(m_Frequency) * m_Doppler;
+    if (!(frequency != 0.0) || (frequency < 0.0 && m_Sound->m_Kind != Sound::kSample))
         return;
     if (tick < m_StartTick)
     {
@@ -255,7 +323,7 @@ void Channel::Render(float* out, unsigned frames, int channels, uint64_t tick)
     if (m_Stage == nullptr)
         m_Stage = new float[size_t(kStageFrames) * static_cast<size_t>(soundChannels)];
     const bool loop = Looping();
-    const double ratio = static_cast<double>(m_System->m_Impl->rate) / m_Frequency;
+    const double ratio = static_cast<double>(m_System->m_Impl->rate) / std::fabs(frequency);
     unsigned produced = 0;
     while (produced < frames && m_Playing)
     {
@@ -297,13 +365,38 @@ void Channel::Render(float* out, unsigned frames, int channels, uint64_t tick)
     // A sample or stream whose last frame was mixed ends now, not a block later.
     if (m_Playing && ratio == 1.0 && m_StageCount == 0 && !loop)
     {
-        if (m_SourceEnded || (m_Sound->m_Kind == Sound::kSample && m_SourceFrame >= m_Sound->m_Frames))
+        const bool sampleDone = frequency < 0.0 ? m_SourceFrame == 0 : m_SourceFrame >= m_Sound->m_Frames;
+        if (m_SourceEnded || (m_Sound->m_Kind == Sound::kSample && sampleDone))
             m_Playing = false;
         else if (m_Sound->m_Kind == Sound::kCompressed && m_SourceFrame >= m_Sound->m_Frames)
             m_Playing = false;
     }
     if (!m_Playing)
         DetachStream();
+    if (channels == 2)
+    {
+        // Stereo output: the placement's gains (a sound's channels past the second are left out).
+        const float ll = m_Volume * m_Gains[0][0], lr = m_Volume * m_Gains[0][1];
+        const float rl = m_Volume * m_Gains[1][0], rr = m_Volume * m_Gains[1][1];
+        for (unsigned f = 0; f < produced; ++f)
+        {
+            const float* frame = m_Input + static_cast<size_t>(f) * soundChannels;
+            float* target = out + static_cast<size_t>(f) * 2;
+            if (soundChannels == 1)
+            {
+                target[0] = frame[0] * ll;
+                target[1] = frame[0] * lr;
+            }
+            else
+            {
+                target[0] = frame[0] * ll + frame[1] * rl;
+                target[1] = frame[0] * lr + frame[1] * rr;
+            }
+        }
+        return;
+    }
+    // Other outputs are not panned: a mono sound reaches every speaker, only the distance counts.
+    const float volume = m_Volume * m_DistanceGain;
     for (unsigned f = 0; f < produced; ++f)
     {
         const float* frame = m_Input + static_cast<size_t>(f) * soundChannels;
@@ -311,12 +404,12 @@ void Channel::Render(float* out, unsigned frames, int channels, uint64_t tick)
         if (soundChannels == 1)
         {
             for (int c = 0; c < channels; ++c)
-                target[c] = frame[0] * m_Volume;
+                target[c] = frame[0] * volume;
         }
         else
         {
             for (int c = 0; c < std::min(channels, soundChannels); ++c)
-                target[c] = frame[c] * m_Volume;
+                target[c] = frame[c] * volume;
         }
     }
 }
@@ -369,7 +462,8 @@ FMOD_RESULT Channel::setFrequency(float frequency)
 {
     FMOD_FAULT("Channel::setFrequency");
     Journal("setFrequency %g", static_cast<double>(frequency));
-    if (!(frequency > 0.0f))
+    // A negative frequency plays a decoded sample backwards.
+    if (!std::isfinite(frequency))
         return FMOD_ERR_INVALID_PARAM;
     std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
     m_Frequency = frequency;
@@ -480,6 +574,7 @@ FMOD_RESULT Channel::setPosition(unsigned position, FMOD_TIMEUNIT unit)
     m_SourceFrame = frame;
     m_StageAt = m_StageCount = 0;
     m_SourceEnded = false;
+    m_MovedBackwards = false;
     m_Position = static_cast<double>(frame);
     return FMOD_OK;
 }
@@ -503,14 +598,6 @@ FMOD_RESULT Channel::setMute(bool mute)
     Journal("setMute %d", mute ? 1 : 0);
     std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
     m_Mute = mute;
-    return FMOD_OK;
-}
-
-FMOD_RESULT Channel::setPan(float pan)
-{
-    FMOD_FAULT("Channel::setPan");
-    Journal("setPan %g", static_cast<double>(pan));
-    m_Pan = pan;
     return FMOD_OK;
 }
 
@@ -539,62 +626,6 @@ FMOD_RESULT Channel::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* properti
     if (properties == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     *properties = m_Reverb;
-    return FMOD_OK;
-}
-
-// The 3D settings are kept for a later spatial stage of the mix; the journal shows what arrived.
-FMOD_RESULT Channel::set3DAttributes(const FMOD_VECTOR* position, const FMOD_VECTOR* velocity)
-{
-    FMOD_FAULT("Channel::set3DAttributes");
-    FMOD_VECTOR zero = {};
-    const FMOD_VECTOR& p = position != nullptr ? *position : zero;
-    const FMOD_VECTOR& v = velocity != nullptr ? *velocity : zero;
-    Journal("set3DAttributes %g %g %g %g %g %g", static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z),
-            static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
-    return FMOD_OK;
-}
-
-FMOD_RESULT Channel::set3DConeOrientation(FMOD_VECTOR* orientation)
-{
-    FMOD_FAULT("Channel::set3DConeOrientation");
-    if (orientation == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    Journal("set3DConeOrientation %g %g %g", static_cast<double>(orientation->x), static_cast<double>(orientation->y), static_cast<double>(orientation->z));
-    return FMOD_OK;
-}
-
-FMOD_RESULT Channel::set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
-{
-    FMOD_FAULT("Channel::set3DConeSettings");
-    Journal("set3DConeSettings %g %g %g", static_cast<double>(insideAngle), static_cast<double>(outsideAngle), static_cast<double>(outsideVolume));
-    return FMOD_OK;
-}
-
-FMOD_RESULT Channel::set3DDopplerLevel(float level)
-{
-    FMOD_FAULT("Channel::set3DDopplerLevel");
-    Journal("set3DDopplerLevel %g", static_cast<double>(level));
-    return FMOD_OK;
-}
-
-FMOD_RESULT Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
-{
-    FMOD_FAULT("Channel::set3DMinMaxDistance");
-    Journal("set3DMinMaxDistance %g %g", static_cast<double>(minDistance), static_cast<double>(maxDistance));
-    return FMOD_OK;
-}
-
-FMOD_RESULT Channel::set3DPanLevel(float level)
-{
-    FMOD_FAULT("Channel::set3DPanLevel");
-    Journal("set3DPanLevel %g", static_cast<double>(level));
-    return FMOD_OK;
-}
-
-FMOD_RESULT Channel::set3DSpread(float angle)
-{
-    FMOD_FAULT("Channel::set3DSpread");
-    Journal("set3DSpread %g", static_cast<double>(angle));
     return FMOD_OK;
 }
 
@@ -628,20 +659,34 @@ namespace
 {
 std::mutex s_JournalLock;
 bool s_Journaling = false;
+bool s_JournalingLifetimes = false;
 std::vector<std::string> s_Journal;
+
+void JournalLine(bool on, const char* format, va_list args)
+{
+    std::lock_guard<std::mutex> hold(s_JournalLock);
+    if (!on)
+        return;
+    char line[256];
+    vsnprintf(line, sizeof(line), format, args);
+    s_Journal.push_back(line);
+}
 }
 
 void Journal(const char* format, ...)
 {
-    std::lock_guard<std::mutex> hold(s_JournalLock);
-    if (!s_Journaling)
-        return;
-    char line[256];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof(line), format, args);
+    JournalLine(s_Journaling, format, args);
     va_end(args);
-    s_Journal.push_back(line);
+}
+
+void JournalLifetime(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    JournalLine(s_JournalingLifetimes, format, args);
+    va_end(args);
 }
 }
 
@@ -654,10 +699,18 @@ void StartJournal()
     FMOD::s_Journal.clear();
 }
 
+void StartLifetimeJournal()
+{
+    std::lock_guard<std::mutex> hold(FMOD::s_JournalLock);
+    FMOD::s_JournalingLifetimes = true;
+    FMOD::s_Journal.clear();
+}
+
 std::vector<std::string> TakeJournal()
 {
     std::lock_guard<std::mutex> hold(FMOD::s_JournalLock);
     FMOD::s_Journaling = false;
+    FMOD::s_JournalingLifetimes = false;
     std::vector<std::string> taken;
     taken.swap(FMOD::s_Journal);
     return taken;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "Platform/Audio/PlatformAudioInternal.h"
 #include "Platform/Library/PlatformLibrary.h"
@@ -201,6 +202,10 @@ sf_count_t VirtualTell(void* user) { return static_cast<VirtualFile*>(user)->pos
 // The plain file callbacks used when the host installs none.
 FMOD_RESULT PlainOpen(const char* name, int, unsigned* fileSize, void** handle, void**)
 {
+    // Only regular files: opening a FIFO would block for ever.
+    struct stat st;
+    if (stat(name, &st) == 0 && !S_ISREG(st.st_mode))
+        return FMOD_ERR_FILE_BAD;
     FILE* file = fopen(name, "rb");
     if (file == nullptr)
         return FMOD_ERR_FILE_NOTFOUND;
@@ -586,8 +591,11 @@ FMOD_RESULT OpenFile(SystemImpl& impl, const char* nameOrData, FMOD_MODE mode, c
     // A byte range of the file: it must lie inside the file, else nothing is read.
     const uint64_t offset = exinfo != nullptr ? exinfo->fileoffset : 0;
     const uint64_t length = exinfo != nullptr && exinfo->length != 0 ? exinfo->length : (offset <= size ? size - offset : 0);
-    if (offset > size || length > size - offset || (offset != 0 && file.seek(file.handle, static_cast<unsigned>(offset), file.userData) != FMOD_OK))
-        return FMOD_ERR_FILE_NOTFOUND;
+    // The file is there: a range past its end means it is cut short.
+    if (offset > size || length > size - offset)
+        return FMOD_ERR_FILE_EOF;
+    if (offset != 0 && file.seek(file.handle, static_cast<unsigned>(offset), file.userData) != FMOD_OK)
+        return FMOD_ERR_FILE_COULDNOTSEEK;
     file.base = static_cast<unsigned>(offset);
     file.filePosition = 0;
     file.length = static_cast<sf_count_t>(length);

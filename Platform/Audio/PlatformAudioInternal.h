@@ -35,6 +35,12 @@ struct SystemImpl
     FMOD_FILE_SEEKCALLBACK fileSeek = nullptr;
     FMOD_SYSTEM_CALLBACK callback = nullptr;
     FMOD_3D_ROLLOFFCALLBACK rolloffCallback = nullptr;
+    // The one listener, and whether a 3D or pan setting changed since the last 3D pass.
+    FMOD_VECTOR listenerPosition{};
+    FMOD_VECTOR listenerVelocity{};
+    FMOD_VECTOR listenerForward{0.0f, 0.0f, 1.0f};
+    FMOD_VECTOR listenerUp{0.0f, 1.0f, 0.0f};
+    bool placementChanged = false;
     void* userData = nullptr;
     std::string capturePath;
     void* capture = nullptr;
@@ -46,12 +52,17 @@ struct SystemImpl
     std::vector<Channel*> channels;
     std::vector<Sound*> sounds;
 
-    // The output thread mixes whole blocks until the clock reaches the target.
+    // The output thread mixes whole blocks until the clock reaches the target; with an exact
+    // target the last block ends on it.
     std::thread thread;
     std::mutex clockLock;
     std::condition_variable clockChanged;
     std::atomic<uint64_t> clock{0};
     uint64_t target = 0;
+    // Set by setOutputFrames: the output is rendered to its clock, so a stream's channel waits for
+    // the stream thread instead of mixing silence when the thread is behind, and a non-blocking
+    // load is finished when its state is asked.
+    std::atomic<bool> exactTarget{false};
     bool stop = false;
     std::atomic<bool> deviceListChanged{false};
     std::vector<float> mix;
@@ -87,6 +98,11 @@ struct SystemImpl
     void StopOutput();
     void MixBlocks();
     void ReportEndedChannels();
+    // The 3D pass: every channel's gains and Doppler factor from its settings and the listener,
+    // the distance factor from the installed rolloff callback (or the inverse rolloff). Runs on
+    // the thread that drives the system, before the output may mix further, only after a change.
+    void UpdatePlacement();
+    static void Place(Channel& channel, const SystemImpl& impl, float attenuation);
     static DSP* NewUnit(System* system, const char* name);
     static void DeleteUnit(DSP* dsp);
 };
@@ -174,8 +190,14 @@ FMOD_RESULT OpenSound(SystemImpl& impl, Sound& owner, const char* nameOrData, FM
 Decoder* OpenMemoryDecoder(const unsigned char* bytes, size_t size);
 void FreeStreams(std::vector<DecodedStream>& streams);
 
+// The test entries' stream hold: while held the stream thread does no work; a rendered output's
+// waits for a stream or a load are counted.
+bool StreamsHeld();
+void CountRenderWait();
 // Records a channel call in the test journal when it is on.
 void Journal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Records a release or a close in the test journal when lifetimes are journaled.
+void JournalLifetime(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void* CreateResampler(int channels);
 void DestroyResampler(void* resampler);
 // Consumes up to `inputFrames` of `input` and writes up to `outputFrames` at `ratio` (out/in).

@@ -2,6 +2,7 @@
 // encoded bytes, and streams decoded ahead on the stream thread; non-blocking opens run on a
 // loader thread. A chained Ogg file becomes a container whose logical streams are its sub-sounds.
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -199,6 +200,7 @@ FMOD_RESULT Sound::release()
     // A sub-sound goes with its container.
     if (m_Parent != nullptr)
         return FMOD_OK;
+    JournalLifetime("Sound::release %u", m_Frames);
     SystemImpl& impl = *m_System->m_Impl;
     std::lock_guard<std::recursive_mutex> hold(impl.lock);
     for (Channel* channel : impl.channels)
@@ -223,7 +225,16 @@ FMOD_RESULT Sound::release()
 FMOD_RESULT Sound::getOpenState(FMOD_OPENSTATE* state, unsigned* percent, bool* starving, bool* diskBusy)
 {
     FMOD_FAULT("Sound::getOpenState");
-    const int open = m_OpenState.load(std::memory_order_acquire);
+    int open = m_OpenState.load(std::memory_order_acquire);
+    // A rendered output sees every load finished at its first question, however slow the
+    // loader; the limit only ends a hang.
+    if (open == FMOD_OPENSTATE_LOADING && m_System != nullptr && m_System->m_Impl->exactTarget.load(std::memory_order_relaxed))
+    {
+        CountRenderWait();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((open = m_OpenState.load(std::memory_order_acquire)) == FMOD_OPENSTATE_LOADING && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (state != nullptr)
         *state = static_cast<FMOD_OPENSTATE>(open);
     // A stream tells how full its ring is, and starves when it is empty before the end.

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "Platform/Audio/PlatformAudioInternal.h"
@@ -13,9 +14,14 @@ namespace FMOD
 namespace
 {
 thread_local bool t_OnStreamThread = false;
+std::atomic<bool> s_HoldStreams{false};
+std::atomic<int> s_RenderWaits{0};
 // A user source that had nothing is asked again after this long.
 constexpr auto kNotReadyRetry = std::chrono::milliseconds(10);
 }
+
+bool StreamsHeld() { return s_HoldStreams.load(std::memory_order_relaxed); }
+void CountRenderWait() { s_RenderWaits.fetch_add(1, std::memory_order_relaxed); }
 
 StreamState::~StreamState()
 {
@@ -185,6 +191,12 @@ void SystemImpl::StreamLoop()
         const auto now = std::chrono::steady_clock::now();
         auto retry = std::chrono::steady_clock::time_point::max();
         StreamState* next = nullptr;
+        if (StreamsHeld())
+        {
+            // Looked at again soon: the hold is a test's and ends without telling this thread.
+            streamWake.wait_for(guard, std::chrono::milliseconds(1));
+            continue;
+        }
         // Round the streams from the one after the last served, so that none waits on the others.
         for (size_t i = 0; i < streams.size() && next == nullptr; ++i)
         {
@@ -220,6 +232,8 @@ void SystemImpl::StreamLoop()
 namespace PlatformAudioTesting
 {
 bool OnStreamThread() { return FMOD::t_OnStreamThread; }
+void HoldStreams(bool hold) { FMOD::s_HoldStreams.store(hold, std::memory_order_relaxed); }
+int RenderWaits() { return FMOD::s_RenderWaits.load(std::memory_order_relaxed); }
 
 std::vector<float> StreamBuffered(FMOD::Sound* sound, bool* ended)
 {

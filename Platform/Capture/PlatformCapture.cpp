@@ -1,9 +1,14 @@
 #include "Platform/Capture/PlatformCapture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "Platform/Application/PlatformImage.h"
+#include "Platform/Capture/RecordedFrames.h"
 #include "Platform/GLContext/PlatformGLContext.h"
 
 namespace
@@ -16,14 +21,31 @@ struct Controller
     void* context;
     bool started;
     long nextTick;
-    int frame;  // frames delivered
+    long frame;  // frames delivered
     unsigned texture;
+    // Recorded frames: the recording, the index the next tick plays, the index and pixels shown
+    // (RGBA, rows top first).
+    std::shared_ptr<const PalvoRecording> recording;
+    int position;
+    int shownIndex;
+    std::vector<uint8_t> rgba;
 };
 
-std::vector<PalvoCaptureDevice>& Devices()
+struct DeviceEntry
 {
-    static std::vector<PalvoCaptureDevice> devices{{"Synthetic Camera", 0}};
+    PalvoCaptureDevice device;
+    std::shared_ptr<const PalvoRecording> recording;  // frames:DIR; null for the synthetic camera
+};
+
+std::vector<DeviceEntry>& Devices()
+{
+    static std::vector<DeviceEntry> devices{{{"Synthetic Camera", 0}, nullptr}};
     return devices;
+}
+
+void SetSynthetic()
+{
+    Devices() = {{{"Synthetic Camera", 0}, nullptr}};
 }
 
 std::vector<Controller*>& Controllers()
@@ -77,12 +99,13 @@ bool LoadGL(GLFunctions& gl)
            gl.pixelStorei;
 }
 
-// Fills the controller's texture with the frame's colour. The engine shadows the GL state it
-// set, so every binding touched here is put back as it was.
-void UploadFrame(Controller& c)
+// Fills the controller's texture with the frame (RGBA, rows bottom first, as textures hold
+// them). The engine shadows the GL state it set, so every binding touched here is put back as
+// it was.
+void UploadFrame(Controller& c, const std::vector<uint8_t>& pixels)
 {
     GLFunctions gl{};
-    if (!LoadGL(gl))
+    if (c.context == nullptr || !LoadGL(gl))
         return;
     GLintT activeUnit = 0, bound = 0, alignment = 4, unpackBuffer = 0;
     gl.getIntegerv(kActiveTexture, &activeUnit);
@@ -99,15 +122,6 @@ void UploadFrame(Controller& c)
     if (c.texture == 0)
         gl.genTextures(1, &c.texture);
     gl.bindTexture(kTexture2D, c.texture);
-    std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * static_cast<size_t>(c.height) * 4);
-    const uint8_t red = FrameRed(c.frame);
-    for (size_t i = 0; i < pixels.size(); i += 4)
-    {
-        pixels[i] = red;
-        pixels[i + 1] = 0;
-        pixels[i + 2] = static_cast<uint8_t>(255 - red);
-        pixels[i + 3] = 255;
-    }
     gl.pixelStorei(kUnpackAlignment, 4);
     gl.texImage2D(kTexture2D, 0, static_cast<GLintT>(kRGBA), c.width, c.height, 0, kRGBA, kUnsignedByte, pixels.data());
     gl.texParameteri(kTexture2D, kMinFilter, static_cast<GLintT>(kLinear));
@@ -134,29 +148,119 @@ Controller* Find(void* controller)
     std::vector<Controller*>& all = Controllers();
     return std::find(all.begin(), all.end(), controller) != all.end() ? static_cast<Controller*>(controller) : nullptr;
 }
+
+void DeliverSynthetic(Controller& c)
+{
+    if (c.context == nullptr)
+        return;
+    std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * static_cast<size_t>(c.height) * 4);
+    const uint8_t red = FrameRed(static_cast<int>(c.frame % 256));
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        pixels[i] = red;
+        pixels[i + 1] = 0;
+        pixels[i + 2] = static_cast<uint8_t>(255 - red);
+        pixels[i + 3] = 255;
+    }
+    UploadFrame(c, pixels);
 }
 
-void PalvoCaptureSetDevices(const std::vector<PalvoCaptureDevice>& devices) { Devices() = devices; }
+// The recording's next frame, when there is one to show: false for a tick past the end (the last
+// frame stays) and for a frame that is missing or cannot be read, which is said once and skipped.
+bool NextRecordedFrame(Controller& c)
+{
+    const PalvoRecording& recording = *c.recording;
+    if (c.position >= recording.FrameCount())
+        return false;
+    const int index = c.position++;
+    const std::string path = recording.FramePath(index);
+    std::string reason = "no such file";
+    PlatformImage image;
+    if (!recording.present[static_cast<size_t>(index)] || !PlatformLoadPNG(path, image, &reason))
+    {
+        std::fprintf(stderr, "Recorded Frames: %s: %s; frame %d is skipped\n", path.c_str(), reason.c_str(), index);
+        return false;
+    }
+    c.width = image.width;
+    c.height = image.height;
+    c.rgba = std::move(image.rgba);
+    c.shownIndex = index;
+    if (c.context != nullptr)
+    {
+        std::vector<uint8_t> bottomUp(c.rgba.size());
+        const size_t row = static_cast<size_t>(c.width) * 4;
+        for (int y = 0; y < c.height; ++y)
+            std::memcpy(bottomUp.data() + static_cast<size_t>(c.height - 1 - y) * row, c.rgba.data() + static_cast<size_t>(y) * row, row);
+        UploadFrame(c, bottomUp);
+    }
+    return true;
+}
+
+// The size a recording's capture reports before its first frame: the first frame that reads.
+void FirstRecordedSize(Controller& c)
+{
+    c.width = 0;
+    c.height = 0;
+    for (int index = 0; index < c.recording->FrameCount(); ++index)
+    {
+        PlatformImage image;
+        if (c.recording->present[static_cast<size_t>(index)] && PlatformLoadPNG(c.recording->FramePath(index), image))
+        {
+            c.width = image.width;
+            c.height = image.height;
+            return;
+        }
+    }
+}
+}
+
+void PalvoCaptureSetDevices(const std::vector<PalvoCaptureDevice>& devices)
+{
+    Devices().clear();
+    for (const PalvoCaptureDevice& device : devices)
+        Devices().push_back({device, nullptr});
+}
+
+bool PalvoCaptureSelectMode(const char* mode, std::string& error)
+{
+    static const char kFrames[] = "frames:";
+    if (mode == nullptr)
+        mode = "";
+    if (std::strcmp(mode, "synthetic") == 0)
+        SetSynthetic();
+    else if (std::strcmp(mode, "none") == 0)
+        Devices().clear();
+    else if (std::strncmp(mode, kFrames, sizeof(kFrames) - 1) == 0 && mode[sizeof(kFrames) - 1] != '\0')
+    {
+        auto recording = std::make_shared<PalvoRecording>();
+        std::string reason;
+        if (!PalvoOpenRecording(mode + sizeof(kFrames) - 1, *recording, reason))
+        {
+            error = std::string(mode) + ": " + reason;
+            return false;
+        }
+        Devices() = {{{"Recorded Frames", 0}, std::move(recording)}};
+    }
+    else
+    {
+        error = std::string("'") + mode + "' is no camera: synthetic, none or frames:DIR";
+        return false;
+    }
+    return true;
+}
 
 bool PalvoCaptureSelectMode(const char* mode)
 {
-    if (mode == nullptr)
-        return false;
-    if (std::strcmp(mode, "synthetic") == 0)
-        Devices() = {{"Synthetic Camera", 0}};
-    else if (std::strcmp(mode, "none") == 0)
-        Devices().clear();
-    else
-        return false;
-    return true;
+    std::string error;
+    return PalvoCaptureSelectMode(mode, error);
 }
 
 void PalvoEnumerateVideoDevices(void* listContext, PalvoVideoDeviceCallback callback)
 {
     if (callback == nullptr)
         return;
-    for (const PalvoCaptureDevice& device : Devices())
-        callback(listContext, device.name.c_str(), device.frontFacing);
+    for (const DeviceEntry& entry : Devices())
+        callback(listContext, entry.device.name.c_str(), entry.device.frontFacing);
 }
 
 void PalvoCaptureSetFrameHandler(PalvoCameraFrameHandler handler) { s_Handler = handler; }
@@ -171,6 +275,13 @@ void* PalvoInitCameraCapture(int device, int width, int height, int fps, void* c
     const int rate = fps > 0 ? std::min(fps, 60) : 30;
     c->interval = std::max(1, 60 / rate);
     c->context = context;
+    c->shownIndex = -1;
+    c->recording = Devices()[static_cast<size_t>(device)].recording;
+    if (c->recording != nullptr)
+    {
+        c->interval = 1;
+        FirstRecordedSize(*c);
+    }
     Controllers().push_back(c);
     return c;
 }
@@ -215,7 +326,26 @@ void PalvoCameraCaptureReadToMemory(void* controller, void* destination, int wid
     Controller* c = Find(controller);
     if (c == nullptr || destination == nullptr || width != c->width || height != c->height)
         return;
-    const uint8_t red = FrameRed(c->frame);
+    if (c->recording != nullptr)
+    {
+        if (c->rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+            return;
+        uint8_t* out = static_cast<uint8_t*>(destination);
+        for (int y = 0; y < height; ++y)
+        {
+            const uint8_t* from = c->rgba.data() + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
+            uint8_t* to = out + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+            for (int x = 0; x < width; ++x, from += 4, to += 4)
+            {
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+                to[3] = from[3];
+            }
+        }
+        return;
+    }
+    const uint8_t red = FrameRed(static_cast<int>(c->frame % 256));
     uint8_t* out = static_cast<uint8_t*>(destination);
     // A solid frame reads the same either way up.
     for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i)
@@ -231,6 +361,57 @@ int PalvoCameraCaptureVideoRotationDeg(void*) { return 0; }
 
 int PalvoCameraCaptureVerticallyMirrored(void*) { return 0; }
 
+int PalvoCameraCaptureIntrinsics(void* controller, float intrinsics[4])
+{
+    Controller* c = Find(controller);
+    if (c == nullptr || intrinsics == nullptr)
+        return 0;
+    if (c->recording != nullptr && c->recording->hasIntrinsics)
+    {
+        intrinsics[0] = c->recording->fx;
+        intrinsics[1] = c->recording->fy;
+        intrinsics[2] = c->recording->cx;
+        intrinsics[3] = c->recording->cy;
+        return 1;
+    }
+    const float f = static_cast<float>(0.5 * c->height / std::tan(30.0 * M_PI / 180.0));
+    intrinsics[0] = f;
+    intrinsics[1] = f;
+    intrinsics[2] = 0.5f * static_cast<float>(c->width);
+    intrinsics[3] = 0.5f * static_cast<float>(c->height);
+    return 1;
+}
+
+long PalvoCameraCaptureFrameNumber(void* controller)
+{
+    Controller* c = Find(controller);
+    return c != nullptr ? c->frame : 0;
+}
+
+int PalvoCameraCaptureRecordedIndex(void* controller)
+{
+    Controller* c = Find(controller);
+    return c != nullptr ? c->shownIndex : -1;
+}
+
+int PalvoCameraCaptureTruePose(void* controller, float rotation[3], float translation[3])
+{
+    Controller* c = Find(controller);
+    if (c == nullptr || c->recording == nullptr || c->shownIndex < 0)
+        return -1;
+    const PalvoRecordedPose& pose = c->recording->PoseOf(c->shownIndex);
+    if (pose.kind != PalvoRecordedPose::kPose)
+        return pose.kind == PalvoRecordedPose::kNone ? 0 : -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (rotation != nullptr)
+            rotation[i] = pose.rotation[i];
+        if (translation != nullptr)
+            translation[i] = pose.translation[i];
+    }
+    return 1;
+}
+
 void PalvoCaptureDisplayLinkTick()
 {
     ++s_Tick;
@@ -240,9 +421,18 @@ void PalvoCaptureDisplayLinkTick()
     {
         if (Find(c) == nullptr || !c->started || s_Tick < c->nextTick)
             continue;
-        ++c->frame;
         c->nextTick = s_Tick + c->interval;
-        UploadFrame(*c);
+        if (c->recording != nullptr)
+        {
+            if (!NextRecordedFrame(*c))
+                continue;
+            ++c->frame;
+        }
+        else
+        {
+            ++c->frame;
+            DeliverSynthetic(*c);
+        }
         if (s_Handler != nullptr)
             s_Handler(reinterpret_cast<void*>(static_cast<uintptr_t>(c->texture)), c->context);
     }
@@ -257,5 +447,5 @@ void PalvoCaptureReset()
     }
     Controllers().clear();
     s_Tick = 0;
-    Devices() = {{"Synthetic Camera", 0}};
+    SetSynthetic();
 }

@@ -4,10 +4,14 @@
 #include <vector>
 
 // Camera capture for platforms without cameras of their own: a list of stand-in devices whose
-// controllers make solid-colour frames on the display link's virtual clock (60 ticks a second).
-// Frame k of a capture (k = 1, 2, ...) is (R, 0, 255 - R) with R = 40k mod 256; the first comes at
-// the first tick after the capture starts, the next every 60 / fps ticks. A frame is a GL texture
-// (made on the context current on the main thread; none without one) handed to the frame handler.
+// controllers deliver frames on the display link's virtual clock (60 ticks a second).
+// The synthetic camera: frame k of a capture (k = 1, 2, ...) is (R, 0, 255 - R) with
+// R = 40k mod 256; the first comes at the first tick after the capture starts, the next every
+// 60 / fps ticks. Recorded frames ("frames:DIR", RecordedFrames.h): one frame of the recording per
+// tick while the capture runs, from 0000.png, whatever rate is asked; the last is held after the
+// end; a missing or unreadable frame is skipped with one warning. A frame is a GL texture (made
+// on the context current on the main thread; none without one, nor for a capture made with a
+// null context) handed to the frame handler.
 
 struct PalvoCaptureDevice
 {
@@ -17,7 +21,10 @@ struct PalvoCaptureDevice
 
 // The device list; "synthetic" (one device, "Synthetic Camera", not front-facing) until changed.
 void PalvoCaptureSetDevices(const std::vector<PalvoCaptureDevice>& devices);
-// "synthetic" or "none"; false for any other name.
+// "synthetic", "none" or "frames:DIR" (one device, "Recorded Frames", not front-facing, playing
+// the recording in DIR); false for anything else, with the reason in `error` (for frames:DIR,
+// the folder or its poses.txt: see PalvoOpenRecording).
+bool PalvoCaptureSelectMode(const char* mode, std::string& error);
 bool PalvoCaptureSelectMode(const char* mode);
 
 typedef void (*PalvoVideoDeviceCallback)(void* listContext, const char* name, int frontFacing);
@@ -29,6 +36,7 @@ typedef void (*PalvoCameraFrameHandler)(void* nativeTexture, void* context);
 void PalvoCaptureSetFrameHandler(PalvoCameraFrameHandler handler);
 
 // Null for an index outside the device list. Sizes below 1 take 640x480; a rate below 1 takes 30.
+// A recording's frames keep their own size: the first frame's until one of another size comes.
 void* PalvoInitCameraCapture(int device, int width, int height, int fps, void* context);
 void PalvoStartCameraCapture(void* controller);
 void PalvoPauseCameraCapture(void* controller);
@@ -39,6 +47,19 @@ void PalvoCameraCaptureExtents(void* controller, int* width, int* height);
 void PalvoCameraCaptureReadToMemory(void* controller, void* destination, int width, int height);
 int PalvoCameraCaptureVideoRotationDeg(void* controller);
 int PalvoCameraCaptureVerticallyMirrored(void* controller);
+
+// The device's intrinsics in pixels, fx, fy, cx, cy: a recording's poses.txt gives them; otherwise
+// the principal point at the centre of the capture's frame and a vertical field of view of 60
+// degrees. 0 (nothing written) for an unknown controller, else 1.
+int PalvoCameraCaptureIntrinsics(void* controller, float intrinsics[4]);
+// The frames delivered so far (0 before the first): a reader that keeps the number it last saw
+// sees each new frame once.
+long PalvoCameraCaptureFrameNumber(void* controller);
+// The recording's index of the frame delivered last; -1 before the first and for other devices.
+int PalvoCameraCaptureRecordedIndex(void* controller);
+// That frame's true pose in poses.txt: 1 with the rotation (axis times angle) and translation,
+// 0 when the line says none, -1 when no pose is given (and for other devices).
+int PalvoCameraCaptureTruePose(void* controller, float rotation[3], float translation[3]);
 
 // One display-link tick of the virtual clock (main thread): due captures deliver a frame.
 void PalvoCaptureDisplayLinkTick();

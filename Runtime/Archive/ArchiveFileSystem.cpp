@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -112,8 +113,11 @@ bool ArchiveFileSystem::MountWholeArchive(const char* archivePath, std::string& 
     const int result = reader->Open(archivePath);
     if (result != kArchiveReadOK)
     {
+        struct stat st;
         if (::access(archivePath, R_OK) != 0)
             failure = FormatString("it cannot be read: %s", std::strerror(errno));
+        else if (::stat(archivePath, &st) == 0 && !S_ISREG(st.st_mode))
+            failure = "it is not a regular file";  // a FIFO or device has no length to tell
         else if (result == kArchiveReadTruncated)
             failure = FormatString("it is truncated: its header and directory do not fit in its %llu bytes", length);
         else
@@ -127,6 +131,17 @@ bool ArchiveFileSystem::MountWholeArchive(const char* archivePath, std::string& 
     if (declared > length)
     {
         failure = FormatString("it is truncated: its header gives %llu bytes, %llu are there", declared, length);
+        reader->Release();
+        return false;
+    }
+    // A declared size short of where the blocks end is a damaged header as much as a long one.
+    uint64_t blocksEnd = reader->GetDataOffset();
+    for (const ArchiveBlockInfo& block : reader->GetBlocks())
+        blocksEnd += block.compressedSize;
+    if (blocksEnd > declared)
+    {
+        failure = FormatString("its header gives %llu bytes, yet its blocks end at byte %llu", declared,
+                               static_cast<unsigned long long>(blocksEnd));
         reader->Release();
         return false;
     }

@@ -6,9 +6,11 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/WebRequest/WWW.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <cstring>
 #include <mutex>
 
@@ -29,12 +31,6 @@ struct DownloadFile
     unsigned position;
     unsigned size;
 };
-
-bool AudioIsDisabled()
-{
-    AudioManager* manager = GetAudioManagerPtr();
-    return manager == nullptr || manager->IsAudioDisabled() || manager->GetSoundManager() == nullptr;
-}
 
 // The sound instance a layer sound's user data names; null for a record of another type.
 SoundHandle::Instance* InstanceOfSound(FMOD::Sound* sound)
@@ -131,11 +127,34 @@ uint32_t SampleClip::CalculateHandleFlags(FMOD_MODE mode) const
     return 0;
 }
 
+bool SampleClip::ResourceRangeFitsFile() const
+{
+    // Streamed and background clips open their file later, where a range past its end would fail
+    // unseen: the stored range is checked against the file before any sound is made.
+    const std::string path = ResolveSerializedFilePath(m_Resource.m_Source);
+    struct stat st;
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return true;  // a FIFO or device has no length to judge by: the open refuses it by name
+    const int64_t length = path.empty() ? -1 : GetFileLength(path);
+    if (length < 0 || m_Resource.m_Size == 0 ||
+        (m_Resource.m_Offset <= uint64_t(length) && m_Resource.m_Size <= uint64_t(length) - m_Resource.m_Offset))
+        return true;
+    ErrorStringObject(FormatString("The AudioClip '%s' is damaged: its data, bytes %llu to %llu of '%s', lies past the file's end (%lld bytes).",
+                                   GetName(), static_cast<unsigned long long>(m_Resource.m_Offset),
+                                   static_cast<unsigned long long>(m_Resource.m_Offset + m_Resource.m_Size), m_Resource.m_Source.c_str(),
+                                   static_cast<long long>(length))
+                          .c_str(),
+                      GetInstanceID());
+    return false;
+}
+
 void SampleClip::LoadSound()
 {
     if (!m_PreloadAudioData && !m_LoadRequested)
         return;
     if (m_Resource.m_Source.empty())
+        return;
+    if (!ResourceRangeFitsFile())
         return;
     const FMOD_MODE mode = CalculateMode();
     m_Sound = GetSoundManager().GetHandle(m_Resource, m_SubsoundIndex, mode, CalculateHandleFlags(mode), this, false);
@@ -242,7 +261,7 @@ void AudioClip::CleanupBeforeDestroy()
 
 void AudioClip::PrepareAfterLoad()
 {
-    if (AudioIsDisabled() || !m_PreloadAudioData || m_Resource.m_Source.empty() || m_PreparedSound != nullptr)
+    if (AudioIsDisabled() || !m_PreloadAudioData || m_Resource.m_Source.empty() || m_PreparedSound != nullptr || !ResourceRangeFitsFile())
         return;
     GetSoundManagerPtr()->CreateFMODSound(&m_PreparedSound, m_Resource.m_Source.c_str(), CalculateMode(), this, static_cast<unsigned>(m_Resource.m_Size),
                                           static_cast<unsigned>(m_Resource.m_Offset), nullptr);

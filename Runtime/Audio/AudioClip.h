@@ -71,6 +71,8 @@ public:
 protected:
     // Asks the sound manager for the data file's sound (preloading or requested clips only).
     void LoadSound();
+    // Whether the stored data range lies inside its file; said as damage when it does not.
+    bool ResourceRangeFitsFile() const;
 };
 
 class WWW;

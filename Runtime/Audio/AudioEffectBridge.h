@@ -74,6 +74,21 @@ struct EffectInstanceState
 static_assert(offsetof(EffectInstanceState, hostState) == 48);
 static_assert(offsetof(EffectInstanceState, hostVersion) == 68);
 
+// What a source shares with its spatializer effect: the listener's and the source's matrices,
+// the spatial blend, reverb zone mix, spread (degrees) and stereo pan the source last wrote, and
+// the plugin's own distance attenuation. The effect's creation allocates it.
+struct SpatializerData
+{
+    float listenerMatrix[16];
+    float sourceMatrix[16];
+    float spatialBlend;
+    float reverbZoneMix;
+    float spread;
+    float stereoPan;
+    int32_t (*distanceAttenuation)(EffectInstanceState* state, float distance, float attenuationIn, float* attenuationOut);
+};
+static_assert(sizeof(SpatializerData) == 152);
+
 // Makes a DSP of the definition whose callbacks forward to the plugin's with the instance state;
 // null (after logging) when the layer refuses it.
 FMOD::DSP* CreateEffectDSP(FMOD::System* system, const PluginEffectDefinition& definition, AudioHostState* hostState, void* effectData);

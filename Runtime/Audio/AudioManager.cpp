@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioEffectBridge.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptAudioBuffers.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -23,6 +26,8 @@ namespace
 {
 AudioHostState s_HostState;
 AudioManager::OutputClock s_OutputClock;
+AudioManager::OutputTicks s_OutputTicks;
+int32_t s_OutputTicksPerSecond;
 std::string s_CaptureFile;
 bool s_WindowedOutput;
 AudioManager::ConfigurationChangedHandler s_ConfigurationChanged;
@@ -63,6 +68,18 @@ void* AudioRealloc(void* block, unsigned size, unsigned type)
 void AudioFree(void* block, unsigned type) { FreeLabelled(block, GetFMODMemoryLabel(type)); }
 
 const char* const kGroupsFailed = "FMOD failed to setup channel groups ... ";
+
+// Every member of a list in order; a member may leave the list during its own call.
+template<class T, class F>
+void ForEach(SoundList<T>& list, F call)
+{
+    for (SoundListNode<T>* node = list.First(); node != nullptr;)
+    {
+        SoundListNode<T>* next = node->GetNext();
+        call(*node->GetData());
+        node = next;
+    }
+}
 }
 
 AudioHostState& GetAudioHostState() { return s_HostState; }
@@ -102,8 +119,10 @@ FMOD_RESULT AudioFileOpen(const char* name, int, unsigned* fileSize, void** hand
         return FMOD_ERR_MEMORY;
     if (!accessor->Open(path.c_str(), kReadPermission))
     {
+        // Only a missing file is "not found"; one that is there and cannot be read is bad.
+        const bool missing = accessor->GetEntry().GetError() == kFileNotFound;
         PALVO_DELETE(accessor, kMemAudio);
-        return FMOD_ERR_FILE_NOTFOUND;
+        return missing ? FMOD_ERR_FILE_NOTFOUND : FMOD_ERR_FILE_BAD;
     }
     uint64_t size = accessor->Size();
     *fileSize = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<unsigned>(size);
@@ -182,6 +201,7 @@ AudioManager::AudioManager(int32_t memoryLabel, ObjectCreationMode mode) : Globa
     m_LastErrorCode = 0;
     m_PausedDSPTime = 0;
     m_PauseStart = 0;
+    m_OutputPaused = false;
     m_NotificationPending = false;
     m_DeviceWasChanged = false;
     m_ResetRequested = false;
@@ -203,6 +223,12 @@ void AudioManager::InitializeClass() {}
 void AudioManager::CleanupClass() {}
 
 void AudioManager::SetOutputClock(OutputClock clock) { s_OutputClock = clock; }
+
+void AudioManager::SetOutputTicks(OutputTicks ticks, int32_t ticksPerSecond)
+{
+    s_OutputTicks = ticksPerSecond > 0 ? ticks : nullptr;
+    s_OutputTicksPerSecond = ticks != nullptr && ticksPerSecond > 0 ? ticksPerSecond : 0;
+}
 void AudioManager::SetCaptureFile(const std::string& path) { s_CaptureFile = path; }
 void AudioManager::SetWindowedOutput(bool windowed) { s_WindowedOutput = windowed; }
 void AudioManager::SetConfigurationChangedHandler(ConfigurationChangedHandler handler) { s_ConfigurationChanged = handler; }
@@ -302,7 +328,7 @@ bool AudioManager::InitializeSoundSystem()
         return false;
     if (!CheckFMODResult(m_System->setCallback(&AudioDeviceCallback), "FMOD failed to setup system callbacks ... "))
         return false;
-    if (!CheckFMODResult(m_System->set3DRolloffCallback(nullptr), "FMOD failed to setup channel callbacks ... "))
+    if (!CheckFMODResult(m_System->set3DRolloffCallback(&AudioSource::RolloffCallback), "FMOD failed to setup channel callbacks ... "))
         return false;
     if (!CheckFMODResult(m_System->getMasterChannelGroup(&m_ChannelGroup_FMODMaster), kGroupsFailed))
         return false;
@@ -433,7 +459,9 @@ void AudioManager::RerouteReverbUnits()
         return;
     int numInputs = 0;
     FMOD_CHECKED(dspMasterParent->getNumInputs(&numInputs));
-    for (int n = numInputs - 1; n >= 0; --n)
+    // A rerouted unit leaves the parent's inputs and the ones after it move down: the next one
+    // is then at the same index.
+    for (int n = 0; n < numInputs;)
     {
         FMOD::DSP* dspToBeRerouted = nullptr;
         FMOD_CHECKED(dspMasterParent->getInput(n, &dspToBeRerouted, NULL));
@@ -441,24 +469,44 @@ void AudioManager::RerouteReverbUnits()
             return;
         char namebuf[32] = {};
         FMOD_CHECKED(dspToBeRerouted->getInfo(namebuf, NULL, NULL, NULL, NULL));
-        if (memcmp(namebuf, "SFX Reverb", 11) == 0)
+        if (memcmp(namebuf, "SFX Reverb", 11) != 0)
         {
-            FMOD_CHECKED(dspToBeRerouted->disconnectAll(false, true));
-            FMOD_CHECKED(dspTarget->addInput(dspToBeRerouted, NULL));
+            ++n;
+            continue;
         }
+        FMOD_CHECKED(dspToBeRerouted->disconnectAll(false, true));
+        FMOD_CHECKED(dspTarget->addInput(dspToBeRerouted, NULL));
+        int left = numInputs;
+        dspMasterParent->getNumInputs(&left);
+        if (left == numInputs)
+            ++n;
+        numInputs = left;
     }
+}
+
+namespace
+{
+template<class T>
+std::vector<T*> LiveObjects()
+{
+    std::vector<Object*> objects;
+    Object::CollectObjectsOfClass(T::kClassID, objects, true);
+    std::vector<T*> live;
+    for (Object* object : objects)
+        live.push_back(static_cast<T*>(object));
+    return live;
+}
 }
 
 void AudioManager::ShutdownSoundSystem()
 {
     if (m_System == nullptr)
         return;
-    // Its destruction waits for loads and releases every sound while the system still runs.
-    if (m_SoundManager != nullptr)
-    {
-        PALVO_DELETE(m_SoundManager, kMemAudio);
-        m_SoundManager = nullptr;
-    }
+    // What sources and listeners built on the system goes first.
+    for (AudioSource* source : LiveObjects<AudioSource>())
+        source->ReleaseSoundObjects();
+    for (AudioListener* listener : LiveObjects<AudioListener>())
+        listener->ReleaseFilterDSPs();
     FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
                                      &m_ChannelGroup_NoFX_UseVolume};
     for (FMOD::ChannelGroup** group : groups)
@@ -471,6 +519,15 @@ void AudioManager::ShutdownSoundSystem()
         m_MasterDSP->release();
     m_MasterDSP = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
+    // A clip keeps no handle on a sound of the system that goes: it loads again from scratch.
+    for (AudioClip* clip : LiveObjects<AudioClip>())
+        clip->m_Sound.Release();
+    // Its destruction waits for loads and releases every sound while the system still runs.
+    if (m_SoundManager != nullptr)
+    {
+        PALVO_DELETE(m_SoundManager, kMemAudio);
+        m_SoundManager = nullptr;
+    }
     m_System->close();
 }
 
@@ -480,6 +537,24 @@ void AudioManager::ResetSoundSystem()
         return;
     ShutdownSoundSystem();
     InitializeSoundSystem();
+    // Every clip's sound comes back: a stored clip is read again from its file, one made at run
+    // time (a download, a movie, a script) rebuilds its sound from what feeds it.
+    if (m_SoundManager != nullptr)
+    {
+        for (AudioClip* clip : LiveObjects<AudioClip>())
+        {
+            if (clip->IsPersistent())
+                clip->ReloadFromDisk();
+            else
+                clip->RebuildSound();
+        }
+        // Sources build their groups again and apply their settings; listeners take their
+        // filters into the new listener group.
+        for (AudioSource* source : LiveObjects<AudioSource>())
+            source->OnAfterLoad(kDefaultAwakeFromLoad);
+        for (AudioListener* listener : LiveObjects<AudioListener>())
+            listener->ApplyListenerFilters();
+    }
     // The filter array follows the output's format.
     if (m_ScriptBuffers != nullptr)
         m_ScriptBuffers->Reset(m_System);
@@ -543,6 +618,9 @@ void AudioManager::OnAfterLoad(int)
 
 void AudioManager::CleanupBeforeDestroy()
 {
+    m_PlayingSources.Clear();
+    m_Listeners.Clear();
+    m_ScheduledSources.Clear();
     if (m_System != nullptr)
     {
         ShutdownSoundSystem();
@@ -654,22 +732,148 @@ void AudioManager::UpdatePausedTime()
     if (m_System == nullptr)
         return;
     uint64_t clock = GetDSPClock();
+    // A pause that began at clock 0 is a pause too.
     if (m_ListenerPause || m_ApplicationPause)
     {
-        if (m_PauseStart == 0)
+        if (!m_OutputPaused)
             m_PauseStart = clock;
+        m_OutputPaused = true;
     }
-    else if (m_PauseStart != 0)
+    else if (m_OutputPaused)
     {
         m_PausedDSPTime += clock - m_PauseStart;
         m_PauseStart = 0;
+        m_OutputPaused = false;
     }
-    // Playing sources update their pause state here once sources play.
+    ForEach(m_PlayingSources, [](AudioSource& source) { source.UpdatePauseState(); });
+}
+
+namespace
+{
+// Samples of a time in seconds at the rate, bounded to what the clock can hold (a NaN is none).
+uint64_t SamplesOf(double seconds, int rate)
+{
+    const double samples = seconds * static_cast<double>(rate);
+    if (!(samples > 0.0))
+        return 0;
+    return samples < 1.8e19 ? static_cast<uint64_t>(samples) : uint64_t(1.8e19);
+}
 }
 
 void AudioManager::ProcessScheduledSources()
 {
-    // Sources join the scheduled list once they play through the sound system; none yet.
+    if (m_System == nullptr)
+        return;
+    unsigned hi = 0, lo = 0;
+    m_System->getDSPClock(&hi, &lo);
+    const uint64_t clock = (uint64_t(hi) << 32) + lo;
+    // From the oldest request to the newest; each moves to the playing list.
+    while (SoundListNode<AudioSource>* node = m_ScheduledSources.First())
+    {
+        AudioSource& source = *node->GetData();
+        node->RemoveFromList();
+        const double time = source.m_ScheduledTime;
+        if (time != 0.0)
+        {
+            int rate = 0;
+            m_System->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+            const uint64_t start = time > 0.0 ? SamplesOf(time, rate) + m_PausedDSPTime : SamplesOf(-time, rate) + clock;
+            if (SoundChannelInstance* channel = source.GetChannel().Get())
+                channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, static_cast<unsigned>(start >> 32), static_cast<unsigned>(start));
+            source.MarkScheduledStart();
+        }
+        m_PlayingSources.PushBack(source.m_PlayingNode);
+        source.UpdateAllChannels3D();
+        source.UpdatePauseState();
+    }
+}
+
+void AudioManager::ScheduleSource(AudioSource* source, double time)
+{
+    if (source == nullptr)
+        return;
+    source->m_ScheduledNode.RemoveFromList();
+    source->m_ScheduledTime = time;
+    m_ScheduledSources.PushBack(source->m_ScheduledNode);
+}
+
+void AudioManager::UnscheduleSource(AudioSource* source)
+{
+    if (source != nullptr)
+        source->m_ScheduledNode.RemoveFromList();
+}
+
+void AudioManager::RemoveSource(AudioSource* source)
+{
+    if (source == nullptr)
+        return;
+    source->m_ScheduledNode.RemoveFromList();
+    source->m_PlayingNode.RemoveFromList();
+}
+
+bool AudioManager::IsPlayingSource(const AudioSource* source) const
+{
+    return source != nullptr && source->m_PlayingNode.GetList() == &m_PlayingSources;
+}
+
+bool AudioManager::IsScheduledSource(const AudioSource* source) const
+{
+    return source != nullptr && source->m_ScheduledNode.GetList() == &m_ScheduledSources;
+}
+
+void AudioManager::UpdateRouting()
+{
+    if (m_System == nullptr)
+        return;
+    ForEach(m_PlayingSources, [](AudioSource& source) { source.ApplyRouting(); });
+}
+
+void AudioManager::AddListener(AudioListener* listener)
+{
+    if (listener != nullptr)
+        m_Listeners.PushBack(listener->m_ListenerNode);
+}
+
+void AudioManager::RemoveListener(AudioListener* listener)
+{
+    if (listener != nullptr && listener->m_ListenerNode.GetList() == &m_Listeners)
+        listener->m_ListenerNode.RemoveFromList();
+}
+
+AudioListener* AudioManager::GetActiveListener() const
+{
+    return m_Listeners.m_Last != nullptr ? m_Listeners.m_Last->GetData() : nullptr;
+}
+
+void AudioManager::SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward, const Vector3f& up)
+{
+    if (m_System == nullptr)
+        return;
+    const FMOD_VECTOR p = {position.x, position.y, position.z};
+    const FMOD_VECTOR v = {velocity.x, velocity.y, velocity.z};
+    const FMOD_VECTOR f = {forward.x, forward.y, forward.z};
+    const FMOD_VECTOR u = {up.x, up.y, up.z};
+    m_System->set3DListenerAttributes(0, &p, &v, &f, &u);
+}
+
+std::vector<const PluginEffectDefinition*>& AudioManager::GetEffectDefinitionArray()
+{
+    if (m_EffectDefinitions.capacity() == 0)
+        m_EffectDefinitions.reserve(1024);
+    return m_EffectDefinitions;
+}
+
+const PluginEffectDefinition* AudioManager::FindSpatializerDefinition()
+{
+    if (m_SpatializerPlugin.empty())
+        return nullptr;
+    for (const PluginEffectDefinition* definition : GetEffectDefinitionArray())
+    {
+        // Bit 1 of the flags marks a spatializer.
+        if (definition != nullptr && (definition->flags & 2u) != 0 && m_SpatializerPlugin == definition->name)
+            return definition;
+    }
+    return nullptr;
 }
 
 void AudioManager::Update()
@@ -677,13 +881,22 @@ void AudioManager::Update()
     if (m_System == nullptr)
         return;
     ProcessScheduledSources();
+    ForEach(m_Listeners, [](AudioListener& listener) { listener.Update(); });
+    ForEach(m_PlayingSources, [](AudioSource& source) { source.Update(); });
     int rate = 0;
     m_System->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     s_HostState.sampleRate.store(static_cast<uint32_t>(rate), std::memory_order_relaxed);
     uint32_t flags = s_HostState.flags.load(std::memory_order_relaxed) | 1u;
     flags = GetPlayerPause() != 0 ? (flags | 2u) : (flags & ~2u);
     s_HostState.flags.store(flags, std::memory_order_relaxed);
-    if (s_OutputClock != nullptr)
+    if (s_OutputTicks != nullptr)
+    {
+        // In whole numbers: no rounding of seconds can add or lose a sample over a long run.
+        const int64_t ticks = s_OutputTicks();
+        const uint64_t frames = ticks > 0 && rate > 0 ? static_cast<uint64_t>(ticks) * static_cast<uint64_t>(rate) / static_cast<uint64_t>(s_OutputTicksPerSecond) : 0;
+        m_System->setOutputFrames(frames);
+    }
+    else if (s_OutputClock != nullptr)
         m_System->setOutputClock(s_OutputClock());
     m_System->update();
     if (m_ResetRequested)
@@ -698,7 +911,14 @@ void AudioManager::FixedUpdate()
 {
     if (m_System == nullptr)
         return;
-    // Listeners and playing sources take their fixed step here once they exist.
+    ForEach(m_Listeners, [](AudioListener& listener) { listener.FixedUpdate(); });
+    ForEach(m_PlayingSources, [](AudioSource& source) { source.FixedUpdate(); });
+}
+
+bool AudioIsDisabled()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager == nullptr || manager->IsAudioDisabled() || manager->GetSoundManager() == nullptr;
 }
 
 AudioManager& GetAudioManager() { return *GetAudioManagerPtr(); }

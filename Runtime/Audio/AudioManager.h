@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Platform/Audio/PlatformAudio.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -41,8 +42,12 @@ inline FMOD_RESULT CheckFMODCall(FMOD_RESULT result, const char* file, int line,
 #define FMOD_CHECKED(expression) CheckFMODCall((expression), __FILE__, __LINE__, #expression)
 
 class AudioClip;
+class AudioListener;
+class AudioSource;
 class ScriptAudioBuffers;
 class WWW;
+struct PluginEffectDefinition;
+struct Vector3f;
 
 class AudioManager : public GlobalGameManager
 {
@@ -102,6 +107,28 @@ public:
     void Update();
     void FixedUpdate();
 
+    // Sources wait in the scheduled list from their play request until the next update, then
+    // play. A time above 0 is an absolute start on the unpaused output clock (seconds), below 0 a
+    // delay of -time from the clock that update reads, 0 at once.
+    void ScheduleSource(AudioSource* source, double time);
+    void UnscheduleSource(AudioSource* source);
+    void RemoveSource(AudioSource* source);
+    size_t GetPlayingSourceCount() const { return m_PlayingSources.size(); }
+    size_t GetScheduledSourceCount() const { return m_ScheduledSources.size(); }
+    bool IsPlayingSource(const AudioSource* source) const;
+    bool IsScheduledSource(const AudioSource* source) const;
+    // Every playing source routes its output again (after mute, solo or routing changes).
+    void UpdateRouting();
+    // The enabled listeners; the last one added is the one sources measure against.
+    void AddListener(AudioListener* listener);
+    void RemoveListener(AudioListener* listener);
+    AudioListener* GetActiveListener() const;
+    void SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward, const Vector3f& up);
+    // The native effect definitions (registered by the effect bridge; 1024 places on first use)
+    // and the spatializer among them that "m_SpatializerPlugin" names.
+    std::vector<const PluginEffectDefinition*>& GetEffectDefinitionArray();
+    const PluginEffectDefinition* FindSpatializerDefinition();
+
     // The device callback's side: a notification, and on failure a reset in the next update.
     void RequestNotification(bool deviceWasChanged);
     void RequestReset() { m_ResetRequested = true; }
@@ -138,6 +165,11 @@ public:
     // without one the output stands still.
     typedef double (*OutputClock)();
     static void SetOutputClock(OutputClock clock);
+    // A clock of whole ticks at a fixed rate in its place: the headless output mixes exactly
+    // ticks x output rate / ticks per second frames (rounded down), so a frame of one tick adds
+    // the same span of samples every time. Null or a rate below 1 turns it off.
+    typedef int64_t (*OutputTicks)();
+    static void SetOutputTicks(OutputTicks ticks, int32_t ticksPerSecond);
     // Where the mix is kept (a 32-bit float WAV), "" for none; read at start-up.
     static void SetCaptureFile(const std::string& path);
     // The windowed output (SDL's audio device) instead of the headless one; read at start-up.
@@ -168,6 +200,7 @@ private:
     int m_LastErrorCode;
     uint64_t m_PausedDSPTime;
     uint64_t m_PauseStart;
+    bool m_OutputPaused;
     bool m_NotificationPending;
     bool m_DeviceWasChanged;
     bool m_ResetRequested;
@@ -175,7 +208,18 @@ private:
     FMOD::DSP* m_MasterDSP;
     SoundManager* m_SoundManager;
     ScriptAudioBuffers* m_ScriptBuffers;
+    SoundList<AudioSource> m_PlayingSources;
+    SoundList<AudioListener> m_Listeners;
+    SoundList<AudioSource> m_ScheduledSources;
+    std::vector<const PluginEffectDefinition*> m_EffectDefinitions;
 };
 
 AudioManager& GetAudioManager();
 AudioManager* GetAudioManagerPtr();
+// True without a manager, with audio disabled, or while no sound system runs: every audio
+// operation then does nothing.
+bool AudioIsDisabled();
+
+// The audio module's registration into the engine's module callback lists (run through the
+// list of statically linked modules).
+void RegisterAudioModule();

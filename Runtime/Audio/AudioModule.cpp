@@ -103,13 +103,20 @@ void DestroyAudioModule(ModuleCallbacks&)
     s_Module = nullptr;
 }
 
+// The module's entry in the list that is never run.
+void UnusedAudioModuleCallback(ModuleCallbacks&) {}
+}
+
 // Run with the module lists' one-time initialisation, so lists made afresh get it again.
 void RegisterAudioModule()
 {
     ModuleCallbacks& callbacks = GetModuleCallbacks();
     callbacks.startup.Register(&CreateAudioModule);
+    callbacks.unused.Register(&UnusedAudioModuleCallback);
     callbacks.shutdown.Register(&DestroyAudioModule);
 }
 
+namespace
+{
 StaticModuleRegistrar s_AudioModuleRegistrar(&RegisterAudioModule);
 }

@@ -8,6 +8,7 @@
 
 namespace
 {
+constexpr int32_t kComponentClassID = 2;
 int ExecutionOrderOf(const AwakeFromLoadQueue::Item& item)
 {
     if (item.classID != 114)
@@ -93,6 +94,25 @@ void AwakeFromLoadQueue::AwakeAll(int mode)
         {
             if (Object* object = Object::IDToPointer(bucket[i].instanceID))
                 object->OnAfterLoad(mode);
+        }
+    }
+}
+
+void AwakeFromLoadQueue::CheckConsistencyAll()
+{
+    // Components first: one whose game object's list lost it joins that list again, so that the
+    // game object's own check then finds its transform instead of adding a second one.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (std::vector<Item>& bucket : m_Buckets)
+        {
+            for (size_t i = 0; i < bucket.size(); ++i)
+            {
+                if (Object::IsDerivedFrom(bucket[i].classID, kComponentClassID) != (pass == 0))
+                    continue;
+                if (Object* object = Object::IDToPointer(bucket[i].instanceID))
+                    object->CheckConsistency();
+            }
         }
     }
 }

@@ -32,6 +32,10 @@ public:
     void RegisterAll();
     void AwakeAll(int mode);
     void AwakeWithExecutionOrder(int mode, bool checkConsistency);
+    // Object::CheckConsistency on every queued object, bucket by bucket, before the awake: what
+    // a damaged file left (a child that could not be loaded, a component list that does not
+    // match) is repaired and said before anything relies on it.
+    void CheckConsistencyAll();
 
     const std::vector<Item>& GetBucket(int index) const { return m_Buckets[index]; }
     int32_t GetMemoryLabel() const { return m_MemoryLabel; }

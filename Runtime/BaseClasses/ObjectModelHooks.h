@@ -47,6 +47,8 @@ struct ScriptingHooks
     // Hands a culling group's events (8-byte records) to the managed "CullingGroup"."SendEvents"
     // with the script object the GC handle holds.
     void (*sendCullingGroupEvents)(uint32_t scriptHandle, const void* events, int32_t count);
+    // Runs the managed "RectTransform"."SendReapplyDrivenProperties" with the rectangle transform.
+    void (*sendReapplyDrivenProperties)(Object* rectTransform);
 };
 
 // The transform hierarchy: a game object's place in it, through its transform component.

@@ -164,6 +164,7 @@ public:
     bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
     void SetLayerCullSpherical(bool value) { m_LayerCullSpherical = value; }
     uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
     int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
     int GetTransparencySortMode() const { return m_TransparencySortMode; }

@@ -34,6 +34,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/VozoreVarPassState.h"
 #include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Time/TimeManager.h"
@@ -574,6 +575,8 @@ void Camera::CleanupAfterRender(const CullResults* results)
     ReleaseToPool(m_DepthNormalsTexture);
     if (!GetStereoEnabled())
         CameraShadowCache::Clear(*m_ShadowCache);
+    // A named grab pass grabs once per camera: the next camera, or frame, grabs its own picture.
+    VozoreVar::ReleaseGrabPassTextures();
 }
 
 void Camera::StereoRender(uint32_t flags)

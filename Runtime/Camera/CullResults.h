@@ -152,6 +152,9 @@ struct CullResults
     ~CullResults() { Clear(); }
     CullResults(const CullResults&) = delete;
     CullResults& operator=(const CullResults&) = delete;
+    // The fade a renderer of an LOD group passes its shaders: its own side of the group's
+    // cross-fade (0 without a group or a result for it).
+    float GetRendererLODFade(uint32_t table, uint32_t group, uint32_t rendererMask) const;
     // Waits for the culling and light-list jobs.
     void Clear()
     {

@@ -6,6 +6,7 @@
 
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Utilities/HandleAllocator.h"
 
@@ -300,6 +301,14 @@ float CalculateLODFade(uint32_t groupIndex, uint32_t rendererMask, const uint8_t
     else
         x = std::clamp(x, 0.5001f, 0.9999f);
     return x;
+}
+
+float CullResults::GetRendererLODFade(uint32_t table, uint32_t group, uint32_t rendererMask) const
+{
+    if (rendererMask == 0 || table >= lodFades.size() || table >= lodMasks.size() || group >= lodFades[table].size() ||
+        group >= lodMasks[table].size())
+        return 0.0f;
+    return CalculateLODFade(group, rendererMask, lodMasks[table].data(), lodFades[table].data());
 }
 
 LODGroupManager* GetLODGroupManager()

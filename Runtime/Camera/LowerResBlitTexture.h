@@ -30,3 +30,9 @@ private:
     int32_t m_Width = 0;
     int32_t m_Height = 0;
 };
+
+// Points the texture that stands for the back buffer at a native texture record: its size and
+// texel size (the vertical one negative on Metal, `api` kSelectedAPIMetal, whose rows run from the
+// top); on Metal the device's native-texture registration takes the record (a Metal texture),
+// otherwise the texture-id map holds it under the texture's id.
+void AttachNativeTexture(LowerResBlitTexture& texture, int api, void* record, int width, int height);

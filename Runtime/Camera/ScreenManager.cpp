@@ -6,6 +6,8 @@
 #include "Platform/Application/PlatformServices.h"
 #include "Runtime/Camera/LowerResBlitTexture.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GfxDeviceTypes.h"
+#include "Runtime/Graphics/GfxTextureMap.h"
 
 namespace
 {
@@ -150,6 +152,22 @@ void LowerResBlitTexture::SetSize(int width, int height, bool rowsFromTop)
     m_TexelSizeY = height > 0 ? 1.0f / static_cast<float>(height) : 1.0f;
     if (rowsFromTop)
         m_TexelSizeY = -m_TexelSizeY;
+}
+
+void AttachNativeTexture(LowerResBlitTexture& texture, int api, void* record, int width, int height)
+{
+    const bool metal = api == kSelectedAPIMetal;
+    texture.SetSize(width, height, metal);
+    const TextureID id = texture.GetTextureID();
+    if (id == 0)
+        return;
+    if (metal)
+    {
+        if (GfxDevice* device = GetRealGfxDevicePtr())
+            device->RegisterNativeTexture(id, record, kTexDim2D);
+    }
+    else if (GfxTextureMap* map = GetGfxTextureMap())
+        map->InsertOrAssign(id, record);
 }
 
 void ScreenManager::SetRequestedOrientation(int orientation)

@@ -12,6 +12,8 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -41,7 +43,6 @@ enum : int32_t
     kRectTransformID = 224,
 };
 constexpr int kHideFlagsNotEditable = 8;
-constexpr uint16_t kMainCameraTag = 5;
 
 struct RequirementTable
 {
@@ -401,20 +402,81 @@ Palvo::GameObject* CreateGameObjectWithName(const char* name)
     return CreateGameObject(name != nullptr ? name : "New Game Object", "Transform", nullptr);
 }
 
+namespace
+{
+const PrimitiveHooks* s_PrimitiveHooks;
+
+enum class PrimitiveCollider
+{
+    kKeepDefaults,
+    kCapsuleHeight,
+    kReset
+};
+}
+
+void SetPrimitiveHooks(const PrimitiveHooks* hooks)
+{
+    s_PrimitiveHooks = hooks;
+}
+
+const PrimitiveHooks* GetPrimitiveHooks()
+{
+    return s_PrimitiveHooks;
+}
+
 Palvo::GameObject* CreatePrimitive(int32_t kind)
 {
     struct Row
     {
         const char* name;
         const char* collider;
+        const char* mesh;
+        PrimitiveCollider setUp;
     };
-    static const Row kRows[] = {{"Sphere", "SphereCollider"}, {"Capsule", "CapsuleCollider"}, {"Cylinder", "CapsuleCollider"},
-                                {"Cube", "BoxCollider"},      {"Plane", "MeshCollider"},      {"Quad", "MeshCollider"}};
+    static const Row kRows[] = {
+        {"Sphere", "SphereCollider", "New-Sphere.fbx", PrimitiveCollider::kKeepDefaults},
+        {"Capsule", "CapsuleCollider", "New-Capsule.fbx", PrimitiveCollider::kCapsuleHeight},
+        {"Cylinder", "CapsuleCollider", "New-Cylinder.fbx", PrimitiveCollider::kCapsuleHeight},
+        {"Cube", "BoxCollider", "Cube.fbx", PrimitiveCollider::kReset},
+        {"Plane", "MeshCollider", "New-Plane.fbx", PrimitiveCollider::kReset},
+        {"Quad", "MeshCollider", "Quad.fbx", PrimitiveCollider::kReset},
+    };
+    constexpr int32_t kMeshClassID = 43;
+    constexpr int32_t kCapsuleColliderID = 136;
     if (static_cast<uint32_t>(kind) > 5u)
         return nullptr;
     const Row& row = kRows[kind];
     // Classes this build does not register are reported by the by-name creation; the rest is made.
-    return CreateGameObject(row.name, "MeshFilter", row.collider, "MeshRenderer", nullptr);
+    Palvo::GameObject* go = CreateGameObject(row.name, "MeshFilter", row.collider, "MeshRenderer", nullptr);
+    const PrimitiveHooks* hooks = s_PrimitiveHooks;
+
+    // The mesh comes first: the collider's reset fits itself to it. A missing mesh is reported by
+    // the resource look-up and leaves the filter empty.
+    if (Palvo::Component* filter = go->FindComponentOfClass(kMeshFilterID))
+    {
+        Object* mesh = GetBuiltinResources().GetResource(kMeshClassID, row.mesh);
+        if (hooks != nullptr && hooks->setSharedMesh != nullptr)
+            hooks->setSharedMesh(*filter, mesh != nullptr ? mesh->GetInstanceID() : 0);
+    }
+
+    if (row.setUp == PrimitiveCollider::kCapsuleHeight)
+    {
+        Palvo::Component* capsule = go->FindComponentOfExactClass(kCapsuleColliderID);
+        if (IPhysics* physics = GetIPhysics(); capsule != nullptr && physics != nullptr)
+            physics->SetCapsuleHeight(capsule, 2.0f);
+    }
+    else if (row.setUp == PrimitiveCollider::kReset)
+    {
+        if (Palvo::Component* collider = go->FindComponentOfClass(kColliderID))
+            ResetObject(*collider);
+    }
+
+    if (Palvo::Component* renderer = go->FindComponentOfClass(kRendererID))
+    {
+        if (hooks != nullptr && hooks->setMaterial != nullptr)
+            hooks->setMaterial(*renderer, hooks->getDefaultMaterial != nullptr ? hooks->getDefaultMaterial() : 0, 0);
+    }
+    return go;
 }
 
 Palvo::GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* firstComponent, ...)

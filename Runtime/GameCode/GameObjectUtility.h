@@ -59,8 +59,21 @@ Palvo::GameObject* CreateGameObject(const char* name, const char* firstComponent
 // An active game object with the name ("New Game Object" when null) and a Transform (scripts).
 Palvo::GameObject* CreateGameObjectWithName(const char* name);
 // A game object of a primitive shape (0 sphere, 1 capsule, 2 cylinder, 3 cube, 4 plane, 5 quad)
-// with a mesh filter, a matching collider and a mesh renderer; null for any other kind.
+// with a mesh filter showing the built-in mesh, a matching collider fitted to it and a mesh
+// renderer with the default material; null for any other kind.
 Palvo::GameObject* CreatePrimitive(int32_t kind);
+// What primitive creation asks of the mesh and material units, which lie above this one: they
+// fill it when their classes start and clear it when they stop. Without it the mesh filter and
+// the renderer are left as created.
+struct PrimitiveHooks
+{
+    void (*setSharedMesh)(Palvo::Component& meshFilter, int32_t meshInstanceID);
+    void (*setMaterial)(Palvo::Component& renderer, int32_t materialInstanceID, int index);
+    // 0 when there is none.
+    int32_t (*getDefaultMaterial)();
+};
+void SetPrimitiveHooks(const PrimitiveHooks* hooks);
+const PrimitiveHooks* GetPrimitiveHooks();
 Palvo::GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* firstComponent, ...);
 void ResetObject(Object& object);
 
@@ -73,6 +86,9 @@ void DestroyGameObjectHierarchy(Palvo::GameObject& go);
 void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data);
 Palvo::Component* FindComponentOfClassInParents(Palvo::GameObject& go, int32_t classID);
 Palvo::Component* FindComponentOfClassOrScript(Palvo::GameObject& go, int32_t classID, ScriptingClass* scriptClass);
+// The tag of the main camera's game object ("MainCamera").
+constexpr uint16_t kMainCameraTag = 5;
+// The enabled Camera (exact class) of the first active game object with the main camera's tag.
 Palvo::Component* FindMainCamera();
 std::string GetHierarchyPath(Object* object);
 std::string GetHierarchyPathMessage(Object* object);

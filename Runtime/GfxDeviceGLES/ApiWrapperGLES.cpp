@@ -298,12 +298,12 @@ void SetObjectLabelGLES(ApiWrapperGLES& api, int objectKind, GLuint name, GLsize
 {
     if (!GetGraphicsCaps().gles.hasDebugLabel || api.glLabelObjectEXT == nullptr)
         return;
-    api.glLabelObjectEXT(api.enums->labelNamespaces[objectKind], name, length, label);
+    api.glLabelObjectEXT(LabelNamespaceGLES(*api.enums, objectKind), name, length, label);
 }
 
 void GetObjectLabelGLES(ApiWrapperGLES& api, int objectKind, GLuint name, GLsizei bufferSize, GLsizei* lengthOut, char* labelOut)
 {
     if (!GetGraphicsCaps().gles.hasDebugLabel || api.glGetObjectLabelEXT == nullptr)
         return;
-    api.glGetObjectLabelEXT(api.enums->labelNamespaces[objectKind], name, bufferSize, lengthOut, labelOut);
+    api.glGetObjectLabelEXT(LabelNamespaceGLES(*api.enums, objectKind), name, bufferSize, lengthOut, labelOut);
 }

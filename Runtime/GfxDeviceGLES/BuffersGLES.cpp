@@ -22,7 +22,7 @@ void UnbindIfBound(ApiWrapperGLES& api, int target, GLuint name)
 {
     if (api.state.buffers[target] == name)
     {
-        api.glBindBuffer(api.enums->bufferTargets[target], 0);
+        api.glBindBuffer(BufferTargetGLES(*api.enums, target), 0);
         api.state.buffers[target] = 0;
     }
 }
@@ -33,7 +33,7 @@ void UnbindIndexed(ApiWrapperGLES& api, GLuint* shadow, int count, int target, G
     {
         if (shadow[i] == name)
         {
-            api.glBindBufferBase(api.enums->bufferTargets[target], static_cast<GLuint>(i), 0);
+            api.glBindBufferBase(BufferTargetGLES(*api.enums, target), static_cast<GLuint>(i), 0);
             shadow[i] = 0;
         }
     }
@@ -87,7 +87,7 @@ GLuint CreateBufferGLES(ApiWrapperGLES& api, int target, size_t size, const void
     api.glGenBuffers(1, &name);
     const int upload = BindableTarget(UploadTargetGLES(target));
     BindBufferGLES(api, upload, name);
-    api.glBufferData(api.enums->bufferTargets[upload], static_cast<GLsizeiptr>(size), data, hint);
+    api.glBufferData(BufferTargetGLES(*api.enums, upload), static_cast<GLsizeiptr>(size), data, hint);
     return name;
 }
 
@@ -95,42 +95,42 @@ void BufferDataGLES(ApiWrapperGLES& api, GLuint name, int target, size_t size, c
 {
     const int upload = BindableTarget(UploadTargetGLES(target));
     BindBufferGLES(api, upload, name);
-    api.glBufferData(api.enums->bufferTargets[upload], static_cast<GLsizeiptr>(size), data, hint);
+    api.glBufferData(BufferTargetGLES(*api.enums, upload), static_cast<GLsizeiptr>(size), data, hint);
 }
 
 void BufferSubDataGLES(ApiWrapperGLES& api, GLuint name, int target, size_t offset, size_t size, const void* data)
 {
     const int upload = BindableTarget(UploadTargetGLES(target));
     BindBufferGLES(api, upload, name);
-    api.glBufferSubData(api.enums->bufferTargets[upload], static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), data);
+    api.glBufferSubData(BufferTargetGLES(*api.enums, upload), static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), data);
 }
 
 void* MapBufferRangeGLES(ApiWrapperGLES& api, GLuint name, int target, size_t offset, size_t length, GLbitfield access)
 {
     const int upload = BindableTarget(UploadTargetGLES(target));
     BindBufferGLES(api, upload, name);
-    return api.glMapBufferRange(api.enums->bufferTargets[upload], static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length), access);
+    return api.glMapBufferRange(BufferTargetGLES(*api.enums, upload), static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length), access);
 }
 
 void UnmapBufferGLES(ApiWrapperGLES& api, GLuint name, int target)
 {
     const int upload = BindableTarget(UploadTargetGLES(target));
     BindBufferGLES(api, upload, name);
-    api.glUnmapBuffer(api.enums->bufferTargets[upload]);
+    api.glUnmapBuffer(BufferTargetGLES(*api.enums, upload));
 }
 
 void FlushMappedBufferRangeGLES(ApiWrapperGLES& api, GLuint name, int target, size_t offset, size_t length)
 {
     const int upload = BindableTarget(UploadTargetGLES(target));
     BindBufferGLES(api, upload, name);
-    api.glFlushMappedBufferRange(api.enums->bufferTargets[upload], static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length));
+    api.glFlushMappedBufferRange(BufferTargetGLES(*api.enums, upload), static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length));
 }
 
 void UnbindBufferGLES(ApiWrapperGLES& api, int target)
 {
     const int upload = BindableTarget(UploadTargetGLES(target));
     api.state.buffers[upload] = 0;
-    api.glBindBuffer(api.enums->bufferTargets[upload], 0);
+    api.glBindBuffer(BufferTargetGLES(*api.enums, upload), 0);
 }
 
 namespace
@@ -154,7 +154,7 @@ void BindUniformBufferBaseGLES(ApiWrapperGLES& api, int index, GLuint name)
     if (api.state.cacheValid && api.state.uniformBuffers[index] == name)
         return;
     api.state.uniformBuffers[index] = name;
-    api.glBindBufferBase(api.enums->bufferTargets[kBufferTargetUniform], static_cast<GLuint>(index), name);
+    api.glBindBufferBase(BufferTargetGLES(*api.enums, kBufferTargetUniform), static_cast<GLuint>(index), name);
 }
 
 void BindStorageBufferBaseGLES(ApiWrapperGLES& api, int index, GLuint name)
@@ -164,7 +164,7 @@ void BindStorageBufferBaseGLES(ApiWrapperGLES& api, int index, GLuint name)
     if (api.state.cacheValid && api.state.storageBuffers[index] == name)
         return;
     api.state.storageBuffers[index] = name;
-    api.glBindBufferBase(api.enums->bufferTargets[kBufferTargetShaderStorage], static_cast<GLuint>(index), name);
+    api.glBindBufferBase(BufferTargetGLES(*api.enums, kBufferTargetShaderStorage), static_cast<GLuint>(index), name);
 }
 
 void BindCounterBufferBaseGLES(ApiWrapperGLES& api, int index, GLuint name)
@@ -174,7 +174,7 @@ void BindCounterBufferBaseGLES(ApiWrapperGLES& api, int index, GLuint name)
     if (api.state.cacheValid && api.state.counterBuffers[index] == name)
         return;
     api.state.counterBuffers[index] = name;
-    api.glBindBufferBase(api.enums->bufferTargets[kBufferTargetAtomicCounter], static_cast<GLuint>(index), name);
+    api.glBindBufferBase(BufferTargetGLES(*api.enums, kBufferTargetAtomicCounter), static_cast<GLuint>(index), name);
 }
 
 void CopyBufferSubDataGLES(ApiWrapperGLES& api, GLuint source, GLuint destination, size_t readOffset, size_t writeOffset, size_t size)
@@ -192,7 +192,7 @@ void ClearBufferGLES(ApiWrapperGLES& api, GLuint name, int target)
     const int upload = BindableTarget(UploadTargetGLES(target));
     BindBufferGLES(api, upload, name);
     const uint32_t zero = 0;
-    api.glClearBufferData(api.enums->bufferTargets[upload], GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, &zero);
+    api.glClearBufferData(BufferTargetGLES(*api.enums, upload), GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, &zero);
 }
 
 void ClearBufferRangeGLES(ApiWrapperGLES& api, GLuint name, int target, size_t size)
@@ -203,7 +203,7 @@ void ClearBufferRangeGLES(ApiWrapperGLES& api, GLuint name, int target, size_t s
     {
         BindBufferGLES(api, upload, name);
         const uint32_t zero = 0;
-        api.glClearBufferSubData(api.enums->bufferTargets[upload], GL_R32UI, 0, static_cast<GLsizeiptr>(size), GL_RED_INTEGER, GL_UNSIGNED_INT,
+        api.glClearBufferSubData(BufferTargetGLES(*api.enums, upload), GL_R32UI, 0, static_cast<GLsizeiptr>(size), GL_RED_INTEGER, GL_UNSIGNED_INT,
                                  &zero);
     }
     else if (gles.hasMapBufferRange && api.glMapBufferRange != nullptr && api.glUnmapBuffer != nullptr)

@@ -456,13 +456,69 @@ bool TestRenderTextureFormatGLES(ApiWrapperGLES& api, int renderTextureFormat)
     GLuint texture = CreateTextureGLES(api, kTexDim2D, row, 1, 16, 16, 1, false);
     GLuint framebuffer = CreateFramebufferGLES(api);
     BindFramebufferGLES(api, 0, framebuffer);
-    api.glFramebufferTexture2D(api.enums->framebufferTargets[0], GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    api.glFramebufferTexture2D(FramebufferTargetGLES(*api.enums, 0), GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     const bool complete = CheckFramebufferGLES(api, framebuffer, 0);
     BindFramebufferGLES(api, 0, 0);
     BindTextureGLES(api, 0, kTexDim2D);
     DeleteTextureGLES(api, texture);
     DeleteFramebufferGLES(api, framebuffer, 0);
     return complete;
+}
+
+namespace
+{
+// The sample counts a renderbuffer of the internal format takes (bit n = n samples; one sample
+// always): the context's answer where it can be asked (ES 3 and core), else every power of two
+// up to the maximum.
+uint32_t RenderbufferSampleMaskGLES(ApiWrapperGLES& api, GLenum internalFormat, bool query, int maxSamples)
+{
+    uint32_t mask = 1u << 1;
+    if (!query || api.glGetInternalformativ == nullptr)
+    {
+        for (int count = 2; count <= 8 && count <= maxSamples; count *= 2)
+            mask |= 1u << count;
+        return mask;
+    }
+    if (internalFormat == 0)
+        return mask;
+    GLint count = 0;
+    api.glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_NUM_SAMPLE_COUNTS, 1, &count);
+    GLint samples[32] = {};
+    count = std::clamp<GLint>(count, 0, 32);
+    if (count > 0)
+        api.glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_SAMPLES, count, samples);
+    for (GLint i = 0; i < count; ++i)
+        if (samples[i] >= 1 && samples[i] <= 31)
+            mask |= 1u << samples[i];
+    // A format that is not renderable answers with an error rather than counts.
+    while (api.glGetError() != GL_NO_ERROR)
+    {
+    }
+    return mask;
+}
+
+void ProbeSampleMasksGLES(ApiWrapperGLES& api, GraphicsCapabilities& caps)
+{
+    const GraphicsCapabilitiesGLES& g = caps.gles;
+    const bool multisampled = caps.hasMultisampleRenderTargets || caps.hasMultisampledRenderToTexture;
+    const bool query = IsLevelES3(g.level) || IsLevelCore(g.level);
+    const int maxSamples = multisampled ? g.maxSamples : 1;
+    for (int format = 0; format < GraphicsCapabilities::kRenderTextureFormatCount; ++format)
+    {
+        caps.renderTextureSampleMasks[format] = caps.renderTextureSampleMasksSRGB[format] = 1u << 1;
+        if (!multisampled || !caps.supportsRenderTextureFormat[format] || format == 1 || format == 3)
+            continue;
+        caps.renderTextureSampleMasks[format] =
+            RenderbufferSampleMaskGLES(api, GetRenderTextureFormatDescGLES(api, format, false).internalFormat, query, maxSamples);
+        caps.renderTextureSampleMasksSRGB[format] =
+            RenderbufferSampleMaskGLES(api, GetRenderTextureFormatDescGLES(api, format, true).internalFormat, query, maxSamples);
+    }
+    // No depth buffer takes any count.
+    caps.depthSampleMasks[0] = ~1u;
+    for (int depth = 1; depth < 3; ++depth)
+        caps.depthSampleMasks[depth] =
+            multisampled ? RenderbufferSampleMaskGLES(api, api.enums->formats[GetDepthFormatRowGLES(depth)].internalFormat, query, maxSamples) : 1u << 1;
+}
 }
 
 void ProbeRenderTextureFormatsGLES(ApiWrapperGLES& api, GraphicsCapabilities& caps)
@@ -500,4 +556,5 @@ void ProbeRenderTextureFormatsGLES(ApiWrapperGLES& api, GraphicsCapabilities& ca
     rt[19] = !es2 && test(19);
     rt[16] = rg;
     rt[10] = false;
+    ProbeSampleMasksGLES(api, caps);
 }

@@ -89,10 +89,10 @@ void CreateHeadlessBackBufferGLES(GfxDeviceGLES& device)
     s_BackBuffer.framebuffer = CreateFramebufferGLES(api);
     const GLuint previous = GetBoundFramebufferGLES(api, 0);
     BindFramebufferGLES(api, 0, s_BackBuffer.framebuffer);
-    const GLenum target = api.enums->framebufferTargets[0];
+    const GLenum target = FramebufferTargetGLES(*api.enums, 0);
     api.glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s_BackBuffer.color);
     api.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s_BackBuffer.depth);
-    if (IsDepthStencilFormatGLES(api.enums->formats[depthRow]))
+    if (IsDepthStencilFormatGLES(FormatRowGLES(*api.enums, depthRow)))
         api.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s_BackBuffer.depth);
     BindFramebufferGLES(api, 0, previous);
 

@@ -120,12 +120,12 @@ BlendStateGLES TranslateBlendStateGLES(const GfxBlendStateDesc& desc)
 {
     BlendStateGLES s;
     s.source = desc;
-    s.srcColor = static_cast<uint16_t>(kBlendFactorGLES[desc.srcBlend]);
-    s.dstColor = static_cast<uint16_t>(kBlendFactorGLES[desc.dstBlend]);
-    s.srcAlpha = static_cast<uint16_t>(kBlendFactorGLES[desc.srcBlendAlpha]);
-    s.dstAlpha = static_cast<uint16_t>(kBlendFactorGLES[desc.dstBlendAlpha]);
-    s.colorEquation = static_cast<uint16_t>(kBlendOperationGLES[desc.blendOp]);
-    s.alphaEquation = static_cast<uint16_t>(kBlendOperationGLES[desc.blendOpAlpha]);
+    s.srcColor = static_cast<uint16_t>(BlendFactorGLES(desc.srcBlend));
+    s.dstColor = static_cast<uint16_t>(BlendFactorGLES(desc.dstBlend));
+    s.srcAlpha = static_cast<uint16_t>(BlendFactorGLES(desc.srcBlendAlpha));
+    s.dstAlpha = static_cast<uint16_t>(BlendFactorGLES(desc.dstBlendAlpha));
+    s.colorEquation = static_cast<uint16_t>(BlendOperationGLES(desc.blendOp));
+    s.alphaEquation = static_cast<uint16_t>(BlendOperationGLES(desc.blendOpAlpha));
     auto isMinMax = [](int op) { return op == 3 || op == 4; };
     auto isAdvanced = [](int op) { return op >= 21 && op <= 35; };
     s.requirements = 0;
@@ -140,13 +140,13 @@ StencilStateGLES TranslateStencilStateGLES(const GfxStencilStateDesc& desc)
 {
     StencilStateGLES s;
     s.source = desc;
-    s.funcFront = static_cast<uint16_t>(kCompareFunctionGLES[desc.stencilFuncFront]);
-    s.passFront = static_cast<uint16_t>(kStencilOperationGLES[desc.stencilPassOpFront]);
-    s.failFront = static_cast<uint16_t>(kStencilOperationGLES[desc.stencilFailOpFront]);
-    s.depthFailFront = static_cast<uint16_t>(kStencilOperationGLES[desc.stencilZFailOpFront]);
-    s.funcBack = static_cast<uint16_t>(kCompareFunctionGLES[desc.stencilFuncBack]);
-    s.passBack = static_cast<uint16_t>(kStencilOperationGLES[desc.stencilPassOpBack]);
-    s.failBack = static_cast<uint16_t>(kStencilOperationGLES[desc.stencilFailOpBack]);
-    s.depthFailBack = static_cast<uint16_t>(kStencilOperationGLES[desc.stencilZFailOpBack]);
+    s.funcFront = static_cast<uint16_t>(CompareFunctionGLES(desc.stencilFuncFront));
+    s.passFront = static_cast<uint16_t>(StencilOperationGLES(desc.stencilPassOpFront));
+    s.failFront = static_cast<uint16_t>(StencilOperationGLES(desc.stencilFailOpFront));
+    s.depthFailFront = static_cast<uint16_t>(StencilOperationGLES(desc.stencilZFailOpFront));
+    s.funcBack = static_cast<uint16_t>(CompareFunctionGLES(desc.stencilFuncBack));
+    s.passBack = static_cast<uint16_t>(StencilOperationGLES(desc.stencilPassOpBack));
+    s.failBack = static_cast<uint16_t>(StencilOperationGLES(desc.stencilFailOpBack));
+    s.depthFailBack = static_cast<uint16_t>(StencilOperationGLES(desc.stencilZFailOpBack));
     return s;
 }

@@ -157,7 +157,7 @@ GLuint FramebufferManagerGLES::GetOrCreateFramebuffer(const RenderSurfaceSetup& 
 
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     ApiWrapperGLES& api = m_Api;
-    const GLenum target = api.enums->framebufferTargets[0];
+    const GLenum target = FramebufferTargetGLES(*api.enums, 0);
     GLuint framebuffer = CreateFramebufferGLES(api);
     const GLuint previous = GetBoundFramebufferGLES(api, 0);
     BindFramebufferGLES(api, 0, framebuffer);
@@ -197,7 +197,7 @@ GLuint FramebufferManagerGLES::GetOrCreateFramebuffer(const RenderSurfaceSetup& 
     if (HasStorageGLES(depth))
     {
         const bool hasStencil = caps.hasStencil && depth->formatRow > 0 && depth->formatRow < kFormatRowCountGLES &&
-                                IsDepthStencilFormatGLES(api.enums->formats[depth->formatRow]);
+                                IsDepthStencilFormatGLES(FormatRowGLES(*api.enums, depth->formatRow));
         const GLuint texture = TextureNameOf(depth);
         if (texture != 0)
         {
@@ -511,7 +511,7 @@ bool FramebufferManagerGLES::DeleteFramebuffersWhere(Pred pred, bool rebind)
 {
     const GLuint previous = GetBoundFramebufferGLES(m_Api, 0);
     bool previousDeleted = false;
-    const GLenum target = m_Api.enums->framebufferTargets[0];
+    const GLenum target = FramebufferTargetGLES(*m_Api.enums, 0);
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
         if (!pred(it->first))

@@ -27,7 +27,7 @@ void BindFramebufferGLES(ApiWrapperGLES& api, int index, GLuint name)
     // Compared even while the rest of the shadow is being reset.
     if (api.state.framebuffers[index] == name)
         return;
-    const GLenum target = api.enums->framebufferTargets[index];
+    const GLenum target = FramebufferTargetGLES(*api.enums, index);
     if (target == GL_FRAMEBUFFER)
         api.state.framebuffers[0] = api.state.framebuffers[1] = name;
     else
@@ -132,8 +132,8 @@ void BlitFramebufferGLES(ApiWrapperGLES& api, const BlitDescGLES& blit)
     if (gles.rebindFramebuffersForBlit)
     {
         // A driver that loses the bindings otherwise.
-        api.glBindFramebuffer(api.enums->framebufferTargets[1], previousRead);
-        api.glBindFramebuffer(api.enums->framebufferTargets[0], previousDraw);
+        api.glBindFramebuffer(FramebufferTargetGLES(*api.enums, 1), previousRead);
+        api.glBindFramebuffer(FramebufferTargetGLES(*api.enums, 0), previousDraw);
         api.state.framebuffers[0] = previousDraw;
         api.state.framebuffers[1] = previousRead;
     }
@@ -142,13 +142,13 @@ void BlitFramebufferGLES(ApiWrapperGLES& api, const BlitDescGLES& blit)
     const RectInt& d = blit.destinationRect;
     const bool sameSize = s.width == d.width && s.height == d.height;
     const GLenum filter = sameSize ? GL_NEAREST : (multisampled ? kScaledResolveFilter : GL_LINEAR);
-    const GLbitfield mask = kBlitMaskGLES[blit.maskKind];
+    const GLbitfield mask = BlitMaskGLES(blit.maskKind);
 
     GLint savedReadBuffer = GL_NONE;
     api.glGetIntegerv(GL_READ_BUFFER, &savedReadBuffer);
     BindFramebufferGLES(api, 1, blit.source);
     if (blit.readBufferIndex != 1)
-        api.glReadBuffer(kReadDrawBufferGLES[blit.source == 0 ? 2 : blit.readBufferIndex]);
+        api.glReadBuffer(ReadDrawBufferGLES(blit.source == 0 ? 2 : blit.readBufferIndex));
 
     if (sameSize || !multisampled || gles.hasBlitScaledResolve)
     {
@@ -180,7 +180,7 @@ void BlitSameSizeGLES(ApiWrapperGLES& api, GLuint source, int readBufferIndex, G
 
 GLuint CreateRenderbufferGLES(ApiWrapperGLES& api, int samples, int formatRow, int width, int height)
 {
-    const FormatDescGLES& desc = api.enums->formats[formatRow];
+    const FormatDescGLES& desc = FormatRowGLES(*api.enums, formatRow);
     GLuint name = 0;
     api.glGenRenderbuffers(1, &name);
     api.glBindRenderbuffer(GL_RENDERBUFFER, name);

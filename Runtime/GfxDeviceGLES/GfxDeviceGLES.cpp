@@ -9,6 +9,7 @@
 #include "Runtime/GfxDeviceGLES/ContextGLES.h"
 #include "Runtime/GfxDeviceGLES/FramebuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/ShadersGLES.h"
+#include "Runtime/GfxDeviceGLES/SkinningGLES.h"
 #include "Runtime/GfxDeviceGLES/StateGLES.h"
 #include "Runtime/GfxDeviceGLES/TextureUploadGLES.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
@@ -116,6 +117,9 @@ GfxDeviceGLES::~GfxDeviceGLES()
     }
     MakeMasterContextCurrentGLES();
     SetActiveApiWrapperGLES(&m_Api);
+    // The skinning programs are the context's: a later device must build its own.
+    GetPendingSkinningJobsGLES().clear();
+    ReleaseSkinningProgramsGLES(m_Api);
     CleanupSharedBuffers();
     DestroyComputeObjects();
     m_State.constantBuffers.Clear(&m_Api);

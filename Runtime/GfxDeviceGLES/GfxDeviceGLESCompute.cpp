@@ -40,9 +40,9 @@ void GfxDeviceGLES::BarrierIfWritten(uint64_t lastWriteSerial, int kind)
 {
     if (kind < 0 || kind >= 13 || m_State.barrierSerials[kind] >= lastWriteSerial)
         return;
-    m_Api.glMemoryBarrier(kMemoryBarrierGLES[kind]);
+    m_Api.glMemoryBarrier(MemoryBarrierGLES(kind));
     m_State.barrierSerials[kind] = m_State.barrierSerialCounter++;
-    m_State.pendingBarriers &= ~kMemoryBarrierGLES[kind];
+    m_State.pendingBarriers &= ~MemoryBarrierGLES(kind);
 }
 
 void GfxDeviceGLES::IssuePendingBarriers()
@@ -64,7 +64,7 @@ void GfxDeviceGLES::IssuePendingBarriers()
         m_Api.glMemoryBarrier(due);
         for (int kind = 0; kind < 13; ++kind)
         {
-            if ((due & kMemoryBarrierGLES[kind]) != 0)
+            if ((due & MemoryBarrierGLES(kind)) != 0)
                 m_State.barrierSerials[kind] = m_State.barrierSerialCounter;
         }
         m_State.pendingBarriers &= ~due;
@@ -150,7 +150,7 @@ void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID buffer, const void* dat
     record.data->Upload(0, size, data);
     record.lastWriteSerial = m_State.barrierSerialCounter;
     if (m_State.barrierSerials[kBarrierBufferUpdateGLES] < record.lastWriteSerial)
-        m_State.pendingBarriers |= kMemoryBarrierGLES[kBarrierBufferUpdateGLES];
+        m_State.pendingBarriers |= MemoryBarrierGLES(kBarrierBufferUpdateGLES);
 }
 
 void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size)

@@ -54,7 +54,7 @@ const DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendStateDesc&
 const DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthStateDesc& state)
 {
     return LookupState<DeviceDepthStateGLES>(m_State.depthStates, state, [&state](DeviceDepthStateGLES& o) {
-        o.depthFunc = state.depthFunc < 9 ? kCompareFunctionGLES[state.depthFunc] : kNoGLEnumGLES;
+        o.depthFunc = state.depthFunc < 9 ? CompareFunctionGLES(state.depthFunc) : kNoGLEnumGLES;
     });
 }
 

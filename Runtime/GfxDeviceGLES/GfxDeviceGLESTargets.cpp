@@ -22,7 +22,7 @@ bool IsBackBufferOrDepthStencil(const ApiWrapperGLES& api, const RenderSurfaceGL
 {
     if (depth->backBuffer != 0)
         return true;
-    return depth->formatRow > 0 && depth->formatRow < kFormatRowCountGLES && IsDepthStencilFormatGLES(api.enums->formats[depth->formatRow]);
+    return depth->formatRow > 0 && depth->formatRow < kFormatRowCountGLES && IsDepthStencilFormatGLES(FormatRowGLES(*api.enums, depth->formatRow));
 }
 
 bool SetupHolds(const RenderSurfaceSetup& setup, const RenderSurfaceBase* surface)
@@ -231,8 +231,27 @@ bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8
 {
     BarrierBeforeReadGLES(*this);
     // The framebuffer bound for drawing: at present the display surface binds the resolved one.
-    BindFramebufferGLES(m_Api, 1, GetBoundFramebufferGLES(m_Api, 0));
+    const GLuint drawn = GetBoundFramebufferGLES(m_Api, 0);
+    BindFramebufferGLES(m_Api, 1, drawn);
+    // Cameras that rendered again since (a super-sized screenshot) leave the back buffer bound,
+    // which may be multisampled: GL reads only a single-sample copy of it.
+    RenderSurfaceGLES* resolved = nullptr;
+    if (GetGraphicsCaps().hasMultisampleRenderTargets && GetIntegerGLES(m_Api, GL_SAMPLES) > 0)
+    {
+        // The surface the cameras drew into: the bound framebuffer holds it beside the depth buffer.
+        RenderSurfaceBase* color = GetFramebufferManager().GetRequestedSetup().color[0];
+        if (color == nullptr)
+            return false;
+        resolved = CreateResolveSurfaceGLES(*this, AsGLES(color), nullptr);
+        if (resolved == nullptr)
+            return false;
+    }
     m_Api.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    if (resolved != nullptr)
+    {
+        ReleaseResolveSurfaceGLES(*this, drawn, resolved);
+        BindFramebufferGLES(m_Api, 1, drawn);
+    }
     return true;
 }
 
@@ -286,7 +305,7 @@ void AllocateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES* surfac
         if (surface->renderbuffer == 0)
             surface->renderbuffer = CreateRenderbufferGLES(api, surface->samples, surface->formatRow, surface->width, surface->height);
         if (caps.hasStencilWithDepthTexture && !caps.gles.hasPackedDepthStencil && surface->colorSurface == 0 && surface->formatRow > 0 &&
-            IsDepthStencilFormatGLES(api.enums->formats[surface->formatRow]) && surface->secondRenderbuffer == 0)
+            IsDepthStencilFormatGLES(FormatRowGLES(*api.enums, surface->formatRow)) && surface->secondRenderbuffer == 0)
             surface->secondRenderbuffer = CreateRenderbufferGLES(api, surface->samples, 31, surface->width, surface->height);
         return;
     }
@@ -345,7 +364,7 @@ bool GetFormatChannelsGLES(const ApiWrapperGLES& api, int formatRow, int& colorC
 {
     if (formatRow < 0 || formatRow >= kFormatRowCountGLES)
         return false;
-    const FormatDescGLES& desc = api.enums->formats[formatRow];
+    const FormatDescGLES& desc = FormatRowGLES(*api.enums, formatRow);
     if ((desc.flags & (kFormatDepth | kFormatStencil)) != 0)
     {
         colorCount = 0;
@@ -370,8 +389,8 @@ bool NeedsResolveForReadGLES(ApiWrapperGLES& api, const RenderSurfaceGLES* sourc
         return false;
     if (destination != nullptr && caps.gles.hasBlitFramebuffer)
     {
-        const bool sourceFloat = IsFloatFormatGLES(api.enums->formats[GetSurfaceFormatRowGLES(source)]);
-        const bool destinationFloat = IsFloatFormatGLES(api.enums->formats[GetSurfaceFormatRowGLES(destination)]);
+        const bool sourceFloat = IsFloatFormatGLES(FormatRowGLES(*api.enums, GetSurfaceFormatRowGLES(source)));
+        const bool destinationFloat = IsFloatFormatGLES(FormatRowGLES(*api.enums, GetSurfaceFormatRowGLES(destination)));
         if (sourceFloat != destinationFloat)
             return true;
     }
@@ -484,8 +503,8 @@ void GrabIntoRenderTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES* destina
     }
 
     const int readRow = GetSurfaceFormatRowGLES(read);
-    const FormatDescGLES& readDesc = api.enums->formats[readRow];
-    const FormatDescGLES& destinationDesc = api.enums->formats[destinationRow];
+    const FormatDescGLES& readDesc = FormatRowGLES(*api.enums, readRow);
+    const FormatDescGLES& destinationDesc = FormatRowGLES(*api.enums, destinationRow);
     const bool readInteger = IsIntegerFormatGLES(readDesc);
     const bool destinationInteger = IsIntegerFormatGLES(destinationDesc);
     const TextureRecordGLES* readRecord = FindTextureRecordGLES(read->textureID);

@@ -21,7 +21,9 @@ bool IsName(GLuint name) { return name != 0 && name != kUnknownNameGLES; }
 
 GLuint CompileShaderGLES(ApiWrapperGLES& api, int stage, const char* source)
 {
-    const GLuint shader = api.glCreateShader(kShaderStageGLES[stage]);
+    if (ShaderStageGLES(stage) == kNoGLEnumGLES)
+        return 0;
+    const GLuint shader = api.glCreateShader(ShaderStageGLES(stage));
     api.glShaderSource(shader, 1, &source, nullptr);
     api.glCompileShader(shader);
     return shader;
@@ -55,7 +57,7 @@ bool CheckShaderGLES(ApiWrapperGLES& api, GLuint& shader)
             const char* title = "";
             for (int stage = 0; stage < 6; ++stage)
             {
-                if (kShaderStageGLES[stage] == static_cast<GLenum>(type))
+                if (ShaderStageGLES(stage) == static_cast<GLenum>(type))
                     title = kStageTitles[stage];
             }
             ConsolePrintf("-------- Shader compilation failed\n");

@@ -11,7 +11,7 @@ bool Cached(const ApiWrapperGLES& api) { return api.state.cacheValid; }
 
 GLenum Primitive(const ApiWrapperGLES& api, int topology)
 {
-    return api.state.programUsesTessellation ? GL_PATCHES : kTopologyGLES[topology];
+    return api.state.programUsesTessellation ? GL_PATCHES : TopologyGLES(topology);
 }
 }
 
@@ -38,7 +38,7 @@ void BindTextureGLES(ApiWrapperGLES& api, GLuint texture, int dimension)
     const bool known = unit >= 0 && unit < kMaxTextureUnitsGLES;
     if (Cached(api) && known && api.state.unitTexture[unit] == texture)
         return;
-    api.glBindTexture(api.enums->textureTargets[dimension], texture);
+    api.glBindTexture(TextureTargetGLES(*api.enums, dimension), texture);
     if (known)
     {
         api.state.unitTexture[unit] = texture;
@@ -65,7 +65,7 @@ void BindBufferGLES(ApiWrapperGLES& api, int target, GLuint buffer)
     if (Cached(api) && api.state.buffers[target] == buffer)
         return;
     api.state.buffers[target] = buffer;
-    api.glBindBuffer(api.enums->bufferTargets[target], buffer);
+    api.glBindBuffer(BufferTargetGLES(*api.enums, target), buffer);
 }
 
 void BindVertexArrayGLES(ApiWrapperGLES& api, GLuint name)
@@ -112,7 +112,9 @@ void SetVertexAttribGLES(ApiWrapperGLES& api, int index, GLuint buffer, int kind
         return;
     api.state.attribs[index] = entry;
     BindBufferGLES(api, kBufferTargetArray, buffer);
-    const GLenum type = api.enums->vertexTypes[format];
+    const GLenum type = VertexTypeGLES(*api.enums, format);
+    if (type == kNoGLEnumGLES)
+        return;
     const void* pointer = reinterpret_cast<const void*>(static_cast<uintptr_t>(offset));
     if (kind == 2)
         api.glVertexAttribIPointer(static_cast<GLuint>(index), components, type, static_cast<GLsizei>(stride), pointer);
@@ -186,6 +188,8 @@ void SetStencilStateGLES(ApiWrapperGLES& api, const StencilStateGLES* state, int
 void DrawArraysGLES(ApiWrapperGLES& api, int topology, int first, int count, int instances)
 {
     const GLenum primitive = Primitive(api, topology);
+    if (primitive == kNoGLEnumGLES)
+        return;  // a topology GL cannot draw
     if (instances > 1 && GetGraphicsCaps().hasInstancing)
         api.glDrawArraysInstanced(primitive, first, count, instances);
     else
@@ -195,6 +199,8 @@ void DrawArraysGLES(ApiWrapperGLES& api, int topology, int first, int count, int
 void DrawElementsGLES(ApiWrapperGLES& api, int topology, uintptr_t indexOffset, int count, int baseVertex, int instances)
 {
     const GLenum primitive = Primitive(api, topology);
+    if (primitive == kNoGLEnumGLES)
+        return;
     const void* indices = reinterpret_cast<const void*>(indexOffset);
     const bool instanced = instances > 1 && GetGraphicsCaps().hasInstancing;
     if (baseVertex != 0 && GetGraphicsCaps().gles.hasBaseVertex)
@@ -213,14 +219,17 @@ void DrawElementsGLES(ApiWrapperGLES& api, int topology, uintptr_t indexOffset, 
 
 void DrawTransformFeedbackGLES(ApiWrapperGLES& api, int topology, int count)
 {
-    api.glBeginTransformFeedback(kTopologyGLES[topology]);
+    if (TopologyGLES(topology) == kNoGLEnumGLES)
+        return;
+    api.glBeginTransformFeedback(TopologyGLES(topology));
     DrawArraysGLES(api, topology, 0, count, 1);
     api.glEndTransformFeedback();
 }
 
 void DrawArraysIndirectGLES(ApiWrapperGLES& api, int topology, uintptr_t offset)
 {
-    api.glDrawArraysIndirect(kTopologyGLES[topology], reinterpret_cast<const void*>(offset));
+    if (TopologyGLES(topology) != kNoGLEnumGLES)
+        api.glDrawArraysIndirect(TopologyGLES(topology), reinterpret_cast<const void*>(offset));
 }
 
 void ClearGLES(ApiWrapperGLES& api, GLbitfield mask, const float colour[4], float depth, int stencil)
@@ -305,7 +314,7 @@ void ResetStateGLES(ApiWrapperGLES& api, const ResetContextGLES& device)
         for (int i = 0; i < count; ++i)
         {
             shadow[i] = kUnknownNameGLES;
-            api.glBindBufferBase(api.enums->bufferTargets[target], static_cast<GLuint>(i), 0);
+            api.glBindBufferBase(BufferTargetGLES(*api.enums, target), static_cast<GLuint>(i), 0);
             shadow[i] = 0;
         }
     };

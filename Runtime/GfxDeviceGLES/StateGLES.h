@@ -13,7 +13,7 @@ inline void EnableCapGLES(ApiWrapperGLES& api, CapGLES cap)
     if (api.state.cacheValid && (api.state.enabledCaps & bit) != 0)
         return;
     api.state.enabledCaps |= bit;
-    api.glEnable(kCapabilityGLES[cap]);
+    api.glEnable(CapabilityGLES(cap));
 }
 inline void DisableCapGLES(ApiWrapperGLES& api, CapGLES cap)
 {
@@ -21,7 +21,7 @@ inline void DisableCapGLES(ApiWrapperGLES& api, CapGLES cap)
     if (api.state.cacheValid && (api.state.enabledCaps & bit) == 0)
         return;
     api.state.enabledCaps &= ~bit;
-    api.glDisable(kCapabilityGLES[cap]);
+    api.glDisable(CapabilityGLES(cap));
 }
 void UseProgramGLES(ApiWrapperGLES& api, GLuint program, bool usesTessellation);
 void SetActiveTextureGLES(ApiWrapperGLES& api, int unit);

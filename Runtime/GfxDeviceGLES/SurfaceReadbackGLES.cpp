@@ -151,7 +151,7 @@ bool ReadbackImageGLES(GfxDeviceGLES& device, ImageReference& image, int x, int 
 
     // Float images read floats from a float source; everything else reads RGBA bytes, the pair
     // every GL context reads from a fixed-point buffer, and converts where the image differs.
-    const bool floatSource = source != nullptr && IsFloatFormatGLES(api.enums->formats[GetSurfaceFormatRowGLES(source)]);
+    const bool floatSource = source != nullptr && IsFloatFormatGLES(FormatRowGLES(*api.enums, GetSurfaceFormatRowGLES(source)));
     const bool readFloat = floatSource && IsFloatImageFormat(format);
     const GLenum readType = readFloat ? GL_FLOAT : GL_UNSIGNED_BYTE;
     const int imageType = readFloat ? kTexFormatRGBAFloat : kTexFormatRGBA32;

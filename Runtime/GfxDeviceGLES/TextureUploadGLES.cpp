@@ -81,7 +81,7 @@ size_t UploadTextureGLES(GfxDeviceGLES& device, TextureID texture, int dimension
     const int uploadFormat = GetUploadFormatGLES(format);
     // Texels converted on upload are already in the GL order: swizzling them too would swap channels back.
     if (caps.gles.colorSwizzleMode == 2 && IsSwizzledFormat(format) && uploadFormat == format)
-        SetTextureSwizzleGLES(api, dimension, static_cast<int>(api.enums->formats[GetFormatRowGLES(format, sRGB)].swizzle));
+        SetTextureSwizzleGLES(api, dimension, static_cast<int>(FormatRowGLES(*api.enums, GetFormatRowGLES(format, sRGB)).swizzle));
 
     const int row = GetFormatRowGLES(uploadFormat, sRGB);
     const bool decompress = uploadFormat != format && IsCompressedTextureFormat(format);
@@ -89,7 +89,7 @@ size_t UploadTextureGLES(GfxDeviceGLES& device, TextureID texture, int dimension
         PrintTextureDecompressionWarning(format);
 
     int levels = std::max(mipCount, 1);
-    if (api.enums->formats[row].flags & kFormatImmutable)
+    if (FormatRowGLES(*api.enums, row).flags & kFormatImmutable)
         levels = AllocateTextureGLES(api, record->name, dimension, row, levels, width, height, depth, false);
 
     std::vector<uint8_t> scratch;

@@ -62,7 +62,7 @@ const GLint kSwizzles[9][4] = {
     {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA}, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}, {GL_ALPHA, GL_RED, GL_GREEN, GL_BLUE},
 };
 
-GLenum Target(const ApiWrapperGLES& api, int dimension) { return api.enums->textureTargets[dimension]; }
+GLenum Target(const ApiWrapperGLES& api, int dimension) { return TextureTargetGLES(*api.enums, dimension); }
 
 GLenum UploadInternalFormat(const FormatDescGLES& desc)
 {
@@ -75,13 +75,13 @@ template <typename SetParameter>
 void SetSampling(SetParameter set, int filter, int wrap, int anisotropy, bool hasMips)
 {
     const GraphicsCapabilities& caps = GetGraphicsCaps();
-    const GLint wrapMode = static_cast<GLint>(kWrapModeGLES[wrap]);
+    const GLint wrapMode = static_cast<GLint>(WrapModeGLES(wrap));
     set(GL_TEXTURE_WRAP_S, wrapMode);
     set(GL_TEXTURE_WRAP_T, wrapMode);
     if (caps.has3DTextures)
         set(GL_TEXTURE_WRAP_R, wrapMode);
-    set(GL_TEXTURE_MAG_FILTER, static_cast<GLint>(kMagFilterGLES[filter]));
-    set(GL_TEXTURE_MIN_FILTER, static_cast<GLint>(kMinFilterGLES[hasMips ? 1 : 0][filter]));
+    set(GL_TEXTURE_MAG_FILTER, static_cast<GLint>(MagFilterGLES(filter)));
+    set(GL_TEXTURE_MIN_FILTER, static_cast<GLint>(MinFilterGLES(hasMips, filter)));
     if (anisotropy > 0 && caps.hasAnisotropicFiltering)
         set(GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisotropy, caps.maxAnisotropy));
 }
@@ -224,7 +224,7 @@ int GetFormatRowGLES(int textureFormat, bool sRGB)
 
 const FormatDescGLES& GetFormatDescGLES(const ApiWrapperGLES& api, int textureFormat, bool sRGB)
 {
-    return api.enums->formats[GetFormatRowGLES(textureFormat, sRGB)];
+    return FormatRowGLES(*api.enums, GetFormatRowGLES(textureFormat, sRGB));
 }
 
 int GetRenderTextureFormatRowGLES(int renderTextureFormat, bool sRGB)
@@ -235,7 +235,7 @@ int GetRenderTextureFormatRowGLES(int renderTextureFormat, bool sRGB)
 
 const FormatDescGLES& GetRenderTextureFormatDescGLES(const ApiWrapperGLES& api, int renderTextureFormat, bool sRGB)
 {
-    return api.enums->formats[GetRenderTextureFormatRowGLES(renderTextureFormat, sRGB)];
+    return FormatRowGLES(*api.enums, GetRenderTextureFormatRowGLES(renderTextureFormat, sRGB));
 }
 
 int GetDepthFormatRowGLES(int depthFormat)
@@ -356,7 +356,7 @@ int AllocateTextureGLES(ApiWrapperGLES& api, GLuint texture, int dimension, int 
                         bool generateMips)
 {
     const GraphicsCapabilities& caps = GetGraphicsCaps();
-    const FormatDescGLES& desc = api.enums->formats[row];
+    const FormatDescGLES& desc = FormatRowGLES(*api.enums, row);
     if (mipCount >= 2)
     {
         const int edge = MinimumEdge(row, dimension, desc.flags);
@@ -428,7 +428,7 @@ int AllocateTextureGLES(ApiWrapperGLES& api, GLuint texture, int dimension, int 
 void UploadTextureLevelGLES(ApiWrapperGLES& api, int dimension, int face, int row, int level, int width, int height, int depth,
                             GLsizei imageSize, const void* data)
 {
-    const FormatDescGLES& desc = api.enums->formats[row];
+    const FormatDescGLES& desc = FormatRowGLES(*api.enums, row);
     const GLenum target = face >= 0 ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : Target(api, dimension);
     if (desc.flags & kFormatImmutable)
     {
@@ -452,7 +452,7 @@ void UploadTextureLevelGLES(ApiWrapperGLES& api, int dimension, int face, int ro
 void UploadTextureRegionGLES(ApiWrapperGLES& api, GLuint texture, int dimension, int row, int level, int x, int y, int z, int width,
                              int height, int depth, GLsizei imageSize, const void* data)
 {
-    const FormatDescGLES& desc = api.enums->formats[row];
+    const FormatDescGLES& desc = FormatRowGLES(*api.enums, row);
     const int unit = std::max(api.state.activeUnit, 0);
     const GLuint previousTexture = api.state.unitTexture[unit];
     const int previousDimension = api.state.unitDimension[unit];
@@ -508,7 +508,7 @@ void SetTextureParamsGLES(ApiWrapperGLES& api, int dimension, int filter, int wr
 void SetTextureSwizzleGLES(ApiWrapperGLES& api, int dimension, int swizzleKind)
 {
     const GLenum target = Target(api, dimension);
-    const GLint* s = kSwizzles[swizzleKind];
+    const GLint* s = kSwizzles[swizzleKind >= 0 && swizzleKind < 9 ? swizzleKind : 4];  // 4: as stored
     api.glTexParameteri(target, GL_TEXTURE_SWIZZLE_R, s[0]);
     api.glTexParameteri(target, GL_TEXTURE_SWIZZLE_G, s[1]);
     api.glTexParameteri(target, GL_TEXTURE_SWIZZLE_B, s[2]);
@@ -552,7 +552,7 @@ void DeleteSamplerGLES(ApiWrapperGLES& api, GLuint& sampler)
 bool CreateSparseTextureGLES(ApiWrapperGLES& api, int dimension, int row, int mipCount, int width, int height, int& tileWidthOut,
                              int& tileHeightOut, int& sparseLevelsOut)
 {
-    const FormatDescGLES& desc = api.enums->formats[row];
+    const FormatDescGLES& desc = FormatRowGLES(*api.enums, row);
     const GLenum target = Target(api, dimension);
     GLint tileWidth = 0, tileHeight = 0;
     // Without the extension the page-size queries are invalid enums: the tile stays 0 x 0, which no size fits.

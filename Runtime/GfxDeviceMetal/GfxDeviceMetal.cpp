@@ -159,8 +159,6 @@ void InitMetalGraphicsCaps(GraphicsCapabilities& caps, mtl::Device& device)
     caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
     caps.hasStencil = caps.hasTwoSidedStencil = true;
     caps.hasStencilWithDepthTexture = caps.hasDepthRenderTextures = caps.hasDepthStencilTextures = caps.hasNativeShadowMaps = true;
-    // Its shaders receive no shadows yet, so no shadow maps are drawn for it.
-    caps.hasShadows = false;
     caps.clearNewRenderTargets = caps.skipDefaultOpaqueSorting = true;
     caps.isDesktopGL = false;
     caps.hasTransformFeedback = false;
@@ -417,6 +415,10 @@ mtl::SamplerState* GfxDeviceMetal::GetMetalSamplerState(const MetalSamplerKey& k
         desc.maxAnisotropy = key.anisotropy < 16 ? key.anisotropy : 16;
     desc.sAddressMode = desc.tAddressMode = desc.rAddressMode =
         key.wrap == 0 ? mtl::SamplerAddressModeRepeat : mtl::SamplerAddressModeClampToEdge;
+    // A texture sampled with comparison (a shadow map: flag clear) compares less-or-equal, as the
+    // GLES device sets its shadow maps; sampled without it, the comparison is never used.
+    if ((key.flags & 1) == 0)
+        desc.compareFunction = mtl::CompareFunctionLessEqual;
     char label[48];
     std::snprintf(label, sizeof(label), "Sampler_flt%i_wrap%i", key.filter, key.wrap);
     desc.label = label;

@@ -224,8 +224,9 @@ void SetMetalTextureSamplerParams(TextureID id, int filter, int wrap, int anisot
 {
     if (MetalTextureEntry* entry = FindMetalTextureEntry(id))
     {
-        entry->key.filter = static_cast<uint8_t>(filter);
-        entry->key.wrap = static_cast<uint8_t>(wrap);
+        // Scripts and damaged data can hand any value: clamped as textures clamp them on load.
+        entry->key.filter = static_cast<uint8_t>(filter < 0 ? 0 : (filter > 2 ? 2 : filter));
+        entry->key.wrap = static_cast<uint8_t>(wrap < 0 ? 0 : (wrap > 1 ? 1 : wrap));
         entry->key.anisotropy = static_cast<uint8_t>(anisotropy);
         entry->key.flags = static_cast<uint8_t>(flag ? (entry->key.flags | 1) : (entry->key.flags & ~1));
     }

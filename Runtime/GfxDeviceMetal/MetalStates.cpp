@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
+#include "Platform/Application/SystemVersion.h"
 #include "Runtime/GfxDeviceMetal/BuffersMetal.h"
 #include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
 
@@ -86,7 +88,13 @@ mtl::DepthStencilDescriptor MetalDepthStencilDescriptor(const MetalDepthStencilK
         if (s.stencilFuncBack != 0)
             d.hasBackFaceStencil = true, d.backFaceStencil = face(s.stencilFuncBack, s.stencilPassOpBack, s.stencilFailOpBack, s.stencilZFailOpBack);
     }
-    // The layer judges facing as the picture shows it whatever the projection: the faces stay as given.
+    // Systems before 8.1 judge facing before the projection's flip: an inverted projection swaps
+    // which face is which.
+    if (!IsIOS81OrNewer && key.flip != 0)
+    {
+        std::swap(d.frontFaceStencil, d.backFaceStencil);
+        std::swap(d.hasFrontFaceStencil, d.hasBackFaceStencil);
+    }
     if (key.depth != nullptr)
     {
         d.depthCompareFunction = MetalCompareFunction(key.depth->sourceState.depthFunc);

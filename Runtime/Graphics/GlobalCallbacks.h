@@ -29,7 +29,8 @@ struct GlobalCallbacks
     CallbackArray<GlobalCallbackVoid> beforeGfxDeviceCreation;          // 11: before the graphics device is created
     CallbackArray<GlobalCallbackVoid> graphicsInitialized;              // 12
     CallbackArray<GlobalCallbackVoid> beforeDestroyAllObjects;          // 13
-    CallbackArray<GlobalCallbackVoid> unused14, unused15, unused16, unused17;
+    CallbackArray<GlobalCallbackVoid> exitPlayMode;                     // 14: play mode ends
+    CallbackArray<GlobalCallbackVoid> unused15, unused16, unused17;
     CallbackArray<GlobalCallbackBool> playerPauseChanged;               // 18
     CallbackArray<GlobalCallbackVoid> playerCleanup;                    // 19
     CallbackArray<GlobalCallbackCamera> beforeCameraRender;             // 20: a camera is about to render

@@ -17,7 +17,10 @@ GraphicsCapabilities::GraphicsCapabilities()
     {
         supportsRenderTextureFormat[i] = i == 7 || i == 9;
         supportsRandomWriteFormat[i] = false;
+        renderTextureSampleMasks[i] = renderTextureSampleMasksSRGB[i] = 1u << 1;
     }
+    for (uint32_t& mask : depthSampleMasks)
+        mask = 1u << 1;
     usesOpenGLClipSpace = false;
     clearWithDeviceForPartialViewport = true;
     isDesktopGL = true;
@@ -32,7 +35,7 @@ GraphicsCapabilities::GraphicsCapabilities()
     hasBlendColorFactors = hasSeparateAlphaBlend = hasBlendSubtract = hasBlendMinMax = false;
     hasAdvancedBlend = hasCoherentAdvancedBlend = hasS3TC = hasMipmappedRenderTextures = isOpenGLES = false;
     npotRenderTextureSupport = 0;
-    hasVolumeRenderTextures = hasStencilWithDepthTexture = hasDepthStencilTextures = false;
+    hasVolumeRenderTextures = hasStencilWithDepthTexture = hasDepthStencilTextures = noSeparateDepthTextures = false;
     skipDefaultOpaqueSorting = hasTransformFeedback = isES20 = false;
     defaultTrueFlag = true;
     hasPrePassRenderLoop = hasDeferredShading = false;

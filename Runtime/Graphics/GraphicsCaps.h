@@ -141,6 +141,12 @@ struct GraphicsCapabilities
     bool supportsTextureFormat[kTextureFormatCount];
     bool supportsRenderTextureFormat[kRenderTextureFormatCount];
     bool supportsRandomWriteFormat[kRenderTextureFormatCount];
+    // Sample counts a render texture of each format can have (bit n = n samples), in linear and
+    // sRGB form, and each depth format (0 none, 1 16-bit, 2 four bytes) beside it. One sample unless
+    // the device says more.
+    uint32_t renderTextureSampleMasks[kRenderTextureFormatCount];
+    uint32_t renderTextureSampleMasksSRGB[kRenderTextureFormatCount];
+    uint32_t depthSampleMasks[3];
 
     bool usesOpenGLClipSpace;  // device projections keep the -1..1 depth range
     bool clearWithDeviceForPartialViewport;
@@ -179,6 +185,7 @@ struct GraphicsCapabilities
     int32_t npotRenderTextureSupport;
     bool hasVolumeRenderTextures;
     bool hasStencilWithDepthTexture;
+    bool noSeparateDepthTextures;  // a colour render texture's depth buffer cannot also be a texture
     bool hasDepthStencilTextures;
     bool skipDefaultOpaqueSorting;
     bool hasTransformFeedback;

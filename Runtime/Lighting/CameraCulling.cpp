@@ -295,8 +295,7 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
             const SceneNode& node = list.nodes[results.visibleIndices[k][i]];
             VisibleNode visible{};
             visible.renderer = node.renderer;
-            if (node.lodMask != 0 && node.lodTableIndex < results.lodFades.size() && node.lodGroupIndex < results.lodFades[node.lodTableIndex].size())
-                visible.lodFade = results.lodFades[node.lodTableIndex][node.lodGroupIndex];
+            visible.lodFade = results.GetRendererLODFade(node.lodTableIndex, node.lodGroupIndex, node.lodMask);
             const int32_t index = static_cast<int32_t>(results.visibleNodes.size());
             const uint8_t kind = node.renderer->GetRendererKind();
             if (kind < kRendererKindCount)

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RendererScene.h"
 
 namespace
@@ -143,6 +144,10 @@ void CameraRegistry::RenderOffscreenCameras()
         if (camera != nullptr)
             CullAndRenderCamera(*camera);
     }
+    // Realtime probes render between the off-screen cameras and the display cameras, one queued
+    // step a frame.
+    if (ReflectionProbes* probes = GetReflectionProbes())
+        probes->Update();
     m_Rendering = false;
     ApplyPendingChanges();
 }

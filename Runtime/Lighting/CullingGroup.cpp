@@ -186,8 +186,13 @@ void CullingGroup::Destroy()
 
 void CullingGroup::FinalizerFailure()
 {
-    ErrorString("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will likely result in a crash.");
+    ReportNotDisposed();
     Destroy();
+}
+
+void CullingGroup::ReportNotDisposed()
+{
+    ErrorString("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will likely result in a crash.");
 }
 
 void CullingGroup::SetSpheres(const Vector4f* newSpheres, int32_t count)

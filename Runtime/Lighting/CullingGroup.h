@@ -40,6 +40,8 @@ public:
     void Destroy();
     // The finaliser's path: logs that the group was never disposed, then destroys it.
     void FinalizerFailure();
+    // That error alone, for a finaliser that leaves the destruction to the main thread.
+    static void ReportNotDisposed();
 
     // The spheres stay the caller's; every state starts at 0.
     void SetSpheres(const Vector4f* spheres, int32_t count);

@@ -103,9 +103,7 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ActiveLight&
                                                                 header->camera.replacementTag);
             if (made == BaseRenderer::kNoRenderNode)
                 continue;
-            float fade = 0.0f;
-            if (node.lodMask != 0 && node.lodTableIndex < results.lodFades.size() && node.lodGroupIndex < results.lodFades[node.lodTableIndex].size())
-                fade = results.lodFades[node.lodTableIndex][node.lodGroupIndex];
+            const float fade = results.GetRendererLODFade(node.lodTableIndex, node.lodGroupIndex, node.lodMask);
             header->sources.resize_uninitialized(made + 1);
             header->sources[made] = ShadowCasterSource{&list.bounds[index], fade};
         }

@@ -32,10 +32,12 @@ struct KeyframeTpl
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        // The vector and quaternion values are marked in the type tree as one unit.
+        constexpr int kValueFlags = std::is_same_v<T, float> ? 0 : 0x200000;
         transfer.Transfer(time, "time");
-        transfer.Transfer(value, "value");
-        transfer.Transfer(inSlope, "inSlope");
-        transfer.Transfer(outSlope, "outSlope");
+        transfer.Transfer(value, "value", kValueFlags);
+        transfer.Transfer(inSlope, "inSlope", kValueFlags);
+        transfer.Transfer(outSlope, "outSlope", kValueFlags);
     }
 };
 
@@ -109,10 +111,32 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(m_Curve, "m_Curve");
-        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
-        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
-        transfer.Transfer(m_RotationOrder, "m_RotationOrder");
+        transfer.SetVersion(2);
+        // A streamed reader in the native byte order takes the keys as one run: a key is its
+        // floats in stored order.
+        bool keysRead = false;
+        if constexpr (requires { transfer.ReadCount(size_t(0)); transfer.ReadRaw(nullptr, size_t(0)); })
+        {
+            if (!transfer.IsByteSwapped())
+            {
+                static_assert(sizeof(Keyframe) == sizeof(float) + 3 * sizeof(T), "keys are read as their stored bytes");
+                const int32_t count = transfer.ReadCount(sizeof(Keyframe));
+                if (m_Curve.size() != static_cast<size_t>(count))
+                {
+                    KeyframeContainer fresh(m_Curve.get_allocator());
+                    fresh.resize(static_cast<size_t>(count));
+                    m_Curve.swap(fresh);
+                }
+                if (count != 0)
+                    transfer.ReadRaw(m_Curve.data(), static_cast<size_t>(count) * sizeof(Keyframe));
+                keysRead = true;
+            }
+        }
+        if (!keysRead)
+            transfer.Transfer(m_Curve, "m_Curve", 1);
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity", 1);
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity", 1);
+        transfer.Transfer(m_RotationOrder, "m_RotationOrder", 1);
         if (transfer.IsReading())
             InvalidateCaches();
     }

@@ -1,6 +1,7 @@
 #include "Runtime/Mesh/CompressedMesh.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -369,40 +370,55 @@ void CompressedAnimationCurve::CompressQuaternionCurve(const QuaternionCurve& so
 
 void CompressedAnimationCurve::DecompressQuaternionCurve(QuaternionCurve& out) const
 {
-    // Counts are bounded by the bytes behind them before anything is sized from them.
-    const uint32_t keyCount = static_cast<uint32_t>(std::min<uint64_t>(m_Times.m_NumItems, m_Times.m_BitSize == 0 ? m_Times.m_NumItems : m_Times.m_Data.size() * 8));
+    // Counts are bounded by the bytes behind them before anything is sized from them. Zero-bit
+    // times take no bytes: the stored rotations bound them instead.
+    const uint32_t storedRotations = static_cast<uint32_t>(std::min<uint64_t>(m_Values.m_NumItems, m_Values.m_Data.size() / 4));
+    uint32_t keyCount = 0;
+    if (m_Times.m_BitSize == 0)
+        keyCount = std::min(m_Times.m_NumItems, storedRotations);
+    else if (m_Times.m_BitSize <= 32)
+        keyCount = static_cast<uint32_t>(std::min<uint64_t>(m_Times.m_NumItems, m_Times.m_Data.size() * 8ull / m_Times.m_BitSize));
     std::vector<uint32_t> differences(keyCount, 0);
-    if (m_Times.m_BitSize <= 32 && (m_Times.m_BitSize != 0 || keyCount <= (1u << 24)))
-        m_Times.UnpackInts(differences.data());
-    else
-        differences.clear();
+    if (m_Times.m_BitSize != 0 && keyCount != 0)
+    {
+        PackedBitVectorInt bounded = m_Times;
+        bounded.m_NumItems = keyCount;
+        bounded.UnpackInts(differences.data());
+    }
     auto& keys = out.curve.m_Curve;
-    keys.resize(differences.size());
+    keys.resize(keyCount);
     double sum = 0.0;
-    for (size_t i = 0; i < differences.size(); ++i)
+    for (size_t i = 0; i < keyCount; ++i)
     {
         sum += differences[i];
         keys[i].time = static_cast<float>(sum * 0.01);
     }
     // Rotations and slopes only for the keys there are.
-    const uint32_t k = std::min<uint32_t>(static_cast<uint32_t>(std::min<size_t>(m_Values.m_NumItems, m_Values.m_Data.size() / 4)),
-                                          static_cast<uint32_t>(keys.size()));
-    std::vector<float> rotations(4ull * m_Values.m_Data.size() / 4 + 4, 0.0f);
-    PackedBitVectorQuaternion bounded = m_Values;
-    bounded.m_NumItems = static_cast<uint32_t>(m_Values.m_Data.size() / 4 < m_Values.m_NumItems ? m_Values.m_Data.size() / 4 : m_Values.m_NumItems);
-    bounded.UnpackQuaternions(rotations.data());
-    std::vector<float> slopes(8ull * k, 0.0f);
-    const bool allSlopes = m_Slopes.m_NumItems == 8ull * k;
-    if (m_Slopes.m_BitSize <= 32)
-        m_Slopes.UnpackFloats(slopes.data(), 1, 4, 0, static_cast<int>(std::min<uint64_t>(m_Slopes.m_NumItems, 8ull * k)));
+    const uint32_t n = keyCount;
+    const uint32_t k = std::min(storedRotations, n);
+    std::vector<float> rotations(4ull * storedRotations + 4, 0.0f);
+    PackedBitVectorQuaternion boundedValues = m_Values;
+    boundedValues.m_NumItems = storedRotations;
+    boundedValues.UnpackQuaternions(rotations.data());
+    // Out-slopes follow all the in-slopes when every key has both.
+    const bool allSlopes = m_Slopes.m_NumItems == 8ull * n;
+    std::vector<float> slopes(8ull * n, 0.0f);
+    if (m_Slopes.m_BitSize <= 32 && n != 0)
+        m_Slopes.UnpackFloats(slopes.data(), 1, 4, 0, static_cast<int>(std::min<uint64_t>({m_Slopes.m_NumItems, 8ull * n, uint64_t(INT_MAX)})));
     for (uint32_t i = 0; i < k; ++i)
     {
         for (int c = 0; c < 4; ++c)
         {
             keys[i].value[c] = rotations[4 * i + c];
             keys[i].inSlope[c] = slopes[4 * i + c];
-            keys[i].outSlope[c] = allSlopes ? slopes[4ull * k + 4 * i + c] : slopes[4 * i + c];
+            keys[i].outSlope[c] = allSlopes ? slopes[4ull * n + 4 * i + c] : slopes[4 * i + c];
         }
+    }
+    // Keys the stored rotations do not reach hold still rather than a zero quaternion.
+    for (size_t i = k; i < n; ++i)
+    {
+        keys[i].value = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+        keys[i].inSlope = keys[i].outSlope = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
     }
     out.curve.m_PreInfinity = m_PreInfinity;
     out.curve.m_PostInfinity = m_PostInfinity;

@@ -62,8 +62,16 @@ struct CompressedMesh
 // A rotation curve of an animation clip: the path of the animated transform and its keys.
 struct QuaternionCurve
 {
+    static constexpr const char* kTransferTypeName = "QuaternionCurve";
     std::string path;
     AnimationCurveTpl<Quaternionf> curve;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+    }
 };
 
 // A rotation curve in packed form: key times in hundredths of a second from an origin, rotations

@@ -807,6 +807,16 @@ void Mesh::GetVertices(Vector3f* out) const
     CopyChannelOut(kShaderChannelVertex, ChannelFormatDimension{kChannelFormatFloat, 3}, out);
 }
 
+void Mesh::GetNormals(Vector3f* out) const
+{
+    CopyChannelOut(kShaderChannelNormal, ChannelFormatDimension{kChannelFormatFloat, 3}, out);
+}
+
+void Mesh::GetTangents(Vector4f* out) const
+{
+    CopyChannelOut(kShaderChannelTangent, ChannelFormatDimension{kChannelFormatFloat, 4}, out);
+}
+
 void Mesh::GetColors(float* outRGBA) const
 {
     CopyChannelOut(kShaderChannelColor, ChannelFormatDimension{kChannelFormatFloat, 4}, outRGBA);

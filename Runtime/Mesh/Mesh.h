@@ -281,6 +281,8 @@ public:
     void SetUVs(int uvSet, const float* values, int dimension, uint32_t count);
     void SetColors32(const ColorRGBA32* colors, uint32_t count);
     void GetVertices(Vector3f* out) const;
+    void GetNormals(Vector3f* out) const;
+    void GetTangents(Vector4f* out) const;
     void GetColors(float* outRGBA) const;
     void GetColors32(ColorRGBA32* out) const;
     void GetUVs(int uvSet, float* out, int dimension) const;

@@ -15,7 +15,7 @@ class MeshFilter : public Palvo::Component
 public:
     MeshFilter(int32_t memoryLabel, ObjectCreationMode mode) : Component(memoryLabel, mode) {}
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -29,6 +29,8 @@ public:
     void SetSharedMesh(int32_t meshID);
     int32_t GetSharedMesh() const { return m_Mesh.GetInstanceID(); }
     void SetMesh(Mesh* mesh);
+    // The filter's own copy of its mesh, made on first access and kept as its mesh.
+    Mesh* GetInstantiatedMesh();
     // Passes the filter's mesh to the object's mesh renderer when it holds another.
     void SyncToRenderer();
 

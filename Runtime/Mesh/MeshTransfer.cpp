@@ -75,10 +75,34 @@ void Mesh::CheckLoadedGeometry()
             const uint16_t* indices = reinterpret_cast<const uint16_t*>(shared.m_IndexBuffer.data() + sub.firstByte);
             sound = *std::max_element(indices, indices + sub.indexCount) < vertexCount;
         }
+        // The device indexes its topology tables with this, and draws the vertex range.
+        if (sub.topology < kPrimitiveTriangles || sub.topology > kPrimitivePoints)
+        {
+            ErrorStringObject(FormatString("Mesh '%s': sub-mesh %d has topology %d, none of 0..5; it draws nothing.", GetName(),
+                                           static_cast<int>(i), static_cast<int>(sub.topology))
+                                  .c_str(),
+                              GetInstanceID());
+            sub = SubMesh{};
+            continue;
+        }
+        if (sound && static_cast<uint64_t>(sub.firstVertex) + sub.vertexCount > vertexCount)
+        {
+            ErrorStringObject(FormatString("Mesh '%s': sub-mesh %d uses vertices %u to %llu of %u; it draws nothing.", GetName(),
+                                           static_cast<int>(i), sub.firstVertex,
+                                           static_cast<unsigned long long>(sub.firstVertex) + sub.vertexCount, vertexCount)
+                                  .c_str(),
+                              GetInstanceID());
+            sub = SubMesh{};
+            continue;
+        }
         if (!sound)
         {
             ErrorStringObject(FormatString("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
                                            static_cast<int>(sub.indexCount), static_cast<int>(vertexCount))
+                                  .c_str(),
+                              GetInstanceID());
+            ErrorStringObject(FormatString("Mesh '%s': sub-mesh %d (first byte %u, %u indices of %zu bytes) draws nothing.", GetName(),
+                                           static_cast<int>(i), sub.firstByte, sub.indexCount, indexBytes)
                                   .c_str(),
                               GetInstanceID());
             const int32_t topology = sub.topology;

@@ -98,6 +98,16 @@ void Mesh::Transfer(TransferFunction& transfer)
     const bool compressed = m_MeshCompression != 0 && (transfer.GetFlags() & kTransferNoGameObjectLinks) == 0;
     if (!compressed)
     {
+        // A write for the other byte order stores the index and vertex bytes the way a swapped
+        // read swaps them back; the bytes in memory are put back afterwards.
+        bool swapWritten = false;
+        if constexpr (std::is_same_v<TransferFunction, StreamedWriteTransfer>)
+            swapWritten = (transfer.GetFlags() & kTransferSwapBytes) != 0;
+        if (swapWritten)
+        {
+            SwapIndexBytes();
+            m_Shared->m_VertexData.SwapEndianness();
+        }
         transfer.Transfer(m_Shared->m_IndexBuffer, "m_IndexBuffer", 1);
         transfer.Align();
         transfer.Transfer(m_Shared->m_Skin, "m_Skin", 1);
@@ -111,6 +121,11 @@ void Mesh::Transfer(TransferFunction& transfer)
         }
         if (!separate)
             transfer.Transfer(m_Shared->m_VertexData, "m_VertexData", 1);
+        if (swapWritten)
+        {
+            SwapIndexBytes();
+            m_Shared->m_VertexData.SwapEndianness();
+        }
         if constexpr (kReading)
         {
             // The vertex bytes are stored as they were; the separate arrays of old meshes were

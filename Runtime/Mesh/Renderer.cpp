@@ -140,6 +140,14 @@ void Renderer::OnAfterLoad(int mode)
     UpdateSortingKey();
 }
 
+void Renderer::SetSortingLayerID(int32_t id)
+{
+    m_SortingLayerID = id;
+    TagManager* tags = GetTagManagerInstance();
+    m_SortingLayerValue = tags != nullptr ? static_cast<int16_t>(tags->SortingLayerValueFromID(static_cast<uint32_t>(id))) : 0;
+    UpdateSortingKey();
+}
+
 void Renderer::UpdateSortingKey()
 {
     const uint32_t layer = (static_cast<uint32_t>(static_cast<uint16_t>(m_SortingLayerValue)) << 16) ^ 0x80000000u;

@@ -92,6 +92,10 @@ public:
     void SetProbeAnchor(int32_t transformID) { m_ProbeAnchorID = transformID; }
     void SetCastShadows(uint8_t mode) { m_CastShadows = mode; }
     void SetReceiveShadows(bool receive) { m_ReceiveShadows = receive ? 1 : 0; }
+    int32_t GetSortingLayerID() const { return m_SortingLayerID; }
+    int16_t GetSortingOrder() const { return m_SortingOrder; }
+    // The layer's order value follows from the tag manager, as after loading.
+    void SetSortingLayerID(int32_t id);
     void SetSorting(int16_t layerValue, int16_t order)
     {
         m_SortingLayerValue = layerValue;

@@ -97,6 +97,11 @@ void Application_OpenURL(System_String* url)
 }
 
 // ---- Time
+float Time_get_time()
+{
+    return static_cast<float>(GetTimeManager().GetCurTime());
+}
+
 float Time_get_deltaTime()
 {
     return GetTimeManager().GetDeltaTime();
@@ -351,6 +356,7 @@ void RegisterApplicationBindings()
     ScriptingAddInternalCall("PalvoEngine.Application::get_palvoVersion", PalvoEngine_Application_get_palvoVersion, &Application_get_palvoVersion);
     ScriptingAddInternalCall("PalvoEngine.Application::OpenURL", PalvoEngine_Application_OpenURL, &Application_OpenURL);
 
+    ScriptingAddInternalCall("PalvoEngine.Time::get_time", PalvoEngine_Time_get_time, &Time_get_time);
     ScriptingAddInternalCall("PalvoEngine.Time::get_deltaTime", PalvoEngine_Time_get_deltaTime, &Time_get_deltaTime);
     ScriptingAddInternalCall("PalvoEngine.Time::get_unscaledTime", PalvoEngine_Time_get_unscaledTime, &Time_get_unscaledTime);
     ScriptingAddInternalCall("PalvoEngine.Time::get_unscaledDeltaTime", PalvoEngine_Time_get_unscaledDeltaTime, &Time_get_unscaledDeltaTime);

@@ -21,6 +21,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Threads/MainThread.h"
 
 // The host reads PalvoEngine.Object's fields directly: the instance ID right after the header,
 // then the native pointer.
@@ -79,8 +80,21 @@ void SendCullingGroupEvents(uint32_t scriptHandle, const void* events, int32_t c
     invocation.Invoke();
 }
 
+// Scripts run on the main thread only; elsewhere the layout's reapply notice goes nowhere.
+void SendReapplyDrivenProperties(Object* rectTransform)
+{
+    if (rectTransform == nullptr || GetMonoManagerPtr() == nullptr || !CurrentThreadIsMainThread())
+        return;
+    const ScriptingMethod* method = GetCommonScriptingClasses().Method("RectTransform", "SendReapplyDrivenProperties");
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddObject(GetOrCreateManagedWrapper(rectTransform));
+    invocation.Invoke();
+}
+
 const ScriptingHooks kScriptingHooks = {&ScriptingGCHandleNewPinned, &ScriptingGCHandleFree, &SetCachedPtrHook, nullptr, &FireCameraEvent,
-                                        &CallRenderObjectBehaviours, &SendCullingGroupEvents};
+                                        &CallRenderObjectBehaviours, &SendCullingGroupEvents, &SendReapplyDrivenProperties};
 
 void DisableBehaviours(Palvo::GameObject& go)
 {

@@ -137,11 +137,60 @@ bool AsciiEqualsIgnoringCase(const char* a, const char* b)
     return *a == *b;
 }
 
-// The types a script class requires (AttributeHelperEngine.GetRequiredComponents), each planned
-// unless a planned or present component already is one.
+bool FailWith(std::string* error, const std::string& message)
+{
+    if (error != nullptr)
+        *error = message;
+    return false;
+}
+
+// The script's class check: its MonoScript, when it has one, must name a usable class.
+bool CheckScriptClass(ScriptingClass* scriptClass, std::string* error)
+{
+    MonoScript* script = FindMonoScriptForClass(scriptClass);
+    if (script == nullptr)
+        return true;
+    const int result = script->GetClassCheckResult();
+    if (result == 0)
+        return true;
+    const char* name = script->GetName() != nullptr && script->GetName()[0] != '\0' ? script->GetName() : script->GetScriptClassName().c_str();
+    return FailWith(error, ScriptClassCheckMessage(result, script->m_IsEditorScript, name));
+}
+
+// Only one script of a kind that forbids several: a present script component of that class or
+// one deriving from it refuses the new one.
+bool CheckDisallowedMultiple(Palvo::GameObject& go, ScriptingClass* scriptClass, std::string* error)
+{
+    ScriptingClass* forbidding = FindDisallowingMultipleType(scriptClass);
+    if (forbidding == nullptr)
+        return true;
+    for (int c = 0; c < go.GetComponentCount(); ++c)
+    {
+        Palvo::Component* component = go.GetComponentPtrAtIndex(c);
+        if (component == nullptr || component->GetClassIDFromHeader() != MonoBehaviour::kClassID)
+            continue;
+        ScriptingClass* existing = static_cast<MonoBehaviour*>(component)->GetClass();
+        if (existing == nullptr || !ScriptingClassIsSubclassOf(existing, forbidding))
+            continue;
+        if (existing == forbidding)
+            return FailWith(error, FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!", ScriptingClassGetName(scriptClass),
+                                                go.GetName(), ScriptingClassGetName(existing)));
+        return FailWith(error, FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!\nA GameObject can only contain "
+                                            "one '%s' component.",
+                                            ScriptingClassGetName(scriptClass), go.GetName(), ScriptingClassGetName(existing),
+                                            ScriptingClassGetName(forbidding)));
+    }
+    return true;
+}
+
+// A script component's own checks (its class, the disallow-multiple rule), then the types its
+// class requires (AttributeHelperEngine.GetRequiredComponents), each planned unless a planned or
+// present component already is one.
 bool CollectScriptRequirements(Palvo::GameObject& go, ScriptingClass* scriptClass, ComponentPlan& toAdd, ComponentPlan& considered,
                                std::string* error)
 {
+    if (!CheckScriptClass(scriptClass, error) || !CheckDisallowedMultiple(go, scriptClass, error))
+        return false;
     ScriptingArray* types = ScriptingGetRequiredComponents(scriptClass);
     for (int32_t i = 0; i < GetScriptingArraySize(types); ++i)
     {
@@ -653,7 +702,7 @@ void MonoBehaviour::RegisterWithManager()
     ScriptingObject* const instance = GetInstance();
     if (GetInstance() == nullptr || IsDormant())
         return;
-    if (Method(kSlotStart) != nullptr || Method(kSlotMain) != nullptr)
+    if (Method(kSlotCoroutineStart) != nullptr || Method(kSlotCoroutineMain) != nullptr)
     {
         if (DelayedCallManager* calls = GetDelayedCallManagerInstance())
             calls->ScheduleCall(&DelayedStartCallback, GetInstanceID(), nullptr, nullptr, kDelayedStartMode, kDelayedStartDelay, 0.0f);
@@ -760,7 +809,7 @@ void MonoBehaviour::UnregisterFromManager()
         CallMessageMethod(kSlotOnDisableInternal);
     if (!Alive(instance))
         return;
-    if (Method(kSlotStart) != nullptr || Method(kSlotMain) != nullptr)
+    if (Method(kSlotCoroutineStart) != nullptr || Method(kSlotCoroutineMain) != nullptr)
     {
         if (DelayedCallManager* calls = GetDelayedCallManagerInstance())
             calls->CancelCalls(GetInstanceID(), &DelayedStartCallback);
@@ -1280,6 +1329,35 @@ ScriptingArray* ScriptingGetRequiredComponents(ScriptingClass* klass)
     ScriptingInvocation invocation(method);
     invocation.arguments.AddObject(ScriptingClassGetTypeObject(klass));
     return reinterpret_cast<ScriptingArray*>(invocation.Invoke());
+}
+
+ScriptingClass* FindDisallowingMultipleType(ScriptingClass* klass)
+{
+    const ScriptingMethod* method = GetCommonScriptingClasses().Method("AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion");
+    if (method == nullptr || klass == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddObject(ScriptingClassGetTypeObject(klass));
+    KovraObject* type = invocation.Invoke();
+    return type != nullptr ? ScriptingTypeObjectGetClass(type) : nullptr;
+}
+
+std::string ScriptClassCheckMessage(int result, bool isEditorScript, const char* scriptName)
+{
+    const char* format = "Can't add script behaviour %s. The script needs to derive from MonoBehaviour!";
+    if (result == -3)
+        format = "Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!";
+    else if (isEditorScript)
+        format = "Can't add script behaviour %s because it is an editor script. To attach a script it needs to be outside the 'Editor' folder.";
+    else if (result == -5)
+        format = "Can't add script behaviour %s. The script can't be an interface!";
+    else if (result == -4)
+        format = "Can't add script behaviour %s. The script class can't be abstract!";
+    else if (result == -1)
+        format = "Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.";
+    else if (result == -6)
+        format = "Can't add script behaviour %s. Generic MonoBehaviours are not supported!";
+    return FormatString(format, scriptName);
 }
 
 void ResetObjectAndCallOnAfterLoad(Object& object, bool callOnAfterLoad)

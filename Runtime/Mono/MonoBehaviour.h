@@ -224,6 +224,12 @@ constexpr uint32_t kThreadedSerialization = 0x800000;
 ScriptingObject* InstanceIDToScriptingObject(int32_t instanceID, ScriptingClass* expectedClass, uint32_t transferOptions);
 // The required components of a script class (AttributeHelperEngine.GetRequiredComponents).
 ScriptingArray* ScriptingGetRequiredComponents(ScriptingClass* klass);
+// The class among a script class and its bases that forbids several instances on one game
+// object (AttributeHelperEngine.GetParentTypeDisallowingMultipleInclusion), or null.
+ScriptingClass* FindDisallowingMultipleType(ScriptingClass* klass);
+// Why a script with this class check result (MonoScript::GetClassCheckResult, not 0) cannot be
+// added; an editor script's reason comes before all but a file name that differs.
+std::string ScriptClassCheckMessage(int result, bool isEditorScript, const char* scriptName);
 void ResetObjectAndCallOnAfterLoad(Object& object, bool callOnAfterLoad);
 // A ScriptableObject of the class: reset, bound and after-loaded (Awake, OnEnable). Null for a
 // class that is not a ScriptableObject (logged).

@@ -77,6 +77,24 @@ std::string MonoScript::GetScriptFullClassName() const
     return name;
 }
 
+int MonoScript::GetClassCheckResult() const
+{
+    ScriptingClass* klass = GetClass();
+    if (klass == nullptr)
+        return -1;
+    const char* name = GetName();
+    if (name != nullptr && name[0] != '\0' && m_ClassName != name)
+        return -3;
+    if (ScriptingClassIsInterface(klass))
+        return -5;
+    if (ScriptingClassIsAbstract(klass))
+        return -4;
+    if (ScriptingClassIsGenericDefinition(klass) || ScriptingClassIsGenericInstance(klass))
+        return -6;
+    ScriptingClass* behaviour = GetCommonScriptingClasses().Class("PalvoEngine", "MonoBehaviour");
+    return behaviour != nullptr && ScriptingClassIsSubclassOf(klass, behaviour) ? 0 : -2;
+}
+
 void MonoScript::Init(const std::string& scriptText, const std::string& className, const std::string& namespaze, const std::string& assemblyName,
                       bool isEditorScript)
 {

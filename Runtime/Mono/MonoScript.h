@@ -58,6 +58,9 @@ public:
     int GetScriptKind() const { return m_ScriptCache != nullptr ? m_ScriptCache->scriptKind : kScriptKindUnclassified; }
     const MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
     std::string GetScriptFullClassName() const;
+    // 0 when the class can be a script component; -1 no class, -3 the script's (file) name is not
+    // its class's, -5 an interface, -4 abstract, -6 generic, -2 not a MonoBehaviour.
+    int GetClassCheckResult() const;
 
     int32_t m_ExecutionOrder = 0;
     StoredHash128 m_PropertiesHash;

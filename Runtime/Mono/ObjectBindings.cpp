@@ -541,9 +541,11 @@ void RegisterObjectModelBindings()
     ScriptingAddInternalCall("PalvoEngine.Component::GetComponentsForListInternal", PalvoEngine_Component_GetComponentsForListInternal,
                              &Component_GetComponentsForListInternal);
     ScriptingAddInternalCall("PalvoEngine.Component::CompareTag", PalvoEngine_Component_CompareTag, &Component_CompareTag);
-    ScriptingAddInternalCall("PalvoEngine.Component::SendMessageUpwards", PalvoEngine_Component_SendMessageUpwards, &Component_SendMessageUpwards);
+    ScriptingAddInternalCall("PalvoEngine.Component::SendMessageUpwards", PalvoEngine_Component_SendMessageUpwards_String_Object_SendMessageOptions,
+                             &Component_SendMessageUpwards);
     ScriptingAddInternalCall("PalvoEngine.Component::SendMessage", PalvoEngine_Component_SendMessage_String_Object_SendMessageOptions, &Component_SendMessage);
-    ScriptingAddInternalCall("PalvoEngine.Component::BroadcastMessage", PalvoEngine_Component_BroadcastMessage, &Component_BroadcastMessage);
+    ScriptingAddInternalCall("PalvoEngine.Component::BroadcastMessage", PalvoEngine_Component_BroadcastMessage_String_Object_SendMessageOptions,
+                             &Component_BroadcastMessage);
 
     ScriptingAddInternalCall("PalvoEngine.GameObject::Internal_CreateGameObject", PalvoEngine_GameObject_Internal_CreateGameObject,
                              &GameObject_Internal_CreateGameObject);
@@ -552,7 +554,7 @@ void RegisterObjectModelBindings()
                              &GameObject_Internal_AddComponentWithType);
     ScriptingAddInternalCall("PalvoEngine.GameObject::GetComponent", PalvoEngine_GameObject_GetComponent_Type, &GameObject_GetComponent);
     ScriptingAddInternalCall("PalvoEngine.GameObject::GetComponentFastPath", PalvoEngine_GameObject_GetComponentFastPath, &GameObject_GetComponentFastPath);
-    ScriptingAddInternalCall("PalvoEngine.GameObject::GetComponentInChildren", PalvoEngine_GameObject_GetComponentInChildren,
+    ScriptingAddInternalCall("PalvoEngine.GameObject::GetComponentInChildren", PalvoEngine_GameObject_GetComponentInChildren_Type_Boolean,
                              &GameObject_GetComponentInChildren);
     ScriptingAddInternalCall("PalvoEngine.GameObject::GetComponentInParent", PalvoEngine_GameObject_GetComponentInParent, &GameObject_GetComponentInParent);
     ScriptingAddInternalCall("PalvoEngine.GameObject::GetComponentsInternal", PalvoEngine_GameObject_GetComponentsInternal, &GameObject_GetComponentsInternal);
@@ -564,7 +566,7 @@ void RegisterObjectModelBindings()
     ScriptingAddInternalCall("PalvoEngine.GameObject::get_activeInHierarchy", PalvoEngine_GameObject_get_activeInHierarchy, &GameObject_get_activeInHierarchy);
     ScriptingAddInternalCall("PalvoEngine.GameObject::get_tag", PalvoEngine_GameObject_get_tag, &GameObject_get_tag);
     ScriptingAddInternalCall("PalvoEngine.GameObject::set_tag", PalvoEngine_GameObject_set_tag, &GameObject_set_tag);
-    ScriptingAddInternalCall("PalvoEngine.GameObject::SendMessage", PalvoEngine_GameObject_SendMessage, &GameObject_SendMessage);
+    ScriptingAddInternalCall("PalvoEngine.GameObject::SendMessage", PalvoEngine_GameObject_SendMessage_String_Object_SendMessageOptions, &GameObject_SendMessage);
 
     ScriptingAddInternalCall("PalvoEngine.Behaviour::get_enabled", PalvoEngine_Behaviour_get_enabled, &Behaviour_get_enabled);
     ScriptingAddInternalCall("PalvoEngine.Behaviour::set_enabled", PalvoEngine_Behaviour_set_enabled, &Behaviour_set_enabled);

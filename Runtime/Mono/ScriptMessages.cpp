@@ -242,8 +242,10 @@ ScriptingObject* RunComponentQuery(const ComponentQuery& query)
     if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
         ScriptingRaiseArgumentException("The result list is not a List<T>.");
     ScriptingArray*& items = FieldAt<ScriptingArray*>(query.resultList, itemsField);
+    // A grown items array is one of the list's own element type: a List<T> never holds a Component[].
+    ScriptingClass* itemClass = ScriptingTypeGetClassOrElementClass(ScriptingFieldGetType(itemsField));
     if (items == nullptr || ScriptingArrayLength(items) < count)
-        items = ScriptingArrayNew(element, sizeof(void*), count);
+        items = ScriptingArrayNew(itemClass != nullptr ? itemClass : element, sizeof(void*), count);
     for (int32_t i = 0; i < count; ++i)
         ScriptingArraySetElement(items, i, GetOrCreateManagedWrapper(found[static_cast<size_t>(i)]));
     for (int32_t i = count; i < ScriptingArrayLength(items); ++i)

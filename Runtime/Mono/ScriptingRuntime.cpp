@@ -84,6 +84,10 @@ void RegisterSceneLoadingBindings();
 void RegisterApplicationBindings();
 void RegisterAudioVideoBindings();
 void UnregisterAudioVideoBindings();
+void RegisterCameraBindings();
+void RegisterMeshBindings();
+void RegisterGraphicsBindings();
+void RegisterTextureBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
 
@@ -98,6 +102,10 @@ void RegisterEngineCallList()
     RegisterTransformBindings();
     RegisterMathBindings();
     RegisterObjectModelBindings();
+    RegisterCameraBindings();
+    RegisterMeshBindings();
+    RegisterGraphicsBindings();
+    RegisterTextureBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }

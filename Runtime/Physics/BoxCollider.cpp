@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Mesh/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 
 PALVO_IMPLEMENT_CLASS(BoxCollider)
@@ -38,6 +39,15 @@ void BoxCollider::ResetToDefaults()
 
 void BoxCollider::ResetFromContext()
 {
+    // Fitted to what the game object's renderer draws, in the game object's own space.
+    AABB bounds;
+    const Palvo::GameObject* go = GetGameObjectPtr();
+    if (go != nullptr && CalculateRendererBoundsInLocalSpace(*go, bounds))
+    {
+        m_Center = bounds.m_Center;
+        m_Size = bounds.m_Extent * 2.0f;
+        return;
+    }
     m_Center = Vector3f(0.0f, 0.0f, 0.0f);
     m_Size = Vector3f(1.0f, 1.0f, 1.0f);
 }

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mesh/MeshFilter.h"
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -75,9 +76,21 @@ void MeshCollider::OnAfterLoad(int mode)
 void MeshCollider::ResetToDefaults()
 {
     Collider::ResetToDefaults();
-    // The mesh filter's mesh would be taken here; no mesh filter class is part of this build.
     m_Convex = false;
     m_MeshDirty = true;
+    // A collider added beside a mesh filter collides with what the filter shows.
+    if (m_Mesh.GetInstanceID() == 0)
+    {
+        const Palvo::GameObject* go = GetGameObjectPtr();
+        const Palvo::Component* filter = go != nullptr ? go->FindComponentOfClass(MeshFilter::kClassID) : nullptr;
+        const int32_t meshID = filter != nullptr ? static_cast<const MeshFilter*>(filter)->GetSharedMesh() : 0;
+        if (meshID != 0)
+        {
+            m_Mesh.SetInstanceID(meshID);
+            if (IsActiveInHierarchy())
+                CreateShape(nullptr);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

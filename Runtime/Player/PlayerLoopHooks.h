@@ -278,6 +278,15 @@ public:
     // True when anything on the layers of the mask lies on the ray within the distance; option 0.
     virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, uint32_t layerMask, int option, RaycastHitRecord* hit,
                          float maxDistance) = 0;  // 3
+    // The object a hit names: the game object of the collider's attached rigid body, else the
+    // collider's.
+    virtual Palvo::GameObject* GetHitGameObject(const RaycastHitRecord& hit) = 0;
+
+    // The name the script host's calls use.
+    bool RaycastClosest(const Vector3f& origin, const Vector3f& direction, uint32_t layerMask, int option, RaycastHitRecord& hit, float maxDistance)
+    {
+        return Raycast(origin, direction, layerMask, option, &hit, maxDistance);
+    }
 };
 class ITerrainManager;
 class IOcclusionCulling;

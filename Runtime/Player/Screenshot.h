@@ -8,11 +8,13 @@
 // except for the writer.
 
 // Asks for the next presented frame to be written to `path`; a request still pending is
-// replaced. A super size of 2 or more is not served here: the frame is read once.
+// replaced. A super size S of 2 or more renders the display's cameras S x S times, each shifted
+// by a fraction of a pixel, into a picture S times the screen's width and height.
 void RequestScreenshot(const std::string& path, int superSize = 1);
 bool IsScreenshotPending();
-// Reads the screen-sized rectangle of the frame and hands it to the writer; the request is
-// cleared in every case. "Failed to capture screen shot" when the read fails.
+// Reads the screen-sized rectangle of the frame (or renders the super-sized picture) and hands
+// it to the writer; the request is cleared in every case. "Failed to capture screen shot" when a
+// read fails or the picture would be too large.
 void CaptureScreenshotNow();
 // Waits until the writer has finished ("Failed to store screen shot" is logged by it when the
 // file cannot be encoded or written).

@@ -1,5 +1,6 @@
 #include "Runtime/Preload/LoadSceneOperation.h"
 
+#include <algorithm>
 #include <set>
 
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -18,6 +19,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Time/TimeManager.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -61,6 +63,15 @@ void CollectPreloadAssets(PersistentManager& pm, const std::string& sharedAssets
     if (AssetBundleManager* bundles = GetAssetBundleManagerPtr())
         bundles->CollectPreloadData(preload.m_Dependencies, assets, false);
 }
+
+// A scene holds its objects' transforms; a shared-assets file holds the PreloadData list and no
+// scene objects. A file of the other kind where one is expected (files swapped or renamed) is
+// refused by its kind rather than loaded into an empty or broken scene.
+constexpr int32_t kTransformClassID = 4;
+bool HoldsClass(const std::vector<int32_t>& classIDs, int32_t classID)
+{
+    return std::find(classIDs.begin(), classIDs.end(), classID) != classIDs.end();
+}
 }
 
 LoadSceneOperation::LoadSceneOperation(RuntimeScene* scene, const std::string& levelPath, int32_t mode, bool mustCompleteNextFrame)
@@ -71,7 +82,44 @@ LoadSceneOperation::LoadSceneOperation(RuntimeScene* scene, const std::string& l
 void LoadSceneOperation::Perform()
 {
     PersistentManager& pm = GetPersistentManager();
-    const std::string& sharedAssetsPath = m_Scene->GetAssetPath();
+
+    std::vector<int64_t> localIDs;
+    std::vector<int32_t> classIDs;
+    pm.GetLocalIDsAndClassIDsOfFile(m_LevelPath, localIDs, classIDs);
+    if (HoldsClass(classIDs, PreloadData::kClassID) && !HoldsClass(classIDs, kTransformClassID))
+    {
+        ErrorString(FormatString("The scene file '%s' is a shared-assets file (it holds a PreloadData and no scene objects): it is not "
+                                 "loaded as a scene.",
+                                 m_LevelPath.c_str())
+                        .c_str());
+        localIDs.clear();
+        classIDs.clear();
+    }
+    std::string sharedAssetsPath = m_Scene->GetAssetPath();
+    if (!sharedAssetsPath.empty())
+    {
+        std::vector<int64_t> sharedIDs;
+        std::vector<int32_t> sharedClasses;
+        pm.GetLocalIDsAndClassIDsOfFile(sharedAssetsPath, sharedIDs, sharedClasses);
+        if (HoldsClass(sharedClasses, kTransformClassID) && !HoldsClass(sharedClasses, PreloadData::kClassID))
+        {
+            ErrorString(FormatString("The shared-assets file '%s' is a scene file (it holds scene objects and no PreloadData): its "
+                                     "assets are not loaded.",
+                                     sharedAssetsPath.c_str())
+                            .c_str());
+            sharedAssetsPath.clear();
+        }
+        else if (!sharedIDs.empty())
+        {
+            // The preload list is the object at path ID 1; without it the assets load unlisted.
+            const auto first = std::find(sharedIDs.begin(), sharedIDs.end(), int64_t(1));
+            if (first == sharedIDs.end() || sharedClasses[size_t(first - sharedIDs.begin())] != PreloadData::kClassID)
+                WarningString(FormatString("The shared-assets file '%s' holds no PreloadData at path ID 1: its assets load without their "
+                                           "preload list.",
+                                           sharedAssetsPath.c_str())
+                                  .c_str());
+        }
+    }
 
     std::vector<int32_t> preloadAssets;
     if (!sharedAssetsPath.empty())
@@ -90,9 +138,6 @@ void LoadSceneOperation::Perform()
             ErrorString(sharedError.c_str());
     }
 
-    std::vector<int64_t> localIDs;
-    std::vector<int32_t> classIDs;
-    pm.GetLocalIDsAndClassIDsOfFile(m_LevelPath, localIDs, classIDs);
     // Global managers are loaded once at start-up, never from a level.
     std::vector<int64_t> wanted;
     std::vector<size_t> sceneObjectPositions;
@@ -124,10 +169,14 @@ void LoadSceneOperation::Perform()
         pm.LoadFileCompletelyThreaded(m_LevelPath, wanted.data(), instanceIDs.data(), static_cast<int>(wanted.size()),
                                       kLoadPreallocatedNonPersistent, &record);
     std::vector<int32_t> sceneObjects;
+    m_SceneObjectPathIDs.clear();
     for (size_t position : sceneObjectPositions)
     {
         if (instanceIDs[position] != 0)
+        {
             sceneObjects.push_back(instanceIDs[position]);
+            m_SceneObjectPathIDs.emplace_back(instanceIDs[position], wanted[position]);
+        }
     }
     pm.MoveObjectsToAwakeQueue(sceneObjects.data(), static_cast<int>(sceneObjects.size()), m_AwakeQueue);
     PublishLoadedObjects();
@@ -152,12 +201,44 @@ bool LoadSceneOperation::IntegrateMainThread(int budgetMilliseconds)
     return false;
 }
 
+namespace
+{
+// A scene component always sits on a game object; one whose reference is damaged would drop out
+// without a word.
+void ReportComponentsWithoutGameObject(const AwakeFromLoadQueue& queue, const std::string& levelPath,
+                                       const std::vector<std::pair<int32_t, int64_t>>& pathIDs)
+{
+    for (int b = 0; b < AwakeFromLoadQueue::kBucketCount; ++b)
+    {
+        for (const AwakeFromLoadQueue::Item& item : queue.GetBucket(b))
+        {
+            if (!Object::IsDerivedFrom(item.classID, Palvo::Component::kClassID))
+                continue;
+            const Palvo::Component* component = static_cast<const Palvo::Component*>(Object::IDToPointer(item.instanceID));
+            if (component == nullptr || component->GetGameObjectPtr() != nullptr)
+                continue;
+            auto found = std::find_if(pathIDs.begin(), pathIDs.end(), [&item](const auto& entry) { return entry.first == item.instanceID; });
+            if (found == pathIDs.end())
+                continue;  // not read from the level file
+            WarningStringObject(FormatString("The %s at path ID %lld of '%s' has a broken game-object reference: it belongs to no game "
+                                             "object and is left out of the scene.",
+                                             Object::GetClassNameByID(item.classID), static_cast<long long>(found->second), levelPath.c_str())
+                                    .c_str(),
+                                item.instanceID);
+        }
+    }
+}
+}
+
 void LoadSceneOperation::AwakeScene()
 {
+    ReportComponentsWithoutGameObject(m_AwakeQueue, m_LevelPath, m_SceneObjectPathIDs);
     m_Scene->CollectLevelManagers(m_AwakeQueue);
     if (m_Mode != kLoadAdditive && m_Mode != kLoadAdditiveNoPlayerStep)
         m_Scene->MakeLevelManagersCurrent();
     GetGlobalCallbacks().beforeSceneAwake.Invoke(m_Scene, &m_AwakeQueue, m_Mode);
+    // Repairs after loading, run by the object model before the objects wake.
+    m_AwakeQueue.CheckConsistencyAll();
     m_AwakeQueue.AwakeAll(kDidLoadFromDisk);
     GetGlobalCallbacks().afterSceneAwake.Invoke(m_Scene, &m_AwakeQueue, m_Mode);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
@@ -46,4 +47,6 @@ private:
     bool m_ActivationDelayTaken = false;
     bool m_MustCompleteNextFrame;
     AwakeFromLoadQueue m_AwakeQueue;
+    // The scene objects' path IDs in the level file by instance ID, for messages about them.
+    std::vector<std::pair<int32_t, int64_t>> m_SceneObjectPathIDs;
 };

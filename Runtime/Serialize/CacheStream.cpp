@@ -34,6 +34,7 @@ void CacheStreamReader::InitRead(CacheReaderBase& source, size_t position, size_
     m_RangeStart = position;
     m_RangeEnd = position + size;
     m_OutOfBounds = false;
+    m_FailedAt = position;
     if (m_BlockSize == 0)
     {
         m_OutOfBounds = true;
@@ -61,26 +62,30 @@ bool CacheStreamReader::CheckBounds(size_t position, size_t size)
 {
     if (m_OutOfBounds)
         return false;
-    const std::string message = "The file '" + (m_Source != nullptr ? m_Source->GetPathName() : std::string()) +
-                                "' is corrupted! Remove it and launch palvo again!\n[Position out of bounds!]";
+    // The message is made only for a read that fails: this runs for every read across a block.
+    const auto message = [this] {
+        return "The file '" + (m_Source != nullptr ? m_Source->GetPathName() : std::string()) +
+               "' is corrupted! Remove it and launch palvo again!\n[Position out of bounds!]";
+    };
     bool overflow = position + size < position;
     if (m_Source == nullptr || overflow || m_Source->GetFileLength() < position + size)
     {
-        LogError(message);
+        LogError(message());
         m_OutOfBounds = true;
     }
     if (overflow || m_RangeEnd < position + size)
     {
-        LogError(message);
+        LogError(message());
         m_OutOfBounds = true;
     }
     if (position < m_RangeStart)
     {
-        LogError(message);
+        LogError(message());
         m_OutOfBounds = true;
     }
     if (m_OutOfBounds)
     {
+        m_FailedAt = position;
         // Later reads inside the current block take the slow path and get zeros too.
         m_BlockEnd = m_Cursor;
         return false;
@@ -95,6 +100,7 @@ void CacheStreamReader::MarkCorrupted()
     LogError("The file '" + (m_Source != nullptr ? m_Source->GetPathName() : std::string()) +
              "' is corrupted! Remove it and launch palvo again!\n[Position out of bounds!]");
     m_OutOfBounds = true;
+    m_FailedAt = m_Block >= 0 ? GetPosition() : m_RangeStart;
     m_BlockEnd = m_Cursor;
 }
 

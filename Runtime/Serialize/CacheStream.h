@@ -69,6 +69,8 @@ public:
     }
     // Set once a read went outside the range: every later read yields zeros.
     bool HasFailed() const { return m_OutOfBounds; }
+    // Where the first read out of bounds was asked for (valid once HasFailed).
+    size_t GetFailurePosition() const { return m_FailedAt; }
     // Marks the data corrupt (a size field that cannot fit what is left), with the usual message.
     void MarkCorrupted();
     CacheReaderBase* GetSource() const { return m_Source; }
@@ -121,6 +123,7 @@ private:
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
     bool m_OutOfBounds = false;
+    size_t m_FailedAt = 0;
     ResourceImageSlots m_Images;
 };
 

@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/FileCacherRead.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -142,6 +144,13 @@ void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
 int SerializedFile::Open(const std::string& path, const ResourceImageSlots& slots, size_t cacheBlockSize, int cacheSetting,
                          uint32_t options, uint32_t startOffset, int64_t size)
 {
+    // A FIFO or device in a data file's place has no length and may block every read.
+    struct stat st;
+    if (::stat(ResolveAbsolutePath(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    {
+        m_ResourceImages = slots;  // owned from here on, as an opened file owns them
+        return Refuse(kSerializedFileInvalid, "'" + path + "' is not a regular file");
+    }
     return OpenFromReader(std::unique_ptr<CacheReaderBase>(new FileCacherRead(path, cacheBlockSize, cacheSetting)), slots, options,
                           startOffset, size);
 }

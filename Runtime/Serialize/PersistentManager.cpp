@@ -618,6 +618,12 @@ void PersistentManager::ReserveInstanceIDSpace()
     Object::ReserveRuntimeInstanceIDs();
 }
 
+namespace
+{
+// References into files not opened yet are remembered up to this many, to be checked when those open.
+constexpr size_t kMaxPendingReferences = 65536;
+}
+
 int32_t PersistentManager::LocalToInstanceID(LocalSerializedObjectIdentifier identifier)
 {
     Mutex::AutoLock loading(m_LoadingMutex);
@@ -626,7 +632,41 @@ int32_t PersistentManager::LocalToInstanceID(LocalSerializedObjectIdentifier ide
     int32_t global = -1;
     if (!FindFileNumber(Record(m_FileBeingRead).localToGlobal, identifier.fileID, global))
         return 0;
+    // A file that is open and lacks the object: damaged, or another file in its place.
+    if (const SerializedFile* target = Record(global).file)
+    {
+        if (!target->HasObject(identifier.pathID))
+            ++m_UnresolvedReferences[{m_FileBeingRead, global}];
+    }
+    else if (m_PendingReferences.size() < kMaxPendingReferences && Record(global).result == kSerializedFileOpened)
+        m_PendingReferences.push_back({m_FileBeingRead, global, identifier.pathID});  // checked once that file opens
     return FileIdentifierToInstanceID(global, identifier.pathID);
+}
+
+void PersistentManager::ReportUnresolvedReferences()
+{
+    size_t kept = 0;
+    for (const PendingReference& reference : m_PendingReferences)
+    {
+        const SerializedFile* target = Record(reference.to).file;
+        if (target == nullptr)
+        {
+            if (Record(reference.to).result == kSerializedFileOpened)
+                m_PendingReferences[kept++] = reference;  // still not opened
+            continue;
+        }
+        if (!target->HasObject(reference.pathID))
+            ++m_UnresolvedReferences[{reference.from, reference.to}];
+    }
+    m_PendingReferences.resize(kept);
+    for (const auto& [files, count] : m_UnresolvedReferences)
+    {
+        if (m_ReportedUnresolved.insert(files).second)
+            WarningString(FormatString("%d reference%s of %s into %s resolve%s to no object", count, count == 1 ? "" : "s",
+                                       GetPathName(files.first).c_str(), GetPathName(files.second).c_str(), count == 1 ? "s" : "")
+                              .c_str());
+    }
+    m_UnresolvedReferences.clear();
 }
 
 LocalSerializedObjectIdentifier PersistentManager::InstanceIDToLocal(int32_t instanceID)
@@ -996,6 +1036,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
     }
     m_FileBeingRead = -1;
     ReadPlaceholders();
+    ReportUnresolvedReferences();
     if (preallocate)
     {
         r.firstPreallocated = r.lastPreallocated = 0;
@@ -1061,6 +1102,19 @@ bool PersistentManager::ReloadObjectFromDisk(Object& object)
     object.OnAfterLoad(kDidLoadFromDisk);
     IntegratePending();
     return true;
+}
+
+bool PersistentManager::ReadStoredBytesInto(const std::string& path, int64_t localIdentifier, Object& object)
+{
+    Mutex::AutoLock loading(m_LoadingMutex);
+    const int index = InsertPathName(path, true);
+    SerializedFile* file = index < 0 ? nullptr : GetStream(index);
+    if (file == nullptr || !file->HasObject(localIdentifier))
+        return false;
+    m_FileBeingRead = index;
+    const bool whole = ReadObject(*file, localIdentifier, 1, true, nullptr, nullptr, object);
+    m_FileBeingRead = -1;
+    return whole;
 }
 
 void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)

@@ -102,6 +102,11 @@ public:
     void MoveObjectsToAwakeQueue(const int32_t* instanceIDs, int count, AwakeFromLoadQueue& queue);
     void PublishLoadingInstanceIDs(std::vector<int32_t>& out);
     bool ReloadObjectFromDisk(Object& object);
+    // The read alone, for measuring a load against it: the stored bytes of one object of the file
+    // at `path` go into `object` by its transfer (the stored type tree compared as a load does),
+    // references resolved against that file; nothing follows (no preparing, no after-load, no
+    // registration). False when the file or the object is not there or the bytes were not read whole.
+    bool ReadStoredBytesInto(const std::string& path, int64_t localIdentifier, Object& object);
     // Whether the last read of the stored object behind the ID stopped short of its stored bytes
     // (damaged data): the object exists, but holds only what could be read.
     bool WasReadIncomplete(int32_t instanceID);
@@ -200,6 +205,9 @@ private:
     void NoteReadResult(int32_t instanceID, bool whole);
     void ReadPlaceholders();
     void IntegratePending();
+    // Says once per pair of files how many references read from the first into the second
+    // (open, yet without the object) resolved to nothing.
+    void ReportUnresolvedReferences();
 
     std::map<std::string, std::string, AsciiCaseInsensitiveLess> m_Remaps;
     std::vector<StreamRecord> m_Streams;
@@ -212,6 +220,14 @@ private:
     Mutex m_IntegrationMutex;
     Mutex m_StreamNameMutex;
     std::set<int32_t> m_IncompleteReads;   // under the integration lock
+    std::map<std::pair<int, int>, int> m_UnresolvedReferences;  // (file read, file referred to): count; loading lock
+    std::set<std::pair<int, int>> m_ReportedUnresolved;
+    struct PendingReference
+    {
+        int from, to;
+        int64_t pathID;
+    };
+    std::vector<PendingReference> m_PendingReferences;  // into files not open yet when read; loading lock
 };
 
 // The player's manager: keeps the path names in order of registration.

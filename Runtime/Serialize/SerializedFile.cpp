@@ -296,6 +296,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
                 std::unique_ptr<TypeTree> tree(new TypeTree());
                 if (!ReadTypeTree(*tree, in.position, in.end, v, in.swap))
                     return false;
+                MendPlainNodeSizes(typeID, *tree);
                 type.storedTree = std::move(tree);
             }
         }
@@ -314,6 +315,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
             std::unique_ptr<TypeTree> tree(new TypeTree());
             if (!ReadTypeTree(*tree, in.position, in.end, v, in.swap))
                 return false;
+            MendPlainNodeSizes(classID, *tree);
             GetOrCreateType(classID).storedTree = std::move(tree);
         }
     }
@@ -357,6 +359,22 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
         if (start + entry.byteSize > 0xFFFFFFFFu || start + entry.byteSize > objectLimit)
             return false;
         entry.byteStart = static_cast<uint32_t>(start);
+        // An engine object's type is its class, a script type's class is MonoBehaviour: a class
+        // that disagrees would produce an object of another kind from the type's data.
+        if ((m_Options & kSerializedFileAsStored) == 0 &&
+            ((entry.typeID >= 0 && entry.classID != entry.typeID) || (entry.typeID < 0 && entry.classID != kMonoBehaviourClassID)))
+        {
+            m_OpenFailure = FormatString("object entry %d (path ID %lld) has class ID %u, which is not that of its type %d", i,
+                                         static_cast<long long>(entry.pathID), entry.classID, entry.typeID);
+            return false;
+        }
+        // Lookups bisect the table: an entry out of order would hide itself and its neighbours.
+        if (!m_Objects.empty() && entry.pathID <= m_Objects.back().pathID && (m_Options & kSerializedFileAsStored) == 0)
+        {
+            m_OpenFailure = FormatString("its object table is not in ascending path-ID order: entry %d has path ID %lld after %lld", i,
+                                         static_cast<long long>(entry.pathID), static_cast<long long>(m_Objects.back().pathID));
+            return false;
+        }
         m_Objects.push_back(entry);
     }
 
@@ -421,6 +439,35 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
         in.ReadString(skipped);
     }
     return true;
+}
+
+void SerializedFile::MendPlainNodeSizes(int32_t typeID, TypeTree& tree)
+{
+    if ((m_Options & kSerializedFileAsStored) != 0)
+        return;
+    static const struct
+    {
+        const char* type;
+        int32_t size;
+    } kPlainSizes[] = {{"bool", 1},   {"char", 1},   {"SInt8", 1},  {"UInt8", 1},  {"SInt16", 2},       {"UInt16", 2},
+                       {"short", 2},  {"unsigned short", 2},        {"int", 4},    {"unsigned int", 4}, {"SInt32", 4},
+                       {"UInt32", 4}, {"float", 4},  {"SInt64", 8}, {"UInt64", 8}, {"double", 8},       {"long long", 8},
+                       {"unsigned long long", 8}};
+    for (TypeTreeNode& node : tree.Nodes())
+    {
+        for (const auto& plain : kPlainSizes)
+        {
+            if (node.type != plain.type || node.byteSize == plain.size)
+                continue;
+            // Read with the stored size, every field after it would be read from the wrong place.
+            WarningString(FormatString("The serialized file '%s' is damaged: the stored type tree of type %d gives the %s %s a size of %d; "
+                                       "%d is used.",
+                                       m_Reader->GetPathName().c_str(), typeID, node.type.c_str(), node.name.c_str(), node.byteSize,
+                                       plain.size)
+                              .c_str());
+            node.byteSize = plain.size;
+        }
+    }
 }
 
 bool SerializedFile::ExtractScriptReferences()

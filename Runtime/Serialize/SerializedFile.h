@@ -30,6 +30,10 @@ enum SerializedFileOptions : uint32_t
     kSerializedFileOpenedOption = 0x100,  // set on every opened file
     kSerializedFileSwapOption = 0x200,    // initial byte order; the header decides
     kSerializedFileBuiltinResources = 0x1000000,
+    // Inspection only: an object table out of path-ID order or with classes that are not their
+    // types', and damaged node sizes in stored trees, are kept as stored (lookups may then miss
+    // entries) so that a tool can show them.
+    kSerializedFileAsStored = 0x2000000,
 };
 
 constexpr int kCurrentSerializedFileVersion = 15;
@@ -116,7 +120,12 @@ public:
     int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
 
     bool HasObject(int64_t pathID) const { return FindObject(pathID) != nullptr; }
-    int32_t GetClassIDOfObject(int64_t pathID) const { return FindObject(pathID)->classID; }
+    // -1 when the table holds no such object.
+    int32_t GetClassIDOfObject(int64_t pathID) const
+    {
+        const ObjectEntry* entry = FindObject(pathID);
+        return entry != nullptr ? entry->classID : -1;
+    }
     bool GetObjectInfo(int64_t pathID, int32_t& classID, ScriptTypeReference& script, int32_t& memoryLabel) const;
     const TypeTree* GetStoredTypeTree(int64_t pathID) const;
     int64_t GetHighestPathID() const { return m_Objects.empty() ? 0 : m_Objects.back().pathID; }
@@ -157,6 +166,8 @@ private:
     int ReadHeader();
     int ReadHeaderAndMetadata();
     int Refuse(int result, const std::string& reason);
+    // Nodes of a plain type whose stored size is not that type's are damage: said and mended.
+    void MendPlainNodeSizes(int32_t typeID, TypeTree& tree);
     bool ReadMetadata(const uint8_t* begin, const uint8_t* end, uint32_t objectLimit);
     bool ExtractScriptReferences();
     void UpgradeLegacyClassIDs();

@@ -46,6 +46,15 @@ void ReportSizeMismatch(int32_t classID, uint32_t storedByteSize, int64_t bytesR
                       Object::GetClassNameByID(classID), static_cast<int>(bytesRead), static_cast<int>(storedByteSize));
 }
 
+// The stream's own message names only the file: this one adds the object, its class and where.
+static void ReportReadPastObject(int64_t pathID, int32_t classID, const CacheReaderBase& source, size_t position, size_t byteSize, size_t failedAt)
+{
+    LogSerializeError("The object %lld (class %s) of '%s' is damaged: a read at offset %zu of the object (%zu of the file) runs past "
+                      "its %zu bytes.",
+                      static_cast<long long>(pathID), Object::GetClassNameByID(classID), source.GetPathName().c_str(),
+                      failedAt >= position ? failedAt - position : size_t(0), failedAt, byteSize);
+}
+
 bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent, const TypeTree** storedTree, bool* converted,
                 Object& object)
 {
@@ -81,6 +90,8 @@ bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
         object.ResetToDefaults();
         ReadObjectChecked(object, transfer, TypeTreeCursor{type.storedTree.get(), 0}, position, byteSize, flags);
         whole = !transfer.GetCache().HasFailed();
+        if (!whole)
+            ReportReadPastObject(pathID, classID, source, position, byteSize, transfer.GetCache().GetFailurePosition());
         const int64_t bytesRead = int64_t(transfer.GetCache().End()) - int64_t(position);
         if (bytesRead > int64_t(byteSize))
         {
@@ -96,6 +107,8 @@ bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
         transfer.GetCache().InitRead(source, position, byteSize);
         object.TransferStreamedReadSwapped(transfer);
         whole = !transfer.GetCache().HasFailed();
+        if (!whole)
+            ReportReadPastObject(pathID, classID, source, position, byteSize, transfer.GetCache().GetFailurePosition());
         const int64_t bytesRead = int64_t(transfer.GetCache().End()) - int64_t(position);
         if (bytesRead != int64_t(byteSize))
         {
@@ -110,6 +123,8 @@ bool ReadObject(SerializedFile& file, int64_t pathID, int mode, bool persistent,
         transfer.GetCache().SetImage(file.GetResourceImages());
         object.TransferStreamedRead(transfer);
         whole = !transfer.GetCache().HasFailed();
+        if (!whole)
+            ReportReadPastObject(pathID, classID, source, position, byteSize, transfer.GetCache().GetFailurePosition());
         const int64_t bytesRead = int64_t(transfer.GetCache().End()) - int64_t(position);
         if (bytesRead != int64_t(byteSize))
         {

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/BaseClasses/ClassTable.h"

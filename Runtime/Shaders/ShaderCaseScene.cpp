@@ -128,7 +128,8 @@ RuntimeShader* MakeShader(const char* name, Pass* pass)
     const ShaderPropertySheet* global = &GetGlobalShaderState().properties;
     shader->CreateDeviceStates(0, global, global);
     VozoreVar::SetCurrentShaderName(name);
-    shader->CheckDependenciesAndFinish();
+    std::vector<int32_t> noDependencies;
+    shader->CheckDependenciesAndFinish(noDependencies, true);
     shader->PostLoad();
     return shader;
 }
@@ -167,7 +168,8 @@ RuntimeShader* MakeOpaqueTextShader(const char* name, int programType, const std
     const ShaderPropertySheet* global = &GetGlobalShaderState().properties;
     shader->CreateDeviceStates(0, global, global);
     VozoreVar::SetCurrentShaderName(name);
-    shader->CheckDependenciesAndFinish();
+    std::vector<int32_t> noDependencies;
+    shader->CheckDependenciesAndFinish(noDependencies, true);
     shader->PostLoad();
     return shader;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Graphics/GfxDevice.h"
@@ -298,8 +299,8 @@ VozoreVar::RuntimeShader* ConvertParsedShader(const ParserShader& parsed, std::v
     for (const ParserSubShader* parsedSubShader : parsed.subShaders)
         if (VozoreVar::SubShader* subShader = ConvertParsedSubShader(*parsedSubShader, dependencies, resolveThroughList, errors, shader))
             runtime->AddSubShader(subShader);
-    runtime->SetFallback();
-    runtime->CheckDependenciesAndFinish();
+    runtime->SetFallback(dependencies, resolveThroughList);
+    runtime->CheckDependenciesAndFinish(dependencies, resolveThroughList);
     return runtime;
 }
 

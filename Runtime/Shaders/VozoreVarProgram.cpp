@@ -73,19 +73,93 @@ void SubProgram::EnsureGpuProgram()
 
 // --- The variant cache ---
 
-VariantCache::VariantCache()
+VariantCache::VariantCache() : m_Buckets(MakeBuckets(kInitialBuckets)), m_BucketCount(kInitialBuckets) {}
+
+VariantCache::~VariantCache()
 {
-    ShaderKeywordSet empty;
-    empty.words[0] = ~uint64_t{0};
-    empty.words[1] = 0;
-    m_Map.set_empty_key(empty);
+    delete[] m_Buckets;
+}
+
+VariantCache::Bucket* VariantCache::MakeBuckets(size_t count)
+{
+    Bucket* buckets = new Bucket[count];
+    for (size_t i = 0; i < count; ++i)
+    {
+        buckets[i].key.words[0] = kEmptyWord0;
+        buckets[i].key.words[1] = 0;
+        buckets[i].value = nullptr;
+    }
+    return buckets;
+}
+
+VariantCache::Bucket& VariantCache::Position(const ShaderKeywordSet& key) const
+{
+    const size_t mask = m_BucketCount - 1;
+    size_t position = KeywordSetHash()(key) & mask;
+    for (size_t probe = 1;; ++probe)
+    {
+        Bucket& bucket = m_Buckets[position];
+        if (bucket.key == key || (bucket.key.words[0] == kEmptyWord0 && bucket.key.words[1] == 0))
+            return bucket;
+        position = (position + probe) & mask;
+    }
+}
+
+void VariantCache::Insert(const ShaderKeywordSet& requested, SubProgram* answer)
+{
+    if (requested.words[0] == kEmptyWord0 && requested.words[1] == 0)
+    {
+        m_HasEmptyKey = true;
+        m_EmptyKeyAnswer = answer;
+        return;
+    }
+    Bucket* bucket = &Position(requested);
+    if (bucket->key == requested)
+    {
+        bucket->value = answer;
+        return;
+    }
+    if (m_Count + 1 > m_BucketCount / 2)
+    {
+        // Doubled as often as needed to stay at most half full, every entry placed again.
+        size_t count = m_BucketCount;
+        while (m_Count + 1 > count / 2)
+            count *= 2;
+        Bucket* old = m_Buckets;
+        const size_t oldCount = m_BucketCount;
+        m_Buckets = MakeBuckets(count);
+        m_BucketCount = count;
+        for (size_t i = 0; i < oldCount; ++i)
+            if (!(old[i].key.words[0] == kEmptyWord0 && old[i].key.words[1] == 0))
+                Position(old[i].key) = old[i];
+        delete[] old;
+        bucket = &Position(requested);
+    }
+    bucket->key = requested;
+    bucket->value = answer;
+    ++m_Count;
 }
 
 void VariantCache::Reset()
 {
-    // clear() alone would shrink the table below the starting size.
-    VariantCache fresh;
-    m_Map.swap(fresh.m_Map);
+    if (m_BucketCount != kInitialBuckets)
+    {
+        delete[] m_Buckets;
+        m_Buckets = MakeBuckets(kInitialBuckets);
+        m_BucketCount = kInitialBuckets;
+    }
+    else
+    {
+        for (size_t i = 0; i < m_BucketCount; ++i)
+        {
+            m_Buckets[i].key.words[0] = kEmptyWord0;
+            m_Buckets[i].key.words[1] = 0;
+            m_Buckets[i].value = nullptr;
+        }
+    }
+    m_Count = 0;
+    m_HasEmptyKey = false;
+    m_EmptyKeyAnswer = nullptr;
 }
 
 // --- Programs ---

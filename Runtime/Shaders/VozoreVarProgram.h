@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <sparsehash/dense_hash_map>
 
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/VozoreVarSubProgram.h"
@@ -31,30 +30,65 @@ struct KeywordSetEqual
 };
 
 // Requested keyword set to the sub-program chosen for it (null: none fits). Entries only ever go
-// all at once.
+// all at once. Open addressing with quadratic probing over a power-of-two table at most half full;
+// the empty key (first word all ones, second 0) marks a free bucket, so a request for that very
+// set is kept beside the table.
 class VariantCache
 {
 public:
     static constexpr size_t kInitialBuckets = 32;
 
     VariantCache();
+    ~VariantCache();
+    VariantCache(const VariantCache&) = delete;
+    VariantCache& operator=(const VariantCache&) = delete;
+
     // Found: true and the cached answer (possibly null).
     bool Find(const ShaderKeywordSet& requested, SubProgram*& answer) const
     {
-        auto found = m_Map.find(requested);
-        if (found == m_Map.end())
-            return false;
-        answer = found->second;
-        return true;
+        const uint64_t w0 = requested.words[0], w1 = requested.words[1];
+        if (w0 == kEmptyWord0 && w1 == 0) [[unlikely]]
+        {
+            answer = m_EmptyKeyAnswer;
+            return m_HasEmptyKey;
+        }
+        const size_t mask = m_BucketCount - 1;
+        size_t position = KeywordSetHash()(requested) & mask;
+        for (size_t probe = 1;; ++probe)
+        {
+            const Bucket& bucket = m_Buckets[position];
+            if (bucket.key.words[0] == w0 && bucket.key.words[1] == w1)
+            {
+                answer = bucket.value;
+                return true;
+            }
+            if (bucket.key.words[0] == kEmptyWord0 && bucket.key.words[1] == 0)
+                return false;
+            position = (position + probe) & mask;
+        }
     }
-    void Insert(const ShaderKeywordSet& requested, SubProgram* answer) { m_Map[requested] = answer; }
+    void Insert(const ShaderKeywordSet& requested, SubProgram* answer);
     // Empty again, at the starting bucket count.
     void Reset();
-    size_t size() const { return m_Map.size(); }
-    size_t bucket_count() const { return m_Map.bucket_count(); }
+    size_t size() const { return m_Count + (m_HasEmptyKey ? 1 : 0); }
+    size_t bucket_count() const { return m_BucketCount; }
 
 private:
-    google::dense_hash_map<ShaderKeywordSet, SubProgram*, KeywordSetHash, KeywordSetEqual> m_Map;
+    static constexpr uint64_t kEmptyWord0 = ~uint64_t{0};
+    struct Bucket
+    {
+        ShaderKeywordSet key;
+        SubProgram* value;
+    };
+    static Bucket* MakeBuckets(size_t count);
+    // The bucket holding the key, or the free one where it would go.
+    Bucket& Position(const ShaderKeywordSet& key) const;
+
+    Bucket* m_Buckets;
+    size_t m_BucketCount;
+    size_t m_Count = 0;
+    SubProgram* m_EmptyKeyAnswer = nullptr;
+    bool m_HasEmptyKey = false;
 };
 
 // Status of a sub-program request.

@@ -11,6 +11,8 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderConversion.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Utilities/Hash128.h"
@@ -548,19 +550,39 @@ void RuntimeShader::SetDefaultProperties(ShaderPropertySheet* sheet)
     m_DefaultProperties = sheet;
 }
 
-void RuntimeShader::SetFallback()
+void RuntimeShader::SetFallback(std::vector<int32_t>& dependencyList, bool resolveThroughList)
 {
     if (fallbackName.empty())
         return;
-    // Shaders are not found by name yet: every fallback is missing.
-    ConsolePrintf("Shader '%s': fallback shader '%s' not found\n", s_CurrentShaderName.c_str(), fallbackName.c_str());
+    // The lookup may parse the fallback, which sets the current name: ours is printed.
+    const std::string name = s_CurrentShaderName;
+    Shader* fallback = FindDependencyShader(fallbackName, dependencyList, resolveThroughList);
+    if (fallback == nullptr)
+    {
+        ConsolePrintf("Shader '%s': fallback shader '%s' not found\n", name.c_str(), fallbackName.c_str());
+        return;
+    }
+    RuntimeShader* runtime = fallback->GetRuntimeShader();
+    if (runtime == nullptr || !fallback->IsSupported() || runtime == this)
+    {
+        ConsolePrintf("Shader '%s': failed to set fallback shader '%s'\n", name.c_str(), fallbackName.c_str());
+        return;
+    }
+    for (const SubShader* source : runtime->m_SubShaders)
+    {
+        SubShader* copy = new SubShader();
+        copy->CopyFrom(*source);
+        m_SubShaders.push_back(copy);
+    }
 }
 
-void RuntimeShader::CheckDependenciesAndFinish()
+void RuntimeShader::CheckDependenciesAndFinish(std::vector<int32_t>& dependencyList, bool resolveThroughList)
 {
+    const std::string name = s_CurrentShaderName;
     for (const auto& dependency : dependencies)
-        ConsolePrintf("Shader '%s': dependency '%s' shader '%s' not found\n", s_CurrentShaderName.c_str(), dependency.first.c_str(),
-                      dependency.second.c_str());
+        if (FindDependencyShader(dependency.second, dependencyList, resolveThroughList) == nullptr)
+            ConsolePrintf("Shader '%s': dependency '%s' shader '%s' not found\n", name.c_str(), dependency.first.c_str(),
+                          dependency.second.c_str());
     RemoveUnsupportedSubShaders();
     for (SubShader* subShader : m_SubShaders)
         for (int p = 0; p < subShader->GetPassCount(); ++p)

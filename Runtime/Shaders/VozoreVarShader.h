@@ -202,8 +202,10 @@ public:
 
     // Takes ownership.
     void AddSubShader(SubShader* subShader) { m_SubShaders.push_back(subShader); }
-    void SetFallback();
-    void CheckDependenciesAndFinish();
+    // Both look shader names up as the parse does: with resolveThroughList (a baked shader) only
+    // among the listed dependencies, else among every shader, a found one joining the list.
+    void SetFallback(std::vector<int32_t>& dependencyList, bool resolveThroughList);
+    void CheckDependenciesAndFinish(std::vector<int32_t>& dependencyList, bool resolveThroughList);
     void RemoveUnsupportedSubShaders();
     void PostLoad();
     // Device states of every pass for a material's key and values.

@@ -39,7 +39,8 @@ void Cubemap::UploadTexture(bool force)
     if (GetGLWidth() != GetGLHeight() || m_SharedData == nullptr || m_SharedData->GetImageCount() != 6)
     {
         ErrorString("GetGLWidth() != GetGLHeight() || GetImageCount() != 6");
-        if (m_SharedData == nullptr)
+        // Six faces from fewer images would be read past the data.
+        if (m_SharedData == nullptr || m_SharedData->GetImageCount() < 6)
             return;
     }
     if (!IsGfxDevice())

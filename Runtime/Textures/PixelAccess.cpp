@@ -527,3 +527,8 @@ void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth,
         depth = d;
     }
 }
+
+bool CheckImagePixelRectangle(int32_t width, int32_t height, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight)
+{
+    return CheckReadRectangle(width, height, x, y, blockWidth, blockHeight);
+}

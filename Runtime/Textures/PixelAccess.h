@@ -18,6 +18,9 @@ bool GetImagePixelBlock(const uint8_t* data, int32_t width, int32_t height, int3
                         int32_t blockHeight, ColorRGBAf* out);
 bool GetImagePixelBlock32(const uint8_t* data, int32_t width, int32_t height, int32_t format, int32_t x, int32_t y, int32_t blockWidth,
                           int32_t blockHeight, ColorRGBA32* out);
+// Whether a read rectangle lies inside a level of that size (positive, 64-bit sums); logs the
+// block readers' message when it does not.
+bool CheckImagePixelRectangle(int32_t width, int32_t height, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight);
 bool SetImagePixelBlock(uint8_t* data, int32_t width, int32_t height, int32_t format, int32_t x, int32_t y, int32_t blockWidth,
                         int32_t blockHeight, int32_t colorCount, const ColorRGBAf* colors);
 

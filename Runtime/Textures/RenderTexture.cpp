@@ -40,15 +40,6 @@ bool HasNativeDepth(int format, const GraphicsCapabilities& caps)
     return (format == 1 && caps.hasDepthRenderTextures) || (format == 3 && caps.hasNativeShadowMaps);
 }
 
-// Sample counts the device can render: every power of two up to its maximum.
-uint32_t SampleMask(const GraphicsCapabilities& caps)
-{
-    uint32_t mask = 0;
-    for (int count = 1; count <= 8 && count <= (caps.gles.maxSamples > 0 ? caps.gles.maxSamples : 1); count *= 2)
-        mask |= 1u << count;
-    return mask;
-}
-
 // Setup flag bits from the activation flags: 0-1 from bits 2-3, 3 from bit 1, 4 from bit 4.
 uint32_t SetupFlags(uint32_t flags)
 {
@@ -408,7 +399,9 @@ bool RenderTexture::Create()
         samples = 1;
     else if (caps.hasMultisampleRenderTargets)
     {
-        const uint32_t mask = SampleMask(caps);
+        // The counts both the colour format (in the form it is made in) and the depth format take.
+        const uint32_t* colorMasks = m_SRGB ? caps.renderTextureSampleMasksSRGB : caps.renderTextureSampleMasks;
+        const uint32_t mask = colorMasks[format] & caps.depthSampleMasks[std::clamp(m_DepthFormat, 0, 2)];
         while ((mask & (1u << samples)) == 0)
         {
             if (samples <= 3)
@@ -435,7 +428,7 @@ bool RenderTexture::Create()
             colorID = m_TexID;
         else
             resolveID = m_TexID;
-        m_DepthTexture = m_Dimension == kTexDim2D && samples == 1 && m_DepthFormat != 0 && caps.hasDepthRenderTextures;
+        m_DepthTexture = m_Dimension == kTexDim2D && samples == 1 && m_DepthFormat != 0 && caps.hasDepthRenderTextures && !caps.noSeparateDepthTextures;
         depthID = m_DepthTexture ? m_SecondTexID : 0;
     }
 

@@ -41,6 +41,8 @@ public:
         transfer.Transfer(m_SRGB, "m_SRGB");
         transfer.Align();
         transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+        if (transfer.IsReading())
+            ClampSamplingSettings();
     }
 
     int GetDimension() const override { return m_Dimension; }

@@ -9,6 +9,7 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/TextureUpload.h"
+#include "Runtime/Utilities/Word.h"
 
 PALVO_IMPLEMENT_CLASS(Texture)
 PALVO_IMPLEMENT_TRANSFERS(Texture)
@@ -62,8 +63,23 @@ void Texture::CleanupBeforeDestroy()
 
 void Texture::CheckConsistency()
 {
-    m_TextureSettings.m_FilterMode = m_TextureSettings.m_FilterMode < 0 ? 0 : (m_TextureSettings.m_FilterMode > 2 ? 2 : m_TextureSettings.m_FilterMode);
-    m_TextureSettings.m_WrapMode = m_TextureSettings.m_WrapMode < 0 ? 0 : (m_TextureSettings.m_WrapMode > 1 ? 1 : m_TextureSettings.m_WrapMode);
+    ClampSamplingSettings();
+}
+
+void Texture::ClampSamplingSettings()
+{
+    // The device indexes its tables with these; a damaged value is clamped and said, never silent.
+    const auto clamp = [this](int32_t& value, int32_t highest, const char* field) {
+        const int32_t clamped = value < 0 ? 0 : (value > highest ? highest : value);
+        if (clamped == value)
+            return;
+        WarningStringObject(FormatString("Texture '%s': %s %d is out of range 0..%d; %d is used.", GetName(), field, value, highest, clamped)
+                                .c_str(),
+                            GetInstanceID());
+        value = clamped;
+    };
+    clamp(m_TextureSettings.m_FilterMode, 2, "m_FilterMode");
+    clamp(m_TextureSettings.m_WrapMode, 1, "m_WrapMode");
 }
 
 void Texture::ResetToDefaults()

@@ -42,6 +42,9 @@ public:
 
     void CleanupBeforeDestroy() override;
     void CheckConsistency() override;
+    // Filter mode into 0..2 and wrap mode into 0..1, with a warning naming the texture and the
+    // field for each value changed; every texture kind calls it when its settings are read.
+    void ClampSamplingSettings();
     void ResetToDefaults() override;
     bool HasNoObjectReferences() const override { return true; }
 

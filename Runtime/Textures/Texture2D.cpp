@@ -15,6 +15,12 @@
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Textures/TextureUpload.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr int32_t kCubemapClassID = 89;
+}
 
 PALVO_IMPLEMENT_CLASS(Texture2D)
 PALVO_IMPLEMENT_TRANSFERS(Texture2D)
@@ -273,6 +279,19 @@ bool Texture2D::InitTexture(int32_t width, int32_t height, int32_t format, uint3
     return true;
 }
 
+void Texture2D::CheckStoredDimension()
+{
+    const int32_t kind = GetClassID() == kCubemapClassID ? kTexDimCube : kTexDim2D;
+    if (m_TextureDimension == kind || (kind == kTexDim2D && m_TextureDimension == 1))
+        return;
+    // The device picks its texture target by the dimension.
+    WarningStringObject(FormatString("Texture '%s': m_TextureDimension %d is not that of a %s; %d is used.", GetName(), m_TextureDimension,
+                                     Object::GetClassNameByID(GetClassID()), kind)
+                            .c_str(),
+                        GetInstanceID());
+    m_TextureDimension = kind;
+}
+
 bool Texture2D::AcceptReadData(int32_t width, int32_t height, int32_t format, int32_t imageSize, int32_t imageCount, int32_t mipCount,
                                std::vector<uint8_t>& bytes, bool swapped, bool allocate)
 {
@@ -292,6 +311,8 @@ bool Texture2D::AcceptReadData(int32_t width, int32_t height, int32_t format, in
     else if (!empty && !IsValidTextureFormat(format))
         error = "TextureFormat is invalid!";
     else if (imageSize < 0 || imageCount < 0 || imageCount > kMaxImageCount || mipCount < 1 ||
+             // Uploads read one image (a cube map six): fewer leaves them reading past the data.
+             (!empty && imageCount < (GetClassID() == kCubemapClassID ? 6 : 1)) ||
              (!empty && mipCount > std::max(CalculateMipMapCount3D(width, height, 1), CalculateMipMapCountForEdges(width, height, format))))
     {
         std::snprintf(message, sizeof(message), "Texture '%s' has an invalid image size %d, image count %d or mip count %d", GetName(),

@@ -168,6 +168,9 @@ private:
     int32_t AllocationLabel() const;
     // Shapes the texture from read fields; false (with the error logged, no data kept) when the
     // numbers do not describe the bytes.
+    // The dimension a stored texture of this kind has (2D, cube; 1 is the old 2D); another one is
+    // damage, said and replaced.
+    void CheckStoredDimension();
     bool AcceptReadData(int32_t width, int32_t height, int32_t format, int32_t imageSize, int32_t imageCount, int32_t mipCount,
                         std::vector<uint8_t>& bytes, bool swapped, bool allocate);
 
@@ -222,7 +225,11 @@ void Texture2D::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(imageCount, "m_ImageCount", 0x10);
     transfer.Transfer(m_TextureDimension, "m_TextureDimension", 0x01);
+    if (transfer.IsReading())
+        CheckStoredDimension();
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    if (transfer.IsReading())
+        ClampSamplingSettings();
     transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");
 

@@ -90,6 +90,8 @@ void Texture3D::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(dataSize, "m_DataSize", 0x10);
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    if (transfer.IsReading())
+        ClampSamplingSettings();
     if constexpr (requires { transfer.GetCache().Write(nullptr, size_t(0)); })
     {
         transfer.Write(static_cast<int32_t>(m_DataSize));

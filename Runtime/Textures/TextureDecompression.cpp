@@ -42,6 +42,7 @@ bool DecodeDXT(int format, int width, int height, const uint8_t* source, int des
     const int flags = format == kTexFormatDXT1 ? squish::kDxt1 : format == kTexFormatDXT3 ? squish::kDxt3 : squish::kDxt5;
     const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
     uint8_t tile[16 * 4];
+    const int right = std::min(width, destinationWidth), bottom = std::min(height, destinationHeight);
     for (int y = 0; y < height; y += 4)
     {
         for (int x = 0; x < width; x += 4)
@@ -53,7 +54,17 @@ bool DecodeDXT(int format, int width, int height, const uint8_t* source, int des
                     tile[i * 4 + 3] = 255;
             }
             source += blockBytes;
-            StoreTile(tile, 4, 4, x, y, width, height, destinationWidth, destinationHeight, destination);
+            if (x + 4 <= right && y + 4 <= bottom)
+            {
+                // A whole block inside the image: four rows of fixed size, copied inline.
+                uint8_t* row = destination + (static_cast<size_t>(y) * destinationWidth + x) * 4;
+                for (int ty = 0; ty < 4; ++ty)
+                    std::memcpy(row + static_cast<size_t>(ty) * destinationWidth * 4, tile + ty * 16, 16);
+            }
+            else
+            {
+                StoreTile(tile, 4, 4, x, y, width, height, destinationWidth, destinationHeight, destination);
+            }
         }
     }
     return true;

@@ -12,10 +12,28 @@ PALVO_IMPLEMENT_TRANSFERS(TimeManager)
 namespace
 {
 TimeManager::RealtimeSource s_RealtimeSource = &PalvoGetTimeSinceStartup;
+TimeManager::TickSource s_TickSource = nullptr;
+int32_t s_TicksPerSecond = 0;
+
+bool FixedRate()
+{
+    return s_TickSource != nullptr && s_TicksPerSecond > 0;
+}
+
+int64_t Ticks()
+{
+    return FixedRate() ? s_TickSource() : 0;
+}
+
+// Whole ticks as seconds, divided once: a count of N ticks at N a second is exactly 1.
+double TickSeconds(int64_t ticks)
+{
+    return static_cast<double>(ticks) / static_cast<double>(s_TicksPerSecond);
+}
 
 double Now()
 {
-    return s_RealtimeSource();
+    return FixedRate() ? TickSeconds(s_TickSource()) : s_RealtimeSource();
 }
 
 constexpr float kMinimumFixedTimestep = 0.0001f;
@@ -26,6 +44,12 @@ constexpr float kShortestStep = 0.00001f;
 void TimeManager::SetRealtimeSource(RealtimeSource source)
 {
     s_RealtimeSource = source != nullptr ? source : &PalvoGetTimeSinceStartup;
+}
+
+void TimeManager::SetFixedRateClock(TickSource ticks, int32_t ticksPerSecond)
+{
+    s_TickSource = ticksPerSecond > 0 ? ticks : nullptr;
+    s_TicksPerSecond = ticks != nullptr && ticksPerSecond > 0 ? ticksPerSecond : 0;
 }
 
 TimeManager::TimeManager(int32_t memoryLabel, ObjectCreationMode mode) : GlobalGameManager(memoryLabel, mode)
@@ -87,6 +111,12 @@ void TimeManager::ResetTime(bool playMode)
     m_DynamicTime.m_SmoothDeltaTime = 0.0f;
     m_DynamicTime.m_SmoothingWeight = 0.0f;
     m_DynamicTime.m_InvDeltaTime = playMode ? 50.0f : 0.0f;
+    // At a fixed rate a frame is known to last one tick, the first one too.
+    if (FixedRate() && playMode)
+    {
+        m_DynamicTime.m_DeltaTime = static_cast<float>(TickSeconds(1));
+        m_DynamicTime.m_InvDeltaTime = static_cast<float>(s_TicksPerSecond);
+    }
 
     m_ActiveTime = m_DynamicTime;
     m_FirstFrame = true;
@@ -95,6 +125,9 @@ void TimeManager::ResetTime(bool playMode)
     m_FrameCount = 0;
     m_RenderFrameCount = 0;
     m_ZeroTime = m_StartTime = Now();
+    m_StartTicks = m_FrameStartTicks = Ticks();
+    m_FixedRateBase = 0.0;
+    m_FixedRateSteps = 0;
     m_RealtimeStartOfFrame = 0.0;
     m_UnscaledDeltaTime = 0.0;
     m_LevelLoadOffset = 0.0;
@@ -102,7 +135,7 @@ void TimeManager::ResetTime(bool playMode)
 
 double TimeManager::GetRealtime() const
 {
-    return Now() - m_StartTime;
+    return FixedRate() ? TickSeconds(Ticks() - m_StartTicks) : Now() - m_StartTime;
 }
 
 void TimeManager::Update()
@@ -111,9 +144,19 @@ void TimeManager::Update()
     ++m_RenderFrameCount;
 
     const double now = Now();
-    const double realtime = now - m_StartTime;
-    m_UnscaledDeltaTime = realtime - m_RealtimeStartOfFrame;
-    m_RealtimeStartOfFrame = realtime;
+    if (FixedRate())
+    {
+        const int64_t ticks = Ticks();
+        m_UnscaledDeltaTime = TickSeconds(ticks - m_FrameStartTicks);
+        m_RealtimeStartOfFrame = TickSeconds(ticks - m_StartTicks);
+        m_FrameStartTicks = ticks;
+    }
+    else
+    {
+        const double realtime = now - m_StartTime;
+        m_UnscaledDeltaTime = realtime - m_RealtimeStartOfFrame;
+        m_RealtimeStartOfFrame = realtime;
+    }
 
     // No game time passes in the very first frame.
     if (m_FirstFrame)
@@ -124,7 +167,22 @@ void TimeManager::Update()
 
     const double last = m_DynamicTime.m_CurFrameTime;
     double current;
-    if (m_FirstFrameAfterReset)
+    float delta = 0.0f;
+    const bool fixedRate = FixedRate();
+    if (fixedRate)
+    {
+        // Whole steps from a base while the scale is 1, so k frames read k steps exactly.
+        if (m_TimeScale == 1.0f)
+            current = m_FixedRateBase + TickSeconds(++m_FixedRateSteps);
+        else
+        {
+            current = last + static_cast<double>(m_TimeScale) / static_cast<double>(s_TicksPerSecond);
+            m_FixedRateBase = current;
+            m_FixedRateSteps = 0;
+        }
+        delta = static_cast<float>(static_cast<double>(m_TimeScale) / static_cast<double>(s_TicksPerSecond));
+    }
+    else if (m_FirstFrameAfterReset)
         current = last + static_cast<double>(m_TimeScale * 0.02f);
     else
     {
@@ -142,7 +200,7 @@ void TimeManager::Update()
 
     m_DynamicTime.m_LastFrameTime = last;
     m_DynamicTime.m_CurFrameTime = current;
-    m_DynamicTime.m_DeltaTime = static_cast<float>(current - last);
+    m_DynamicTime.m_DeltaTime = fixedRate ? delta : static_cast<float>(current - last);
     m_DynamicTime.m_InvDeltaTime = m_DynamicTime.m_DeltaTime > kShortestStep ? 1.0f / m_DynamicTime.m_DeltaTime : 1.0f;
 
     TimeHolder& t = m_DynamicTime;

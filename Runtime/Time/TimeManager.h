@@ -79,6 +79,14 @@ public:
     // Where realtime comes from: seconds since the platform clock's first call by default.
     typedef double (*RealtimeSource)();
     static void SetRealtimeSource(RealtimeSource source);
+    // A clock of whole ticks at a fixed rate (the headless player's frames at a fixed frame
+    // rate), which takes the place of the realtime source while set: realtime is counted in
+    // ticks, and every frame but the very first after a reset or a level load advances game time
+    // by exactly the time scale over the rate, however long the frame took. With the time scale
+    // at 1 the frame whose count is k (from the reset) reads (k - 1) / rate, divided in double
+    // from the whole count. Null or a rate below 1 turns it off.
+    typedef int64_t (*TickSource)();
+    static void SetFixedRateClock(TickSource ticks, int32_t ticksPerSecond);
 
 private:
     TimeHolder m_FixedTime;
@@ -95,6 +103,12 @@ private:
     double m_RealtimeStartOfFrame;
     double m_UnscaledDeltaTime;
     bool m_InsideFixedStep;
+    // The fixed-rate clock's state: ticks at the reset and at the frame's start, and game time as
+    // a base plus whole steps.
+    int64_t m_StartTicks;
+    int64_t m_FrameStartTicks;
+    double m_FixedRateBase;
+    int64_t m_FixedRateSteps;
     float m_TimeScale;
     float m_MaximumTimestep;
     int32_t m_FrameRateLimit;

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
+#include "Runtime/BaseClasses/ObjectModelHooks.h"
 
 using UI::RectTransform;
 
@@ -100,8 +101,9 @@ void RectTransform::OnGameObjectDeactivated(int mode)
 
 void RectTransform::SendReapplyDrivenProperties()
 {
-    // The managed "SendReapplyDrivenProperties" runs through the script host when a script
-    // manager exists; until the script host is built there is nothing to invoke.
+    const ScriptingHooks* scripting = GetScriptingHooks();
+    if (scripting != nullptr && scripting->sendReapplyDrivenProperties != nullptr)
+        scripting->sendReapplyDrivenProperties(this);
 }
 
 void RectTransform::SetVector(Vector2f& field, const Vector2f& value)

@@ -1,40 +1,17 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-// An object whose reference count changes atomically, so references may be taken and released
-// from several threads. It starts with one reference; releasing the last one deletes it.
-class ThreadSharedObject
-{
-public:
-    ThreadSharedObject() = default;
-    virtual ~ThreadSharedObject() = default;
-    ThreadSharedObject(const ThreadSharedObject&) = delete;
-    ThreadSharedObject& operator=(const ThreadSharedObject&) = delete;
+#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    void Release()
-    {
-        if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
-    }
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
-
-private:
-    std::atomic<int32_t> m_RefCount{1};
-};
-
-// The record behind weak pointers: its owner clears the target when the target goes away.
+// The record behind weak pointers: its owner clears the target when the target goes away. Made
+// with PALVO_NEW under its label; releasing the last reference frees it under that label.
 class WeakPtrSharedData : public ThreadSharedObject
 {
 public:
-    explicit WeakPtrSharedData(int32_t label) : m_Label(label) {}
+    explicit WeakPtrSharedData(int32_t label) : ThreadSharedObject(label) {}
     virtual void* GetTarget() const = 0;
-    int32_t GetLabel() const { return m_Label; }
-
-private:
-    int32_t m_Label;
+    int32_t GetLabel() const { return GetMemoryLabel(); }
 };
 
 template<class T>

@@ -640,13 +640,13 @@ void FileSystem::MountPlayerDataArchive(const std::string& dataFolder, const std
         return;
     if (m_PlayerDataArchive != nullptr)
     {
-        ConsolePrintf("Player data archive is already mounted!");
+        ConsolePrintf("Player data archive is already mounted!\n");
         return;
     }
     FileSystemHandler* archiveFileSystem = CreatePlayerDataArchiveFileSystem(dataFolder, archivePath);
     if (archiveFileSystem == nullptr)
     {
-        ConsolePrintf("Failed to install Player data archive: %s!", archivePath.c_str());
+        ConsolePrintf("Failed to install Player data archive: %s!\n", archivePath.c_str());  // a line of its own
         return;
     }
     m_RootChain = PALVO_NEW(HandlerChain, kMemFile);

@@ -22,6 +22,7 @@ enum FileError : int32_t
     kFileCrossDevice = 10,
     kFileIOError = 14,
     kFileNotSupported = 15,
+    kFileNotRegular = 16,  // a FIFO, device or socket where a data file belongs
 };
 
 enum FilePermission : int32_t

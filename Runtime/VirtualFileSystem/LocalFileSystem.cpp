@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits>
 #include <mutex>
 #include <pwd.h>
@@ -124,7 +125,31 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, FilePermission permission, uin
         return false;
     }
     errno = 0;
-    FILE* stream = std::fopen(entry.Path(), kModes[permission]);
+    FILE* stream = nullptr;
+    if (permission == kReadPermission)
+    {
+        // Non-blocking, so that a FIFO without a writer cannot hold the reader for ever; the type
+        // is checked on the open descriptor. Folders open as before (reads then fail).
+        const int fd = ::open(entry.Path(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        {
+            ::close(fd);
+            ErrorString(("'" + std::string(entry.Path()) + "' is not a regular file").c_str());
+            entry.SetHandle(nullptr);
+            entry.SetError(kFileNotRegular);
+            return false;
+        }
+        if (fd >= 0)
+        {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            stream = ::fdopen(fd, "rb");
+            if (stream == nullptr)
+                ::close(fd);
+        }
+    }
+    else
+        stream = std::fopen(entry.Path(), kModes[permission]);
     if (stream == nullptr && permission == kReadWritePermission)
         stream = std::fopen(entry.Path(), "w+b");
     if (stream != nullptr && permission == kAppendPermission)

@@ -1,5 +1,7 @@
 // Audio clips: their stored form, the layer mode of their load settings, loading and unloading
 // of their data, encoder-delay loop points and byte ranges of data files.
+#include <cstdio>
+
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Audio/SoundTestSupport.h"
 #include "Tests/Misc/SettingsTestSupport.h"
@@ -195,7 +197,9 @@ TEST_F(AudioClipTest, OnlyFormatSevenSetsTheEncoderDelayLoopPoints)
     }
 }
 
-TEST_F(AudioClipTest, AByteRangeOutsideItsFileFailsTheOpenWithNotFound)
+// The file is there: a range past its end is said to be damage, with the range and the file's
+// size, before any sound is made (a streamed clip would only fail once it opens its file).
+TEST_F(AudioClipTest, AByteRangeOutsideItsFileIsSaidAndMakesNoSound)
 {
     Start();
     const std::vector<unsigned char> wave = WaveBytes(Sine(4800, 1, 48000, 1000.0), 1, 48000);
@@ -220,9 +224,12 @@ TEST_F(AudioClipTest, AByteRangeOutsideItsFileFailsTheOpenWithNotFound)
         AudioClip* clip = Clip("pack.resource", offset, size);
         clip->OnAfterLoad(0);
         EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateUnloaded) << offset << " " << size;
-        EXPECT_EQ(Lines(kLogError), std::vector<std::string>{std::string("Error: Cannot create FMOD::Sound instance for resource pack.resource, (") +
-                                                             FMOD_ErrorString(23) + ")"})
-            << offset << " " << size;
+        char expected[256];
+        std::snprintf(expected, sizeof(expected),
+                      "The AudioClip '' is damaged: its data, bytes %llu to %llu of 'pack.resource', lies past the file's end (%llu bytes).",
+                      static_cast<unsigned long long>(offset), static_cast<unsigned long long>(offset + size),
+                      static_cast<unsigned long long>(fileSize));
+        EXPECT_EQ(Lines(kLogError), std::vector<std::string>{expected}) << offset << " " << size;
     }
 }
 }

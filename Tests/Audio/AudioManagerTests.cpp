@@ -412,10 +412,10 @@ TEST_F(AudioManagerTest, TheClockAndTheMasterEffectCountFrames)
     EXPECT_EQ(GetAudioHostState().dspTick.load() - tick, 10240u);
     std::lock_guard<std::mutex> hold(s_TapLock);
     ASSERT_EQ(s_Tapped.size(), 10240u * 2);
-    EXPECT_EQ(s_Tapped[0], 0.25f);
-    EXPECT_EQ(s_Tapped[1], 0.25f);
-    EXPECT_EQ(s_Tapped[2], -0.25f);
-    EXPECT_EQ(s_Tapped[2047], -0.25f);
+    EXPECT_EQ(s_Tapped[0], 0.25f * kCentre);
+    EXPECT_EQ(s_Tapped[1], 0.25f * kCentre);
+    EXPECT_EQ(s_Tapped[2], -0.25f * kCentre);
+    EXPECT_EQ(s_Tapped[2047], -0.25f * kCentre);
     EXPECT_EQ(s_Tapped[2048], 0.0f);
 }
 
@@ -445,6 +445,44 @@ TEST_F(AudioManagerTest, ReroutingPutsAReverbUnitUnderTheMastersInput)
     EXPECT_TRUE(LoggedErrors().empty());
 }
 
+// Two reverb units on the master's parent with another unit between them: each is moved under
+// the master's input, in the parent's order, and the other stays.
+TEST_F(AudioManagerTest, ReroutingWalksTheParentsInputsInOrder)
+{
+    AudioManager* m = Started();
+    FMOD::DSP* parent = nullptr;
+    m->GetMasterDSP()->getOutput(0, &parent, nullptr);
+    ASSERT_NE(parent, nullptr);
+    FMOD::DSP* units[3] = {};
+    const char* names[3] = {"SFX Reverb", "Other", "SFX Reverb"};
+    for (int i = 0; i < 3; ++i)
+    {
+        FMOD_DSP_DESCRIPTION description = {};
+        strcpy(description.name, names[i]);
+        ASSERT_EQ(m->GetFMODSystem()->createDSP(&description, &units[i]), FMOD_OK);
+        ASSERT_EQ(parent->addInput(units[i], nullptr), FMOD_OK);
+    }
+    FMOD::DSP* target = nullptr;
+    m->GetMasterDSP()->getInput(0, &target, nullptr);
+    target->getInput(0, &target, nullptr);
+    int before = 0;
+    target->getNumInputs(&before);
+    m->RerouteReverbUnits();
+
+    int count = 0;
+    target->getNumInputs(&count);
+    ASSERT_EQ(count, before + 2);
+    FMOD::DSP* last[2] = {};
+    target->getInput(count - 2, &last[0], nullptr);
+    target->getInput(count - 1, &last[1], nullptr);
+    EXPECT_EQ(last[0], units[0]);
+    EXPECT_EQ(last[1], units[2]);
+    FMOD::DSP* output = nullptr;
+    ASSERT_EQ(units[1]->getOutput(0, &output, nullptr), FMOD_OK);
+    EXPECT_EQ(output, parent);
+    EXPECT_TRUE(LoggedErrors().empty());
+}
+
 TEST_F(AudioManagerTest, TheMasterVolumeScalesTheUseVolumeGroupsOnly)
 {
     AudioManager* m = MakeManager();
@@ -465,9 +503,9 @@ TEST_F(AudioManagerTest, TheMasterVolumeScalesTheUseVolumeGroupsOnly)
     Frames(*m, 1);
     std::lock_guard<std::mutex> hold(s_TapLock);
     ASSERT_EQ(s_Tapped.size(), 4096u);
-    EXPECT_EQ(s_Tapped[0], 0.25f);
-    EXPECT_EQ(s_Tapped[2047], 0.25f);
-    EXPECT_EQ(s_Tapped[2048], 0.5f);
+    EXPECT_EQ(s_Tapped[0], 0.25f * kCentre);
+    EXPECT_EQ(s_Tapped[2047], 0.25f * kCentre);
+    EXPECT_EQ(s_Tapped[2048], 0.5f * kCentre);
 }
 
 TEST_F(AudioManagerTest, OnlyAChangedNumericSettingResetsTheSystem)

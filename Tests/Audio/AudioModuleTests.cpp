@@ -124,3 +124,28 @@ TEST_F(AudioModuleTest, TheModuleDrivesTheManagerAndReportsThePlayersPause)
     EXPECT_EQ(GetIAudio(), nullptr);
 }
 }
+
+// The module adds one function to each of three lists: its creation to the start-up list, one
+// that does nothing to the second list, its destruction to the shutdown list.
+TEST(AudioModuleRegistration, OneFunctionInEachOfTheThreeLists)
+{
+    ModuleCallbacks& callbacks = GetModuleCallbacks();
+    const ModuleCallbacks saved = callbacks;
+    callbacks.startup.Clear();
+    callbacks.unused.Clear();
+    callbacks.shutdown.Clear();
+    callbacks.oneTimeInitialize.Clear();
+    RegisterAudioModule();
+    const ModuleCallbacks registered = callbacks;
+    ASSERT_EQ(registered.unused.count, 1u);
+    IAudio* const before = GetIAudio();
+    registered.unused.functions[0](callbacks);
+    EXPECT_EQ(GetIAudio(), before) << "the second list's function does nothing";
+    callbacks = saved;
+    EXPECT_EQ(registered.startup.count, 1u);
+    EXPECT_EQ(registered.shutdown.count, 1u);
+    EXPECT_EQ(registered.oneTimeInitialize.count, 0u);
+    EXPECT_NE(registered.startup.functions[0], registered.shutdown.functions[0]);
+    EXPECT_NE(registered.unused.functions[0], registered.startup.functions[0]);
+    EXPECT_NE(registered.unused.functions[0], registered.shutdown.functions[0]);
+}

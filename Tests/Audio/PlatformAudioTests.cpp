@@ -162,7 +162,8 @@ TEST_F(PlatformAudio, AToneAtTheOutputRatePassesUnchangedAndGroupVolumesScaleIt)
     ASSERT_EQ(m_System->createChannelGroup("Half", &half), FMOD_OK);
     ASSERT_EQ(half->setVolume(0.5f), FMOD_OK);
 
-    // 2048 frames of 0.25, -0.5 at 48,000 Hz mono: both stereo sides carry each sample.
+    // 2048 frames of 0.25, -0.5 at 48,000 Hz mono: both stereo sides carry each sample, at equal
+    // power.
     std::vector<int16_t> tone;
     for (int i = 0; i < 1024; ++i)
     {
@@ -185,15 +186,15 @@ TEST_F(PlatformAudio, AToneAtTheOutputRatePassesUnchangedAndGroupVolumesScaleIt)
 
     std::vector<float> mixed = Tapped();
     ASSERT_EQ(mixed.size(), 3u * 1024 * 2);
-    EXPECT_EQ(mixed[0], 0.25f);
-    EXPECT_EQ(mixed[1], 0.25f);
-    EXPECT_EQ(mixed[2], -0.5f);
-    EXPECT_EQ(mixed[3], -0.5f);
+    EXPECT_EQ(mixed[0], 0.25f * kCentre);
+    EXPECT_EQ(mixed[1], 0.25f * kCentre);
+    EXPECT_EQ(mixed[2], -0.5f * kCentre);
+    EXPECT_EQ(mixed[3], -0.5f * kCentre);
     // Second block: the halved play of the same samples.
-    EXPECT_EQ(mixed[2048], 0.125f);
-    EXPECT_EQ(mixed[2050], -0.25f);
+    EXPECT_EQ(mixed[2048], 0.125f * kCentre);
+    EXPECT_EQ(mixed[2050], -0.25f * kCentre);
     // Third block: the end of the halved play.
-    EXPECT_EQ(mixed[4096 + 2046], -0.25f);
+    EXPECT_EQ(mixed[4096 + 2046], -0.25f * kCentre);
     bool playing = true;
     quiet->isPlaying(&playing);
     EXPECT_FALSE(playing);
@@ -220,6 +221,180 @@ TEST_F(PlatformAudio, UnitsConnectWithoutLoopsAndDisconnectFromTheirOutputs)
     EXPECT_EQ(reverb->release(), FMOD_OK);
 }
 
+// A removed unit leaves its chain: what fed it feeds what it fed; at a group's head the group's
+// own unit is the head again.
+TEST_F(PlatformAudio, ARemovedUnitLeavesItsChainJoined)
+{
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    FMOD_DSP_DESCRIPTION description = {};
+    FMOD::DSP* a = nullptr;
+    FMOD::DSP* b = nullptr;
+    FMOD::DSP* c = nullptr;
+    ASSERT_EQ(m_System->createDSP(&description, &a), FMOD_OK);
+    ASSERT_EQ(m_System->createDSP(&description, &b), FMOD_OK);
+    ASSERT_EQ(m_System->createDSP(&description, &c), FMOD_OK);
+    ASSERT_EQ(a->addInput(b, nullptr), FMOD_OK);
+    ASSERT_EQ(b->addInput(c, nullptr), FMOD_OK);
+    ASSERT_EQ(b->remove(), FMOD_OK);
+    FMOD::DSP* input = nullptr;
+    ASSERT_EQ(a->getInput(0, &input, nullptr), FMOD_OK);
+    EXPECT_EQ(input, c);
+    int count = -1;
+    b->getNumInputs(&count);
+    EXPECT_EQ(count, 0);
+
+    FMOD::ChannelGroup* group = nullptr;
+    ASSERT_EQ(m_System->createChannelGroup("G", &group), FMOD_OK);
+    FMOD::DSP* head = nullptr;
+    group->getDSPHead(&head);
+    ASSERT_EQ(group->addDSP(b, nullptr), FMOD_OK);
+    ASSERT_EQ(b->remove(), FMOD_OK);
+    FMOD::DSP* again = nullptr;
+    group->getDSPHead(&again);
+    EXPECT_EQ(again, head);
+}
+
+float s_PlacedAttenuation = 1.0f;
+float PlacedRolloff(FMOD::Channel*, float) { return s_PlacedAttenuation; }
+
+// A 3D channel of a constant 0.5 mono tone: its first mixed frame for each placement.
+TEST_F(PlatformAudio, PlacementPansByAzimuthSpreadAndPanLevelAndTheCallbackGivesTheDistance)
+{
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    FMOD::ChannelGroup* master = nullptr;
+    m_System->getMasterChannelGroup(&master);
+    AddTap(master);
+    ASSERT_EQ(m_System->set3DRolloffCallback(&PlacedRolloff), FMOD_OK);
+    const std::vector<unsigned char> bytes = WaveBytes(std::vector<int16_t>(48000, 16384), 1, 48000);
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned>(bytes.size());
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(m_System->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY | FMOD_CREATESAMPLE | FMOD_3D, &info, &sound), FMOD_OK);
+    const FMOD_VECTOR ahead = {0, 0, 1}, up = {0, 1, 0}, east = {1, 0, 0}, still = {0, 0, 0};
+    struct Case
+    {
+        const char* name;
+        FMOD_VECTOR position;
+        FMOD_VECTOR forward;
+        float level, pan, spread, attenuation;
+        float left, right;
+    };
+    const float k = 0.70710678f;
+    const Case cases[] = {
+        {"2D, centre", {3, 0, 0}, ahead, 0.0f, 0.0f, 0.0f, 0.3f, 0.5f * k, 0.5f * k},
+        {"2D, hard right", {3, 0, 0}, ahead, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.5f},
+        {"2D, hard left", {3, 0, 0}, ahead, 0.0f, -1.0f, 0.0f, 1.0f, 0.5f, 0.0f},
+        {"3D, ahead", {0, 0, 5}, ahead, 1.0f, 0.0f, 0.0f, 1.0f, 0.5f * k, 0.5f * k},
+        {"3D, to the right", {3, 0, 0}, ahead, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.5f},
+        {"3D, to the left", {-3, 0, 0}, ahead, 1.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0.0f},
+        {"3D, behind", {0, 0, -4}, ahead, 1.0f, 0.0f, 0.0f, 1.0f, 0.5f * k, 0.5f * k},
+        {"3D, facing east: east is ahead", {3, 0, 0}, east, 1.0f, 0.0f, 0.0f, 1.0f, 0.5f * k, 0.5f * k},
+        {"3D, facing east: south is right", {0, 0, -3}, east, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.5f},
+        // Halves at 45 and 135 degrees: both at sin 45.
+        {"3D, right, spread 180", {3, 0, 0}, ahead, 1.0f, 0.0f, 180.0f, 1.0f, 0.5f * 0.38268343f, 0.5f * 0.92387953f},
+        {"3D, attenuated to a half", {0, 0, 5}, ahead, 1.0f, 0.0f, 0.0f, 0.5f, 0.25f * k, 0.25f * k},
+        // Half 2D at the centre, half 3D at the right, at three quarters for a distance factor of 0.5.
+        {"half 3D", {3, 0, 0}, ahead, 0.5f, 0.0f, 0.0f, 0.5f, 0.75f * 0.5f * 0.5f * k, 0.75f * 0.5f * (0.5f * k + 0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        s_PlacedAttenuation = c.attenuation;
+        ASSERT_EQ(m_System->set3DListenerAttributes(0, &still, &still, &c.forward, &up), FMOD_OK);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(m_System->playSound(sound, master, true, &channel), FMOD_OK);
+        ASSERT_EQ(channel->set3DAttributes(&c.position, &still), FMOD_OK);
+        ASSERT_EQ(channel->set3DPanLevel(c.level), FMOD_OK);
+        ASSERT_EQ(channel->setPan(c.pan), FMOD_OK);
+        ASSERT_EQ(channel->set3DSpread(c.spread), FMOD_OK);
+        ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+        const size_t at = Tapped().size();
+        Mix(1);
+        const std::vector<float> mixed = Tapped();
+        ASSERT_GE(mixed.size(), at + 2) << c.name;
+        EXPECT_NEAR(mixed[at], c.left, 1e-6f) << c.name;
+        EXPECT_NEAR(mixed[at + 1], c.right, 1e-6f) << c.name;
+        channel->stop();
+    }
+    // Out of range is clamped, a NaN refused.
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(m_System->playSound(sound, master, true, &channel), FMOD_OK);
+    EXPECT_EQ(channel->set3DPanLevel(1.5f), FMOD_OK);
+    float level = 0.0f;
+    channel->get3DPanLevel(&level);
+    EXPECT_EQ(level, 1.0f);
+    EXPECT_EQ(channel->setPan(std::nanf("")), FMOD_ERR_INVALID_PARAM);
+    EXPECT_EQ(channel->set3DSpread(std::nanf("")), FMOD_ERR_INVALID_PARAM);
+}
+
+// A source moving away at the speed of sound is heard an octave down; at rest nothing moves.
+TEST_F(PlatformAudio, DopplerShiftsTheFrequencyByBothVelocities)
+{
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    FMOD::ChannelGroup* master = nullptr;
+    m_System->getMasterChannelGroup(&master);
+    const std::vector<unsigned char> bytes = WaveBytes(std::vector<int16_t>(48000, 1000), 1, 48000);
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned>(bytes.size());
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(m_System->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY | FMOD_CREATESAMPLE | FMOD_3D, &info, &sound), FMOD_OK);
+    const FMOD_VECTOR ahead = {0, 0, 10}, away = {0, 0, 340}, still = {0, 0, 0};
+    struct Case
+    {
+        const char* name;
+        FMOD_VECTOR source, listener;
+        float doppler;
+        double consumed;
+    };
+    // What four blocks consume after the first four (the resampler reads ahead at its start).
+    for (const Case& c : {Case{"at rest", still, still, 1.0f, 4096}, Case{"moving away", away, still, 1.0f, 2048},
+                          Case{"listener chasing it", away, away, 1.0f, 4096}, Case{"no Doppler", away, still, 0.0f, 4096}})
+    {
+        ASSERT_EQ(m_System->set3DListenerAttributes(0, &still, &c.listener, nullptr, nullptr), FMOD_OK);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(m_System->playSound(sound, master, true, &channel), FMOD_OK);
+        ASSERT_EQ(channel->set3DAttributes(&ahead, &c.source), FMOD_OK);
+        ASSERT_EQ(channel->set3DPanLevel(1.0f), FMOD_OK);
+        ASSERT_EQ(channel->set3DDopplerLevel(c.doppler), FMOD_OK);
+        ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+        Mix(4);
+        unsigned before = 0, after = 0;
+        channel->getPosition(&before, FMOD_TIMEUNIT_PCM);
+        Mix(4);
+        channel->getPosition(&after, FMOD_TIMEUNIT_PCM);
+        EXPECT_NEAR(after - before, c.consumed, 64) << c.name;
+        channel->stop();
+    }
+}
+
+// A negative frequency plays a decoded sample backwards, from its end when it starts at 0.
+TEST_F(PlatformAudio, ANegativeFrequencyPlaysASampleBackwards)
+{
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    FMOD::ChannelGroup* master = nullptr;
+    m_System->getMasterChannelGroup(&master);
+    AddTap(master);
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 2048; ++i)
+        ramp.push_back(static_cast<int16_t>((i % 64) * 256));
+    FMOD::Sound* sound = SoundFromMemory(WaveBytes(ramp, 1, 48000));
+    ASSERT_NE(sound, nullptr);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(m_System->playSound(sound, master, true, &channel), FMOD_OK);
+    ASSERT_EQ(channel->setFrequency(-48000.0f), FMOD_OK);
+    ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+    Mix(3);
+    const std::vector<float> mixed = Tapped();
+    ASSERT_EQ(mixed.size(), 3u * 1024 * 2);
+    for (size_t f = 0; f < 2048; ++f)
+        ASSERT_EQ(mixed[2 * f], static_cast<float>((2047 - f) % 64) / 128.0f * kCentre) << f;
+    EXPECT_EQ(mixed[2 * 2048], 0.0f);
+    bool playing = true;
+    channel->isPlaying(&playing);
+    EXPECT_FALSE(playing);
+}
+
 TEST_F(PlatformAudio, ResampledChannelsFillEveryBlock)
 {
     ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
@@ -238,7 +413,7 @@ TEST_F(PlatformAudio, ResampledChannelsFillEveryBlock)
     float peak = 0;
     for (size_t i = 0; i < 40000 * 2; ++i)
         peak = std::max(peak, std::fabs(mixed[i]));
-    EXPECT_NEAR(peak, 0.5f, 0.02f);
+    EXPECT_NEAR(peak, 0.5f * kCentre, 0.02f);
     // Past the sound's end the mix is silent.
     float tail = 0;
     for (size_t i = 48100 * 2; i < mixed.size(); ++i)
@@ -363,12 +538,12 @@ TEST_F(PlatformAudio, ACompressedSampleKeepsItsBytesAndEveryChannelDecodesThemAs
     Mix(2);
     std::vector<float> mixed = Tapped();
     ASSERT_EQ(mixed.size(), 3u * 1024 * 2);
-    EXPECT_EQ(mixed[0], 0.25f);
-    EXPECT_EQ(mixed[2], -0.5f);
-    EXPECT_EQ(mixed[2048], 0.5f);  // frame 1024 of the first, frame 0 of the second
-    EXPECT_EQ(mixed[2050], -1.0f);
-    EXPECT_EQ(mixed[4096], 0.25f); // the second alone
-    EXPECT_EQ(mixed[4098], -0.5f);
+    EXPECT_EQ(mixed[0], 0.25f * kCentre);
+    EXPECT_EQ(mixed[2], -0.5f * kCentre);
+    EXPECT_EQ(mixed[2048], 0.5f * kCentre);  // frame 1024 of the first, frame 0 of the second
+    EXPECT_EQ(mixed[2050], -1.0f * kCentre);
+    EXPECT_EQ(mixed[4096], 0.25f * kCentre); // the second alone
+    EXPECT_EQ(mixed[4098], -0.5f * kCentre);
     bool playing = true;
     first->isPlaying(&playing);
     EXPECT_FALSE(playing);
@@ -380,7 +555,7 @@ TEST_F(PlatformAudio, ACompressedSampleKeepsItsBytesAndEveryChannelDecodesThemAs
     ASSERT_EQ(first->setPosition(2047, FMOD_TIMEUNIT_PCM), FMOD_OK);
     Mix(1);
     mixed = Tapped();
-    EXPECT_EQ(mixed[6144], -0.5f);
+    EXPECT_EQ(mixed[6144], -0.5f * kCentre);
     EXPECT_EQ(mixed[6146], 0.0f);
     EXPECT_EQ(sound->release(), FMOD_OK);
 }
@@ -428,7 +603,7 @@ TEST_F(PlatformAudio, AStreamReadsItsFileInPiecesOfTheStreamBufferOnTheStreamThr
     ASSERT_EQ(mixed.size(), 80u * 1024 * 2);
     for (size_t f = 0; f < 80 * 1024; ++f)
     {
-        ASSERT_EQ(mixed[2 * f], static_cast<float>(f % 64) / 128.0f) << f;
+        ASSERT_EQ(mixed[2 * f], static_cast<float>(f % 64) / 128.0f * kCentre) << f;
         ASSERT_EQ(mixed[2 * f + 1], mixed[2 * f]) << f;
     }
     // The whole file came in pieces of at most 64,000 bytes, and past the first on the stream thread.
@@ -453,7 +628,104 @@ TEST_F(PlatformAudio, AStreamReadsItsFileInPiecesOfTheStreamBufferOnTheStreamThr
     MixStreamed(m_System, m_Blocks, sound, 1);
     mixed = Tapped();
     for (size_t f = 0; f < 1024; ++f)
-        ASSERT_EQ(mixed[before + 2 * f], static_cast<float>(f % 64) / 128.0f) << f;
+        ASSERT_EQ(mixed[before + 2 * f], static_cast<float>(f % 64) / 128.0f * kCentre) << f;
+    EXPECT_EQ(sound->release(), FMOD_OK);
+}
+
+// A rendered output (a fixed frame rate's) mixes exactly to the frame it is given, in blocks of
+// at most 1024 frames: 960 frames a step (48,000 / 50) move the clock by 960 every time, and the
+// tone comes out whole, each frame once.
+TEST_F(PlatformAudio, AnExactTargetEndsTheLastBlockOnItsFrame)
+{
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    FMOD::ChannelGroup* master = nullptr;
+    m_System->getMasterChannelGroup(&master);
+    AddTap(master);
+    // Frame i of the ramp is (i % 64) / 128.
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 4800; ++i)
+        ramp.push_back(static_cast<int16_t>((i % 64) * 256));
+    FMOD::Sound* sound = SoundFromMemory(WaveBytes(ramp, 1, 48000));
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(m_System->playSound(sound, master, false, nullptr), FMOD_OK);
+    for (unsigned step = 1; step <= 5; ++step)
+    {
+        ASSERT_EQ(m_System->setOutputFrames(step * 960u), FMOD_OK);
+        ASSERT_EQ(m_System->update(), FMOD_OK);
+        unsigned hi = 1, lo = 0;
+        m_System->getDSPClock(&hi, &lo);
+        EXPECT_EQ(hi, 0u);
+        EXPECT_EQ(lo, step * 960u) << step;
+        EXPECT_EQ(Tapped().size(), step * 960u * 2) << step;
+    }
+    const std::vector<float> mixed = Tapped();
+    for (size_t f = 0; f < 4800; ++f)
+        ASSERT_EQ(mixed[2 * f], static_cast<float>(f % 64) / 128.0f * kCentre) << f;
+}
+
+// When the stream thread falls behind (held here, as on a machine too slow for it), a rendered
+// output waits for it instead of mixing silence: the ramp comes out without a gap.
+TEST_F(PlatformAudio, ARenderedOutputWaitsForAStreamThatIsBehind)
+{
+    ASSERT_EQ(m_System->setStreamBufferSize(64000, FMOD_TIMEUNIT_RAWBYTES), FMOD_OK);
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    ASSERT_EQ(m_System->setFileSystem(&FileOpen, &FileClose, &FileRead, &FileSeek, nullptr, nullptr, -1), FMOD_OK);
+    FMOD::ChannelGroup* master = nullptr;
+    m_System->getMasterChannelGroup(&master);
+    AddTap(master);
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 96000; ++i)
+        ramp.push_back(static_cast<int16_t>((i % 64) * 256));
+    s_File = WaveBytes(ramp, 1, 48000);
+    TakeReads();
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(m_System->createSound("tone.wav", FMOD_CREATESTREAM, nullptr, &sound), FMOD_OK);
+    ASSERT_EQ(m_System->playSound(sound, master, false, nullptr), FMOD_OK);
+    PlatformAudioTesting::HoldStreams(true);
+    const int waitsBefore = PlatformAudioTesting::RenderWaits();
+    // Lets the stream thread go once the mixer waits for it (the limit only guards a hang).
+    std::thread release([waitsBefore] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (PlatformAudioTesting::RenderWaits() == waitsBefore && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        PlatformAudioTesting::HoldStreams(false);
+    });
+    ASSERT_EQ(m_System->setOutputFrames(80u * 1024), FMOD_OK);
+    ASSERT_EQ(m_System->update(), FMOD_OK);
+    release.join();
+    EXPECT_GT(PlatformAudioTesting::RenderWaits(), waitsBefore);
+    const std::vector<float> mixed = Tapped();
+    ASSERT_EQ(mixed.size(), 80u * 1024 * 2);
+    for (size_t f = 0; f < 80 * 1024; ++f)
+        ASSERT_EQ(mixed[2 * f], static_cast<float>(f % 64) / 128.0f * kCentre) << f;
+    EXPECT_EQ(sound->release(), FMOD_OK);
+}
+
+// A non-blocking load seen by a rendered output is finished when its state is first asked,
+// however long the loader takes (held here until the question waits).
+TEST_F(PlatformAudio, ARenderedOutputSeesANonBlockingLoadFinishedAtItsFirstQuestion)
+{
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD_OK);
+    ASSERT_EQ(m_System->setOutputFrames(0), FMOD_OK);
+    const std::vector<unsigned char> bytes = WaveBytes(std::vector<int16_t>(480, 8192), 1, 48000);
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned>(bytes.size());
+    PlatformAudioTesting::HoldLoads(true);
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(m_System->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY | FMOD_CREATESAMPLE | FMOD_NONBLOCKING, &info, &sound),
+              FMOD_OK);
+    const int waitsBefore = PlatformAudioTesting::RenderWaits();
+    std::thread release([waitsBefore] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (PlatformAudioTesting::RenderWaits() == waitsBefore && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        PlatformAudioTesting::HoldLoads(false);
+    });
+    FMOD_OPENSTATE state = FMOD_OPENSTATE_LOADING;
+    EXPECT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), FMOD_OK);
+    release.join();
+    EXPECT_EQ(state, FMOD_OPENSTATE_READY);
     EXPECT_EQ(sound->release(), FMOD_OK);
 }
 
@@ -645,9 +917,9 @@ TEST_F(PlatformAudio, TheWindowedOutputPlaysThroughSDLAndReportsDeviceEvents)
     const size_t start = toneStart(mixed);
     ASSERT_LT(start + 4, mixed.size());
     EXPECT_EQ(start % 2048, 0u);
-    EXPECT_EQ(mixed[start], 0.25f);
-    EXPECT_EQ(mixed[start + 1], 0.25f);
-    EXPECT_EQ(mixed[start + 2], -0.25f);
+    EXPECT_EQ(mixed[start], 0.25f * kCentre);
+    EXPECT_EQ(mixed[start + 1], 0.25f * kCentre);
+    EXPECT_EQ(mixed[start + 2], -0.25f * kCentre);
 
     s_DeviceCallbacks = 0;
     SDL_Event event = {};

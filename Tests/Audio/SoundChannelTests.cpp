@@ -173,15 +173,15 @@ TEST_F(SoundChannelTest, AStartDelayBeginsTheChannelAtThatMixedFrame)
     FMOD::DSP* head = nullptr;
     ASSERT_EQ(channel->GetFMODChannel()->getDSPHead(&head), FMOD_OK);
     // Two blocks pulled here (the output clock stands still): silence before frame 1500, the
-    // samples (0.5) from it on.
+    // samples (0.5, at equal power on both sides) from it on.
     std::vector<float> block(1024 * 2);
     head->Pull(block.data(), 1024, 2, 0);
     mixed.insert(mixed.end(), block.begin(), block.end());
     head->Pull(block.data(), 1024, 2, 1024);
     mixed.insert(mixed.end(), block.begin(), block.end());
     EXPECT_EQ(mixed[2 * 1499], 0.0f);
-    EXPECT_EQ(mixed[2 * 1500], 0.5f);
-    EXPECT_EQ(mixed[2 * 2047], 0.5f);
+    EXPECT_EQ(mixed[2 * 1500], 0.5f * kCentre);
+    EXPECT_EQ(mixed[2 * 2047], 0.5f * kCentre);
     EXPECT_EQ(mixed[2 * 1023], 0.0f);
 }
 

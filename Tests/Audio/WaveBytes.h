@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+// A mono sound reaches each side of a stereo output at equal power: sqrt(1/2).
+inline constexpr float kCentre = 0.70710678f;
+
 // A 16-bit PCM RIFF file of the given interleaved samples.
 inline std::vector<unsigned char> WaveBytes(const std::vector<int16_t>& samples, int channels, int rate)
 {

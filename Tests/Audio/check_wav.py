@@ -1,14 +1,76 @@
 #!/usr/bin/env python3
 """Reads a RIFF WAV file of 32-bit float samples and reports it in blocks of 1024 frames.
 
-Usage: check_wav.py FILE.wav [--silent] [--blocks N[,M...]]
-  --silent   every sample must be 0.0
-  --blocks   the whole blocks the file must hold (one of the listed counts)
+Usage: check_wav.py FILE.wav [--silent] [--blocks N[,M...]] [--click-check]
+  --silent       every sample must be 0.0
+  --blocks       the whole blocks the file must hold (one of the listed counts)
+  --click-check  the mix of ScriptTests.SourceProbe (48,000 Hz stereo): silence, then from an
+                 onset on a whole block the sample's click (12,000 frames of a 1 kHz sine at
+                 amplitude 0.5) x 0.35355339 on both sides; silence; a second onset 896 frames
+                 past a block, 95,104 or 96,128 frames after the first, left 0 and right the click
+                 x 0.5; silence to the end. Every sample within 4e-5 of the sine.
 Prints "blocks=<n> frames=<n> channels=<n> rate=<n> peak=<p>"; exit 1 when a check fails.
 """
 
+import math
 import struct
 import sys
+
+CLICK_FRAMES = 12000
+CLICK_TOLERANCE = 4e-5
+
+
+def click(frame):
+    """The sample click as its definition gives it: a 1 kHz sine at amplitude 0.5, 48,000 Hz."""
+    return 0.5 * math.sin(2.0 * math.pi * 1000.0 * frame / 48000.0)
+
+
+def click_check(channels, rate, values):
+    """The problems found in the source probe's mix (an empty list when it is right)."""
+    if channels != 2 or rate != 48000:
+        return ["not 48,000 Hz stereo (%d channels at %d Hz)" % (channels, rate)]
+    frames = len(values) // 2
+    left = values[0::2]
+    right = values[1::2]
+    # The click's first frame is 0: an onset is one frame before the first sample that is not.
+    lead = next(f for f in range(CLICK_FRAMES) if click(f) != 0.0)
+
+    def first_sound(start):
+        return next((f for f in range(start, frames) if left[f] != 0.0 or right[f] != 0.0), None)
+
+    def compare(onset, gain_left, gain_right, what):
+        if onset + CLICK_FRAMES > frames:
+            return ["the %s click runs past the end of the file" % what]
+        for f in range(CLICK_FRAMES):
+            want_left, want_right = gain_left * click(f), gain_right * click(f)
+            l, r = left[onset + f], right[onset + f]
+            if (gain_left == 0.0 and l != 0.0) or abs(l - want_left) > CLICK_TOLERANCE or abs(r - want_right) > CLICK_TOLERANCE:
+                return ["the %s click's frame %d is (%.8g, %.8g), not (%.8g, %.8g)" % (what, f, l, r, want_left, want_right)]
+        return []
+
+    heard = first_sound(0)
+    if heard is None:
+        return ["the mix is silent"]
+    first = heard - lead
+    problems = []
+    if first < 0 or first % 1024 != 0:
+        problems.append("the first onset (frame %d) is not on a whole block" % first)
+    problems += compare(max(first, 0), 0.35355339, 0.35355339, "first")
+    heard = first_sound(first + CLICK_FRAMES)
+    if heard is None:
+        return problems + ["no second onset"]
+    second = heard - lead
+    if second % 1024 != 896:
+        problems.append("the second onset (frame %d) is %d frames past a block, not 896" % (second, second % 1024))
+    if second - first not in (95104, 96128):
+        problems.append("the onsets are %d frames apart, not 95,104 or 96,128" % (second - first))
+    problems += compare(second, 0.0, 0.5, "second")
+    after = first_sound(second + CLICK_FRAMES)
+    if after is not None:
+        problems.append("sound after the second click, at frame %d" % after)
+    if not problems:
+        print("click-check: onsets at frames %d and %d, %d frames apart" % (first, second, second - first))
+    return problems
 
 
 def read_wav(path):
@@ -69,6 +131,10 @@ def main(argv):
     if allowed is not None and blocks not in allowed:
         print("check_wav: %d blocks, expected %s" % (blocks, " or ".join(map(str, allowed))), file=sys.stderr)
         ok = False
+    if "--click-check" in argv:
+        for problem in click_check(channels, rate, values):
+            print("check_wav: %s" % problem, file=sys.stderr)
+            ok = False
     return 0 if ok else 1
 
 

@@ -2,11 +2,14 @@
 // per-node tests, the registry's frame culling, and a large scene culled by the job system.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
+#include "Platform/System/PlatformSystem.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LODGroupManager.h"
@@ -434,6 +437,50 @@ TEST_F(CameraCullingTest, TheLODManagerMeasuresEachCulledCameraAndForgetsADestro
 
     DestroyObjectImmediate(camera);
     EXPECT_TRUE(manager.GetCameraData().empty());
+    if (made)
+        DestroyLODGroupManager();
+}
+
+// Two levels of one group mid-fade: 60 degrees give a measured distance of 2 tan(30) x 10 =
+// 11.547 for the reference point 10 ahead; level 0 switches at 12.547 with a fade width of 4, so
+// both levels show and the group fades at (12.547 - 11.547) / 4 = 0.25. The finer level's
+// renderer takes 0.25, the coarser one's the complement, 0.75.
+TEST_F(CameraCullingTest, TwoLODLevelsMidFadeEachGetTheirOwnSideOfTheCrossFade)
+{
+    const bool made = GetLODGroupManagerPtr() == nullptr;
+    if (made)
+        CreateLODGroupManager();
+    LODGroupManager& manager = *GetLODGroupManager();
+    LODGroupRecord record;
+    record.worldReferencePoint = Vector3f(0, 0, 10);
+    record.cullingDistance = 1000.0f;
+    record.lodCount = 2;
+    record.switchDistances[0] = 2.0f * std::tan(30.0f * 3.14159265f / 180.0f) * 10.0f + 1.0f;
+    record.switchDistances[1] = 100.0f;
+    record.fadeParameters[0] = 4.0f;
+    const uint32_t group = manager.AddGroup(record);
+    const int32_t fine = AddBox(Vector3f(0, 0, 10));
+    const int32_t coarse = AddBox(Vector3f(0.5f, 0, 10));
+    SceneNode* nodes = GetRendererScene().GetNodes();
+    for (const auto& [handle, mask] : {std::pair<int32_t, uint32_t>{fine, 1u}, {coarse, 2u}})
+    {
+        nodes[handle].lodTableIndex = static_cast<uint16_t>(manager.GetManagerIndex());
+        nodes[handle].lodGroupIndex = static_cast<uint16_t>(group);
+        nodes[handle].lodMask = mask;
+    }
+    Camera* camera = PointForward(MakeCamera("Main Camera"));
+    // A camera's first measure waits for more than 1 ms since start-up (its data starts at time 0).
+    while (PalvoGetTimeSinceStartup() <= 0.002)
+        std::this_thread::yield();
+    CullResults results;
+    camera->Cull(results);
+    ASSERT_TRUE(results.valid);
+    EXPECT_EQ(results.lodMasks[manager.GetManagerIndex()][group], 3u);
+    EXPECT_NEAR(results.lodFades[manager.GetManagerIndex()][group], 0.25f, 1e-4f);
+    ASSERT_EQ(results.visibleNodes.size(), 2u);
+    for (const VisibleNode& visible : results.visibleNodes)
+        EXPECT_NEAR(visible.lodFade, visible.renderer == boxes[0].get() ? 0.25f : 0.75f, 1e-4f);
+    DestroyObjectImmediate(camera);
     if (made)
         DestroyLODGroupManager();
 }

@@ -47,6 +47,7 @@ public:
         rays.push_back(Ray{origin, direction, layerMask, maxDistance});
         return hits;
     }
+    Palvo::GameObject* GetHitGameObject(const RaycastHitRecord&) override { return nullptr; }
     std::mutex mutex;
     std::vector<Ray> rays;
     bool hits = false;

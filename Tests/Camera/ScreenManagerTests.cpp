@@ -4,6 +4,10 @@
 
 #include "Runtime/Camera/LowerResBlitTexture.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Graphics/GfxDeviceOperations.h"
+#include "Runtime/Graphics/GfxDeviceTypes.h"
+#include "Runtime/Graphics/GfxTextureMap.h"
+#include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 
 namespace
@@ -180,4 +184,49 @@ TEST_F(LowerResBlitTextureTest, MadeOnceHiddenAndSizedByThePlatform)
     DestroyObjectLowLevel(screen->GetLowerResBlitTexture());
     EXPECT_EQ(screen->GetLowerResBlitTexturePtr(), nullptr);
     delete screen;
+}
+
+// The back buffer's texture pointed at a native record: its size and texel size, the vertical one
+// negative on Metal; the record in the texture-id map, or with the Metal device's registration.
+TEST_F(LowerResBlitTextureTest, AttachedToANativeTextureItTakesItsSizeAndRecord)
+{
+    InstallRecordingGraphics();
+    RecordingGfxDevice device{kRendererMetal};
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    CreateGfxTextureMap();
+    ScreenManager* screen = new ScreenManager(1, 1);
+    LowerResBlitTexture& texture = *screen->GetLowerResBlitTexture();
+    const TextureID id = texture.GetTextureID();
+    ASSERT_NE(id, 0);
+    int glesRecord = 0;
+    int metalTexture = 0;
+
+    AttachNativeTexture(texture, kSelectedAPIOpenGLES3, &glesRecord, 200, 100);
+    EXPECT_EQ(texture.GetGLWidth(), 200);
+    EXPECT_EQ(texture.GetGLHeight(), 100);
+    EXPECT_EQ(texture.GetTexelSizeX(), 1.0f / 200.0f);
+    EXPECT_EQ(texture.GetTexelSizeY(), 1.0f / 100.0f);
+    ASSERT_NE(GetGfxTextureMap()->Find(id), nullptr);
+    EXPECT_EQ(GetGfxTextureMap()->Find(id)->value, &glesRecord);
+    EXPECT_TRUE(device.CallsOf(kGfxOpRegisterNativeTexture).empty());
+
+    AttachNativeTexture(texture, kSelectedAPIMetal, &metalTexture, 64, 32);
+    EXPECT_EQ(texture.GetGLWidth(), 64);
+    EXPECT_EQ(texture.GetTexelSizeX(), 1.0f / 64.0f);
+    EXPECT_EQ(texture.GetTexelSizeY(), -1.0f / 32.0f);
+    const std::vector<GfxCall> registered = device.CallsOf(kGfxOpRegisterNativeTexture);
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0].Int(0), static_cast<int>(id));
+
+    // A size of 0 keeps the texel size finite.
+    AttachNativeTexture(texture, kSelectedAPIMetal, &metalTexture, 0, 0);
+    EXPECT_EQ(texture.GetTexelSizeX(), 1.0f);
+    EXPECT_EQ(texture.GetTexelSizeY(), -1.0f);
+
+    delete screen;
+    DestroyGfxTextureMap();
+    SetGfxDevice(nullptr);
+    SetRealGfxDevice(nullptr);
+    RemoveRecordingGraphics();
 }

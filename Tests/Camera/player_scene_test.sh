@@ -66,8 +66,8 @@ if [[ "$args" == *" --cubes "* ]]; then
 fi
 
 build_sample s --with ScriptTests.RenderProbe "${@:3}"
-# The NaN position, NaN near plane, infinite field of view and NaN custom projection (set by the
-# probe when it first describes the scene) are each reported once.
+# The NaN position and NaN custom projection (both set by the probe when it first describes the
+# scene), the NaN near plane and the infinite field of view are each reported once.
 nonfinite=0
 [[ "$args" == *" --bad-cameras "* ]] && nonfinite=4
 path=1

@@ -23,6 +23,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/VirtualFileSystem/TestFolder.h"
 #include "Tools/palvo-content/Commands.h"
@@ -59,6 +60,7 @@ struct RunSettings
     int targetFrameRate = 0;
     bool banner = false;  // a view mapped to the main view along its bottom
     bool keyboard = false;  // a memory warning opens the keyboard and notes its area
+    int fixedFramesPerSecond = 0;
 };
 RunSettings g_Settings;
 
@@ -66,6 +68,9 @@ struct Observed
 {
     int screenWidth = 0, screenHeight = 0, screenOrientation = 0, displays = 0;
     int64_t ticksAtEnd = 0, framesAtEnd = 0;
+    int frameCountAtEnd = 0;
+    double timeAtEnd = 0, realtimeAtEnd = 0;
+    float deltaAtEnd = 0;
     int quitHandlerCalls = 0;
     std::vector<TouchRecord> touches;
     PlatformRect keyboardArea, fieldToolbar;
@@ -132,6 +137,13 @@ public:
     {
         g_Seen.ticksAtEnd = PlatformApplication::Shared()->Ticks();
         g_Seen.framesAtEnd = RenderedFrameCount();
+        if (TimeManager* time = GetTimeManagerPtr())
+        {
+            g_Seen.frameCountAtEnd = time->GetFrameCount();
+            g_Seen.timeAtEnd = time->GetCurTime();
+            g_Seen.deltaAtEnd = time->GetDeltaTime();
+            g_Seen.realtimeAtEnd = time->GetRealtime();
+        }
         PalvoAppController::WillTerminate();
     }
 
@@ -178,6 +190,7 @@ protected:
         config.screenSize = size;
         config.scale = scale;
         config.frames = frames;
+        config.fixedFramesPerSecond = g_Settings.fixedFramesPerSecond;
         std::string error;
         EXPECT_TRUE(ParseScriptedEvents(events, config.events, error)) << error;
         const int code = PlatformApplicationMain("RecordingAppController", config, error);
@@ -236,6 +249,24 @@ TEST_F(ApplicationRun, ATargetOfThirtyRunsAnEngineFrameEverySecondTick)
     EXPECT_EQ(Run("", 5), 0);
     EXPECT_EQ(g_Seen.framesAtEnd, 2 + 5);
     EXPECT_EQ(g_Seen.ticksAtEnd, 10);
+}
+
+// At a fixed rate every tick is a frame, a target of 30 notwithstanding, and each is one tick of
+// the clock: after the start's two frames and 40 display-link frames the 42nd frame reads 41/50
+// of game time and 40/50 of realtime.
+TEST_F(ApplicationRun, AFixedFrameRateMakesEveryTickAFrameOfOneTick)
+{
+    g_Settings.targetFrameRate = 30;
+    g_Settings.fixedFramesPerSecond = 50;
+    EXPECT_EQ(Run("", 40), 0);
+    g_Settings.fixedFramesPerSecond = 0;
+    g_Settings.targetFrameRate = 0;
+    EXPECT_EQ(g_Seen.framesAtEnd, 2 + 40);
+    EXPECT_EQ(g_Seen.ticksAtEnd, 40);
+    EXPECT_EQ(g_Seen.frameCountAtEnd, 42);
+    EXPECT_EQ(g_Seen.timeAtEnd, 41.0 / 50.0);
+    EXPECT_EQ(g_Seen.deltaAtEnd, 0.02f);
+    EXPECT_EQ(g_Seen.realtimeAtEnd, 40.0 / 50.0);
 }
 
 TEST_F(ApplicationRun, SixtyRunsAnEngineFrameEveryTick)

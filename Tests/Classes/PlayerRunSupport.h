@@ -4,8 +4,6 @@
 // cameras, and the screenshot's pixels.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Math/ColorRGBA.h"
+#include "Tests/Textures/PNGFileSupport.h"
 #include "Tools/palvo-content/Commands.h"
 
 // Writes the packed sample bundle into FOLDER/Data from a child process.
@@ -37,20 +36,4 @@ inline void BuildSampleInChild(const std::string& folder)
 inline void ClearDisplay(int)
 {
     GetGfxDevice().Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
-}
-
-// The pixels of an RGB PNG, top row first; empty when it cannot be read.
-inline std::vector<uint8_t> ReadPNG(const std::string& path, int& width, int& height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return {};
-    width = int(image.width);
-    height = int(image.height);
-    return pixels;
 }

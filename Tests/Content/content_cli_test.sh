@@ -23,7 +23,7 @@ expect() {
 
 expect "help" 0 "usage: palvo-content COMMAND" "" "$tool" --help
 expect "short help" 0 "usage: palvo-content COMMAND" "" "$tool" -h
-expect "dump help" 0 "usage: palvo-content dump FILE" "" "$tool" dump --help
+expect "dump help" 0 "usage: palvo-content dump [--extract DIR] FILE" "" "$tool" dump --help
 expect "build help" 0 "usage: palvo-content build --out DIR" "" "$tool" build --help
 expect "no command" 2 "" "usage: palvo-content COMMAND" "$tool"
 expect "unknown command" 2 "" "palvo-content: unknown command 'frobnicate'" "$tool" frobnicate
@@ -34,6 +34,8 @@ expect "build shadow type out of range" 2 "" "palvo-content build: --shadows nee
 expect "build cascade count out of range" 2 "" "palvo-content build: --cascades needs a number from 1 to 4, not '5'" \
   "$tool" build --out "$tmp/x" --cascades 5
 expect "build cascade count without a value" 2 "" "palvo-content build: option --cascades needs a value" "$tool" build --out "$tmp/x" --cascades
+expect "build clip version out of range" 2 "" "palvo-content build: --clip-version needs a number from 4 to 6, not '3'" \
+  "$tool" build --out "$tmp/x" --clip-version 3
 
 expect "dump missing file" 1 "" "cannot read '$tmp/none': No such file or directory" "$tool" dump "$tmp/none"
 mkdir "$tmp/folder"
@@ -41,6 +43,8 @@ expect "dump folder" 1 "" "'$tmp/folder' is a folder, not a file" "$tool" dump "
 printf 'hi' > "$tmp/short"
 expect "dump short file" 1 "" "is not a serialized file this tool reads: it holds 2 bytes, fewer than a serialized file header" \
   "$tool" dump "$tmp/short"
+expect "dump --extract of no archive" 1 "" "'$tmp/short' is no archive: --extract takes an archive" "$tool" dump --extract "$tmp/ex" "$tmp/short"
+expect "dump --extract without a folder" 2 "" "usage: palvo-content dump [--extract DIR] FILE" "$tool" dump "$tmp/short" --extract
 # A header that gives 4096 bytes (big-endian at offset 4), version 15, in a 24-byte file.
 printf '\x00\x00\x00\x10\x00\x00\x10\x00\x00\x00\x00\x0f\x00\x00\x00\x30\x00\x00\x00\x00\x00\x00\x00\x00' > "$tmp/cut"
 expect "dump truncated file" 1 "" "it is truncated: its header gives 4096 bytes, 24 are there" "$tool" dump "$tmp/cut"

@@ -93,4 +93,21 @@ run good 1 "the first scene's file 'level0' is missing" ""
 
 run noquality 1 "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #11   i=4" ""
 run nopreload 1 "PreloadData is missing. It should always be there." ""
+
+# The sample written in the other byte order gives the same meshes, so the same picture, on ES 3.2.
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build little
+build big --big-endian
+for name in little big; do
+  out="$(LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../GfxDeviceGLES/lsan-mesa.supp:print_suppressions=0" \
+    "$player" --data "$tmp/$name/Data" --force-api gles3 --frames 2 --screenshot-at 2 --screenshot "$tmp/$name.png" 2>&1)"; rc=$?
+  if [ "$rc" != 0 ] || grep -q "Failed setting triangles" <<<"$out" || [ ! -f "$tmp/$name.png" ]; then
+    echo "FAIL $name-endian picture: exit $rc, output:"; grep -v "^GL_" <<<"$out" | tail -n 20; fail=1
+  fi
+done
+if cmp -s "$tmp/little.png" "$tmp/big.png"; then
+  echo "ok   the big-endian sample draws the little-endian picture"
+else
+  echo "FAIL the big-endian sample's picture differs from the little-endian one"; fail=1
+fi
 exit $fail

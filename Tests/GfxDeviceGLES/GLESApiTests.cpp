@@ -591,3 +591,59 @@ TEST_F(GLESApiTest, BlendAndStencilTranslation)
     EXPECT_EQ(kNoGLEnumGLES, kTopologyGLES[2]);  // quads
     EXPECT_EQ(kNoGLEnumGLES, kBlendOperationGLES[5]);
 }
+
+// Damaged data and scripts hand the device any value: every table answers the first value past
+// its end (and -1) with its fallback, never with what lies beyond it.
+TEST_F(GLESApiTest, EveryTableTakesOnlyCheckedValues)
+{
+    Probe(kGfxLevelES3);
+    const EnumTableGLES& t = *api.enums;
+    struct Case
+    {
+        const char* table;
+        GLenum past, expectedPast, negative, expectedNegative;
+    };
+    const Case cases[] = {
+        {"topology", TopologyGLES(6), kNoGLEnumGLES, TopologyGLES(-1), kNoGLEnumGLES},
+        {"compare function", CompareFunctionGLES(9), GL_ALWAYS, CompareFunctionGLES(-1), GL_ALWAYS},
+        {"stencil operation", StencilOperationGLES(8), GL_KEEP, StencilOperationGLES(-1), GL_KEEP},
+        {"blend factor", BlendFactorGLES(11), GL_ZERO, BlendFactorGLES(-1), GL_ZERO},
+        {"blend operation", BlendOperationGLES(36), GL_FUNC_ADD, BlendOperationGLES(-1), GL_FUNC_ADD},
+        {"shader stage", ShaderStageGLES(6), kNoGLEnumGLES, ShaderStageGLES(-1), kNoGLEnumGLES},
+        {"read and draw buffer", ReadDrawBufferGLES(11), GL_NONE, ReadDrawBufferGLES(-1), GL_NONE},
+        // Filter and wrap modes are clamped into their tables, as textures clamp them on load.
+        {"min filter without mips", MinFilterGLES(false, 3), kNoGLEnumGLES, MinFilterGLES(false, -1), GL_NEAREST},
+        {"min filter with mips", MinFilterGLES(true, 3), GL_LINEAR_MIPMAP_LINEAR, MinFilterGLES(true, -1), GL_NEAREST_MIPMAP_NEAREST},
+        {"mag filter", MagFilterGLES(3), GL_LINEAR, MagFilterGLES(-1), GL_NEAREST},
+        {"wrap mode", WrapModeGLES(2), GL_CLAMP_TO_EDGE, WrapModeGLES(-1), GL_REPEAT},
+        {"wrap mode's top byte set", WrapModeGLES(0x01000000), GL_CLAMP_TO_EDGE, WrapModeGLES(INT32_MIN), GL_REPEAT},
+        {"blit mask", BlitMaskGLES(4), 0, BlitMaskGLES(-1), 0},
+        {"capability", CapabilityGLES(kCapCountGLES), kNoGLEnumGLES, CapabilityGLES(-1), kNoGLEnumGLES},
+        {"memory barrier", MemoryBarrierGLES(13), 0, MemoryBarrierGLES(-1), 0},
+        {"texture target", TextureTargetGLES(t, 6), 0, TextureTargetGLES(t, -1), 0},
+        {"vertex type", VertexTypeGLES(t, 5), kNoGLEnumGLES, VertexTypeGLES(t, -1), kNoGLEnumGLES},
+        {"buffer target", BufferTargetGLES(t, 14), kNoGLEnumGLES, BufferTargetGLES(t, -1), kNoGLEnumGLES},
+        {"label namespace", LabelNamespaceGLES(t, 11), kNoGLEnumGLES, LabelNamespaceGLES(t, -1), kNoGLEnumGLES},
+        {"framebuffer target", FramebufferTargetGLES(t, 2), GL_FRAMEBUFFER, FramebufferTargetGLES(t, -1), GL_FRAMEBUFFER},
+        {"format row", FormatRowGLES(t, kFormatRowCountGLES).internalFormat, 0, FormatRowGLES(t, -1).internalFormat, 0},
+        {"texture format row", static_cast<GLenum>(GetFormatRowGLES(62, false)), 0, static_cast<GLenum>(GetFormatRowGLES(-1, false)), 0},
+        {"render texture format row", static_cast<GLenum>(GetRenderTextureFormatRowGLES(22, false)), 0,
+         static_cast<GLenum>(GetRenderTextureFormatRowGLES(-1, false)), 0},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.expectedPast, c.past) << c.table;
+        EXPECT_EQ(c.expectedNegative, c.negative) << c.table;
+    }
+    EXPECT_EQ(GL_LINEAR_MIPMAP_NEAREST, MinFilterGLES(true, 1)) << "values inside the tables are kept";
+    EXPECT_EQ(GL_LINE_STRIP, TopologyGLES(4));
+
+    // A topology GL cannot draw makes no draw call at all.
+    driver.calls.clear();
+    DrawArraysGLES(api, 6, 0, 3, 1);
+    DrawArraysGLES(api, 0x10000000, 0, 3, 1);
+    DrawElementsGLES(api, -1, 0, 3, 0, 1);
+    DrawElementsGLES(api, 2, 0, 4, 0, 1);  // quads reach GL only as their triangle lists
+    DrawArraysIndirectGLES(api, 6, 0);
+    EXPECT_TRUE(driver.calls.empty());
+}

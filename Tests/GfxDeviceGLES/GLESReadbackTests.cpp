@@ -186,6 +186,25 @@ TEST_F(GLESReadbackTest, ReadingAMultisampledTargetResolvesIntoATemporarySurface
     }
 }
 
+// A screenshot read after cameras drew into the multisampled back buffer again (a super-sized
+// screenshot): the bound framebuffer is read through a resolved copy, not refused by GL while the
+// read says it succeeded.
+TEST_F(GLESReadbackTest, CapturingAMultisampledTargetReadsItsResolvedPixels)
+{
+    RenderSurfaceBase* target = Color(16, 16, 4, false);
+    RenderSurfaceBase* depth = Depth(16, 16, 4, false);
+    ClearTo(target, depth, 1, 0, 1);
+    device->BeforeDrawCall();
+    const GLuint bound = GetBoundFramebufferGLES(*api, 0);
+    const size_t records = TextureRecords();
+    std::vector<uint8_t> pixels(16 * 16 * 4, 0xCD);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, 16, 16, pixels.data()));
+    EXPECT_TRUE(AllPixels(pixels, 255, 0, 255, 255));
+    EXPECT_EQ(api->glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(TextureRecords(), records);
+    EXPECT_EQ(GetBoundFramebufferGLES(*api, 0), bound) << "drawing goes on where it was";
+}
+
 TEST_F(GLESReadbackTest, GrabsCopyTheRectangleWhateverTheSourceIs)
 {
     // Each source is cleared blue, the 8x8 destination red; the grab copies (x, y, 4, 4) to the

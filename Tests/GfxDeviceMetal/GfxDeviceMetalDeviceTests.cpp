@@ -85,6 +85,12 @@ TEST_F(GfxDeviceMetalTest, CreationReportsTheCapabilitiesOfTheTable)
     EXPECT_FALSE(caps.hasTimerQuery);
     // Formats the table names are set; the others keep the record's defaults.
     const GraphicsCapabilities defaults;
+    // Not in the table: shadows keep the constructor's value (on), multisampled render textures
+    // its one-sample masks.
+    EXPECT_TRUE(caps.hasShadows);
+    EXPECT_EQ(defaults.hasShadows, caps.hasShadows);
+    EXPECT_EQ(defaults.renderTextureSampleMasks[0], caps.renderTextureSampleMasks[0]);
+    EXPECT_TRUE(caps.hasNativeShadowMaps);
     for (int format = 0; format < GraphicsCapabilities::kTextureFormatCount; ++format)
     {
         const bool listed = (format >= 14 && format <= 20) || (format >= 30 && format <= 33) || (format >= 41 && format <= 47);
@@ -511,9 +517,15 @@ TEST_F(GfxDeviceMetalTest, SamplerStatesAreMadeOncePerKeyFromItsFilterWrapAndAni
         EXPECT_EQ(c.label, state->label());
         EXPECT_EQ(state, device->GetMetalSamplerState(c.key));
     }
-    // The flags byte is part of the key: another state, the same sampling.
+    // The flags byte is part of the key: another state, the same sampling. Its bit 0 (the texture
+    // is not sampled for comparison) clear, a comparison compares less-or-equal, as the GLES
+    // device's shadow maps do; set, it never passes.
     SamplerState* flagged = device->GetMetalSamplerState(MetalSamplerKey{0, 0, 0, 1});
-    EXPECT_NE(device->GetMetalSamplerState(MetalSamplerKey{0, 0, 0, 0}), flagged);
+    SamplerState* comparing = device->GetMetalSamplerState(MetalSamplerKey{0, 0, 0, 0});
+    EXPECT_NE(comparing, flagged);
+    EXPECT_EQ(flagged->descriptor().minFilter, comparing->descriptor().minFilter);
+    EXPECT_EQ(CompareFunctionLessEqual, comparing->descriptor().compareFunction);
+    EXPECT_EQ(CompareFunctionNever, flagged->descriptor().compareFunction);
     EXPECT_EQ(4u, device->GetSamplerStateCount());
 }
 

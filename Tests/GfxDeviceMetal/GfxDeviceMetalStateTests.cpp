@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/Application/SystemVersion.h"
 #include "Runtime/GfxDeviceMetal/BuffersMetal.h"
 #include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
+#include "Runtime/GfxDeviceMetal/MetalFormats.h"
 #include "Runtime/GfxDeviceMetal/MetalConstantValues.h"
 #include "Runtime/GfxDeviceMetal/MetalStates.h"
 
@@ -189,6 +191,9 @@ TEST(GfxDeviceMetalStates, BlendingIsOffOnlyForTheIdentityWithTheFullMask)
 
 TEST(GfxDeviceMetalStates, DepthStencilDescriptionsFollowTheKey)
 {
+    // The faces as given (8.1 and later); the older systems' swap is checked below.
+    const bool saved = IsIOS81OrNewer;
+    IsIOS81OrNewer = true;
     const DeviceDepthState lessWrite{{1, 4}};  // LessEqual
     const DeviceDepthState none{{1, 0}};
     // Front function 0, back 8: only a back face; operations replace (2), invert (5), decrement wrap (7).
@@ -228,6 +233,29 @@ TEST(GfxDeviceMetalStates, DepthStencilDescriptionsFollowTheKey)
     const DepthStencilDescriptor e = MetalDepthStencilDescriptor(cases[4].key, 0);
     EXPECT_EQ(CompareFunctionEqual, e.frontFaceStencil.stencilCompareFunction);
     EXPECT_EQ(CompareFunctionNotEqual, e.backFaceStencil.stencilCompareFunction);
+
+    // Before 8.1 an inverted projection swaps the faces; without the flip, or from 8.1 on, not.
+    struct Swap
+    {
+        bool newer;
+        uint8_t flip;
+        bool swapped;
+    };
+    for (const Swap& c : {Swap{false, 1, true}, Swap{false, 0, false}, Swap{true, 1, false}})
+    {
+        IsIOS81OrNewer = c.newer;
+        const MetalDepthStencilKey backKey{&none, &backOnly, c.flip, 1, 1};
+        const MetalDepthStencilKey bothKey{&none, &both, c.flip, 1, 1};
+        const DepthStencilDescriptor one = MetalDepthStencilDescriptor(backKey, 0);
+        const DepthStencilDescriptor two = MetalDepthStencilDescriptor(bothKey, 0);
+        SCOPED_TRACE(testing::Message() << "8.1 or newer " << c.newer << ", flip " << int(c.flip));
+        EXPECT_EQ(c.swapped, one.hasFrontFaceStencil);
+        EXPECT_EQ(!c.swapped, one.hasBackFaceStencil);
+        EXPECT_EQ(StencilOperationReplace, (c.swapped ? one.frontFaceStencil : one.backFaceStencil).depthStencilPassOperation);
+        EXPECT_EQ(c.swapped ? CompareFunctionNotEqual : CompareFunctionEqual, two.frontFaceStencil.stencilCompareFunction);
+        EXPECT_EQ(c.swapped ? CompareFunctionEqual : CompareFunctionNotEqual, two.backFaceStencil.stencilCompareFunction);
+    }
+    IsIOS81OrNewer = saved;
 }
 
 TEST(GfxDeviceMetalStates, VertexInputsComeFromTheDeclarationOrTheDefaultBuffer)
@@ -288,4 +316,26 @@ TEST(GfxDeviceMetalStates, ProgramTypesGiveTheirStage)
         EXPECT_FALSE(program.CreateFromLibrary(nullptr));
         EXPECT_FALSE(program.IsSupported());
     }
+}
+
+// Damaged data and scripts hand the device any value: each table answers the first value past its
+// end (and -1) with its fallback.
+TEST(GfxDeviceMetalStates, EveryTableTakesOnlyCheckedValues)
+{
+    namespace mtl = plat::mtl;
+    EXPECT_EQ(mtl::BlendFactorOneMinusSourceAlpha, MetalBlendFactor(10));
+    EXPECT_EQ(mtl::BlendFactorZero, MetalBlendFactor(11));
+    EXPECT_EQ(mtl::BlendFactorZero, MetalBlendFactor(-1));
+    EXPECT_EQ(mtl::BlendOperationMax, MetalBlendOperation(4));
+    EXPECT_EQ(mtl::BlendOperationAdd, MetalBlendOperation(5));
+    EXPECT_EQ(mtl::BlendOperationAdd, MetalBlendOperation(-1));
+    EXPECT_EQ(mtl::CompareFunctionAlways, MetalCompareFunction(9));
+    EXPECT_EQ(mtl::CompareFunctionAlways, MetalCompareFunction(-1));
+    EXPECT_EQ(mtl::CompareFunctionGreaterEqual, MetalCompareFunction(7));
+    int32_t upload = 0;
+    EXPECT_EQ(mtl::PixelFormatASTC_12x12_LDR, GetMetalTextureFormat(59, false, &upload));
+    EXPECT_EQ(mtl::PixelFormatInvalid, GetMetalTextureFormat(60, false, &upload));
+    EXPECT_EQ(mtl::PixelFormatInvalid, GetMetalTextureFormat(-1, true, &upload));
+    EXPECT_EQ(mtl::PixelFormatInvalid, GetMetalRenderTextureFormat(22, false));
+    EXPECT_EQ(mtl::PixelFormatInvalid, GetMetalRenderTextureFormat(-1, true));
 }

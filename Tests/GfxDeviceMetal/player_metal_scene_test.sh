@@ -6,6 +6,7 @@
 #   within 2 of the ES 3.2 one, anti-aliased edges included, headless, with --render-size 120x160
 #   (the final blit) and windowed under xvfb-run; the scene's pixels and check_cube.py on Metal.
 # - At the level without anti-aliasing ("Simple"): the same comparison, headless.
+# - The shadow samples (hard and soft): the same comparison, and the shadowed ground point.
 # - Bad input: a fragment text with a kernel at line 9 says "Compilation failed", the error line and
 #   the source, and the player goes on to exit 0.
 set -u
@@ -85,6 +86,32 @@ if [ -f "$tmp/default-metal.png" ]; then
   cube="$(python3 "$here/../Camera/check_cube.py" "$tmp/default-metal.png" 2>&1)" || bad="$bad (check_cube.py: $cube)"
   if [ -n "$bad" ]; then echo "FAIL default level on Metal:$bad"; fail=1; else echo "ok   default level on Metal: the scene's pixels and the cubes"; fi
 fi
+
+# The shadow samples (the sun casting the cubes' shadows onto "Ground", hard and soft): the Metal
+# picture within 2 of the ES 3.2 one, the ground point (314, 353) in the cube's shadow on both:
+# ambient 0.2 and a quarter of the sun's 0.866 of (0.25, 0.5, 0.75), (27, 53, 80).
+for type in 1 2; do
+  build_sample "shadows$type" --shadows "$type"
+  bad=""
+  for api in gles3 metal; do
+    rm -f "$tmp/shadows$type-$api.png"
+    out="$("$player" --data "$tmp/shadows$type/Data" --force-api "$api" --size 240x320 --scale 2 --frames 2 --screenshot-at 2 \
+      --screenshot "$tmp/shadows$type-$api.png" 2>&1)"; rc=$?
+    if [ "$rc" != 0 ] || [ ! -f "$tmp/shadows$type-$api.png" ] || grep -q "Metal: Error creating pipeline state\|Compilation failed" <<<"$out"; then
+      bad="$bad ($api: exit $rc; $(grep -v "GL_" <<<"$out" | tail -n 5 | tr '\n' ' '))"
+      continue
+    fi
+    read -r _ r g b <<<"$(python3 "$here/png_pixels.py" "$tmp/shadows$type-$api.png" 314,353 | tail -n 1)"
+    for pair in "$r 27" "$g 53" "$b 80"; do
+      set -- $pair
+      d=$(($1 - $2)); [ "${d#-}" -le 2 ] || bad="$bad ($api: the shadowed point is $r $g $b)"
+    done
+  done
+  if [ -z "$bad" ] && ! got="$(python3 "$metal_here/compare_png.py" "$tmp/shadows$type-gles3.png" "$tmp/shadows$type-metal.png" --tol 2)"; then
+    bad="$bad ($got)"
+  fi
+  if [ -n "$bad" ]; then echo "FAIL shadows of type $type on Metal:$bad"; fail=1; else echo "ok   shadows of type $type: the Metal picture is the ES 3.2 one"; fi
+done
 
 # A kernel where the sample shader's fragment stage belongs.
 rm -rf "$tmp/b"

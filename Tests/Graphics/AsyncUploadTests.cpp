@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Threads/MainThread.h"
+#include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Common/WaitFor.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
@@ -29,6 +31,43 @@ struct RingStep
     uint32_t bytes;
     int64_t takenAt;  // take: offset of the block, -1 refused
     uint32_t read, write, lap, endMarker;
+};
+
+// The local file system for one file whose reads wait until the test releases them: a slow
+// disk under the read manager's thread.
+class HeldFileSystem : public LocalFileSystemPosix
+{
+public:
+    explicit HeldFileSystem(std::string path) : m_Path(std::move(path)) {}
+    bool IsPathHandled(const char* path) override { return m_Path == path; }
+    const char* GetName() const override { return "Held"; }
+    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t* bytesRead) override
+    {
+        {
+            std::unique_lock<std::mutex> hold(m_Lock);
+            m_Reading = true;
+            m_Changed.wait(hold, [&] { return m_Released; });
+        }
+        return LocalFileSystemPosix::ReadAt(entry, position, count, buffer, bytesRead);
+    }
+    bool IsReading()
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        return m_Reading;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        m_Released = true;
+        m_Changed.notify_all();
+    }
+
+private:
+    std::string m_Path;
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    bool m_Reading = false;
+    bool m_Released = false;
 };
 
 class AsyncUploadTest : public ::testing::Test
@@ -50,7 +89,14 @@ protected:
     {
         m_Device.reset();
         DestroyJobQueue();
+        // A held read is let through first, so the read manager's thread can stop; the handler
+        // goes only once the thread has closed its files.
+        if (m_Held != nullptr)
+            m_Held->Release();
         CleanupAsyncReadManager();
+        if (m_Held != nullptr)
+            GetFileSystem().Unmount(m_Held.get());
+        m_Held.reset();
         for (const std::string& path : m_Files)
             unlink(path.c_str());
         rmdir(m_Folder.c_str());
@@ -103,6 +149,7 @@ protected:
     std::string m_Folder;
     std::vector<std::string> m_Files;
     std::unique_ptr<RecordingGfxDevice> m_Device;
+    std::unique_ptr<HeldFileSystem> m_Held;
 };
 }
 
@@ -236,32 +283,32 @@ TEST_F(AsyncUploadTest, ACommandLargerThanTheRingWaitsAStepThenTheRingGrowsAndIs
 
 TEST_F(AsyncUploadTest, ASlotStillReadingHoldsBackTheSlotsIssuedAfterIt)
 {
-    // The reader blocks opening a pipe until the test opens its other end.
-    const std::string pipe = m_Folder + "/pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    m_Files.push_back(pipe);
+    // The first file's read waits in its file system until the test releases it.
+    const std::string held = WriteFile("held.bin", std::vector<uint8_t>(16, 8));
     const std::string path = WriteFile("image.bin", std::vector<uint8_t>(16, 9));
-    AsyncUploadCommand* first = Command2D(pipe, 51, 2, 2);
+    m_Held = std::make_unique<HeldFileSystem>(held);
+    GetFileSystem().Mount(m_Held.get());
+    AsyncUploadCommand* first = Command2D(held, 51, 2, 2);
     AsyncUploadCommand* second = Command2D(path, 52, 2, 2);
     const uint32_t firstValue = GetAsyncUploadManager().QueueUpload(first);
     const uint32_t secondValue = GetAsyncUploadManager().QueueUpload(second);
-    for (int step = 0; step < 20; ++step)
-    {
+    ASSERT_TRUE(palvo_test::WaitFor("both reads to be issued and the first to be held", [&] {
         m_Device->AsyncResourceUpload(100, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_EQ(GetAsyncUploadManager().GetReadsIssued(), 2u);
+        return GetAsyncUploadManager().GetReadsIssued() == 2u && m_Held->IsReading();
+    }));
+    for (int step = 0; step < 20; ++step)
+        m_Device->AsyncResourceUpload(100, 1);
+    EXPECT_FALSE(AsyncUploadManager::IsUploadDone(first, firstValue));
     EXPECT_FALSE(AsyncUploadManager::IsUploadDone(second, secondValue));
-    EXPECT_TRUE(UploadsOf(52).empty());
+    EXPECT_TRUE(m_Device->CallsOf(kGfxOpUploadTexture2D).empty());
 
-    const int writer = open(pipe.c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
-    const std::vector<uint8_t> bytes(16, 8);
-    EXPECT_EQ(write(writer, bytes.data(), bytes.size()), 16);
-    close(writer);
+    m_Held->Release();
     ASSERT_TRUE(RunUntilDone(second, secondValue));
     EXPECT_TRUE(AsyncUploadManager::IsUploadDone(first, firstValue));
-    EXPECT_EQ(UploadsOf(52).size(), 1u);
+    std::vector<int64_t> uploaded;
+    for (const GfxCall& call : m_Device->CallsOf(kGfxOpUploadTexture2D))
+        uploaded.push_back(call.Int(0));
+    EXPECT_EQ(uploaded, (std::vector<int64_t>{51, 52})) << "uploaded in the order they were issued";
 }
 
 TEST_F(AsyncUploadTest, SyncReturnsWhenItsCommandIsDone)

@@ -440,7 +440,7 @@ bool RecordingGfxDevice::HandleInvalidState()
 bool RecordingGfxDevice::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
     Log(kGfxOpCaptureScreenshot, x, y, width, height, rgba32);
-    return false;
+    return captureScreenshot ? captureScreenshot(x, y, width, height, rgba32) : false;
 }
 
 bool RecordingGfxDevice::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)

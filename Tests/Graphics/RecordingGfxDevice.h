@@ -7,6 +7,7 @@
 // the ready flag are settable, so the same device stands in for each kind of real device.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -128,6 +129,8 @@ public:
     bool platformSurfaceResult = true;
     // ApplyShaderProperties also logs the sheet's flat form (the sheet may not outlive the call).
     bool recordAppliedProperties = false;
+    // CaptureScreenshot answers through this when set (it fills the pixels); false otherwise.
+    std::function<bool(int x, int y, int width, int height, uint8_t* rgba32)> captureScreenshot;
 
     void SetRenderer(int32_t renderer) { m_Renderer = renderer; }
     void SetDeviceReady(bool ready) { m_DeviceReady = ready; }

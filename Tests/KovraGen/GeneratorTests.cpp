@@ -53,6 +53,16 @@ namespace
         {"InlineAccessorUnknownShape", "namespace D {\n class A {\n  int n;\n  [InlineAccessor(\"Count\", \"n\")] public int get_N();\n }\n}\n", 4,
          "InlineAccessor takes \"Body\", \"Field\" and a count"},
         {"UnterminatedString", "namespace D {\n class A {\n  const string s = \"abc;\n }\n}\n", 3, "newline in string"},
+        // A reference and a context entry name one instance: an overloaded name needs its suffix.
+        {"ReferenceToAnOverloadedGenericMethod",
+         "[assembly: GenericMethodReference(typeof(D.A), \"M\", typeof(int))]\nnamespace D {\n class A {\n  public T M<T>();\n  public T M<T>(int i);\n }\n}\n",
+         1, "'M' is overloaded: name one overload with its parameter suffix, as 'M_0'"},
+        {"ContextMethodOfAnOverloadedGenericMethod",
+         "namespace D {\n class A {\n  public T M<T>();\n  public T M<T>(int i);\n  [ContextMethod(\"Inner\", typeof(A), \"M\", typeof(U))]\n  public U N<U>();\n }\n}\n",
+         5, "'M' is overloaded: name one overload with its parameter suffix, as 'M_0'"},
+        {"UnknownOverloadSuffix",
+         "namespace D {\n class A {\n  public T M<T>();\n  public T M<T>(int i);\n  [ContextMethod(\"Inner\", typeof(A), \"M_String\", typeof(U))]\n  public U N<U>();\n }\n}\n",
+         5, "'D.A' has no method 'M_String' with 1 type arguments (overloads: M_0, M_Int32"},
     };
 
     void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
@@ -263,6 +273,43 @@ namespace
         RunResult plain = Generate(plainDir, {file});
         ASSERT_EQ(plain.exitCode, 0) << plain.output;
         EXPECT_NE(ReadText(plainDir + "/gen/Methods.h").find("#include \"" + dir + "/Sums.Inline.h\"\n"), std::string::npos);
+    }
+
+    // Overloads of a generic method with one name and arity: an instance directive gives code to
+    // each, named after the overload's suffix; a reference and a context entry pick one by its
+    // suffix. A one-dimensional array of a named type the signatures use gets a type id.
+    TEST(Generator, OverloadedGenericMethodsAndArrayTypeIds)
+    {
+        std::string dir = TempDir("generic-overloads");
+        std::string file = dir + "/Finder.cs";
+        WriteText(file,
+                  "[assembly: GenericMethodInstance(typeof(D.Finder), \"Find\", typeof(object))]\n"
+                  "[assembly: GenericMethodInstance(typeof(D.Finder), \"Only\", typeof(object))]\n"
+                  "[assembly: GenericMethodReference(typeof(D.Finder), \"Find_Int32\", typeof(D.Item))]\n"
+                  "namespace D {\n"
+                  " public class Item { }\n"
+                  " public class Finder {\n"
+                  "  public T Find<T>();\n"
+                  "  public T Find<T>(int index);\n"
+                  "  [ContextMethod(\"Inner\", typeof(Finder), \"Find_Int32\", typeof(T))]\n"
+                  "  public T Only<T>();\n"
+                  "  public Item[] All();\n"
+                  " }\n"
+                  "}\n");
+        RunResult g = Generate(dir, {file});
+        ASSERT_EQ(g.exitCode, 0) << g.output;
+        std::string methods = ReadText(dir + "/gen/Methods.h");
+        for (const char* text : {"System_Object* D_Finder_Find_0_Object(D_Finder* __this, const KovraMethodInfo* method);",
+                                 "System_Object* D_Finder_Find_Int32_Object(D_Finder* __this, int32_t index, const KovraMethodInfo* method);",
+                                 "System_Object* D_Finder_Only_Object(D_Finder* __this, const KovraMethodInfo* method);"})
+            EXPECT_NE(methods.find(text), std::string::npos) << text << "\n---\n" << methods;
+        std::string ids = ReadText(dir + "/gen/Ids.h");
+        for (const char* text : {"constexpr uint32_t kMethod_D_Finder_Find_Int32_Item = 0x80000000u | ", "constexpr int32_t kContext_D_Finder_Only_Inner = 0;",
+                                 "constexpr int32_t kType_D_Item_Array = "})
+            EXPECT_NE(ids.find(text), std::string::npos) << text << "\n---\n" << ids;
+        RunResult d = RunCommand(std::string(METADUMP_PATH) + " " + dir + "/global-metadata.dat --check");
+        EXPECT_EQ(d.exitCode, 0) << d.output;
+        std::filesystem::remove_all(dir);
     }
 
     // Operators and conversions take the class library's method names, an indexer is the property

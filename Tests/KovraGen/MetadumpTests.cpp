@@ -57,6 +57,8 @@ namespace
         {"LiteralBeyondData", [](auto& b, auto& h) { PutInt(b, size_t(h.stringLiterals.offset), 1 << 20); }, "string literal 0"},
         {"AssemblyImage", [](auto& b, auto& h) { PutInt(b, size_t(h.assemblies.offset), 9); }, "assembly 0: image 9 outside"},
         {"MethodOwner", [](auto& b, auto& h) { PutInt(b, size_t(h.methods.offset) + 4, 5); }, "declaring type is not type 0"},
+        // The string literal data's place (header offset 16) moved onto the type table.
+        {"TablesOverlap", [](auto& b, auto& h) { PutInt(b, 16, h.typeDefinitions.offset); PutInt(b, 20, 4); }, "overlap"},
     };
 
     void PrintTo(const Corruption& c, std::ostream* os) { *os << c.name; }

@@ -10,6 +10,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/LightmapSettings.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/Serialize/PersistentManagerTestSupport.h"
@@ -91,11 +93,10 @@ protected:
     }
     void TearDown() override
     {
-        // Removal moves the last node into the freed place, so the handles the renderers got are
-        // not theirs any more: the scene is emptied from its end, as the next test expects it.
-        RendererScene& scene = GetRendererScene();
-        while (scene.GetCount() > 0)
-            scene.RemoveRenderer(static_cast<int32_t>(scene.GetCount()) - 1);
+        // A removal moves the scene's last entry into the freed one: each renderer leaves by the
+        // handle it holds now.
+        for (const std::unique_ptr<IndexedRenderer>& renderer : held)
+            GetRendererScene().RemoveRenderer(renderer->GetSceneHandle());
         SetIEnlighten(nullptr);
         GetGlobalCallbacks().afterSceneAwake.Unregister(&RecordLoadedRenderers);
         DestroyPreloadManager();
@@ -134,6 +135,28 @@ protected:
         r->ResetToDefaults();
         r->SetLightmapIndices(lightmap, dynamic);
         return r;
+    }
+    // The entries of a scene: every renderer among them on an active game object of its own with
+    // a transform, those two stored from path ID `first` on.
+    static std::vector<Entry> SceneEntries(std::vector<Entry> entries, int64_t first)
+    {
+        const size_t count = entries.size();
+        for (size_t i = 0; i < count; ++i)
+        {
+            MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(entries[i].object);
+            if (renderer == nullptr)
+                continue;
+            Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+            go->SetName("Lit");
+            Transform* t = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+            t->ResetToDefaults();
+            go->AddComponentInternal(t);
+            go->AddComponentInternal(renderer);
+            go->SetActive(true);
+            entries.push_back({go, first++});
+            entries.push_back({t, first++});
+        }
+        return entries;
     }
     RuntimeScene* LoadLevel(const char* level, int32_t mode)
     {
@@ -185,8 +208,7 @@ TEST_F(LightmapSettingsTest, AdditiveLoadRenumbersItsRenderersAndAppendsLightmap
 {
     // L = 5 lightmaps and A = 2 atlases held when the additive scene comes in.
     WriteFile("level0", {{NewSettings(5, 1, 2), 1}});
-    WriteFile("level1", {{NewSettings(1, 2, 1), 1}, {NewRenderer(2, 0xFFFF), 2}, {NewRenderer(0xFFFE, 1), 3},
-});
+    WriteFile("level1", SceneEntries({{NewSettings(1, 2, 1), 1}, {NewRenderer(2, 0xFFFF), 2}, {NewRenderer(0xFFFE, 1), 3}}, 4));
     RuntimeScene* first = LoadLevel("level0", LoadSceneOperation::kLoadFirstScene);
     LightmapSettings* settings = GetLightmapSettings();
     ASSERT_NE(settings, nullptr);
@@ -265,7 +287,7 @@ TEST_F(LightmapSettingsTest, LightmapLimit)
 {
     // 65531 + 3 would pass 65533: refused, with the renderers already moved.
     WriteFile("level0", {{NewSettings(65531, 1), 1}});
-    WriteFile("level1", {{NewSettings(3, 1), 1}, {NewRenderer(1, 0xFFFF), 2}});
+    WriteFile("level1", SceneEntries({{NewSettings(3, 1), 1}, {NewRenderer(1, 0xFFFF), 2}}, 3));
     LoadLevel("level0", LoadSceneOperation::kLoadFirstScene);
     LoadLevel("level1", LoadSceneOperation::kLoadAdditive);
     LightmapSettings* settings = GetLightmapSettings();
@@ -299,7 +321,7 @@ TEST_F(LightmapSettingsTest, AdditiveSceneWithOnlyLightProbes)
     LightmapSettings* first = NewSettings(1, 1);
     first->GetEnlightenSceneMapping().GetRenderers().push_back(EnlightenRendererInformation());
     WriteFile("level0", {{first, 1}});
-    WriteFile("level1", {{loadedSettings, 1}, {probes, 2}, {NewRenderer(0, 0), 3}});
+    WriteFile("level1", SceneEntries({{loadedSettings, 1}, {probes, 2}, {NewRenderer(0, 0), 3}}, 4));
     LoadLevel("level0", LoadSceneOperation::kLoadFirstScene);
     LightmapSettings* settings = GetLightmapSettings();
     ASSERT_EQ(settings->GetEnlightenSceneMapping().GetRenderers().size(), 1u);

@@ -284,3 +284,27 @@ TEST_F(ReflectionProbeGLESTest, ACardProbeRendersWhatLiesBeforeItOverItsScaledEx
     EXPECT_EQ(GetReflectionProbeRenderDepth(), 0);
     ExpectNoErrors();
 }
+
+// The frame's off-screen camera pass runs the manager's update: a realtime probe that refreshes
+// every frame renders its six faces in the first pass, convolves in the second and is finished in
+// the third; later frames request it again.
+TEST_F(ReflectionProbeGLESTest, TheOffscreenCameraPassUpdatesRealtimeProbes)
+{
+    probe.refreshMode = 1;
+    probe.timeSlicing = 0;
+    CameraRegistry& registry = GetCameraRegistry();
+    registry.RenderOffscreenCameras();
+    EXPECT_EQ(counter.faces, 6);
+    EXPECT_TRUE(probe.updatePending);
+    EXPECT_FALSE(probe.realtimeValid);
+    registry.RenderOffscreenCameras();
+    EXPECT_FALSE(probe.realtimeValid);
+    registry.RenderOffscreenCameras();
+    EXPECT_TRUE(probe.realtimeValid);
+    EXPECT_FALSE(probe.updatePending);
+    ExpectFaces();
+    registry.RenderOffscreenCameras();
+    EXPECT_EQ(counter.faces, 12) << "refreshed again";
+    EXPECT_EQ(GetReflectionProbeRenderDepth(), 0);
+    ExpectNoErrors();
+}

@@ -9,7 +9,7 @@
 # view axis; (1.5, 0, 2) at (352, 241), under the projector; (1.5, 0, 3.5) at (338, 181), beyond
 # it; the cube's top at (240, 283) and the mirror's, facing +y (blue), at (109, 197). The same on
 # ES 3.2 and ES 2.0, and on the Metal device from the shaders' Metal texts; the render probe says
-# what the lightmap settings hold.
+# what the lightmap settings hold. Then the mirror under a realtime probe (below).
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 
@@ -53,4 +53,38 @@ build_sample b --baked-lighting --with ScriptTests.RenderProbe
 expect "baked lighting on ES 3.2" gles3 "$tmp/b3.png"
 MESA_GLES_VERSION_OVERRIDE=2.0 expect "baked lighting on ES 2.0" gles2 "$tmp/b2.png"
 expect "baked lighting on Metal" metal "$tmp/bm.png"
+
+# A realtime probe (ScriptTests.RealtimeProbe) 2.5 above the mirror, its box around it, refreshed
+# every frame one face a frame and cleared orange (255, 128, 0), rendering every layer: until its six
+# faces and the convolution have run, the mirror samples the black cube of an unfinished realtime
+# probe; then its top shows the probe's upward face, the orange it was cleared to. The ground
+# stays as it was.
+# probe_frame NAME API FRAMES "r g b": the mirror's top in that frame's screenshot, +-3.
+probe_frame() {
+  local name="$1" api="$2" frames="$3" bad="" out rc got at r g b wr wg wb
+  read -r wr wg wb <<<"$4"
+  rm -f "$tmp/p.png"
+  out="$("$player" --data "$tmp/p/Data" --force-api "$api" --size 240x320 --scale 2 --frames "$frames" --screenshot-at "$frames" --screenshot "$tmp/p.png" 2>&1)"; rc=$?
+  [ "$rc" = 0 ] || bad="$bad (exit $rc)"
+  if grep -qE "OpenGLES error|ERROR: AddressSanitizer|runtime error" <<<"$out"; then bad="$bad (errors in the output)"; fi
+  grep -qxF "probe: RealtimeProbe added above Mirror: realtime, refreshed every frame, one face a frame, cleared orange" <<<"$out" ||
+    bad="$bad (no line of the probe being added)"
+  if [ "$frames" -ge 12 ] && ! grep -qE "^probe: RealtimeProbe finished in frame [0-9]+$" <<<"$out"; then bad="$bad (no line of the probe finishing)"; fi
+  got="$(python3 "$here/../Classes/png_pixels.py" "$tmp/p.png" 109,197 72,478 2>&1)" || bad="$bad (cannot read the PNG: $got)"
+  read -r at r g b <<<"$(sed -n 2p <<<"$got")"
+  if ! near "$r" "$wr" || ! near "$g" "$wg" || ! near "$b" "$wb"; then bad="$bad (mirror: got $r $g $b, want $wr $wg $wb)"; fi
+  read -r at r g b <<<"$(sed -n 3p <<<"$got")"
+  if ! near "$r" 128 || ! near "$g" 64 || ! near "$b" 32; then bad="$bad (ground: got $r $g $b)"; fi
+  if [ -n "$bad" ]; then
+    echo "FAIL $name:$bad"; echo "$out" | grep -v "^GL_" | tail -n 20; fail=1
+  else
+    echo "ok   $name"
+  fi
+}
+build_sample p --baked-lighting --with ScriptTests.RealtimeProbe
+probe_frame "an unfinished realtime probe on ES 3.2" gles3 2 "0 0 0"
+probe_frame "the finished realtime probe on ES 3.2" gles3 12 "255 128 0"
+MESA_GLES_VERSION_OVERRIDE=2.0 probe_frame "an unfinished realtime probe on ES 2.0" gles2 2 "0 0 0"
+MESA_GLES_VERSION_OVERRIDE=2.0 probe_frame "the finished realtime probe on ES 2.0" gles2 12 "255 128 0"
+probe_frame "the finished realtime probe on Metal" metal 12 "255 128 0"
 exit $fail

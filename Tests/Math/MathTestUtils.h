@@ -79,7 +79,8 @@ struct RecordingTransfer
     std::vector<std::string> names;
 
     template<class T>
-    void Transfer(T&, const char* name) { names.push_back(name); }
+    void Transfer(T&, const char* name, int = 0) { names.push_back(name); }
     void Align() { names.push_back("<align>"); }
+    void SetVersion(int) {}
     bool IsReading() const { return reading; }
 };

@@ -7,6 +7,11 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/MeshTransfer.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileRead.h"
+#include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tools/ContentLib/SerializedFileWriter.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
 
 namespace
@@ -294,14 +299,28 @@ TEST(MeshFormatTest, StoredGeometryTheDataCannotHoldIsRefused)
         std::vector<std::string> errors;
         uint32_t expectedIndexCount;
         size_t expectedIndexBytes;
+        uint32_t topology = 0, firstVertex = 0, vertexCount = 3;
     };
+    const std::string outOfBounds = "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 3";
     const std::vector<Case> cases = {
         {"sound", {0, 0, 1, 0, 2, 0}, 0, 3, {}, 3, 6},
         {"an index past the vertices", {0, 0, 1, 0, 9, 0}, 0, 3,
-         {"Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 3"}, 0, 6},
+         {outOfBounds, "Mesh '': sub-mesh 0 (first byte 0, 3 indices of 6 bytes) draws nothing."}, 0, 6},
         {"a sub-mesh past the index bytes", {0, 0, 1, 0, 2, 0}, 2, 3,
-         {"Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 3"}, 0, 6},
+         {outOfBounds, "Mesh '': sub-mesh 0 (first byte 2, 3 indices of 6 bytes) draws nothing."}, 0, 6},
         {"an odd byte count loses its last byte", {0, 0, 1, 0, 2, 0, 7}, 0, 3, {}, 3, 6},
+        {"the last topology, points", {0, 0, 1, 0, 2, 0}, 0, 3, {}, 3, 6, 5},
+        {"the first topology past the table", {0, 0, 1, 0, 2, 0}, 0, 3, {"Mesh '': sub-mesh 0 has topology 6, none of 0..5; it draws nothing."},
+         0, 6, 6},
+        {"a topology's top byte set", {0, 0, 1, 0, 2, 0}, 0, 3,
+         {"Mesh '': sub-mesh 0 has topology 268435456, none of 0..5; it draws nothing."}, 0, 6, 0x10000000},
+        {"a negative topology", {0, 0, 1, 0, 2, 0}, 0, 3, {"Mesh '': sub-mesh 0 has topology -1, none of 0..5; it draws nothing."}, 0, 6,
+         0xFFFFFFFF},
+        {"a vertex range ending at the last vertex", {0, 0, 1, 0, 2, 0}, 0, 3, {}, 3, 6, 0, 1, 2},
+        {"a vertex range one past the last vertex", {0, 0, 1, 0, 2, 0}, 0, 3, {"Mesh '': sub-mesh 0 uses vertices 1 to 4 of 3; it draws nothing."},
+         0, 6, 0, 1, 3},
+        {"a vertex range that wraps", {0, 0, 1, 0, 2, 0}, 0, 3,
+         {"Mesh '': sub-mesh 0 uses vertices 4294967295 to 4294967297 of 3; it draws nothing."}, 0, 6, 0, 0xFFFFFFFF, 2},
     };
     for (const Case& c : cases)
     {
@@ -310,9 +329,9 @@ TEST(MeshFormatTest, StoredGeometryTheDataCannotHoldIsRefused)
         Put32(stream, 1);
         Put32(stream, c.firstByte);
         Put32(stream, c.indexCount);
-        Put32(stream, 0);
-        Put32(stream, 0);
-        Put32(stream, 3);
+        Put32(stream, c.topology);
+        Put32(stream, c.firstVertex);
+        Put32(stream, c.vertexCount);
         Zeros(stream, 24);
         Zeros(stream, 28);
         stream.insert(stream.end(), {0, 1, 0, 0});
@@ -364,4 +383,113 @@ TEST(MeshFormatTest, BindPosesStreamRowByRow)
     head.insert(head.end(), expected.begin(), expected.end());
     ASSERT_GE(written.size(), 68u + head.size());
     EXPECT_EQ(Bytes(written.begin() + 68, written.begin() + 68 + static_cast<ptrdiff_t>(head.size())), head);
+}
+
+namespace
+{
+class MeshByteOrderTest : public ObjectModelTest
+{
+};
+
+// Every stored field the mesh holds, to compare two readings.
+void ExpectSameMesh(const Mesh& a, const Mesh& b)
+{
+    EXPECT_STREQ(a.GetName(), b.GetName());
+    EXPECT_EQ(a.GetVertexCount(), b.GetVertexCount());
+    EXPECT_EQ(a.GetChannelMask(), b.GetChannelMask());
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        const ChannelInfo& x = a.GetVertexData().GetChannel(c);
+        const ChannelInfo& y = b.GetVertexData().GetChannel(c);
+        EXPECT_EQ(std::vector<int>({x.stream, x.offset, x.format, x.dimension}), std::vector<int>({y.stream, y.offset, y.format, y.dimension})) << "channel " << c;
+    }
+    ASSERT_EQ(a.GetVertexData().GetDataSize(), b.GetVertexData().GetDataSize());
+    EXPECT_EQ(0, std::memcmp(a.GetVertexData().GetDataPtr(), b.GetVertexData().GetDataPtr(), a.GetVertexData().GetDataSize())) << "the vertex bytes";
+    EXPECT_EQ(a.GetIndexBuffer(), b.GetIndexBuffer());
+    ASSERT_EQ(a.GetSubMeshCount(), b.GetSubMeshCount());
+    for (int i = 0; i < a.GetSubMeshCount(); ++i)
+    {
+        const SubMesh& x = a.GetSubMesh(i);
+        const SubMesh& y = b.GetSubMesh(i);
+        EXPECT_EQ(std::vector<uint32_t>({uint32_t(x.topology), x.firstByte, x.indexCount, x.firstVertex, x.vertexCount}),
+                  std::vector<uint32_t>({uint32_t(y.topology), y.firstByte, y.indexCount, y.firstVertex, y.vertexCount})) << "sub-mesh " << i;
+        EXPECT_EQ(x.localAABB.m_Center, y.localAABB.m_Center);
+        EXPECT_EQ(x.localAABB.m_Extent, y.localAABB.m_Extent);
+    }
+    ASSERT_EQ(a.GetSkin().size(), b.GetSkin().size());
+    EXPECT_EQ(0, std::memcmp(a.GetSkin().data(), b.GetSkin().data(), a.GetSkin().size() * sizeof(BoneInfluence)));
+    ASSERT_EQ(a.GetBindPoses().size(), b.GetBindPoses().size());
+    EXPECT_EQ(0, std::memcmp(a.GetBindPoses().data(), b.GetBindPoses().data(), a.GetBindPoses().size() * sizeof(Matrix4x4f)));
+    EXPECT_EQ(a.GetLocalAABB().m_Center, b.GetLocalAABB().m_Center);
+    EXPECT_EQ(a.GetLocalAABB().m_Extent, b.GetLocalAABB().m_Extent);
+}
+}
+
+// A mesh written little- and big-endian reads back the same through the streamed and the
+// converting readers: positions, normals, tangents, colours and two texture coordinate sets,
+// a triangle list and a strip, bone weights and bind poses.
+TEST_F(MeshByteOrderTest, BothByteOrdersReadBackEveryField)
+{
+    LoggedLines().clear();
+    Mesh* source = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+    source->SetName("Both");
+    const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 3}};
+    const Vector3f normals[4] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}};
+    const Vector4f tangents[4] = {{1, 0, 0, 1}, {0, 0, 1, -1}, {0, 1, 0, 1}, {1, 0, 0, -1}};
+    const ColorRGBA32 colors[4] = {{1, 2, 3, 4}, {10, 20, 30, 40}, {255, 0, 128, 255}, {5, 6, 7, 8}};
+    const float uv0[8] = {0, 0, 1, 0, 1, 1, 0.25f, 0.75f};
+    const float uv1[8] = {0.5f, 0.5f, 0.125f, 2, 3, 4, -1, -2};
+    source->SetVertices(positions, 4);
+    source->SetNormals(normals, 4);
+    source->SetTangents(tangents, 4);
+    source->SetColors32(colors, 4);
+    source->SetUVs(0, uv0, 2, 4);
+    source->SetUVs(1, uv1, 2, 4);
+    source->SetSubMeshCount(2, false);
+    const uint16_t list[6] = {0, 1, 2, 0, 2, 3};
+    const uint16_t strip[4] = {3, 0, 2, 1};
+    source->SetIndices(list, 6, 0, kPrimitiveTriangles, true);
+    source->SetIndices(strip, 4, 1, kPrimitiveTriangleStrip, true);
+    const BoneInfluence skin[4] = {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}},
+                                   {{0.25f, 0.75f, 0, 0}, {1, 0, 0, 0}}, {{1, 0, 0, 0}, {1, 0, 0, 0}}};
+    source->SetBoneWeights(skin, 4);
+    Matrix4x4f poses[2];
+    poses[0].SetIdentity();
+    poses[1].SetTranslate(Vector3f(1, 2, 3));
+    source->SetBindPoses(poses, 2);
+    source->RecalculateBounds();
+    for (bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        SerializedFileWriterOptions options;
+        options.bigEndian = bigEndian;
+        SerializedFileWriter writer(options);
+        writer.AddObject(*source, 1);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(writer.Write(bytes));
+        SerializedFile* file = new SerializedFile();
+        ASSERT_EQ(file->OpenFromReader(std::unique_ptr<CacheReaderBase>(new MemoryCacheReader(bytes.data(), bytes.size())), ResourceImageSlots(), 0), 0);
+        for (bool converting : {false, true})
+        {
+            SCOPED_TRACE(converting ? "converting reader" : "streamed reader");
+            if (converting)
+                file->GetOrCreateType(Mesh::kClassID).layoutState = 1;
+            Mesh* read = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+            bool converted = false;
+            ReadObject(*file, 1, 1, true, nullptr, &converted, *read);
+            EXPECT_EQ(converted, converting);
+            ExpectSameMesh(*source, *read);
+            DestroyObjectLowLevel(read);
+        }
+        file->Release();
+    }
+    EXPECT_EQ(LoggedErrors(), std::vector<std::string>{});
+    // The source keeps its own bytes after the swapped write.
+    std::vector<uint32_t> indices;
+    source->GetIndices(indices, 0);
+    EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    Vector3f back[4];
+    source->GetVertices(back);
+    EXPECT_EQ(back[2], positions[2]);
+    DestroyObjectLowLevel(source);
 }

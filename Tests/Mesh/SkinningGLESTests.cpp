@@ -162,6 +162,53 @@ TEST_F(SkinningGLESTest, OneBoneMovedMovesEveryPositionAndOnlyPositionsAreCaptur
     EXPECT_EQ(ReadBack(destination, 16), (std::vector<float>{1, 0, 0, 2, 2, 3, 0, 0.5f, 0, 5, 4, 4, -7, -7, -7, -7}));
 }
 
+// The skinning programs belong to the device's context: destroying the device deletes them and
+// empties the cache, so a second device builds its own and skins the same.
+TEST_F(SkinningGLESTest, ASecondDeviceSkinsWithProgramsOfItsOwn)
+{
+    if (!HasPoseBuffers())
+        return;
+    const float positions[6] = {0, 0, 0, 1, 2, 3};
+    const int32_t influences[2] = {0, 0};
+    const std::vector<float> expected = {1, 0, 0, 2, 2, 3};
+    const Matrix4x4f bone = Translation(1, 0, 0);
+    GLuint first = 0;
+    for (int round = 0; round < 2; ++round)
+    {
+        pose = device->CreateGPUSkinPoseBuffer();
+        ASSERT_NE(pose, nullptr);
+        GfxBuffer* source = Buffer(positions, sizeof(positions));
+        GfxBuffer* skin = Buffer(influences, sizeof(influences));
+        GfxBuffer* destination = Buffer(expected.data(), expected.size() * 4, 3);
+        const std::vector<float> zero(6, 0.0f);
+        device->UpdateBuffer(destination, GfxBuffer::kUsageStatic, 3, zero.size() * 4, zero.data(), 0);
+        device->UpdateSkinPoseBuffer(pose, &bone, 1);
+        device->SkinOnGPU(VertexStreamSource{source, 12}, skin, pose, destination, 2, 1, 1u, true);
+        EXPECT_EQ(ReadBack(destination, 6), expected) << "device " << round + 1;
+        ASSERT_EQ(GetSkinningProgramCacheGLES()->size(), 1u);
+        const GLuint program = GetSkinningProgramCacheGLES()->begin()->second.program;
+        if (round == 1)
+            break;
+        first = program;
+        for (GfxBuffer* b : buffers)
+            device->DeleteBuffer(b);
+        buffers.clear();
+        device->DeleteGPUSkinPoseBuffer(pose);
+        pose = nullptr;
+        DestroyTestDeviceGLES(device);
+        EXPECT_TRUE(GetSkinningProgramCacheGLES() == nullptr || GetSkinningProgramCacheGLES()->empty());
+        device = CreateTestDeviceGLES(GetGLESTestContext().level);
+        ASSERT_NE(device, nullptr);
+        // The first device's program is gone from the context.
+        GLint linked = 0;
+        while (device->GetApi().glGetError() != GL_NO_ERROR)
+        {
+        }
+        device->GetApi().glGetProgramiv(first, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(device->GetApi().glGetError(), static_cast<GLenum>(GL_INVALID_VALUE)) << "program " << first << " outlived its device";
+    }
+}
+
 TEST_F(SkinningGLESTest, GPUSkinningEqualsTheCPUSkinJobOnEveryPoseMethod)
 {
     if (!HasPoseBuffers())

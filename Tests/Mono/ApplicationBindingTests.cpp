@@ -92,7 +92,7 @@ TEST_F(ApplicationBindings, CallsAreDeclaredAndRegistered)
         "PalvoEngine.Application::Quit", "PalvoEngine.Application::get_isPlaying", "PalvoEngine.Application::get_isEditor",
         "PalvoEngine.Application::get_platform", "PalvoEngine.Application::set_runInBackground", "PalvoEngine.Application::get_dataPath",
         "PalvoEngine.Application::get_palvoVersion", "PalvoEngine.Application::OpenURL",
-        "PalvoEngine.Time::get_deltaTime", "PalvoEngine.Time::get_unscaledTime", "PalvoEngine.Time::get_unscaledDeltaTime",
+        "PalvoEngine.Time::get_time", "PalvoEngine.Time::get_deltaTime", "PalvoEngine.Time::get_unscaledTime", "PalvoEngine.Time::get_unscaledDeltaTime",
         "PalvoEngine.Time::get_frameCount", "PalvoEngine.Time::get_realtimeSinceStartup",
         "PalvoEngine.Screen::get_width", "PalvoEngine.Screen::get_height", "PalvoEngine.Screen::get_dpi", "PalvoEngine.Screen::get_fullScreen",
         "PalvoEngine.Screen::get_autorotateToPortrait", "PalvoEngine.Screen::get_autorotateToPortraitUpsideDown",

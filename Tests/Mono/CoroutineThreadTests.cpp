@@ -10,6 +10,7 @@
 #include "Runtime/Threads/MainThreadCallQueue.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Tests/GameCode/GameCodeTestSupport.h"
+#include "Tests/Mono/FinalizerTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 #include "libkovra/gc/GarbageCollector.h"
 
@@ -53,22 +54,6 @@ __attribute__((noinline)) int StartAndDrop(MonoBehaviour& behaviour, int count)
     for (int i = 0; i < count; ++i)
         started += behaviour.StartCoroutineManaged(ScriptingObjectNew(yieldOnce)) != nullptr;
     return started;
-}
-
-// One collection, then the finaliser pass it queued. Collections run only here, while the finalizer
-// thread waits: a thread inside a finaliser may hold back the collector's stop signal under
-// ThreadSanitizer. The deadline only guards against a hang.
-void CollectAndFinalize()
-{
-    using kovra::gc::GarbageCollector;
-    const uint32_t passes = GarbageCollector::FinalizerPassCount();
-    GarbageCollector::Enable();
-    ScriptingCollectGarbage();
-    GarbageCollector::Disable();
-    GarbageCollector::NotifyFinalizers();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (GarbageCollector::FinalizerPassCount() == passes && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
 }
 
 TEST_F(CoroutineRelease, TenThousandDroppedCoroutinesAreFreedAfterACollectionAndAFrame)

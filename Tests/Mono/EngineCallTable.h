@@ -22,6 +22,10 @@ inline std::set<std::string> DeclaredInternalCallNames()
     return names;
 }
 
+// Whether a declared call ("PalvoEngine.Canvas::get_renderMode") waits for its engine module, which
+// registers it once it is built (the table of Tests/Mono/ObjectBindingTests.cpp).
+bool IsWaitingEngineCall(const std::string& name);
+
 // Every name of `table` ("PalvoEngine.Transform::INTERNAL_get_position") must be declared by the set
 // and resolve to a registered function; each miss is reported by name.
 inline void ExpectEngineCallsDeclaredAndRegistered(std::initializer_list<const char*> table)

@@ -409,6 +409,65 @@ struct WaitingCall
     const char* module;
 };
 const WaitingCall kWaitingCalls[] = {
+    // The canvas and text module's calls, registered with that module.
+    {"PalvoEngine.Canvas::get_renderMode", "Canvas II"},
+    {"PalvoEngine.Canvas::get_isRootCanvas", "Canvas II"},
+    {"PalvoEngine.Canvas::get_worldCamera", "Canvas II"},
+    {"PalvoEngine.Canvas::get_scaleFactor", "Canvas II"},
+    {"PalvoEngine.Canvas::set_scaleFactor", "Canvas II"},
+    {"PalvoEngine.Canvas::get_referencePixelsPerUnit", "Canvas II"},
+    {"PalvoEngine.Canvas::set_referencePixelsPerUnit", "Canvas II"},
+    {"PalvoEngine.Canvas::get_pixelPerfect", "Canvas II"},
+    {"PalvoEngine.Canvas::get_renderOrder", "Canvas II"},
+    {"PalvoEngine.Canvas::get_overrideSorting", "Canvas II"},
+    {"PalvoEngine.Canvas::set_overrideSorting", "Canvas II"},
+    {"PalvoEngine.Canvas::get_sortingOrder", "Canvas II"},
+    {"PalvoEngine.Canvas::set_sortingOrder", "Canvas II"},
+    {"PalvoEngine.Canvas::get_targetDisplay", "Canvas II"},
+    {"PalvoEngine.Canvas::get_sortingLayerID", "Canvas II"},
+    {"PalvoEngine.Canvas::set_sortingLayerID", "Canvas II"},
+    {"PalvoEngine.Canvas::GetDefaultCanvasMaterial", "Canvas II"},
+    {"PalvoEngine.CanvasGroup::get_alpha", "Canvas II"},
+    {"PalvoEngine.CanvasGroup::set_alpha", "Canvas II"},
+    {"PalvoEngine.CanvasGroup::get_interactable", "Canvas II"},
+    {"PalvoEngine.CanvasGroup::get_blocksRaycasts", "Canvas II"},
+    {"PalvoEngine.CanvasGroup::get_ignoreParentGroups", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::INTERNAL_CALL_SetColor", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::INTERNAL_CALL_GetColor", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::INTERNAL_CALL_EnableRectClipping", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::DisableRectClipping", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::set_hasPopInstruction", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::get_materialCount", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::set_materialCount", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::SetMaterial", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::set_popMaterialCount", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::SetPopMaterial", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::SetTexture", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::SetMesh", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::Clear", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::SplitUIVertexStreamsInternal", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::SplitIndiciesStreamsInternal", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::CreateUIVertexStreamInternal", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::get_cull", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::set_cull", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::get_absoluteDepth", "Canvas II"},
+    {"PalvoEngine.CanvasRenderer::get_hasMoved", "Canvas II"},
+    {"PalvoEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint", "Canvas II"},
+    {"PalvoEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint", "Canvas II"},
+    {"PalvoEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustRect", "Canvas II"},
+    {"PalvoEngine.TextGenerator::Init", "Text II"},
+    {"PalvoEngine.TextGenerator::Dispose_cpp", "Text II"},
+    {"PalvoEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp", "Text II"},
+    {"PalvoEngine.TextGenerator::INTERNAL_get_rectExtents", "Text II"},
+    {"PalvoEngine.TextGenerator::get_vertexCount", "Text II"},
+    {"PalvoEngine.TextGenerator::GetVerticesInternal", "Text II"},
+    {"PalvoEngine.TextGenerator::GetCharactersInternal", "Text II"},
+    {"PalvoEngine.TextGenerator::get_lineCount", "Text II"},
+    {"PalvoEngine.TextGenerator::GetLinesInternal", "Text II"},
+    {"PalvoEngine.Font::get_material", "Text II"},
+    {"PalvoEngine.Font::HasCharacter", "Text II"},
+    {"PalvoEngine.Font::get_dynamic", "Text II"},
+    {"PalvoEngine.Font::get_fontSize", "Text II"},
     {nullptr, nullptr},
 };
 
@@ -443,6 +502,14 @@ TEST_F(ObjectBindingTest, EveryDeclaredEngineCallIsRegistered)
     EXPECT_EQ(missing, "");
     EXPECT_EQ(registeredWhileWaiting, "");
 }
+}
+
+bool IsWaitingEngineCall(const std::string& name)
+{
+    for (const WaitingCall& call : kWaitingCalls)
+        if (call.name != nullptr && name == call.name)
+            return true;
+    return false;
 }
 
 namespace

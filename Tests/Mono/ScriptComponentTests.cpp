@@ -142,6 +142,18 @@ TEST_F(ScriptComponentTest, AScriptWithOnlyStartJoinsNoUpdateListButStarts)
     EXPECT_EQ(TakeProbeLines(), (Lines{"StartOnlyProbe Start", "-- frame", "-- frame"}));
 }
 
+// A Start that is a coroutine is a script's Start too: with no other message it still runs, at
+// the first delayed pass.
+TEST_F(ScriptComponentTest, AScriptWhoseOnlyMessageIsACoroutineStartStarts)
+{
+    Palvo::GameObject* go = CreateGameObjectWithName("world");
+    AddScript(*go, "CoroutineStartOnlyProbe");
+    EXPECT_EQ(GetBehaviourManagerInstance()->CountMembers(0), 0);
+    Frame();
+    Frame();
+    EXPECT_EQ(TakeProbeLines(), (Lines{"CoroutineStartOnlyProbe Start", "-- frame", "-- frame"}));
+}
+
 TEST_F(ScriptComponentTest, DisablingBeforeTheFirstFrameDefersStartToTheNextEnabling)
 {
     Palvo::GameObject* go = CreateGameObjectWithName("world");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/EmbeddingApi.h"
@@ -211,5 +213,192 @@ TEST_F(Attributes, InvokeMemberCallsTheInstanceMethodThatTakesTheArgument)
     });
     EXPECT_EQ(statics.className, "MissingMethodException");
     EXPECT_EQ(RaisedBy([] { PalvoEngine_SetupCoroutine_InvokeMember(nullptr, Str("Echo"), nullptr, nullptr); }).className, "NullReferenceException");
+}
+
+// The class library's Type.InvokeMember with the default binder: the overload whose parameters
+// take the arguments as they are, the most specific among them, else one that widens a primitive;
+// an exception of the invoked method inside a TargetInvocationException.
+TEST_F(Attributes, TypeInvokeMemberBindsTheMostSpecificMethodAndWrapsWhatItRaises)
+{
+    auto* target = As<ScriptTests_InvokeTarget>(NewObject(kovra::ids::kType_ScriptTests_InvokeTarget));
+    ScriptTests_InvokeTarget__ctor(target, nullptr);
+    auto* type = As<System_MonoType>(TypeOf(kovra::ids::kType_ScriptTests_InvokeTarget));
+    // InvokeMethod, NonPublic, Public, Instance.
+    auto invoke = [&](const char* name, System_Object* argument, int32_t flags = 256 | 32 | 16 | 4) {
+        KovraArray* arguments = nullptr;
+        if (argument != nullptr)
+        {
+            arguments = NewArray(ClassOf(kovra::ids::kType_System_Object), 1);
+            StoreReference(arguments, 0, reinterpret_cast<KovraObject*>(argument));
+        }
+        target->heard = nullptr;
+        return System_MonoType_InvokeMember(type, name ? Str(name) : nullptr, flags, nullptr, reinterpret_cast<System_Object*>(target), arguments, nullptr,
+                                            nullptr, nullptr, nullptr);
+    };
+    auto boxed = [](int32_t type, auto value) { return reinterpret_cast<System_Object*>(BoxValue(ClassOf(type), value)); };
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        System_Object* argument;
+        const char* heard;   // what the target heard, "<null>" when nothing ran
+        const char* raised;  // the exception's text, "" for none
+    };
+    const Case cases[] = {
+        {"no argument", "Echo", nullptr, "no argument", ""},
+        {"a string: Echo(string) before Echo(object)", "Echo", reinterpret_cast<System_Object*>(Str("hi")), "hi", ""},
+        {"an int: only Echo(object) takes it as it is", "Echo", boxed(kovra::ids::kType_System_Int32, 7), "object", ""},
+        {"an int widened to the double parameter", "Wide", boxed(kovra::ids::kType_System_Int32, 3), "3", ""},
+        {"a byte widened to the double parameter", "Wide", boxed(kovra::ids::kType_System_Byte, uint8_t(200)), "200", ""},
+        {"a string fits no Wide", "Wide", reinterpret_cast<System_Object*>(Str("3")), "<null>",
+         "MissingMethodException: Method 'ScriptTests.InvokeTarget.Wide' not found."},
+        {"no method of the name", "Nothing", nullptr, "<null>", "MissingMethodException: Method 'ScriptTests.InvokeTarget.Nothing' not found."},
+        {"the invoked method raises", "Fail", nullptr, "<null>",
+         "TargetInvocationException: Exception has been thrown by the target of an invocation."},
+    };
+    for (const Case& c : cases)
+    {
+        const Raised raised = RaisedBy([&] { invoke(c.name, c.argument); });
+        EXPECT_EQ(raised.Text(), c.raised) << c.what;
+        EXPECT_EQ(Text(target->heard), c.heard) << c.what;
+    }
+    // The inner exception is the one the method raised.
+    try
+    {
+        invoke("Fail", nullptr);
+        ADD_FAILURE() << "Fail raised nothing";
+    }
+    catch (const KovraExceptionWrapper& wrapper)
+    {
+        auto* inner = reinterpret_cast<System_Exception*>(wrapper.exception())->inner_exception;
+        ASSERT_NE(inner, nullptr);
+        EXPECT_STREQ(kovra_name_of_class(kovra_class_of_object(reinterpret_cast<KovraObject*>(inner))), "InvalidOperationException");
+        EXPECT_EQ(Text(inner->message), "failed inside");
+    }
+
+    // The flags: an invoke operation is required; no lookup flags mean public instance and static
+    // members; a null name is refused.
+    EXPECT_EQ(RaisedBy([&] { invoke("Echo", nullptr, 4 | 16 | 32); }).className, "ArgumentException");
+    EXPECT_EQ(RaisedBy([&] { invoke("Shout", reinterpret_cast<System_Object*>(Str("hi")), 256); }).Text(), "");
+    EXPECT_EQ(RaisedBy([&] { invoke("Echo", nullptr, 256); }).className, "MissingMethodException") << "Echo is not public";
+    EXPECT_EQ(RaisedBy([&] { invoke(nullptr, nullptr); }).className, "ArgumentNullException");
+    // One default binder.
+    EXPECT_EQ(System_Type_get_DefaultBinder(nullptr), System_Type_get_DefaultBinder(nullptr));
+}
+}
+
+namespace
+{
+// The texts the engine answers with when a script's class check fails: the file-name mismatch
+// first, then an editor script, then by result.
+TEST(ScriptClassChecks, EachResultHasItsMessage)
+{
+    struct Case
+    {
+        int result;
+        bool editor;
+        const char* message;
+    };
+    const Case cases[] = {
+        {-3, false, "Can't add script behaviour Probe. The scripts file name does not match the name of the class defined in the script!"},
+        {-3, true, "Can't add script behaviour Probe. The scripts file name does not match the name of the class defined in the script!"},
+        {-4, true, "Can't add script behaviour Probe because it is an editor script. To attach a script it needs to be outside the 'Editor' folder."},
+        {-5, false, "Can't add script behaviour Probe. The script can't be an interface!"},
+        {-4, false, "Can't add script behaviour Probe. The script class can't be abstract!"},
+        {-1, false, "Script Probe has not finished compilation yet. Please wait until compilation of the script has finished and try again."},
+        {-6, false, "Can't add script behaviour Probe. Generic MonoBehaviours are not supported!"},
+        {-2, false, "Can't add script behaviour Probe. The script needs to derive from MonoBehaviour!"},
+        {-9, false, "Can't add script behaviour Probe. The script needs to derive from MonoBehaviour!"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScriptClassCheckMessage(c.result, c.editor, "Probe"), c.message) << c.result << (c.editor ? " editor" : "");
+}
+
+using ScriptAdding = EngineApiTest;
+
+// Adding a script component through the API: its script's class is checked, then the most basic
+// class of its chain that forbids several instances against the scripts already there.
+TEST_F(ScriptAdding, TheClassCheckAndTheDisallowMultipleRuleRefuseWithTheirMessages)
+{
+    auto addByType = [](PalvoEngine_GameObject* go, int32_t type) {
+        return PalvoEngine_GameObject_AddComponent_Type(go, As<System_Type>(TypeObject(type)), nullptr);
+    };
+    namespace ids = kovra::ids;
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> present;  // scripts added first
+        int32_t added;
+        const char* refused;  // the logged reason, "" when the script is added
+    };
+    const Case cases[] = {
+        {"a second script that forbids several", {ids::kType_ScriptTests_OnlyOneBase}, ids::kType_ScriptTests_OnlyOneBase,
+         "Can't add 'OnlyOneBase' to Host because a 'OnlyOneBase' is already added to the game object!"},
+        {"a derived script present, the forbidding base added", {ids::kType_ScriptTests_OnlyOneDerived}, ids::kType_ScriptTests_OnlyOneBase,
+         "Can't add 'OnlyOneBase' to Host because a 'OnlyOneDerived' is already added to the game object!\nA GameObject can only contain one "
+         "'OnlyOneBase' component."},
+        {"a class below the forbidding ones, their base present", {ids::kType_ScriptTests_OnlyOneBase}, ids::kType_ScriptTests_OnlyOneBelow,
+         "Can't add 'OnlyOneBelow' to Host because a 'OnlyOneBase' is already added to the game object!"},
+        {"a forbidding script next to an unrelated one", {ids::kType_ScriptTests_PlainScript}, ids::kType_ScriptTests_OnlyOneBase, ""},
+        {"a second script that forbids nothing", {ids::kType_ScriptTests_PlainScript}, ids::kType_ScriptTests_PlainScript, ""},
+        {"an abstract script", {}, ids::kType_ScriptTests_AbstractBehaviour, "Can't add script behaviour AbstractBehaviour. The script class can't be abstract!"},
+        {"a generic script", {}, ids::kType_ScriptTests_GenericBehaviour_1,
+         "Can't add script behaviour GenericBehaviour`1. Generic MonoBehaviours are not supported!"},
+    };
+    for (const Case& c : cases)
+    {
+        auto* host = Wrapper<PalvoEngine_GameObject>(NewGameObject("Host"));
+        for (int32_t type : c.present)
+            ASSERT_NE(addByType(host, type), nullptr) << c.what;
+        LoggedLines().clear();
+        PalvoEngine_Component* added = addByType(host, c.added);
+        EXPECT_EQ(added == nullptr, c.refused[0] != '\0') << c.what;
+        if (c.refused[0] != '\0')
+        {
+            ASSERT_EQ(LoggedLines().size(), 1u) << c.what;
+            EXPECT_EQ(LoggedLines()[0].message, c.refused) << c.what;
+        }
+        else
+            EXPECT_TRUE(LoggedLines().empty()) << c.what;
+    }
+}
+
+// Classes the managed AddComponent never plans, asked for by the engine with the script class: a
+// ScriptableObject, an interface, a script whose name is not its class's, an editor script.
+TEST_F(ScriptAdding, ScriptsThatAreNoBehaviourOrMisnamedAreRefused)
+{
+    namespace ids = kovra::ids;
+    struct Case
+    {
+        const char* what;
+        int32_t type;
+        const char* name;  // the script's own name, null to keep its class's
+        bool editor;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"a ScriptableObject", ids::kType_ScriptTests_NoteAsset, nullptr, false,
+         "Can't add script behaviour NoteAsset. The script needs to derive from MonoBehaviour!"},
+        {"an interface", ids::kType_ScriptTests_IProbeInterface, nullptr, false, "Can't add script behaviour IProbeInterface. The script can't be an interface!"},
+        {"a script named otherwise", ids::kType_ScriptTests_EditModeDerived, "Renamed", false,
+         "Can't add script behaviour Renamed. The scripts file name does not match the name of the class defined in the script!"},
+        {"an abstract editor script", ids::kType_ScriptTests_AbstractBehaviour, nullptr, true,
+         "Can't add script behaviour AbstractBehaviour because it is an editor script. To attach a script it needs to be outside the 'Editor' folder."},
+    };
+    for (const Case& c : cases)
+    {
+        KovraClass* klass = ClassOf(c.type);
+        MonoScript* script = MonoScript::CreateForClass(klass);
+        ASSERT_NE(script, nullptr) << c.what;
+        script->SetName(c.name != nullptr ? c.name : ScriptingClassGetName(klass));
+        script->m_IsEditorScript = c.editor;
+        ASSERT_EQ(FindMonoScriptForClass(klass), script) << c.what;
+        Palvo::GameObject* host = NewGameObject("Host");
+        std::string error;
+        EXPECT_EQ(AddComponentWithRequirements(*host, MonoBehaviour::kClassID, klass, &error), nullptr) << c.what;
+        EXPECT_EQ(error, c.refused) << c.what;
+        EXPECT_EQ(host->GetComponentCount(), 1) << c.what << ": only the transform";
+        DestroyObjectImmediate(script);
+    }
 }
 }

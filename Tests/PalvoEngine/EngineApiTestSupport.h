@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Tests/Mono/EngineObjectsTestSupport.h"
 #include "Tests/Mono/ManagedExceptionTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
@@ -18,6 +19,16 @@
 class EngineApiTest : public EngineObjectsTest
 {
 protected:
+    // A layout rectangle on a game object of its own, under a parent when one is given.
+    static UI::RectTransform* NewRect(const char* name, Transform* parent = nullptr)
+    {
+        Palvo::GameObject* go = CreateGameObject(name, "RectTransform", nullptr);
+        auto* rect = static_cast<UI::RectTransform*>(go->FindTransform());
+        if (parent != nullptr)
+            rect->SetParent(parent, kKeepLocalValues);
+        return rect;
+    }
+
     static std::string Text(System_String* s)
     {
         return s ? kovra::utils::ConvertUtf16ToUtf8(reinterpret_cast<const char16_t*>(&s->start_char)) : "<null>";

@@ -126,13 +126,13 @@ TEST_F(EngineObjects, ComponentQueriesFollowTheirFlags)
         {"in children, active only", PalvoEngine_GameObject_GetComponentsInChildren_Type_Boolean(rootWrapper, type, false, nullptr), {rootTransform}, componentClass},
         {"in children, inactive too", PalvoEngine_GameObject_GetComponentsInChildren_Type_Boolean(rootWrapper, type, true, nullptr),
          {rootTransform, childTransform}, componentClass},
-        {"in parents, active only", PalvoEngine_GameObject_GetComponentsInParent(childWrapper, type, false, nullptr), {rootTransform}, componentClass},
-        {"in parents, inactive too", PalvoEngine_GameObject_GetComponentsInParent(childWrapper, type, true, nullptr), {childTransform, rootTransform},
+        {"in parents, active only", PalvoEngine_GameObject_GetComponentsInParent_Type_Boolean(childWrapper, type, false, nullptr), {rootTransform}, componentClass},
+        {"in parents, inactive too", PalvoEngine_GameObject_GetComponentsInParent_Type_Boolean(childWrapper, type, true, nullptr), {childTransform, rootTransform},
          componentClass},
-        {"generic, array of T", PalvoEngine_GameObject_GetComponents_Object(childWrapper, Generic(kovra::ids::kMethod_PalvoEngine_GameObject_GetComponents_Transform)),
+        {"generic, array of T", PalvoEngine_GameObject_GetComponents_0_Object(childWrapper, Generic(kovra::ids::kMethod_PalvoEngine_GameObject_GetComponents_0_Transform)),
          {childTransform}, transformClass},
         {"generic in children, inactive too",
-         PalvoEngine_GameObject_GetComponentsInChildren_Object(rootWrapper, true, Generic(kovra::ids::kMethod_PalvoEngine_GameObject_GetComponentsInChildren_Transform)),
+         PalvoEngine_GameObject_GetComponentsInChildren_Boolean_Object(rootWrapper, true, Generic(kovra::ids::kMethod_PalvoEngine_GameObject_GetComponentsInChildren_Boolean_Transform)),
          {rootTransform, childTransform}, transformClass},
     };
     for (const Case& c : cases)

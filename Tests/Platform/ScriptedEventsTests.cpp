@@ -260,3 +260,40 @@ TEST(ScriptedEvents, SizeText)
     for (const char* bad : {"0x0", "320x0", "x568", "320x", "320*568", "+3x4", "3x4x5", ""})
         EXPECT_FALSE(ParseSizeText(bad, w, h)) << bad;
 }
+
+TEST(ScriptedEvents, NetworkLinesCarryTheirPortsCountsAndPasswords)
+{
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseScriptedEvents("0 net-server 25001 4\n1 net-connect 127.0.0.1 25001 pw\n2 net-disconnect\n3 net-server 0 0 secret\n", events, error))
+        << error;
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].kind, ScriptedEvent::kNetServer);
+    EXPECT_EQ(events[0].port, 25001);
+    EXPECT_EQ(events[0].maxConnections, 4);
+    EXPECT_EQ(events[0].password, "");
+    EXPECT_EQ(events[1].kind, ScriptedEvent::kNetConnect);
+    EXPECT_EQ(events[1].host, "127.0.0.1");
+    EXPECT_EQ(events[1].port, 25001);
+    EXPECT_EQ(events[1].password, "pw");
+    EXPECT_EQ(events[2].kind, ScriptedEvent::kNetDisconnect);
+    EXPECT_EQ(events[3].password, "secret");
+
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"1 net-server 25001\n", "the event is 'net-server PORT MAXCONN [PASSWORD]'"},
+        {"1 net-server 65536 4\n", "the port must be a number from 0 to 65535"},
+        {"1 net-server 1 4097\n", "the connection count must be a number from 0 to 4096"},
+        {"1 net-connect 127.0.0.1\n", "the event is 'net-connect HOST PORT [PASSWORD]'"},
+        {"1 net-connect 127.0.0.1 x\n", "the port must be a number from 0 to 65535"},
+        {"1 net-disconnect now\n", "the event takes no argument"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(ParseScriptedEvents(c.text, events, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}

@@ -54,5 +54,28 @@ printf '1 touch 0 sideways 1 2\n' > "$tmp/sideways.txt"
 expect "touch line with an unknown phase" 2 "line 1 '1 touch 0 sideways 1 2': the touch phase must be" \
   "$player" --data "$tmp/empty/Data" --events "$tmp/sideways.txt"
 printf '# keys\n3 key space down\n4 key NoSuchKey up\n' > "$tmp/keys.txt"
-expect "key line with an unknown name" 2 "keys.txt: line 3: unknown key name" "$player" --data "$tmp/empty/Data" --events "$tmp/keys.txt"
+expect "key line with an unknown name" 2 "keys.txt: line 3 '4 key NoSuchKey up': unknown key name 'NoSuchKey'" "$player" --data "$tmp/empty/Data" --events "$tmp/keys.txt"
+
+# An error in an events file, or one that cannot be read, is one line and a pointer to --help,
+# not the whole usage.
+expect_one_line() { # name, the whole of standard error, command...
+  local name="$1" want="$2"; shift 2
+  local err rc
+  err="$("$@" 2>&1 >/dev/null)"; rc=$?
+  if [ "$rc" != 2 ] || [ "$err" != "$want" ]; then
+    echo "FAIL $name: exit $rc (want 2), standard error:"; echo "$err"; echo "wanted:"; echo "$want"; fail=1
+  else
+    echo "ok   $name"
+  fi
+}
+printf '1 key nosuchkey down\n' > "$tmp/nosuchkey.txt"
+expect_one_line "unknown key name, one line" \
+  "palvo-player: $tmp/nosuchkey.txt: line 1 '1 key nosuchkey down': unknown key name 'nosuchkey' (see --help)" \
+  "$player" --data "$tmp/empty/Data" --events "$tmp/nosuchkey.txt"
+expect_one_line "bad touch line, one line" \
+  "palvo-player: $tmp/sideways.txt: line 1 '1 touch 0 sideways 1 2': the touch phase must be began, moved, stationary, ended or canceled (see --help)" \
+  "$player" --data "$tmp/empty/Data" --events "$tmp/sideways.txt"
+expect_one_line "missing events file, one line" \
+  "palvo-player: cannot read the events file '$tmp/none.txt': No such file or directory (see --help)" \
+  "$player" --data "$tmp/empty/Data" --events "$tmp/none.txt"
 exit $fail

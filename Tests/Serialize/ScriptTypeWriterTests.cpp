@@ -55,8 +55,11 @@ TEST_F(ScriptTypeWriterTest, ScriptObjectsTakeOneTypePerScriptAndTheReferenceTab
     const uint8_t entryTail[] = {0xFE, 0xFF, 0xFF, 0xFF, 0x05, 0x00, 0x01, 0x00, 0x00};
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(entryTail), std::end(entryTail)), bytes.end());
 
+    // Time managers under script types are stand-ins no player file holds: read as stored.
     SerializedFile* file = new SerializedFile();
-    ASSERT_EQ(file->OpenFromReader(std::unique_ptr<CacheReaderBase>(new MemoryCacheReader(bytes.data(), bytes.size())), ResourceImageSlots(), 0), 0);
+    ASSERT_EQ(file->OpenFromReader(std::unique_ptr<CacheReaderBase>(new MemoryCacheReader(bytes.data(), bytes.size())), ResourceImageSlots(),
+                                   kSerializedFileAsStored),
+              0);
     EXPECT_EQ(file->GetTypes().count(-1), 1u);
     EXPECT_EQ(file->GetTypes().count(-2), 1u);
     EXPECT_EQ(file->GetTypes().at(-2).scriptHash, Hash128Words::FromHash128(HashOfBytes(0x40)));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -242,6 +243,87 @@ TEST_F(SerializedFileTest, AMetadataSizeRunningIntoTheDataIsRefused)
         EXPECT_EQ(file->GetOpenFailure(), c.failure);
         file->Release();
     }
+}
+
+// v15.bin's object table: path IDs -5, 1 and 0x100000000 at 232, 260 and 288. Lookups bisect the
+// table, so one out of ascending order (or twice the same) is refused with the entry; a tool that
+// asks for the file as stored gets the table as it is.
+TEST_F(SerializedFileTest, AnObjectTableOutOfPathIDOrderIsRefused)
+{
+    std::ifstream in(FixturePath("v15.bin"), std::ios::binary);
+    const std::vector<uint8_t> original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(original.size(), 436u);
+    const struct
+    {
+        size_t at;
+        int64_t pathID;
+        const char* failure;
+    } cases[] = {
+        {260, -6, "its object table is not in ascending path-ID order: entry 1 has path ID -6 after -5"},
+        {288, 1, "its object table is not in ascending path-ID order: entry 2 has path ID 1 after 1"},
+        {288, 0, "its object table is not in ascending path-ID order: entry 2 has path ID 0 after 1"},
+        {288, 2, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pathID);
+        std::vector<uint8_t> bytes = original;
+        std::memcpy(bytes.data() + c.at, &c.pathID, 8);
+        SerializedFile* file = new SerializedFile();
+        const int result = file->OpenFromReader(std::make_unique<MemoryCacheReader>(bytes.data(), bytes.size()), ResourceImageSlots(), 0);
+        EXPECT_EQ(result, c.failure[0] == '\0' ? kSerializedFileOpened : kSerializedFileInvalid);
+        EXPECT_EQ(file->GetOpenFailure(), c.failure);
+        file->Release();
+        file = new SerializedFile();
+        ASSERT_EQ(file->OpenFromReader(std::make_unique<MemoryCacheReader>(bytes.data(), bytes.size()), ResourceImageSlots(),
+                                       kSerializedFileAsStored),
+                  kSerializedFileOpened);
+        EXPECT_EQ(file->GetObjects()[c.at == 260 ? 1 : 2].pathID, c.pathID) << "kept as stored";
+        EXPECT_EQ(file->GetClassIDOfObject(12345), -1) << "an absent object has no class";
+        file->Release();
+    }
+}
+
+// v15.bin's entries are of type 5 and class 5 (class IDs at 252, 280, 308): a class that is not its
+// type's would produce another kind of object from the type's data.
+TEST_F(SerializedFileTest, AnEntryWhoseClassIsNotItsTypesIsRefused)
+{
+    std::ifstream in(FixturePath("v15.bin"), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 436u);
+    bytes[280] = 108;
+    SerializedFile* file = new SerializedFile();
+    EXPECT_EQ(file->OpenFromReader(std::make_unique<MemoryCacheReader>(bytes.data(), bytes.size()), ResourceImageSlots(), 0),
+              kSerializedFileInvalid);
+    EXPECT_EQ(file->GetOpenFailure(), "object entry 1 (path ID 1) has class ID 108, which is not that of its type 5");
+    file->Release();
+}
+
+// v15.bin's tree: TimeManager with three floats, their sizes at 101, 125 and 149. A plain node
+// stored with another size is said and read with its type's size; as stored, it keeps it.
+TEST_F(SerializedFileTest, APlainNodeOfAnotherSizeIsSaidAndMended)
+{
+    std::ifstream in(FixturePath("v15.bin"), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 436u);
+    bytes[125] = 251;
+    LoggedLines().clear();
+    SerializedFile* file = new SerializedFile();
+    ASSERT_EQ(file->OpenFromReader(std::make_unique<MemoryCacheReader>(bytes.data(), bytes.size()), ResourceImageSlots(), 0),
+              kSerializedFileOpened);
+    ASSERT_EQ(LoggedLines().size(), 1u);
+    EXPECT_EQ(LoggedLines()[0].message, "The serialized file 'MemoryStream' is damaged: the stored type tree of type 5 gives the float "
+                                        "Maximum Allowed Timestep a size of 251; 4 is used.");
+    EXPECT_EQ((*file->GetTypes().at(5).storedTree)[2].byteSize, 4);
+    file->Release();
+    LoggedLines().clear();
+    file = new SerializedFile();
+    ASSERT_EQ(file->OpenFromReader(std::make_unique<MemoryCacheReader>(bytes.data(), bytes.size()), ResourceImageSlots(),
+                                   kSerializedFileAsStored),
+              kSerializedFileOpened);
+    EXPECT_TRUE(LoggedLines().empty());
+    EXPECT_EQ((*file->GetTypes().at(5).storedTree)[2].byteSize, 251);
+    file->Release();
 }
 
 // A count stored in the metadata that its remaining bytes cannot hold fails the file before

@@ -257,8 +257,9 @@ TEST_F(RuntimeShaderTest, MissingFallbacksAndDependenciesArePrintedAndChangeNoth
     shader.fallbackName = "Diffuse";
     shader.dependencies.emplace_back("BaseMapShader", "Hidden/Base");
     Console().clear();
-    shader.SetFallback();
-    shader.CheckDependenciesAndFinish();
+    std::vector<int32_t> list;
+    shader.SetFallback(list, true);
+    shader.CheckDependenciesAndFinish(list, true);
     EXPECT_EQ(Console(), "Shader 'Test/Shader': fallback shader 'Diffuse' not found\n"
                          "Shader 'Test/Shader': dependency 'BaseMapShader' shader 'Hidden/Base' not found\n");
     EXPECT_EQ(shader.GetSubShaderCount(), 1);

@@ -275,3 +275,45 @@ TEST_F(ShaderAssetTest, ThePassCacheIsForgottenWithTheRuntimeShaderHoldingItsBin
     check("destroying the shader", cached, [](Shader* s) { DestroyObjectLowLevel(s); }, true);
     cache.Set(0, nullptr);
 }
+
+// A baked shader looks its fallback up among its stored dependencies only: without the fallback
+// listed it says so and takes the default shader; listed, it takes the fallback's subshaders
+// (sharing their passes); listed but unsupported, it cannot set it.
+TEST_F(ShaderAssetTest, ABakedShaderFallsBackToTheShaderItsDependenciesList)
+{
+    Shader* fine = Make();
+    ASSERT_TRUE(fine->SetScript(R"(Shader "Fine" { SubShader { Pass {
+        Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } } } })"));
+    Shader* broken = Make();
+    EXPECT_FALSE(broken->SetScript("Shader \"Broken\" { ; }"));
+    const std::string falls = R"(Shader "Test/Falls" { Properties { _Color ("c", Color) = (1, 1, 1, 1) } Fallback "Fine" })";
+    const std::string failing = R"(Shader "Test/Fails" { Fallback "Broken" })";
+
+    ShaderTestConsole().clear();
+    Shader* shader = Make();
+    ReadObjectStream<StreamedReadTransfer>(*shader, StoredShader(falls, 0, {}, true));
+    shader->PrepareAfterLoad();
+    shader->OnAfterLoad(0);
+    EXPECT_FALSE(shader->IsSupported());
+    EXPECT_NE(ShaderTestConsole().find("Shader 'Test/Falls': fallback shader 'Fine' not found\n"), std::string::npos) << ShaderTestConsole();
+
+    ShaderTestConsole().clear();
+    PPtr<Shader> listed;
+    listed.SetInstanceID(fine->GetInstanceID());
+    shader->GetDependencies().push_back(listed);
+    ASSERT_TRUE(shader->SetScript(falls)) << ShaderTestConsole();
+    EXPECT_EQ(ShaderTestConsole().find("not found"), std::string::npos) << ShaderTestConsole();
+    ASSERT_EQ(shader->GetRuntimeShader()->GetSubShaderCount(), 1);
+    EXPECT_EQ(&shader->GetRuntimeShader()->GetSubShader(0).GetPass(0), &fine->GetRuntimeShader()->GetSubShader(0).GetPass(0));
+    EXPECT_EQ(shader->GetShaderName(), "Test/Falls");
+
+    ShaderTestConsole().clear();
+    Shader* fails = Make();
+    ReadObjectStream<StreamedReadTransfer>(*fails, StoredShader(failing, 0, {}, true));
+    listed.SetInstanceID(broken->GetInstanceID());
+    fails->GetDependencies().push_back(listed);
+    fails->PrepareAfterLoad();
+    fails->OnAfterLoad(0);
+    EXPECT_FALSE(fails->IsSupported());
+    EXPECT_NE(ShaderTestConsole().find("Shader 'Test/Fails': failed to set fallback shader 'Broken'\n"), std::string::npos) << ShaderTestConsole();
+}

@@ -145,6 +145,30 @@ TEST_F(ShaderProgramTest, AnswersAreCachedNullOnesToo)
     EXPECT_EQ(empty->GetCache().size(), 0u) << "no variants and no program id: nothing to cache";
 }
 
+// The cache marks its free buckets with the set of the first 64 keywords alone; a request for
+// exactly that set is still selected once and answered from the cache after.
+TEST_F(ShaderProgramTest, ARequestOfTheFirstSixtyFourKeywordsIsSelectedAndCached)
+{
+    Program* program = MakeProgram();
+    program->AddSubProgram(Variant(kMade, Keywords({3})));
+    program->AddSubProgram(Variant(kMade, Keywords({3, 70})));
+    ShaderKeywordSet request;
+    for (int k = 0; k < 64; ++k)
+        request.Enable(k);
+    ShaderKeywordSet actual;
+    int status = -1;
+    EXPECT_EQ(program->GetSubProgram(request, actual, status), program->GetVariant(0));
+    EXPECT_EQ(actual, Keywords({3}));
+    EXPECT_EQ(program->GetCache().size(), 1u);
+    // Answered by the cache: a better variant added now is not looked at.
+    program->AddSubProgram(Variant(kMade, Keywords({3, 4})));
+    EXPECT_EQ(program->GetSubProgram(request, actual, status), program->GetVariant(0));
+    EXPECT_EQ(program->GetCache().size(), 1u);
+    // Other requests are unaffected by it.
+    EXPECT_EQ(program->GetSubProgram(Keywords({3, 70}), actual, status), program->GetVariant(1));
+    EXPECT_EQ(program->GetCache().size(), 2u);
+}
+
 TEST_F(ShaderProgramTest, AFailedVariantIsNeverChosenAgainAndTheNextBestServes)
 {
     const int E = 23;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The sample's baked shaders in the player on ES 3.2 and ES 2.0: no shader warnings, exit 0; the
 # shader asset probe's lines on each and without a device. A
-# text with errors stops the content build with "FILE:LINE: error: MESSAGE". Damaged stored
+# text with errors stops the content build with "FILE:LINE: error: MESSAGE"; a text that only falls
+# back finds its fallback. Damaged stored
 # shaders (a text that does not parse, "decompressedSize" past what its bytes can give, or wrong)
 # print their warnings and the player goes on.
 set -u
@@ -62,6 +63,20 @@ if [ "$rc" != 1 ] || ! grep -q "broken.shader:6: error: Parse error: syntax erro
   echo "FAIL broken text: exit $rc, Data $( [ -e "$tmp/b/Data" ] && echo written || echo absent ), output:"; echo "$out"; fail=1
 else
   echo "ok   broken text stops the build"
+fi
+
+# A text of properties and a fallback only: the content tool lists the fallback among the shader's
+# dependencies, so the player finds it in the same run.
+rm -rf "$tmp/f"
+if ! "$tool" build --out "$tmp/f" --pack --shader-text "Sample/Unlit Texture=$here/data/fallback.shader" >"$tmp/build.log" 2>&1; then
+  echo "FAIL building with the fallback text:"; cat "$tmp/build.log"; fail=1
+else
+  run_player "$tmp/f/Data" gles3
+  if [ "$rc" != 0 ] || grep -qE "fallback shader .* not found|Setting to default shader|^(WARNING|ERROR): Shader" "$tmp/out.log"; then
+    echo "FAIL fallback text: exit $rc, output:"; cat "$tmp/out.log"; fail=1
+  else
+    echo "ok   a fallback shader is found"
+  fi
 fi
 
 damaged() { # name, expected output line (regular expression), patch arguments...

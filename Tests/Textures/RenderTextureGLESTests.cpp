@@ -361,3 +361,66 @@ TEST_F(RenderTextureGLESTest, SettersAndReleasingEverything)
     EXPECT_EQ(device->GetFrameStats().GetScreenStats().renderTextureBytes, 0);
     EXPECT_EQ(RenderTextureSurfaceMap::Get().GetLiveCount(), 0u);
 }
+
+// The sample count a render texture gets is one that both its colour format and its depth format
+// take (bit n of their masks = n samples), halved until it is; the probe fills the masks from the
+// context: ES 3 renders every colour format it has, and the depth formats, at 4 samples.
+TEST_F(RenderTextureGLESTest, SamplesComeFromTheColourAndDepthFormatsMasks)
+{
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    EXPECT_NE(caps.renderTextureSampleMasks[0] & (1u << 1), 0u);
+    EXPECT_NE(caps.depthSampleMasks[2] & (1u << 1), 0u);
+    if (!caps.hasMultisampleRenderTargets || GetCurrentRendererKind() == kRendererOpenGLES2)
+    {
+        EXPECT_EQ(caps.renderTextureSampleMasks[0], 1u << 1) << "no multisampled targets: one sample";
+        return;
+    }
+    EXPECT_NE(caps.renderTextureSampleMasks[0] & (1u << 4), 0u);
+    EXPECT_NE(caps.depthSampleMasks[2] & (1u << 4), 0u);
+    struct Case
+    {
+        uint32_t color, depth;
+        int depthFormat, asked, made;
+    };
+    const Case cases[] = {
+        {(1u << 1) | (1u << 2) | (1u << 4), (1u << 1) | (1u << 2), 2, 4, 2},  // the depth format takes only 2
+        {(1u << 1) | (1u << 2) | (1u << 4), (1u << 1), 2, 4, 1},
+        {(1u << 1) | (1u << 2), (1u << 1) | (1u << 4), 0, 4, 2},  // no depth buffer: the colour format alone
+        {(1u << 1) | (1u << 4), ~1u, 2, 8, 4},
+    };
+    const uint32_t savedColor = caps.renderTextureSampleMasks[0];
+    const uint32_t savedDepth[3] = {caps.depthSampleMasks[0], caps.depthSampleMasks[1], caps.depthSampleMasks[2]};
+    for (const Case& c : cases)
+    {
+        caps.renderTextureSampleMasks[0] = c.color;
+        caps.depthSampleMasks[0] = c.depthFormat == 0 ? ~1u : savedDepth[0];
+        caps.depthSampleMasks[2] = c.depth;
+        RenderTexture* texture = Make(16, 16);
+        texture->SetDepthFormat(c.depthFormat);
+        texture->SetAntiAliasing(c.asked);
+        ASSERT_TRUE(texture->Create());
+        EXPECT_EQ(texture->GetColorSurface()->samples, c.made) << "asked " << c.asked << ", colour mask " << c.color << ", depth mask " << c.depth;
+        texture->Release();
+    }
+    caps.renderTextureSampleMasks[0] = savedColor;
+    for (int i = 0; i < 3; ++i)
+        caps.depthSampleMasks[i] = savedDepth[i];
+}
+
+// A device that rules separate depth textures out gives a colour render texture's depth buffer no
+// texture.
+TEST_F(RenderTextureGLESTest, ADeviceCanRuleSeparateDepthTexturesOut)
+{
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    if (!caps.hasDepthRenderTextures)
+        return;
+    for (bool ruledOut : {false, true})
+    {
+        caps.noSeparateDepthTextures = ruledOut;
+        RenderTexture* texture = Make(16, 16);
+        ASSERT_TRUE(texture->Create());
+        EXPECT_EQ(texture->GetDepthSurface()->textureID != 0, !ruledOut) << "ruled out " << ruledOut;
+        texture->Release();
+    }
+    caps.noSeparateDepthTextures = false;
+}

@@ -30,6 +30,7 @@ protected:
     void TearDown() override
     {
         TimeManager::SetRealtimeSource(nullptr);
+        TimeManager::SetFixedRateClock(nullptr, 0);
         ObjectModelTest::TearDown();
     }
 
@@ -245,4 +246,73 @@ TEST_F(TimeManagerTest, ThePlayerLoopRunsTheFixedStepsAndReportsTheirCount)
 
     hooks.hooks[4] = hooks.hooks[6] = hooks.hooks[31] = nullptr;
     SetManagerByIndex(kTimeManager, nullptr);
+}
+
+namespace
+{
+int64_t g_Ticks;
+int64_t FakeTicks() { return g_Ticks; }
+}
+
+// At a fixed rate every frame is one tick: game time is (frame count - 1) / rate divided from the
+// whole count, however the double clock jumps, past the maximum timestep too; realtime counts
+// ticks. A scale change steps by the scaled tick and counts whole ticks again from there.
+TEST_F(TimeManagerTest, AFixedRateClockStepsEveryFrameByExactlyOneTick)
+{
+    for (const int rate : {50, 60, 7, 2})
+    {
+        TimeManager::SetFixedRateClock(&FakeTicks, rate);
+        g_Ticks = 0;
+        time->SetTimeScale(1.0f);
+        time->ResetTime(true);
+        const float tick = static_cast<float>(1.0 / rate);
+        EXPECT_EQ(time->GetDeltaTime(), tick) << rate << ": the first frame is one tick long too";
+        for (int64_t k = 1; k <= 200000; ++k)
+        {
+            g_Ticks = k - 1;
+            g_Now = (k % 3 == 0) ? 1000.0 * k : 0.5;  // a clock no frame may follow
+            time->Update();
+            ASSERT_EQ(time->GetFrameCount(), k);
+            ASSERT_EQ(time->GetCurTime(), static_cast<double>(k - 1) / rate) << rate << " frame " << k;
+            ASSERT_EQ(time->GetDeltaTime(), tick) << rate << " frame " << k;
+            ASSERT_EQ(time->GetRealtimeAtFrameStart(), static_cast<double>(k - 1) / rate);
+            ASSERT_EQ(time->GetUnscaledDeltaTime(), k == 1 ? 0.0 : 1.0 / rate);
+        }
+        EXPECT_EQ(time->GetRealtime(), static_cast<double>(199999) / rate);
+
+        const double before = time->GetCurTime();
+        time->SetTimeScale(0.5f);
+        ++g_Ticks;
+        time->Update();
+        EXPECT_EQ(time->GetCurTime(), before + 0.5 / rate);
+        EXPECT_EQ(time->GetDeltaTime(), static_cast<float>(0.5 / rate));
+        time->SetTimeScale(1.0f);
+        for (int k = 1; k <= 3; ++k)
+        {
+            ++g_Ticks;
+            time->Update();
+            EXPECT_EQ(time->GetCurTime(), (before + 0.5 / rate) + static_cast<double>(k) / rate);
+            EXPECT_EQ(time->GetDeltaTime(), tick);
+        }
+    }
+    TimeManager::SetFixedRateClock(nullptr, 0);
+    time->ResetTime(true);
+    EXPECT_EQ(time->GetDeltaTime(), 0.02f) << "off again: the nominal step";
+}
+
+// 50 frames a second with the default fixed timestep: one fixed step in every frame but the first
+// (which takes the first step at time 0), at fixed times k x 0.02 in single-precision steps.
+TEST_F(TimeManagerTest, AtFiftyFramesASecondEachFrameRunsOneFixedStep)
+{
+    TimeManager::SetFixedRateClock(&FakeTicks, 50);
+    g_Ticks = 0;
+    time->ResetTime(true);
+    std::vector<int> steps;
+    for (int k = 1; k <= 500; ++k)
+    {
+        g_Ticks = k - 1;
+        steps.push_back(Frame(0.0));
+    }
+    TimeManager::SetFixedRateClock(nullptr, 0);
+    EXPECT_EQ(steps, std::vector<int>(500, 1));
 }

@@ -171,7 +171,7 @@ struct Channel
 TEST(WeakPtr, SeesItsTargetUntilTheOwnerClearsIt)
 {
     Channel channel{5};
-    auto* data = new WeakPtr<Channel>::SharedData(&channel, kMemAudio);
+    auto* data = PALVO_NEW(WeakPtr<Channel>::SharedData, kMemAudio, &channel, kMemAudio);
     EXPECT_EQ(data->GetLabel(), kMemAudio);
     EXPECT_EQ(data->GetRefCount(), 1);
     {

@@ -161,7 +161,7 @@ TEST(FrontEnd, PlayerDataArchiveMountFailuresKeepTheRoot)
         ASSERT_EQ(console.lines.size(), 3u);
         EXPECT_NE(console.lines[0].find("Unable to read header from archive file: " + (dir / "data.palvo3d")), std::string::npos);
         EXPECT_EQ(console.lines[1], "The player data archive '" + (dir / "data.palvo3d") + "' cannot be used: it is no archive this player reads (14 bytes).\n");
-        EXPECT_EQ(console.lines[2], "Failed to install Player data archive: " + (dir / "data.palvo3d") + "!");
+        EXPECT_EQ(console.lines[2], "Failed to install Player data archive: " + (dir / "data.palvo3d") + "!\n") << "a line of its own";
     }
     EXPECT_EQ(fs.GetRootHandler(), root);
     EXPECT_FALSE(fs.IsPlayerDataArchiveMounted());

@@ -68,6 +68,40 @@ TEST(LocalFileSystem, OpenPermissions)
     EXPECT_TRUE(Local().Close(folder)) << "closing an entry that is not open is harmless";
 }
 
+// A FIFO (no writer: a blocking open would wait for ever) or a device in a data file's place is
+// refused at once for reading, with the path in the message; writing and folders are as before.
+TEST(LocalFileSystem, ReadingOpensRegularFilesOnly)
+{
+    TestFolder dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir / "zero").c_str()), 0);
+    static std::string s_Console;
+    s_Console.clear();
+    SetConsoleLogCallback([](int, const char* format, va_list args) {
+        char line[1024];
+        std::vsnprintf(line, sizeof(line), format, args);
+        s_Console += line;
+        return 0;
+    });
+    for (const char* name : {"fifo", "zero"})
+    {
+        FileEntry e((dir / name).c_str());
+        EXPECT_FALSE(Local().Open(e, kReadPermission, 0)) << name;
+        EXPECT_EQ(e.GetError(), kFileNotRegular) << name;
+        EXPECT_EQ(e.GetHandle(), nullptr) << name;
+        EXPECT_NE(s_Console.find("'" + (dir / name) + "' is not a regular file"), std::string::npos) << s_Console;
+    }
+    SetConsoleLogCallback(nullptr);
+    WriteText(dir / "plain", "abc");
+    FileEntry plain((dir / "plain").c_str());
+    ASSERT_TRUE(Local().Open(plain, kReadPermission, 0));
+    char bytes[3] = {};
+    uint64_t read = 0;
+    EXPECT_TRUE(Local().Read(plain, 3, bytes, &read)) << "the descriptor reads blocking again";
+    EXPECT_EQ(read, 3u);
+    Local().Close(plain);
+}
+
 TEST(LocalFileSystem, ReadSeekAndLength)
 {
     TestFolder dir;

@@ -92,3 +92,67 @@ std::string DumpSerializedFile(const SerializedFile& file)
                external.guid[1], external.guid[2], external.guid[3]);
     return out;
 }
+
+namespace
+{
+// Sizes of the plain types a stored tree names; -1 for the others.
+int PlainTypeSize(const std::string& type)
+{
+    static const struct
+    {
+        const char* name;
+        int size;
+    } kSizes[] = {{"bool", 1},   {"char", 1},          {"SInt8", 1},     {"UInt8", 1},           {"SInt16", 2},
+                  {"UInt16", 2}, {"short", 2},         {"unsigned short", 2}, {"int", 4},        {"unsigned int", 4},
+                  {"SInt32", 4}, {"UInt32", 4},        {"float", 4},     {"SInt64", 8},          {"UInt64", 8},
+                  {"double", 8}, {"long long", 8},     {"unsigned long long", 8}, {"FileSize", 8}};
+    for (const auto& entry : kSizes)
+    {
+        if (type == entry.name)
+            return entry.size;
+    }
+    return -1;
+}
+}
+
+std::vector<std::string> FindSerializedFileDamage(const SerializedFile& file)
+{
+    std::vector<std::string> damage;
+    std::string line;
+    const std::vector<ObjectEntry>& objects = file.GetObjects();
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const ObjectEntry& entry = objects[i];
+        if ((entry.typeID >= 0 && entry.classID != entry.typeID) || (entry.typeID < 0 && entry.classID != kMonoBehaviourClassID))
+        {
+            line.clear();
+            Append(line, "object entry %zu: path %" PRId64 " has class %u, not that of its type %d", i, entry.pathID, entry.classID,
+                   entry.typeID);
+            damage.push_back(line);
+        }
+    }
+    for (size_t i = 1; i < objects.size(); ++i)
+    {
+        if (objects[i].pathID > objects[i - 1].pathID)
+            continue;
+        line.clear();
+        Append(line, "object entries %zu and %zu are out of path-ID order (path %" PRId64 ", then path %" PRId64 ")", i - 1, i,
+               objects[i - 1].pathID, objects[i].pathID);
+        damage.push_back(line);
+    }
+    for (const auto& [typeID, type] : file.GetTypes())
+    {
+        if (type.storedTree == nullptr)
+            continue;
+        for (const TypeTreeNode& node : type.storedTree->Nodes())
+        {
+            const int size = PlainTypeSize(node.type);
+            if (size < 0 || node.byteSize == size)
+                continue;
+            line.clear();
+            Append(line, "type %d: node %s %s has size %d, not %d", typeID, node.type.c_str(), node.name.c_str(), node.byteSize, size);
+            damage.push_back(line);
+        }
+    }
+    return damage;
+}

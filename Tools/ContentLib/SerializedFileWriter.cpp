@@ -201,6 +201,11 @@ void SerializedFileWriter::SetObjectWriter(int64_t pathID, std::function<void(St
     m_Writers[pathID] = std::move(write);
 }
 
+void SerializedFileWriter::SetTypeTreeEdit(int32_t classID, std::function<void(TypeTree&)> edit)
+{
+    m_TreeEdits[classID] = std::move(edit);
+}
+
 void SerializedFileWriter::SetObjectScript(int64_t pathID, int32_t scriptInstanceID, const Hash128& scriptHash)
 {
     m_Scripts[pathID] = ScriptInfo{scriptInstanceID, scriptHash};
@@ -273,7 +278,12 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
     {
         const int32_t typeID = typeIDOf(s);
         if (trees.find(typeID) == trees.end())
+        {
             GenerateTypeTree(*s.object, trees[typeID], 0);
+            auto edit = m_TreeEdits.find(typeID);
+            if (edit != m_TreeEdits.end())
+                edit->second(trees[typeID]);
+        }
     }
 
     struct Placed
@@ -293,7 +303,9 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
         {
             std::vector<uint8_t> bytes;
             MemoryCacheWriter sink(bytes);
-            StreamedWriteTransfer transfer(kTransferSerializedFile);
+            // The swap flag tells objects that store opaque blocks (mesh indices and vertices) to
+            // write them in the other order; every typed value is swapped along the type tree below.
+            StreamedWriteTransfer transfer(kTransferSerializedFile | (m_Options.bigEndian ? kTransferSwapBytes : 0u));
             transfer.GetCache().InitWrite(sink);
             auto writer = m_Writers.find(s.pathID);
             if (writer != m_Writers.end())

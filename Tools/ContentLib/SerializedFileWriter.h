@@ -39,6 +39,9 @@ public:
     // Writes the object's data with write instead of its class's streamed writer (the same
     // fields: the class's type tree still describes them).
     void SetObjectWriter(int64_t pathID, std::function<void(StreamedWriteTransfer&)> write);
+    // Changes the type tree stored for a class after it is generated (the objects' data is still
+    // written by their class): for writing older stored forms.
+    void SetTypeTreeEdit(int32_t classID, std::function<void(TypeTree&)> edit);
     // Lets references to an object stored in another file be written: they become (index of
     // that external, path ID). Externals are numbered in the order their paths first appear.
     void AddExternalObject(int32_t instanceID, const ExternalFileReference& file, int64_t pathID);
@@ -65,6 +68,7 @@ private:
     };
     std::map<int64_t, ScriptInfo> m_Scripts;   // path ID -> its script
     std::map<int64_t, std::function<void(StreamedWriteTransfer&)>> m_Writers;
+    std::map<int32_t, std::function<void(TypeTree&)>> m_TreeEdits;
     std::map<int32_t, int64_t> m_LocalIDs;
     std::map<int32_t, std::pair<int32_t, int64_t>> m_ExternalIDs;   // instance ID -> (file index, path ID)
     std::vector<ExternalFileReference> m_Externals;

@@ -430,6 +430,14 @@ namespace kovragen
                       << "    constexpr int32_t kTypeDef_" << t->cxxName << " = " << t->index << ";\n";
                 for (const GenericInstanceInfo& g : m.genericInstances)
                     o << "    constexpr int32_t kType_" << g.cxxName << " = " << m.typeUsageIndex.at(g.sig->key + "|0") << ";\n";
+                // One-dimensional arrays of the set's named types that its signatures use: Type_Array.
+                for (size_t i = 0; i < m.typeUsages.size(); ++i)
+                {
+                    const TypeUsage& u = m.typeUsages[i];
+                    if (u.attrs || u.byRef || u.sig->kind != Sig::kSzArray || u.sig->element->kind != Sig::kDef) continue;
+                    if (!u.sig->element->def->genericParameters.empty()) continue;
+                    o << "    constexpr int32_t kType_" << u.sig->element->def->cxxName << "_Array = " << i << ";\n";
+                }
                 o << "    // Method-usage values\n";
                 for (const MethodInfo* mi : m.methods)
                 {

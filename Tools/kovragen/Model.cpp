@@ -1378,7 +1378,7 @@ namespace kovragen
             g.classInstance = classInstance;
             g.methodArguments = std::move(methodArgs);
             g.signature = SignatureOf(model, *m, classInstance ? classInstance->arguments : std::vector<const Sig*>{}, g.methodArguments);
-            std::string name = instanceName + "_" + m->name + CxxArgs(g.methodArguments);
+            std::string name = instanceName + "_" + GenericMethodStem(*m) + CxxArgs(g.methodArguments);
             g.display = (classInstance ? classInstance->display : m->owner->fullName) + "::" + m->name;
             if (!g.methodArguments.empty())
             {
@@ -1466,36 +1466,74 @@ namespace kovragen
         for (const auto& [owner, name, args, where, referenceOnly] : builder->GenericMethodDirectives())
         {
             TypeInfo* def = owner->def;
-            MethodInfo* found = nullptr;
-            for (MethodInfo& m : def->methods)
-                if (m.name == name && m.genericParameters.size() == args.size())
-                {
-                    if (found) throw Error(where, "'" + name + "' is overloaded: more than one generic method matches");
-                    found = &m;
-                }
-            if (!found) throw Error(where, "'" + def->fullName + "' has no generic method '" + name + "' with " + std::to_string(args.size()) + " type arguments");
+            const std::vector<const MethodInfo*> matches = FindGenericMethods(def, name, args.size());
+            if (matches.empty()) throw Error(where, "'" + def->fullName + "' has no generic method '" + name + "' with " + std::to_string(args.size()) + " type arguments");
             if (!def->genericParameters.empty() && owner->kind != Sig::kInst) throw Error(where, "name the instance of '" + def->fullName + "' that owns the method");
-            if (referenceOnly)
+            // A reference names one instance; code is made for every overload the name picks.
+            if (referenceOnly && matches.size() > 1)
+                throw Error(where, "'" + name + "' is overloaded: name one overload with its parameter suffix, as '" + GenericMethodStem(*matches[0]) + "'");
+            for (const MethodInfo* match : matches)
             {
-                // The exact instance, as a call site names it; the runtime finds its code, or none.
-                MethodReferenceInfo r;
-                r.method = found;
-                r.classInstance = owner->kind == Sig::kInst ? owner : nullptr;
-                r.methodArguments = args;
-                std::string cxx = (r.classInstance ? InstanceCxxName(r.classInstance) : def->cxxName) + "_" + found->name + CxxArgs(args);
-                for (char& c : cxx)
-                    if (!std::isalnum(uint8_t(c))) c = '_';
-                r.cxxName = Sanitize(cxx);
-                for (const GenericCodeInfo& g : model.genericCode)
-                    if (g.cxxName == r.cxxName) throw Error(where, "'" + r.cxxName + "' has code: list it as GenericMethodInstance only");
-                model.methodReferences.push_back(std::move(r));
-                continue;
+                MethodInfo* found = const_cast<MethodInfo*>(match);
+                if (referenceOnly)
+                {
+                    // The exact instance, as a call site names it; the runtime finds its code, or none.
+                    MethodReferenceInfo r;
+                    r.method = found;
+                    r.classInstance = owner->kind == Sig::kInst ? owner : nullptr;
+                    r.methodArguments = args;
+                    std::string cxx = (r.classInstance ? InstanceCxxName(r.classInstance) : def->cxxName) + "_" + GenericMethodStem(*found) + CxxArgs(args);
+                    for (char& c : cxx)
+                        if (!std::isalnum(uint8_t(c))) c = '_';
+                    r.cxxName = Sanitize(cxx);
+                    for (const GenericCodeInfo& g : model.genericCode)
+                        if (g.cxxName == r.cxxName) throw Error(where, "'" + r.cxxName + "' has code: list it as GenericMethodInstance only");
+                    model.methodReferences.push_back(std::move(r));
+                    continue;
+                }
+                if (found->flags & 0x400) throw Error(where, "'" + name + "' is abstract: list the overriding methods");
+                const Sig* classInstance = owner->kind == Sig::kInst ? SharedInstance(model, owner) : nullptr;
+                AddGenericCode(model, found, classInstance, SharedList(model, args),
+                               classInstance ? InstanceCxxName(classInstance) : def->cxxName);
             }
-            if (found->flags & 0x400) throw Error(where, "'" + name + "' is abstract: list the overriding methods");
-            const Sig* classInstance = owner->kind == Sig::kInst ? SharedInstance(model, owner) : nullptr;
-            AddGenericCode(model, found, classInstance, SharedList(model, args),
-                           classInstance ? InstanceCxxName(classInstance) : def->cxxName);
         }
+    }
+
+    std::vector<const MethodInfo*> FindGenericMethods(const TypeInfo* type, const std::string& name, size_t typeArguments)
+    {
+        std::vector<const MethodInfo*> byName, bySuffix;
+        for (const MethodInfo& m : type->methods)
+        {
+            if (m.genericParameters.size() != typeArguments) continue;
+            if (m.name == name) byName.push_back(&m);
+            if (Sanitize(m.name) + OverloadSuffix(m) == name) bySuffix.push_back(&m);
+        }
+        return byName.empty() ? bySuffix : byName;
+    }
+
+    std::string GenericMethodStem(const MethodInfo& method)
+    {
+        if (method.genericParameters.empty()) return method.name;
+        int overloads = 0;
+        for (const MethodInfo& m : method.owner->methods)
+            if (m.name == method.name && m.genericParameters.size() == method.genericParameters.size()) ++overloads;
+        return overloads < 2 ? method.name : Sanitize(method.name) + OverloadSuffix(method);
+    }
+
+    std::string OverloadSuffix(const MethodInfo& method)
+    {
+        std::string suffix;
+        for (const ParamInfo& p : method.parameters)
+        {
+            std::string d = p.type->display;
+            size_t dot = d.find('<') == std::string::npos ? d.rfind('.') : d.rfind('.', d.find('<'));
+            suffix += '_';
+            suffix += Sanitize(dot == std::string::npos ? d : d.substr(dot + 1));
+            if (p.byRef)
+                suffix += "_ref";
+        }
+        if (method.parameters.empty()) suffix += "_0";
+        return suffix;
     }
 
     const Sig* ResolveTypeRef(Model& model, const TypeRef& ref, TypeInfo* scope)

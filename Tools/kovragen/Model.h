@@ -319,4 +319,14 @@ namespace kovragen
     bool IsGeneratorAttribute(const std::string& name);
     bool IsStructFormMarker(const std::string& name);
     bool IsDllImport(const std::string& name);
+    // The generic methods of a type that a directive's method name picks: by plain name, or, for
+    // one of several overloads with the same number of type parameters, by the name with its
+    // parameter suffix as in the method's C++ name ("GetComponents_List_1"). Empty when none.
+    std::vector<const MethodInfo*> FindGenericMethods(const TypeInfo* type, const std::string& name, size_t typeArguments);
+    // The part of a generic method's C++ name its instances are named after: the plain name, or the
+    // name with its parameter suffix when the type has several generic overloads of that name.
+    std::string GenericMethodStem(const MethodInfo& method);
+    // What an overloaded method's C++ name carries after its name: "_" and each parameter type's
+    // short name ("_ref" after a by-reference one), or "_0" for none.
+    std::string OverloadSuffix(const MethodInfo& method);
 }

@@ -407,15 +407,20 @@ namespace kovragen
                         args.push_back(ResolveTypeRefIn(model, a.arguments[i].type, scope, method));
                     }
                     if (!type->def) throw Error(a.where, "'" + type->display + "' cannot own methods");
-                    const MethodInfo* found = nullptr;
-                    for (const MethodInfo& candidate : type->def->methods)
-                        if (candidate.name == a.arguments[2].text && candidate.genericParameters.size() == args.size())
-                        {
-                            if (found) throw Error(a.where, "'" + candidate.name + "' is overloaded: more than one method matches");
-                            found = &candidate;
-                        }
-                    if (!found) throw Error(a.where, "'" + type->def->fullName + "' has no method '" + a.arguments[2].text + "' with " +
-                                                         std::to_string(args.size()) + " type arguments");
+                    const std::vector<const MethodInfo*> matches = FindGenericMethods(type->def, a.arguments[2].text, args.size());
+                    if (matches.size() > 1)
+                        throw Error(a.where, "'" + a.arguments[2].text + "' is overloaded: name one overload with its parameter suffix, as '" +
+                                                 GenericMethodStem(*matches[0]) + "'");
+                    if (matches.empty())
+                    {
+                        std::string known;
+                        for (const MethodInfo& candidate : type->def->methods)
+                            if (candidate.genericParameters.size() == args.size() && a.arguments[2].text.rfind(candidate.name, 0) == 0)
+                                known += (known.empty() ? " (overloads: " : ", ") + GenericMethodStem(candidate);
+                        throw Error(a.where, "'" + type->def->fullName + "' has no method '" + a.arguments[2].text + "' with " +
+                                                 std::to_string(args.size()) + " type arguments" + (known.empty() ? "" : known + ")"));
+                    }
+                    const MethodInfo* found = matches[0];
                     int classList = type->kind == Sig::kInst ? ArgumentListOf(model, type->arguments) : -1;
                     int methodList = args.empty() ? -1 : ArgumentListOf(model, args);
                     e.kind = 3;
@@ -461,19 +466,7 @@ namespace kovragen
             for (MethodInfo& mi : t->methods)
             {
                 std::string name = t->cxxName + "_" + Sanitize(mi.name);
-                if (count[mi.name] > 1)
-                {
-                    for (const ParamInfo& p : mi.parameters)
-                    {
-                        std::string d = p.type->display;
-                        size_t dot = d.find('<') == std::string::npos ? d.rfind('.') : d.rfind('.', d.find('<'));
-                        name += '_';
-                        name += Sanitize(dot == std::string::npos ? d : d.substr(dot + 1));
-                        if (p.byRef)
-                            name += "_ref";
-                    }
-                    if (mi.parameters.empty()) name += "_0";
-                }
+                if (count[mi.name] > 1) name += OverloadSuffix(mi);
                 std::string base = name;
                 for (int n = 2; !used.insert(name).second; ++n) name = base + "_" + std::to_string(n);
                 mi.cxxName = Sanitize(name);

@@ -59,6 +59,8 @@ bool WriteRecipeBytes(const RecipeFile& file, bool typeTrees, std::vector<uint8_
                 writer.SetObjectScript(script.pathID, static_cast<MonoBehaviour*>(entry.object)->GetScriptInstanceID(), script.hash);
     for (const auto& write : file.writers)
         writer.SetObjectWriter(write.first, write.second);
+    for (const auto& edit : file.treeEdits)
+        writer.SetTypeTreeEdit(edit.first, edit.second);
     for (const RecipeFile::External& external : file.externals)
     {
         ExternalFileReference reference;
@@ -74,7 +76,8 @@ namespace
 {
 bool WriteRecipe(Recipe recipe, const RecipeOptions& options, const std::string& folder)
 {
-    const RecipeFile file = recipe(options);
+    RecipeFile file = recipe(options);
+    ListShaderDependencies(file);
     const std::string path = folder + "/" + file.name;
     std::vector<uint8_t> bytes;
     bool written = WriteRecipeBytes(file, options.typeTrees, bytes, options.bigEndian);
@@ -287,7 +290,10 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.screenSpaceShadows = true;
         else if (arguments[i] == "--baked-lighting")
             options.bakedLighting = true;
-        else if ((arguments[i] == "--rendering-path" || arguments[i] == "--cubes" || arguments[i] == "--shadows" || arguments[i] == "--cascades") &&
+        else if (arguments[i] == "--animation-clips")
+            options.animationClips = true;
+        else if ((arguments[i] == "--rendering-path" || arguments[i] == "--cubes" || arguments[i] == "--shadows" || arguments[i] == "--cascades" ||
+                  arguments[i] == "--clip-version") &&
                  i + 1 < arguments.size())
         {
             struct Numbered
@@ -298,7 +304,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             } const numbered[] = {{"--rendering-path", -1, 3, &options.renderingPath},
                                   {"--cubes", 1, kMaxRecipeCubes, &options.cubes},
                                   {"--shadows", 1, 2, &options.shadows},
-                                  {"--cascades", 1, 4, &options.cascades}};
+                                  {"--cascades", 1, 4, &options.cascades},
+                                  {"--clip-version", 4, 6, &options.clipVersion}};
             const Numbered* option = nullptr;
             for (const Numbered& n : numbered)
                 if (arguments[i] == n.name)
@@ -342,7 +349,7 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
         }
         else if (arguments[i] == "--out" || arguments[i] == "--without" || arguments[i] == "--with" || arguments[i] == "--shader-text" ||
                  arguments[i] == "--damage-clip" || arguments[i] == "--rendering-path" || arguments[i] == "--cubes" ||
-                 arguments[i] == "--metal-source" || arguments[i] == "--shadows" || arguments[i] == "--cascades")
+                 arguments[i] == "--metal-source" || arguments[i] == "--shadows" || arguments[i] == "--cascades" || arguments[i] == "--clip-version")
         {
             std::fprintf(stderr, "palvo-content build: option %s needs a value\n", arguments[i].c_str());
             return 2;

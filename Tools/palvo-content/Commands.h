@@ -10,6 +10,7 @@ typedef int (*ContentCommand)(const std::vector<std::string>& arguments);
 int RunPackCommand(const std::vector<std::string>& arguments);
 int RunDumpCommand(const std::vector<std::string>& arguments);
 int RunBuildCommand(const std::vector<std::string>& arguments);
+int RunStagesCommand(const std::vector<std::string>& arguments);
 
 // Writes every file under the folder into a "PalvoFS" archive, nodes named by their path
 // relative to the folder. False with a message on stderr.

@@ -23,6 +23,7 @@ const CommandRow kCommands[] = {
      "      [--shell-fixtures] [--audio-disabled] [--concave-trigger] [--bad-cameras] [--extra-lights]\n"
      "      [--halo] [--skybox] [--damage-clip NAME]... [--rendering-path N] [--cubes N]\n"
      "      [--shadows N] [--screen-space-shadows] [--cascades N] [--baked-lighting]\n"
+     "      [--animation-clips] [--clip-version N]\n"
      "      [--shader-text NAME=FILE]... [--metal-source NAME:vertex|fragment=FILE]...\n"
      "                        write the sample bundle into DIR/Data (--pack: as \"data.palvo3d\";\n"
      "                        --force: replace a Data folder that holds files the tool did not write;\n"
@@ -38,9 +39,9 @@ const CommandRow kCommands[] = {
      "                        --concave-trigger, for tests: level0's \"Gate\" under \"Props\" with a\n"
      "                        concave trigger mesh collider, whose warning the player logs;\n"
      "                        --bad-cameras, for tests: level0's \"World\" gains cameras that must\n"
-     "                        not render (empty viewport, NaN position or near plane, infinite\n"
-     "                        field of view, one for a NaN custom projection, target displays -1\n"
-     "                        and 7);\n"
+     "                        not render (empty viewport, NaN near plane, infinite field of\n"
+     "                        view, one each for a NaN position and a NaN custom projection,\n"
+     "                        target displays -1 and 7);\n"
      "                        --extra-lights, for tests: level0's \"World\" gains three point\n"
      "                        lights (one near the cube, one far behind, one with mask 0);\n"
      "                        --halo, for tests: the extra light near the cube draws a halo;\n"
@@ -57,13 +58,21 @@ const CommandRow kCommands[] = {
      "                        --baked-lighting, for tests: \"Ground\" lit by level0's one lightmap,\n"
      "                        \"Cube\" by four light probes around it, \"Mirror\" showing the custom\n"
      "                        default reflection and \"Projector\" multiplying red onto the ground;\n"
+     "                        --animation-clips: \"sharedassets0.assets\" gains the clips \"Slide\",\n"
+     "                        \"Spin\" (legacy; Spin compressed), \"Walk\", \"Hold\" and \"Drift\";\n"
+     "                        --clip-version, for tests: those clips stored as version N (4-6);\n"
      "                        --shader-text: the text of the shader NAME comes from FILE (a text\n"
      "                        with errors stops the build: FILE:LINE: error: MESSAGE);\n"
      "                        --metal-source, for tests: the Metal text of the shader NAME's\n"
      "                        vertex or fragment stage comes from FILE, unchecked, with the\n"
      "                        tables of its own text"},
     {"pack", RunPackCommand, "pack DIR --out FILE   write a folder into a \"PalvoFS\" archive"},
-    {"dump", RunDumpCommand, "dump FILE             print a serialized file as text"},
+    {"stages", RunStagesCommand, "stages --out DIR      write every GLSL stage text of the baked shaders, split as the\n"
+                                 "                        GLES device splits them, one file a stage (.vert, .frag)"},
+    {"dump", RunDumpCommand, "dump [--extract DIR] FILE\n"
+                             "                        print a serialized file as text; an archive: its header, blocks\n"
+                             "                        and nodes, then each serialized file in it (--extract: write the\n"
+                             "                        nodes out under DIR)"},
 };
 
 void PrintUsage(FILE* out)

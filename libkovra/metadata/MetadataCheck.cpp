@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "libkovra/metadata/MetadataFormat.h"
 #include "libkovra/vm/Records.h"
@@ -98,6 +99,25 @@ namespace kovra::metadata
                         Fault("table %s: size %d is not a multiple of the record size %d", t.name, loc.size, t.recordSize);
                 }
                 if (!inside) return false;
+                // The tables lie side by side: one that reaches into another has a damaged place
+                // or size, and would read the other's bytes as its own.
+                struct Placed
+                {
+                    int32_t offset, size;
+                    const char* name;
+                };
+                std::vector<Placed> placed;
+                for (const TableInfo& t : kTables)
+                {
+                    KovraMetadataTableLocation loc = Location(t.headerOffset);
+                    if (loc.size > 0) placed.push_back({loc.offset, loc.size, t.name});
+                }
+                std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.offset < b.offset; });
+                for (size_t i = 1; i < placed.size(); ++i)
+                {
+                    if (int64_t(placed[i - 1].offset) + placed[i - 1].size > placed[i].offset)
+                        Fault("tables %s and %s overlap", placed[i - 1].name, placed[i].name);
+                }
                 const KovraMetadataTableLocation& ids = m_Header.identifiers;
                 if (ids.size == 0 || m_Bytes[size_t(ids.offset) + size_t(ids.size) - 1] != 0)
                     Fault("the identifier table does not end with a zero byte");
@@ -160,10 +180,10 @@ namespace kovra::metadata
                 if (m_TypeUsages >= 0) Index(what, i, field, value, m_TypeUsages, allowNone);
             }
 
-            // A custom-attribute index: 0 for none, else a generator of the code registration.
+            // A custom-attribute index: 0 or -1 for none, else a generator of the code registration.
             void Attributes(const char* what, int32_t i, int32_t index)
             {
-                if (!m_Code || index == 0) return;
+                if (!m_Code || index == 0 || index == -1) return;
                 if (index < 0 || uint32_t(index) >= m_Code->attributeGeneratorsCount)
                     Fault("%s %d: custom attributes %d outside 0..%u", what, i, index,
                           m_Code->attributeGeneratorsCount ? m_Code->attributeGeneratorsCount - 1 : 0u);

@@ -62,6 +62,7 @@ const char* DescribeFileError(uint32_t code)
         case kErrorInvalidHandle: return "Input/output error";
         case kErrorCannotMake: return "Is a directory";
         case kErrorFileNameTooLong: return "File name too long";
+        case kErrorBadFileType: return "Not a regular file";
         default: return nullptr;
     }
 }

@@ -26,6 +26,7 @@ enum ErrorCode : uint32_t
     kErrorInvalidParameter = 87,
     kErrorDirectoryNotEmpty = 145,
     kErrorFileNameTooLong = 206,
+    kErrorBadFileType = 222,
     kErrorIoPending = 997,
 };
 

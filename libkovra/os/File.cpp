@@ -169,7 +169,9 @@ FileHandle* File::Open(const std::string& path, int mode, int access, int share,
     flags |= O_CLOEXEC;
     mode_t permissions = (options & kOptionOwnerOnly) != 0 ? 0600 : 0666;
 
-    int fd = open(path.c_str(), flags, permissions);
+    const bool regularOnly = (options & kOptionRegularFileOnly) != 0;
+    // Non-blocking, so that a FIFO without a writer is refused rather than waited on.
+    int fd = open(path.c_str(), regularOnly ? flags | O_NONBLOCK : flags, permissions);
     if (fd < 0 && errno == EISDIR)
         fd = open(path.c_str(), flags & ~O_ACCMODE, permissions);
     if (fd < 0)
@@ -183,6 +185,16 @@ FileHandle* File::Open(const std::string& path, int mode, int access, int share,
         Set(error, TranslateFileError(errno));
         close(fd);
         return kInvalidHandle;
+    }
+    if (regularOnly)
+    {
+        if (!S_ISREG(status.st_mode))
+        {
+            Set(error, kErrorBadFileType);
+            close(fd);
+            return kInvalidHandle;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
 
     OpenFiles& files = Files();

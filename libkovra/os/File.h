@@ -30,6 +30,9 @@ enum FileAttributes : uint32_t
 enum FileOptions : uint32_t
 {
     kOptionOwnerOnly = 0x1,
+    // Data files: anything but a regular file (a FIFO would block the open) is refused with
+    // kErrorBadFileType.
+    kOptionRegularFileOnly = 0x2,
     kOptionDeleteOnClose = 0x4000000,
 };
 

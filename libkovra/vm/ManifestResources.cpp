@@ -48,7 +48,7 @@ namespace kovra::vm
             fileName.append("-resources.dat");
             const std::string path = utils::PathJoin(utils::PathJoin(Runtime::DataDirectory(), "Resources"), fileName);
             uint32_t error = 0;
-            os::FileHandle* handle = os::File::Open(path, 3, 1, 1, 0, &error);
+            os::FileHandle* handle = os::File::Open(path, 3, 1, 1, os::kOptionRegularFileOnly, &error);
             if (handle && handle != os::File::kInvalidHandle)
             {
                 const int64_t length = os::File::GetLength(handle, &error);

@@ -195,9 +195,11 @@ namespace kovra::vm
         {
             path = utils::PathJoin(Runtime::MetadataDirectory(), fileName);
             uint32_t error = 0;
-            os::FileHandle* handle = os::File::Open(path, 3, 1, 1, 0, &error);
+            os::FileHandle* handle = os::File::Open(path, 3, 1, 1, os::kOptionRegularFileOnly, &error);
             if (handle == os::File::kInvalidHandle)
             {
+                if (error == os::kErrorBadFileType)
+                    return Fail(fault, "'" + path + "' is not a regular file");
                 const char* words = os::DescribeFileError(error);
                 return Fail(fault, words ? utils::FormatToString("cannot be opened (%s)", words) : utils::FormatToString("cannot be opened (error %u)", error));
             }
@@ -263,7 +265,7 @@ namespace kovra::vm
             MetadataFile::Mapping mapping;
             std::string path, reason;
             if (!MetadataFile::Map(kFileName, mapping, path, reason) || !OpenBytes(mapping.bytes, mapping.size, reason))
-                return Fail(fault, path + ": " + reason);
+                return Fail(fault, reason.compare(0, 1, "'") == 0 ? reason : path + ": " + reason);
             return true;
         }
 

@@ -102,7 +102,14 @@ namespace kovra::vm::Monitor
             return w;
         }
 
-        intptr_t Self() { return intptr_t(os::Thread::CurrentThreadId()); }
+        // The native id, read once per thread: every enter and exit asks for it.
+        thread_local intptr_t t_Self = 0;
+        inline intptr_t Self()
+        {
+            intptr_t self = t_Self;
+            if (__builtin_expect(self == 0, 0)) self = t_Self = intptr_t(os::Thread::CurrentThreadId());
+            return self;
+        }
 
         KovraMonitor* WordOf(KovraObject* o) { return __atomic_load_n(&o->monitor, __ATOMIC_ACQUIRE); }
         intptr_t OwnerOf(KovraMonitor* m) { return __atomic_load_n(&m->owner, __ATOMIC_ACQUIRE); }
@@ -131,11 +138,65 @@ namespace kovra::vm::Monitor
         }
     }
 
+    namespace
+    {
+        __attribute__((noinline)) bool EnterSlow(KovraObject* o, int32_t timeoutMs, intptr_t self);
+        __attribute__((noinline)) void ExitSlow(KovraObject* o);
+        __attribute__((noinline)) void FinishDetach(KovraMonitor* m);
+    }
+
     void Enter(KovraObject* object) { TryEnter(object, -1); }
 
+    // The uncontended cases inline (a free object with this thread's own record at hand, or a
+    // nested lock); everything else takes the full loop.
     bool TryEnter(KovraObject* o, int32_t timeoutMs)
     {
         const intptr_t self = Self();
+        if (KovraMonitor* m = WordOf(o))
+        {
+            if (OwnerOf(m) == self)
+            {
+                ++m->recursion;
+                return true;
+            }
+        }
+        else if (KovraMonitor* n = t_MonitorCache.record)
+        {
+            __atomic_store_n(&n->owner, self, __ATOMIC_RELAXED);
+            KovraMonitor* expected = nullptr;
+            if (__atomic_compare_exchange_n(&o->monitor, &expected, n, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            {
+                t_MonitorCache.record = nullptr;
+                return true;
+            }
+            __atomic_store_n(&n->owner, kDetached, __ATOMIC_RELAXED);
+        }
+        return EnterSlow(o, timeoutMs, self);
+    }
+
+    void Exit(KovraObject* o)
+    {
+        KovraMonitor* m = WordOf(o);
+        if (m != nullptr && OwnerOf(m) == Self() && m->recursion == 1 && __atomic_load_n(&m->entryWaiters, __ATOMIC_ACQUIRE) == 0 &&
+            __atomic_load_n(&m->waitList, __ATOMIC_ACQUIRE) == nullptr)
+        {
+            __atomic_store_n(&o->monitor, static_cast<KovraMonitor*>(nullptr), __ATOMIC_SEQ_CST);
+            if (__atomic_load_n(&m->entryWaiters, __ATOMIC_ACQUIRE) != 0)
+            {
+                FinishDetach(m);
+                return;
+            }
+            __atomic_store_n(&m->owner, kDetached, __ATOMIC_RELEASE);
+            ReturnMonitor(m);
+            return;
+        }
+        ExitSlow(o);
+    }
+
+    namespace
+    {
+    bool EnterSlow(KovraObject* o, int32_t timeoutMs, intptr_t self)
+    {
         for (;;)
         {
             KovraMonitor* m = WordOf(o);
@@ -202,7 +263,7 @@ namespace kovra::vm::Monitor
         }
     }
 
-    void Exit(KovraObject* o)
+    void ExitSlow(KovraObject* o)
     {
         KovraMonitor* m = CheckOwned(o);
         if (m->recursion > 1)
@@ -226,15 +287,24 @@ namespace kovra::vm::Monitor
         // The flush event only matters to this loop, so the uncontended path does not touch it.
         if (__atomic_load_n(&m->entryWaiters, __ATOMIC_ACQUIRE) != 0)
         {
-            m->flushEvent->Reset();
-            while (int32_t waiters = __atomic_load_n(&m->entryWaiters, __ATOMIC_ACQUIRE))
-            {
-                m->entrySemaphore->Post(uint32_t(waiters));
-                m->flushEvent->Wait(1, false);
-            }
+            FinishDetach(m);
+            return;
         }
         __atomic_store_n(&m->owner, kDetached, __ATOMIC_RELEASE);
         ReturnMonitor(m);
+    }
+
+    void FinishDetach(KovraMonitor* m)
+    {
+        m->flushEvent->Reset();
+        while (int32_t waiters = __atomic_load_n(&m->entryWaiters, __ATOMIC_ACQUIRE))
+        {
+            m->entrySemaphore->Post(uint32_t(waiters));
+            m->flushEvent->Wait(1, false);
+        }
+        __atomic_store_n(&m->owner, kDetached, __ATOMIC_RELEASE);
+        ReturnMonitor(m);
+    }
     }
 
     bool Wait(KovraObject* o, int32_t timeoutMs)

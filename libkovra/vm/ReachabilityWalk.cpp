@@ -147,10 +147,15 @@ namespace kovra::vm::ReachabilityWalk
         const uintptr_t descriptor = klass->gcDescriptor;
         if (descriptor & 1)
         {
-            // Bit 63 - i stands for word i of the object.
+            // Bit 63 - i stands for word i of the object (words 0 to 61; the low two bits are the
+            // descriptor's tag): only the set bits are visited, in the order of the words.
             auto** words = reinterpret_cast<KovraObject**>(object);
-            for (int i = 0; i < 62; ++i)
-                if (descriptor & (uint64_t(1) << (63 - i))) AddObject(state, words[i]);
+            for (uint64_t bits = descriptor & ~uint64_t(3); bits != 0;)
+            {
+                const int i = __builtin_clzll(bits);
+                bits &= ~(uint64_t(1) << (63 - i));
+                AddObject(state, words[i]);
+            }
         }
         else if (Class::IsArray(klass))
             TraverseArray(state, reinterpret_cast<KovraArray*>(object));

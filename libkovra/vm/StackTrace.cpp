@@ -108,7 +108,7 @@ namespace kovra::vm::StackTrace
     bool MapSymbolFile(const char* path, SymbolMap& map, uintptr_t slide)
     {
         uint32_t error = 0;
-        os::FileHandle* handle = os::File::Open(path, 3, 1, 1, 0, &error);
+        os::FileHandle* handle = os::File::Open(path, 3, 1, 1, os::kOptionRegularFileOnly, &error);
         if (handle == os::File::kInvalidHandle) return false;
         int64_t length = os::File::GetLength(handle, &error);
         void* address = length > 0 ? os::MemoryMappedFile::Map(handle, 0, 0) : nullptr;

@@ -70,15 +70,18 @@ SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused
     m_UserData.m_Tag = Tag();
     m_UserData.m_Instance = this;
     m_UserData.m_TypeText = kChannelTypeText;
-    m_Shared = new SharedData(this, kMemAudio);
+    m_Shared = PALVO_NEW(SharedData, kMemAudio, this, kMemAudio);
     if (SoundManager* manager = GetSoundManagerPtr())
         manager->m_LiveChannels.PushBack(m_ManagerNode);
 }
 
 SoundChannelInstance::~SoundChannelInstance()
 {
-    if (m_OwnerSource != nullptr)
+    if (AudioSource* owner = m_OwnerSource)
+    {
         m_OwnerSource = nullptr;
+        owner->OnChannelEnded(this);
+    }
     m_SoundNode.RemoveFromList();
     m_PendingNode.RemoveFromList();
     m_ManagerNode.RemoveFromList();
@@ -374,8 +377,12 @@ void SoundChannelInstance::Stop()
     CheckMainThread("void SoundChannelInstance::Stop()");
     if (m_PendingNode.IsInList())
     {
-        m_OwnerSource = nullptr;
         m_StoppedWhilePending = true;
+        if (AudioSource* owner = m_OwnerSource)
+        {
+            m_OwnerSource = nullptr;
+            owner->OnChannelEnded(this);
+        }
     }
     if (m_FMODChannel != nullptr)
         CHANNEL_CHECKED(m_FMODChannel->stop(), "m_FMODChannel->stop()");

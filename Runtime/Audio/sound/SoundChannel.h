@@ -117,6 +117,10 @@ public:
     void SetPitch(float pitch) { m_Pitch = pitch; UpdatePitch(); }
     void SetPaused(bool paused) { m_Paused = paused; UpdatePauseState(); }
     void SetGainFactors(float first, float second) { m_Gain[0] = first; m_Gain[1] = second; }
+    // The source told when this play stops while waiting or ends.
+    void SetOwnerSource(AudioSource* source) { m_OwnerSource = source; }
+    AudioSource* GetOwnerSource() const { return m_OwnerSource; }
+    const SoundUserData* GetUserData() const { return &m_UserData; }
 
     FMOD::Channel* GetFMODChannel() const { return m_FMODChannel; }
     const ParameterBuffer& GetBuffer() const { return m_Buffer; }

@@ -12,6 +12,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
+#include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/NativeMessages.h"
 #include "Runtime/Threads/MainThread.h"
@@ -125,7 +126,7 @@ SoundHandle::Instance::Instance(FMOD_MODE mode, SampleClip* clip) : m_Mode(mode)
     m_UserData.m_Tag = Tag();
     m_UserData.m_Instance = this;
     m_UserData.m_TypeText = kInstanceTypeText;
-    m_Shared = new SharedData(this, kMemAudio);
+    m_Shared = PALVO_NEW(SharedData, kMemAudio, this, kMemAudio);
 }
 
 int SoundHandle::Instance::OwnerInstanceID() const { return m_OwnerClip != nullptr ? m_OwnerClip->GetInstanceID() : 0; }
@@ -338,10 +339,15 @@ SoundManager& GetSoundManager()
     return *GetSoundManagerPtr();
 }
 
-SoundManager::SoundManager(FMOD::System* system) : m_System(system) { s_SoundManager = this; }
+SoundManager::SoundManager(FMOD::System* system) : m_System(system)
+{
+    s_SoundManager = this;
+    GetGlobalCallbacks().exitPlayMode.Register(&SoundManager::OnExitPlayModeStatic);
+}
 
 SoundManager::~SoundManager()
 {
+    GetGlobalCallbacks().exitPlayMode.Unregister(&SoundManager::OnExitPlayModeStatic);
     FMOD::System* system = m_System;
     {
         SOUND_STUCK_LOOP_START();

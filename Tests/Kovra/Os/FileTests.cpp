@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "libkovra/os/ErrorCodes.h"
 #include "libkovra/os/File.h"
 
 using namespace kovra::os;
@@ -160,6 +161,27 @@ TEST_F(Files, OpenErrors)
     EXPECT_EQ(error, 80u);
     EXPECT_EQ(File::Open(PathOf("exists/below"), 3, 1, 3, 0, &error), File::kInvalidHandle);
     EXPECT_EQ(error, 2u);
+}
+
+// Data files (the metadata file and the like) are opened regular only: a FIFO without a writer
+// is refused at once instead of blocking, and so is a device; the handle of a regular file reads
+// blocking as before.
+TEST_F(Files, RegularFileOnlyRefusesFIFOsAndDevices)
+{
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+    uint32_t error = 0;
+    EXPECT_EQ(File::Open(PathOf("fifo"), 3, 1, 1, kOptionRegularFileOnly, &error), File::kInvalidHandle);
+    EXPECT_EQ(error, uint32_t(kErrorBadFileType));
+    EXPECT_STREQ(DescribeFileError(error), "Not a regular file");
+    EXPECT_EQ(File::Open("/dev/zero", 3, 1, 1, kOptionRegularFileOnly, &error), File::kInvalidHandle);
+    EXPECT_EQ(error, uint32_t(kErrorBadFileType));
+    WriteFile("plain", "abc");
+    FileHandle* h = File::Open(PathOf("plain"), 3, 1, 1, kOptionRegularFileOnly, &error);
+    ASSERT_NE(h, File::kInvalidHandle);
+    EXPECT_EQ(fcntl(File::GetDescriptor(h), F_GETFL) & O_NONBLOCK, 0);
+    char bytes[3] = {};
+    EXPECT_EQ(File::Read(h, bytes, 3, &error), 3);
+    File::Close(h, &error);
 }
 
 TEST_F(Files, DirectoryOpensReadOnly)

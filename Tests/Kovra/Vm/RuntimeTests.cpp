@@ -171,6 +171,9 @@ namespace
          "method 0: custom attributes -5 outside"},
         {"FieldAttributesOutOfRange", [](auto& b, auto& h) { PutInt(b, size_t(h.fields.offset) + 8, 1 << 20); },
          "field 0: custom attributes 1048576 outside"},
+        // -1 means none, as 0 does; the next value down is refused.
+        {"TypeAttributesMinusTwo", [](auto& b, auto& h) { PutInt(b, size_t(h.typeDefinitions.offset) + 8, -2); },
+         "type 0: custom attributes -2 outside"},
         {"NoCoreLibrary",
          [](auto& b, auto& h) {
              // The core image renamed: "mscorlib.dll" becomes "mscorlib.dlx".
@@ -201,4 +204,35 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P(Cases, BadMetadata, testing::ValuesIn(kBadFiles),
                              [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+    // A custom-attribute index of -1 is "none", like 0: such a file opens and the runtime starts,
+    // whether the index is a type's, a method's, a field's or all of them at once.
+    TEST(GoodMetadata, CustomAttributeIndexMinusOneMeansNone)
+    {
+        struct Case
+        {
+            const char* name;
+            Patch patch;
+        };
+        const Case cases[] = {
+            {"type", [](auto& b, auto& h) { PutInt(b, size_t(h.typeDefinitions.offset) + 8, -1); }},
+            {"method", [](auto& b, auto& h) { PutInt(b, size_t(h.methods.offset) + 16, -1); }},
+            {"field", [](auto& b, auto& h) { PutInt(b, size_t(h.fields.offset) + 8, -1); }},
+            {"all",
+             [](auto& b, auto& h) {
+                 PutInt(b, size_t(h.typeDefinitions.offset) + 8, -1);
+                 PutInt(b, size_t(h.methods.offset) + 16, -1);
+                 PutInt(b, size_t(h.fields.offset) + 8, -1);
+             }},
+        };
+        for (const Case& c : cases)
+        {
+            std::string dir = PatchedDataDir(std::string("attributes-none-") + c.name, c.patch);
+            RunResult r = RunCommand(std::string(KOVRA_E2E_START) + " --data " + dir);
+            EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.output;
+            EXPECT_EQ(r.output.rfind("kovra: started, ", 0), 0u) << c.name << ": " << r.output;
+            EXPECT_NE(r.output.find("kovra: shut down\n"), std::string::npos) << c.name << ": " << r.output;
+            std::filesystem::remove_all(dir);
+        }
+    }
 }

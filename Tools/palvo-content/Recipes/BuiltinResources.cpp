@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -51,6 +52,178 @@ Mesh* MakeCube()
     mesh->SetIndices(triangles, 36, 0, kPrimitiveTriangles, true);
     mesh->RecalculateBounds();
     return mesh;
+}
+
+// A primitive shape's mesh from its vertices (positions, normals, uv0) and triangles. Every
+// triangle is wound clockwise seen from the side its vertices' normals face, like the cube's.
+struct ShapeBuilder
+{
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> normals;
+    std::vector<float> uv;
+    std::vector<uint16_t> triangles;
+
+    uint16_t Vertex(const Vector3f& position, const Vector3f& normal, float u, float v)
+    {
+        positions.push_back(position);
+        normals.push_back(normal);
+        uv.push_back(u);
+        uv.push_back(v);
+        return static_cast<uint16_t>(positions.size() - 1);
+    }
+
+    void Triangle(uint16_t a, uint16_t b, uint16_t c)
+    {
+        const Vector3f ab = positions[b] - positions[a], ac = positions[c] - positions[a];
+        const Vector3f cross(ab.y * ac.z - ab.z * ac.y, ab.z * ac.x - ab.x * ac.z, ab.x * ac.y - ab.y * ac.x);
+        const Vector3f facing = normals[a] + normals[b] + normals[c];
+        if (cross.x == 0.0f && cross.y == 0.0f && cross.z == 0.0f)
+            return;  // the pole of a ring collapses
+        if (cross.x * facing.x + cross.y * facing.y + cross.z * facing.z < 0.0f)
+            std::swap(b, c);
+        triangles.insert(triangles.end(), {a, b, c});
+    }
+
+    // Two triangles over the corners a, b, c, d in order around the square.
+    void Square(uint16_t a, uint16_t b, uint16_t c, uint16_t d)
+    {
+        Triangle(a, b, c);
+        Triangle(a, c, d);
+    }
+
+    Mesh* Make(const char* name) const
+    {
+        Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+        mesh->SetName(name);
+        const uint32_t count = static_cast<uint32_t>(positions.size());
+        mesh->SetVertices(positions.data(), count);
+        mesh->SetNormals(normals.data(), count);
+        mesh->SetUVs(0, uv.data(), 2, count);
+        mesh->SetIndices(triangles.data(), static_cast<uint32_t>(triangles.size()), 0, kPrimitiveTriangles, true);
+        mesh->RecalculateBounds();
+        return mesh;
+    }
+};
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr int kRoundSegments = 24;
+
+// Rings of latitude, each with the seam's vertex twice (u 0 and 1), joined band by band. A ring
+// is (height, radius in x-z, normal's y and its radius in x-z, v).
+struct LatitudeRing
+{
+    float y, radius, normalY, normalRadius, v;
+};
+
+void AddLatitudeRings(ShapeBuilder& shape, const std::vector<LatitudeRing>& rings)
+{
+    std::vector<uint16_t> previous;
+    for (const LatitudeRing& ring : rings)
+    {
+        std::vector<uint16_t> current;
+        for (int s = 0; s <= kRoundSegments; ++s)
+        {
+            const float angle = 2.0f * kPi * static_cast<float>(s) / kRoundSegments;
+            const float c = s == kRoundSegments ? 1.0f : std::cos(angle), n = s == kRoundSegments ? 0.0f : std::sin(angle);
+            current.push_back(shape.Vertex(Vector3f(ring.radius * c, ring.y, ring.radius * n),
+                                           Vector3f(ring.normalRadius * c, ring.normalY, ring.normalRadius * n),
+                                           static_cast<float>(s) / kRoundSegments, ring.v));
+        }
+        if (!previous.empty())
+            for (int s = 0; s < kRoundSegments; ++s)
+                shape.Square(previous[s], previous[s + 1], current[s + 1], current[s]);
+        previous = current;
+    }
+}
+
+// Radius 0.5 around the origin: 24 segments around y, 16 rings from pole to pole.
+Mesh* MakeSphere()
+{
+    constexpr int kRings = 16;
+    std::vector<LatitudeRing> rings;
+    for (int k = 0; k <= kRings; ++k)
+    {
+        const float polar = kPi * static_cast<float>(k) / kRings;
+        const float c = k == kRings ? -1.0f : std::cos(polar), s = k == 0 || k == kRings ? 0.0f : std::sin(polar);
+        rings.push_back(LatitudeRing{0.5f * c, 0.5f * s, c, s, 1.0f - static_cast<float>(k) / kRings});
+    }
+    ShapeBuilder shape;
+    AddLatitudeRings(shape, rings);
+    return shape.Make("New-Sphere");
+}
+
+// Radius 0.5, 2 high along y: half spheres around y = 0.5 and y = -0.5 joined by the wall.
+Mesh* MakeCapsule()
+{
+    constexpr int kHalfRings = 8;
+    std::vector<LatitudeRing> rings;
+    for (int half = 0; half < 2; ++half)
+        for (int k = 0; k <= kHalfRings; ++k)
+        {
+            const int step = half * kHalfRings + k;
+            const float polar = kPi * static_cast<float>(step) / (2 * kHalfRings);
+            const float c = step == 2 * kHalfRings ? -1.0f : step == kHalfRings ? 0.0f : std::cos(polar);
+            const float s = step == 0 || step == 2 * kHalfRings ? 0.0f : step == kHalfRings ? 1.0f : std::sin(polar);
+            const float y = (half == 0 ? 0.5f : -0.5f) + 0.5f * c;
+            rings.push_back(LatitudeRing{y, 0.5f * s, c, s, (y + 1.0f) * 0.5f});
+        }
+    ShapeBuilder shape;
+    AddLatitudeRings(shape, rings);
+    return shape.Make("New-Capsule");
+}
+
+// Radius 0.5, from y = -1 to 1: the wall, then a cap at each end with its own normal.
+Mesh* MakeCylinder()
+{
+    ShapeBuilder shape;
+    AddLatitudeRings(shape, {LatitudeRing{1.0f, 0.5f, 0.0f, 1.0f, 1.0f}, LatitudeRing{-1.0f, 0.5f, 0.0f, 1.0f, 0.0f}});
+    for (const float y : {1.0f, -1.0f})
+    {
+        const Vector3f normal(0.0f, y, 0.0f);
+        const uint16_t centre = shape.Vertex(Vector3f(0.0f, y, 0.0f), normal, 0.5f, 0.5f);
+        std::vector<uint16_t> rim;
+        for (int s = 0; s < kRoundSegments; ++s)
+        {
+            const float angle = 2.0f * kPi * static_cast<float>(s) / kRoundSegments;
+            const float x = 0.5f * std::cos(angle), z = 0.5f * std::sin(angle);
+            rim.push_back(shape.Vertex(Vector3f(x, y, z), normal, x + 0.5f, z + 0.5f));
+        }
+        for (int s = 0; s < kRoundSegments; ++s)
+            shape.Triangle(centre, rim[s], rim[(s + 1) % kRoundSegments]);
+    }
+    return shape.Make("New-Cylinder");
+}
+
+// 10 x 10 in x-z around the origin, facing +y: 11 x 11 vertices one unit apart.
+Mesh* MakePlane()
+{
+    constexpr int kCells = 10;
+    ShapeBuilder shape;
+    for (int row = 0; row <= kCells; ++row)
+        for (int column = 0; column <= kCells; ++column)
+            shape.Vertex(Vector3f(static_cast<float>(column) - 5.0f, 0.0f, static_cast<float>(row) - 5.0f), Vector3f(0.0f, 1.0f, 0.0f),
+                         static_cast<float>(column) / kCells, static_cast<float>(row) / kCells);
+    for (int row = 0; row < kCells; ++row)
+        for (int column = 0; column < kCells; ++column)
+        {
+            const uint16_t corner = static_cast<uint16_t>(row * (kCells + 1) + column);
+            shape.Square(corner, static_cast<uint16_t>(corner + 1), static_cast<uint16_t>(corner + kCells + 2),
+                         static_cast<uint16_t>(corner + kCells + 1));
+        }
+    return shape.Make("New-Plane");
+}
+
+// 1 x 1 in x-y around the origin, facing -z.
+Mesh* MakeQuad()
+{
+    ShapeBuilder shape;
+    const Vector3f normal(0.0f, 0.0f, -1.0f);
+    const uint16_t a = shape.Vertex(Vector3f(-0.5f, -0.5f, 0.0f), normal, 0.0f, 0.0f);
+    const uint16_t b = shape.Vertex(Vector3f(0.5f, -0.5f, 0.0f), normal, 1.0f, 0.0f);
+    const uint16_t c = shape.Vertex(Vector3f(0.5f, 0.5f, 0.0f), normal, 1.0f, 1.0f);
+    const uint16_t d = shape.Vertex(Vector3f(-0.5f, 0.5f, 0.0f), normal, 0.0f, 1.0f);
+    shape.Square(a, b, c, d);
+    return shape.Make("New-Quad");
 }
 
 // The deferred lights' volumes. Point lights: an icosahedron and an icosphere (the icosahedron
@@ -164,6 +337,11 @@ RecipeFile BuildBuiltinResources(const RecipeOptions& options)
     if (options.Allows(Mesh::kClassName))
     {
         file.Add(MakeCube(), kCubeMeshFileID);
+        file.Add(MakeCylinder(), kCylinderMeshFileID);
+        file.Add(MakeSphere(), kSphereMeshFileID);
+        file.Add(MakeCapsule(), kCapsuleMeshFileID);
+        file.Add(MakePlane(), kPlaneMeshFileID);
+        file.Add(MakeQuad(), kQuadMeshFileID);
         AddLightVolumeMeshes(file);
     }
     if (options.Allows(Texture2D::kClassName))

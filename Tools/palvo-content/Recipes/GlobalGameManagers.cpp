@@ -93,6 +93,8 @@ void ListScripts(Object& manager, RecipeFile& file, const RecipeOptions& options
         pathIDs.push_back(WithScriptPathID(i));
     if (BuildsProbeAsset(options))
         pathIDs.push_back(kProbeAssetScriptPathID);
+    if (BuildsAnimationClips(options) && options.Allows(MonoScript::kClassName))
+        pathIDs.push_back(kAnimatorProbeScriptPathID);
     for (int64_t pathID : pathIDs)
     {
         PPtr<MonoScript> script;

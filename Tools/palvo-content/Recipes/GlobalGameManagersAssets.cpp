@@ -26,6 +26,8 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
         addScript("ScriptTests.Mover", kLifecycleProbeScriptPathID + kMoverScriptPathIDOffset);
         for (size_t i = 0; i < options.with.size(); ++i)
             addScript(options.with[i], WithScriptPathID(i));
+        if (BuildsAnimationClips(options))
+            addScript("ScriptTests.AnimatorProbe", kAnimatorProbeScriptPathID);
         if (BuildsProbeAsset(options))
         {
             addScript("ScriptTests.ProbeAsset", kProbeAssetScriptPathID);

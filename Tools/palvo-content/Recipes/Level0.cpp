@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <iterator>
 #include <limits>
 
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -308,8 +311,8 @@ void AddLevel0Renderers(RecipeFile& file, const RecipeOptions& options)
         }
 }
 
-// "Camera Rig" and its "Main Camera" are stored active; the camera clears to its background
-// colour and sees every layer but 3.
+// "Camera Rig" and its "Main Camera" (tagged as the main camera) are stored active; the camera
+// clears to its background colour and sees every layer but 3.
 void AddLevel0Camera(RecipeFile& file, const RecipeOptions& options)
 {
     Palvo::GameObject* rig = FindGameObject(file, "Camera Rig");
@@ -323,12 +326,14 @@ void AddLevel0Camera(RecipeFile& file, const RecipeOptions& options)
     camera->SetClearFlags(Camera::kClearSolidColor);
     camera->SetCullingMask(~(1u << 3));
     camera->SetRenderingPath(options.renderingPath);
+    main->SetTag(kMainCameraTag);
     main->AddComponentInternal(camera);
     file.Add(camera, NextPathID(file));
 }
 }  // namespace
 
 static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0SourceProbe(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0HiddenCube(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0BadCameras(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0InsetCamera(RecipeFile& file, const RecipeOptions& options);
@@ -340,7 +345,10 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
 {
     RecipeFile file = BuildHierarchyLevel("level0", kNodes, std::size(kNodes), options);
     if (!file.objects.empty() && options.Allows(MonoBehaviour::kClassName) && options.Allows(MonoScript::kClassName))
+    {
         AddLevel0Scripts(file, options);
+        AddLevel0SourceProbe(file, options);
+    }
     AddLevel0Colliders(file, options);
     AddLevel0Renderers(file, options);
     AddLevel0Light(file, options);
@@ -373,7 +381,56 @@ static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options)
         AddScriptComponent(file, *crate, "ScriptTests.Mover", kLifecycleProbeScriptPathID + kMoverScriptPathIDOffset, pathID++);
     }
     for (size_t i = 0; i < options.with.size(); ++i)
-        AddScriptComponent(file, world, options.with[i], WithScriptPathID(i), pathID++);
+    {
+        // The layout probe runs on a tree of layout rectangles of its own.
+        Palvo::GameObject* host = &world;
+        if (options.with[i] == "ScriptTests.LayoutProbe")
+            if (Palvo::GameObject* root = AddLayoutRoot(file, options, pathID))
+                host = root;
+        AddScriptComponent(file, *host, options.with[i], WithScriptPathID(i), pathID++);
+    }
+}
+
+// With ScriptTests.SourceProbe, "World" gains "Listener" at the origin with an audio listener,
+// "Speaker" beside it playing "Click" at volume 0.5 in 2D, and "Beeper" at (2, 0, 0) playing it
+// in 3D (logarithmic rolloff from 1); neither plays on awake, both stand still.
+static void AddLevel0SourceProbe(RecipeFile& file, const RecipeOptions& options)
+{
+    if (std::find(options.with.begin(), options.with.end(), "ScriptTests.SourceProbe") == options.with.end() ||
+        !options.Allows(AudioSource::kClassName) || !options.Allows(AudioListener::kClassName))
+        return;
+    int64_t pathID = NextPathID(file);
+    if (Palvo::GameObject* go = AddWorldChild(file, "Listener", Vector3f(), pathID))
+    {
+        AudioListener* listener = NewObjectWithInstanceID<AudioListener>(kMemBaseObject);
+        listener->ResetToDefaults();
+        go->AddComponentInternal(listener);
+        file.Add(listener, pathID++);
+    }
+    struct Speaker
+    {
+        const char* name;
+        Vector3f position;
+        float volume;
+        float spatialBlend;
+    };
+    for (const Speaker& speaker : {Speaker{"Speaker", Vector3f(), 0.5f, 0.0f}, Speaker{"Beeper", Vector3f(2.0f, 0.0f, 0.0f), 1.0f, 1.0f}})
+    {
+        Palvo::GameObject* go = AddWorldChild(file, speaker.name, speaker.position, pathID);
+        if (go == nullptr)
+            return;
+        AudioSource* source = NewObjectWithInstanceID<AudioSource>(kMemBaseObject);
+        source->ResetToDefaults();
+        source->m_AudioClip.SetInstanceID(ExternalID(file, "sharedassets0.assets", kSampleAudioFirstPathID));
+        source->m_Volume = speaker.volume;
+        source->m_PanLevelCustomCurve.m_Curve.assign(1, Keyframe(0.0f, speaker.spatialBlend));
+        source->m_PanLevelCustomCurve.InvalidateCaches();
+        source->m_RolloffMode = AudioSource::kRolloffLogarithmic;
+        source->m_MinDistance = 1.0f;
+        source->m_PlayOnAwake = false;
+        go->AddComponentInternal(source);
+        file.Add(source, pathID++);
+    }
 }
 
 // "Hidden Cube" behind the cube as the main camera looks, on layer 3, which that camera does not
@@ -403,7 +460,8 @@ static void AddLevel0BadCameras(RecipeFile& file, const RecipeOptions& options)
     };
     const BadCamera kCameras[] = {
         {"Empty Viewport Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.5f, 0.5f, 0.0f, 0.0f), 0.3f, 60.0f, 0},
-        {"NaN Position Camera", Vector3f(nan, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, 60.0f, 0},
+        // Stored sound: a NaN position would be made 0 on load; ScriptTests.RenderProbe gives it one.
+        {"NaN Position Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, 60.0f, 0},
         {"NaN Near Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), nan, 60.0f, 0},
         {"Infinite View Camera", Vector3f(0.0f, 4.5f, -4.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, std::numeric_limits<float>::infinity(), 0},
         // Stored sound: ScriptTests.RenderProbe gives it a NaN custom projection, which no file holds.

@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/Hash128.h"
 
 class BuildSettings;
+class TypeTree;
 class StreamedWriteTransfer;
 class Object;
 namespace Palvo
@@ -68,6 +69,11 @@ struct RecipeOptions
     bool bakedLighting = false;
     // Clips whose encoded bytes are written as garbage (for testing how the player meets them).
     std::set<std::string> damagedClips;
+    // true: level0's shared assets gain the animation clips "Slide", "Spin", "Walk" and "Hold".
+    bool animationClips = false;
+    // Above 0: the clips are stored as that version of their class (4 to 6; for fuzzing the
+    // conversions of older clips).
+    int clipVersion = 0;
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
@@ -106,6 +112,8 @@ struct RecipeFile
     std::vector<Companion> companions;
     // Objects whose data is written by their own function rather than their class's writer.
     std::vector<std::pair<int64_t, std::function<void(StreamedWriteTransfer&)>>> writers;
+    // Classes whose stored type tree is changed after it is generated.
+    std::vector<std::pair<int32_t, std::function<void(TypeTree&)>>> treeEdits;
 
     void Add(Object* object, int64_t pathID) { objects.push_back(Entry{object, pathID}); }
 };
@@ -165,6 +173,9 @@ class MonoBehaviour;
 MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID);
 // The file's game object of that name, or null.
 Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name);
+// level0's "UIRoot" of layout rectangles (400 x 300 at the origin) with "Panel", "Edge" and "Flip",
+// which ScriptTests.LayoutProbe runs on; stored from pathID on. Null when rectangles are left out.
+Palvo::GameObject* AddLayoutRoot(RecipeFile& file, const RecipeOptions& options, int64_t& pathID);
 
 // A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
 // global managers need first).
@@ -178,6 +189,14 @@ bool AddSampleTextures(RecipeFile& file, PreloadData& preload, int64_t firstPath
 // The clips "Click" and "Music", their bytes in "sharedassets0.resource".
 bool AddSampleAudio(RecipeFile& file, PreloadData& preload, int64_t firstPathID, const RecipeOptions& options);
 inline constexpr int64_t kSampleAudioFirstPathID = 300;
+// With --animation-clips: "Slide" and "Spin" (legacy; Spin's rotation stored compressed), "Walk",
+// "Hold" and "Drift" (for the animator, with their muscle clips) from this path ID on, listed by the
+// preload data; Walk animates a float of ScriptTests.AnimatorProbe, whose script the managers'
+// assets file holds at kAnimatorProbeScriptPathID.
+inline constexpr int64_t kSampleAnimationFirstPathID = 400;
+inline constexpr int64_t kAnimatorProbeScriptPathID = 120;
+inline bool BuildsAnimationClips(const RecipeOptions& options) { return (options.animationClips || options.clipVersion != 0) && options.Allows("AnimationClip"); }
+void AddSampleAnimationClips(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
 
 // The sample meshes "Quad" (triangles), "QuadStrip" (one strip) and "QuadCompressed" (stored at
 // compression level 3), at consecutive path IDs from this one, listed by the file's preload data.
@@ -219,6 +238,12 @@ inline constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
 Shader* AddSpritesDefaultShader(RecipeFile& file, const RecipeOptions& options);
 // The unit cube "Cube.fbx" of the built-in resources.
 inline constexpr int64_t kCubeMeshFileID = 10202;
+// The other primitive shapes' meshes, each with normals and uv0.
+inline constexpr int64_t kCylinderMeshFileID = 10206;
+inline constexpr int64_t kSphereMeshFileID = 10207;
+inline constexpr int64_t kCapsuleMeshFileID = 10208;
+inline constexpr int64_t kPlaneMeshFileID = 10209;
+inline constexpr int64_t kQuadMeshFileID = 10210;
 inline constexpr int64_t kIcosphereMeshFileID = 10211;
 inline constexpr int64_t kIcosahedronMeshFileID = 10212;
 inline constexpr int64_t kPyramidMeshFileID = 10213;
@@ -232,6 +257,25 @@ Shader* AddSampleTextureShader(RecipeFile& file, const RecipeOptions& options, i
 // Any baked shader by its declared name; null when shaders are left out or none has the name.
 Shader* AddBakedSampleShader(RecipeFile& file, const RecipeOptions& options, const char* shaderName, int64_t pathID);
 // The text and program blob a build stores for the named baked shader; false when none has the name.
+// One stage variant's programs as the bake writes them: the GLES records' texts (both stages in
+// one text, which the device splits) and the Metal texts of the pass's vertex and fragment stage
+// with the same place among its variants.
+struct BakedVariantTexts
+{
+    std::string shader;
+    std::vector<std::string> keywords;
+    std::string gles2, gles3;
+    std::string metalVertexFile, metalFragmentFile;
+    std::string metalVertex, metalFragment;
+};
+// Every baked shader's (the sample's, the built-in and the effect shaders) vertex variants, in
+// the order the bake writes them.
+std::vector<BakedVariantTexts> BakedShaderVariantTexts();
+
+// Lists, as each shader's dependencies, the shaders of the file or of "palvo default resources"
+// that its text names (fallback, dependencies, UsePass): the player looks a baked shader's names
+// up only there.
+void ListShaderDependencies(RecipeFile& file);
 bool GetBakedShader(const char* shaderName, std::string& text, std::vector<uint8_t>& blob);
 // Adds to the saved maps every property the named sample shader's text declares, at its default.
 class PalvoPropertySheet;

@@ -56,8 +56,7 @@ const BakedShaderSource kErrorShader = {"Hidden/InternalErrorShader", "Internal-
 // The clear quad's colour comes with its vertices: COLOR (2) feeds the colour input (1).
 const BakedShaderSource kClearShader = {"Hidden/Internal-Clear", "Internal-Clear.shader", "Internal-Clear.glsl",
                                         {{true, {}, {{0, 0}, {2, 1}}, {}, "Internal-Clear.vertex.metal"}, {false, {}, {}, {}, "Internal-Clear.fragment.metal"}}};
-// Its shadow-caster pass after the colour pass. The Metal device has no shadows yet, so the caster's
-// Metal texts are placeholders that draw nothing of use.
+// Its shadow-caster pass after the colour pass: depth, or the distance to a point light.
 const BakedShaderSource kSampleShader = {"Sample/Unlit Color", "Sample-UnlitColor.shader", "Sample-UnlitColor.glsl",
                                          {{true, {}, {}, {}, "Sample-UnlitColor.vertex.metal"},
                                           {true, {"_EMISSION"}, {}, {}, "Sample-UnlitColor.vertex.metal"},
@@ -80,13 +79,8 @@ const BakedShaderSource kBlitCopyShader = {"Hidden/BlitCopy", "Internal-BlitCopy
 // The lit shader's passes share one text: the base pass without and with vertex lights, each
 // without shadows and with each way of receiving a directional light's shadows; the additive pass
 // for a directional, point or spot light, with and without its shadows; the shadow-caster pass
-// writing depth, or the distance to a point light. Normals (1) feed the normal input (2). The Metal
-// device has no shadows yet: its shadow variants take the texts without them.
+// writing depth, or the distance to a point light. Normals (1) feed the normal input (2).
 const std::vector<std::pair<uint32_t, uint32_t>> kLitBindings = {{0, 0}, {1, 2}};
-bool HasKeyword(const std::vector<std::string>& keywords, const char* keyword)
-{
-    return std::find(keywords.begin(), keywords.end(), keyword) != keywords.end();
-}
 std::vector<StageVariant> LitVariants()
 {
     typedef std::vector<std::string> Keywords;
@@ -101,24 +95,23 @@ std::vector<StageVariant> LitVariants()
     const std::vector<Keywords> add = {{}, {"POINT"}, {"SHADOWS_DEPTH"}, {"SHADOWS_DEPTH", "SHADOWS_NATIVE"}, {"POINT", "SHADOWS_CUBE"},
                                        {"SHADOWS_SCREEN"}, {"SHADOWS_SCREEN", "SHADOWS_NATIVE"}};
     const std::vector<Keywords> caster = {{}, {"SHADOWS_CUBE"}};
+    // Each pass's Metal fragment text serves all its variants through its "#ifdef" lines.
     struct Pass
     {
         const std::vector<Keywords>* keywords;
         const char* define;
-        const char* metalKeyword;  // the keyword that picks the second Metal fragment text
-        const char* metalFragments[2];
+        const char* metalFragment;
     };
-    const Pass passes[] = {
-        {&base, "FORWARD_BASE", "VERTEXLIGHT_ON", {"Sample-LitColor-Base.fragment.metal", "Sample-LitColor-Base-VERTEXLIGHT_ON.fragment.metal"}},
-        {&add, "FORWARD_ADD", "POINT", {"Sample-LitColor-Add.fragment.metal", "Sample-LitColor-Add-POINT.fragment.metal"}},
-        {&caster, "SHADOW_CASTER", "SHADOWS_CUBE", {"Sample-ShadowCaster.fragment.metal", "Sample-ShadowCaster.fragment.metal"}}};
+    const Pass passes[] = {{&base, "FORWARD_BASE", "Sample-LitColor-Base.fragment.metal"},
+                           {&add, "FORWARD_ADD", "Sample-LitColor-Add.fragment.metal"},
+                           {&caster, "SHADOW_CASTER", "Sample-ShadowCaster.fragment.metal"}};
     std::vector<StageVariant> variants;
     for (const Pass& pass : passes)
     {
         for (const Keywords& k : *pass.keywords)
             variants.push_back(StageVariant{true, k, kLitBindings, {pass.define}, "Sample-LitColor.vertex.metal"});
         for (const Keywords& k : *pass.keywords)
-            variants.push_back(StageVariant{false, k, {}, {}, pass.metalFragments[HasKeyword(k, pass.metalKeyword) ? 1 : 0]});
+            variants.push_back(StageVariant{false, k, {}, {}, pass.metalFragment});
     }
     // The deferred paths' passes: pre-pass base and final, the G-buffer (several colour outputs).
     struct DeferredPass
@@ -161,8 +154,8 @@ const BakedShaderSource kDepthNormalsShader = {"Hidden/Camera-DepthNormalTexture
                                                {{true, {}, {{0, 0}, {1, 2}}, {}, "Camera-DepthNormalTexture.vertex.metal"},
                                                 {false, {}, {}, {}, "Camera-DepthNormalTexture.fragment.metal"}}};
 // The shadow collector: positions, view rays in the normals (1 into 2) and texture coordinates
-// (3); the 5 x 5 filtered subshader after the plain one. Its Metal texts leave every pixel lit (the
-// Metal device has no shadows yet).
+// (3); the 5 x 5 filtered subshader after the plain one (its Metal fragment text picks the filter
+// by the subshader's define).
 std::vector<StageVariant> CollectShadowsVariants()
 {
     const std::vector<std::pair<uint32_t, uint32_t>> bindings = {{0, 0}, {1, 2}, {3, 3}};
@@ -174,7 +167,7 @@ std::vector<StageVariant> CollectShadowsVariants()
         for (const std::vector<std::string>& k : keywords)
             variants.push_back(StageVariant{true, k, bindings, {filter}, "Internal-PrePassCollectShadows.vertex.metal"});
         for (const std::vector<std::string>& k : keywords)
-            variants.push_back(StageVariant{false, k, {}, {}, "Internal-PrePassCollectShadows.fragment.metal"});
+            variants.push_back(StageVariant{false, k, {}, {filter}, "Internal-PrePassCollectShadows.fragment.metal"});
     }
     return variants;
 }
@@ -417,6 +410,73 @@ std::vector<BakedProgramRecord> MakeRecords(const BakedShaderSource& source, con
     return records;
 }
 
+// A Metal text for one stage variant: the lines between "#ifdef NAME" (or "#ifndef NAME"),
+// "#else" and "#endif" kept or dropped (left empty) by whether the variant's keywords or pass
+// defines name NAME, so that one file serves the variants and the stored text is plain subset
+// text. False with a message for an unbalanced text.
+bool ResolveMetalVariant(const std::string& text, const StageVariant& v, const std::string& file, std::string& out, std::string& message)
+{
+    std::vector<std::string> defined = v.keywords;
+    for (const std::string& define : v.defines)
+        defined.push_back(define.substr(0, define.find(' ')));
+    const auto isDefined = [&defined](const std::string& name) { return std::find(defined.begin(), defined.end(), name) != defined.end(); };
+    // Per open block: whether its lines are kept.
+    std::vector<bool> kept;
+    out.clear();
+    int lineNumber = 0;
+    size_t at = 0;
+    while (at < text.size())
+    {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        at = end;
+        ++lineNumber;
+        const size_t first = line.find_first_not_of(" \t");
+        const std::string trimmed = first == std::string::npos ? std::string() : line.substr(first);
+        const auto word = [&trimmed](const char* directive) {
+            const size_t n = std::strlen(directive);
+            return trimmed.compare(0, n, directive) == 0 && (trimmed.size() == n || trimmed[n] == ' ' || trimmed[n] == '\n' || trimmed[n] == '\r');
+        };
+        const auto argument = [&trimmed]() {
+            const size_t start = trimmed.find_first_not_of(" \t", trimmed.find(' '));
+            const size_t stop = trimmed.find_first_of(" \t\r\n", start);
+            return start == std::string::npos ? std::string() : trimmed.substr(start, stop - start);
+        };
+        const bool outer = std::find(kept.begin(), kept.end(), false) == kept.end();
+        if (word("#ifdef") || word("#ifndef"))
+        {
+            const bool has = isDefined(argument());
+            kept.push_back(word("#ifdef") ? has : !has);
+        }
+        else if (word("#else") || word("#endif"))
+        {
+            if (kept.empty())
+            {
+                message += FormatString("%s:%d: error: %s without #ifdef\n", file.c_str(), lineNumber, word("#else") ? "#else" : "#endif");
+                return false;
+            }
+            if (word("#else"))
+                kept.back() = !kept.back();
+            else
+                kept.pop_back();
+        }
+        else if (outer)
+        {
+            out += line;
+            continue;
+        }
+        // Dropped and directive lines stay as empty lines: messages keep the file's line numbers.
+        out += '\n';
+    }
+    if (!kept.empty())
+    {
+        message += FormatString("%s: error: #ifdef without #endif\n", file.c_str());
+        return false;
+    }
+    return true;
+}
+
 // The Metal file of a stage variant: the shader's own, or the one --metal-source names.
 std::string MetalSourcePath(const BakedShaderSource& source, const StageVariant& v, const RecipeOptions& options)
 {
@@ -440,6 +500,13 @@ bool MakeMetalRecords(const BakedShaderSource& source, const RecipeOptions& opti
             fine = false;
             continue;
         }
+        std::string variantText;
+        if (!ResolveMetalVariant(text, v, file, variantText, message))
+        {
+            fine = false;
+            continue;
+        }
+        text = variantText;
         if (!MakeMetalProgramRecord(v.vertex, v.keywords, file, text, record, message))
         {
             fine = false;
@@ -472,6 +539,154 @@ void AddBakedShader(RecipeFile& file, const BakedShaderSource& source, const Rec
     const std::vector<uint8_t> blob = MakeShaderBlob(records);
     file.writers.emplace_back(pathID, [shader, blob](StreamedWriteTransfer& transfer) { WriteBakedShader(transfer, *shader, blob); });
 }
+}
+
+namespace
+{
+// The shaders of "palvo default resources" with their fixed IDs: other files refer to them there.
+struct BuiltinShaderPlace
+{
+    const BakedShaderSource* source;
+    int64_t fileID;
+};
+std::vector<BuiltinShaderPlace> BuiltinShaderPlaces()
+{
+    std::vector<BuiltinShaderPlace> places = {
+        {&kErrorShader, kErrorShaderFileID},
+        {&kClearShader, kClearShaderFileID},
+        {&kBlitCopyShader, kBlitCopyShaderFileID},
+        {&kDepthNormalsShader, kDepthNormalsShaderFileID},
+        {&kCollectShadowsShader, kCollectShadowsShaderFileID},
+        {&kPrePassLightingShader, kPrePassLightingShaderFileID},
+        {&kDeferredShadingShader, kDeferredShadingShaderFileID},
+        {&kCombineDepthNormalsShader, kCombineDepthNormalsShaderFileID},
+        {&kDeferredReflectionsShader, kDeferredReflectionsShaderFileID},
+        {&kSpritesShader, kSpritesDefaultShaderFileID},
+    };
+    for (const EffectShader& effect : kEffectShaders)
+        places.push_back({effect.source, effect.fileID});
+    return places;
+}
+
+// The name a text declares, and the shader names it resolves: its fallback, its dependencies and
+// the shaders of its UsePass lines.
+std::vector<std::string> NamedShaders(const std::string& text, std::string& declared)
+{
+    std::vector<std::string> names;
+    VozoreVar::ShaderErrors errors;
+    std::unique_ptr<ParserShader> parsed(ParseShaderText(text.data(), text.size(), kShaderApiGLES3, errors));
+    if (parsed == nullptr)
+        return names;
+    declared = parsed->name;
+    const auto add = [&names](const std::string& name) {
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
+    if (!parsed->fallbackOff)
+        add(parsed->fallbackName);
+    for (const auto& dependency : parsed->dependencies)
+        add(dependency.second);
+    for (const ParserSubShader* subShader : parsed->subShaders)
+        for (const VozoreVar::ParserBasePass* pass : subShader->passes)
+            if (pass->GetKind() == 1)
+            {
+                const std::string& reference = static_cast<const VozoreVar::ParserUsePass*>(pass)->reference;
+                const size_t slash = reference.rfind('/');
+                if (slash != std::string::npos && slash > 0)
+                    add(reference.substr(0, slash));
+            }
+    return names;
+}
+}
+
+void ListShaderDependencies(RecipeFile& file)
+{
+    struct Named
+    {
+        Shader* shader;
+        std::string name;
+        std::vector<std::string> resolves;
+    };
+    std::vector<Named> shaders;
+    for (const RecipeFile::Entry& entry : file.objects)
+        if (entry.object->GetClassIDFromHeader() == Shader::kClassID)
+        {
+            Named named{static_cast<Shader*>(entry.object), std::string(), {}};
+            named.resolves = NamedShaders(named.shader->GetScriptText(), named.name);
+            shaders.push_back(std::move(named));
+        }
+    const std::vector<BuiltinShaderPlace> builtin = BuiltinShaderPlaces();
+    for (const Named& named : shaders)
+    {
+        Shader& shader = *named.shader;
+        std::vector<PPtr<Shader>>& dependencies = shader.GetDependencies();
+        dependencies.clear();
+        for (const std::string& name : named.resolves)
+        {
+            int32_t id = 0;
+            for (const Named& other : shaders)
+                if (other.name == name && other.shader != &shader)
+                    id = other.shader->GetInstanceID();
+            for (const BuiltinShaderPlace& place : builtin)
+                if (id == 0 && name == place.source->name && "Library/" + file.name != kBuiltinResourcesPath)
+                {
+                    id = Object::NextRuntimeInstanceIDNoLock();
+                    file.externals.push_back(RecipeFile::External{id, kBuiltinResourcesPath, place.fileID});
+                }
+            if (id != 0)
+            {
+                PPtr<Shader> reference;
+                reference.SetInstanceID(id);
+                dependencies.push_back(reference);
+            }
+        }
+    }
+}
+
+std::vector<BakedVariantTexts> BakedShaderVariantTexts()
+{
+    std::vector<BakedVariantTexts> out;
+    for (const BakedShaderSource* source : AllBakedShaders())
+    {
+        std::string glsl;
+        ReadProgram(source->glslFile, glsl);
+        const std::vector<BakedProgramRecord> gles = MakeRecords(*source, glsl);
+        const std::vector<StageVariant>& variants = source->variants;
+        // A pass lists its vertex variants, then its fragment variants in the same order.
+        size_t at = 0;
+        while (at < variants.size())
+        {
+            const size_t firstVertex = at;
+            while (at < variants.size() && variants[at].vertex)
+                ++at;
+            const size_t firstFragment = at;
+            while (at < variants.size() && !variants[at].vertex)
+                ++at;
+            for (size_t k = 0; firstVertex + k < firstFragment; ++k)
+            {
+                const StageVariant& v = variants[firstVertex + k];
+                BakedVariantTexts texts;
+                texts.shader = source->name;
+                texts.keywords = v.keywords;
+                const size_t record = (firstVertex + k) * std::size(kDialects);
+                texts.gles2 = gles[record].program;
+                texts.gles3 = gles[record + 1].program;
+                std::string text, message;
+                texts.metalVertexFile = v.metalFile;
+                if (ReadText(SourcePath(v.metalFile), text))
+                    ResolveMetalVariant(text, v, v.metalFile, texts.metalVertex, message);
+                if (firstFragment + k < at)
+                {
+                    const StageVariant& f = variants[firstFragment + k];
+                    texts.metalFragmentFile = f.metalFile;
+                    if (ReadText(SourcePath(f.metalFile), text))
+                        ResolveMetalVariant(text, f, f.metalFile, texts.metalFragment, message);
+                }
+                out.push_back(std::move(texts));
+            }
+        }
+    }
+    return out;
 }
 
 bool CheckBakedShaderTexts(const RecipeOptions& options)

@@ -41,6 +41,7 @@ RecipeFile BuildSharedAssets0(const RecipeOptions& options)
     AddLightingMaterials(file, preload, options);
     AddBakedLightingAssets(file, preload, options);
     AddBadgeSprite(file, options);
+    AddSampleAnimationClips(file, preload, options);
     bool textures = false;
     for (const std::string& script : options.with)
         textures = textures || script == "ScriptTests.TextureKindsProbe";

@@ -8,7 +8,7 @@ fragment float4 xlatMtlMain(VertexOut in [[stage_in]]) {
     float3 n = normalize(in.v_NormalDepth.xyz);
     float2 normal = n.xy / ((n.z + 1.0) * 1.7777) * 0.5 + 0.5;
     float depth = clamp(in.v_NormalDepth.w, 0.0, 0.9999);
-    float2 packed = fract(float2(1.0, 255.0) * depth);
-    packed.x -= packed.y / 255.0;
-    return float4(normal, packed);
+    float2 encoded = fract(float2(1.0, 255.0) * depth);
+    encoded.x -= encoded.y / 255.0;
+    return float4(normal, encoded);
 }

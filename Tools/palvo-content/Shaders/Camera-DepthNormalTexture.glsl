@@ -19,8 +19,8 @@ void main() {
     vec3 n = normalize(v_NormalDepth.xyz);
     vec2 normal = n.xy / ((n.z + 1.0) * 1.7777) * 0.5 + 0.5;
     float depth = clamp(v_NormalDepth.w, 0.0, 0.9999);
-    vec2 packed = fract(vec2(1.0, 255.0) * depth);
-    packed.x -= packed.y / 255.0;
-    FRAG_COLOR = vec4(normal, packed);
+    vec2 encoded = fract(vec2(1.0, 255.0) * depth);
+    encoded.x -= encoded.y / 255.0;
+    FRAG_COLOR = vec4(normal, encoded);
 }
 #endif

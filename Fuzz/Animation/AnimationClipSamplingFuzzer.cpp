@@ -1,0 +1,127 @@
+// A stored animation clip in the native byte order over any bytes, read with the streamed reader;
+// whatever muscle clip it holds is sampled as the animator samples it: every curve at the clip's
+// start, middle and stop (all at once and one by one), the human pose of those values, the
+// human motion transforms, and the root motion from normalised time 0.9 to 1.1 (across the loop
+// seam when the clip loops), forwards and backwards. With PALVO_FUZZ_WRITE_SEEDS set to a folder,
+// the program writes every clip of the serialized file it is given as a seed there and ends.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Fuzz/Common/FuzzObjectModel.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Dezedaz/ClipMuscle.h"
+#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/Serialize/SerializedFile.h"
+
+namespace
+{
+void SampleMuscleClip(const dezedaz::ClipMuscleConstant& muscle)
+{
+    using namespace dezedaz;
+    const Clip& clip = *muscle.m_Clip;
+    memory::DezedazAllocator allocator(kMemAnimation);
+    const uint32_t count = ClipCurveCount(muscle);
+    ClipMemory* memory = CreateClipMemory(clip, count, allocator);
+    ClipOutput* output = CreateClipOutputForClip(clip, allocator);
+    const float times[3] = {muscle.m_StartTime, 0.5f * (muscle.m_StartTime + muscle.m_StopTime), muscle.m_StopTime};
+    float sum = 0.0f;
+    HumanPose pose;
+    for (float time : times)
+    {
+        EvaluateClip(clip, time, *memory, output->m_Values);
+        for (uint32_t i = 0; i < count; ++i)
+            sum += EvaluateClipCurve(clip, time, *memory, i) - output->m_Values[i];
+        HumanPoseFromCurveValues(muscle, output->m_Values, output->m_Count, pose);
+    }
+    HumanPoseFromDeltaStart(muscle, muscle.m_ValueArrayDelta.Get(), muscle.m_ValueArrayDeltaCount, pose);
+    MotionOutput motion;
+    for (float speed : {1.0f, -1.0f})
+    {
+        ClipEvalInput input;
+        input.m_PreviousTime = 0.9f;
+        input.m_Time = 1.1f;
+        input.m_Speed = speed;
+        EvaluateClipRootMotion(muscle, input, motion, *memory);
+        SampleHumanMotionTransforms(muscle, input, motion, *memory);
+    }
+    // Keeps the sampling from being optimised away.
+    if (sum == 12345.678f && motion.m_DeltaTime == 12345.678f)
+        std::fputc(' ', stderr);
+    DestroyClipOutput(output, allocator);
+    DestroyClipMemory(memory, allocator);
+}
+
+std::vector<uint8_t> ReadWholeFile(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path, "rb"))
+    {
+        uint8_t buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// Each clip object's bytes of the serialized file at path, one seed each.
+int WriteClipSeeds(const char* folder, const char* path)
+{
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    SerializedFile* file = new SerializedFile();
+    std::unique_ptr<CacheReaderBase> source(new MemoryCacheReader(bytes.data(), bytes.size(), 4096));
+    int written = 0;
+    if (file->OpenFromReader(std::move(source), ResourceImageSlots(), 0) == kSerializedFileOpened && !file->IsSwapped())
+    {
+        for (const ObjectEntry& entry : file->GetObjects())
+        {
+            if (entry.classID != AnimationClip::kClassID)
+                continue;
+            const size_t start = size_t(file->GetStartOffset()) + entry.byteStart;
+            if (start + entry.byteSize > bytes.size())
+                continue;
+            const std::string name = std::string(folder) + "/seed-clip-" + std::to_string(entry.pathID);
+            if (FILE* out = std::fopen(name.c_str(), "wb"))
+            {
+                std::fwrite(bytes.data() + start, 1, entry.byteSize, out);
+                std::fclose(out);
+                ++written;
+            }
+        }
+    }
+    file->Release();
+    return written;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzz::StartObjectModel();
+    if (const char* seeds = std::getenv("PALVO_FUZZ_WRITE_SEEDS"))
+        std::exit(*argc >= 2 && WriteClipSeeds(seeds, (*argv)[1]) > 0 ? 0 : 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectFromNonMainThread));
+    MemoryCacheReader source(data, size, 256);
+    StreamedReadTransfer transfer(kTransferSerializedFile, kMemAnimation);
+    transfer.GetCache().InitRead(source, 0, size);
+    clip->TransferStreamedRead(transfer);
+    transfer.GetCache().End();
+    // What a read leaves, finished or not, is sampled.
+    if (const dezedaz::ClipMuscleConstant* muscle = clip->GetMuscleClip())
+    {
+        if (!muscle->m_Clip.IsNull())
+            SampleMuscleClip(*muscle);
+    }
+    DestroyObjectLowLevel(clip);
+    return 0;
+}

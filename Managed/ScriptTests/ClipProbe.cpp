@@ -1,0 +1,25 @@
+// Hand-written translated code of the clip probe.
+#include "KovraSet/Ids.h"
+#include "KovraSet/Methods.h"
+
+#include "libkovra/vm/Object.h"
+
+using namespace kovra::vm::translated;
+
+void ScriptTests_ClipProbe__ctor(ScriptTests_ClipProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+// PrintClips();
+// PrintSamples();
+void ScriptTests_ClipProbe_Start(ScriptTests_ClipProbe*, const KovraMethodInfo*)
+{
+    ScriptTests_ClipProbe_PrintClips(MethodOf(kovra::ids::kMethod_ScriptTests_ClipProbe_PrintClips));
+    ScriptTests_ClipProbe_PrintSamples(MethodOf(kovra::ids::kMethod_ScriptTests_ClipProbe_PrintSamples));
+}
+
+void ScriptTests_AnimatorProbe__ctor(ScriptTests_AnimatorProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}

@@ -1,0 +1,300 @@
+#include "Runtime/Animation/Dezedaz/Skeleton.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "Runtime/Animation/Dezedaz/Records.h"
+
+#include "Runtime/Animation/Dezedaz/XformMath.h"
+
+namespace dezedaz
+{
+using namespace math;
+
+namespace
+{
+template<class Pose, class Element>
+Pose* CreatePose(uint32_t count, OffsetPtr<Element> Pose::*array, memory::Allocator& allocator)
+{
+    Pose* pose = new (allocator.Allocate(sizeof(Pose), 8)) Pose();
+    pose->nodeCount = count;
+    (pose->*array).Set(records::NewArray<Element>(count, allocator));
+    return pose;
+}
+
+int32_t Parent(const Skeleton& skeleton, int32_t node)
+{
+    return skeleton.nodeList[node].parentNode;
+}
+
+// Applies the parent's 3x3 part to v (its fourth component taken as 0).
+float4 Apply3(const AffineMatrix& m, const float4& v)
+{
+    return m.x * v.x + m.y * v.y + m.z * v.z;
+}
+
+AffineMatrix MatrixMul(const AffineMatrix& p, const AffineMatrix& l)
+{
+    AffineMatrix r;
+    r.x = Apply3(p, l.x);
+    r.y = Apply3(p, l.y);
+    r.z = Apply3(p, l.z);
+    r.t = p.t + Apply3(p, l.t);
+    return r;
+}
+
+// The inverse of m's 3x3 part by cofactors; the identity when it is (nearly) singular.
+AffineMatrix Inverse3(const AffineMatrix& m)
+{
+    const float4 c0 = Cross3(m.y, m.z), c1 = Cross3(m.z, m.x), c2 = Cross3(m.x, m.y);
+    const float det = Dot3(m.x, c0);
+    AffineMatrix inv;
+    if (std::fabs(det) < 1e-6f)
+        return inv;
+    const float r = Rcp(det);
+    // Rows of the inverse are the cofactor vectors over the determinant.
+    inv.x = float4(c0.x, c1.x, c2.x, 0.0f) * r;
+    inv.y = float4(c0.y, c1.y, c2.y, 0.0f) * r;
+    inv.z = float4(c0.z, c1.z, c2.z, 0.0f) * r;
+    return inv;
+}
+
+xform LocalOf(const xform& p, const xform& g)
+{
+    const float4 inverseScale = Rcp(p.s);
+    xform l;
+    l.t = inverseScale * QuatRotate(QuatConj(p.q), g.t - p.t);
+    l.q = QuatNormalize(QuatMul(QuatConj(p.q), g.q));
+    l.s = g.s * inverseScale;
+    return l;
+}
+}  // namespace
+
+Skeleton* CreateSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocator& allocator)
+{
+    Skeleton* skeleton = new (allocator.Allocate(sizeof(Skeleton), 8)) Skeleton();
+    skeleton->nodeCount = nodeCount;
+    skeleton->nodeList.Set(records::NewArray<SkeletonNode>(nodeCount, allocator));
+    skeleton->nodeHashes.Set(records::NewArray<uint32_t>(nodeCount, allocator));
+    skeleton->axesCount = axesCount;
+    skeleton->axesList.Set(records::NewArray<Axes>(axesCount, allocator));
+    return skeleton;
+}
+
+void DestroySkeleton(Skeleton* skeleton, memory::Allocator& allocator)
+{
+    if (skeleton == nullptr)
+        return;
+    if (!skeleton->nodeList.IsNull())
+        allocator.Deallocate(skeleton->nodeList.Get());
+    if (!skeleton->nodeHashes.IsNull())
+        allocator.Deallocate(skeleton->nodeHashes.Get());
+    if (!skeleton->axesList.IsNull())
+        allocator.Deallocate(skeleton->axesList.Get());
+    allocator.Deallocate(skeleton);
+}
+
+int32_t FindSkeletonNode(const Skeleton& skeleton, uint32_t id)
+{
+    const uint32_t* ids = skeleton.nodeHashes.Get();
+    for (uint32_t i = 0; i < skeleton.nodeCount; ++i)
+        if (ids[i] == id)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+void BuildSkeletonIndexMap(int32_t* map, const Skeleton& from, const Skeleton& to)
+{
+    for (uint32_t i = 0; i < from.nodeCount; ++i)
+        map[i] = FindSkeletonNode(to, from.nodeHashes[i]);
+}
+
+void BuildReverseIndexMap(int32_t* reverse, const int32_t* map, const Skeleton& from, const Skeleton& to)
+{
+    std::fill(reverse, reverse + to.nodeCount, -1);
+    for (uint32_t i = 0; i < from.nodeCount; ++i)
+        if (map[i] != -1)
+            reverse[map[i]] = static_cast<int32_t>(i);
+}
+
+SkeletonPose* CreateSkeletonPose(const Skeleton& skeleton, memory::Allocator& allocator)
+{
+    return CreatePose(skeleton.nodeCount, &SkeletonPose::transforms, allocator);
+}
+
+SkeletonMatrixPose* CreateSkeletonMatrixPose(const Skeleton& skeleton, memory::Allocator& allocator)
+{
+    return CreatePose(skeleton.nodeCount, &SkeletonMatrixPose::matrices, allocator);
+}
+
+void DestroySkeletonPose(SkeletonPose* pose, memory::Allocator& allocator)
+{
+    if (pose == nullptr)
+        return;
+    if (!pose->transforms.IsNull())
+        allocator.Deallocate(pose->transforms.Get());
+    allocator.Deallocate(pose);
+}
+
+void DestroySkeletonPose(SkeletonMatrixPose* pose, memory::Allocator& allocator)
+{
+    if (pose == nullptr)
+        return;
+    if (!pose->matrices.IsNull())
+        allocator.Deallocate(pose->matrices.Get());
+    allocator.Deallocate(pose);
+}
+
+AffineMatrix MatrixOf(const xform& x)
+{
+    const float qx = x.q.x, qy = x.q.y, qz = x.q.z, qw = x.q.w;
+    AffineMatrix m;
+    m.x = float4(1 - 2 * qy * qy - 2 * qz * qz, 2 * qx * qy + 2 * qw * qz, 2 * qx * qz - 2 * qw * qy, 0) * x.s.x;
+    m.y = float4(2 * qx * qy - 2 * qw * qz, 1 - 2 * qx * qx - 2 * qz * qz, 2 * qy * qz + 2 * qw * qx, 0) * x.s.y;
+    m.z = float4(2 * qx * qz + 2 * qw * qy, 2 * qy * qz - 2 * qw * qx, 1 - 2 * qx * qx - 2 * qy * qy, 0) * x.s.z;
+    m.t = x.t;
+    return m;
+}
+
+void CopySkeletonPose(const SkeletonPose& from, SkeletonPose& to)
+{
+    const uint32_t n = std::min(from.nodeCount, to.nodeCount);
+    for (uint32_t i = 0; i < n; ++i)
+        to.transforms[i] = from.transforms[i];
+}
+
+void SkeletonPoseToMatrices(const SkeletonPose& from, SkeletonMatrixPose& to)
+{
+    const uint32_t n = std::min(from.nodeCount, to.nodeCount);
+    for (uint32_t i = 0; i < n; ++i)
+        to.matrices[i] = MatrixOf(from.transforms[i]);
+}
+
+void ScatterSkeletonPose(const SkeletonPose& from, SkeletonPose& to, uint32_t count, const int32_t* indices)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        to.transforms[indices[i]] = from.transforms[i];
+}
+
+void ScatterSkeletonPoseToMatrices(const SkeletonPose& from, SkeletonMatrixPose& to, uint32_t count, const int32_t* indices)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        to.matrices[indices[i]] = MatrixOf(from.transforms[i]);
+}
+
+void ComputeGlobalPose(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global)
+{
+    if (skeleton.nodeCount == 0)
+        return;
+    global.transforms[0] = local.transforms[0];
+    for (uint32_t i = 1; i < skeleton.nodeCount; ++i)
+        global.transforms[i] = XformMul(global.transforms[Parent(skeleton, int32_t(i))], local.transforms[i]);
+}
+
+void ComputeGlobalMatrixPose(const Skeleton& skeleton, const SkeletonMatrixPose& local, SkeletonMatrixPose& global)
+{
+    if (skeleton.nodeCount == 0)
+        return;
+    global.matrices[0] = local.matrices[0];
+    for (uint32_t i = 1; i < skeleton.nodeCount; ++i)
+        global.matrices[i] = MatrixMul(global.matrices[Parent(skeleton, int32_t(i))], local.matrices[i]);
+}
+
+void ComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t node, int32_t top)
+{
+    const int32_t parent = Parent(skeleton, node);
+    if (parent == -1)
+    {
+        global.transforms[node] = local.transforms[node];
+        return;
+    }
+    if (node != top)
+        ComputeGlobalChain(skeleton, local, global, parent, top);
+    global.transforms[node] = XformMul(global.transforms[parent], local.transforms[node]);
+}
+
+void ComputeGlobalMatrixChain(const Skeleton& skeleton, const SkeletonMatrixPose& local, SkeletonMatrixPose& global, int32_t node, int32_t top)
+{
+    const int32_t parent = Parent(skeleton, node);
+    if (parent == -1)
+    {
+        global.matrices[node] = local.matrices[node];
+        return;
+    }
+    if (node != top)
+        ComputeGlobalMatrixChain(skeleton, local, global, parent, top);
+    global.matrices[node] = MatrixMul(global.matrices[parent], local.matrices[node]);
+}
+
+void ComputeGlobalRotations(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t node, int32_t top)
+{
+    const int32_t parent = Parent(skeleton, node);
+    if (parent == -1)
+    {
+        global.transforms[node].q = local.transforms[node].q;
+        return;
+    }
+    if (node != top)
+        ComputeGlobalRotations(skeleton, local, global, parent, top);
+    global.transforms[node].q = QuatNormalize(QuatMul(global.transforms[parent].q, local.transforms[node].q));
+}
+
+void ComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, int32_t node, int32_t top)
+{
+    for (;;)
+    {
+        const int32_t parent = Parent(skeleton, node);
+        if (parent == -1)
+        {
+            local.transforms[node] = global.transforms[node];
+            return;
+        }
+        local.transforms[node] = LocalOf(global.transforms[parent], global.transforms[node]);
+        if (node == top)
+            return;
+        node = parent;
+    }
+}
+
+void ComputeLocalMatrixChain(const Skeleton& skeleton, const SkeletonMatrixPose& global, SkeletonMatrixPose& local, int32_t node, int32_t top)
+{
+    for (;;)
+    {
+        const int32_t parent = Parent(skeleton, node);
+        if (parent == -1)
+        {
+            local.matrices[node] = global.matrices[node];
+            return;
+        }
+        const AffineMatrix& p = global.matrices[parent];
+        const AffineMatrix& g = global.matrices[node];
+        const AffineMatrix inv = Inverse3(p);
+        AffineMatrix& l = local.matrices[node];
+        l.x = Apply3(inv, g.x);
+        l.y = Apply3(inv, g.y);
+        l.z = Apply3(inv, g.z);
+        l.t = Apply3(inv, g.t - p.t);
+        if (node == top)
+            return;
+        node = parent;
+    }
+}
+
+void ComputeLocalRotations(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, int32_t node, int32_t top)
+{
+    for (;;)
+    {
+        const int32_t parent = Parent(skeleton, node);
+        if (parent == -1)
+        {
+            local.transforms[node].q = global.transforms[node].q;
+            return;
+        }
+        local.transforms[node].q = QuatNormalize(QuatMul(QuatConj(global.transforms[parent].q), global.transforms[node].q));
+        if (node == top)
+            return;
+        node = parent;
+    }
+}
+}  // namespace dezedaz
