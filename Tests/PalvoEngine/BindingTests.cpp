@@ -2,6 +2,7 @@
 // kept; the short registered name binds a call declared with its parameters; a call with no
 // registration raises and binds once registered; struct arguments travel as copies.
 #include <gtest/gtest.h>
+#include "Tests/Common/FreshProcess.h"
 
 #include "KovraSet/InternalCalls.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"
@@ -83,18 +84,21 @@ TEST_F(Binding, TheShortNameBindsACallDeclaredWithItsParameters)
 
 TEST_F(Binding, AnUnregisteredCallRaisesEveryTimeUntilItIsRegistered)
 {
-    g_FirstCalls = 0;
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        const Raised raised = RaisedBy([] { ScriptTests_BindingFixtures_Missing(1, nullptr); });
-        EXPECT_EQ(raised.className, "MissingMethodException") << attempt;
-        EXPECT_NE(raised.message.find("ScriptTests.BindingFixtures::Missing"), std::string::npos) << raised.message;
-    }
-    EXPECT_EQ(g_FirstCalls, 0);
-    // Nothing was kept from the failed lookups: the registration is found now.
-    kovra_add_internal_call("ScriptTests.BindingFixtures::Missing", reinterpret_cast<const void*>(&First));
-    EXPECT_EQ(ScriptTests_BindingFixtures_Missing(1, nullptr), 2);
-    EXPECT_EQ(g_FirstCalls, 1);
+    // The registration and the bound function stay for the process: checked in a fresh one.
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        g_FirstCalls = 0;
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            const Raised raised = RaisedBy([] { ScriptTests_BindingFixtures_Missing(1, nullptr); });
+            EXPECT_EQ(raised.className, "MissingMethodException") << attempt;
+            EXPECT_NE(raised.message.find("ScriptTests.BindingFixtures::Missing"), std::string::npos) << raised.message;
+        }
+        EXPECT_EQ(g_FirstCalls, 0);
+        // Nothing was kept from the failed lookups: the registration is found now.
+        kovra_add_internal_call("ScriptTests.BindingFixtures::Missing", reinterpret_cast<const void*>(&First));
+        EXPECT_EQ(ScriptTests_BindingFixtures_Missing(1, nullptr), 2);
+        EXPECT_EQ(g_FirstCalls, 1);
+    });
 }
 
 TEST_F(Binding, StructArgumentsTravelAsCopiesOfTheCallersValues)
