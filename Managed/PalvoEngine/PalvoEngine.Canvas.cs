@@ -6,15 +6,19 @@ using System.Collections.Generic;
 [assembly: GenericInstance(typeof(List<PalvoEngine.Vector2>))]
 [assembly: GenericInstance(typeof(List<PalvoEngine.Vector2>.Enumerator<PalvoEngine.Vector2>))]
 [assembly: GenericInstance(typeof(System.Comparison<PalvoEngine.Vector2>))]
+[assembly: GenericInstance(typeof(System.Predicate<PalvoEngine.Vector2>))]
 [assembly: GenericInstance(typeof(List<PalvoEngine.Vector3>))]
 [assembly: GenericInstance(typeof(List<PalvoEngine.Vector3>.Enumerator<PalvoEngine.Vector3>))]
 [assembly: GenericInstance(typeof(System.Comparison<PalvoEngine.Vector3>))]
+[assembly: GenericInstance(typeof(System.Predicate<PalvoEngine.Vector3>))]
 [assembly: GenericInstance(typeof(List<PalvoEngine.Vector4>))]
 [assembly: GenericInstance(typeof(List<PalvoEngine.Vector4>.Enumerator<PalvoEngine.Vector4>))]
 [assembly: GenericInstance(typeof(System.Comparison<PalvoEngine.Vector4>))]
+[assembly: GenericInstance(typeof(System.Predicate<PalvoEngine.Vector4>))]
 [assembly: GenericInstance(typeof(List<PalvoEngine.Color32>))]
 [assembly: GenericInstance(typeof(List<PalvoEngine.Color32>.Enumerator<PalvoEngine.Color32>))]
 [assembly: GenericInstance(typeof(System.Comparison<PalvoEngine.Color32>))]
+[assembly: GenericInstance(typeof(System.Predicate<PalvoEngine.Color32>))]
 
 namespace PalvoEngine
 {

@@ -373,9 +373,9 @@ PalvoEngine_Vector4 PalvoEngine_Vector4_op_Division(PalvoEngine_Vector4 a, float
 void PalvoEngine_MathfFloatLimits__cctor(const KovraMethodInfo*)
 {
     auto* statics = static_cast<PalvoEngine_MathfFloatLimits_StaticFields*>(StaticFieldData(ClassOf(kovra::ids::kType_PalvoEngine_MathfFloatLimits)));
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    MemoryBarrier();
     *static_cast<volatile float*>(&statics->SmallestNormal) = 1.17549435e-38f;
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    MemoryBarrier();
     *static_cast<volatile float*>(&statics->SmallestDenormal) = 1.40129846e-45f;
     statics->FlushesDenormalsToZero = true;
 }

@@ -48,10 +48,6 @@ void PalvoEngine_ScriptableObject__ctor(PalvoEngine_ScriptableObject*, const Kov
 {
 }
 
-void PalvoEngine_StateMachineBehaviour__ctor(PalvoEngine_StateMachineBehaviour*, const KovraMethodInfo*)
-{
-}
-
 void PalvoEngine_Camera__ctor(PalvoEngine_Camera*, const KovraMethodInfo*)
 {
 }
@@ -226,16 +222,6 @@ void PalvoEngine_Display_FireDisplaysUpdated(const KovraMethodInfo*)
     RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltDisplayFireDisplaysUpdated);
 }
 
-void PalvoEngine_SendMouseEvents_SetMouseMoved(const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltSendMouseEventsSetMouseMoved);
-}
-
-void PalvoEngine_SendMouseEvents_DoSendMouseEvents(int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltSendMouseEventsDoSendMouseEvents);
-}
-
 // object[] args = variable != null ? new object[] { variable } : null;
 // return behaviour.GetType().InvokeMember(name, BindingFlags.InvokeMethod | BindingFlags.NonPublic | BindingFlags.Public |
 //                                         BindingFlags.Instance, null, behaviour, args, null, null, null);
@@ -383,98 +369,6 @@ void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SafeSetUserImage(
 void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_TriggerResetAchievementCallback(bool, const KovraMethodInfo*)
 {
     RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformTriggerResetAchievementCallback);
-}
-
-void PalvoEngine_PalvoException__ctor_0(PalvoEngine_PalvoException* __this, const KovraMethodInfo*)
-{
-    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
-}
-
-void PalvoEngine_PalvoException__ctor_String(PalvoEngine_PalvoException* __this, System_String* message, const KovraMethodInfo*)
-{
-    System_SystemException__ctor_String(__this, message, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_String));
-}
-
-// The host's own paths get least bodies: the folder is only kept, the trace is the runtime's.
-void PalvoEngine_StackTraceUtility_SetProjectFolder(System_String* folder, const KovraMethodInfo*)
-{
-    StaticFields<PalvoEngine_StackTraceUtility_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_StackTraceUtility))->projectFolder = folder;
-}
-
-namespace
-{
-System_String* Concat(System_String* a, System_String* b)
-{
-    return System_String_Concat(a, b, MethodOf(kovra::ids::kMethod_System_String_Concat));
-}
-
-System_String* LiteralText(int32_t literal)
-{
-    return As<System_String>(Literal(literal));
-}
-
-// "Namespace.Type:Method ()\n" of one frame's method, added to the text.
-System_String* AppendFrame(System_String* text, System_Reflection_MethodBase* frame)
-{
-    auto* method = AsInstance<System_Reflection_MonoMethod>(reinterpret_cast<KovraObject*>(frame), ClassOf(kovra::ids::kType_System_Reflection_MonoMethod));
-    if (method == nullptr)
-        return text;
-    System_Reflection_MonoMethodInfo info{};
-    System_Reflection_MonoMethod_DescribeMethod(method->mhandle, &info, MethodOf(kovra::ids::kMethod_System_Reflection_MonoMethod_DescribeMethod));
-    auto* owner = As<System_MonoType>(info.parent);
-    if (owner != nullptr)
-    {
-        System_String* space = System_MonoType_GetTypeNamespace(owner, MethodOf(kovra::ids::kMethod_System_MonoType_GetTypeNamespace));
-        if (space != nullptr && space->length > 0)
-            text = Concat(Concat(text, space), LiteralText(kovra::ids::kLiteral_TraceNamespaceSeparator));
-        text = Concat(text, System_MonoType_GetTypeName(owner, MethodOf(kovra::ids::kMethod_System_MonoType_GetTypeName)));
-    }
-    text = Concat(text, LiteralText(kovra::ids::kLiteral_TraceMethodSeparator));
-    text = Concat(text, System_Reflection_MonoMethod_GetMethodName(method, MethodOf(kovra::ids::kMethod_System_Reflection_MonoMethod_GetMethodName)));
-    return Concat(text, LiteralText(kovra::ids::kLiteral_TraceFrameEnd));
-}
-}
-
-// The calling thread's frames, innermost first, from this method's caller on.
-System_String* PalvoEngine_StackTraceUtility_ExtractStackTrace(const KovraMethodInfo*)
-{
-    System_String* text = LiteralText(kovra::ids::kLiteral_TraceEmpty);
-    // Frame 1 is the frame query itself, 2 this method.
-    for (int32_t skip = 3;; ++skip)
-    {
-        System_Reflection_MethodBase* frame = nullptr;
-        int32_t ilOffset = 0, nativeOffset = 0, line = 0, column = 0;
-        System_String* file = nullptr;
-        if (!System_Diagnostics_StackFrame_DescribeFrame(skip, false, &frame, &ilOffset, &nativeOffset, &file, &line, &column,
-                                                         MethodOf(kovra::ids::kMethod_System_Diagnostics_StackFrame_DescribeFrame)))
-            break;
-        text = AppendFrame(text, frame);
-    }
-    return text;
-}
-
-System_String* PalvoEngine_StackTraceUtility_PostprocessStacktrace(System_String* oldString, bool, const KovraMethodInfo*)
-{
-    return oldString;
-}
-
-// The exception's type name and message, and the frames it recorded when it was raised.
-void PalvoEngine_StackTraceUtility_ExtractStringFromExceptionInternal(System_Object* exceptiono, System_String** message, System_String** stackTrace,
-                                                                     const KovraMethodInfo*)
-{
-    auto* exception = CastClass<System_Exception>(reinterpret_cast<KovraObject*>(NullCheck(exceptiono)), ClassOf(kovra::ids::kType_System_Exception));
-    auto* type = As<System_MonoType>(System_Object_GetTypeObject(exceptiono, MethodOf(kovra::ids::kMethod_System_Object_GetTypeObject)));
-    System_String* text = System_MonoType_GetTypeName(type, MethodOf(kovra::ids::kMethod_System_MonoType_GetTypeName));
-    if (exception->message != nullptr)
-        text = Concat(Concat(text, LiteralText(kovra::ids::kLiteral_TraceMessageSeparator)), exception->message);
-    *message = text;
-    KovraArray* frames = System_Diagnostics_StackTrace_ListExceptionFrames(exception, 0, false,
-                                                                           MethodOf(kovra::ids::kMethod_System_Diagnostics_StackTrace_ListExceptionFrames));
-    System_String* trace = LiteralText(kovra::ids::kLiteral_TraceEmpty);
-    for (uint32_t i = 0; frames != nullptr && i < frames->length; ++i)
-        if (auto* frame = LoadElement<System_Diagnostics_StackFrame*>(frames, i))
-            trace = AppendFrame(trace, frame->methodBase);
-    *stackTrace = trace;
 }
 
 // The managed side's reference to the engine operation goes with the object. An object whose

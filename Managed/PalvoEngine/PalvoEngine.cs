@@ -4,8 +4,6 @@ using System;
 
 [assembly: StringLiteral("NotBuiltDisplayRecreateDisplayList", "Not implemented yet: PalvoEngine.Display::RecreateDisplayList")]
 [assembly: StringLiteral("NotBuiltDisplayFireDisplaysUpdated", "Not implemented yet: PalvoEngine.Display::FireDisplaysUpdated")]
-[assembly: StringLiteral("NotBuiltSendMouseEventsSetMouseMoved", "Not implemented yet: PalvoEngine.SendMouseEvents::SetMouseMoved")]
-[assembly: StringLiteral("NotBuiltSendMouseEventsDoSendMouseEvents", "Not implemented yet: PalvoEngine.SendMouseEvents::DoSendMouseEvents")]
 [assembly: StringLiteral("NotBuiltADBannerViewFireBannerWasClicked", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerWasClicked")]
 [assembly: StringLiteral("NotBuiltADBannerViewFireBannerWasLoaded", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerWasLoaded")]
 [assembly: StringLiteral("NotBuiltADBannerViewFireBannerFailedToLoad", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerFailedToLoad")]
@@ -32,12 +30,6 @@ using System;
 [assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerUsersCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerUsersCallbackWrapper")]
 [assembly: StringLiteral("NotBuiltGameCenterPlatformSafeSetUserImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SafeSetUserImage")]
 [assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerResetAchievementCallback", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerResetAchievementCallback")]
-// The text forms of stack traces: "Namespace.Type:Method ()" per frame.
-[assembly: StringLiteral("TraceEmpty", "")]
-[assembly: StringLiteral("TraceNamespaceSeparator", ".")]
-[assembly: StringLiteral("TraceMethodSeparator", ":")]
-[assembly: StringLiteral("TraceFrameEnd", " ()\n")]
-[assembly: StringLiteral("TraceMessageSeparator", ": ")]
 // The required-component lookup collects its types in a List<Type>.
 [assembly: GenericInstance(typeof(System.Collections.Generic.List<Type>))]
 namespace PalvoEngine
@@ -193,7 +185,6 @@ namespace PalvoEngine
         [ContextClass("Result", typeof(T))]
         public static T CreateInstance<T>() where T : ScriptableObject;
     }
-    public class StateMachineBehaviour : ScriptableObject { public StateMachineBehaviour(); }
     // Every texture's size and sampling; 2D textures and render textures add their own.
     public class Texture : Object
     {
@@ -281,28 +272,9 @@ namespace PalvoEngine
         public static void RecreateDisplayList(IntPtr[] nativeDisplay);
         public static void FireDisplaysUpdated();
     }
-    public class SendMouseEvents
-    {
-        public static void SetMouseMoved();
-        public static void DoSendMouseEvents(int skipRTCameras);
-    }
     public class SetupCoroutine
     {
         public static object InvokeMember(object behaviour, string name, object variable);
-    }
-    public class StackTraceUtility
-    {
-        static string projectFolder;
-        public static void SetProjectFolder(string folder);
-        public static string ExtractStackTrace();
-        public static string PostprocessStacktrace(string oldString, bool stripEngineInternalInformation);
-        public static void ExtractStringFromExceptionInternal(object exceptiono, out string message, out string stackTrace);
-    }
-
-    public class PalvoException : System.SystemException
-    {
-        public PalvoException();
-        public PalvoException(string message);
     }
 
     // Curves and gradients wrap a native record that their constructors make and their finalisers free.
@@ -403,11 +375,6 @@ namespace PalvoEngine
         void OnBeforeSerialize();
         void OnAfterDeserialize();
     }
-}
-
-namespace PalvoEngine.Experimental.Director
-{
-    public struct Playable { IntPtr m_Ptr; int m_Version; }
 }
 
 namespace PalvoEngine.Serialization

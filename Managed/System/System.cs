@@ -1,5 +1,9 @@
-// The parts of System.dll the runtime's thread pool recognises by name.
+// The parts of System.dll the runtime's thread pool recognises by name, and regular expressions.
 using System;
+
+[assembly: StringLiteral("SystemInput", "input")]
+[assembly: StringLiteral("SystemPattern", "pattern")]
+[assembly: StringLiteral("SystemReplacement", "replacement")]
 
 namespace System.Diagnostics
 {
@@ -33,5 +37,17 @@ namespace System.Net.Sockets
         }
 
         public Socket();
+    }
+}
+
+namespace System.Text.RegularExpressions
+{
+    // Patterns in the POSIX extended syntax, matched by the C library.
+    public class Regex
+    {
+        // Every match, left to right, replaced; in the replacement "$0" to "$9" stand for the whole
+        // match and its groups and "$$" for "$". A bad pattern raises System.ArgumentException.
+        public static string Replace(string input, string pattern, string replacement);
+        internal extern static string ReplaceMatches(string input, string pattern, string replacement);
     }
 }

@@ -258,6 +258,29 @@ namespace kovra::mscorlib
             ++list->_version;
         }
 
+        // Keeps the items the predicate refuses, in order, over the items there were at the start;
+        // the tail left behind is cleared so it holds nothing alive.
+        template <typename Predicate, typename Invoke>
+        static int32_t RemoveAll(List* list, Predicate* match, Invoke invoke, const KovraMethodInfo* invokeMethod)
+        {
+            NullCheck(list);
+            if (!match) RaiseArgumentNullNamed(ids::kLiteral_ParameterMatch);
+            KovraArray* array = list->_items;
+            const int32_t count = int32_t(std::min<int64_t>(list->_size, int64_t(array->length)));
+            T* items = Items<T>(array);
+            int32_t kept = 0;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                if (invoke(match, items[i], invokeMethod)) continue;
+                if (kept != i) items[kept] = items[i];
+                ++kept;
+            }
+            for (int32_t i = kept; i < count; ++i) items[i] = T{};
+            list->_size = kept;
+            ++list->_version;
+            return count - kept;
+        }
+
         template <typename Comparison, typename Invoke>
         static void SiftDown(T* items, int32_t root, int32_t end, Comparison* comparison, Invoke invoke, const KovraMethodInfo* invokeMethod)
         {
@@ -669,6 +692,12 @@ namespace kovra::mscorlib
     {                                                                                                                    \
         ListCode_##I::Sort(__this, comparison, &System_Comparison_1_##I##_Invoke,                                        \
                            MethodOf(kovra::ids::kMethod_System_Comparison_1_##I##_Invoke));                              \
+    }                                                                                                                    \
+    int32_t System_Collections_Generic_List_1_##I##_RemoveAll(List_##I* __this, System_Predicate_1_##I* match,         \
+                                                          const KovraMethodInfo*)                                       \
+    {                                                                                                                    \
+        return ListCode_##I::RemoveAll(__this, match, &System_Predicate_1_##I##_Invoke,                                  \
+                                       MethodOf(kovra::ids::kMethod_System_Predicate_1_##I##_Invoke));                   \
     }                                                                                                                    \
     ListEnumerator_##I System_Collections_Generic_List_1_##I##_GetEnumerator(List_##I* __this, const KovraMethodInfo*) \
     {                                                                                                                    \

@@ -5,12 +5,18 @@
 #include "KovraSet/InternalCalls.h"
 #include "KovraSet/Methods.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 using namespace kovra::vm::translated;
+
+namespace kovra::mscorlib
+{
+[[noreturn]] void RaiseArgumentOutOfRange(int32_t parameter, int32_t message);
+}
 
 namespace class_library_text
 {
@@ -433,19 +439,32 @@ System_String* System_Exception_ToString(System_Exception* __this, const KovraMe
     return text;
 }
 
-System_Text_StringBuilder* System_Text_StringBuilder_Append(System_Text_StringBuilder* __this, System_String* value, const KovraMethodInfo*)
+// _str is the builder's buffer: its first _length units are the text, the rest stay zero (so the
+// platform-invoke copy ends where the text does). It grows by doubling, so appending is linear.
+System_Text_StringBuilder* System_Text_StringBuilder_Append_String(System_Text_StringBuilder* __this, System_String* value, const KovraMethodInfo*)
 {
-    if (value && value->length > 0)
+    NullCheck(__this);
+    if (!value || value->length == 0) return __this;
+    const int64_t need = int64_t(__this->_length) + value->length;
+    if (need > 0x7FFFFFFF) kovra::mscorlib::RaiseArgumentOutOfRange(kovra::ids::kLiteral_CorlibValue, kovra::ids::kLiteral_CorlibCapacityExceeded);
+    if (!__this->_str || __this->_str->length < need)
     {
-        __this->_str = Concat(__this->_str, value);
-        __this->_length = __this->_str->length;
+        const int64_t doubled = __this->_str ? int64_t(__this->_str->length) * 2 : 16;
+        const int32_t capacity = int32_t(std::min<int64_t>(0x7FFFFFFF, std::max(need, doubled)));
+        System_String* grown = System_String_AllocateZeroed(capacity, MethodOf(kovra::ids::kMethod_System_String_AllocateZeroed));
+        if (__this->_str) std::memcpy(&grown->start_char, &__this->_str->start_char, size_t(__this->_length) * sizeof(char16_t));
+        __this->_str = grown;
     }
+    std::memcpy(&__this->_str->start_char + __this->_length, &value->start_char, size_t(value->length) * sizeof(char16_t));
+    __this->_length = int32_t(need);
     return __this;
 }
 
 System_String* System_Text_StringBuilder_ToString(System_Text_StringBuilder* __this, const KovraMethodInfo*)
 {
-    return __this->_str ? __this->_str : LiteralText(kovra::ids::kLiteral_EmptyText);
+    NullCheck(__this);
+    if (!__this->_str || __this->_length == 0) return LiteralText(kovra::ids::kLiteral_EmptyText);
+    return As<System_String>(NewStringUtf16(&__this->_str->start_char, __this->_length));
 }
 
 void System_ParamArrayAttribute__ctor(System_ParamArrayAttribute*, const KovraMethodInfo*)

@@ -6,6 +6,7 @@
 [assembly: StringLiteral("ParameterIndex", "index")]
 [assembly: StringLiteral("ParameterArrayIndex", "arrayIndex")]
 [assembly: StringLiteral("ParameterComparison", "comparison")]
+[assembly: StringLiteral("ParameterMatch", "match")]
 [assembly: StringLiteral("ParameterKey", "key")]
 [assembly: StringLiteral("NonNegativeRequired", "Non-negative number required.")]
 [assembly: StringLiteral("IndexOutOfRange", "Index was out of range. Must be non-negative and less than the size of the collection.")]
@@ -38,6 +39,8 @@
 [assembly: GenericInstance(typeof(System.Comparison<int>))]
 [assembly: GenericInstance(typeof(System.Comparison<object>))]
 [assembly: GenericInstance(typeof(System.Action<object>))]
+[assembly: GenericInstance(typeof(System.Predicate<int>))]
+[assembly: GenericInstance(typeof(System.Predicate<object>))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Add", typeof(int))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Add", typeof(object))]
 [assembly: GenericMethodInstance(typeof(System.Array), "InternalArray__ICollection_Contains", typeof(int))]
@@ -147,6 +150,8 @@ namespace System.Collections.Generic
         public void Insert(int index, T item);
         public bool Remove(T item);
         public void RemoveAt(int index);
+        // Removes every item the predicate holds for, keeping the others' order; the count removed.
+        public int RemoveAll(System.Predicate<T> match);
         // Unstable: equal items may change places.
         public void Sort(Comparison<T> comparison);
         public Enumerator<T> GetEnumerator();

@@ -210,7 +210,10 @@ namespace System.Text
         string _cached_str;
         int _maxCapacity;
         public StringBuilder();
+        public StringBuilder(int capacity);
         public StringBuilder Append(string value);
+        public StringBuilder Append(char value);
+        public int Length { get; }
         public override string ToString();
     }
 }
@@ -227,6 +230,11 @@ namespace System.Diagnostics
         int columnNumber;
         string internalMethodName;
         public StackFrame();
+        internal StackFrame(Reflection.MethodBase method);
+        public virtual Reflection.MethodBase GetMethod();
+        // Our runtime knows no files: null and 0.
+        public virtual string GetFileName();
+        public virtual int GetFileLineNumber();
         internal extern static bool DescribeFrame(int skip, bool needFileInfo, out Reflection.MethodBase method, out int ilOffset,
                                                   out int nativeOffset, out string file, out int line, out int column);
     }
@@ -236,7 +244,14 @@ namespace System.Diagnostics
         StackFrame[] frames;
         bool debug_info;
         public StackTrace();
+        // The calling thread's frames, innermost first, without the skipped ones nearest the caller.
+        public StackTrace(int skipFrames, bool fNeedFileInfo);
+        public StackTrace(Exception e, bool fNeedFileInfo);
+        public virtual int FrameCount { get; }
+        public virtual StackFrame GetFrame(int index);
         internal extern static StackFrame[] ListExceptionFrames(Exception e, int skipFrames, bool needFileInfo);
+        // The methods of the calling thread's stack above the class's own frames, innermost first.
+        internal extern static StackFrame[] ListCurrentFrames(int skipFrames, bool needFileInfo);
     }
 }
 

@@ -8,6 +8,8 @@ namespace System.Reflection
     public abstract class MethodBase : MemberInfo
     {
         protected MethodBase();
+        public string Name { get; }
+        public Type DeclaringType { get; }
         public abstract ParameterInfo[] GetParameters();
     }
 
@@ -63,6 +65,8 @@ namespace System.Reflection
     public abstract class ConstructorInfo : MethodBase
     {
         protected ConstructorInfo();
+        // A new object of the declaring type made by this constructor; what it raises passes on.
+        public object Invoke(object[] parameters);
     }
 
     public abstract class FieldInfo : MemberInfo
@@ -209,6 +213,7 @@ namespace System.Reflection
         protected int AttrsImpl;
         object marshalAs;
         protected ParameterInfo();
+        public Type ParameterType { get; }
     }
 
     public class Module

@@ -140,6 +140,22 @@ namespace System
         public static bool operator ==(string a, string b);
         public static bool operator !=(string a, string b);
         public static bool IsNullOrEmpty(string value);
+        // White space as the class library's Char.IsWhiteSpace knows it.
+        public string Trim();
+        public bool StartsWith(string value);
+        public bool EndsWith(string value);
+        public bool Contains(string value);
+        public int IndexOf(string value);
+        public int IndexOf(string value, int startIndex);
+        public int LastIndexOf(string value);
+        public string Substring(int startIndex);
+        public string Substring(int startIndex, int length);
+        public string Remove(int startIndex, int count);
+        // An empty old value raises System.ArgumentException.
+        public string Replace(string oldValue, string newValue);
+        public string Replace(char oldChar, char newChar);
+        // Empty pieces are kept.
+        public string[] Split(params char[] separator);
     }
 
     // The generic list, collection and enumerable interfaces of one-dimensional arrays are bound to
@@ -204,6 +220,11 @@ namespace System
         public static Delegate Combine(Delegate a, Delegate b);
         public static Delegate Remove(Delegate source, Delegate value);
         public virtual Delegate[] GetInvocationList();
+        public object Target { get; }
+        public Reflection.MethodInfo Method { get; }
+        // A delegate of the type bound to the method, with the target as its receiver (null for a
+        // static method); null arguments raise System.ArgumentNullException.
+        public static Delegate CreateDelegate(Type type, object firstArgument, Reflection.MethodInfo method);
         public override bool Equals(object obj);
         public override int GetHashCode();
         internal extern static Delegate CreateForTarget(Type type, object target, Reflection.MethodInfo method);
@@ -229,6 +250,7 @@ namespace System
     public delegate void UnhandledExceptionEventHandler(object sender, UnhandledExceptionEventArgs e);
     public delegate void EventHandler(object sender, EventArgs e);
     public delegate void Action<T>(T obj);
+    public delegate bool Predicate<T>(T obj);
 
     public interface IAsyncResult
     {
@@ -360,6 +382,23 @@ namespace System
         internal extern static Type FromTypeNameText(string typeName, bool throwOnError, bool ignoreCase);
         internal extern static int GetLibraryTypeCode(Type type);
         internal extern static Type BuildGenericInstance(Type definition, Type[] arguments);
+        public string FullName { get; }
+        public string Namespace { get; }
+        public string AssemblyQualifiedName { get; }
+        public Type BaseType { get; }
+        public bool IsPrimitive { get; }
+        public bool IsAssignableFrom(Type c);
+        public bool IsInstanceOfType(object o);
+        // A null result for a name naming nothing, unless throwOnError.
+        public static Type GetType(string typeName, bool throwOnError);
+        // The method of that name whose parameters take the types: exactly, or else (the default
+        // binder, a null binder) the one whose parameters each accept the type given.
+        public Reflection.MethodInfo GetMethod(string name, Reflection.BindingFlags bindingAttr, Reflection.Binder binder, Type[] types, Reflection.ParameterModifier[] modifiers);
+        // The public instance constructor whose parameters are exactly the types, or null.
+        public Reflection.ConstructorInfo GetConstructor(Type[] types);
+        public Type MakeGenericType(params Type[] typeArguments);
+        // The full name.
+        public override string ToString();
         public static Reflection.Binder DefaultBinder { get; }
         public abstract object InvokeMember(string name, Reflection.BindingFlags invokeAttr, Reflection.Binder binder, object target, object[] args,
                                             Reflection.ParameterModifier[] modifiers, Globalization.CultureInfo culture, string[] namedParameters);
@@ -468,8 +507,14 @@ namespace System
         public Exception();
         public Exception(string message);
         public Exception(string message, Exception innerException);
+        protected Exception(Runtime.Serialization.SerializationInfo info, Runtime.Serialization.StreamingContext context);
         public virtual string Message { get; }
         public Exception InnerException { get; }
+        public int HResult { get; protected set; }
+        // One line per frame, innermost first: "  at Namespace.Type.Method (Parameter.Types) [0x00000]
+        // in <unknown file>:0", internal calls and delegate invocations marked as wrappers; null
+        // before the exception was raised.
+        public virtual string StackTrace { get; }
         public override string ToString();
     }
 
@@ -491,6 +536,8 @@ namespace System
     {
         public SystemException();
         public SystemException(string message);
+        public SystemException(string message, Exception innerException);
+        protected SystemException(Runtime.Serialization.SerializationInfo info, Runtime.Serialization.StreamingContext context);
     }
 
     public class ArgumentException : SystemException
@@ -551,5 +598,21 @@ namespace System
     {
         string type_name;
         public TypeInitializationException(string fullTypeName, Exception innerException);
+    }
+}
+
+namespace System.Runtime.Serialization
+{
+    // What the serialization constructors receive; nothing here serializes.
+    public sealed class SerializationInfo
+    {
+        Type m_type;
+        public SerializationInfo(Type type);
+    }
+
+    public struct StreamingContext
+    {
+        object m_additionalContext;
+        int m_state;
     }
 }

@@ -60,15 +60,15 @@ void System_Runtime_InteropServices_SafeHandle_Dispose(System_Runtime_InteropSer
 {
 }
 
-void System_Text_StringBuilder__ctor(System_Text_StringBuilder*, const KovraMethodInfo*)
+void System_Text_StringBuilder__ctor_0(System_Text_StringBuilder*, const KovraMethodInfo*)
 {
 }
 
-void System_Diagnostics_StackFrame__ctor(System_Diagnostics_StackFrame*, const KovraMethodInfo*)
+void System_Diagnostics_StackFrame__ctor_0(System_Diagnostics_StackFrame*, const KovraMethodInfo*)
 {
 }
 
-void System_Diagnostics_StackTrace__ctor(System_Diagnostics_StackTrace*, const KovraMethodInfo*)
+void System_Diagnostics_StackTrace__ctor_0(System_Diagnostics_StackTrace*, const KovraMethodInfo*)
 {
 }
 
@@ -216,9 +216,10 @@ bool System_String_Equals(System_String* __this, System_Object* obj, const Kovra
 
 int32_t System_String_GetHashCode(System_String* __this, const KovraMethodInfo*)
 {
+    // The runtime's string hash: h = h * 31 + unit from 0.
     const char16_t* units = &__this->start_char;
-    uint32_t hash = 5381;
-    for (int32_t i = 0; i < __this->length; ++i) hash = (hash << 5) + hash + units[i];
+    uint32_t hash = 0;
+    for (int32_t i = 0; i < __this->length; ++i) hash = hash * 31u + units[i];
     return int32_t(hash);
 }
 

@@ -49,6 +49,8 @@ struct ScriptingHooks
     void (*sendCullingGroupEvents)(uint32_t scriptHandle, const void* events, int32_t count);
     // Runs the managed "RectTransform"."SendReapplyDrivenProperties" with the rectangle transform.
     void (*sendReapplyDrivenProperties)(Object* rectTransform);
+    // Runs the managed "SendMouseEvents"."DoSendMouseEvents" with the argument.
+    void (*sendMouseEvents)(int skipTextureCameras);
 };
 
 // The transform hierarchy: a game object's place in it, through its transform component.

@@ -93,8 +93,21 @@ void SendReapplyDrivenProperties(Object* rectTransform)
     invocation.Invoke();
 }
 
+// The common table's "SendMouseEvents"."DoSendMouseEvents"; what it raises is logged.
+void SendMouseEvents(int skipTextureCameras)
+{
+    if (GetMonoManagerPtr() == nullptr)
+        return;
+    const ScriptingMethod* method = GetCommonScriptingClasses().Method("SendMouseEvents", "DoSendMouseEvents");
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddInt(skipTextureCameras);
+    invocation.Invoke();
+}
+
 const ScriptingHooks kScriptingHooks = {&ScriptingGCHandleNewPinned, &ScriptingGCHandleFree, &SetCachedPtrHook, nullptr, &FireCameraEvent,
-                                        &CallRenderObjectBehaviours, &SendCullingGroupEvents, &SendReapplyDrivenProperties};
+                                        &CallRenderObjectBehaviours, &SendCullingGroupEvents, &SendReapplyDrivenProperties, &SendMouseEvents};
 
 void DisableBehaviours(Palvo::GameObject& go)
 {

@@ -1300,12 +1300,10 @@ ScriptingObject* InstanceIDToScriptingObject(int32_t instanceID, ScriptingClass*
             ObjectRegistryLock lock;
             object = Object::IDToPointer(instanceID);
         }
+        // An object of the file being read is found or produced, never activated here: activated
+        // early, a game object would count as the previous level's and be unloaded.
         if (object == nullptr)
-        {
-            PPtr<Object> reference;
-            reference.SetInstanceID(instanceID);
-            object = reference;
-        }
+            object = ResolveReferenceForLoading(instanceID, true);
     }
     else
     {

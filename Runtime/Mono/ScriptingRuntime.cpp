@@ -85,6 +85,9 @@ void RegisterApplicationBindings();
 void RegisterAudioVideoBindings();
 void UnregisterAudioVideoBindings();
 void RegisterCameraBindings();
+void RegisterDirectorBindings();
+// The director's nodes still held by scripts, with their handles, before the runtime goes.
+void ReleasePlayablesHeldByScripts();
 void RegisterMeshBindings();
 void RegisterGraphicsBindings();
 void RegisterTextureBindings();
@@ -103,6 +106,7 @@ void RegisterEngineCallList()
     RegisterMathBindings();
     RegisterObjectModelBindings();
     RegisterCameraBindings();
+    RegisterDirectorBindings();
     RegisterMeshBindings();
     RegisterGraphicsBindings();
     RegisterTextureBindings();
@@ -118,6 +122,7 @@ void CleanupScriptingRuntime()
     UninstallScriptingHooks();
     UnregisterAudioVideoBindings();
     ClearScriptingCaches();
+    ReleasePlayablesHeldByScripts();
     kovra_shutdown();
     ReleaseOperationsHeldByScripts();
     FreeCoroutinesHeldAtShutdown();

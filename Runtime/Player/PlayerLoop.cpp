@@ -8,6 +8,7 @@
 #include "Runtime/Player/NativeMessages.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -336,10 +337,10 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
     if (playMode)
     {
         const BuildSettings* build = GetBuildSettingsPtr();
-        if (build != nullptr && build->usesOnMouseEvents)
-        {
-            // The script host's mouse-event dispatcher is invoked here with 1 once it exists.
-        }
+        const ScriptingHooks* scripting = GetScriptingHooks();
+        // Cameras rendering into textures take no part.
+        if (build != nullptr && build->usesOnMouseEvents && scripting != nullptr && scripting->sendMouseEvents != nullptr)
+            scripting->sendMouseEvents(1);
     }
     Hook(0);
     Hook(32);

@@ -296,7 +296,7 @@ TEST_F(ScriptComponentTest, AnUpdateThatThrowsIsLoggedEveryFrameAndTheRestOfTheP
     for (const std::string& entry : ExceptionEntries())
     {
         EXPECT_NE(entry.find("ThrowingProbe fails every frame"), std::string::npos) << entry;
-        EXPECT_NE(entry.find("ScriptTests.ThrowingProbe:Update ()"), std::string::npos) << entry;
+        EXPECT_NE(entry.find("ScriptTests.ThrowingProbe.Update ()"), std::string::npos) << entry;
     }
     DestroyObjectImmediate(go);
 }

@@ -87,7 +87,7 @@ TEST_F(ScriptingInvocationTest, AThrowingMethodGivesNullKeepsTheExceptionAndLogs
         ASSERT_EQ(Entries().size(), 1u);
         EXPECT_EQ(Entries()[0].message, "InvalidOperationException: boom");
         EXPECT_EQ(Entries()[0].logType, kLogTypeException);
-        EXPECT_NE(Entries()[0].stack.find("ScriptTests.Probe:Throw ()"), std::string::npos) << Entries()[0].stack;
+        EXPECT_NE(Entries()[0].stack.find("ScriptTests.Probe.Throw (System.String)\n"), std::string::npos) << Entries()[0].stack;
     }
 }
 
@@ -210,15 +210,16 @@ TEST_F(ScriptingInvocationTest, AnExceptionEntryCarriesThePrefixAndThePostproces
     ManagedExceptionInfo info;
     ExtractManagedExceptionInfo(throwing.exception, info);
     EXPECT_EQ(info.message, "InvalidOperationException: boom");
-    EXPECT_NE(info.unprocessedStackTrace.find("ScriptTests.Probe:Throw ()"), std::string::npos) << info.unprocessedStackTrace;
-    EXPECT_NE(info.stackTrace.find("ScriptTests.Probe:Throw ()"), std::string::npos) << info.stackTrace;
+    EXPECT_NE(info.unprocessedStackTrace.find("  at ScriptTests.Probe.Throw (System.String) [0x00000] in <unknown file>:0\n"), std::string::npos)
+        << info.unprocessedStackTrace;
+    EXPECT_EQ(info.stackTrace.rfind("ScriptTests.Probe.Throw (System.String)\n", 0), 0u) << info.stackTrace;
     EXPECT_EQ(info.errorNumber, 0);
     EXPECT_EQ(info.file, "currently not available on kovra");
     EXPECT_EQ(info.line, -1);
     // Post-processing first handed the engine assembly its project folder.
     auto* statics = kovra::vm::translated::StaticFields<PalvoEngine_StackTraceUtility_StaticFields>(
         FindScriptingClass("", "PalvoEngine", "StackTraceUtility"));
-    EXPECT_EQ(ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(statics->projectFolder)), "KOVRATOBEIMPLEMENTED");
+    EXPECT_EQ(ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(statics->s_ProjectFolder)), "KOVRATOBEIMPLEMENTED");
 
     LogManagedException(throwing.exception, 9, "while testing: ");
     ASSERT_EQ(Entries().size(), 1u);
@@ -257,8 +258,9 @@ TEST_F(ScriptingInvocationTest, TheLogHookAddsTheManagedTraceOnTheMainThreadWhil
         const char* stack;
     };
     const Case cases[] = {
-        {kLogError, false, "ScriptTests.Probe:LogFromNative ()\n\n[Probe.cpp line 7]"},
-        {kLogError | 0x4000, false, "ScriptTests.Probe:LogFromNative ()\n"},
+        // The file location the hook appends in brackets is stripped by post-processing.
+        {kLogError, false, "ScriptTests.Probe:LogFromNative (Int32)\n"},
+        {kLogError | 0x4000, false, "ScriptTests.Probe:LogFromNative (Int32)\n"},
         {kLogError | 0x40000, false, ""},
         {kLogError, true, ""},
     };

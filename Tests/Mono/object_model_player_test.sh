@@ -41,11 +41,11 @@ if build mover && play mover 1; then
 fi
 
 if build destroyed --with ScriptTests.DestroyedUser && play destroyed 1; then
-  # One entry, with an empty message; its trace names the script.
+  # One entry, with an empty message (the bare type); its trace names the script.
   entries="$(grep -c "Exception" "$tmp/out")"
   updates="$(grep -c "^probe: LifecycleProbe Update" "$tmp/out")"
-  if [ "$entries" != 1 ] || ! grep -qx "NullReferenceException: *" "$tmp/out" ||
-     ! grep -q "^ScriptTests.DestroyedUser:Start ()" "$tmp/out" || [ "$updates" != 3 ]; then
+  if [ "$entries" != 1 ] || ! grep -qx "NullReferenceException" "$tmp/out" ||
+     ! grep -q "^  at ScriptTests.DestroyedUser.Start () \[0x00000\] in <unknown file>:0$" "$tmp/out" || [ "$updates" != 3 ]; then
     echo "FAIL destroyed: $entries entries, $updates updates, output:"; cat "$tmp/out"; fail=1
   else
     echo "ok   destroyed"

@@ -35,7 +35,7 @@ if run "lifecycle"; then echo "ok   lifecycle"; fi
 
 if run "throwing" --with ScriptTests.ThrowingProbe; then
   entries="$(grep -c "^InvalidOperationException: ThrowingProbe fails every frame" "$tmp/err")"
-  if [ "$entries" != 3 ] || ! grep -q "^ScriptTests.ThrowingProbe:Update ()" "$tmp/err" ||
+  if [ "$entries" != 3 ] || ! grep -q "^  at ScriptTests.ThrowingProbe.Update () \[0x00000\] in <unknown file>:0$" "$tmp/err" ||
      [ "$(grep -c "(Filename: currently not available on kovra Line: -1)" "$tmp/err")" -lt 3 ]; then
     echo "FAIL throwing: $entries exception entries, stderr:"; cat "$tmp/err"; fail=1
   else

@@ -2,9 +2,9 @@
 // kept; the short registered name binds a call declared with its parameters; a call with no
 // registration raises and binds once registered; struct arguments travel as copies.
 #include <gtest/gtest.h>
-#include "Tests/Common/FreshProcess.h"
 
 #include "KovraSet/InternalCalls.h"
+#include "Tests/Common/FreshProcess.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"
 #include "libkovra/vm/EmbeddingApi.h"
 
@@ -82,9 +82,10 @@ TEST_F(Binding, TheShortNameBindsACallDeclaredWithItsParameters)
     EXPECT_EQ(ScriptTests_BindingFixtures_Shortly(40, nullptr), 42);
 }
 
+// Registrations stay for the process's life and the wrapper keeps what it resolved: only a fresh
+// process has the call unregistered.
 TEST_F(Binding, AnUnregisteredCallRaisesEveryTimeUntilItIsRegistered)
 {
-    // The registration and the bound function stay for the process: checked in a fresh one.
     PALVO_EXPECT_IN_FRESH_PROCESS({
         g_FirstCalls = 0;
         for (int attempt = 0; attempt < 2; ++attempt)

@@ -25,6 +25,7 @@ set(KOVRA_CLASS_LIBRARY_CALL_SOURCES
   "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Runtime.Remoting.Proxies/RealProxy.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Runtime.Remoting/RemotingServices.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Security.Cryptography/RandomSource.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Text.RegularExpressions/Regex.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Threading/Atomics.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Threading/MonitorCalls.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/mscorlib/System.Threading/Mutex.cpp"

@@ -120,8 +120,17 @@ namespace kovra::vm
             if (klass->vtableCount && !klass->vtable)
             {
                 auto* vtable = MetadataMemory::TakeArray<const KovraMethodInfo*>(klass->vtableCount);
+                KovraClass* parent = klass->parent;
                 for (uint16_t i = 0; i < klass->vtableCount; ++i)
-                    vtable[i] = MetadataCache::GetMethodFromIndex(MetadataCache::VTableEntryAt(def->vtableStart + i));
+                {
+                    const KovraMethodInfo* method = MetadataCache::GetMethodFromIndex(MetadataCache::VTableEntryAt(def->vtableStart + i));
+                    // A slot inherited from a generic base names the definition's method, which has no
+                    // code: the base instance's own slot holds the inflated one.
+                    if (method && method->declaringClass && Class::IsGeneric(method->declaringClass) && parent && parent->genericClass && parent->vtable &&
+                        i < parent->vtableCount)
+                        method = parent->vtable[i];
+                    vtable[i] = method;
+                }
                 Publish(&klass->vtable, vtable);
             }
         }

@@ -13,6 +13,8 @@
 #include "libkovra/vm/Thread.h"
 #include "libkovra/vm/ThreadPool.h"
 #include "libkovra/vm/Type.h"
+#include "libkovra/vm/TypeName.h"
+#include "libkovra/utils/StringUtils.h"
 
 #include <cstring>
 
@@ -133,4 +135,10 @@ namespace kovra::vm::translated
     }
 
     KovraObject* TypeObject(int32_t typeIndex) { return Reflection::GetTypeObject(MetadataCache::GetTypeFromIndex(typeIndex)); }
+    KovraString* QualifyTypeName(KovraString* typeName, KovraString* assemblyName)
+    {
+        if (!assemblyName) return typeName;
+        const std::string assembly = utils::ConvertUtf16ToUtf8(assemblyName->chars);
+        return Type::QualifyWithAssembly(typeName, assembly.c_str());
+    }
 }

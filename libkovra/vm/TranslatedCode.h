@@ -80,6 +80,9 @@ namespace kovra::vm::translated
     KovraObject* NewDelegate(int32_t delegateType, KovraObject* target, uint32_t methodUsage);
     KovraObject** NewAttributeArray(int32_t count);
     KovraObject* TypeObject(int32_t typeIndex);
+    // The runtime's type-name qualification: the name, ", " and the assembly's full name when the
+    // name parses and names no assembly; otherwise the name itself (null for null).
+    KovraString* QualifyTypeName(KovraString* typeName, KovraString* assemblyName);
 }
 
 namespace kovra::vm::translated
@@ -345,5 +348,17 @@ namespace kovra::vm::translated
     {
         if (!std::in_range<To>(value)) RaiseOverflow();
         return To(value);
+    }
+
+    // The full barrier a volatile write needs. ThreadSanitizer does not model fences (GCC refuses
+    // them under it), so there it is a sequentially consistent exchange, a full barrier as well.
+    inline void MemoryBarrier()
+    {
+#if defined(__SANITIZE_THREAD__)
+        static int s_BarrierWord;
+        __atomic_exchange_n(&s_BarrierWord, 0, __ATOMIC_SEQ_CST);
+#else
+        __atomic_thread_fence(__ATOMIC_SEQ_CST);
+#endif
     }
 }

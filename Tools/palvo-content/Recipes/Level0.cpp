@@ -340,6 +340,7 @@ static void AddLevel0InsetCamera(RecipeFile& file, const RecipeOptions& options)
 static void AddLevel0PointLights(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0Lighting(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0BakedLighting(RecipeFile& file, const RecipeOptions& options, int64_t& pathID);
+static void AddLevel0EventProbeCalls(RecipeFile& file, const RecipeOptions& options);
 
 RecipeFile BuildLevel0(const RecipeOptions& options)
 {
@@ -361,6 +362,7 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     if (options.badCameras)
         AddLevel0BadCameras(file, options);
     AddLevel0Lighting(file, options);
+    AddLevel0EventProbeCalls(file, options);
     return file;
 }
 
@@ -387,7 +389,9 @@ static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options)
         if (options.with[i] == "ScriptTests.LayoutProbe")
             if (Palvo::GameObject* root = AddLayoutRoot(file, options, pathID))
                 host = root;
-        AddScriptComponent(file, *host, options.with[i], WithScriptPathID(i), pathID++);
+        // The event probe refers to objects made later: it follows them (AddLevel0EventProbeCalls).
+        if (options.with[i] != "ScriptTests.EventProbe")
+            AddScriptComponent(file, *host, options.with[i], WithScriptPathID(i), pathID++);
     }
 }
 
@@ -644,4 +648,19 @@ static void AddLevel0BakedLighting(RecipeFile& file, const RecipeOptions& option
     if (options.Allows(LightProbes::kClassName))
         settings->SetLightProbesInstanceID(ExternalID(file, "sharedassets0.assets", kBakedLightProbesPathID));
     file.Add(settings, pathID++);
+}
+
+// With ScriptTests.EventProbe: the probe on "World", after every object its stored calls name (a
+// reference to an object read later would be dereferenced while the file is read).
+static void AddLevel0EventProbeCalls(RecipeFile& file, const RecipeOptions& options)
+{
+    for (size_t i = 0; i < options.with.size(); ++i)
+    {
+        if (options.with[i] != "ScriptTests.EventProbe" || !StartContentScripting())
+            continue;
+        Palvo::GameObject& world = *static_cast<Palvo::GameObject*>(file.objects.front().object);
+        Palvo::GameObject* crate = FindGameObject(file, "Crate");
+        MonoBehaviour* behaviour = AddScriptComponent(file, world, options.with[i], WithScriptPathID(i), NextPathID(file));
+        SetEventProbeInstance(*behaviour, crate != nullptr ? crate->FindTransform() : nullptr, FindGameObject(file, "Cube"));
+    }
 }

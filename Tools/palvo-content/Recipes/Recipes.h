@@ -364,4 +364,10 @@ KovraObject* NewFieldProbeInstance(Object* target);
 // A ScriptTests.ValueProbe with offset (1, 2, 3, 4), a curve with keys (0, 0) and (1, 2) and items
 // {("a", 1), ("b", 2)}. Null without the runtime.
 KovraObject* NewValueProbeInstance();
+// Makes the event probe's instance for its behaviour: its IntEvent holds the stored calls, in order,
+// Int 7 -> Print, Void -> Ping, state 0 -> Never, Float 0.5 -> PrintFloat, Object `crate` ->
+// PrintObject, EventArguments -> PrintInt (all on the probe), Bool false -> `cube`'s SetActive.
+class MonoBehaviour;
+namespace Palvo { class GameObject; }
+bool SetEventProbeInstance(MonoBehaviour& behaviour, Object* crate, Palvo::GameObject* cube);
 

@@ -7,7 +7,9 @@
 #include "KovraSet/Layouts.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -116,4 +118,61 @@ ScriptingObject* NewValueProbeInstance()
         ScriptingArraySetElement(probe->items, i, reinterpret_cast<KovraObject*>(item));
     }
     return reinterpret_cast<ScriptingObject*>(probe);
+}
+
+namespace
+{
+using StoredList = System_Collections_Generic_List_1_PalvoEngine_Events_StoredListener;
+
+struct StoredCall
+{
+    PalvoEngine_Object* target;
+    const char* method;
+    int32_t mode;
+    int32_t state;
+};
+}
+
+bool SetEventProbeInstance(MonoBehaviour& behaviour, Object* crate, Palvo::GameObject* cube)
+{
+    ScriptingClass* klass = FindScriptingClass("ScriptTests.dll", "ScriptTests", "EventProbe");
+    ScriptingClass* eventClass = FindScriptingClass("ScriptTests.dll", "ScriptTests", "IntEvent");
+    ScriptingClass* listenerClass = FindScriptingClass("PalvoEngine.dll", "PalvoEngine.Events", "StoredListener");
+    if (klass == nullptr || eventClass == nullptr || listenerClass == nullptr || cube == nullptr || crate == nullptr)
+        return false;
+    auto* probe = reinterpret_cast<ScriptTests_EventProbe*>(ScriptingObjectNew(klass));
+    behaviour.SetClassAndInstance(klass, reinterpret_cast<ScriptingObject*>(probe));
+    auto* event = NewConstructed<ScriptTests_IntEvent>(eventClass);
+    probe->intEvent = event;
+    auto* self = reinterpret_cast<PalvoEngine_Object*>(probe);
+    auto* cubeObject = reinterpret_cast<PalvoEngine_Object*>(GetOrCreateManagedWrapper(cube));
+    // Modes: 0 event arguments, 1 void, 2 object, 3 int, 4 float, 6 bool.
+    const StoredCall calls[] = {
+        {self, "Print", 3, 2}, {self, "Ping", 1, 2}, {self, "Never", 1, 0}, {self, "PrintFloat", 4, 2},
+        {self, "PrintObject", 2, 2}, {self, "PrintInt", 0, 2}, {cubeObject, "SetActive", 6, 2},
+    };
+    const int32_t count = static_cast<int32_t>(sizeof(calls) / sizeof(calls[0]));
+    StoredList* list = event->m_StoredCalls->m_StoredListeners;
+    list->_items = ScriptingArrayNew(listenerClass, sizeof(void*), count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* stored = NewConstructed<PalvoEngine_Events_StoredListener>(listenerClass);
+        stored->m_Target = calls[i].target;
+        stored->m_MethodName = reinterpret_cast<System_String*>(ScriptingStringNew(calls[i].method));
+        stored->m_Mode = calls[i].mode;
+        stored->m_CallState = calls[i].state;
+        PalvoEngine_Events_StoredArgument* arguments = stored->m_Arguments;
+        arguments->m_IntArgument = 7;
+        arguments->m_FloatArgument = 0.5f;
+        arguments->m_BoolArgument = false;
+        if (calls[i].mode == 2)
+        {
+            arguments->m_ObjectArgument = reinterpret_cast<PalvoEngine_Object*>(GetOrCreateManagedWrapper(crate));
+            arguments->m_ObjectArgumentAssemblyTypeName =
+                reinterpret_cast<System_String*>(ScriptingStringNew("PalvoEngine.Transform, PalvoEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"));
+        }
+        ScriptingArraySetElement(list->_items, i, reinterpret_cast<KovraObject*>(stored));
+    }
+    list->_size = count;
+    return true;
 }
