@@ -254,7 +254,7 @@ void MakeUnpersistent(int32_t id, bool record) { ServiceCalls().push_back("unper
 TEST_F(ObjectTest, DestructionReleasesTheManagedWrapperAndTellsThePersistentManager)
 {
     ServiceCalls().clear();
-    ScriptingHooks scripting{&PinHandle, &FreeHandle, &SetCachedPtr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    ScriptingHooks scripting{&PinHandle, &FreeHandle, &SetCachedPtr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     PersistentManagerHooks persistent{};
     persistent.makeObjectUnpersistent = &MakeUnpersistent;
     SetScriptingHooks(&scripting);
