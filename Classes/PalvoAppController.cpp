@@ -9,6 +9,7 @@
 #include "Classes/PalvoAssert.h"
 #include "Classes/Palvo/AppLayerServicesInstall.h"
 #include "Classes/Palvo/DisplayManager.h"
+#include "Classes/Palvo/GameServiceBridge.h"
 #include "Classes/Palvo/Keyboard.h"
 #include "Classes/Palvo/MotionSensors.h"
 #include "Classes/UI/SplashScreen.h"
@@ -288,6 +289,11 @@ void PalvoAppController::ReceiveNetworkEvent(const ScriptedEvent& event)
         network->Connect(event.host, event.port, event.password);
     else
         network->Disconnect(200);
+}
+
+void PalvoAppController::ReceiveAdEvent(const ScriptedEvent& event)
+{
+    RaiseAdEvent(event.adKind.c_str());
 }
 
 void PalvoAppController::HandleQuitRequest()

@@ -49,6 +49,7 @@ public:
     void ReceiveScriptedMessage(const ScriptedEvent& event) override;
     void AudioDeviceListChanged() override;
     void ReceiveNetworkEvent(const ScriptedEvent& event) override;
+    void ReceiveAdEvent(const ScriptedEvent& event) override;
     void HandleQuitRequest() override;
     // Graphics start, once, on a run-loop turn after the first activation.
     void StartPalvo();

@@ -33,7 +33,11 @@ const char* PlayerUsage()
            "                  'controller N button a|b|x|y|up|down|left|right|l1|r1|l2|r2|pause down|up',\n"
            "                  'controller N axis leftx|lefty|rightx|righty V', 'audio-device-change',\n"
            "                  'net-server PORT MAXCONN [PASSWORD]', 'net-connect HOST PORT [PASSWORD]',\n"
-           "                  'net-disconnect' (test support: the network manager on 127.0.0.1)\n"
+           "                  'net-disconnect' (test support: the network manager on 127.0.0.1),\n"
+           "                  'ad banner-clicked|banner-loaded|banner-failed|interstitial-loaded|interstitial-viewed'\n"
+           "  --game-service FILE\n"
+           "                  the phone's game service from a fixture (players, friends, achievements,\n"
+           "                  leaderboards, failing requests; docs/game-service.md); default: unavailable\n"
            "  --size WxH      the main screen in points, held upright (default 320x568; each side 1 to 16384)\n"
            "  --scale S       pixels per point of the main screen (default 2)\n"
            "  --device MODEL  the phone model string the device reports (e.g. iPhone7,1)\n"
@@ -100,6 +104,8 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
         options.pluginPath = value;
     else if (name == "--screenshot")
         options.screenshotPath = value;
+    else if (name == "--game-service")
+        options.gameServiceFile = value;
     else if (name == "--audio-out")
         options.audioOut = value;
     else if (name == "--camera")
@@ -217,7 +223,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         const std::string name = arg.substr(0, equals);
         static const char* const kValued[] = {"--data", "--frames", "--force-api", "--events", "--size", "--scale", "--device", "--plugin",
                                               "--screenshot-at", "--screenshot", "--screenshot-super", "--render-size", "--camera",
-                                              "--system-version", "--audio-out", "--fixed-fps"};
+                                              "--system-version", "--audio-out", "--fixed-fps", "--game-service"};
         bool known = false;
         for (const char* valued : kValued)
             known = known || name == valued;
@@ -258,6 +264,12 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
     if (options.fixedFramesPerSecond > 0 && options.window)
     {
         error = "--fixed-fps keeps the headless clock; a window runs at real time";
+        return false;
+    }
+    if (!options.gameServiceFile.empty() && !LoadGameServiceFixture(options.gameServiceFile, options.gameService, error))
+    {
+        error = "--game-service: " + error;
+        options.eventsFileError = true;
         return false;
     }
     if (!options.eventsFile.empty())

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/Application/ScriptedEvents.h"
+#include "Platform/Services/PlatformGameService.h"
 
 struct PlayerOptions
 {
@@ -47,6 +48,10 @@ struct PlayerOptions
     // Set with an error that lies in the events file (or reading it): the message says it all,
     // the usage is not needed.
     bool eventsFileError = false;
+    // --game-service FILE: the phone's game service from a fixture (docs/game-service.md); empty:
+    // the service is unavailable.
+    std::string gameServiceFile;
+    GameServiceFixture gameService;
 };
 
 // Reads the player's own options (--data DIR, --frames N, --events FILE, --size WxH, --scale S,

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "Classes/NativePluginLibrary.h"
+#include "Classes/Palvo/GameServiceBridge.h"
 #include "Classes/Palvo/NativeMessageScripting.h"
 #include "Classes/PalvoAppController.h"
 #include "Classes/Palvo/MotionSensors.h"
@@ -194,7 +195,11 @@ int main(int argc, char** argv)
     config.events = options.events;
     config.fixedFramesPerSecond = options.fixedFramesPerSecond;
     config.windowTitle = "palvo-player";
+    InstallGameServiceBridge();
+    if (!options.gameServiceFile.empty())
+        StartGameService(options.gameService);
     int code = PlatformApplicationMain(g_PalvoAppControllerClassName, config, error);
+    UninstallGameServiceBridge();
     if (code != 0 && !error.empty())
         std::fprintf(stderr, "palvo-player: %s\n", error.c_str());
     // Headless without --force-api there is no device and nothing is presented; fewer frames

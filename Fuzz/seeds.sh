@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network gameservice bitstream gi
 }
 
 fuzz_program() {
@@ -38,6 +38,9 @@ fuzz_program() {
     glesupload) echo Fuzz/GfxDeviceGLES/GLESUploadFuzzer ;;
     animation) echo Fuzz/Animation/AnimationClipSamplingFuzzer ;;
     network) echo Fuzz/Network/NetworkDispatchFuzzer ;;
+    gameservice) echo Fuzz/Services/GameServiceFixtureFuzzer ;;
+    bitstream) echo Fuzz/Services/ScriptBitStreamFuzzer ;;
+    gi) echo Fuzz/GI/GIBlocksFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -62,6 +65,8 @@ fuzz_max_len() {
     glesupload) echo 65536 ;;
     animation) echo 8192 ;;
     network) echo 4096 ;;
+    gameservice | bitstream) echo 4096 ;;
+    gi) echo 8192 ;;
     *) return 1 ;;
   esac
 }
@@ -130,16 +135,18 @@ PY
     classes)
       # Every serialized file of the sample, in both byte orders (the little one with the
       # concave-trigger gate, so that every stored collider form is there, and the source probe's
-      # audio sources and listener; both with the animation clips).
+      # audio sources and listener; both with the animation clips), and level0 with the canvas
+      # probe's canvases, groups and renderers.
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
       local sample
       sample="$(mktemp -d)"
       if ! "$tool" build --out "$sample/little" --concave-trigger --animation-clips --with ScriptTests.SourceProbe >/dev/null ||
-        ! "$tool" build --out "$sample/big" --big-endian --animation-clips >/dev/null; then
+        ! "$tool" build --out "$sample/big" --big-endian --animation-clips >/dev/null ||
+        ! "$tool" build --out "$sample/canvas" --with ScriptTests.CanvasProbe >/dev/null; then
         rm -rf "$sample"
         return 1
       fi
-      for f in "$sample"/little/Data/* "$sample"/big/Data/*; do
+      for f in "$sample"/little/Data/* "$sample"/big/Data/* "$sample"/canvas/Data/level0; do
         [ -f "$f" ] || continue
         name="$(basename "$(dirname "$(dirname "$f")")")-$(basename "$f" | tr ' ' '-')"
         cp "$f" "$out/$name"
@@ -185,6 +192,9 @@ PY
     physics)
       # The program writes the sample's quads cooked as triangle meshes and as hulls.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program physics)" >/dev/null 2>&1 || return 1 ;;
+    gi)
+      # The program writes the builder's blocks of two facing patches and a probe, each through both streams.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program gi)" >/dev/null 2>&1 || return 1 ;;
     tracking)
       # The program writes two small data sets and three poses.txt files (byte 0: 0 data set, 1 poses).
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program tracking)" >/dev/null 2>&1 || return 1 ;;
@@ -215,6 +225,15 @@ PY
       printf '\x01\x01\x05\x83\x01\x00\x00\x00\x01\x01\x13\x01\x26\x0b\x17__RPCRequestViewIDBatch\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x01\x14' >"$out/seed-server" &&
       printf '\x00\x00\x1d\x81\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x32\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00' >"$out/seed-reply" &&
       printf '\x02\x00\x2a\x0b\x17__RPCReceiveViewIDBatch\x00\x00\x00\x00\x00\x00\x00\x00\x00\x20\x00\x00\x00\x07\x00\x00\x00\x00\x0c\x1b\x00\x00\x00\x00\x00\x00\x00\x00\x7f\x40\x00\x01\x01\xc8\x00\x01\x13' >"$out/seed-client" ;;
+    gameservice)
+      printf 'player A1 Alice\nfriend B2 Bob\nfriend C3 Carol\n' >"$out/seed-alice" &&
+      printf '# a service with everything\nplayer A1 Alice Smith\nunderage\nuser D4 Dan\nachievement a1 50 1000 completed hidden\ndescription a1 10 hidden First Steps\nleaderboard board The Board\nscore board A1 9 0\nfail reset\n' >"$out/seed-full" ;;
+    bitstream)
+      # Kinds then the stream: an int, a text of 2 bytes, a bool; a scene view ID (5, prefix 3); a
+      # text claiming 2^31 bytes.
+      printf '\x03\x03\x08\x00\x2a\x00\x00\x00\x02\x00\x00\x00hi\x80' >"$out/seed-values" &&
+      printf '\x01\x07\x0c\x14' >"$out/seed-view" &&
+      printf '\x01\x08\x00\x00\x00\x80hi' >"$out/seed-claim" ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

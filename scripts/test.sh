@@ -21,6 +21,7 @@ jobs="${PALVO_JOBS:-$(nproc)}"
 # modules in batches, as in the other trees).
 tsan_tests=(
   ThreadsTests
+  RadiosityKitTests
   CoreTests
   JobsTests
   ArchiveThreadTests
@@ -42,12 +43,14 @@ tsan_tests=(
   TexturesThreadTests
   MeshThreadTests
   ShadersThreadTests
+  PlatformServicesTests
   WebRequestTests
   LightingThreadTests
   CameraThreadTests
   CameraReplacementGLESTests
   CameraEffectsTests
   TrackingTests
+  UIThreadTests
   NetworkLayerTests
   NetworkingTests
 )

@@ -192,10 +192,28 @@ const char kGLESCubeProgram[] =
     "void main() { fragColor = _Color; }\n"
     "#endif\n";
 
+// The stored text of a file's variant without keywords: the content tool keeps the lines of the
+// "#ifdef" branches that name nothing defined, and the Metal layer takes no other directive.
 std::string ReadShaderText(const char* name)
 {
     std::ifstream in(std::string(PALVO_CONTENT_SHADERS_DIR) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text, line;
+    std::vector<bool> kept;
+    while (std::getline(in, line))
+    {
+        const size_t first = line.find_first_not_of(" \t");
+        const std::string trimmed = first == std::string::npos ? std::string() : line.substr(first);
+        if (trimmed.rfind("#ifdef", 0) == 0 || trimmed.rfind("#ifndef", 0) == 0)
+            kept.push_back(trimmed.rfind("#ifndef", 0) == 0);
+        else if (trimmed.rfind("#else", 0) == 0 && !kept.empty())
+            kept.back() = !kept.back();
+        else if (trimmed.rfind("#endif", 0) == 0 && !kept.empty())
+            kept.pop_back();
+        else if (std::find(kept.begin(), kept.end(), false) == kept.end())
+            text += line;
+        text += '\n';
+    }
+    return text;
 }
 
 struct CubeScene

@@ -7,6 +7,7 @@
 #include "Platform/Application/PlatformApplication.h"
 #include "Platform/Application/PlatformInput.h"
 #include "Runtime/AppBridge/AppLayerServices.h"
+#include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Input/KeyCodes.h"
@@ -96,6 +97,7 @@ void InstallAppLayerServices()
     services.updateInput = &UpdateInput;
     GetApplicationHooks().shutdownInput = &ShutdownInput;
     GetApplicationHooks().sceneWillActivate = &HideKeyboardForScene;
+    PalvoSetDisplayHandleSource(&PalvoAvailableDisplayHandles);
     InitInput();
     PlatformSetTouchHandler(&ProcessTouchEvents);
     PlatformSetKeyHandler(&DeliverKey);
@@ -110,6 +112,7 @@ void UninstallAppLayerServices()
     GetAppLayerServices() = AppLayerServices{};
     GetApplicationHooks().shutdownInput = nullptr;
     GetApplicationHooks().sceneWillActivate = nullptr;
+    PalvoSetDisplayHandleSource(nullptr);
     ResetTouches();
     KeyboardDelegate::Reset();
 }

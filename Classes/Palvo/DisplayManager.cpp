@@ -305,6 +305,18 @@ bool PalvoIsDisplayAvailable(const PlatformScreen* screen)
     return DisplayManager::Instance().DisplayAvailable(screen);
 }
 
+int PalvoAvailableDisplayHandles(intptr_t* handles, int capacity)
+{
+    const PlatformApplication* app = PlatformApplication::Shared();
+    int count = 0;
+    if (app == nullptr)
+        return 0;
+    for (PlatformScreen* screen : app->Screens())
+        if (count < capacity && PalvoIsDisplayAvailable(screen))
+            handles[count++] = reinterpret_cast<intptr_t>(screen);
+    return count;
+}
+
 void PalvoGetDisplaySystemSize(const PlatformScreen* screen, int* width, int* height)
 {
     DisplayConnection* display = DisplayManager::Instance().Display(screen);

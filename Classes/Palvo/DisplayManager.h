@@ -4,6 +4,7 @@
 // when that record is built and rebuilt. The DisplayManager drives frame start, frame end and
 // present on every connection that has a record. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -97,6 +98,8 @@ private:
 
 // The C interface of the displays (main thread).
 bool PalvoIsDisplayAvailable(const PlatformScreen* screen);
+// The available screens of the system's list, in its order, as native display handles.
+int PalvoAvailableDisplayHandles(intptr_t* handles, int capacity);
 void PalvoGetDisplaySystemSize(const PlatformScreen* screen, int* width, int* height);
 void PalvoGetDisplayRenderingSize(const PlatformScreen* screen, int* width, int* height);
 void* PalvoGetMainDisplayEAGLContext();

@@ -2,7 +2,9 @@
 // whatever muscle clip it holds is sampled as the animator samples it: every curve at the clip's
 // start, middle and stop (all at once and one by one), the human pose of those values, the
 // human motion transforms, and the root motion from normalised time 0.9 to 1.1 (across the loop
-// seam when the clip loops), forwards and backwards. With PALVO_FUZZ_WRITE_SEEDS set to a folder,
+// seam when the clip loops), forwards and backwards. The clip's bindings are then merged into an
+// animation set, bound to a fixed three-level hierarchy with a light and renderers, and the values
+// read from it written back. With PALVO_FUZZ_WRITE_SEEDS set to a folder,
 // the program writes every clip of the serialized file it is given as a seed there and ends.
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,14 @@
 
 #include "Fuzz/Common/FuzzObjectModel.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Animation/Dezedaz/ClipMuscle.h"
 #include "Runtime/Serialize/CacheStream.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -54,6 +64,52 @@ void SampleMuscleClip(const dezedaz::ClipMuscleConstant& muscle)
         std::fputc(' ', stderr);
     DestroyClipOutput(output, allocator);
     DestroyClipMemory(memory, allocator);
+}
+
+// Root, its child "Body" (a light and a sprite renderer) and Body's child "Hand" (a mesh renderer).
+Transform* s_Root = nullptr;
+
+Transform& TransformOf(Palvo::GameObject& go)
+{
+    return *static_cast<Transform*>(go.FindTransform());
+}
+
+void BuildHierarchy()
+{
+    Palvo::GameObject* root = CreateGameObjectWithName("Root");
+    Palvo::GameObject* body = CreateGameObjectWithName("Body");
+    Palvo::GameObject* hand = CreateGameObjectWithName("Hand");
+    TransformOf(*body).SetParent(&TransformOf(*root));
+    TransformOf(*hand).SetParent(&TransformOf(*body));
+    Light* light = static_cast<Light*>(Object::Produce(Light::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    light->ResetToDefaults();
+    body->AddComponentInternal(light);
+    light->OnAfterLoad(0);
+    body->AddComponentInternal(static_cast<Palvo::Component*>(Object::Produce(SpriteRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(Object::Produce(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    hand->AddComponentInternal(renderer);
+    renderer->SetMaterialCount(2);
+    s_Root = &TransformOf(*root);
+}
+
+// What the animator does with a clip's bindings: merged, bound with the defaults read, written.
+void BindToHierarchy(AnimationClip& clip)
+{
+    dezedaz::memory::DezedazAllocator allocator(kMemAnimation);
+    AnimationClip* clips[1] = {&clip};
+    AnimationSetBindings* set = CreateAnimationSetBindings(clips, 1, allocator);
+    const dezedaz::AvatarConstant avatar;
+    for (bool trim : {true, false})
+    {
+        AnimatorBoundSet* bound = BindAnimationSetToHierarchy(*set, *s_Root, avatar, nullptr, trim, allocator);
+        const dezedaz::ValueArray& values = *bound->values->values;
+        WriteBoundTransforms(*bound, values, nullptr);
+        WriteRootTransformValues(*bound, values, *s_Root, false);
+        WriteBoundFloats(*bound, values);
+        WriteBoundObjectReferences(*bound, values);
+        DestroyAnimatorBoundSet(bound, allocator);
+    }
+    DestroyAnimationSetBindings(set, allocator);
 }
 
 std::vector<uint8_t> ReadWholeFile(const char* path)
@@ -102,7 +158,10 @@ int WriteClipSeeds(const char* folder, const char* path)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // The modules start before the classes, which register their animation bindings with them.
+    RunModuleStartupCallbacks();
     fuzz::StartObjectModel();
+    BuildHierarchy();
     if (const char* seeds = std::getenv("PALVO_FUZZ_WRITE_SEEDS"))
         std::exit(*argc >= 2 && WriteClipSeeds(seeds, (*argv)[1]) > 0 ? 0 : 1);
     return 0;
@@ -122,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!muscle->m_Clip.IsNull())
             SampleMuscleClip(*muscle);
     }
+    BindToHierarchy(*clip);
     DestroyObjectLowLevel(clip);
     return 0;
 }

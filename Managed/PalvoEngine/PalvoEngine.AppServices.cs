@@ -86,9 +86,27 @@ namespace PalvoEngine
         public uint alert;
     }
 
+    // Passed unchanged to the system keyboard.
+    public enum TouchScreenKeyboardType
+    {
+        Default = 0, ASCIICapable = 1, NumbersAndPunctuation = 2, URL = 3, NumberPad = 4, PhonePad = 5, NamePhonePad = 6, EmailAddress = 7
+    }
+
+    // Every keyboard that still holds its native keyboard reads and writes the one system keyboard.
     public sealed class TouchScreenKeyboard
     {
         IntPtr m_Ptr;
+        public TouchScreenKeyboard(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure, bool alert,
+                                   string textPlaceholder);
+        ~TouchScreenKeyboard();
+        public static TouchScreenKeyboard Open(string text, [ParameterDefaultValue("TouchScreenKeyboardType.Default")] TouchScreenKeyboardType keyboardType,
+                                               [ParameterDefaultValue("true")] bool autocorrection, [ParameterDefaultValue("false")] bool multiline,
+                                               [ParameterDefaultValue("false")] bool secure, [ParameterDefaultValue("false")] bool alert,
+                                               [ParameterDefaultValue("\"\"")] string textPlaceholder);
+        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure);
+        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline);
+        // The handheld platforms that have an on-screen keyboard.
+        public static bool isSupported { get; }
         extern void TouchScreenKeyboard_InternalConstructorHelper(ref TouchScreenKeyboard_InternalConstructorHelperArguments arguments, string text, string textPlaceholder);
         public extern void Destroy();
         public extern string text { get; set; }

@@ -835,8 +835,8 @@ System_String* PalvoEngine_Events_SerializedEventBase_ToString(PalvoEngine_Event
 {
     System_String* own = System_Object_ToString(NullCheck(__this), MethodOf(kovra::ids::kMethod_System_Object_ToString));
     System_String* typeName = System_Type_get_FullName(TypeOfObject(__this), MethodOf(kovra::ids::kMethod_System_Type_get_FullName));
-    return System_String_Concat(System_String_Concat(own, Text(kovra::ids::kLiteral_EventsToStringSeparator), MethodOf(kovra::ids::kMethod_System_String_Concat)),
-                                typeName, MethodOf(kovra::ids::kMethod_System_String_Concat));
+    return System_String_Concat_String_String(System_String_Concat_String_String(own, Text(kovra::ids::kLiteral_EventsToStringSeparator), MethodOf(kovra::ids::kMethod_System_String_Concat_String_String)),
+                                typeName, MethodOf(kovra::ids::kMethod_System_String_Concat_String_String));
 }
 
 // The default binder also takes methods whose parameter merely accepts the type (an object

@@ -220,7 +220,7 @@ void PalvoEngine_UnhandledExceptionHandler_PrintException(System_String* title, 
     for (;;)
     {
         auto text = VirtualCall<ToStringFunction>(reinterpret_cast<KovraObject*>(NullCheck(e)), kovra::ids::kSlot_System_Object_ToString);
-        System_String* line = System_String_Concat(title, text.function(text.receiver, text.method), MethodOf(kovra::ids::kMethod_System_String_Concat));
+        System_String* line = System_String_Concat_String_String(title, text.function(text.receiver, text.method), MethodOf(kovra::ids::kMethod_System_String_Concat_String_String));
         PalvoEngine_Debug_LogError_Object(reinterpret_cast<System_Object*>(line), MethodOf(kovra::ids::kMethod_PalvoEngine_Debug_LogError_Object));
         e = System_Exception_get_InnerException(e, MethodOf(kovra::ids::kMethod_System_Exception_get_InnerException));
         if (!e) return;

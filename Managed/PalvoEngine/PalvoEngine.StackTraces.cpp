@@ -16,7 +16,7 @@ System_String* Text(int32_t literal)
 
 System_String* Concat(System_String* a, System_String* b)
 {
-    return System_String_Concat(a, b, MethodOf(kovra::ids::kMethod_System_String_Concat));
+    return System_String_Concat_String_String(a, b, MethodOf(kovra::ids::kMethod_System_String_Concat_String_String));
 }
 
 bool StartsWith(System_String* s, int32_t literal)

@@ -9,14 +9,6 @@ using namespace kovra::vm::translated;
 
 namespace
 {
-// throw new NotSupportedException("Not implemented yet: <the method>")
-[[noreturn]] void RaiseNotImplemented(int32_t literal)
-{
-    auto* e = As<System_NotSupportedException>(NewObject(kovra::ids::kType_System_NotSupportedException));
-    System_NotSupportedException__ctor_String(e, As<System_String>(Literal(literal)), MethodOf(kovra::ids::kMethod_System_NotSupportedException__ctor_String));
-    Raise(reinterpret_cast<KovraObject*>(e));
-}
-
 System_Type* BaseTypeOf(System_Type* type)
 {
     return System_MonoType_GetParentType(As<System_MonoType>(type), MethodOf(kovra::ids::kMethod_System_MonoType_GetParentType));
@@ -212,16 +204,6 @@ void PalvoEngine_AudioSettings_InvokeOnAudioConfigurationChanged(bool deviceWasC
             handler, deviceWasChanged, MethodOf(kovra::ids::kMethod_PalvoEngine_AudioSettings_AudioConfigurationChangeHandler_Invoke));
 }
 
-void PalvoEngine_Display_RecreateDisplayList(KovraArray*, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltDisplayRecreateDisplayList);
-}
-
-void PalvoEngine_Display_FireDisplaysUpdated(const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltDisplayFireDisplaysUpdated);
-}
-
 // object[] args = variable != null ? new object[] { variable } : null;
 // return behaviour.GetType().InvokeMember(name, BindingFlags.InvokeMethod | BindingFlags.NonPublic | BindingFlags.Public |
 //                                         BindingFlags.Instance, null, behaviour, args, null, null, null);
@@ -239,136 +221,6 @@ System_Object* PalvoEngine_SetupCoroutine_InvokeMember(System_Object* behaviour,
                                             System_Globalization_CultureInfo*, KovraArray*, const KovraMethodInfo*);
     auto call = VirtualCall<InvokeMember>(reinterpret_cast<KovraObject*>(type), kovra::ids::kSlot_System_Type_InvokeMember);
     return call.function(call.receiver, name, kInvokeMethodNonPublicPublicInstance, nullptr, behaviour, arguments, nullptr, nullptr, nullptr, call.method);
-}
-
-void PalvoEngine_iOS_ADBannerView_FireBannerWasClicked(const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltADBannerViewFireBannerWasClicked);
-}
-
-void PalvoEngine_iOS_ADBannerView_FireBannerWasLoaded(const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltADBannerViewFireBannerWasLoaded);
-}
-
-void PalvoEngine_iOS_ADBannerView_FireBannerFailedToLoad(const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltADBannerViewFireBannerFailedToLoad);
-}
-
-void PalvoEngine_iOS_ADInterstitialAd_FireInterstitialWasLoaded(const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltADInterstitialAdFireInterstitialWasLoaded);
-}
-
-void PalvoEngine_iOS_ADInterstitialAd_FireInterstitialWasViewed(const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltADInterstitialAdFireInterstitialWasViewed);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ClearAchievementDescriptions(int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformClearAchievementDescriptions);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetAchievementDescription(PalvoEngine_SocialPlatforms_GameCenter_GcAchievementDescriptionData, int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformSetAchievementDescription);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetAchievementDescriptionImage(System_Object*, int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformSetAchievementDescriptionImage);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_TriggerAchievementDescriptionCallback(const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformTriggerAchievementDescriptionCallback);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_AuthenticateCallbackWrapper(int32_t, System_String*, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformAuthenticateCallbackWrapper);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ClearFriends(int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformClearFriends);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetFriends(PalvoEngine_SocialPlatforms_GameCenter_GcUserProfileData, int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformSetFriends);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetFriendImage(System_Object*, int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformSetFriendImage);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_TriggerFriendsCallbackWrapper(int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformTriggerFriendsCallbackWrapper);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_AchievementCallbackWrapper(KovraArray*, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformAchievementCallbackWrapper);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ProgressCallbackWrapper(bool, System_String*, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformProgressCallbackWrapper);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ScoreCallbackWrapper(bool, System_String*, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformScoreCallbackWrapper);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ScoreLoaderCallbackWrapper(KovraArray*, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformScoreLoaderCallbackWrapper);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_PopulateLocalUser(const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformPopulateLocalUser);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_LeaderboardCallbackWrapper(System_Object*, bool, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformLeaderboardCallbackWrapper);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ClearUsers(int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformClearUsers);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetUser(PalvoEngine_SocialPlatforms_GameCenter_GcUserProfileData, int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformSetUser);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetUserImage(System_Object*, int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformSetUserImage);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_TriggerUsersCallbackWrapper(const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformTriggerUsersCallbackWrapper);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SafeSetUserImage(System_Object*, System_Object*, int32_t, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformSafeSetUserImage);
-}
-
-void PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_TriggerResetAchievementCallback(bool, const KovraMethodInfo*)
-{
-    RaiseNotImplemented(kovra::ids::kLiteral_NotBuiltGameCenterPlatformTriggerResetAchievementCallback);
 }
 
 // The managed side's reference to the engine operation goes with the object. An object whose

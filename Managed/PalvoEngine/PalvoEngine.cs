@@ -2,34 +2,6 @@
 // whose subsystems are not built yet raise System.NotSupportedException naming themselves.
 using System;
 
-[assembly: StringLiteral("NotBuiltDisplayRecreateDisplayList", "Not implemented yet: PalvoEngine.Display::RecreateDisplayList")]
-[assembly: StringLiteral("NotBuiltDisplayFireDisplaysUpdated", "Not implemented yet: PalvoEngine.Display::FireDisplaysUpdated")]
-[assembly: StringLiteral("NotBuiltADBannerViewFireBannerWasClicked", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerWasClicked")]
-[assembly: StringLiteral("NotBuiltADBannerViewFireBannerWasLoaded", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerWasLoaded")]
-[assembly: StringLiteral("NotBuiltADBannerViewFireBannerFailedToLoad", "Not implemented yet: PalvoEngine.iOS.ADBannerView::FireBannerFailedToLoad")]
-[assembly: StringLiteral("NotBuiltADInterstitialAdFireInterstitialWasLoaded", "Not implemented yet: PalvoEngine.iOS.ADInterstitialAd::FireInterstitialWasLoaded")]
-[assembly: StringLiteral("NotBuiltADInterstitialAdFireInterstitialWasViewed", "Not implemented yet: PalvoEngine.iOS.ADInterstitialAd::FireInterstitialWasViewed")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformClearAchievementDescriptions", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearAchievementDescriptions")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformSetAchievementDescription", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetAchievementDescription")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformSetAchievementDescriptionImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetAchievementDescriptionImage")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerAchievementDescriptionCallback", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerAchievementDescriptionCallback")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformAuthenticateCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::AuthenticateCallbackWrapper")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformClearFriends", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearFriends")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformSetFriends", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetFriends")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformSetFriendImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetFriendImage")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerFriendsCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerFriendsCallbackWrapper")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformAchievementCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::AchievementCallbackWrapper")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformProgressCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ProgressCallbackWrapper")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformScoreCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ScoreCallbackWrapper")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformScoreLoaderCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ScoreLoaderCallbackWrapper")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformPopulateLocalUser", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::PopulateLocalUser")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformLeaderboardCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::LeaderboardCallbackWrapper")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformClearUsers", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::ClearUsers")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformSetUser", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetUser")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformSetUserImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SetUserImage")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerUsersCallbackWrapper", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerUsersCallbackWrapper")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformSafeSetUserImage", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::SafeSetUserImage")]
-[assembly: StringLiteral("NotBuiltGameCenterPlatformTriggerResetAchievementCallback", "Not implemented yet: PalvoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerResetAchievementCallback")]
 // The required-component lookup collects its types in a List<Type>.
 [assembly: GenericInstance(typeof(System.Collections.Generic.List<Type>))]
 namespace PalvoEngine
@@ -264,9 +236,23 @@ namespace PalvoEngine
         public extern void Dispose();
         extern void FinalizerFailure();
     }
+    // The connected displays, main first; the engine rebuilds the list by name when displays come
+    // and go, and tells the handler afterwards.
     public class Display
     {
+        public delegate void DisplaysUpdatedDelegate();
         IntPtr nativeDisplay;
+        public static Display[] displays;
+        static Display _mainDisplay;
+        static DisplaysUpdatedDelegate onDisplaysUpdated;
+        static Display();
+        Display();
+        Display(IntPtr nativeDisplay);
+        public int renderingWidth { get; }
+        public int renderingHeight { get; }
+        public int systemWidth { get; }
+        public int systemHeight { get; }
+        public static Display main { get; }
         public static extern void GetSystemExtImpl(IntPtr nativeDisplay, out int w, out int h);
         public static extern void GetRenderingExtImpl(IntPtr nativeDisplay, out int w, out int h);
         public static void RecreateDisplayList(IntPtr[] nativeDisplay);
@@ -320,7 +306,8 @@ namespace PalvoEngine
     }
     public sealed class AssemblyIsEditorAssembly : System.Attribute { }
     public sealed class SharedBetweenAnimatorsAttribute : System.Attribute { }
-    public sealed class RPC : System.Attribute { }
+    [Obsolete("NetworkView RPC functions are deprecated. Refer to the new Multiplayer Networking system.")]
+    public sealed class RPC : System.Attribute { public RPC(); }
     public class AsyncOperation
     {
         IntPtr m_Ptr;
@@ -365,11 +352,6 @@ namespace PalvoEngine
         float m_Seconds;
         public WaitForSeconds(float seconds);
     }
-    public class BitStream { IntPtr m_Ptr; }
-    public class HostData { int m_Nat; string m_GameType; string m_GameName; int m_ConnectedPlayers; int m_PlayerLimit; string[] m_IP; int m_Port; int m_PasswordProtected; string m_Comment; string m_GUID; }
-    public struct NetworkPlayer { int index; }
-    public struct NetworkViewID { int a; int b; int c; }
-    public struct NetworkMessageInfo { double m_TimeStamp; NetworkPlayer m_Sender; NetworkViewID m_ViewID; }
     public interface ISerializationCallbackReceiver
     {
         void OnBeforeSerialize();
@@ -384,56 +366,5 @@ namespace PalvoEngine.Serialization
         string m_oldName;
         public FormerlySerializedAsAttribute(string oldName);
         public string oldName { get; }
-    }
-}
-
-namespace PalvoEngine.iOS
-{
-    public sealed class ADBannerView
-    {
-        IntPtr _bannerView;
-        public static void FireBannerWasClicked();
-        public static void FireBannerWasLoaded();
-        public static void FireBannerFailedToLoad();
-    }
-    public sealed class ADInterstitialAd
-    {
-        IntPtr interstitialView;
-        public static void FireInterstitialWasLoaded();
-        public static void FireInterstitialWasViewed();
-    }
-    public sealed class LocalNotification { IntPtr notificationWrapper; }
-    public sealed class RemoteNotification { IntPtr notificationWrapper; }
-}
-
-namespace PalvoEngine.SocialPlatforms.GameCenter
-{
-    public struct GcUserProfileData { string userName; string userID; int isFriend; }
-    public struct GcAchievementDescriptionData { string m_Identifier; string m_Title; string m_AchievedDescription; string m_UnachievedDescription; int m_Hidden; int m_Points; }
-    public struct GcAchievementData { string m_Identifier; double m_PercentCompleted; int m_Completed; int m_Hidden; int m_LastReportedDate; }
-    public struct GcScoreData { string m_Category; int m_ValueLow; int m_ValueHigh; int m_Date; string m_FormattedValue; string m_PlayerID; int m_Rank; }
-    public class GameCenterPlatform
-    {
-        public static void ClearAchievementDescriptions(int size);
-        public static void SetAchievementDescription(GcAchievementDescriptionData data, int number);
-        public static void SetAchievementDescriptionImage(object texture, int number);
-        public static void TriggerAchievementDescriptionCallback();
-        public static void AuthenticateCallbackWrapper(int result, string error);
-        public static void ClearFriends(int size);
-        public static void SetFriends(GcUserProfileData data, int number);
-        public static void SetFriendImage(object texture, int number);
-        public static void TriggerFriendsCallbackWrapper(int result);
-        public static void AchievementCallbackWrapper(GcAchievementData[] result);
-        public static void ProgressCallbackWrapper(bool success, string errorString);
-        public static void ScoreCallbackWrapper(bool success, string errorString);
-        public static void ScoreLoaderCallbackWrapper(GcScoreData[] result);
-        public static void PopulateLocalUser();
-        public static void LeaderboardCallbackWrapper(object leaderboard, bool success);
-        public static void ClearUsers(int size);
-        public static void SetUser(GcUserProfileData data, int number);
-        public static void SetUserImage(object texture, int number);
-        public static void TriggerUsersCallbackWrapper();
-        public static void SafeSetUserImage(object array, object texture, int number);
-        public static void TriggerResetAchievementCallback(bool result);
     }
 }

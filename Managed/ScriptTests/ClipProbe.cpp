@@ -23,3 +23,20 @@ void ScriptTests_AnimatorProbe__ctor(ScriptTests_AnimatorProbe* __this, const Ko
 {
     PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
 }
+
+// PrintApplied(speed);
+void ScriptTests_AnimatorProbe_OnDidApplyAnimationProperties(ScriptTests_AnimatorProbe* __this, const KovraMethodInfo*)
+{
+    ScriptTests_AnimatorProbe_PrintApplied(__this->speed, MethodOf(kovra::ids::kMethod_ScriptTests_AnimatorProbe_PrintApplied));
+}
+
+void ScriptTests_BindingProbe__ctor(ScriptTests_BindingProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+// BindAndWrite();
+void ScriptTests_BindingProbe_Start(ScriptTests_BindingProbe*, const KovraMethodInfo*)
+{
+    ScriptTests_BindingProbe_BindAndWrite(MethodOf(kovra::ids::kMethod_ScriptTests_BindingProbe_BindAndWrite));
+}

@@ -14,10 +14,23 @@ namespace ScriptTests
         public static extern void PrintSamples();
     }
 
-    // The script whose "speed" the sample clip "Walk" animates.
+    // The script whose "speed" the sample clip "Walk" animates; after animated writes it prints
+    // "AnimatorProbe applied: speed <speed>".
     public class AnimatorProbe : PalvoEngine.MonoBehaviour
     {
         public float speed;
         public AnimatorProbe();
+        void OnDidApplyAnimationProperties();
+        public static extern void PrintApplied(float speed);
+    }
+
+    // At Start binds the animation set of the clips "Walk" and "Hold" to "Walker" and writes
+    // "Body" at (1.5, 0.5, 0) and the probe's speed 2.5 through the bindings, printing what the
+    // registry, the set and the bound set hold.
+    public class BindingProbe : PalvoEngine.MonoBehaviour
+    {
+        public BindingProbe();
+        void Start();
+        public static extern void BindAndWrite();
     }
 }

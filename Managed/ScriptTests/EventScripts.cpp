@@ -46,7 +46,7 @@ void Print(System_String* text)
 
 System_String* Concat(System_String* a, System_String* b)
 {
-    return System_String_Concat(a, b, MethodOf(kovra::ids::kMethod_System_String_Concat));
+    return System_String_Concat_String_String(a, b, MethodOf(kovra::ids::kMethod_System_String_Concat_String_String));
 }
 
 System_String* TypeName(System_Object* o)

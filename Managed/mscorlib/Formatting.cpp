@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Managed/mscorlib/Calendar.h"
+
 using namespace kovra::vm::translated;
 
 namespace kovra::mscorlib
@@ -279,7 +281,7 @@ System_String* VirtualToString(KovraObject* object)
 
 System_String* Concat(System_String* a, System_String* b)
 {
-    return System_String_Concat(a, b, MethodOf(kovra::ids::kMethod_System_String_Concat));
+    return System_String_Concat_String_String(a, b, MethodOf(kovra::ids::kMethod_System_String_Concat_String_String));
 }
 }
 
@@ -365,7 +367,7 @@ System_String* System_String_ToString(System_String* __this, const KovraMethodIn
 }
 
 // A null operand counts as empty; the result is always a new string.
-System_String* System_String_Concat(System_String* str0, System_String* str1, const KovraMethodInfo*)
+System_String* System_String_Concat_String_String(System_String* str0, System_String* str1, const KovraMethodInfo*)
 {
     const int32_t first = LengthOf(str0), second = LengthOf(str1);
     System_String* joined = System_String_AllocateZeroed(AddChecked(first, second), MethodOf(kovra::ids::kMethod_System_String_AllocateZeroed));
@@ -486,4 +488,175 @@ double System_Math_Log_Double_Double(double a, double newBase, const KovraMethod
 {
     if (newBase == 1.0) return NAN;
     return std::log(a) / std::log(newBase);
+}
+
+System_String* System_Int64_ToString(int64_t* __this, const KovraMethodInfo*)
+{
+    return IntegerText(*__this);
+}
+
+System_String* System_UInt32_ToString(uint32_t* __this, const KovraMethodInfo*)
+{
+    return IntegerText(*__this);
+}
+
+// Each element's own text, a null element as nothing; a null array raises.
+System_String* System_String_Concat_Object__(KovraArray* args, const KovraMethodInfo*)
+{
+    if (!args) Raise(reinterpret_cast<KovraObject*>(NewObject(kovra::ids::kType_System_ArgumentNullException)));
+    TextBuilder out;
+    for (uint32_t i = 0; i < args->length; ++i)
+    {
+        System_Object* item = LoadElement<System_Object*>(args, i);
+        if (item) out.Append(VirtualToString(reinterpret_cast<KovraObject*>(item)));
+    }
+    return out.ToText();
+}
+
+// ---- DateTime's text ------------------------------------------------------------------------------
+
+namespace class_library_text
+{
+struct DatePatterns
+{
+    System_String* shortDate;
+    System_String* longTime;
+    System_String* dateSeparator;
+    System_String* timeSeparator;
+    System_String* am;
+    System_String* pm;
+    KovraArray* dayNames;
+    KovraArray* abbreviatedDayNames;
+    KovraArray* monthNames;
+    KovraArray* abbreviatedMonthNames;
+};
+
+DatePatterns CurrentDatePatterns()
+{
+    System_Globalization_DateTimeFormatInfo* dates = nullptr;
+    auto* info = As<System_Globalization_CultureInfo>(NewObject(kovra::ids::kType_System_Globalization_CultureInfo));
+    if (culture::CultureInfo::FillFromProcessLocale(info))
+    {
+        culture::CultureInfo::FillDateTimeFormat(info);
+        dates = As<System_Globalization_DateTimeFormatInfo>(info->dateTimeInfo);
+    }
+    DatePatterns p;
+    p.shortDate = SymbolOr(dates ? dates->shortDatePattern : nullptr, kovra::ids::kLiteral_InvariantShortDatePattern);
+    p.longTime = SymbolOr(dates ? dates->longTimePattern : nullptr, kovra::ids::kLiteral_InvariantLongTimePattern);
+    p.dateSeparator = SymbolOr(dates ? dates->dateSeparator : nullptr, kovra::ids::kLiteral_InvariantDateSeparator);
+    p.timeSeparator = SymbolOr(dates ? dates->timeSeparator : nullptr, kovra::ids::kLiteral_InvariantTimeSeparator);
+    p.am = dates ? dates->amDesignator : LiteralText(kovra::ids::kLiteral_InvariantAMDesignator);
+    p.pm = dates ? dates->pmDesignator : LiteralText(kovra::ids::kLiteral_InvariantPMDesignator);
+    p.dayNames = dates ? dates->dayNames : nullptr;
+    p.abbreviatedDayNames = dates ? dates->abbreviatedDayNames : nullptr;
+    p.monthNames = dates ? dates->monthNames : nullptr;
+    p.abbreviatedMonthNames = dates ? dates->abbreviatedMonthNames : nullptr;
+    return p;
+}
+
+void AppendNumber(TextBuilder& out, int64_t value, int32_t digits)
+{
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof(text), value).ptr;
+    for (int32_t pad = digits - int32_t(end - text); pad > 0; --pad) out.Append(u'0');
+    for (const char* c = text; c != end; ++c) out.Append(char16_t(*c));
+}
+
+// A name of the culture's list, or the number when the culture has no list.
+void AppendName(TextBuilder& out, KovraArray* names, int32_t index, int64_t number)
+{
+    System_String* name = names && uint32_t(index) < names->length ? LoadElement<System_String*>(names, index) : nullptr;
+    if (LengthOf(name) > 0) out.Append(name);
+    else AppendNumber(out, number, 2);
+}
+
+struct DateParts
+{
+    int32_t year, month, day, hour, minute, second, dayOfWeek;
+    int64_t fraction;  // ticks within the second
+};
+
+// The pattern's specifiers (d, M, y, h, H, m, s, f, t; quoted text, '\' escapes, '/' and ':' as the
+// culture's separators) filled from the date's parts.
+void AppendPattern(TextBuilder& out, System_String* pattern, const DateParts& d, const DatePatterns& p)
+{
+    const char16_t* text = Units(pattern);
+    const int32_t size = pattern->length;
+    for (int32_t i = 0; i < size;)
+    {
+        const char16_t c = text[i];
+        int32_t run = 1;
+        while (i + run < size && text[i + run] == c) ++run;
+        switch (c)
+        {
+            case u'd':
+                if (run <= 2) AppendNumber(out, d.day, run);
+                else AppendName(out, run == 3 ? p.abbreviatedDayNames : p.dayNames, d.dayOfWeek, d.day);
+                break;
+            case u'M':
+                if (run <= 2) AppendNumber(out, d.month, run);
+                else AppendName(out, run == 3 ? p.abbreviatedMonthNames : p.monthNames, d.month - 1, d.month);
+                break;
+            case u'y': AppendNumber(out, run <= 2 ? d.year % 100 : d.year, run); break;
+            case u'h': AppendNumber(out, d.hour % 12 == 0 ? 12 : d.hour % 12, run > 2 ? 2 : run); break;
+            case u'H': AppendNumber(out, d.hour, run > 2 ? 2 : run); break;
+            case u'm': AppendNumber(out, d.minute, run > 2 ? 2 : run); break;
+            case u's': AppendNumber(out, d.second, run > 2 ? 2 : run); break;
+            case u'f':
+            case u'F':
+            {
+                const int32_t digits = run > 7 ? 7 : run;
+                int64_t scaled = d.fraction;
+                for (int32_t k = digits; k < 7; ++k) scaled /= 10;
+                AppendNumber(out, scaled, digits);
+                break;
+            }
+            case u't':
+            {
+                System_String* designator = d.hour < 12 ? p.am : p.pm;
+                if (run == 1) { if (LengthOf(designator) > 0) out.Append(Units(designator)[0]); }
+                else out.Append(designator);
+                break;
+            }
+            case u'/': for (int32_t k = 0; k < run; ++k) out.Append(p.dateSeparator); break;
+            case u':': for (int32_t k = 0; k < run; ++k) out.Append(p.timeSeparator); break;
+            case u'\'':
+            case u'"':
+            {
+                int32_t j = i + 1;
+                while (j < size && text[j] != c) out.Append(text[j++]);
+                i = j < size ? j + 1 : j;
+                continue;
+            }
+            case u'\\':
+                if (i + 1 < size) out.Append(text[i + 1]);
+                i += 2;
+                continue;
+            default: for (int32_t k = 0; k < run; ++k) out.Append(c); break;
+        }
+        i += run;
+    }
+}
+}
+
+System_String* System_DateTime_ToString(System_DateTime* __this, const KovraMethodInfo*)
+{
+    const int64_t ticks = System_DateTime_get_Ticks(__this, MethodOf(kovra::ids::kMethod_System_DateTime_get_Ticks));
+    const int64_t days = ticks / 864000000000;
+    const int64_t within = ticks % 864000000000;
+    DateParts parts;
+    // 0001-01-01 was a Monday; day names start with Sunday.
+    parts.dayOfWeek = int32_t((days + 1) % 7);
+    class_library_calendar::CivilFromDays(days, parts.year, parts.month, parts.day);
+    const int64_t seconds = within / 10000000;
+    parts.fraction = within % 10000000;
+    parts.hour = int32_t(seconds / 3600);
+    parts.minute = int32_t(seconds / 60 % 60);
+    parts.second = int32_t(seconds % 60);
+    const DatePatterns patterns = CurrentDatePatterns();
+    TextBuilder out;
+    AppendPattern(out, patterns.shortDate, parts, patterns);
+    out.Append(LiteralText(kovra::ids::kLiteral_DateTimeSeparator));
+    AppendPattern(out, patterns.longTime, parts, patterns);
+    return out.ToText();
 }

@@ -85,7 +85,7 @@ int32_t Find(System_String* s, System_String* value, int32_t from)
 
 System_String* Concat(System_String* a, System_String* b)
 {
-    return System_String_Concat(a, b, MethodOf(kovra::ids::kMethod_System_String_Concat));
+    return System_String_Concat_String_String(a, b, MethodOf(kovra::ids::kMethod_System_String_Concat_String_String));
 }
 
 System_Type* TypeOfObject(KovraObject* o)

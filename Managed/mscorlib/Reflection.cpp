@@ -155,7 +155,7 @@ int32_t CompareSpecificity(KovraArray* a, KovraArray* b)
 
 System_String* Concat(System_String* a, System_String* b)
 {
-    return System_String_Concat(a, b, MethodOf(kovra::ids::kMethod_System_String_Concat));
+    return System_String_Concat_String_String(a, b, MethodOf(kovra::ids::kMethod_System_String_Concat_String_String));
 }
 
 System_String* LiteralText(int32_t literal)

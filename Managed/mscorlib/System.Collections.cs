@@ -21,6 +21,13 @@
 [assembly: StringLiteral("NullableNoValue", "Nullable object must have a value.")]
 [assembly: StringLiteral("ParameterInitialCapacity", "initialCapacity")]
 [assembly: StringLiteral("StackEmpty", "Stack empty.")]
+[assembly: StringLiteral("ParameterTicks", "ticks")]
+[assembly: StringLiteral("ParameterValue", "value")]
+[assembly: StringLiteral("ParameterKind", "kind")]
+[assembly: StringLiteral("TicksOutOfRange", "Ticks must be between DateTime.MinValue.Ticks and DateTime.MaxValue.Ticks.")]
+[assembly: StringLiteral("DateOutOfRange", "The added or subtracted value results in an un-representable DateTime.")]
+[assembly: StringLiteral("DatePartsOutOfRange", "Year, Month, and Day parameters describe an un-representable DateTime.")]
+[assembly: StringLiteral("EmptyArgumentMessage", "")]
 [assembly: GenericInstance(typeof(System.Nullable<int>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.List<int>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.List<object>))]
@@ -216,9 +223,32 @@ namespace System
 {
     public delegate int Comparison<T>(T x, T y);
 
+    public enum DateTimeKind { Unspecified = 0, Utc = 1, Local = 2 }
+
+    // Ticks (100 ns since 0001-01-01) in the low 62 bits, the kind in the top two.
     public struct DateTime
     {
         ulong ticks;
+        public static readonly DateTime MinValue;
+        public static readonly DateTime MaxValue;
+        static DateTime();
+        public DateTime(long ticks);
+        public DateTime(long ticks, DateTimeKind kind);
+        public DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond, DateTimeKind kind);
+        public long Ticks { get; }
+        public DateTimeKind Kind { get; }
+        public static DateTime Now { get; }
+        public static DateTime UtcNow { get; }
+        // Rounded to the nearest millisecond.
+        public DateTime AddSeconds(double value);
+        public DateTime AddTicks(long value);
+        // An unspecified kind counts as local time.
+        public DateTime ToUniversalTime();
+        public DateTime ToLocalTime();
+        // The current culture's short date and long time patterns.
+        public override string ToString();
+        public override bool Equals(object obj);
+        public override int GetHashCode();
         internal extern static long GetUtcTicks();
         internal extern static long GetUnixEpochTicks();
     }
@@ -248,12 +278,48 @@ namespace System.Collections
 
     public interface IDictionary : ICollection
     {
+        object this[object key] { get; set; }
+        void Add(object key, object value);
+        bool Contains(object key);
+        void Remove(object key);
     }
 
-    public class Hashtable
+    // A small table: keys kept in the order they were added, found with Equals.
+    public class Hashtable : IDictionary
     {
-        object[] buckets;
+        object[] keys;
+        object[] values;
         int count;
+        public Hashtable();
+        public virtual int Count { get; }
+        public virtual object this[object key] { get; set; }
+        public virtual void Add(object key, object value);
+        public virtual bool Contains(object key);
+        public virtual void Remove(object key);
+        public virtual bool ContainsKey(object key);
+        public IEnumerator GetEnumerator();
+        int IndexOfKey(object key);
+        void Store(object key, object value, bool add);
+
+        // Entries in the table's order; Current is a boxed DictionaryEntry.
+        internal class Enumerator : IEnumerator
+        {
+            Hashtable table;
+            int index;
+            internal Enumerator(Hashtable table);
+            public bool MoveNext();
+            public object Current { get; }
+            public void Reset();
+        }
+    }
+
+    public struct DictionaryEntry
+    {
+        object _key;
+        object _value;
+        public DictionaryEntry(object key, object value);
+        public object Key { get; }
+        public object Value { get; }
     }
 
     public class ArrayList

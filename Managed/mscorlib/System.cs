@@ -27,6 +27,14 @@
 [assembly: StringLiteral("AmbiguousMatch", "Ambiguous match found.")]
 [assembly: StringLiteral("TargetInvocation", "Exception has been thrown by the target of an invocation.")]
 [assembly: StringLiteral("NoWidening", "Object type cannot be converted to target type.")]
+// The invariant culture's date and time, for a process locale the runtime does not know.
+[assembly: StringLiteral("InvariantShortDatePattern", "MM/dd/yyyy")]
+[assembly: StringLiteral("InvariantLongTimePattern", "HH:mm:ss")]
+[assembly: StringLiteral("InvariantDateSeparator", "/")]
+[assembly: StringLiteral("InvariantTimeSeparator", ":")]
+[assembly: StringLiteral("InvariantAMDesignator", "AM")]
+[assembly: StringLiteral("InvariantPMDesignator", "PM")]
+[assembly: StringLiteral("DateTimeSeparator", " ")]
 
 namespace System
 {
@@ -81,8 +89,8 @@ namespace System
         public override int GetHashCode();
         public override string ToString();
     }
-    public struct UInt32 { uint m_value; }
-    public struct Int64 { long m_value; }
+    public struct UInt32 { uint m_value; public override string ToString(); }
+    public struct Int64 { long m_value; public override string ToString(); }
     public struct UInt64 { ulong m_value; }
     // Equal when both are NaN; the hash is the raw bit pattern.
     public struct Single
@@ -136,6 +144,8 @@ namespace System
         // Composite formatting: "{index[,alignment][:format]}", braces doubled to stand for themselves.
         public static string Format(string format, params object[] args);
         public static string Concat(string str0, string str1);
+        // Each element's ToString (null as empty), joined.
+        public static string Concat(params object[] args);
         // Both null, or the same units.
         public static bool operator ==(string a, string b);
         public static bool operator !=(string a, string b);

@@ -97,6 +97,7 @@ private:
             case ScriptedEvent::kNetServer:
             case ScriptedEvent::kNetConnect:
             case ScriptedEvent::kNetDisconnect: app.Delegate()->ReceiveNetworkEvent(event); break;
+            case ScriptedEvent::kAd: app.Delegate()->ReceiveAdEvent(event); break;
         }
     }
 

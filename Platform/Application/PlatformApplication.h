@@ -41,6 +41,8 @@ public:
     virtual void AudioDeviceListChanged() {}
     // The event script's net-server, net-connect and net-disconnect lines.
     virtual void ReceiveNetworkEvent(const ScriptedEvent&) {}
+    // The event script's ad lines: the system reports an ad event.
+    virtual void ReceiveAdEvent(const ScriptedEvent&) {}
     // The person (window closed) or the event script asked the program to quit. The default
     // terminates at once.
     virtual void HandleQuitRequest();

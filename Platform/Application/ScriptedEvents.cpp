@@ -108,6 +108,7 @@ const Name kNames[] = {
     {"net-server", ScriptedEvent::kNetServer, true},
     {"net-connect", ScriptedEvent::kNetConnect, true},
     {"net-disconnect", ScriptedEvent::kNetDisconnect, false},
+    {"ad", ScriptedEvent::kAd, true},
 };
 
 // The numbers after the event's name: exactly `count` finite ones.
@@ -461,6 +462,17 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
         {
             error = where + "the display size must be WxH in pixels, both above 0";
             return false;
+        }
+        else if (event.kind == ScriptedEvent::kAd)
+        {
+            static const char* const kAdKinds[] = {"banner-clicked", "banner-loaded", "banner-failed", "interstitial-loaded", "interstitial-viewed"};
+            if (std::find(std::begin(kAdKinds), std::end(kAdKinds), parts[2]) == std::end(kAdKinds))
+            {
+                error = where + "unknown ad event '" + EchoScriptedEventText(parts[2]) +
+                        "' (banner-clicked, banner-loaded, banner-failed, interstitial-loaded or interstitial-viewed)";
+                return false;
+            }
+            event.adKind = parts[2];
         }
         events.push_back(event);
     }

@@ -58,6 +58,7 @@ struct ScriptedEvent
         kNetServer,
         kNetConnect,
         kNetDisconnect,
+        kAd,
     };
     // Controller buttons and axes by their index in these lists.
     static constexpr const char* kControllerButtons[] = {"a", "b", "x", "y", "up", "down", "left", "right", "l1", "r1", "l2", "r2", "pause"};
@@ -97,6 +98,7 @@ struct ScriptedEvent
     int maxConnections = 0;    // net-server
     std::string host;          // net-connect
     std::string password;      // net-server, net-connect: "" for none
+    std::string adKind;        // ad: banner-clicked, banner-loaded, banner-failed, interstitial-loaded, interstitial-viewed
 };
 
 // Parses a script; events come out ordered by frame, lines of one frame in file order. False

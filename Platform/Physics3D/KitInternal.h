@@ -104,6 +104,8 @@ public:
     void RemoveReference();
     void Destroy();
     btBvhTriangleMeshShape& Bvh() { return *m_Bvh; }
+    const btAlignedObjectArray<PxVec3>& Vertices() const { return m_Vertices; }
+    const btAlignedObjectArray<PxU32>& Indices() const { return m_Indices; }
 
 private:
     PhysicsImpl& m_Physics;
@@ -416,7 +418,15 @@ public:
     bool checkResults(bool block) override;
     bool fetchResults(bool block, PxU32* errorState) override;
 
+    bool raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, PxRaycastCallback& hitCall, PxHitFlags hitFlags,
+                 const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall, const void* cache) const override;
+    bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall, const PxQueryFilterData& filterData,
+                 PxQueryFilterCallback* filterCall) const override;
+    bool sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, PxReal distance, PxSweepCallback& hitCall,
+               PxHitFlags hitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const override;
+
     btDiscreteDynamicsWorld& World() { return *m_World; }
+    const btDbvtBroadphase& Broadphase() const { return *m_Broadphase; }
     bool StepRunning() const { return m_StepPending; }
     // Run by the step task on whichever thread runs it.
     void RunStep();

@@ -680,6 +680,151 @@ public:
     PxTolerancesScale tolerancesScale;
 };
 
+// ---------------------------------------------------------------------------------------------
+// Scene queries. Every candidate shape with the scene-query flag whose actor kind the query flags
+// name may be offered to the pre-filter (actor, shape, filter words), which decides the kind of
+// hit; each hit found may be offered to the post-filter. A blocking hit ends the ray there; touches
+// are handed to the callback in batches no larger than its touch buffer.
+namespace PxHitFlag
+{
+enum Enum : PxU32
+{
+    ePOSITION = 1 << 0,
+    eNORMAL = 1 << 1,
+    eDISTANCE = 1 << 2,
+    eUV = 1 << 3,
+    eDEFAULT = ePOSITION | eNORMAL | eDISTANCE,
+};
+}
+typedef PxU32 PxHitFlags;
+
+namespace PxQueryFlag
+{
+enum Enum : PxU32
+{
+    eSTATIC = 1 << 0,
+    eDYNAMIC = 1 << 1,
+    ePREFILTER = 1 << 2,
+    ePOSTFILTER = 1 << 3,
+};
+}
+typedef PxU32 PxQueryFlags;
+
+namespace PxQueryHitType
+{
+enum Enum : PxU32
+{
+    eNONE = 0,
+    eTOUCH = 1,
+    eBLOCK = 2,
+};
+}
+
+struct PxQueryFilterData
+{
+    PxFilterData data;
+    PxQueryFlags flags = PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC;
+    PxQueryFilterData() = default;
+    PxQueryFilterData(const PxFilterData& d, PxQueryFlags f) : data(d), flags(f) {}
+    explicit PxQueryFilterData(PxQueryFlags f) : flags(f) {}
+};
+
+struct PxQueryHit
+{
+    PxRigidActor* actor = nullptr;
+    PxShape* shape = nullptr;
+    // For a triangle mesh the cooked mesh's triangle; 0xFFFFFFFF for other shapes.
+    PxU32 faceIndex = 0xFFFFFFFFu;
+};
+
+struct PxLocationHit : PxQueryHit
+{
+    PxHitFlags flags = 0;
+    PxVec3 position;
+    PxVec3 normal;
+    PxReal distance = 0.0f;
+};
+
+// u and v are the barycentric coordinates of the hit on a triangle: position = (1 - u - v) v0 +
+// u v1 + v v2 of the cooked triangle; 0 for other shapes.
+struct PxRaycastHit : PxLocationHit
+{
+    PxReal u = 0.0f;
+    PxReal v = 0.0f;
+};
+
+struct PxOverlapHit : PxQueryHit
+{
+};
+
+struct PxSweepHit : PxLocationHit
+{
+};
+
+class PxQueryFilterCallback
+{
+public:
+    virtual PxQueryHitType::Enum preFilter(const PxFilterData& filterData, const PxShape* shape, const PxRigidActor* actor,
+                                           PxHitFlags& queryFlags) = 0;
+    virtual PxQueryHitType::Enum postFilter(const PxFilterData& filterData, const PxQueryHit& hit) = 0;
+    virtual ~PxQueryFilterCallback() {}
+};
+
+// The receiver of a query's hits: the closest blocking hit in `block`, touches handed over through
+// processTouches whenever the touch buffer is full and once more at the end for the rest;
+// answering false stops the query. Touches beyond a blocking hit are dropped while still buffered.
+template<class HitType>
+class PxHitCallback
+{
+public:
+    PxHitCallback(HitType* touchBuffer, PxU32 touchBufferSize) : touches(touchBuffer), maxNbTouches(touchBufferSize) {}
+    virtual ~PxHitCallback() {}
+    virtual bool processTouches(const HitType* buffer, PxU32 nbHits) = 0;
+    virtual void finalizeQuery() {}
+    bool hasAnyHits() const { return hasBlock || nbTouches > 0; }
+
+    HitType block;
+    bool hasBlock = false;
+    HitType* touches;
+    PxU32 maxNbTouches;
+    // Touches in the buffer not yet handed over; the last batch is handed over at the query's end.
+    PxU32 nbTouches = 0;
+};
+
+// A callback that keeps only what fits in its own buffer.
+template<class HitType, PxU32 N = 1>
+class PxHitBuffer : public PxHitCallback<HitType>
+{
+public:
+    explicit PxHitBuffer(bool withTouches = false) : PxHitCallback<HitType>(m_Touches, withTouches ? N : 0) {}
+    bool processTouches(const HitType*, PxU32) override { return false; }
+
+private:
+    HitType m_Touches[N];
+};
+
+typedef PxHitCallback<PxRaycastHit> PxRaycastCallback;
+typedef PxHitCallback<PxOverlapHit> PxOverlapCallback;
+typedef PxHitCallback<PxSweepHit> PxSweepCallback;
+typedef PxHitBuffer<PxRaycastHit> PxRaycastBuffer;
+typedef PxHitBuffer<PxSweepHit> PxSweepBuffer;
+
+// A shape's pose in the world: its actor's global pose times its local pose.
+namespace PxShapeExt
+{
+PxTransform getGlobalPose(const PxShape& shape, const PxRigidActor& actor);
+}
+
+// Tests against one geometry at a pose, outside any scene.
+class PxGeometryQuery
+{
+public:
+    // At most maxHits (the kit gives 1) hits of the ray within maxDist; a ray that starts inside a
+    // convex geometry hits it at distance 0. Answers the number of hits written.
+    static PxU32 raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometry& geometry, const PxTransform& pose, PxReal maxDist,
+                         PxHitFlags hitFlags, PxU32 maxHits, PxRaycastHit* rayHits);
+};
+
 class PxPhysics;
 
 class PxScene
@@ -713,6 +858,23 @@ public:
     virtual bool checkResults(bool block = false) = 0;
     // Ends the step: waits for it when asked and delivers its events. False without a finished step.
     virtual bool fetchResults(bool block = false, PxU32* errorState = nullptr) = 0;
+
+    // The ray from the origin along the direction (made unit length) up to the distance; triangle
+    // meshes report front faces only (the side (v2 - v0) x (v1 - v0) points to), and a ray that starts inside a convex shape hits it at
+    // distance 0. A non-finite origin or direction, a zero direction or a distance that is not a
+    // number is refused with one report. Answers whether anything was reported.
+    virtual bool raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, PxRaycastCallback& hitCall,
+                         PxHitFlags hitFlags = PxHitFlag::eDEFAULT, const PxQueryFilterData& filterData = PxQueryFilterData(),
+                         PxQueryFilterCallback* filterCall = nullptr, const void* cache = nullptr) const = 0;
+    // An axis-aligned box (box geometry at a pose without rotation) against the shapes' world
+    // bounds, over the broad phase: the shapes whose bounds meet the box, through the filter.
+    virtual bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
+                         const PxQueryFilterData& filterData = PxQueryFilterData(), PxQueryFilterCallback* filterCall = nullptr) const = 0;
+    // A convex geometry (box, sphere, capsule, convex mesh) moved from the pose along the direction
+    // up to the distance: the first contact with each shape, through the filter.
+    virtual bool sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, PxReal distance, PxSweepCallback& hitCall,
+                       PxHitFlags hitFlags = PxHitFlag::eDEFAULT, const PxQueryFilterData& filterData = PxQueryFilterData(),
+                       PxQueryFilterCallback* filterCall = nullptr) const = 0;
 
 protected:
     virtual ~PxScene() {}

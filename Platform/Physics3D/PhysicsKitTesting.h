@@ -13,4 +13,9 @@ enum class PxCreationFailure
 
 // Stays in force until set back to eNONE.
 void PxSetCreationFailureForTesting(PxCreationFailure failure);
+
+class PxScene;
+// The Bullet world under a kit scene (a btCollisionWorld*), for yardsticks that query the same
+// world through Bullet directly.
+void* PxGetBulletWorldForTesting(PxScene& scene);
 }

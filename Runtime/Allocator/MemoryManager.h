@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -73,7 +74,7 @@ public:
     BaseAllocator* GetListedAllocator(int index) const { return m_Allocators[index]; }
     bool IsActive() const { return m_Active; }
     // Allocations under labels 0-3 made while inactive, less their frees.
-    int GetPreSetupTempAllocationCount() const { return m_PreSetupTempAllocations; }
+    int GetPreSetupTempAllocationCount() const { return m_PreSetupTempAllocations.load(); }
 
     void ReportOutOfMemory(size_t size, size_t alignment, int32_t label, int line, const char* file);
     // Appends the per-allocator overview to text (bounded by capacity, always terminated).
@@ -92,7 +93,8 @@ private:
     bool m_Active = false;
     TLSAllocator<StackAllocator>* m_TempAllocator = nullptr;
     DynamicHeapAllocator<LowLevelAllocator>* m_FallbackAllocator = nullptr;
-    int32_t m_PreSetupTempAllocations = 0;
+    // Counted from any thread (job threads allocate job memory before the manager is active).
+    std::atomic<int32_t> m_PreSetupTempAllocations{0};
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     // Allocators left from the final clean-up that still hold blocks, so late frees find them.
     BaseAllocator* m_Retired[kMaxAllocators * 4] = {};

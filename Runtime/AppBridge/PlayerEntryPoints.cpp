@@ -278,10 +278,32 @@ int PalvoQueryRenderingAPI()
     return GetApplicationHooks().selectedRenderingAPI != nullptr ? GetApplicationHooks().selectedRenderingAPI() : 0;
 }
 
+namespace
+{
+PalvoDisplayHandleSource s_DisplayHandleSource;
+PalvoDisplayListRebuilder s_DisplayListRebuilder;
+}
+
+void PalvoSetDisplayHandleSource(PalvoDisplayHandleSource source)
+{
+    s_DisplayHandleSource = source;
+}
+
+void PalvoSetDisplayListRebuilder(PalvoDisplayListRebuilder rebuilder)
+{
+    s_DisplayListRebuilder = rebuilder;
+}
+
+// The change is delivered at the next poll; the managed list is rebuilt at once.
 void PalvoUpdateDisplayList()
 {
     RaiseDisplaysUpdatedEvent();
-    // The managed display list is rebuilt here ("RecreateDisplayList") once the script host exists.
+    if (s_DisplayHandleSource == nullptr || s_DisplayListRebuilder == nullptr)
+        return;
+    constexpr int kMaxDisplays = 64;
+    intptr_t handles[kMaxDisplays] = {};
+    const int count = s_DisplayHandleSource(handles, kMaxDisplays);
+    s_DisplayListRebuilder(handles, count < 0 ? 0 : (count > kMaxDisplays ? kMaxDisplays : count));
 }
 
 int* PalvoRefreshDisplayRecord(int index)

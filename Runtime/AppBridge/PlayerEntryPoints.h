@@ -5,6 +5,7 @@
 // Start-up failures print "   <message>" and end the process with exit code 1.
 
 #include <cstdarg>
+#include <cstdint>
 
 #include "Runtime/Player/NativePlugins.h"
 
@@ -67,6 +68,13 @@ int PalvoGetTargetFrameRate();
 // the engine renders into (only 0), the display list changed, and a display's size record.
 int PalvoQueryRenderingAPI();
 void PalvoUpdateDisplayList();
+// The screens the managed display list is made of (the application layer's: the available ones,
+// in the system's order, main first) and the rebuild of that list (the script host's). The count
+// of handles written, at most `capacity`.
+typedef int (*PalvoDisplayHandleSource)(intptr_t* handles, int capacity);
+typedef void (*PalvoDisplayListRebuilder)(const intptr_t* handles, int count);
+void PalvoSetDisplayHandleSource(PalvoDisplayHandleSource source);
+void PalvoSetDisplayListRebuilder(PalvoDisplayListRebuilder rebuilder);
 // The display's record of 22 values, the seventh and eighth its rendering size; null for an
 // index above 7 or without a display.
 int* PalvoRefreshDisplayRecord(int index);

@@ -51,6 +51,8 @@ struct ScriptingHooks
     void (*sendReapplyDrivenProperties)(Object* rectTransform);
     // Runs the managed "SendMouseEvents"."DoSendMouseEvents" with the argument.
     void (*sendMouseEvents)(int skipTextureCameras);
+    // Runs the managed "Canvas"."SendWillRenderCanvases" (the canvases' will-render event).
+    void (*sendWillRenderCanvases)();
 };
 
 // The transform hierarchy: a game object's place in it, through its transform component.

@@ -56,6 +56,9 @@ enum
     kKeywordHDR = 28,
 };
 
+constexpr int kCanvasCameraPlacementHook = 15;
+constexpr int kCanvasWillRenderHook = 16;
+
 const char kReentrantRenderWarning[] =
     "Attempting to render from a camera that is currently rendering. Create a copy of the camera (Camera.CopyFrom) if you wish to do this.";
 
@@ -635,6 +638,9 @@ void Camera::StandaloneRender(uint32_t flags, Shader* replacement, const std::st
     if (!IsGfxDevice())
         return;
     UpdateAllRenderers();
+    // The canvas module's camera placement, then its will-render step and batches (hooks 15, 16).
+    GetPlayerLoopHooks().Call(kCanvasCameraPlacementHook);
+    GetPlayerLoopHooks().Call(kCanvasWillRenderHook);
     GetGlobalCallbacks().beforeExplicitRender.Invoke(this);
     GlobalShaderState& state = GetGlobalShaderState();
     SavedRenderState saved;

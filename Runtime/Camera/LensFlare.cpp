@@ -98,8 +98,8 @@ float VisibilityTarget(const VisibilityJob& job, const VisibilityItem& item)
         distance = Magnitude(toFlare);
         direction = distance > 0.0f ? toFlare / distance : Vector3f(0.0f, 0.0f, 1.0f);
     }
-    RaycastHitRecord hit;
-    return raycast->Raycast(job.cameraPosition, direction, ~item.ignoreLayers, 0, &hit, distance) ? 0.0f : 1.0f;
+    RaycastHit hit;
+    return raycast->Raycast(Ray(job.cameraPosition, direction), hit, distance, ~item.ignoreLayers, 0) ? 0.0f : 1.0f;
 }
 
 constexpr float kFadeArrived = 1e-5f;

@@ -17,7 +17,9 @@ typedef void (*GlobalCallbackSceneLoad)(RuntimeScene* scene, AwakeFromLoadQueue*
 // on each gives its number. Arrays without a user in this system keep their place.
 struct GlobalCallbacks
 {
-    CallbackArray<GlobalCallbackVoid> unused0, unused1, unused2;
+    CallbackArray<GlobalCallbackVoid> unused0;
+    CallbackArray<GlobalCallbackVoid> scriptClassesReloaded;            // 1: the managed classes went away or were reloaded
+    CallbackArray<GlobalCallbackVoid> unused2;
     CallbackArray<GlobalCallbackVoid> didUnloadLevel;                   // 3: after a level's objects are unloaded
     CallbackArray<GlobalCallbackVoid> unused4;
     CallbackArray<GlobalCallbackSceneLoad> beforeSceneAwake;            // 5

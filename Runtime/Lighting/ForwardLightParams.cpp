@@ -22,12 +22,16 @@ namespace
 {
 Texture* (*s_SpotCookieSource)() = nullptr;
 
+// Set once the indices below were first looked up.
+bool s_IndicesMade = false;
+
 // Built-in indices, looked up once the name index exists.
 struct LightParamIndices
 {
     int lightColor0, lightPosition0, spotDirection0, lightAtten0, vertexLightParams;
     int worldSpaceLightPos0, lightColorMain, posX, posY, posZ, atten4, lightMatrix0;
     int kwSpot, kwDirectional, kwDirectionalCookie, kwPoint, kwPointCookie, kwVertexLight;
+    FastPropertyName lightTexture0;
 
     LightParamIndices()
     {
@@ -50,23 +54,34 @@ struct LightParamIndices
         kwPoint = GetShaderKeywordIndex("POINT");
         kwPointCookie = GetShaderKeywordIndex("POINT_COOKIE");
         kwVertexLight = GetShaderKeywordIndex("VERTEXLIGHT_ON");
+        lightTexture0.Init("_LightTexture0");
+        s_IndicesMade = true;
     }
 };
 
-const LightParamIndices& Indices()
+LightParamIndices& MutableIndices()
 {
-    static const LightParamIndices indices;
+    static LightParamIndices indices;
     return indices;
 }
 
-// Looked up on first use after each start, unlike the built-in indices and keywords above: a
-// later start numbers the ordinary property names afresh.
-FastPropertyName s_LightTexture0;
+const LightParamIndices& Indices()
+{
+    return MutableIndices();
+}
+
+// The light texture's name lives in the property-name table, which a shutdown empties: a later
+// start looks it up in the new table (after the table's own start, order 0). Before their first use nothing is looked up.
+void LookUpLightTextureName(void*)
+{
+    if (s_IndicesMade)
+        MutableIndices().lightTexture0.Init("_LightTexture0");
+}
 void ForgetLightTextureName(void*)
 {
-    s_LightTexture0 = FastPropertyName();
+    MutableIndices().lightTexture0.index = -1;
 }
-InitCleanupRegistrar s_LightTextureNameCleanup(nullptr, &ForgetLightTextureName);
+InitCleanupRegistrar s_LightTextureNameRegistration(&LookUpLightTextureName, &ForgetLightTextureName, 1, nullptr);
 
 void ClearLightKeywords(ShaderKeywordSet& keywords)
 {
@@ -184,10 +199,8 @@ void SetLightColorAndTexture(const SharedLightData& light, LightShaderState& sta
         case kLightSpot: texture = cookie != nullptr ? cookie : GetDefaultSpotCookie(); break;
         default: break;
     }
-    if (s_LightTexture0.index == -1)
-        s_LightTexture0.index = FastPropertyName::FromString("_LightTexture0");
-    if (texture != nullptr && s_LightTexture0.index >= 0)
-        state.properties.SetTexture(s_LightTexture0.index, texture);
+    if (texture != nullptr && ix.lightTexture0.index >= 0)
+        state.properties.SetTexture(ix.lightTexture0.index, texture);
 }
 
 void SetupForwardBaseLights(const ForwardLightList& list, LightShaderState& state, GfxDevice& device)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Utilities/Hashes.h"
 
@@ -18,7 +19,7 @@ enum
 
 LightPropertyBinding* s_Binding = nullptr;
 
-Light* TargetLight(const BoundCurve& bound)
+Light* TargetLight(const BoundProperty& bound)
 {
     Object* target = bound.targetObject;
     return target != nullptr && target->IsDerivedFrom<Light>() ? static_cast<Light*>(target) : nullptr;
@@ -46,9 +47,9 @@ int LightPropertyBinding::FindAttribute(uint32_t attribute) const
     return -1;
 }
 
-float LightPropertyBinding::GetFloatValue(const BoundCurve& bound) const
+float LightPropertyBinding::GetFloat(const BoundProperty& bound) const
 {
-    const int index = FindAttribute(bound.customData);
+    const int index = FindAttribute(bound.GetCustomData());
     Light* light = TargetLight(bound);
     if (index < 0 || light == nullptr)
         return 0.0f;
@@ -70,9 +71,9 @@ float LightPropertyBinding::GetFloatValue(const BoundCurve& bound) const
     }
 }
 
-void LightPropertyBinding::SetFloatValue(const BoundCurve& bound, float value) const
+void LightPropertyBinding::SetFloat(const BoundProperty& bound, float value) const
 {
-    const int index = FindAttribute(bound.customData);
+    const int index = FindAttribute(bound.GetCustomData());
     Light* light = TargetLight(bound);
     if (index < 0 || light == nullptr)
         return;
@@ -116,27 +117,21 @@ void LightPropertyBinding::SetFloatValue(const BoundCurve& bound, float value) c
     }
 }
 
-bool LightPropertyBinding::GenerateBinding(const char* attribute, bool, BoundCurve& out) const
+bool LightPropertyBinding::ParseAttribute(const std::string& attribute, bool, GenericBinding& out) const
 {
-    out.attribute = HashAnimationAttribute(attribute);
+    out.attribute = CRC32End(CRC32Update(CRC32Begin(), attribute.data(), attribute.size()));
     return FindAttribute(out.attribute) >= 0;
 }
 
-int32_t LightPropertyBinding::GetValueType(const BoundCurve& bound) const
+int32_t LightPropertyBinding::BindProperty(Object&, const GenericBinding& binding, BoundProperty& out) const
 {
-    const int index = FindAttribute(bound.customData);
+    if (binding.isPPtrCurve != 0)
+        return -1;
+    out.SetCustomData(binding.attribute);
+    const int index = FindAttribute(binding.attribute);
     if (index < 0)
         return -1;
     return index == kDrawHaloIndex ? kBindingTypeBool : kBindingTypeFloat;
-}
-
-int32_t LightPropertyBinding::BindProperty(Object* target, const BoundCurve& generic, BoundCurve& bound) const
-{
-    if (generic.pptrCurve)
-        return -1;
-    bound.targetObject = target;
-    bound.customData = generic.attribute;
-    return GetValueType(bound);
 }
 
 void CreateLightPropertyBinding()

@@ -3,23 +3,36 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Utilities/Hashes.h"
 #include "Runtime/Utilities/Word.h"
 
-float BlendshapePropertyBinding::GetFloat(const BlendShapeBoundValue& bound) const
+namespace
 {
-    return bound.target != nullptr ? bound.target->GetBlendShapeWeight(bound.index) : 0.0f;
+BlendshapePropertyBinding* s_BlendshapeBinding = nullptr;
+
+SkinnedMeshRenderer* TargetSkinnedRenderer(Object* target)
+{
+    return target != nullptr && target->IsDerivedFrom<SkinnedMeshRenderer>() ? static_cast<SkinnedMeshRenderer*>(target) : nullptr;
+}
 }
 
-void BlendshapePropertyBinding::SetFloat(const BlendShapeBoundValue& bound, float value) const
+float BlendshapePropertyBinding::GetFloat(const BoundProperty& bound) const
 {
-    if (bound.target != nullptr)
-        bound.target->SetBlendShapeWeight(bound.index, value);
+    SkinnedMeshRenderer* renderer = TargetSkinnedRenderer(bound.targetObject);
+    return renderer != nullptr ? renderer->GetBlendShapeWeight(static_cast<int>(bound.GetCustomData())) : 0.0f;
 }
 
-bool BlendshapePropertyBinding::ParseAttribute(const std::string& attribute, bool objectReferenceCurve, BlendShapeGenericBinding& out) const
+void BlendshapePropertyBinding::SetFloat(const BoundProperty& bound, float value) const
+{
+    if (SkinnedMeshRenderer* renderer = TargetSkinnedRenderer(bound.targetObject))
+        renderer->SetBlendShapeWeight(static_cast<int>(bound.GetCustomData()), value);
+}
+
+bool BlendshapePropertyBinding::ParseAttribute(const std::string& attribute, bool objectReferenceCurve, GenericBinding& out) const
 {
     const size_t prefix = std::strlen(kAttributePrefix);
     if (objectReferenceCurve || attribute.compare(0, prefix, kAttributePrefix) != 0)
@@ -28,33 +41,50 @@ bool BlendshapePropertyBinding::ParseAttribute(const std::string& attribute, boo
     return true;
 }
 
-int32_t BlendshapePropertyBinding::BindToTarget(SkinnedMeshRenderer* target, const BlendShapeGenericBinding& binding, BlendShapeBoundValue& out) const
+int32_t BlendshapePropertyBinding::BindProperty(Object& target, const GenericBinding& binding, BoundProperty& out) const
 {
-    Mesh* mesh = target != nullptr ? target->GetMesh() : nullptr;
+    SkinnedMeshRenderer* renderer = TargetSkinnedRenderer(&target);
+    Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
     if (mesh == nullptr)
         return -1;
     const int index = mesh->m_Shapes.GetChannelIndexByHash(binding.attribute);
     if (index < 0)
         return -1;
-    out.index = index;
-    out.target = target;
-    return kFloatValueType;
+    out.SetCustomData(static_cast<uint32_t>(index));
+    return kBindingTypeFloat;
 }
 
-std::string BlendshapePropertyBinding::PropertyPathToAttribute(Object* target, const std::string& path) const
+std::string BlendshapePropertyBinding::PropertyPathToAttribute(Object& target, const char* path) const
 {
     const size_t prefix = std::strlen(kPropertyPathPrefix);
-    if (target == nullptr || path.compare(0, prefix, kPropertyPathPrefix) != 0)
+    if (path == nullptr || std::strncmp(path, kPropertyPathPrefix, prefix) != 0)
         return std::string();
-    const long index = std::strtol(path.c_str() + prefix, nullptr, 10);
-    SkinnedMeshRenderer* renderer = target->IsDerivedFrom<SkinnedMeshRenderer>() ? static_cast<SkinnedMeshRenderer*>(target) : nullptr;
+    const long index = std::strtol(path + prefix, nullptr, 10);
+    SkinnedMeshRenderer* renderer = TargetSkinnedRenderer(&target);
     Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
     if (mesh == nullptr || index < 0 || static_cast<unsigned long>(index) >= mesh->m_Shapes.channels.size())
         return std::string();
     return std::string(kAttributePrefix) + mesh->m_Shapes.GetChannelName(static_cast<int>(index));
 }
 
-std::string BlendshapePropertyBinding::BoundToPropertyPath(const BlendShapeBoundValue& bound) const
+std::string BlendshapePropertyBinding::AttributeToPropertyPath(const BoundProperty& bound) const
 {
-    return std::string(kPropertyPathPrefix) + FormatString("%i", bound.index) + "]";
+    return std::string(kPropertyPathPrefix) + FormatString("%i", static_cast<int>(bound.GetCustomData())) + "]";
 }
+
+void CreateBlendshapePropertyBinding()
+{
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || s_BlendshapeBinding != nullptr)
+        return;
+    s_BlendshapeBinding = PALVO_NEW(BlendshapePropertyBinding, kMemAnimation);
+    animation->RegisterBinding(SkinnedMeshRenderer::kClassID, BlendshapePropertyBinding::kBindingType, s_BlendshapeBinding);
+}
+
+void DestroyBlendshapePropertyBinding()
+{
+    PALVO_DELETE(s_BlendshapeBinding, kMemAnimation);
+    s_BlendshapeBinding = nullptr;
+}
+
+BlendshapePropertyBinding* GetBlendshapePropertyBinding() { return s_BlendshapeBinding; }

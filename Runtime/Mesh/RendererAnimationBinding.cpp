@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/Renderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -21,7 +22,7 @@ constexpr int32_t kAnimationBindingLabel = 24;
 // Dynamic lightmap indices at or below this one name a realtime lightmap.
 constexpr uint16_t kLastRealtimeLightmap = 0xFFFD;
 
-Renderer* TargetRenderer(const BoundCurve& bound)
+Renderer* TargetRenderer(const BoundProperty& bound)
 {
     Object* target = bound.targetObject;
     return target != nullptr && target->IsDerivedFrom<Renderer>() ? static_cast<Renderer*>(target) : nullptr;
@@ -51,64 +52,63 @@ bool FindVector(const ShaderPropertySheet& sheet, int32_t name, Vector4f& out)
 
 // --- Material slots ---
 
-void RendererAnimationBinding::SetObjectValue(const BoundCurve& bound, int32_t instanceID) const
+void RendererAnimationBinding::SetObjectReference(const BoundProperty& bound, int32_t instanceID) const
 {
     Renderer* renderer = TargetRenderer(bound);
+    const uint32_t slot = bound.GetCustomData();
     // The slot is unsigned here, so no negative number reaches the list.
-    if (renderer == nullptr || bound.customData >= static_cast<uint32_t>(renderer->GetMaterialCount()))
+    if (renderer == nullptr || slot >= static_cast<uint32_t>(renderer->GetMaterialCount()))
         return;
     PPtr<Material> material;
     material.SetInstanceID(instanceID);
-    renderer->SetMaterial(material, static_cast<int>(bound.customData));
+    renderer->SetMaterial(material, static_cast<int>(slot));
 }
 
-int32_t RendererAnimationBinding::GetObjectValue(const BoundCurve& bound) const
+int32_t RendererAnimationBinding::GetObjectReference(const BoundProperty& bound) const
 {
     Renderer* renderer = TargetRenderer(bound);
-    if (renderer == nullptr || bound.customData >= static_cast<uint32_t>(renderer->GetMaterialCount()))
+    const uint32_t slot = bound.GetCustomData();
+    if (renderer == nullptr || slot >= static_cast<uint32_t>(renderer->GetMaterialCount()))
         return 0;
-    return renderer->GetMaterial(static_cast<int>(bound.customData)).GetInstanceID();
+    return renderer->GetMaterial(static_cast<int>(slot)).GetInstanceID();
 }
 
-bool RendererAnimationBinding::GenerateBinding(const char* attribute, bool pptrCurve, BoundCurve& out) const
+bool RendererAnimationBinding::ParseAttribute(const std::string& attribute, bool objectReferenceCurve, GenericBinding& out) const
 {
     static const char kPrefix[] = "m_Materials.Array.data[";
-    if (attribute == nullptr || std::strchr(attribute, ']') == nullptr || std::strncmp(attribute, kPrefix, sizeof(kPrefix) - 1) != 0)
+    if (attribute.find(']') == std::string::npos || attribute.compare(0, sizeof(kPrefix) - 1, kPrefix) != 0)
         return false;
-    const char* digits = attribute + sizeof(kPrefix) - 1;
+    const char* digits = attribute.c_str() + sizeof(kPrefix) - 1;
     char* end = nullptr;
     errno = 0;
     const long parsed = std::strtol(digits, &end, 10);
     const long slot = end == digits || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX ? -1 : parsed;
-    if (slot == -1 || !pptrCurve)
+    if (slot == -1 || !objectReferenceCurve)
         return false;
     out.attribute = static_cast<uint32_t>(slot);
-    out.pptrCurve = true;
     return true;
 }
 
-int32_t RendererAnimationBinding::BindProperty(Object* target, const BoundCurve& generic, BoundCurve& bound) const
+int32_t RendererAnimationBinding::BindProperty(Object&, const GenericBinding& binding, BoundProperty& out) const
 {
-    if (!generic.pptrCurve)
+    if (binding.isPPtrCurve == 0)
         return -1;
-    bound.targetObject = target;
-    bound.customData = generic.attribute;
-    return GetValueType(bound);
+    out.SetCustomData(binding.attribute);
+    return 21;
 }
 
 // --- Material properties ---
 
-bool RendererMaterialAnimationBinding::GenerateBinding(const char* attribute, bool pptrCurve, BoundCurve& out) const
+bool RendererMaterialAnimationBinding::ParseAttribute(const std::string& attribute, bool objectReferenceCurve, GenericBinding& out) const
 {
     static const char kPrefix[] = "material.";
-    if (pptrCurve || attribute == nullptr || std::strncmp(attribute, kPrefix, sizeof(kPrefix) - 1) != 0)
+    if (objectReferenceCurve || attribute.compare(0, sizeof(kPrefix) - 1, kPrefix) != 0)
         return false;
-    const std::string rest(attribute + sizeof(kPrefix) - 1);
+    const std::string rest = attribute.substr(sizeof(kPrefix) - 1);
     const size_t dot = rest.find('.');
     if (dot == std::string::npos)
     {
         out.attribute = kFloatBit | HashPropertyName(rest);
-        out.pptrCurve = false;
         return true;
     }
     if (rest.size() != dot + 2)
@@ -128,24 +128,22 @@ bool RendererMaterialAnimationBinding::GenerateBinding(const char* attribute, bo
         default: return false;
     }
     out.attribute = HashPropertyName(rest.substr(0, dot)) | component << kComponentShift | (colorLetter ? kColorLetterBit : 0u);
-    out.pptrCurve = false;
     return true;
 }
 
-int32_t RendererMaterialAnimationBinding::BindProperty(Object* target, const BoundCurve& generic, BoundCurve& bound) const
+int32_t RendererMaterialAnimationBinding::BindProperty(Object&, const GenericBinding& binding, BoundProperty& out) const
 {
-    if (generic.pptrCurve)
+    if (binding.isPPtrCurve != 0)
         return -1;
-    const int32_t id = FastPropertyName::FindByCRC(generic.attribute & kNameMask);
-    bound.targetObject = target;
-    bound.customData = (generic.attribute & ~kNameMask) | (id < 0 ? kNameMask : static_cast<uint32_t>(id) & kNameMask);
-    return GetValueType(bound);
+    const int32_t id = FastPropertyName::FindByCRC(binding.attribute & kNameMask);
+    out.SetCustomData((binding.attribute & ~kNameMask) | (id < 0 ? kNameMask : static_cast<uint32_t>(id) & kNameMask));
+    return kBindingTypeFloat;
 }
 
-void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, float value) const
+void RendererMaterialAnimationBinding::SetFloat(const BoundProperty& bound, float value) const
 {
     Renderer* renderer = TargetRenderer(bound);
-    const uint32_t word = bound.customData;
+    const uint32_t word = bound.GetCustomData();
     const int32_t name = static_cast<int32_t>(word & kNameMask);
     if (renderer == nullptr || (word & kNameMask) == kNameMask)
         return;
@@ -170,10 +168,10 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
         gi->UpdateRendererEmission(renderer, ColorRGBAf(emission.x, emission.y, emission.z, emission.w));
 }
 
-float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) const
+float RendererMaterialAnimationBinding::GetFloat(const BoundProperty& bound) const
 {
     Renderer* renderer = TargetRenderer(bound);
-    const uint32_t word = bound.customData;
+    const uint32_t word = bound.GetCustomData();
     const int32_t name = static_cast<int32_t>(word & kNameMask);
     if (renderer == nullptr || (word & kNameMask) == kNameMask)
         return 0.0f;

@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/GfxResources.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mesh/BlendshapePropertyBinding.h"
 #include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Mesh/Skinning.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -159,10 +160,12 @@ void SkinnedMeshRenderer::InitializeClass()
     RegisterRenamedField("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
     // A field this class does not keep: its data is skipped.
     RegisterRenamedField("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
+    CreateBlendshapePropertyBinding();
 }
 
 void SkinnedMeshRenderer::CleanupClass()
 {
+    DestroyBlendshapePropertyBinding();
     SkinnedListNode& head = SkinList();
     while (head.next != &head)
         head.next->owner->LeaveList();

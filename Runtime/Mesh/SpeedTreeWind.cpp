@@ -97,6 +97,8 @@ void WindHook(int)
 
 void StartWind(void*)
 {
+    // Each start draws the same gusts.
+    s_Random = XorShift128();
     InitWindPropertyNames();
     s_Manager = PALVO_NEW(SpeedTreeWindManager, kMemDefault);
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
@@ -116,10 +118,9 @@ void StopWind(void*)
         PALVO_DELETE(s_Manager, kMemDefault);
     }
     s_Manager = nullptr;
-    // The names' ids, and the hashes made of them, belong to the name table this shutdown takes
-    // down: a later start numbers the names afresh, and they are looked up again.
+    // The name table goes at shutdown too: the next start looks the names up in the new one.
     for (FastPropertyName& name : s_WindProperties)
-        name = FastPropertyName();
+        name.index = -1;
     s_WindlessHashes[0] = s_WindlessHashes[1] = 0;
 }
 InitCleanupRegistrar s_WindRegistration(&StartWind, &StopWind, 0);

@@ -12,6 +12,7 @@
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Mesh/DynamicVBO.h"
 #include "Runtime/Mesh/MeshVertexFormat.h"
+#include "Runtime/Mesh/SpriteRendererAnimationBinding.h"
 #include "Runtime/Mesh/TransformVertices.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -121,11 +122,13 @@ void SpriteRenderer::InitializeClass()
     s_AlphaSplitEnabled.Init("_AlphaSplitEnabled");
     s_MainTexTexelSize.Init("_MainTex_TexelSize");
     GetGlobalCallbacks().graphicsInitialized.Register(&LoadDefaultMaterial);
+    CreateSpriteRendererAnimationBinding();
 }
 
 void SpriteRenderer::CleanupClass()
 {
     GetGlobalCallbacks().graphicsInitialized.Unregister(&LoadDefaultMaterial);
+    DestroySpriteRendererAnimationBinding();
     s_DefaultMaterial = PPtr<Material>();
     // The formats go with the manager at shutdown.
     for (CachedVertexFormat& holder : s_SpriteFormats)

@@ -70,6 +70,7 @@ const BuiltinRow kBuiltinRows[] = {
     {10411, "WarningSign.psd", kTexture2D},
     {10753, "Sprites-Default.shader", kShader},
     {10754, "Sprites-Default.mat", kMaterial},
+    {10770, "UI/UI-Default.shader", kShader},
     {11000, "GameSkin/GameSkin.guiskin", kMonoBehaviour},
 };
 

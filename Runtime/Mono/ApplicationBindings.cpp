@@ -2,7 +2,9 @@
 // and the on-screen keyboard.
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include "KovraSet/Layouts.h"
 #include "Runtime/AppBridge/AppLayerServices.h"
@@ -267,6 +269,11 @@ void Input_INTERNAL_set_compositionCursorPos(PalvoEngine_Vector2* value)
 }
 
 // ---- TouchScreenKeyboard: a keyboard without its record answers defaults instead of raising.
+// Records of keyboards not yet destroyed (finalisers may run on another thread): those left when
+// the runtime shuts down are freed then, as no finaliser runs after.
+std::mutex s_KeyboardsLock;
+std::unordered_set<TouchKeyboardRecord*> s_Keyboards;
+
 TouchKeyboardRecord* KeyboardRecord(PalvoEngine_TouchScreenKeyboard* self)
 {
     return self != nullptr ? reinterpret_cast<TouchKeyboardRecord*>(self->m_Ptr) : nullptr;
@@ -280,16 +287,23 @@ void TouchScreenKeyboard_InternalConstructorHelper(PalvoEngine_TouchScreenKeyboa
     PalvoEngine_TouchScreenKeyboard* receiver = ScriptingCheckNotNull(self);
     const PalvoEngine_TouchScreenKeyboard_InternalConstructorHelperArguments& options = *ScriptingCheckNotNull(arguments);
     // Nothing can raise once the record exists: it is stored at once.
-    receiver->m_Ptr = reinterpret_cast<intptr_t>(new TouchKeyboardRecord(static_cast<int>(options.keyboardType), initialText.c_str(), options.autocorrection != 0,
-                                                                         options.multiline != 0, options.secure != 0, options.alert != 0, placeholderText.c_str()));
+    TouchKeyboardRecord* record = new TouchKeyboardRecord(static_cast<int>(options.keyboardType), initialText.c_str(), options.autocorrection != 0,
+                                                          options.multiline != 0, options.secure != 0, options.alert != 0, placeholderText.c_str());
+    {
+        std::lock_guard<std::mutex> lock(s_KeyboardsLock);
+        s_Keyboards.insert(record);
+    }
+    receiver->m_Ptr = reinterpret_cast<intptr_t>(record);
 }
 
 void TouchScreenKeyboard_Destroy(PalvoEngine_TouchScreenKeyboard* self)
 {
     if (TouchKeyboardRecord* record = KeyboardRecord(self))
     {
-        delete record;
         self->m_Ptr = 0;
+        std::lock_guard<std::mutex> lock(s_KeyboardsLock);
+        if (s_Keyboards.erase(record) != 0)
+            delete record;
     }
 }
 
@@ -343,6 +357,17 @@ int32_t TouchScreenKeyboard_get_wasCanceled(PalvoEngine_TouchScreenKeyboard* sel
 {
     return AskKeyboard(self, Services().keyboardWasCanceled);
 }
+}
+
+void ReleaseKeyboardsHeldByScripts()
+{
+    std::unordered_set<TouchKeyboardRecord*> held;
+    {
+        std::lock_guard<std::mutex> lock(s_KeyboardsLock);
+        held.swap(s_Keyboards);
+    }
+    for (TouchKeyboardRecord* record : held)
+        delete record;
 }
 
 void RegisterApplicationBindings()

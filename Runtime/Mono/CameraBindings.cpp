@@ -150,8 +150,8 @@ PalvoEngine_GameObject* Camera_RaycastTry(PalvoEngine_Camera* self, PalvoEngine_
     Vector3f origin, direction;
     if (raycast == nullptr || !PrepareEventRay(ScriptingCheckNotNull(ray), distance, origin, direction))
         return nullptr;
-    RaycastHitRecord hit = {};
-    if (!raycast->RaycastClosest(origin, direction, EventLayers(camera), queryTriggerInteraction, hit, distance))
+    RaycastHit hit = {};
+    if (!raycast->RaycastClosest(Ray(origin, direction), hit, distance, EventLayers(camera), queryTriggerInteraction))
         return nullptr;
     return Wrapper<PalvoEngine_GameObject>(raycast->GetHitGameObject(hit));
 }

@@ -106,8 +106,41 @@ void SendMouseEvents(int skipTextureCameras)
     invocation.Invoke();
 }
 
+// The managed canvas's will-render method, looked up on first use (its message, when missing, said
+// once) and again after the script caches are cleared.
+const ScriptingMethod* s_WillRenderCanvasesMethod = nullptr;
+bool s_WillRenderCanvasesLookedUp = false;
+
+void ClearWillRenderCanvasesMethod()
+{
+    s_WillRenderCanvasesMethod = nullptr;
+    s_WillRenderCanvasesLookedUp = false;
+}
+
+void SendWillRenderCanvases()
+{
+    if (GetMonoManagerPtr() == nullptr || !CurrentThreadIsMainThread())
+        return;
+    if (!s_WillRenderCanvasesLookedUp)
+    {
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            RegisterScriptingCacheCallbacks(&ClearWillRenderCanvasesMethod, &ClearWillRenderCanvasesMethod);
+        }
+        s_WillRenderCanvasesLookedUp = true;
+        s_WillRenderCanvasesMethod = RequireScriptingMethod("PalvoEngine.dll", "PalvoEngine", "Canvas", "SendWillRenderCanvases");
+    }
+    if (s_WillRenderCanvasesMethod == nullptr)
+        return;
+    ScriptingInvocation invocation(s_WillRenderCanvasesMethod);
+    invocation.Invoke();
+}
+
 const ScriptingHooks kScriptingHooks = {&ScriptingGCHandleNewPinned, &ScriptingGCHandleFree, &SetCachedPtrHook, nullptr, &FireCameraEvent,
-                                        &CallRenderObjectBehaviours, &SendCullingGroupEvents, &SendReapplyDrivenProperties, &SendMouseEvents};
+                                        &CallRenderObjectBehaviours, &SendCullingGroupEvents, &SendReapplyDrivenProperties, &SendMouseEvents,
+                                        &SendWillRenderCanvases};
 
 void DisableBehaviours(Palvo::GameObject& go)
 {
@@ -406,10 +439,12 @@ void InstallScriptingHooks()
 {
     SetScriptingHooks(&kScriptingHooks);
     InstallUnusedAssetScriptingHooks();
+    InstallAnimationBindingHooks();
 }
 
 void UninstallScriptingHooks()
 {
+    UninstallAnimationBindingHooks();
     UninstallUnusedAssetScriptingHooks();
     SetScriptingHooks(nullptr);
 }

@@ -56,3 +56,6 @@ void InstallScriptingHooks();
 void UninstallScriptingHooks();
 void InstallUnusedAssetScriptingHooks();
 void UninstallUnusedAssetScriptingHooks();
+// The animation binder's view of scripts (AnimationBindingHooks.cpp).
+void InstallAnimationBindingHooks();
+void UninstallAnimationBindingHooks();

@@ -58,30 +58,30 @@ struct GUIStateRecord
 };
 
 BehaviourListNode* s_RenderObjectList;
-IAnimationBinding* s_PropertyBinding;
-
 // Animation curves on "m_Enabled" switch script components on and off.
-class MonoBehaviourPropertyBinding : public IAnimationBinding
+class MonoBehaviourPropertyBinding final : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve& bound) const override
+    float GetFloat(const BoundProperty& bound) const override
     {
         return static_cast<Behaviour*>(bound.targetObject)->GetEnabled() ? 1.0f : 0.0f;
     }
-    void SetFloatValue(const BoundCurve& bound, float value) const override
+    void SetFloat(const BoundProperty& bound, float value) const override
     {
         static_cast<Behaviour*>(bound.targetObject)->SetEnabled(value > 0.001f || value < -0.001f);
     }
-    void SetObjectValue(const BoundCurve&, int32_t) const override {}
-    int32_t GetObjectValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const char* attribute, bool pptrCurve, BoundCurve&) const override
+    void SetObjectReference(const BoundProperty&, int32_t) const override {}
+    int32_t GetObjectReference(const BoundProperty&) const override { return 0; }
+    bool ParseAttribute(const std::string& attribute, bool objectReferenceCurve, GenericBinding&) const override
     {
-        return !pptrCurve && attribute != nullptr && std::strcmp(attribute, "m_Enabled") == 0;
+        return !objectReferenceCurve && attribute == "m_Enabled";
     }
-    int32_t GetValueType(const BoundCurve&) const override { return 100001; }
-    const char* SerializedPropertyPathToCurveAttribute(Object*, const char*) const override { return ""; }
-    const char* CurveAttributeToSerializedPath(const BoundCurve&) const override { return ""; }
+    int32_t BindProperty(Object&, const GenericBinding&, BoundProperty&) const override { return kBindingTypeBool; }
+    std::string PropertyPathToAttribute(Object&, const char*) const override { return std::string(); }
+    std::string AttributeToPropertyPath(const BoundProperty&) const override { return std::string(); }
 };
+
+MonoBehaviourPropertyBinding* s_PropertyBinding;
 
 void HandleMessageThunk(void* receiver, int messageID, MessageData& data)
 {

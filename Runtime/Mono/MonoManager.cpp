@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Core/CallbackArray.h"
+#include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -220,6 +221,8 @@ void RegisterScriptingCacheCallbacks(ScriptingCacheCallback refill, ScriptingCac
 void ClearScriptingCaches()
 {
     s_ClearCallbacks.Invoke();
+    // What the engine keeps per managed class goes with the classes.
+    GetGlobalCallbacks().scriptClassesReloaded.Invoke();
 }
 
 ScriptingClass* FindScriptingClass(const char*, const char* namespaze, const char* name)

@@ -53,6 +53,10 @@ void ScriptingLogStackTraceHook(const std::string&, std::string& strippedStackTr
 }
 }
 
+// The engine's by-name deliveries (displays, ads) through the runtime while it runs.
+void InstallPlatformEventScripting();
+void UninstallPlatformEventScripting();
+
 bool InitializeScriptingRuntime(const std::string& configDirectory, const std::string& dataDirectory, int argc, const char* argv[])
 {
     RegisterEngineCallList();
@@ -62,7 +66,10 @@ bool InitializeScriptingRuntime(const std::string& configDirectory, const std::s
     // The runtime may refuse its metadata file: reported, not ignored.
     s_Initialized = kovra_init("KOVRA Root Domain") != 0;
     if (s_Initialized)
+    {
         InstallScriptingHooks();
+        InstallPlatformEventScripting();
+    }
     return s_Initialized;
 }
 
@@ -91,8 +98,15 @@ void ReleasePlayablesHeldByScripts();
 void RegisterMeshBindings();
 void RegisterGraphicsBindings();
 void RegisterTextureBindings();
+void RegisterNetworkingBindings();
+void RegisterGameCenterBindings();
+void RegisterNotificationBindings();
+void RegisterPhysicsBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
+void ReleaseNotificationsHeldByScripts();
+void ReleaseLeaderboardsHeldByScripts();
+void ReleaseKeyboardsHeldByScripts();
 
 void RegisterEngineCallList()
 {
@@ -110,6 +124,10 @@ void RegisterEngineCallList()
     RegisterMeshBindings();
     RegisterGraphicsBindings();
     RegisterTextureBindings();
+    RegisterNetworkingBindings();
+    RegisterGameCenterBindings();
+    RegisterNotificationBindings();
+    RegisterPhysicsBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }
@@ -119,12 +137,16 @@ void CleanupScriptingRuntime()
     UninstallScriptingLogHook();
     if (!s_Initialized)
         return;
+    UninstallPlatformEventScripting();
     UninstallScriptingHooks();
     UnregisterAudioVideoBindings();
     ClearScriptingCaches();
     ReleasePlayablesHeldByScripts();
     kovra_shutdown();
     ReleaseOperationsHeldByScripts();
+    ReleaseNotificationsHeldByScripts();
+    ReleaseLeaderboardsHeldByScripts();
+    ReleaseKeyboardsHeldByScripts();
     FreeCoroutinesHeldAtShutdown();
     FreeScriptValueRecords();
     s_Initialized = false;

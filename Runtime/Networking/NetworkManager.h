@@ -193,6 +193,8 @@ public:
     void RemoveView(NetworkViewEntry& view);
     void RegisterView(NetworkViewEntry& view, bool synchronised);
     void UnregisterView(NetworkViewEntry& view);
+    // The registered view of that ID, or null (the script bindings' lookup).
+    NetworkViewEntry* ViewIDToNetworkView(const NetworkViewID& id) const;
 
     // Queues an echo measurement; the update starts the ping thread on the oldest one.
     void PingWrapper(PingTime* request);

@@ -90,8 +90,10 @@ void PhysicsList::Clear()
 PhysicsManager::PhysicsManager(int32_t memoryLabel, ObjectCreationMode mode)
     : GlobalGameManager(memoryLabel, mode), m_Gravity(0.0f, -9.81f, 0.0f), m_SleepThreshold(0.005f), m_DefaultContactOffset(0.01f),
       m_BounceThreshold(2.0f), m_QueriesHitTriggers(true), m_EnableAdaptiveForce(false), m_SolverIterationCount(6),
-      m_LayerCollisionMatrix(kLayerCount, 0xFFFFFFFFu)
+      m_LayerCollisionMatrix(kLayerCount, 0xFFFFFFFFu), m_SweepScratch(kQueryScratchSize), m_RaycastScratch(kQueryScratchSize),
+      m_OverlapScratch(kQueryScratchSize), m_PointerScratch(kQueryScratchSize), m_RaycastResults(kMemPhysics)
 {
+    m_RaycastResults.reserve(kQueryScratchSize);
     if (GetPhysicsSdk() == nullptr)
         return;
     UpdateDefaultMaterial();

@@ -12,6 +12,8 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Physics/PhysicsWorld.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class Transform;
 namespace Palvo
@@ -165,6 +167,15 @@ public:
     void Interpolate();
     void LateClothUpdate();
 
+    // The scene queries' scratch, sized once: kit hits of sweeps, raycasts and overlaps, pointers,
+    // and the raycasts' result array (it grows beyond its first room when needed).
+    static constexpr int kQueryScratchSize = 128;
+    physx::PxSweepHit* GetSweepScratch() { return m_SweepScratch.data(); }
+    physx::PxRaycastHit* GetRaycastScratch() { return m_RaycastScratch.data(); }
+    physx::PxOverlapHit* GetOverlapScratch() { return m_OverlapScratch.data(); }
+    void** GetPointerScratch() { return m_PointerScratch.data(); }
+    dynamic_array<RaycastHit>& GetRaycastResults() { return m_RaycastResults; }
+
     void AddColliderWarning(ColliderWarningNode& node) { m_ColliderWarnings.PushBack(node); }
     void AddInterpolationNode(PhysicsInterpolationNode& node) { m_InterpolationList.PushBack(node); }
     PhysicsList& GetBodyList(int index) { return m_BodyLists[index]; }
@@ -191,6 +202,11 @@ private:
     PhysicsList m_BodyListTerminal;
     PhysicsList m_ColliderWarnings;
     JobFence m_SkinningFence;
+    std::vector<physx::PxSweepHit> m_SweepScratch;
+    std::vector<physx::PxRaycastHit> m_RaycastScratch;
+    std::vector<physx::PxOverlapHit> m_OverlapScratch;
+    std::vector<void*> m_PointerScratch;
+    dynamic_array<RaycastHit> m_RaycastResults;
     bool m_RigidbodyClassPresent = false;
 };
 

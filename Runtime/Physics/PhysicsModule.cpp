@@ -3,7 +3,6 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -23,18 +22,8 @@ void DestroyPhysicsModule(ModuleCallbacks&)
     PalvoDeleteObject(module, kMemPhysics);
 }
 
-void RegisterPhysicsModuleOnce(void*)
-{
-    RegisterPhysicsModule();
-}
-
-// The callbacks live in the module callback table, which the static clean-up destroys: the row
-// has a clean-up of its own (with nothing to undo) so that a later start registers them again.
-void PhysicsModuleRegistrationGone(void*)
-{
-}
-
-InitCleanupRegistrar s_PhysicsModuleRegistrar(&RegisterPhysicsModuleOnce, &PhysicsModuleRegistrationGone);
+// Run whenever the module lists are made afresh (after an engine shutdown), not once a process.
+StaticModuleRegistrar s_PhysicsModuleRegistrar(&RegisterPhysicsModule);
 }  // namespace
 
 void RegisterPhysicsModule()

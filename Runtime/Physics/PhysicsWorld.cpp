@@ -5,6 +5,7 @@
 #include "Runtime/Physics/ColliderFilterShader.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Time/TimeManager.h"
@@ -135,7 +136,7 @@ physx::PxCooking* GetPhysicsCooking()
 void StartPhysicsWorld()
 {
     RegisterRenamedField("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
-    // The scene-query object is registered here once queries exist.
+    CreatePhysXRaycast();
     ResetPhysicsSmoothedDeltaTime();
     CreatePhysicsObjects();
     // Installed even when the kit failed: the fixed step still logs the colliders' warnings.
@@ -145,6 +146,7 @@ void StartPhysicsWorld()
 void ShutdownPhysicsWorld()
 {
     InstallPhysicsHooks(false);
+    DestroyPhysXRaycast();
     PhysicsWorld& world = s_PhysicsWorld;
     if (world.physics != nullptr)
     {

@@ -2,9 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/CallbackArray.h"
+#include "Runtime/Math/Ray.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 
 // The 44 player-loop hooks through which optional modules take part in a frame. A module that
 // is absent leaves its hooks null and is skipped. Hooks 13 and 42 get the display index; the
@@ -61,41 +65,51 @@ public:
     virtual void ApplyAudioSettings(int mode) { (void)mode; }                         // 17
 };
 
-// A curve of the animation system bound to one object's property.
-struct BoundCurve
+// One animated property bound to a place in an object: the field's address (kinds 5, 6 and 9) or
+// a custom binding's data word (kinds 20-25), how it is read and written, the custom binding and
+// the object that owns the property (null when unbound).
+class IAnimationBinding;
+struct GenericBinding;
+struct BoundProperty
 {
+    uintptr_t target = 0;
+    int32_t kind = 0;
+    // Kind 9: the ClassID the referenced objects must derive from (kept in the padding).
+    int32_t valueClassID = 0;
+    const IAnimationBinding* binding = nullptr;
     Object* targetObject = nullptr;
-    void* targetPointer = nullptr;
-    int32_t bindingKind = 0;
-    // The hashed attribute name a binding parsed, the word it keeps once bound, and whether the
-    // curve animates object references.
-    uint32_t attribute = 0;
-    uint32_t customData = 0;
-    bool pptrCurve = false;
-};
 
-// How the animation system reads and writes one kind of property.
+    uint32_t GetCustomData() const { return static_cast<uint32_t>(target); }
+    void SetCustomData(uint32_t word) { target = word; }
+};
+static_assert(sizeof(BoundProperty) == 32);
+
+// How the animation system reads and writes the properties of one module's classes that a
+// plain field write cannot reach. Its implementations live as long as the engine runs and are
+// deleted by their modules, never through this interface.
 class IAnimationBinding
 {
 public:
-    virtual ~IAnimationBinding() {}
-    virtual float GetFloatValue(const BoundCurve& bound) const = 0;
-    virtual void SetFloatValue(const BoundCurve& bound, float value) const = 0;
-    virtual void SetObjectValue(const BoundCurve& bound, int32_t instanceID) const = 0;
-    virtual int32_t GetObjectValue(const BoundCurve& bound) const = 0;
-    virtual bool GenerateBinding(const char* attribute, bool pptrCurve, BoundCurve& out) const = 0;
-    virtual int32_t GetValueType(const BoundCurve& bound) const = 0;
-    virtual const char* SerializedPropertyPathToCurveAttribute(Object* target, const char* path) const = 0;
-    virtual const char* CurveAttributeToSerializedPath(const BoundCurve& bound) const = 0;
-    // Binds a parsed curve to a target: the value kind, or -1 when it cannot be bound.
-    virtual int32_t BindProperty(Object* target, const BoundCurve& generic, BoundCurve& bound) const
-    {
-        (void)target;
-        (void)generic;
-        (void)bound;
-        return -1;
-    }
+    virtual float GetFloat(const BoundProperty& bound) const = 0;
+    virtual void SetFloat(const BoundProperty& bound, float value) const = 0;
+    virtual void SetObjectReference(const BoundProperty& bound, int32_t instanceID) const = 0;
+    virtual int32_t GetObjectReference(const BoundProperty& bound) const = 0;
+    // True when the name is one of this binding's attributes for the curve kind; then out's
+    // attribute is set.
+    virtual bool ParseAttribute(const std::string& attribute, bool objectReferenceCurve, GenericBinding& out) const = 0;
+    // The value type code (-1 when it cannot be bound); on success out's data word is written.
+    virtual int32_t BindProperty(Object& target, const GenericBinding& binding, BoundProperty& out) const = 0;
+    virtual std::string PropertyPathToAttribute(Object& target, const char* path) const = 0;
+    virtual std::string AttributeToPropertyPath(const BoundProperty& bound) const = 0;
+
+protected:
+    ~IAnimationBinding() = default;
 };
+
+// Value type codes of a binding: on/off and float properties; any other positive code is the
+// ClassID that referenced objects derive from.
+constexpr int32_t kBindingTypeBool = 100001;
+constexpr int32_t kBindingTypeFloat = 100002;
 
 class Matrix4x4f;
 // What the script host asks of the animation module.
@@ -104,6 +118,7 @@ class IAnimation
 public:
     virtual ~IAnimation() {}
     virtual void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) = 0;
+    void RegisterAnimationBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) { RegisterBinding(classID, bindingKind, binding); }
     // Skeleton binding of skinned renderers. The skeleton index of a bone-path hash in the
     // animator's avatar; false when it has none.
     virtual bool GetSkeletonBoneIndex(Object* animator, uint32_t pathHash, uint16_t& index)
@@ -116,6 +131,10 @@ public:
     {
         (void)animator, (void)hashes, (void)count, (void)indices;
         return false;
+    }
+    bool GetSkinningBoneIndices(Object* animator, const uint32_t* hashes, size_t count, uint16_t* indices)
+    {
+        return GetSkeletonBoneIndices(animator, hashes, count, indices);
     }
     // The bones' matrices from the animator's pose: world matrices, or (world false) skin matrices
     // relative to the root bone times the bind poses. False when there is no pose.
@@ -256,36 +275,79 @@ class IEnlighten
 public:
     virtual ~IEnlighten() {}
     // A renderer's animated emission colour changed.
-    virtual void UpdateRendererEmission(Object* renderer, const ColorRGBAf& emission) = 0;  // 0
+    virtual bool UpdateRendererEmission(Object* renderer, const ColorRGBAf& emission) = 0;  // 0
+    // The renderer's system re-renders its albedo and emission; false when it has none.
+    virtual bool UpdateRendererMaterials(int32_t rendererInstanceID)
+    {
+        (void)rendererInstanceID;
+        return false;
+    }
     // A scene finished loading: its GI data folder is found and the systems rebuilt from it.
     virtual void LoadSceneGI(int32_t sceneHandle) { (void)sceneHandle; }
     // Brings the loaded systems and probe sets in line with the scene mapping (folder may be empty).
     virtual void RebuildSystems(const char* dataFolder) { (void)dataFolder; }
+    // Every system re-renders its albedo and emission.
+    virtual void UpdateAllMaterials() {}
 };
 
-// The physics module's ray test, as the lens flares' occlusion test uses it.
-struct RaycastHitRecord
+// The 3D physics module's scene queries. A hit in the field order and widths of the managed
+// RaycastHit (the collider pointer becomes the collider's wrapper there).
+class Collider;
+struct RaycastHit
 {
-    float point[3];
-    float normal[3];
+    Vector3f point;
+    Vector3f normal;
+    // The hit triangle's index in the mesh before cooking; -1 for shapes other than triangle meshes.
+    int32_t faceID;
     float distance;
-    int32_t colliderInstanceID;
+    Vector2f uv;
+    Collider* collider;
 };
+
+// A segment of IntersectSegments: a leading word the query does not read, then the two ends.
+struct RaycastSegment
+{
+    int32_t userData;
+    Vector3f start;
+    Vector3f end;
+};
+
+// What IntersectSegments writes for a segment with a hit.
+struct SegmentHit
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t colliderInstanceID;
+    // The collider's attached body, or the collider itself without one.
+    int32_t bodyInstanceID;
+};
+
+template<class T, size_t Align>
+class dynamic_array;
+
 class IRaycast
 {
 public:
     virtual ~IRaycast() {}
-    // True when anything on the layers of the mask lies on the ray within the distance; option 0.
-    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, uint32_t layerMask, int option, RaycastHitRecord* hit,
-                         float maxDistance) = 0;  // 3
-    // The object a hit names: the game object of the collider's attached rigid body, else the
-    // collider's.
-    virtual Palvo::GameObject* GetHitGameObject(const RaycastHitRecord& hit) = 0;
+    // The closest hit of each segment against at most maxCandidates colliders whose bounds meet
+    // the segments' bounds; writes one record per segment with a hit (room for `count` records)
+    // and answers how many.
+    virtual int IntersectSegments(const RaycastSegment* segments, int count, SegmentHit* hits, uint32_t layerMask, bool includeDynamic,
+                                  int maxCandidates, int triggerInteraction, bool acceptZeroDistance) = 0;
+    // The closest hit of the ray (normalised direction) within the distance on the layers of the
+    // mask; trigger interaction 0 follows the physics settings, 1 ignores triggers, 2 reports them.
+    virtual bool Raycast(const Ray& ray, RaycastHit& hit, float distance, uint32_t layerMask, int triggerInteraction) = 0;
+    // Every collider the ray meets, appended in the order found (not by distance).
+    virtual void RaycastAll(const Ray& ray, dynamic_array<RaycastHit, alignof(RaycastHit)>& hits, float distance, uint32_t layerMask,
+                            int triggerInteraction) = 0;
+    // The game object of the hit collider's attached rigid body, else the collider's; null
+    // without a collider.
+    virtual Palvo::GameObject* GetHitGameObject(const RaycastHit& hit) = 0;
 
     // The name the script host's calls use.
-    bool RaycastClosest(const Vector3f& origin, const Vector3f& direction, uint32_t layerMask, int option, RaycastHitRecord& hit, float maxDistance)
+    bool RaycastClosest(const Ray& ray, RaycastHit& hit, float distance, uint32_t layerMask, int triggerInteraction)
     {
-        return Raycast(origin, direction, layerMask, option, &hit, maxDistance);
+        return Raycast(ray, hit, distance, layerMask, triggerInteraction);
     }
 };
 class ITerrainManager;

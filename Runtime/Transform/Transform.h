@@ -159,6 +159,28 @@ public:
         SetWorldPositionAndRotationWithoutNotification(position, rotation);
     }
     static void SendPendingChanges(Transform& transform);
+    static void FlushChangeFlags(Transform& transform) { SendPendingChanges(transform); }
+    // The animation write-back's names for the setters above.
+    void SetLocalPositionIfChanged(const Vector3f& position) { SetLocalPositionWithoutNotification(position); }
+    void SetLocalRotationIfChanged(const Quaternionf& rotation) { SetLocalRotationWithoutNotification(rotation); }
+    void SetLocalScaleIfChanged(const Vector3f& scale) { SetLocalScaleWithoutNotification(scale); }
+    // Stores without comparing; the change bits wait for the next flush.
+    void StoreLocalPositionMarked(const Vector3f& position)
+    {
+        m_LocalPosition = position;
+        AddPendingChanges(kPositionChanged);
+    }
+    void StoreLocalRotationMarked(const Quaternionf& rotation)
+    {
+        m_LocalRotation = rotation;
+        AddPendingChanges(kRotationChanged);
+    }
+    void StoreLocalScaleMarked(const Vector3f& scale)
+    {
+        m_LocalScale = scale;
+        ClassifyScale();
+        AddPendingChanges(kScaleChanged);
+    }
     int GetPendingChanges() const { return m_PendingChanges; }
     void AddPendingChanges(int bits) { m_PendingChanges = static_cast<uint16_t>(m_PendingChanges | bits); }
 

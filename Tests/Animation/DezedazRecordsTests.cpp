@@ -441,9 +441,11 @@ TEST(ControllerRecords, AClipSetIsMadeEmptyAndGivesBackWhatItsEntriesOwn)
     EXPECT_EQ(set->gravityWeightIndex, -1);
     EXPECT_EQ(set->integerStride, -1);
     EXPECT_EQ(set->flagBits, 0u);
-    // What a filler hangs on it is given back with it.
-    set->clipEntries[0].ownedBlock2 = allocator.Allocate(12, 4);
-    set->clipEntries[1].ownedBlock8 = allocator.Allocate(12, 4);
+    // What a filler hangs on it is given back with it: every map, the Euler ones too.
+    set->clipEntries[0].positionMap = static_cast<int16_t*>(allocator.Allocate(12, 2));
+    set->clipEntries[0].eulerRotationMap = static_cast<int16_t*>(allocator.Allocate(2, 2));
+    set->clipEntries[0].eulerRotationOrder = static_cast<int16_t*>(allocator.Allocate(2, 2));
+    set->clipEntries[1].objectReferenceMap = static_cast<int16_t*>(allocator.Allocate(12, 2));
     set->maskList[0] = CreateValueArrayMask(nullptr, allocator);
     set->valueLayout = CreateValueArrayConstant(kFloatType, 2, allocator);
     DestroyControllerClipSet(set, allocator);

@@ -254,7 +254,10 @@ void MakeUnpersistent(int32_t id, bool record) { ServiceCalls().push_back("unper
 TEST_F(ObjectTest, DestructionReleasesTheManagedWrapperAndTellsThePersistentManager)
 {
     ServiceCalls().clear();
-    ScriptingHooks scripting{&PinHandle, &FreeHandle, &SetCachedPtr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    ScriptingHooks scripting{};
+    scripting.gcHandleNewPinned = &PinHandle;
+    scripting.gcHandleFree = &FreeHandle;
+    scripting.setCachedPtr = &SetCachedPtr;
     PersistentManagerHooks persistent{};
     persistent.makeObjectUnpersistent = &MakeUnpersistent;
     SetScriptingHooks(&scripting);

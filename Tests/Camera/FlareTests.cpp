@@ -41,13 +41,15 @@ public:
         uint32_t mask;
         float distance;
     };
-    bool Raycast(const Vector3f& origin, const Vector3f& direction, uint32_t layerMask, int, RaycastHitRecord*, float maxDistance) override
+    int IntersectSegments(const RaycastSegment*, int, SegmentHit*, uint32_t, bool, int, int, bool) override { return 0; }
+    bool Raycast(const ::Ray& ray, RaycastHit&, float distance, uint32_t layerMask, int) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        rays.push_back(Ray{origin, direction, layerMask, maxDistance});
+        rays.push_back(Ray{ray.m_Origin, ray.m_Direction, layerMask, distance});
         return hits;
     }
-    Palvo::GameObject* GetHitGameObject(const RaycastHitRecord&) override { return nullptr; }
+    void RaycastAll(const ::Ray&, dynamic_array<RaycastHit, alignof(RaycastHit)>&, float, uint32_t, int) override {}
+    Palvo::GameObject* GetHitGameObject(const RaycastHit&) override { return nullptr; }
     std::mutex mutex;
     std::vector<Ray> rays;
     bool hits = false;

@@ -4,6 +4,7 @@
 
 #include "Classes/Palvo/AppLayerServicesInstall.h"
 #include "Classes/Palvo/Keyboard.h"
+#include "Classes/Palvo/TouchInput.h"
 #include "Platform/Application/PlatformInput.h"
 #include "Platform/System/PlatformDevice.h"
 #include "Runtime/Player/ApplicationHooks.h"
@@ -126,4 +127,75 @@ TEST_F(KeyboardTest, ASceneLoadHidesTheKeyboard)
     EXPECT_FALSE(PalvoKeyboardIsActive());
     ExpectRect(KeyboardDelegate::Instance().QueryArea(), 0, 0, 0, 0);
     UninstallAppLayerServices();
+}
+
+TEST_F(KeyboardTest, TextAfterCancelIsTheInitialText)
+{
+    PalvoKeyboardCreate(0, 1, 0, 0, 0, "start", "");
+    PalvoKeyboardShow();
+    PlatformTextInput::Shared().Type(" typed");
+    EXPECT_STREQ(PalvoKeyboardGetText(), "start typed");
+    PlatformTextInput::Shared().PressCancel();
+    EXPECT_TRUE(PalvoKeyboardWasCanceled());
+    EXPECT_STREQ(PalvoKeyboardGetText(), "start");
+}
+
+TEST_F(KeyboardTest, ASecondKeyboardHidesTheFirstAndStartsNeitherDoneNorCancelled)
+{
+    PalvoKeyboardCreate(0, 1, 0, 0, 0, "first", "");
+    PalvoKeyboardShow();
+    PlatformTextInput::Shared().PressCancel();
+    ASSERT_TRUE(PalvoKeyboardWasCanceled());
+    ASSERT_TRUE(PalvoKeyboardIsDone());
+
+    PalvoKeyboardCreate(0, 1, 0, 0, 0, "second", "");
+    PalvoKeyboardShow();
+    ASSERT_TRUE(PlatformTextInput::Shared().IsShown());
+    // Created while the second is active: that one is hidden first.
+    PalvoKeyboardCreate(0, 1, 0, 0, 0, "third", "");
+    EXPECT_FALSE(PlatformTextInput::Shared().IsShown());
+    EXPECT_FALSE(PalvoKeyboardIsDone());
+    EXPECT_FALSE(PalvoKeyboardWasCanceled());
+    EXPECT_TRUE(PalvoKeyboardIsActive());
+    EXPECT_STREQ(PalvoKeyboardGetText(), "third");
+}
+
+TEST_F(KeyboardTest, URLAndEmailKeyboardsGetNoAutomaticCapitals)
+{
+    // Types 3 (URL) and 7 (e-mail address) none; the others words (2).
+    const struct
+    {
+        int type;
+        int capitalisation;
+    } cases[] = {{0, 2}, {1, 2}, {2, 2}, {3, 0}, {4, 2}, {5, 2}, {6, 2}, {7, 0}};
+    for (const auto& c : cases)
+    {
+        PalvoKeyboardCreate(c.type, 1, 0, 0, 0, "", "");
+        EXPECT_EQ(PlatformTextInput::Shared().Traits().autocapitalization, c.capitalisation) << c.type;
+    }
+}
+
+TEST_F(KeyboardTest, TouchesOnTheToolbarsNeverReachTheTouchTable)
+{
+    for (const bool multiline : {false, true})
+    {
+        KeyboardDelegate::Reset();
+        ResetTouches();
+        PalvoKeyboardCreate(0, 1, multiline ? 1 : 0, 0, 0, "", "");
+        PalvoKeyboardShow();
+        const KeyboardDelegate& keyboard = KeyboardDelegate::Instance();
+        const PlatformView& toolbar = multiline ? keyboard.ViewToolbar() : keyboard.FieldToolbar();
+        PlatformTouch touch;
+        touch.identity = &touch;
+        touch.view = &toolbar;
+        touch.phase = 0;
+        touch.x = 10;
+        touch.y = 10;
+        touch.viewWidth = toolbar.Frame().width;
+        touch.viewHeight = toolbar.Frame().height;
+        ProcessTouchEvents({touch}, {touch});
+        UpdateTouches();
+        EXPECT_EQ(GetTouchCount(), 0) << multiline;
+    }
+    ResetTouches();
 }

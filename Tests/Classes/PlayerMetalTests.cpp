@@ -93,7 +93,7 @@ TEST_F(PlayerMetal, EveryFrameIsResolvedOnceAndTheScreenshotHoldsTheClear)
     TestFolder folder;
     ASSERT_NO_FATAL_FAILURE(BuildSampleInChild(folder.Path()));
     PlatformRegisterDelegateClass("MetalAppController", [] { return static_cast<PlatformApplicationDelegate*>(new MetalAppController()); });
-    GetPlayerLoopHooks().hooks[13] = &ClearDisplay;
+    GetPlayerLoopHooks().hooks[kTestDisplayHook] = &ClearDisplay;
 
     const char* argv[] = {"palvo-player", nullptr};
     PalvoParseCommandLine(1, argv);
@@ -108,7 +108,7 @@ TEST_F(PlayerMetal, EveryFrameIsResolvedOnceAndTheScreenshotHoldsTheClear)
     std::string error;
     EXPECT_EQ(PlatformApplicationMain("MetalAppController", config, error), 0);
     EXPECT_EQ(error, "");
-    GetPlayerLoopHooks().hooks[13] = nullptr;
+    GetPlayerLoopHooks().hooks[kTestDisplayHook] = nullptr;
 
     // The last frames' drawables are shown once the GPU completes them: waited for, with a generous
     // hang guard (a minute) for a loaded machine.
@@ -137,7 +137,7 @@ TEST_F(PlayerMetal, ALowerRenderingSizeIsBlittedOverTheWholeDrawable)
     TestFolder folder;
     ASSERT_NO_FATAL_FAILURE(BuildSampleInChild(folder.Path()));
     PlatformRegisterDelegateClass("MetalAppController", [] { return static_cast<PlatformApplicationDelegate*>(new MetalAppController()); });
-    GetPlayerLoopHooks().hooks[13] = &ClearDisplay;
+    GetPlayerLoopHooks().hooks[kTestDisplayHook] = &ClearDisplay;
     const char* argv[] = {"palvo-player", nullptr};
     PalvoParseCommandLine(1, argv);
     PalvoSetPlayerDataFolder(folder / "Data");
@@ -150,7 +150,7 @@ TEST_F(PlayerMetal, ALowerRenderingSizeIsBlittedOverTheWholeDrawable)
     std::string error;
     EXPECT_EQ(PlatformApplicationMain("MetalAppController", config, error), 0);
     EXPECT_EQ(error, "");
-    GetPlayerLoopHooks().hooks[13] = nullptr;
+    GetPlayerLoopHooks().hooks[kTestDisplayHook] = nullptr;
     ASSERT_NE(nullptr, g_Layer);
     const int resolved = static_cast<int>(std::count(g_Calls.begin(), g_Calls.end(), std::string("resolved")));
     for (int i = 0; i < 60000 && g_Presented.load() < resolved; ++i)

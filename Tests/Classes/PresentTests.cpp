@@ -217,12 +217,12 @@ protected:
         g_Calls.clear();
         ASSERT_NO_FATAL_FAILURE(BuildSampleInChild(folder.Path()));
         PlatformRegisterDelegateClass("PresentingAppController", [] { return static_cast<PlatformApplicationDelegate*>(new PresentingAppController()); });
-        GetPlayerLoopHooks().hooks[13] = &ClearDisplay;
+        GetPlayerLoopHooks().hooks[kTestDisplayHook] = &ClearDisplay;
     }
     // The player's settings are the process's: what a test set is put back for the next run.
     void TearDown() override
     {
-        GetPlayerLoopHooks().hooks[13] = nullptr;
+        GetPlayerLoopHooks().hooks[kTestDisplayHook] = nullptr;
         PalvoSetScreenshotRequest(0, "");
         PalvoSetRequestedRenderingSize(0, 0);
         PalvoSetForcedRenderingAPI(0);
@@ -294,7 +294,7 @@ void RecordScreenSizeChanges(int display)
 TEST_F(PlayerPresent, TheFirstSurfaceAndATurnedScreenEachResizeEveryScreenCameraOnce)
 {
     g_ScreenSizeChanges.clear();
-    GetPlayerLoopHooks().hooks[13] = &RecordScreenSizeChanges;
+    GetPlayerLoopHooks().hooks[kTestDisplayHook] = &RecordScreenSizeChanges;
     ScriptedEvent turn;
     turn.frame = 2;
     turn.kind = ScriptedEvent::kOrient;

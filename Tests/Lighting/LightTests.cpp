@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -30,12 +31,14 @@ namespace
 {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// Keeps the binding the light class registers.
+// Keeps the binding the light class registers (other classes register theirs too).
 class TestAnimation : public IAnimation
 {
 public:
     void RegisterBinding(int32_t classID, int32_t kind, IAnimationBinding* b) override
     {
+        if (kind != 25)
+            return;
         registeredClass = classID;
         registeredKind = kind;
         binding = b;
@@ -570,12 +573,13 @@ TEST_F(LightTest, Version5IntensityIsDoubledAndFollowsTheColourSpace)
 
 namespace
 {
-BoundCurve Bind(const IAnimationBinding& binding, Light* light, const char* attribute, int32_t* kind = nullptr)
+BoundProperty Bind(const IAnimationBinding& binding, Light* light, const char* attribute, int32_t* kind = nullptr)
 {
-    BoundCurve generic;
-    binding.GenerateBinding(attribute, false, generic);
-    BoundCurve bound;
-    const int32_t k = binding.BindProperty(light, generic, bound);
+    GenericBinding generic;
+    binding.ParseAttribute(attribute, false, generic);
+    BoundProperty bound;
+    bound.targetObject = light;
+    const int32_t k = binding.BindProperty(*light, generic, bound);
     if (kind != nullptr)
         *kind = k;
     return bound;
@@ -589,8 +593,8 @@ TEST_F(LightTest, BindingIsRegisteredAndParsesTheTwelveNames)
     EXPECT_EQ(animation.registeredKind, 25);
     const IAnimationBinding& binding = *animation.binding;
 
-    BoundCurve generic;
-    EXPECT_TRUE(binding.GenerateBinding("m_Range", false, generic));
+    GenericBinding generic;
+    EXPECT_TRUE(binding.ParseAttribute("m_Range", false, generic));
     EXPECT_EQ(generic.attribute, HashAnimationAttribute("m_Range"));
     // CRC-32 of "a" is 0xE8B7BE43: the table's hash is the common one.
     EXPECT_EQ(HashAnimationAttribute("a"), 0xE8B7BE43u);
@@ -610,25 +614,25 @@ TEST_F(LightTest, BindingIsRegisteredAndParsesTheTwelveNames)
     Light* light = MakeLight("L", kLightSpot);
     for (const Case& c : cases)
     {
-        BoundCurve g;
-        EXPECT_EQ(binding.GenerateBinding(c.name, true, g), c.parsed) << c.name;
+        GenericBinding g;
+        EXPECT_EQ(binding.ParseAttribute(c.name, true, g), c.parsed) << c.name;
         EXPECT_EQ(g.attribute, HashAnimationAttribute(c.name)) << "stored even when not recognised";
-        BoundCurve bound;
-        EXPECT_EQ(binding.BindProperty(light, g, bound), c.kind) << c.name;
-        EXPECT_EQ(bound.customData, g.attribute);
-        g.pptrCurve = true;
-        BoundCurve refused;
-        EXPECT_EQ(binding.BindProperty(light, g, refused), -1) << "an object-reference curve never binds";
-        EXPECT_EQ(refused.customData, 0u);
+        BoundProperty bound;
+        EXPECT_EQ(binding.BindProperty(*light, g, bound), c.kind) << c.name;
+        EXPECT_EQ(bound.GetCustomData(), g.attribute);
+        g.isPPtrCurve = 1;
+        BoundProperty refused;
+        EXPECT_EQ(binding.BindProperty(*light, g, refused), -1) << "an object-reference curve never binds";
+        EXPECT_EQ(refused.GetCustomData(), 0u);
     }
-    EXPECT_EQ(binding.GetFloatValue(Bind(binding, light, "m_Type")), 0.0f);
+    EXPECT_EQ(binding.GetFloat(Bind(binding, light, "m_Type")), 0.0f);
 }
 
 TEST_F(LightTest, AnimatedWritesTakeTheLightsRules)
 {
     const IAnimationBinding& binding = *animation.binding;
     Light* light = MakeLight("L", kLightSpot);
-    const BoundCurve range = Bind(binding, light, "m_Range");
+    const BoundProperty range = Bind(binding, light, "m_Range");
     struct RangeCase
     {
         float value;
@@ -637,42 +641,42 @@ TEST_F(LightTest, AnimatedWritesTakeTheLightsRules)
     };
     for (const RangeCase& c : {RangeCase{-3.0f, 0.0f, 0.0f}, RangeCase{kNaN, 0.0f, 0.0f}, RangeCase{5.0f, 5.0f, 1.0f}})
     {
-        binding.SetFloatValue(range, c.value);
+        binding.SetFloat(range, c.value);
         EXPECT_EQ(light->GetLightData().m_Range, c.stored);
         if (c.stored > 0.0f)
         {
             EXPECT_FLOAT_EQ(light->GetLightData().m_RenderRecord.attenuation, c.attenuation) << "derived data recomputed";
         }
     }
-    EXPECT_EQ(binding.GetFloatValue(range), 5.0f);
+    EXPECT_EQ(binding.GetFloat(range), 5.0f);
 
     // Bias is stored unclamped until the next consistency check.
-    binding.SetFloatValue(Bind(binding, light, "m_Shadows.m_Bias"), 20.0f);
+    binding.SetFloat(Bind(binding, light, "m_Shadows.m_Bias"), 20.0f);
     EXPECT_EQ(light->GetLightData().m_Shadows.m_Bias, 20.0f);
-    binding.SetFloatValue(Bind(binding, light, "m_SpotAngle"), 250.0f);
+    binding.SetFloat(Bind(binding, light, "m_SpotAngle"), 250.0f);
     EXPECT_EQ(light->GetLightData().m_SpotAngle, 179.0f);
     EXPECT_EQ(light->GetLightData().m_Shadows.m_Bias, 10.0f);
     const float h = 89.5f / 180.0f * 3.1415927f;
     EXPECT_NEAR(light->GetLightData().m_SpotCotangent, std::cos(h) / std::sin(h), 1e-5f);
 
-    binding.SetFloatValue(Bind(binding, light, "m_Intensity"), 12.0f);
+    binding.SetFloat(Bind(binding, light, "m_Intensity"), 12.0f);
     EXPECT_EQ(light->GetIntensity(), 8.0f);
-    binding.SetFloatValue(Bind(binding, light, "m_Color.g"), 0.25f);
+    binding.SetFloat(Bind(binding, light, "m_Color.g"), 0.25f);
     EXPECT_EQ(light->GetLightData().m_Color, ColorRGBAf(1.0f, 0.25f, 1.0f, 1.0f));
-    binding.SetFloatValue(Bind(binding, light, "m_CookieSize"), -2.0f);
+    binding.SetFloat(Bind(binding, light, "m_CookieSize"), -2.0f);
     EXPECT_EQ(light->GetLightData().m_CookieSize, 0.0f);
 
     // A held record is left alone by animated writes too.
     SharedLightData* held = light->AcquireLightData();
-    const BoundCurve halo = Bind(binding, light, "m_DrawHalo");
-    binding.SetFloatValue(halo, 0.5f);
+    const BoundProperty halo = Bind(binding, light, "m_DrawHalo");
+    binding.SetFloat(halo, 0.5f);
     EXPECT_EQ(held->m_DrawHalo, 0);
     held->Release();
-    EXPECT_EQ(binding.GetFloatValue(halo), 1.0f);
+    EXPECT_EQ(binding.GetFloat(halo), 1.0f);
     EXPECT_EQ(Halos().size(), 1u);
     EXPECT_EQ(light->GetHaloHandle(), 1);
-    binding.SetFloatValue(halo, 0.0f);
-    EXPECT_EQ(binding.GetFloatValue(halo), 0.0f);
+    binding.SetFloat(halo, 0.0f);
+    EXPECT_EQ(binding.GetFloat(halo), 0.0f);
     EXPECT_TRUE(Halos().empty());
     EXPECT_EQ(light->GetHaloHandle(), 0);
 }

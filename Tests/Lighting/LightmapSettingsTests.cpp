@@ -62,7 +62,7 @@ MeshRenderer* LoadedRenderer(size_t i)
 class RecordingEnlighten : public IEnlighten
 {
 public:
-    void UpdateRendererEmission(Object*, const ColorRGBAf&) override {}
+    bool UpdateRendererEmission(Object*, const ColorRGBAf&) override { return false; }
     void LoadSceneGI(int32_t sceneHandle) override { calls.push_back("load " + std::to_string(sceneHandle)); }
     void RebuildSystems(const char* folder) override { calls.push_back(std::string("rebuild '") + folder + "'"); }
     std::vector<std::string> calls;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/Renderer.h"
 #include "Runtime/Mesh/RendererAnimationBinding.h"
@@ -53,10 +54,11 @@ public:
 class TestEnlighten : public IEnlighten
 {
 public:
-    void UpdateRendererEmission(Object* renderer, const ColorRGBAf& emission) override
+    bool UpdateRendererEmission(Object* renderer, const ColorRGBAf& emission) override
     {
         renderers.push_back(renderer);
         colors.push_back(emission);
+        return true;
     }
     std::vector<Object*> renderers;
     std::vector<ColorRGBAf> colors;
@@ -104,12 +106,19 @@ protected:
         EXPECT_TRUE(shader->SetScript(text));
         return Material::CreateMaterial(shader, 0);
     }
-    // A curve bound to the renderer through a binding: its generic record, then the bound one.
-    static BoundCurve Bind(const IAnimationBinding& binding, Object* target, const char* name, bool pptr)
+    // A curve bound to the renderer through a binding: its generic record, then the bound one,
+    // whose target the binder sets.
+    static BoundProperty Bind(const IAnimationBinding& binding, Object* target, const char* name, bool pptr, int32_t* type = nullptr)
     {
-        BoundCurve generic, bound;
-        EXPECT_TRUE(binding.GenerateBinding(name, pptr, generic)) << name;
-        EXPECT_GE(binding.BindProperty(target, generic, bound), 0) << name;
+        GenericBinding generic;
+        generic.isPPtrCurve = pptr ? 1 : 0;
+        BoundProperty bound;
+        bound.targetObject = target;
+        EXPECT_TRUE(binding.ParseAttribute(name, pptr, generic)) << name;
+        const int32_t result = binding.BindProperty(*target, generic, bound);
+        EXPECT_GE(result, 0) << name;
+        if (type != nullptr)
+            *type = result;
         return bound;
     }
     static int32_t Id(const char* name) { return FastPropertyName::FromString(name); }
@@ -152,8 +161,8 @@ TEST_F(RendererAnimationBindingTest, MaterialSlotsFromObjectReferenceCurves)
     };
     for (const Case& c : cases)
     {
-        BoundCurve out;
-        EXPECT_EQ(binding.GenerateBinding(c.name, c.pptr, out), c.bound) << c.name << " " << c.pptr;
+        GenericBinding out;
+        EXPECT_EQ(binding.ParseAttribute(c.name, c.pptr, out), c.bound) << c.name << " " << c.pptr;
         if (c.bound)
         {
             EXPECT_EQ(out.attribute, c.slot) << c.name;
@@ -163,21 +172,22 @@ TEST_F(RendererAnimationBindingTest, MaterialSlotsFromObjectReferenceCurves)
     Material* a = MakeMaterial(kPlainShader);
     Material* b = MakeMaterial(kGlossShader);
     AnimatedRenderer* renderer = MakeRenderer({a, b});
-    const BoundCurve slot1 = Bind(binding, renderer, "m_Materials.Array.data[1]", true);
-    const BoundCurve slot2 = Bind(binding, renderer, "m_Materials.Array.data[2]", true);
-    EXPECT_EQ(binding.GetValueType(slot1), 21);
-    EXPECT_EQ(binding.GetObjectValue(slot1), b->GetInstanceID());
-    binding.SetObjectValue(slot1, a->GetInstanceID());
+    int32_t type = 0;
+    const BoundProperty slot1 = Bind(binding, renderer, "m_Materials.Array.data[1]", true, &type);
+    const BoundProperty slot2 = Bind(binding, renderer, "m_Materials.Array.data[2]", true);
+    EXPECT_EQ(type, 21);
+    EXPECT_EQ(binding.GetObjectReference(slot1), b->GetInstanceID());
+    binding.SetObjectReference(slot1, a->GetInstanceID());
     EXPECT_EQ(renderer->GetMaterialID(1), a->GetInstanceID());
     // Two materials: slot 2 is ignored and reads 0.
-    binding.SetObjectValue(slot2, b->GetInstanceID());
+    binding.SetObjectReference(slot2, b->GetInstanceID());
     EXPECT_EQ(renderer->GetMaterialCount(), 2);
-    EXPECT_EQ(binding.GetObjectValue(slot2), 0);
+    EXPECT_EQ(binding.GetObjectReference(slot2), 0);
     // A negative slot other than -1 binds, but never reaches the list.
-    const BoundCurve negative = Bind(binding, renderer, "m_Materials.Array.data[-2]", true);
-    binding.SetObjectValue(negative, b->GetInstanceID());
-    EXPECT_EQ(binding.GetObjectValue(negative), 0);
-    EXPECT_EQ(binding.GetFloatValue(slot1), 0.0f);
+    const BoundProperty negative = Bind(binding, renderer, "m_Materials.Array.data[-2]", true);
+    binding.SetObjectReference(negative, b->GetInstanceID());
+    EXPECT_EQ(binding.GetObjectReference(negative), 0);
+    EXPECT_EQ(binding.GetFloat(slot1), 0.0f);
 }
 
 TEST_F(RendererAnimationBindingTest, PropertyAttributesCarryNameComponentAndKind)
@@ -205,21 +215,26 @@ TEST_F(RendererAnimationBindingTest, PropertyAttributesCarryNameComponentAndKind
     };
     for (const Case& c : cases)
     {
-        BoundCurve out;
-        EXPECT_EQ(binding.GenerateBinding(c.name, c.pptr, out), c.bound) << c.name;
+        GenericBinding out;
+        EXPECT_EQ(binding.ParseAttribute(c.name, c.pptr, out), c.bound) << c.name;
         if (c.bound)
         {
             EXPECT_EQ(out.attribute, c.attribute) << c.name;
         }
     }
     // Parsing entered the names; binding puts their ids in place of the hashes.
-    BoundCurve generic, bound;
-    ASSERT_TRUE(binding.GenerateBinding("material._Vec.w", false, generic));
-    EXPECT_EQ(binding.BindProperty(nullptr, generic, bound), 100002);
-    EXPECT_EQ(bound.customData, static_cast<uint32_t>(Id("_Vec")) | 3u << 28);
+    AnimatedRenderer* renderer = MakeRenderer({});
+    GenericBinding generic;
+    BoundProperty bound;
+    ASSERT_TRUE(binding.ParseAttribute("material._Vec.w", false, generic));
+    EXPECT_EQ(binding.BindProperty(*renderer, generic, bound), 100002);
+    EXPECT_EQ(bound.GetCustomData(), static_cast<uint32_t>(Id("_Vec")) | 3u << 28);
     generic.attribute = 0x0ABCDEFu | 1u << 31;  // a hash no name has
-    binding.BindProperty(nullptr, generic, bound);
-    EXPECT_EQ(bound.customData, 0x0FFFFFFFu | 1u << 31);
+    binding.BindProperty(*renderer, generic, bound);
+    EXPECT_EQ(bound.GetCustomData(), 0x0FFFFFFFu | 1u << 31);
+    // Object-reference curves never bind to properties.
+    generic.isPPtrCurve = 1;
+    EXPECT_EQ(binding.BindProperty(*renderer, generic, bound), -1);
 }
 
 TEST_F(RendererAnimationBindingTest, WritesGoToTheRenderersOwnSheet)
@@ -227,7 +242,7 @@ TEST_F(RendererAnimationBindingTest, WritesGoToTheRenderersOwnSheet)
     const RendererMaterialAnimationBinding& binding = *GetRendererMaterialAnimationBinding();
     Material* shared = MakeMaterial(kGlossShader);
     AnimatedRenderer* renderer = MakeRenderer({shared});
-    binding.SetFloatValue(Bind(binding, renderer, "material._Color.a", false), 0.5f);
+    binding.SetFloat(Bind(binding, renderer, "material._Color.a", false), 0.5f);
     ShaderPropertySheet* sheet = renderer->GetCustomProperties();
     ASSERT_NE(sheet, nullptr);
     const uint32_t hashAfterAlpha = sheet->GetHash();
@@ -236,19 +251,19 @@ TEST_F(RendererAnimationBindingTest, WritesGoToTheRenderersOwnSheet)
     Vector4f v = sheet->GetVectorAt(color);
     EXPECT_EQ(v.x, 0.0f);  // a vector added for a component starts at zero
     EXPECT_EQ(v.w, 0.5f);
-    binding.SetFloatValue(Bind(binding, renderer, "material._Color.r", false), 0.25f);
+    binding.SetFloat(Bind(binding, renderer, "material._Color.r", false), 0.25f);
     v = sheet->GetVectorAt(sheet->FindVectorOffset(Id("_Color")));
     EXPECT_EQ(v.x, 0.25f);
     EXPECT_EQ(v.w, 0.5f);
     EXPECT_NE(sheet->GetHash(), hashAfterAlpha) << "the hash follows the change";
-    binding.SetFloatValue(Bind(binding, renderer, "material._Gloss", false), 0.75f);
+    binding.SetFloat(Bind(binding, renderer, "material._Gloss", false), 0.75f);
     EXPECT_EQ(sheet->GetFloatAt(sheet->FindFloatOffset(Id("_Gloss"))), 0.75f);
     // The shared material is unchanged.
     EXPECT_EQ(shared->GetFloat(Id("_Gloss")), 0.5f);
     EXPECT_EQ(shared->GetColor(Id("_Color")), ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f));
     // Read back from the sheet.
-    EXPECT_EQ(binding.GetFloatValue(Bind(binding, renderer, "material._Gloss", false)), 0.75f);
-    EXPECT_EQ(binding.GetFloatValue(Bind(binding, renderer, "material._Color.r", false)), 0.25f);
+    EXPECT_EQ(binding.GetFloat(Bind(binding, renderer, "material._Gloss", false)), 0.75f);
+    EXPECT_EQ(binding.GetFloat(Bind(binding, renderer, "material._Color.r", false)), 0.25f);
 }
 
 TEST_F(RendererAnimationBindingTest, ReadsFallBackToTheFirstMaterialWithTheProperty)
@@ -256,14 +271,14 @@ TEST_F(RendererAnimationBindingTest, ReadsFallBackToTheFirstMaterialWithThePrope
     const RendererMaterialAnimationBinding& binding = *GetRendererMaterialAnimationBinding();
     AnimatedRenderer* renderer = MakeRenderer({MakeMaterial(kPlainShader), MakeMaterial(kGlossShader)});
     // No sheet yet: _Gloss only in the second material, _Color in both (the first answers).
-    EXPECT_EQ(binding.GetFloatValue(Bind(binding, renderer, "material._Gloss", false)), 0.5f);
-    EXPECT_EQ(binding.GetFloatValue(Bind(binding, renderer, "material._Color.g", false)), 0.5f);
-    EXPECT_EQ(binding.GetFloatValue(Bind(binding, renderer, "material._Color.b", false)), 0.25f);
+    EXPECT_EQ(binding.GetFloat(Bind(binding, renderer, "material._Gloss", false)), 0.5f);
+    EXPECT_EQ(binding.GetFloat(Bind(binding, renderer, "material._Color.g", false)), 0.5f);
+    EXPECT_EQ(binding.GetFloat(Bind(binding, renderer, "material._Color.b", false)), 0.25f);
     // A sheet that lacks the property still falls back.
-    binding.SetFloatValue(Bind(binding, renderer, "material._Color.a", false), 0.125f);
-    EXPECT_EQ(binding.GetFloatValue(Bind(binding, renderer, "material._Gloss", false)), 0.5f);
-    EXPECT_EQ(binding.GetFloatValue(Bind(binding, renderer, "material._Nothing", false)), 0.0f);
-    EXPECT_EQ(binding.GetFloatValue(Bind(binding, renderer, "material._Nothing.x", false)), 0.0f);
+    binding.SetFloat(Bind(binding, renderer, "material._Color.a", false), 0.125f);
+    EXPECT_EQ(binding.GetFloat(Bind(binding, renderer, "material._Gloss", false)), 0.5f);
+    EXPECT_EQ(binding.GetFloat(Bind(binding, renderer, "material._Nothing", false)), 0.0f);
+    EXPECT_EQ(binding.GetFloat(Bind(binding, renderer, "material._Nothing.x", false)), 0.0f);
 }
 
 TEST_F(RendererAnimationBindingTest, EmissionBlueWritesTellRealtimeGI)
@@ -271,24 +286,24 @@ TEST_F(RendererAnimationBindingTest, EmissionBlueWritesTellRealtimeGI)
     const RendererMaterialAnimationBinding& binding = *GetRendererMaterialAnimationBinding();
     AnimatedRenderer* lit = MakeRenderer({MakeMaterial(kGlossShader)});
     lit->SetDynamicLightmapIndex(0);
-    binding.SetFloatValue(Bind(binding, lit, "material._EmissionColor.r", false), 0.5f);
-    binding.SetFloatValue(Bind(binding, lit, "material._EmissionColor.g", false), 0.25f);
+    binding.SetFloat(Bind(binding, lit, "material._EmissionColor.r", false), 0.5f);
+    binding.SetFloat(Bind(binding, lit, "material._EmissionColor.g", false), 0.25f);
     EXPECT_TRUE(gi.renderers.empty());
-    binding.SetFloatValue(Bind(binding, lit, "material._EmissionColor.b", false), 0.125f);
+    binding.SetFloat(Bind(binding, lit, "material._EmissionColor.b", false), 0.125f);
     ASSERT_EQ(gi.renderers.size(), 1u);
     EXPECT_EQ(gi.renderers[0], lit);
     EXPECT_EQ(gi.colors[0], ColorRGBAf(0.5f, 0.25f, 0.125f, 0.0f));
     // The component z of a vector is a blue write too.
-    binding.SetFloatValue(Bind(binding, lit, "material._EmissionColor.z", false), 1.0f);
+    binding.SetFloat(Bind(binding, lit, "material._EmissionColor.z", false), 1.0f);
     EXPECT_EQ(gi.renderers.size(), 2u);
     // Other colours, and renderers without a realtime lightmap, are not told.
-    binding.SetFloatValue(Bind(binding, lit, "material._Color.b", false), 1.0f);
+    binding.SetFloat(Bind(binding, lit, "material._Color.b", false), 1.0f);
     AnimatedRenderer* unlit = MakeRenderer({MakeMaterial(kGlossShader)});
     unlit->SetDynamicLightmapIndex(0xFFFE);
-    binding.SetFloatValue(Bind(binding, unlit, "material._EmissionColor.b", false), 1.0f);
+    binding.SetFloat(Bind(binding, unlit, "material._EmissionColor.b", false), 1.0f);
     AnimatedRenderer* last = MakeRenderer({MakeMaterial(kGlossShader)});
     last->SetDynamicLightmapIndex(0xFFFD);
-    binding.SetFloatValue(Bind(binding, last, "material._EmissionColor.b", false), 1.0f);
+    binding.SetFloat(Bind(binding, last, "material._EmissionColor.b", false), 1.0f);
     ASSERT_EQ(gi.renderers.size(), 3u);
     EXPECT_EQ(gi.renderers[2], last);
 }

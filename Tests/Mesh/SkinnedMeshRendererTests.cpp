@@ -16,6 +16,7 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Utilities/Hashes.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Mesh/BlendshapePropertyBinding.h"
 #include "Runtime/Mesh/Skinning.h"
 #include "Runtime/Mesh/SkinnedMeshRenderer.h"
@@ -603,36 +604,39 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeCurvesBindByNameHashAndPropertyPath)
     };
     for (const Case& c : cases)
     {
-        BlendShapeGenericBinding generic;
+        GenericBinding generic;
         EXPECT_EQ(binding.ParseAttribute(c.attribute, c.objectCurve, generic), c.parses) << c.attribute;
         if (!c.parses)
             continue;
-        BlendShapeBoundValue bound;
-        EXPECT_EQ(binding.BindToTarget(r, generic, bound), c.bound) << c.attribute;
-        EXPECT_EQ(bound.index, c.index) << c.attribute;
+        BoundProperty bound;
+        bound.SetCustomData(uint32_t(-1));
+        EXPECT_EQ(binding.BindProperty(*r, generic, bound), c.bound) << c.attribute;
+        EXPECT_EQ(static_cast<int32_t>(bound.GetCustomData()), c.index) << c.attribute;
     }
-    BlendShapeGenericBinding bulge;
+    GenericBinding bulge;
     ASSERT_TRUE(binding.ParseAttribute("blendShape.Bulge", false, bulge));
-    BlendShapeBoundValue none;
-    EXPECT_EQ(binding.BindToTarget(MakeSkinned("NoMesh", nullptr, {}), bulge, none), -1);
+    BoundProperty none;
+    EXPECT_EQ(binding.BindProperty(*MakeSkinned("NoMesh", nullptr, {}), bulge, none), -1);
+    EXPECT_EQ(binding.BindProperty(*r->GetGameObjectPtr(), bulge, none), -1);
 
     // Writing and reading through the bound index.
-    BlendShapeBoundValue bound;
-    binding.BindToTarget(r, bulge, bound);
+    BoundProperty bound;
+    bound.targetObject = r;
+    binding.BindProperty(*r, bulge, bound);
     binding.SetFloat(bound, 60);
     EXPECT_EQ(binding.GetFloat(bound), 60);
     EXPECT_EQ(r->GetBlendShapeWeight(0), 60);
 
     // Property paths: index 2 needs a third shape.
-    EXPECT_EQ(binding.PropertyPathToAttribute(r, "m_BlendShapeWeights.Array.data[1]"), "blendShape.Smile");
-    EXPECT_EQ(binding.PropertyPathToAttribute(r, "m_BlendShapeWeights.Array.data[2]"), "");
+    EXPECT_EQ(binding.PropertyPathToAttribute(*r, "m_BlendShapeWeights.Array.data[1]"), "blendShape.Smile");
+    EXPECT_EQ(binding.PropertyPathToAttribute(*r, "m_BlendShapeWeights.Array.data[2]"), "");
     mesh->m_Shapes.channels.push_back(MeshBlendShapeChannel{"Third", 0, 0, 1});
-    EXPECT_EQ(binding.PropertyPathToAttribute(r, "m_BlendShapeWeights.Array.data[2]"), "blendShape.Third");
-    EXPECT_EQ(binding.PropertyPathToAttribute(r, "m_Materials.Array.data[0]"), "");
-    EXPECT_EQ(binding.PropertyPathToAttribute(r->GetGameObjectPtr(), "m_BlendShapeWeights.Array.data[0]"), "");
-    BlendShapeBoundValue seven;
-    seven.index = 7;
-    EXPECT_EQ(binding.BoundToPropertyPath(seven), "m_BlendShapeWeights.Array.data[7]");
+    EXPECT_EQ(binding.PropertyPathToAttribute(*r, "m_BlendShapeWeights.Array.data[2]"), "blendShape.Third");
+    EXPECT_EQ(binding.PropertyPathToAttribute(*r, "m_Materials.Array.data[0]"), "");
+    EXPECT_EQ(binding.PropertyPathToAttribute(*r->GetGameObjectPtr(), "m_BlendShapeWeights.Array.data[0]"), "");
+    BoundProperty seven;
+    seven.SetCustomData(7);
+    EXPECT_EQ(binding.AttributeToPropertyPath(seven), "m_BlendShapeWeights.Array.data[7]");
 }
 
 TEST_F(SkinnedMeshRendererTest, EmptyBoneListsBindToTheAnimatorSkeleton)

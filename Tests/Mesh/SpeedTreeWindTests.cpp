@@ -4,12 +4,17 @@
 
 #include "Runtime/Mesh/SpeedTreeWind.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Tests/Common/FreshProcess.h"
+#include "Tests/BaseClasses/ObjectModelTestSupport.h"
 
-TEST(SpeedTreeWindTest, TheFirstGustDrawOfTheSharedGenerator)
+// The engine started: the shared generator starts afresh with it.
+class SpeedTreeWindStartTest : public ObjectModelTest
 {
-    // w = 0x714AC516 after one step; its low 23 bits over 2^23. The generator is the process's.
-    PALVO_EXPECT_IN_FRESH_PROCESS(EXPECT_NEAR(SpeedTreeWindRandom(), 0.58414f, 1e-5f));
+};
+
+TEST_F(SpeedTreeWindStartTest, TheFirstGustDrawOfTheSharedGenerator)
+{
+    // w = 0x714AC516 after one step; its low 23 bits over 2^23.
+    EXPECT_NEAR(SpeedTreeWindRandom(), 0.58414f, 1e-5f);
 }
 
 TEST(SpeedTreeWindTest, CurvesReadAtStrength)

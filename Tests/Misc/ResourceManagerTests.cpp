@@ -76,7 +76,7 @@ TEST_F(ResourceTest, BuiltinLookupsNeedTheExactNameAndClass)
 
     builtins.Build();
     EXPECT_TRUE(builtins.IsReady());
-    EXPECT_EQ(builtins.GetEntries().size(), 66u);
+    EXPECT_EQ(builtins.GetEntries().size(), 67u) << "the table's 66 and the canvas's \"UI/UI-Default.shader\"";
     EXPECT_EQ(builtins.GetInstanceID(128, "Arial.ttf"), font->GetInstanceID());
     EXPECT_EQ(builtins.GetInstanceID(21, "Arial.ttf"), 0);
     EXPECT_EQ(builtins.GetInstanceID(27, "Soft.psd"), 0) << "the key is exact: no base classes";

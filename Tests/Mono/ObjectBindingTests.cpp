@@ -469,12 +469,7 @@ const WaitingCall kWaitingCalls[] = {
     {"PalvoEngine.Font::get_dynamic", "Text II"},
     {"PalvoEngine.Font::get_fontSize", "Text II"},
     // The physics modules' calls of the scripts' physics wrappers.
-    {"PalvoEngine.Collider::get_attachedRigidbody", "3D physics III"},
-    {"PalvoEngine.Collider::set_enabled", "3D physics III"},
-    {"PalvoEngine.MeshCollider::set_sharedMesh", "3D physics III"},
     {"PalvoEngine.Collider2D::get_attachedRigidbody", "3D physics III"},
-    {"PalvoEngine.Physics::INTERNAL_CALL_Internal_Raycast", "3D physics III"},
-    {"PalvoEngine.Physics::INTERNAL_CALL_RaycastAll", "3D physics III"},
     {"PalvoEngine.Physics2D::INTERNAL_CALL_Internal_Raycast", "3D physics III"},
     {"PalvoEngine.Physics2D::INTERNAL_CALL_RaycastAll", "3D physics III"},
     // The animator's calls, registered with the animation module.

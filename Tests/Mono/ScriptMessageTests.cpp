@@ -8,6 +8,7 @@
 
 #include "KovraSet/Layouts.h"
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/ManagedWrappers.h"
@@ -342,8 +343,11 @@ TEST_F(ComponentQueryTest, ByTypeName)
 class RecordingAnimation : public IAnimation
 {
 public:
+    // Other classes register their bindings too; the script one is kept.
     void RegisterBinding(int32_t classID, int32_t kind, IAnimationBinding* b) override
     {
+        if (kind != 24)
+            return;
         registeredClass = classID;
         bindingKind = kind;
         binding = b;
@@ -379,7 +383,7 @@ TEST_F(PropertyBindingTest, CurveValuesSwitchTheBehaviour)
     const IAnimationBinding& binding = *g_Animation.binding;
     Palvo::GameObject* go = CreateGameObjectWithName("world");
     MonoBehaviour* probe = AddScript(*go, "CallProbe");
-    BoundCurve bound;
+    BoundProperty bound;
     bound.targetObject = probe;
     const struct
     {
@@ -388,14 +392,14 @@ TEST_F(PropertyBindingTest, CurveValuesSwitchTheBehaviour)
     } cases[] = {{0.0005f, false}, {1.0f, true}, {0.0f, false}, {-1.0f, true}, {-0.0005f, false}};
     for (const auto& c : cases)
     {
-        binding.SetFloatValue(bound, c.value);
+        binding.SetFloat(bound, c.value);
         EXPECT_EQ(probe->GetEnabled(), c.enabled) << c.value;
-        EXPECT_EQ(binding.GetFloatValue(bound), c.enabled ? 1.0f : 0.0f);
+        EXPECT_EQ(binding.GetFloat(bound), c.enabled ? 1.0f : 0.0f);
     }
-    BoundCurve out;
-    EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false, out));
-    EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true, out));
-    EXPECT_FALSE(binding.GenerateBinding("speed", false, out));
-    EXPECT_EQ(binding.GetValueType(bound), 100001);
+    GenericBinding out;
+    EXPECT_TRUE(binding.ParseAttribute("m_Enabled", false, out));
+    EXPECT_FALSE(binding.ParseAttribute("m_Enabled", true, out));
+    EXPECT_FALSE(binding.ParseAttribute("speed", false, out));
+    EXPECT_EQ(binding.BindProperty(*probe, out, bound), 100001);
 }
 }

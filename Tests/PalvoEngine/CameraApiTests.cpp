@@ -33,15 +33,17 @@ public:
         int option;
         float distance;
     };
-    bool Raycast(const Vector3f& origin, const Vector3f& direction, uint32_t layerMask, int option, RaycastHitRecord* hit, float maxDistance) override
+    int IntersectSegments(const RaycastSegment*, int, SegmentHit*, uint32_t, bool, int, int, bool) override { return 0; }
+    bool Raycast(const Ray& ray, RaycastHit& hit, float distance, uint32_t layerMask, int option) override
     {
-        queries.push_back(Query{origin, direction, layerMask, option, maxDistance});
+        queries.push_back(Query{ray.m_Origin, ray.m_Direction, layerMask, option, distance});
         if ((layerMask & targetLayers) == 0)
             return false;
-        hit->colliderInstanceID = 77;
+        hit.faceID = 77;
         return true;
     }
-    Palvo::GameObject* GetHitGameObject(const RaycastHitRecord& hit) override { return hit.colliderInstanceID == 77 ? target : nullptr; }
+    void RaycastAll(const Ray&, dynamic_array<RaycastHit, alignof(RaycastHit)>&, float, uint32_t, int) override {}
+    Palvo::GameObject* GetHitGameObject(const RaycastHit& hit) override { return hit.faceID == 77 ? target : nullptr; }
 
     std::vector<Query> queries;
     Palvo::GameObject* target = nullptr;

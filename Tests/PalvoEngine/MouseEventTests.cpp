@@ -30,18 +30,20 @@ using namespace kovra::vm::translated;
 class RaycastDouble : public IRaycast
 {
 public:
-    bool Raycast(const Vector3f& origin, const Vector3f&, uint32_t, int, RaycastHitRecord* hit, float maxDistance) override
+    int IntersectSegments(const RaycastSegment*, int, SegmentHit*, uint32_t, bool, int, int, bool) override { return 0; }
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t, int) override
     {
         distances.push_back(maxDistance);
         for (size_t i = 0; i < origins.size(); ++i)
-            if (std::fabs(origin.x - origins[i]) < 0.5f && targets[i] != nullptr)
+            if (std::fabs(ray.m_Origin.x - origins[i]) < 0.5f && targets[i] != nullptr)
             {
-                hit->colliderInstanceID = int32_t(i) + 1;
+                hit.faceID = int32_t(i) + 1;
                 return true;
             }
         return false;
     }
-    Palvo::GameObject* GetHitGameObject(const RaycastHitRecord& hit) override { return targets[size_t(hit.colliderInstanceID - 1)]; }
+    void RaycastAll(const Ray&, dynamic_array<RaycastHit, alignof(RaycastHit)>&, float, uint32_t, int) override {}
+    Palvo::GameObject* GetHitGameObject(const RaycastHit& hit) override { return targets[size_t(hit.faceID - 1)]; }
 
     std::vector<float> origins;
     std::vector<Palvo::GameObject*> targets;

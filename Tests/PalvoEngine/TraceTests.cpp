@@ -68,7 +68,7 @@ TEST_F(ManagedTraces, FramesAreFormattedAndExcludedClassesHaveNoLocation)
     trace->frames = NewArray(ClassOf(kovra::ids::kType_System_Diagnostics_StackFrame), 4);
     StoreReference(trace->frames, 0, Frame(kovra::ids::kMethod_PalvoEngine_Debug_Log, "/proj/Assets/Debug.cs", 3));
     StoreReference(trace->frames, 1, Frame(kovra::ids::kMethod_ScriptTests_TraceFixtures_Inner, "/proj/Assets/Fixtures.cs", 7));
-    StoreReference(trace->frames, 2, Frame(kovra::ids::kMethod_System_String_Concat, "/elsewhere/String.cs", 12));
+    StoreReference(trace->frames, 2, Frame(kovra::ids::kMethod_System_String_Concat_String_String, "/elsewhere/String.cs", 12));
     StoreReference(trace->frames, 3, Frame(kovra::ids::kMethod_ScriptTests_TraceFixtures_Outer, nullptr, 0));
     EXPECT_EQ(Text(PalvoEngine_StackTraceUtility_FormatStackFrames(trace, nullptr)),
               "PalvoEngine.Debug:Log (Object)\n"

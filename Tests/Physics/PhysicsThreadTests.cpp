@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
@@ -138,4 +140,35 @@ TEST_F(PhysicsWithoutWorkersTest, LateJobsOfTasksTheWaiterRanRunNothing)
     }
     // A step run twice would have moved the sphere further.
     EXPECT_NEAR(m_Sphere->getGlobalPose().p.y, kHeightAfter20Steps, 1e-4f);
+}
+
+// Rays cast from several threads at once between steps (as the flares' visibility jobs cast
+// them) each find the ground under them: every query walks the broad phase on a stack of its own.
+TEST_F(PhysicsThreadTest, RaysFromSeveralThreadsAtOnceEachFindTheGround)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRaysEach = 200;
+    std::atomic<int> hits{0};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRaysEach; ++i)
+            {
+                // Down onto the ground's top at y 0, away from the sphere above its centre.
+                const float x = -4.0f + 0.04f * static_cast<float>(i);
+                const float z = -4.0f + static_cast<float>(t);
+                PxRaycastBuffer buffer;
+                if (m_Scene->raycast(PxVec3(x, 5.0f, z), PxVec3(0.0f, -1.0f, 0.0f), 100.0f, buffer) && buffer.hasBlock)
+                {
+                    hits.fetch_add(1, std::memory_order_relaxed);
+                    if (std::fabs(buffer.block.distance - 5.0f) > 1e-4f)
+                        wrong.fetch_add(1, std::memory_order_relaxed);
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(hits.load(), kThreads * kRaysEach);
+    EXPECT_EQ(wrong.load(), 0);
 }

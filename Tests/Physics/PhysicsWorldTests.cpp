@@ -78,6 +78,7 @@ TEST_F(PhysicsWorldTest, StartUpMakesTheSceneInstallsTheHooksAndTheModule)
     ASSERT_NE(GetPhysicsCooking(), nullptr);
     EXPECT_EQ(GetPhysicsCooking()->getParams().targetPlatform, PxPlatform::eARM);
 
+    EXPECT_NE(GetIRaycast(), nullptr) << "the scene queries come with the world";
     const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     for (int slot = 2; slot <= 6; ++slot)
         EXPECT_NE(hooks.hooks[slot], nullptr) << slot;
@@ -107,12 +108,14 @@ TEST_F(PhysicsWorldTest, StartUpMakesTheSceneInstallsTheHooksAndTheModule)
     DestroyObjectLowLevel(manager);
     ShutdownPhysicsWorld();
     EXPECT_EQ(GetPhysicsSdk(), nullptr);
+    EXPECT_EQ(GetIRaycast(), nullptr) << "the scene queries go with the world";
     EXPECT_EQ(hooks.hooks[2], nullptr);
     EXPECT_EQ(hooks.hooks[7], slot7) << "the 2D slots are not ours";
     EXPECT_EQ(hooks.hooks[8], slot8);
     EXPECT_EQ(GetGlobalCallbacks().didUnloadLevel.count, unloadListeners - 1);
     // Starting again installs ours only: the 2D slots keep what they held.
     StartPhysicsWorld();
+    EXPECT_NE(GetIRaycast(), nullptr);
     EXPECT_NE(hooks.hooks[2], nullptr);
     EXPECT_EQ(hooks.hooks[7], slot7);
     EXPECT_EQ(hooks.hooks[8], slot8);

@@ -297,3 +297,34 @@ TEST(ScriptedEvents, NetworkLinesCarryTheirPortsCountsAndPasswords)
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }
+
+TEST(ScriptedEvents, AdLinesNameOneOfTheFiveAdEvents)
+{
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseScriptedEvents("1 ad banner-clicked\n1 ad banner-loaded\n2 ad banner-failed\n3 ad interstitial-loaded\n4 ad interstitial-viewed\n",
+                                    events, error))
+        << error;
+    ASSERT_EQ(events.size(), 5u);
+    const char* const kinds[] = {"banner-clicked", "banner-loaded", "banner-failed", "interstitial-loaded", "interstitial-viewed"};
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        EXPECT_EQ(events[i].kind, ScriptedEvent::kAd);
+        EXPECT_EQ(events[i].adKind, kinds[i]);
+    }
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"1 ad banner-exploded\n", "line 1 '1 ad banner-exploded': unknown ad event 'banner-exploded'"},
+        {"1 ad\n", "the event needs one argument"},
+        {"1 ad banner-clicked twice\n", "the event needs one argument"},
+        {"1 ad Banner-Clicked\n", "unknown ad event 'Banner-Clicked'"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(ParseScriptedEvents(c.text, events, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}

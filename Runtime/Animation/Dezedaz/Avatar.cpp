@@ -45,6 +45,36 @@ bool IsHuman(const AvatarConstant& constant)
     return human != nullptr && HasNodes(human->bodySkeleton.Get());
 }
 
+bool IsHumanBone(const AvatarConstant& constant, int32_t node)
+{
+    return IsHuman(constant) && node >= 0 && static_cast<uint32_t>(node) < constant.avatarToBodyCount && !constant.avatarToBodyNode.IsNull() &&
+           constant.avatarToBodyNode.Get()[node] != -1;
+}
+
+void CopySkeletonPoseToValues(const SkeletonPose& pose, const TransformValueBinding* bindings, uint32_t count, ValueArray& values)
+{
+    const xform* nodes = pose.transforms.IsNull() ? nullptr : pose.transforms.Get();
+    const uint32_t n = std::min(count, pose.nodeCount);
+    const auto store = [](float4* group, uint32_t groupCount, int32_t slot, const float4& value) {
+        if (slot >= 0 && static_cast<uint32_t>(slot) < groupCount)
+            group[slot] = value;
+    };
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        store(values.m_PositionValues.Get(), values.m_PositionCount, bindings[i].m_PositionIndex, nodes[i].t);
+        store(values.m_QuaternionValues.Get(), values.m_QuaternionCount, bindings[i].m_RotationIndex, nodes[i].q);
+        store(values.m_ScaleValues.Get(), values.m_ScaleCount, bindings[i].m_ScaleIndex, nodes[i].s);
+    }
+}
+
+int32_t FindIndexOfID(const uint32_t* ids, uint32_t count, uint32_t id)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (ids[i] == id)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
 AvatarConstant* CreateAvatarConstant(Skeleton* skeleton, SkeletonPose* skeletonPose, SkeletonPose* defaultPose, Human* human,
                                      Skeleton* motionSkeleton, int32_t motionNodeIndex, const xform& motionNodeTransform,
                                      memory::Allocator& allocator)

@@ -56,9 +56,10 @@ struct alignas(16) AvatarConstant
     OffsetPtr<Skeleton> m_AvatarSkeleton;
     OffsetPtr<SkeletonPose> m_AvatarSkeletonPose;
     OffsetPtr<SkeletonPose> defaultPose;
-    // Not read by the runtime; empty in constants built at run time.
-    uint32_t unreadIdCount = 0;
-    OffsetPtr<uint32_t> unreadIds;
+    // The avatar's path-hash table: the bindings of an optimised hierarchy index transforms by it.
+    // Not read by the evaluation; empty in constants built at run time.
+    uint32_t pathHashCount = 0;
+    OffsetPtr<uint32_t> pathHashes;
     OffsetPtr<Human> humanInfo;
     uint32_t bodyToAvatarCount = 0;
     OffsetPtr<int32_t> bodyToAvatarNode;
@@ -74,6 +75,20 @@ struct alignas(16) AvatarConstant
 
 // Human: a human description whose body skeleton has at least one node.
 bool IsHuman(const AvatarConstant& constant);
+// A human avatar whose human drives this avatar skeleton node.
+bool IsHumanBone(const AvatarConstant& constant, int32_t node);
+
+// Per avatar skeleton node, the value slots of its translation, rotation and scale (-1: none).
+struct TransformValueBinding
+{
+    int32_t m_PositionIndex = -1;
+    int32_t m_RotationIndex = -1;
+    int32_t m_ScaleIndex = -1;
+};
+// Writes each node's pose translation, rotation and scale into the value slots its record names.
+void CopySkeletonPoseToValues(const SkeletonPose& pose, const TransformValueBinding* bindings, uint32_t count, ValueArray& values);
+// The index of the first entry equal to id, or -1.
+int32_t FindIndexOfID(const uint32_t* ids, uint32_t count, uint32_t id);
 
 // The skeletons, poses and human stay the caller's; the default avatar is all null with -1.
 AvatarConstant* CreateAvatarConstant(Skeleton* skeleton, SkeletonPose* skeletonPose, SkeletonPose* defaultPose, Human* human,

@@ -246,11 +246,9 @@ void DestroyControllerClipSet(ControllerClipSet* set, memory::Allocator& allocat
     for (uint32_t i = 0; i < set->clipCount; ++i)
     {
         ControllerClipEntry& entry = set->clipEntries[i];
-        allocator.Deallocate(entry.ownedBlock2);
-        allocator.Deallocate(entry.ownedBlock3);
-        allocator.Deallocate(entry.ownedBlock6);
-        allocator.Deallocate(entry.ownedBlock7);
-        allocator.Deallocate(entry.ownedBlock8);
+        for (int16_t* map : {entry.positionMap, entry.rotationMap, entry.eulerRotationMap, entry.eulerRotationOrder, entry.scaleMap,
+                             entry.floatMap, entry.objectReferenceMap})
+            allocator.Deallocate(map);
     }
     allocator.Deallocate(set->clipEntries);
     allocator.Deallocate(set->indexMap);

@@ -239,20 +239,22 @@ struct ControllerInput
     GotoStateRequest* gotoRequests = nullptr;
 };
 
-// Ten pointer-sized words per clip: the clip, its curve count, blocks the entry owns (words 2,
-// 3, 6, 7, 8) and a value taken from the clip; filled by the clip binding.
+// Ten pointer-sized words per clip: the clip, its curve count, per value slot the clip curve that
+// feeds it (-1 for none; one map per value group, the Euler rotations with their rotation
+// orders), all owned by the entry, and the clip's object reference table. Filled by the clip
+// binding.
 struct ControllerClipEntry
 {
     AnimationClip* clip = nullptr;
     intptr_t curveCount = 0;
-    void* ownedBlock2 = nullptr;
-    void* ownedBlock3 = nullptr;
-    void* word4 = nullptr;
-    void* word5 = nullptr;
-    void* ownedBlock6 = nullptr;
-    void* ownedBlock7 = nullptr;
-    void* ownedBlock8 = nullptr;
-    intptr_t clipValue = 0;
+    int16_t* positionMap = nullptr;
+    int16_t* rotationMap = nullptr;
+    int16_t* eulerRotationMap = nullptr;
+    int16_t* eulerRotationOrder = nullptr;
+    int16_t* scaleMap = nullptr;
+    int16_t* floatMap = nullptr;
+    int16_t* objectReferenceMap = nullptr;
+    const void* objectReferenceTable = nullptr;
 };
 static_assert(sizeof(ControllerClipEntry) == 10 * sizeof(void*));
 

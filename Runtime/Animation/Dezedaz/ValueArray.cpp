@@ -12,13 +12,15 @@ struct GroupCounts
     uint32_t b = 0, i = 0, f = 0, p = 0, q = 0, s = 0;
 };
 
-GroupCounts CountByType(const ValueArrayConstant* constant)
+// Over the first `limit` entries.
+GroupCounts CountByType(const ValueArrayConstant* constant, uint32_t limit = UINT32_MAX)
 {
     GroupCounts counts;
     if (constant == nullptr)
         return counts;
     const ValueConstant* entries = constant->m_ValueArray.Get();
-    for (uint32_t k = 0; k < constant->m_Count; ++k)
+    const uint32_t n = std::min(constant->m_Count, limit);
+    for (uint32_t k = 0; k < n; ++k)
     {
         switch (entries[k].m_Type)
         {
@@ -134,7 +136,12 @@ void CopyEntryValue(const ValueConstant& from, const ValueArray& source, const V
 
 ValueArray* CreateValueArray(const ValueArrayConstant* constant, memory::Allocator& allocator)
 {
-    const GroupCounts n = CountByType(constant);
+    return CreateValueArray(constant, UINT32_MAX, allocator);
+}
+
+ValueArray* CreateValueArray(const ValueArrayConstant* constant, uint32_t valueCount, memory::Allocator& allocator)
+{
+    const GroupCounts n = CountByType(constant, valueCount);
     ValueArray* values = AllocateGroups<ValueArray>(allocator);
     AllocateGroup(values->m_BoolCount, values->m_BoolValues, n.b, uint8_t(0), allocator);
     AllocateGroup(values->m_IntCount, values->m_IntValues, n.i, int32_t(0), allocator);
@@ -152,7 +159,12 @@ void DestroyValueArray(ValueArray* values, memory::Allocator& allocator)
 
 ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, memory::Allocator& allocator)
 {
-    const GroupCounts n = CountByType(constant);
+    return CreateValueArrayMask(constant, UINT32_MAX, allocator);
+}
+
+ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, uint32_t valueCount, memory::Allocator& allocator)
+{
+    const GroupCounts n = CountByType(constant, valueCount);
     ValueArrayMask* mask = AllocateGroups<ValueArrayMask>(allocator);
     AllocateGroup(mask->m_IntCount, mask->m_IntValues, n.i, uint8_t(0), allocator);
     AllocateGroup(mask->m_FloatCount, mask->m_FloatValues, n.f, uint8_t(0), allocator);

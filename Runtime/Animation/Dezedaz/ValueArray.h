@@ -55,8 +55,11 @@ struct ValueArrayWeight : ValueArrayGroups<float, float, float, float, float, fl
 
 // A null constant gives six empty groups.
 ValueArray* CreateValueArray(const ValueArrayConstant* constant, memory::Allocator& allocator);
+// Values for the constant's first valueCount entries only.
+ValueArray* CreateValueArray(const ValueArrayConstant* constant, uint32_t valueCount, memory::Allocator& allocator);
 void DestroyValueArray(ValueArray* values, memory::Allocator& allocator);
 ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, memory::Allocator& allocator);
+ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, uint32_t valueCount, memory::Allocator& allocator);
 void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& allocator);
 ValueArrayWeight* CreateValueArrayWeight(const ValueArrayConstant* constant, memory::Allocator& allocator);
 void DestroyValueArrayWeight(ValueArrayWeight* weights, memory::Allocator& allocator);

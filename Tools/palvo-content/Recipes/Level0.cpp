@@ -334,6 +334,7 @@ void AddLevel0Camera(RecipeFile& file, const RecipeOptions& options)
 
 static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0SourceProbe(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0Walker(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0HiddenCube(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0BadCameras(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0InsetCamera(RecipeFile& file, const RecipeOptions& options);
@@ -349,12 +350,14 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     {
         AddLevel0Scripts(file, options);
         AddLevel0SourceProbe(file, options);
+        AddLevel0Walker(file, options);
     }
     AddLevel0Colliders(file, options);
     AddLevel0Renderers(file, options);
     AddLevel0Light(file, options);
     AddLevel0Arms(file, options);
     AddLevel0Camera(file, options);
+    AddCanvasProbeFixture(file, options, NextPathID(file));
     AddLevel0HiddenCube(file, options);
     AddLevel0InsetCamera(file, options);
     if (options.extraLights)
@@ -392,6 +395,26 @@ static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options)
         // The event probe refers to objects made later: it follows them (AddLevel0EventProbeCalls).
         if (options.with[i] != "ScriptTests.EventProbe")
             AddScriptComponent(file, *host, options.with[i], WithScriptPathID(i), pathID++);
+    }
+}
+
+// With --animator, "World" gains "Walker" at (0, 0, -2) with ScriptTests.AnimatorProbe, the script
+// whose "speed" the clip "Walk" animates, and its child "Body" at local (0.5, 0.5, 0), the cube in
+// "Sample Material", whose position "Walk" animates and "Hold" holds.
+static void AddLevel0Walker(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!options.animator || !BuildsAnimationClips(options))
+        return;
+    int64_t pathID = NextPathID(file);
+    Palvo::GameObject* walker = AddWorldChild(file, "Walker", Vector3f(0.0f, 0.0f, -2.0f), pathID);
+    if (walker == nullptr)
+        return;
+    AddScriptComponent(file, *walker, "ScriptTests.AnimatorProbe", kAnimatorProbeScriptPathID, pathID++);
+    if (Palvo::GameObject* body = AddSampleCube(file, options, "Body", Vector3f(), pathID))
+    {
+        Transform* transform = static_cast<Transform*>(body->FindTransform());
+        transform->SetParent(static_cast<Transform*>(walker->FindTransform()), kKeepLocalValues);
+        transform->SetLocalPosition(Vector3f(0.5f, 0.5f, 0.0f));
     }
 }
 

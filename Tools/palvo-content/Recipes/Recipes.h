@@ -71,6 +71,9 @@ struct RecipeOptions
     std::set<std::string> damagedClips;
     // true: level0's shared assets gain the animation clips "Slide", "Spin", "Walk" and "Hold".
     bool animationClips = false;
+    // true: the clips, and "World" gains "Walker" with ScriptTests.AnimatorProbe and its child
+    // "Body", the cube in "Sample Material", for the animator's bindings.
+    bool animator = false;
     // Above 0: the clips are stored as that version of their class (4 to 6; for fuzzing the
     // conversions of older clips).
     int clipVersion = 0;
@@ -176,6 +179,10 @@ Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name);
 // level0's "UIRoot" of layout rectangles (400 x 300 at the origin) with "Panel", "Edge" and "Flip",
 // which ScriptTests.LayoutProbe runs on; stored from pathID on. Null when rectangles are left out.
 Palvo::GameObject* AddLayoutRoot(RecipeFile& file, const RecipeOptions& options, int64_t& pathID);
+// With ScriptTests.CanvasProbe: level0's canvases "UI Overlay" (with "Nested" and the faded
+// "Group"), "UI Under", "UI Camera" (in front of "Main Camera") and "UI World", their elements'
+// canvas renderers filled by the probe's calls; stored from pathID on.
+void AddCanvasProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
 
 // A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
 // global managers need first).
@@ -195,7 +202,10 @@ inline constexpr int64_t kSampleAudioFirstPathID = 300;
 // assets file holds at kAnimatorProbeScriptPathID.
 inline constexpr int64_t kSampleAnimationFirstPathID = 400;
 inline constexpr int64_t kAnimatorProbeScriptPathID = 120;
-inline bool BuildsAnimationClips(const RecipeOptions& options) { return (options.animationClips || options.clipVersion != 0) && options.Allows("AnimationClip"); }
+inline bool BuildsAnimationClips(const RecipeOptions& options)
+{
+    return (options.animationClips || options.animator || options.clipVersion != 0) && options.Allows("AnimationClip");
+}
 void AddSampleAnimationClips(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
 
 // The sample meshes "Quad" (triangles), "QuadStrip" (one strip) and "QuadCompressed" (stored at
@@ -231,6 +241,8 @@ inline constexpr int64_t kGUITextureShaderFileID = 9002;
 inline constexpr int64_t kCubeBlendShaderFileID = 10760;
 inline constexpr int64_t kCubeCopyShaderFileID = 10761;
 inline constexpr int64_t kCubeBlurShaderFileID = 10762;
+// "UI/Default" ("UI/UI-Default.shader"), the canvas's default shader.
+inline constexpr int64_t kUIDefaultShaderFileID = 10770;
 void AddEffectShaders(RecipeFile& file, const RecipeOptions& options);
 // "Sprites/Default" ("Sprites-Default.shader") at its file ID; null when shaders are left out.
 inline constexpr int64_t kSpritesDefaultShaderFileID = 10753;

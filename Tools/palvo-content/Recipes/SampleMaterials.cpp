@@ -115,6 +115,7 @@ void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& op
         {"Library/palvo default resources", kCubeBlendShaderFileID, "Hidden/CubeBlend"},
         {"Library/palvo default resources", kCubeCopyShaderFileID, "Hidden/CubeCopy"},
         {"Library/palvo default resources", kCubeBlurShaderFileID, "Hidden/CubeBlur"},
+        {"Library/palvo default resources", kUIDefaultShaderFileID, "UI/Default"},
     };
     for (const auto& shader : kShaders)
         mapper->GetShaders().Add(ExternalReference(file, shader.file, shader.pathID).GetInstanceID(), shader.name);

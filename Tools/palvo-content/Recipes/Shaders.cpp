@@ -287,6 +287,9 @@ const BakedShaderSource kCubeCopyShader = {"Hidden/CubeCopy", "Internal-CubeCopy
 const BakedShaderSource kCubeBlurShader = {"Hidden/CubeBlur", "Internal-CubeBlur.shader", "Internal-CubeBlur.glsl",
                                            {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-CubeBlur.vertex.metal"}, {false, {}, {}, {}, "Internal-CubeBlur.fragment.metal"}},
                                            kDerivatives};
+// The canvas's default shader: position, colour (2 into 1) and texture coordinates, as the sprites'.
+const BakedShaderSource kUIDefaultShader = {"UI/Default", "UI-Default.shader", "UI-Default.glsl",
+                                            {{true, {}, kColoredQuadBindings, {}, "UI-Default.vertex.metal"}, {false, {}, {}, {}, "UI-Default.fragment.metal"}}};
 struct EffectShader
 {
     const BakedShaderSource* source;
@@ -295,6 +298,7 @@ struct EffectShader
 const EffectShader kEffectShaders[] = {
     {&kHaloShader, kHaloShaderFileID},           {&kFlareShader, kFlareShaderFileID},         {&kGUITextureShader, kGUITextureShaderFileID},
     {&kCubeBlendShader, kCubeBlendShaderFileID}, {&kCubeCopyShader, kCubeCopyShaderFileID}, {&kCubeBlurShader, kCubeBlurShaderFileID},
+    {&kUIDefaultShader, kUIDefaultShaderFileID},
 };
 
 std::vector<const BakedShaderSource*> AllBakedShaders()

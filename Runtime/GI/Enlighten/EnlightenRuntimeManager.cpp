@@ -1,0 +1,589 @@
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Runtime/AppBridge/DeviceInfo.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/RuntimeScene.h"
+#include "Runtime/Camera/EnlightenSceneMapping.h"
+#include "Runtime/Core/InitCleanup.h"
+#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace
+{
+// The player loop's slot of the GI update.
+constexpr int kGIUpdateHookSlot = 33;
+// A synchronous frame gives up after this many updates even if the solver still has work.
+constexpr int kMaxSynchronousUpdates = 10000;
+
+EnlightenRuntimeManager* s_Manager = nullptr;
+Radiosity::AnsiAllocator* s_KitAllocator = nullptr;
+
+std::string Hex(const Hash128& hash)
+{
+    return Hash128ToString(hash);
+}
+
+// Keys of `wanted` not in `current`, and records of `current` whose key is not wanted.
+void Difference(const std::vector<GIHashRecord>& current, const std::vector<Hash128>& wanted, std::vector<Hash128>& added,
+    std::vector<GIHashRecord>& removed)
+{
+    size_t i = 0, j = 0;
+    while (i < current.size() || j < wanted.size())
+    {
+        if (j == wanted.size() || (i < current.size() && GIKeyLess(current[i].hash, wanted[j])))
+            removed.push_back(current[i++]);
+        else if (i == current.size() || GIKeyLess(wanted[j], current[i].hash))
+            added.push_back(wanted[j++]);
+        else
+        {
+            const Hash128 key = wanted[j];
+            while (i < current.size() && current[i].hash == key)
+                ++i;
+            ++j;
+        }
+    }
+}
+
+std::vector<Hash128> SortedKeys(const Hash128Set& set)
+{
+    return std::vector<Hash128>(set.begin(), set.end());
+}
+
+Hash128 SetHash(const std::vector<Hash128>& keys)
+{
+    Hash128 h;
+    for (const Hash128& k : keys)
+        SpookyHashInto(h, k.bytes, 16);
+    return h;
+}
+
+Hash128 RecordKeysHash(const std::vector<GIHashRecord>& records)
+{
+    std::vector<Hash128> keys;
+    for (const GIHashRecord& r : records)
+        keys.push_back(r.hash);
+    return SetHash(keys);
+}
+
+void GIUpdateHook(int)
+{
+    if (s_Manager != nullptr)
+        s_Manager->Update();
+}
+
+// At player shutdown, before the objects go: the solver lets go of every system and texture.
+void GIPlayerCleanup()
+{
+    if (s_Manager != nullptr)
+        s_Manager->RemoveAllSystems();
+}
+
+void InitializeGI(void*)
+{
+    s_KitAllocator = new Radiosity::AnsiAllocator();
+    Radiosity::SetAllocator(s_KitAllocator);
+    s_Manager = PALVO_NEW(EnlightenRuntimeManager, kMemGI);
+    SetIEnlighten(s_Manager);
+    GetGlobalCallbacks().playerCleanup.Register(&GIPlayerCleanup);
+    GetPlayerLoopHooks().hooks[kGIUpdateHookSlot] = &GIUpdateHook;
+}
+
+void CleanupGI(void*)
+{
+    if (GetPlayerLoopHooks().hooks[kGIUpdateHookSlot] == &GIUpdateHook)
+        GetPlayerLoopHooks().hooks[kGIUpdateHookSlot] = nullptr;
+    GetGlobalCallbacks().playerCleanup.Unregister(&GIPlayerCleanup);
+    SetIEnlighten(nullptr);
+    PALVO_DELETE(s_Manager, kMemGI);
+    s_Manager = nullptr;
+    Radiosity::SetAllocator(nullptr);
+    delete s_KitAllocator;
+    s_KitAllocator = nullptr;
+}
+
+InitCleanupRegistrar s_GIRegistrar(&InitializeGI, &CleanupGI);
+}  // namespace
+
+bool HasEnlightenRuntimeManager()
+{
+    return s_Manager != nullptr;
+}
+
+EnlightenRuntimeManager* GetEnlightenRuntimeManager()
+{
+    return s_Manager;
+}
+
+static int RuntimeCPUUsage()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? settings->GetRuntimeCPUUsage() : 25;
+}
+
+int ComputeGIWorkerThreadCount(int processorCount, int usage)
+{
+    const float u = std::min(1.0f, std::max(0.0f, static_cast<float>(usage) / 100.0f));
+    int n = static_cast<int>(static_cast<float>(processorCount) * u);
+    n = std::min(n, processorCount);
+    return n < 2 ? 1 : n;
+}
+
+EnlightenRuntimeManager::EnlightenRuntimeManager()
+{
+    m_WorkerProperties = Radiosity::WorkerProperties();
+    m_EnvironmentGuid.SetHalves(0, 8);
+    m_ProcessorCount = GetProcessorCount();
+}
+
+EnlightenRuntimeManager::~EnlightenRuntimeManager()
+{
+    if (LightmapSettings* settings = GetLightmapSettings())
+        if (LightProbes* probes = settings->GetLightProbes())
+            probes->SetRealtimeProbeData(nullptr);
+    RemoveAll();
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->Release();
+    m_UpdateManager = nullptr;
+    PALVO_FREE(kMemGI, m_EnvironmentBuffer);
+    m_Data.UnloadAll();
+}
+
+bool EnlightenRuntimeManager::IsRealtimeOn() const
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return m_ForcedRealtime || (settings != nullptr && settings->GetGISettings().m_EnableRealtimeLightmaps);
+}
+
+void EnlightenRuntimeManager::Flush()
+{
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->Flush();
+}
+
+bool EnlightenRuntimeManager::UpdateRendererEmission(Object*, const ColorRGBAf&)
+{
+    // Emission reaches the solver with the meta pass, which is not built yet.
+    return false;
+}
+
+bool EnlightenRuntimeManager::UpdateRendererMaterials(int32_t rendererInstanceID)
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return false;
+    const Hash128 system = settings->GetEnlightenSceneMapping().GetInputSystemHash(rendererInstanceID);
+    if (!system.IsValid())
+        return false;
+    m_RenderList.Insert(system);
+    return true;
+}
+
+void EnlightenRuntimeManager::UpdateAllMaterials()
+{
+    for (const auto& entry : m_Systems)
+        m_RenderList.Insert(entry.first);
+}
+
+std::string EnlightenRuntimeManager::GetSceneGIFolder(const std::string& scenePath)
+{
+    return JoinPath(JoinPath(GetParentPath(scenePath), "GI"), RemoveFileExtension(GetLastPathComponent(scenePath)));
+}
+
+void EnlightenRuntimeManager::LoadSceneGI(int32_t sceneHandle)
+{
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    RuntimeScene* scene = scenes != nullptr ? scenes->GetSceneByHandle(sceneHandle) : nullptr;
+    if (scene == nullptr)
+        return;
+    std::string path = scene->GetPath();
+    if (scene->GetBuildIndex() >= 0)
+        if (BuildSettings* build = GetBuildSettingsPtr())
+            if (static_cast<size_t>(scene->GetBuildIndex()) < build->scenes.size())
+                path = build->scenes[static_cast<size_t>(scene->GetBuildIndex())];
+    SyncSceneGI(GetSceneGIFolder(path));
+}
+
+void EnlightenRuntimeManager::SyncSceneGI(const std::string& folder)
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+    const EnlightenSceneMapping* mapping = settings != nullptr ? &settings->GetEnlightenSceneMapping() : nullptr;
+    m_Atlases.SetSources(mapping, &m_Data);
+
+    Hash128Set wantedSystems, wantedProbeSets;
+    if (mapping != nullptr)
+        for (const EnlightenSystemInformation& s : mapping->GetSystems())
+            wantedSystems.insert(s.radiositySystemHash);
+    if (probes != nullptr)
+    {
+        for (const ProbeSetIndex& set : probes->GetData().m_ProbeSets)
+            wantedProbeSets.insert(set.m_Hash.hash);
+        probes->RebuildProbeSetLookup();
+    }
+
+    for (const Hash128& hash : wantedSystems)
+        if (m_Data.GetSystem(hash) == nullptr || m_Data.GetSystem(hash)->systemCore == nullptr)
+            if (!m_Data.LoadSystem(folder, hash))
+            {
+                const std::string message = "Failed loading system data for hash: 0x" + Hex(hash);
+                ErrorString(message.c_str());
+            }
+    for (const Hash128& hash : wantedProbeSets)
+        if (m_Data.GetProbeSet(hash) == nullptr)
+            m_Data.LoadProbeSet(folder, hash);
+
+    const size_t probeCount = probes != nullptr ? static_cast<size_t>(probes->GetProbeCount()) : 0;
+    if (probeCount != m_ProbeOutput.size() || SetHash(SortedKeys(wantedProbeSets)) != SetHash(SortedKeys(m_Data.GetLoadedProbeSets())))
+    {
+        Flush();
+        m_ProbeOutput.assign(probeCount, RealtimeProbeSH());
+    }
+
+    // A scene without GI data starts no solver (and no worker threads) until one has some.
+    const bool anything = !wantedSystems.empty() || !wantedProbeSets.empty() || !m_Data.GetLoadedSystems().empty() ||
+        !m_Data.GetLoadedProbeSets().empty();
+    if (m_UpdateManager == nullptr && (anything || m_ForcedRealtime))
+        RecreateUpdateManager();
+
+    AddRemoveSystems(SortedKeys(wantedSystems), true);
+    AddRemoveProbeSets(SortedKeys(wantedProbeSets), true);
+    m_Data.UnloadUnused(wantedSystems, wantedProbeSets);
+    AddRemoveSystems(SortedKeys(m_Data.GetLoadedSystems()), true);
+    AddRemoveProbeSets(SortedKeys(m_Data.GetLoadedProbeSets()), true);
+
+    if (probes != nullptr)
+        probes->SetRealtimeProbeData(&m_ProbeOutput);
+    if (IsRealtimeOn())
+    {
+        UpdateAllMaterials();
+        std::memset(m_EnvironmentHash.bytes, 0xFF, 16);
+    }
+    AssignRendererLightmaps();
+}
+
+void EnlightenRuntimeManager::RecreateUpdateManager()
+{
+    // Out of the solver, keeping the data.
+    for (const GIHashRecord& r : m_CurrentSystems.Values())
+        if (m_UpdateManager != nullptr)
+            m_UpdateManager->RemoveSystem(ToGuid(r.guid));
+    for (const GIHashRecord& r : m_CurrentProbeSets.Values())
+        if (m_UpdateManager != nullptr)
+            m_UpdateManager->RemoveProbeSet(ToGuid(r.guid));
+    m_CurrentSystems.Clear();
+    m_CurrentProbeSets.Clear();
+    m_Systems.clear();
+    m_ProbeSets.clear();
+    m_GuidMap.clear();
+    if (m_UpdateManager != nullptr)
+    {
+        m_UpdateManager->Flush();
+        m_UpdateManager->Release();
+        m_UpdateManager = nullptr;
+    }
+    m_EnvironmentHash = Hash128();
+
+    m_WorkerThreadCount = ComputeGIWorkerThreadCount(m_ProcessorCount, RuntimeCPUUsage());
+    HLRTThreadGroup* group = PALVO_NEW(HLRTThreadGroup, kMemGI, m_WorkerThreadCount);
+    Radiosity::UpdateManagerProperties properties;
+    properties.textureAllocator = &m_TextureAllocator;
+    properties.threadGroup = group;
+    m_UpdateManager = Radiosity::New<HLRTManager>("HLRTManager (properties)", properties, &m_Atlases);
+    ApplySettings(true);
+    AddRemoveSystems(SortedKeys(m_Data.GetLoadedSystems()), false);
+    AddRemoveProbeSets(SortedKeys(m_Data.GetLoadedProbeSets()), false);
+}
+
+void EnlightenRuntimeManager::ApplySettings(bool force)
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    const float bounce = settings != nullptr ? settings->GetGISettings().m_BounceScale : 1.0f;
+    const float indirect = settings != nullptr ? settings->GetGISettings().m_IndirectOutputScale : 1.0f;
+    const float temporal = settings != nullptr ? settings->GetGISettings().m_TemporalCoherenceThreshold : 1.0f;
+    Radiosity::WorkerProperties& w = m_WorkerProperties;
+    const bool changed = force || w.settingsChanged != 0 || w.mode != 2 || w.bounceScale != bounce || w.indirectOutputScale != indirect ||
+        w.temporalCoherenceThreshold != temporal;
+    if (!changed || m_UpdateManager == nullptr)
+        return;
+    w.factor = 0.2f;
+    w.settingsChanged = 0;
+    w.bounceScale = bounce;
+    w.indirectOutputScale = indirect;
+    w.temporalCoherenceThreshold = temporal;
+    w.mode = 2;
+    m_UpdateManager->SetWorkerProperties(w);
+    m_UpdateManager->EnqueueIntegerCommand(-1);
+}
+
+void EnlightenRuntimeManager::AddRemoveSystems(const std::vector<Hash128>& wanted, bool freeData)
+{
+    std::vector<Hash128> added;
+    std::vector<GIHashRecord> removed;
+    if (RecordKeysHash(m_CurrentSystems.Values()) != SetHash(wanted))
+        Difference(m_CurrentSystems.Values(), wanted, added, removed);
+    if (m_UpdateManager == nullptr)
+        return;
+    for (const GIHashRecord& r : removed)
+    {
+        m_UpdateManager->RemoveSystem(ToGuid(r.guid));
+        m_GuidMap.erase(r.guid);
+        m_Systems.erase(r.guid);
+        m_CurrentSystems.Erase(r);
+    }
+    bool changed = !removed.empty();
+    for (const Hash128& hash : added)
+    {
+        RadiosityData* data = m_Data.GetSystem(hash);
+        if (data == nullptr || data->systemCore == nullptr)
+        {
+            ErrorString("Error adding system: Data not available.");
+            continue;
+        }
+        Radiosity::CpuSystem* system = m_UpdateManager->AllocateSystem(data->systemCore, data->inputWorkspace, data->visibility,
+            data->materials, 1);
+        if (system == nullptr)
+        {
+            ErrorString("Error adding system: Failed to allocate system.");
+            continue;
+        }
+        const Hash128 guid = ToHash128(system->GetGuid());
+        if (!m_UpdateManager->AddSystem(system))
+        {
+            m_UpdateManager->RemoveSystem(system->GetGuid());
+            m_UpdateManager->ReleaseSystem(system);
+            ErrorString("Error adding system: Failed to add system to manager.");
+            continue;
+        }
+        m_UpdateManager->SetEnvironmentParameter(system->GetGuid(), ToGuid(m_EnvironmentGuid));
+        m_CurrentSystems.Insert(GIHashRecord{hash, guid});
+        m_Systems[guid] = static_cast<AtlasedSystem*>(system);
+        m_GuidMap[guid] = hash;
+        m_RenderList.Insert(guid);
+        changed = true;
+    }
+    if (changed)
+        m_UpdateManager->EnqueueIntegerCommand(-1);
+    if (freeData)
+        for (const GIHashRecord& r : removed)
+        {
+            Flush();
+            m_Data.UnloadSystem(r.hash);
+        }
+}
+
+void EnlightenRuntimeManager::AddRemoveProbeSets(const std::vector<Hash128>& wanted, bool freeData)
+{
+    std::vector<Hash128> added;
+    std::vector<GIHashRecord> removed;
+    if (RecordKeysHash(m_CurrentProbeSets.Values()) != SetHash(wanted))
+        Difference(m_CurrentProbeSets.Values(), wanted, added, removed);
+    if (m_UpdateManager == nullptr)
+        return;
+    for (const GIHashRecord& r : removed)
+    {
+        m_UpdateManager->RemoveProbeSet(ToGuid(r.guid));
+        m_GuidMap.erase(r.guid);
+        m_ProbeSets.erase(r.guid);
+        m_CurrentProbeSets.Erase(r);
+    }
+    bool changed = !removed.empty();
+    LightmapSettings* settings = GetLightmapSettings();
+    LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+    for (const Hash128& hash : added)
+    {
+        ProbeSetData* data = m_Data.GetProbeSet(hash);
+        if (data == nullptr || data->core == nullptr)
+        {
+            ErrorString("Error adding probe set: Data not available.");
+            continue;
+        }
+        const int32_t first = probes != nullptr ? probes->GetProbeSetOffset(hash) : -1;
+        if (first < 0 || static_cast<size_t>(first) >= m_ProbeOutput.size())
+            continue;
+        float* output = &m_ProbeOutput[static_cast<size_t>(first)].channels[0].x;
+        Radiosity::ProbeSet* set = m_UpdateManager->AllocateProbeSet(data->core, output,
+            static_cast<uint32_t>(m_ProbeOutput.size() - static_cast<size_t>(first)));
+        if (set == nullptr)
+        {
+            ErrorString("Error adding probe set: Failed to allocate probe set.");
+            continue;
+        }
+        const Hash128 guid = ToHash128(set->GetGuid());
+        if (!m_UpdateManager->AddProbeSet(set))
+        {
+            m_UpdateManager->ReleaseProbeSet(set);
+            ErrorString("Error adding probe set: Failed to add probe set to manager.");
+            continue;
+        }
+        m_UpdateManager->SetEnvironmentParameter(set->GetGuid(), ToGuid(m_EnvironmentGuid));
+        m_ProbeSets[guid] = set;
+        m_GuidMap[guid] = hash;
+        m_CurrentProbeSets.Insert(GIHashRecord{hash, guid});
+        changed = true;
+    }
+    if (changed)
+        m_UpdateManager->EnqueueIntegerCommand(-1);
+    if (freeData)
+        for (const GIHashRecord& r : removed)
+        {
+            Flush();
+            m_Data.UnloadProbeSet(r.hash);
+        }
+}
+
+void EnlightenRuntimeManager::Update()
+{
+    if (!IsRealtimeOn() || m_UpdateManager == nullptr)
+        return;
+    if (ComputeGIWorkerThreadCount(m_ProcessorCount, RuntimeCPUUsage()) != m_WorkerThreadCount)
+        RecreateUpdateManager();
+    if (m_UpdateManager->IsBusy() && !m_Synchronous)
+        return;
+
+    // Albedo and emission come with the meta pass (not built yet): the kit keeps the stored
+    // materials, and nothing is uploaded.
+    m_RenderList.Clear();
+    ApplySettings(false);
+    if (m_UploadList.Size() > 0)
+    {
+        ++m_AlbedoUpdateCounter;
+        m_UploadList.Clear();
+    }
+
+    if (m_Synchronous)
+    {
+        m_UpdateManager->Flush();
+        for (int i = 0; i < m_UpdateManager->GetSystemCount(); ++i)
+            m_UpdateManager->GetSystem(i)->pendingUpdates.store(1);
+        for (int n = 0; n < kMaxSynchronousUpdates; ++n)
+        {
+            m_UpdateManager->Update();
+            m_UpdateManager->Flush();
+            ++m_UpdateCount;
+            bool pending = false;
+            for (int i = 0; i < m_UpdateManager->GetSystemCount(); ++i)
+                pending = pending || m_UpdateManager->GetSystem(i)->pendingUpdates.load() > 0;
+            if (m_UpdateManager->GetSystemCount() == 0 || !pending)
+                break;
+        }
+    }
+    else
+    {
+        m_UpdateManager->Update();
+        ++m_UpdateCount;
+    }
+
+    if (m_TextureUpload)
+    {
+        const bool uploaded = m_Atlases.UploadDirty();
+        for (auto& entry : m_ProbeSets)
+            entry.second->newOutput.exchange(false);
+        if (uploaded)
+            ++m_OutputUpdateCounter;
+    }
+    m_Atlases.ReleaseUnused();
+}
+
+void EnlightenRuntimeManager::AssignRendererLightmaps()
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    std::map<Hash128, Hash128, GIHashLess> guidOfHash;
+    for (const GIHashRecord& r : m_CurrentSystems.Values())
+        guidOfHash[r.hash] = r.guid;
+    auto systemOf = [&](const EnlightenSystemInformation& info) -> AtlasedSystem* {
+        auto g = guidOfHash.find(info.radiositySystemHash);
+        return g != guidOfHash.end() ? FindSystem(g->second) : nullptr;
+    };
+    auto textureID = [](int32_t instanceID) -> TextureID {
+        Texture2D* texture = instanceID != 0 ? dynamic_cast<Texture2D*>(Object::IDToPointer(instanceID)) : nullptr;
+        return texture != nullptr ? texture->GetTextureID() : TextureID();
+    };
+    for (const EnlightenRendererInformation& renderer : mapping.GetRenderers())
+    {
+        if (renderer.systemId < 0 || static_cast<size_t>(renderer.systemId) >= mapping.GetSystems().size())
+            continue;
+        const EnlightenSystemInformation* info = &mapping.GetSystems()[static_cast<size_t>(renderer.systemId)];
+        AtlasedSystem* system = systemOf(*info);
+        if (system == nullptr || system->GetOutputTexture(0) == nullptr || system->GetAtlasSet() == nullptr)
+        {
+            char message[256];
+            std::snprintf(message, sizeof(message), "GI output for inputsystem: %s (%s) is missing.", Hex(info->inputSystemHash).c_str(),
+                Hex(info->radiositySystemHash).c_str());
+            WarningString(message);
+        }
+    }
+    // One triple per atlas, from a system of that atlas with outputs.
+    std::vector<DynamicLightmapTextureIDs> ids(mapping.GetSystemAtlases().size(), DynamicLightmapTextureIDs{{TextureID(), TextureID(), TextureID()}});
+    for (const EnlightenSystemInformation& info : mapping.GetSystems())
+    {
+        if (info.atlasIndex < 0 || static_cast<size_t>(info.atlasIndex) >= ids.size())
+            continue;
+        AtlasedSystem* system = systemOf(info);
+        AtlasTextureSet* set = system != nullptr ? system->GetAtlasSet() : nullptr;
+        if (set == nullptr)
+            continue;
+        DynamicLightmapTextureIDs& triple = ids[static_cast<size_t>(info.atlasIndex)];
+        for (int k = 0; k < 3; ++k)
+            if (system->GetOutputTexture(k) != nullptr || (k == 2 && system->GetOutputTexture(1) != nullptr))
+                triple.ids[k] = textureID(set->textures[k]);
+    }
+    settings->SetDynamicLightmapTextureIDs(ids.data(), ids.size());
+}
+
+void EnlightenRuntimeManager::RemoveAll()
+{
+    if (m_UpdateManager != nullptr)
+    {
+        for (const GIHashRecord& r : m_CurrentSystems.Values())
+            m_UpdateManager->RemoveSystem(ToGuid(r.guid));
+        for (const GIHashRecord& r : m_CurrentProbeSets.Values())
+            m_UpdateManager->RemoveProbeSet(ToGuid(r.guid));
+        m_UpdateManager->Update();
+        m_UpdateManager->Flush();
+    }
+    for (const GIHashRecord& r : m_CurrentSystems.Values())
+        m_Data.UnloadSystem(r.hash);
+    for (const GIHashRecord& r : m_CurrentProbeSets.Values())
+        m_Data.UnloadProbeSet(r.hash);
+    m_CurrentSystems.Clear();
+    m_CurrentProbeSets.Clear();
+    m_Systems.clear();
+    m_ProbeSets.clear();
+    m_GuidMap.clear();
+    m_RenderList.Clear();
+    m_UploadList.Clear();
+    m_Atlases.ReleaseAll();
+    m_EnvironmentHash = Hash128();
+}
+
+AtlasedSystem* EnlightenRuntimeManager::FindSystem(const Hash128& guid)
+{
+    auto it = m_Systems.find(guid);
+    return it != m_Systems.end() ? it->second : nullptr;
+}
+
+void EnlightenRuntimeManager::RemoveSystemForTesting(const Hash128& guid)
+{
+    for (const GIHashRecord& r : m_CurrentSystems.Values())
+        if (r.guid == guid)
+        {
+            const GIHashRecord record = r;
+            m_UpdateManager->RemoveSystem(ToGuid(guid));
+            m_UpdateManager->Flush();
+            m_Systems.erase(guid);
+            m_GuidMap.erase(guid);
+            m_CurrentSystems.Erase(record);
+            return;
+        }
+}

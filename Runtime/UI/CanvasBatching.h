@@ -1,0 +1,210 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Graphics/GeometryJobs.h"
+#include "Runtime/Graphics/GfxDeviceTypes.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Mesh/Mesh.h"
+
+class GfxBuffer;
+class ShaderPropertySheet;
+class VertexDeclaration;
+
+namespace UI
+{
+struct CanvasRenderRecord;
+
+// The vertex of the canvas buffers and of the managed UI vertex lists.
+struct UIVertex
+{
+    Vector3f position;
+    Vector3f normal;
+    uint8_t color[4];  // r, g, b, a
+    Vector2f uv0;
+    Vector2f uv1;
+    Vector4f tangent;
+};
+static_assert(sizeof(UIVertex) == 60, "the canvas vertex is 60 bytes");
+
+// Position, normal, colour, both texture coordinates and tangent.
+constexpr uint32_t kUIVertexChannelMask = 0x9F;
+
+// Where a nested canvas is drawn (marker), or the sub-batches of one material.
+struct CanvasDrawGroup
+{
+    int32_t nestedCanvasMarker;
+    int32_t materialID;
+    int32_t firstSubBatch;
+    int32_t subBatchCount;
+};
+
+// One draw call: its values and its range of the canvas buffers.
+struct CanvasSubBatch
+{
+    ShaderPropertySheet* properties;  // one reference held; reused from build to build
+    DrawBuffersRange range;
+};
+
+// One drawing slot of a record, as the batch build sees it: the slot's material and sub-mesh, and
+// what sorting and merging compare; the rest (matrix, colour, group alpha, bounds) is read from the
+// record, which stays as it is while the build's jobs run.
+struct BatchElement
+{
+    const CanvasRenderRecord* record;
+    SharedMeshData* meshData;  // a reference is held while the element is valid and not a marker
+    int32_t materialID;
+    uint32_t textureID;
+    uint32_t firstIndexByte, indexCount, firstVertex, vertexCount;  // of the slot's sub-mesh
+    int32_t elementIndex;
+    Vector4f overlapA;
+    Vector4f overlapB;
+    Rectf clipRect;
+    uint8_t alphaOnlyTexture;
+    uint8_t clipEnabled;
+    uint8_t nestedCanvasMarker;
+    uint8_t flat;
+    uint8_t cull;
+    uint8_t valid;
+};
+
+struct BatchSortRecord
+{
+    int32_t elementIndex;
+    int32_t depth;
+    int32_t materialID;
+    uint32_t textureID;
+};
+
+// What the geometry job writes for one element (a placeholder for a marker).
+struct BatchDrawItem
+{
+    const SharedMeshData* meshData;
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    uint32_t firstIndexByte;
+    uint32_t indexCount;
+    const Matrix4x4f* matrix;  // the record's
+    ColorRGBAf color;
+    uint32_t subBatchBaseVertex;
+    uint8_t valid;
+};
+
+// Equal material, texture, alpha-only and clip flags, and clip rectangles within 0.000001 when
+// clipping (a NaN difference is never equal).
+bool SameBatchState(const BatchElement& a, const BatchElement& b);
+
+// The sort job's depth assignment over elements numbered 0..count-1 in record order, then the
+// drawing order: depth, material, texture, element. A non-flat element or a marker is a barrier.
+void SortBatchElements(const BatchElement* elements, uint32_t count, BatchSortRecord* sorted);
+
+// x <= 0.04045: x / 12.92; below 1: ((x + 0.055) / 1.055)^2.4; 1: 1; above: x^2.2.
+float CanvasGammaToLinear(float x);
+
+struct CanvasBatchBuild;
+
+// A canvas's draw groups, sub-batches and buffers, built on the job system: an element job per
+// block of records, then a sort job, a batch job and the geometry job that writes the buffers.
+// The results may be read only after WaitForJobs.
+class CanvasDrawData
+{
+public:
+    CanvasDrawData() = default;
+    ~CanvasDrawData();
+    CanvasDrawData(const CanvasDrawData&) = delete;
+    CanvasDrawData& operator=(const CanvasDrawData&) = delete;
+
+    // records: the canvas's records (count 0 when the canvas alpha is not above 0).
+    void BuildBatches(const CanvasRenderRecord* records, int32_t recordCount, int32_t vertexTotal, int32_t indexTotal, bool notInWorld,
+                      float canvasAlpha);
+    void WaitForJobs();
+    // Waits, drops the sheets and buffers and frees the arrays.
+    void Free();
+
+    const std::vector<CanvasDrawGroup>& GetDrawGroups() const { return m_DrawGroups; }
+    const CanvasSubBatch& GetSubBatch(int index) const { return m_SubBatches[static_cast<size_t>(index)]; }
+    int32_t GetSubBatchesInUse() const { return m_SubBatchesInUse; }
+    const MinMaxAABB& GetBounds() const { return m_Bounds; }
+    GfxBuffer* GetVertexBuffer() const { return m_VertexBuffer; }
+    GfxBuffer* GetIndexBuffer() const { return m_IndexBuffer; }
+    VertexDeclaration* GetVertexDeclaration() const { return m_VertexDeclaration; }
+    static constexpr int32_t kVertexStride = sizeof(UIVertex);
+    bool HasPendingJobs() const { return !m_BatchFence.IsEmpty() || m_GeometryFence != 0 || !m_ReleaseFence.IsEmpty(); }
+
+private:
+    friend struct CanvasBatchBuild;
+    void PrepareBuffers(int32_t vertexTotal, int32_t indexTotal);
+    // The element array with each block's room, and the live materials of the records (main thread).
+    void PrepareBuild(const CanvasRenderRecord* records, int32_t recordCount, CanvasBatchBuild& build);
+
+    std::vector<CanvasDrawGroup> m_DrawGroups;
+    std::vector<CanvasSubBatch> m_SubBatches;
+    std::vector<int32_t> m_MaterialIDs;  // the last build's, kept for its storage
+    int32_t m_SubBatchesInUse = 0;
+    MinMaxAABB m_Bounds;
+    GfxBuffer* m_VertexBuffer = nullptr;
+    GfxBuffer* m_IndexBuffer = nullptr;
+    GfxDevice* m_BufferDevice = nullptr;  // the device the buffers were made on
+    VertexDeclaration* m_VertexDeclaration = nullptr;
+    JobFence m_BatchFence;
+    JobFence m_ReleaseFence;  // without a device: the job that drops the elements' references
+    uint32_t m_GeometryFence = 0;
+};
+
+// The job memory of one build, freed by its last job. The device's geometry-job record comes
+// first: the device hands the geometry job that address.
+struct CanvasBatchBuild
+{
+    GeometryJobData geometry;
+    CanvasDrawData* owner;
+    const CanvasRenderRecord* records;
+    int32_t recordCount;
+    bool notInWorld;
+    bool linear;
+    ColorRGBAf canvasColor;
+    uint32_t vertexCapacity;  // what the buffers were sized for
+    uint32_t indexCapacity;
+    int32_t mainTexName, textureSampleAddName, useClipRectName, clipRectName;
+    int32_t* liveMaterials;  // ascending
+    uint32_t liveMaterialCount;
+    uint32_t blockCount;
+    uint32_t recordsPerBlock;
+    // Each block writes its valid elements from its first place on in the one element array (room
+    // for every slot of its records); the combine step closes the gaps.
+    struct Block
+    {
+        uint32_t first;
+        uint32_t count;
+        uint32_t vertices;
+        uint32_t indices;
+    } blocks[16];
+    BatchElement* elements;
+    uint32_t elementCapacity;
+    uint32_t elementCount;
+    bool combined;
+    BatchSortRecord* sortRecords;  // in drawing order
+    BatchDrawItem* items;
+    uint32_t itemCount;
+
+    static void ElementJob(void* data, uint32_t block);
+    static void CombineJob(void* data);
+    static void SortJob(void* data);
+    static void BatchJob(void* data);
+    static void GeometryJob(void* data);
+    // Without a device: the elements' references go and the memory is freed.
+    static void ReleaseJob(void* data);
+    // Writes the vertices and indices when both addresses are there, then frees the build.
+    static void Generate(CanvasBatchBuild& build, void* vertexData, void* indexData);
+    static void Destroy(CanvasBatchBuild* build);
+};
+static_assert(offsetof(CanvasBatchBuild, geometry) == 0, "the geometry record starts the build");
+}  // namespace UI

@@ -1,0 +1,404 @@
+// Batch building (depths, sort, draw groups and sub-batches, their values) and vertex generation,
+// through canvases on the recording device and on element lists made by hand.
+#include <cmath>
+#include <limits>
+
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tests/UI/UITestSupport.h"
+#include "Tests/Transform/TransformTestSupport.h"
+
+using UI::BatchElement;
+using UI::BatchSortRecord;
+using UI::Canvas;
+using UI::CanvasRenderer;
+using UI::UIVertex;
+
+namespace
+{
+// A flat element over (x0, y0)-(x1, y1) in canvas space.
+BatchElement TestElement(int32_t index, float x0, float y0, float x1, float y1, int32_t material, uint32_t texture = 7)
+{
+    BatchElement e{};
+    e.elementIndex = index;
+    e.materialID = material;
+    e.textureID = texture;
+    e.overlapA = Vector4f(x0, y0, -x1, -y1);
+    e.overlapB = Vector4f(x1, y1, -x0, -y0);
+    e.flat = 1;
+    e.valid = 1;
+    return e;
+}
+
+struct DepthCase
+{
+    const char* what;
+    std::vector<BatchElement> elements;
+    std::vector<std::pair<int32_t, int32_t>> order;  // (element, depth) in drawing order
+};
+
+class CanvasBatchTest : public CanvasTest
+{
+protected:
+    UI::CanvasDrawData& Data(Canvas& c) { return c.GetDrawData(); }
+    // The groups as (marker, material, sub-batch count).
+    static std::vector<std::tuple<int, int32_t, int>> Groups(Canvas& c)
+    {
+        std::vector<std::tuple<int, int32_t, int>> out;
+        for (const UI::CanvasDrawGroup& g : c.GetDrawData().GetDrawGroups())
+            out.emplace_back(g.nestedCanvasMarker, g.materialID, g.subBatchCount);
+        return out;
+    }
+};
+}  // namespace
+
+TEST(CanvasBatchDepths, DepthsAndDrawingOrder)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<DepthCase> cases;
+    cases.push_back({"two of one state apart share depth 0", {TestElement(0, 0, 0, 10, 10, 5), TestElement(1, 200, 0, 210, 10, 5)}, {{0, 0}, {1, 0}}});
+    cases.push_back({"a third of another material over the first sorts after both",
+                     {TestElement(0, 0, 0, 10, 10, 5), TestElement(1, 200, 0, 210, 10, 5), TestElement(2, 5, 5, 15, 15, 3)},
+                     {{0, 0}, {1, 0}, {2, 1}}});
+    cases.push_back({"one of the same state over another keeps its depth", {TestElement(0, 0, 0, 10, 10, 5), TestElement(1, 5, 5, 15, 15, 5)}, {{0, 0}, {1, 0}}});
+    cases.push_back({"touching edges do not overlap", {TestElement(0, 0, 0, 10, 10, 5), TestElement(1, 10, 0, 20, 10, 3)}, {{1, 0}, {0, 0}}});
+    cases.push_back({"another texture over it goes above", {TestElement(0, 0, 0, 10, 10, 5, 1), TestElement(1, 5, 5, 15, 15, 5, 2)}, {{0, 0}, {1, 1}}});
+    {
+        // Overlapping in a cell the first does not reach: cells of 120 units.
+        DepthCase c{"an overlap across cells", {TestElement(0, 100, 0, 130, 10, 5), TestElement(1, 125, 0, 300, 10, 3)}, {{0, 0}, {1, 1}}};
+        cases.push_back(c);
+        // Left of and below 0 the cells count down: (-10, -10)-(-5, -5) lies in cell (-1, -1).
+        cases.push_back({"an overlap in a cell below zero", {TestElement(0, -10, -10, -5, -5, 5), TestElement(1, -8, -8, -6, -6, 3)}, {{0, 0}, {1, 1}}});
+    }
+    {
+        BatchElement barrier = TestElement(1, 300, 0, 310, 10, 3);
+        barrier.flat = 0;
+        cases.push_back({"a non-flat element is drawn between what comes before and after it",
+                         {TestElement(0, 0, 0, 10, 10, 5), barrier, TestElement(2, 500, 0, 510, 10, 5)},
+                         {{0, 0}, {1, 1}, {2, 2}}});
+        BatchElement marker = TestElement(1, 0, 0, 1000, 1000, 0);
+        marker.nestedCanvasMarker = 1;
+        cases.push_back({"markers are barriers too; a run of them counts up",
+                         {TestElement(0, 0, 0, 10, 10, 5), marker, marker, TestElement(3, 0, 0, 10, 10, 5)},
+                         {{0, 0}, {1, 1}, {2, 2}, {3, 3}}});
+        cases.back().elements[2].elementIndex = 2;
+    }
+    {
+        // Not finite, or over more than 65536 cells: ordered as a barrier, the grid never that big.
+        BatchElement huge = TestElement(1, -1e8f, -1e8f, 1e8f, 1e8f, 5);
+        BatchElement undefined = TestElement(2, nan, nan, nan, nan, 5);
+        cases.push_back({"unbounded elements are barriers", {TestElement(0, 0, 0, 10, 10, 5), huge, undefined}, {{0, 0}, {1, 1}, {2, 2}}});
+    }
+    // Apart, so all at depth 0: material compared signed, then texture unsigned, then element.
+    cases.push_back({"one depth orders by signed material, then unsigned texture, then element",
+                     {TestElement(0, 0, 0, 10, 10, 3, 1), TestElement(1, 200, 0, 210, 10, -2, 0xFFFFFFF0u), TestElement(2, 400, 0, 410, 10, -300, 5),
+                      TestElement(3, 600, 0, 610, 10, 70000, 2), TestElement(4, 800, 0, 810, 10, -2, 7), TestElement(5, 1000, 0, 1010, 10, 3, 0),
+                      TestElement(6, 1200, 0, 1210, 10, 3, 0)},
+                     {{2, 0}, {4, 0}, {1, 0}, {5, 0}, {6, 0}, {0, 0}, {3, 0}}});
+    {
+        // Depths past 255: element i at depth i, the first and last flat in other materials.
+        DepthCase c{"a long run of barriers counts past one byte", {TestElement(0, 0, 0, 10, 10, 9)}, {{0, 0}}};
+        for (int32_t i = 1; i < 300; ++i)
+        {
+            BatchElement barrier = TestElement(i, 0, 0, 10, 10, 9);
+            barrier.flat = 0;
+            c.elements.push_back(barrier);
+            c.order.emplace_back(i, i);
+        }
+        c.elements.push_back(TestElement(300, 0, 0, 10, 10, 1));
+        c.order.emplace_back(300, 300);
+        cases.push_back(c);
+    }
+    {
+        // Twenty apart in one cell, then one of another material over the first of them.
+        DepthCase c{"an overlap with an early entry of a full cell", {}, {}};
+        for (int32_t i = 0; i < 20; ++i)
+        {
+            c.elements.push_back(TestElement(i, 5.0f * i, 0, 5.0f * i + 4, 4, 5));
+            c.order.emplace_back(i, 0);
+        }
+        c.elements.push_back(TestElement(20, 1, 1, 3, 3, 3));
+        c.order.emplace_back(20, 1);
+        cases.push_back(c);
+    }
+    for (const DepthCase& c : cases)
+    {
+        std::vector<BatchSortRecord> sorted(c.elements.size());
+        UI::SortBatchElements(c.elements.data(), static_cast<uint32_t>(c.elements.size()), sorted.data());
+        std::vector<std::pair<int32_t, int32_t>> got;
+        for (const BatchSortRecord& r : sorted)
+            got.emplace_back(r.elementIndex, r.depth);
+        EXPECT_EQ(got, c.order) << c.what;
+    }
+}
+
+TEST(CanvasBatchDepths, SameBatchStateAndGamma)
+{
+    BatchElement a = TestElement(0, 0, 0, 1, 1, 5);
+    BatchElement b = a;
+    EXPECT_TRUE(UI::SameBatchState(a, b));
+    a.clipEnabled = b.clipEnabled = 1;
+    a.clipRect = Rectf(1, 2, 3, 4);
+    b.clipRect = Rectf(1.0000005f, 2, 3, 4);
+    EXPECT_TRUE(UI::SameBatchState(a, b)) << "within 0.000001";
+    b.clipRect.x = 1.00001f;
+    EXPECT_FALSE(UI::SameBatchState(a, b));
+    b.clipRect.x = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(UI::SameBatchState(a, b)) << "a NaN difference is never equal";
+    b = a;
+    b.alphaOnlyTexture = 1;
+    EXPECT_FALSE(UI::SameBatchState(a, b));
+
+    EXPECT_NEAR(UI::CanvasGammaToLinear(0.5f), 0.214041f, 1e-6f);
+    EXPECT_NEAR(UI::CanvasGammaToLinear(0.04f), 0.04f / 12.92f, 1e-9f);
+    EXPECT_EQ(UI::CanvasGammaToLinear(1.0f), 1.0f);
+    EXPECT_NEAR(UI::CanvasGammaToLinear(2.0f), 4.594794f, 1e-5f) << "2 to the power 2.2";
+}
+
+// The first two of one material apart share a sub-batch; a third of a material with a lower id
+// over the first would come first at depth 0, but at depth 1 it draws after them.
+TEST_F(CanvasBatchTest, OverlapsOrderTheGroups)
+{
+    Material* over = NewUIMaterial();
+    Material* under = NewUIMaterial();
+    ASSERT_LT(under->GetInstanceID(), over->GetInstanceID());
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    Transform& root = TransformOf(*canvas);
+    Element("A", root, Rectf(0, 0, 10, 10), over);
+    Element("B", root, Rectf(300, 0, 10, 10), over);
+    Element("C", root, Rectf(5, 5, 10, 10), under);
+    Update(*canvas);
+    EXPECT_EQ(Groups(*canvas), (std::vector<std::tuple<int, int32_t, int>>{{0, over->GetInstanceID(), 1}, {0, under->GetInstanceID(), 1}}));
+    EXPECT_EQ(SubBatches(*canvas), (std::vector<ui_test::SubBatchView>{{0, 12, 0, 8}, {24, 6, 8, 4}}));
+}
+
+TEST_F(CanvasBatchTest, NothingIsBatchedAcrossANonFlatElement)
+{
+    Material* other = NewUIMaterial();
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    Transform& root = TransformOf(*canvas);
+    Element("A", root, Rectf(0, 0, 10, 10));
+    ui_test::QuadOptions raised;
+    raised.z = 0.01f;
+    CanvasRenderer* raisedElement = Element("Raised", root, Rectf(300, 0, 10, 10), other, raised);
+    Element("C", root, Rectf(600, 0, 10, 10));
+    Update(*canvas);
+    const int32_t m = material->GetInstanceID(), o = other->GetInstanceID();
+    EXPECT_EQ(Groups(*canvas), (std::vector<std::tuple<int, int32_t, int>>{{0, m, 1}, {0, o, 1}, {0, m, 1}}));
+
+    // Within 0.001 of 0 it is flat: the two of one material are batched before it.
+    ui_test::QuadOptions barely;
+    barely.z = 0.0009f;
+    raisedElement->SetMesh(ui_test::MakeQuadMesh(Rectf(300, 0, 10, 10), barely));
+    Update(*canvas);
+    const bool materialFirst = m < o;
+    EXPECT_EQ(Groups(*canvas), materialFirst ? (std::vector<std::tuple<int, int32_t, int>>{{0, m, 1}, {0, o, 1}})
+                                             : (std::vector<std::tuple<int, int32_t, int>>{{0, o, 1}, {0, m, 1}}));
+}
+
+TEST_F(CanvasBatchTest, ZeroWidthIsDroppedOnScreenAndKeptInTheWorld)
+{
+    for (int mode : {UI::kCanvasOverlay, UI::kCanvasInWorld})
+    {
+        Canvas* canvas = MakeCanvas("C", mode);
+        Element("Thin", TransformOf(*canvas), Rectf(0, 0, 0, 10));
+        Element("Wide", TransformOf(*canvas), Rectf(100, 0, 10, 10));
+        Update(*canvas);
+        ASSERT_EQ(Data(*canvas).GetSubBatchesInUse(), 1) << mode;
+        EXPECT_EQ(Data(*canvas).GetSubBatch(0).range.vertexCount, mode == UI::kCanvasOverlay ? 4u : 8u) << mode;
+        DestroyObjectImmediate(&canvas->GetGameObject());
+    }
+}
+
+TEST_F(CanvasBatchTest, ASubBatchEndsBeforeItWouldPass65535Vertices)
+{
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    for (const char* name : {"Big1", "Big2"})
+    {
+        Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+        std::vector<Vector3f> positions(40000);
+        for (size_t i = 0; i < positions.size(); ++i)
+            positions[i] = Vector3f(static_cast<float>(i % 200), static_cast<float>(i / 200), 0.0f);
+        mesh->SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
+        const uint16_t triangle[3] = {0, 1, 39999};  // a sub-mesh over all 40,000
+        mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles, true);
+        mesh->RecalculateBounds();
+        CanvasRenderer* r = Add<CanvasRenderer>(*Node(name, &TransformOf(*canvas)));
+        r->SetMesh(mesh);
+        r->SetMaterialCount(1);
+        r->SetMaterial(material, 0);
+    }
+    Update(*canvas);
+    EXPECT_EQ(Groups(*canvas), (std::vector<std::tuple<int, int32_t, int>>{{0, material->GetInstanceID(), 2}}));
+    EXPECT_EQ(SubBatches(*canvas), (std::vector<ui_test::SubBatchView>{{0, 3, 0, 40000}, {6, 3, 40000, 40000}}));
+}
+
+TEST_F(CanvasBatchTest, NoGroupsWithoutAlphaOrVertices)
+{
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    CanvasRenderer* element = Element("E", TransformOf(*canvas), Rectf(0, 0, 10, 10));
+    UI::CanvasGroup* group = Add<UI::CanvasGroup>(TransformOf(*canvas));
+    group->SetAlpha(0.0f);
+    Update(*canvas);
+    EXPECT_TRUE(Data(*canvas).GetDrawGroups().empty()) << "the canvas alpha is 0";
+    group->SetAlpha(1.0f);
+    canvas->GetRenderRecords().SetFlags(UI::kCanvasBatchesDirty);
+    Update(*canvas);
+    EXPECT_EQ(Data(*canvas).GetDrawGroups().size(), 1u);
+    // An element whose colour's alpha is 0 is dropped.
+    element->SetColor(ColorRGBAf(1, 1, 1, 0));
+    Update(*canvas);
+    EXPECT_TRUE(Data(*canvas).GetDrawGroups().empty());
+}
+
+TEST_F(CanvasBatchTest, ADestroyedMaterialDropsItsElementAndTheRecordStays)
+{
+    Material* doomed = NewUIMaterial();
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    Element("Kept", TransformOf(*canvas), Rectf(0, 0, 10, 10));
+    Element("Dropped", TransformOf(*canvas), Rectf(100, 0, 10, 10), doomed);
+    Update(*canvas);
+    EXPECT_EQ(Data(*canvas).GetDrawGroups().size(), 2u);
+    DestroyObjectImmediate(doomed);
+    canvas->GetRenderRecords().SetFlags(UI::kCanvasBatchesDirty);
+    Update(*canvas);
+    EXPECT_EQ(canvas->GetRenderRecords().records.size(), 2u);
+    EXPECT_EQ(Groups(*canvas), (std::vector<std::tuple<int, int32_t, int>>{{0, material->GetInstanceID(), 1}}));
+}
+
+// The sheet of each sub-batch: the texture, the alpha-only add, the clip switch and rectangle.
+TEST_F(CanvasBatchTest, SubBatchValues)
+{
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    CanvasRenderer* plain = Element("Plain", TransformOf(*canvas), Rectf(0, 0, 10, 10));
+    CanvasRenderer* clipped = Element("Clipped", TransformOf(*canvas), Rectf(100, 0, 10, 10));
+    clipped->EnableRectClipping(Rectf(100, 0, 5, 10));
+    // An alpha-only texture adds (1, 1, 1, 0) to what is sampled.
+    Texture2D* alpha = NewObjectWithInstanceID<Texture2D>(kMemTexture);
+    ASSERT_TRUE(alpha->InitTexture(4, 4, 1, 0, 1, 1, nullptr));
+    plain->SetTexture(alpha);
+    EXPECT_TRUE(plain->IsAlphaOnlyTexture());
+    Update(*canvas);
+    ASSERT_EQ(Data(*canvas).GetSubBatchesInUse(), 2);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Want
+    {
+        float useClip;
+        Vector4f rect;
+        float add;
+        uint32_t texture;
+    } const want[2] = {{1.0f, Vector4f(100, 0, 105, 10), 0.0f, 0u}, {0.0f, Vector4f(-inf, -inf, inf, inf), 1.0f, plain->GetTextureID()}};
+    // Texture 0 (the clipped one's) sorts first.
+    for (int i = 0; i < 2; ++i)
+    {
+        const ShaderPropertySheet& sheet = *Data(*canvas).GetSubBatch(i).properties;
+        EXPECT_EQ(sheet.GetFloatAt(sheet.FindFloatOffset(FastPropertyName::FromString("_UseClipRect"))), want[i].useClip);
+        const Vector4f rect = sheet.GetVectorAt(sheet.FindVectorOffset(FastPropertyName::FromString("_ClipRect")));
+        EXPECT_EQ(rect.x, want[i].rect.x);
+        EXPECT_EQ(rect.w, want[i].rect.w);
+        const Vector4f add = sheet.GetVectorAt(sheet.FindVectorOffset(FastPropertyName::FromString("_TextureSampleAdd")));
+        EXPECT_EQ(add.x, want[i].add);
+        EXPECT_EQ(add.w, 0.0f);
+        const int texture = sheet.FindTextureOffset(FastPropertyName::FromString("_MainTex"));
+        ASSERT_GE(texture, 0);
+        EXPECT_EQ(static_cast<uint32_t>(sheet.GetTextureAt(texture).textureID), want[i].texture);
+    }
+}
+
+// --- Vertices -------------------------------------------------------------------------------------------
+
+TEST_F(CanvasBatchTest, VerticesWithoutColoursOrNormals)
+{
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    CanvasRenderer* r = Element("E", TransformOf(*canvas), Rectf(0, 0, 10, 20));
+    r->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    // Turned a quarter about y and scaled by 2: normals and tangents turn and stay of unit length.
+    Transform& t = TransformOf(*r);
+    t.SetLocalRotation(Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f));
+    t.SetLocalScale(Vector3f(2, 2, 2));
+    t.SetLocalPosition(Vector3f(1, 2, 3));
+    Update(*canvas);
+    const std::vector<UIVertex> v = Written<UIVertex>(Data(*canvas).GetVertexBuffer());
+    ASSERT_EQ(v.size(), 4u);
+    for (const UIVertex& vertex : v)
+    {
+        EXPECT_EQ(std::vector<int>(vertex.color, vertex.color + 4), (std::vector<int>{255, 128, 64, 255})) << "the item colour times 255, rounded";
+        ExpectNear(vertex.normal, Vector3f(-1, 0, 0));
+        ExpectNear(Vector3f(vertex.tangent.x, vertex.tangent.y, vertex.tangent.z), Vector3f(0, 0, -1));
+        EXPECT_EQ(vertex.tangent.w, -1.0f);
+    }
+    // Vertex 3 is (10, 20, 0): scaled (20, 40, 0), turned (0, 40, -20), moved (1, 42, -17).
+    ExpectNear(v[3].position, Vector3f(1, 42, -17));
+    EXPECT_EQ(v[3].uv0.x, 1.0f);
+    EXPECT_EQ(v[3].uv0.y, 1.0f);
+}
+
+TEST_F(CanvasBatchTest, VertexColoursTimesTheItemColour)
+{
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    ui_test::QuadOptions coloured;
+    coloured.colors = true;
+    coloured.normals = true;
+    CanvasRenderer* r = Element("E", TransformOf(*canvas), Rectf(0, 0, 10, 10), nullptr, coloured);
+    r->SetColor(ColorRGBAf(1.0f, 0.5f, 1.0f, 0.6f));
+    Update(*canvas);
+    const std::vector<UIVertex> v = Written<UIVertex>(Data(*canvas).GetVertexBuffer());
+    ASSERT_EQ(v.size(), 4u);
+    // (255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), (255, 255, 255, 128) times (1, 0.5, 1, 0.6).
+    EXPECT_EQ(std::vector<int>(v[0].color, v[0].color + 4), (std::vector<int>{255, 0, 0, 153}));
+    EXPECT_EQ(std::vector<int>(v[1].color, v[1].color + 4), (std::vector<int>{0, 128, 0, 153}));
+    EXPECT_EQ(std::vector<int>(v[3].color, v[3].color + 4), (std::vector<int>{255, 128, 255, 77}));
+    ExpectNear(v[0].normal, Vector3f(0, 0, 1));  // the mesh's own normal
+}
+
+TEST_F(CanvasBatchTest, LinearRenderingTurnsTheColoursLinear)
+{
+    UseLinearColorSpace();
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    CanvasRenderer* r = Element("E", TransformOf(*canvas), Rectf(0, 0, 10, 10));
+    r->SetColor(ColorRGBAf(0.5f, 1.0f, 0.0f, 0.5f));
+    Update(*canvas);
+    const std::vector<UIVertex> v = Written<UIVertex>(Data(*canvas).GetVertexBuffer());
+    ASSERT_EQ(v.size(), 4u);
+    // 0.5 is 0.214041 linear: byte 55; alpha stays 0.5: byte 128.
+    EXPECT_EQ(std::vector<int>(v[0].color, v[0].color + 4), (std::vector<int>{55, 255, 0, 128}));
+}
+
+// The indices of a sub-batch count from its first vertex: the first element's are its own less its
+// first vertex, the next element's are further on by the first's vertex count.
+TEST_F(CanvasBatchTest, IndicesAreRebasedPerSubBatch)
+{
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    Element("A", TransformOf(*canvas), Rectf(0, 0, 10, 10));
+    Element("B", TransformOf(*canvas), Rectf(100, 0, 10, 10));
+    // Two sub-meshes over vertices 0-3 and 4-7, the second of another texture: a sub-batch each.
+    Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+    const Vector3f positions[8] = {{300, 0, 0}, {310, 0, 0}, {300, 10, 0}, {310, 10, 0}, {400, 0, 0}, {410, 0, 0}, {400, 10, 0}, {410, 10, 0}};
+    mesh->SetVertices(positions, 8);
+    mesh->SetSubMeshCount(2, false);
+    const uint16_t first[6] = {0, 2, 1, 1, 2, 3}, second[6] = {4, 6, 5, 5, 6, 7};
+    mesh->SetIndices(first, 6, 0, kPrimitiveTriangles, true);
+    mesh->SetIndices(second, 6, 1, kPrimitiveTriangles, true);
+    mesh->RecalculateBounds();
+    ASSERT_EQ(mesh->GetSubMesh(1).firstVertex, 4u);
+    CanvasRenderer* two = Add<CanvasRenderer>(*Node("Two", &TransformOf(*canvas)));
+    two->SetMesh(mesh);
+    two->SetMaterialCount(2);
+    two->SetMaterial(material, 0);
+    two->SetMaterial(material, 1);
+    Update(*canvas);
+    // A, B and Two's first share the state; Two's second sub-mesh too: one sub-batch of 16.
+    ASSERT_EQ(SubBatches(*canvas), (std::vector<ui_test::SubBatchView>{{0, 24, 0, 16}}));
+    const std::vector<uint16_t> indices = Written<uint16_t>(Data(*canvas).GetIndexBuffer());
+    EXPECT_EQ(indices, (std::vector<uint16_t>{0, 2, 1, 1, 2, 3, 4, 6, 5, 5, 6, 7, 8, 10, 9, 9, 10, 11, 12, 14, 13, 13, 14, 15}));
+
+    // Another texture for Two: its sub-meshes start a sub-batch at vertex 8, counted from there.
+    Texture2D* texture = NewObjectWithInstanceID<Texture2D>(kMemTexture);
+    two->SetTexture(texture);
+    ASSERT_NE(two->GetTextureID(), 0u);
+    Update(*canvas);
+    ASSERT_EQ(SubBatches(*canvas), (std::vector<ui_test::SubBatchView>{{0, 12, 0, 8}, {24, 12, 8, 8}}));
+    const std::vector<uint16_t> rebased = Written<uint16_t>(Data(*canvas).GetIndexBuffer());
+    EXPECT_EQ(std::vector<uint16_t>(rebased.begin() + 12, rebased.end()), (std::vector<uint16_t>{0, 2, 1, 1, 2, 3, 4, 6, 5, 5, 6, 7}));
+}

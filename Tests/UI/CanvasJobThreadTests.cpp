@@ -1,0 +1,125 @@
+// A canvas's batch build on the job system, with and without workers: many records in blocks,
+// merged in record order; renderers and canvases that go while a build runs.
+#include <gtest/gtest.h>
+
+#include "Runtime/Jobs/JobQueue.h"
+#include "Tests/UI/UITestSupport.h"
+
+using UI::Canvas;
+using UI::CanvasRenderer;
+using UI::UIVertex;
+
+namespace
+{
+class CanvasJobsTest : public CanvasTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        CanvasTest::SetUp();
+        CreateJobQueue(GetParam());
+    }
+    void TearDown() override
+    {
+        DestroyJobQueue();
+        CanvasTest::TearDown();
+    }
+
+    // Five quads of 10 x 10 side by side from the origin: 20 vertices, 30 indices.
+    Mesh* FiveQuads()
+    {
+        Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemGeometry);
+        std::vector<Vector3f> positions;
+        std::vector<uint16_t> indices;
+        for (int q = 0; q < 5; ++q)
+        {
+            const float x = 10.0f * static_cast<float>(q);
+            const uint16_t b = static_cast<uint16_t>(positions.size());
+            positions.insert(positions.end(), {{x, 0, 0}, {x + 10, 0, 0}, {x, 10, 0}, {x + 10, 10, 0}});
+            indices.insert(indices.end(), {b, static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 1),
+                                           static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 3)});
+        }
+        mesh->SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
+        mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles, true);
+        mesh->RecalculateBounds();
+        return mesh;
+    }
+
+    // Element i at (60 (i mod 64), 20 (i div 64)): none overlaps another.
+    static Vector3f Place(int i) { return Vector3f(60.0f * static_cast<float>(i % 64), 20.0f * static_cast<float>(i / 64), 0.0f); }
+};
+}  // namespace
+
+// 4,100 records of 20 vertices: the element job runs in blocks (of 1,024 or more records), the
+// combine step keeps record order, and the sub-batch ends at 3,276 elements (65,520 vertices).
+TEST_P(CanvasJobsTest, ManyRecordsKeepTheirOrder)
+{
+    constexpr int kElements = 4100;
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    Mesh* mesh = FiveQuads();
+    for (int i = 0; i < kElements; ++i)
+    {
+        UI::RectTransform* node = Node("E", &TransformOf(*canvas));
+        node->SetLocalPosition(Place(i));
+        CanvasRenderer* r = Add<CanvasRenderer>(*node);
+        r->SetMesh(mesh);
+        r->SetMaterialCount(1);
+        r->SetMaterial(material, 0);
+    }
+    for (int round = 0; round < 2; ++round)
+    {
+        canvas->GetRenderRecords().SetFlags(UI::kCanvasBatchesDirty);
+        device.ClearCalls();
+        Update(*canvas);
+        ASSERT_EQ(canvas->GetDrawData().GetDrawGroups().size(), 1u);
+        EXPECT_EQ(SubBatches(*canvas), (std::vector<ui_test::SubBatchView>{{0, 98280, 0, 65520}, {196560, 24720, 65520, 16480}}));
+        const std::vector<UIVertex> vertices = Written<UIVertex>(canvas->GetDrawData().GetVertexBuffer());
+        ASSERT_EQ(vertices.size(), 82000u);
+        for (int i : {0, 1, 1023, 1024, 3275, 3276, 4099})
+        {
+            const Vector3f at = Place(i);
+            EXPECT_EQ(vertices[static_cast<size_t>(20 * i)].position.x, at.x) << i;
+            EXPECT_EQ(vertices[static_cast<size_t>(20 * i)].position.y, at.y) << i;
+        }
+        const std::vector<uint16_t> indices = Written<uint16_t>(canvas->GetDrawData().GetIndexBuffer());
+        ASSERT_EQ(indices.size(), 123000u);
+        EXPECT_EQ(indices[98279], 65519) << "the last of the first sub-batch";
+        EXPECT_EQ(indices[98280], 0) << "the second counts from its own first vertex";
+        EXPECT_EQ(indices.back(), 16479);
+    }
+}
+
+// A renderer destroyed, or its canvas, while the canvas's jobs run: the detach waits for them.
+TEST_P(CanvasJobsTest, WhatGoesWhileABuildRuns)
+{
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    Mesh* mesh = FiveQuads();
+    std::vector<CanvasRenderer*> renderers;
+    for (int i = 0; i < 2000; ++i)
+    {
+        UI::RectTransform* node = Node("E", &TransformOf(*canvas));
+        node->SetLocalPosition(Place(i));
+        CanvasRenderer* r = Add<CanvasRenderer>(*node);
+        r->SetMesh(mesh);
+        r->SetMaterialCount(1);
+        r->SetMaterial(material, 0);
+        renderers.push_back(r);
+    }
+    Update(*canvas);
+    for (int round = 0; round < 4; ++round)
+    {
+        canvas->GetRenderRecords().SetFlags(UI::kCanvasBatchesDirty);
+        canvas->UpdateBatches(false);
+        DestroyObjectImmediate(&renderers.back()->GetGameObject());
+        renderers.pop_back();
+        renderers.front()->SetColor(ColorRGBAf(1, 0, 0, 1));
+    }
+    Update(*canvas);
+    EXPECT_EQ(canvas->GetDrawData().GetSubBatch(0).range.vertexCount, 1996u * 20u);
+    canvas->GetRenderRecords().SetFlags(UI::kCanvasBatchesDirty);
+    canvas->UpdateBatches(false);
+    DestroyObjectImmediate(&canvas->GetGameObject());
+    DestroyObjectImmediate(mesh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, CanvasJobsTest, ::testing::Values(0, 7));
