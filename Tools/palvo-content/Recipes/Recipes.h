@@ -77,6 +77,9 @@ struct RecipeOptions
     // Above 0: the clips are stored as that version of their class (4 to 6; for fuzzing the
     // conversions of older clips).
     int clipVersion = 0;
+    // true: level0's "World" gains "GI Floor" and "GI Wall" in "Sample/Realtime GI", two realtime GI
+    // systems of one atlas with their precomputed blocks, and realtime GI on.
+    bool realtimeGI = false;
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
@@ -183,6 +186,9 @@ Palvo::GameObject* AddLayoutRoot(RecipeFile& file, const RecipeOptions& options,
 // "Group"), "UI Under", "UI Camera" (in front of "Main Camera") and "UI World", their elements'
 // canvas renderers filled by the probe's calls; stored from pathID on.
 void AddCanvasProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
+// With ScriptTests.FontProbe: level0's overlay canvas "UI Font" with "Atlas" (128 x 128 centred at
+// (80, 80) from the lower left), whose canvas renderer the probe fills; stored from pathID on.
+void AddFontProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
 
 // A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
 // global managers need first).
@@ -248,6 +254,12 @@ void AddEffectShaders(RecipeFile& file, const RecipeOptions& options);
 inline constexpr int64_t kSpritesDefaultShaderFileID = 10753;
 inline constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
 Shader* AddSpritesDefaultShader(RecipeFile& file, const RecipeOptions& options);
+// The built-in font "Arial.ttf": its material, "Text/Font" ("Font.shader"), the font and its texture.
+inline constexpr int64_t kFontMaterialFileID = 10100;
+inline constexpr int64_t kFontShaderFileID = 10101;
+inline constexpr int64_t kFontFileID = 10102;
+inline constexpr int64_t kFontTextureFileID = 10103;
+Shader* AddFontShader(RecipeFile& file, const RecipeOptions& options);
 // The unit cube "Cube.fbx" of the built-in resources.
 inline constexpr int64_t kCubeMeshFileID = 10202;
 // The other primitive shapes' meshes, each with normals and uv0.
@@ -319,6 +331,27 @@ inline constexpr int64_t kBakedLightProbesPathID = 209;
 inline constexpr int64_t kBakedReflectionPathID = 210;
 inline constexpr int64_t kProjectorTexturePathID = 211;
 void AddBakedLightingAssets(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
+// With --realtime-gi: "Sample/Realtime GI", the floor's and wall's materials and quads.
+inline constexpr int64_t kRealtimeGIShaderPathID = 220;
+inline constexpr int64_t kRealtimeGIFloorMaterialPathID = 221;
+inline constexpr int64_t kRealtimeGIWallMaterialPathID = 222;
+inline constexpr int64_t kRealtimeGIFloorMeshPathID = 223;
+inline constexpr int64_t kRealtimeGIWallMeshPathID = 224;
+void AddRealtimeGIAssets(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
+// The realtime GI sample's systems: the object, its input and radiosity hashes, its output size
+// and its x offset in the one atlas.
+struct RealtimeGISystem
+{
+    const char* object;
+    Hash128 inputHash;
+    Hash128 radiosityHash;
+    int width, height, atlasOffsetX;
+};
+extern const RealtimeGISystem kRealtimeGISystems[2];
+extern const Hash128 kRealtimeGIAtlasHash;
+inline constexpr int kRealtimeGIAtlasSize = 16;
+// With --realtime-gi, the systems' precomputed blocks under "Assets/Scenes/GI/Main" in the folder.
+bool WriteRealtimeGIData(const RecipeOptions& options, const std::string& dataFolder);
 // The script mapper names the sample shaders in "sharedassets0.assets" and the error shader in
 // the built-in resources (through externals of the managers' file).
 void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& options);
