@@ -59,6 +59,10 @@ tsan_tests=(
 
 # One seed orders every whole-program run of both trees; a failing order is repeated with it.
 seed="${PALVO_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}"
+if ! [[ "$seed" =~ ^[0-9]{1,5}$ ]] || [ "$seed" -lt 1 ]; then
+  echo "test.sh: PALVO_TEST_SEED must be a whole number from 1 to 99999, not '$seed'"
+  exit 2
+fi
 echo "test.sh: test programs run whole in a shuffled order with seed $seed (PALVO_TEST_SEED=$seed repeats it)"
 
 # The three trees take about 14 GiB (the sanitizer tree most of it); a full disk shows only as

@@ -83,8 +83,8 @@ void HLRTThreadGroup::Stop()
     {
         if (m_Threads[i] == nullptr)
             continue;
+        // The semaphore's signal orders the quit flag before the worker's wake-up.
         m_Threads[i]->SignalQuit();
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         m_Slots[i]->start.Signal();
         m_Threads[i]->WaitForExit(false);
     }
