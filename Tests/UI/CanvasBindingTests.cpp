@@ -9,6 +9,7 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasFrame.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tests/Mono/EngineCallTable.h"
@@ -96,6 +97,7 @@ protected:
     {
         return ScriptingArrayLength(reinterpret_cast<ScriptingArray*>(list->_items));
     }
+    static UI::RectTransform& RectOf(const Palvo::Component& c) { return *static_cast<UI::RectTransform*>(c.GetGameObject().FindTransform()); }
     static System_Object* O(void* list) { return static_cast<System_Object*>(list); }
 
     static PalvoEngine_UIVertex Vertex(float k)
@@ -250,10 +252,11 @@ TEST_F(CanvasCalls, SetTextureNullClearsTheIdAndTheAlphaOnlyFlag)
     UI::CanvasRenderer* renderer = Add<UI::CanvasRenderer>(NewRect("Element")->GetGameObject());
     Texture2D* mask = NewObjectWithInstanceID<Texture2D>(kMemBaseObject);
     mask->ResetToDefaults();
-    ASSERT_TRUE(mask->InitTexture(4, 4, kAlpha8Format, 0, 1, 1));
+    ASSERT_TRUE(mask->InitTexture(4, 4, 1, 0, 1, 1, nullptr)) << "format 1: alpha only";
     auto* element = Wrapper<PalvoEngine_CanvasRenderer>(renderer);
+    // No device here gives the texture no id: the flag alone tells that it was taken.
     PalvoEngine_CanvasRenderer_SetTexture(element, Wrapper<PalvoEngine_Texture>(mask), nullptr);
-    EXPECT_NE(renderer->GetTextureID(), 0u);
+    EXPECT_EQ(renderer->GetTextureID(), static_cast<uint32_t>(mask->GetTextureID()));
     EXPECT_TRUE(renderer->IsAlphaOnlyTexture());
     PalvoEngine_CanvasRenderer_SetTexture(element, nullptr, nullptr);
     EXPECT_EQ(renderer->GetTextureID(), 0u);
@@ -453,11 +456,19 @@ TEST_F(CanvasCalls, RectCallsWithoutObjects)
 
 TEST_F(CanvasCalls, TheModulesThreeEntriesAreInTheirLists)
 {
+    RunModuleStartupCallbacks();
     const ModuleCallbacks& callbacks = GetModuleCallbacks();
-    // Every module of the build registers; the canvas module adds one to each of the first three.
-    EXPECT_GT(callbacks.startup.size(), 0u);
-    EXPECT_GT(callbacks.shutdown.size(), 0u);
-    EXPECT_GT(callbacks.oneTimeInitialize.size(), 0u);
+    auto entries = [](const CallbackArray<ModuleCallback>& list) {
+        int n = 0;
+        for (uint32_t i = 0; i < list.count; ++i)
+            n += list.functions[i] == &UI::CanvasModuleCallback ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(entries(callbacks.startup), 1);
+    EXPECT_EQ(entries(callbacks.shutdown), 1);
+    EXPECT_EQ(entries(callbacks.oneTimeInitialize), 1);
+    EXPECT_EQ(entries(callbacks.unused), 0);
+    RunModuleShutdownCallbacks();
 }
 
 TEST_F(CanvasCalls, TheTextClassRecordFindsItsClassesAndIsRefilled)
