@@ -1,11 +1,14 @@
 // Internal calls of PalvoEngine.Canvas, CanvasGroup, CanvasRenderer and RectTransformUtility over the
 // canvas module, and the vertex-stream conversions of the managed UI's lists.
 #include <cstdarg>
+#include <cstddef>
 #include <cstring>
 
 #include "KovraSet/Layouts.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mono/GraphicsBindingSupport.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -13,6 +16,8 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingValues.h"
 #include "Runtime/Mono/TextManagedClasses.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBatching.h"
@@ -33,7 +38,7 @@ namespace
 template<class T>
 T* NativeOrNone(ScriptingObject* object)
 {
-    return object != nullptr ? reinterpret_cast<T*>(static_cast<PalvoEngine_Object*>(object)->m_CachedPtr) : nullptr;
+    return object != nullptr ? static_cast<T*>(reinterpret_cast<Object*>(static_cast<PalvoEngine_Object*>(object)->m_CachedPtr)) : nullptr;
 }
 
 [[noreturn]] void RaiseSystemException(const char* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -53,7 +58,7 @@ int32_t Canvas_GetRenderMode(PalvoEngine_Canvas* self) { return CanvasOf(self)->
 int32_t Canvas_GetIsRootCanvas(PalvoEngine_Canvas* self) { return CanvasOf(self)->IsRootCanvas() ? 1 : 0; }
 PalvoEngine_Camera* Canvas_GetWorldCamera(PalvoEngine_Canvas* self)
 {
-    return static_cast<PalvoEngine_Camera*>(GetOrCreateManagedWrapper(reinterpret_cast<Object*>(CanvasOf(self)->GetWorldCamera())));
+    return static_cast<PalvoEngine_Camera*>(GetOrCreateManagedWrapper(static_cast<Object*>(CanvasOf(self)->GetWorldCamera())));
 }
 float Canvas_GetScaleFactor(PalvoEngine_Canvas* self) { return CanvasOf(self)->GetScaleFactor(); }
 void Canvas_SetScaleFactor(PalvoEngine_Canvas* self, float value) { CanvasOf(self)->SetScaleFactor(value); }
@@ -70,7 +75,7 @@ int32_t Canvas_GetSortingLayerID(PalvoEngine_Canvas* self) { return CanvasOf(sel
 void Canvas_SetSortingLayerID(PalvoEngine_Canvas* self, int32_t value) { CanvasOf(self)->SetSortingLayerID(value); }
 PalvoEngine_Material* Canvas_GetDefaultCanvasMaterial()
 {
-    return static_cast<PalvoEngine_Material*>(GetOrCreateManagedWrapper(reinterpret_cast<Object*>(UI::Canvas::GetDefaultCanvasMaterial())));
+    return static_cast<PalvoEngine_Material*>(GetOrCreateManagedWrapper(static_cast<Object*>(UI::Canvas::GetDefaultCanvasMaterial())));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -489,3 +489,36 @@ TEST_F(CanvasCalls, TheTextClassRecordFindsItsClassesAndIsRefilled)
     EXPECT_NE(again.invokeTextureRebuilt, nullptr);
 }
 }  // namespace canvas_binding_tests
+
+namespace canvas_binding_tests
+{
+// Without the engine assembly nothing of the record is found: the classes quietly, the font's
+// method with one message however often the record is read.
+class TextClassesWithoutTheEngine : public ScriptingHostTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingHostTest::SetUp();
+        // The load may fill the record already (its refill is registered once a test read it).
+        LoadManager({"ScriptTests.dll"});
+    }
+};
+
+TEST_F(TextClassesWithoutTheEngine, MissingClassesAreNullAndTheMissingMethodIsLoggedOnce)
+{
+    const TextManagedClasses& classes = TextManagedClasses::Get();
+    EXPECT_EQ(classes.uiVertex, nullptr);
+    EXPECT_EQ(classes.textGenerator, nullptr);
+    EXPECT_EQ(classes.invokeTextureRebuilt, nullptr);
+    TextManagedClasses::Get();
+    int messages = 0;
+    for (const LoggedLine& line : LoggedLines())
+        if (line.message.find("InvokeTextureRebuilt_Internal") != std::string::npos)
+        {
+            EXPECT_EQ(line.message, "Unable to find method InvokeTextureRebuilt_Internal in [PalvoEngine.dll]PalvoEngine.Font");
+            ++messages;
+        }
+    EXPECT_EQ(messages, 1);
+}
+}  // namespace canvas_binding_tests
