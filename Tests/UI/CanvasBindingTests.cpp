@@ -231,6 +231,20 @@ TEST_F(CanvasCalls, PropertiesSetByManagedCodeReadBack)
     EXPECT_EQ(renderer->GetPopMaterialCount(), 1);
 }
 
+// Overlays are drawn by sorting order; a nested canvas is not in the list and reads its length.
+TEST_F(CanvasCalls, RenderOrderFollowsTheSortingOrderOfOverlays)
+{
+    auto* late = Wrapper<PalvoEngine_Canvas>(NewCanvas("Late", UI::kCanvasOverlay));
+    PalvoEngine_Canvas_set_sortingOrder(late, 5, nullptr);
+    UI::Canvas* early = NewCanvas("Early", UI::kCanvasOverlay);
+    auto* managedEarly = Wrapper<PalvoEngine_Canvas>(early);
+    PalvoEngine_Canvas_set_sortingOrder(managedEarly, -2, nullptr);
+    EXPECT_EQ(PalvoEngine_Canvas_get_renderOrder(managedEarly, nullptr), 0);
+    EXPECT_EQ(PalvoEngine_Canvas_get_renderOrder(late, nullptr), 1);
+    auto* nested = Wrapper<PalvoEngine_Canvas>(NewCanvas("Nested", UI::kCanvasInWorld, &RectOf(*early)));
+    EXPECT_EQ(PalvoEngine_Canvas_get_renderOrder(nested, nullptr), 2);
+}
+
 TEST_F(CanvasCalls, ANestedCanvasReturnsItsTopRootsCamera)
 {
     Palvo::GameObject* eye = NewGameObject("Eye");
@@ -452,6 +466,39 @@ TEST_F(CanvasCalls, RectCallsWithoutObjects)
         PalvoEngine_RectTransformUtility_PixelAdjustPoint_Vector2_Transform_Canvas(PalvoEngine_Vector2{10.4f, 20.6f}, nullptr, nullptr, nullptr);
     EXPECT_EQ(p.x, 10.4f);
     EXPECT_EQ(p.y, 20.6f);
+}
+
+TEST_F(CanvasCalls, RectCallsReachTheModule)
+{
+    UI::Canvas* canvas = NewCanvas("Canvas", UI::kCanvasOverlay);
+    UI::RectTransform& canvasRect = RectOf(*canvas);
+    canvasRect.SetPivot(Vector2f(0, 0));
+    canvasRect.SetSizeDelta(Vector2f(100, 100));
+    UI::RectTransform* element = NewRect("Element", &canvasRect);
+    element->SetAnchorMin(Vector2f(0, 0));
+    element->SetAnchorMax(Vector2f(0, 0));
+    element->SetPivot(Vector2f(0, 0));
+    element->SetAnchoredPosition(Vector2f(0, 0));
+    element->SetSizeDelta(Vector2f(40, 20));
+    auto* managedCanvas = Wrapper<PalvoEngine_Canvas>(canvas);
+    auto* managedElement = Wrapper<PalvoEngine_RectTransform>(element);
+
+    const PalvoEngine_Vector2 p =
+        PalvoEngine_RectTransformUtility_PixelAdjustPoint_Vector2_Transform_Canvas(PalvoEngine_Vector2{10.4f, 20.6f}, managedElement, managedCanvas, nullptr);
+    EXPECT_EQ(p.x, 10.0f);
+    EXPECT_EQ(p.y, 21.0f);
+    const PalvoEngine_Rect r = PalvoEngine_RectTransformUtility_PixelAdjustRect(managedElement, managedCanvas, nullptr);
+    EXPECT_EQ(r.m_Width, 40.0f);
+    EXPECT_EQ(r.m_Height, 20.0f);
+    EXPECT_TRUE(PalvoEngine_RectTransformUtility_RectangleContainsScreenPoint(managedElement, PalvoEngine_Vector2{40, 20}, nullptr, nullptr));
+    EXPECT_FALSE(PalvoEngine_RectTransformUtility_RectangleContainsScreenPoint(managedElement, PalvoEngine_Vector2{40.01f, 20}, nullptr, nullptr));
+
+    // A destroyed canvas is none: the point comes back as it was.
+    DestroyObjectImmediate(canvas);
+    const PalvoEngine_Vector2 kept =
+        PalvoEngine_RectTransformUtility_PixelAdjustPoint_Vector2_Transform_Canvas(PalvoEngine_Vector2{10.4f, 20.6f}, managedElement, managedCanvas, nullptr);
+    EXPECT_EQ(kept.x, 10.4f);
+    EXPECT_EQ(kept.y, 20.6f);
 }
 
 TEST_F(CanvasCalls, TheModulesThreeEntriesAreInTheirLists)
