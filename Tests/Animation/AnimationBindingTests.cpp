@@ -54,11 +54,20 @@ public:
         transfer.Transfer(flag, "flag");
         transfer.Align();
     }
-    void OnAfterLoad(int mode) override { notifications.push_back(mode); }
+    void OnAfterLoad(int mode) override
+    {
+        notifications.push_back(mode);
+        if (Object* victim = destroyOnNotify)
+        {
+            destroyOnNotify = nullptr;
+            DestroyObjectImmediate(victim);
+        }
+    }
     float a = 0.0f;
     float b = 0.0f;
     bool flag = false;
     std::vector<int> notifications;
+    Object* destroyOnNotify = nullptr;
 };
 PALVO_IMPLEMENT_TRANSFERS(AnimatedProbe)
 
@@ -548,6 +557,75 @@ TEST_F(AnimationBindingTest, ChangedFloatsNotifyEachComponentOnce)
 
     DestroyAnimatorBoundSet(bound, allocator);
     DestroyAnimationSetBindings(set, allocator);
+}
+
+TEST_F(AnimationBindingTest, ChangedFloatsNotifyInWalkOrderWhereTargetsAlternate)
+{
+    Transform* root = Make("Root");
+    AnimatedProbe* first = Add<AnimatedProbe>(root);
+    Transform* child = Make("Child", root);
+    AnimatedProbe* second = Add<AnimatedProbe>(child);
+    // first.a, second.a, first.b, first.flag: first, second, then first again.
+    AnimationSetBindings* set = Set({Clip({Binding(0, Crc("a"), 321), Binding(Crc("Child"), Crc("a"), 321), Binding(0, Crc("b"), 321),
+                                           Binding(0, Crc("flag"), 321)},
+                                          4)});
+    AnimatorBoundSet* bound = BindAnimationSetToHierarchy(*set, *root, defaultAvatar, nullptr, true, allocator);
+    ASSERT_EQ(bound->floatCount, 4u);
+    ASSERT_EQ(bound->floats[1].targetObject, second);
+    first->notifications.clear();
+    second->notifications.clear();
+    float* values = bound->values->values->m_FloatValues.Get();
+    values[0] = 1.0f, values[1] = 2.0f, values[2] = 3.0f, values[3] = 1.0f;
+    WriteBoundFloats(*bound, *bound->values->values);
+    EXPECT_EQ(first->notifications, (std::vector<int>{16, 16}));
+    EXPECT_EQ(second->notifications, std::vector<int>{16});
+    EXPECT_EQ(first->b, 3.0f);
+    EXPECT_TRUE(first->flag);
+
+    // Only the last of first's values changes: one notification.
+    values[3] = 0.0f;
+    WriteBoundFloats(*bound, *bound->values->values);
+    EXPECT_EQ(first->notifications.size(), 3u);
+    EXPECT_EQ(second->notifications.size(), 1u);
+    EXPECT_FALSE(first->flag);
+
+    DestroyAnimatorBoundSet(bound, allocator);
+    DestroyAnimationSetBindings(set, allocator);
+}
+
+TEST_F(AnimationBindingTest, ANotificationDestroyingTheNextChangedTargetEndsItsWrites)
+{
+    // The second target's field (a float field, then a flag) changes; notifying the first then
+    // destroys the second.
+    for (const char* field : {"a", "flag"})
+    {
+        SCOPED_TRACE(field);
+        Transform* root = Make("Root");
+        AnimatedProbe* first = Add<AnimatedProbe>(root);
+        Transform* child = Make("Child", root);
+        AnimatedProbe* second = Add<AnimatedProbe>(child);
+        AnimationSetBindings* set =
+            Set({Clip({Binding(0, Crc("a"), 321), Binding(Crc("Child"), Crc(field), 321), Binding(Crc("Child"), Crc("b"), 321)}, 3)});
+        AnimatorBoundSet* bound = BindAnimationSetToHierarchy(*set, *root, defaultAvatar, nullptr, true, allocator);
+        ASSERT_EQ(bound->floatCount, 3u);
+        first->notifications.clear();
+        first->destroyOnNotify = second;
+        float* values = bound->values->values->m_FloatValues.Get();
+        values[0] = 1.0f, values[1] = 1.0f, values[2] = 5.0f;
+        WriteBoundFloats(*bound, *bound->values->values);
+        EXPECT_EQ(first->notifications, std::vector<int>{16});
+        EXPECT_EQ(first->a, 1.0f);
+        EXPECT_EQ(bound->floats[1].kind, 0);
+        EXPECT_EQ(bound->floats[2].kind, 0);
+        // The next write runs clean.
+        values[0] = 2.0f;
+        WriteBoundFloats(*bound, *bound->values->values);
+        EXPECT_EQ(first->a, 2.0f);
+        EXPECT_EQ(first->notifications.size(), 2u);
+        DestroyAnimatorBoundSet(bound, allocator);
+        DestroyAnimationSetBindings(set, allocator);
+        DestroyObjectImmediate(root->GetGameObjectPtr());
+    }
 }
 
 TEST_F(AnimationBindingTest, TransformsAreStoredOrSetThroughTheThresholdSettersOfRectTransforms)
