@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network gameservice bitstream gi
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network gameservice bitstream gi textrendering
 }
 
 fuzz_program() {
@@ -41,6 +41,7 @@ fuzz_program() {
     gameservice) echo Fuzz/Services/GameServiceFixtureFuzzer ;;
     bitstream) echo Fuzz/Services/ScriptBitStreamFuzzer ;;
     gi) echo Fuzz/GI/GIBlocksFuzzer ;;
+    textrendering) echo Fuzz/TextRendering/TextRenderingFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -67,6 +68,7 @@ fuzz_max_len() {
     network) echo 4096 ;;
     gameservice | bitstream) echo 4096 ;;
     gi) echo 8192 ;;
+    textrendering) echo 1048576 ;;
     *) return 1 ;;
   esac
 }
@@ -234,6 +236,10 @@ PY
       printf '\x03\x03\x08\x00\x2a\x00\x00\x00\x02\x00\x00\x00hi\x80' >"$out/seed-values" &&
       printf '\x01\x07\x0c\x14' >"$out/seed-view" &&
       printf '\x01\x08\x00\x00\x00\x80hi' >"$out/seed-claim" ;;
+    textrendering)
+      # The program writes the content tool's built-in font (and the same cut short), a small
+      # fixed font for both readers, and a markup text.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program textrendering)" >/dev/null 2>&1 || return 1 ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

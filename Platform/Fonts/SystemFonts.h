@@ -24,3 +24,9 @@ SystemFontInfo GetSystemFontInfo(const char* familyName, bool bold, bool italic)
 // The 15 fallback font names, null-terminated.
 const char* const* PalvoGetFallbackFontNames();
 const char* const* GetFallbackFontNames();
+
+// The name the text code knows the lookup by.
+inline SystemFontInfo FindSystemFont(const char* familyName, bool bold, bool italic)
+{
+    return GetSystemFontInfo(familyName, bold, italic);
+}

@@ -30,12 +30,14 @@ void CreateCanvasBatchPool(void*)
     CanvasBatchPool();
 }
 
-// The scene's list may still hold renderers from the pool: they go first.
+// The scene's list may still hold renderers from the pool: they go first. With none handed out
+// the scene is left alone, so a clean-up never makes one.
 void DestroyCanvasBatchPool(void*)
 {
     if (s_CanvasBatchPool == nullptr)
         return;
-    GetRendererScene().ClearIntermediateRenderers();
+    if (s_CanvasBatchPool->inUse > 0)
+        GetRendererScene().ClearIntermediateRenderers();
     PALVO_DELETE(s_CanvasBatchPool, kMemPoolAlloc);
     s_CanvasBatchPool = nullptr;
 }

@@ -79,7 +79,9 @@ void LookUpLightTextureName(void*)
 }
 void ForgetLightTextureName(void*)
 {
-    MutableIndices().lightTexture0.index = -1;
+    // Never made here: a clean-up must not look the names up.
+    if (s_IndicesMade)
+        MutableIndices().lightTexture0.index = -1;
 }
 InitCleanupRegistrar s_LightTextureNameRegistration(&LookUpLightTextureName, &ForgetLightTextureName, 1, nullptr);
 

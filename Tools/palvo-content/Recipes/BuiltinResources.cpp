@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <utility>
 #include <cmath>
 #include <map>
@@ -8,6 +10,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
@@ -325,6 +328,49 @@ Texture2D* MakeSoftCookie()
 }
 }
 
+namespace
+{
+// "Arial.ttf": a dynamic font of DejaVu Sans's bytes at 16 px, its 256 x 256 Alpha8 texture and its
+// material on "Text/Font". Its ascent is left 0, so the face fills it in when the font loads.
+void AddBuiltinFont(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!options.Allows(TextRenderingPrivate::Font::kClassName) || !options.Allows(Texture2D::kClassName))
+        return;
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+        return;
+    Texture2D* texture = NewObjectWithInstanceID<Texture2D>(kMemTexture);
+    texture->SetName("Font Texture");
+    if (!texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 1, nullptr))
+    {
+        DestroyObjectLowLevel(texture);
+        return;
+    }
+    file.Add(texture, kFontTextureFileID);
+    auto* font = NewObjectWithInstanceID<TextRenderingPrivate::Font>(kMemFont);
+    font->ResetToDefaults();
+    font->SetName("Arial");
+    font->m_ConvertCase = -2;
+    font->m_FontSize = 16;
+    font->m_FontNames = {"Arial"};
+    font->m_FontData = std::move(bytes);
+    font->m_Texture = PPtr<Texture>(texture);
+    Shader* shader = AddFontShader(file, options);
+    if (shader != nullptr && options.Allows(Material::kClassName))
+    {
+        Material* material = NewObjectWithInstanceID<Material>(kMemBaseObject);
+        material->SetName("Font Material");
+        material->SetShader(shader);
+        DeclaredShaderDefaults("Text/Font", material->GetSavedPropertiesForWriting());
+        material->SetTexture(FastPropertyName::FromString("_MainTex"), texture);
+        file.Add(material, kFontMaterialFileID);
+        font->m_DefaultMaterial = PPtr<Material>(material);
+    }
+    file.Add(font, kFontFileID);
+}
+}
+
 // The engine's own resource file. Its objects (shaders, the default font, primitive meshes,
 // GUI skin textures, scripts) are added here, at their fixed file IDs, as their classes are
 // built.
@@ -347,6 +393,7 @@ RecipeFile BuildBuiltinResources(const RecipeOptions& options)
     if (options.Allows(Texture2D::kClassName))
         if (Texture2D* cookie = MakeSoftCookie())
             file.Add(cookie, kSoftCookieFileID);
+    AddBuiltinFont(file, options);
     Shader* sprites = AddSpritesDefaultShader(file, options);
     if (sprites != nullptr && options.Allows(Material::kClassName))
     {

@@ -183,6 +183,9 @@ Palvo::GameObject* AddLayoutRoot(RecipeFile& file, const RecipeOptions& options,
 // "Group"), "UI Under", "UI Camera" (in front of "Main Camera") and "UI World", their elements'
 // canvas renderers filled by the probe's calls; stored from pathID on.
 void AddCanvasProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
+// With ScriptTests.FontProbe: level0's overlay canvas "UI Font" with "Atlas" (128 x 128 centred at
+// (80, 80) from the lower left), whose canvas renderer the probe fills; stored from pathID on.
+void AddFontProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
 
 // A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
 // global managers need first).
@@ -248,6 +251,12 @@ void AddEffectShaders(RecipeFile& file, const RecipeOptions& options);
 inline constexpr int64_t kSpritesDefaultShaderFileID = 10753;
 inline constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
 Shader* AddSpritesDefaultShader(RecipeFile& file, const RecipeOptions& options);
+// The built-in font "Arial.ttf": its material, "Text/Font" ("Font.shader"), the font and its texture.
+inline constexpr int64_t kFontMaterialFileID = 10100;
+inline constexpr int64_t kFontShaderFileID = 10101;
+inline constexpr int64_t kFontFileID = 10102;
+inline constexpr int64_t kFontTextureFileID = 10103;
+Shader* AddFontShader(RecipeFile& file, const RecipeOptions& options);
 // The unit cube "Cube.fbx" of the built-in resources.
 inline constexpr int64_t kCubeMeshFileID = 10202;
 // The other primitive shapes' meshes, each with normals and uv0.

@@ -72,6 +72,9 @@ const BakedShaderSource kTextureShader = {"Sample/Unlit Texture", "Sample-UnlitT
 // Colour (2) feeds the colour input (1), texture coordinates (3) the first texture-coordinate input (3).
 const BakedShaderSource kSpritesShader = {"Sprites/Default", "Sprites-Default.shader", "Sprites-Default.glsl",
                                           {{true, {}, {{0, 0}, {2, 1}, {3, 3}}, {}, "Sprites-Default.vertex.metal"}, {false, {}, {}, {}, "Sprites-Default.fragment.metal"}}};
+// Text: colour (2) feeds the colour input (1), texture coordinates (3) the first texture-coordinate input (3).
+const BakedShaderSource kFontShader = {"Text/Font", "Font.shader", "Font.glsl",
+                                       {{true, {}, {{0, 0}, {2, 1}, {3, 3}}, {}, "Font.vertex.metal"}, {false, {}, {}, {}, "Font.fragment.metal"}}};
 // The blit's copy: texture coordinates feed the first texture-coordinate input.
 const BakedShaderSource kBlitCopyShader = {"Hidden/BlitCopy", "Internal-BlitCopy.shader", "Internal-BlitCopy.glsl",
                                            {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-BlitCopy.vertex.metal"},
@@ -266,7 +269,7 @@ const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,          &kClea
                                                   &kDepthNormalsShader,   &kCollectShadowsShader, &kPrePassLightingShader,
                                                   &kDeferredShadingShader, &kCombineDepthNormalsShader, &kDeferredReflectionsShader,
                                                   &kLightmappedShader,     &kProbeLitShader,         &kReflectiveShader,
-                                                  &kProjectorMultiplyShader};
+                                                  &kProjectorMultiplyShader, &kFontShader};
 
 // The engine's effect shaders: halos, flares and GUI textures take position, colour (2 into the
 // colour input, 1) and texture coordinates; the cube passes position and a direction as texture
@@ -566,6 +569,7 @@ std::vector<BuiltinShaderPlace> BuiltinShaderPlaces()
         {&kCombineDepthNormalsShader, kCombineDepthNormalsShaderFileID},
         {&kDeferredReflectionsShader, kDeferredReflectionsShaderFileID},
         {&kSpritesShader, kSpritesDefaultShaderFileID},
+        {&kFontShader, kFontShaderFileID},
     };
     for (const EffectShader& effect : kEffectShaders)
         places.push_back({effect.source, effect.fileID});
@@ -774,6 +778,14 @@ Shader* AddSpritesDefaultShader(RecipeFile& file, const RecipeOptions& options)
     if (!options.Allows(Shader::kClassName))
         return nullptr;
     AddBakedShader(file, kSpritesShader, options, kSpritesDefaultShaderFileID);
+    return static_cast<Shader*>(file.objects.back().object);
+}
+
+Shader* AddFontShader(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!options.Allows(Shader::kClassName))
+        return nullptr;
+    AddBakedShader(file, kFontShader, options, kFontShaderFileID);
     return static_cast<Shader*>(file.objects.back().object);
 }
 

@@ -1,0 +1,350 @@
+// The dynamic font's texture: glyphs rendered on request, packed page by page at free corners,
+// and the texture rebuilt and grown when a request does not fit.
+#include <algorithm>
+#include <cstdio>
+
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+
+namespace TextRenderingPrivate
+{
+namespace FontTexturePacking
+{
+int s_RebuildDepth = 0;
+
+uint32_t NextPowerOfTwo(int64_t value)
+{
+    uint32_t p = 1;
+    while (p < value && p < 0x80000000u)
+        p <<= 1;
+    return p;
+}
+
+int ColorSpaceOf(const Texture2D& texture)
+{
+    return GetActiveColorSpace() == 1 ? texture.GetStoredColorSpace() : 0;
+}
+
+Texture2D* DynamicTextureOf(const PPtr<Texture>& reference)
+{
+    Texture* texture = reference;
+    return texture != nullptr && texture->IsDerivedFrom<Texture2D>() ? static_cast<Texture2D*>(texture) : nullptr;
+}
+}  // namespace FontTexturePacking
+
+void Font::ResetPacker()
+{
+    m_CandidatePoints.clear();
+    m_CandidatePoints.insert(std::make_pair(0, 0));
+    m_PlacedRects.clear();
+    m_ResumePosition = m_CandidatePoints.begin();
+}
+
+bool Font::FitsAt(int32_t x, int32_t y, int32_t width, int32_t height) const
+{
+    const int64_t page = m_PageSize;
+    if (x < 0 || y < 0 || static_cast<int64_t>(x) + width > page || static_cast<int64_t>(y) + height > page)
+        return false;
+    for (const IntRect& r : m_PlacedRects)
+    {
+        if (x < r.x + r.width && r.x < x + width && y < r.y + r.height && r.y < y + height)
+            return false;
+    }
+    return true;
+}
+
+bool Font::PlaceRectangle(int32_t width, int32_t height, int32_t& outX, int32_t& outY)
+{
+    for (;;)
+    {
+        CandidatePoints::iterator it = m_ResumePosition;
+        for (; it != m_CandidatePoints.end(); ++it)
+            if (FitsAt(it->first, it->second, width, height))
+                break;
+        if (it == m_CandidatePoints.end())
+        {
+            if (m_ResumePosition != m_CandidatePoints.begin())
+            {
+                m_ResumePosition = m_CandidatePoints.begin();
+                continue;
+            }
+            const uint32_t pages = (m_TexWidth / m_PageSize) * (m_TexHeight / m_PageSize);
+            if (static_cast<uint32_t>(m_PageIndex) + 1 >= pages)
+                return false;
+            ++m_PageIndex;
+            ResetPacker();
+            continue;
+        }
+        // Slide left, then up, one pixel at a time while the next place fits and is above 0: the
+        // rectangle stops at the nearest placed edge in its way (or at 1).
+        int32_t x = it->first, y = it->second;
+        if (x > 1)
+        {
+            int32_t stop = 1;
+            for (const IntRect& r : m_PlacedRects)
+                if (y < r.y + r.height && r.y < y + height && r.x + r.width <= x)
+                    stop = std::max(stop, r.x + r.width);
+            x = stop;
+        }
+        if (y > 1)
+        {
+            int32_t stop = 1;
+            for (const IntRect& r : m_PlacedRects)
+                if (x < r.x + r.width && r.x < x + width && r.y + r.height <= y)
+                    stop = std::max(stop, r.y + r.height);
+            y = stop;
+        }
+        m_PlacedRects.push_back(IntRect{x, y, width, height});
+        m_ResumePosition = std::next(it);
+        m_CandidatePoints.erase(it);
+        m_CandidatePoints.insert(std::make_pair(x + width, y));
+        m_CandidatePoints.insert(std::make_pair(x, y + height));
+        outX = x;
+        outY = y;
+        return true;
+    }
+}
+
+bool Font::AddCharacterToTexture(int32_t code, int32_t size, int32_t style, float renderScale)
+{
+    using namespace FontTexturePacking;
+    // Scratch buffers of the font: glyph after glyph without allocating.
+    RenderedGlyph& glyph = m_GlyphScratch;
+    if (!RenderGlyph(code, size, style | static_cast<int32_t>(m_DefaultStyle), renderScale, glyph) ||
+        (glyph.pixels.empty() && glyph.width != 0 && glyph.rows != 0))
+    {
+        glyph.pixels.clear();
+        glyph.width = glyph.rows = glyph.pitch = 0;
+        glyph.vert = Rectf();
+        glyph.advance = 0;
+    }
+    int32_t width = glyph.width, height = glyph.rows;
+    bool flipped = false;
+    const uint8_t* pixels = nullptr;
+    if (!glyph.pixels.empty())
+    {
+        std::vector<uint8_t>& stored = m_PixelScratch;
+        if (width > height)
+        {
+            // Stored a quarter turn round: h columns by w rows.
+            stored.resize(static_cast<size_t>(width) * height);
+            for (int32_t r = 0; r < width; ++r)
+                for (int32_t c = 0; c < height; ++c)
+                    stored[static_cast<size_t>(r) * height + c] = glyph.pixels[static_cast<size_t>(height - 1 - c) * glyph.pitch + (width - 1 - r)];
+            std::swap(width, height);
+            flipped = true;
+            pixels = stored.data();
+        }
+        else if (glyph.pitch > width)
+        {
+            stored.resize(static_cast<size_t>(width) * height);
+            for (int32_t r = 0; r < height; ++r)
+                std::copy_n(glyph.pixels.begin() + static_cast<ptrdiff_t>(r) * glyph.pitch, width, stored.begin() + static_cast<ptrdiff_t>(r) * width);
+            pixels = stored.data();
+        }
+        else
+            pixels = glyph.pixels.data();
+    }
+    const int32_t p = m_CharacterPadding;
+    Rectf vert = glyph.vert;
+    vert = Rectf(vert.x - p, vert.y + p, vert.width + 2 * p, vert.height - 2 * p);
+    const int32_t placeWidth = width + m_CharacterSpacing + 2 * p;
+    const int32_t placeHeight = height + m_CharacterSpacing + 2 * p;
+    int32_t x = 0, y = 0;
+    if (placeWidth < 0 || placeHeight < 0 || !PlaceRectangle(placeWidth, placeHeight, x, y))
+        return false;
+    const int64_t pageOffset = static_cast<int64_t>(m_PageIndex) * m_PageSize;
+    const int32_t X = static_cast<int32_t>(pageOffset % m_TexWidth) + x;
+    const int32_t Y = static_cast<int32_t>(m_PageSize * (pageOffset / m_TexWidth)) + y;
+    Texture2D* texture = DynamicTextureOf(m_Texture);
+    if (pixels != nullptr && texture != nullptr && IsGfxDevice())
+        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), pixels, static_cast<size_t>(width) * height, 0, X + p, Y + p, width, height,
+                                              kTexFormatAlpha8, ColorSpaceOf(*texture));
+    CharacterInfo info;
+    const float w = static_cast<float>(m_TexWidth), h = static_cast<float>(m_TexHeight);
+    info.uv = Rectf(static_cast<float>(X) / w, static_cast<float>(Y + height + 2 * p) / h, static_cast<float>(width + 2 * p) / w,
+                    -static_cast<float>(height + 2 * p) / h);
+    info.vert = vert;
+    info.advance = static_cast<float>(glyph.advance);
+    info.index = static_cast<uint32_t>(code - m_AsciiStartOffset);
+    info.size = size == m_FontSize ? 0 : size;
+    info.style = style;
+    info.lastUsedFrame = CurrentFontFrame();
+    info.flipped = flipped;
+    m_CharacterRects.push_back(info);
+    FileCharacter(info);
+    return true;
+}
+
+bool Font::ResetCachedTexture()
+{
+    using namespace FontTexturePacking;
+    if (!IsDynamic())
+        return true;
+    m_CharacterRects.clear();
+    RebuildCharacterLookup();
+    int32_t maximum = static_cast<int32_t>(kMaxDynamicTextureSize);
+    const int32_t deviceMaximum = GetGraphicsCaps().maxTextureSize;
+    if (deviceMaximum > 0)
+        maximum = std::min(maximum, deviceMaximum);
+    if (m_TexWidth > static_cast<uint32_t>(maximum) || m_TexHeight > static_cast<uint32_t>(maximum))
+    {
+        char message[512];
+        std::snprintf(message, sizeof(message),
+                      "Failed to update dynamic font (%s) texture; all the needed characters do not fit onto a single texture (max size %i). Try "
+                      "using less text or a smaller font size.",
+                      GetName(), maximum);
+        ErrorStringObject(message, GetInstanceID());
+        m_TexWidth = m_TexHeight = static_cast<uint32_t>(maximum);
+        return false;
+    }
+    Texture2D* texture = DynamicTextureOf(m_Texture);
+    if (texture == nullptr)
+        return false;
+    // Pixels go straight to the device: the texture keeps no copy of them.
+    texture->SetIsReadable(false);
+    if (!texture->InitTexture(static_cast<int32_t>(m_TexWidth), static_cast<int32_t>(m_TexHeight), kTexFormatAlpha8, 0, 1, 1, nullptr))
+        return false;
+    texture->UpdateImageData();
+    if (IsGfxDevice())
+    {
+        const std::vector<uint8_t> zeros(static_cast<size_t>(m_TexWidth) * m_TexHeight, 0);
+        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), zeros.size(), 0, 0, 0, static_cast<int32_t>(m_TexWidth),
+                                              static_cast<int32_t>(m_TexHeight), kTexFormatAlpha8, ColorSpaceOf(*texture));
+    }
+    ResetPacker();
+    m_PageIndex = 0;
+    m_PageSize = std::min(m_TexWidth, std::max(m_PageSize, NextPowerOfTwo(8 * static_cast<int64_t>(m_FontSize))));
+    return true;
+}
+
+void Font::GrowTexture(int32_t largest)
+{
+    using namespace FontTexturePacking;
+    if (m_TexWidth < m_TexHeight)
+        m_TexWidth *= 2;
+    else
+        m_TexHeight *= 2;
+    if (largest > 0)
+        m_PageSize = std::min(m_TexWidth, std::max(m_PageSize, NextPowerOfTwo(4 * static_cast<int64_t>(largest))));
+}
+
+void Font::CollectCharactersUsedThisFrame(const uint16_t* characters, int32_t count, std::vector<int32_t>& codes, std::vector<int32_t>& sizes,
+                                          std::vector<int32_t>& styles) const
+{
+    codes.assign(characters, characters + count);
+    sizes.assign(codes.size(), -1);
+    styles.assign(codes.size(), -1);
+    const int32_t frame = CurrentFontFrame();
+    for (const CharacterInfo& info : m_CharacterRects)
+    {
+        if (info.lastUsedFrame != frame)
+            continue;
+        codes.push_back(static_cast<int32_t>(info.index) + m_AsciiStartOffset);
+        sizes.push_back(info.size);
+        styles.push_back(info.style);
+    }
+}
+
+bool Font::RequestCharacters(const uint16_t* characters, int32_t count, int32_t size, int32_t style,
+                             const std::vector<FormatChange>& formatChanges, float renderScale)
+{
+    using namespace FontTexturePacking;
+    if (!IsDynamic())
+        return true;
+    if (DynamicTextureOf(m_Texture) == nullptr)
+    {
+        ResetCachedTexture();
+        return false;
+    }
+    if (characters == nullptr || count < 0)
+        count = 0;
+    std::vector<int32_t> codes(characters, characters + count);
+    std::vector<int32_t> sizes, styles;
+    bool haveOverrides = false;
+    for (;;)
+    {
+        FormatStack stack(ColorRGBA32(255, 255, 255, 255), size, style);
+        size_t nextChange = 0;
+        int32_t largest = 0;
+        bool failed = false;
+        const int32_t total = static_cast<int32_t>(codes.size());
+        for (int32_t e = 0;;)
+        {
+            while (nextChange < formatChanges.size() && formatChanges[nextChange].position <= e)
+            {
+                stack.Apply(formatChanges[nextChange]);
+                e += formatChanges[nextChange].tagLength;
+                ++nextChange;
+            }
+            if (e >= total)
+                break;
+            int32_t s = stack.Top().size, st = stack.Top().style;
+            if (haveOverrides)
+            {
+                if (sizes[static_cast<size_t>(e)] != -1)
+                    s = sizes[static_cast<size_t>(e)];
+                if (styles[static_cast<size_t>(e)] != -1)
+                    st = styles[static_cast<size_t>(e)];
+            }
+            if (s == m_FontSize)
+                s = 0;
+            if (s > kMaxFontSize)
+                s = kMaxFontSize;
+            largest = std::max(largest, s);
+            const int32_t code = codes[static_cast<size_t>(e)];
+            ++e;
+            if (code < 32 || TouchCharacter(code, s, st))
+                continue;
+            if (AddCharacterToTexture(code, s, st, renderScale))
+                continue;
+            if (!haveOverrides)
+            {
+                CollectCharactersUsedThisFrame(characters, count, codes, sizes, styles);
+                haveOverrides = true;
+                if (static_cast<double>(codes.size()) > 0.8 * static_cast<double>(m_CharacterRects.size()))
+                    GrowTexture(largest);
+            }
+            else
+                GrowTexture(largest);
+            if (!ResetCachedTexture())
+                return false;
+            failed = true;
+            break;
+        }
+        if (!failed)
+            break;
+    }
+    if (haveOverrides)
+    {
+        ++s_RebuildDepth;
+        if (GetFontNotificationHooks().flushTextMeshGenerators != nullptr)
+            GetFontNotificationHooks().flushTextMeshGenerators();
+        const int before = s_RebuildDepth--;
+        if (before == 1 && GetFontNotificationHooks().textureRebuilt != nullptr)
+            GetFontNotificationHooks().textureRebuilt(GetInstanceID());
+    }
+    return true;
+}
+
+int32_t Font::GetCharacterIndexAtWidth(const uint16_t* text, int32_t count, int32_t size, int32_t style, float width)
+{
+    RequestCharacters(text, count, size, style, std::vector<FormatChange>(), 1.0f);
+    float sum = 0.0f;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float advance = GetAdvance(text[i], size, style);
+        if (advance == 0.0f)
+            return -1;
+        sum += advance;
+        if (sum > width)
+            return i;
+    }
+    return count;
+}
+}  // namespace TextRenderingPrivate
