@@ -757,23 +757,35 @@ bool HasRootTransformValues(const AnimatorBoundSet& bound, bool skipPositionAndR
 
 void WriteBoundFloats(const AnimatorBoundSet& bound, const dezedaz::ValueArray& values)
 {
-    // The last object that changed: its instance ID for the notification (a write or a
-    // notification may destroy it), its pointer to tell the next target from it (a destroyed
-    // object's records are cleared, so a live record never points at a freed one).
+    // The last object that changed: its pointer to tell the next target from it (a destroyed
+    // object's records are cleared, so a live record never points at a freed one), and its
+    // instance ID for the notification once anything that may destroy it (a custom write, an
+    // activation, a notification) has run since.
     int32_t changedID = 0;
-    const Object* changed = nullptr;
+    Object* changed = nullptr;
     bool changedIsRect = false;
-    // Notifies the remembered object when the target differs; taken before the notification,
-    // which may destroy the target (and clear its records).
-    auto remember = [&](Object* target) {
+    bool calledOut = false;
+    auto notify = [&] {
+        if (changed == nullptr)
+            return;
+        if (calledOut)
+            NotifyAnimated(changedID);
+        else
+            changed->OnAfterLoad(kNotifyAnimatedChange);
+    };
+    // Notifies the remembered object when the target differs; the target's ID and kind are taken
+    // before the notification, which may destroy it (and clear its records).
+    auto remember = [&](Object* target, bool mayBeRect) {
         if (target == changed)
             return;
         const int32_t targetID = target->GetInstanceID();
-        const bool rect = target->IsDerivedFromClassID(kRectTransformClassID);
-        NotifyAnimated(changedID);
+        const bool rect = mayBeRect && target->IsDerivedFromClassID(kRectTransformClassID);
+        const bool notifying = changed != nullptr;
+        notify();
         changed = target;
         changedID = targetID;
         changedIsRect = rect;
+        calledOut = notifying;
     };
     const uint32_t count = std::min(bound.floatCount, values.m_FloatCount);
     const float* floats = values.m_FloatValues.Get();
@@ -786,7 +798,6 @@ void WriteBoundFloats(const AnimatorBoundSet& bound, const dezedaz::ValueArray& 
         if (run != runsEnd && run->first == i)
         {
             const uint32_t end = std::min(run->first + run->count, count);
-            ++run;
             const BoundProperty& head = bound.floats[i];
             // A destroyed target clears all its records at once.
             if (head.kind == kBoundFloat)
@@ -803,12 +814,13 @@ void WriteBoundFloats(const AnimatorBoundSet& bound, const dezedaz::ValueArray& 
                 }
                 if (stored)
                 {
-                    remember(head.targetObject);
+                    remember(head.targetObject, false);
                     if (head.kind == kBoundFloat)
                         for (; k < end; ++k)
                             *fields[k] = floats[k];
                 }
             }
+            ++run;
             i = end;
             continue;
         }
@@ -816,13 +828,14 @@ void WriteBoundFloats(const AnimatorBoundSet& bound, const dezedaz::ValueArray& 
         if (property.kind == kUnboundProperty)
             continue;
         Object* const target = property.targetObject;
+        calledOut = calledOut || (property.kind != kBoundFloat && property.kind != kBoundBool);
         if (!SetBoundFloat(property, floats[i - 1]))
             continue;
-        remember(target);
+        remember(target, true);
         if (changedIsRect && property.kind != kUnboundProperty)
             static_cast<Transform*>(target)->AddPendingChanges(kPositionChanged);
     }
-    NotifyAnimated(changedID);
+    notify();
 }
 
 void WriteBoundObjectReferences(const AnimatorBoundSet& bound, const dezedaz::ValueArray& values)
