@@ -119,6 +119,7 @@ PalvoAppController::~PalvoAppController()
     AudioManager::SetOutputTicks(nullptr, 0);
     if (s_Controller == this)
         s_Controller = nullptr;
+    EndApplicationRendering();
     s_StartScheduled = false;
     g_PalvoRenderingInited = g_PalvoAppReady = g_PalvoSkipPresent = g_PalvoDidResignActive = false;
 }

@@ -74,11 +74,16 @@ public:
     // Rendering.
     void SelectRenderingAPI();
     int RenderingAPI() const;
+    // The rendering state belongs to one application: its end releases the context made for it
+    // (once the engine is down) and forgets the choice and the frame count, so that a later
+    // application of the process chooses afresh and counts from 0.
+    static void EndApplicationRendering();
     void CreateDisplayLink();
     void RepaintDisplayLink();
     void Repaint();
     // One engine frame on the main display.
     static void RenderFrame();
+    // Frames this application rendered.
     static int64_t RenderedFrameCount();
     void CallbackGfxInited();
     void CallbackPresent(const void* frameStats);

@@ -13,8 +13,10 @@
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Platform/Capture/PlatformCapture.h"
+#include "Platform/GLContext/PlatformGLContext.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Player/Player.h"
 #include "Runtime/Player/Screenshot.h"
 
 namespace
@@ -171,6 +173,21 @@ void PalvoAppController::SelectRenderingAPI()
     int apis[3];
     const int count = PalvoGetRenderingAPIs(3, apis);
     PalvoSelectFirstRenderingAPI(apis, count);
+}
+
+void PalvoAppController::EndApplicationRendering()
+{
+    // An application that ended without shutting the engine down leaves its context to it.
+    if (s_RenderingContext != nullptr && !IsEngineStaticInitialized())
+    {
+        if (IsGLES(s_SelectedAPI) && PlatformGetCurrentGLContext() == s_RenderingContext)
+            PlatformMakeGLContextCurrent(nullptr);
+        PlatformDestroyRenderingContext(s_SelectedAPI, s_RenderingContext);
+    }
+    s_RenderingContext = nullptr;
+    s_SelectedAPI = apiNone;
+    s_Selected = false;
+    s_RenderedFrames = 0;
 }
 
 int PalvoAppController::RenderingAPI() const

@@ -86,6 +86,9 @@ endfunction()
 # RUNTIME_DOUBLES: the target stands in for the runtime itself; the class library's calls are
 # generated stand-ins that stop the program (they are never called there).
 function(kovra_link_managed_set target set)
+  # Its functions are found through the image's load offset: the program stays position
+  # independent (a test program would link without, palvo_test_settings).
+  set_target_properties(${target} PROPERTIES PALVO_POSITION_INDEPENDENT ON)
   target_link_libraries(${target} PRIVATE kovra_set_${set})
   if("RUNTIME_DOUBLES" IN_LIST ARGN)
     target_link_libraries(${target} PRIVATE kovra_icall_stubs_${set})

@@ -38,10 +38,11 @@ option(PALVO_UNITY_BUILD "Compile each test program as one batch (jumbo build)" 
 option(PALVO_UNITY_MANAGED "Compile the managed sets in batches (jumbo build)" OFF)
 # The modules' libraries in batches too. A batch object brings along its neighbours' references
 # into other modules, so with batches every program links the whole engine: the programs that
-# link only some modules (MODULES, fuzz targets) then link all of them. The ThreadSanitizer tree,
-# which builds only such programs, is the one to keep this off.
+# link only some modules (MODULES, fuzz targets) then link all of them. The test command's trees
+# all use batches (its ThreadSanitizer tree too: some of its programs need the whole engine); a
+# plain build keeps the modules file by file, which also checks that the MODULES lists are whole.
 option(PALVO_UNITY_MODULES "Compile the modules' libraries in batches (jumbo build)" OFF)
-set(PALVO_UNITY_MODULE_BATCH_SIZE 8 CACHE STRING "Sources per batch of a module's jumbo build")
+set(PALVO_UNITY_MODULE_BATCH_SIZE 16 CACHE STRING "Sources per batch of a module's jumbo build")
 set(PALVO_UNITY_BATCH_SIZE 0 CACHE STRING "Sources per batch of a jumbo build (0: the whole target)")
 function(palvo_unity target)
   set(option PALVO_UNITY_BUILD)
@@ -62,6 +63,14 @@ function(palvo_unity target)
   endif()
 endfunction()
 
+# GCC collects its own garbage every few dozen megabytes of a unit's memory by default; a batch
+# of files or a test program grows far beyond that, and the collections are several percent of
+# its compile. Collecting only past the larger limits changes nothing in what is built.
+option(PALVO_GCC_GC_LIMITS "Let GCC collect its memory less often while compiling" ON)
+if(PALVO_GCC_GC_LIMITS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=131072)
+endif()
+
 # A compiler cache when one is installed: a second build of the same sources (a fresh clone in the
 # same place, the other tree of the test command) takes the objects from the cache. Its folder is
 # ccache's own, outside the tree.
@@ -79,7 +88,10 @@ if(PALVO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     list(REMOVE_DUPLICATES palvo_sloppiness)
     list(REMOVE_ITEM palvo_sloppiness "")
     string(REPLACE ";" "," palvo_sloppiness "${palvo_sloppiness}")
-    set(CMAKE_C_COMPILER_LAUNCHER env "CCACHE_SLOPPINESS=${palvo_sloppiness}" "${PALVO_CCACHE_PROGRAM}")
+    # Paths below the source folder are hashed relative to it, so that the same compile in two
+    # trees (or two clones) is one object of the cache, whatever the cache's own settings.
+    set(CMAKE_C_COMPILER_LAUNCHER env "CCACHE_SLOPPINESS=${palvo_sloppiness}" "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
+      "${PALVO_CCACHE_PROGRAM}")
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
   endif()
 endif()
@@ -104,6 +116,13 @@ function(palvo_warnings target)
     target_compile_options(${target} PRIVATE -Wno-error=array-bounds -Wno-error=restrict
       -Wno-error=stringop-overflow -Wno-error=stringop-overread)
   endif()
+endfunction()
+
+# palvo_generator(<target>): a build-time generator (a program that writes sources of the build)
+# is compiled without optimisation in every tree: it runs for a second or two per build, and the
+# compiler's back end is most of its compile.
+function(palvo_generator target)
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # Adds every direct subdirectory of DIR that has a CMakeLists.txt, in name order.
@@ -179,9 +198,22 @@ set(PALVO_TEST_CODE_FLAGS -O0)
 # everything that object needs.
 function(palvo_test_settings target)
   cmake_parse_arguments(S "LEAN" "" "" ${ARGN})
+  # The target palvo_test_programs builds every test program (the optimised tree of the test
+  # command builds its tests through it).
+  if(NOT TARGET palvo_test_programs)
+    add_custom_target(palvo_test_programs)
+  endif()
+  add_dependencies(palvo_test_programs ${target})
   target_compile_definitions(${target} PRIVATE PALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   palvo_warnings(${target})
   palvo_unity(${target})
+  # Test programs link without position independence: a program holds the whole engine, and its
+  # million relative relocations (and the pages they dirty) were most of each test process's start.
+  # Programs of the managed runtime keep it (PALVO_POSITION_INDEPENDENT): the runtime finds its
+  # functions through the image's load offset, as in the player. ThreadSanitizer builds keep it.
+  if(NOT PALVO_TSAN)
+    target_link_options(${target} PRIVATE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:PALVO_POSITION_INDEPENDENT>>>:-no-pie>)
+  endif()
   if(S_LEAN)
     return()
   endif()
@@ -212,14 +244,15 @@ function(palvo_link_modules target)
 endfunction()
 
 # palvo_test(<target> SOURCES ... [LIBS ...] [KOVRA] [MODULES module...]): a GoogleTest
-# executable; each test runs in its own process, so process-wide engine state starts fresh in
-# every test. MODULES links just those engine modules instead of the whole engine, and from them
-# only the objects the program reaches, so that a tree that builds only this program (the
-# ThreadSanitizer tree) compiles only them.
+# executable. ctest runs each of its tests in a process of its own, and the test command runs the
+# program whole too (all its tests in one process, shuffled): a test leaves no process-wide state
+# behind. MODULES links just those engine modules instead of the whole engine, and (without
+# batched modules) from them only the objects the program reaches.
 function(palvo_test target)
   cmake_parse_arguments(T "KOVRA" "" "SOURCES;LIBS;MODULES" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   if(T_KOVRA)
+    set_target_properties(${target} PROPERTIES PALVO_POSITION_INDEPENDENT ON)
     target_link_libraries(${target} PRIVATE palvo_kovra)
   elseif(T_MODULES)
     palvo_link_modules(${target} ${T_MODULES})

@@ -16,7 +16,16 @@ function(palvo_fuzz_target target)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   elseif(PALVO_TESTS)
-    add_executable(${target} ${F_SOURCES} "${PROJECT_SOURCE_DIR}/Fuzz/Common/FuzzReplay.cpp")
+    # The replay main is the same for every target: compiled once.
+    if(NOT TARGET palvo_fuzz_replay_main)
+      add_library(palvo_fuzz_replay_main OBJECT "${PROJECT_SOURCE_DIR}/Fuzz/Common/FuzzReplay.cpp")
+      target_compile_options(palvo_fuzz_replay_main PRIVATE ${PALVO_TEST_CODE_FLAGS})
+      palvo_warnings(palvo_fuzz_replay_main)
+    endif()
+    add_executable(${target} ${F_SOURCES} $<TARGET_OBJECTS:palvo_fuzz_replay_main>)
+    # A replay program is test code: compiled without optimisation, as the test programs are (the
+    # engine it links keeps the tree's flags).
+    target_compile_options(${target} PRIVATE ${PALVO_TEST_CODE_FLAGS})
     set(tools "")
     foreach(need IN LISTS F_NEEDS)
       list(APPEND tools "$<TARGET_FILE:${need}>")

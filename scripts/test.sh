@@ -3,18 +3,22 @@
 # and the command exits non-zero when any stage failed.
 #   1. build/asan: everything but the benchmarks, with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (-O1 -g1: the sanitizers need no more, and the compiler's back end is most of the build);
-#   2. every test in it; every GLSL stage text the content tool bakes, through glslangValidator;
+#   2. every test in it, each in a process of its own; every GLSL stage text the content tool bakes,
+#      through glslangValidator; then every test program whole, all its tests in one process in a
+#      shuffled order (state a test leaves behind shows there);
 #   3. build/tsan: only the thread test programs listed below, with ThreadSanitizer; then their tests;
-#   4. build/release: the optimised (Release) tree, only the benchmark programs and the player;
-#      every benchmark program runs once, briefly, and the player runs on the sample bundle.
-# PALVO_JOBS sets the parallel jobs (default: the processors this process may use).
+#   4. build/release: the optimised (Release) tree: the benchmark programs, the player, the content
+#      tool and the test programs (their own code unoptimised); every test program runs whole,
+#      shuffled; every benchmark program runs once, briefly, and the player runs on the sample bundle.
+# PALVO_JOBS sets the parallel jobs (default: the processors this process may use); PALVO_TEST_SEED
+# the seed of the shuffled order (default: a random one, printed at the start).
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${PALVO_JOBS:-$(nproc)}"
 
 # Test programs (CMake targets made with palvo_test) whose tests run again under
-# ThreadSanitizer. Only these are built in the ThreadSanitizer tree, so give each the engine
-# modules it needs (palvo_test(... MODULES ...)) rather than the whole engine.
+# ThreadSanitizer. Only these, and what they link, are built in the ThreadSanitizer tree (its
+# modules in batches, as in the other trees).
 tsan_tests=(
   ThreadsTests
   RadiosityKitTests
@@ -53,6 +57,10 @@ tsan_tests=(
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }
 
+# One seed orders every whole-program run of both trees; a failing order is repeated with it.
+seed="${PALVO_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}"
+echo "test.sh: test programs run whole in a shuffled order with seed $seed (PALVO_TEST_SEED=$seed repeats it)"
+
 # The three trees take about 14 GiB (the sanitizer tree most of it); a full disk shows only as
 # failed compiles deep in the log, so say it first.
 free_kib="$(df -Pk "$root" 2>/dev/null | awk 'NR == 2 { print $4 }')"
@@ -67,16 +75,18 @@ last_ok=0
 tests_passed=0
 tests_failed=0
 
-# stage NAME COMMAND...: runs the command, prints and records its summary line.
+# stage NAME COMMAND...: runs the command, prints and records its summary line (with the note the
+# command left in stage_note, if any).
 stage() {
   local name="$1"; shift
   local start=$SECONDS
   echo "=== $name"
+  stage_note=""
   if "$@"; then
-    summary+=("stage $name: passed ($((SECONDS - start)) s)")
+    summary+=("stage $name: passed (${stage_note:+$stage_note; }$((SECONDS - start)) s)")
     last_ok=1
   else
-    summary+=("stage $name: FAILED ($((SECONDS - start)) s)")
+    summary+=("stage $name: FAILED (${stage_note:+$stage_note; }$((SECONDS - start)) s)")
     failed_stages=$((failed_stages + 1))
     last_ok=0
   fi
@@ -114,6 +124,24 @@ run_ctest() {
   tests_failed=$((tests_failed + failed))
   tests_passed=$((tests_passed + total - failed))
   return "$rc"
+}
+
+# run_whole TREE NAME: every test program of the tree whole, shuffled with the seed; the runner's
+# count goes to the stage line, each failed program to the summary.
+run_whole() {
+  local log rc line name
+  log="$(mktemp)"
+  python3 "$root/scripts/run-whole-programs.py" --test-dir "$1" --seed "$seed" -j "$((2 * jobs))" 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  line="$(grep -E '^whole programs: ' "$log" | tail -1)"
+  stage_note="${line#whole programs: }"
+  while read -r name; do
+    failed_tests+=("$2 whole program $name")
+  done < <(sed -nE 's/^whole failed: (.*)$/\1/p' "$log")
+  rm -f "$log"
+  [ -n "$line" ] && return "$rc"
+  echo "test.sh: no test program ran whole"
+  return 1
 }
 
 # The runtime's record of dynamically loaded libraries' thread-local blocks goes wrong once the
@@ -189,15 +217,17 @@ replay_fuzz_targets() {
 }
 if [[ "${summary[*]}" == *"stage asan build: passed"* ]]; then
   stage "fuzz replay" replay_fuzz_targets
+  stage "asan whole programs" run_whole "$asan" asan
 else
   blocked "fuzz replay" "the asan build"
+  blocked "asan whole programs" "the asan build"
 fi
 
 # ---- 3: ThreadSanitizer
 tsan="$root/build/tsan"
 build_tsan() {
   cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="$debug_flags" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$debug_flags" -DPALVO_TSAN=ON -DPALVO_BENCHMARKS=OFF >/dev/null &&
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$debug_flags" -DPALVO_TSAN=ON -DPALVO_BENCHMARKS=OFF -DPALVO_UNITY_MODULES=ON >/dev/null &&
     cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]}"
 }
 stage "tsan build" build_tsan
@@ -211,8 +241,8 @@ fi
 # ---- 4: the optimised tree
 release="$root/build/release"
 build_release() {
-  cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPALVO_TESTS=OFF -DPALVO_UNITY_MODULES=ON >/dev/null &&
-    cmake --build "$release" -j "$jobs" --target palvo_benchmarks palvo-player palvo-content
+  cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPALVO_TESTS=ON -DPALVO_UNITY_MODULES=ON >/dev/null &&
+    cmake --build "$release" -j "$jobs" --target palvo_benchmarks palvo-player palvo-content palvo_test_programs
 }
 run_benchmarks() {
   local ok=0 program
@@ -232,9 +262,11 @@ run_player() {
 }
 stage "release build" build_release
 if [ "$last_ok" = 1 ]; then
+  stage "release whole programs" run_whole "$release" release
   stage "benchmarks" run_benchmarks
   stage "release player" run_player
 else
+  blocked "release whole programs" "the release build"
   blocked "benchmarks" "the release build"
   blocked "release player" "the release build"
 fi
@@ -243,6 +275,7 @@ echo
 echo "=== summary"
 printf '%s\n' "${summary[@]}"
 echo "tests: $tests_passed passed, $tests_failed failed"
+echo "whole programs shuffled with seed $seed (PALVO_TEST_SEED=$seed repeats the order)"
 for name in "${failed_tests[@]}"; do
   echo "failed: $name"
 done

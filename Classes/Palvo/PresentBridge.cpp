@@ -1,6 +1,7 @@
 #include "Classes/Palvo/PresentBridge.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Classes/PalvoAppController.h"
@@ -233,11 +234,14 @@ void PalvoSetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 
 namespace
 {
-// The process's final blit: made on first use, its Metal objects let go at exit.
-MetalFinalBlit& ProcessFinalBlitMTL()
+// The final blit of the device in use: made on first use, let go with the display surfaces (its
+// pipeline and buffers are that device's, its last target one of those surfaces).
+std::unique_ptr<MetalFinalBlit> s_FinalBlit;
+MetalFinalBlit& FinalBlitMTL()
 {
-    static MetalFinalBlit s_Blit;
-    return s_Blit;
+    if (s_FinalBlit == nullptr)
+        s_FinalBlit = std::make_unique<MetalFinalBlit>();
+    return *s_FinalBlit;
 }
 
 void BlitToBackbufferMTL(GfxDeviceMetal& device, RenderSurfaceBase* source, RenderSurfaceBase* destinationColor, RenderSurfaceBase* destinationDepth)
@@ -262,7 +266,7 @@ void BlitToBackbufferMTL(GfxDeviceMetal& device, RenderSurfaceBase* source, Rend
     setup.colorLoadAction[0] = 2;
     setup.depthLoadAction = 2;
     device.SetRenderTargets(setup);
-    MetalFinalBlit& blit = ProcessFinalBlitMTL();
+    MetalFinalBlit& blit = FinalBlitMTL();
     blit.Prepare(GetMetalFrameState().device, destinationColor);
     blit.Draw(texture->GetTextureID());
 }
@@ -332,6 +336,7 @@ void PalvoReleaseLowerResBlitTexture()
     LowerResBlitTexture* texture = screen != nullptr ? screen->GetLowerResBlitTexturePtr() : nullptr;
     if (device != nullptr && texture != nullptr && texture->GetTextureID() != 0)
         device->UnregisterNativeTexture(texture->GetTextureID());
+    s_FinalBlit.reset();
 }
 
 int32_t PalvoLowerResBlitTextureID()

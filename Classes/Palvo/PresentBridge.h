@@ -50,5 +50,6 @@ void PalvoBlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destina
 void PalvoDisableRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // The texture id the lower-resolution blit samples through (0 before the first blit).
 int32_t PalvoLowerResBlitTextureID();
-// Forgets that texture (its GL name is the source's); before the device goes.
+// Forgets that texture (its GL name is the source's) and lets the Metal final blit go; before the
+// device goes.
 void PalvoReleaseLowerResBlitTexture();

@@ -354,6 +354,10 @@ void ResetTouches()
 {
     s_LiveCount = 0;
     s_FrameCount = 0;
+    // The mouse the touches drove goes with them: a later start does not hear of its last export.
+    s_PreviousActiveCount = 0;
+    s_PreviousMean = Vector2f();
+    s_PostedButtonDown[0] = s_PostedButtonDown[1] = false;
     for (int i = 0; i < kMaxTouches; ++i)
     {
         TouchSlot& slot = s_Live[i];

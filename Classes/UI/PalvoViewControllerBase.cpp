@@ -6,6 +6,7 @@
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/Application/InfoDictionary.h"
 #include "Platform/Application/PlatformApplication.h"
+#include "Platform/Folders/PlatformFolders.h"
 #include "Runtime/AppBridge/ScreenManagerIPhone.h"
 
 void PostViewControllerNotification(const char* name)
@@ -13,23 +14,36 @@ void PostViewControllerNotification(const char* name)
     PlatformNotificationCenter::Default().Post(name, PalvoGetRootViewController());
 }
 
+// Both answers are read once for the main bundle; only a process that changes its bundle (tests)
+// reads them again.
 bool PalvoViewControllerBase::PrefersStatusBarHidden()
 {
-    static const bool hidden = [] {
-        bool value = true;
-        PlatformInfoBoolean("UIStatusBarHidden", value);
-        return value;
-    }();
+    static bool hidden = true;
+    static std::string readFor;
+    static bool read;
+    if (!read || readFor != PalvoGetBundlePath())
+    {
+        hidden = true;
+        PlatformInfoBoolean("UIStatusBarHidden", hidden);
+        read = true;
+        readFor = PalvoGetBundlePath();
+    }
     return hidden;
 }
 
 int PalvoViewControllerBase::PreferredStatusBarStyle()
 {
-    static const int style = [] {
+    static int style = 0;
+    static std::string readFor;
+    static bool read;
+    if (!read || readFor != PalvoGetBundlePath())
+    {
         std::string value;
         PlatformInfoString("UIStatusBarStyle", value);
-        return value == "UIStatusBarStyleBlackOpaque" || value == "UIStatusBarStyleBlackTranslucent" ? 1 : 0;
-    }();
+        style = value == "UIStatusBarStyleBlackOpaque" || value == "UIStatusBarStyleBlackTranslucent" ? 1 : 0;
+        read = true;
+        readFor = PalvoGetBundlePath();
+    }
     return style;
 }
 

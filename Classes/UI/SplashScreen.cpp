@@ -162,10 +162,14 @@ const char* SplashNibName(bool pad)
 
 const char* PalvoGetLaunchStoryboardName()
 {
+    // Read once for the main bundle; only a process that changes its bundle (tests) reads again.
     static bool read;
     static char* name;
-    if (!read)
+    static std::string readFor;
+    if (!read || readFor != PalvoGetBundlePath())
     {
+        std::free(name);
+        name = nullptr;
         std::string value;
         if (PlatformInfoString("UILaunchStoryboardName", value))
         {
@@ -173,6 +177,7 @@ const char* PalvoGetLaunchStoryboardName()
             std::copy(value.c_str(), value.c_str() + value.size() + 1, name);
         }
         read = true;
+        readFor = PalvoGetBundlePath();
     }
     return name;
 }

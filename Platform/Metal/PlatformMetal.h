@@ -767,6 +767,9 @@ public:
     void runOnDevice(const std::function<void()>& work) const;
     // Queues `work` on the device's GL thread.
     void postToDevice(std::function<void()> work) const;
+    // Waits until the GL thread and the completion thread are idle: every committed command buffer
+    // has completed, and what its completion released has been deleted on the GL thread.
+    void waitUntilIdle() const;
     bool isDeviceThread() const;
     // The GL error flag of the device's context (read and cleared), for checks that nothing was left.
     uint32_t takeGLError() const;

@@ -341,6 +341,24 @@ void Device::runOnDevice(const std::function<void()>& work) const
     done->wait(0, std::memory_order_acquire);
 }
 
+void Device::waitUntilIdle() const
+{
+    // A commit runs on the GL thread, which hands the completion to the completion thread, whose
+    // releases hand deletions back to the GL thread: both are drained in turn, once per step.
+    for (int round = 0; round < 3; ++round)
+    {
+        runOnDevice([] {});
+        if (m_Internals->completion == nullptr || m_Internals->completion->IsCurrent())
+            continue;
+        auto done = std::make_shared<std::atomic<uint32_t>>(0);
+        m_Internals->completion->Post([done]() {
+            done->store(1, std::memory_order_release);
+            done->notify_one();
+        });
+        done->wait(0, std::memory_order_acquire);
+    }
+}
+
 Ref<CommandQueue> Device::newCommandQueue() { return Ref<CommandQueue>(new CommandQueue(this)); }
 
 // ---- resources

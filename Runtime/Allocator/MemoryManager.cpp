@@ -59,6 +59,15 @@ T* ReserveNew(Args&&... args)
     return new (ReserveAllocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
 }
 
+// Builds an allocator of the set-up in its place, which is taken from the reserve the first time.
+template<class T, class... Args>
+T* BuildInPlace(void*& storage, Args&&... args)
+{
+    if (storage == nullptr)
+        storage = ReserveAllocate(sizeof(T), alignof(T));
+    return new (storage) T(std::forward<Args>(args)...);
+}
+
 NeverDestroyed<Mutex> s_CustomSlotMutex;
 NeverDestroyed<Mutex> s_ReportMutex;
 char s_ReportText[kReportCapacity];
@@ -133,34 +142,65 @@ BaseAllocator* MemoryManager::GetAllocator(int32_t label) const
     return LabelAllocator(label);
 }
 
+BaseAllocator* MemoryManager::TakeKeptAllocator(int place)
+{
+    BaseAllocator* kept = m_SetUpKept[place];
+    if (kept == nullptr)
+        return nullptr;
+    m_SetUpKept[place] = nullptr;
+    for (int i = 0; i < m_NumRetired; ++i)
+    {
+        if (m_Retired[i] == kept)
+        {
+            m_Retired[i] = m_Retired[--m_NumRetired];
+            m_Retired[m_NumRetired] = nullptr;
+            break;
+        }
+    }
+    return kept;
+}
+
 void MemoryManager::InitializeAllocators()
 {
-    BaseAllocator* defaultAllocator = ReserveNew<PalvoDefaultAllocator<LowLevelAllocator>>("ALLOC_DEFAULT");
+    // The listed allocators in this order: their index in the list is their place.
+    BaseAllocator* defaultAllocator = TakeKeptAllocator(0);
+    if (defaultAllocator == nullptr)
+        defaultAllocator = BuildInPlace<PalvoDefaultAllocator<LowLevelAllocator>>(m_SetUpStorage[0], "ALLOC_DEFAULT");
     m_Allocators[m_NumAllocators++] = defaultAllocator;
     for (BaseAllocator*& entry : m_LabelTable)
         entry = defaultAllocator;
 
-    m_TempAllocator = ReserveNew<TLSAllocator<StackAllocator>>("ALLOC_TEMP_THREAD");
+    m_TempAllocator = BuildInPlace<TLSAllocator<StackAllocator>>(m_SetUpStorage[kSetUpPlaces - 1], "ALLOC_TEMP_THREAD");
     m_LabelTable[kMemTempAlloc] = m_TempAllocator;
 
-    BaseAllocator* job = ReserveNew<ThreadsafeLinearAllocator>(kTempJobBlockSize, kTempJobMaxBlocks, "ALLOC_TEMP_JOB");
+    BaseAllocator* job = TakeKeptAllocator(1);
+    if (job == nullptr)
+        job = BuildInPlace<ThreadsafeLinearAllocator>(m_SetUpStorage[1], kTempJobBlockSize, kTempJobMaxBlocks, "ALLOC_TEMP_JOB");
     m_Allocators[m_NumAllocators++] = job;
     m_LabelTable[kMemTempJobAlloc] = job;
 
-    BaseAllocator* newDelete = ReserveNew<IphoneNewLabelAllocator>("IOS new_delete");
+    BaseAllocator* newDelete = TakeKeptAllocator(2);
+    if (newDelete == nullptr)
+        newDelete = BuildInPlace<IphoneNewLabelAllocator>(m_SetUpStorage[2], "IOS new_delete");
     m_Allocators[m_NumAllocators++] = newDelete;
     m_LabelTable[kMemNewDelete] = newDelete;
 
-    BaseAllocator* gameObject = ReserveNew<PalvoDefaultAllocator<LowLevelAllocator>>("ALLOC_GAMEOBJECT");
+    BaseAllocator* gameObject = TakeKeptAllocator(3);
+    if (gameObject == nullptr)
+        gameObject = BuildInPlace<PalvoDefaultAllocator<LowLevelAllocator>>(m_SetUpStorage[3], "ALLOC_GAMEOBJECT");
     m_Allocators[m_NumAllocators++] = gameObject;
     m_LabelTable[kMemBaseObject] = gameObject;
 
-    BaseAllocator* gfx = ReserveNew<PalvoDefaultAllocator<LowLevelAllocator>>("ALLOC_GFX");
+    BaseAllocator* gfx = TakeKeptAllocator(4);
+    if (gfx == nullptr)
+        gfx = BuildInPlace<PalvoDefaultAllocator<LowLevelAllocator>>(m_SetUpStorage[4], "ALLOC_GFX");
     m_Allocators[m_NumAllocators++] = gfx;
     for (int32_t label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry, kMemBatchedGeometry, kMemTexture})
         m_LabelTable[label] = gfx;
 
-    BaseAllocator* profiler = ReserveNew<PalvoDefaultAllocator<LowLevelAllocator>>("ALLOC_PROFILER");
+    BaseAllocator* profiler = TakeKeptAllocator(5);
+    if (profiler == nullptr)
+        profiler = BuildInPlace<PalvoDefaultAllocator<LowLevelAllocator>>(m_SetUpStorage[5], "ALLOC_PROFILER");
     m_Allocators[m_NumAllocators++] = profiler;
     for (int32_t label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
         m_LabelTable[label] = profiler;
@@ -378,15 +418,22 @@ void MemoryManager::ThreadCleanup()
         return;
 
     m_Active = false;
+    // A later start on the main thread sets the allocators up again.
+    m_Initialized = false;
     m_TempAllocator->~TLSAllocator<StackAllocator>();
     m_TempAllocator = nullptr;
     // Allocators that still hold blocks stay reachable for late frees (static destructors of
-    // libraries run after this); the empty ones are destroyed. Their objects stay in the reserve.
+    // libraries run after this) and are taken back by a later start; the empty ones are
+    // destroyed. Their objects stay in the reserve.
     for (int i = m_NumAllocators - 1; i >= 0; --i)
     {
         BaseAllocator* allocator = m_Allocators[i];
         if (allocator->GetNumberOfAllocations() > 0 && m_NumRetired < static_cast<int>(sizeof(m_Retired) / sizeof(m_Retired[0])))
+        {
             m_Retired[m_NumRetired++] = allocator;
+            if (i < kSetUpPlaces - 1)
+                m_SetUpKept[i] = allocator;
+        }
         else
             allocator->~BaseAllocator();
         m_Allocators[i] = nullptr;

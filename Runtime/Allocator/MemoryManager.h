@@ -82,6 +82,7 @@ public:
 
 private:
     void InitializeAllocators();
+    BaseAllocator* TakeKeptAllocator(int place);
     void DeallocateByOwner(void* block, int32_t label);
     BaseAllocator* LabelAllocator(int32_t label) const;
     void* AllocateInternal(size_t size, size_t alignment, int32_t label, uint32_t options, const char* file, int line, int depth);
@@ -98,6 +99,12 @@ private:
     // Allocators left from the final clean-up that still hold blocks, so late frees find them.
     BaseAllocator* m_Retired[kMaxAllocators * 4] = {};
     int32_t m_NumRetired = 0;
+    // Each allocator of the set-up has one place in the reserve for the process's life: a later
+    // start (the engine started again in one process) builds it there again, or takes it back
+    // when the clean-up kept it for the blocks it still held, so those blocks stay its own.
+    static constexpr int kSetUpPlaces = 7;
+    void* m_SetUpStorage[kSetUpPlaces] = {};
+    BaseAllocator* m_SetUpKept[kSetUpPlaces] = {};
     uintptr_t m_CustomSlots[kCustomSlots];
     uintptr_t m_FirstFreeCustomSlot = 0;
     BaseAllocator* m_LabelTable[kMemLabelFixedCount] = {};

@@ -19,7 +19,7 @@
 namespace
 {
 constexpr int32_t kGameObjectClassID = 1;
-constexpr int32_t kAnimatorClassID = 95;
+constexpr int32_t kBindingAnimatorClassID = 95;
 constexpr int32_t kMonoBehaviourClassID = 114;
 constexpr int32_t kMonoScriptClassID = 115;
 // Meta flags of type-tree nodes: an integer shown as a boolean, a field never animated.
@@ -227,7 +227,7 @@ int32_t AnimationBindingRegistry::BindValueCurve(const GenericBinding& binding, 
     switch (binding.classID)
     {
         case kMonoBehaviourClassID: return BindScriptField(binding, target, false, out);
-        case kAnimatorClassID: return kBindingTypeFloat;
+        case kBindingAnimatorClassID: return kBindingTypeFloat;
         case kGameObjectClassID:
         {
             Palvo::GameObject* go = target.GetGameObjectPtr();

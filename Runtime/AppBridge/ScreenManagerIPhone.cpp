@@ -37,6 +37,16 @@ int EffectiveRequestedOrientation()
 }
 }
 
+ScreenManagerIPhone::ScreenManagerIPhone() : ScreenManager(0, 0)
+{
+    ResetScreenStateIPhone();
+}
+
+ScreenManagerIPhone::~ScreenManagerIPhone()
+{
+    ResetScreenStateIPhone();
+}
+
 void ScreenManagerIPhone::RequestResolution(int width, int height, int fullScreen, int refreshRate)
 {
     ScreenManager::RequestResolution(width, height, fullScreen, refreshRate);

@@ -10,7 +10,10 @@
 class ScreenManagerIPhone : public ScreenManager
 {
 public:
-    ScreenManagerIPhone() : ScreenManager(0, 0) {}
+    // The screen's sizes and orientations are the manager's: each manager (a later engine start in
+    // the process) begins from none, as the first did, and takes them with it.
+    ScreenManagerIPhone();
+    ~ScreenManagerIPhone() override;
 
     void RequestResolution(int width, int height, int fullScreen, int refreshRate) override;
     bool SetResolutionImmediate(int width, int height, bool fullScreen, int refreshRate) override;

@@ -188,6 +188,7 @@ public:
     int32_t& GetLightProbeCellHint() { return m_LightProbeIndex; }
     const Vector4f& GetLightmapST() const { return m_LightmapST; }
     const Vector4f& GetLightmapSTDynamic() const { return m_LightmapSTDynamic; }
+    void SetLightmapSTDynamic(const Vector4f& st) { m_LightmapSTDynamic = st; }
     int32_t GetLightProbeUsage() const { return m_LightProbeUsage; }
     int32_t GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
     void SetProbeUsages(int32_t lightProbes, int32_t reflectionProbes)

@@ -34,11 +34,15 @@ int32_t s_GUITextureMaterialID = 0;
 // Position, colour and first texture coordinate.
 CachedVertexFormat s_GUIVertexFormat(13);
 
-// The format and the material go with the engine they were made in.
+// Looked up on first use after each start: a later start numbers the property names afresh.
+FastPropertyName s_MainTex;
+
+// The format, the material and the name's id go with the engine they were made in.
 void ForgetGUITextureState(void*)
 {
     s_GUIVertexFormat.format = nullptr;
     s_GUITextureMaterialID = 0;
+    s_MainTex = FastPropertyName();
 }
 InitCleanupRegistrar s_GUITextureCleanup(nullptr, &ForgetGUITextureState);
 
@@ -100,7 +104,6 @@ Material* GetGUITextureMaterial()
 
 void BindMainTexture(ShaderPropertySheet& sheet, Texture* texture)
 {
-    static FastPropertyName s_MainTex;
     if (s_MainTex.index == -1)
         s_MainTex.Init("_MainTex");
     sheet.SetTexture(s_MainTex.index, texture);

@@ -35,11 +35,14 @@ PALVO_IMPLEMENT_CLASS(FlareLayer)
 namespace
 {
 FlareManager* s_FlareManager = nullptr;
+// Looked up on first use after each start: a later start numbers the property names afresh.
+FastPropertyName s_FlareTexture;
 
 void DestroyFlareManager(void*)
 {
     PALVO_DELETE(s_FlareManager, kMemRenderer);
     s_FlareManager = nullptr;
+    s_FlareTexture = FastPropertyName();
 }
 InitCleanupRegistrar s_FlareCleanup(nullptr, &DestroyFlareManager);
 
@@ -440,7 +443,6 @@ void FlareManager::Draw(Camera& camera, const std::vector<float>& fades)
     Matrix4x4f identity;
     identity.SetIdentity();
     device.SetViewMatrix(identity);
-    static FastPropertyName s_FlareTexture;
     if (s_FlareTexture.index == -1)
         s_FlareTexture.Init("_FlareTexture");
     GlobalShaderState& state = GetGlobalShaderState();

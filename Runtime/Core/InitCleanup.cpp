@@ -75,6 +75,21 @@ void RunCleanupCallbacks()
     }
 }
 
+void RemoveInitCleanupEntry(InitCleanupCallback init, InitCleanupCallback cleanup, void* userData)
+{
+    for (int32_t i = 0; i < s_EntryCount; ++i)
+    {
+        const InitCleanupEntry& e = s_Entries[i];
+        if (e.init == init && e.cleanup == cleanup && e.userData == userData)
+        {
+            for (int32_t j = i + 1; j < s_EntryCount; ++j)
+                s_Entries[j - 1] = s_Entries[j];
+            --s_EntryCount;
+            return;
+        }
+    }
+}
+
 int GetInitCleanupEntryCount()
 {
     return s_EntryCount;

@@ -25,6 +25,10 @@ void AddInitCleanupEntry(InitCleanupCallback init, InitCleanupCallback cleanup, 
 void RunInitCallbacks();
 void RunCleanupCallbacks();
 
+// Takes out the first row with these callbacks and user data, if any: for a registrant whose life
+// ends before the process's (a test's holder on its stack), so that no later walk calls into it.
+void RemoveInitCleanupEntry(InitCleanupCallback init, InitCleanupCallback cleanup, void* userData);
+
 // Read access for diagnostics and tests.
 int GetInitCleanupEntryCount();
 const InitCleanupEntry& GetInitCleanupEntry(int index);

@@ -179,8 +179,10 @@ InitCleanupRegistrar s_DrainAtShutdown(nullptr, [](void*) { DrainMetalDeviceThre
 
 void DrainMetalDeviceThread()
 {
+    // Command buffers still completing release what they kept, whose deletion runs on the GL
+    // thread through the engine's allocators: all of it is waited for.
     if (mtl::Device* device = GetMetalFrameState().device)
-        device->runOnDevice([] {});
+        device->waitUntilIdle();
 }
 
 GfxDevice* CreateGfxDeviceMetal()

@@ -233,7 +233,8 @@ private:
 
 // Creation: null (capabilities untouched) without a Metal device from the application layer.
 GfxDevice* CreateGfxDeviceMetal();
-// Returns once the device thread has run everything posted to it so far (engine shutdown waits so).
+// Returns once the device's threads are idle: every committed command buffer completed and what it
+// released deleted (engine shutdown waits so, before the engine's allocators go).
 void DrainMetalDeviceThread();
 void InitMetalGraphicsCaps(GraphicsCapabilities& caps, plat::mtl::Device& device);
 

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/ShadowSupport.h"
@@ -40,10 +41,19 @@ Material* GetCollectorMaterial()
     return material;
 }
 
+// Looked up on first use after each start: a later start numbers the property names afresh.
+FastPropertyName s_ShadowMapTexture;
+void ForgetShadowMapTextureName(void*)
+{
+    s_ShadowMapTexture = FastPropertyName();
+}
+InitCleanupRegistrar s_ShadowMapTextureNameCleanup(nullptr, &ForgetShadowMapTextureName);
+
 int32_t ShadowMapTextureName()
 {
-    static const int32_t name = FastPropertyName::FromString("_ShadowMapTexture");
-    return name;
+    if (s_ShadowMapTexture.index == -1)
+        s_ShadowMapTexture.index = FastPropertyName::FromString("_ShadowMapTexture");
+    return s_ShadowMapTexture.index;
 }
 }
 

@@ -21,12 +21,12 @@ constexpr physx::PxQueryFlags kRaycastQueryFlags =
 constexpr float kSegmentGrowth = 1e-5f;
 constexpr float kShortestSegment = 1e-6f;
 
-Vector3f ToVector(const physx::PxVec3& v)
+Vector3f FromPxVector(const physx::PxVec3& v)
 {
     return Vector3f(v.x, v.y, v.z);
 }
 
-physx::PxVec3 ToPx(const Vector3f& v)
+physx::PxVec3 ToPxVector(const Vector3f& v)
 {
     return physx::PxVec3(v.x, v.y, v.z);
 }
@@ -133,8 +133,8 @@ bool QueriesHitTriggers(int triggerInteraction)
 RaycastHit ConvertRaycastHit(const physx::PxRaycastHit& hit)
 {
     RaycastHit out;
-    out.point = ToVector(hit.position);
-    out.normal = ToVector(hit.normal);
+    out.point = FromPxVector(hit.position);
+    out.normal = FromPxVector(hit.normal);
     out.distance = hit.distance;
     out.uv = Vector2f(hit.u, hit.v);
     out.collider = hit.shape != nullptr ? static_cast<Collider*>(hit.shape->userData) : nullptr;
@@ -184,7 +184,7 @@ bool PhysXRaycast::Raycast(const Ray& ray, RaycastHit& hit, float distance, uint
     CastFilter filter(physx::PxQueryHitType::eBLOCK, layerMask, QueriesHitTriggers(triggerInteraction));
     physx::PxRaycastBuffer buffer;
     const physx::PxQueryFilterData filterData(physx::PxFilterData(), kRaycastQueryFlags);
-    scene->raycast(ToPx(ray.m_Origin), ToPx(ray.m_Direction), FiniteDistance(distance), buffer, kRaycastHitFlags, filterData, &filter, nullptr);
+    scene->raycast(ToPxVector(ray.m_Origin), ToPxVector(ray.m_Direction), FiniteDistance(distance), buffer, kRaycastHitFlags, filterData, &filter, nullptr);
     if (!buffer.hasBlock)
         return false;
     hit = ConvertRaycastHit(buffer.block);
@@ -207,7 +207,7 @@ void PhysXRaycast::RaycastAll(const Ray& ray, dynamic_array<RaycastHit, alignof(
     CastFilter filter(physx::PxQueryHitType::eTOUCH, layerMask, QueriesHitTriggers(triggerInteraction));
     RaycastCallback callback(touches, PhysicsManager::kQueryScratchSize, results);
     const physx::PxQueryFilterData filterData(physx::PxFilterData(), kRaycastQueryFlags);
-    scene->raycast(ToPx(ray.m_Origin), ToPx(ray.m_Direction), FiniteDistance(distance), callback, kRaycastHitFlags, filterData, &filter, nullptr);
+    scene->raycast(ToPxVector(ray.m_Origin), ToPxVector(ray.m_Direction), FiniteDistance(distance), callback, kRaycastHitFlags, filterData, &filter, nullptr);
     hits.reserve(hits.size() + results.size());
     for (const RaycastHit& hit : results)
         hits.push_back(hit);
@@ -247,7 +247,7 @@ int PhysXRaycast::IntersectSegments(const RaycastSegment* segments, int count, S
     if (includeDynamic)
         flags |= physx::PxQueryFlag::eDYNAMIC;
     physx::PxHitBuffer<physx::PxOverlapHit> none;
-    scene->overlap(physx::PxBoxGeometry(ToPx(half)), physx::PxTransform(ToPx(centre)), none, physx::PxQueryFilterData(physx::PxFilterData(), flags),
+    scene->overlap(physx::PxBoxGeometry(ToPxVector(half)), physx::PxTransform(ToPxVector(centre)), none, physx::PxQueryFilterData(physx::PxFilterData(), flags),
                    &collector);
     const int found = collector.Finish();
     if (found == 0)
@@ -258,7 +258,7 @@ int PhysXRaycast::IntersectSegments(const RaycastSegment* segments, int count, S
     for (int i = 0; i < found; ++i)
     {
         const physx::PxBounds3 b = candidates[i].shape->getWorldBounds();
-        boxes[i] = Box{ToVector(b.minimum), ToVector(b.maximum)};
+        boxes[i] = Box{FromPxVector(b.minimum), FromPxVector(b.maximum)};
         boxes[i].Grow(kSegmentGrowth);
     }
 
@@ -283,7 +283,7 @@ int PhysXRaycast::IntersectSegments(const RaycastSegment* segments, int count, S
                 continue;
             const BroadphaseCandidate& candidate = candidates[c];
             physx::PxRaycastHit hit;
-            if (RaycastShape(*candidate.shape, *candidate.actor, ToPx(segment.start), ToPx(direction), length, hitFlags, hit) == 0)
+            if (RaycastShape(*candidate.shape, *candidate.actor, ToPxVector(segment.start), ToPxVector(direction), length, hitFlags, hit) == 0)
                 continue;
             const Collider* collider = static_cast<const Collider*>(candidate.shape->userData);
             if (!(hit.distance > shortestHit) || (best && !(hit.distance < bestHit.distance)) ||
@@ -296,8 +296,8 @@ int PhysXRaycast::IntersectSegments(const RaycastSegment* segments, int count, S
         if (!best)
             continue;
         SegmentHit& out = hits[written++];
-        out.point = ToVector(bestHit.position);
-        out.normal = ToVector(bestHit.normal);
+        out.point = FromPxVector(bestHit.position);
+        out.normal = FromPxVector(bestHit.normal);
         out.colliderInstanceID = bestCollider != nullptr ? bestCollider->GetInstanceID() : 0;
         const Palvo::Component* body = bestCollider != nullptr ? bestCollider->GetAttachedRigidbody() : nullptr;
         out.bodyInstanceID = body != nullptr ? body->GetInstanceID() : out.colliderInstanceID;

@@ -80,6 +80,10 @@ void InstallPhysicsHooks(bool install)
 void CreatePhysicsObjects()
 {
     PhysicsWorld& world = s_PhysicsWorld;
+    // Started already (the classes were initialised twice without a clean-up between): the kit
+    // makes one foundation at a time, and the objects made then stay.
+    if (world.foundation != nullptr)
+        return;
     world.foundation = physx::PxCreateFoundation(physx::PX_PHYSICS_VERSION, GetPhysicsAllocator(), GetPhysicsErrorStream());
     if (world.foundation == nullptr)
     {

@@ -61,6 +61,9 @@ namespace
 bool s_StaticInitialized;
 bool s_GraphicsInitialized;
 int s_PlayerPause = kPlayerRunning;
+// Whether the data's build version gets focus messages: decided once in each start of the engine
+// (-1: not yet), for the data that start loaded.
+int s_SendFocus = -1;
 
 const std::string& PlayerDataArchiveName()
 {
@@ -174,6 +177,10 @@ void EngineStaticInitialize()
         return;
     SetCurrentThreadAsMainThread();
     s_StaticInitialized = true;
+    // A start after a shutdown in the same process begins as the first did: running (shutdown
+    // leaves the state paused), the focus question not yet answered.
+    s_PlayerPause = kPlayerRunning;
+    s_SendFocus = -1;
     InitializeMainThreadMemory();
     CreateFileSystem();
     RunInitCallbacks();
@@ -371,8 +378,9 @@ void SetPlayerFocus(bool focused)
     if (build == nullptr)
         return;
     // Data older than this version never received focus messages.
-    static const bool s_SendFocus = build->GetNumericVersion() > VersionStringToNumber("2.6.1f3");
-    if (!s_SendFocus)
+    if (s_SendFocus < 0)
+        s_SendFocus = build->GetNumericVersion() > VersionStringToNumber("2.6.1f3") ? 1 : 0;
+    if (s_SendFocus == 0)
         return;
     int32_t value = focused ? 1 : 0;
     MessageData data(kMessageDataBool, &value);

@@ -32,6 +32,13 @@ int s_AddedModuleRegistrationCount;
 
 StaticObject<ModuleCallbacks> s_ModuleCallbacks("ModuleCallbacks", "", kMemDefault, 16, kStaticObjectCreateOnDemand);
 
+// The colour space last worked out is that engine's: a later start knows none until it asks.
+void ForgetCachedColorSpace(void*)
+{
+    s_CachedColorSpace = -1;
+}
+InitCleanupRegistrar s_CachedColorSpaceCleanup(nullptr, &ForgetCachedColorSpace);
+
 void RunOneTimeModuleInitialization(ModuleCallbacks& callbacks)
 {
     if (callbacks.done)

@@ -43,6 +43,12 @@ void Texture::CleanupClass()
 {
     delete s_TexturesByID;
     s_TexturesByID = nullptr;
+    // What the quality levels pushed to every texture goes too: a later start begins from the
+    // defaults, as the first did.
+    s_MinAniso = 1;
+    s_MaxAniso = 16;
+    s_AnisoMode = 1;
+    ::SetTextureQualityMipSkip(0);
 }
 
 void Texture::CleanupBeforeDestroy()

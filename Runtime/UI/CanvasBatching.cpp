@@ -1,10 +1,12 @@
 #include "Runtime/UI/CanvasBatching.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -106,6 +108,9 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
     e.overlapA = record.overlapA;
     e.overlapB = record.overlapB;
     e.clipRect = record.clipRect;
+    e.color = record.color;
+    e.groupAlpha = record.groupAlpha;
+    e.canvasBounds = record.canvasBounds;
     e.alphaOnlyTexture = record.alphaOnlyTexture;
     e.clipEnabled = record.clipEnabled;
     e.nestedCanvasMarker = record.nestedCanvasMarker;
@@ -147,6 +152,14 @@ public:
     {
         FreeJobArray(m_Cells);
         FreeJobArray(m_Chunks);
+    }
+
+    // Room for about this many entries, so that a build rarely grows the arrays.
+    void Reserve(uint32_t entries)
+    {
+        const uint32_t chunks = entries / kChunkEntries * 2 + 16;
+        if (chunks > m_ChunkCapacity)
+            GrowChunks(chunks);
     }
 
     void Clear()
@@ -252,19 +265,33 @@ private:
         const double minX = e.overlapA.x, minY = e.overlapA.y, maxX = e.overlapB.x, maxY = e.overlapB.y;
         if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY))
             return false;
-        const double qx0 = minX / kGridCellSize, qx1 = maxX / kGridCellSize, qy0 = minY / kGridCellSize, qy1 = maxY / kGridCellSize;
+        constexpr double kInverse = 1.0 / kGridCellSize;
+        const double qx0 = minX * kInverse, qx1 = maxX * kInverse, qy0 = minY * kInverse, qy1 = maxY * kInverse;
         if (qx0 < -1e9 || qx1 > 1e9 || qy0 < -1e9 || qy1 > 1e9 || qx1 < -1e9 || qx0 > 1e9 || qy1 < -1e9 || qy0 > 1e9)
             return false;
-        // Floor and ceiling through truncation (within the range checked, exact).
-        auto floorOf = [](double q) {
-            const int64_t t = static_cast<int64_t>(q);
-            return static_cast<double>(t) > q ? t - 1 : t;
+        // Floor and ceiling of v / 120 from the product's, set right by exact multiples (a cell
+        // index times 120 is exact in a double): the same cells as dividing would give.
+        auto floorOf = [](double q, double v) {
+            int64_t t = static_cast<int64_t>(q);
+            if (static_cast<double>(t) > q)
+                --t;
+            if (static_cast<double>(t) * kGridCellSize > v)
+                --t;
+            else if (static_cast<double>(t + 1) * kGridCellSize <= v)
+                ++t;
+            return t;
         };
-        auto ceilOf = [](double q) {
-            const int64_t t = static_cast<int64_t>(q);
-            return static_cast<double>(t) < q ? t + 1 : t;
+        auto ceilOf = [](double q, double v) {
+            int64_t t = static_cast<int64_t>(q);
+            if (static_cast<double>(t) < q)
+                ++t;
+            if (static_cast<double>(t) * kGridCellSize < v)
+                ++t;
+            else if (static_cast<double>(t - 1) * kGridCellSize >= v)
+                --t;
+            return t;
         };
-        const int64_t fx0 = floorOf(qx0), fx1 = ceilOf(qx1), fy0 = floorOf(qy0), fy1 = ceilOf(qy1);
+        const int64_t fx0 = floorOf(qx0, minX), fx1 = ceilOf(qx1, maxX), fy0 = floorOf(qy0, minY), fy1 = ceilOf(qy1, maxY);
         const double nx = static_cast<double>(std::max<int64_t>(0, fx1 - fx0)), ny = static_cast<double>(std::max<int64_t>(0, fy1 - fy0));
         if (nx * ny > kMaxGridCellsPerElement)
             return false;
@@ -313,11 +340,29 @@ private:
         for (uint32_t i = 0; i < oldCapacity; ++i)
             if (old[i].generation == m_Generation)
             {
-                Cell& moved = FindOrAdd(old[i].x, old[i].y);
-                moved.head = old[i].head;
-                moved.tail = old[i].tail;
+                Cell& moved = Slot(old[i].x, old[i].y);
+                moved = old[i];
+                ++m_CellCount;
             }
         FreeJobArray(old);
+    }
+
+    // A free slot for a cell known to be missing (the table is being rebuilt).
+    Cell& Slot(int32_t x, int32_t y)
+    {
+        for (uint32_t i = Hash(x, y) & (m_Capacity - 1);; i = (i + 1) & (m_Capacity - 1))
+            if (m_Cells[i].generation != m_Generation)
+                return m_Cells[i];
+    }
+
+    void GrowChunks(uint32_t capacity)
+    {
+        Chunk* chunks = AllocateJobArray<Chunk>(capacity);
+        if (m_ChunkCount != 0)
+            std::memcpy(static_cast<void*>(chunks), m_Chunks, sizeof(Chunk) * m_ChunkCount);
+        FreeJobArray(m_Chunks);
+        m_Chunks = chunks;
+        m_ChunkCapacity = capacity;
     }
 
     void Append(Cell& cell, const Entry& entry)
@@ -325,15 +370,7 @@ private:
         if (cell.tail < 0 || m_Chunks[cell.tail].count == kChunkEntries)
         {
             if (m_ChunkCount == m_ChunkCapacity)
-            {
-                const uint32_t capacity = m_ChunkCapacity == 0 ? 64 : m_ChunkCapacity * 2;
-                Chunk* chunks = AllocateJobArray<Chunk>(capacity);
-                if (m_ChunkCount != 0)
-                    std::memcpy(static_cast<void*>(chunks), m_Chunks, sizeof(Chunk) * m_ChunkCount);
-                FreeJobArray(m_Chunks);
-                m_Chunks = chunks;
-                m_ChunkCapacity = capacity;
-            }
+                GrowChunks(m_ChunkCapacity == 0 ? 64 : m_ChunkCapacity * 2);
             const int32_t index = static_cast<int32_t>(m_ChunkCount++);
             m_Chunks[index].count = 0;
             m_Chunks[index].lowest = entry.a;
@@ -461,6 +498,84 @@ void MeshStreams::Resolve(const SharedMeshData& data)
     uv1 = ChannelStream(v, kShaderChannelTexCoord0 + 1, kChannelFormatFloat, 2, 0, uv1Stride);
     tangents = ChannelStream(v, kShaderChannelTangent, kChannelFormatFloat, 4, 0, tangentStride);
 }
+
+// An item's vertex streams (from its first vertex) and what its missing channels give.
+struct ItemVertexSource
+{
+    const uint8_t *positions, *normals, *colors, *uv0, *uv1, *tangents;
+    uint32_t positionStride, normalStride, colorStride, uv0Stride, uv1Stride, tangentStride;
+};
+struct ItemVertexValues
+{
+    const float* m;  // 16, the item's matrix
+    const float* n;  // 9, its axes normalised by the first one's length
+    Vector3f defaultNormal, defaultTangent;
+    ColorRGBA32 itemColor;
+    ColorRGBAf tint;
+    bool linear;
+};
+
+// One loop for each set of channels a mesh has (bit 0 normals, 1 colours, 2 uv0, 3 uv1, 4
+// tangents): no test per vertex for what the whole item shares.
+template<unsigned kChannels>
+void WriteItemVertices(UIVertex* out, uint32_t vertexCount, const ItemVertexSource& s, const ItemVertexValues& c)
+{
+    const float* const m = c.m;
+    const float* const n = c.n;
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        UIVertex& o = out[v];
+        float p[3];
+        std::memcpy(p, s.positions + size_t(v) * s.positionStride, sizeof(p));
+        o.position = Vector3f(m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+                              m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]);
+        if constexpr ((kChannels & 1) != 0)
+        {
+            Vector3f normal;
+            std::memcpy(&normal, s.normals + size_t(v) * s.normalStride, sizeof(normal));
+            o.normal = TransformNormal(n, normal);
+        }
+        else
+            o.normal = c.defaultNormal;
+        if constexpr ((kChannels & 2) != 0)
+        {
+            const uint8_t* b = s.colors + size_t(v) * s.colorStride;
+            float rgba[4] = {b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f};
+            if (c.linear)
+                for (int i = 0; i < 3; ++i)
+                    rgba[i] = CanvasGammaToLinear(rgba[i]);
+            for (int i = 0; i < 4; ++i)
+                o.color[i] = ColorByte(rgba[i] * c.tint[i]);
+        }
+        else
+            std::memcpy(o.color, &c.itemColor, sizeof(o.color));
+        if constexpr ((kChannels & 4) != 0)
+            std::memcpy(&o.uv0, s.uv0 + size_t(v) * s.uv0Stride, sizeof(o.uv0));
+        else
+            o.uv0 = Vector2f(0.0f, 0.0f);
+        if constexpr ((kChannels & 8) != 0)
+            std::memcpy(&o.uv1, s.uv1 + size_t(v) * s.uv1Stride, sizeof(o.uv1));
+        else
+            o.uv1 = Vector2f(0.0f, 0.0f);
+        if constexpr ((kChannels & 16) != 0)
+        {
+            Vector4f tangent;
+            std::memcpy(&tangent, s.tangents + size_t(v) * s.tangentStride, sizeof(tangent));
+            const Vector3f t = TransformNormal(n, Vector3f(tangent.x, tangent.y, tangent.z));
+            o.tangent = Vector4f(t.x, t.y, t.z, tangent.w);
+        }
+        else
+            o.tangent = Vector4f(c.defaultTangent.x, c.defaultTangent.y, c.defaultTangent.z, -1.0f);
+    }
+}
+
+using WriteItemVerticesFunc = void (*)(UIVertex*, uint32_t, const ItemVertexSource&, const ItemVertexValues&);
+template<unsigned... kAll>
+constexpr std::array<WriteItemVerticesFunc, sizeof...(kAll)> MakeVertexWriters(std::integer_sequence<unsigned, kAll...>)
+{
+    return {&WriteItemVertices<kAll>...};
+}
+constexpr std::array<WriteItemVerticesFunc, 32> kWriteItemVertices = MakeVertexWriters(std::make_integer_sequence<unsigned, 32>());
 }  // namespace
 
 bool SameBatchState(const BatchElement& a, const BatchElement& b)
@@ -539,6 +654,7 @@ void CanvasBatchBuild::CombineJob(void* data)
 void SortBatchElements(const BatchElement* elements, uint32_t n, BatchSortRecord* sorted)
 {
     CanvasGrid grid;
+    grid.Reserve(n);
     int32_t base = 0, j = 0;
     bool inBarrierRun = false;
     for (uint32_t i = 0; i < n; ++i)
@@ -586,7 +702,7 @@ void CanvasBatchBuild::BatchJob(void* data)
     build.items = AllocateJobArray<BatchDrawItem>(n);
     build.itemCount = 0;
     uint32_t verticesWritten = 0, indicesWritten = 0;
-    auto elementAt = [&build](uint32_t i) -> const BatchElement& { return build.elements[build.sortRecords[i].elementIndex]; };
+    auto elementAt = [&build](uint32_t i) -> BatchElement& { return build.elements[build.sortRecords[i].elementIndex]; };
     uint32_t i = 0;
     while (i < n)
     {
@@ -643,12 +759,13 @@ void CanvasBatchBuild::BatchJob(void* data)
                     continue;
                 BatchDrawItem& item = build.items[build.itemCount++];
                 item.meshData = g.meshData;
+                elementAt(i - 1).meshData = nullptr;
                 item.firstVertex = g.firstVertex;
                 item.vertexCount = g.vertexCount;
                 item.firstIndexByte = g.firstIndexByte;
                 item.indexCount = g.indexCount;
                 item.matrix = &g.record->matrix;
-                ColorRGBAf canvas = build.canvasColor, element = g.record->color;
+                ColorRGBAf canvas = build.canvasColor, element = g.color;
                 if (build.linear)
                 {
                     for (int c = 0; c < 3; ++c)
@@ -657,14 +774,14 @@ void CanvasBatchBuild::BatchJob(void* data)
                         element[c] = CanvasGammaToLinear(element[c]);
                     }
                 }
-                item.color = ColorRGBAf(canvas.r * element.r, canvas.g * element.g, canvas.b * element.b, canvas.a * element.a * g.record->groupAlpha);
+                item.color = ColorRGBAf(canvas.r * element.r, canvas.g * element.g, canvas.b * element.b, canvas.a * element.a * g.groupAlpha);
                 item.subBatchBaseVertex = range.baseVertex;
                 item.valid = 1;
                 subVertices += g.vertexCount;
                 subIndices += g.indexCount;
                 verticesWritten += g.vertexCount;
                 indicesWritten += g.indexCount;
-                GrowBounds(out.m_Bounds, g.record->canvasBounds);
+                GrowBounds(out.m_Bounds, g.canvasBounds);
             }
             range.vertexCount = subVertices;
             range.indexCount = subIndices;
@@ -685,7 +802,7 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
         MeshStreams streams;
         for (uint32_t k = 0; k < build.itemCount; ++k)
         {
-            const BatchDrawItem& item = build.items[k];
+            BatchDrawItem& item = build.items[k];
             if (!item.valid)
                 continue;
             // Each element usually has a mesh of its own: the mesh records of the items four
@@ -732,53 +849,12 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             const ColorRGBA32 itemColor = ColorRGBAfToColorRGBA32(item.color);
             const Vector3f defaultNormal = TransformNormal(n, Vector3f(0.0f, 0.0f, -1.0f));
             const Vector3f defaultTangent = TransformNormal(n, Vector3f(1.0f, 0.0f, 0.0f));
-            const ColorRGBAf tint = item.color;
-            UIVertex* const itemVertices = vertices + vertexCursor;
-            for (uint32_t v = 0; v < vertexCount; ++v)
-            {
-                UIVertex& out = itemVertices[v];
-                float p[3];
-                std::memcpy(p, positions + size_t(v) * positionStride, sizeof(p));
-                out.position = Vector3f(m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
-                                        m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]);
-                if (normals != nullptr)
-                {
-                    Vector3f normal;
-                    std::memcpy(&normal, normals + size_t(v) * normalStride, sizeof(normal));
-                    out.normal = TransformNormal(n, normal);
-                }
-                else
-                    out.normal = defaultNormal;
-                if (colors != nullptr)
-                {
-                    const uint8_t* c = colors + size_t(v) * colorStride;
-                    float rgba[4] = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
-                    if (build.linear)
-                        for (int i = 0; i < 3; ++i)
-                            rgba[i] = CanvasGammaToLinear(rgba[i]);
-                    for (int i = 0; i < 4; ++i)
-                        out.color[i] = ColorByte(rgba[i] * tint[i]);
-                }
-                else
-                    std::memcpy(out.color, &itemColor, sizeof(out.color));
-                if (uv0 != nullptr)
-                    std::memcpy(&out.uv0, uv0 + size_t(v) * uv0Stride, sizeof(out.uv0));
-                else
-                    out.uv0 = Vector2f(0.0f, 0.0f);
-                if (uv1 != nullptr)
-                    std::memcpy(&out.uv1, uv1 + size_t(v) * uv1Stride, sizeof(out.uv1));
-                else
-                    out.uv1 = Vector2f(0.0f, 0.0f);
-                if (tangents != nullptr)
-                {
-                    Vector4f tangent;
-                    std::memcpy(&tangent, tangents + size_t(v) * tangentStride, sizeof(tangent));
-                    const Vector3f t = TransformNormal(n, Vector3f(tangent.x, tangent.y, tangent.z));
-                    out.tangent = Vector4f(t.x, t.y, t.z, tangent.w);
-                }
-                else
-                    out.tangent = Vector4f(defaultTangent.x, defaultTangent.y, defaultTangent.z, -1.0f);
-            }
+            const ItemVertexSource source{positions, normals, colors, uv0, uv1, tangents, positionStride, normalStride, colorStride, uv0Stride,
+                                          uv1Stride, tangentStride};
+            const ItemVertexValues values{m, n, defaultNormal, defaultTangent, itemColor, item.color, build.linear};
+            const unsigned channels = (normals != nullptr ? 1u : 0u) | (colors != nullptr ? 2u : 0u) | (uv0 != nullptr ? 4u : 0u) |
+                                      (uv1 != nullptr ? 8u : 0u) | (tangents != nullptr ? 16u : 0u);
+            kWriteItemVertices[channels](vertices + vertexCursor, vertexCount, source, values);
             // Indices count from the sub-batch's first vertex; one outside the item's vertices
             // points at its first, so nothing reads past what was written.
             const uint8_t* sourceBytes = item.meshData->m_IndexBuffer.data() + item.firstIndexByte;
@@ -792,6 +868,9 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             }
             vertexCursor += item.vertexCount;
             indexCursor += item.indexCount;
+            // Released while its record is still in the cache, not in a pass of its own.
+            item.meshData->Release();
+            item.meshData = nullptr;
         }
     }
     Destroy(&build);
@@ -824,6 +903,10 @@ void CanvasBatchBuild::Destroy(CanvasBatchBuild* build)
     else
         for (uint32_t b = 0; b < build->blockCount; ++b)
             release(build->elements + build->blocks[b].first, build->blocks[b].count);
+    // The items' references that were not written (no device, or a build stopped early).
+    for (uint32_t k = 0; k < build->itemCount; ++k)
+        if (build->items[k].meshData != nullptr)
+            build->items[k].meshData->Release();
     FreeJobArray(build->elements);
     FreeJobArray(build->sortRecords);
     FreeJobArray(build->items);
@@ -860,24 +943,10 @@ void CanvasDrawData::PrepareBuffers(int32_t vertexTotal, int32_t indexTotal)
 
 void CanvasDrawData::PrepareBuild(const CanvasRenderRecord* records, int32_t recordCount, CanvasBatchBuild& build)
 {
-    // The distinct ids: a short list searched in place, sorted once it grows.
+    // The distinct ids (a short list searched in place, sorted once it grows) and room for every
+    // slot of each block's records in one array, in one pass over the records.
     m_MaterialIDs.clear();
-    int32_t last = 0;
-    for (int32_t r = 0; r < recordCount; ++r)
-    {
-        const int slots = std::clamp(records[r].slotCount, 0, kCanvasMaxSlots);
-        for (int k = 0; k < slots; ++k)
-        {
-            const int32_t id = records[r].materialIDs[k];
-            if (id == 0 || id == last)
-                continue;
-            last = id;
-            if (m_MaterialIDs.size() < 32 && std::find(m_MaterialIDs.begin(), m_MaterialIDs.end(), id) != m_MaterialIDs.end())
-                continue;
-            m_MaterialIDs.push_back(id);
-        }
-    }
-    // Room for every slot of each block's records, in one array.
+    int32_t lastID = 0;
     uint32_t capacity = 0;
     for (uint32_t b = 0; b < build.blockCount; ++b)
     {
@@ -885,7 +954,21 @@ void CanvasDrawData::PrepareBuild(const CanvasRenderRecord* records, int32_t rec
         const uint32_t first = b * build.recordsPerBlock;
         const uint32_t last = b + 1 == build.blockCount ? static_cast<uint32_t>(recordCount) : std::min<uint32_t>(first + build.recordsPerBlock, static_cast<uint32_t>(recordCount));
         for (uint32_t r = first; r < last; ++r)
-            capacity += static_cast<uint32_t>(std::clamp(records[r].slotCount, 1, kCanvasMaxSlots));
+        {
+            const int32_t slotCount = records[r].slotCount;
+            capacity += static_cast<uint32_t>(std::clamp(slotCount, 1, kCanvasMaxSlots));
+            const int slots = std::clamp(slotCount, 0, kCanvasMaxSlots);
+            for (int k = 0; k < slots; ++k)
+            {
+                const int32_t id = records[r].materialIDs[k];
+                if (id == 0 || id == lastID)
+                    continue;
+                lastID = id;
+                if (m_MaterialIDs.size() < 32 && std::find(m_MaterialIDs.begin(), m_MaterialIDs.end(), id) != m_MaterialIDs.end())
+                    continue;
+                m_MaterialIDs.push_back(id);
+            }
+        }
     }
     build.elementCapacity = capacity;
     build.elements = AllocateJobArray<BatchElement>(capacity);

@@ -69,6 +69,11 @@ struct BatchElement
     Vector4f overlapA;
     Vector4f overlapB;
     Rectf clipRect;
+    // The record's colour and group alpha, and its canvas bounds: read where the record's lines
+    // are at hand, so the batch job need not fetch them again.
+    ColorRGBAf color;
+    float groupAlpha;
+    MinMaxAABB canvasBounds;
     uint8_t alphaOnlyTexture;
     uint8_t clipEnabled;
     uint8_t nestedCanvasMarker;
@@ -88,7 +93,7 @@ struct BatchSortRecord
 // What the geometry job writes for one element (a placeholder for a marker).
 struct BatchDrawItem
 {
-    const SharedMeshData* meshData;
+    SharedMeshData* meshData;  // the element's reference, handed on: released once written
     uint32_t firstVertex;
     uint32_t vertexCount;
     uint32_t firstIndexByte;

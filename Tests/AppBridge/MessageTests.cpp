@@ -10,6 +10,7 @@
 #include "Platform/Crypto/PlatformCrypto.h"
 #include "Runtime/Player/NativeMessages.h"
 #include "Tests/AppBridge/AppBridgeTestSupport.h"
+#include "Tests/Common/FreshProcess.h"
 
 namespace
 {
@@ -188,8 +189,11 @@ TEST_F(MessageTest, MessagesFromWorkerThreadsAreDeliveredOnceEach)
 
 TEST(PlatformUtilities, SHA1TextAndTheStartupClock)
 {
-    EXPECT_EQ(GetTimeSinceStartup(), 0.0);
-    EXPECT_EQ(ComputeSHA1Hex("abc", 3), "a9993e364706816aba3e25717850c26c9cd0d89d");
-    EXPECT_EQ(ComputeSHA1Hex(nullptr, 0), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
-    EXPECT_GE(GetTimeSinceStartup(), 0.0);
+    // The clock starts at the process's first question.
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        EXPECT_EQ(GetTimeSinceStartup(), 0.0);
+        EXPECT_EQ(ComputeSHA1Hex("abc", 3), "a9993e364706816aba3e25717850c26c9cd0d89d");
+        EXPECT_EQ(ComputeSHA1Hex(nullptr, 0), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+        EXPECT_GE(GetTimeSinceStartup(), 0.0);
+    });
 }

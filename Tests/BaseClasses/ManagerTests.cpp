@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/RuntimeScene.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Common/FreshProcess.h"
 
 namespace
 {
@@ -93,29 +94,32 @@ TEST_F(ManagerTest, DestroyingAManagerEmptiesItsSlot)
     EXPECT_EQ(GetManagerPtrFromContext(kTagManager), nullptr);
 }
 
+// Scene handles come from the process's run-time ID counter: -12 first in a fresh process.
 TEST_F(ManagerTest, ASceneWithoutLevelManagersGetsNewOnesMadeCurrentAndDestroyedWithIt)
 {
-    const uint8_t identifier[16] = {1};
-    RuntimeScene scene(Object::NextRuntimeInstanceIDNoLock(), "Assets/Scenes/Menu.level", "asset", identifier, 3);
-    EXPECT_EQ(scene.GetName(), "Menu");
-    EXPECT_EQ(scene.GetHandle(), -12);
-    scene.CollectLevelManagers();
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"reset TestLevelManager", "awake 0"}));
-    EXPECT_EQ(scene.GetLevelManagerID(0), 0);
-    EXPECT_EQ(scene.GetLevelManagerID(3), 0);
-    Object* render = Object::IDToPointer(scene.GetLevelManagerID(1));
-    Object* lightmap = Object::IDToPointer(scene.GetLevelManagerID(2));
-    ASSERT_NE(render, nullptr);
-    ASSERT_NE(lightmap, nullptr);
-    EXPECT_STREQ(lightmap->GetName(), "OtherLevelManager");
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        const uint8_t identifier[16] = {1};
+        RuntimeScene scene(Object::NextRuntimeInstanceIDNoLock(), "Assets/Scenes/Menu.level", "asset", identifier, 3);
+        EXPECT_EQ(scene.GetName(), "Menu");
+        EXPECT_EQ(scene.GetHandle(), -12);
+        scene.CollectLevelManagers();
+        EXPECT_EQ(Steps(), (std::vector<std::string>{"reset TestLevelManager", "awake 0"}));
+        EXPECT_EQ(scene.GetLevelManagerID(0), 0);
+        EXPECT_EQ(scene.GetLevelManagerID(3), 0);
+        Object* render = Object::IDToPointer(scene.GetLevelManagerID(1));
+        Object* lightmap = Object::IDToPointer(scene.GetLevelManagerID(2));
+        ASSERT_NE(render, nullptr);
+        ASSERT_NE(lightmap, nullptr);
+        EXPECT_STREQ(lightmap->GetName(), "OtherLevelManager");
 
-    scene.MakeLevelManagersCurrent();
-    EXPECT_EQ(GetManagerByIndex(kRenderSettings), render);
-    EXPECT_EQ(GetManagerByIndex(kLightmapSettings), lightmap);
-    scene.DestroyLevelManagers();
-    EXPECT_EQ(GetManagerByIndex(kRenderSettings), nullptr);
-    EXPECT_EQ(scene.GetLevelManagerID(1), 0);
-    EXPECT_TRUE(LoggedLines().empty());
+        scene.MakeLevelManagersCurrent();
+        EXPECT_EQ(GetManagerByIndex(kRenderSettings), render);
+        EXPECT_EQ(GetManagerByIndex(kLightmapSettings), lightmap);
+        scene.DestroyLevelManagers();
+        EXPECT_EQ(GetManagerByIndex(kRenderSettings), nullptr);
+        EXPECT_EQ(scene.GetLevelManagerID(1), 0);
+        EXPECT_TRUE(LoggedLines().empty());
+    });
 }
 
 TEST_F(ManagerTest, TheFirstOfTwoLoadedLevelManagersOfOneClassWins)

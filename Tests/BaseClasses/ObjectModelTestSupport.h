@@ -56,6 +56,8 @@ protected:
 
     void SetUp() override
     {
+        // What an earlier test of the program logged is not this test's.
+        LoggedLines().clear();
         SetCurrentThreadAsMainThread();
         SetLogPreprocessCallback(&RecordLogLine);
         SetConsoleLogCallback(&QuietConsole);

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Common/FreshProcess.h"
 
 namespace
 {
@@ -115,24 +116,27 @@ TEST_F(ObjectTest, CollectDerivedClassesLeavesAbstractOnesOutWhenAsked)
     EXPECT_EQ(concrete, (std::vector<int32_t>{311}));
 }
 
+// Run-time IDs count from -12 in a fresh process (the counter is the process's).
 TEST_F(ObjectTest, ProduceMakesObjectsByClassIDAndRefusesAbstractOrUnknownClasses)
 {
-    Object* first = Object::Produce(311, 0, kMemBaseObject, kCreateObjectDefault);
-    Object* second = Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(first->GetInstanceID(), -12);
-    EXPECT_EQ(second->GetInstanceID(), -14);
-    EXPECT_EQ(first->GetClassIDFromHeader(), 311);
-    EXPECT_EQ(second->GetClassIDFromHeader(), 18);
-    EXPECT_STREQ(Object::GetTypeName(first), "TestThing");
-    EXPECT_EQ(Object::IDToPointer(-12), first);
-    EXPECT_TRUE(first->IsDerivedFrom<EditorExtension>());
-    EXPECT_EQ(first->GetMemoryLabel(), kMemBaseObject);
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        Object* first = Object::Produce(311, 0, kMemBaseObject, kCreateObjectDefault);
+        Object* second = Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(first->GetInstanceID(), -12);
+        EXPECT_EQ(second->GetInstanceID(), -14);
+        EXPECT_EQ(first->GetClassIDFromHeader(), 311);
+        EXPECT_EQ(second->GetClassIDFromHeader(), 18);
+        EXPECT_STREQ(Object::GetTypeName(first), "TestThing");
+        EXPECT_EQ(Object::IDToPointer(-12), first);
+        EXPECT_TRUE(first->IsDerivedFrom<EditorExtension>());
+        EXPECT_EQ(first->GetMemoryLabel(), kMemBaseObject);
 
-    for (int32_t refused : {0, 310, 130, 9, 6, 3, 7, 400})
-        EXPECT_EQ(Object::Produce(refused, 0, kMemBaseObject, kCreateObjectDefault), nullptr) << refused;
-    EXPECT_TRUE(LoggedLines().empty());
+        for (int32_t refused : {0, 310, 130, 9, 6, 3, 7, 400})
+            EXPECT_EQ(Object::Produce(refused, 0, kMemBaseObject, kCreateObjectDefault), nullptr) << refused;
+        EXPECT_TRUE(LoggedLines().empty());
+    });
 }
 
 TEST_F(ObjectTest, ProduceWithAGivenInstanceIDEntersTheMapOnlyOutsideTheLoadingThreadMode)
@@ -153,14 +157,17 @@ TEST_F(ObjectTest, ProduceWithAGivenInstanceIDEntersTheMapOnlyOutsideTheLoadingT
     EXPECT_EQ(Object::IDToPointer(1003), loading);
 }
 
+// The counter is the process's: from -12 in a fresh one.
 TEST_F(ObjectTest, RuntimeIDsContinueBelowTheReservedRangeAfterTheGlobalManagersLoad)
 {
-    EXPECT_EQ(NewObjectWithInstanceID<TestThing>(kMemBaseObject)->GetInstanceID(), -12);
-    Object::ReserveRuntimeInstanceIDs();
-    EXPECT_EQ(NewObjectWithInstanceID<TestThing>(kMemBaseObject)->GetInstanceID(), -10002);
-    // Already below: the counter is not raised back.
-    Object::ReserveRuntimeInstanceIDs();
-    EXPECT_EQ(NewObjectWithInstanceID<TestThing>(kMemBaseObject)->GetInstanceID(), -10004);
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        EXPECT_EQ(NewObjectWithInstanceID<TestThing>(kMemBaseObject)->GetInstanceID(), -12);
+        Object::ReserveRuntimeInstanceIDs();
+        EXPECT_EQ(NewObjectWithInstanceID<TestThing>(kMemBaseObject)->GetInstanceID(), -10002);
+        // Already below: the counter is not raised back.
+        Object::ReserveRuntimeInstanceIDs();
+        EXPECT_EQ(NewObjectWithInstanceID<TestThing>(kMemBaseObject)->GetInstanceID(), -10004);
+    });
 }
 
 TEST_F(ObjectTest, DuplicateRegistrationIsLoggedOnceAndTheLaterOneWins)
@@ -246,6 +253,7 @@ void MakeUnpersistent(int32_t id, bool record) { ServiceCalls().push_back("unper
 
 TEST_F(ObjectTest, DestructionReleasesTheManagedWrapperAndTellsThePersistentManager)
 {
+    ServiceCalls().clear();
     ScriptingHooks scripting{};
     scripting.gcHandleNewPinned = &PinHandle;
     scripting.gcHandleFree = &FreeHandle;

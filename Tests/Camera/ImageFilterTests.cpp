@@ -1,6 +1,7 @@
 // Image filter chains and blits on the recording device, with native filters that note what they
 // were handed.
 #include <gtest/gtest.h>
+#include "Tests/Common/FreshProcess.h"
 
 #include <string>
 #include <vector>
@@ -313,13 +314,16 @@ TEST_F(ImageFilterTest, TheImageEffectsHookFillsTheCamerasListsInComponentOrder)
 
 TEST_F(ImageFilterTest, WithoutRenderTexturesFiltersSayItOnceAndDoNothing)
 {
-    GetGraphicsCaps().hasRenderToTexture = false;
-    AddFinal(1);
-    filters.Prepare(false, false, 1);
-    filters.Prepare(false, false, 1);
-    EXPECT_EQ(CountLogged("can't use image filters (npot-RT are not supported or RT are disabled completely)"), 1);
-    EXPECT_EQ(filters.GetFirstTarget(), nullptr);
-    filters.DoRender(nullptr, false, false, false, false);
-    EXPECT_TRUE(s_Calls.empty());
-    EXPECT_EQ(Pool().GetEntryCount(), 0u);
+    // Said once in a process: checked in a fresh one.
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        GetGraphicsCaps().hasRenderToTexture = false;
+        AddFinal(1);
+        filters.Prepare(false, false, 1);
+        filters.Prepare(false, false, 1);
+        EXPECT_EQ(CountLogged("can't use image filters (npot-RT are not supported or RT are disabled completely)"), 1);
+        EXPECT_EQ(filters.GetFirstTarget(), nullptr);
+        filters.DoRender(nullptr, false, false, false, false);
+        EXPECT_TRUE(s_Calls.empty());
+        EXPECT_EQ(Pool().GetEntryCount(), 0u);
+    });
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/PalvoAppController.h"
+#include "Classes/PalvoAssert.h"
 #include "Classes/UI/PalvoView.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/Keyboard.h"
@@ -157,6 +158,7 @@ protected:
     {
         g_Heard.clear();
         g_Seen = Observed();
+        g_Settings = RunSettings();
         // The content tool's class registry would stay behind in this process: it builds in a child.
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -321,4 +323,25 @@ TEST(UnhandledScriptException, WithoutADebuggerTheBreakLetsTheRunGoOn)
     ASSERT_FALSE(PalvoIsDebuggerAttached());
     PalvoBreakOnUnhandledException();
     SUCCEED();
+}
+
+// The rendering API is chosen once in an application: a second choice is a programming error. The
+// choice is that application's: a later one in the process chooses again.
+TEST(RenderingAPIChoiceRule, ASecondChoiceInOneApplicationFailsAndTheNextApplicationChoosesAgain)
+{
+    {
+        PalvoAppController first;
+        first.SelectRenderingAPI();
+        try
+        {
+            first.SelectRenderingAPI();
+            ADD_FAILURE() << "a second choice went through";
+        }
+        catch (const PalvoInternalInconsistency& error)
+        {
+            EXPECT_STREQ(error.what(), "[PalvoAppController selectRenderingApi] called twice");
+        }
+    }
+    PalvoAppController second;
+    EXPECT_NO_THROW(second.SelectRenderingAPI());
 }

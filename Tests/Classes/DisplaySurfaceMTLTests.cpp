@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
+#include "Tests/Common/FreshProcess.h"
 
 using namespace plat::mtl;
 
@@ -228,14 +229,18 @@ TEST(MetalRenderingContext, TheCreatorLoadsTheBundleAndMakesTheDevice)
     PlatformDestroyRenderingContext(apiMetal, context);
 }
 
+// The driver reads the override when the process first opens its display, and the bundle is loaded
+// once: a fresh process's.
 TEST(MetalRenderingContext, UnderTheES2OverrideThereIsNoDeviceButTheBundleStaysRecorded)
 {
-    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
-    RegisterMetalRenderingContextCreator();
-    EXPECT_EQ(nullptr, PlatformCreateRenderingContext(apiMetal));
-    auto* bundle = static_cast<Bundle*>(PalvoGetMetalBundle());
-    ASSERT_NE(nullptr, bundle);
-    EXPECT_FALSE(bundle->isLoaded());
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
+        RegisterMetalRenderingContextCreator();
+        EXPECT_EQ(nullptr, PlatformCreateRenderingContext(apiMetal));
+        auto* bundle = static_cast<Bundle*>(PalvoGetMetalBundle());
+        ASSERT_NE(nullptr, bundle);
+        EXPECT_FALSE(bundle->isLoaded());
+    });
 }
 
 // The version of the GL context current on this thread.
@@ -249,26 +254,29 @@ std::string CurrentGLVersion()
 
 // Metal and ES 3 cannot be made on an ES 2.0 driver: the list falls through to ES 2, whose context is
 // current for the GLES device to take, and the Metal bundle stays recorded.
+// The override is read when the process first opens its display: a fresh process's.
 TEST(RenderingAPIChoice, TheListFourThreeTwoUnderTheES2OverrideSelectsTwo)
 {
-    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
-    RegisterMetalRenderingContextCreator();
-    RegisterGLESRenderingContextCreators();
-    const int apis[] = {apiMetal, apiOpenGLES3, apiOpenGLES2};
-    EXPECT_EQ(apiOpenGLES2, PalvoSelectFirstRenderingAPI(apis, 3));
-    EXPECT_EQ(apiOpenGLES2, PalvoSelectedRenderingAPI());
-    EXPECT_EQ(nullptr, PalvoGetMetalDevice());
-    auto* bundle = static_cast<Bundle*>(PalvoGetMetalBundle());
-    ASSERT_NE(nullptr, bundle);
-    EXPECT_EQ("/System/Library/Frameworks/Metal.framework", bundle->bundlePath());
-    EXPECT_FALSE(bundle->isLoaded());
-    auto* context = static_cast<PlatformGLContext*>(PalvoGetEAGLContext());
-    ASSERT_NE(nullptr, context);
-    EXPECT_EQ(context, PlatformGetCurrentGLContext());
-    EXPECT_EQ(0u, CurrentGLVersion().rfind("OpenGL ES 2.0", 0)) << CurrentGLVersion();
-    EXPECT_EQ(nullptr, PlatformCreateRenderingContext(apiOpenGLES3));
-    PlatformMakeGLContextCurrent(nullptr);
-    PlatformDestroyRenderingContext(apiOpenGLES2, context);
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
+        RegisterMetalRenderingContextCreator();
+        RegisterGLESRenderingContextCreators();
+        const int apis[] = {apiMetal, apiOpenGLES3, apiOpenGLES2};
+        EXPECT_EQ(apiOpenGLES2, PalvoSelectFirstRenderingAPI(apis, 3));
+        EXPECT_EQ(apiOpenGLES2, PalvoSelectedRenderingAPI());
+        EXPECT_EQ(nullptr, PalvoGetMetalDevice());
+        auto* bundle = static_cast<Bundle*>(PalvoGetMetalBundle());
+        ASSERT_NE(nullptr, bundle);
+        EXPECT_EQ("/System/Library/Frameworks/Metal.framework", bundle->bundlePath());
+        EXPECT_FALSE(bundle->isLoaded());
+        auto* context = static_cast<PlatformGLContext*>(PalvoGetEAGLContext());
+        ASSERT_NE(nullptr, context);
+        EXPECT_EQ(context, PlatformGetCurrentGLContext());
+        EXPECT_EQ(0u, CurrentGLVersion().rfind("OpenGL ES 2.0", 0)) << CurrentGLVersion();
+        EXPECT_EQ(nullptr, PlatformCreateRenderingContext(apiOpenGLES3));
+        PlatformMakeGLContextCurrent(nullptr);
+        PlatformDestroyRenderingContext(apiOpenGLES2, context);
+    });
 }
 
 TEST(RenderingAPIChoice, WithoutTheOverrideESThreeIsMadeWhereListedFirst)

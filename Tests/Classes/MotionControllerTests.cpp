@@ -7,6 +7,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/SensorInput.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Common/FreshProcess.h"
 
 namespace
 {
@@ -114,14 +115,17 @@ TEST_F(ControllerTest, MotionAxesAreWrittenAfterTheButtons)
     EXPECT_TRUE(input->GetKey(JoystickKey(2, 15)));
 }
 
+// A process loads the controller library once and keeps it: this is a fresh process's poll.
 TEST_F(ControllerTest, WithoutTheLibraryTheAggregatedKeysAreStillReleased)
 {
-    // Nothing in this process has loaded SDL: the poll leaves it unloaded.
-    input->SetKeyState(kJoystickButton14, true);
-    input->ClearFrameInput();
-    PalvoUpdateJoysticks();
-    EXPECT_FALSE(PlatformGameControllersAvailable());
-    EXPECT_FALSE(input->GetKey(kJoystickButton14));
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        // Nothing in the process has loaded SDL: the poll leaves it unloaded.
+        input->SetKeyState(kJoystickButton14, true);
+        input->ClearFrameInput();
+        PalvoUpdateJoysticks();
+        EXPECT_FALSE(PlatformGameControllersAvailable());
+        EXPECT_FALSE(input->GetKey(kJoystickButton14));
+    });
 }
 
 TEST_F(ControllerTest, VirtualControllersReachTheJoysticks)

@@ -65,9 +65,30 @@ public:
     void ShouldAttachRenderDelegate() override { renderDelegate = std::make_shared<RecordingDelegate>(); }
 };
 
+// What the delegate heard and the player's settings are the process's: each test starts from none
+// and puts back what it set.
+class PlayerMetal : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_Calls.clear();
+        g_Presented = 0;
+    }
+    void TearDown() override
+    {
+        GetPlayerLoopHooks().hooks[13] = nullptr;
+        PalvoSetScreenshotRequest(0, "");
+        PalvoSetRequestedRenderingSize(0, 0);
+        PalvoSetForcedRenderingAPI(0);
+        if (g_Layer != nullptr)
+            g_Layer->release();
+        g_Layer = nullptr;
+    }
+};
 }
 
-TEST(PlayerMetal, EveryFrameIsResolvedOnceAndTheScreenshotHoldsTheClear)
+TEST_F(PlayerMetal, EveryFrameIsResolvedOnceAndTheScreenshotHoldsTheClear)
 {
     TestFolder folder;
     ASSERT_NO_FATAL_FAILURE(BuildSampleInChild(folder.Path()));
@@ -111,7 +132,7 @@ TEST(PlayerMetal, EveryFrameIsResolvedOnceAndTheScreenshotHoldsTheClear)
     g_Layer = nullptr;
 }
 
-TEST(PlayerMetal, ALowerRenderingSizeIsBlittedOverTheWholeDrawable)
+TEST_F(PlayerMetal, ALowerRenderingSizeIsBlittedOverTheWholeDrawable)
 {
     TestFolder folder;
     ASSERT_NO_FATAL_FAILURE(BuildSampleInChild(folder.Path()));

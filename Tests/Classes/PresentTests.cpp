@@ -219,7 +219,14 @@ protected:
         PlatformRegisterDelegateClass("PresentingAppController", [] { return static_cast<PlatformApplicationDelegate*>(new PresentingAppController()); });
         GetPlayerLoopHooks().hooks[kTestDisplayHook] = &ClearDisplay;
     }
-    void TearDown() override { GetPlayerLoopHooks().hooks[kTestDisplayHook] = nullptr; }
+    // The player's settings are the process's: what a test set is put back for the next run.
+    void TearDown() override
+    {
+        GetPlayerLoopHooks().hooks[kTestDisplayHook] = nullptr;
+        PalvoSetScreenshotRequest(0, "");
+        PalvoSetRequestedRenderingSize(0, 0);
+        PalvoSetForcedRenderingAPI(0);
+    }
 
     int Run(long frames, const std::vector<ScriptedEvent>& events = {})
     {
@@ -308,7 +315,6 @@ struct ScreenshotCase
     int pngWidth, pngHeight;
 };
 
-// One run per process: the application is launched once.
 class PlayerScreenshot : public PlayerPresent, public ::testing::WithParamInterface<ScreenshotCase>
 {
 };

@@ -20,6 +20,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Player/Player.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Common/FreshProcess.h"
 
 namespace
 {
@@ -349,31 +350,34 @@ TEST_F(TouchInputTest, AnEndedTouchReusedBeforeTheUpdateTakesANewSlot)
 
 // Stylus angles and the precise point are read on the two tablets that report them, with the
 // feature on; a direct touch or another tablet keeps zero angles.
+// The stylus-device flag is worked out once in a process, on first use: a fresh process's.
 TEST_F(TouchInputTest, StylusDataOnTheTabletsThatReportIt)
 {
-    ASSERT_TRUE(PlatformSetSystemVersion("9.3"));
-    PalvoSetDeviceModel("iPad6,7");
-    g_PalvoStylusEnabled = true;
-    Finger pen{0};
-    PlatformTouch t = pen.At(kBegan, 50, 100);
-    t.type = 2;
-    t.altitudeAngle = 0.5;
-    t.azimuthAngle = 1.25;
-    t.preciseX = 50.5;
-    t.preciseY = 100.5;
-    Finger finger{1};
-    PlatformTouch direct = finger.At(kBegan, 10, 10);
-    direct.altitudeAngle = 0.5;
-    ProcessTouchEvents({t, direct}, {t, direct});
-    UpdateTouches();
-    const std::vector<TouchRecord> frame = Frame();
-    ASSERT_EQ(frame.size(), 2u);
-    EXPECT_EQ(frame[0].type, 2);
-    EXPECT_EQ(frame[0].altitudeAngle, 0.5f);
-    EXPECT_EQ(frame[0].azimuthAngle, 1.25f);
-    EXPECT_EQ(frame[0].positionX, 101.0f);  // 640 * 50.5 / 320
-    EXPECT_EQ(frame[0].positionY, 935.0f);  // 1136 * (1 - 100.5 / 568)
-    EXPECT_EQ(frame[0].pressure, 1.0f);     // no force on our screens
-    EXPECT_EQ(frame[1].altitudeAngle, 0.0f);
-    PalvoSetDeviceModel("");
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        ASSERT_TRUE(PlatformSetSystemVersion("9.3"));
+        PalvoSetDeviceModel("iPad6,7");
+        g_PalvoStylusEnabled = true;
+        Finger pen{0};
+        PlatformTouch t = pen.At(kBegan, 50, 100);
+        t.type = 2;
+        t.altitudeAngle = 0.5;
+        t.azimuthAngle = 1.25;
+        t.preciseX = 50.5;
+        t.preciseY = 100.5;
+        Finger finger{1};
+        PlatformTouch direct = finger.At(kBegan, 10, 10);
+        direct.altitudeAngle = 0.5;
+        ProcessTouchEvents({t, direct}, {t, direct});
+        UpdateTouches();
+        const std::vector<TouchRecord> frame = Frame();
+        ASSERT_EQ(frame.size(), 2u);
+        EXPECT_EQ(frame[0].type, 2);
+        EXPECT_EQ(frame[0].altitudeAngle, 0.5f);
+        EXPECT_EQ(frame[0].azimuthAngle, 1.25f);
+        EXPECT_EQ(frame[0].positionX, 101.0f);  // 640 * 50.5 / 320
+        EXPECT_EQ(frame[0].positionY, 935.0f);  // 1136 * (1 - 100.5 / 568)
+        EXPECT_EQ(frame[0].pressure, 1.0f);     // no force on our screens
+        EXPECT_EQ(frame[1].altitudeAngle, 0.0f);
+        PalvoSetDeviceModel("");
+    });
 }

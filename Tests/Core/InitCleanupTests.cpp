@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -22,6 +23,39 @@ void AddLate(void*)
 }
 void CleanupTagged(void* tag) { g_Calls.push_back(std::string("~") + static_cast<const char*>(tag)); }
 
+// The table is the process's: each test takes the rows it added out again (its holders live on its
+// stack), so the next test walks only the engine's rows and its own.
+class InitCleanup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < GetInitCleanupEntryCount(); ++i)
+            m_Before.push_back(GetInitCleanupEntry(i));
+    }
+
+    void TearDown() override
+    {
+        std::vector<InitCleanupEntry> kept = m_Before, added;
+        for (int i = 0; i < GetInitCleanupEntryCount(); ++i)
+        {
+            const InitCleanupEntry& e = GetInitCleanupEntry(i);
+            auto same = std::find_if(kept.begin(), kept.end(), [&](const InitCleanupEntry& k) {
+                return k.init == e.init && k.cleanup == e.cleanup && k.userData == e.userData;
+            });
+            if (same != kept.end())
+                kept.erase(same);
+            else
+                added.push_back(e);
+        }
+        for (const InitCleanupEntry& e : added)
+            RemoveInitCleanupEntry(e.init, e.cleanup, e.userData);
+    }
+
+private:
+    std::vector<InitCleanupEntry> m_Before;
+};
+
 int IndexOf(const std::string& s)
 {
     for (size_t i = 0; i < g_Calls.size(); ++i)
@@ -31,7 +65,7 @@ int IndexOf(const std::string& s)
 }
 }
 
-TEST(InitCleanup, RunsRowsByOrderAndAppendedRowsAtTheEndOfTheSameWalk)
+TEST_F(InitCleanup, RunsRowsByOrderAndAppendedRowsAtTheEndOfTheSameWalk)
 {
     g_Calls.clear();
     AddInitCleanupEntry(&RecordA, nullptr, 5, nullptr);
@@ -54,7 +88,7 @@ TEST(InitCleanup, RunsRowsByOrderAndAppendedRowsAtTheEndOfTheSameWalk)
     EXPECT_EQ(g_Calls, std::vector<std::string>{"A"}) << "a second walk runs only the new row";
 }
 
-TEST(InitCleanup, CleanupRunsEveryRowInReverseWhetherOrNotStartupRan)
+TEST_F(InitCleanup, CleanupRunsEveryRowInReverseWhetherOrNotStartupRan)
 {
     static char a[] = "a", b[] = "b", c[] = "c";
     g_Calls.clear();
@@ -75,7 +109,7 @@ TEST(InitCleanup, CleanupRunsEveryRowInReverseWhetherOrNotStartupRan)
 
 // Start, stop, start: a row whose shutdown undid its start-up runs again; a row without a shutdown
 // callback does not.
-TEST(InitCleanup, ASecondStartRunsTheRowsTheCleanupUndid)
+TEST_F(InitCleanup, ASecondStartRunsTheRowsTheCleanupUndid)
 {
     static char d[] = "d";
     AddInitCleanupEntry(&RecordA, &CleanupTagged, 0, d);
@@ -98,7 +132,7 @@ struct Counted
 std::atomic<int> Counted::alive{0};
 }
 
-TEST(InitCleanup, StaticObjectHolderModesAndNames)
+TEST_F(InitCleanup, StaticObjectHolderModesAndNames)
 {
     StaticObject<Counted> atRegistration("a-very-long-name-that-is-truncated-here", "", kMemUtility, 16, kStaticObjectCreateAtRegistration);
     StaticObject<Counted> atStartup("startup", "area", kMemUtility, 16, kStaticObjectCreateAtStartup);
@@ -122,10 +156,10 @@ TEST(InitCleanup, StaticObjectHolderModesAndNames)
     EXPECT_EQ(onDemand.Peek(), nullptr);
 }
 
-TEST(InitCleanup, ThreadsAskingForAnOnDemandObjectAtOnceShareOne)
+TEST_F(InitCleanup, ThreadsAskingForAnOnDemandObjectAtOnceShareOne)
 {
-    // Registered once and kept: the clean-up of each round empties it for the next.
-    static StaticObject<Counted> onDemand("demand", "", kMemUtility, 16, kStaticObjectCreateOnDemand);
+    // The clean-up of each round empties it for the next.
+    StaticObject<Counted> onDemand("demand", "", kMemUtility, 16, kStaticObjectCreateOnDemand);
     for (int round = 0; round < 50; ++round)
     {
         std::atomic<int> ready{0};

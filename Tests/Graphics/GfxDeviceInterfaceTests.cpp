@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Tests/Common/FreshProcess.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace
@@ -233,36 +234,39 @@ TEST_F(GfxDeviceInterfaceTest, DestroyRealGfxDeviceFreesTheRecordedDevice)
 }
 
 // Ids come from process-wide counters: texture ids from 11, compute-buffer ids from 1, never twice.
+// The first ids are a fresh process's.
 TEST_F(GfxDeviceInterfaceTest, TextureAndComputeBufferIdsAreUniqueAcrossThreads)
 {
-    RecordingGfxDevice device;
-    EXPECT_EQ(device.CreateTextureID(), 11);
-    EXPECT_EQ(device.CreateComputeBufferID(), 1);
-    device.FreeTextureID(11);
-    EXPECT_EQ(device.CreateTextureID(), 12) << "freed ids are not handed out again";
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        RecordingGfxDevice device;
+        EXPECT_EQ(device.CreateTextureID(), 11);
+        EXPECT_EQ(device.CreateComputeBufferID(), 1);
+        device.FreeTextureID(11);
+        EXPECT_EQ(device.CreateTextureID(), 12) << "freed ids are not handed out again";
 
-    constexpr int kThreads = 4;
-    constexpr int kPerThread = 500;
-    std::vector<std::vector<int>> textures(kThreads), buffers(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kPerThread; ++i)
-            {
-                textures[t].push_back(device.GfxDevice::CreateTextureID());
-                buffers[t].push_back(device.GfxDevice::CreateComputeBufferID());
-            }
-        });
-    for (std::thread& t : threads)
-        t.join();
-    std::set<int> textureIds, bufferIds;
-    for (int t = 0; t < kThreads; ++t)
-    {
-        textureIds.insert(textures[t].begin(), textures[t].end());
-        bufferIds.insert(buffers[t].begin(), buffers[t].end());
-    }
-    EXPECT_EQ(textureIds.size(), size_t(kThreads * kPerThread));
-    EXPECT_EQ(bufferIds.size(), size_t(kThreads * kPerThread));
-    EXPECT_EQ(*textureIds.begin(), 13);
-    EXPECT_EQ(*bufferIds.begin(), 2);
+        constexpr int kThreads = 4;
+        constexpr int kPerThread = 500;
+        std::vector<std::vector<int>> textures(kThreads), buffers(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kPerThread; ++i)
+                {
+                    textures[t].push_back(device.GfxDevice::CreateTextureID());
+                    buffers[t].push_back(device.GfxDevice::CreateComputeBufferID());
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        std::set<int> textureIds, bufferIds;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            textureIds.insert(textures[t].begin(), textures[t].end());
+            bufferIds.insert(buffers[t].begin(), buffers[t].end());
+        }
+        EXPECT_EQ(textureIds.size(), size_t(kThreads * kPerThread));
+        EXPECT_EQ(bufferIds.size(), size_t(kThreads * kPerThread));
+        EXPECT_EQ(*textureIds.begin(), 13);
+        EXPECT_EQ(*bufferIds.begin(), 2);
+    });
 }

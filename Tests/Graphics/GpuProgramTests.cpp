@@ -138,6 +138,7 @@ TEST_F(GpuProgramTest, WithoutADeviceEveryTypeCountsAsSupported)
 
 TEST_F(GpuProgramTest, LevelAndFlagTogetherMakeOneProgram)
 {
+    g_Created = 0;
     SetGlslGpuProgramFactory(&CountingGlsl);
     RecordingGfxDevice device(kRendererOpenGLES3);
     SetGfxDevice(&device);

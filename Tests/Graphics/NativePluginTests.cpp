@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Graphics/PluginInterface.h"
 #include "Runtime/Player/NativePlugins.h"
@@ -21,6 +22,10 @@ protected:
     {
         SetGfxDevice(nullptr);
         m_Device.reset();
+        // The registry and the interfaces go at static clean-up, and the callbacks the test
+        // registered with them: the next test starts with none.
+        RunCleanupCallbacks();
+        GetGfxDeviceEventCallbacks().Clear();
         if (m_Library != nullptr)
             dlclose(m_Library);
     }

@@ -534,7 +534,7 @@ namespace
             "    Function s_Function = __atomic_load_n(&s_Cell, __ATOMIC_ACQUIRE);\n"
             "    if (!s_Function)\n    {\n"
             "        const kovra::vm::PlatformInvoke::EntryPointRequest request{\"libtext\", \"text_total\", 0, 0, false};\n"
-            "        s_Function = reinterpret_cast<Function>(kovra::vm::PlatformInvoke::Resolve(request));\n"
+            "        s_Function = reinterpret_cast<Function>(kovra::vm::PlatformInvoke::Resolve(request, reinterpret_cast<void**>(&s_Cell)));\n"
             "        __atomic_store_n(&s_Cell, s_Function, __ATOMIC_RELEASE);\n    }\n"
             "    auto* texts_array = reinterpret_cast<KovraArray*>(texts);\n"
             "    char** texts_native = nullptr;\n"

@@ -100,7 +100,7 @@ namespace kovra::vm::translated
 // Platform calls are not made without the runtime: resolving one fails as a missing library would.
 namespace kovra::vm::PlatformInvoke
 {
-    void* Resolve(const EntryPointRequest&) { throw kovragen_tests::Raised{"System.DllNotFoundException"}; }
+    void* Resolve(const EntryPointRequest&, void**) { throw kovragen_tests::Raised{"System.DllNotFoundException"}; }
     char* MarshalStringToUtf8(KovraString*) { return nullptr; }
     KovraString* MarshalUtf8ToString(const char*) { return nullptr; }
     void MarshalStringBuilderResult(KovraObject*, const char*) {}

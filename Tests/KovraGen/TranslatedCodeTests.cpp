@@ -1,4 +1,5 @@
 #include "Tests/KovraGen/RuntimeDoubles.h"
+#include "Tests/Common/FreshProcess.h"
 #include "Tests/KovraGen/TestSupport.h"
 #include "KovraSet/Ids.h"
 #include "KovraSet/InternalCalls.h"
@@ -114,17 +115,20 @@ namespace
         EXPECT_EQ(tc::AsInstance(&fine, other.klass), nullptr);
     }
 
+    // A static constructor runs once in a process: its first run is a fresh process's.
     TEST(TranslatedCode, StaticFieldsRunTheStaticConstructorFirst)
     {
-        KovraTests_Square square{};
-        g_Doubles.staticConstructorRuns = 0;
-        KovraTests_Square__ctor(&square, 4, nullptr);
-        KovraTests_Square__ctor(&square, 5, nullptr);
-        EXPECT_EQ(g_Doubles.staticConstructorRuns, 1);
-        int32_t created;
-        std::memcpy(&created, g_Doubles.staticData + offsetof(KovraTests_Shape_StaticFields, s_created), sizeof created);
-        EXPECT_EQ(created, 2);
-        EXPECT_EQ(square.side, 5);
+        PALVO_EXPECT_IN_FRESH_PROCESS({
+            KovraTests_Square square{};
+            g_Doubles.staticConstructorRuns = 0;
+            KovraTests_Square__ctor(&square, 4, nullptr);
+            KovraTests_Square__ctor(&square, 5, nullptr);
+            EXPECT_EQ(g_Doubles.staticConstructorRuns, 1);
+            int32_t created;
+            std::memcpy(&created, g_Doubles.staticData + offsetof(KovraTests_Shape_StaticFields, s_created), sizeof created);
+            EXPECT_EQ(created, 2);
+            EXPECT_EQ(square.side, 5);
+        });
     }
 
     // The registration reaches the runtime from static initialisation, with tables that match the file.
@@ -220,18 +224,21 @@ namespace
         return flag ? 7 : 0;  // any non-zero value reads back as true
     }
 
+    // The wrapper keeps what it resolved for the process's life: the first call is a fresh process's.
     TEST(Registration, InternalCallResolvesOnceAndPassesBooleansAsIntegers)
     {
-        static_assert(std::is_same_v<kovra::icalls::KovraTests_Square_NativeCheck_ftn, int32_t (*)(int32_t, KovraTests_Point*)>);
-        const char* name = "KovraTests.Square::NativeCheck(System.Boolean,KovraTests.Point&)";
-        g_Doubles.internalCalls[name] = reinterpret_cast<void*>(&NativeCheck);
-        KovraTests_Point p{1, 2};
-        EXPECT_TRUE(KovraTests_Square_NativeCheck(true, &p, nullptr));
-        EXPECT_FALSE(KovraTests_Square_NativeCheck(false, &p, nullptr));
-        EXPECT_EQ(p.x, 3);
-        EXPECT_EQ(g_NativeCalls, 2);
-        ASSERT_EQ(g_Doubles.resolvedNames.size(), 1u);
-        EXPECT_EQ(g_Doubles.resolvedNames[0], name);
+        PALVO_EXPECT_IN_FRESH_PROCESS({
+            static_assert(std::is_same_v<kovra::icalls::KovraTests_Square_NativeCheck_ftn, int32_t (*)(int32_t, KovraTests_Point*)>);
+            const char* name = "KovraTests.Square::NativeCheck(System.Boolean,KovraTests.Point&)";
+            g_Doubles.internalCalls[name] = reinterpret_cast<void*>(&NativeCheck);
+            KovraTests_Point p{1, 2};
+            EXPECT_TRUE(KovraTests_Square_NativeCheck(true, &p, nullptr));
+            EXPECT_FALSE(KovraTests_Square_NativeCheck(false, &p, nullptr));
+            EXPECT_EQ(p.x, 3);
+            EXPECT_EQ(g_NativeCalls, 2);
+            ASSERT_EQ(g_Doubles.resolvedNames.size(), 1u);
+            EXPECT_EQ(g_Doubles.resolvedNames[0], name);
+        });
     }
 
     KovraTests_Point g_Place{0, 0};
@@ -250,39 +257,42 @@ namespace
     // A value-type property and its externs' wrappers call through the externs' cells: a first
     // call that finds no function raises and leaves the cell to resolve again, each cell is
     // resolved once it does, and the receiver and the whole value cross.
+    // Cells keep what they resolved for the process's life: the first calls are a fresh process's.
     TEST(Registration, StructFormCellsResolveOnTheFirstCallThatFindsTheirFunction)
     {
-        const std::string getName = "KovraTests.Marker2D::INTERNAL_get_place(KovraTests.Point&)";
-        const std::string setName = "KovraTests.Marker2D::INTERNAL_set_place(KovraTests.Point&)";
-        const size_t before = g_Doubles.resolvedNames.size();
-        alignas(16) unsigned char storage[32] = {};
-        auto* marker = reinterpret_cast<KovraTests_Marker2D*>(storage);
+        PALVO_EXPECT_IN_FRESH_PROCESS({
+            const std::string getName = "KovraTests.Marker2D::INTERNAL_get_place(KovraTests.Point&)";
+            const std::string setName = "KovraTests.Marker2D::INTERNAL_set_place(KovraTests.Point&)";
+            const size_t before = g_Doubles.resolvedNames.size();
+            alignas(16) unsigned char storage[32] = {};
+            auto* marker = reinterpret_cast<KovraTests_Marker2D*>(storage);
 
-        EXPECT_EQ(RaisedBy([&] { KovraTests_Marker2D_get_place(marker, nullptr); }), "System.MissingMethodException");
-        g_Doubles.internalCalls[getName] = reinterpret_cast<void*>(&GetPlace);
-        g_Doubles.internalCalls[setName] = reinterpret_cast<void*>(&SetPlace);
+            EXPECT_EQ(RaisedBy([&] { KovraTests_Marker2D_get_place(marker, nullptr); }), "System.MissingMethodException");
+            g_Doubles.internalCalls[getName] = reinterpret_cast<void*>(&GetPlace);
+            g_Doubles.internalCalls[setName] = reinterpret_cast<void*>(&SetPlace);
 
-        KovraTests_Marker2D_set_place(marker, KovraTests_Point{3, -4}, nullptr);
-        EXPECT_EQ(g_PlaceReceiver, marker);
-        EXPECT_EQ(g_Place.x, 3);
-        EXPECT_EQ(g_Place.y, -4);
-        g_PlaceReceiver = nullptr;
-        KovraTests_Point read = KovraTests_Marker2D_get_place(marker, nullptr);
-        EXPECT_EQ(g_PlaceReceiver, marker);
-        EXPECT_EQ(read.x, 3);
-        EXPECT_EQ(read.y, -4);
-        KovraTests_Point moved{-7, 11};
-        KovraTests_Marker2D_INTERNAL_set_place(marker, &moved, nullptr);
-        KovraTests_Point out{0, 0};
-        KovraTests_Marker2D_INTERNAL_get_place(marker, &out, nullptr);
-        EXPECT_EQ(out.x, -7);
-        EXPECT_EQ(out.y, 11);
-        read = KovraTests_Marker2D_get_place(marker, nullptr);
-        EXPECT_EQ(read.x, -7);
-        EXPECT_EQ(read.y, 11);
+            KovraTests_Marker2D_set_place(marker, KovraTests_Point{3, -4}, nullptr);
+            EXPECT_EQ(g_PlaceReceiver, marker);
+            EXPECT_EQ(g_Place.x, 3);
+            EXPECT_EQ(g_Place.y, -4);
+            g_PlaceReceiver = nullptr;
+            KovraTests_Point read = KovraTests_Marker2D_get_place(marker, nullptr);
+            EXPECT_EQ(g_PlaceReceiver, marker);
+            EXPECT_EQ(read.x, 3);
+            EXPECT_EQ(read.y, -4);
+            KovraTests_Point moved{-7, 11};
+            KovraTests_Marker2D_INTERNAL_set_place(marker, &moved, nullptr);
+            KovraTests_Point out{0, 0};
+            KovraTests_Marker2D_INTERNAL_get_place(marker, &out, nullptr);
+            EXPECT_EQ(out.x, -7);
+            EXPECT_EQ(out.y, 11);
+            read = KovraTests_Marker2D_get_place(marker, nullptr);
+            EXPECT_EQ(read.x, -7);
+            EXPECT_EQ(read.y, 11);
 
-        const std::vector<std::string> resolved(g_Doubles.resolvedNames.begin() + std::ptrdiff_t(before), g_Doubles.resolvedNames.end());
-        EXPECT_EQ(resolved, (std::vector<std::string>{getName, setName, getName}));
+            const std::vector<std::string> resolved(g_Doubles.resolvedNames.begin() + std::ptrdiff_t(before), g_Doubles.resolvedNames.end());
+            EXPECT_EQ(resolved, (std::vector<std::string>{getName, setName, getName}));
+        });
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Platform/Crypto/PlatformCrypto.h"
 #include "Platform/System/PlatformDevice.h"
 #include "Platform/System/PlatformSystem.h"
+#include "Tests/Common/FreshProcess.h"
 
 TEST(Device, ModelsGiveGenerationsAndScreenDensities)
 {
@@ -66,6 +67,9 @@ TEST(Device, SHA1OfKnownTexts)
 
 TEST(Device, FirstTimeSinceStartupIsZero)
 {
-    EXPECT_EQ(PalvoGetTimeSinceStartup(), 0.0);
-    EXPECT_GE(PalvoGetTimeSinceStartup(), 0.0);
+    // The clock starts at the process's first question.
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        EXPECT_EQ(PalvoGetTimeSinceStartup(), 0.0);
+        EXPECT_GE(PalvoGetTimeSinceStartup(), 0.0);
+    });
 }

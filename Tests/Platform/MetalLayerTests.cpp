@@ -9,6 +9,7 @@
 
 #include "Platform/GLContext/PlatformGLContext.h"
 #include "Platform/Metal/PlatformMetal.h"
+#include "Tests/Common/FreshProcess.h"
 
 using namespace plat::mtl;
 
@@ -578,12 +579,15 @@ TEST_F(MetalLayerTest, CompressedFormatsUploadButDoNotReadBack)
 }
 
 // Mesa's version override makes the only context ES 2.0: the layer has no device then.
+// The driver reads the override when the process first opens its display: a fresh process's.
 TEST(MetalLayerES2, NoDeviceUnderTheES2Override)
 {
-    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
-    SetMessageHandler(&CollectLayerMessage);
-    EXPECT_FALSE(Device::CreateSystemDefaultDevice());
-    Ref<Device> byName(static_cast<Device*>(MTLCreateSystemDefaultDevice()));
-    EXPECT_FALSE(byName);
-    SetMessageHandler(nullptr);
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
+        SetMessageHandler(&CollectLayerMessage);
+        EXPECT_FALSE(Device::CreateSystemDefaultDevice());
+        Ref<Device> byName(static_cast<Device*>(MTLCreateSystemDefaultDevice()));
+        EXPECT_FALSE(byName);
+        SetMessageHandler(nullptr);
+    });
 }

@@ -87,6 +87,24 @@ TEST_F(FocusTest, DataUpToTheOldVersionGetsNone)
     EXPECT_TRUE(g_Heard.empty());
 }
 
+// The version is looked at once in a start: the data's version changing afterwards changes nothing.
+// A later start asks its own data again.
+TEST_F(FocusTest, TheVersionIsDecidedOnceInAStartAndAgainInTheNext)
+{
+    StartWithVersion("5.0.0f1");
+    SetPlayerFocus(true);
+    GetBuildSettings().m_Version = "2.6.1f3";
+    GetBuildSettings().OnAfterLoad(0);
+    SetPlayerFocus(false);
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"focus", "no focus"}));
+    PlayerCleanup(true);
+    EngineStaticCleanup();
+
+    StartWithVersion("2.6.1f3");
+    SetPlayerFocus(true);
+    EXPECT_TRUE(g_Heard.empty());
+}
+
 TEST_F(FocusTest, QuitIsSentOnlyWithPlayerSettings)
 {
     StartWithVersion("5.0.0f1");

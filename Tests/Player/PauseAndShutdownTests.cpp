@@ -52,6 +52,7 @@ protected:
     {
         PlayerCleanup(true);
         EngineStaticCleanup();
+        GetGlobalCallbacks().playerPauseChanged.Unregister(&OnPause);
         SetIAudio(nullptr);
         SetConsoleLogCallback(nullptr);
     }

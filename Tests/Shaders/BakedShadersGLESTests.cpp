@@ -35,11 +35,12 @@ TEST(BakedShadersGLES, EveryVariantOfEveryBakedShaderCompilesAndLinks)
     GfxDeviceGLES* device = CreateTestDeviceGLES(context.level);
     ASSERT_NE(device, nullptr);
     const int kind = GetCurrentRendererKind();
+    // Registered for the GLES contexts only (the bake writes no desktop texts).
     if (kind != kRendererOpenGLES2 && kind != kRendererOpenGLES3)
     {
         DestroyTestDeviceGLES(device);
         CleanupPropertyNameTable();
-        GTEST_SKIP() << "the bake writes no texts for desktop contexts";
+        FAIL() << "context \"" << context.name << "\" gives no GLES renderer";
     }
     const bool es2 = kind == kRendererOpenGLES2;
     const std::vector<BakedVariantTexts> variants = BakedShaderVariantTexts();

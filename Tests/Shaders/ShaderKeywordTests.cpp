@@ -19,6 +19,7 @@ class ShaderKeywordTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        KeywordErrors().clear();
         SetLogPreprocessCallback(&RecordShaderTestErrors);
         // The engine's start-up: the keyword table and the log-once record among the rest.
         RunInitCallbacks();

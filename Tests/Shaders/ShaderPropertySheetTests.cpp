@@ -37,9 +37,11 @@ protected:
         ObjectModelTest::SetUp();
         SetGfxDevice(&device);
         SetRealGfxDevice(&device);
+        m_SRGBBefore = GetGraphicsCaps().hasSRGBReadWrite;
     }
     void TearDown() override
     {
+        GetGraphicsCaps().hasSRGBReadWrite = m_SRGBBefore;
         SetManagerByIndex(kPlayerSettings, nullptr);
         SetGfxDevice(nullptr);
         SetRealGfxDevice(nullptr);
@@ -54,6 +56,7 @@ protected:
         ASSERT_EQ(GetActiveColorSpace(), linear ? 1 : 0);
     }
     RecordingGfxDevice device{kRendererOpenGLES3};
+    bool m_SRGBBefore = false;
 };
 
 TEST_F(ShaderPropertySheetTest, ColoursAreStoredLinearAndReadBackInGamma)

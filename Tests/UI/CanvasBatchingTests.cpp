@@ -70,6 +70,12 @@ TEST(CanvasBatchDepths, DepthsAndDrawingOrder)
         cases.push_back(c);
         // Left of and below 0 the cells count down: (-10, -10)-(-5, -5) lies in cell (-1, -1).
         cases.push_back({"an overlap in a cell below zero", {TestElement(0, -10, -10, -5, -5, 5), TestElement(1, -8, -8, -6, -6, 3)}, {{0, 0}, {1, 1}}});
+        // Just past a cell's edge: the first also
+        // covers the next cell, where the second lies and overlaps it; on both sides of zero.
+        cases.push_back({"a rectangle just past a cell edge reaches the next cell",
+                         {TestElement(0, 0, 0, 120.00001f, 10, 5), TestElement(1, 120, 0, 130, 10, 3)}, {{0, 0}, {1, 1}}});
+        cases.push_back({"a rectangle just past a cell edge below zero reaches the next cell",
+                         {TestElement(0, -120.00001f, 0, 0, 10, 5), TestElement(1, -130, 0, -120, 10, 3)}, {{0, 0}, {1, 1}}});
     }
     {
         BatchElement barrier = TestElement(1, 300, 0, 310, 10, 3);

@@ -6,10 +6,15 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem.h"
+#include "Tests/Common/AfterEachTest.h"
 #include "Tests/VirtualFileSystem/TestFolder.h"
 
 namespace
 {
+// The front end is the process's: each test of the program starts from a fresh one (no memory
+// files or mounts of the test before).
+[[maybe_unused]] const bool kFreshFileSystem = palvo_test::AfterEachTest([] { DestroyFileSystem(); });
+
 std::vector<std::string>* s_Console;
 
 // Collects console lines while alive.

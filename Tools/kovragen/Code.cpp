@@ -734,7 +734,7 @@ namespace kovragen
                 o << "    Function s_Function = __atomic_load_n(&s_Cell, __ATOMIC_ACQUIRE);\n";
                 o << "    if (!s_Function)\n    {\n        const kovra::vm::PlatformInvoke::EntryPointRequest request{" << Quote(mi.nativeLibrary)
                   << ", " << Quote(mi.entryPoint) << ", 0, 0, false};\n";
-                o << "        s_Function = reinterpret_cast<Function>(kovra::vm::PlatformInvoke::Resolve(request));\n";
+                o << "        s_Function = reinterpret_cast<Function>(kovra::vm::PlatformInvoke::Resolve(request, reinterpret_cast<void**>(&s_Cell)));\n";
                 o << "        __atomic_store_n(&s_Cell, s_Function, __ATOMIC_RELEASE);\n    }\n";
                 std::string call = "s_Function(", frees;
                 for (size_t i = 0; i < mi.parameters.size(); ++i)

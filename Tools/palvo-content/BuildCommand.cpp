@@ -172,6 +172,8 @@ bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const Recip
     // A recipe may have started the script runtime for its script components' fields.
     StopContentScripting();
     // Bundles stay loose beside the packed archive: the player opens them by path.
+    // The realtime GI blocks lie inside "Data", packed with the rest.
+    built = built && WriteRealtimeGIData(options, loose);
     built = built && WriteAssetBundles(options, staged) && WriteSceneBundle(options, staged) && WriteStreamingAssets(options, staged);
     if (built && pack)
         built = PackFolder(loose, staged + "/data.palvo3d");
@@ -290,6 +292,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.screenSpaceShadows = true;
         else if (arguments[i] == "--baked-lighting")
             options.bakedLighting = true;
+        else if (arguments[i] == "--realtime-gi")
+            options.realtimeGI = true;
         else if (arguments[i] == "--animation-clips")
             options.animationClips = true;
         else if (arguments[i] == "--animator")

@@ -1,7 +1,9 @@
 #include "libkovra/vm/PlatformInvoke.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "libkovra/metadata/MetadataFormat.h"
 #include "libkovra/os/Environment.h"
@@ -16,7 +18,31 @@
 
 namespace kovra::vm::PlatformInvoke
 {
-    void* Resolve(const EntryPointRequest& request)
+    namespace
+    {
+        std::mutex g_CellMutex;
+        std::vector<void**>* g_Cells;
+
+        void Remember(void** cell)
+        {
+            std::lock_guard<std::mutex> lock(g_CellMutex);
+            if (!g_Cells) g_Cells = new std::vector<void**>();
+            for (void** known : *g_Cells)
+                if (known == cell) return;
+            g_Cells->push_back(cell);
+        }
+    }
+
+    void ForgetResolvedCells()
+    {
+        std::lock_guard<std::mutex> lock(g_CellMutex);
+        if (!g_Cells) return;
+        for (void** cell : *g_Cells) __atomic_store_n(cell, nullptr, __ATOMIC_RELEASE);
+        delete g_Cells;
+        g_Cells = nullptr;
+    }
+
+    void* Resolve(const EntryPointRequest& request, void** cell)
     {
         void* module = NativeLibrary::Load(request.moduleName);
         if (!module)
@@ -26,7 +52,11 @@ namespace kovra::vm::PlatformInvoke
             message += "': The specified module could not be found.";
             Exception::Raise(Exception::GetDllNotFoundException(message.c_str()));
         }
-        if (void* function = os::LibraryLoader::FindSymbol(module, request.entryPoint)) return function;
+        if (void* function = os::LibraryLoader::FindSymbol(module, request.entryPoint))
+        {
+            if (cell) Remember(cell);
+            return function;
+        }
         std::string message = "Unable to find an entry point named '";
         message += request.entryPoint;
         message += "' in '";

@@ -19,8 +19,11 @@ namespace kovra::vm::PlatformInvoke
     };
 
     // The function's address; raises System.DllNotFoundException or
-    // System.EntryPointNotFoundException. Nothing is cached here: the wrapper keeps the address.
-    void* Resolve(const EntryPointRequest& request);
+    // System.EntryPointNotFoundException. The wrapper keeps the address in its cell; the runtime's
+    // shutdown closes the libraries and empties every cell named here, so a later start resolves again.
+    void* Resolve(const EntryPointRequest& request, void** cell = nullptr);
+    // At shutdown, once no managed code runs: every cell handed to Resolve back to null.
+    void ForgetResolvedCells();
 
     // Up to the first zero unit; null gives null.
     char* MarshalStringToUtf8(KovraString* string);

@@ -20,6 +20,7 @@
 #include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/MetadataMemory.h"
 #include "libkovra/vm/Object.h"
+#include "libkovra/vm/PlatformInvoke.h"
 #include "libkovra/vm/Reflection.h"
 #include "libkovra/vm/StackTrace.h"
 #include "libkovra/vm/String.h"
@@ -310,6 +311,7 @@ namespace kovra::vm
             ThreadPool::Shutdown();
             Thread::AbortAllThreads();
             os::LibraryLoader::CloseAll();
+            PlatformInvoke::ForgetResolvedCells();
             gc::GarbageCollector::UninitializeFinalizers();
             Thread::FreeThreadList();
             gc::GCHandle::ReleaseTables();

@@ -124,6 +124,12 @@ namespace kovra::vm::StackTrace
         g_Map = map;
     }
 
+    void ReloadSymbolMap()
+    {
+        g_Map = SymbolMap{};
+        __atomic_store_n(&g_MapTried, false, __ATOMIC_RELEASE);
+    }
+
     int32_t MethodIndexForAddress(uintptr_t address)
     {
         LoadSymbolMapOnce();

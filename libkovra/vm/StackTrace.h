@@ -46,6 +46,8 @@ namespace kovra::vm::StackTrace
     bool MapSymbolFile(const char* path, SymbolMap& map, uintptr_t slide);
     // Replaces the map the lookups use (tests), marking the load as done.
     void UseSymbolMap(const SymbolMap& map);
+    // Drops a map given by UseSymbolMap: the next lookup loads the executable's own again.
+    void ReloadSymbolMap();
     // The method-definition index an address maps to, -1 for none.
     int32_t MethodIndexForAddress(uintptr_t address);
 }

@@ -667,6 +667,9 @@ namespace kovra::vm::ThreadPool
 
     void Shutdown()
     {
+        // The classes recognised are this start's records; a later start has records of its own.
+        for (KovraClass** remembered : {&g_SocketCall, &g_ProcessReader, &g_FileWrite, &g_FileRead})
+            __atomic_store_n(remembered, nullptr, __ATOMIC_RELEASE);
         PollingRecord& polling = Polling();
         os::Thread* thread = polling.thread.load();
         if (!thread) return;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Tests/Common/FreshProcess.h"
+
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -98,12 +100,15 @@ namespace
 
     TEST_F(RuntimeCalls, ObjectsWithoutConstructor)
     {
-        auto* counted = reinterpret_cast<KovraTests_Counted*>(sys::Activation::CreateObjectWithoutConstructor(TypeObjectOf(kovra::ids::kType_KovraTests_Counted)));
-        ASSERT_NE(counted, nullptr);
-        EXPECT_EQ(counted->value, 0);  // zero-filled, no constructor run
-        Raised r = RaisedBy([] { EXPECT_EQ(sys::Activation::CreateObjectWithoutConstructor(TypeObjectOf(kovra::ids::kType_KovraTests_Faulty)), nullptr); });
-        EXPECT_EQ(r.type, "");
-        EXPECT_EQ(sys::Activation::CreateObjectWithoutConstructor(nullptr), nullptr);
+        // A failed static constructor is the runtime's for the process: checked in a fresh one.
+        PALVO_EXPECT_IN_FRESH_PROCESS({
+            auto* counted = reinterpret_cast<KovraTests_Counted*>(sys::Activation::CreateObjectWithoutConstructor(TypeObjectOf(kovra::ids::kType_KovraTests_Counted)));
+            ASSERT_NE(counted, nullptr);
+            EXPECT_EQ(counted->value, 0);  // zero-filled, no constructor run
+            Raised r = RaisedBy([] { EXPECT_EQ(sys::Activation::CreateObjectWithoutConstructor(TypeObjectOf(kovra::ids::kType_KovraTests_Faulty)), nullptr); });
+            EXPECT_EQ(r.type, "");
+            EXPECT_EQ(sys::Activation::CreateObjectWithoutConstructor(nullptr), nullptr);
+        });
     }
 
     TEST_F(RuntimeCalls, CancelFinalizerNeedsAnObject)

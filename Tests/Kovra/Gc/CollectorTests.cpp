@@ -30,6 +30,10 @@ protected:
     void SetUp() override
     {
         GarbageCollector::Initialize();
+        {
+            std::lock_guard<std::mutex> lock(s_Mutex);
+            s_Finalized.clear();
+        }
         RuntimeHooks hooks = GetRuntimeHooks();
         hooks.raiseArgumentNull = ThrowNullArgument;
         hooks.runFinalizer = &Collector::Finalize;
@@ -57,16 +61,23 @@ protected:
             throw std::runtime_error("finalizer failed");
     }
 
+    // The collector is conservative: any stray word that looks like an object's address keeps that
+    // object (a dead stack slot of an earlier test, say). So each tag goes to a batch of objects,
+    // and a tag counts as finalized once any of them was.
     static void MakeFinalizable(std::initializer_list<uintptr_t> tags, uintptr_t suppressedTag = 0)
     {
+        constexpr int kObjectsPerTag = 16;
         OnCollectorThread([&] {
             for (uintptr_t tag : tags)
             {
-                uintptr_t* object = static_cast<uintptr_t*>(GC_MALLOC(32));
-                *object = tag;
-                GarbageCollector::RegisterFinalizer(object);
-                if (tag == suppressedTag)
-                    GarbageCollector::SuppressFinalizer(object);
+                for (int i = 0; i < kObjectsPerTag; ++i)
+                {
+                    uintptr_t* object = static_cast<uintptr_t*>(GC_MALLOC(32));
+                    *object = tag;
+                    GarbageCollector::RegisterFinalizer(object);
+                    if (tag == suppressedTag)
+                        GarbageCollector::SuppressFinalizer(object);
+                }
             }
         });
     }
@@ -134,18 +145,20 @@ TEST_F(Collector, TwoNotificationsGiveOnePass)
     Event entered(true, false), release(true, false);
     s_Entered = &entered;
     s_Release = &release;
+    // The count is the process's: earlier finalizer threads' passes are in it.
+    const uint32_t before = GarbageCollector::FinalizerPassCount();
     GarbageCollector::InitializeFinalizer();
     MakeFinalizable({100});
     GarbageCollector::Collect();
     // The finalizer thread is now busy in its first pass, inside the finalizer of object 100.
     ASSERT_EQ(entered.Wait(palvo_test::kHangGuardMs, false), kWaitSignaled);
-    EXPECT_EQ(GarbageCollector::FinalizerPassCount(), 0u);
+    EXPECT_EQ(GarbageCollector::FinalizerPassCount(), before);
     GarbageCollector::NotifyFinalizers();
     GarbageCollector::NotifyFinalizers();
     release.Set();
-    ASSERT_TRUE(palvo_test::WaitFor("the second finalizer pass", [] { return GarbageCollector::FinalizerPassCount() >= 2; }));
+    ASSERT_TRUE(palvo_test::WaitFor("the second finalizer pass", [&] { return GarbageCollector::FinalizerPassCount() >= before + 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(GarbageCollector::FinalizerPassCount(), 2u);
+    EXPECT_EQ(GarbageCollector::FinalizerPassCount(), before + 2);
     s_Entered = nullptr;
     s_Release = nullptr;
 }

@@ -13,6 +13,8 @@ class Handles : public testing::Test
 {
 protected:
     void SetUp() override { GarbageCollector::Initialize(); }
+    // Each test counts slots from empty tables, as after a runtime shutdown.
+    void TearDown() override { GCHandle::ReleaseTables(); }
     static void* NewObject() { return GC_MALLOC(32); }
 };
 }

@@ -6,29 +6,33 @@
 
 #include "libkovra/os/Environment.h"
 #include "libkovra/os/Time.h"
+#include "Tests/Common/FreshProcess.h"
 
 using namespace kovra::os;
 
 TEST(Environment, VariablesAndHome)
 {
-    Environment::SetEnvironmentVariable("KOVRA_TEST_VAR", "value");
-    EXPECT_EQ(Environment::GetEnvironmentVariable("KOVRA_TEST_VAR"), "value");
-    Environment::SetEnvironmentVariable("KOVRA_TEST_VAR", "");
-    EXPECT_EQ(getenv("KOVRA_TEST_VAR"), nullptr);
-    EXPECT_EQ(Environment::GetEnvironmentVariable("KOVRA_TEST_VAR"), "");
+    // The home folder is cached once per process: checked in a fresh one (which also keeps HOME).
+    PALVO_EXPECT_IN_FRESH_PROCESS({
+        Environment::SetEnvironmentVariable("KOVRA_TEST_VAR", "value");
+        EXPECT_EQ(Environment::GetEnvironmentVariable("KOVRA_TEST_VAR"), "value");
+        Environment::SetEnvironmentVariable("KOVRA_TEST_VAR", "");
+        EXPECT_EQ(getenv("KOVRA_TEST_VAR"), nullptr);
+        EXPECT_EQ(Environment::GetEnvironmentVariable("KOVRA_TEST_VAR"), "");
 
-    unsetenv("HOME");
-    EXPECT_EQ(Environment::GetHomeDirectory(), "/");
-    // An empty cache is read again on the next request.
-    setenv("HOME", "/home/kovra", 1);
-    EXPECT_EQ(Environment::GetHomeDirectory(), "/home/kovra");
-    setenv("HOME", "/elsewhere", 1);
-    EXPECT_EQ(Environment::GetHomeDirectory(), "/home/kovra");
+        unsetenv("HOME");
+        EXPECT_EQ(Environment::GetHomeDirectory(), "/");
+        // An empty cache is read again on the next request.
+        setenv("HOME", "/home/kovra", 1);
+        EXPECT_EQ(Environment::GetHomeDirectory(), "/home/kovra");
+        setenv("HOME", "/elsewhere", 1);
+        EXPECT_EQ(Environment::GetHomeDirectory(), "/home/kovra");
 
-    EXPECT_GE(Environment::GetProcessorCount(), 1);
-    EXPECT_FALSE(Environment::GetSystemRelease().empty());
-    EXPECT_EQ(Environment::GetEmptyFolderPath(), "");
-    EXPECT_STREQ(Locale::GetCharacterSetName(), "UTF-8");
+        EXPECT_GE(Environment::GetProcessorCount(), 1);
+        EXPECT_FALSE(Environment::GetSystemRelease().empty());
+        EXPECT_EQ(Environment::GetEmptyFolderPath(), "");
+        EXPECT_STREQ(Locale::GetCharacterSetName(), "UTF-8");
+    });
 }
 
 TEST(Environment, Locale)

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "KovraSet/InternalCalls.h"
+#include "Tests/Common/FreshProcess.h"
 #include "Tests/Common/WaitFor.h"
 #include "Tests/Kovra/Vm/VmTestSupport.h"
 #include "libkovra/vm/Domain.h"
@@ -64,15 +65,18 @@ namespace
         EXPECT_EQ(Thread::GetName(thread), u"");
     }
 
+    // Managed thread numbers count in the process: from 1 in a fresh one.
     TEST_F(ThreadCalls, StateBitsAndManagedNumbers)
     {
-        auto* thread = static_cast<System_Threading_Thread*>(Object::New(g_CoreClasses.threadClass));
-        threading::Thread::SetStateBits(thread, 8 | 32);
-        threading::Thread::ClearStateBits(thread, 32);
-        EXPECT_EQ(Thread::GetState(thread), 8);
-        EXPECT_EQ(threading::Thread::NextManagedThreadNumber(), 1);
-        EXPECT_EQ(threading::Thread::NextManagedThreadNumber(), 2);
-        EXPECT_EQ(threading::Thread::GetDomainNumber(), Domain::Root()->domainId);
+        PALVO_EXPECT_IN_FRESH_PROCESS({
+            auto* thread = static_cast<System_Threading_Thread*>(Object::New(g_CoreClasses.threadClass));
+            threading::Thread::SetStateBits(thread, 8 | 32);
+            threading::Thread::ClearStateBits(thread, 32);
+            EXPECT_EQ(Thread::GetState(thread), 8);
+            EXPECT_EQ(threading::Thread::NextManagedThreadNumber(), 1);
+            EXPECT_EQ(threading::Thread::NextManagedThreadNumber(), 2);
+            EXPECT_EQ(threading::Thread::GetDomainNumber(), Domain::Root()->domainId);
+        });
     }
 }
 

@@ -156,6 +156,9 @@ void Second()
 
 TEST(StartupCallbacks, EachRunsOnceInAddressOrder)
 {
+    g_FirstRuns = 0;
+    g_SecondRuns = 0;
+    g_Order.clear();
     int registration = 0;
     EXPECT_EQ(StartupCallbackSet::Register(&registration, &Second), &registration);
     StartupCallbackSet::Register(&registration, &First);
@@ -234,4 +237,5 @@ TEST(BlobConstants, ReferencesAndUnknownTypes)
 
     for (std::string* s : g_Strings)
         delete s;
+    g_Strings.clear();
 }

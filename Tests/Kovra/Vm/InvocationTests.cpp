@@ -6,6 +6,7 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Layouts.h"
 #include "KovraSet/Methods.h"
+#include "Tests/Common/FreshProcess.h"
 #include "libkovra/gc/GarbageCollector.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/Domain.h"
@@ -247,6 +248,7 @@ namespace
 
     TEST_F(Exceptions, UnhandledNotification)
     {
+        g_Notified = {};
         KovraObject* thrown = Exception::GetInvalidOperationException("lost");
         EXPECT_EQ(RaisedBy([&] { Exception::NotifyUnhandled(thrown); }).type, "");  // nobody listens
         EXPECT_EQ(g_Notified.calls, 0);
@@ -275,25 +277,32 @@ namespace
 
     void NativePing(int32_t) {}
 
+    // The registry is the process's and keeps every name: a fresh process has none of these.
     TEST(InternalCallRegistry, NamesWithAndWithoutParameters)
     {
-        int f1 = 0, f2 = 0, f3 = 0;
-        InternalCalls::Add("A.B::M", &f1);
-        EXPECT_EQ(InternalCalls::Resolve("A.B::M(System.Int32)"), &f1);
-        EXPECT_EQ(InternalCalls::Resolve("A.B::N()"), nullptr);
-        InternalCalls::Add("A.B::M(System.Int32)", &f2);
-        EXPECT_EQ(InternalCalls::Resolve("A.B::M(System.Int32)"), &f2);
-        EXPECT_EQ(InternalCalls::Resolve("A.B::M(System.String)"), &f1);
-        InternalCalls::Add("A.B::M", &f3);
-        EXPECT_EQ(InternalCalls::Resolve("A.B::M"), &f3);
+        PALVO_EXPECT_IN_FRESH_PROCESS({
+            int f1 = 0, f2 = 0, f3 = 0;
+            InternalCalls::Add("A.B::M", &f1);
+            EXPECT_EQ(InternalCalls::Resolve("A.B::M(System.Int32)"), &f1);
+            EXPECT_EQ(InternalCalls::Resolve("A.B::N()"), nullptr);
+            InternalCalls::Add("A.B::M(System.Int32)", &f2);
+            EXPECT_EQ(InternalCalls::Resolve("A.B::M(System.Int32)"), &f2);
+            EXPECT_EQ(InternalCalls::Resolve("A.B::M(System.String)"), &f1);
+            InternalCalls::Add("A.B::M", &f3);
+            EXPECT_EQ(InternalCalls::Resolve("A.B::M"), &f3);
+        });
     }
 
+    // Registrations stay for the process's life, and the wrapper keeps what it resolved: a fresh
+    // process has neither.
     TEST_F(Invocation, UnregisteredInternalCallRaisesUntilRegistered)
     {
-        Raised missing = RaisedBy([] { KovraTests_Native_Ping(1, nullptr); });
-        EXPECT_EQ(missing.type, "System.MissingMethodException");
-        EXPECT_EQ(missing.message, "KovraTests.Native::Ping(System.Int32)");
-        InternalCalls::Add("KovraTests.Native::Ping", reinterpret_cast<void*>(&NativePing));
-        EXPECT_EQ(RaisedBy([] { KovraTests_Native_Ping(1, nullptr); }).type, "");
+        PALVO_EXPECT_IN_FRESH_PROCESS({
+            Raised missing = RaisedBy([] { KovraTests_Native_Ping(1, nullptr); });
+            EXPECT_EQ(missing.type, "System.MissingMethodException");
+            EXPECT_EQ(missing.message, "KovraTests.Native::Ping(System.Int32)");
+            InternalCalls::Add("KovraTests.Native::Ping", reinterpret_cast<void*>(&NativePing));
+            EXPECT_EQ(RaisedBy([] { KovraTests_Native_Ping(1, nullptr); }).type, "");
+        });
     }
 }

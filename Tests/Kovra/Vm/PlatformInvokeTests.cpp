@@ -180,6 +180,20 @@ namespace
         }
     }
 
+    // A shutdown closes the libraries and empties the wrappers' cells: after a second start the same
+    // wrapper looks its library up again (not there until the host loads it), never the old address.
+    TEST_F(PlatformInvokeCalls, ASecondStartResolvesTheWrapperAgain)
+    {
+        ASSERT_NE(NativeLibrary::Load(KOVRA_TEST_NATIVE_LIBRARY), nullptr);
+        EXPECT_EQ(KovraTests_NativeText_Length(reinterpret_cast<System_String*>(Utf16(u"abc")), nullptr), 3);
+        kovra_vm_tests::StartRuntime();
+        Raised missing = RaisedBy([] { KovraTests_NativeText_Length(nullptr, nullptr); });
+        EXPECT_EQ(missing.type, "System.DllNotFoundException");
+        EXPECT_EQ(missing.message, "Unable to load DLL 'kovra_test_native': The specified module could not be found.");
+        ASSERT_NE(NativeLibrary::Load(KOVRA_TEST_NATIVE_LIBRARY), nullptr);
+        EXPECT_EQ(KovraTests_NativeText_Length(reinterpret_cast<System_String*>(Utf16(u"h\u00e9llo")), nullptr), 6);
+    }
+
     // A struct holding a string crosses through its generated marshalling functions: by value as a
     // UTF-8 copy, by reference read back into the managed struct.
     TEST_F(PlatformInvokeCalls, TranslatedWrapperMarshalsAStructWithAString)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Tools/kovra-symbolmap/SymbolMap.h"
+#include "libkovra/vm/Runtime.h"
 #include "libkovra/vm/StackTrace.h"
 
 using namespace kovra::vm;
@@ -26,6 +27,15 @@ namespace
 
     constexpr uintptr_t kSlide = 0x10000;
 
+    // What a test replaced goes back: the executable's own map is loaded again, and a runtime
+    // still running is stopped, so that the next test starts one with its own method table.
+    void RestoreRuntimeLookups()
+    {
+        StackTrace::ReleaseMethods();
+        StackTrace::ReloadSymbolMap();
+        if (g_CoreClasses.corlib) Runtime::Terminate();
+    }
+
     // Methods 7 and 8 at 0x1000 and 0x1100 (link time); a native function at 0x1040 between them.
     void RegisterTable()
     {
@@ -45,7 +55,7 @@ namespace
         EXPECT_EQ(StackTrace::MethodIndexForAddress(kSlide + 0x1105), 8);
         EXPECT_EQ(StackTrace::MethodIndexForAddress(kSlide + 0x1110), -1);  // past the last record
         EXPECT_EQ(StackTrace::MethodIndexForAddress(0x100), -1);            // below the slide
-        StackTrace::ReleaseMethods();
+        RestoreRuntimeLookups();
     }
 
     TEST(StackTrace, UnalignedNeighboursKeepTheirOwnMethods)
@@ -56,7 +66,7 @@ namespace
         StackTrace::UseSymbolMap(StackTrace::SymbolMapFromBytes(bytes.data(), bytes.size(), kSlide));
         EXPECT_EQ(StackTrace::MethodIndexForAddress(kSlide + 0x2000), 1);
         EXPECT_EQ(StackTrace::MethodIndexForAddress(kSlide + 0x2010), 2);
-        StackTrace::ReleaseMethods();
+        RestoreRuntimeLookups();
     }
 
     TEST(StackTrace, WithoutAMapTheTableAlone)
@@ -66,7 +76,7 @@ namespace
         EXPECT_EQ(StackTrace::MethodIndexForAddress(kSlide + 0x0fff), -1);  // below every method
         EXPECT_EQ(StackTrace::MethodIndexForAddress(kSlide + 0x1050), 7);   // charged to the method before
         EXPECT_EQ(StackTrace::MethodIndexForAddress(kSlide + 0x1104), -1);  // inside the last: its end is unknown
-        StackTrace::ReleaseMethods();
+        RestoreRuntimeLookups();
     }
 
     TEST(StackTrace, DamagedMapFiles)

@@ -342,6 +342,7 @@ static void AddLevel0PointLights(RecipeFile& file, const RecipeOptions& options)
 static void AddLevel0Lighting(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0BakedLighting(RecipeFile& file, const RecipeOptions& options, int64_t& pathID);
 static void AddLevel0EventProbeCalls(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0RealtimeGI(RecipeFile& file, const RecipeOptions& options);
 
 RecipeFile BuildLevel0(const RecipeOptions& options)
 {
@@ -366,6 +367,8 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     if (options.badCameras)
         AddLevel0BadCameras(file, options);
     AddLevel0Lighting(file, options);
+    if (options.realtimeGI)
+        AddLevel0RealtimeGI(file, options);
     AddLevel0EventProbeCalls(file, options);
     return file;
 }
@@ -686,5 +689,84 @@ static void AddLevel0EventProbeCalls(RecipeFile& file, const RecipeOptions& opti
         Palvo::GameObject* crate = FindGameObject(file, "Crate");
         MonoBehaviour* behaviour = AddScriptComponent(file, world, options.with[i], WithScriptPathID(i), NextPathID(file));
         SetEventProbeInstance(*behaviour, crate != nullptr ? crate->FindTransform() : nullptr, FindGameObject(file, "Cube"));
+    }
+}
+
+// With --realtime-gi: "GI Floor" and "GI Wall" under "World" on dynamic lightmap 0, each its own
+// system of the one atlas, and the level's lightmap settings (those of --baked-lighting, or new
+// ones) mapping them, with realtime GI on.
+static void AddLevel0RealtimeGI(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!options.Allows(MeshFilter::kClassName) || !options.Allows(MeshRenderer::kClassName))
+        return;
+    int64_t pathID = NextPathID(file);
+    const Vector3f positions[2] = {Vector3f(-2.0f, 0.0f, 4.0f), Vector3f(-2.0f, 0.0f, 5.0f)};
+    const int64_t meshes[2] = {kRealtimeGIFloorMeshPathID, kRealtimeGIWallMeshPathID};
+    const int64_t materials[2] = {kRealtimeGIFloorMaterialPathID, kRealtimeGIWallMaterialPathID};
+    MeshRenderer* renderers[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        Palvo::GameObject* go = AddWorldChild(file, kRealtimeGISystems[i].object, positions[i], pathID);
+        if (go == nullptr)
+            return;
+        MeshFilter* filter = NewObjectWithInstanceID<MeshFilter>(kMemBaseObject);
+        filter->ResetToDefaults();
+        go->AddComponentInternal(filter);
+        filter->SetSharedMesh(ExternalID(file, "sharedassets0.assets", meshes[i]));
+        file.Add(filter, pathID++);
+        MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
+        renderer->ResetToDefaults();
+        go->AddComponentInternal(renderer);
+        renderer->SetMaterialCount(1);
+        PPtr<Material> material;
+        material.SetInstanceID(ExternalID(file, "sharedassets0.assets", materials[i]));
+        renderer->SetMaterial(material, 0);
+        renderer->SetCastShadows(0);
+        renderer->SetLightmapIndices(0xFFFF, 0);
+        file.Add(renderer, pathID++);
+        renderers[i] = renderer;
+    }
+    if (!options.Allows(LightmapSettings::kClassName))
+        return;
+    LightmapSettings* settings = nullptr;
+    for (const RecipeFile::Entry& entry : file.objects)
+        if (auto* found = dynamic_cast<LightmapSettings*>(entry.object))
+            settings = found;
+    if (settings == nullptr)
+    {
+        settings = NewObjectWithInstanceID<LightmapSettings>(kMemBaseObject);
+        settings->ResetToDefaults();
+        settings->SetLightmapsMode(0);
+        file.Add(settings, pathID++);
+    }
+    settings->GetGISettingsForWriting().m_EnableRealtimeLightmaps = true;
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    EnlightenSystemAtlasInformation atlas;
+    atlas.atlasSize = kRealtimeGIAtlasSize;
+    atlas.atlasHash = kRealtimeGIAtlasHash;
+    atlas.firstSystemId = 0;
+    mapping.GetSystemAtlases().push_back(atlas);
+    const float size = static_cast<float>(kRealtimeGIAtlasSize);
+    for (int i = 0; i < 2; ++i)
+    {
+        const RealtimeGISystem& s = kRealtimeGISystems[i];
+        EnlightenSystemInformation system;
+        system.rendererIndex = static_cast<uint32_t>(i);
+        system.rendererSize = 1;
+        system.atlasIndex = 0;
+        system.atlasOffsetX = s.atlasOffsetX;
+        system.atlasOffsetY = 0;
+        system.inputSystemHash = s.inputHash;
+        system.radiositySystemHash = s.radiosityHash;
+        mapping.GetSystems().push_back(system);
+        // The system's rectangle of the atlas.
+        const Vector4f st(s.width / size, s.height / size, s.atlasOffsetX / size, 0.0f);
+        EnlightenRendererInformation info;
+        info.renderer.SetInstanceID(renderers[i]->GetInstanceID());
+        info.dynamicLightmapSTInSystem = st;
+        info.systemId = i;
+        info.instanceHash = s.inputHash;
+        mapping.GetRenderers().push_back(info);
+        renderers[i]->SetLightmapSTDynamic(st);
     }
 }

@@ -77,6 +77,9 @@ struct RecipeOptions
     // Above 0: the clips are stored as that version of their class (4 to 6; for fuzzing the
     // conversions of older clips).
     int clipVersion = 0;
+    // true: level0's "World" gains "GI Floor" and "GI Wall" in "Sample/Realtime GI", two realtime GI
+    // systems of one atlas with their precomputed blocks, and realtime GI on.
+    bool realtimeGI = false;
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
@@ -328,6 +331,27 @@ inline constexpr int64_t kBakedLightProbesPathID = 209;
 inline constexpr int64_t kBakedReflectionPathID = 210;
 inline constexpr int64_t kProjectorTexturePathID = 211;
 void AddBakedLightingAssets(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
+// With --realtime-gi: "Sample/Realtime GI", the floor's and wall's materials and quads.
+inline constexpr int64_t kRealtimeGIShaderPathID = 220;
+inline constexpr int64_t kRealtimeGIFloorMaterialPathID = 221;
+inline constexpr int64_t kRealtimeGIWallMaterialPathID = 222;
+inline constexpr int64_t kRealtimeGIFloorMeshPathID = 223;
+inline constexpr int64_t kRealtimeGIWallMeshPathID = 224;
+void AddRealtimeGIAssets(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
+// The realtime GI sample's systems: the object, its input and radiosity hashes, its output size
+// and its x offset in the one atlas.
+struct RealtimeGISystem
+{
+    const char* object;
+    Hash128 inputHash;
+    Hash128 radiosityHash;
+    int width, height, atlasOffsetX;
+};
+extern const RealtimeGISystem kRealtimeGISystems[2];
+extern const Hash128 kRealtimeGIAtlasHash;
+inline constexpr int kRealtimeGIAtlasSize = 16;
+// With --realtime-gi, the systems' precomputed blocks under "Assets/Scenes/GI/Main" in the folder.
+bool WriteRealtimeGIData(const RecipeOptions& options, const std::string& dataFolder);
 // The script mapper names the sample shaders in "sharedassets0.assets" and the error shader in
 // the built-in resources (through externals of the managers' file).
 void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& options);

@@ -264,12 +264,16 @@ const BakedShaderSource kReflectiveShader = {"Sample/Reflective", "Sample-Reflec
 const BakedShaderSource kProjectorMultiplyShader = {"Sample/Projector Multiply", "Sample-ProjectorMultiply.shader", "Sample-ProjectorMultiply.glsl",
                                                     {{true, {}, {{0, 0}}, {}, "Sample-ProjectorMultiply.vertex.metal"},
                                                      {false, {}, {}, {}, "Sample-ProjectorMultiply.fragment.metal"}}};
+// The realtime GI sample's shader: positions and the realtime-lightmap coordinates (5 into 5).
+const BakedShaderSource kRealtimeGIShader = {"Sample/Realtime GI", "Sample-RealtimeGI.shader", "Sample-RealtimeGI.glsl",
+                                             {{true, {}, {{0, 0}, {5, 5}}, {}, "Sample-RealtimeGI.vertex.metal"},
+                                              {false, {}, {}, {}, "Sample-RealtimeGI.fragment.metal"}}};
 const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,          &kClearShader,          &kSampleShader,       &kTextureShader,
                                                   &kSpritesShader,        &kBlitCopyShader,       &kLitShader,          &kSkyboxShader,
                                                   &kDepthNormalsShader,   &kCollectShadowsShader, &kPrePassLightingShader,
                                                   &kDeferredShadingShader, &kCombineDepthNormalsShader, &kDeferredReflectionsShader,
                                                   &kLightmappedShader,     &kProbeLitShader,         &kReflectiveShader,
-                                                  &kProjectorMultiplyShader, &kFontShader};
+                                                  &kProjectorMultiplyShader, &kFontShader, &kRealtimeGIShader};
 
 // The engine's effect shaders: halos, flares and GUI textures take position, colour (2 into the
 // colour input, 1) and texture coordinates; the cube passes position and a direction as texture

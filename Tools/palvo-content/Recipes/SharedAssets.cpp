@@ -40,6 +40,7 @@ RecipeFile BuildSharedAssets0(const RecipeOptions& options)
     AddSampleMaterials(file, preload, shader, textureShader, options);
     AddLightingMaterials(file, preload, options);
     AddBakedLightingAssets(file, preload, options);
+    AddRealtimeGIAssets(file, preload, options);
     AddBadgeSprite(file, options);
     AddSampleAnimationClips(file, preload, options);
     bool textures = false;
