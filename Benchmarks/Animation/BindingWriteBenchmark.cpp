@@ -188,8 +188,8 @@ void BM_PlainFloatStores(benchmark::State& state)
     }
 }
 
-// Plain stores that also tell whether each value changed, as the bound write must: where the
-// bound write's time goes beside the stores themselves.
+// Plain stores that also tell whether a value changed, as the bound write must: compared up to
+// the first change, stored after it.
 void BM_PlainFloatStoresTellingChanges(benchmark::State& state)
 {
     Fixture& f = Shared();
@@ -199,11 +199,14 @@ void BM_PlainFloatStoresTellingChanges(benchmark::State& state)
         const dezedaz::ValueArray& values = *f.frames[++frame & 1];
         const float* floats = values.m_FloatValues.Get();
         bool changed = false;
-        for (size_t i = 0; i < f.fieldOrder.size(); ++i)
+        size_t i = 0;
+        for (; i < f.fieldOrder.size() && !changed; ++i)
         {
-            changed = changed || *f.fieldOrder[i] != floats[i];
+            changed = *f.fieldOrder[i] != floats[i];
             *f.fieldOrder[i] = floats[i];
         }
+        for (; i < f.fieldOrder.size(); ++i)
+            *f.fieldOrder[i] = floats[i];
         if (changed)
             f.holder->OnAfterLoad(16);
         benchmark::ClobberMemory();

@@ -277,6 +277,36 @@ void BindProperties(const AnimationSetBindings& set, const std::vector<Transform
             registry->BindObjectReferenceCurve(set.objectReferenceBindings[i], *entry->transform, bound.objectReferences[i]);
 }
 
+bool IsRunField(const BoundProperty& property)
+{
+    return property.kind == kBoundFloat && property.targetObject != nullptr && !property.targetObject->IsDerivedFromClassID(kRectTransformClassID);
+}
+
+// The runs of plain float fields: every maximal stretch of them with one target.
+void ResolveFloatRuns(AnimatorBoundSet& bound, Allocator& allocator)
+{
+    uint32_t runs = 0;
+    for (uint32_t i = 0; i < bound.floatCount; ++i)
+        if (IsRunField(bound.floats[i]) && (i == 0 || !IsRunField(bound.floats[i - 1]) || bound.floats[i - 1].targetObject != bound.floats[i].targetObject))
+            ++runs;
+    if (runs == 0)
+        return;
+    bound.floatRuns = NewArray<BoundFloatRun>(runs, allocator);
+    bound.floatFields = NewArray<float*>(bound.floatCount, allocator, static_cast<float*>(nullptr));
+    for (uint32_t i = 0; i < bound.floatCount; ++i)
+    {
+        const BoundProperty& property = bound.floats[i];
+        if (!IsRunField(property))
+            continue;
+        bound.floatFields[i] = reinterpret_cast<float*>(property.target);
+        BoundFloatRun* last = bound.floatRunCount != 0 ? &bound.floatRuns[bound.floatRunCount - 1] : nullptr;
+        if (last != nullptr && last->first + last->count == i && bound.floats[last->first].targetObject == property.targetObject)
+            ++last->count;
+        else
+            bound.floatRuns[bound.floatRunCount++] = BoundFloatRun{i, 1};
+    }
+}
+
 // The float and object-reference defaults and the controller's default values.
 void ReadPropertyDefaults(const AnimatorBoundSet& bound, dezedaz::ValueArray& values)
 {
@@ -537,6 +567,7 @@ AnimatorBoundSet* BindAnimationSetToHierarchy(const AnimationSetBindings& set, T
         }
     }
     BindProperties(set, entries, *bound, allocator);
+    ResolveFloatRuns(*bound, allocator);
 
     bound->values = CreateBoundValues(set, kept, avatar, controller, allocator);
     AnimatorBoundValues& store = *bound->values;
@@ -632,6 +663,7 @@ AnimatorBoundSet* BindAnimationSetToOptimizedHierarchy(const AnimationSetBinding
         bound->scaleInheritsMask[e] = node >= 0 ? scaled[node] : 0;
     }
     BindProperties(set, entries, *bound, allocator);
+    ResolveFloatRuns(*bound, allocator);
 
     bound->values = CreateBoundValues(set, kept, avatar, controller, allocator);
     AnimatorBoundValues& store = *bound->values;
@@ -657,6 +689,8 @@ void DestroyAnimatorBoundSet(AnimatorBoundSet* bound, Allocator& allocator)
     DestroyBoundValues(bound->values, allocator);
     allocator.Deallocate(bound->transforms);
     allocator.Deallocate(bound->floats);
+    allocator.Deallocate(bound->floatRuns);
+    allocator.Deallocate(bound->floatFields);
     allocator.Deallocate(bound->objectReferences);
     allocator.Deallocate(bound->scaleInheritsMask);
     allocator.Deallocate(bound);
@@ -723,40 +757,85 @@ bool HasRootTransformValues(const AnimatorBoundSet& bound, bool skipPositionAndR
 
 void WriteBoundFloats(const AnimatorBoundSet& bound, const dezedaz::ValueArray& values)
 {
-    // The last object that changed: its instance ID for the notification (a custom write between
-    // two notifications may destroy it), its pointer to tell the next target from it (a destroyed
-    // object's records are cleared, so a live record never points at a freed one).
+    // The last object that changed: its pointer to tell the next target from it (a destroyed
+    // object's records are cleared, so a live record never points at a freed one), and its
+    // instance ID for the notification once anything that may destroy it (a custom write, an
+    // activation, a notification) has run since.
     int32_t changedID = 0;
-    const Object* changed = nullptr;
+    Object* changed = nullptr;
     bool changedIsRect = false;
+    bool calledOut = false;
+    auto notify = [&] {
+        if (changed == nullptr)
+            return;
+        if (calledOut)
+            NotifyAnimated(changedID);
+        else
+            changed->OnAfterLoad(kNotifyAnimatedChange);
+    };
+    // Notifies the remembered object when the target differs; the target's ID and kind are taken
+    // before the notification, which may destroy it (and clear its records).
+    auto remember = [&](Object* target, bool mayBeRect) {
+        if (target == changed)
+            return;
+        const int32_t targetID = target->GetInstanceID();
+        const bool rect = mayBeRect && target->IsDerivedFromClassID(kRectTransformClassID);
+        const bool notifying = changed != nullptr;
+        notify();
+        changed = target;
+        changedID = targetID;
+        changedIsRect = rect;
+        calledOut = notifying;
+    };
     const uint32_t count = std::min(bound.floatCount, values.m_FloatCount);
     const float* floats = values.m_FloatValues.Get();
-    for (uint32_t i = 0; i < count; ++i)
+    float* const* fields = bound.floatFields;
+    const BoundFloatRun* run = bound.floatRuns;
+    const BoundFloatRun* const runsEnd = run + bound.floatRunCount;
+    uint32_t i = 0;
+    while (i < count)
     {
-        const BoundProperty& property = bound.floats[i];
-        bool stored;
-        if (property.kind == kBoundFloat)
+        if (run != runsEnd && run->first == i)
         {
-            // The common case without a call.
-            float& field = *reinterpret_cast<float*>(property.target);
-            stored = field != floats[i];
-            field = floats[i];
-        }
-        else
-            stored = property.kind != kUnboundProperty && SetBoundFloat(property, floats[i]);
-        if (!stored)
+            const uint32_t end = std::min(run->first + run->count, count);
+            const BoundProperty& head = bound.floats[i];
+            // A destroyed target clears all its records at once.
+            if (head.kind == kBoundFloat)
+            {
+                // Up to the first change every store leaves the value; after it only the stores
+                // remain, the target being the remembered one.
+                uint32_t k = i;
+                bool stored = false;
+                for (; k < end && !stored; ++k)
+                {
+                    float& field = *fields[k];
+                    stored = field != floats[k];
+                    field = floats[k];
+                }
+                if (stored)
+                {
+                    remember(head.targetObject, false);
+                    if (head.kind == kBoundFloat)
+                        for (; k < end; ++k)
+                            *fields[k] = floats[k];
+                }
+            }
+            ++run;
+            i = end;
             continue;
-        if (property.targetObject != changed)
-        {
-            NotifyAnimated(changedID);
-            changed = property.targetObject;
-            changedID = changed->GetInstanceID();
-            changedIsRect = changed->IsDerivedFromClassID(kRectTransformClassID);
         }
-        if (changedIsRect)
-            static_cast<Transform*>(property.targetObject)->AddPendingChanges(kPositionChanged);
+        const BoundProperty& property = bound.floats[i++];
+        if (property.kind == kUnboundProperty)
+            continue;
+        Object* const target = property.targetObject;
+        calledOut = calledOut || (property.kind != kBoundFloat && property.kind != kBoundBool);
+        if (!SetBoundFloat(property, floats[i - 1]))
+            continue;
+        remember(target, true);
+        if (changedIsRect && property.kind != kUnboundProperty)
+            static_cast<Transform*>(target)->AddPendingChanges(kPositionChanged);
     }
-    NotifyAnimated(changedID);
+    notify();
 }
 
 void WriteBoundObjectReferences(const AnimatorBoundSet& bound, const dezedaz::ValueArray& values)

@@ -60,6 +60,14 @@ struct BoundTransform
     Transform* transform;
 };
 
+// Consecutive float properties that are plain float fields of one object (not a RectTransform):
+// written in one loop, with one change test and notification for the run.
+struct BoundFloatRun
+{
+    uint32_t first;
+    uint32_t count;
+};
+
 struct AnimatorBoundValues
 {
     dezedaz::ValueArray* values = nullptr;
@@ -81,6 +89,10 @@ struct AnimatorBoundSet
     BoundTransform* transforms = nullptr;
     uint32_t floatCount = 0;
     BoundProperty* floats = nullptr;
+    // The runs in order, and each run property's field (null elsewhere), resolved at bind time.
+    uint32_t floatRunCount = 0;
+    BoundFloatRun* floatRuns = nullptr;
+    float** floatFields = nullptr;
     uint32_t objectReferenceCount = 0;
     BoundProperty* objectReferences = nullptr;
     // Optimised hierarchy: per exposed transform, whether a scale binding reaches it.

@@ -102,6 +102,7 @@ void RegisterNetworkingBindings();
 void RegisterGameCenterBindings();
 void RegisterNotificationBindings();
 void RegisterPhysicsBindings();
+void RegisterCanvasBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
 void ReleaseNotificationsHeldByScripts();
@@ -128,6 +129,7 @@ void RegisterEngineCallList()
     RegisterGameCenterBindings();
     RegisterNotificationBindings();
     RegisterPhysicsBindings();
+    RegisterCanvasBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }

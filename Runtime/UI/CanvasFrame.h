@@ -1,6 +1,7 @@
 #pragma once
 
 class Camera;
+struct ModuleCallbacks;
 
 namespace UI
 {
@@ -9,6 +10,9 @@ namespace UI
 // canvas class's initialisation, removed by its clean-up.
 void InstallCanvasFrameWork();
 void RemoveCanvasFrameWork();
+
+// The module's entry in each of the first three module lists.
+void CanvasModuleCallback(ModuleCallbacks& callbacks);
 
 // Canvas::ReleaseGeometry for every canvas in existence (the device dropped its buffers).
 void ReleaseAllCanvasGeometry();

@@ -28,6 +28,9 @@
 
 namespace UI
 {
+// The module's entries in the module lists do nothing: the canvas class does the work.
+void CanvasModuleCallback(ModuleCallbacks&) {}
+
 namespace
 {
 constexpr int kDefaultUIMaterialHideFlags = 61;
@@ -105,9 +108,6 @@ void CanvasExplicitRenderCallback(Camera* camera)
     if (manager != nullptr && camera != nullptr)
         manager->EmitCanvasesForCamera(*camera);
 }
-
-// The module's entries in the module lists do nothing: the canvas class does the work.
-void CanvasModuleCallback(ModuleCallbacks&) {}
 
 void RegisterCanvasModule()
 {

@@ -3,6 +3,7 @@
 // those bound to a hierarchy and written back, and the custom bindings reached through the
 // registry.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <new>
 #include <string>
@@ -54,11 +55,20 @@ public:
         transfer.Transfer(flag, "flag");
         transfer.Align();
     }
-    void OnAfterLoad(int mode) override { notifications.push_back(mode); }
+    void OnAfterLoad(int mode) override
+    {
+        notifications.push_back(mode);
+        if (Object* victim = destroyOnNotify)
+        {
+            destroyOnNotify = nullptr;
+            DestroyObjectImmediate(victim);
+        }
+    }
     float a = 0.0f;
     float b = 0.0f;
     bool flag = false;
     std::vector<int> notifications;
+    Object* destroyOnNotify = nullptr;
 };
 PALVO_IMPLEMENT_TRANSFERS(AnimatedProbe)
 
@@ -548,6 +558,87 @@ TEST_F(AnimationBindingTest, ChangedFloatsNotifyEachComponentOnce)
 
     DestroyAnimatorBoundSet(bound, allocator);
     DestroyAnimationSetBindings(set, allocator);
+}
+
+TEST_F(AnimationBindingTest, AChangeAnywhereAmongAComponentsFieldsNotifiesItOnce)
+{
+    Transform* root = Make("Root");
+    AnimatedProbe* first = Add<AnimatedProbe>(root);
+    Transform* child = Make("Child", root);
+    AnimatedProbe* second = Add<AnimatedProbe>(child);
+    AnimationSetBindings* set = Set({Clip({Binding(0, Crc("a"), 321), Binding(0, Crc("b"), 321), Binding(0, Crc("flag"), 321),
+                                           Binding(Crc("Child"), Crc("a"), 321)},
+                                          4)});
+    AnimatorBoundSet* bound = BindAnimationSetToHierarchy(*set, *root, defaultAvatar, nullptr, true, allocator);
+    ASSERT_EQ(bound->floatCount, 4u);
+    auto slotOf = [&](const void* field) {
+        for (uint32_t i = 0; i < bound->floatCount; ++i)
+            if (bound->floats[i].target == reinterpret_cast<uintptr_t>(field))
+                return i;
+        return bound->floatCount;
+    };
+    const uint32_t a = slotOf(&first->a), b = slotOf(&first->b), flag = slotOf(&first->flag), other = slotOf(&second->a);
+    ASSERT_LT(std::max({a, b, flag, other}), 4u);
+    first->notifications.clear();
+    second->notifications.clear();
+    float* values = bound->values->values->m_FloatValues.Get();
+    values[a] = 1.0f, values[b] = 2.0f, values[flag] = 1.0f, values[other] = 3.0f;
+    WriteBoundFloats(*bound, *bound->values->values);
+    EXPECT_EQ(first->notifications, std::vector<int>{16});
+    EXPECT_EQ(second->notifications, std::vector<int>{16});
+    EXPECT_EQ(first->a, 1.0f);
+    EXPECT_EQ(first->b, 2.0f);
+    EXPECT_TRUE(first->flag);
+    EXPECT_EQ(second->a, 3.0f);
+
+    // One value changed, whichever of first's comes later in the walk, then the flag alone.
+    values[std::max(a, b)] = 7.0f;
+    WriteBoundFloats(*bound, *bound->values->values);
+    EXPECT_EQ(first->notifications.size(), 2u);
+    EXPECT_EQ(first->a + first->b, std::max(a, b) == a ? 9.0f : 8.0f);
+    values[flag] = 0.0f;
+    WriteBoundFloats(*bound, *bound->values->values);
+    EXPECT_EQ(first->notifications.size(), 3u);
+    EXPECT_FALSE(first->flag);
+    EXPECT_EQ(second->notifications.size(), 1u);
+
+    DestroyAnimatorBoundSet(bound, allocator);
+    DestroyAnimationSetBindings(set, allocator);
+}
+
+TEST_F(AnimationBindingTest, ANotificationDestroyingTheNextChangedTargetEndsItsWrites)
+{
+    // The second target's field (a float field, then a flag) changes; notifying the first then
+    // destroys the second.
+    for (const char* field : {"a", "flag"})
+    {
+        SCOPED_TRACE(field);
+        Transform* root = Make("Root");
+        AnimatedProbe* first = Add<AnimatedProbe>(root);
+        Transform* child = Make("Child", root);
+        AnimatedProbe* second = Add<AnimatedProbe>(child);
+        AnimationSetBindings* set =
+            Set({Clip({Binding(0, Crc("a"), 321), Binding(Crc("Child"), Crc(field), 321), Binding(Crc("Child"), Crc("b"), 321)}, 3)});
+        AnimatorBoundSet* bound = BindAnimationSetToHierarchy(*set, *root, defaultAvatar, nullptr, true, allocator);
+        ASSERT_EQ(bound->floatCount, 3u);
+        first->notifications.clear();
+        first->destroyOnNotify = second;
+        float* values = bound->values->values->m_FloatValues.Get();
+        values[0] = 1.0f, values[1] = 1.0f, values[2] = 5.0f;
+        WriteBoundFloats(*bound, *bound->values->values);
+        EXPECT_EQ(first->notifications, std::vector<int>{16});
+        EXPECT_EQ(first->a, 1.0f);
+        EXPECT_EQ(bound->floats[1].kind, 0);
+        EXPECT_EQ(bound->floats[2].kind, 0);
+        // The next write runs clean.
+        values[0] = 2.0f;
+        WriteBoundFloats(*bound, *bound->values->values);
+        EXPECT_EQ(first->a, 2.0f);
+        EXPECT_EQ(first->notifications.size(), 2u);
+        DestroyAnimatorBoundSet(bound, allocator);
+        DestroyAnimationSetBindings(set, allocator);
+        DestroyObjectImmediate(root->GetGameObjectPtr());
+    }
 }
 
 TEST_F(AnimationBindingTest, TransformsAreStoredOrSetThroughTheThresholdSettersOfRectTransforms)

@@ -1,6 +1,6 @@
 // The canvas family's managed side: screen rays and rectangle projections over real layout
 // rectangles, layout flips, the will-render event, and the calls that combine canvas-module calls,
-// which reach doubles registered under the module's names (the module is not built yet).
+// which reach doubles registered under the module's names (registered after the module's own, they replace them).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -134,7 +134,7 @@ protected:
     }
 
     static PalvoEngine_RectTransform* Managed(UI::RectTransform* rect) { return Wrapper<PalvoEngine_RectTransform>(rect); }
-    // A managed object standing for an engine object of the module that is not built yet.
+    // A managed object standing for an engine object that the doubles take for the module's.
     template<class T>
     static T* Standing(int32_t type, int32_t instanceID)
     {
