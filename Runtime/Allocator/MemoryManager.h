@@ -106,7 +106,6 @@ private:
     void* m_SetUpStorage[kSetUpPlaces] = {};
     BaseAllocator* m_SetUpKept[kSetUpPlaces] = {};
     uintptr_t m_CustomSlots[kCustomSlots];
-    uintptr_t m_FirstFreeCustomSlot = 0;
     BaseAllocator* m_LabelTable[kMemLabelFixedCount] = {};
 };
 
