@@ -460,6 +460,12 @@ TEST_F(ShadowsGLESTest, APointLightWhoseCubeThePoolRefusesStaysUnshadowed)
 {
     // A device claiming cube maps of at most 100 pixels: the map's size is no power of two, which
     // the pool refuses for a cube.
+    // The device's caps outlive the test: the claim is taken back however the test ends.
+    struct CubeSizeClaim
+    {
+        int kept = GetGraphicsCaps().maxCubeMapSize;
+        ~CubeSizeClaim() { GetGraphicsCaps().maxCubeMapSize = kept; }
+    } claim;
     GetGraphicsCaps().maxCubeMapSize = 100;
     Light* light = MakeLight(ShadowLight{kLightPoint, Vector3f(-1.5f, 2.5f, 0), Vector3f(0, 0, 1)});
     ExpectUnshadowed(*light, "the pool refuses the map");
