@@ -10,9 +10,10 @@ import textwrap
 import unittest
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-translated-shape.py")
-spec = importlib.util.spec_from_file_location("check_translated_shape", SCRIPT)
-shape = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(shape)
+# The check is a script, not a package: load it by its path.
+found = importlib.util.spec_from_file_location("check_translated_shape", SCRIPT)
+shape = importlib.util.module_from_spec(found)
+found.loader.exec_module(shape)
 
 CLEAN = textwrap.dedent('''\
     // Comments may say std::vector<int>, "text" and [&](int) { }.
