@@ -673,7 +673,9 @@ void PeerState::CheckDeadlines()
     {
         Connection* c = connections[i];
         const bool waiting = c->state == Connection::kConnecting || c->state == Connection::kAwaitingWelcome || c->state == Connection::kAwaitingHello;
-        if (!waiting || c->peer == nullptr || now < c->deadline)
+        // Times are whole milliseconds, truncated: only past the deadline's
+        // millisecond has the whole span surely gone by.
+        if (!waiting || c->peer == nullptr || now <= c->deadline)
         {
             ++i;
             continue;
