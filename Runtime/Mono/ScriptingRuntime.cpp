@@ -103,6 +103,7 @@ void RegisterGameCenterBindings();
 void RegisterNotificationBindings();
 void RegisterPhysicsBindings();
 void RegisterCanvasBindings();
+void RegisterGUIBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
 void ReleaseNotificationsHeldByScripts();
@@ -130,6 +131,7 @@ void RegisterEngineCallList()
     RegisterNotificationBindings();
     RegisterPhysicsBindings();
     RegisterCanvasBindings();
+    RegisterGUIBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }
