@@ -34,7 +34,7 @@ PalvoEngine_Event_StaticFields* EventStatics()
 
 System_String* EmptyString()
 {
-    return StaticFields<System_String_StaticFields>(ClassOf(ids::kType_System_String))->Empty;
+    return As<System_String>(Literal(ids::kLiteral_GUIEmptyText));
 }
 
 PalvoEngine_GUIContent* NewContent()
@@ -60,9 +60,9 @@ void FinishEndGUI()
     PalvoEngine_GUIContent_ClearScratch(MethodOf(ids::kMethod_PalvoEngine_GUIContent_ClearScratch));
 }
 
-int32_t Type(PalvoEngine_Event* e)
+int32_t RawType(PalvoEngine_Event* e)
 {
-    return PalvoEngine_Event_get_type(e, MethodOf(ids::kMethod_PalvoEngine_Event_get_type));
+    return PalvoEngine_Event_get_rawType(e, MethodOf(ids::kMethod_PalvoEngine_Event_get_rawType));
 }
 
 int32_t Modifiers(PalvoEngine_Event* e)
@@ -80,14 +80,17 @@ PalvoEngine_Vector2 MousePosition(PalvoEngine_Event* e)
     return PalvoEngine_Event_get_mousePosition(e, MethodOf(ids::kMethod_PalvoEngine_Event_get_mousePosition));
 }
 
+// Equality and hashes go by the stored type, so that they do not change with the display's
+// enabled state or clip.
 bool IsKey(PalvoEngine_Event* e)
 {
-    return PalvoEngine_Event_get_isKeyEvent(e, MethodOf(ids::kMethod_PalvoEngine_Event_get_isKeyEvent));
+    const int32_t type = RawType(e);
+    return type == 4 || type == 5;
 }
 
 bool IsMouse(PalvoEngine_Event* e)
 {
-    return PalvoEngine_Event_get_isMouseEvent(e, MethodOf(ids::kMethod_PalvoEngine_Event_get_isMouseEvent));
+    return static_cast<uint32_t>(RawType(e)) < 4u;
 }
 }  // namespace palvo_gui
 
@@ -382,7 +385,7 @@ bool PalvoEngine_Event_Equals(PalvoEngine_Event* __this, System_Object* obj, con
     if (reinterpret_cast<KovraObject*>(obj)->klass != reinterpret_cast<KovraObject*>(__this)->klass)
         return false;
     auto* other = reinterpret_cast<PalvoEngine_Event*>(obj);
-    if (Type(__this) != Type(other) || (Modifiers(__this) & ~32) != (Modifiers(other) & ~32))
+    if (RawType(__this) != RawType(other) || (Modifiers(__this) & ~32) != (Modifiers(other) & ~32))
         return false;
     if (IsKey(__this))
         return KeyCode(__this) == KeyCode(other);

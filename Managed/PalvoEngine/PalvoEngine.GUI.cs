@@ -5,6 +5,7 @@ using System;
 
 [assembly: StringLiteral("GUIOutsidePass", "You can only call GUI functions from inside OnGUI.")]
 [assembly: StringLiteral("GUINotImplemented", "Not implemented yet")]
+[assembly: StringLiteral("GUIEmptyText", "")]
 
 namespace PalvoEngine
 {

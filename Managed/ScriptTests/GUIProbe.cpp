@@ -99,3 +99,12 @@ void ScriptTests_GUIRecorder_OnGUI(ScriptTests_GUIRecorder*, const KovraMethodIn
         Raise(other);
     }
 }
+
+void ScriptTests_GUIEmpty__ctor(ScriptTests_GUIEmpty* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+void ScriptTests_GUIEmpty_OnGUI(ScriptTests_GUIEmpty*, const KovraMethodInfo*)
+{
+}

@@ -31,4 +31,11 @@ namespace ScriptTests
         public GUIRecorder();
         void OnGUI();
     }
+
+    // For the GUI benchmark: an OnGUI that does nothing.
+    public class GUIEmpty : PalvoEngine.MonoBehaviour
+    {
+        public GUIEmpty();
+        void OnGUI();
+    }
 }

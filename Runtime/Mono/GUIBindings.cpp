@@ -2,6 +2,8 @@
 // the pass reads), the managed GUI entry points it calls by name through a cache of methods, and
 // the internal calls of Event, GUIUtility and GUI.changed.
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 #include "KovraSet/Layouts.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -212,11 +214,30 @@ GUIDisplayState* StateForDisplay(int32_t displayIndex)
     return state != nullptr ? state : GetGUIDisplayState(0);
 }
 
+// The records managed events own: finalisers may run on the collector's thread, and those left
+// when the runtime stops are freed then.
+std::mutex s_HeldEventsLock;
+std::unordered_set<GUIEventData*> s_HeldEvents;
+
+// A display still pointing at the record gets an empty one of its own.
+void FreeEventRecord(GUIEventData* event)
+{
+    for (int d = 0; d < kGUIDisplayCount; ++d)
+        if (GUIDisplayState* state = GetGUIDisplayState(d); state != nullptr && state->currentEvent == event)
+            state->SetCurrentEvent(new GUIEventData(d), true);
+    delete event;
+}
+
 void Event_Init(PalvoEngine_Event* self, int32_t displayIndex)
 {
     if (self == nullptr)
         ScriptingRaiseNullReference("GetRef");
-    self->m_Ptr = reinterpret_cast<intptr_t>(new GUIEventData(displayIndex));
+    auto* event = new GUIEventData(displayIndex);
+    {
+        std::lock_guard<std::mutex> lock(s_HeldEventsLock);
+        s_HeldEvents.insert(event);
+    }
+    self->m_Ptr = reinterpret_cast<intptr_t>(event);
 }
 
 void Event_Cleanup(PalvoEngine_Event* self)
@@ -224,12 +245,13 @@ void Event_Cleanup(PalvoEngine_Event* self)
     if (self == nullptr || self->m_Ptr == 0)
         return;
     GUIEventData* event = reinterpret_cast<GUIEventData*>(self->m_Ptr);
-    // A display still pointing at the record gets an empty one of its own.
-    for (int d = 0; d < kGUIDisplayCount; ++d)
-        if (GUIDisplayState* state = GetGUIDisplayState(d); state != nullptr && state->currentEvent == event)
-            state->SetCurrentEvent(new GUIEventData(d), true);
-    delete event;
     self->m_Ptr = 0;
+    {
+        std::lock_guard<std::mutex> lock(s_HeldEventsLock);
+        if (s_HeldEvents.erase(event) == 0)
+            return;
+    }
+    FreeEventRecord(event);
 }
 
 int32_t Event_GetRawType(PalvoEngine_Event* self)
@@ -348,6 +370,17 @@ void GUI_SetChanged(int32_t changed)
         state->changed = changed != 0 ? 1 : 0;
 }
 }  // namespace
+
+void ReleaseGUIEventsHeldByScripts()
+{
+    std::unordered_set<GUIEventData*> held;
+    {
+        std::lock_guard<std::mutex> lock(s_HeldEventsLock);
+        held.swap(s_HeldEvents);
+    }
+    for (GUIEventData* event : held)
+        FreeEventRecord(event);
+}
 
 void RegisterGUIBindings()
 {

@@ -106,6 +106,7 @@ void RegisterCanvasBindings();
 void RegisterGUIBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
+void ReleaseGUIEventsHeldByScripts();
 void ReleaseNotificationsHeldByScripts();
 void ReleaseLeaderboardsHeldByScripts();
 void ReleaseKeyboardsHeldByScripts();
@@ -148,6 +149,7 @@ void CleanupScriptingRuntime()
     ReleasePlayablesHeldByScripts();
     kovra_shutdown();
     ReleaseOperationsHeldByScripts();
+    ReleaseGUIEventsHeldByScripts();
     ReleaseNotificationsHeldByScripts();
     ReleaseLeaderboardsHeldByScripts();
     ReleaseKeyboardsHeldByScripts();
