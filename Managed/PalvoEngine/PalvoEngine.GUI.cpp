@@ -394,6 +394,63 @@ bool PalvoEngine_Event_Equals(PalvoEngine_Event* __this, System_Object* obj, con
     return false;
 }
 
+System_String* PalvoEngine_Event_TypeName(int32_t type, const KovraMethodInfo*)
+{
+    static const int32_t kNames[] = {ids::kLiteral_EventType0,  ids::kLiteral_EventType1,  ids::kLiteral_EventType2,  ids::kLiteral_EventType3,
+                                     ids::kLiteral_EventType4,  ids::kLiteral_EventType5,  ids::kLiteral_EventType6,  ids::kLiteral_EventType7,
+                                     ids::kLiteral_EventType8,  ids::kLiteral_EventType9,  ids::kLiteral_EventType10, ids::kLiteral_EventType11,
+                                     ids::kLiteral_EventType12, ids::kLiteral_EventType13, ids::kLiteral_EventType14, ids::kLiteral_EventType15,
+                                     ids::kLiteral_EventType16};
+    const bool known = type >= 0 && type < static_cast<int32_t>(sizeof(kNames) / sizeof(kNames[0]));
+    return As<System_String>(Literal(known ? kNames[type] : ids::kLiteral_EventTypeUnknown));
+}
+
+namespace palvo_gui
+{
+KovraObject* BoxInt(int32_t value)
+{
+    return Box(ClassOf(ids::kType_System_Int32), &value);
+}
+
+System_String* Format(int32_t literal, KovraObject* const* values, int32_t count)
+{
+    KovraArray* args = NewArray(ClassOf(ids::kType_System_Object), count);
+    for (int32_t i = 0; i < count; ++i)
+        StoreReference(args, i, values[i]);
+    return PalvoEngine_EngineString_Format(As<System_String>(Literal(literal)), args, MethodOf(ids::kMethod_PalvoEngine_EngineString_Format));
+}
+}  // namespace palvo_gui
+
+System_String* PalvoEngine_Event_ToString(PalvoEngine_Event* __this, const KovraMethodInfo*)
+{
+    const int32_t type = PalvoEngine_Event_get_type(NullCheck(__this), MethodOf(ids::kMethod_PalvoEngine_Event_get_type));
+    KovraObject* name = reinterpret_cast<KovraObject*>(PalvoEngine_Event_TypeName(type, MethodOf(ids::kMethod_PalvoEngine_Event_TypeName)));
+    if (type == 4 || type == 5)
+    {
+        const int32_t character = PalvoEngine_Event_get_character(__this, MethodOf(ids::kMethod_PalvoEngine_Event_get_character));
+        if (character != 0)
+        {
+            KovraObject* values[] = {name, BoxInt(character), BoxInt(Modifiers(__this)), BoxInt(KeyCode(__this))};
+            return Format(ids::kLiteral_EventKeyCharacterFormat, values, 4);
+        }
+        KovraObject* values[] = {name, BoxInt(Modifiers(__this)), BoxInt(KeyCode(__this))};
+        return Format(ids::kLiteral_EventKeyFormat, values, 3);
+    }
+    if (static_cast<uint32_t>(type) < 4u)
+    {
+        PalvoEngine_Vector2 position = MousePosition(__this);
+        KovraObject* values[] = {name, Box(ClassOf(ids::kType_PalvoEngine_Vector2), &position), BoxInt(Modifiers(__this))};
+        return Format(ids::kLiteral_EventMouseFormat, values, 3);
+    }
+    if (type == 13 || type == 14)
+    {
+        KovraObject* values[] = {name,
+                                 reinterpret_cast<KovraObject*>(PalvoEngine_Event_get_commandName(__this, MethodOf(ids::kMethod_PalvoEngine_Event_get_commandName)))};
+        return Format(ids::kLiteral_EventCommandFormat, values, 2);
+    }
+    return reinterpret_cast<System_String*>(name);
+}
+
 // ---- Plain records -------------------------------------------------------------------------------
 void PalvoEngine_SliderState__ctor(PalvoEngine_SliderState* __this, const KovraMethodInfo*)
 {

@@ -6,6 +6,28 @@ using System;
 [assembly: StringLiteral("GUIOutsidePass", "You can only call GUI functions from inside OnGUI.")]
 [assembly: StringLiteral("GUINotImplemented", "Not implemented yet")]
 [assembly: StringLiteral("GUIEmptyText", "")]
+[assembly: StringLiteral("EventKeyCharacterFormat", "Event:{0}   Character:{1}   Modifiers:{2}   KeyCode:{3}")]
+[assembly: StringLiteral("EventKeyFormat", "Event:{0}   Modifiers:{1}   KeyCode:{2}")]
+[assembly: StringLiteral("EventMouseFormat", "Event:{0}   Position:{1} Modifiers:{2}")]
+[assembly: StringLiteral("EventCommandFormat", "Event:{0}  \"{1}\"")]
+[assembly: StringLiteral("EventTypeUnknown", "Unknown")]
+[assembly: StringLiteral("EventType0", "MouseDown")]
+[assembly: StringLiteral("EventType1", "MouseUp")]
+[assembly: StringLiteral("EventType2", "MouseMove")]
+[assembly: StringLiteral("EventType3", "MouseDrag")]
+[assembly: StringLiteral("EventType4", "KeyDown")]
+[assembly: StringLiteral("EventType5", "KeyUp")]
+[assembly: StringLiteral("EventType6", "ScrollWheel")]
+[assembly: StringLiteral("EventType7", "Repaint")]
+[assembly: StringLiteral("EventType8", "Layout")]
+[assembly: StringLiteral("EventType9", "DragUpdated")]
+[assembly: StringLiteral("EventType10", "DragPerform")]
+[assembly: StringLiteral("EventType11", "Ignore")]
+[assembly: StringLiteral("EventType12", "Used")]
+[assembly: StringLiteral("EventType13", "ValidateCommand")]
+[assembly: StringLiteral("EventType14", "ExecuteCommand")]
+[assembly: StringLiteral("EventType15", "DragExited")]
+[assembly: StringLiteral("EventType16", "ContextClick")]
 
 namespace PalvoEngine
 {
@@ -99,6 +121,8 @@ namespace PalvoEngine
         public static extern bool PopEvent(Event outEvent);
         public override int GetHashCode();
         public override bool Equals(object obj);
+        public override string ToString();
+        static string TypeName(int type);
     }
 
     internal sealed class SliderState

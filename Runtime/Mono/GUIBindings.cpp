@@ -385,29 +385,29 @@ void ReleaseGUIEventsHeldByScripts()
 void RegisterGUIBindings()
 {
     SetIMGUIScriptingHooks(&kGUIHooks);
-    ScriptingAddInternalCall("PalvoEngine.Event::Init(System.Int32)", PalvoEngine_Event_Init, &Event_Init);
-    ScriptingAddInternalCall("PalvoEngine.Event::Cleanup()", PalvoEngine_Event_Cleanup, &Event_Cleanup);
-    ScriptingAddInternalCall("PalvoEngine.Event::get_rawType()", PalvoEngine_Event_get_rawType, &Event_GetRawType);
-    ScriptingAddInternalCall("PalvoEngine.Event::get_type()", PalvoEngine_Event_get_type, &Event_GetType);
-    ScriptingAddInternalCall("PalvoEngine.Event::Internal_GetMousePosition(PalvoEngine.Vector2&)", PalvoEngine_Event_Internal_GetMousePosition,
+    ScriptingAddInternalCall("PalvoEngine.Event::Init", PalvoEngine_Event_Init, &Event_Init);
+    ScriptingAddInternalCall("PalvoEngine.Event::Cleanup", PalvoEngine_Event_Cleanup, &Event_Cleanup);
+    ScriptingAddInternalCall("PalvoEngine.Event::get_rawType", PalvoEngine_Event_get_rawType, &Event_GetRawType);
+    ScriptingAddInternalCall("PalvoEngine.Event::get_type", PalvoEngine_Event_get_type, &Event_GetType);
+    ScriptingAddInternalCall("PalvoEngine.Event::Internal_GetMousePosition", PalvoEngine_Event_Internal_GetMousePosition,
                              &Event_GetMousePosition);
-    ScriptingAddInternalCall("PalvoEngine.Event::get_modifiers()", PalvoEngine_Event_get_modifiers, &Event_GetModifiers);
-    ScriptingAddInternalCall("PalvoEngine.Event::get_character()", PalvoEngine_Event_get_character, &Event_GetCharacter);
-    ScriptingAddInternalCall("PalvoEngine.Event::get_commandName()", PalvoEngine_Event_get_commandName, &Event_GetCommandName);
-    ScriptingAddInternalCall("PalvoEngine.Event::get_keyCode()", PalvoEngine_Event_get_keyCode, &Event_GetKeyCode);
-    ScriptingAddInternalCall("PalvoEngine.Event::Internal_SetNativeEvent(System.IntPtr)", PalvoEngine_Event_Internal_SetNativeEvent, &Event_SetNativeEvent);
-    ScriptingAddInternalCall("PalvoEngine.Event::set_displayIndex(System.Int32)", PalvoEngine_Event_set_displayIndex, &Event_SetDisplayIndex);
-    ScriptingAddInternalCall("PalvoEngine.Event::PopEvent(PalvoEngine.Event)", PalvoEngine_Event_PopEvent, &Event_PopEvent);
-    ScriptingAddInternalCall("PalvoEngine.GUIUtility::Internal_GetGUIDepth()", PalvoEngine_GUIUtility_Internal_GetGUIDepth, &GUIUtility_GetGUIDepth);
-    ScriptingAddInternalCall("PalvoEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)", PalvoEngine_GUIUtility_Internal_GetDefaultSkin,
+    ScriptingAddInternalCall("PalvoEngine.Event::get_modifiers", PalvoEngine_Event_get_modifiers, &Event_GetModifiers);
+    ScriptingAddInternalCall("PalvoEngine.Event::get_character", PalvoEngine_Event_get_character, &Event_GetCharacter);
+    ScriptingAddInternalCall("PalvoEngine.Event::get_commandName", PalvoEngine_Event_get_commandName, &Event_GetCommandName);
+    ScriptingAddInternalCall("PalvoEngine.Event::get_keyCode", PalvoEngine_Event_get_keyCode, &Event_GetKeyCode);
+    ScriptingAddInternalCall("PalvoEngine.Event::Internal_SetNativeEvent", PalvoEngine_Event_Internal_SetNativeEvent, &Event_SetNativeEvent);
+    ScriptingAddInternalCall("PalvoEngine.Event::set_displayIndex", PalvoEngine_Event_set_displayIndex, &Event_SetDisplayIndex);
+    ScriptingAddInternalCall("PalvoEngine.Event::PopEvent", PalvoEngine_Event_PopEvent, &Event_PopEvent);
+    ScriptingAddInternalCall("PalvoEngine.GUIUtility::Internal_GetGUIDepth", PalvoEngine_GUIUtility_Internal_GetGUIDepth, &GUIUtility_GetGUIDepth);
+    ScriptingAddInternalCall("PalvoEngine.GUIUtility::Internal_GetDefaultSkin", PalvoEngine_GUIUtility_Internal_GetDefaultSkin,
                              &GUIUtility_GetDefaultSkin);
-    ScriptingAddInternalCall("PalvoEngine.GUIUtility::Internal_ExitGUI()", PalvoEngine_GUIUtility_Internal_ExitGUI, &GUIUtility_ExitGUI);
-    ScriptingAddInternalCall("PalvoEngine.GUIUtility::Internal_GetPixelsPerPoint()", PalvoEngine_GUIUtility_Internal_GetPixelsPerPoint,
+    ScriptingAddInternalCall("PalvoEngine.GUIUtility::Internal_ExitGUI", PalvoEngine_GUIUtility_Internal_ExitGUI, &GUIUtility_ExitGUI);
+    ScriptingAddInternalCall("PalvoEngine.GUIUtility::Internal_GetPixelsPerPoint", PalvoEngine_GUIUtility_Internal_GetPixelsPerPoint,
                              &GUIUtility_GetPixelsPerPoint);
-    ScriptingAddInternalCall("PalvoEngine.GUIUtility::Internal_GetHotControl()", PalvoEngine_GUIUtility_Internal_GetHotControl, &GUIUtility_GetHotControl);
-    ScriptingAddInternalCall("PalvoEngine.GUIUtility::get_keyboardControl()", PalvoEngine_GUIUtility_get_keyboardControl, &GUIUtility_GetKeyboardControl);
-    ScriptingAddInternalCall("PalvoEngine.GUIUtility::get_systemCopyBuffer()", PalvoEngine_GUIUtility_get_systemCopyBuffer, &GUIUtility_GetSystemCopyBuffer);
-    ScriptingAddInternalCall("PalvoEngine.GUIUtility::set_systemCopyBuffer(System.String)", PalvoEngine_GUIUtility_set_systemCopyBuffer,
+    ScriptingAddInternalCall("PalvoEngine.GUIUtility::Internal_GetHotControl", PalvoEngine_GUIUtility_Internal_GetHotControl, &GUIUtility_GetHotControl);
+    ScriptingAddInternalCall("PalvoEngine.GUIUtility::get_keyboardControl", PalvoEngine_GUIUtility_get_keyboardControl, &GUIUtility_GetKeyboardControl);
+    ScriptingAddInternalCall("PalvoEngine.GUIUtility::get_systemCopyBuffer", PalvoEngine_GUIUtility_get_systemCopyBuffer, &GUIUtility_GetSystemCopyBuffer);
+    ScriptingAddInternalCall("PalvoEngine.GUIUtility::set_systemCopyBuffer", PalvoEngine_GUIUtility_set_systemCopyBuffer,
                              &GUIUtility_SetSystemCopyBuffer);
-    ScriptingAddInternalCall("PalvoEngine.GUI::set_changed(System.Boolean)", PalvoEngine_GUI_set_changed, &GUI_SetChanged);
+    ScriptingAddInternalCall("PalvoEngine.GUI::set_changed", PalvoEngine_GUI_set_changed, &GUI_SetChanged);
 }

@@ -139,6 +139,24 @@ TEST_F(GUIManaged, EventEqualityAndHashes)
     EXPECT_TRUE(PalvoEngine_Event_Equals(a, reinterpret_cast<System_Object*>(b), equals)) << "squared distance below 1e-10";
 }
 
+TEST_F(GUIManaged, EventTextNamesTheTypeAndItsFields)
+{
+    const KovraMethodInfo* text = MethodOf(ids::kMethod_PalvoEngine_Event_ToString);
+    PalvoEngine_Event* e = NewEvent(0);
+    Native(e).type = kGUIKeyDown;
+    Native(e).character = 'a';
+    Native(e).modifiers = 1;
+    Native(e).keyCode = 97;
+    EXPECT_EQ(Text(PalvoEngine_Event_ToString(e, text)), "Event:KeyDown   Character:97   Modifiers:1   KeyCode:97");
+    Native(e).character = 0;
+    EXPECT_EQ(Text(PalvoEngine_Event_ToString(e, text)), "Event:KeyDown   Modifiers:1   KeyCode:97");
+    Native(e).type = kGUIValidateCommand;
+    Native(e).SetCommandName("Copy");
+    EXPECT_EQ(Text(PalvoEngine_Event_ToString(e, text)), "Event:ValidateCommand  \"Copy\"");
+    Native(e).type = kGUIRepaint;
+    EXPECT_EQ(Text(PalvoEngine_Event_ToString(e, text)), "Repaint");
+}
+
 TEST_F(GUIManaged, CurrentIsNullUntilTheFirstPassAndEventsOfOddDisplaysAreJudgedAsDisplayZero)
 {
     EXPECT_EQ(PalvoEngine_Event_get_current(MethodOf(ids::kMethod_PalvoEngine_Event_get_current)), nullptr);
