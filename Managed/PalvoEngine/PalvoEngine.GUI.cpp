@@ -212,7 +212,7 @@ void PalvoEngine_GUISkin__ctor(PalvoEngine_GUISkin* __this, const KovraMethodInf
 
 void PalvoEngine_GUISkin_Activate(PalvoEngine_GUISkin* __this, const KovraMethodInfo*)
 {
-    StaticFields<PalvoEngine_GUISkin_StaticFields>(ClassOf(ids::kType_PalvoEngine_GUISkin))->current = NullCheck(__this);
+    StaticFields<PalvoEngine_GUISkin_StaticFields>(ClassOf(ids::kType_PalvoEngine_GUISkin))->currentSkin = NullCheck(__this);
 }
 
 // ---- GUIContent ----------------------------------------------------------------------------------

@@ -69,7 +69,7 @@ namespace PalvoEngine
 
     public sealed class GUISkin : ScriptableObject
     {
-        static GUISkin current;
+        static GUISkin currentSkin;
         public GUISkin();
         internal void Activate();
     }

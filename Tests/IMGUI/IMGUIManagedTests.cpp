@@ -78,7 +78,7 @@ TEST_F(GUIManaged, SkinOutsideAPassRaisesAndInsideFallsBackToTheDefault)
     ++state.nestingDepth;
     EXPECT_EQ(RaisedText([] { PalvoEngine_GUIUtility_BeginGUI(0, 5, 0, MethodOf(ids::kMethod_PalvoEngine_GUIUtility_BeginGUI)); }), "");
     EXPECT_EQ(PalvoEngine_GUI_get_skin(MethodOf(ids::kMethod_PalvoEngine_GUI_get_skin)), nullptr);
-    EXPECT_EQ(StaticFields<PalvoEngine_GUISkin_StaticFields>(ClassOf(ids::kType_PalvoEngine_GUISkin))->current, nullptr);
+    EXPECT_EQ(StaticFields<PalvoEngine_GUISkin_StaticFields>(ClassOf(ids::kType_PalvoEngine_GUISkin))->currentSkin, nullptr);
     --state.nestingDepth;
 }
 
@@ -191,6 +191,15 @@ TEST_F(GUIManaged, PopEventTakesTheOldestQueuedEvent)
     EXPECT_TRUE(PalvoEngine_Event_PopEvent(e, pop));
     EXPECT_EQ(Native(e).character, 'x');
     EXPECT_EQ(GetGUIEventManagerInstance()->GetEventCount(), 0);
+}
+
+// The mask of the script's OnGUI attribute; 1 without one, without OnGUI, or for no class.
+TEST_F(GUIManaged, DisplayMaskComesFromTheOnGUIAttribute)
+{
+    EXPECT_EQ(module.GetGUITargetDisplayMask(FindScriptingClass("ScriptTests.dll", "ScriptTests", "GuiScript")), 5);
+    EXPECT_EQ(module.GetGUITargetDisplayMask(FindScriptingClass("ScriptTests.dll", "ScriptTests", "GUIRecorder")), 1);
+    EXPECT_EQ(module.GetGUITargetDisplayMask(FindScriptingClass("ScriptTests.dll", "ScriptTests", "PlainScript")), 1);
+    EXPECT_EQ(module.GetGUITargetDisplayMask(nullptr), 1);
 }
 
 TEST_F(GUIManaged, APassReachesTheScriptAndTheExitExceptionIsNotLogged)
