@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -55,11 +56,16 @@ void GUIClipStack::BeginClipPass(GUIEventData& event)
 {
     m_AbsoluteMouse = Vector2f(event.mousePositionX, event.mousePositionY);
     m_PreviousAbsoluteMouse = Vector2f(event.mousePositionX - event.mouseDeltaX, event.mousePositionY - event.mouseDeltaY);
-    m_Matrix.SetIdentity();
-    m_InverseMatrix.SetIdentity();
-    m_Records.clear();
+    if (!m_IdentityMatrix)
+    {
+        m_Matrix.SetIdentity();
+        m_InverseMatrix.SetIdentity();
+        m_IdentityMatrix = true;
+    }
+    // The storage stays from pass to pass.
+    m_Records.resize(1);
     const Rectf top(-10000.0f, -10000.0f, 40000.0f, 40000.0f);
-    m_Records.push_back(GUIClipRecord{top, top, Vector2f(10000.0f, 10000.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)});
+    m_Records[0] = GUIClipRecord{top, top, Vector2f(10000.0f, 10000.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)};
     ApplyClip(event);
 }
 
@@ -144,6 +150,9 @@ void GUIClipStack::SetGUIMatrix(GUIEventData& event, const Matrix4x4f& matrix)
     }
     m_Matrix = matrix;
     m_InverseMatrix = inverse;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    m_IdentityMatrix = std::memcmp(m_Matrix.GetPtr(), identity.GetPtr(), sizeof(float) * 16) == 0;
     if (!m_Records.empty())
         ApplyClip(event);
 }
@@ -151,7 +160,7 @@ void GUIClipStack::SetGUIMatrix(GUIEventData& event, const Matrix4x4f& matrix)
 Vector2f GUIClipStack::ToClip(const Vector2f& point) const
 {
     const GUIClipRecord& r = m_Records.back();
-    const Vector2f p = TransformPoint(m_InverseMatrix, point);
+    const Vector2f p = m_IdentityMatrix ? point : TransformPoint(m_InverseMatrix, point);
     return Vector2f(p.x - r.visible.x - r.scrollOffset.x, p.y - r.visible.y - r.scrollOffset.y);
 }
 
@@ -167,18 +176,20 @@ void GUIClipStack::ApplyClip(GUIEventData& event)
     if (m_Records.empty())
         return;
     const GUIClipRecord& r = m_Records.back();
-    const Vector2f mouse = ToClip(m_AbsoluteMouse);
+    const float originX = r.visible.x + r.scrollOffset.x;
+    const float originY = r.visible.y + r.scrollOffset.y;
+    const Vector2f absolute = m_IdentityMatrix ? m_AbsoluteMouse : TransformPoint(m_InverseMatrix, m_AbsoluteMouse);
+    const Vector2f mouse(absolute.x - originX, absolute.y - originY);
     event.mousePositionX = mouse.x;
     event.mousePositionY = mouse.y;
-    const Vector2f absolute = TransformPoint(m_InverseMatrix, m_AbsoluteMouse);
     const bool inside = absolute.x >= r.visible.x && absolute.x < r.visible.x + r.visible.width && absolute.y >= r.visible.y &&
                         absolute.y < r.visible.y + r.visible.height;
     m_MouseInClip = inside ? -1 : 0;
     if (event.type != kGUIScrollWheel)
     {
-        const Vector2f previous = ToClip(m_PreviousAbsoluteMouse);
-        event.mouseDeltaX = mouse.x - previous.x;
-        event.mouseDeltaY = mouse.y - previous.y;
+        const Vector2f previous = m_IdentityMatrix ? m_PreviousAbsoluteMouse : TransformPoint(m_InverseMatrix, m_PreviousAbsoluteMouse);
+        event.mouseDeltaX = mouse.x - (previous.x - originX);
+        event.mouseDeltaY = mouse.y - (previous.y - originY);
     }
     m_VisibleRect = Rectf(-r.scrollOffset.x, -r.scrollOffset.y, r.visible.width, r.visible.height);
 

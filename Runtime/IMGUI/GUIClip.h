@@ -61,6 +61,8 @@ private:
     Vector2f m_PreviousAbsoluteMouse;
     Rectf m_VisibleRect;
     int32_t m_MouseInClip = 0;
+    // The matrix is the identity (so is its inverse): points need no transform.
+    bool m_IdentityMatrix = true;
     const float* m_PixelsPerPoint = nullptr;
 };
 

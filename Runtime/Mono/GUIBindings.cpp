@@ -126,13 +126,19 @@ void EndGUIHook(int layoutKind)
     InvokeWithInts(Cache().endGUI, values, 1);
 }
 
-ScriptingObject* InvokeOnGUIHook(int32_t instanceID, const ScriptingMethod* method, void*)
+// The context is the behaviour's managed object when the caller has it at hand.
+ScriptingObject* InvokeOnGUIHook(int32_t instanceID, const ScriptingMethod* method, void* context)
 {
-    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(Object::IDToPointer(instanceID));
-    if (behaviour == nullptr || method == nullptr || behaviour->GetInstance() == nullptr)
+    ScriptingObject* target = static_cast<ScriptingObject*>(context);
+    if (target == nullptr)
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(Object::IDToPointer(instanceID));
+        target = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+    }
+    if (target == nullptr || method == nullptr)
         return nullptr;
     ScriptingInvocation invocation(method);
-    invocation.object = behaviour->GetInstance();
+    invocation.object = target;
     invocation.logInstanceID = instanceID;
     invocation.logException = false;
     invocation.Invoke();

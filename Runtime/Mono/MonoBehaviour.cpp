@@ -1211,7 +1211,8 @@ bool MonoBehaviour::DoGUI(bool useLayout, int skinMode, int displayIndex)
     if (!Alive(instance))
         return false;
     IIMGUI* gui = GetIIMGUI();
-    return gui != nullptr && gui->CallBehaviourOnGUI(displayIndex, GetBehaviourGUIState(), useLayout, skinMode, method, nullptr, GetInstanceID());
+    // The managed object goes along as the call's context: the pass need not look it up again.
+    return gui != nullptr && gui->CallBehaviourOnGUI(displayIndex, GetBehaviourGUIState(), useLayout, skinMode, method, instance, GetInstanceID());
 }
 
 void* MonoBehaviour::GetOrCreateAudioFilterDSP()
