@@ -335,6 +335,35 @@ TEST_F(ManagedCanvas, StreamHelpersHandTheirListsOnInOrder)
     }
 }
 
+// A list that was never constructed has no items array, so its element type shows only once it
+// gets one: handed as both the positions and the tangents, the array made for the positions is
+// refused for the tangents instead of being written past (4-float entries into 3-float ones).
+TEST_F(ManagedCanvas, AListHandedForTwoChannelsOfDifferentTypesIsNotWrittenPast)
+{
+    namespace ids = kovra::ids;
+    using Vector3s = System_Collections_Generic_List_1_PalvoEngine_Vector3;
+    using Vector2s = System_Collections_Generic_List_1_PalvoEngine_Vector2;
+    auto* verts = As<System_Collections_Generic_List_1_PalvoEngine_UIVertex>(NewObject(ids::kType_System_Collections_Generic_List_1_PalvoEngine_UIVertex));
+    System_Collections_Generic_List_1_PalvoEngine_UIVertex__ctor(verts, MethodOf(ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_UIVertex__ctor));
+    for (int i = 0; i < 2; ++i)
+        System_Collections_Generic_List_1_PalvoEngine_UIVertex_Add(verts, PalvoEngine_UIVertex{}, nullptr);
+    auto* shared = As<Vector3s>(NewObject(ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector3));
+    auto* normals = As<Vector3s>(NewObject(ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector3));
+    System_Collections_Generic_List_1_PalvoEngine_Vector3__ctor(normals, MethodOf(ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_Vector3__ctor));
+    auto* colors = As<System_Collections_Generic_List_1_PalvoEngine_Color32>(NewObject(ids::kType_System_Collections_Generic_List_1_PalvoEngine_Color32));
+    System_Collections_Generic_List_1_PalvoEngine_Color32__ctor(colors, MethodOf(ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_Color32__ctor));
+    auto* uv = As<Vector2s>(NewObject(ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector2));
+    System_Collections_Generic_List_1_PalvoEngine_Vector2__ctor(uv, MethodOf(ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_Vector2__ctor));
+    auto o = [](void* list) { return static_cast<System_Object*>(list); };
+    EXPECT_EQ(RaisedText([&] {
+                  PalvoEngine_CanvasRenderer_SplitUIVertexStreamsInternal(o(verts), o(shared), o(colors), o(uv), o(uv), o(normals), o(shared),
+                                                                          MethodOf(ids::kMethod_PalvoEngine_CanvasRenderer_SplitUIVertexStreamsInternal));
+              }),
+              "ArgumentException: The list's elements are not of the expected type.");
+    EXPECT_EQ(normals->_size, 0) << "nothing written";
+    EXPECT_EQ(normals->_version, 0);
+}
+
 // The group's raycast answer is its blocks-raycasts flag, whatever the point and camera; the
 // rectangle and pixel calls give the module's answers for the point passed.
 TEST_F(ManagedCanvas, GroupsAndScreenRectanglesAnswerWhatTheModuleSays)
