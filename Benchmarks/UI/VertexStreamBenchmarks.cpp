@@ -1,6 +1,8 @@
 // Splitting a managed list of 6,000 UI vertices into its six channel lists, all with room, through
 // the internal call's generated wrapper, against a C++ loop copying the same fields from an array
-// of the same vertices into six preallocated arrays. The ratio of the medians is printed.
+// of the same vertices into six preallocated arrays; and the public split, which also writes the
+// trivial index list (seven lists), against the same loop writing the indices into a seventh array.
+// The ratios of the medians are printed.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -44,6 +46,7 @@ struct ManagedStreams
 {
     System_Object* verts = nullptr;
     System_Object* channels[6] = {};
+    System_Object* indices = nullptr;
 };
 
 template<class L>
@@ -91,6 +94,8 @@ ManagedStreams& Managed()
         s.channels[5] = NewList(ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector4,
                                 &System_Collections_Generic_List_1_PalvoEngine_Vector4__ctor_Int32,
                                 ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_Vector4__ctor_Int32, kVertices);
+        s.indices = NewList(ids::kType_System_Collections_Generic_List_1_System_Int32, &System_Collections_Generic_List_1_System_Int32__ctor_Int32,
+                            ids::kMethod_System_Collections_Generic_List_1_System_Int32__ctor_Int32, kVertices);
         return s;
     }();
     return streams;
@@ -109,8 +114,31 @@ void ScriptSplitStreams(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 
+void ScriptSplitStreamsWithIndices(benchmark::State& state)
+{
+    ManagedStreams& s = Managed();
+    const KovraMethodInfo* method = kovra::vm::translated::MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_SplitUIVertexStreams);
+    for (auto _ : state)
+    {
+        PalvoEngine_CanvasRenderer_SplitUIVertexStreams(
+            reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_UIVertex*>(s.verts),
+            reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector3*>(s.channels[0]),
+            reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Color32*>(s.channels[1]),
+            reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector2*>(s.channels[2]),
+            reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector2*>(s.channels[3]),
+            reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector3*>(s.channels[4]),
+            reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector4*>(s.channels[5]),
+            reinterpret_cast<System_Collections_Generic_List_1_System_Int32*>(s.indices), method);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+// The C++ side: the six fields of each vertex, and with argument 1 its index too.
 void NativeSplitStreams(benchmark::State& state)
 {
+    const bool withIndices = state.range(0) != 0;
+    std::vector<int32_t> indices(kVertices);
     std::vector<UI::UIVertex> vertices;
     for (int32_t i = 0; i < kVertices; ++i)
         vertices.push_back(MakeVertex(i));
@@ -130,6 +158,10 @@ void NativeSplitStreams(benchmark::State& state)
             normals[i] = in[i].normal;
             tangents[i] = in[i].tangent;
         }
+        if (withIndices)
+            for (int32_t i = 0; i < kVertices; ++i)
+                indices[i] = i;
+        benchmark::DoNotOptimize(indices.data());
         benchmark::DoNotOptimize(positions.data());
         benchmark::DoNotOptimize(colors.data());
         benchmark::DoNotOptimize(uv0.data());
@@ -145,11 +177,14 @@ void NativeSplitStreams(benchmark::State& state)
 int main(int argc, char** argv)
 {
     for (auto* benchmark : {benchmark::RegisterBenchmark("ScriptSplitStreams", ScriptSplitStreams),
-                            benchmark::RegisterBenchmark("NativeSplitStreams", NativeSplitStreams)})
+                            benchmark::RegisterBenchmark("ScriptSplitStreamsWithIndices", ScriptSplitStreamsWithIndices)})
         benchmark->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
+    benchmark::RegisterBenchmark("NativeSplitStreams", NativeSplitStreams)->Arg(0)->Arg(1)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
     // The repetitions take turns, so a change of load falls on both sides of a ratio alike.
     return BenchRatios::RunInterleavedAndPrintRatios(
         argc, argv,
-        {{"SplitUIVertexStreamsInternal of 6,000 vertices into lists with room, script call / C++ loop", "ScriptSplitStreams", "NativeSplitStreams",
-          "<= 1.5"}});
+        {{"SplitUIVertexStreamsInternal of 6,000 vertices into six lists with room, script call / C++ loop", "ScriptSplitStreams",
+          "NativeSplitStreams/0", "<= 1.5"},
+         {"CanvasRenderer.SplitUIVertexStreams of 6,000 vertices into seven lists with room, script / C++ loop", "ScriptSplitStreamsWithIndices",
+          "NativeSplitStreams/1", "<= 1.5"}});
 }
