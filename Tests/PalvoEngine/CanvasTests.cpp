@@ -12,7 +12,6 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/RectTransform.h"
