@@ -240,6 +240,8 @@ void ShapeImpl::setLocalPose(const PxTransform& pose)
     }
     if (!m_Actor.MayChange("PxShape::setLocalPose"))
         return;
+    if (ToBt(pose) == ToBt(m_LocalPose))
+        return;
     m_LocalPose = pose;
     if (m_Actor.type == PxActorType::eRIGID_STATIC)
         PlaceOwnObject();
