@@ -490,6 +490,8 @@ PxScene* DynamicActorImpl::getScene() const
 // The body's transform is the centre-of-mass frame: actor pose times the centre-of-mass pose.
 PxTransform DynamicActorImpl::getGlobalPose() const
 {
+    if (m_CMassAtOrigin)
+        return FromBt(m_Body->getWorldTransform());
     return FromBt(m_Body->getWorldTransform() * ToBt(m_CMassPose).inverse());
 }
 
@@ -716,6 +718,7 @@ void DynamicActorImpl::setCMassLocalPose(const PxTransform& pose)
     const PxTransform actorPose = getGlobalPose();
     const btQuaternion q = ToBt(pose.q).normalized();
     m_CMassPose = PxTransform(pose.p, FromBt(q));
+    m_CMassAtOrigin = ToBt(m_CMassPose) == btTransform::getIdentity();
     SceneImpl* scene = m_Core.scene;
     if (scene != nullptr)
         RemoveFromWorld(scene->World());
@@ -797,12 +800,13 @@ void DynamicActorImpl::AfterStep(btDiscreteDynamicsWorld& world)
         m_HasTarget = false;
         m_KinematicMoving = false;
     }
-    m_Core.pose = getGlobalPose();
     PlaceTriggerObjects();
 }
 
 void DynamicActorImpl::PlaceTriggerObjects()
 {
+    if (m_Parts.size() == m_Core.shapes.size())
+        return;
     for (int i = 0; i < m_Core.shapes.size(); ++i)
         m_Core.shapes[i]->PlaceOwnObject();
 }

@@ -385,6 +385,7 @@ private:
     btCompoundShape* m_Compound = nullptr;
     btAlignedObjectArray<ShapeImpl*> m_Parts;
     PxTransform m_CMassPose;
+    bool m_CMassAtOrigin = true;
     PxTransform m_Target;
     bool m_HasTarget = false;
     bool m_KinematicMoving = false;

@@ -166,13 +166,22 @@ void PhysicsCollisionRecord::Append(PhysicsContactPoint* point)
     ++contactCount;
 }
 
-void PhysicsCollisionRecord::FreeContacts()
+void PhysicsCollisionRecord::Relink()
+{
+    if (contactCount == 0)
+        contacts.prev = contacts.next = Head();
+    else
+        contacts.next->prev = contacts.prev->next = Head();
+}
+
+void PhysicsCollisionRecord::FreeContacts(PhysicsContactPoint*& freeList)
 {
     PhysicsContactPoint* head = Head();
     for (PhysicsContactPoint* p = contacts.next; p != head;)
     {
         PhysicsContactPoint* next = p->next;
-        delete p;
+        p->next = freeList;
+        freeList = p;
         p = next;
     }
     contacts.prev = contacts.next = head;
@@ -248,8 +257,13 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
             const physx::PxU32 n = part.extractContacts(buffer, 16);
             for (physx::PxU32 k = 0; k < n; ++k)
             {
-                PhysicsContactPoint* point = new PhysicsContactPoint{nullptr, nullptr, record.colliders[0], record.colliders[1],
-                                                                     ToVector(buffer[k].position), ToVector(buffer[k].normal)};
+                PhysicsContactPoint* point = m_FreeContacts;
+                if (point != nullptr)
+                    m_FreeContacts = point->next;
+                else
+                    point = new PhysicsContactPoint;
+                *point = PhysicsContactPoint{nullptr, nullptr, record.colliders[0], record.colliders[1], ToVector(buffer[k].position),
+                                             ToVector(buffer[k].normal)};
                 record.Append(point);
                 if (pair.flags & physx::PxContactPairFlag::eINTERNAL_HAS_IMPULSES)
                     record.impulse += ToVector(buffer[k].impulse);
@@ -386,15 +400,10 @@ void PhysicsManager::DeliverPhysicsMessages()
         SendTriggerMessage(*pair.trigger, *pair.other, kOnTriggerStay);
     }
 
-    std::deque<PhysicsCollisionRecord> collisions;
-    collisions.swap(m_CollisionEvents);
-    for (PhysicsCollisionRecord& record : collisions)
+    // Nothing adds records while they are delivered: the callbacks run only inside a step.
+    for (PhysicsCollisionRecord& record : m_CollisionEvents)
     {
-        // The lists point at the records where the callbacks put them: take them along.
-        if (record.contactCount == 0)
-            record.contacts.prev = record.contacts.next = record.Head();
-        else
-            record.contacts.next->prev = record.contacts.prev->next = record.Head();
+        record.Relink();
         if (record.events & physx::PxPairFlag::eNOTIFY_TOUCH_FOUND)
             SendCollisionMessage(record, kOnCollisionEnter);
         if (record.events & physx::PxPairFlag::eNOTIFY_TOUCH_LOST)
@@ -402,8 +411,9 @@ void PhysicsManager::DeliverPhysicsMessages()
         if (record.events & physx::PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
             SendCollisionMessage(record, kOnCollisionStay);
     }
-    for (PhysicsCollisionRecord& record : collisions)
-        record.FreeContacts();
+    for (PhysicsCollisionRecord& record : m_CollisionEvents)
+        record.FreeContacts(m_FreeContacts);
+    m_CollisionEvents.clear();
 
     std::vector<int32_t> broken;
     broken.swap(m_BrokenJoints);
@@ -456,9 +466,17 @@ void PhysicsManager::ClearReports()
     m_TriggerStayMap.clear();
     m_TriggerMap.clear();
     for (PhysicsCollisionRecord& record : m_CollisionEvents)
-        record.FreeContacts();
+    {
+        record.Relink();
+        record.FreeContacts(m_FreeContacts);
+    }
     m_CollisionEvents.clear();
     m_BrokenJoints.clear();
+    while (PhysicsContactPoint* point = m_FreeContacts)
+    {
+        m_FreeContacts = point->next;
+        delete point;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

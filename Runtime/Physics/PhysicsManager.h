@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -178,7 +177,10 @@ struct PhysicsCollisionRecord
     PhysicsContactPoint* Head() { return reinterpret_cast<PhysicsContactPoint*>(&contacts); }
     const PhysicsContactPoint* Head() const { return reinterpret_cast<const PhysicsContactPoint*>(&contacts); }
     void Append(PhysicsContactPoint* point);
-    void FreeContacts();
+    // After the record has moved (its array grew): the list's ends point at its new place.
+    void Relink();
+    // The points go to the free list (linked through next), for the next records to reuse.
+    void FreeContacts(PhysicsContactPoint*& freeList);
 };
 static_assert(sizeof(PhysicsContactPoint) == 56 && sizeof(PhysicsCollisionRecord) == 104, "the collision record's layout");
 
@@ -300,8 +302,10 @@ private:
     std::vector<PhysicsTriggerRecord> m_TriggerEvents;
     PhysicsTriggerMap m_TriggerStayMap;
     PhysicsTriggerMap m_TriggerMap;
-    // Records keep their place while the array grows: their contact lists point at them.
-    std::deque<PhysicsCollisionRecord> m_CollisionEvents;
+    // Kept from step to step; a record that moves takes its list along (Relink).
+    std::vector<PhysicsCollisionRecord> m_CollisionEvents;
+    // Contact points of earlier steps, kept for reuse.
+    PhysicsContactPoint* m_FreeContacts = nullptr;
     std::vector<int32_t> m_BrokenJoints;
 };
 
