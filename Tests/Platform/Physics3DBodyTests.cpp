@@ -444,3 +444,23 @@ TEST_F(KitBodyTest, AJointBreaksPastItsForceOnceAndHoldsBelowIt)
     // The other goes with its actor's release... and the physics object takes what is left.
     strong->release();
 }
+
+TEST_F(KitBodyTest, AnActorThatLeavesWhileTouchingIsLostMarkedRemoved)
+{
+    Floor();
+    PxShape* shape = nullptr;
+    PxRigidDynamic* box = Body(PxVec3(0.0f, 1.5f, 0.0f), kAskAll, &shape);
+    Step(2);
+    ASSERT_FALSE(Taken().empty()) << "touching";
+    m_Scene->removeActor(*box);
+    Step();
+    const std::vector<Event> events = Taken();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].events, PxU32(PxPairFlag::eNOTIFY_TOUCH_LOST));
+    const bool boxFirst = events[0].shapes[0] == shape;
+    EXPECT_EQ(events[0].flags & 0xFF, PxU32(boxFirst ? PxContactPairFlag::eREMOVED_SHAPE_0 : PxContactPairFlag::eREMOVED_SHAPE_1) |
+                                           PxU32(PxContactPairFlag::eINTERNAL_HAS_IMPULSES));
+    EXPECT_EQ(events[0].flags >> 8, PxU32(boxFirst ? PxContactPairHeaderFlag::eREMOVED_ACTOR_0 : PxContactPairHeaderFlag::eREMOVED_ACTOR_1));
+    Step();
+    EXPECT_TRUE(Taken().empty()) << "once";
+}
