@@ -377,4 +377,23 @@ TEST_F(ContactCalls, TheProbeHearsTriggersAndTheirStay)
     EXPECT_EQ(TakeProbeLines(), (std::vector<std::string>{"ContactProbe OnTriggerExit Gate"}));
     EXPECT_TRUE(LoggedLines().empty());
 }
+
+TEST_F(ContactCalls, TheProbeHearsItsJointBreakAndTheJointGoes)
+{
+    Palvo::GameObject* hanging = At("Hanging", Vector3f(0.0f, 20.0f, 0.0f));
+    hanging->AddComponentInternal(NewObjectWithInstanceID<BoxCollider>(kMemBaseObject));
+    hanging->AddComponentInternal(NewObjectWithInstanceID<Rigidbody>(kMemBaseObject));
+    Joint* joint = NewObjectWithInstanceID<Joint>(kMemBaseObject);
+    hanging->AddComponentInternal(joint);
+    ASSERT_TRUE(joint->Connect(nullptr));
+    joint->SetBreakForce(5.0f, 1e9f);
+    const int32_t id = joint->GetInstanceID();
+    Probe(hanging);
+    GetPhysicsManager().StepFixed();
+    const std::vector<std::string> lines = TakeProbeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("ContactProbe OnJointBreak ", 0), 0u) << lines[0];
+    EXPECT_GT(std::stof(lines[0].substr(26)), 5.0f) << "the force that broke it";
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+}
 }  // namespace physics_binding_tests
