@@ -642,3 +642,56 @@ TEST_F(BodyTest, TheModuleReadsAndWritesTheBodysState)
     ExpectVector(read.angularVelocity, 0.0f, 0.0f, 2.0f, 0.0f);
     EXPECT_EQ(physics->CreateManagedCollision(nullptr), nullptr);
 }
+
+TEST_F(BodyTest, DetectionSettingsReachTheShapesFilterWords)
+{
+    Rigidbody* body = Crate(Vector3f(0.0f, 5.0f, 0.0f));
+    BoxCollider* box = static_cast<BoxCollider*>(body->GetGameObject().FindComponentOfExactClass(BoxCollider::kClassID));
+    const struct
+    {
+        int mode;
+        bool detect;
+        PxU32 word2;
+        bool ccd;
+    } cases[] = {{0, true, 2, false}, {1, true, 2 | 4, true}, {2, true, 2 | 12, true}, {2, false, 2 | 12 | 0x10, true}, {0, false, 2 | 0x10, false}};
+    for (const auto& c : cases)
+    {
+        body->SetCollisionDetectionMode(c.mode);
+        body->SetDetectCollisions(c.detect);
+        ASSERT_NE(box->GetShape(), nullptr);
+        EXPECT_EQ(box->GetShape()->getSimulationFilterData().word2, c.word2) << c.mode << " " << c.detect;
+        EXPECT_EQ(box->GetShape()->getQueryFilterData().word2, 0u);
+        EXPECT_EQ((body->GetActor()->getRigidBodyFlags() & PxRigidBodyFlag::eENABLE_CCD) != 0, c.ccd) << c.mode;
+        RaycastHit hit{};
+        PhysXRaycast queries;
+        EXPECT_EQ(queries.Raycast(Ray(Vector3f(0.0f, 10.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f)), hit, 100.0f, 0xFFFFFFFFu, 0), c.detect)
+            << "queries skip a body that detects nothing";
+    }
+}
+
+TEST_F(BodyTest, APhysicMaterialWritesItsValuesIntoAKitMaterial)
+{
+    PxPhysics& physics = *GetPhysicsSdk();
+    PhysicMaterial material;
+    material.dynamicFriction = 0.25f;
+    material.staticFriction = 0.75f;
+    material.bounciness = 1.5f;
+    material.frictionCombine = 3;
+    material.bounceCombine = 1;
+    material.sdkMaterial = physics.createMaterial(0.1f, 0.1f, 0.1f);
+    material.ApplyToSdkMaterial();
+    EXPECT_EQ(material.sdkMaterial->getDynamicFriction(), 0.25f);
+    EXPECT_EQ(material.sdkMaterial->getStaticFriction(), 0.75f);
+    EXPECT_EQ(material.sdkMaterial->getRestitution(), 1.0f) << "bounciness clamped to 0..1";
+    EXPECT_EQ(material.sdkMaterial->getFrictionCombineMode(), PxCombineMode::eMAX);
+    EXPECT_EQ(material.sdkMaterial->getRestitutionCombineMode(), PxCombineMode::eMIN);
+    material.ApplyToDefaultSdkMaterial();
+    PxMaterial* first = nullptr;
+    ASSERT_EQ(physics.getMaterials(&first, 1, 0), 1u);
+    EXPECT_EQ(first->getDynamicFriction(), 0.25f);
+    const PxU32 count = physics.getNbMaterials();
+    material.ReleaseSdkMaterial();
+    EXPECT_EQ(material.sdkMaterial, nullptr);
+    EXPECT_EQ(physics.getNbMaterials(), count - 1);
+    GetPhysicsManager().UpdateDefaultMaterial();
+}
