@@ -695,3 +695,22 @@ TEST_F(BodyTest, APhysicMaterialWritesItsValuesIntoAKitMaterial)
     EXPECT_EQ(physics.getNbMaterials(), count - 1);
     GetPhysicsManager().UpdateDefaultMaterial();
 }
+
+TEST_F(BodyTest, ATriggerOnABodysChildIsHeardOnItsOwnObjectAndTheBodys)
+{
+    Palvo::GameObject* wall = Make("Wall", Vector3f(0.0f, 0.0f, 0.0f));
+    Box(wall);
+    Listen(wall);
+    Palvo::GameObject* root = Make("Root", Vector3f(5.0f, 0.0f, 0.0f));
+    Listen(root);
+    Palvo::GameObject* sensor = Make("Sensor", Vector3f(5.0f, 0.0f, 0.0f), &TransformOf(root));
+    Listen(sensor);
+    Box(sensor, Vector3f(1.0f, 1.0f, 1.0f), true);
+    Rigidbody* body = Body(root);
+    body->SetUseGravity(false);
+    Step();
+    EXPECT_TRUE(Taken().empty());
+    body->SetPosition(Vector3f(0.5f, 0.0f, 0.0f));
+    Step();
+    EXPECT_EQ(Taken(), (std::vector<std::string>{"Sensor OnTriggerEnter Wall", "Wall OnTriggerEnter Sensor", "Root OnTriggerEnter Wall"}));
+}
