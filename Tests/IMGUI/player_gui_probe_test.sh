@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The player with ScriptTests.GUIProbe on "World", on ES 3.2 and ES 2.0: GUI.skin outside a pass,
+# The player with ScriptTests.GUIProbe on "World", on ES 3.2, ES 2.0 and the Metal layer: GUI.skin outside a pass,
 # a touch at (60, 295) points as a GUI press at (120, 590) pixels from the top (seen inside the
 # probe's clip (20, 560, 100, 60) at (100, 30)) and its release two repaints later; the probe's
 # red quad over (-40, 0, 200, 60) inside that clip cut at the clip's left and right edges (x 20 and
@@ -12,7 +12,7 @@ printf '5 touch 0 began 60 295\n7 touch 0 ended 60 295\n' >"$tmp/gui.txt"
 expected="probe: GUIProbe skin outside OnGUI ArgumentException
 probe: GUIProbe down at (120, 590), in clip (100, 30)
 probe: GUIProbe up at (120, 590), repaints since the press 2, keyboard control 0"
-for api in gles3 gles2; do
+for api in gles3 gles2 metal; do
   out="$("$player" --data "$tmp/g/Data" --force-api "$api" --size 240x320 --scale 2 --frames 10 --events "$tmp/gui.txt" \
     --screenshot-at 10 --screenshot "$tmp/$api.png" 2>"$tmp/err")"; rc=$?
   lines="$(grep '^probe: GUIProbe' <<<"$out")"
