@@ -55,6 +55,12 @@ struct CanvasSubBatch
     DrawBuffersRange range;
 };
 
+// The grid cells of 120 units an element covers: x from x0 up to x1, y likewise.
+struct BatchCellRange
+{
+    int32_t x0, x1, y0, y1;
+};
+
 // One drawing slot of a record, as the batch build sees it: the slot's material and sub-mesh, and
 // what sorting and merging compare; the rest (matrix, colour, group alpha, bounds) is read from the
 // record, which stays as it is while the build's jobs run.
@@ -80,6 +86,10 @@ struct BatchElement
     uint8_t flat;
     uint8_t cull;
     uint8_t valid;
+    // Found by the element job: whether the sort places the element in the grid (flat, not a
+    // marker, with cells found), and its cells.
+    uint8_t gridded;
+    BatchCellRange cells;
 };
 
 struct BatchSortRecord
@@ -107,6 +117,12 @@ struct BatchDrawItem
 // Equal material, texture, alpha-only and clip flags, and clip rectangles within 0.000001 when
 // clipping (a NaN difference is never equal).
 bool SameBatchState(const BatchElement& a, const BatchElement& b);
+
+// The cells of the element's overlap rectangle; false when its bounds are not finite or it covers
+// more than 65536 cells (it is then ordered as a barrier).
+bool BatchCellRangeOf(const BatchElement& e, BatchCellRange& r);
+// A flat element that is not a marker, with its cells found.
+bool IsGridElement(const BatchElement& e, BatchCellRange& r);
 
 // The sort job's depth assignment over elements numbered 0..count-1 in record order, then the
 // drawing order: depth, material, texture, element. A non-flat element or a marker is a barrier.
