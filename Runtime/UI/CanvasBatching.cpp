@@ -962,16 +962,22 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             BatchDrawItem& item = build.items[k];
             if (!item.valid)
                 continue;
-            // Each element usually has a mesh of its own: the mesh records of the items four
-            // ahead, and the vertices of those two ahead, are asked for while this one's are written.
+            // Each element usually has a mesh of its own, spread over the heap: the mesh records
+            // and matrices of the items eight ahead, and the vertices and indices of those four
+            // ahead, are asked for while this one's are written.
+            if (k + 8 < build.itemCount && build.items[k + 8].valid)
+            {
+                const char* mesh = reinterpret_cast<const char*>(build.items[k + 8].meshData);
+                const char* matrix = reinterpret_cast<const char*>(build.items[k + 8].matrix);
+                __builtin_prefetch(mesh);
+                __builtin_prefetch(mesh + 64);
+                __builtin_prefetch(mesh + 128);
+                __builtin_prefetch(matrix);
+                __builtin_prefetch(matrix + sizeof(Matrix4x4f) - 1);
+            }
             if (k + 4 < build.itemCount && build.items[k + 4].valid)
             {
-                __builtin_prefetch(build.items[k + 4].meshData);
-                __builtin_prefetch(build.items[k + 4].matrix);
-            }
-            if (k + 2 < build.itemCount && build.items[k + 2].valid)
-            {
-                const BatchDrawItem& next = build.items[k + 2];
+                const BatchDrawItem& next = build.items[k + 4];
                 const VertexData& data = next.meshData->m_VertexData;
                 if (data.GetDataPtr() != nullptr)
                     __builtin_prefetch(data.GetDataPtr() + size_t(next.firstVertex) * data.GetStream(0).stride);

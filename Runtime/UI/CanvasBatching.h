@@ -62,35 +62,39 @@ struct BatchCellRange
 };
 
 // One drawing slot of a record, as the batch build sees it: the slot's material and sub-mesh, and
-// what sorting and merging compare; the rest (matrix, colour, group alpha, bounds) is read from the
-// record, which stays as it is while the build's jobs run.
-struct BatchElement
+// what sorting and merging compare; the matrix is read from the record, which stays as it is
+// while the build's jobs run. What the sort job reads fills the first cache line; what the batch
+// job adds, the next two.
+struct alignas(64) BatchElement
 {
-    const CanvasRenderRecord* record;
-    SharedMeshData* meshData;  // a reference is held while the element is valid and not a marker
-    int32_t materialID;
-    uint32_t textureID;
-    uint32_t firstIndexByte, indexCount, firstVertex, vertexCount;  // of the slot's sub-mesh
-    int32_t elementIndex;
     Vector4f overlapA;
     Vector4f overlapB;
-    Rectf clipRect;
+    // Found by the element job: the element's cells, and whether the sort places it in the grid
+    // (flat, not a marker, with cells found).
+    BatchCellRange cells;
+    int32_t materialID;
+    uint32_t textureID;
+    int32_t elementIndex;
+    uint8_t flat;
+    uint8_t nestedCanvasMarker;
+    uint8_t gridded;
+    uint8_t clipEnabled;
+
+    const CanvasRenderRecord* record;
+    SharedMeshData* meshData;  // a reference is held while the element is valid and not a marker
+    uint32_t firstIndexByte, indexCount, firstVertex, vertexCount;  // of the slot's sub-mesh
     // The record's colour and group alpha, and its canvas bounds: read where the record's lines
     // are at hand, so the batch job need not fetch them again.
     ColorRGBAf color;
     float groupAlpha;
-    MinMaxAABB canvasBounds;
     uint8_t alphaOnlyTexture;
-    uint8_t clipEnabled;
-    uint8_t nestedCanvasMarker;
-    uint8_t flat;
     uint8_t cull;
     uint8_t valid;
-    // Found by the element job: whether the sort places the element in the grid (flat, not a
-    // marker, with cells found), and its cells.
-    uint8_t gridded;
-    BatchCellRange cells;
+
+    Rectf clipRect;
+    MinMaxAABB canvasBounds;
 };
+static_assert(offsetof(BatchElement, record) == 64, "the sort job's fields fill the first line");
 
 struct BatchSortRecord
 {
