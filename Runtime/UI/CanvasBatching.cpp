@@ -36,7 +36,7 @@ constexpr float kGridCellSize = 120.0f;
 // An element spanning more cells than this (or with bounds that are not finite) is ordered as a
 // barrier: the grid never grows with the size of one element.
 constexpr double kMaxGridCellsPerElement = 65536.0;
-constexpr uint32_t kMaxGridSlots = 1u << 24;
+constexpr uint32_t kMaxGridSlots = 1u << 22;
 
 template<class T>
 T* AllocateJobArray(size_t count)
@@ -154,9 +154,9 @@ int32_t CeilToCell(double q)
 
 // The cells of 120 x 120 units the sort job keeps its entries in. A first pass finds the cells of
 // every grid element and counts what each cell will hold; each cell then has its own run of slots,
-// so its entries lie side by side in insertion order: the overlap corners as four float columns
-// (a newcomer is tested against four entries at once), the depths and elements beside them.
-// Emptying the grid starts a new generation: a cell of an older one is empty when next visited.
+// so its entries lie side by side in insertion order, four to a block (their overlap corners a
+// register each: a newcomer is tested against four entries at once). Emptying the grid starts a
+// new generation: a cell of an older one is empty when next visited.
 class CanvasGrid
 {
 public:
@@ -166,9 +166,7 @@ public:
     {
         FreeJobArray(m_Keys);
         FreeJobArray(m_Cells);
-        FreeJobArray(m_Columns);
-        FreeJobArray(m_Depths);
-        FreeJobArray(m_Elements);
+        FreeJobArray(m_Blocks);
     }
 
     static uint32_t CoveredCells(const Range& r) { return static_cast<uint32_t>(r.x1 - r.x0) * static_cast<uint32_t>(r.y1 - r.y0); }
@@ -206,7 +204,7 @@ public:
         return key->cell;
     }
 
-    // After the first pass: each cell's run of slots.
+    // After the first pass: each cell's run of slots, starting a block of four.
     void Lay()
     {
         uint32_t slot = 0;
@@ -214,14 +212,11 @@ public:
         {
             Cell& cell = m_Cells[c];
             cell.begin = cell.end = slot;
-            slot += cell.count;
+            slot += (cell.count + 3) & ~3u;
         }
-        // Four loads past the last slot stay inside the columns.
-        m_SlotCapacity = slot + 4;
-        m_Columns = AllocateJobArray<float>(size_t(m_SlotCapacity) * 4);
-        m_Depths = AllocateJobArray<int32_t>(m_SlotCapacity);
-        m_Elements = AllocateJobArray<int32_t>(m_SlotCapacity);
-        std::fill(m_Columns, m_Columns + size_t(m_SlotCapacity) * 4, 0.0f);
+        m_BlockCount = slot / 4;
+        // Lanes past a cell's last entry are never written; the scan masks them off.
+        m_Blocks = AllocateJobArray<EntryBlock>(m_BlockCount);
     }
 
     // A cell counted in the first pass.
@@ -245,42 +240,45 @@ public:
             cell.generation = m_Generation;
         }
         int32_t m = -1, first = -1;
-        const float* ax = m_Columns;
-        const float* ay = m_Columns + m_SlotCapacity;
-        const float* az = m_Columns + 2 * size_t(m_SlotCapacity);
-        const float* aw = m_Columns + 3 * size_t(m_SlotCapacity);
+        const uint32_t end = cell.end;
 #if defined(__SSE2__)
         const __m128 bx = _mm_set1_ps(b.x), by = _mm_set1_ps(b.y), bz = _mm_set1_ps(b.z), bw = _mm_set1_ps(b.w);
-        for (uint32_t k = cell.begin; k < cell.end; k += 4)
+        // The cell's first block may start with entries of an older generation.
+        uint32_t lanes = (0xFu << (cell.begin & 3u)) & 0xFu;
+        for (uint32_t k = cell.begin & ~3u; k < end; k += 4, lanes = 0xFu)
         {
             // Overlap is symmetric: one comparison of the newcomer's B with each entry's A, four
-            // entries at once; most miss, and a group that misses costs one branch.
-            const __m128 hit = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(bx, _mm_loadu_ps(ax + k)), _mm_cmpgt_ps(by, _mm_loadu_ps(ay + k))),
-                                          _mm_and_ps(_mm_cmpgt_ps(bz, _mm_loadu_ps(az + k)), _mm_cmpgt_ps(bw, _mm_loadu_ps(aw + k))));
-            uint32_t mask = static_cast<uint32_t>(_mm_movemask_ps(hit));
+            // entries at once; most miss, and a block that misses costs one branch.
+            const EntryBlock& block = m_Blocks[k >> 2];
+            const __m128 hit = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(bx, _mm_load_ps(block.ax)), _mm_cmpgt_ps(by, _mm_load_ps(block.ay))),
+                                          _mm_and_ps(_mm_cmpgt_ps(bz, _mm_load_ps(block.az)), _mm_cmpgt_ps(bw, _mm_load_ps(block.aw))));
+            uint32_t mask = static_cast<uint32_t>(_mm_movemask_ps(hit)) & lanes;
             if (mask == 0)
                 continue;
-            const uint32_t left = cell.end - k;
-            if (left < 4)
-                mask &= (1u << left) - 1u;
+            if (end - k < 4)
+                mask &= (1u << (end - k)) - 1u;
             while (mask != 0)
             {
-                const uint32_t slot = k + static_cast<uint32_t>(__builtin_ctz(mask));
+                const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(mask));
                 mask &= mask - 1u;
-                if (m_Depths[slot] > m)
+                if (block.depth[lane] > m)
                 {
-                    m = m_Depths[slot];
-                    first = m_Elements[slot];
+                    m = block.depth[lane];
+                    first = block.element[lane];
                 }
             }
         }
 #else
-        for (uint32_t k = cell.begin; k < cell.end; ++k)
-            if (b.x > ax[k] && b.y > ay[k] && b.z > az[k] && b.w > aw[k] && m_Depths[k] > m)
+        for (uint32_t k = cell.begin; k < end; ++k)
+        {
+            const EntryBlock& block = m_Blocks[k >> 2];
+            const uint32_t lane = k & 3u;
+            if (b.x > block.ax[lane] && b.y > block.ay[lane] && b.z > block.az[lane] && b.w > block.aw[lane] && block.depth[lane] > m)
             {
-                m = m_Depths[k];
-                first = m_Elements[k];
+                m = block.depth[lane];
+                first = block.element[lane];
             }
+        }
 #endif
         depth = m;
         element = first;
@@ -291,12 +289,14 @@ public:
     {
         Cell& cell = m_Cells[c];
         const uint32_t slot = cell.end++;
-        m_Columns[slot] = a.x;
-        m_Columns[m_SlotCapacity + slot] = a.y;
-        m_Columns[2 * size_t(m_SlotCapacity) + slot] = a.z;
-        m_Columns[3 * size_t(m_SlotCapacity) + slot] = a.w;
-        m_Depths[slot] = depth;
-        m_Elements[slot] = element;
+        EntryBlock& block = m_Blocks[slot >> 2];
+        const uint32_t lane = slot & 3u;
+        block.ax[lane] = a.x;
+        block.ay[lane] = a.y;
+        block.az[lane] = a.z;
+        block.aw[lane] = a.w;
+        block.depth[lane] = depth;
+        block.element[lane] = element;
     }
 
 private:
@@ -358,10 +358,15 @@ private:
     int32_t m_LastX = 0, m_LastY = 0;
     uint32_t m_LastCell = kNone;
     uint32_t m_Generation = 0;
-    float* m_Columns = nullptr;  // x, y, z, w of the entries' A, a column each
-    int32_t* m_Depths = nullptr;
-    int32_t* m_Elements = nullptr;
-    uint32_t m_SlotCapacity = 0;
+    // Four entries side by side: the x, y, z and w of their A, their depths and elements.
+    struct alignas(16) EntryBlock
+    {
+        float ax[4], ay[4], az[4], aw[4];
+        int32_t depth[4];
+        int32_t element[4];
+    };
+    EntryBlock* m_Blocks = nullptr;
+    uint32_t m_BlockCount = 0;
 };
 
 // The drawing order: depth, material (signed), texture (unsigned), element. The records come in
