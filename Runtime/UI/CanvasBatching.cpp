@@ -686,9 +686,16 @@ void CanvasBatchBuild::ElementJob(void* data, uint32_t blockIndex)
     uint32_t count = 0, vertices = 0, indices = 0;
     for (uint32_t r = first; r < last; ++r)
     {
-        // The mesh records are spread over the heap: asked for a few records ahead.
-        if (r + 4 < last && build.records[r + 4].meshData != nullptr)
-            __builtin_prefetch(build.records[r + 4].meshData);
+        // The mesh records are spread over the heap: asked for a few records ahead, the line of
+        // the reference count for writing (the geometry job, likely on another thread, last
+        // released it there).
+        if (r + 6 < last && build.records[r + 6].meshData != nullptr)
+        {
+            const char* mesh = reinterpret_cast<const char*>(build.records[r + 6].meshData);
+            __builtin_prefetch(mesh, 1);
+            __builtin_prefetch(mesh + 64);
+            __builtin_prefetch(mesh + 128);
+        }
         const CanvasRenderRecord& record = build.records[r];
         const int slots = std::clamp(record.slotCount, 1, kCanvasMaxSlots);
         for (int k = 0; k < slots; ++k)
@@ -974,7 +981,7 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             {
                 const char* mesh = reinterpret_cast<const char*>(build.items[k + 8].meshData);
                 const char* matrix = reinterpret_cast<const char*>(build.items[k + 8].matrix);
-                __builtin_prefetch(mesh);
+                __builtin_prefetch(mesh, 1);  // the reference count, released here
                 __builtin_prefetch(mesh + 64);
                 __builtin_prefetch(mesh + 128);
                 __builtin_prefetch(matrix);
@@ -1173,9 +1180,11 @@ void CanvasDrawData::BuildBatches(const CanvasRenderRecord* records, int32_t rec
     PrepareBuild(records, recordCount, *build);
 
     JobFence elementFence, sortFence;
-    ScheduleJobForEach(elementFence, &CanvasBatchBuild::ElementJob, build, build->blockCount, &CanvasBatchBuild::CombineJob);
-    ScheduleJobWithDependency(sortFence, &CanvasBatchBuild::SortJob, build, elementFence);
-    ScheduleJobWithDependency(m_BatchFence, &CanvasBatchBuild::BatchJob, build, sortFence);
+    // Started at once: the element blocks go to the ready stack, and the sort and batch jobs wait
+    // on their dependency's list instead of waking a worker only to be put there.
+    ScheduleJobForEach(elementFence, &CanvasBatchBuild::ElementJob, build, build->blockCount, &CanvasBatchBuild::CombineJob, kJobStartNow);
+    ScheduleJobWithDependency(sortFence, &CanvasBatchBuild::SortJob, build, elementFence, kJobStartNow);
+    ScheduleJobWithDependency(m_BatchFence, &CanvasBatchBuild::BatchJob, build, sortFence, kJobStartNow);
     elementFence.Clear();
     sortFence.Clear();
 
