@@ -109,9 +109,6 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
     e.overlapA = record.overlapA;
     e.overlapB = record.overlapB;
     e.clipRect = record.clipRect;
-    e.color = record.color;
-    e.groupAlpha = record.groupAlpha;
-    e.canvasBounds = record.canvasBounds;
     e.alphaOnlyTexture = record.alphaOnlyTexture;
     e.clipEnabled = record.clipEnabled;
     e.nestedCanvasMarker = record.nestedCanvasMarker;
@@ -934,7 +931,8 @@ void CanvasBatchBuild::BatchJob(void* data)
                 item.firstIndexByte = g.firstIndexByte;
                 item.indexCount = g.indexCount;
                 item.matrix = &g.record->matrix;
-                ColorRGBAf canvas = build.canvasColor, element = g.color;
+                const CanvasRenderRecord& record = *g.record;
+                ColorRGBAf canvas = build.canvasColor, element = record.color;
                 if (build.linear)
                 {
                     for (int c = 0; c < 3; ++c)
@@ -943,14 +941,14 @@ void CanvasBatchBuild::BatchJob(void* data)
                         element[c] = CanvasGammaToLinear(element[c]);
                     }
                 }
-                item.color = ColorRGBAf(canvas.r * element.r, canvas.g * element.g, canvas.b * element.b, canvas.a * element.a * g.groupAlpha);
+                item.color = ColorRGBAf(canvas.r * element.r, canvas.g * element.g, canvas.b * element.b, canvas.a * element.a * record.groupAlpha);
                 item.subBatchBaseVertex = range.baseVertex;
                 item.valid = 1;
                 subVertices += g.vertexCount;
                 subIndices += g.indexCount;
                 verticesWritten += g.vertexCount;
                 indicesWritten += g.indexCount;
-                GrowBounds(out.m_Bounds, g.canvasBounds);
+                GrowBounds(out.m_Bounds, record.canvasBounds);
             }
             range.vertexCount = subVertices;
             range.indexCount = subIndices;

@@ -62,9 +62,9 @@ struct BatchCellRange
 };
 
 // One drawing slot of a record, as the batch build sees it: the slot's material and sub-mesh, and
-// what sorting and merging compare; the matrix is read from the record, which stays as it is
-// while the build's jobs run. What the sort job reads fills the first cache line; what the batch
-// job adds, the next two.
+// what sorting and merging compare; the matrix, colour, group alpha and canvas bounds are read
+// from the record, which stays as it is while the build's jobs run. What the sort job reads fills
+// the first cache line; what the batch job adds, the next.
 struct alignas(64) BatchElement
 {
     Vector4f overlapA;
@@ -83,18 +83,12 @@ struct alignas(64) BatchElement
     const CanvasRenderRecord* record;
     SharedMeshData* meshData;  // a reference is held while the element is valid and not a marker
     uint32_t firstIndexByte, indexCount, firstVertex, vertexCount;  // of the slot's sub-mesh
-    // The record's colour and group alpha, and its canvas bounds: read where the record's lines
-    // are at hand, so the batch job need not fetch them again.
-    ColorRGBAf color;
-    float groupAlpha;
+    Rectf clipRect;
     uint8_t alphaOnlyTexture;
     uint8_t cull;
     uint8_t valid;
-
-    Rectf clipRect;
-    MinMaxAABB canvasBounds;
 };
-static_assert(offsetof(BatchElement, record) == 64, "the sort job's fields fill the first line");
+static_assert(offsetof(BatchElement, record) == 64 && sizeof(BatchElement) == 128, "the sort job's fields fill the first line, the rest the second");
 
 struct BatchSortRecord
 {
