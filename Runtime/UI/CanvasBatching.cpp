@@ -1009,11 +1009,10 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             if (item.meshData != streams.mesh)
                 streams.Resolve(*item.meshData);
             // What a missing channel gives every vertex, worked out once: the item's colour, the
-            // default normal and tangent turned ((0, 0, -1) and (1, 0, 0): the third axis negated,
-            // the first).
+            // default normal and tangent turned.
             const ColorRGBA32 itemColor = ColorRGBAfToColorRGBA32(item.color);
-            const Vector3f defaultNormal(-n[6], -n[7], -n[8]);
-            const Vector3f defaultTangent(n[0], n[1], n[2]);
+            const Vector3f defaultNormal = TransformNormal(n, Vector3f(0.0f, 0.0f, -1.0f));
+            const Vector3f defaultTangent = TransformNormal(n, Vector3f(1.0f, 0.0f, 0.0f));
             const ItemVertexValues values{m, n, defaultNormal, defaultTangent, itemColor, item.color, build.linear};
             kWriteItemVertices[streams.channels](vertices + vertexCursor, vertexCount, streams, item.firstVertex, values);
             // Indices count from the sub-batch's first vertex; one outside the item's vertices
