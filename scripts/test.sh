@@ -2,7 +2,8 @@
 # The test command. Every stage runs, whatever an earlier one did; each prints one summary line,
 # and the command exits non-zero when any stage failed.
 #   1. build/asan: everything but the benchmarks, with AddressSanitizer and UndefinedBehaviorSanitizer
-#      (-O1 -g1: the sanitizers need no more, and the compiler's back end is most of the build);
+#      (-Og -g1: the sanitizers need no more; the compiler's back end is most of the build, and with
+#      both sanitizers -O1's inlining of the instrumented code about doubles it);
 #   2. every test in it, each in a process of its own; every GLSL stage text the content tool bakes,
 #      through glslangValidator; then every test program whole, all its tests in one process in a
 #      shuffled order (state a test leaves behind shows there);
@@ -154,7 +155,7 @@ run_whole() {
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-debug_flags="-O1 -g1 -DNDEBUG"
+debug_flags="-Og -g1 -DNDEBUG"
 
 # ---- hand-written translated code keeps the translator's shape (docs/translated-code.md)
 stage "translated shape" python3 "$root/scripts/check-translated-shape.py" --root "$root"
