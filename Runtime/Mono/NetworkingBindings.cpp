@@ -67,9 +67,9 @@ PalvoEngine_NetworkView* NetworkView_Find(PalvoEngine_NetworkViewID* id)
 PalvoEngine_NetworkView* NetworkMessageInfo_NullNetworkView() { return nullptr; }
 
 // ---- BitStream
-BitStream& Stream(PalvoEngine_BitStream* self)
+DeltaBitPacker& Stream(PalvoEngine_BitStream* self)
 {
-    BitStream* stream = self != nullptr ? reinterpret_cast<BitStream*>(self->m_Ptr) : nullptr;
+    DeltaBitPacker* stream = self != nullptr ? reinterpret_cast<DeltaBitPacker*>(self->m_Ptr) : nullptr;
     if (stream == nullptr)
         ScriptingRaiseNullReference("CHECK_PTR");
     return *stream;
@@ -78,7 +78,7 @@ BitStream& Stream(PalvoEngine_BitStream* self)
 // The integer carries the byte back: 0 or 1.
 void BitStream_Serializeb(PalvoEngine_BitStream* self, int32_t* value)
 {
-    BitStream& stream = Stream(self);
+    DeltaBitPacker& stream = Stream(self);
     int32_t& integer = *ScriptingCheckNotNull(value);
     uint8_t byte = integer != 0 ? 1 : 0;
     stream.SerializeBool(byte);
@@ -88,7 +88,7 @@ void BitStream_Serializeb(PalvoEngine_BitStream* self, int32_t* value)
 // A managed character crosses as its low byte.
 void BitStream_Serializec(PalvoEngine_BitStream* self, char16_t* value)
 {
-    BitStream& stream = Stream(self);
+    DeltaBitPacker& stream = Stream(self);
     char16_t& character = *ScriptingCheckNotNull(value);
     uint8_t byte = static_cast<uint8_t>(character);
     if (stream.SerializeChar(byte) && stream.IsReading())
@@ -101,7 +101,7 @@ void BitStream_Serializef(PalvoEngine_BitStream* self, float* value, float maxDe
 
 void BitStream_Serializeq(PalvoEngine_BitStream* self, PalvoEngine_Quaternion* value, float maxDelta)
 {
-    BitStream& stream = Stream(self);
+    DeltaBitPacker& stream = Stream(self);
     PalvoEngine_Quaternion& managed = *ScriptingCheckNotNull(value);
     Quaternionf q(managed.x, managed.y, managed.z, managed.w);
     if (stream.SerializeQuaternion(q, maxDelta))
@@ -115,7 +115,7 @@ void BitStream_Serializeq(PalvoEngine_BitStream* self, PalvoEngine_Quaternion* v
 
 void BitStream_Serializev(PalvoEngine_BitStream* self, PalvoEngine_Vector3* value, float maxDelta)
 {
-    BitStream& stream = Stream(self);
+    DeltaBitPacker& stream = Stream(self);
     PalvoEngine_Vector3& managed = *ScriptingCheckNotNull(value);
     Vector3f v(managed.x, managed.y, managed.z);
     if (stream.SerializeVector3(v, maxDelta))
@@ -129,7 +129,7 @@ void BitStream_Serializev(PalvoEngine_BitStream* self, PalvoEngine_Vector3* valu
 // A failed read leaves the ID unassigned.
 void BitStream_Serializen(PalvoEngine_BitStream* self, PalvoEngine_NetworkViewID* value)
 {
-    BitStream& stream = Stream(self);
+    DeltaBitPacker& stream = Stream(self);
     NetworkViewID id = ViewID(value);
     stream.SerializeViewID(id);
     if (stream.IsReading())
@@ -145,7 +145,7 @@ int32_t BitStream_IsWriting(PalvoEngine_BitStream* self) { return Stream(self).I
 
 void BitStream_SerializeString(PalvoEngine_BitStream* self, System_String** value)
 {
-    BitStream& stream = Stream(self);
+    DeltaBitPacker& stream = Stream(self);
     System_String*& managed = *ScriptingCheckNotNull(value);
     std::string text;
     if (!stream.IsReading())

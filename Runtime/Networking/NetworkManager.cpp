@@ -67,6 +67,7 @@ NetworkManager::NetworkManager(int32_t memoryLabel, ObjectCreationMode mode) : G
     m_Peer = RakNet::RakNetworkFactory::CreateRakPeer();
     m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &RPCReceiveViewIDBatch, this);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &RPCRequestViewIDBatch, this);
+    RegisterEngineRPCs();
     m_Peer->SetOccasionalPing(true);
     m_NatPunchthrough = false;
     m_MinimumViewIDs = kDefaultMinimumViewIDs;
@@ -136,22 +137,32 @@ const NetworkPrefabGUID* NetworkManager::FindPrefabGUID(int32_t prefabInstanceID
 }
 
 // ---------------------------------------------------------------------------------------------
-void NetworkManager::LogDroppableError(const std::string& text, const char* file, int line) const
+void NetworkManager::LogError(const std::string& text, const char* file, int line, int32_t instanceID)
+{
+    LogDebugMessage(text.c_str(), 0, file, line, kLogError, instanceID, 0);
+}
+
+void NetworkManager::LogMessage(const std::string& text, const char* file, int line, int32_t instanceID)
+{
+    LogDebugMessage(text.c_str(), 0, file, line, kLogLog, instanceID, 0);
+}
+
+void NetworkManager::LogDroppableError(const std::string& text, const char* file, int line, int32_t instanceID) const
 {
     if (m_DebugLevel >= 0)
-        LogAlwaysError(text, file, line);
+        LogError(text, file, line, instanceID);
 }
 
-void NetworkManager::LogInfo(const std::string& text, const char* file, int line) const
+void NetworkManager::LogInfo(const std::string& text, const char* file, int line, int32_t instanceID) const
 {
     if (m_DebugLevel >= 1)
-        LogPlain(text, file, line);
+        LogMessage(text, file, line, instanceID);
 }
 
-void NetworkManager::LogFull(const std::string& text, const char* file, int line) const
+void NetworkManager::LogFull(const std::string& text, const char* file, int line, int32_t instanceID) const
 {
     if (m_DebugLevel >= 2)
-        LogPlain(text, file, line);
+        LogMessage(text, file, line, instanceID);
 }
 
 void NetworkManager::SendToAllActiveGameObjects(const MessageIdentifier& message, int32_t value, bool withValue)
@@ -175,6 +186,7 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetParameters)
         m_Peer->DisableSecurity();
         m_Peer->SetIncomingPassword(nullptr, 0);
     }
+    m_RPCBuffer.clear();
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;
     m_SendGroupMask = 0;
@@ -324,7 +336,7 @@ void NetworkManager::NetworkUpdate()
         const double now = time->GetRealtime();
         if (now > m_LastSendTime + 1.0 / static_cast<double>(m_Sendrate))
         {
-            // The views' state goes out here (their synchronisation is the views' own).
+            SendViewStates();
             m_LastSendTime = now;
         }
     }
@@ -410,6 +422,13 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
             return;
         case RakNet::kModifiedPacket: NET_ERROR("A packet has been tampered with in transit."); return;
         case RakNet::kPong: NET_PLAIN(FormatString("Received pong from %s", from.c_str())); return;
+        case kStateUpdateMsg:
+        case kInitialStateMsg: ProcessStateUpdate(packet); return;
+        case kRemoveRPCsMsg:
+            if (!IsServer())
+                break;
+            ProcessRemoveRPCs(packet);
+            return;
         case kClientInitMsg:
             if (IsServer() || IsClient() || sender != m_ServerAddress)
                 break;
@@ -499,7 +518,7 @@ void NetworkManager::ProcessClientInitRequest(RakNet::Packet& packet)
         NET_INFO(FormatString("Sent initalization to player %d", playerID));
     else
         NET_ERROR("Failed to send initialization message to new client");
-    // The buffered remote calls go to the new player here, once there are any.
+    SendBufferedRPCs(record);
     SendToAllActiveGameObjects(kOnPlayerConnected, playerID, true);
 }
 
