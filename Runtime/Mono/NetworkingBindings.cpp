@@ -2,6 +2,7 @@
 // view serialises through (the managed stream's handle is the native stream while the networking
 // layer attaches one).
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "KovraSet/Layouts.h"
@@ -10,6 +11,12 @@
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Networking/NetworkRPC.h"
+#include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Networking/NetworkingScriptApi.h"
 #include "Runtime/Networking/ScriptBitStream.h"
 
@@ -154,10 +161,217 @@ void BitStream_SerializeString(PalvoEngine_BitStream* self, System_String** valu
     if (stream.IsReading())
         managed = NewString(text);
 }
+
+// ---- what networking asks of the script host
+PalvoEngine_NetworkMessageInfo ToManaged(const NetworkMessageInfo& info)
+{
+    PalvoEngine_NetworkMessageInfo managed = {};
+    managed.m_TimeStamp = info.timestamp;
+    managed.m_Sender.index = info.sender;
+    managed.m_ViewID.a = info.viewID.levelPrefix;
+    managed.m_ViewID.b = info.viewID.id;
+    managed.m_ViewID.c = static_cast<int32_t>(info.viewID.type);
+    return managed;
+}
+
+enum TypeCode : int
+{
+    kCodeBoolean = 2,
+    kCodeU1 = 5,
+    kCodeI4 = 8,
+    kCodeR4 = 12,
+    kCodeString = 14,
+    kCodeValueType = 17,
+    kCodeSzArray = 29,
+};
+
+int CodeOfClass(ScriptingClass* klass)
+{
+    return klass != nullptr ? ScriptingTypeGetTypeCode(ScriptingClassGetType(klass)) : 0;
+}
+
+// The parameter's kind, and for arrays the managed element class.
+RPCParameterKind KindOf(const ScriptingType* type, ScriptingClass*& elementClass)
+{
+    elementClass = nullptr;
+    const int code = type != nullptr ? ScriptingTypeGetTypeCode(type) : 0;
+    ScriptingClass* klass = type != nullptr ? ScriptingTypeGetClassOrElementClass(type) : nullptr;
+    auto engine = [&](const char* name) { return klass != nullptr && klass == FindEngineScriptingClass(name); };
+    switch (code)
+    {
+        case kCodeBoolean: return RPCParameterKind::kBool;
+        case kCodeI4: return RPCParameterKind::kInt;
+        case kCodeR4: return RPCParameterKind::kFloat;
+        case kCodeString: return RPCParameterKind::kString;
+        case kCodeValueType:
+            if (engine("NetworkPlayer"))
+                return RPCParameterKind::kNetworkPlayer;
+            if (engine("NetworkViewID"))
+                return RPCParameterKind::kViewID;
+            if (engine("Vector3"))
+                return RPCParameterKind::kVector3;
+            if (engine("Quaternion"))
+                return RPCParameterKind::kQuaternion;
+            if (engine("NetworkMessageInfo"))
+                return RPCParameterKind::kMessageInfo;
+            return RPCParameterKind::kUnsupported;
+        case kCodeSzArray:
+        {
+            elementClass = klass;
+            switch (CodeOfClass(klass))
+            {
+                case kCodeBoolean: return RPCParameterKind::kBoolArray;
+                case kCodeU1: return RPCParameterKind::kByteArray;
+                case kCodeI4: return RPCParameterKind::kIntArray;
+                case kCodeR4: return RPCParameterKind::kFloatArray;
+                default: break;
+            }
+            if (engine("NetworkPlayer"))
+                return RPCParameterKind::kPlayerArray;
+            if (engine("NetworkViewID"))
+                return RPCParameterKind::kViewIDArray;
+            if (engine("Vector3"))
+                return RPCParameterKind::kVector3Array;
+            if (engine("Quaternion"))
+                return RPCParameterKind::kQuaternionArray;
+            return RPCParameterKind::kUnsupported;
+        }
+        default: return RPCParameterKind::kUnsupported;
+    }
+}
+
+// Unpacks the call's arguments by the method's parameters and invokes it; the arena goes with
+// the call.
+RPCInvokeResult InvokeUnpacked(MonoBehaviour& behaviour, const ScriptingMethod* method, const RPCCall& call)
+{
+    const int count = ScriptingMethodGetParamCount(method);
+    if (count < 0 || count > ScriptingArguments::kMaxArguments)
+        return RPCInvokeResult::kMismatch;
+    RPCParameterKind kinds[ScriptingArguments::kMaxArguments];
+    ScriptingClass* elementClasses[ScriptingArguments::kMaxArguments] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        kinds[i] = KindOf(ScriptingMethodGetParamType(method, i), elementClasses[i]);
+        if (kinds[i] == RPCParameterKind::kUnsupported)
+            return RPCInvokeResult::kMismatch;
+    }
+    RPCArena arena;
+    RPCArgument arguments[ScriptingArguments::kMaxArguments];
+    if (!UnpackRPCArguments(kinds, static_cast<size_t>(count), call, arena, arguments))
+        return RPCInvokeResult::kMismatch;
+    ScriptingInvocation invocation(method);
+    invocation.object = behaviour.GetInstance();
+    invocation.logInstanceID = call.viewInstanceID;
+    for (int i = 0; i < count; ++i)
+    {
+        RPCArgument& argument = arguments[i];
+        switch (argument.kind)
+        {
+            case RPCParameterKind::kBool: invocation.arguments.AddBoolean(*static_cast<uint8_t*>(argument.data) != 0); break;
+            case RPCParameterKind::kInt: invocation.arguments.AddInt(*static_cast<int32_t*>(argument.data)); break;
+            case RPCParameterKind::kFloat: invocation.arguments.AddFloat(*static_cast<float*>(argument.data)); break;
+            case RPCParameterKind::kString:
+                invocation.arguments.AddObject(argument.data != nullptr
+                                                   ? reinterpret_cast<KovraObject*>(ScriptingStringNewWithLength(static_cast<const char*>(argument.data), argument.count))
+                                                   : nullptr);
+                break;
+            case RPCParameterKind::kMessageInfo:
+            {
+                auto* info = static_cast<PalvoEngine_NetworkMessageInfo*>(arena.Allocate(sizeof(PalvoEngine_NetworkMessageInfo)));
+                *info = ToManaged(*static_cast<const NetworkMessageInfo*>(argument.data));
+                invocation.arguments.AddStruct(info);
+                break;
+            }
+            case RPCParameterKind::kNetworkPlayer:
+            case RPCParameterKind::kViewID:
+            case RPCParameterKind::kVector3:
+            case RPCParameterKind::kQuaternion: invocation.arguments.AddStruct(argument.data); break;
+            default:
+            {
+                // Arrays are made in collector memory and filled from the arena.
+                const int32_t elementSize = static_cast<int32_t>(RPCArrayElementSize(argument.kind));
+                ScriptingArray* array = ScriptingArrayNew(elementClasses[i], elementSize, argument.count);
+                if (argument.count > 0)
+                    std::memcpy(ScriptingArrayElementAddress(array, 0, elementSize), argument.data, static_cast<size_t>(argument.count) * elementSize);
+                invocation.arguments.AddArray(array);
+                break;
+            }
+        }
+    }
+    KovraObject* exception = nullptr;
+    KovraObject* returned = invocation.Invoke(&exception, 0);
+    if (exception != nullptr)
+        return RPCInvokeResult::kThrew;
+    if (returned != nullptr)
+        behaviour.StartCoroutineIfEnumerator(returned, method);
+    return RPCInvokeResult::kCompleted;
+}
+
+RPCInvokeResult InvokeRPCMethod(Palvo::Component& component, const RPCCall& call, std::string& className)
+{
+    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
+    ScriptingClass* klass = behaviour.GetClass();
+    if (klass == nullptr || behaviour.GetInstance() == nullptr)
+        return RPCInvokeResult::kNoInstance;
+    className = behaviour.GetScriptClassName();
+    const ScriptingMethod* method = ScriptingFindMethodInHierarchy(klass, call.name, 0);
+    if (method == nullptr)
+        return RPCInvokeResult::kNotFound;
+    if (!ScriptingMethodHasAttribute(method, FindEngineScriptingClass("RPC")))
+        return RPCInvokeResult::kNoAttribute;
+    return InvokeUnpacked(behaviour, method, call);
+}
+
+RPCInvokeResult InvokeNetworkInstantiate(Palvo::Component& component, const RPCCall& call)
+{
+    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
+    if (behaviour.GetInstance() == nullptr)
+        return RPCInvokeResult::kNoInstance;
+    const MonoScriptCache* cache = behaviour.GetScriptCache();
+    const ScriptingMethod* method = cache != nullptr ? cache->GetMethod(kSlotOnNetworkInstantiate) : nullptr;
+    if (method == nullptr)
+        return RPCInvokeResult::kNotFound;
+    return InvokeUnpacked(behaviour, method, call);
+}
+
+// The managed stream carries the packer only for the call.
+bool SerializeNetworkView(Palvo::Component& component, DeltaBitPacker& packer, const NetworkMessageInfo& info)
+{
+    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
+    const MonoScriptCache* cache = behaviour.GetScriptCache();
+    const ScriptingMethod* method = cache != nullptr ? cache->GetMethod(kSlotOnSerializeNetworkView) : nullptr;
+    ScriptingClass* streamClass = FindEngineScriptingClass("BitStream");
+    if (method == nullptr || behaviour.GetInstance() == nullptr || streamClass == nullptr)
+        return false;
+    auto* stream = reinterpret_cast<PalvoEngine_BitStream*>(ScriptingObjectNew(streamClass));
+    stream->m_Ptr = reinterpret_cast<intptr_t>(&packer);
+    PalvoEngine_NetworkMessageInfo managed = ToManaged(info);
+    ScriptingInvocation invocation(method);
+    invocation.object = behaviour.GetInstance();
+    invocation.logInstanceID = behaviour.GetInstanceID();
+    invocation.arguments.AddObject(reinterpret_cast<KovraObject*>(stream));
+    invocation.arguments.AddStruct(&managed);
+    invocation.AdjustArgumentCount();
+    invocation.Invoke(0);
+    stream->m_Ptr = 0;
+    return true;
+}
+
+void SetRPCNameHook(void (*hook)(const char*))
+{
+    SetRPCMethodCallback(hook);
+}
 }
 
 void RegisterNetworkingBindings()
 {
+    NetworkScriptHooks& hooks = GetNetworkScriptHooks();
+    hooks.setRPCNameHook = &SetRPCNameHook;
+    hooks.serializeNetworkView = &SerializeNetworkView;
+    hooks.invokeRPC = &InvokeRPCMethod;
+    hooks.invokeNetworkInstantiate = &InvokeNetworkInstantiate;
+    hooks.destroyFromScript = &DestroyObjectOnScriptRequest;
+    SetRPCMethodCallback(&NetworkRegisterRPCName);
 #define NET_CALL(name, cxx, function) ScriptingAddInternalCall("PalvoEngine." name, PalvoEngine_##cxx, function)
     NET_CALL("NetworkPlayer::Internal_GetIPAddress", NetworkPlayer_Internal_GetIPAddress, &NetworkPlayer_GetIPAddress);
     NET_CALL("NetworkPlayer::Internal_GetPort", NetworkPlayer_Internal_GetPort, &NetworkPlayer_GetPort);

@@ -29,14 +29,15 @@ RakNet::SystemAddress ZeroAddress()
     return address;
 }
 
-void NameRPC(const char* name)
+}  // namespace
+
+void NetworkRegisterRPCName(const char* name)
 {
     if (NetworkManager* manager = GetNetworkManagerPtr())
         manager->RegisterRPCName(name);
     else
         NetworkManager::RememberRPCName(name);
 }
-}  // namespace
 
 #define VIEW_LOG_ERROR(manager, text) (manager).LogDroppableError((text), __FILE__, __LINE__, GetInstanceID())
 #define VIEW_LOG_INFO(manager, text) (manager).LogInfo((text), __FILE__, __LINE__, GetInstanceID())
@@ -51,7 +52,7 @@ NetworkView::~NetworkView() = default;
 void NetworkView::InitializeClass()
 {
     if (NetworkScriptHooks& hooks = GetNetworkScriptHooks(); hooks.setRPCNameHook != nullptr)
-        hooks.setRPCNameHook(&NameRPC);
+        hooks.setRPCNameHook(&NetworkRegisterRPCName);
 }
 
 void NetworkView::CleanupClass()
