@@ -214,6 +214,7 @@ public:
     void RemoveView(NetworkViewEntry& view);
     void RegisterView(NetworkViewEntry& view, bool synchronised);
     void UnregisterView(NetworkViewEntry& view);
+    size_t GetViewCount() const { return m_AllViews.size(); }
     // The registered view of that ID, or null (the script bindings' lookup).
     NetworkViewEntry* ViewIDToNetworkView(const NetworkViewID& id) const;
 

@@ -320,7 +320,7 @@ void NetworkManager::InvokeRPC(Palvo::GameObject& go, const RPCCall& call, const
     for (int i = 0; i < go.GetComponentCount(); ++i)
     {
         Palvo::Component* component = go.GetComponentPtrAtIndex(i);
-        if (component == nullptr || !component->IsDerivedFromClassID(kScriptBehaviourClassID) || hooks.invokeRPC == nullptr)
+        if (component == nullptr || !component->IsScriptBehaviour() || hooks.invokeRPC == nullptr)
             continue;
         std::string className;
         switch (hooks.invokeRPC(*component, call, className))
@@ -444,7 +444,7 @@ Palvo::GameObject* NetworkManager::InstantiateFromStream(RakNet::BitStream& payl
         for (int i = 0; i < object.GetComponentCount(); ++i)
         {
             Palvo::Component* component = object.GetComponentPtrAtIndex(i);
-            if (component == nullptr || !component->IsDerivedFromClassID(kScriptBehaviourClassID) || hooks.invokeNetworkInstantiate == nullptr)
+            if (component == nullptr || !component->IsScriptBehaviour() || hooks.invokeNetworkInstantiate == nullptr)
                 continue;
             if (hooks.invokeNetworkInstantiate(*component, call) == RPCInvokeResult::kNoInstance)
                 NET_DROPPABLE_ERROR(FormatString("Network instantiated object, %s, has a missing script component attached", object.GetName()));

@@ -132,6 +132,3 @@ NetworkScriptHooks& GetNetworkScriptHooks();
 // The hook network views install for RPC method names: registered with the manager's peer (kept
 // until a manager exists).
 void NetworkRegisterRPCName(const char* name);
-
-// The class ID of script behaviours.
-constexpr int32_t kScriptBehaviourClassID = 114;

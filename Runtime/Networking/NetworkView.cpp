@@ -240,7 +240,7 @@ bool NetworkView::PackObserved(DeltaBitPacker& packer, const NetworkMessageInfo&
             provider->SetNetworkStates(*observed, states.data(), count);
         return true;
     }
-    if (observed->IsDerivedFromClassID(kScriptBehaviourClassID))
+    if (observed->IsScriptBehaviour())
     {
         NetworkScriptHooks& hooks = GetNetworkScriptHooks();
         Palvo::GameObject* go = observed->GetGameObjectPtr();
