@@ -7,6 +7,7 @@
 #include "KovraSet/Layouts.h"
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkView.h"
@@ -63,7 +64,7 @@ void NetProbe_PrintConnected()
 // The behaviour's game object, or null.
 Palvo::GameObject* GameObjectOf(void* managed)
 {
-    Object* object = static_cast<Object*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(managed)));
+    Object* object = ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(managed));
     Palvo::Component* component = object != nullptr ? dynamic_cast<Palvo::Component*>(object) : nullptr;
     return component != nullptr ? component->GetGameObjectPtr() : nullptr;
 }
