@@ -273,6 +273,11 @@ protected:
     RakNet::SystemAddress server;
 };
 
+inline bool IsZeroAddress(const RakNet::SystemAddress& address)
+{
+    return address.binaryAddress == 0 && address.port == 0;
+}
+
 inline Bytes FloatBytes(std::initializer_list<uint32_t> words)
 {
     Bytes bytes;

@@ -186,3 +186,50 @@ TEST_F(StateTest, TheSendRateOf15At10msFramesSendsEverySeventhFrame)
     TimeManager::SetRealtimeSource(nullptr);
     EXPECT_EQ(frames, (std::vector<int>{1, 8, 15}));
 }
+
+TEST_F(StateTest, AClientSendsOnlyTheViewsItOwns)
+{
+    TimeManager* time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
+    time->ResetToDefaults();
+    SetManagerByIndex(kTimeManager, time);
+    RawPeer raw;
+    ASSERT_TRUE(raw.Start());
+    ASSERT_EQ(manager->Connect("127.0.0.1", raw.Port()), 0);
+    Received request;
+    ASSERT_TRUE(palvo_test::WaitFor("the request", [&] {
+        manager->NetworkUpdate();
+        raw.Drain();
+        for (const Received& r : raw.Pending())
+            if (r.bytes[0] == kClientInitRequestMsg)
+            {
+                request = r;
+                return true;
+            }
+        return false;
+    }));
+    raw.Pending().clear();
+    // Player 5, server player 0, batch size 20, batches 7 and 9: IDs 140-159 and 180-199 are its own.
+    Bytes init{0x81};
+    for (uint32_t v : {1u, 0u, 5u, 20u, 2u, 7u, 9u})
+        Append32(init, v);
+    ASSERT_TRUE(raw.SendBytes(init, request.from));
+    ASSERT_TRUE(UpdateUntilMessage("OnConnectedToServer"));
+    MakeView("Mine", Vector3f(1, 2, 3), NetworkViewID::Allocated(145));
+    NetworkView* other = MakeView("Other", Vector3f(1, 2, 3), NetworkViewID::Allocated(165));
+    EXPECT_TRUE(IsZeroAddress(other->GetOwnerAddress()));
+
+    // One send period, then a marker behind it on the same ordered channel.
+    const double before = manager->GetLastSendTime();
+    ASSERT_TRUE(UpdateUntil("a send", [&] { return manager->GetLastSendTime() > before; }));
+    RakNet::BitStream marker;
+    marker.Write(static_cast<uint8_t>(200));
+    ASSERT_TRUE(manager->GetPeer()->Send(&marker, RakNet::PacketPriority::kHigh, RakNet::PacketReliability::kReliableOrdered, 0, manager->GetServerAddress(), false));
+    Received got;
+    ASSERT_TRUE(raw.WaitForPacket(200, got));
+    std::vector<Bytes> states;
+    for (const Received& r : raw.Pending())
+        if (r.bytes.size() >= 12 && r.bytes[0] == 27)
+            states.push_back(Bytes(r.bytes.begin() + 9, r.bytes.begin() + 12));
+    // 128, then allocated 145 (0x91): 0 1 | 10010001 | 000000 -> 64 40.
+    EXPECT_EQ(states, std::vector<Bytes>{(Bytes{128, 0x64, 0x40})});
+}
