@@ -104,3 +104,14 @@ void ScriptTests_NetBall_OnDestroy(ScriptTests_NetBall* __this, const KovraMetho
 {
     ScriptTests_NetBall_PrintDestroyed(NullCheck(__this), MethodOf(kovra::ids::kMethod_ScriptTests_NetBall_PrintDestroyed));
 }
+
+void ScriptTests_NetSink__ctor(ScriptTests_NetSink* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+// m_Total += number;
+void ScriptTests_NetSink_Take(ScriptTests_NetSink* __this, int32_t number, System_String*, PalvoEngine_Vector3, const KovraMethodInfo*)
+{
+    NullCheck(__this)->m_Total = __this->m_Total + number;
+}

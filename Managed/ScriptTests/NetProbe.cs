@@ -44,4 +44,12 @@ namespace ScriptTests
         static extern void PrintInstantiated(NetBall ball);
         static extern void PrintDestroyed(NetBall ball);
     }
+
+    // Takes the networking benchmark's RPCs: adds up their numbers.
+    public class NetSink : PalvoEngine.MonoBehaviour
+    {
+        int m_Total;
+        public NetSink();
+        [PalvoEngine.RPC] void Take(int number, string text, PalvoEngine.Vector3 at);
+    }
 }
