@@ -115,3 +115,17 @@ void ScriptTests_NetSink_Take(ScriptTests_NetSink* __this, int32_t number, Syste
 {
     NullCheck(__this)->m_Total = __this->m_Total + number;
 }
+
+// m_Total += number;
+void ScriptTests_NetSink_Plain(ScriptTests_NetSink* __this, int32_t number, const KovraMethodInfo*)
+{
+    NullCheck(__this)->m_Total = __this->m_Total + number;
+}
+
+// stream.Serialize(ref m_Total);
+void ScriptTests_NetSink_OnSerializeNetworkView(ScriptTests_NetSink* __this, PalvoEngine_BitStream* stream, PalvoEngine_NetworkMessageInfo,
+                                                const KovraMethodInfo*)
+{
+    PalvoEngine_BitStream_Serialize_Int32_ref(NullCheck(stream), &NullCheck(__this)->m_Total,
+                                             MethodOf(kovra::ids::kMethod_PalvoEngine_BitStream_Serialize_Int32_ref));
+}

@@ -45,11 +45,14 @@ namespace ScriptTests
         static extern void PrintDestroyed(NetBall ball);
     }
 
-    // Takes the networking benchmark's RPCs: adds up their numbers.
+    // Takes RPCs (the networking benchmark's and tests'): adds up their numbers; its total is its
+    // view state. Plain has no RPC attribute.
     public class NetSink : PalvoEngine.MonoBehaviour
     {
         int m_Total;
         public NetSink();
         [PalvoEngine.RPC] void Take(int number, string text, PalvoEngine.Vector3 at);
+        void Plain(int number);
+        void OnSerializeNetworkView(PalvoEngine.BitStream stream, PalvoEngine.NetworkMessageInfo info);
     }
 }
