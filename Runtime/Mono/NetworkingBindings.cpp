@@ -190,31 +190,44 @@ int CodeOfClass(ScriptingClass* klass)
     return klass != nullptr ? ScriptingTypeGetTypeCode(ScriptingClassGetType(klass)) : 0;
 }
 
+// An engine value type by its name (no lookup of classes by name on each call).
+const char* EngineValueTypeName(ScriptingClass* klass)
+{
+    if (klass == nullptr)
+        return "";
+    const char* namespaze = ScriptingClassGetNamespace(klass);
+    return namespaze != nullptr && std::strcmp(namespaze, "PalvoEngine") == 0 ? ScriptingClassGetName(klass) : "";
+}
+
+RPCParameterKind ValueTypeKind(ScriptingClass* klass, bool array)
+{
+    const char* name = EngineValueTypeName(klass);
+    if (std::strcmp(name, "NetworkPlayer") == 0)
+        return array ? RPCParameterKind::kPlayerArray : RPCParameterKind::kNetworkPlayer;
+    if (std::strcmp(name, "NetworkViewID") == 0)
+        return array ? RPCParameterKind::kViewIDArray : RPCParameterKind::kViewID;
+    if (std::strcmp(name, "Vector3") == 0)
+        return array ? RPCParameterKind::kVector3Array : RPCParameterKind::kVector3;
+    if (std::strcmp(name, "Quaternion") == 0)
+        return array ? RPCParameterKind::kQuaternionArray : RPCParameterKind::kQuaternion;
+    if (!array && std::strcmp(name, "NetworkMessageInfo") == 0)
+        return RPCParameterKind::kMessageInfo;
+    return RPCParameterKind::kUnsupported;
+}
+
 // The parameter's kind, and for arrays the managed element class.
 RPCParameterKind KindOf(const ScriptingType* type, ScriptingClass*& elementClass)
 {
     elementClass = nullptr;
     const int code = type != nullptr ? ScriptingTypeGetTypeCode(type) : 0;
     ScriptingClass* klass = type != nullptr ? ScriptingTypeGetClassOrElementClass(type) : nullptr;
-    auto engine = [&](const char* name) { return klass != nullptr && klass == FindEngineScriptingClass(name); };
     switch (code)
     {
         case kCodeBoolean: return RPCParameterKind::kBool;
         case kCodeI4: return RPCParameterKind::kInt;
         case kCodeR4: return RPCParameterKind::kFloat;
         case kCodeString: return RPCParameterKind::kString;
-        case kCodeValueType:
-            if (engine("NetworkPlayer"))
-                return RPCParameterKind::kNetworkPlayer;
-            if (engine("NetworkViewID"))
-                return RPCParameterKind::kViewID;
-            if (engine("Vector3"))
-                return RPCParameterKind::kVector3;
-            if (engine("Quaternion"))
-                return RPCParameterKind::kQuaternion;
-            if (engine("NetworkMessageInfo"))
-                return RPCParameterKind::kMessageInfo;
-            return RPCParameterKind::kUnsupported;
+        case kCodeValueType: return ValueTypeKind(klass, false);
         case kCodeSzArray:
         {
             elementClass = klass;
@@ -224,17 +237,9 @@ RPCParameterKind KindOf(const ScriptingType* type, ScriptingClass*& elementClass
                 case kCodeU1: return RPCParameterKind::kByteArray;
                 case kCodeI4: return RPCParameterKind::kIntArray;
                 case kCodeR4: return RPCParameterKind::kFloatArray;
-                default: break;
+                case kCodeValueType: return ValueTypeKind(klass, true);
+                default: return RPCParameterKind::kUnsupported;
             }
-            if (engine("NetworkPlayer"))
-                return RPCParameterKind::kPlayerArray;
-            if (engine("NetworkViewID"))
-                return RPCParameterKind::kViewIDArray;
-            if (engine("Vector3"))
-                return RPCParameterKind::kVector3Array;
-            if (engine("Quaternion"))
-                return RPCParameterKind::kQuaternionArray;
-            return RPCParameterKind::kUnsupported;
         }
         default: return RPCParameterKind::kUnsupported;
     }
@@ -317,7 +322,7 @@ RPCInvokeResult InvokeRPCMethod(Palvo::Component& component, const RPCCall& call
     const ScriptingMethod* method = ScriptingFindMethodInHierarchy(klass, call.name, 0);
     if (method == nullptr)
         return RPCInvokeResult::kNotFound;
-    if (!ScriptingMethodHasAttribute(method, FindEngineScriptingClass("RPC")))
+    if (!ScriptingMethodHasAttribute(method, GetCommonScriptingClasses().Class("PalvoEngine", "RPC")))
         return RPCInvokeResult::kNoAttribute;
     return InvokeUnpacked(behaviour, method, call);
 }
@@ -340,7 +345,7 @@ bool SerializeNetworkView(Palvo::Component& component, DeltaBitPacker& packer, c
     MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
     const MonoScriptCache* cache = behaviour.GetScriptCache();
     const ScriptingMethod* method = cache != nullptr ? cache->GetMethod(kSlotOnSerializeNetworkView) : nullptr;
-    ScriptingClass* streamClass = FindEngineScriptingClass("BitStream");
+    ScriptingClass* streamClass = GetCommonScriptingClasses().Class("PalvoEngine", "BitStream");
     if (method == nullptr || behaviour.GetInstance() == nullptr || streamClass == nullptr)
         return false;
     auto* stream = reinterpret_cast<PalvoEngine_BitStream*>(ScriptingObjectNew(streamClass));

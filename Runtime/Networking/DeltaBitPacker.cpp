@@ -18,7 +18,10 @@ DeltaBitPacker::DeltaBitPacker(RakNet::BitStream& stream, std::vector<uint8_t>* 
       m_Reading(reading)
 {
     if (m_NewState != nullptr)
+    {
         m_NewState->clear();
+        m_NewState->reserve(m_ReferenceSize > 64 ? m_ReferenceSize : 64);
+    }
 }
 
 bool DeltaBitPacker::Fail()

@@ -357,7 +357,7 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
     if (identifier < 0)
         return;
     const RakNet::SystemAddress& sender = packet.systemAddress;
-    const std::string from = sender.ToString();
+    // The sender's text is made only for the lines that name it: state messages come by the hundred.
     switch (identifier)
     {
         case RakNet::kInternalPing: return;
@@ -374,18 +374,18 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
             request.Write(static_cast<int32_t>(kProtocolVersion));
             if (!m_Peer->Send(&request, RakNet::PacketPriority::kHigh, RakNet::PacketReliability::kReliableOrdered, 0, sender, false))
                 NET_ERROR("Failed to send client init to server.");
-            NET_INFO(FormatString("Connected to %s\n", from.c_str()));
+            NET_INFO(FormatString("Connected to %s\n", sender.ToString().c_str()));
             return;
         }
         case RakNet::kConnectionAttemptFailed:
-            NET_ERROR(FormatString("The connection request to %s failed. Are you sure the server can be connected to?", from.c_str()));
+            NET_ERROR(FormatString("The connection request to %s failed. Are you sure the server can be connected to?", sender.ToString().c_str()));
             SendToAllActiveGameObjects(kOnFailedToConnect, identifier, true);
             return;
         case RakNet::kAlreadyConnected:
             NET_DROPPABLE_ERROR(FormatString("Failed to connect to %s because this system is already connected. This can occur when the network "
                                              "connection is disconnected too quickly for the remote system to receive the disconnect "
                                              "notification, for example when using Network.Disconnect(0).",
-                                             from.c_str()));
+                                             sender.ToString().c_str()));
             SendToAllActiveGameObjects(kOnFailedToConnect, identifier, true);
             return;
         case RakNet::kNewIncomingConnection:
@@ -393,7 +393,7 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
                 return;
             if (IsServer())
             {
-                NET_INFO(FormatString("New connection established (%s)", from.c_str()));
+                NET_INFO(FormatString("New connection established (%s)", sender.ToString().c_str()));
                 return;
             }
             m_Peer->CloseConnection(sender, true, 0, RakNet::PacketPriority::kLow);
@@ -421,7 +421,7 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
             SendToAllActiveGameObjects(kOnFailedToConnect, identifier, true);
             return;
         case RakNet::kModifiedPacket: NET_ERROR("A packet has been tampered with in transit."); return;
-        case RakNet::kPong: NET_PLAIN(FormatString("Received pong from %s", from.c_str())); return;
+        case RakNet::kPong: NET_PLAIN(FormatString("Received pong from %s", sender.ToString().c_str())); return;
         case kStateUpdateMsg:
         case kInitialStateMsg: ProcessStateUpdate(packet); return;
         case kRemoveRPCsMsg:
@@ -441,7 +441,7 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
             return;
         default: break;
     }
-    NET_DROPPABLE_ERROR(FormatString("Unhandled message %d from %s", identifier, from.c_str()));
+    NET_DROPPABLE_ERROR(FormatString("Unhandled message %d from %s", identifier, sender.ToString().c_str()));
 }
 
 void NetworkManager::ClientConnectionDisconnected(int identifier, const RakNet::Packet& packet)

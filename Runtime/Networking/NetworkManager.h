@@ -182,6 +182,7 @@ public:
     bool MayReceiveGroupFrom(const RakNet::SystemAddress& address, int group) const;
     bool MaySendGroupTo(const RakNet::SystemAddress& address, int group) const;
     std::vector<NetworkPlayerRecord> GetPlayerList() const { return m_Players; }
+    const std::vector<NetworkPlayerRecord>& GetPlayers() const { return m_Players; }
     int32_t GetLocalPort() const;
     std::string GetLocalGUID() const;
     std::string GetExternalIP() const;

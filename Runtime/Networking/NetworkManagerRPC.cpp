@@ -24,8 +24,21 @@
 #undef NET_FULL
 #define NET_ERROR(text) LogError((text), __FILE__, __LINE__)
 #define NET_DROPPABLE_ERROR(text) LogDroppableError((text), __FILE__, __LINE__)
-#define NET_INFO(text) LogInfo((text), __FILE__, __LINE__)
-#define NET_FULL(text) LogFull((text), __FILE__, __LINE__)
+// The texts are made only at the levels that log them.
+#define NET_INFO_OF(m, text)                               \
+    do                                                     \
+    {                                                      \
+        if ((m).GetDebugLevel() >= 1)                      \
+            (m).LogInfo((text), __FILE__, __LINE__);       \
+    } while (0)
+#define NET_FULL_OF(m, text)                               \
+    do                                                     \
+    {                                                      \
+        if ((m).GetDebugLevel() >= 2)                      \
+            (m).LogFull((text), __FILE__, __LINE__);       \
+    } while (0)
+#define NET_INFO(text) NET_INFO_OF(*this, text)
+#define NET_FULL(text) NET_FULL_OF(*this, text)
 
 namespace
 {
@@ -130,7 +143,7 @@ void NetworkManager::RPCReceive(RakNet::RPCParameters* parameters)
         manager.NET_DROPPABLE_ERROR(FormatString("Failed to invoke arriving RPC method '%s': the call ends inside its header.", name));
         return;
     }
-    manager.NET_FULL(FormatString("Received RPC '%s'- mode %d - sender %s", name, mode & 3, parameters->sender.ToString().c_str()));
+    NET_FULL_OF(manager, FormatString("Received RPC '%s'- mode %d - sender %s", name, mode & 3, parameters->sender.ToString().c_str()));
     bool relay = false;
     if ((mode & 3) == 3 && payload.Read(relay) && relay)
     {
@@ -140,7 +153,7 @@ void NetworkManager::RPCReceive(RakNet::RPCParameters* parameters)
             manager.NET_DROPPABLE_ERROR(FormatString("Failed to invoke arriving RPC method '%s': the call ends inside its header.", name));
             return;
         }
-        manager.NET_FULL(FormatString("Relaying RPC '%s' to the specific target, player %d", name, target));
+        NET_FULL_OF(manager, FormatString("Relaying RPC '%s' to the specific target, player %d", name, target));
         RakNet::BitStream forward;
         viewID.Write(forward);
         forward.WriteBits(&mode, 3, true);
@@ -166,7 +179,7 @@ void NetworkManager::RPCReceive(RakNet::RPCParameters* parameters)
     }
     if (!manager.MayReceiveGroupFrom(parameters->sender, view->GetGroup()))
     {
-        manager.NET_INFO(FormatString("RPC %s is ignored since the group of the network view is disabled.", name));
+        NET_INFO_OF(manager, FormatString("RPC %s is ignored since the group of the network view is disabled.", name));
         return;
     }
     payload.ResetReadPointer();
@@ -467,7 +480,7 @@ void NetworkManager::RPCNetworkInstantiate(RakNet::RPCParameters* parameters)
     }
     if (!manager.MayReceiveGroupFrom(parameters->sender, group))
     {
-        manager.NET_INFO("Network.Instantiate was ignored since the group of the network view is disabled.");
+        NET_INFO_OF(manager, "Network.Instantiate was ignored since the group of the network view is disabled.");
         return;
     }
     payload.ResetReadPointer();
@@ -488,7 +501,7 @@ void NetworkManager::RPCNetworkDestroy(RakNet::RPCParameters* parameters)
         manager.NET_DROPPABLE_ERROR("Couldn't perform remote Network.Destroy because the network view '' could not be located.");
         return;
     }
-    manager.NET_FULL(FormatString("Network destroying view ID '%s'", viewID.ToString().c_str()));
+    NET_FULL_OF(manager, FormatString("Network destroying view ID '%s'", viewID.ToString().c_str()));
     int32_t group = 0;
     if (NetworkViewEntry* view = manager.FindNetworkView(viewID))
     {

@@ -23,15 +23,22 @@ void RPCArena::Free::operator()(void* block) const
 void* RPCArena::Allocate(size_t size)
 {
     const size_t rounded = size == 0 ? 16 : (size + 15) & ~static_cast<size_t>(15);
-    void* block = ::operator new(rounded, std::align_val_t(16));
-    m_Blocks.emplace_back(block);
     m_Bytes += rounded;
+    if (rounded <= kInlineBytes - m_InlineUsed)
+    {
+        void* block = m_Inline + m_InlineUsed;
+        m_InlineUsed += rounded;
+        return block;
+    }
+    void* block = ::operator new(rounded, std::align_val_t(16));
+    m_Chunks.emplace_back(block);
     return block;
 }
 
 void RPCArena::Release()
 {
-    m_Blocks.clear();
+    m_Chunks.clear();
+    m_InlineUsed = 0;
     m_Bytes = 0;
 }
 

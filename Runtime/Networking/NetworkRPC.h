@@ -38,7 +38,8 @@ struct RPCCall
     int32_t viewInstanceID = 0;
 };
 
-// Blocks of 16-byte alignment, each at least as large as asked; all released together.
+// Blocks of 16-byte alignment, each at least as large as asked, carved from storage of its own
+// first and from heap chunks beyond it; all released together.
 class RPCArena
 {
 public:
@@ -49,7 +50,7 @@ public:
 
     void* Allocate(size_t size);
     void Release();
-    size_t GetBlockCount() const { return m_Blocks.size(); }
+    // What was handed out, rounded to whole blocks.
     size_t GetBytesAllocated() const { return m_Bytes; }
 
 private:
@@ -57,7 +58,10 @@ private:
     {
         void operator()(void* block) const;
     };
-    std::vector<std::unique_ptr<void, Free>> m_Blocks;
+    static constexpr size_t kInlineBytes = 256;
+    alignas(16) unsigned char m_Inline[kInlineBytes];
+    size_t m_InlineUsed = 0;
+    std::vector<std::unique_ptr<void, Free>> m_Chunks;
     size_t m_Bytes = 0;
 };
 

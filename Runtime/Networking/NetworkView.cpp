@@ -40,8 +40,19 @@ void NetworkRegisterRPCName(const char* name)
 }
 
 #define VIEW_LOG_ERROR(manager, text) (manager).LogDroppableError((text), __FILE__, __LINE__, GetInstanceID())
-#define VIEW_LOG_INFO(manager, text) (manager).LogInfo((text), __FILE__, __LINE__, GetInstanceID())
-#define VIEW_LOG_FULL(manager, text) (manager).LogFull((text), __FILE__, __LINE__, GetInstanceID())
+// The texts are made only at the levels that log them.
+#define VIEW_LOG_INFO(manager, text)                                          \
+    do                                                                        \
+    {                                                                         \
+        if ((manager).GetDebugLevel() >= 1)                                   \
+            (manager).LogInfo((text), __FILE__, __LINE__, GetInstanceID());   \
+    } while (0)
+#define VIEW_LOG_FULL(manager, text)                                          \
+    do                                                                        \
+    {                                                                         \
+        if ((manager).GetDebugLevel() >= 2)                                   \
+            (manager).LogFull((text), __FILE__, __LINE__, GetInstanceID());   \
+    } while (0)
 
 NetworkView::NetworkView(int32_t memoryLabel, ObjectCreationMode mode) : Behaviour(memoryLabel, mode), m_OwnerAddress(ZeroAddress())
 {
@@ -131,8 +142,7 @@ void NetworkView::SetViewID(const NetworkViewID& viewID)
         m_ViewID = viewID;
         return;
     }
-    manager->LogFull(FormatString("Assigning a view ID: old view ID '%s', new view ID '%s'\n", m_ViewID.ToString().c_str(), viewID.ToString().c_str()),
-                     __FILE__, __LINE__, GetInstanceID());
+    VIEW_LOG_FULL(*manager, FormatString("Assigning a view ID: old view ID '%s', new view ID '%s'\n", m_ViewID.ToString().c_str(), viewID.ToString().c_str()));
     if (manager->IsViewIDMine(viewID))
         m_OwnerAddress = manager->GetPeer()->GetInternalID();
     else if (manager->IsServer())
@@ -275,14 +285,15 @@ bool NetworkView::PackState(RakNet::BitStream& stream, std::vector<uint8_t>* new
     return packer.HasChanged();
 }
 
-void NetworkView::SendToTargets(const std::vector<NetworkPlayerRecord>& targets, RakNet::BitStream& message, bool reliable, const char* relayError,
+void NetworkView::SendToTargets(const std::vector<const NetworkPlayerRecord*>& targets, RakNet::BitStream& message, bool reliable, const char* relayError,
                                 const char* error, const char* relayLog)
 {
     NetworkManager& manager = GetNetworkManager();
     RakNet::RakPeer& peer = *manager.GetPeer();
     const RakNet::PacketReliability reliability = reliable ? RakNet::PacketReliability::kReliableOrdered : RakNet::PacketReliability::kUnreliableSequenced;
-    for (const NetworkPlayerRecord& target : targets)
+    for (const NetworkPlayerRecord* record : targets)
     {
+        const NetworkPlayerRecord& target = *record;
         if (target.relayed)
         {
             RakNet::BitStream relay;
@@ -303,8 +314,9 @@ void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
         return;
-    const std::vector<NetworkPlayerRecord> players = manager->GetPlayerList();
-    std::vector<NetworkPlayerRecord> updates, initials;
+    // Sending changes no player record: the list is read in place.
+    const std::vector<NetworkPlayerRecord>& players = manager->GetPlayers();
+    std::vector<const NetworkPlayerRecord*> updates, initials;
     for (const NetworkPlayerRecord& record : players)
     {
         const bool selected = broadcast ? record.address != address : record.address == address;
@@ -313,10 +325,10 @@ void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast
         if (!IsInScope(record.initIndex))
             continue;
         if (GetInitialStateSent(record.initIndex))
-            updates.push_back(record);
+            updates.push_back(&record);
         else
         {
-            initials.push_back(record);
+            initials.push_back(&record);
             SetInitialStateSent(record.initIndex, true);
         }
     }

@@ -86,7 +86,7 @@ public:
     bool PackState(RakNet::BitStream& stream, std::vector<uint8_t>* newState, const std::vector<uint8_t>* reference, int identifier);
 
 private:
-    void SendToTargets(const std::vector<NetworkPlayerRecord>& targets, RakNet::BitStream& message, bool reliable, const char* relayError,
+    void SendToTargets(const std::vector<const NetworkPlayerRecord*>& targets, RakNet::BitStream& message, bool reliable, const char* relayError,
                        const char* error, const char* relayLog);
     bool PackObserved(DeltaBitPacker& packer, const NetworkMessageInfo& info);
 
