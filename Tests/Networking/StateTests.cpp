@@ -2,6 +2,7 @@
 // takes. Bytes typed by hand.
 #include <gtest/gtest.h>
 
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Tests/Networking/NetworkViewTestSupport.h"
 
@@ -232,4 +233,69 @@ TEST_F(StateTest, AClientSendsOnlyTheViewsItOwns)
             states.push_back(Bytes(r.bytes.begin() + 9, r.bytes.begin() + 12));
     // 128, then allocated 145 (0x91): 0 1 | 10010001 | 000000 -> 64 40.
     EXPECT_EQ(states, std::vector<Bytes>{(Bytes{128, 0x64, 0x40})});
+}
+
+namespace
+{
+// A legacy animation as a network view sees it: a component of class 111 whose states the
+// provider double keeps.
+class AnimationDouble : public Palvo::Component
+{
+    PALVO_DECLARE_CLASS(AnimationDouble, Palvo::Component, 111)
+public:
+    AnimationDouble(int32_t label, ObjectCreationMode mode) : Palvo::Component(label, mode) {}
+    std::vector<AnimationStateNetworkData> states;
+};
+
+class ProviderDouble : public IAnimationStateNetworkProvider
+{
+public:
+    int GetNetworkStateCount(Object& animation) override { return static_cast<int>(static_cast<AnimationDouble&>(animation).states.size()); }
+    void GetNetworkStates(Object& animation, AnimationStateNetworkData* states, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            states[i] = static_cast<AnimationDouble&>(animation).states[static_cast<size_t>(i)];
+    }
+    void SetNetworkStates(Object& animation, const AnimationStateNetworkData* states, int count) override
+    {
+        static_cast<AnimationDouble&>(animation).states.assign(states, states + count);
+    }
+};
+}  // namespace
+
+class AnimationStateTest : public StateTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        StateTest::RegisterTestClasses();
+        RegisterClassIDFor<AnimationDouble>();
+    }
+};
+
+TEST_F(AnimationStateTest, AnAnimationsStatesGoThroughItsProvider)
+{
+    ProviderDouble provider;
+    SetIAnimationStateNetworkProvider(&provider);
+    NetworkView* view = MakeView("Walker", Vector3f(0, 0, 0), NetworkViewID::Scene(1), 2);
+    AnimationDouble* animation = NewObjectWithInstanceID<AnimationDouble>(kMemBaseObject);
+    view->GetGameObject().AddComponentInternal(animation);
+    animation->states = {{1, 0.5f, 2.0f}, {0, 1.0f, 0.25f}};
+    view->SetObserved(animation);
+    RakNet::BitStream stream;
+    view->PackState(stream, nullptr, nullptr, kStateUpdateMsg);
+    // Per state: the flag's bit, the float (0.5, 1.0) and the time (2.0, 0.25): 2 x 65 bits.
+    EXPECT_EQ(stream.GetNumberOfBitsUsed(), 96u + 130);
+    const Bytes bytes = BytesOf(stream);
+    EXPECT_EQ(Bytes(bytes.begin() + 12, bytes.end()),
+              (Bytes{0x80, 0x00, 0x00, 0x1F, 0x80, 0x00, 0x00, 0x20, 0x00, 0x00, 0x20, 0x0F, 0xC0, 0x00, 0x20, 0x0F, 0x80}));
+
+    animation->states = {{0, 0, 0}, {1, 0, 0}};
+    RakNet::BitStream in(bytes.data() + 12, bytes.size() - 12, true);
+    view->UnpackState(in, NetworkMessageInfo(), kStateUpdateMsg);
+    SetIAnimationStateNetworkProvider(nullptr);
+    ASSERT_EQ(animation->states.size(), 2u);
+    EXPECT_EQ(animation->states[0].enabled, 1);
+    EXPECT_EQ(animation->states[0].weight, 0.5f);
+    EXPECT_EQ(animation->states[1].time, 0.25f);
 }
