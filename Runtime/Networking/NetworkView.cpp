@@ -94,7 +94,7 @@ void NetworkView::OnAfterLoad(int mode)
     Palvo::GameObject* go = GetGameObjectPtr();
     if (go != nullptr && go->IsActiveInHierarchy() && m_ViewID.IsSceneID())
         m_ViewID = manager->ValidateSceneViewID(this, m_ViewID);
-    if (mode == kDidLoadFromDisk && m_ViewID.IsSceneID())
+    if ((mode & kDidLoadFromDisk) == kDidLoadFromDisk && m_ViewID.IsSceneID())
         m_ViewID.levelPrefix = static_cast<uint32_t>(manager->GetLevelPrefix());
 }
 
