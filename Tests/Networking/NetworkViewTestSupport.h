@@ -222,6 +222,32 @@ protected:
         });
     }
 
+    // The manager joins a raw server as player 5, server player 0, batch size 20, batches 7 and 9
+    // (IDs 140-159 and 180-199 are its own).
+    void JoinRawServer(RawPeer& raw)
+    {
+        ASSERT_TRUE(raw.Start());
+        ASSERT_EQ(manager->Connect("127.0.0.1", raw.Port()), 0);
+        Received request;
+        ASSERT_TRUE(palvo_test::WaitFor("the request", [&] {
+            manager->NetworkUpdate();
+            raw.Drain();
+            for (const Received& r : raw.Pending())
+                if (r.bytes[0] == kClientInitRequestMsg)
+                {
+                    request = r;
+                    return true;
+                }
+            return false;
+        }));
+        raw.Pending().clear();
+        Bytes init{0x81};
+        for (uint32_t v : {1u, 0u, 5u, 20u, 2u, 7u, 9u})
+            Append32(init, v);
+        ASSERT_TRUE(raw.SendBytes(init, request.from));
+        ASSERT_TRUE(UpdateUntilMessage("OnConnectedToServer"));
+    }
+
     // Updates until the manager has this many players.
     ::testing::AssertionResult UpdateUntilPlayers(size_t count)
     {

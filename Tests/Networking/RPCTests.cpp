@@ -228,3 +228,37 @@ TEST_F(RPCTest, FailedCallsNameTheMethodAndTheScript)
     Invoke(seven);
     EXPECT_TRUE(Logged("RPC call failed because the script couldn't be loaded. The function was 'Echo'."));
 }
+
+TEST_F(RPCTest, ARemovalRequestFromAClientTakesOnlyItsPlayersCalls)
+{
+    ASSERT_EQ(manager->InitializeServer(4, 0), 0);
+    MakeBeacon();
+    RawPeer first, second;
+    Join(first);
+    Join(second);
+    ASSERT_TRUE(UpdateUntilPlayers(2));
+    RakNet::BitStream payload;
+    EchoPayload(payload, 6);
+    ASSERT_TRUE(SendRPC(first, "Echo", payload));
+    ASSERT_TRUE(UpdateUntilCalls(1));
+    ASSERT_TRUE(SendRPC(second, "Echo", payload));
+    ASSERT_TRUE(UpdateUntilCalls(2));
+    ASSERT_EQ(manager->GetBufferedRPCs().size(), 2u);
+    // 130, player 1, the all-zero view ID (01 then 14 zero bits: 40 00), every group.
+    ASSERT_TRUE(first.SendBytes(Bytes{130, 1, 0, 0, 0, 0x40, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, server));
+    ASSERT_TRUE(UpdateUntil("the removal", [&] { return manager->GetBufferedRPCs().size() == 1; }));
+    EXPECT_EQ(manager->GetBufferedRPCs()[0].playerID, 2);
+    EXPECT_TRUE(Logged("RPC Echo with SceneID: 1 Level Prefix: 0, player ID 1 and group 0, removed from RPC buffer."));
+}
+
+TEST_F(RPCTest, AClientAsksTheServerToRemoveBufferedCalls)
+{
+    RawPeer raw;
+    JoinRawServer(raw);
+    manager->RemoveRPCs(3, NetworkViewID::Scene(1), 0x0F);
+    Received got;
+    ASSERT_TRUE(raw.WaitForPacket(130, got));
+    // 130, player 3, scene ID 1 (00 04), the mask.
+    EXPECT_EQ(got.bytes, (Bytes{130, 3, 0, 0, 0, 0x00, 0x04, 0x0F, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(Logged("Sent remove RPCs player command to server"));
+}
