@@ -9,6 +9,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Networking/DeltaBitPacker.h"
 #include "Runtime/Networking/NetworkRPC.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
@@ -19,6 +20,7 @@ PALVO_IMPLEMENT_TRANSFERS(NetworkView)
 namespace
 {
 constexpr int32_t kTransformClassID = 4;
+constexpr int32_t kRigidbodyClassID = 54;
 constexpr int32_t kAnimationClassID = 111;
 
 RakNet::SystemAddress ZeroAddress()
@@ -230,6 +232,26 @@ bool NetworkView::PackObserved(DeltaBitPacker& packer, const NetworkMessageInfo&
         packer.SerializeVector3(scale, 0.00001f);
         if (packer.IsReading() && packer.ReadOK())
             transform.SetLocalTRS(position, rotation, scale);
+        return true;
+    }
+    if (classID == kRigidbodyClassID)
+    {
+        Rigidbody& body = *static_cast<Rigidbody*>(observed);
+        Vector3f position = body.GetPosition();
+        Quaternionf rotation = body.GetRotation();
+        Vector3f velocity = body.GetVelocity();
+        Vector3f angularVelocity = body.GetAngularVelocity();
+        packer.SerializeVector3(position, 0.00001f);
+        packer.SerializeQuaternion(rotation, 0.0001f);
+        packer.SerializeVector3(velocity, 0.00001f);
+        packer.SerializeVector3(angularVelocity, 0.00001f);
+        if (packer.IsReading() && packer.ReadOK())
+        {
+            body.SetPosition(position);
+            body.SetRotation(rotation);
+            body.SetVelocity(velocity);
+            body.SetAngularVelocity(angularVelocity);
+        }
         return true;
     }
     if (classID == kAnimationClassID)

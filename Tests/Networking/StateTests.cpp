@@ -2,6 +2,9 @@
 // takes. Bytes typed by hand.
 #include <gtest/gtest.h>
 
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Tests/Networking/NetworkViewTestSupport.h"
@@ -278,4 +281,53 @@ TEST_F(AnimationStateTest, AnAnimationsStatesGoThroughItsProvider)
     EXPECT_EQ(animation->states[0].enabled, 1);
     EXPECT_EQ(animation->states[0].weight, 0.5f);
     EXPECT_EQ(animation->states[1].time, 0.25f);
+}
+
+class RigidbodyStateTest : public StateTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        StateTest::RegisterTestClasses();
+        RegisterClassIDFor<Rigidbody>();
+    }
+    void SetUp() override
+    {
+        StateTest::SetUp();
+        TimeManager* time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
+        time->ResetToDefaults();
+        SetManagerByIndex(kTimeManager, time);
+        SetManagerByIndex(kPhysicsManager, NewObjectWithInstanceID<PhysicsManager>(kMemBaseObject));
+        saved = GetIPhysics();
+        SetIPhysics(&module);
+    }
+    void TearDown() override
+    {
+        SetIPhysics(saved);
+        StateTest::TearDown();
+    }
+    PhysicsModule module;
+    IPhysics* saved = nullptr;
+};
+
+TEST_F(RigidbodyStateTest, ABodysPositionRotationAndVelocitiesAreItsState)
+{
+    NetworkView* view = MakeView("Ball", Vector3f(1, 2, 3), NetworkViewID::Scene(1), 2);
+    Rigidbody* body = NewObjectWithInstanceID<Rigidbody>(kMemBaseObject);
+    view->GetGameObject().AddComponentInternal(body);
+    body->SetVelocity(Vector3f(0, -2, 0));
+    view->SetObserved(body);
+    RakNet::BitStream stream;
+    view->PackState(stream, nullptr, nullptr, kStateUpdateMsg);
+    const Bytes bytes = BytesOf(stream);
+    // (1, 2, 3), identity, velocity (0, -2, 0), no spin: thirteen floats.
+    EXPECT_EQ(Bytes(bytes.begin() + 12, bytes.end()),
+              FloatBytes({0x3F800000, 0x40000000, 0x40400000, 0, 0, 0, 0x3F800000, 0, 0xC0000000, 0, 0, 0, 0}));
+
+    // Received: at (4, 5, 6), moving (1, 0, 0).
+    const Bytes state = FloatBytes({0x40800000, 0x40A00000, 0x40C00000, 0, 0, 0, 0x3F800000, 0x3F800000, 0, 0, 0, 0, 0});
+    RakNet::BitStream in(state.data(), state.size(), true);
+    view->UnpackState(in, NetworkMessageInfo(), kStateUpdateMsg);
+    EXPECT_EQ(body->GetPosition(), Vector3f(4, 5, 6));
+    EXPECT_EQ(body->GetVelocity(), Vector3f(1, 0, 0));
 }
