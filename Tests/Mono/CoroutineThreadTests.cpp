@@ -76,8 +76,11 @@ TEST_F(CoroutineRelease, TenThousandDroppedCoroutinesAreFreedAfterACollectionAnd
     EXPECT_TRUE(behaviour->GetCoroutineList().IsEmptyHead());
     EXPECT_EQ(GetLiveCoroutineCount(), before + 10001);
 
-    // The finaliser queues the release to the main thread; the next frame makes it. A word the
-    // collector scans conservatively may keep an object one round longer.
+    // The finaliser queues the release to the main thread; the next frame makes it. The collector
+    // scans every thread's stack and registers word by word: a stale word there (left by whatever
+    // ran before, on any thread) may hold one object for good, so a couple may stay; a leak would
+    // keep thousands.
+    constexpr int kHeldByStaleWords = 2;
     auto collectAndFrameUntil = [this](int count) {
         for (int round = 0; round < 100 && GetLiveCoroutineCount() != count; ++round)
         {
@@ -86,11 +89,12 @@ TEST_F(CoroutineRelease, TenThousandDroppedCoroutinesAreFreedAfterACollectionAnd
         }
     };
     collectAndFrameUntil(before + 1);
-    EXPECT_EQ(GetLiveCoroutineCount(), before + 1);
+    EXPECT_GE(GetLiveCoroutineCount(), before + 1) << "the kept coroutine's record outlives it";
+    EXPECT_LE(GetLiveCoroutineCount(), before + 1 + kHeldByStaleWords);
 
     ScriptingGCHandleFree(kept);
     collectAndFrameUntil(before);
-    EXPECT_EQ(GetLiveCoroutineCount(), before);
+    EXPECT_LE(GetLiveCoroutineCount(), before + kHeldByStaleWords);
     kovra::gc::GarbageCollector::Enable();
 }
 }
