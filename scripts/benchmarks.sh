@@ -23,7 +23,7 @@ logs="$release/benchmark-logs"
 
 "$root/scripts/install-deps.sh" >/dev/null || { echo "benchmarks.sh: installing the Debian packages failed"; exit 1; }
 # The same configuration as the test command's optimised tree, so the two share it.
-cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPALVO_TESTS=OFF -DPALVO_UNITY_MODULES=ON >/dev/null ||
+cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPALVO_TESTS=ON -DPALVO_UNITY_MODULES=ON >/dev/null ||
   { echo "benchmarks.sh: configuring $release failed"; exit 1; }
 
 programs=()

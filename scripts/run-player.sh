@@ -13,7 +13,8 @@ if [ -n "${PALVO_PLAYER_TREE:-}" ]; then
 else
   "$root/scripts/install-deps.sh"
   build="$root/build/release"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPALVO_TESTS=OFF >/dev/null
+  # The test command's optimised tree and its settings, so neither run reconfigures it for the other.
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPALVO_TESTS=ON -DPALVO_UNITY_MODULES=ON >/dev/null
   cmake --build "$build" -j "$(nproc)" --target palvo-player palvo-content
 fi
 # Written on every run, so the sample always matches the tool that reads it.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -58,6 +59,8 @@ struct Engine
     Engine()
     {
         SetCurrentThreadAsMainThread();
+        // As the player starts: the labelled allocators set up before anything else allocates.
+        InitializeMainThreadMemory();
         SetConsoleLogCallback(&Quiet);
         RunInitCallbacks();
         RegisterAllClasses();

@@ -39,7 +39,6 @@ namespace PalvoEngine
         Vector3 m_Normal;
         int m_ThisColliderInstanceID;
         int m_OtherColliderInstanceID;
-        float m_Separation;
     }
 
     public struct ContactPoint2D

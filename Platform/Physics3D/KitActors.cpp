@@ -99,20 +99,35 @@ ShapeImpl::ShapeImpl(ActorCore& actor, PxRigidActor& owner, btCollisionShape* sh
 {
     m_Shape->setUserPointer(this);
     m_Type = TypeOf(*m_Shape);
-    if (actor.type == PxActorType::eRIGID_STATIC)
-    {
-        m_StaticObject = new btCollisionObject();
-        m_StaticObject->setCollisionShape(m_Shape);
-        m_StaticObject->setUserPointer(this);
-        m_StaticObject->setCollisionFlags(CollisionFlags());
-        PlaceStaticObject();
-    }
+    SyncOwnObject();
 }
 
 ShapeImpl::~ShapeImpl()
 {
-    delete m_StaticObject;
+    delete m_OwnObject;
     DestroyBulletShape(m_Shape);
+}
+
+void ShapeImpl::SyncOwnObject()
+{
+    const bool wanted = !IsBodyPart();
+    if (wanted && m_OwnObject == nullptr)
+    {
+        m_OwnObject = new btCollisionObject();
+        m_OwnObject->setCollisionShape(m_Shape);
+        m_OwnObject->setUserPointer(this);
+        // A trigger of a moving actor is moved by the kit, never by the solver.
+        if (m_Actor.type != PxActorType::eRIGID_STATIC)
+            m_OwnObject->setActivationState(DISABLE_DEACTIVATION);
+        PlaceOwnObject();
+    }
+    else if (!wanted && m_OwnObject != nullptr)
+    {
+        delete m_OwnObject;
+        m_OwnObject = nullptr;
+    }
+    if (m_OwnObject != nullptr)
+        m_OwnObject->setCollisionFlags(CollisionFlags());
 }
 
 bool ShapeImpl::getBoxGeometry(PxBoxGeometry& out) const
@@ -190,15 +205,15 @@ bool ShapeImpl::setGeometry(const PxGeometry& geometry)
     shape->setUserPointer(this);
     btCollisionShape* old = m_Shape;
     m_Shape = shape;
-    if (m_StaticObject != nullptr)
+    if (m_OwnObject != nullptr)
     {
         // Out of the world and in again, so that no pair keeps an algorithm made for the old shape.
-        const bool inWorld = m_Actor.scene != nullptr && m_StaticObject->getBroadphaseHandle() != nullptr;
+        const bool inWorld = m_Actor.scene != nullptr && m_OwnObject->getBroadphaseHandle() != nullptr;
         if (inWorld)
-            m_Actor.scene->World().removeCollisionObject(m_StaticObject);
-        m_StaticObject->setCollisionShape(m_Shape);
+            m_Actor.scene->World().removeCollisionObject(m_OwnObject);
+        m_OwnObject->setCollisionShape(m_Shape);
         if (inWorld)
-            m_Actor.scene->World().addCollisionObject(m_StaticObject, 1, -1);
+            m_Actor.scene->World().addCollisionObject(m_OwnObject, 1, -1);
     }
     else
     {
@@ -225,18 +240,28 @@ void ShapeImpl::setLocalPose(const PxTransform& pose)
     }
     if (!m_Actor.MayChange("PxShape::setLocalPose"))
         return;
+    if (ToBt(pose) == ToBt(m_LocalPose))
+        return;
     m_LocalPose = pose;
-    if (m_StaticObject != nullptr)
-        PlaceStaticObject();
+    if (m_Actor.type == PxActorType::eRIGID_STATIC)
+        PlaceOwnObject();
     else
         static_cast<DynamicActorImpl&>(m_Owner).ShapesChanged();
 }
 
 void ShapeImpl::setFlag(PxShapeFlag::Enum flag, bool value)
 {
+    const PxU32 old = m_Flags;
     m_Flags = value ? (m_Flags | flag) : (m_Flags & ~PxU32(flag));
-    if (m_StaticObject != nullptr)
-        m_StaticObject->setCollisionFlags(CollisionFlags());
+    if (m_Flags == old)
+        return;
+    // A dynamic actor's shape that becomes or stops being a trigger or a simulation shape leaves
+    // or joins the body.
+    const PxU32 bodyBits = PxShapeFlag::eTRIGGER_SHAPE | PxShapeFlag::eSIMULATION_SHAPE;
+    if (m_Actor.type == PxActorType::eRIGID_DYNAMIC && ((old ^ m_Flags) & bodyBits) != 0)
+        static_cast<DynamicActorImpl&>(m_Owner).ShapesChanged();
+    else if (m_OwnObject != nullptr)
+        m_OwnObject->setCollisionFlags(CollisionFlags());
 }
 
 void ShapeImpl::setContactOffset(PxReal offset)
@@ -263,16 +288,20 @@ int ShapeImpl::CollisionFlags() const
     int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (m_Actor.type == PxActorType::eRIGID_STATIC)
         flags |= btCollisionObject::CF_STATIC_OBJECT;
+    else
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (m_Flags & PxShapeFlag::eTRIGGER_SHAPE)
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     return flags;
 }
 
-void ShapeImpl::PlaceStaticObject()
+void ShapeImpl::PlaceOwnObject()
 {
-    m_StaticObject->setWorldTransform(ToBt(m_Actor.pose) * ToBt(m_LocalPose));
-    if (m_Actor.scene != nullptr && m_StaticObject->getBroadphaseHandle() != nullptr)
-        m_Actor.scene->World().updateSingleAabb(m_StaticObject);
+    if (m_OwnObject == nullptr)
+        return;
+    m_OwnObject->setWorldTransform(ToBt(m_Owner.getGlobalPose()) * ToBt(m_LocalPose));
+    if (m_Actor.scene != nullptr && m_OwnObject->getBroadphaseHandle() != nullptr)
+        m_Actor.scene->World().updateSingleAabb(m_OwnObject);
 }
 
 ActorCore& CoreOf(PxActor& actor)
@@ -321,6 +350,16 @@ ActorCore::~ActorCore()
         Delete(shapes[i]);
 }
 
+namespace
+{
+// The actor's joints let go of it.
+void ActorGoes(ActorCore& core, PxRigidActor& actor)
+{
+    while (core.joints.size() > 0)
+        core.joints[core.joints.size() - 1]->ForgetActor(&actor);
+}
+}  // namespace
+
 bool ActorCore::MayChange(const char* operation) const
 {
     return scene == nullptr || scene->CheckNotStepping(operation);
@@ -343,6 +382,7 @@ bool ActorCore::Leave(PxActor& actor)
     // Through the scene, so that its list stays right.
     if (scene != nullptr)
         scene->removeActor(actor, false);
+    ActorGoes(*this, static_cast<PxRigidActor&>(actor));
     physics.Forget(&actor);
     return true;
 }
@@ -367,14 +407,14 @@ void StaticActorImpl::setGlobalPose(const PxTransform& pose, bool)
         return;
     m_Core.pose = pose;
     for (int i = 0; i < m_Core.shapes.size(); ++i)
-        m_Core.shapes[i]->PlaceStaticObject();
+        m_Core.shapes[i]->PlaceOwnObject();
 }
 
 PxShape* StaticActorImpl::createShape(const PxGeometry& geometry, PxMaterial& material, const PxTransform& localPose)
 {
     ShapeImpl* shape = MakeKitShape(m_Core, *this, geometry, material, localPose);
     if (shape != nullptr && m_Core.scene != nullptr)
-        m_Core.scene->World().addCollisionObject(shape->StaticObject(), 1, -1);
+        m_Core.scene->World().addCollisionObject(shape->OwnObject(), 1, -1);
     return shape;
 }
 
@@ -386,7 +426,10 @@ void StaticActorImpl::detachShape(PxShape& shape)
     if (!m_Core.MayChange("PxRigidActor::detachShape"))
         return;
     if (m_Core.scene != nullptr)
-        m_Core.scene->World().removeCollisionObject(record->StaticObject());
+    {
+        m_Core.scene->World().removeCollisionObject(record->OwnObject());
+        m_Core.scene->ShapeGone(record, false);
+    }
     RemoveInOrder(m_Core.shapes, record);
     Delete(record);
 }
@@ -400,15 +443,15 @@ void StaticActorImpl::AddToWorld(btDiscreteDynamicsWorld& world)
 {
     for (int i = 0; i < m_Core.shapes.size(); ++i)
     {
-        m_Core.shapes[i]->PlaceStaticObject();
-        world.addCollisionObject(m_Core.shapes[i]->StaticObject(), 1, -1);
+        m_Core.shapes[i]->PlaceOwnObject();
+        world.addCollisionObject(m_Core.shapes[i]->OwnObject(), 1, -1);
     }
 }
 
 void StaticActorImpl::RemoveFromWorld(btDiscreteDynamicsWorld& world)
 {
     for (int i = 0; i < m_Core.shapes.size(); ++i)
-        world.removeCollisionObject(m_Core.shapes[i]->StaticObject());
+        world.removeCollisionObject(m_Core.shapes[i]->OwnObject());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -419,6 +462,8 @@ DynamicActorImpl::DynamicActorImpl(PhysicsImpl& physics, const PxTransform& pose
     info.m_startWorldTransform = ToBt(pose);
     info.m_linearSleepingThreshold = SleepSpeedFor(m_SleepThreshold);
     info.m_angularSleepingThreshold = SleepSpeedFor(m_SleepThreshold);
+    info.m_linearDamping = 0.0f;
+    info.m_angularDamping = 0.0f;
     m_Body = new btRigidBody(info);
     m_Body->setUserPointer(nullptr);
     m_Body->setCollisionFlags(btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
@@ -442,9 +487,12 @@ PxScene* DynamicActorImpl::getScene() const
     return m_Core.scene;
 }
 
+// The body's transform is the centre-of-mass frame: actor pose times the centre-of-mass pose.
 PxTransform DynamicActorImpl::getGlobalPose() const
 {
-    return FromBt(m_Body->getWorldTransform());
+    if (m_CMassAtOrigin)
+        return FromBt(m_Body->getWorldTransform());
+    return FromBt(m_Body->getWorldTransform() * ToBt(m_CMassPose).inverse());
 }
 
 void DynamicActorImpl::setGlobalPose(const PxTransform& pose, bool autowake)
@@ -452,12 +500,13 @@ void DynamicActorImpl::setGlobalPose(const PxTransform& pose, bool autowake)
     if (!m_Core.AcceptsPose(pose, "PxRigidActor::setGlobalPose"))
         return;
     m_Core.pose = pose;
-    const btTransform t = ToBt(pose);
+    const btTransform t = ToBt(pose) * ToBt(m_CMassPose);
     m_Body->setWorldTransform(t);
     m_Body->setInterpolationWorldTransform(t);
     if (m_Core.scene != nullptr && m_Body->getBroadphaseHandle() != nullptr)
         m_Core.scene->World().updateSingleAabb(m_Body);
-    if (autowake)
+    PlaceTriggerObjects();
+    if (autowake && !IsKinematic())
         m_Body->activate(true);
 }
 
@@ -465,26 +514,42 @@ void DynamicActorImpl::RebuildBodyShape()
 {
     btCompoundShape* old = m_Compound;
     m_Compound = nullptr;
+    m_Parts.clear();
+    for (int i = 0; i < m_Core.shapes.size(); ++i)
+    {
+        ShapeImpl* shape = m_Core.shapes[i];
+        shape->SyncOwnObject();
+        if (shape->IsBodyPart() && (shape->getFlags() & PxShapeFlag::eSIMULATION_SHAPE))
+            m_Parts.push_back(shape);
+    }
+    const btTransform toCentre = ToBt(m_CMassPose).inverse();
     btCollisionShape* shape = m_EmptyShape;
-    const int count = m_Core.shapes.size();
-    if (count == 1 && ToBt(m_Core.shapes[0]->getLocalPose()) == btTransform::getIdentity())
-        shape = m_Core.shapes[0]->BulletShape();
+    const int count = m_Parts.size();
+    if (count == 1 && toCentre * ToBt(m_Parts[0]->getLocalPose()) == btTransform::getIdentity())
+        shape = m_Parts[0]->BulletShape();
     else if (count > 0)
     {
         m_Compound = new btCompoundShape(false, count);
         for (int i = 0; i < count; ++i)
-            m_Compound->addChildShape(ToBt(m_Core.shapes[i]->getLocalPose()), m_Core.shapes[i]->BulletShape());
+            m_Compound->addChildShape(toCentre * ToBt(m_Parts[i]->getLocalPose()), m_Parts[i]->BulletShape());
         shape = m_Compound;
     }
-    // Pairs are filtered by the body's first shape until bodies filter shape by shape.
-    ShapeImpl* filterShape = count > 0 ? m_Core.shapes[0] : nullptr;
-    m_Body->setUserPointer(filterShape);
+    // Pairs with the body are filtered by its first simulation shape.
+    m_Body->setUserPointer(count > 0 ? m_Parts[0] : nullptr);
     int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
-    if (filterShape != nullptr && (filterShape->getFlags() & PxShapeFlag::eTRIGGER_SHAPE))
-        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (IsKinematic())
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     m_Body->setCollisionFlags(flags);
     m_Body->setCollisionShape(shape);
     delete old;
+    ApplyCcd();
+}
+
+ShapeImpl* DynamicActorImpl::BodyPart(int childIndex) const
+{
+    if (m_Compound == nullptr)
+        return m_Parts.size() > 0 ? m_Parts[0] : nullptr;
+    return childIndex >= 0 && childIndex < m_Parts.size() ? m_Parts[childIndex] : (m_Parts.size() > 0 ? m_Parts[0] : nullptr);
 }
 
 void DynamicActorImpl::ShapesChanged()
@@ -512,14 +577,238 @@ void DynamicActorImpl::detachShape(PxShape& shape)
         return;
     if (!m_Core.MayChange("PxRigidActor::detachShape"))
         return;
+    SceneImpl* scene = m_Core.scene;
+    if (scene != nullptr)
+        RemoveFromWorld(scene->World());
     RemoveInOrder(m_Core.shapes, record);
-    ShapesChanged();
+    if (scene != nullptr)
+        scene->ShapeGone(record, false);
+    RebuildBodyShape();
+    if (scene != nullptr)
+        AddToWorld(scene->World());
     Delete(record);
 }
 
 PxU32 DynamicActorImpl::getShapes(PxShape** buffer, PxU32 bufferSize, PxU32 startIndex) const
 {
     return ShapesOf(m_Core, buffer, bufferSize, startIndex);
+}
+
+void DynamicActorImpl::ApplyMassToBody()
+{
+    if (IsKinematic())
+    {
+        m_Body->setMassProps(0.0f, btVector3(0, 0, 0));
+        m_Body->setLinearVelocity(btVector3(0, 0, 0));
+        m_Body->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    else
+        m_Body->setMassProps(m_Mass, ToBt(m_Inertia));
+    m_Body->updateInertiaTensor();
+}
+
+void DynamicActorImpl::ApplyCcd()
+{
+    if ((m_BodyFlags & PxRigidBodyFlag::eENABLE_CCD) == 0 || m_Parts.size() == 0)
+    {
+        m_Body->setCcdMotionThreshold(0.0f);
+        m_Body->setCcdSweptSphereRadius(0.0f);
+        return;
+    }
+    // A motion longer than the body's smallest half size in a step is swept with the largest
+    // sphere that fits inside it.
+    btVector3 minimum, maximum;
+    m_Body->getCollisionShape()->getAabb(btTransform::getIdentity(), minimum, maximum);
+    const btVector3 half = (maximum - minimum) * btScalar(0.5);
+    const btScalar r = std::max(btScalar(1e-4), std::min(half.x(), std::min(half.y(), half.z())));
+    m_Body->setCcdMotionThreshold(r);
+    m_Body->setCcdSweptSphereRadius(r);
+}
+
+void DynamicActorImpl::setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value)
+{
+    if (flag != PxRigidBodyFlag::eKINEMATIC && flag != PxRigidBodyFlag::eENABLE_CCD)
+    {
+        Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxRigidDynamic::setRigidBodyFlag: flag %u is not supported", PxU32(flag));
+        return;
+    }
+    const PxU32 flags = value ? (m_BodyFlags | flag) : (m_BodyFlags & ~PxU32(flag));
+    if (flags == m_BodyFlags)
+        return;
+    if (!m_Core.MayChange("PxRigidDynamic::setRigidBodyFlag"))
+        return;
+    SceneImpl* scene = m_Core.scene;
+    if (scene != nullptr)
+        RemoveFromWorld(scene->World());
+    m_BodyFlags = flags;
+    if (flag == PxRigidBodyFlag::eKINEMATIC)
+    {
+        m_HasTarget = false;
+        m_KinematicMoving = false;
+        ApplyMassToBody();
+        if (value)
+            m_Body->forceActivationState(DISABLE_DEACTIVATION);
+        else
+        {
+            m_Body->forceActivationState(ACTIVE_TAG);
+            m_Body->setDeactivationTime(0.0f);
+        }
+    }
+    RebuildBodyShape();
+    if (scene != nullptr)
+        AddToWorld(scene->World());
+}
+
+void DynamicActorImpl::setActorFlag(PxActorFlag::Enum flag, bool value)
+{
+    if (flag != PxActorFlag::eDISABLE_GRAVITY)
+    {
+        Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxRigidDynamic::setActorFlag: flag %u is not supported", PxU32(flag));
+        return;
+    }
+    if (!m_Core.MayChange("PxRigidDynamic::setActorFlag"))
+        return;
+    m_ActorFlags = value ? (m_ActorFlags | flag) : (m_ActorFlags & ~PxU32(flag));
+    int bodyFlags = m_Body->getFlags();
+    if (value)
+    {
+        m_Body->setFlags(bodyFlags | BT_DISABLE_WORLD_GRAVITY);
+        m_Body->setGravity(btVector3(0, 0, 0));
+    }
+    else
+    {
+        m_Body->setFlags(bodyFlags & ~BT_DISABLE_WORLD_GRAVITY);
+        m_Body->setGravity(m_Core.scene != nullptr ? m_Core.scene->World().getGravity() : btVector3(0, 0, 0));
+    }
+}
+
+namespace
+{
+bool IsDamping(PxReal damping, const char* operation)
+{
+    if (std::isfinite(damping) && damping >= 0.0f)
+        return true;
+    Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "%s: the damping must be finite and not negative", operation);
+    return false;
+}
+}  // namespace
+
+void DynamicActorImpl::setLinearDamping(PxReal damping)
+{
+    if (IsDamping(damping, "PxRigidDynamic::setLinearDamping"))
+        m_LinearDamping = damping;
+}
+
+void DynamicActorImpl::setAngularDamping(PxReal damping)
+{
+    if (IsDamping(damping, "PxRigidDynamic::setAngularDamping"))
+        m_AngularDamping = damping;
+}
+
+void DynamicActorImpl::setCMassLocalPose(const PxTransform& pose)
+{
+    if (!pose.isFinite())
+    {
+        Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxRigidDynamic::setCMassLocalPose: the pose is not finite");
+        return;
+    }
+    if (!m_Core.MayChange("PxRigidDynamic::setCMassLocalPose"))
+        return;
+    // The actor stays where it is; the body's frame moves under it.
+    const PxTransform actorPose = getGlobalPose();
+    const btQuaternion q = ToBt(pose.q).normalized();
+    m_CMassPose = PxTransform(pose.p, FromBt(q));
+    m_CMassAtOrigin = ToBt(m_CMassPose) == btTransform::getIdentity();
+    SceneImpl* scene = m_Core.scene;
+    if (scene != nullptr)
+        RemoveFromWorld(scene->World());
+    const btTransform t = ToBt(actorPose) * ToBt(m_CMassPose);
+    m_Body->setWorldTransform(t);
+    m_Body->setInterpolationWorldTransform(t);
+    RebuildBodyShape();
+    if (scene != nullptr)
+        AddToWorld(scene->World());
+}
+
+void DynamicActorImpl::setKinematicTarget(const PxTransform& target)
+{
+    if (!IsKinematic())
+    {
+        Report(PxErrorCode::eINVALID_OPERATION, __FILE__, __LINE__, "PxRigidDynamic::setKinematicTarget: the body is not kinematic");
+        return;
+    }
+    if (!m_Core.AcceptsPose(target, "PxRigidDynamic::setKinematicTarget"))
+        return;
+    m_Target = target;
+    m_HasTarget = true;
+}
+
+bool DynamicActorImpl::getKinematicTarget(PxTransform& target) const
+{
+    if (!m_HasTarget)
+        return false;
+    target = m_Target;
+    return true;
+}
+
+namespace
+{
+// The damping a step of dt seconds applies, as Bullet's factor: v' = v max(0, 1 - c dt) = v (1 - b)^dt.
+btScalar BulletDamping(PxReal c, btScalar dt)
+{
+    if (c <= 0.0f)
+        return 0.0f;
+    const btScalar keep = std::max(btScalar(0), btScalar(1) - c * dt);
+    if (keep <= btScalar(0))
+        return 1.0f;
+    return btScalar(1) - std::pow(keep, btScalar(1) / dt);
+}
+}  // namespace
+
+void DynamicActorImpl::BeforeStep(btScalar dt)
+{
+    if (!IsKinematic())
+    {
+        m_Body->setDamping(BulletDamping(m_LinearDamping, dt), BulletDamping(m_AngularDamping, dt));
+        return;
+    }
+    // A kinematic body moves to its target in the step: the solver sees the motion as velocity.
+    m_KinematicMoving = m_HasTarget;
+    if (!m_HasTarget)
+    {
+        m_Body->setLinearVelocity(btVector3(0, 0, 0));
+        m_Body->setAngularVelocity(btVector3(0, 0, 0));
+        return;
+    }
+    const btTransform from = m_Body->getWorldTransform();
+    const btTransform to = ToBt(m_Target) * ToBt(m_CMassPose);
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(from, to, dt, linear, angular);
+    m_Body->setLinearVelocity(linear);
+    m_Body->setAngularVelocity(angular);
+}
+
+void DynamicActorImpl::AfterStep(btDiscreteDynamicsWorld& world)
+{
+    if (m_KinematicMoving)
+    {
+        const btTransform to = ToBt(m_Target) * ToBt(m_CMassPose);
+        m_Body->setWorldTransform(to);
+        m_Body->setInterpolationWorldTransform(to);
+        if (m_Body->getBroadphaseHandle() != nullptr)
+            world.updateSingleAabb(m_Body);
+        m_HasTarget = false;
+        m_KinematicMoving = false;
+    }
+    PlaceTriggerObjects();
+}
+
+void DynamicActorImpl::PlaceTriggerObjects()
+{
+    if (m_Parts.size() == m_Core.shapes.size())
+        return;
+    for (int i = 0; i < m_Core.shapes.size(); ++i)
+        m_Core.shapes[i]->PlaceOwnObject();
 }
 
 void DynamicActorImpl::setLinearVelocity(const PxVec3& velocity, bool autowake)
@@ -529,6 +818,8 @@ void DynamicActorImpl::setLinearVelocity(const PxVec3& velocity, bool autowake)
         Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxRigidDynamic::setLinearVelocity: the velocity is not finite");
         return;
     }
+    if (IsKinematic())
+        return;
     m_Body->setLinearVelocity(ToBt(velocity));
     if (autowake)
         m_Body->activate(true);
@@ -541,6 +832,8 @@ void DynamicActorImpl::setAngularVelocity(const PxVec3& velocity, bool autowake)
         Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxRigidDynamic::setAngularVelocity: the velocity is not finite");
         return;
     }
+    if (IsKinematic())
+        return;
     m_Body->setAngularVelocity(ToBt(velocity));
     if (autowake)
         m_Body->activate(true);
@@ -554,8 +847,7 @@ void DynamicActorImpl::setMass(PxReal mass)
         return;
     }
     m_Mass = mass;
-    m_Body->setMassProps(m_Mass, ToBt(m_Inertia));
-    m_Body->updateInertiaTensor();
+    ApplyMassToBody();
 }
 
 void DynamicActorImpl::setMassSpaceInertiaTensor(const PxVec3& inertia)
@@ -566,12 +858,13 @@ void DynamicActorImpl::setMassSpaceInertiaTensor(const PxVec3& inertia)
         return;
     }
     m_Inertia = inertia;
-    m_Body->setMassProps(m_Mass, ToBt(m_Inertia));
-    m_Body->updateInertiaTensor();
+    ApplyMassToBody();
 }
 
 void DynamicActorImpl::putToSleep()
 {
+    if (IsKinematic())
+        return;
     m_Body->setLinearVelocity(btVector3(0, 0, 0));
     m_Body->setAngularVelocity(btVector3(0, 0, 0));
     m_Body->setActivationState(ISLAND_SLEEPING);
@@ -608,11 +901,126 @@ void DynamicActorImpl::getSolverIterationCounts(PxU32& positionIterations, PxU32
 void DynamicActorImpl::AddToWorld(btDiscreteDynamicsWorld& world)
 {
     world.addRigidBody(m_Body, 1, -1);
+    if (m_ActorFlags & PxActorFlag::eDISABLE_GRAVITY)
+        m_Body->setGravity(btVector3(0, 0, 0));
+    if (IsKinematic())
+        m_Body->forceActivationState(DISABLE_DEACTIVATION);
+    for (int i = 0; i < m_Core.shapes.size(); ++i)
+        if (btCollisionObject* object = m_Core.shapes[i]->OwnObject())
+        {
+            m_Core.shapes[i]->PlaceOwnObject();
+            world.addCollisionObject(object, 1, -1);
+        }
 }
 
 void DynamicActorImpl::RemoveFromWorld(btDiscreteDynamicsWorld& world)
 {
+    for (int i = 0; i < m_Core.shapes.size(); ++i)
+        if (btCollisionObject* object = m_Core.shapes[i]->OwnObject())
+            world.removeCollisionObject(object);
     world.removeRigidBody(m_Body);
 }
+
+// ---------------------------------------------------------------------------------------------
+namespace
+{
+// Volume of a simulation shape, for sharing the body's mass among its shapes.
+btScalar VolumeOf(const ShapeImpl& shape)
+{
+    btVector3 minimum, maximum;
+    const btCollisionShape& s = *shape.BulletShape();
+    switch (shape.getGeometryType())
+    {
+        case PxGeometryType::eBOX:
+        {
+            const btVector3 h = static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin();
+            return 8.0f * h.x() * h.y() * h.z();
+        }
+        case PxGeometryType::eSPHERE:
+        {
+            const btScalar r = static_cast<const btSphereShape&>(s).getRadius();
+            return btScalar(4.0 / 3.0 * SIMD_PI) * r * r * r;
+        }
+        case PxGeometryType::eCAPSULE:
+        {
+            const btCapsuleShape& c = static_cast<const btCapsuleShape&>(s);
+            const btScalar r = c.getRadius();
+            return SIMD_PI * r * r * (2.0f * c.getHalfHeight()) + btScalar(4.0 / 3.0 * SIMD_PI) * r * r * r;
+        }
+        default:
+            s.getAabb(btTransform::getIdentity(), minimum, maximum);
+            return (maximum.x() - minimum.x()) * (maximum.y() - minimum.y()) * (maximum.z() - minimum.z());
+    }
+}
+}  // namespace
+}  // namespace kit
+
+bool PxRigidBodyExt::setMassAndUpdateInertia(PxRigidDynamic& body, PxReal mass, const PxVec3* massLocalPose, bool includeNonSimShapes)
+{
+    using namespace kit;
+    if (!IsPositiveFinite(mass) || (massLocalPose != nullptr && !massLocalPose->isFinite()))
+    {
+        Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxRigidBodyExt::setMassAndUpdateInertia: the mass or centre is not finite");
+        return false;
+    }
+    ActorCore& core = CoreOf(body);
+    btAlignedObjectArray<ShapeImpl*> counted;
+    btAlignedObjectArray<btScalar> volumes;
+    btScalar total = 0;
+    for (int i = 0; i < core.shapes.size(); ++i)
+    {
+        ShapeImpl* shape = core.shapes[i];
+        const PxU32 flags = shape->getFlags();
+        const bool simulated = (flags & PxShapeFlag::eSIMULATION_SHAPE) != 0;
+        const bool concave = shape->getGeometryType() == PxGeometryType::eTRIANGLEMESH || shape->getGeometryType() == PxGeometryType::eHEIGHTFIELD;
+        if (concave || (!simulated && !(includeNonSimShapes && (flags & PxShapeFlag::eTRIGGER_SHAPE))))
+            continue;
+        counted.push_back(shape);
+        volumes.push_back(std::max(VolumeOf(*shape), btScalar(0)));
+        total += volumes[volumes.size() - 1];
+    }
+    body.setMass(mass);
+    if (counted.size() == 0)
+        return false;
+    btVector3 centre(0, 0, 0);
+    for (int i = 0; i < counted.size(); ++i)
+    {
+        const btScalar share = total > 0 ? volumes[i] / total : btScalar(1) / counted.size();
+        volumes[i] = mass * share;
+        centre += volumes[i] * ToBt(counted[i]->getLocalPose().p);
+    }
+    centre /= mass;
+    if (massLocalPose != nullptr)
+        centre = ToBt(*massLocalPose);
+    // The shapes' tensors turned into the actor's frame and moved to the centre (parallel axes).
+    btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (int i = 0; i < counted.size(); ++i)
+    {
+        const btScalar m = volumes[i];
+        btVector3 local(0, 0, 0);
+        counted[i]->BulletShape()->calculateLocalInertia(m, local);
+        const btMatrix3x3 r(ToBt(counted[i]->getLocalPose().q));
+        const btMatrix3x3 diagonal(local.x(), 0, 0, 0, local.y(), 0, 0, 0, local.z());
+        btMatrix3x3 turned = r * diagonal * r.transpose();
+        const btVector3 d = ToBt(counted[i]->getLocalPose().p) - centre;
+        const btScalar d2 = d.length2();
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                turned[row][column] += m * ((row == column ? d2 : btScalar(0)) - d[row] * d[column]);
+        tensor = tensor + turned;
+    }
+    btMatrix3x3 axes;
+    axes.setIdentity();
+    tensor.diagonalize(axes, btScalar(1e-9), 32);
+    btQuaternion rotation;
+    axes.getRotation(rotation);
+    const btScalar floor = btScalar(1e-9) * mass;
+    body.setCMassLocalPose(PxTransform(FromBt(centre), FromBt(rotation.normalized())));
+    body.setMassSpaceInertiaTensor(PxVec3(std::max(tensor[0][0], floor), std::max(tensor[1][1], floor), std::max(tensor[2][2], floor)));
+    return true;
+}
+
+namespace kit
+{
 }  // namespace kit
 }  // namespace physx

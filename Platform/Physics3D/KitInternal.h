@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include <atomic>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -214,6 +215,8 @@ public:
     PxTransform pose;
     SceneImpl* scene = nullptr;
     btAlignedObjectArray<ShapeImpl*> shapes;
+    // Joints that hold this actor; they go with it.
+    btAlignedObjectArray<class JointImpl*> joints;
 };
 
 class ShapeImpl final : public PxShape
@@ -248,14 +251,19 @@ public:
 
     // Whether the shape takes part in pairs at all, and its attributes for the filter shader.
     bool TakesPart() const { return (m_Flags & (PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eTRIGGER_SHAPE)) != 0; }
+    bool IsTrigger() const { return (m_Flags & PxShapeFlag::eTRIGGER_SHAPE) != 0; }
+    // A simulation shape of a dynamic actor is a child of the actor's body.
+    bool IsBodyPart() const { return m_Actor.type == PxActorType::eRIGID_DYNAMIC && !IsTrigger(); }
     PxFilterObjectAttributes Attributes() const;
     const ActorCore& Actor() const { return m_Actor; }
     MaterialImpl* Material() const { return m_Material; }
     btCollisionShape* BulletShape() const { return m_Shape; }
-    // Static actors give every shape its own collision object at actor pose * local pose.
-    btCollisionObject* StaticObject() const { return m_StaticObject; }
-    void PlaceStaticObject();
-    // Trigger shapes take part in pairs without a contact response.
+    // Static shapes, and trigger shapes of dynamic actors, are collision objects of their own at
+    // actor pose * local pose; a trigger takes part in pairs without a contact response.
+    btCollisionObject* OwnObject() const { return m_OwnObject; }
+    // Makes or drops the own object as the shape's kind asks; the object must be out of the world.
+    void SyncOwnObject();
+    void PlaceOwnObject();
     int CollisionFlags() const;
 
 private:
@@ -264,7 +272,7 @@ private:
     ActorCore& m_Actor;
     PxRigidActor& m_Owner;
     btCollisionShape* m_Shape;
-    btCollisionObject* m_StaticObject = nullptr;
+    btCollisionObject* m_OwnObject = nullptr;
     PxGeometryType::Enum m_Type;
     PxTransform m_LocalPose;
     PxFilterData m_SimulationFilter;
@@ -321,6 +329,19 @@ public:
     PxU32 getNbShapes() const override { return static_cast<PxU32>(m_Core.shapes.size()); }
     PxU32 getShapes(PxShape** buffer, PxU32 bufferSize, PxU32 startIndex) const override;
 
+    void setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value) override;
+    PxU32 getRigidBodyFlags() const override { return m_BodyFlags; }
+    void setActorFlag(PxActorFlag::Enum flag, bool value) override;
+    PxU32 getActorFlags() const override { return m_ActorFlags; }
+    void setLinearDamping(PxReal damping) override;
+    PxReal getLinearDamping() const override { return m_LinearDamping; }
+    void setAngularDamping(PxReal damping) override;
+    PxReal getAngularDamping() const override { return m_AngularDamping; }
+    void setCMassLocalPose(const PxTransform& pose) override;
+    PxTransform getCMassLocalPose() const override { return m_CMassPose; }
+    void setKinematicTarget(const PxTransform& target) override;
+    bool getKinematicTarget(PxTransform& target) const override;
+
     void setLinearVelocity(const PxVec3& velocity, bool autowake) override;
     PxVec3 getLinearVelocity() const override { return FromBt(m_Body->getLinearVelocity()); }
     void setAngularVelocity(const PxVec3& velocity, bool autowake) override;
@@ -339,19 +360,39 @@ public:
 
     ActorCore& Core() { return m_Core; }
     btRigidBody& Body() { return *m_Body; }
+    bool IsKinematic() const { return (m_BodyFlags & PxRigidBodyFlag::eKINEMATIC) != 0; }
     // Rebuilds the body's shape after its shapes changed, leaving and re-entering the world.
     void ShapesChanged();
     void AddToWorld(btDiscreteDynamicsWorld& world);
     void RemoveFromWorld(btDiscreteDynamicsWorld& world);
+    // The kit shape of a child of the body's shape (Bullet's child index), null for none.
+    ShapeImpl* BodyPart(int childIndex) const;
+    // Around a step: kinematic motion toward the target, damping for the step time; then the
+    // target reached and the trigger objects moved with the actor.
+    void BeforeStep(btScalar dt);
+    void AfterStep(btDiscreteDynamicsWorld& world);
+    void PlaceTriggerObjects();
 
 private:
-    // One shape at the actor's origin is the body's shape; any other set becomes a compound.
+    // One body part at the centre of mass is the body's shape; any other set becomes a compound.
     void RebuildBodyShape();
+    void ApplyMassToBody();
+    void ApplyCcd();
 
     ActorCore m_Core;
     btRigidBody* m_Body = nullptr;
     btEmptyShape* m_EmptyShape = nullptr;
     btCompoundShape* m_Compound = nullptr;
+    btAlignedObjectArray<ShapeImpl*> m_Parts;
+    PxTransform m_CMassPose;
+    bool m_CMassAtOrigin = true;
+    PxTransform m_Target;
+    bool m_HasTarget = false;
+    bool m_KinematicMoving = false;
+    PxU32 m_BodyFlags = 0;
+    PxU32 m_ActorFlags = 0;
+    PxReal m_LinearDamping = 0.0f;
+    PxReal m_AngularDamping = 0.05f;
     PxReal m_Mass = 1.0f;
     PxVec3 m_Inertia = PxVec3(1.0f, 1.0f, 1.0f);
     PxReal m_SleepThreshold = 0.005f;
@@ -360,6 +401,67 @@ private:
 };
 
 ActorCore& CoreOf(PxActor& actor);
+
+class JointImpl;
+
+class ConstraintImpl final : public PxConstraint
+{
+public:
+    explicit ConstraintImpl(JointImpl& joint) : m_Joint(joint) {}
+    void getForce(PxVec3& linear, PxVec3& angular) const override;
+    PxU32 getFlags() const override;
+    PxJoint* getJoint() const override;
+
+private:
+    JointImpl& m_Joint;
+};
+
+class JointImpl final : public PxJoint
+{
+public:
+    JointImpl(PhysicsImpl& physics, PxRigidActor* actor0, const PxTransform& frame0, PxRigidActor* actor1, const PxTransform& frame1);
+    ~JointImpl() override;
+    void release() override;
+    void getActors(PxRigidActor*& actor0, PxRigidActor*& actor1) const override
+    {
+        actor0 = m_Actors[0];
+        actor1 = m_Actors[1];
+    }
+    void setBreakForce(PxReal force, PxReal torque) override;
+    void getBreakForce(PxReal& force, PxReal& torque) const override
+    {
+        force = m_BreakForce;
+        torque = m_BreakTorque;
+    }
+    PxConstraint* getConstraint() const override { return const_cast<ConstraintImpl*>(&m_Constraint); }
+
+    bool IsBroken() const { return m_Broken; }
+    const PxVec3& Force() const { return m_Force; }
+    const PxVec3& Torque() const { return m_Torque; }
+    // Into and out of the world of the actors' scene (nothing while an actor is not in one).
+    void Attach();
+    void Detach();
+    // After a step: reads what the joint applied and breaks it past a threshold; true on a break.
+    bool CheckBreak(btScalar dt);
+    // An actor goes: the joint lets go of it and can hold nothing any more.
+    void ForgetActor(PxRigidActor* actor);
+
+private:
+    void Rebuild(SceneImpl& scene);
+
+    PhysicsImpl& m_Physics;
+    PxRigidActor* m_Actors[2];
+    PxTransform m_Frames[2];
+    btTypedConstraint* m_Bullet = nullptr;
+    btJointFeedback m_Feedback;
+    SceneImpl* m_InWorld = nullptr;
+    ConstraintImpl m_Constraint;
+    PxReal m_BreakForce = 3.4028235e38f;
+    PxReal m_BreakTorque = 3.4028235e38f;
+    PxVec3 m_Force;
+    PxVec3 m_Torque;
+    bool m_Broken = false;
+};
 
 // The pair cache that runs the scene's filter shader once per new pair; the pair keeps the
 // shader's pair flags for the contact reports.
@@ -426,6 +528,13 @@ public:
                PxHitFlags hitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const override;
 
     btDiscreteDynamicsWorld& World() { return *m_World; }
+    // A shape or an actor leaves the scene: its touching pairs are reported lost at the next
+    // results, marked removed.
+    void ShapeGone(ShapeImpl* shape, bool actorGone);
+    void JointAdded(JointImpl* joint) { m_Joints.push_back(joint); }
+    // What joints to the world hold on to: a body of no mass outside the world.
+    btRigidBody& FixedBody() { return *m_FixedBody; }
+    void JointGone(JointImpl* joint) { RemoveInOrder(m_Joints, joint); }
     const btDbvtBroadphase& Broadphase() const { return *m_Broadphase; }
     bool StepRunning() const { return m_StepPending; }
     // Run by the step task on whichever thread runs it.
@@ -437,6 +546,11 @@ public:
 private:
     void WaitForStep();
     void RemoveAllActors();
+    // After a step, on the thread that fetches: the touching pairs compared with the last step's,
+    // the broken joints, and the callbacks.
+    void ReportStep();
+    struct Touch;
+    void SendTouchEvents(Touch& touch, PxPairFlags events, const btPersistentManifold* manifold);
 
     PhysicsImpl& m_Physics;
     PxTaskManager m_TaskManager;
@@ -452,6 +566,37 @@ private:
     PxVec3 m_Gravity;
     PxReal m_BounceThreshold;
     PxU32 m_Flags;
+    btAlignedObjectArray<JointImpl*> m_Joints;
+    btAlignedObjectArray<JointImpl*> m_Broken;
+    btEmptyShape* m_FixedShape = nullptr;
+    btRigidBody* m_FixedBody = nullptr;
+    // Touching pairs by their two shapes (the lower address first).
+    struct PairKey
+    {
+        const void* a;
+        const void* b;
+        unsigned int getHash() const
+        {
+            const uintptr_t x = reinterpret_cast<uintptr_t>(a) * 0x9E3779B97F4A7C15ull ^ (reinterpret_cast<uintptr_t>(b) + 0x632BE59BD9B4E019ull);
+            return static_cast<unsigned int>(x ^ (x >> 32));
+        }
+        bool equals(const PairKey& other) const { return a == other.a && b == other.b; }
+    };
+    struct Touch
+    {
+        ShapeImpl* shapes[2];
+        PxRigidActor* actors[2];
+        PxPairFlags pairFlags;
+        PxU16 removed;     // eREMOVED_SHAPE_0/1
+        PxU16 actorGone;   // eREMOVED_ACTOR_0/1
+        PxU32 seen;        // the step that last saw it touch
+        int triggerSide;   // the trigger shape of a trigger pair, -1 for a contact pair
+    };
+    btHashMap<PairKey, int> m_TouchIndex;
+    btAlignedObjectArray<Touch> m_Touches;
+    btAlignedObjectArray<Touch> m_Gone;
+    btAlignedObjectArray<PxContactPairPoint> m_Points;
+    PxU32 m_StepCount = 0;
     PxReal m_StepTime = 0.0f;
     bool m_StepPending = false;
     std::atomic<bool> m_StepDone{false};
@@ -483,6 +628,8 @@ public:
     void Forget(MaterialImpl* material) { RemoveInOrder(m_Materials, material); }
     void Forget(SceneImpl* scene) { RemoveInOrder(m_Scenes, scene); }
     void Forget(PxActor* actor) { RemoveInOrder(m_Actors, actor); }
+    void Remember(JointImpl* joint) { m_Joints.push_back(joint); }
+    void Forget(JointImpl* joint) { RemoveInOrder(m_Joints, joint); }
 
 private:
     template<class Impl>
@@ -495,6 +642,7 @@ private:
     btAlignedObjectArray<TriangleMeshImpl*> m_TriangleMeshes;
     btAlignedObjectArray<SceneImpl*> m_Scenes;
     btAlignedObjectArray<PxActor*> m_Actors;
+    btAlignedObjectArray<JointImpl*> m_Joints;
 };
 
 // Copies up to bufferSize entries of a list from startIndex; answers how many were written.

@@ -36,22 +36,23 @@ struct PlacedShape
     btTransform pose;
 };
 
-// Every kit shape a broad-phase object stands for: a static shape's own object, or each shape of
-// a dynamic actor at the body's pose.
+// Every kit shape a broad-phase object stands for: a shape's own object, or each body part of a
+// dynamic actor at the actor's pose.
 template<class Function>
 void ForEachShapeOf(const btCollisionObject& object, Function function)
 {
     ShapeImpl* first = static_cast<ShapeImpl*>(object.getUserPointer());
     if (first == nullptr)
         return;
-    if (first->StaticObject() == &object)
+    if (first->OwnObject() == &object)
     {
         function(PlacedShape{first, object.getWorldTransform()});
         return;
     }
+    const btTransform actorPose = ToBt(first->getActor()->getGlobalPose());
     const btAlignedObjectArray<ShapeImpl*>& shapes = first->Actor().shapes;
     for (int i = 0; i < shapes.size(); ++i)
-        if (!function(PlacedShape{shapes[i], object.getWorldTransform() * ToBt(shapes[i]->getLocalPose())}))
+        if (shapes[i]->OwnObject() == nullptr && !function(PlacedShape{shapes[i], actorPose * ToBt(shapes[i]->getLocalPose())}))
             return;
 }
 

@@ -96,6 +96,9 @@ btBroadphasePair* PairFilterCache::addOverlappingPair(btBroadphaseProxy* proxy0,
         return nullptr;
     if (shape0->Actor().type == PxActorType::eRIGID_STATIC && shape1->Actor().type == PxActorType::eRIGID_STATIC)
         return nullptr;
+    // Two triggers never make a pair.
+    if (shape0->IsTrigger() && shape1->IsTrigger())
+        return nullptr;
     PxPairFlags pairFlags = 0;
     const PxFilterFlags result =
         m_Shader(shape0->Attributes(), shape0->getSimulationFilterData(), shape1->Attributes(), shape1->getSimulationFilterData(), pairFlags);
@@ -140,10 +143,14 @@ SceneImpl::SceneImpl(PhysicsImpl& physics, const PxSceneDesc& desc)
     m_World->setForceUpdateAllAabbs(false);
     m_World->setGravity(ToBt(m_Gravity));
     m_World->getSolverInfo().m_restitutionVelocityThreshold = m_BounceThreshold;
+    m_FixedShape = new btEmptyShape();
+    m_FixedBody = new btRigidBody(0.0f, nullptr, m_FixedShape);
 }
 
 SceneImpl::~SceneImpl()
 {
+    delete m_FixedBody;
+    delete m_FixedShape;
     delete m_World;
     delete m_Solver;
     delete m_Broadphase;
@@ -238,6 +245,8 @@ void SceneImpl::addActor(PxActor& actor)
     else
         static_cast<DynamicActorImpl&>(actor).AddToWorld(*m_World);
     m_Actors.push_back(&actor);
+    for (int i = 0; i < core.joints.size(); ++i)
+        core.joints[i]->Attach();
 }
 
 void SceneImpl::removeActor(PxActor& actor, bool)
@@ -245,10 +254,14 @@ void SceneImpl::removeActor(PxActor& actor, bool)
     ActorCore& core = CoreOf(actor);
     if (core.scene != this || !CheckNotStepping("PxScene::removeActor"))
         return;
+    for (int i = 0; i < core.joints.size(); ++i)
+        core.joints[i]->Detach();
     if (actor.getType() == PxActorType::eRIGID_STATIC)
         static_cast<StaticActorImpl&>(actor).RemoveFromWorld(*m_World);
     else
         static_cast<DynamicActorImpl&>(actor).RemoveFromWorld(*m_World);
+    for (int i = 0; i < core.shapes.size(); ++i)
+        ShapeGone(core.shapes[i], true);
     core.scene = nullptr;
     RemoveInOrder(m_Actors, &actor);
 }
@@ -294,8 +307,27 @@ bool SceneImpl::simulate(PxReal elapsedTime, PxBaseTask* completionTask, void*, 
 
 void SceneImpl::RunStep()
 {
+    // Bullet's solver iterations are the world's: the largest count any body asks for.
+    int iterations = 0;
+    for (int i = 0; i < m_Actors.size(); ++i)
+        if (m_Actors[i]->getType() == PxActorType::eRIGID_DYNAMIC)
+        {
+            DynamicActorImpl& body = static_cast<DynamicActorImpl&>(*m_Actors[i]);
+            PxU32 position = 0, velocity = 0;
+            body.getSolverIterationCounts(position, velocity);
+            iterations = std::max(iterations, static_cast<int>(position));
+            body.BeforeStep(m_StepTime);
+        }
+    if (iterations > 0)
+        m_World->getSolverInfo().m_numIterations = iterations;
     // No sub-steps: one step of exactly the elapsed time.
     m_World->stepSimulation(m_StepTime, 0);
+    for (int i = 0; i < m_Actors.size(); ++i)
+        if (m_Actors[i]->getType() == PxActorType::eRIGID_DYNAMIC)
+            static_cast<DynamicActorImpl&>(*m_Actors[i]).AfterStep(*m_World);
+    for (int i = 0; i < m_Joints.size(); ++i)
+        if (m_Joints[i]->CheckBreak(m_StepTime))
+            m_Broken.push_back(m_Joints[i]);
 }
 
 bool SceneImpl::checkResults(bool block)
@@ -314,7 +346,207 @@ bool SceneImpl::fetchResults(bool block, PxU32* errorState)
     if (!m_StepPending || !checkResults(block))
         return false;
     m_StepPending = false;
+    ReportStep();
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+void SceneImpl::ShapeGone(ShapeImpl* shape, bool actorGone)
+{
+    for (int i = 0; i < m_Touches.size();)
+    {
+        Touch& touch = m_Touches[i];
+        const int side = touch.shapes[0] == shape ? 0 : (touch.shapes[1] == shape ? 1 : -1);
+        if (side < 0)
+        {
+            ++i;
+            continue;
+        }
+        // Out of the index at once: a new shape at the same address is another pair.
+        touch.removed |= side == 0 ? PxContactPairFlag::eREMOVED_SHAPE_0 : PxContactPairFlag::eREMOVED_SHAPE_1;
+        if (actorGone)
+            touch.actorGone |= side == 0 ? PxContactPairHeaderFlag::eREMOVED_ACTOR_0 : PxContactPairHeaderFlag::eREMOVED_ACTOR_1;
+        m_Gone.push_back(touch);
+        m_TouchIndex.remove(PairKey{touch.shapes[0], touch.shapes[1]});
+        const int last = m_Touches.size() - 1;
+        if (i != last)
+        {
+            m_Touches[i] = m_Touches[last];
+            m_TouchIndex.insert(PairKey{m_Touches[i].shapes[0], m_Touches[i].shapes[1]}, i);
+        }
+        m_Touches.pop_back();
+    }
+}
+
+namespace
+{
+// The kit shape a manifold point touches on one object: a body's child, or the object's own shape.
+ShapeImpl* PointShape(const btCollisionObject* object, int childIndex)
+{
+    ShapeImpl* shape = static_cast<ShapeImpl*>(object->getUserPointer());
+    if (shape == nullptr || shape->OwnObject() == object)
+        return shape;
+    return static_cast<const DynamicActorImpl*>(shape->getActor())->BodyPart(childIndex);
+}
+
+bool IsStaticOrKinematic(const PxRigidActor* actor)
+{
+    return actor->getType() == PxActorType::eRIGID_STATIC || static_cast<const DynamicActorImpl*>(actor)->IsKinematic();
+}
+}  // namespace
+
+void SceneImpl::SendTouchEvents(Touch& touch, PxPairFlags events, const btPersistentManifold* manifold)
+{
+    if (m_EventCallback == nullptr || events == 0)
+        return;
+    if (touch.triggerSide >= 0)
+    {
+        // A trigger pair: found and lost only.
+        events &= PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_LOST;
+        if (events == 0)
+            return;
+        const int t = touch.triggerSide;
+        PxTriggerPair pair;
+        pair.triggerShape = touch.shapes[t];
+        pair.triggerActor = touch.actors[t];
+        pair.otherShape = touch.shapes[1 - t];
+        pair.otherActor = touch.actors[1 - t];
+        pair.status = events;
+        const PxU16 removedTrigger = t == 0 ? PxContactPairFlag::eREMOVED_SHAPE_0 : PxContactPairFlag::eREMOVED_SHAPE_1;
+        const PxU16 removedOther = t == 0 ? PxContactPairFlag::eREMOVED_SHAPE_1 : PxContactPairFlag::eREMOVED_SHAPE_0;
+        if (touch.removed & removedTrigger)
+            pair.flags |= PxTriggerPairFlag::eDELETED_SHAPE_TRIGGER;
+        if (touch.removed & removedOther)
+            pair.flags |= PxTriggerPairFlag::eDELETED_SHAPE_OTHER;
+        m_EventCallback->onTrigger(&pair, 1);
+        return;
+    }
+    PxContactPairHeader header;
+    header.actors[0] = touch.actors[0];
+    header.actors[1] = touch.actors[1];
+    header.flags = touch.actorGone;
+    PxContactPair pair;
+    pair.shapes[0] = touch.shapes[0];
+    pair.shapes[1] = touch.shapes[1];
+    pair.events = events;
+    pair.flags = touch.removed | PxContactPairFlag::eINTERNAL_HAS_IMPULSES;
+    m_Points.resize(0);
+    if (manifold != nullptr && (touch.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS) != 0)
+    {
+        // Bullet's normal points from its second object to its first; the pair's from shape 1 to 0.
+        const bool flipped = PointShape(manifold->getBody0(), manifold->getContactPoint(0).m_index0) != touch.shapes[0];
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+        {
+            const btManifoldPoint& p = manifold->getContactPoint(i);
+            PxContactPairPoint point;
+            const btVector3 normal = flipped ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
+            point.position = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5));
+            point.separation = p.getDistance();
+            point.normal = FromBt(normal);
+            point.impulse = FromBt(normal * p.getAppliedImpulse());
+            m_Points.push_back(point);
+        }
+    }
+    pair.contactCount = static_cast<PxU32>(m_Points.size());
+    pair.points = m_Points.size() > 0 ? &m_Points[0] : nullptr;
+    m_EventCallback->onContact(header, &pair, 1);
+}
+
+void SceneImpl::ReportStep()
+{
+    ++m_StepCount;
+    if (m_Broken.size() > 0)
+    {
+        btAlignedObjectArray<PxConstraintInfo> infos;
+        for (int i = 0; i < m_Broken.size(); ++i)
+        {
+            PxConstraintInfo info;
+            info.constraint = m_Broken[i]->getConstraint();
+            info.externalReference = m_Broken[i]->userData;
+            infos.push_back(info);
+        }
+        m_Broken.resize(0);
+        if (m_EventCallback != nullptr)
+            m_EventCallback->onConstraintBreak(&infos[0], static_cast<PxU32>(infos.size()));
+    }
+    // Pairs whose shape went since the last step: lost, marked removed.
+    btAlignedObjectArray<Touch> gone;
+    gone.copyFromArray(m_Gone);
+    m_Gone.resize(0);
+    for (int i = 0; i < gone.size(); ++i)
+        SendTouchEvents(gone[i], gone[i].pairFlags & PxPairFlag::eNOTIFY_TOUCH_LOST, nullptr);
+
+    btDispatcher* dispatcher = m_World->getDispatcher();
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int m = 0; m < manifolds; ++m)
+    {
+        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+        const int count = manifold->getNumContacts();
+        if (count == 0)
+            continue;
+        ShapeImpl* a = PointShape(manifold->getBody0(), manifold->getContactPoint(0).m_index0);
+        ShapeImpl* b = PointShape(manifold->getBody1(), manifold->getContactPoint(0).m_index1);
+        if (a == nullptr || b == nullptr)
+            continue;
+        // Touching: a point within the larger of the two contact offsets.
+        const btScalar reach = std::max(a->getContactOffset(), b->getContactOffset());
+        bool touching = false;
+        for (int i = 0; i < count && !touching; ++i)
+            touching = manifold->getContactPoint(i).getDistance() <= reach;
+        if (!touching)
+            continue;
+        if (b < a)
+            std::swap(a, b);
+        const PairKey key{a, b};
+        int* index = m_TouchIndex.find(key);
+        if (index == nullptr)
+        {
+            const btBroadphasePair* pair =
+                m_PairCache->findPair(const_cast<btBroadphaseProxy*>(manifold->getBody0()->getBroadphaseHandle()),
+                                     const_cast<btBroadphaseProxy*>(manifold->getBody1()->getBroadphaseHandle()));
+            Touch touch;
+            touch.shapes[0] = a;
+            touch.shapes[1] = b;
+            touch.actors[0] = a->getActor();
+            touch.actors[1] = b->getActor();
+            touch.pairFlags = pair != nullptr ? PairFilterCache::PairFlagsOf(*pair) : 0;
+            // Static and kinematic bodies touch nothing but triggers.
+            if (!a->IsTrigger() && !b->IsTrigger() && IsStaticOrKinematic(touch.actors[0]) && IsStaticOrKinematic(touch.actors[1]))
+                continue;
+            touch.removed = 0;
+            touch.actorGone = 0;
+            touch.triggerSide = a->IsTrigger() ? 0 : (b->IsTrigger() ? 1 : -1);
+            touch.seen = m_StepCount;
+            m_Touches.push_back(touch);
+            m_TouchIndex.insert(key, m_Touches.size() - 1);
+            SendTouchEvents(m_Touches[m_Touches.size() - 1], touch.pairFlags & PxPairFlag::eNOTIFY_TOUCH_FOUND, manifold);
+            continue;
+        }
+        Touch& touch = m_Touches[*index];
+        if (touch.seen == m_StepCount)
+            continue;
+        touch.seen = m_StepCount;
+        SendTouchEvents(touch, touch.pairFlags & PxPairFlag::eNOTIFY_TOUCH_PERSISTS, manifold);
+    }
+    // Pairs no manifold touched in this step.
+    for (int i = 0; i < m_Touches.size();)
+    {
+        if (m_Touches[i].seen == m_StepCount)
+        {
+            ++i;
+            continue;
+        }
+        Touch lost = m_Touches[i];
+        m_TouchIndex.remove(PairKey{lost.shapes[0], lost.shapes[1]});
+        const int last = m_Touches.size() - 1;
+        if (i != last)
+        {
+            m_Touches[i] = m_Touches[last];
+            m_TouchIndex.insert(PairKey{m_Touches[i].shapes[0], m_Touches[i].shapes[1]}, i);
+        }
+        m_Touches.pop_back();
+        SendTouchEvents(lost, lost.pairFlags & PxPairFlag::eNOTIFY_TOUCH_LOST, nullptr);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -339,6 +571,8 @@ void PhysicsImpl::release()
         m_Scenes[m_Scenes.size() - 1]->release();
     while (m_Actors.size() > 0)
         m_Actors[m_Actors.size() - 1]->release();
+    while (m_Joints.size() > 0)
+        m_Joints[m_Joints.size() - 1]->release();
     while (m_Materials.size() > 0)
         m_Materials[m_Materials.size() - 1]->release();
     // Meshes still held by their creators go with the physics object.

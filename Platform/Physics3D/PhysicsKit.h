@@ -615,9 +615,44 @@ class PxRigidStatic : public PxRigidActor
 {
 };
 
+namespace PxRigidBodyFlag
+{
+enum Enum : PxU32
+{
+    // Moved only by its kinematic target; pushes dynamic bodies, is not pushed.
+    eKINEMATIC = 1,
+    // Swept collision against fast motion: a motion threshold and a swept sphere from the shapes.
+    eENABLE_CCD = 4,
+};
+}
+
+namespace PxActorFlag
+{
+enum Enum : PxU32
+{
+    eDISABLE_GRAVITY = 2,
+};
+}
+
+class PxJoint;
+
 class PxRigidDynamic : public PxRigidActor
 {
 public:
+    virtual void setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value) = 0;
+    virtual PxU32 getRigidBodyFlags() const = 0;
+    virtual void setActorFlag(PxActorFlag::Enum flag, bool value) = 0;
+    virtual PxU32 getActorFlags() const = 0;
+    virtual void setLinearDamping(PxReal damping) = 0;
+    virtual PxReal getLinearDamping() const = 0;
+    virtual void setAngularDamping(PxReal damping) = 0;
+    virtual PxReal getAngularDamping() const = 0;
+    // The centre of mass and the principal axes of inertia in the actor's frame.
+    virtual void setCMassLocalPose(const PxTransform& pose) = 0;
+    virtual PxTransform getCMassLocalPose() const = 0;
+    // A kinematic body reaches the target's pose in the next step; false without a pending target.
+    virtual void setKinematicTarget(const PxTransform& target) = 0;
+    virtual bool getKinematicTarget(PxTransform& target) const = 0;
     virtual void setLinearVelocity(const PxVec3& velocity, bool autowake = true) = 0;
     virtual PxVec3 getLinearVelocity() const = 0;
     virtual void setAngularVelocity(const PxVec3& velocity, bool autowake = true) = 0;
@@ -636,11 +671,146 @@ public:
     virtual void getSolverIterationCounts(PxU32& positionIterations, PxU32& velocityIterations) const = 0;
 };
 
+// Mass, centre and inertia from the actor's simulation shapes (trigger shapes count only with
+// includeNonSimShapes), their mass shared by volume. With a mass-local pose its position is the
+// centre; the inertia tensor then is taken about it.
+namespace PxRigidBodyExt
+{
+bool setMassAndUpdateInertia(PxRigidDynamic& body, PxReal mass, const PxVec3* massLocalPose = nullptr, bool includeNonSimShapes = false);
+}
+
 // ---------------------------------------------------------------------------------------------
-struct PxConstraintInfo;
-struct PxContactPairHeader;
-struct PxContactPair;
-struct PxTriggerPair;
+// A joint holding two actors (the second may be none: the world) at their frames. It breaks when
+// the force or the torque it applied in a step passes its thresholds: the kit disables it and the
+// step reports the break.
+namespace PxConstraintFlag
+{
+enum Enum : PxU32
+{
+    eBROKEN = 1,
+};
+}
+
+class PxConstraint
+{
+public:
+    // What the joint applied to its first actor in the last step.
+    virtual void getForce(PxVec3& linear, PxVec3& angular) const = 0;
+    virtual PxU32 getFlags() const = 0;
+    // The joint that owns the constraint.
+    virtual PxJoint* getJoint() const = 0;
+
+protected:
+    virtual ~PxConstraint() {}
+};
+
+class PxJoint
+{
+public:
+    virtual void release() = 0;
+    virtual void getActors(PxRigidActor*& actor0, PxRigidActor*& actor1) const = 0;
+    virtual void setBreakForce(PxReal force, PxReal torque) = 0;
+    virtual void getBreakForce(PxReal& force, PxReal& torque) const = 0;
+    virtual PxConstraint* getConstraint() const = 0;
+
+    void* userData = nullptr;
+
+protected:
+    virtual ~PxJoint() {}
+};
+
+class PxPhysics;
+
+// A joint that keeps the two frames together. Null for a non-finite frame, an actor that is not
+// dynamic in the first place, or actors of different scenes. Released with either actor.
+PxJoint* PxFixedJointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
+                            const PxTransform& localFrame1);
+
+// ---------------------------------------------------------------------------------------------
+// Step reports.
+struct PxConstraintInfo
+{
+    PxConstraint* constraint = nullptr;
+    // The joint's user data.
+    void* externalReference = nullptr;
+    PxU32 type = 0;
+};
+
+namespace PxContactPairHeaderFlag
+{
+enum Enum : PxU16
+{
+    eREMOVED_ACTOR_0 = 1,
+    eREMOVED_ACTOR_1 = 2,
+};
+}
+
+struct PxContactPairHeader
+{
+    PxRigidActor* actors[2] = {nullptr, nullptr};
+    PxU16 flags = 0;
+};
+
+namespace PxContactPairFlag
+{
+enum Enum : PxU16
+{
+    eREMOVED_SHAPE_0 = 1,
+    eREMOVED_SHAPE_1 = 2,
+    eINTERNAL_HAS_IMPULSES = 4,
+};
+}
+
+// A contact point: position, normal pointing from the second shape to the first, the separation
+// (negative while they overlap) and the impulse applied at it in the step (normal times amount).
+struct PxContactPairPoint
+{
+    PxVec3 position;
+    PxReal separation = 0.0f;
+    PxVec3 normal;
+    PxU32 internalFaceIndex0 = 0xFFFFFFFFu;
+    PxVec3 impulse;
+    PxU32 internalFaceIndex1 = 0xFFFFFFFFu;
+};
+
+struct PxContactPair
+{
+    PxShape* shapes[2] = {nullptr, nullptr};
+    // What happened to the pair in the step, among the pair flags the filter shader asked for.
+    PxPairFlags events = 0;
+    PxU16 flags = 0;
+    PxU32 contactCount = 0;
+    const PxContactPairPoint* points = nullptr;
+    // Copies up to bufferSize points; answers how many were written.
+    PxU32 extractContacts(PxContactPairPoint* buffer, PxU32 bufferSize) const
+    {
+        PxU32 n = contactCount < bufferSize ? contactCount : bufferSize;
+        for (PxU32 i = 0; i < n; ++i)
+            buffer[i] = points[i];
+        return n;
+    }
+};
+
+namespace PxTriggerPairFlag
+{
+enum Enum : PxU8
+{
+    eDELETED_SHAPE_TRIGGER = 1,
+    eDELETED_SHAPE_OTHER = 2,
+};
+}
+
+// A trigger shape's touch found (eNOTIFY_TOUCH_FOUND) or lost (eNOTIFY_TOUCH_LOST). A deleted
+// shape's pointer is given for matching only.
+struct PxTriggerPair
+{
+    PxShape* triggerShape = nullptr;
+    PxRigidActor* triggerActor = nullptr;
+    PxShape* otherShape = nullptr;
+    PxRigidActor* otherActor = nullptr;
+    PxU32 status = 0;
+    PxU8 flags = 0;
+};
 
 // What a step reports, delivered inside fetchResults on the thread that calls it.
 class PxSimulationEventCallback

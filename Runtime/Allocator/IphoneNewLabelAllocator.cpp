@@ -1,14 +1,18 @@
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 
 namespace
 {
+// What malloc and realloc align every block to already: up to it the aligned call is not needed.
+constexpr int kSystemAlignment = static_cast<int>(alignof(std::max_align_t));
+
 void* SystemAllocate(size_t size, int alignment)
 {
-    if (alignment <= 8)
+    if (alignment <= kSystemAlignment)
         return std::malloc(size);
     void* block = nullptr;
     if (posix_memalign(&block, static_cast<size_t>(alignment), size) != 0)
@@ -58,7 +62,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* block, size_t size, int alignmen
         ReportAllocatorError("Reallocating memory block %p that allocator %s does not hold (freed already or never allocated)", block, m_Name);
         return nullptr;
     }
-    if (size != 0 && alignment > 8)
+    if (size != 0 && alignment > kSystemAlignment)
     {
         void* fresh = SystemAllocate(size, alignment);
         if (fresh == nullptr)

@@ -133,7 +133,6 @@ void GrowBounds(MinMaxAABB& bounds, const AABB& box)
 struct ShadowReceiverBuiltins
 {
     int world2Shadow = -1, lightPositionRange = -1, lightShadowData = -1, offsets = -1, fadeCenterAndType = -1;
-    int32_t shadowMapTexture = -1;
     ShadowReceiverBuiltins()
     {
         InitBuiltinParamNames();
@@ -142,7 +141,6 @@ struct ShadowReceiverBuiltins
         FindBuiltinVectorParam("_LightShadowData", &lightShadowData);
         FindBuiltinVectorParam("_ShadowOffsets0", &offsets);
         FindBuiltinVectorParam("palvo_ShadowFadeCenterAndType", &fadeCenterAndType);
-        shadowMapTexture = FastPropertyName::FromString("_ShadowMapTexture");
     }
 };
 const ShadowReceiverBuiltins& GetReceiverBuiltins()
@@ -434,7 +432,7 @@ void ForwardRenderLoop::SetupShadowReceiver(const ForwardShadowLight& record, Gl
     values.GetMatrix(ix.world2Shadow) = record.matrices[0];
     if (light.m_Type == kLightDirectional)
         SetCascadedShadowShaderParams(device, record.matrices, record.cascadeCount, record.splitDistances, record.splitSpheres, state.keywords);
-    record.texture->BindToProperty(state.properties, ix.shadowMapTexture);
+    record.texture->BindToProperty(state.properties, ShadowMapTextureName());
     if (light.m_Type == kLightPoint)
     {
         const Vector3f p = light.m_LocalToWorld.GetPosition();

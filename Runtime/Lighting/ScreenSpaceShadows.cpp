@@ -48,13 +48,13 @@ void ForgetShadowMapTextureName(void*)
     s_ShadowMapTexture = FastPropertyName();
 }
 InitCleanupRegistrar s_ShadowMapTextureNameCleanup(nullptr, &ForgetShadowMapTextureName);
+}  // namespace
 
 int32_t ShadowMapTextureName()
 {
     if (s_ShadowMapTexture.index == -1)
         s_ShadowMapTexture.index = FastPropertyName::FromString("_ShadowMapTexture");
     return s_ShadowMapTexture.index;
-}
 }
 
 int ChooseShadowCollectorSubShader(const Shader* shader, int shadowType)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Screen-space shadow collection: a directional light's cascaded shadow map turned into a
 // screen-sized mask (red: the light's shadowing of each visible pixel) by one full-screen quad of
 // "Hidden/Internal-PrePassCollectShadows", which the lighting passes then sample.
@@ -9,6 +11,9 @@ class RenderTexture;
 class Shader;
 class SharedLightData;
 struct GlobalShaderState;
+
+// The shadow map's property name in this start's name table.
+int32_t ShadowMapTextureName();
 
 // Subshader 0, or the first tagged "ShadowmapFilter" = "PCF_5x5" for soft shadows where the
 // device and the quality level allow them (when that index is above 0).

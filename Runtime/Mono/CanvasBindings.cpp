@@ -169,7 +169,8 @@ const T* StreamElements(const StreamList* view)
     return view->_items != nullptr ? ValueArrayElements<T>(view->_items) : nullptr;
 }
 
-// Room for n entries: a new array of exactly n only when the one held is shorter.
+// Room for n entries: a new array of exactly n only when the one held is shorter. An array kept
+// must hold entries of T (one list passed for two channels of different types may not).
 template<class T>
 T* PrepareStreamWrite(StreamList* view, ScriptingClass* klass, int32_t n)
 {
@@ -179,6 +180,10 @@ T* PrepareStreamWrite(StreamList* view, ScriptingClass* klass, int32_t n)
             ScriptingRaiseArgumentException("The list's element class is not loaded.");
         view->_items = ScriptingArrayNew(klass, static_cast<int32_t>(sizeof(T)), n);
     }
+    else if (ScriptingClassGetElementSize(ScriptingObjectGetClass(view->_items)) != sizeof(T))
+    {
+        ScriptingRaiseArgumentException("The list's elements are not of the expected type.");
+    }
     return ValueArrayElements<T>(view->_items);
 }
 
@@ -186,15 +191,6 @@ void FinishStreamWrite(StreamList* view, int32_t n)
 {
     view->_size = n;
     view->_version += 1;
-}
-
-template<class T, class Field>
-void WriteStreamChannel(StreamList* view, ScriptingClass* klass, const UI::UIVertex* vertices, int32_t n, Field field)
-{
-    T* out = PrepareStreamWrite<T>(view, klass, n);
-    for (int32_t i = 0; i < n; ++i)
-        std::memcpy(out + i, &(vertices[i].*field), sizeof(T));
-    FinishStreamWrite(view, n);
 }
 
 struct StreamChannels
@@ -226,13 +222,33 @@ void CanvasRenderer_SplitUIVertexStreams(System_Object* verts, System_Object* po
     StreamList* vertexList = CheckedStreamList(verts, "verts", sizeof(UI::UIVertex));
     const StreamChannels c = CheckedChannels(positions, colors, uv0, uv1, normals, tangents);
     const int32_t n = StreamCount(vertexList);
-    const UI::UIVertex* vertices = StreamElements<UI::UIVertex>(vertexList);
-    WriteStreamChannel<Vector3f>(c.positions, EngineValueClass("Vector3"), vertices, n, &UI::UIVertex::position);
-    WriteStreamChannel<uint32_t>(c.colors, EngineValueClass("Color32"), vertices, n, &UI::UIVertex::color);
-    WriteStreamChannel<Vector2f>(c.uv0, EngineValueClass("Vector2"), vertices, n, &UI::UIVertex::uv0);
-    WriteStreamChannel<Vector2f>(c.uv1, EngineValueClass("Vector2"), vertices, n, &UI::UIVertex::uv1);
-    WriteStreamChannel<Vector3f>(c.normals, EngineValueClass("Vector3"), vertices, n, &UI::UIVertex::normal);
-    WriteStreamChannel<Vector4f>(c.tangents, EngineValueClass("Vector4"), vertices, n, &UI::UIVertex::tangent);
+    const UI::UIVertex* in = StreamElements<UI::UIVertex>(vertexList);
+    // Room in every channel first, then one pass over the vertices. A list passed for two channels
+    // ends with the later one, as if the channels were written one after the other.
+    ScriptingClass* vector3 = EngineValueClass("Vector3");
+    ScriptingClass* vector2 = EngineValueClass("Vector2");
+    Vector3f* outPositions = PrepareStreamWrite<Vector3f>(c.positions, vector3, n);
+    uint8_t* outColors = reinterpret_cast<uint8_t*>(PrepareStreamWrite<uint32_t>(c.colors, EngineValueClass("Color32"), n));
+    Vector2f* outUv0 = PrepareStreamWrite<Vector2f>(c.uv0, vector2, n);
+    Vector2f* outUv1 = PrepareStreamWrite<Vector2f>(c.uv1, vector2, n);
+    Vector3f* outNormals = PrepareStreamWrite<Vector3f>(c.normals, vector3, n);
+    Vector4f* outTangents = PrepareStreamWrite<Vector4f>(c.tangents, EngineValueClass("Vector4"), n);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const UI::UIVertex& v = in[i];
+        outPositions[i] = v.position;
+        std::memcpy(outColors + 4 * i, v.color, 4);
+        outUv0[i] = v.uv0;
+        outUv1[i] = v.uv1;
+        outNormals[i] = v.normal;
+        outTangents[i] = v.tangent;
+    }
+    FinishStreamWrite(c.positions, n);
+    FinishStreamWrite(c.colors, n);
+    FinishStreamWrite(c.uv0, n);
+    FinishStreamWrite(c.uv1, n);
+    FinishStreamWrite(c.normals, n);
+    FinishStreamWrite(c.tangents, n);
 }
 
 void CanvasRenderer_SplitIndicesStreams(System_Object* verts, System_Object* indices)

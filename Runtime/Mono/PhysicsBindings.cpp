@@ -15,6 +15,8 @@
 #include "Runtime/Mono/ScriptingValues.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -28,9 +30,44 @@ static_assert(offsetof(RaycastHit, point) == 0 && offsetof(RaycastHit, normal) =
                   offsetof(RaycastHit, distance) == 28 && offsetof(RaycastHit, uv) == 32 && offsetof(RaycastHit, collider) == 40,
               "the native RaycastHit's fields");
 
+static_assert(sizeof(PalvoEngine_ContactPoint) == 32, "a managed contact point is 32 bytes");
+
 namespace
 {
 PhysicsScriptingClasses* s_PhysicsClasses;
+
+// The collision as its receiver sees it: side 1 is the record's second object, which sees the
+// first; side 0 sees the second, with the relative velocity turned toward it.
+KovraObject* CreateManagedCollision(const PhysicsCollisionRecord& record)
+{
+    const PhysicsScriptingClasses& classes = GetPhysicsScriptingClasses();
+    if (classes.collision == nullptr || classes.contactPoint == nullptr)
+        return nullptr;
+    const bool second = record.side == 1;
+    const int other = second ? 0 : 1;
+    auto* collision = reinterpret_cast<PalvoEngine_Collision*>(ScriptingObjectNew(classes.collision));
+    if (collision == nullptr)
+        return nullptr;
+    ScriptingValueOut(&collision->m_Impulse, record.impulse);
+    ScriptingValueOut(&collision->m_RelativeVelocity, second ? record.relativeVelocity : -record.relativeVelocity);
+    collision->m_Rigidbody = static_cast<PalvoEngine_Rigidbody*>(GetOrCreateManagedWrapper(record.bodies[other]));
+    collision->m_Collider = static_cast<PalvoEngine_Collider*>(GetOrCreateManagedWrapper(record.colliders[other]));
+    const int32_t count = static_cast<int32_t>(record.contactCount);
+    ScriptingArray* contacts = ScriptingArrayNew(classes.contactPoint, sizeof(PalvoEngine_ContactPoint), count);
+    int32_t index = 0;
+    for (const PhysicsContactPoint* p = record.contacts.next; p != record.Head() && index < count; p = p->next, ++index)
+    {
+        auto& out = *static_cast<PalvoEngine_ContactPoint*>(ScriptingArrayElementAddress(contacts, index, sizeof(PalvoEngine_ContactPoint)));
+        ScriptingValueOut(&out.m_Point, p->point);
+        ScriptingValueOut(&out.m_Normal, second ? -p->normal : p->normal);
+        const Collider* self = second ? p->otherCollider : p->thisCollider;
+        const Collider* them = second ? p->thisCollider : p->otherCollider;
+        out.m_ThisColliderInstanceID = self != nullptr ? self->GetInstanceID() : 0;
+        out.m_OtherColliderInstanceID = them != nullptr ? them->GetInstanceID() : 0;
+    }
+    collision->m_Contacts = reinterpret_cast<decltype(collision->m_Contacts)>(contacts);
+    return reinterpret_cast<KovraObject*>(collision);
+}
 
 // The direction must be longer than 1e-5; it comes back normalised.
 bool UnitDirection(const PalvoEngine_Vector3* direction, Vector3f& out)
@@ -161,6 +198,8 @@ void RegisterMeshCollider_set_sharedMesh()
 
 void RegisterPhysicsBindings()
 {
+    // The physics module builds managed collisions through the host.
+    SetManagedCollisionConverter(&CreateManagedCollision);
     RegisterPhysics_RaycastAll();
     RegisterPhysics_Internal_Raycast();
     RegisterCollider_set_enabled();

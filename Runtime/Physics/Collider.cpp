@@ -9,6 +9,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Physics/PhysicsWorld.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -112,7 +113,7 @@ bool Collider::IsActiveInHierarchy() const
 // ---------------------------------------------------------------------------------------------
 // Shape life cycle
 
-Palvo::Component* Collider::FindBodyToAttach(Palvo::Component* excludedBody) const
+Rigidbody* Collider::FindBodyToAttach(Palvo::Component* excludedBody) const
 {
     if (GetGameObjectPtr() == nullptr)
         return nullptr;
@@ -124,7 +125,7 @@ Palvo::Component* Collider::FindBodyToAttach(Palvo::Component* excludedBody) con
         Palvo::GameObject& go = t->GetGameObject();
         Palvo::Component* body = go.FindComponentOfExactClass(kColliderRigidbodyClassID);
         if (body != nullptr && body != excludedBody && go.IsActiveInHierarchy())
-            return body;
+            return static_cast<Rigidbody*>(body);
     }
     return nullptr;
 }
@@ -135,9 +136,29 @@ void Collider::CreateShapeOnActor(const physx::PxGeometry& geometry, Palvo::Comp
     physx::PxScene* scene = GetPhysicsScene();
     if (physics == nullptr || scene == nullptr)
         return;
-    // A shape on a body's actor comes with the body class: until then FindBodyToAttach finds
-    // none, and every collider has a static actor of its own.
-    (void)excludedBody;
+    if (Rigidbody* body = FindBodyToAttach(excludedBody))
+    {
+        body->CreateActor(true);
+        physx::PxRigidDynamic* dynamic = body->GetActor();
+        if (dynamic == nullptr)
+        {
+            ErrorStringObject("Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?", GetInstanceID());
+            return;
+        }
+        const int mode = body->GetCollisionDetectionMode();
+        dynamic->setRigidBodyFlag(physx::PxRigidBodyFlag::eENABLE_CCD, mode == 1 || mode == 2);
+        CreateShapeOnBodyActor(geometry, *dynamic, mode, !body->GetDetectCollisions());
+        if (m_Shape == nullptr)
+            return;
+        Matrix4x4f relative;
+        if (ComputePoseRelativeToBody(body->GetBodyTransform(), relative))
+            SetShapeLocalPose(*m_Shape, *dynamic, relative);
+        const bool simulated = (m_Shape->getFlags() & physx::PxShapeFlag::eSIMULATION_SHAPE) != 0;
+        if (body->HasAutomaticInertia() && simulated && !body->GetIsKinematic())
+            physx::PxRigidBodyExt::setMassAndUpdateInertia(*dynamic, body->GetMass());
+        body->MarkVehicleDirty();
+        return;
+    }
     physx::PxRigidStatic* actor = physics->createRigidStatic(physx::PxTransform());
     if (actor == nullptr)
     {
@@ -277,13 +298,17 @@ void Collider::SetEnabled(bool enabled)
     if (enabled == m_Enabled)
         return;
     m_Enabled = enabled;
-    // Trigger pairs to forget arrive with the contact reports.
+    if (!enabled)
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->RemoveColliderTriggerPairs(this);
     ReleaseShape();
     CreateShapeIfNeeded();
 }
 
 void Collider::OnGameObjectDeactivated(int)
 {
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->RemoveColliderTriggerPairs(this);
     ReleaseShape();
     LeaveIgnoreLists();
 }
@@ -337,7 +362,17 @@ void Collider::SetIsTrigger(bool trigger)
 
 void Collider::UpdateBodyMass()
 {
-    // Mass distribution is the body's; no body carries a collider's shape in this build.
+    if (Rigidbody* body = static_cast<Rigidbody*>(GetAttachedRigidbody()))
+        body->UpdateMassDistribution();
+}
+
+void Collider::UpdateReportBits(int otherMask)
+{
+    if (m_Shape == nullptr)
+        return;
+    physx::PxFilterData data = m_Shape->getSimulationFilterData();
+    data.word0 = (data.word0 & 0xFF) | ReportBitsFor(GetGameObject().GetMessageMask() | otherMask);
+    m_Shape->setSimulationFilterData(data);
 }
 
 Palvo::Component* Collider::GetAttachedRigidbody() const
@@ -351,7 +386,9 @@ void Collider::SetMessageMask(int mask)
 {
     if (m_Shape == nullptr || m_Shape->getActor()->userData != nullptr)
         return;
-    // Trigger pairs promoted to stay arrive with the contact reports.
+    if ((mask & 0x200) != 0)
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->PromoteTriggerPairsToStay(this);
     physx::PxFilterData data = m_Shape->getSimulationFilterData();
     data.word0 = (data.word0 & 0xFF) | ReportBitsFor(mask);
     m_Shape->setSimulationFilterData(data);
@@ -441,8 +478,8 @@ void Collider::UpdateStaticActorPose()
 
 void Collider::TransformChanged(int flags)
 {
-    // A new parent may bring another body; none exists in this build, so the actor stays.
-    if ((flags & 0x20) != 0 && m_Shape != nullptr && FindBodyToAttach(nullptr) != GetAttachedRigidbody())
+    // A new parent may bring another body.
+    if ((flags & 0x20) != 0 && m_Shape != nullptr && static_cast<Palvo::Component*>(FindBodyToAttach(nullptr)) != GetAttachedRigidbody())
         RecreateShape();
 }
 
@@ -452,12 +489,17 @@ void Collider::ApplyTransformChange(int flags)
         return;
     if (flags & 0x8)
         ScaleChanged();
-    if (m_Shape->getActor()->userData == nullptr)
+    Rigidbody* body = static_cast<Rigidbody*>(GetAttachedRigidbody());
+    if (body == nullptr)
     {
         UpdateStaticActorPose();
         return;
     }
-    // Poses relative to a body come with the body class.
+    Matrix4x4f relative;
+    if (ComputePoseRelativeToBody(body->GetBodyTransform(), relative))
+        SetShapeLocalPose(*m_Shape, *m_Shape->getActor(), relative);
+    if ((flags & 0x8) != 0 || (static_cast<uint32_t>(flags) & 0x80000000u) != 0 || body->GetGameObjectPtr() != GetGameObjectPtr())
+        UpdateBodyMass();
 }
 
 AABB Collider::GetBounds() const
@@ -515,4 +557,34 @@ void SetCapsuleHeight(CapsuleData& capsule, Collider& collider, float height)
     geometry.halfHeight = size.cylinder * 0.5f;
     shape->setGeometry(geometry);
     collider.UpdateBodyMass();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Physic material helpers
+
+void PhysicMaterial::ApplyToSdkMaterial(physx::PxMaterial* material) const
+{
+    physx::PxMaterial* target = material != nullptr ? material : sdkMaterial;
+    if (target == nullptr)
+        return;
+    target->setDynamicFriction(dynamicFriction);
+    target->setStaticFriction(staticFriction);
+    target->setRestitution(std::clamp(bounciness, 0.0f, 1.0f));
+    target->setFrictionCombineMode(static_cast<physx::PxCombineMode::Enum>(std::clamp(frictionCombine, 0, 3)));
+    target->setRestitutionCombineMode(static_cast<physx::PxCombineMode::Enum>(std::clamp(bounceCombine, 0, 3)));
+}
+
+void PhysicMaterial::ApplyToDefaultSdkMaterial() const
+{
+    physx::PxPhysics* physics = GetPhysicsSdk();
+    physx::PxMaterial* first = nullptr;
+    if (physics != nullptr && physics->getMaterials(&first, 1, 0) == 1)
+        ApplyToSdkMaterial(first);
+}
+
+void PhysicMaterial::ReleaseSdkMaterial()
+{
+    if (sdkMaterial != nullptr && GetPhysicsSdk() != nullptr)
+        sdkMaterial->release();
+    sdkMaterial = nullptr;
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 
 class Transform;
+class Rigidbody;
 
 // Shape flags and filter words written on every collider shape.
 namespace ColliderFilter
@@ -73,6 +74,8 @@ public:
     const PPtr<PhysicMaterial>& GetMaterial() const { return m_Material; }
     void LayersChanged();
     void UpdateBodyMass();
+    // Word 0's reports from this game object's mask and another (the body's).
+    void UpdateReportBits(int otherMask);
 
     physx::PxShape* GetShape() const { return m_Shape; }
     float GetContactOffset() const { return m_ContactOffset; }
@@ -93,8 +96,8 @@ protected:
     Transform& GetTransform() const;
     bool IsActiveInHierarchy() const;
     // The body component (class 54) of the game object or its nearest ancestor, other than the
-    // excluded one. The body class is not part of this build, so none is ever found.
-    Palvo::Component* FindBodyToAttach(Palvo::Component* excludedBody) const;
+    // excluded one; none while no body class is registered.
+    Rigidbody* FindBodyToAttach(Palvo::Component* excludedBody) const;
     // Attaches a shape of the geometry to the body's actor or to a new static actor of its own.
     void CreateShapeOnActor(const physx::PxGeometry& geometry, Palvo::Component* excludedBody);
     // The concrete classes' common Transform steps after the base one: scale, then the pose.

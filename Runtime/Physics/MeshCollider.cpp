@@ -7,6 +7,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/MeshFilter.h"
 #include "Runtime/Physics/MeshCooking.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Transform/Transform.h"
 
 PALVO_IMPLEMENT_CLASS(MeshCollider)
@@ -18,6 +19,9 @@ constexpr const char* kConcaveTriggerRefused = "Triggers on concave MeshCollider
 constexpr const char* kConcaveTriggerWarning =
     "Non-convex MeshCollider cannot be used as a trigger in Palvo 5.\nIf you want to use this mesh as a trigger you have to make the "
     "MeshCollider convex.";
+constexpr const char* kConcaveBodyWarning =
+    "Non-convex MeshCollider with non-kinematic Rigidbody is no longer supported in Palvo 5.\nIf you want to use a non-convex mesh either make "
+    "the Rigidbody kinematic or remove the Rigidbody component.";
 
 bool HasTriangles(const Mesh& mesh)
 {
@@ -159,9 +163,13 @@ void MeshCollider::CreateShape(Palvo::Component* excludedBody)
         CreateShapeOnActor(physx::PxConvexMeshGeometry(static_cast<physx::PxConvexMesh*>(sdkMesh), physx::PxMeshScale(scale, physx::PxQuat())),
                            excludedBody);
     }
-    else if (FindBodyToAttach(excludedBody) == nullptr)
+    else if (Rigidbody* body = FindBodyToAttach(excludedBody); body != nullptr && !body->GetIsKinematic())
     {
-        // Bodies (kinematic or not) come with the body class; without one the mesh is static.
+        // A moving body cannot carry a concave mesh.
+        QueueWarning(kConcaveBodyWarning);
+    }
+    else
+    {
         if (!m_IsTrigger)
             CreateShapeOnActor(
                 physx::PxTriangleMeshGeometry(static_cast<physx::PxTriangleMesh*>(sdkMesh), physx::PxMeshScale(scale, physx::PxQuat())),

@@ -12,6 +12,7 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
@@ -103,7 +104,10 @@ PhysicsManager::PhysicsManager(int32_t memoryLabel, ObjectCreationMode mode)
     m_RigidbodyClassPresent = Object::GetClassInfo(kRigidbodyClassID) != nullptr;
 }
 
-PhysicsManager::~PhysicsManager() = default;
+PhysicsManager::~PhysicsManager()
+{
+    ClearReports();
+}
 
 void PhysicsManager::InitializeClass()
 {
@@ -146,19 +150,333 @@ void PhysicsManager::ResetToDefaults()
     m_BounceThreshold = 2.0f;
     m_LayerCollisionMatrix.resize(kLayerCount, 0xFFFFFFFFu);
     m_SolverIterationCount = 6;
+    ClearReports();
 }
 
-// Trigger, contact and joint-break events are collected here once colliders report them.
-void PhysicsManager::onTrigger(physx::PxTriggerPair*, physx::PxU32)
+// ---------------------------------------------------------------------------------------------
+// Reports: the callbacks only buffer; the delivery follows the write-back.
+
+void PhysicsCollisionRecord::Append(PhysicsContactPoint* point)
 {
+    PhysicsContactPoint* head = Head();
+    point->next = head;
+    point->prev = contacts.prev;
+    contacts.prev->next = point;
+    contacts.prev = point;
+    ++contactCount;
 }
 
-void PhysicsManager::onContact(const physx::PxContactPairHeader&, const physx::PxContactPair*, physx::PxU32)
+void PhysicsCollisionRecord::Relink()
 {
+    if (contactCount == 0)
+        contacts.prev = contacts.next = Head();
+    else
+        contacts.next->prev = contacts.prev->next = Head();
 }
 
-void PhysicsManager::onConstraintBreak(physx::PxConstraintInfo*, physx::PxU32)
+void PhysicsCollisionRecord::FreeContacts(PhysicsContactPoint*& freeList)
 {
+    PhysicsContactPoint* head = Head();
+    for (PhysicsContactPoint* p = contacts.next; p != head;)
+    {
+        PhysicsContactPoint* next = p->next;
+        p->next = freeList;
+        freeList = p;
+        p = next;
+    }
+    contacts.prev = contacts.next = head;
+    contactCount = 0;
+}
+
+void PhysicsManager::onTrigger(physx::PxTriggerPair* pairs, physx::PxU32 count)
+{
+    for (physx::PxU32 i = 0; i < count; ++i)
+    {
+        const physx::PxTriggerPair& pair = pairs[i];
+        Collider* trigger = nullptr;
+        Collider* other = nullptr;
+        if (pair.flags & (physx::PxTriggerPairFlag::eDELETED_SHAPE_TRIGGER | physx::PxTriggerPairFlag::eDELETED_SHAPE_OTHER))
+        {
+            // The shapes are gone: only the maps still know whose they were.
+            const auto key = std::make_pair(static_cast<const physx::PxShape*>(pair.triggerShape), static_cast<const physx::PxShape*>(pair.otherShape));
+            bool known = false;
+            for (PhysicsTriggerMap* map : {&m_TriggerStayMap, &m_TriggerMap})
+            {
+                auto it = map->find(key);
+                if (it == map->end())
+                    continue;
+                if (!known)
+                {
+                    trigger = it->second.trigger;
+                    other = it->second.other;
+                    known = true;
+                }
+                map->erase(it);
+            }
+            if (!known)
+                continue;
+        }
+        else
+        {
+            trigger = static_cast<Collider*>(pair.triggerShape->userData);
+            other = static_cast<Collider*>(pair.otherShape->userData);
+        }
+        m_TriggerEvents.push_back(PhysicsTriggerRecord{pair.status, trigger, other});
+    }
+}
+
+void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const physx::PxContactPair* pairs, physx::PxU32 count)
+{
+    if (header.flags & (physx::PxContactPairHeaderFlag::eREMOVED_ACTOR_0 | physx::PxContactPairHeaderFlag::eREMOVED_ACTOR_1))
+        return;
+    for (physx::PxU32 i = 0; i < count; ++i)
+    {
+        const physx::PxContactPair& pair = pairs[i];
+        if (pair.flags & (physx::PxContactPairFlag::eREMOVED_SHAPE_0 | physx::PxContactPairFlag::eREMOVED_SHAPE_1))
+            continue;
+        m_CollisionEvents.emplace_back();
+        PhysicsCollisionRecord& record = m_CollisionEvents.back();
+        record.events = pair.events;
+        record.side = 0;
+        for (int side = 0; side < 2; ++side)
+        {
+            record.bodies[side] = static_cast<Palvo::Component*>(header.actors[side]->userData);
+            record.colliders[side] = static_cast<Collider*>(pair.shapes[side]->userData);
+        }
+        record.impulse = Vector3f(0.0f, 0.0f, 0.0f);
+        record.reserved[0] = record.reserved[1] = record.reserved[2] = 0.0f;
+        record.contacts.prev = record.contacts.next = record.Head();
+        record.contactCount = 0;
+        // Through a fixed buffer, sixteen points at a time.
+        physx::PxContactPairPoint buffer[16];
+        for (physx::PxU32 start = 0; start < pair.contactCount; start += 16)
+        {
+            physx::PxContactPair part = pair;
+            part.points = pair.points + start;
+            part.contactCount = pair.contactCount - start;
+            const physx::PxU32 n = part.extractContacts(buffer, 16);
+            for (physx::PxU32 k = 0; k < n; ++k)
+            {
+                PhysicsContactPoint* point = m_FreeContacts;
+                if (point != nullptr)
+                    m_FreeContacts = point->next;
+                else
+                    point = new PhysicsContactPoint;
+                *point = PhysicsContactPoint{nullptr, nullptr, record.colliders[0], record.colliders[1], ToVector(buffer[k].position),
+                                             ToVector(buffer[k].normal)};
+                record.Append(point);
+                if (pair.flags & physx::PxContactPairFlag::eINTERNAL_HAS_IMPULSES)
+                    record.impulse += ToVector(buffer[k].impulse);
+            }
+        }
+        Vector3f velocity[2];
+        for (int side = 0; side < 2; ++side)
+        {
+            const physx::PxRigidActor* actor = header.actors[side];
+            velocity[side] = actor->getType() == physx::PxActorType::eRIGID_DYNAMIC
+                                 ? ToVector(static_cast<const physx::PxRigidDynamic*>(actor)->getLinearVelocity())
+                                 : Vector3f(0.0f, 0.0f, 0.0f);
+        }
+        record.relativeVelocity = velocity[0] - velocity[1];
+    }
+}
+
+void PhysicsManager::onConstraintBreak(physx::PxConstraintInfo* constraints, physx::PxU32 count)
+{
+    for (physx::PxU32 i = 0; i < count; ++i)
+    {
+        const Object* joint = static_cast<const Object*>(constraints[i].externalReference);
+        if (joint == nullptr)
+            continue;
+        const int32_t id = joint->GetInstanceID();
+        if (Object::IDToPointer(id) != nullptr)
+            m_BrokenJoints.push_back(id);
+    }
+}
+
+namespace
+{
+Palvo::GameObject* GameObjectOf(const Palvo::Component* component)
+{
+    return component != nullptr ? component->GetGameObjectPtr() : nullptr;
+}
+
+Palvo::Component* TargetOf(Collider& collider)
+{
+    Palvo::Component* body = collider.GetAttachedRigidbody();
+    return body != nullptr ? body : &collider;
+}
+
+void SendWithCollider(Palvo::GameObject* go, const MessageIdentifier& message, Collider& parameter)
+{
+    if (go == nullptr)
+        return;
+    MessageData data(Collider::kClassID, static_cast<Object*>(&parameter));
+    go->SendEngineMessage(message, data);
+}
+
+bool StillShaped(const PhysicsTriggerPair& pair, const PhysicsTriggerMap::key_type& key)
+{
+    return pair.trigger != nullptr && pair.other != nullptr && pair.trigger->GetShape() == key.first && pair.other->GetShape() == key.second;
+}
+
+// Bit 9 of a message mask: a component wants "OnTriggerStay".
+bool WantsTriggerStay(const Palvo::Component* component)
+{
+    const Palvo::GameObject* go = GameObjectOf(component);
+    return go != nullptr && (go->GetMessageMask() & 0x200) != 0;
+}
+}  // namespace
+
+void PhysicsManager::SendTriggerMessage(Collider& a, Collider& b, const MessageIdentifier& message)
+{
+    Palvo::Component* targetA = TargetOf(a);
+    Palvo::Component* targetB = TargetOf(b);
+    SendWithCollider(GameObjectOf(&a), message, b);
+    SendWithCollider(GameObjectOf(targetB), message, a);
+    if (GameObjectOf(targetB) != GameObjectOf(&b) && b.GetIsTrigger())
+        SendWithCollider(GameObjectOf(&b), message, a);
+    if (GameObjectOf(targetA) != GameObjectOf(&a))
+        SendWithCollider(GameObjectOf(targetA), message, b);
+}
+
+void PhysicsManager::SendCollisionMessage(PhysicsCollisionRecord& record, const MessageIdentifier& message)
+{
+    for (uint8_t side = 0; side < 2; ++side)
+    {
+        Palvo::Component* target = record.bodies[side] != nullptr ? record.bodies[side] : record.colliders[side];
+        Palvo::GameObject* go = GameObjectOf(target);
+        if (go == nullptr)
+            continue;
+        record.side = side;
+        MessageData data(kMessageDataCollision, &record);
+        target->SendEngineMessage(message, data);
+    }
+}
+
+void PhysicsManager::DeliverPhysicsMessages()
+{
+    // Scripts may change the arrays' sources (disable colliders, add scripts) while they hear the
+    // messages, so every pass works on what was there when it began.
+    std::vector<PhysicsTriggerRecord> triggers;
+    triggers.swap(m_TriggerEvents);
+    for (const PhysicsTriggerRecord& record : triggers)
+    {
+        if (record.trigger == nullptr || record.other == nullptr || record.trigger->GetShape() == nullptr || record.other->GetShape() == nullptr)
+            continue;
+        const auto key = std::make_pair(static_cast<const physx::PxShape*>(record.trigger->GetShape()),
+                                        static_cast<const physx::PxShape*>(record.other->GetShape()));
+        if (record.event == physx::PxPairFlag::eNOTIFY_TOUCH_LOST)
+        {
+            m_TriggerStayMap.erase(key);
+            m_TriggerMap.erase(key);
+            SendTriggerMessage(*record.trigger, *record.other, kOnTriggerExit);
+        }
+        else if (record.event == physx::PxPairFlag::eNOTIFY_TOUCH_FOUND)
+        {
+            const bool stay = WantsTriggerStay(record.trigger) || WantsTriggerStay(record.other) || WantsTriggerStay(TargetOf(*record.other)) ||
+                              WantsTriggerStay(TargetOf(*record.trigger));
+            (stay ? m_TriggerStayMap : m_TriggerMap)[key] = PhysicsTriggerPair{1, record.trigger, record.other};
+            SendTriggerMessage(*record.trigger, *record.other, kOnTriggerEnter);
+        }
+    }
+
+    std::vector<PhysicsTriggerMap::key_type> stays;
+    stays.reserve(m_TriggerStayMap.size());
+    for (const auto& entry : m_TriggerStayMap)
+        stays.push_back(entry.first);
+    for (const PhysicsTriggerMap::key_type& key : stays)
+    {
+        auto it = m_TriggerStayMap.find(key);
+        if (it == m_TriggerStayMap.end())
+            continue;
+        it->second.flag = 0;
+        if (!StillShaped(it->second, key))
+        {
+            m_TriggerStayMap.erase(it);
+            continue;
+        }
+        const PhysicsTriggerPair pair = it->second;
+        SendTriggerMessage(*pair.trigger, *pair.other, kOnTriggerStay);
+    }
+
+    // Nothing adds records while they are delivered: the callbacks run only inside a step.
+    for (PhysicsCollisionRecord& record : m_CollisionEvents)
+    {
+        record.Relink();
+        if (record.events & physx::PxPairFlag::eNOTIFY_TOUCH_FOUND)
+            SendCollisionMessage(record, kOnCollisionEnter);
+        if (record.events & physx::PxPairFlag::eNOTIFY_TOUCH_LOST)
+            SendCollisionMessage(record, kOnCollisionExit);
+        if (record.events & physx::PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
+            SendCollisionMessage(record, kOnCollisionStay);
+    }
+    for (PhysicsCollisionRecord& record : m_CollisionEvents)
+        record.FreeContacts(m_FreeContacts);
+    m_CollisionEvents.clear();
+
+    std::vector<int32_t> broken;
+    broken.swap(m_BrokenJoints);
+    for (int32_t id : broken)
+    {
+        Object* object = Object::IDToPointer(id);
+        Joint* joint = object != nullptr && object->GetClassID() == Joint::kClassID ? static_cast<Joint*>(object) : nullptr;
+        if (joint == nullptr || joint->GetGameObjectPtr() == nullptr)
+            continue;
+        if (joint->GetGameObject().IsActiveInHierarchy())
+        {
+            Vector3f linear, angular;
+            Joint::GetConstraintForce(*joint, linear, angular);
+            const float force = Magnitude(linear);
+            MessageData data(kMessageDataFloat, &force);
+            joint->GetGameObject().SendEngineMessage(kOnJointBreak, data);
+        }
+        // A script may have destroyed it while it heard the break.
+        object = Object::IDToPointer(id);
+        if (object != nullptr && static_cast<Joint*>(object)->GetGameObjectPtr() != nullptr)
+        {
+            SetDisallowImmediateDestroy(0);
+            DestroyObjectImmediate(object);
+            SetDisallowImmediateDestroy(1);
+        }
+    }
+}
+
+void PhysicsManager::PromoteTriggerPairsToStay(Collider* collider)
+{
+    if (collider == nullptr)
+        return;
+    for (const auto& entry : m_TriggerMap)
+        if (entry.second.trigger != nullptr && entry.second.other != nullptr && (entry.second.trigger == collider || entry.second.other == collider))
+            m_TriggerStayMap[entry.first] = PhysicsTriggerPair{1, entry.second.trigger, entry.second.other};
+}
+
+void PhysicsManager::RemoveColliderTriggerPairs(Collider* collider)
+{
+    if (collider == nullptr)
+        return;
+    for (PhysicsTriggerMap* map : {&m_TriggerStayMap, &m_TriggerMap})
+        for (auto it = map->begin(); it != map->end();)
+            it = it->second.trigger == collider || it->second.other == collider ? map->erase(it) : std::next(it);
+}
+
+void PhysicsManager::ClearReports()
+{
+    m_TriggerEvents.clear();
+    m_TriggerStayMap.clear();
+    m_TriggerMap.clear();
+    for (PhysicsCollisionRecord& record : m_CollisionEvents)
+    {
+        record.Relink();
+        record.FreeContacts(m_FreeContacts);
+    }
+    m_CollisionEvents.clear();
+    m_BrokenJoints.clear();
+    while (PhysicsContactPoint* point = m_FreeContacts)
+    {
+        m_FreeContacts = point->next;
+        delete point;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -218,6 +536,9 @@ void PhysicsManager::SetTransformMessagesEnabled(bool enabled)
 {
     for (int32_t classID : m_ColliderClasses)
         SetClassTransformMessage(classID, enabled);
+    // Bodies follow their Transforms too: not while the step writes them.
+    if (m_RigidbodyClassPresent)
+        SetClassTransformMessage(kRigidbodyClassID, enabled);
     m_TransformMessagesEnabled = enabled ? 1 : 0;
 }
 
@@ -229,6 +550,7 @@ void PhysicsManager::ResetEmptyScene()
     scene->fetchResults(true);
     if (scene->getNbActors(physx::PxActorTypeFlag::eRIGID_STATIC | physx::PxActorTypeFlag::eRIGID_DYNAMIC) != 0)
         return;
+    ClearReports();
     // Physic materials would release their kit materials here and make them again below.
     scene->setSimulationEventCallback(nullptr, 0);
     ReleasePhysicsScene();
@@ -282,9 +604,9 @@ void PhysicsManager::StepFixed()
     WriteBackBodyPoses();
     SetTransformMessagesEnabled(true);
 
-    // Trigger, contact and joint-break messages are delivered here once colliders report them;
-    // scripts that get them may not destroy components immediately.
+    // Scripts that hear them may not destroy components immediately.
     SetDisallowImmediateDestroy(1);
+    DeliverPhysicsMessages();
     SetDisallowImmediateDestroy(0);
 }
 
@@ -318,10 +640,15 @@ void PhysicsManager::Interpolate()
     const TimeManager* time = GetTimeManagerPtr();
     if (time == nullptr)
         return;
+    InterpolateBy(static_cast<float>(time->GetCurTime() - time->GetFixedTime().m_CurFrameTime), time->GetFixedDeltaTime());
+}
+
+void PhysicsManager::InterpolateBy(float diff, float fixedDelta)
+{
+    if (!m_RigidbodyClassPresent || GetPhysicsSdk() == nullptr)
+        return;
     SetTransformMessagesEnabled(false);
     SetClassTransformMessage(kRigidbodyClassID, false);
-    const float diff = static_cast<float>(time->GetCurTime() - time->GetFixedTime().m_CurFrameTime);
-    const float fixedDelta = time->GetFixedDeltaTime();
     const float t = fixedDelta > 0.0f ? std::clamp(diff / fixedDelta, 0.0f, 1.0f) : 1.0f;
     m_InterpolationList.ForEach<PhysicsInterpolationNode>([diff, t](PhysicsInterpolationNode& node) {
         physx::PxRigidDynamic* actor = node.body->GetDynamicActor();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Physics3D/PhysicsKit.h"
@@ -16,16 +18,34 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Transform;
+class Collider;
+struct MessageIdentifier;
 namespace Palvo
 {
 class GameObject;
+class Component;
 }
 
-// The physic material asset is not a class of this build; a stored reference to one is kept.
+// The physic material asset is not a class of this build; a stored reference to one is kept. Its
+// values and what it writes into a kit material are here for whoever registers the class.
 struct PhysicMaterial
 {
     static constexpr int32_t kClassID = 134;
     static constexpr const char* kClassName = "PhysicMaterial";
+
+    float dynamicFriction = 0.6f;
+    float staticFriction = 0.6f;
+    float bounciness = 0.0f;
+    int frictionCombine = 0;  // average, minimum, multiply, maximum
+    int bounceCombine = 0;
+    physx::PxMaterial* sdkMaterial = nullptr;
+
+    // Friction, bounciness (clamped to 0..1 as restitution) and the combine modes, into the given
+    // kit material or, for none, the material's own.
+    void ApplyToSdkMaterial(physx::PxMaterial* material = nullptr) const;
+    // The same into the kit's first material, the default one.
+    void ApplyToDefaultSdkMaterial() const;
+    void ReleaseSdkMaterial();
 };
 
 // A node of the manager's intrusive lists.
@@ -105,6 +125,65 @@ struct ColliderWarningNode : PhysicsListNode
     std::string text;
 };
 
+// What a step reported, buffered by the simulation callbacks and delivered after the write-back.
+struct PhysicsTriggerRecord
+{
+    uint32_t event;  // 4 touch found, 16 touch lost
+    Collider* trigger;
+    Collider* other;
+};
+
+struct PhysicsTriggerPair
+{
+    uint8_t flag;
+    Collider* trigger;
+    Collider* other;
+};
+
+// Trigger pairs by their two kit shapes (trigger first).
+typedef std::map<std::pair<const physx::PxShape*, const physx::PxShape*>, PhysicsTriggerPair> PhysicsTriggerMap;
+
+// One contact point, in its record's circular list.
+struct PhysicsContactPoint
+{
+    PhysicsContactPoint* prev;
+    PhysicsContactPoint* next;
+    Collider* thisCollider;
+    Collider* otherCollider;
+    Vector3f point;
+    Vector3f normal;
+};
+
+struct PhysicsContactList
+{
+    PhysicsContactPoint* prev;
+    PhysicsContactPoint* next;
+};
+
+// A collision as the collision messages carry it (parameter 100004).
+struct PhysicsCollisionRecord
+{
+    uint32_t events;  // 4 touch found, 8 touch persists, 16 touch lost
+    uint8_t side;     // 0 while the first object receives it, 1 the second
+    Palvo::Component* bodies[2];
+    Collider* colliders[2];
+    Vector3f impulse;
+    float reserved[3];
+    Vector3f relativeVelocity;
+    PhysicsContactList contacts;
+    uint64_t contactCount;
+
+    // The list's head: the record itself stands for it.
+    PhysicsContactPoint* Head() { return reinterpret_cast<PhysicsContactPoint*>(&contacts); }
+    const PhysicsContactPoint* Head() const { return reinterpret_cast<const PhysicsContactPoint*>(&contacts); }
+    void Append(PhysicsContactPoint* point);
+    // After the record has moved (its array grew): the list's ends point at its new place.
+    void Relink();
+    // The points go to the free list (linked through next), for the next records to reuse.
+    void FreeContacts(PhysicsContactPoint*& freeList);
+};
+static_assert(sizeof(PhysicsContactPoint) == 56 && sizeof(PhysicsCollisionRecord) == 104, "the collision record's layout");
+
 // The project's 3D physics settings and the per-step bookkeeping; the simulation event callback
 // of the main scene.
 class PhysicsManager : public GlobalGameManager, public physx::PxSimulationEventCallback
@@ -165,6 +244,8 @@ public:
     void RestoreBodyPoses();
     void StepFixed();
     void Interpolate();
+    // Interpolation at `diff` seconds past the time the fixed steps reached.
+    void InterpolateBy(float diff, float fixedDelta);
     void LateClothUpdate();
 
     // The scene queries' scratch, sized once: kit hits of sweeps, raycasts and overlaps, pointers,
@@ -175,6 +256,13 @@ public:
     physx::PxOverlapHit* GetOverlapScratch() { return m_OverlapScratch.data(); }
     void** GetPointerScratch() { return m_PointerScratch.data(); }
     dynamic_array<RaycastHit>& GetRaycastResults() { return m_RaycastResults; }
+
+    // Contact reporting: the delivery after the write-back, and the trigger maps' upkeep.
+    void DeliverPhysicsMessages();
+    void PromoteTriggerPairsToStay(Collider* collider);
+    void RemoveColliderTriggerPairs(Collider* collider);
+    const PhysicsTriggerMap& GetTriggerStayMap() const { return m_TriggerStayMap; }
+    const PhysicsTriggerMap& GetTriggerMap() const { return m_TriggerMap; }
 
     void AddColliderWarning(ColliderWarningNode& node) { m_ColliderWarnings.PushBack(node); }
     void AddInterpolationNode(PhysicsInterpolationNode& node) { m_InterpolationList.PushBack(node); }
@@ -193,6 +281,9 @@ public:
 
 private:
     void WriteBackBodyPoses();
+    void SendTriggerMessage(Collider& a, Collider& b, const MessageIdentifier& message);
+    void SendCollisionMessage(PhysicsCollisionRecord& record, const MessageIdentifier& message);
+    void ClearReports();
 
     uint8_t m_TransformMessagesEnabled = 1;
     Object* m_DefaultMaterialObject = nullptr;
@@ -208,6 +299,14 @@ private:
     std::vector<void*> m_PointerScratch;
     dynamic_array<RaycastHit> m_RaycastResults;
     bool m_RigidbodyClassPresent = false;
+    std::vector<PhysicsTriggerRecord> m_TriggerEvents;
+    PhysicsTriggerMap m_TriggerStayMap;
+    PhysicsTriggerMap m_TriggerMap;
+    // Kept from step to step; a record that moves takes its list along (Relink).
+    std::vector<PhysicsCollisionRecord> m_CollisionEvents;
+    // Contact points of earlier steps, kept for reuse.
+    PhysicsContactPoint* m_FreeContacts = nullptr;
+    std::vector<int32_t> m_BrokenJoints;
 };
 
 PhysicsManager& GetPhysicsManager();

@@ -7,9 +7,12 @@
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsWorld.h"
+#include "Runtime/Physics/Rigidbody.h"
 
 namespace
 {
+ManagedCollisionConverter s_CollisionConverter;
+
 void CreatePhysicsModule(ModuleCallbacks&)
 {
     SetIPhysics(PalvoNewObject<PhysicsModule>(kMemPhysics, 16, __FILE__, __LINE__));
@@ -33,17 +36,44 @@ void RegisterPhysicsModule()
     callbacks.shutdown.Register(&DestroyPhysicsModule);
 }
 
-void PhysicsModule::SetRigidbodyState(Object*, const RigidbodyState&)
+void SetManagedCollisionConverter(ManagedCollisionConverter converter)
 {
+    s_CollisionConverter = converter;
 }
 
-void PhysicsModule::GetRigidbodyState(Object*, RigidbodyState&)
+ManagedCollisionConverter GetManagedCollisionConverter()
 {
+    return s_CollisionConverter;
 }
 
-Vector3f PhysicsModule::GetRigidbodyVelocity(Object*)
+void PhysicsModule::SetRigidbodyState(Object* object, const RigidbodyState& state)
 {
-    return Vector3f(0.0f, 0.0f, 0.0f);
+    Rigidbody* body = Rigidbody::Of(object);
+    if (body == nullptr || GetPhysicsSdk() == nullptr)
+        return;
+    body->SetPosition(state.position);
+    body->SetRotation(state.rotation);
+    body->SetVelocity(state.velocity);
+    body->SetAngularVelocity(state.angularVelocity);
+}
+
+void PhysicsModule::GetRigidbodyState(Object* object, RigidbodyState& state)
+{
+    Rigidbody* body = Rigidbody::Of(object);
+    if (body == nullptr || GetPhysicsSdk() == nullptr || body->GetActor() == nullptr)
+        return;
+    state.position = body->GetPosition();
+    state.rotation = body->GetRotation();
+    state.velocity = body->GetVelocity();
+    state.angularVelocity = body->GetAngularVelocity();
+}
+
+Vector3f PhysicsModule::GetRigidbodyVelocity(Object* object)
+{
+    Rigidbody* body = Rigidbody::Of(object);
+    if (body == nullptr || GetPhysicsSdk() == nullptr)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return body->GetVelocity();
 }
 
 Vector3f PhysicsModule::GetGravity()
@@ -56,9 +86,11 @@ void PhysicsModule::SetCapsuleHeight(Object*, float)
 {
 }
 
-KovraObject* PhysicsModule::CreateManagedCollision(const void*)
+KovraObject* PhysicsModule::CreateManagedCollision(const void* collision)
 {
-    return nullptr;
+    if (collision == nullptr || s_CollisionConverter == nullptr)
+        return nullptr;
+    return s_CollisionConverter(*static_cast<const PhysicsCollisionRecord*>(collision));
 }
 
 int32_t PhysicsModule::GetColliderMaterialID(Object*)

@@ -37,5 +37,12 @@ public:
     void FreeCookedData(void* data) override;
 };
 
+// The script host's builder of managed Collision objects from delivered collision records, which it
+// installs at start-up; without it the module answers null.
+struct PhysicsCollisionRecord;
+typedef KovraObject* (*ManagedCollisionConverter)(const PhysicsCollisionRecord& record);
+void SetManagedCollisionConverter(ManagedCollisionConverter converter);
+ManagedCollisionConverter GetManagedCollisionConverter();
+
 // The module's entries in the engine's module lists: creation at start-up, destruction at shutdown.
 void RegisterPhysicsModule();

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,8 +123,9 @@ public:
     // Faces and glyphs.
     void LoadFontData();
     FT_Face FindFace(const FaceKey& key);
-    FT_Face FindFaceForCharacter(const FaceKey& key, int32_t code);
-    FT_Face FindFaceInNames(const std::vector<std::string>& names, int32_t style, int32_t code);
+    // The glyph index of the code in the face found is given back through glyphIndex when set.
+    FT_Face FindFaceForCharacter(const FaceKey& key, int32_t code, uint32_t* glyphIndex = nullptr);
+    FT_Face FindFaceInNames(const std::vector<std::string>& names, int32_t style, int32_t code, uint32_t* glyphIndex = nullptr);
     bool RenderGlyph(int32_t code, int32_t size, int32_t style, float renderScale, RenderedGlyph& out);
 
     // The dynamic texture.
@@ -159,10 +159,6 @@ public:
     int32_t m_FontRenderingMode = 0;
 
     // Packing state of the dynamic texture.
-    struct IntRect
-    {
-        int32_t x, y, width, height;
-    };
     struct CornerOrder
     {
         bool operator()(const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) const
@@ -171,7 +167,8 @@ public:
             return sa != sb ? sa < sb : a.first < b.first;
         }
     };
-    typedef std::set<std::pair<int32_t, int32_t>, CornerOrder> CandidatePoints;
+    // Kept sorted by CornerOrder, each point once.
+    typedef std::vector<std::pair<int32_t, int32_t>> CandidatePoints;
     const std::vector<CharacterInfo>& GetAsciiTable() const { return m_AsciiTable; }
     const std::vector<CharacterInfo>& GetCharacterCache() const { return m_CharacterCache; }
     const CandidatePoints& GetCandidatePoints() const { return m_CandidatePoints; }
@@ -189,7 +186,11 @@ private:
     void ResetPacker();
     bool FitsAt(int32_t x, int32_t y, int32_t width, int32_t height) const;
     bool PlaceRectangle(int32_t width, int32_t height, int32_t& x, int32_t& y);
+    void AddCandidatePoint(int32_t x, int32_t y);
     void ReleaseFaces();
+    // The glyph as FreeType left it (the buffer lives until the face or the conversion bitmap is
+    // used again); RenderGlyph copies it out.
+    bool RasterizeGlyph(int32_t code, int32_t size, int32_t style, float renderScale, RenderedGlyph& out, const uint8_t*& pixels);
 
     RenderedGlyph m_GlyphScratch;
     std::vector<uint8_t> m_PixelScratch;
@@ -198,9 +199,11 @@ private:
     KerningValues m_SortedKerning;
     std::map<FaceKey, FT_Face> m_FontFaces;
     uint64_t m_FacesLibraryGeneration = 0;
-    std::vector<IntRect> m_PlacedRects;
+    // The placed rectangles of the current page, edge by edge (left, top, right, bottom), so that
+    // the overlap tests run over plain arrays.
+    std::vector<int32_t> m_PlacedLeft, m_PlacedTop, m_PlacedRight, m_PlacedBottom;
     CandidatePoints m_CandidatePoints;
-    CandidatePoints::iterator m_ResumePosition;
+    size_t m_ResumePosition = 0;
     uint32_t m_TexWidth = 256;
     uint32_t m_TexHeight = 256;
     uint32_t m_PageSize = 1;

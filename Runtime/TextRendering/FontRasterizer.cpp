@@ -6,6 +6,7 @@
 #include FT_MODULE_H
 
 #include <cstring>
+#include <set>
 
 #include "Platform/Fonts/SystemFonts.h"
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -363,25 +364,27 @@ FT_Face Font::FindFace(const FaceKey& key)
     return face;
 }
 
-FT_Face Font::FindFaceForCharacter(const FaceKey& key, int32_t code)
+FT_Face Font::FindFaceForCharacter(const FaceKey& key, int32_t code, uint32_t* glyphIndex)
 {
     FT_Face face = FindFace(key);
-    if (face != nullptr && FT_Get_Char_Index(face, static_cast<FT_ULong>(code)) != 0)
-        return face;
-    if (key.style != 0)
+    FT_UInt glyph = face != nullptr ? FT_Get_Char_Index(face, static_cast<FT_ULong>(code)) : 0;
+    if (glyph == 0 && key.style != 0)
     {
         face = FindFace(FaceKey{key.name, 0});
-        if (face != nullptr && FT_Get_Char_Index(face, static_cast<FT_ULong>(code)) != 0)
-            return face;
+        glyph = face != nullptr ? FT_Get_Char_Index(face, static_cast<FT_ULong>(code)) : 0;
     }
-    return nullptr;
+    if (glyph == 0)
+        return nullptr;
+    if (glyphIndex != nullptr)
+        *glyphIndex = glyph;
+    return face;
 }
 
-FT_Face Font::FindFaceInNames(const std::vector<std::string>& names, int32_t style, int32_t code)
+FT_Face Font::FindFaceInNames(const std::vector<std::string>& names, int32_t style, int32_t code, uint32_t* glyphIndex)
 {
     for (const std::string& name : names)
     {
-        if (FT_Face face = FindFaceForCharacter(FaceKey{name, style}, code))
+        if (FT_Face face = FindFaceForCharacter(FaceKey{name, style}, code, glyphIndex))
             return face;
         std::string derived = name;
         int32_t derivedStyle = style;
@@ -398,17 +401,29 @@ FT_Face Font::FindFaceInNames(const std::vector<std::string>& names, int32_t sty
             derivedStyle |= 2;
         }
         if (derived != name)
-            if (FT_Face face = FindFaceForCharacter(FaceKey{derived, derivedStyle}, code))
+            if (FT_Face face = FindFaceForCharacter(FaceKey{derived, derivedStyle}, code, glyphIndex))
                 return face;
     }
     for (const std::string& name : FontRasterizer::GetBuiltinFallbackFontNames())
-        if (FT_Face face = FindFaceForCharacter(FaceKey{name, style}, code))
+        if (FT_Face face = FindFaceForCharacter(FaceKey{name, style}, code, glyphIndex))
             return face;
     return nullptr;
 }
 
 bool Font::RenderGlyph(int32_t code, int32_t size, int32_t style, float renderScale, RenderedGlyph& out)
 {
+    const uint8_t* pixels = nullptr;
+    if (!RasterizeGlyph(code, size, style, renderScale, out, pixels))
+        return false;
+    out.pixels.clear();
+    if (pixels != nullptr)
+        out.pixels.assign(pixels, pixels + static_cast<size_t>(out.pitch) * static_cast<size_t>(out.rows));
+    return true;
+}
+
+bool Font::RasterizeGlyph(int32_t code, int32_t size, int32_t style, float renderScale, RenderedGlyph& out, const uint8_t*& pixels)
+{
+    pixels = nullptr;
     if (s_Library == nullptr || renderScale <= 0.0f)
         return false;
     if (size == 0)
@@ -418,7 +433,8 @@ bool Font::RenderGlyph(int32_t code, int32_t size, int32_t style, float renderSc
         return false;
     if (size > kMaxFontSize)
         size = kMaxFontSize;
-    FT_Face face = FindFaceInNames(m_FontNames, style, code);
+    uint32_t glyph = 0;
+    FT_Face face = FindFaceInNames(m_FontNames, style, code, &glyph);
     if (face == nullptr)
     {
         const int32_t builtinID = GetBuiltinResources().GetInstanceID(kClassID, "Arial.ttf");
@@ -426,7 +442,7 @@ bool Font::RenderGlyph(int32_t code, int32_t size, int32_t style, float renderSc
         if (object != nullptr && object != this && object->IsDerivedFrom<Font>())
         {
             Font& builtin = *static_cast<Font*>(object);
-            face = builtin.FindFaceInNames(builtin.m_FontNames, style, code);
+            face = builtin.FindFaceInNames(builtin.m_FontNames, style, code, &glyph);
         }
     }
     if (face == nullptr)
@@ -438,9 +454,6 @@ bool Font::RenderGlyph(int32_t code, int32_t size, int32_t style, float renderSc
         matrix.xy = 0x4000;
     const double height = static_cast<double>(size) * renderScale * 64.0;
     if (!ApplyFaceScale(face, matrix, static_cast<FT_F26Dot6>(height > 2147483647.0 ? 2147483647.0 : height)))
-        return false;
-    const FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
-    if (glyph == 0)
         return false;
     const FT_Int32 flags = static_cast<FT_Int32>(LoadFlagsOfMode(m_FontRenderingMode));
     if (FT_Load_Glyph(face, glyph, flags) != 0)
@@ -468,16 +481,17 @@ bool Font::RenderGlyph(int32_t code, int32_t size, int32_t style, float renderSc
     out.vert = Rectf(static_cast<float>(slot->bitmap_left) / renderScale, static_cast<float>(slot->bitmap_top) / renderScale,
                      static_cast<float>(out.width) / renderScale, static_cast<float>(-out.rows) / renderScale);
     out.advance = static_cast<int32_t>(static_cast<double>(slot->metrics.horiAdvance) / 64.0 / renderScale + 0.5);
-    out.pixels.clear();
     if (out.width != 0 && out.rows != 0 && bitmap->buffer != nullptr)
     {
-        out.pixels.assign(bitmap->buffer, bitmap->buffer + static_cast<size_t>(out.pitch) * static_cast<size_t>(out.rows));
         if (scaleLevels)
         {
+            // The conversion bitmap is ours, and made again by every conversion: scaled in place.
             const unsigned levels = static_cast<unsigned>(bitmap->num_grays) - 1;
-            for (uint8_t& v : out.pixels)
-                v = static_cast<uint8_t>(static_cast<unsigned>(v) * 255u / levels);
+            uint8_t* v = bitmap->buffer;
+            for (size_t i = 0, n = static_cast<size_t>(out.pitch) * static_cast<size_t>(out.rows); i < n; ++i)
+                v[i] = static_cast<uint8_t>(static_cast<unsigned>(v[i]) * 255u / levels);
         }
+        pixels = bitmap->buffer;
     }
     return true;
 }

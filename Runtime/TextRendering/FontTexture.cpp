@@ -2,7 +2,9 @@
 // and the texture rebuilt and grown when a request does not fit.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -40,9 +42,12 @@ Texture2D* DynamicTextureOf(const PPtr<Texture>& reference)
 void Font::ResetPacker()
 {
     m_CandidatePoints.clear();
-    m_CandidatePoints.insert(std::make_pair(0, 0));
-    m_PlacedRects.clear();
-    m_ResumePosition = m_CandidatePoints.begin();
+    m_CandidatePoints.emplace_back(0, 0);
+    m_PlacedLeft.clear();
+    m_PlacedTop.clear();
+    m_PlacedRight.clear();
+    m_PlacedBottom.clear();
+    m_ResumePosition = 0;
 }
 
 bool Font::FitsAt(int32_t x, int32_t y, int32_t width, int32_t height) const
@@ -50,27 +55,52 @@ bool Font::FitsAt(int32_t x, int32_t y, int32_t width, int32_t height) const
     const int64_t page = m_PageSize;
     if (x < 0 || y < 0 || static_cast<int64_t>(x) + width > page || static_cast<int64_t>(y) + height > page)
         return false;
-    for (const IntRect& r : m_PlacedRects)
+    const int32_t right = x + width, bottom = y + height;
+    const int32_t* l = m_PlacedLeft.data();
+    const int32_t* t = m_PlacedTop.data();
+    const int32_t* r = m_PlacedRight.data();
+    const int32_t* b = m_PlacedBottom.data();
+    const size_t count = m_PlacedLeft.size();
+    // Without branches in blocks of 32, so the compiler tests several rectangles per instruction.
+    for (size_t start = 0; start < count; start += 32)
     {
-        if (x < r.x + r.width && r.x < x + width && y < r.y + r.height && r.y < y + height)
+        const size_t end = std::min(count, start + 32);
+        int hit = 0;
+        for (size_t i = start; i < end; ++i)
+            hit |= static_cast<int>(x < r[i]) & static_cast<int>(l[i] < right) & static_cast<int>(y < b[i]) & static_cast<int>(t[i] < bottom);
+        if (hit != 0)
             return false;
     }
     return true;
+}
+
+void Font::AddCandidatePoint(int32_t x, int32_t y)
+{
+    const std::pair<int32_t, int32_t> point(x, y);
+    const auto at = std::lower_bound(m_CandidatePoints.begin(), m_CandidatePoints.end(), point, CornerOrder());
+    if (at != m_CandidatePoints.end() && *at == point)
+        return;
+    const size_t index = static_cast<size_t>(at - m_CandidatePoints.begin());
+    m_CandidatePoints.insert(at, point);
+    // The search resumes at the same point as before.
+    if (index <= m_ResumePosition)
+        ++m_ResumePosition;
 }
 
 bool Font::PlaceRectangle(int32_t width, int32_t height, int32_t& outX, int32_t& outY)
 {
     for (;;)
     {
-        CandidatePoints::iterator it = m_ResumePosition;
-        for (; it != m_CandidatePoints.end(); ++it)
-            if (FitsAt(it->first, it->second, width, height))
+        size_t it = m_ResumePosition;
+        const size_t candidates = m_CandidatePoints.size();
+        for (; it < candidates; ++it)
+            if (FitsAt(m_CandidatePoints[it].first, m_CandidatePoints[it].second, width, height))
                 break;
-        if (it == m_CandidatePoints.end())
+        if (it == candidates)
         {
-            if (m_ResumePosition != m_CandidatePoints.begin())
+            if (m_ResumePosition != 0)
             {
-                m_ResumePosition = m_CandidatePoints.begin();
+                m_ResumePosition = 0;
                 continue;
             }
             const uint32_t pages = (m_TexWidth / m_PageSize) * (m_TexHeight / m_PageSize);
@@ -82,28 +112,36 @@ bool Font::PlaceRectangle(int32_t width, int32_t height, int32_t& outX, int32_t&
         }
         // Slide left, then up, one pixel at a time while the next place fits and is above 0: the
         // rectangle stops at the nearest placed edge in its way (or at 1).
-        int32_t x = it->first, y = it->second;
+        int32_t x = m_CandidatePoints[it].first, y = m_CandidatePoints[it].second;
+        const int32_t* l = m_PlacedLeft.data();
+        const int32_t* t = m_PlacedTop.data();
+        const int32_t* r = m_PlacedRight.data();
+        const int32_t* b = m_PlacedBottom.data();
+        const size_t count = m_PlacedLeft.size();
         if (x > 1)
         {
             int32_t stop = 1;
-            for (const IntRect& r : m_PlacedRects)
-                if (y < r.y + r.height && r.y < y + height && r.x + r.width <= x)
-                    stop = std::max(stop, r.x + r.width);
+            const int32_t bottom = y + height;
+            for (size_t i = 0; i < count; ++i)
+                stop = std::max(stop, (static_cast<int>(y < b[i]) & static_cast<int>(t[i] < bottom) & static_cast<int>(r[i] <= x)) != 0 ? r[i] : 1);
             x = stop;
         }
         if (y > 1)
         {
             int32_t stop = 1;
-            for (const IntRect& r : m_PlacedRects)
-                if (x < r.x + r.width && r.x < x + width && r.y + r.height <= y)
-                    stop = std::max(stop, r.y + r.height);
+            const int32_t right = x + width;
+            for (size_t i = 0; i < count; ++i)
+                stop = std::max(stop, (static_cast<int>(x < r[i]) & static_cast<int>(l[i] < right) & static_cast<int>(b[i] <= y)) != 0 ? b[i] : 1);
             y = stop;
         }
-        m_PlacedRects.push_back(IntRect{x, y, width, height});
-        m_ResumePosition = std::next(it);
-        m_CandidatePoints.erase(it);
-        m_CandidatePoints.insert(std::make_pair(x + width, y));
-        m_CandidatePoints.insert(std::make_pair(x, y + height));
+        m_PlacedLeft.push_back(x);
+        m_PlacedTop.push_back(y);
+        m_PlacedRight.push_back(x + width);
+        m_PlacedBottom.push_back(y + height);
+        m_CandidatePoints.erase(m_CandidatePoints.begin() + static_cast<ptrdiff_t>(it));
+        m_ResumePosition = it;
+        AddCandidatePoint(x + width, y);
+        AddCandidatePoint(x, y + height);
         outX = x;
         outY = y;
         return true;
@@ -113,12 +151,13 @@ bool Font::PlaceRectangle(int32_t width, int32_t height, int32_t& outX, int32_t&
 bool Font::AddCharacterToTexture(int32_t code, int32_t size, int32_t style, float renderScale)
 {
     using namespace FontTexturePacking;
-    // Scratch buffers of the font: glyph after glyph without allocating.
+    // Scratch of the font: glyph after glyph without allocating.
     RenderedGlyph& glyph = m_GlyphScratch;
-    if (!RenderGlyph(code, size, style | static_cast<int32_t>(m_DefaultStyle), renderScale, glyph) ||
-        (glyph.pixels.empty() && glyph.width != 0 && glyph.rows != 0))
+    const uint8_t* rendered = nullptr;
+    if (!RasterizeGlyph(code, size, style | static_cast<int32_t>(m_DefaultStyle), renderScale, glyph, rendered) ||
+        (rendered == nullptr && glyph.width != 0 && glyph.rows != 0))
     {
-        glyph.pixels.clear();
+        rendered = nullptr;
         glyph.width = glyph.rows = glyph.pitch = 0;
         glyph.vert = Rectf();
         glyph.advance = 0;
@@ -126,16 +165,21 @@ bool Font::AddCharacterToTexture(int32_t code, int32_t size, int32_t style, floa
     int32_t width = glyph.width, height = glyph.rows;
     bool flipped = false;
     const uint8_t* pixels = nullptr;
-    if (!glyph.pixels.empty())
+    if (rendered != nullptr)
     {
         std::vector<uint8_t>& stored = m_PixelScratch;
         if (width > height)
         {
             // Stored a quarter turn round: h columns by w rows.
             stored.resize(static_cast<size_t>(width) * height);
+            uint8_t* out = stored.data();
+            const size_t pitch = static_cast<size_t>(glyph.pitch);
             for (int32_t r = 0; r < width; ++r)
+            {
+                const uint8_t* column = rendered + (width - 1 - r);
                 for (int32_t c = 0; c < height; ++c)
-                    stored[static_cast<size_t>(r) * height + c] = glyph.pixels[static_cast<size_t>(height - 1 - c) * glyph.pitch + (width - 1 - r)];
+                    out[static_cast<size_t>(r) * height + c] = column[static_cast<size_t>(height - 1 - c) * pitch];
+            }
             std::swap(width, height);
             flipped = true;
             pixels = stored.data();
@@ -144,11 +188,11 @@ bool Font::AddCharacterToTexture(int32_t code, int32_t size, int32_t style, floa
         {
             stored.resize(static_cast<size_t>(width) * height);
             for (int32_t r = 0; r < height; ++r)
-                std::copy_n(glyph.pixels.begin() + static_cast<ptrdiff_t>(r) * glyph.pitch, width, stored.begin() + static_cast<ptrdiff_t>(r) * width);
+                std::copy_n(rendered + static_cast<ptrdiff_t>(r) * glyph.pitch, width, stored.begin() + static_cast<ptrdiff_t>(r) * width);
             pixels = stored.data();
         }
         else
-            pixels = glyph.pixels.data();
+            pixels = rendered;
     }
     const int32_t p = m_CharacterPadding;
     Rectf vert = glyph.vert;
@@ -213,9 +257,18 @@ bool Font::ResetCachedTexture()
     texture->UpdateImageData();
     if (IsGfxDevice())
     {
-        const std::vector<uint8_t> zeros(static_cast<size_t>(m_TexWidth) * m_TexHeight, 0);
-        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), zeros.size(), 0, 0, 0, static_cast<int32_t>(m_TexWidth),
-                                              static_cast<int32_t>(m_TexHeight), kTexFormatAlpha8, ColorSpaceOf(*texture));
+        // Small clears from the stack, larger ones from temporary memory.
+        const size_t bytes = static_cast<size_t>(m_TexWidth) * m_TexHeight;
+        uint8_t local[1984];
+        uint8_t* zeros = bytes <= sizeof(local) ? local : static_cast<uint8_t*>(PALVO_MALLOC(kMemTempAlloc, bytes));
+        if (zeros != nullptr)
+        {
+            std::memset(zeros, 0, bytes);
+            GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros, bytes, 0, 0, 0, static_cast<int32_t>(m_TexWidth),
+                                                  static_cast<int32_t>(m_TexHeight), kTexFormatAlpha8, ColorSpaceOf(*texture));
+            if (zeros != local)
+                PALVO_FREE(kMemTempAlloc, zeros);
+        }
     }
     ResetPacker();
     m_PageIndex = 0;

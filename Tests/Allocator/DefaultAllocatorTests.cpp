@@ -181,6 +181,29 @@ TEST(PointerRegistry, OneHighWordTooManyIsReportedAndNotTracked)
         EXPECT_TRUE(r.Unregister(reinterpret_cast<void*>(high << 32)));
 }
 
+// Blocks up to 16-byte alignment come from plain malloc and realloc: still aligned, the bytes kept.
+TEST(IphoneNewLabelAllocator, PlainBlocksKeepTheirAlignmentThroughReallocation)
+{
+    IphoneNewLabelAllocator a("IOS new_delete");
+    for (size_t size : {1u, 15u, 16u, 17u, 100u, 4000u, 70000u})
+    {
+        for (int alignment : {1, 8, 16})
+        {
+            void* p = a.Allocate(size, alignment);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(IsAligned(p, 16)) << size << " " << alignment;
+            Fill(p, size, 7);
+            p = a.Reallocate(p, 3 * size + 5, alignment);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(IsAligned(p, 16)) << size << " " << alignment;
+            EXPECT_TRUE(Holds(p, size, 7)) << size << " " << alignment;
+            EXPECT_TRUE(a.Contains(p));
+            EXPECT_TRUE(a.TryDeallocate(p));
+        }
+    }
+    EXPECT_EQ(0, a.GetNumberOfAllocations());
+}
+
 TEST(IphoneNewLabelAllocator, OwnsOnlyTheStartsOfItsOwnBlocks)
 {
     IphoneNewLabelAllocator a("IOS new_delete");

@@ -152,6 +152,7 @@ public:
     void Log(int slot, const Args&... args)
     {
         GfxCall call{slot, {}};
+        call.args.reserve(sizeof...(Args));
         (call.args.push_back(ToArg(args)), ...);
         calls.push_back(std::move(call));
     }

@@ -1,6 +1,6 @@
 // The canvas family's managed side: screen rays and rectangle projections over real layout
-// rectangles, layout flips, the will-render event, and the calls that combine canvas-module calls,
-// which reach doubles registered under the module's names (registered after the module's own, they replace them).
+// rectangles, layout flips, the will-render event, and the managed methods that combine or hand on
+// the canvas module's calls, over real canvases, groups and renderers.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -12,8 +12,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"
 
 namespace canvas_tests
@@ -21,112 +25,9 @@ namespace canvas_tests
 using namespace kovra::vm::translated;
 using Lines = std::vector<std::string>;
 
-// What the doubles were asked, in order, and what they answer.
-struct CanvasDoubles
-{
-    Lines calls;
-    int32_t materialCount = 0;
-    bool blocksRaycasts = false;
-    bool contains = false;
-    PalvoEngine_Vector2 adjustedPoint{};
-    PalvoEngine_Rect adjustedRect{};
-    std::vector<System_Object*> streams;
-};
-CanvasDoubles& Doubles()
-{
-    static CanvasDoubles doubles;
-    return doubles;
-}
-
-std::string Name(PalvoEngine_Object* o)
-{
-    return o != nullptr ? std::to_string(o->m_InstanceID) : "null";
-}
-
-int32_t GetMaterialCount(PalvoEngine_CanvasRenderer*)
-{
-    Doubles().calls.push_back("get materialCount");
-    return Doubles().materialCount;
-}
-void SetMaterialCount(PalvoEngine_CanvasRenderer*, int32_t count)
-{
-    Doubles().calls.push_back("set materialCount " + std::to_string(count));
-    Doubles().materialCount = count;
-}
-void SetMaterial(PalvoEngine_CanvasRenderer*, PalvoEngine_Material* material, int32_t index)
-{
-    Doubles().calls.push_back("SetMaterial " + Name(material) + " " + std::to_string(index));
-}
-void SetTexture(PalvoEngine_CanvasRenderer*, PalvoEngine_Texture* texture)
-{
-    Doubles().calls.push_back("SetTexture " + Name(texture));
-}
-int32_t GetBlocksRaycasts(PalvoEngine_CanvasGroup*)
-{
-    return Doubles().blocksRaycasts ? 1 : 0;
-}
-int32_t RectangleContains(PalvoEngine_RectTransform*, PalvoEngine_Vector2* point, PalvoEngine_Camera* camera)
-{
-    Doubles().calls.push_back("contains " + std::to_string(int(point->x)) + " " + std::to_string(int(point->y)) + " " + Name(camera));
-    point->x = -1.0f;  // the managed side passes a copy
-    return Doubles().contains ? 1 : 0;
-}
-void PixelAdjustPoint(PalvoEngine_Vector2* point, PalvoEngine_Transform*, PalvoEngine_Canvas*, PalvoEngine_Vector2* output)
-{
-    Doubles().calls.push_back("adjust point " + std::to_string(int(point->x)) + " " + std::to_string(int(output->x)));
-    *output = Doubles().adjustedPoint;
-}
-void PixelAdjustRect(PalvoEngine_RectTransform*, PalvoEngine_Canvas*, PalvoEngine_Rect* value)
-{
-    *value = Doubles().adjustedRect;
-}
-void SplitStreams(System_Object* a, System_Object* b, System_Object* c, System_Object* d, System_Object* e, System_Object* f, System_Object* g)
-{
-    Doubles().calls.push_back("split");
-    Doubles().streams.insert(Doubles().streams.end(), {a, b, c, d, e, f, g});
-}
-void SplitIndices(System_Object* vertices, System_Object* indices)
-{
-    Doubles().calls.push_back("indices");
-    Doubles().streams.insert(Doubles().streams.end(), {vertices, indices});
-}
-void CreateStream(System_Object* a, System_Object* b, System_Object* c, System_Object* d, System_Object* e, System_Object* f, System_Object* g,
-                  System_Object* h)
-{
-    Doubles().calls.push_back("create");
-    Doubles().streams.insert(Doubles().streams.end(), {a, b, c, d, e, f, g, h});
-}
-
-void RegisterCanvasDoubles()
-{
-    ScriptingAddInternalCall("PalvoEngine.CanvasRenderer::get_materialCount", PalvoEngine_CanvasRenderer_get_materialCount, &GetMaterialCount);
-    ScriptingAddInternalCall("PalvoEngine.CanvasRenderer::set_materialCount", PalvoEngine_CanvasRenderer_set_materialCount, &SetMaterialCount);
-    ScriptingAddInternalCall("PalvoEngine.CanvasRenderer::SetMaterial", PalvoEngine_CanvasRenderer_SetMaterial_Material_Int32, &SetMaterial);
-    ScriptingAddInternalCall("PalvoEngine.CanvasRenderer::SetTexture", PalvoEngine_CanvasRenderer_SetTexture, &SetTexture);
-    ScriptingAddInternalCall("PalvoEngine.CanvasGroup::get_blocksRaycasts", PalvoEngine_CanvasGroup_get_blocksRaycasts, &GetBlocksRaycasts);
-    ScriptingAddInternalCall("PalvoEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint",
-                             PalvoEngine_RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint, &RectangleContains);
-    ScriptingAddInternalCall("PalvoEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint", PalvoEngine_RectTransformUtility_INTERNAL_CALL_PixelAdjustPoint,
-                             &PixelAdjustPoint);
-    ScriptingAddInternalCall("PalvoEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustRect", PalvoEngine_RectTransformUtility_INTERNAL_CALL_PixelAdjustRect,
-                             &PixelAdjustRect);
-    ScriptingAddInternalCall("PalvoEngine.CanvasRenderer::SplitUIVertexStreamsInternal", PalvoEngine_CanvasRenderer_SplitUIVertexStreamsInternal,
-                             &SplitStreams);
-    ScriptingAddInternalCall("PalvoEngine.CanvasRenderer::SplitIndiciesStreamsInternal", PalvoEngine_CanvasRenderer_SplitIndiciesStreamsInternal,
-                             &SplitIndices);
-    ScriptingAddInternalCall("PalvoEngine.CanvasRenderer::CreateUIVertexStreamInternal", PalvoEngine_CanvasRenderer_CreateUIVertexStreamInternal,
-                             &CreateStream);
-}
-EngineCallRegistrar s_CanvasDoubles(&RegisterCanvasDoubles);
-
 class ManagedCanvas : public EngineApiTest
 {
 protected:
-    void SetUp() override
-    {
-        EngineApiTest::SetUp();
-        Doubles() = CanvasDoubles();
-    }
     void TearDown() override
     {
         StaticFields<PalvoEngine_Canvas_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_Canvas))->willRenderCanvases = nullptr;
@@ -134,14 +35,22 @@ protected:
     }
 
     static PalvoEngine_RectTransform* Managed(UI::RectTransform* rect) { return Wrapper<PalvoEngine_RectTransform>(rect); }
-    // A managed object standing for an engine object that the doubles take for the module's.
     template<class T>
-    static T* Standing(int32_t type, int32_t instanceID)
+    static T* Add(Palvo::GameObject& go)
     {
-        auto* o = As<T>(NewObject(type));
-        o->m_InstanceID = instanceID;
-        o->m_CachedPtr = 1;
-        return o;
+        T* component = NewObjectWithInstanceID<T>(kMemBaseObject);
+        go.AddComponentInternal(component);
+        component->OnAfterLoad(4);
+        return component;
+    }
+    static UI::Canvas* NewCanvas(const char* name, int mode)
+    {
+        UI::RectTransform* rect = NewRect(name);
+        UI::Canvas* canvas = NewObjectWithInstanceID<UI::Canvas>(kMemBaseObject);
+        canvas->SetStoredRenderMode(mode);
+        rect->GetGameObject().AddComponentInternal(canvas);
+        canvas->OnAfterLoad(4);
+        return canvas;
     }
 };
 
@@ -316,77 +225,179 @@ TEST_F(ManagedCanvas, AHandlerAddedTwiceRunsTwice)
     EXPECT_EQ(TakeProbeLines(), (Lines{"will render"}));
 }
 
-// The material count becomes at least 1 (read, then written back), then the material goes to slot
-// 0 and the texture follows.
+// The material count becomes at least 1 and is otherwise kept, then the material goes to slot 0
+// and the texture follows.
 TEST_F(ManagedCanvas, SetMaterialWithATextureMakesRoomForOneMaterial)
 {
-    auto* renderer = Standing<PalvoEngine_CanvasRenderer>(kovra::ids::kType_PalvoEngine_CanvasRenderer, 5);
-    auto* material = Standing<PalvoEngine_Material>(kovra::ids::kType_PalvoEngine_Material, 6);
-    auto* texture = Standing<PalvoEngine_Texture>(kovra::ids::kType_PalvoEngine_Texture, 7);
+    Material* material = NewObjectWithInstanceID<Material>(kMemBaseObject);
+    Texture2D* mask = NewObjectWithInstanceID<Texture2D>(kMemBaseObject);
+    mask->ResetToDefaults();
+    ASSERT_TRUE(mask->InitTexture(4, 4, 1, 0, 1, 1, nullptr)) << "format 1: alpha only";
     for (int32_t count : {0, 3})
     {
-        Doubles() = CanvasDoubles();
-        Doubles().materialCount = count;
-        PalvoEngine_CanvasRenderer_SetMaterial_Material_Texture(renderer, material, texture, nullptr);
-        EXPECT_EQ(Doubles().calls, (Lines{"get materialCount", "set materialCount " + std::to_string(count == 0 ? 1 : 3), "SetMaterial 6 0", "SetTexture 7"}));
+        UI::CanvasRenderer* renderer = Add<UI::CanvasRenderer>(NewRect("Element")->GetGameObject());
+        renderer->SetMaterialCount(count);
+        PalvoEngine_CanvasRenderer_SetMaterial_Material_Texture(Wrapper<PalvoEngine_CanvasRenderer>(renderer), Wrapper<PalvoEngine_Material>(material),
+                                                                Wrapper<PalvoEngine_Texture>(mask), nullptr);
+        EXPECT_EQ(renderer->GetMaterialCount(), count == 0 ? 1 : 3) << count;
+        EXPECT_EQ(renderer->GetMaterialID(0), material->GetInstanceID()) << count;
+        // No device here gives the texture no id: the alpha-only flag tells that it was taken.
+        EXPECT_TRUE(renderer->IsAlphaOnlyTexture()) << count;
     }
 }
 
-// The stream helpers hand on their lists in order: splitting also fills the indices, adding does
-// not, creating takes all eight.
+// The stream helpers hand on their lists in order: splitting fills every channel from its own field
+// and the indices, adding fills the channels and leaves the indices, creating takes all eight.
 TEST_F(ManagedCanvas, StreamHelpersHandTheirListsOnInOrder)
 {
     auto list = [](int32_t type) { return As<System_Object>(NewObject(type)); };
-    System_Object* verts = list(kovra::ids::kType_System_Collections_Generic_List_1_PalvoEngine_UIVertex);
-    System_Object* positions = list(kovra::ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector3);
-    System_Object* colors = list(kovra::ids::kType_System_Collections_Generic_List_1_PalvoEngine_Color32);
-    System_Object* uv0 = list(kovra::ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector2);
-    System_Object* uv1 = list(kovra::ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector2);
-    System_Object* normals = list(kovra::ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector3);
-    System_Object* tangents = list(kovra::ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector4);
-    System_Object* indices = list(kovra::ids::kType_System_Collections_Generic_List_1_System_Int32);
-#define PALVO_STREAM_LISTS                                                                                                                          \
-    reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_UIVertex*>(verts),                                                              \
-        reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector3*>(positions),                                                      \
-        reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Color32*>(colors),                                                         \
-        reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector2*>(uv0), reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector2*>(uv1), \
-        reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector3*>(normals),                                                        \
-        reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector4*>(tangents)
-    PalvoEngine_CanvasRenderer_SplitUIVertexStreams(PALVO_STREAM_LISTS, reinterpret_cast<System_Collections_Generic_List_1_System_Int32*>(indices), nullptr);
-    PalvoEngine_CanvasRenderer_AddUIVertexStream(PALVO_STREAM_LISTS, nullptr);
-    PalvoEngine_CanvasRenderer_CreateUIVertexStream(PALVO_STREAM_LISTS, reinterpret_cast<System_Collections_Generic_List_1_System_Int32*>(indices), nullptr);
-#undef PALVO_STREAM_LISTS
-    EXPECT_EQ(Doubles().calls, (Lines{"split", "indices", "split", "create"}));
-    const std::vector<System_Object*> seven = {verts, positions, colors, uv0, uv1, normals, tangents};
-    std::vector<System_Object*> expected = seven;
-    expected.insert(expected.end(), {verts, indices});
-    expected.insert(expected.end(), seven.begin(), seven.end());
-    expected.insert(expected.end(), seven.begin(), seven.end());
-    expected.push_back(indices);
-    EXPECT_EQ(Doubles().streams, expected);
+    auto* verts = reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_UIVertex*>(list(kovra::ids::kType_System_Collections_Generic_List_1_PalvoEngine_UIVertex));
+    System_Collections_Generic_List_1_PalvoEngine_UIVertex__ctor(verts, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_UIVertex__ctor));
+    for (float k : {1.0f, 2.0f})
+    {
+        PalvoEngine_UIVertex v{};
+        v.position = {k, 0, 0};
+        v.normal = {0, k, 0};
+        v.color = {static_cast<uint8_t>(k), 0, 0, 0};
+        v.uv0 = {k, 10};
+        v.uv1 = {k, 20};
+        v.tangent = {0, 0, 0, k};
+        System_Collections_Generic_List_1_PalvoEngine_UIVertex_Add(verts, v, nullptr);
+    }
+    struct Channels
+    {
+        System_Collections_Generic_List_1_PalvoEngine_Vector3* positions;
+        System_Collections_Generic_List_1_PalvoEngine_Color32* colors;
+        System_Collections_Generic_List_1_PalvoEngine_Vector2* uv0;
+        System_Collections_Generic_List_1_PalvoEngine_Vector2* uv1;
+        System_Collections_Generic_List_1_PalvoEngine_Vector3* normals;
+        System_Collections_Generic_List_1_PalvoEngine_Vector4* tangents;
+        System_Collections_Generic_List_1_System_Int32* indices;
+    };
+    auto channels = [&list] {
+        Channels c;
+        c.positions = reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector3*>(list(kovra::ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector3));
+        System_Collections_Generic_List_1_PalvoEngine_Vector3__ctor(c.positions, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_Vector3__ctor));
+        c.colors = reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Color32*>(list(kovra::ids::kType_System_Collections_Generic_List_1_PalvoEngine_Color32));
+        System_Collections_Generic_List_1_PalvoEngine_Color32__ctor(c.colors, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_Color32__ctor));
+        c.uv0 = reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector2*>(list(kovra::ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector2));
+        System_Collections_Generic_List_1_PalvoEngine_Vector2__ctor(c.uv0, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_Vector2__ctor));
+        c.uv1 = reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector2*>(list(kovra::ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector2));
+        System_Collections_Generic_List_1_PalvoEngine_Vector2__ctor(c.uv1, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_Vector2__ctor));
+        c.normals = reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector3*>(list(kovra::ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector3));
+        System_Collections_Generic_List_1_PalvoEngine_Vector3__ctor(c.normals, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_Vector3__ctor));
+        c.tangents = reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Vector4*>(list(kovra::ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector4));
+        System_Collections_Generic_List_1_PalvoEngine_Vector4__ctor(c.tangents, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_Vector4__ctor));
+        c.indices = reinterpret_cast<System_Collections_Generic_List_1_System_Int32*>(list(kovra::ids::kType_System_Collections_Generic_List_1_System_Int32));
+        System_Collections_Generic_List_1_System_Int32__ctor(c.indices, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Int32__ctor));
+        return c;
+    };
+    // Each channel's entry i read as floats: position x, colour r, uv0 x, uv1 x, normal y, tangent w.
+    auto fields = [](const Channels& c, int32_t i) {
+        return std::vector<float>{System_Collections_Generic_List_1_PalvoEngine_Vector3_get_Item(c.positions, i, nullptr).x,
+                                  float(System_Collections_Generic_List_1_PalvoEngine_Color32_get_Item(c.colors, i, nullptr).r),
+                                  System_Collections_Generic_List_1_PalvoEngine_Vector2_get_Item(c.uv0, i, nullptr).x,
+                                  System_Collections_Generic_List_1_PalvoEngine_Vector2_get_Item(c.uv1, i, nullptr).x,
+                                  System_Collections_Generic_List_1_PalvoEngine_Vector3_get_Item(c.normals, i, nullptr).y,
+                                  System_Collections_Generic_List_1_PalvoEngine_Vector4_get_Item(c.tangents, i, nullptr).w};
+    };
+
+    const Channels split = channels();
+    PalvoEngine_CanvasRenderer_SplitUIVertexStreams(verts, split.positions, split.colors, split.uv0, split.uv1, split.normals, split.tangents, split.indices,
+                                                    nullptr);
+    EXPECT_EQ(fields(split, 0), (std::vector<float>{1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(fields(split, 1), (std::vector<float>{2, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(System_Collections_Generic_List_1_PalvoEngine_Vector2_get_Item(split.uv1, 1, nullptr).y, 20.0f) << "uv1 is the second coordinate set";
+    ASSERT_EQ(System_Collections_Generic_List_1_System_Int32_get_Count(split.indices, nullptr), 2);
+    EXPECT_EQ(System_Collections_Generic_List_1_System_Int32_get_Item(split.indices, 1, nullptr), 1);
+
+    const Channels added = channels();
+    System_Collections_Generic_List_1_System_Int32_Add(added.indices, 7, nullptr);
+    PalvoEngine_CanvasRenderer_AddUIVertexStream(verts, added.positions, added.colors, added.uv0, added.uv1, added.normals, added.tangents, nullptr);
+    EXPECT_EQ(fields(added, 1), (std::vector<float>{2, 2, 2, 2, 2, 2}));
+    ASSERT_EQ(System_Collections_Generic_List_1_System_Int32_get_Count(added.indices, nullptr), 1) << "adding leaves the indices";
+    EXPECT_EQ(System_Collections_Generic_List_1_System_Int32_get_Item(added.indices, 0, nullptr), 7);
+
+    // The indices 1, 0, 1 over the split channels: the second vertex, the first, the second.
+    for (int32_t index : {0, 1})
+        System_Collections_Generic_List_1_System_Int32_Add(added.indices, index, nullptr);
+    System_Collections_Generic_List_1_System_Int32_set_Item(added.indices, 0, 1, nullptr);
+    System_Collections_Generic_List_1_System_Int32_set_Item(added.indices, 2, 1, nullptr);
+    PalvoEngine_CanvasRenderer_CreateUIVertexStream(verts, split.positions, split.colors, split.uv0, split.uv1, split.normals, split.tangents, added.indices,
+                                                    nullptr);
+    ASSERT_EQ(System_Collections_Generic_List_1_PalvoEngine_UIVertex_get_Count(verts, nullptr), 3);
+    for (int32_t j = 0; j < 3; ++j)
+    {
+        const PalvoEngine_UIVertex v = System_Collections_Generic_List_1_PalvoEngine_UIVertex_get_Item(verts, j, nullptr);
+        const float k = j == 1 ? 1.0f : 2.0f;
+        EXPECT_EQ((std::vector<float>{v.position.x, float(v.color.r), v.uv0.x, v.uv1.x, v.normal.y, v.tangent.w}), (std::vector<float>(6, k))) << j;
+    }
+}
+
+// A list that was never constructed has no items array, so its element type shows only once it
+// gets one: handed as both the positions and the tangents, the array made for the positions is
+// refused for the tangents instead of being written past (4-float entries into 3-float ones).
+TEST_F(ManagedCanvas, AListHandedForTwoChannelsOfDifferentTypesIsNotWrittenPast)
+{
+    namespace ids = kovra::ids;
+    using Vector3s = System_Collections_Generic_List_1_PalvoEngine_Vector3;
+    using Vector2s = System_Collections_Generic_List_1_PalvoEngine_Vector2;
+    auto* verts = As<System_Collections_Generic_List_1_PalvoEngine_UIVertex>(NewObject(ids::kType_System_Collections_Generic_List_1_PalvoEngine_UIVertex));
+    System_Collections_Generic_List_1_PalvoEngine_UIVertex__ctor(verts, MethodOf(ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_UIVertex__ctor));
+    for (int i = 0; i < 2; ++i)
+        System_Collections_Generic_List_1_PalvoEngine_UIVertex_Add(verts, PalvoEngine_UIVertex{}, nullptr);
+    auto* shared = As<Vector3s>(NewObject(ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector3));
+    auto* normals = As<Vector3s>(NewObject(ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector3));
+    System_Collections_Generic_List_1_PalvoEngine_Vector3__ctor(normals, MethodOf(ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_Vector3__ctor));
+    auto* colors = As<System_Collections_Generic_List_1_PalvoEngine_Color32>(NewObject(ids::kType_System_Collections_Generic_List_1_PalvoEngine_Color32));
+    System_Collections_Generic_List_1_PalvoEngine_Color32__ctor(colors, MethodOf(ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_Color32__ctor));
+    auto* uv = As<Vector2s>(NewObject(ids::kType_System_Collections_Generic_List_1_PalvoEngine_Vector2));
+    System_Collections_Generic_List_1_PalvoEngine_Vector2__ctor(uv, MethodOf(ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_Vector2__ctor));
+    auto o = [](void* list) { return static_cast<System_Object*>(list); };
+    EXPECT_EQ(RaisedText([&] {
+                  PalvoEngine_CanvasRenderer_SplitUIVertexStreamsInternal(o(verts), o(shared), o(colors), o(uv), o(uv), o(normals), o(shared),
+                                                                          MethodOf(ids::kMethod_PalvoEngine_CanvasRenderer_SplitUIVertexStreamsInternal));
+              }),
+              "ArgumentException: The list's elements are not of the expected type.");
+    EXPECT_EQ(normals->_size, 0) << "nothing written";
+    EXPECT_EQ(normals->_version, 0);
 }
 
 // The group's raycast answer is its blocks-raycasts flag, whatever the point and camera; the
-// rectangle and pixel calls pass a copy of the point and give the module's answer.
+// rectangle and pixel calls give the module's answers for the point passed.
 TEST_F(ManagedCanvas, GroupsAndScreenRectanglesAnswerWhatTheModuleSays)
 {
-    auto* group = Standing<PalvoEngine_CanvasGroup>(kovra::ids::kType_PalvoEngine_CanvasGroup, 8);
+    UI::CanvasGroup* group = Add<UI::CanvasGroup>(*NewGameObject("Group"));
     for (bool blocks : {true, false})
     {
-        Doubles().blocksRaycasts = blocks;
-        EXPECT_EQ(PalvoEngine_CanvasGroup_IsRaycastLocationValid(group, PalvoEngine_Vector2{1.0f, 2.0f}, nullptr, nullptr), blocks);
+        group->SetStoredBlocksRaycasts(blocks);
+        EXPECT_EQ(PalvoEngine_CanvasGroup_IsRaycastLocationValid(Wrapper<PalvoEngine_CanvasGroup>(group), PalvoEngine_Vector2{1.0f, 2.0f}, nullptr, nullptr),
+                  blocks);
     }
 
-    PalvoEngine_RectTransform* rect = Managed(NewRect("Target"));
-    Doubles().contains = true;
-    PalvoEngine_Vector2 point{30.0f, 40.0f};
-    EXPECT_TRUE(PalvoEngine_RectTransformUtility_RectangleContainsScreenPoint(rect, point, nullptr, nullptr));
-    Doubles().adjustedPoint = PalvoEngine_Vector2{3.0f, 4.0f};
-    const PalvoEngine_Vector2 adjusted = PalvoEngine_RectTransformUtility_PixelAdjustPoint_Vector2_Transform_Canvas(point, rect, nullptr, nullptr);
-    ExpectVector2(Vector2f(adjusted.x, adjusted.y), 3.0f, 4.0f, "adjusted point");
-    EXPECT_EQ(Doubles().calls, (Lines{"contains 30 40 null", "adjust point 30 0"}));
-    Doubles().adjustedRect = PalvoEngine_Rect{1.0f, 2.0f, 3.0f, 4.0f};
-    const PalvoEngine_Rect snapped = PalvoEngine_RectTransformUtility_PixelAdjustRect(rect, nullptr, nullptr);
-    EXPECT_EQ((std::vector<float>{snapped.m_XMin, snapped.m_YMin, snapped.m_Width, snapped.m_Height}), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+    // An overlay canvas with its rectangle at the origin and an element 40 x 20 from (0, 0) in it.
+    UI::Canvas* canvas = NewCanvas("Canvas", UI::kCanvasOverlay);
+    auto* canvasRect = static_cast<UI::RectTransform*>(canvas->GetGameObject().FindTransform());
+    canvasRect->SetPivot(Vector2f(0, 0));
+    canvasRect->SetSizeDelta(Vector2f(100, 100));
+    UI::RectTransform* element = NewRect("Target", canvasRect);
+    element->SetAnchorMin(Vector2f(0, 0));
+    element->SetAnchorMax(Vector2f(0, 0));
+    element->SetPivot(Vector2f(0, 0));
+    element->SetSizeDelta(Vector2f(40, 20));
+    PalvoEngine_RectTransform* rect = Managed(element);
+    EXPECT_TRUE(PalvoEngine_RectTransformUtility_RectangleContainsScreenPoint(rect, PalvoEngine_Vector2{30.0f, 10.0f}, nullptr, nullptr));
+    EXPECT_FALSE(PalvoEngine_RectTransformUtility_RectangleContainsScreenPoint(rect, PalvoEngine_Vector2{30.0f, 40.0f}, nullptr, nullptr));
+    auto* managedCanvas = Wrapper<PalvoEngine_Canvas>(canvas);
+    const PalvoEngine_Vector2 adjusted =
+        PalvoEngine_RectTransformUtility_PixelAdjustPoint_Vector2_Transform_Canvas(PalvoEngine_Vector2{10.4f, 20.6f}, rect, managedCanvas, nullptr);
+    ExpectVector2(Vector2f(adjusted.x, adjusted.y), 10.0f, 21.0f, "adjusted point");
+    // Moved by (0.4, 0.3) in the canvas, the rectangle snaps back onto whole pixels.
+    element->SetAnchoredPosition(Vector2f(0.4f, 0.3f));
+    const PalvoEngine_Rect snapped = PalvoEngine_RectTransformUtility_PixelAdjustRect(rect, managedCanvas, nullptr);
+    EXPECT_NEAR(snapped.m_XMin, -0.4f, 1e-5f);
+    EXPECT_NEAR(snapped.m_YMin, -0.3f, 1e-5f);
+    EXPECT_NEAR(snapped.m_Width, 40.0f, 1e-5f);
+    EXPECT_NEAR(snapped.m_Height, 20.0f, 1e-5f);
 }
 }

@@ -18,6 +18,9 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsWorld.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"
 
@@ -243,5 +246,154 @@ TEST_F(PhysicsCalls, TheClassCacheFindsItsClassesAndIsRebuiltAfterAClear)
     EXPECT_EQ(again.raycastHit, FindScriptingClass("PalvoEngine.dll", "PalvoEngine", "RaycastHit"));
     // The common table's culling-group callback is found at start-up too.
     EXPECT_NE(GetCommonScriptingClasses().Method("CullingGroup", "SendEvents"), nullptr);
+}
+
+// Bodies registered: ScriptTests.ContactProbe hears the collisions and triggers with the managed
+// Collision and Collider objects the host builds.
+class ContactCalls : public PhysicsCalls
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterClassIDFor<Rigidbody>();
+        RegisterClassIDFor<Joint>();
+    }
+    void SetUp() override
+    {
+        PhysicsCalls::SetUp();
+        frames.Install();
+        ProbeLines().clear();
+    }
+    void TearDown() override
+    {
+        frames.Uninstall();
+        std::vector<int32_t> ids;
+        CollectAllLiveInstanceIDs(ids);
+        for (int32_t id : ids)
+            if (Object* object = Object::IDToPointer(id); object != nullptr && object->GetClassID() == Rigidbody::kClassID)
+                DestroyObjectImmediate(object);
+        PhysicsCalls::TearDown();
+    }
+    void Probe(Palvo::GameObject* go)
+    {
+        std::string error;
+        AddComponentWithScriptClass(*go, MonoBehaviour::kClassID, FindScriptingClass("ScriptTests.dll", "ScriptTests", "ContactProbe"), &error);
+        ASSERT_TRUE(error.empty()) << error;
+    }
+    // The fields line: impulse, relative velocity, body, contacts, the first contact.
+    struct Fields
+    {
+        float impulse[3], relative[3], normal[3];
+        char body[32], self[32], other[32];
+        int contacts;
+    };
+    static bool Parse(const std::string& line, Fields& f)
+    {
+        return std::sscanf(line.c_str(), "ContactProbe   impulse (%f, %f, %f) relative (%f, %f, %f) body %31s contacts %d this %31s other %31s normal (%f, %f, %f)",
+                           &f.impulse[0], &f.impulse[1], &f.impulse[2], &f.relative[0], &f.relative[1], &f.relative[2], f.body, &f.contacts, f.self,
+                           f.other, &f.normal[0], &f.normal[1], &f.normal[2]) == 13;
+    }
+
+    ScriptFrameManagers frames;
+};
+
+TEST_F(ContactCalls, TheProbeHearsTheLandingFromEachSideWithTheManagedFields)
+{
+    BoxCollider* floor = Box("Floor", Vector3f(0.0f, 0.5f, 0.0f));
+    floor->SetSize(Vector3f(4.0f, 1.0f, 4.0f));
+    Palvo::GameObject* crate = At("Crate", Vector3f(0.0f, 3.0f, 0.0f));
+    crate->AddComponentInternal(NewObjectWithInstanceID<BoxCollider>(kMemBaseObject));
+    Rigidbody* body = NewObjectWithInstanceID<Rigidbody>(kMemBaseObject);
+    crate->AddComponentInternal(body);
+    body->SetDrag(0.0f);
+    Probe(crate);
+    Probe(floor->GetGameObjectPtr());
+    ASSERT_NE(GetManagedCollisionConverter(), nullptr) << "installed with the host's calls";
+    float speed = 0.0f;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60 && lines.empty(); ++i)
+    {
+        speed = -body->GetVelocity().y;
+        GetPhysicsManager().StepFixed();
+        lines = TakeProbeLines();
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    // Whichever side the kit put first, each object hears the other once.
+    const bool crateFirst = lines[0] == "ContactProbe OnCollisionEnter Floor";
+    const std::vector<std::string> names = crateFirst ? std::vector<std::string>{"Floor", "Crate"} : std::vector<std::string>{"Crate", "Floor"};
+    EXPECT_EQ(lines[0], "ContactProbe OnCollisionEnter " + names[0]);
+    EXPECT_EQ(lines[2], "ContactProbe OnCollisionEnter " + names[1]);
+    Fields crateView{}, floorView{};
+    ASSERT_TRUE(Parse(lines[crateFirst ? 1 : 3], crateView)) << lines[1];
+    ASSERT_TRUE(Parse(lines[crateFirst ? 3 : 1], floorView)) << lines[3];
+    // The crate sees the static floor: no body, its contact from itself to the floor, the normal
+    // up out of the floor; the floor sees the crate's body and the normal turned.
+    EXPECT_STREQ(crateView.body, "null");
+    EXPECT_STREQ(floorView.body, "Crate");
+    EXPECT_GE(crateView.contacts, 1);
+    EXPECT_EQ(crateView.contacts, floorView.contacts);
+    EXPECT_STREQ(crateView.self, "Crate");
+    EXPECT_STREQ(crateView.other, "Floor");
+    EXPECT_STREQ(floorView.self, "Floor");
+    EXPECT_STREQ(floorView.other, "Crate");
+    EXPECT_NEAR(crateView.normal[1], 1.0f, 0.01f);
+    EXPECT_NEAR(floorView.normal[1], -1.0f, 0.01f);
+    // Side 0's relative velocity is the second's minus the first's; seen from either side the
+    // crate's view is the floor's turned round. The impulse stops the crate: m v, m = 1.
+    const float v = body->GetVelocity().y;
+    EXPECT_NEAR(crateView.relative[1], -v, 0.01f);
+    EXPECT_NEAR(floorView.relative[1], v, 0.01f);
+    EXPECT_NEAR(std::fabs(crateView.impulse[1]), speed, 0.1f * speed);
+    EXPECT_EQ(crateView.impulse[1], floorView.impulse[1]) << "copied as stored";
+
+    // The probe asks for stay; lifted, both hear the exit.
+    GetPhysicsManager().StepFixed();
+    lines = TakeProbeLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("ContactProbe OnCollisionStay ", 0), 0u) << lines[0];
+    body->SetPosition(Vector3f(0.0f, 8.0f, 0.0f));
+    GetPhysicsManager().StepFixed();
+    lines = TakeProbeLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "ContactProbe OnCollisionExit " + names[0]);
+    EXPECT_EQ(lines[2], "ContactProbe OnCollisionExit " + names[1]);
+}
+
+TEST_F(ContactCalls, TheProbeHearsTriggersAndTheirStay)
+{
+    BoxCollider* gate = Box("Gate", Vector3f(0.0f, 1.0f, 0.0f));
+    gate->SetIsTrigger(true);
+    Palvo::GameObject* ball = At("Ball", Vector3f(0.0f, 1.0f, 0.0f));
+    ball->AddComponentInternal(NewObjectWithInstanceID<BoxCollider>(kMemBaseObject));
+    Rigidbody* body = NewObjectWithInstanceID<Rigidbody>(kMemBaseObject);
+    ball->AddComponentInternal(body);
+    body->SetUseGravity(false);
+    Probe(ball);
+    GetPhysicsManager().StepFixed();
+    // The probe's OnTriggerStay puts the pair in the stay map: Enter and Stay in one step.
+    EXPECT_EQ(TakeProbeLines(), (std::vector<std::string>{"ContactProbe OnTriggerEnter Gate", "ContactProbe OnTriggerStay Gate"}));
+    body->SetPosition(Vector3f(10.0f, 1.0f, 0.0f));
+    GetPhysicsManager().StepFixed();
+    EXPECT_EQ(TakeProbeLines(), (std::vector<std::string>{"ContactProbe OnTriggerExit Gate"}));
+    EXPECT_TRUE(LoggedLines().empty());
+}
+
+TEST_F(ContactCalls, TheProbeHearsItsJointBreakAndTheJointGoes)
+{
+    Palvo::GameObject* hanging = At("Hanging", Vector3f(0.0f, 20.0f, 0.0f));
+    hanging->AddComponentInternal(NewObjectWithInstanceID<BoxCollider>(kMemBaseObject));
+    hanging->AddComponentInternal(NewObjectWithInstanceID<Rigidbody>(kMemBaseObject));
+    Joint* joint = NewObjectWithInstanceID<Joint>(kMemBaseObject);
+    hanging->AddComponentInternal(joint);
+    ASSERT_TRUE(joint->Connect(nullptr));
+    joint->SetBreakForce(5.0f, 1e9f);
+    const int32_t id = joint->GetInstanceID();
+    Probe(hanging);
+    GetPhysicsManager().StepFixed();
+    const std::vector<std::string> lines = TakeProbeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("ContactProbe OnJointBreak ", 0), 0u) << lines[0];
+    EXPECT_GT(std::stof(lines[0].substr(26)), 5.0f) << "the force that broke it";
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
 }
 }  // namespace physics_binding_tests

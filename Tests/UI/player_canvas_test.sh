@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The player with ScriptTests.CanvasProbe on ES 3.2, ES 2.0 and Metal: its four lines exactly, and the
+# The player with ScriptTests.CanvasProbe on ES 3.2, ES 2.0 and Metal: its nine lines exactly, and the
 # frame-2 picture at points worked out from the fixture (screen pixels, from the top left of the
 # 480 x 640 picture), each within 2:
 #   (40, 590) red, (80, 590) blue over red, (100, 590) green (the nested canvas, drawn at its
@@ -8,7 +8,9 @@
 #   cyan and (420, 590) the background (clipped to its left half), (410, 510) the background
 #   (culled), (320, 510) the camera canvas's green (2 tan 30 / 640 units per pixel one unit away),
 #   (109, 505) magenta (the world quad's centre (-1, 0.5, -2) through the main camera at
-#   (0, 4.5, -4) looking 45 degrees down), (0, 639) the background.
+#   (0, 4.5, -4) looking 45 degrees down), (0, 639) the background, and (220, 510) the orange
+#   (255, 128, 0) of "Scripted" (overlay "UI Scripted", sorting 1), which the probe's script filled
+#   through the engine API alone (0.5 x 255 + 0.5 -> 128; no world, camera or scene object reaches it).
 # Turned to landscape at display-link frame 1 (640 x 480) the overlay follows the screen: (40, 430) red.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
@@ -18,10 +20,16 @@ pixels="$here/../Classes/png_pixels.py"
 expected="probe: CanvasProbe depths Red 0, Blue 1, Dot 2, Faded 3, Clipped 4, Culled 5
 probe: CanvasProbe UI Overlay: draw groups 3, sub-batches 3, vertices 16, indices 24
 probe: CanvasProbe UI Overlay placed: size (480, 640), position (240, 320), scale 1
-probe: CanvasProbe UI Camera placed: size (480, 640), scale 0.0018042"
+probe: CanvasProbe UI Camera placed: size (480, 640), scale 0.0018042
+probe: CanvasProbe managed: UI Overlay mode 0, root True, Under first True; UI Camera camera Main Camera; Nested root False
+probe: CanvasProbe Blue: depth 1, materials 1, moved False; Culled cull True
+probe: CanvasProbe hit Red: (80, 50) True, (20, 50) True, (10, 50) False
+probe: CanvasProbe pixel adjust Red (10.4, 20.6) -> (10, 21)
+probe: CanvasProbe streams: split 6 -> 6 positions, indices 0..5; 6 indices over 4 -> 6 vertices"
 
 points=("40,590 255 0 0" "80,590 0 0 255" "100,590 0 255 0" "130,590 0 0 255" "150,590 255 255 0" "210,590 152 166 188"
-        "380,590 0 255 255" "420,590 49 77 121" "410,510 49 77 121" "320,510 0 255 0" "109,505 255 0 255" "0,639 49 77 121")
+        "380,590 0 255 255" "420,590 49 77 121" "410,510 49 77 121" "320,510 0 255 0" "109,505 255 0 255" "0,639 49 77 121"
+        "220,510 255 128 0")
 
 # Each "x,y r g b" of the list within 2 in the picture; appends what differs to $bad.
 check_pixels() { # PNG WIDTH HEIGHT POINTS...

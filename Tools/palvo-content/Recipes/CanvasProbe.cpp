@@ -50,6 +50,9 @@ const CanvasProbeNode kCanvasProbeNodes[] = {
     {"Cam Green", "UI Camera", CanvasProbeNode::kElement, {320, 130}, {80, 60}, -1, 0, true, -1},
     {"UI World", nullptr, CanvasProbeNode::kRoot, {}, {100, 100}, UI::kCanvasInWorld, 0, false, -1},
     {"World Quad", "UI World", CanvasProbeNode::kFill, {}, {}, -1, 0, true, -1},
+    // Filled by the probe's script through the engine API alone.
+    {"UI Scripted", nullptr, CanvasProbeNode::kRoot, {}, {}, UI::kCanvasOverlay, 1, false, -1},
+    {"Scripted", "UI Scripted", CanvasProbeNode::kElement, {220, 130}, {60, 40}, -1, 0, true, -1},
 };
 }  // namespace
 
