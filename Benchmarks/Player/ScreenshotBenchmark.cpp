@@ -67,13 +67,34 @@ GfxDeviceGLES* Device()
     return device;
 }
 
+void* EncodePixels(void* data)
+{
+    std::vector<uint8_t>& pixels = *static_cast<std::vector<uint8_t>*>(data);
+    std::vector<uint8_t> png;
+    EncodeImageAsPNG(ImageReference(kWidth, kHeight, kWidth * 4, kTexFormatRGBA32, pixels.data()), png);
+    return nullptr;
+}
+
+// The device's calls, or null with the benchmark skipped.
+ApiWrapperGLES* ApiOrSkip(benchmark::State& state)
+{
+    GfxDeviceGLES* device = Device();
+    if (device == nullptr)
+        state.SkipWithError("no GLES device");
+    return device != nullptr ? &device->GetApi() : nullptr;
+}
+
+void ReadFrame(ApiWrapperGLES& api, std::vector<uint8_t>& pixels)
+{
+    BindFramebufferGLES(api, 1, GetBoundFramebufferGLES(api, 0));
+    api.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    benchmark::DoNotOptimize(pixels.data());
+}
+
 void BM_CaptureScreenshotNow(benchmark::State& state)
 {
-    if (Device() == nullptr)
-    {
-        state.SkipWithError("no GLES device");
+    if (ApiOrSkip(state) == nullptr)
         return;
-    }
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -87,57 +108,35 @@ void BM_CaptureScreenshotNow(benchmark::State& state)
 
 void BM_ReadPixels(benchmark::State& state)
 {
-    GfxDeviceGLES* device = Device();
-    if (device == nullptr)
-    {
-        state.SkipWithError("no GLES device");
+    ApiWrapperGLES* api = ApiOrSkip(state);
+    if (api == nullptr)
         return;
-    }
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    ApiWrapperGLES& api = device->GetApi();
     for (auto _ : state)
     {
         state.PauseTiming();
-        std::thread encoder([&pixels] {
-            std::vector<uint8_t> png;
-            EncodeImageAsPNG(ImageReference(kWidth, kHeight, kWidth * 4, kTexFormatRGBA32, pixels.data()), png);
-        });
+        std::thread encoder(&EncodePixels, &pixels);
         encoder.join();
         state.ResumeTiming();
-        BindFramebufferGLES(api, 1, GetBoundFramebufferGLES(api, 0));
-        api.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        benchmark::DoNotOptimize(pixels.data());
+        ReadFrame(*api, pixels);
     }
-}
-
-void* EncodePixels(void* data)
-{
-    const std::vector<uint8_t>& pixels = *static_cast<const std::vector<uint8_t>*>(data);
-    std::vector<uint8_t> png;
-    EncodeImageAsPNG(ImageReference(kWidth, kHeight, kWidth * 4, kTexFormatRGBA32, const_cast<uint8_t*>(pixels.data())), png);
-    return nullptr;
 }
 
 // The least a capture can cost the main thread: the read, then an engine thread started for the
 // encoding (waited for with the clock stopped), as each capture starts its writer.
 void BM_ReadPixelsAndStartEncoder(benchmark::State& state)
 {
-    GfxDeviceGLES* device = Device();
-    if (device == nullptr)
-    {
-        state.SkipWithError("no GLES device");
+    ApiWrapperGLES* api = ApiOrSkip(state);
+    if (api == nullptr)
         return;
-    }
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    ApiWrapperGLES& api = device->GetApi();
     Thread encoder;
     for (auto _ : state)
     {
         state.PauseTiming();
         encoder.WaitForExit(false);
         state.ResumeTiming();
-        BindFramebufferGLES(api, 1, GetBoundFramebufferGLES(api, 0));
-        api.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        ReadFrame(*api, pixels);
         encoder.Launch(&EncodePixels, &pixels);
     }
     encoder.WaitForExit(false);
