@@ -105,3 +105,15 @@ void PalvoEngine_GUIStyle__ctor(PalvoEngine_GUIStyle* __this, const KovraMethodI
 {
     System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
 }
+
+PalvoEngine_GUIStyle* PalvoEngine_GUIStyle_get_none(const KovraMethodInfo*)
+{
+    auto* statics = StaticFields<PalvoEngine_GUIStyle_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_GUIStyle));
+    if (statics->s_None == nullptr)
+    {
+        auto* style = As<PalvoEngine_GUIStyle>(NewObject(kovra::ids::kType_PalvoEngine_GUIStyle));
+        PalvoEngine_GUIStyle__ctor(style, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle__ctor));
+        statics->s_None = style;
+    }
+    return statics->s_None;
+}

@@ -22,6 +22,9 @@ namespace PalvoEngine
     public class GUIStyle
     {
         IntPtr m_Ptr;
+        static GUIStyle s_None;
         public GUIStyle();
+        // The shared default style, made on the first request.
+        public static GUIStyle none { get; }
     }
 }

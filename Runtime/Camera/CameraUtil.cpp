@@ -78,6 +78,21 @@ Matrix4x4f MakeOrthoForRect(const Rectf& rect)
     return m;
 }
 
+Matrix4x4f OrthoMatrixFromRect(const Rectf& rect)
+{
+    return MakeOrthoForRect(rect);
+}
+
+void SetGUIViewport(const Rectf& rect)
+{
+    SetViewportFromRect(rect);
+}
+
+void ApplyHalfTexelOffsetForActiveSurface(GfxDevice& device, Matrix4x4f& projection)
+{
+    ApplyHalfTexelOffset(false, projection, IsBackBuffer(device));
+}
+
 void ApplyHalfTexelOffset(bool flip, Matrix4x4f& projection, bool backBuffer)
 {
     if (!GetGraphicsCaps().needsHalfTexelOffset)

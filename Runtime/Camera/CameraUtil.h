@@ -19,6 +19,13 @@ void SetViewportFromRect(const Rectf& rect);
 // Orthographic over the rectangle, near -1, far 100.
 Matrix4x4f MakeOrthoForRect(const Rectf& rect);
 void ApplyHalfTexelOffset(bool flip, Matrix4x4f& projection, bool backBuffer);
+// Orthographic from (left, bottom) = (rect.x, rect.y) to (rect.x + width, rect.y + height), near
+// -1, far 100; a negative height gives a projection whose y grows downward.
+Matrix4x4f OrthoMatrixFromRect(const Rectf& rect);
+// The device viewport from a float rect, each edge rounded to the pixel grid.
+void SetGUIViewport(const Rectf& rect);
+// The half-texel shift for the device's active colour surface.
+void ApplyHalfTexelOffsetForActiveSurface(GfxDevice& device, Matrix4x4f& projection);
 void LoadPixelOrthoMatrix(const Rectf& rect, GfxDevice& device, bool loadIdentityView, bool flip);
 void LoadFullScreenOrthoMatrix(bool noOffset, GfxDevice& device, float nearPlane, float farPlane);
 void LoadScreenPixelOrtho();

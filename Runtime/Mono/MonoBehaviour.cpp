@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ManagedWrappers.h"
@@ -51,11 +52,6 @@ void Log(const std::string& message, int mode, int32_t instanceID)
 {
     LogDebugMessage(message.c_str(), 0, "", 0, mode, instanceID, 0);
 }
-
-struct GUIStateRecord
-{
-    int32_t reserved = 0;
-};
 
 BehaviourListNode* s_RenderObjectList;
 // Animation curves on "m_Enabled" switch script components on and off.
@@ -301,7 +297,7 @@ MonoBehaviour::MonoBehaviour(int32_t memoryLabel, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
-    delete static_cast<GUIStateRecord*>(m_GUIState);
+    delete m_GUIState;
     m_GUIState = nullptr;
     m_Coroutines.MakeEmptyHead();
 }
@@ -743,7 +739,7 @@ void MonoBehaviour::AddToCallLists()
     {
         if (IIMGUI* gui = GetIIMGUI())
         {
-            m_GUIClassValue = gui->QueryClassGUIValue(GetClass());
+            m_GUIClassValue = gui->GetGUITargetDisplayMask(GetClass());
             gui->AddGUIBehaviour(&m_GUINode);
         }
         else
@@ -1198,19 +1194,25 @@ void MonoBehaviour::RenderImageCallback(Object* source, Object* destination)
     invocation.Invoke();
 }
 
-int MonoBehaviour::CallOnGUI(int a, int b, int layoutMode)
+BehaviourGUIState* MonoBehaviour::GetBehaviourGUIState()
+{
+    if (m_GUIState == nullptr)
+        m_GUIState = new BehaviourGUIState();
+    return m_GUIState;
+}
+
+bool MonoBehaviour::DoGUI(bool useLayout, int skinMode, int displayIndex)
 {
     ScriptingObject* const instance = GetInstance();
     const ScriptingMethod* method = Method(kSlotOnGUI);
-    if (GetInstance() == nullptr || method == nullptr)
-        return 0;
+    if (instance == nullptr || method == nullptr)
+        return false;
     LazyStart();
     if (!Alive(instance))
-        return 0;
-    if (m_GUIState == nullptr)
-        m_GUIState = new GUIStateRecord();
+        return false;
     IIMGUI* gui = GetIIMGUI();
-    return gui != nullptr ? gui->CallOnGUI(layoutMode, m_GUIState, a, b, method, GetInstanceID()) : 0;
+    // The managed object goes along as the call's context: the pass need not look it up again.
+    return gui != nullptr && gui->CallBehaviourOnGUI(displayIndex, GetBehaviourGUIState(), useLayout, skinMode, method, instance, GetInstanceID());
 }
 
 void* MonoBehaviour::GetOrCreateAudioFilterDSP()

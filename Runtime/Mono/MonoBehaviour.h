@@ -13,6 +13,8 @@
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
+struct BehaviourGUIState;
+
 class MonoScript;
 struct Coroutine;
 struct MessageData;
@@ -71,8 +73,9 @@ public:
     void LateUpdate() override;
     void RegisterWithManager() override;
     void UnregisterFromManager() override;
-    // Called by the GUI module for each member of its list.
-    virtual int CallOnGUI(int a, int b, int layoutMode);
+    // Called by the GUI module for each member of its list: this behaviour's OnGUI for the
+    // display's current event; true when it used the event.
+    virtual bool DoGUI(bool useLayout, int skinMode, int displayIndex);
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -135,8 +138,11 @@ public:
     void RenderImageCallback(Object* source, Object* destination);
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
-    void* GetGUIState() const { return m_GUIState; }
-    int32_t GetGUIClassValue() const { return m_GUIClassValue; }
+    BehaviourGUIState* GetGUIState() const { return m_GUIState; }
+    // Made on first use.
+    BehaviourGUIState* GetBehaviourGUIState();
+    // Bit n = display n.
+    int32_t GetGUIDisplayMask() const { return m_GUIClassValue; }
     void* GetOrCreateAudioFilterDSP();
     void* GetAudioFilterDSPIfCreated();
     void SetAudioFilterBypass(bool bypass);
@@ -210,7 +216,7 @@ private:
     BehaviourListNode m_RenderObjectNode;
     CoroutineListNode m_Coroutines;
     std::string m_Name;
-    void* m_GUIState = nullptr;
+    BehaviourGUIState* m_GUIState = nullptr;
     int32_t m_GUIClassValue = 1;
     void* m_AudioCustomFilter = nullptr;
 };

@@ -103,8 +103,10 @@ void RegisterGameCenterBindings();
 void RegisterNotificationBindings();
 void RegisterPhysicsBindings();
 void RegisterCanvasBindings();
+void RegisterGUIBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
+void ReleaseGUIEventsHeldByScripts();
 void ReleaseNotificationsHeldByScripts();
 void ReleaseLeaderboardsHeldByScripts();
 void ReleaseKeyboardsHeldByScripts();
@@ -130,6 +132,7 @@ void RegisterEngineCallList()
     RegisterNotificationBindings();
     RegisterPhysicsBindings();
     RegisterCanvasBindings();
+    RegisterGUIBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }
@@ -146,6 +149,7 @@ void CleanupScriptingRuntime()
     ReleasePlayablesHeldByScripts();
     kovra_shutdown();
     ReleaseOperationsHeldByScripts();
+    ReleaseGUIEventsHeldByScripts();
     ReleaseNotificationsHeldByScripts();
     ReleaseLeaderboardsHeldByScripts();
     ReleaseKeyboardsHeldByScripts();

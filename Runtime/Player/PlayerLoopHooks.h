@@ -146,17 +146,26 @@ public:
     }
 };
 
-// What the script host asks of the immediate-mode GUI module.
+// What the script host asks of the immediate-mode GUI module, in slot order.
+struct BehaviourGUIState;
 class IIMGUI
 {
 public:
     virtual ~IIMGUI() {}
-    virtual int32_t QueryClassGUIValue(KovraClass* scriptClass) = 0;
+    // Runs one behaviour's OnGUI for the current event of the display; true when it used the event.
+    virtual bool CallBehaviourOnGUI(int displayIndex, BehaviourGUIState* state, bool useLayout, int skinMode, const KovraMethodInfo* method,
+                                    void* methodContext, int32_t instanceID) = 0;
     // `node` is the behaviour's GUI list node (a BehaviourListNode).
     virtual void AddGUIBehaviour(void* node) = 0;
-    virtual int CallOnGUI(int layoutMode, void* guiState, int a, int b, const KovraMethodInfo* method, int32_t instanceID) = 0;
     // The managed "PalvoEngine.GUIStyle" class; its instances point at a native GUIStyle with their first field.
     virtual KovraClass* GetGUIStyleClass() = 0;
+    virtual void* Unused4(void* object) { return object; }
+    virtual void* Unused5(void* object) { return object; }
+    virtual int Unused6() { return 0; }
+    // Bit n = display n; 1 when the managed query is missing, fails or answers -1.
+    virtual int32_t GetGUITargetDisplayMask(KovraClass* scriptClass) = 0;
+    // Older names of slots 1 and 7.
+    int32_t QueryClassGUIValue(KovraClass* scriptClass) { return GetGUITargetDisplayMask(scriptClass); }
 };
 
 // What the engine core and other modules ask of the 3D physics module. Bodies, colliders and

@@ -68,9 +68,9 @@ class TestStyleGUIModule : public IIMGUI
 {
 public:
     KovraClass* styleClass = nullptr;
-    int32_t QueryClassGUIValue(KovraClass*) override { return 1; }
+    int32_t GetGUITargetDisplayMask(KovraClass*) override { return 1; }
     void AddGUIBehaviour(void*) override {}
-    int CallOnGUI(int, void*, int, int, const KovraMethodInfo*, int32_t) override { return 0; }
+    bool CallBehaviourOnGUI(int, BehaviourGUIState*, bool, int, const KovraMethodInfo*, void*, int32_t) override { return false; }
     KovraClass* GetGUIStyleClass() override { return styleClass; }
 };
 

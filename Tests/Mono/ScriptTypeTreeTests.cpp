@@ -275,9 +275,9 @@ class StyleModule : public IIMGUI
 {
 public:
     KovraClass* styleClass = nullptr;
-    int32_t QueryClassGUIValue(KovraClass*) override { return 0; }
+    int32_t GetGUITargetDisplayMask(KovraClass*) override { return 0; }
     void AddGUIBehaviour(void*) override {}
-    int CallOnGUI(int, void*, int, int, const KovraMethodInfo*, int32_t) override { return 0; }
+    bool CallBehaviourOnGUI(int, BehaviourGUIState*, bool, int, const KovraMethodInfo*, void*, int32_t) override { return false; }
     KovraClass* GetGUIStyleClass() override { return styleClass; }
 };
 

@@ -283,6 +283,9 @@ const BakedShaderSource kHaloShader = {"Hidden/Internal-Halo", "Internal-Halo.sh
 const BakedShaderSource kFlareShader = {"Hidden/Internal-Flare", "Internal-Flare.shader", "Internal-Flare.glsl", {{true, {}, kColoredQuadBindings, {}, "Internal-Flare.vertex.metal"}, {false, {}, {}, {}, "Internal-Flare.fragment.metal"}}};
 const BakedShaderSource kGUITextureShader = {"Hidden/Internal-GUITexture", "Internal-GUITexture.shader", "Internal-GUITexture.glsl",
                                              {{true, {}, kColoredQuadBindings, {}, "Internal-GUITexture.vertex.metal"}, {false, {}, {}, {}, "Internal-GUITexture.fragment.metal"}}};
+const BakedShaderSource kGUITextureClipShader = {"Hidden/Internal-GUITextureClip", "Internal-GUITextureClip.shader", "Internal-GUITextureClip.glsl",
+                                                 {{true, {}, kColoredQuadBindings, {}, "Internal-GUITextureClip.vertex.metal"},
+                                                  {false, {}, {}, {}, "Internal-GUITextureClip.fragment.metal"}}};
 // On ES 2.0 the cube passes choose their level through derivatives.
 const char* const kDerivatives = "#extension GL_OES_standard_derivatives : enable\n";
 const BakedShaderSource kCubeBlendShader = {"Hidden/CubeBlend", "Internal-CubeBlend.shader", "Internal-CubeBlend.glsl",
@@ -306,6 +309,7 @@ const EffectShader kEffectShaders[] = {
     {&kHaloShader, kHaloShaderFileID},           {&kFlareShader, kFlareShaderFileID},         {&kGUITextureShader, kGUITextureShaderFileID},
     {&kCubeBlendShader, kCubeBlendShaderFileID}, {&kCubeCopyShader, kCubeCopyShaderFileID}, {&kCubeBlurShader, kCubeBlurShaderFileID},
     {&kUIDefaultShader, kUIDefaultShaderFileID},
+    {&kGUITextureClipShader, kGUITextureClipShaderFileID},
 };
 
 std::vector<const BakedShaderSource*> AllBakedShaders()

@@ -1,0 +1,144 @@
+// The managed half of the immediate-mode GUI pass: the state a script's OnGUI runs under, the
+// three entry points the native GUI module calls by name around every OnGUI, the guard against
+// GUI calls outside a pass, the event object and the reusable contents.
+using System;
+
+[assembly: StringLiteral("GUIOutsidePass", "You can only call GUI functions from inside OnGUI.")]
+[assembly: StringLiteral("GUINotImplemented", "Not implemented yet")]
+[assembly: StringLiteral("GUIEmptyText", "")]
+[assembly: StringLiteral("EventKeyCharacterFormat", "Event:{0}   Character:{1}   Modifiers:{2}   KeyCode:{3}")]
+[assembly: StringLiteral("EventKeyFormat", "Event:{0}   Modifiers:{1}   KeyCode:{2}")]
+[assembly: StringLiteral("EventMouseFormat", "Event:{0}   Position:{1} Modifiers:{2}")]
+[assembly: StringLiteral("EventCommandFormat", "Event:{0}  \"{1}\"")]
+[assembly: StringLiteral("EventTypeUnknown", "Unknown")]
+[assembly: StringLiteral("EventType0", "MouseDown")]
+[assembly: StringLiteral("EventType1", "MouseUp")]
+[assembly: StringLiteral("EventType2", "MouseMove")]
+[assembly: StringLiteral("EventType3", "MouseDrag")]
+[assembly: StringLiteral("EventType4", "KeyDown")]
+[assembly: StringLiteral("EventType5", "KeyUp")]
+[assembly: StringLiteral("EventType6", "ScrollWheel")]
+[assembly: StringLiteral("EventType7", "Repaint")]
+[assembly: StringLiteral("EventType8", "Layout")]
+[assembly: StringLiteral("EventType9", "DragUpdated")]
+[assembly: StringLiteral("EventType10", "DragPerform")]
+[assembly: StringLiteral("EventType11", "Ignore")]
+[assembly: StringLiteral("EventType12", "Used")]
+[assembly: StringLiteral("EventType13", "ValidateCommand")]
+[assembly: StringLiteral("EventType14", "ExecuteCommand")]
+[assembly: StringLiteral("EventType15", "DragExited")]
+[assembly: StringLiteral("EventType16", "ContextClick")]
+
+namespace PalvoEngine
+{
+    public class GUIUtility
+    {
+        static int s_SkinMode;
+        static int s_OriginalID;
+        static void BeginGUI(int skinMode, int instanceID, int useGUILayout);
+        static void EndGUI(int layoutType);
+        static bool EndGUIFromException(Exception exception);
+        internal static void CheckOnGUI();
+        internal static GUISkin GetDefaultSkin();
+        static extern int Internal_GetGUIDepth();
+        static extern GUISkin Internal_GetDefaultSkin(int skinMode);
+        internal static extern void Internal_ExitGUI();
+        static extern float Internal_GetPixelsPerPoint();
+        static extern int Internal_GetHotControl();
+        public static float pixelsPerPoint { get; }
+        public static int hotControl { get; }
+        public static extern int keyboardControl { get; }
+        public static extern string systemCopyBuffer { get; set; }
+    }
+
+    // Thrown to end a GUI pass early; the pass does not report it.
+    public sealed class ExitGUIException : Exception
+    {
+        public ExitGUIException();
+    }
+
+    public class GUI
+    {
+        static GUISkin s_Skin;
+        public static GUISkin skin { get; set; }
+        internal static void ApplySkin(GUISkin newSkin);
+        public static extern bool changed { set; }
+        static void CallWindowDelegate(WindowFunction func, int id, GUISkin skin, int forceRect, float width, float height, GUIStyle style);
+        public delegate void WindowFunction(int id);
+    }
+
+    public sealed class GUISkin : ScriptableObject
+    {
+        static GUISkin currentSkin;
+        public GUISkin();
+        internal void Activate();
+    }
+
+    public class GUIContent
+    {
+        string m_Text;
+        Texture m_Image;
+        string m_Tooltip;
+        static GUIContent s_ScratchText;
+        static GUIContent s_ScratchImage;
+        static GUIContent s_ScratchTextImage;
+        public static GUIContent none;
+        public GUIContent();
+        public GUIContent(string text);
+        static GUIContent();
+        public string text { get; set; }
+        public Texture image { get; set; }
+        public string tooltip { get; set; }
+        internal static GUIContent Scratch(string t);
+        internal static GUIContent Scratch(Texture i);
+        internal static void ClearScratch();
+    }
+
+    public sealed class Event
+    {
+        IntPtr m_Ptr;
+        static Event s_Current;
+        static Event s_MasterEvent;
+        public Event();
+        public Event(int displayIndex);
+        ~Event();
+        extern void Init(int displayIndex);
+        extern void Cleanup();
+        public extern int rawType { get; }
+        public extern int type { get; }
+        public Vector2 mousePosition { get; }
+        extern void Internal_GetMousePosition(out Vector2 value);
+        public extern int modifiers { get; }
+        public extern char character { get; }
+        public extern string commandName { get; }
+        public extern int keyCode { get; }
+        public extern int displayIndex { set; }
+        public bool isKeyEvent { get; }
+        public bool isMouseEvent { get; }
+        public static Event current { get; }
+        static void Internal_MakeMasterEventCurrent(int displayIndex);
+        extern void Internal_SetNativeEvent(IntPtr ptr);
+        public static extern bool PopEvent(Event outEvent);
+        public override int GetHashCode();
+        public override bool Equals(object obj);
+        public override string ToString();
+        static string TypeName(int type);
+    }
+
+    internal sealed class SliderState
+    {
+        public float dragStartPos;
+        public float dragStartValue;
+        public bool isDragging;
+        public SliderState();
+    }
+
+    internal sealed class GUIContentState
+    {
+        GUIStyle m_Style;
+        Vector2 m_Offset;
+        GUIContent m_Content;
+        int m_Index;
+        public GUIContentState();
+    }
+}

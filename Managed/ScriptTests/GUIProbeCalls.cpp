@@ -1,0 +1,82 @@
+// The GUI probe's internal calls: its clip on the current display's clip stack, the red quad drawn
+// through the clip material, and its probe lines.
+#include <cstdio>
+#include <string>
+
+#include "KovraSet/Layouts.h"
+#include "Managed/ScriptTests/ScriptTestsCalls.h"
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+void EmitGUILine(const std::string& text)
+{
+    ProbeLines().push_back("GUIProbe " + text);
+    std::printf("probe: GUIProbe %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+std::string Point(const PalvoEngine_Vector2& v)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "(%g, %g)", static_cast<double>(v.x), static_cast<double>(v.y));
+    return buffer;
+}
+
+void GUIProbe_PushProbeClip()
+{
+    GUIDisplayState& state = GetCurrentGUIDisplayState();
+    state.clipStack.PushClip(*state.currentEvent, Rectf(20.0f, 560.0f, 100.0f, 60.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f));
+}
+
+void GUIProbe_PopProbeClip()
+{
+    GUIDisplayState& state = GetCurrentGUIDisplayState();
+    state.clipStack.PopClip(*state.currentEvent);
+}
+
+void GUIProbe_DrawProbeQuad()
+{
+    if (!IsGfxDevice())
+        return;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    GetGfxDevice().SetWorldMatrix(identity);
+    DrawGUITexture(Rectf(-40.0f, 0.0f, 200.0f, 60.0f), GetBuiltinWhiteTexture(), ColorRGBA32(255, 0, 0, 255), GetGUIClipMaterial());
+}
+
+void GUIProbe_PrintSkinException(System_Exception* e)
+{
+    const char* name = e != nullptr ? ScriptingClassGetName(ScriptingObjectGetClass(reinterpret_cast<ScriptingObject*>(e))) : "none";
+    EmitGUILine(std::string("skin outside OnGUI ") + name);
+}
+
+void GUIProbe_PrintDown(PalvoEngine_Vector2 screen, PalvoEngine_Vector2 inClip)
+{
+    EmitGUILine("down at " + Point(screen) + ", in clip " + Point(inClip));
+}
+
+void GUIProbe_PrintUp(PalvoEngine_Vector2 screen, int32_t repaints, int32_t keyboardControl)
+{
+    EmitGUILine("up at " + Point(screen) + ", repaints since the press " + std::to_string(repaints) + ", keyboard control " +
+                std::to_string(keyboardControl));
+}
+
+void RegisterGUIProbeCalls()
+{
+    ScriptingAddInternalCall("ScriptTests.GUIProbe::PushProbeClip", ScriptTests_GUIProbe_PushProbeClip, &GUIProbe_PushProbeClip);
+    ScriptingAddInternalCall("ScriptTests.GUIProbe::PopProbeClip", ScriptTests_GUIProbe_PopProbeClip, &GUIProbe_PopProbeClip);
+    ScriptingAddInternalCall("ScriptTests.GUIProbe::DrawProbeQuad", ScriptTests_GUIProbe_DrawProbeQuad, &GUIProbe_DrawProbeQuad);
+    ScriptingAddInternalCall("ScriptTests.GUIProbe::PrintSkinException", ScriptTests_GUIProbe_PrintSkinException, &GUIProbe_PrintSkinException);
+    ScriptingAddInternalCall("ScriptTests.GUIProbe::PrintDown", ScriptTests_GUIProbe_PrintDown, &GUIProbe_PrintDown);
+    ScriptingAddInternalCall("ScriptTests.GUIProbe::PrintUp", ScriptTests_GUIProbe_PrintUp, &GUIProbe_PrintUp);
+}
+
+EngineCallRegistrar s_GUIProbeCalls(&RegisterGUIProbeCalls);
+}  // namespace
