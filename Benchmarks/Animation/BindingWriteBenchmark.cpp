@@ -138,6 +138,12 @@ Fixture& Shared()
     return fixture;
 }
 
+// The plain loops start on a 64-byte line, as the bound writes' do: a loop that straddles two
+// runs at a fraction of the speed, and where it would land moves with any change of the code.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("align-loops=64")
+#endif
 void BM_WriteBoundTransforms(benchmark::State& state)
 {
     Fixture& f = Shared();
@@ -212,6 +218,9 @@ void BM_PlainFloatStoresTellingChanges(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 }  // namespace
 
 BENCHMARK(BM_WriteBoundTransforms);

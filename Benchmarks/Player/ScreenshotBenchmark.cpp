@@ -1,8 +1,10 @@
 // What a screenshot costs the main thread at 480 x 640 on a headless ES 3.2 context:
 // CaptureScreenshotNow (the read into the picture and the writer's start) against glReadPixels of
-// the same rectangle into a buffer kept between rounds. The PNG encoding belongs to the writer
-// thread: before each round of either side a thread encodes the last picture and is waited for
-// with the clock stopped, so both reads meet the same caches and driver threads.
+// the same rectangle into a buffer kept between rounds, and against that read followed by the
+// start of an engine thread for the encoding, which no capture can do without. The PNG encoding
+// belongs to the writer thread: before each round of every side the last picture is encoded on a
+// thread that is waited for with the clock stopped, so all reads meet the same caches and driver
+// threads.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "Runtime/Textures/ImagePNG.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Threads/MainThread.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
@@ -64,13 +67,34 @@ GfxDeviceGLES* Device()
     return device;
 }
 
+void* EncodePixels(void* data)
+{
+    std::vector<uint8_t>& pixels = *static_cast<std::vector<uint8_t>*>(data);
+    std::vector<uint8_t> png;
+    EncodeImageAsPNG(ImageReference(kWidth, kHeight, kWidth * 4, kTexFormatRGBA32, pixels.data()), png);
+    return nullptr;
+}
+
+// The device's calls, or null with the benchmark skipped.
+ApiWrapperGLES* ApiOrSkip(benchmark::State& state)
+{
+    GfxDeviceGLES* device = Device();
+    if (device == nullptr)
+        state.SkipWithError("no GLES device");
+    return device != nullptr ? &device->GetApi() : nullptr;
+}
+
+void ReadFrame(ApiWrapperGLES& api, std::vector<uint8_t>& pixels)
+{
+    BindFramebufferGLES(api, 1, GetBoundFramebufferGLES(api, 0));
+    api.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    benchmark::DoNotOptimize(pixels.data());
+}
+
 void BM_CaptureScreenshotNow(benchmark::State& state)
 {
-    if (Device() == nullptr)
-    {
-        state.SkipWithError("no GLES device");
+    if (ApiOrSkip(state) == nullptr)
         return;
-    }
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -84,35 +108,50 @@ void BM_CaptureScreenshotNow(benchmark::State& state)
 
 void BM_ReadPixels(benchmark::State& state)
 {
-    GfxDeviceGLES* device = Device();
-    if (device == nullptr)
-    {
-        state.SkipWithError("no GLES device");
+    ApiWrapperGLES* api = ApiOrSkip(state);
+    if (api == nullptr)
         return;
-    }
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    ApiWrapperGLES& api = device->GetApi();
     for (auto _ : state)
     {
         state.PauseTiming();
-        std::thread encoder([&pixels] {
-            std::vector<uint8_t> png;
-            EncodeImageAsPNG(ImageReference(kWidth, kHeight, kWidth * 4, kTexFormatRGBA32, pixels.data()), png);
-        });
+        std::thread encoder(&EncodePixels, &pixels);
         encoder.join();
         state.ResumeTiming();
-        BindFramebufferGLES(api, 1, GetBoundFramebufferGLES(api, 0));
-        api.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        benchmark::DoNotOptimize(pixels.data());
+        ReadFrame(*api, pixels);
     }
+}
+
+// The least a capture can cost the main thread: the read, then an engine thread started for the
+// encoding (waited for with the clock stopped), as each capture starts its writer.
+void BM_ReadPixelsAndStartEncoder(benchmark::State& state)
+{
+    ApiWrapperGLES* api = ApiOrSkip(state);
+    if (api == nullptr)
+        return;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+    Thread encoder;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        encoder.WaitForExit(false);
+        state.ResumeTiming();
+        ReadFrame(*api, pixels);
+        encoder.Launch(&EncodePixels, &pixels);
+    }
+    encoder.WaitForExit(false);
 }
 
 BENCHMARK(BM_CaptureScreenshotNow)->Unit(benchmark::kMicrosecond)->Iterations(kRounds);
 BENCHMARK(BM_ReadPixels)->Unit(benchmark::kMicrosecond)->Iterations(kRounds);
+BENCHMARK(BM_ReadPixelsAndStartEncoder)->Unit(benchmark::kMicrosecond)->Iterations(kRounds);
 }  // namespace
 
 int main(int argc, char** argv)
 {
     return BenchRatios::RunAndPrintRatios(
-        argc, argv, {{"CaptureScreenshotNow at 480 x 640 / glReadPixels of it (main thread)", "BM_CaptureScreenshotNow", "BM_ReadPixels", "<= 1.2"}});
+        argc, argv,
+        {{"CaptureScreenshotNow at 480 x 640 / glReadPixels of it (main thread)", "BM_CaptureScreenshotNow", "BM_ReadPixels", "<= 1.2"},
+         {"CaptureScreenshotNow at 480 x 640 / glReadPixels of it and the start of an encoding thread (main thread)", "BM_CaptureScreenshotNow",
+          "BM_ReadPixelsAndStartEncoder", "report"}});
 }

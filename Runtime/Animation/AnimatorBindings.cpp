@@ -1,8 +1,10 @@
 #include "Runtime/Animation/AnimatorBindings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "Runtime/Animation/Dezedaz/Records.h"
@@ -277,35 +279,139 @@ void BindProperties(const AnimationSetBindings& set, const std::vector<Transform
             registry->BindObjectReferenceCurve(set.objectReferenceBindings[i], *entry->transform, bound.objectReferences[i]);
 }
 
+// Slots past 65535 are left to the property walk: the spans list slots in 16 bits.
+constexpr uint32_t kMaxRunSlot = 0xffff;
+
 bool IsRunField(const BoundProperty& property)
 {
     return property.kind == kBoundFloat && property.targetObject != nullptr && !property.targetObject->IsDerivedFromClassID(kRectTransformClassID);
 }
 
-// The runs of plain float fields: every maximal stretch of them with one target.
+// The runs of plain float fields: every maximal stretch of them with one target. Each run's
+// fields are sorted by address (slot order kept among fields bound twice, so the last slot still
+// writes last) and cut into spans of adjacent fields.
 void ResolveFloatRuns(AnimatorBoundSet& bound, Allocator& allocator)
 {
-    uint32_t runs = 0;
-    for (uint32_t i = 0; i < bound.floatCount; ++i)
-        if (IsRunField(bound.floats[i]) && (i == 0 || !IsRunField(bound.floats[i - 1]) || bound.floats[i - 1].targetObject != bound.floats[i].targetObject))
+    const uint32_t limit = std::min(bound.floatCount, kMaxRunSlot + 1);
+    uint32_t runs = 0, runFields = 0;
+    for (uint32_t i = 0; i < limit; ++i)
+    {
+        if (!IsRunField(bound.floats[i]))
+            continue;
+        ++runFields;
+        if (i == 0 || !IsRunField(bound.floats[i - 1]) || bound.floats[i - 1].targetObject != bound.floats[i].targetObject)
             ++runs;
+    }
     if (runs == 0)
         return;
     bound.floatRuns = NewArray<BoundFloatRun>(runs, allocator);
-    bound.floatFields = NewArray<float*>(bound.floatCount, allocator, static_cast<float*>(nullptr));
-    for (uint32_t i = 0; i < bound.floatCount; ++i)
+    bound.floatSpans = NewArray<BoundFloatSpan>(runFields, allocator);
+    bound.floatSources = NewArray<uint16_t>(runFields, allocator);
+    struct Field
     {
-        const BoundProperty& property = bound.floats[i];
-        if (!IsRunField(property))
+        float* address;
+        uint32_t slot;
+    };
+    std::vector<Field> fields;
+    uint32_t sources = 0;
+    for (uint32_t i = 0; i < limit;)
+    {
+        if (!IsRunField(bound.floats[i]))
+        {
+            ++i;
             continue;
-        bound.floatFields[i] = reinterpret_cast<float*>(property.target);
-        BoundFloatRun* last = bound.floatRunCount != 0 ? &bound.floatRuns[bound.floatRunCount - 1] : nullptr;
-        if (last != nullptr && last->first + last->count == i && bound.floats[last->first].targetObject == property.targetObject)
-            ++last->count;
-        else
-            bound.floatRuns[bound.floatRunCount++] = BoundFloatRun{i, 1};
+        }
+        const Object* target = bound.floats[i].targetObject;
+        fields.clear();
+        uint32_t end = i;
+        for (; end < limit && IsRunField(bound.floats[end]) && bound.floats[end].targetObject == target; ++end)
+            fields.push_back(Field{reinterpret_cast<float*>(bound.floats[end].target), end});
+        std::stable_sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) { return std::less<float*>()(a.address, b.address); });
+        BoundFloatRun& run = bound.floatRuns[bound.floatRunCount++];
+        run = BoundFloatRun{i, end - i, bound.floatSpanCount, 0};
+        for (size_t k = 0; k < fields.size(); ++k)
+        {
+            BoundFloatSpan* span = run.spanCount != 0 ? &bound.floatSpans[bound.floatSpanCount - 1] : nullptr;
+            if (span != nullptr && span->fields + span->count == fields[k].address)
+            {
+                if (span->slot != kGatheredFloatSpan && span->slot + span->count != fields[k].slot)
+                    span->slot = kGatheredFloatSpan;
+                ++span->count;
+            }
+            else
+            {
+                bound.floatSpans[bound.floatSpanCount++] = BoundFloatSpan{fields[k].address, 1, sources, fields[k].slot};
+                ++run.spanCount;
+            }
+            bound.floatSources[sources++] = static_cast<uint16_t>(fields[k].slot);
+        }
+        i = end;
     }
 }
+
+// The per-frame write loops start on a 64-byte line: one that straddles two runs at a fraction of
+// the speed, and where a loop lands otherwise moves with any change of the code before it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("align-loops=64")
+#endif
+// Stores a span's values; from `first` on when the first fields were already written.
+void WriteFloatSpan(const BoundFloatSpan& span, const uint16_t* sources, const float* values, size_t first = 0)
+{
+    float* __restrict fields = span.fields;
+    const size_t count = span.count;
+    if (span.slot != kGatheredFloatSpan)
+    {
+        const float* __restrict direct = values + span.slot;
+        for (size_t k = first; k < count; ++k)
+            fields[k] = direct[k];
+        return;
+    }
+    const uint16_t* __restrict slots = sources + span.firstSource;
+    const float* __restrict from = values;
+    size_t k = first;
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        // Four slots in one load and four fields in one store: a field's store otherwise costs
+        // as much as the load of its slot and its value together.
+        for (; k + 4 <= count; k += 4)
+        {
+            uint64_t four;
+            std::memcpy(&four, slots + k, sizeof four);
+            const float a = from[four & 0xffff], b = from[(four >> 16) & 0xffff], c = from[(four >> 32) & 0xffff], d = from[four >> 48];
+            fields[k] = a;
+            fields[k + 1] = b;
+            fields[k + 2] = c;
+            fields[k + 3] = d;
+        }
+    }
+    for (; k < count; ++k)
+        fields[k] = from[slots[k]];
+}
+
+// Stores the span's values and tells whether one of them changed its field: compared up to the
+// first change, only stored after it.
+bool WriteFloatSpanTellingChange(const BoundFloatSpan& span, const uint16_t* sources, const float* values)
+{
+    const bool direct = span.slot != kGatheredFloatSpan;
+    const uint16_t* slots = sources + span.firstSource;
+    for (uint32_t k = 0; k < span.count; ++k)
+    {
+        const float value = values[direct ? span.slot + k : slots[k]];
+        const bool changed = span.fields[k] != value;
+        span.fields[k] = value;
+        if (changed)
+        {
+            WriteFloatSpan(span, sources, values, k + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 // The float and object-reference defaults and the controller's default values.
 void ReadPropertyDefaults(const AnimatorBoundSet& bound, dezedaz::ValueArray& values)
@@ -690,7 +796,8 @@ void DestroyAnimatorBoundSet(AnimatorBoundSet* bound, Allocator& allocator)
     allocator.Deallocate(bound->transforms);
     allocator.Deallocate(bound->floats);
     allocator.Deallocate(bound->floatRuns);
-    allocator.Deallocate(bound->floatFields);
+    allocator.Deallocate(bound->floatSpans);
+    allocator.Deallocate(bound->floatSources);
     allocator.Deallocate(bound->objectReferences);
     allocator.Deallocate(bound->scaleInheritsMask);
     allocator.Deallocate(bound);
@@ -755,6 +862,10 @@ bool HasRootTransformValues(const AnimatorBoundSet& bound, bool skipPositionAndR
     return !skipPositionAndRotation && (bound.rootPositionSlot != -1 || bound.rootRotationSlot != -1);
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("align-loops=64")
+#endif
 void WriteBoundFloats(const AnimatorBoundSet& bound, const dezedaz::ValueArray& values)
 {
     // The last object that changed: its pointer to tell the next target from it (a destroyed
@@ -789,35 +900,34 @@ void WriteBoundFloats(const AnimatorBoundSet& bound, const dezedaz::ValueArray& 
     };
     const uint32_t count = std::min(bound.floatCount, values.m_FloatCount);
     const float* floats = values.m_FloatValues.Get();
-    float* const* fields = bound.floatFields;
     const BoundFloatRun* run = bound.floatRuns;
     const BoundFloatRun* const runsEnd = run + bound.floatRunCount;
     uint32_t i = 0;
     while (i < count)
     {
-        if (run != runsEnd && run->first == i)
+        // A run reaching past the values given is written property by property, up to them.
+        if (run != runsEnd && run->first == i && run->first + run->count > count)
+            ++run;
+        else if (run != runsEnd && run->first == i)
         {
-            const uint32_t end = std::min(run->first + run->count, count);
+            const uint32_t end = run->first + run->count;
             const BoundProperty& head = bound.floats[i];
             // A destroyed target clears all its records at once.
             if (head.kind == kBoundFloat)
             {
                 // Up to the first change every store leaves the value; after it only the stores
                 // remain, the target being the remembered one.
-                uint32_t k = i;
+                const BoundFloatSpan* span = bound.floatSpans + run->firstSpan;
+                const BoundFloatSpan* const spansEnd = span + run->spanCount;
                 bool stored = false;
-                for (; k < end && !stored; ++k)
-                {
-                    float& field = *fields[k];
-                    stored = field != floats[k];
-                    field = floats[k];
-                }
+                while (span != spansEnd && !stored)
+                    stored = WriteFloatSpanTellingChange(*span++, bound.floatSources, floats);
                 if (stored)
                 {
                     remember(head.targetObject, false);
                     if (head.kind == kBoundFloat)
-                        for (; k < end; ++k)
-                            *fields[k] = floats[k];
+                        for (; span != spansEnd; ++span)
+                            WriteFloatSpan(*span, bound.floatSources, floats);
                 }
             }
             ++run;
@@ -837,6 +947,10 @@ void WriteBoundFloats(const AnimatorBoundSet& bound, const dezedaz::ValueArray& 
     }
     notify();
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 void WriteBoundObjectReferences(const AnimatorBoundSet& bound, const dezedaz::ValueArray& values)
 {

@@ -61,12 +61,28 @@ struct BoundTransform
 };
 
 // Consecutive float properties that are plain float fields of one object (not a RectTransform):
-// written in one loop, with one change test and notification for the run.
+// written in one pass, with one change test and notification for the run. The pass goes through
+// the fields in address order, in spans of adjacent fields: stores that follow each other in
+// memory, whatever order the value slots come in.
 struct BoundFloatRun
 {
     uint32_t first;
     uint32_t count;
+    uint32_t firstSpan;
+    uint32_t spanCount;
 };
+
+// `count` adjacent fields from `fields` on, taking the values of the slots listed from
+// `firstSource` on in the set's source list, or of the `count` slots from `slot` on when those
+// follow each other as well (slot is kGatheredFloatSpan otherwise).
+struct BoundFloatSpan
+{
+    float* fields;
+    uint32_t count;
+    uint32_t firstSource;
+    uint32_t slot;
+};
+constexpr uint32_t kGatheredFloatSpan = 0xffffffffu;
 
 struct AnimatorBoundValues
 {
@@ -89,10 +105,12 @@ struct AnimatorBoundSet
     BoundTransform* transforms = nullptr;
     uint32_t floatCount = 0;
     BoundProperty* floats = nullptr;
-    // The runs in order, and each run property's field (null elsewhere), resolved at bind time.
+    // The runs in order, their spans, and the spans' value slots, resolved at bind time.
     uint32_t floatRunCount = 0;
     BoundFloatRun* floatRuns = nullptr;
-    float** floatFields = nullptr;
+    uint32_t floatSpanCount = 0;
+    BoundFloatSpan* floatSpans = nullptr;
+    uint16_t* floatSources = nullptr;
     uint32_t objectReferenceCount = 0;
     BoundProperty* objectReferences = nullptr;
     // Optimised hierarchy: per exposed transform, whether a scale binding reaches it.

@@ -72,6 +72,34 @@ public:
 };
 PALVO_IMPLEMENT_TRANSFERS(AnimatedProbe)
 
+// Float fields in three stretches, each bound in an order other than its own but the last.
+class ScatteredProbe : public Palvo::Component
+{
+    PALVO_DECLARE_CLASS(ScatteredProbe, Palvo::Component, 322)
+    PALVO_DECLARE_TRANSFERS()
+public:
+    ScatteredProbe(int32_t label, ObjectCreationMode mode) : Component(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        const char* names[] = {"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "e13", "d13"};
+        for (int i = 0; i < 10; ++i)
+            transfer.Transfer(*fields[i], names[i]);
+        transfer.Transfer(gap, "gap");
+        transfer.Transfer(gap2, "gap2");
+    }
+    void OnAfterLoad(int mode) override { notifications.push_back(mode); }
+    float c0 = 0.0f, c1 = 0.0f;
+    int32_t gap = 0;
+    float c2 = 0.0f, c3 = 0.0f, c4 = 0.0f, c5 = 0.0f, c6 = 0.0f, c7 = 0.0f;
+    int32_t gap2 = 0;
+    float e13 = 0.0f, d13 = 0.0f;
+    float* const fields[10] = {&c0, &c1, &c2, &c3, &c4, &c5, &c6, &c7, &e13, &d13};
+    std::vector<int> notifications;
+};
+PALVO_IMPLEMENT_TRANSFERS(ScatteredProbe)
+
 GenericBinding Binding(uint32_t path, uint32_t attribute, uint16_t classID, uint8_t customType = 0, bool pptr = false)
 {
     GenericBinding b;
@@ -92,6 +120,7 @@ protected:
         RunModuleStartupCallbacks();
         TransformTest::RegisterTestClasses();
         RegisterClassIDFor<AnimatedProbe>();
+        RegisterClassIDFor<ScatteredProbe>();
     }
     void TearDown() override
     {
@@ -601,6 +630,73 @@ TEST_F(AnimationBindingTest, AChangeAnywhereAmongAComponentsFieldsNotifiesItOnce
     EXPECT_EQ(first->notifications.size(), 3u);
     EXPECT_FALSE(first->flag);
     EXPECT_EQ(second->notifications.size(), 1u);
+
+    DestroyAnimatorBoundSet(bound, allocator);
+    DestroyAnimationSetBindings(set, allocator);
+}
+
+TEST_F(AnimationBindingTest, FieldsBoundOutOfTheirOrderEachGetTheirOwnSlot)
+{
+    Transform* root = Make("Root");
+    ScatteredProbe* probe = Add<ScatteredProbe>(root);
+    std::vector<GenericBinding> bindings;
+    for (const char* name : {"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "e13", "d13"})
+        bindings.push_back(Binding(0, Crc(name), 322));
+    AnimationSetBindings* set = Set({Clip(bindings, 10)});
+    AnimatorBoundSet* bound = BindAnimationSetToHierarchy(*set, *root, defaultAvatar, nullptr, true, allocator);
+    ASSERT_EQ(bound->floatCount, 10u);
+    // Slots by the attributes' CRC-32: c0 701504055, c4 784195118, c5 1505423032, c1 1591159457,
+    // c3 2967030669, c7 3082063764, c6 3233005314, c2 3353246491, e13 3369121405, d13 3373456458.
+    const float ScatteredProbe::*const slotFields[10] = {&ScatteredProbe::c0, &ScatteredProbe::c4, &ScatteredProbe::c5, &ScatteredProbe::c1,
+                                                        &ScatteredProbe::c3, &ScatteredProbe::c7, &ScatteredProbe::c6, &ScatteredProbe::c2,
+                                                        &ScatteredProbe::e13, &ScatteredProbe::d13};
+    for (uint32_t i = 0; i < 10; ++i)
+        ASSERT_EQ(bound->floats[i].target, reinterpret_cast<uintptr_t>(&(probe->*slotFields[i]))) << i;
+    probe->notifications.clear();
+
+    dezedaz::ValueArray& store = *bound->values->values;
+    float* values = store.m_FloatValues.Get();
+    for (int i = 0; i < 10; ++i)
+        values[i] = float(i + 1);
+    WriteBoundFloats(*bound, store);
+    const float expected[10] = {1, 4, 8, 5, 2, 3, 7, 6, 9, 10};  // c0 .. c7, e13, d13
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(*probe->fields[i], expected[i]) << i;
+    EXPECT_EQ(probe->gap, 0);
+    EXPECT_EQ(probe->gap2, 0);
+    EXPECT_EQ(probe->notifications, std::vector<int>{16});
+
+    // Unchanged: no notification. One change, in the last field of each stretch: one each.
+    WriteBoundFloats(*bound, store);
+    EXPECT_EQ(probe->notifications.size(), 1u);
+    struct Case
+    {
+        int slot;
+        float ScatteredProbe::*field;
+    };
+    for (const Case& c : {Case{3, &ScatteredProbe::c1}, Case{5, &ScatteredProbe::c7}, Case{9, &ScatteredProbe::d13}})
+    {
+        const size_t before = probe->notifications.size();
+        values[c.slot] = 20.0f + float(c.slot);
+        WriteBoundFloats(*bound, store);
+        EXPECT_EQ(probe->*c.field, 20.0f + float(c.slot)) << c.slot;
+        EXPECT_EQ(probe->notifications.size(), before + 1) << c.slot;
+    }
+
+    // Values for the first four slots only: c0, c4, c5 and c1 are written, the rest kept.
+    for (int i = 0; i < 10; ++i)
+        values[i] = float(30 + i);
+    const uint32_t floatCount = store.m_FloatCount;
+    store.m_FloatCount = 4;
+    WriteBoundFloats(*bound, store);
+    store.m_FloatCount = floatCount;
+    EXPECT_EQ(probe->c0, 30.0f);
+    EXPECT_EQ(probe->c4, 31.0f);
+    EXPECT_EQ(probe->c5, 32.0f);
+    EXPECT_EQ(probe->c1, 33.0f);
+    EXPECT_EQ(probe->c3, 5.0f);
+    EXPECT_EQ(probe->c2, 8.0f);
+    EXPECT_EQ(probe->d13, 29.0f);
 
     DestroyAnimatorBoundSet(bound, allocator);
     DestroyAnimationSetBindings(set, allocator);
