@@ -151,7 +151,8 @@ int main(int argc, char** argv)
 {
     return BenchRatios::RunAndPrintRatios(
         argc, argv,
-        {{"CaptureScreenshotNow at 480 x 640 / glReadPixels of it (main thread)", "BM_CaptureScreenshotNow", "BM_ReadPixels", "<= 1.2"},
+        {{"CaptureScreenshotNow at 480 x 640 / glReadPixels of it (main thread)", "BM_CaptureScreenshotNow", "BM_ReadPixels",
+          "<= 1.2; prescribed: each capture starts its writer thread, whose start the main thread pays (the report line below)"},
          {"CaptureScreenshotNow at 480 x 640 / glReadPixels of it and the start of an encoding thread (main thread)", "BM_CaptureScreenshotNow",
           "BM_ReadPixelsAndStartEncoder", "report"}});
 }
