@@ -447,33 +447,34 @@ void Rigidbody::SetInterpolation(int mode)
     UpdateInterpolationNode();
 }
 
+namespace
+{
+// The velocity with the axes the constraints freeze set to 0.
+Vector3f WithoutFrozenAxes(Vector3f v, int constraints, int x, int y, int z)
+{
+    if (constraints & x)
+        v.x = 0.0f;
+    if (constraints & y)
+        v.y = 0.0f;
+    if (constraints & z)
+        v.z = 0.0f;
+    return v;
+}
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 void Rigidbody::SetVelocity(const Vector3f& velocity)
 {
     if (m_Actor == nullptr)
         return;
-    Vector3f v = velocity;
-    if (m_Constraints & kFreezePositionX)
-        v.x = 0.0f;
-    if (m_Constraints & kFreezePositionY)
-        v.y = 0.0f;
-    if (m_Constraints & kFreezePositionZ)
-        v.z = 0.0f;
-    m_Actor->setLinearVelocity(BodyPx(v), true);
+    m_Actor->setLinearVelocity(BodyPx(WithoutFrozenAxes(velocity, m_Constraints, kFreezePositionX, kFreezePositionY, kFreezePositionZ)), true);
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 {
     if (m_Actor == nullptr)
         return;
-    Vector3f w = velocity;
-    if (m_Constraints & kFreezeRotationX)
-        w.x = 0.0f;
-    if (m_Constraints & kFreezeRotationY)
-        w.y = 0.0f;
-    if (m_Constraints & kFreezeRotationZ)
-        w.z = 0.0f;
-    m_Actor->setAngularVelocity(BodyPx(w), true);
+    m_Actor->setAngularVelocity(BodyPx(WithoutFrozenAxes(velocity, m_Constraints, kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ)), true);
 }
 
 Vector3f Rigidbody::GetVelocity() const
