@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Benchmarks/Networking/EnetPair.h"
 #include "Benchmarks/Common/RatioReport.h"
 #include "Benchmarks/Common/ScriptHostStartup.h"
 #include "Platform/Network/BitStream.h"
@@ -96,40 +97,9 @@ Session& GetSession()
     return session;
 }
 
-struct EnetPair
-{
-    ENetHost* server = nullptr;
-    ENetHost* client = nullptr;
-    ENetPeer* toServer = nullptr;
-    bool ready = false;
-
-    EnetPair()
-    {
-        enet_initialize();
-        ENetAddress address{};
-        enet_address_set_host_ip(&address, "127.0.0.1");
-        address.port = 0;
-        server = enet_host_create(&address, 4, 1, 0, 0);
-        client = enet_host_create(&address, 1, 1, 0, 0);
-        if (server == nullptr || client == nullptr)
-            return;
-        toServer = enet_host_connect(client, &server->address, 1, 0);
-        bool clientUp = false, serverUp = false;
-        ENetEvent event;
-        while (!clientUp || !serverUp)
-        {
-            while (enet_host_service(client, &event, 0) > 0)
-                clientUp = clientUp || event.type == ENET_EVENT_TYPE_CONNECT;
-            while (enet_host_service(server, &event, 0) > 0)
-                serverUp = serverUp || event.type == ENET_EVENT_TYPE_CONNECT;
-        }
-        ready = true;
-    }
-};
-
 EnetPair& GetEnetPair()
 {
-    static EnetPair pair;
+    static EnetPair pair(1);
     return pair;
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Benchmarks/Networking/EnetPair.h"
 #include "Benchmarks/Common/ObjectModelStartup.h"
 #include "Benchmarks/Common/RatioReport.h"
 #include "Platform/Network/BitStream.h"
@@ -123,45 +124,9 @@ Session& GetSession()
     return session;
 }
 
-struct EnetPair
-{
-    ENetHost* server = nullptr;
-    ENetHost* client = nullptr;
-    ENetPeer* toServer = nullptr;
-    bool ready = false;
-
-    EnetPair()
-    {
-        enet_initialize();
-        ENetAddress address{};
-        enet_address_set_host_ip(&address, "127.0.0.1");
-        address.port = 0;
-        server = enet_host_create(&address, 4, 1, 0, 0);
-        client = enet_host_create(&address, 1, 1, 0, 0);
-        if (server == nullptr || client == nullptr)
-            return;
-        // The server sends to the client, as the server manager does.
-        enet_host_connect(client, &server->address, 1, 0);
-        bool clientUp = false, serverUp = false;
-        ENetEvent event;
-        while (!clientUp || !serverUp)
-        {
-            while (enet_host_service(client, &event, 0) > 0)
-                clientUp = clientUp || event.type == ENET_EVENT_TYPE_CONNECT;
-            while (enet_host_service(server, &event, 0) > 0)
-                if (event.type == ENET_EVENT_TYPE_CONNECT)
-                {
-                    serverUp = true;
-                    toServer = event.peer;
-                }
-        }
-        ready = true;
-    }
-};
-
 EnetPair& GetEnetPair()
 {
-    static EnetPair pair;
+    static EnetPair pair(1);
     return pair;
 }
 
@@ -193,7 +158,8 @@ void BM_EnetCopiedPeriod(benchmark::State& state)
     for (auto _ : state)
     {
         for (const std::vector<uint8_t>& message : session.messages)
-            enet_peer_send(pair.toServer, 0, enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
+            // The server sends to the client, as the server manager does.
+            enet_peer_send(pair.toClient, 0, enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
         enet_host_flush(pair.server);
         int received = 0;
         ENetEvent event;
