@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Tests/Networking/NetworkViewTestSupport.h"
 
@@ -94,4 +96,43 @@ TEST(PeerTool, WritesTheEngineLayoutsForItsLines)
     for (uint32_t v : {0x41100000u, 0x41100000u, 0x41100000u, 0u, 0u, 0u, 0x3F800000u, 0x3F800000u, 0x3F800000u, 0x3F800000u})
         Append32(expected, v);
     EXPECT_EQ(Bytes(state->bytes.begin() + 10, state->bytes.end()), expected);
+}
+
+// The command line: --help on standard output with exit 0; a port that is no port exits 2 naming it.
+TEST(PeerTool, AsksForAWholePortAndPrintsItsUsageOnRequest)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int exit;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "usage: palvo-net peer HOST PORT --script FILE\n", ""},
+        {{"peer", "127.0.0.1", "x", "--script", "s.txt"}, 2, "", "palvo-net: PORT must be a whole number from 1 to 65535, not 'x'\n"},
+        {{"peer", "127.0.0.1", "65536", "--script", "s.txt"}, 2, "", "palvo-net: PORT must be a whole number from 1 to 65535, not '65536'\n"},
+        {{"peer", "127.0.0.1", "0", "--script", "s.txt"}, 2, "", "palvo-net: PORT must be a whole number from 1 to 65535, not '0'\n"},
+        {{"frob"}, 2, "", "usage: palvo-net peer HOST PORT --script FILE\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string base = ::testing::TempDir() + "palvo-net-args-" + std::to_string(getpid());
+        std::string command = std::string(PALVO_NET_TOOL);
+        for (const std::string& a : c.args)
+            command += " '" + a + "'";
+        command += " >" + base + ".out 2>" + base + ".err";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), c.exit) << command;
+        auto firstLine = [](const std::string& path) {
+            std::ifstream in(path);
+            std::string line;
+            return std::getline(in, line) ? line + "\n" : std::string();
+        };
+        EXPECT_EQ(firstLine(base + ".out"), c.out) << command;
+        EXPECT_EQ(firstLine(base + ".err"), c.err) << command;
+        std::remove((base + ".out").c_str());
+        std::remove((base + ".err").c_str());
+    }
 }

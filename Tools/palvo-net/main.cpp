@@ -8,6 +8,7 @@
 //   quit                                  leave the server and end (exit 0)
 // View IDs are "SceneID:N" or "AllocatedID:N". It prints each message it receives, state messages
 // decoded as a Transform's (position, rotation, scale), delta-compressed against the last one.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -277,17 +278,45 @@ bool RunLine(Peer& p, const std::vector<std::string>& w)
     return false;
 }
 
+const char kUsage[] =
+    "usage: palvo-net peer HOST PORT --script FILE\n"
+    "Joins the server at HOST:PORT as a player and runs FILE's lines (wait-state N, rpc, instantiate,\n"
+    "destroy, state, quit), printing every message it receives.\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: palvo-net peer HOST PORT --script FILE\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+// A port of 1 to 65535, written as a whole number.
+bool ParsePort(const char* text, unsigned short& port)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 1 || value > 65535)
+        return false;
+    port = static_cast<unsigned short>(value);
+    return true;
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 6 || std::strcmp(argv[1], "peer") != 0 || std::strcmp(argv[4], "--script") != 0)
         return Usage();
+    unsigned short port = 0;
+    if (!ParsePort(argv[3], port))
+    {
+        std::fprintf(stderr, "palvo-net: PORT must be a whole number from 1 to 65535, not '%s'\n", argv[3]);
+        return 2;
+    }
     std::ifstream file(argv[5]);
     if (!file)
     {
@@ -304,7 +333,7 @@ int main(int argc, char** argv)
     RakNet::SocketDescriptor descriptor(0, "127.0.0.1");
     int rc = 1;
     if (!p.peer->Startup(1, 1, &descriptor, 1) ||
-        !p.peer->Connect(argv[2], static_cast<unsigned short>(std::atoi(argv[3])), nullptr, 0, 0, 12, 500, 0))
+        !p.peer->Connect(argv[2], port, nullptr, 0, 0, 12, 500, 0))
         std::fprintf(stderr, "palvo-net: cannot connect to %s:%s\n", argv[2], argv[3]);
     else if (!WaitUntil(p, [&] { return p.joined; }))
         std::fprintf(stderr, "palvo-net: the server did not let this peer join\n");
