@@ -80,6 +80,22 @@ public:
         }
     }
 
+    // For a reader that then fills every element at once: an empty buffer gets exactly n slots,
+    // left unset (zeroing them first would only be overwritten).
+    void ResizeTrimmedForOverwrite(size_t n)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        if (!empty())
+        {
+            ResizeTrimmed(n);
+            return;
+        }
+        CheckLength(n);
+        if (capacity() != n)
+            Reallocate(n);
+        m_End = m_First + n;
+    }
+
     // Instruction flags and element class, for reference elements.
     ScriptingClass* elementClass = nullptr;
     unsigned transferFlags = 0;

@@ -253,21 +253,22 @@ void TransferScriptInstanceOfKind(Transfer& transfer, uint8_t kind, ScriptingObj
         uint8_t logged = 0;
         list = GetScriptTransferCommands(*cache, key, logged);
     }
-    FieldTransferCommandList temporary;
-    if (list == nullptr)
-    {
-        CommandBuildContext context;
-        context.walkedClass = context.builtClass = klass;
-        context.common = &GetCommonScriptingClasses();
-        context.key = key;
-        BuildClassTransferCommands(context, temporary, false);
-        list = &temporary;
-    }
     ScriptValueTarget target;
     target.isObject = 1;
     target.data = instance;
     target.klass = klass;
-    RunTransferCommands(list->begin(), list->end(), target, &transfer, kind);
+    if (list != nullptr)
+    {
+        RunTransferCommands(list->begin(), list->end(), target, &transfer, kind);
+        return;
+    }
+    FieldTransferCommandList temporary;
+    CommandBuildContext context;
+    context.walkedClass = context.builtClass = klass;
+    context.common = &GetCommonScriptingClasses();
+    context.key = key;
+    BuildClassTransferCommands(context, temporary, false);
+    RunTransferCommands(temporary.begin(), temporary.end(), target, &transfer, kind);
 }
 }  // namespace
 
@@ -710,7 +711,22 @@ void RunReadArrayCommandStoringWhen(const FieldCommandArgs& args, FieldTransferC
 
 void RunReadArrayCommand(const FieldCommandArgs& args, FieldTransferContext& context)
 {
-    RunReadArrayCommandStoringWhen(args, context, nullptr);
+    if (args.typeCode != kScriptTypeSZArray || args.field == nullptr)
+    {
+        RunReadArrayCommandStoringWhen(args, context, nullptr);
+        return;
+    }
+    // A plain array field holds the array itself: read and store it in place.
+    auto** slot = context.target.data != nullptr ? static_cast<ScriptingArray**>(ScriptFieldAddress(context.target, args.offset)) : nullptr;
+    ScriptArrayRef ref;
+    if (slot != nullptr && *slot != nullptr)
+    {
+        ref.array = *slot;
+        ref.count = ScriptingArrayLength(ref.array);
+    }
+    RunElementCommandOn(ref, args, context);
+    if (ref.count != -1 && slot != nullptr)
+        *slot = ref.array;
 }
 
 void RunWriteArrayCommand(const FieldCommandArgs& args, FieldTransferContext& context)
