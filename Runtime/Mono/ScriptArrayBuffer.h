@@ -91,8 +91,17 @@ public:
             return;
         }
         CheckLength(n);
+        if (n == 0)
+        {
+            Destroy();
+            return;
+        }
         if (capacity() != n)
-            Reallocate(n);
+        {
+            Destroy();
+            m_First = static_cast<T*>(AllocateScriptArrayStorage(n * sizeof(T)));
+            m_EndOfStorage = m_First + n;
+        }
         m_End = m_First + n;
     }
 

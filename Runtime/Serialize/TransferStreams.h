@@ -161,7 +161,8 @@ public:
     int32_t ReadCount(size_t minElementSize)
     {
         int32_t count = ReadInt32();
-        if (count < 0 || (minElementSize != 0 && static_cast<size_t>(count) > m_Cache.BytesLeft() / minElementSize))
+        // count * size cannot overflow (count < 2^31); a product is much cheaper than a division.
+        if (count < 0 || static_cast<uint64_t>(count) * minElementSize > m_Cache.BytesLeft())
         {
             m_Cache.MarkCorrupted();
             return 0;
