@@ -158,7 +158,7 @@ public:
     int64_t ReadInt64() { int64_t v; Read(v); return v; }
 
     // A stored count that cannot fit in what is left marks the data corrupt and reads as 0.
-    int32_t ReadCount(size_t minElementSize)
+    [[gnu::always_inline]] int32_t ReadCount(size_t minElementSize)
     {
         int32_t count = ReadInt32();
         // count * size cannot overflow (count < 2^31); a product is much cheaper than a division.
