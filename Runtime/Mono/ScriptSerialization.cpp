@@ -241,6 +241,22 @@ void AddFieldCommands(const ScriptFieldInfo& info, FieldTransferCommandList& lis
     }
 }
 
+// The list of a table that is already published, without a call (null when none is yet).
+[[gnu::always_inline]] inline const FieldTransferCommandList* FindPublishedCommands(const MonoScriptCache& cache, ScriptFieldTransferKey key)
+{
+    void* published = std::atomic_ref<void*>(const_cast<MonoScriptCache&>(cache).transferCommands).load(std::memory_order_acquire);
+    if (published == nullptr)
+        return nullptr;
+    auto* table = static_cast<const ScriptTransferCommandTable*>(published);
+    for (int32_t i = 0; i < table->used; ++i)
+    {
+        const ScriptTransferCommandSlot& s = table->slots[i];
+        if (s.kind == key.kind && s.referencesOnly == key.referencesOnly)
+            return &s.list;
+    }
+    return nullptr;
+}
+
 template<class Transfer>
 void TransferScriptInstanceOfKind(Transfer& transfer, uint8_t kind, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache)
 {
@@ -250,8 +266,10 @@ void TransferScriptInstanceOfKind(Transfer& transfer, uint8_t kind, ScriptingObj
     const FieldTransferCommandList* list = nullptr;
     if (cache != nullptr)
     {
+        list = FindPublishedCommands(*cache, key);
         uint8_t logged = 0;
-        list = GetScriptTransferCommands(*cache, key, logged);
+        if (list == nullptr)
+            list = GetScriptTransferCommands(*cache, key, logged);
     }
     ScriptValueTarget target;
     target.isObject = 1;
