@@ -80,6 +80,31 @@ public:
         }
     }
 
+    // For a reader that then fills every element at once: an empty buffer gets exactly n slots,
+    // left unset (zeroing them first would only be overwritten).
+    void ResizeTrimmedForOverwrite(size_t n)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        if (!empty())
+        {
+            ResizeTrimmed(n);
+            return;
+        }
+        CheckLength(n);
+        if (n == 0)
+        {
+            Destroy();
+            return;
+        }
+        if (capacity() != n)
+        {
+            Destroy();
+            m_First = static_cast<T*>(AllocateScriptArrayStorage(n * sizeof(T)));
+            m_EndOfStorage = m_First + n;
+        }
+        m_End = m_First + n;
+    }
+
     // Instruction flags and element class, for reference elements.
     ScriptingClass* elementClass = nullptr;
     unsigned transferFlags = 0;

@@ -241,6 +241,22 @@ void AddFieldCommands(const ScriptFieldInfo& info, FieldTransferCommandList& lis
     }
 }
 
+// The list of a table that is already published, without a call (null when none is yet).
+[[gnu::always_inline]] inline const FieldTransferCommandList* FindPublishedCommands(const MonoScriptCache& cache, ScriptFieldTransferKey key)
+{
+    void* published = std::atomic_ref<void*>(const_cast<MonoScriptCache&>(cache).transferCommands).load(std::memory_order_acquire);
+    if (published == nullptr)
+        return nullptr;
+    auto* table = static_cast<const ScriptTransferCommandTable*>(published);
+    for (int32_t i = 0; i < table->used; ++i)
+    {
+        const ScriptTransferCommandSlot& s = table->slots[i];
+        if (s.kind == key.kind && s.referencesOnly == key.referencesOnly)
+            return &s.list;
+    }
+    return nullptr;
+}
+
 template<class Transfer>
 void TransferScriptInstanceOfKind(Transfer& transfer, uint8_t kind, ScriptingObject* instance, ScriptingClass* klass, const MonoScriptCache* cache)
 {
@@ -250,24 +266,27 @@ void TransferScriptInstanceOfKind(Transfer& transfer, uint8_t kind, ScriptingObj
     const FieldTransferCommandList* list = nullptr;
     if (cache != nullptr)
     {
+        list = FindPublishedCommands(*cache, key);
         uint8_t logged = 0;
-        list = GetScriptTransferCommands(*cache, key, logged);
-    }
-    FieldTransferCommandList temporary;
-    if (list == nullptr)
-    {
-        CommandBuildContext context;
-        context.walkedClass = context.builtClass = klass;
-        context.common = &GetCommonScriptingClasses();
-        context.key = key;
-        BuildClassTransferCommands(context, temporary, false);
-        list = &temporary;
+        if (list == nullptr)
+            list = GetScriptTransferCommands(*cache, key, logged);
     }
     ScriptValueTarget target;
     target.isObject = 1;
     target.data = instance;
     target.klass = klass;
-    RunTransferCommands(list->begin(), list->end(), target, &transfer, kind);
+    if (list != nullptr)
+    {
+        RunTransferCommands(list->begin(), list->end(), target, &transfer, kind);
+        return;
+    }
+    FieldTransferCommandList temporary;
+    CommandBuildContext context;
+    context.walkedClass = context.builtClass = klass;
+    context.common = &GetCommonScriptingClasses();
+    context.key = key;
+    BuildClassTransferCommands(context, temporary, false);
+    RunTransferCommands(temporary.begin(), temporary.end(), target, &transfer, kind);
 }
 }  // namespace
 
@@ -710,7 +729,22 @@ void RunReadArrayCommandStoringWhen(const FieldCommandArgs& args, FieldTransferC
 
 void RunReadArrayCommand(const FieldCommandArgs& args, FieldTransferContext& context)
 {
-    RunReadArrayCommandStoringWhen(args, context, nullptr);
+    if (args.typeCode != kScriptTypeSZArray || args.field == nullptr)
+    {
+        RunReadArrayCommandStoringWhen(args, context, nullptr);
+        return;
+    }
+    // A plain array field holds the array itself: read and store it in place.
+    auto** slot = context.target.data != nullptr ? static_cast<ScriptingArray**>(ScriptFieldAddress(context.target, args.offset)) : nullptr;
+    ScriptArrayRef ref;
+    if (slot != nullptr && *slot != nullptr)
+    {
+        ref.array = *slot;
+        ref.count = ScriptingArrayLength(ref.array);
+    }
+    RunElementCommandOn(ref, args, context);
+    if (ref.count != -1 && slot != nullptr)
+        *slot = ref.array;
 }
 
 void RunWriteArrayCommand(const FieldCommandArgs& args, FieldTransferContext& context)

@@ -70,9 +70,9 @@ void ReadElements(const FieldCommandArgs& args, FieldTransferContext& context, R
     Reader& reader = ReaderOf<Reader>(context);
     int32_t count = reader.ReadCount(kMinElementBytes<T>);
     ScriptArrayBuffer<T> buffer;
-    buffer.ResizeTrimmed(static_cast<size_t>(count));
     if constexpr (std::is_same_v<T, std::string>)
     {
+        buffer.ResizeTrimmed(static_cast<size_t>(count));
         for (std::string& element : buffer)
         {
             reader.TransferString(element);
@@ -81,6 +81,7 @@ void ReadElements(const FieldCommandArgs& args, FieldTransferContext& context, R
     }
     else if constexpr (std::is_same_v<T, ScriptInstanceIDElement>)
     {
+        buffer.ResizeTrimmed(static_cast<size_t>(count));
         for (ScriptInstanceIDElement& element : buffer)
         {
             PPtr<Object> reference;
@@ -91,7 +92,11 @@ void ReadElements(const FieldCommandArgs& args, FieldTransferContext& context, R
         buffer.transferFlags = reader.GetFlags();
     }
     else
+    {
+        // `readValues` sets every element (zeros past the end of the data).
+        buffer.ResizeTrimmedForOverwrite(static_cast<size_t>(count));
         readValues(reader, buffer);
+    }
     if constexpr (sizeof(T) < 4)
         reader.Align();
     CopyToManaged(buffer, *context.arrayRef, args.elementClass);

@@ -75,8 +75,8 @@ public:
     void MarkCorrupted();
     CacheReaderBase* GetSource() const { return m_Source; }
 
-    // Reads at the cursor and advances.
-    void Read(void* destination, size_t size)
+    // Reads at the cursor and advances (inlined: the in-block case is a few instructions).
+    [[gnu::always_inline]] void Read(void* destination, size_t size)
     {
         if (static_cast<size_t>(m_BlockEnd - m_Cursor) >= size)
         {

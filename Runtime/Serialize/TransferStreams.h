@@ -158,10 +158,11 @@ public:
     int64_t ReadInt64() { int64_t v; Read(v); return v; }
 
     // A stored count that cannot fit in what is left marks the data corrupt and reads as 0.
-    int32_t ReadCount(size_t minElementSize)
+    [[gnu::always_inline]] int32_t ReadCount(size_t minElementSize)
     {
         int32_t count = ReadInt32();
-        if (count < 0 || (minElementSize != 0 && static_cast<size_t>(count) > m_Cache.BytesLeft() / minElementSize))
+        // count * size cannot overflow (count < 2^31); a product is much cheaper than a division.
+        if (count < 0 || static_cast<uint64_t>(count) * minElementSize > m_Cache.BytesLeft())
         {
             m_Cache.MarkCorrupted();
             return 0;
