@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network gameservice bitstream gi textrendering
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network netreaders gameservice bitstream gi textrendering
 }
 
 fuzz_program() {
@@ -38,6 +38,7 @@ fuzz_program() {
     glesupload) echo Fuzz/GfxDeviceGLES/GLESUploadFuzzer ;;
     animation) echo Fuzz/Animation/AnimationClipSamplingFuzzer ;;
     network) echo Fuzz/Network/NetworkDispatchFuzzer ;;
+    netreaders) echo Fuzz/Network/NetworkReadersFuzzer ;;
     gameservice) echo Fuzz/Services/GameServiceFixtureFuzzer ;;
     bitstream) echo Fuzz/Services/ScriptBitStreamFuzzer ;;
     gi) echo Fuzz/GI/GIBlocksFuzzer ;;
@@ -65,7 +66,7 @@ fuzz_max_len() {
     tracking) echo 4096 ;;
     glesupload) echo 65536 ;;
     animation) echo 8192 ;;
-    network) echo 4096 ;;
+    network | netreaders) echo 4096 ;;
     gameservice | bitstream) echo 4096 ;;
     gi) echo 8192 ;;
     textrendering) echo 1048576 ;;
@@ -227,6 +228,15 @@ PY
       printf '\x01\x01\x05\x83\x01\x00\x00\x00\x01\x01\x13\x01\x26\x0b\x17__RPCRequestViewIDBatch\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x01\x14' >"$out/seed-server" &&
       printf '\x00\x00\x1d\x81\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x32\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00' >"$out/seed-reply" &&
       printf '\x02\x00\x2a\x0b\x17__RPCReceiveViewIDBatch\x00\x00\x00\x00\x00\x00\x00\x00\x00\x20\x00\x00\x00\x07\x00\x00\x00\x00\x0c\x1b\x00\x00\x00\x00\x00\x00\x00\x00\x7f\x40\x00\x01\x01\xc8\x00\x01\x13' >"$out/seed-client" ;;
+    netreaders)
+      # A reliable view's update against a zero initial state (x changed to 1.5); an unreliable
+      # view's state cut inside a float; RPC arguments (int, string, Vector3[] of count 2^31);
+      # an instantiation of the prefab with two view IDs, and one claiming 2^31 IDs.
+      printf '\x00\x03\x80\x00\x60\x1f\x80\x00' >"$out/seed-state" &&
+      printf '\x00\x00\x00\x00\x80\x3f\x00\x00' >"$out/seed-cut" &&
+      printf '\x01\x03\x01\x03\x0f\x07\x00\x00\x00\x02\x00\x00\x00hi\x00\x00\x00\x80' >"$out/seed-arguments" &&
+      printf '\x02\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x00\x00\xff\x00\x00\x00\x00\x00\x00\x80\x3f\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3f\x02\x00\x00\x00\x4c\x80\x4c\xc0' >"$out/seed-instantiate" &&
+      printf '\x02\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x00\x00\xff\x00\x00\x00\x00\x00\x00\x80\x3f\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3f\x00\x00\x00\x80' >"$out/seed-count" ;;
     gameservice)
       printf 'player A1 Alice\nfriend B2 Bob\nfriend C3 Carol\n' >"$out/seed-alice" &&
       printf '# a service with everything\nplayer A1 Alice Smith\nunderage\nuser D4 Dan\nachievement a1 50 1000 completed hidden\ndescription a1 10 hidden First Steps\nleaderboard board The Board\nscore board A1 9 0\nfail reset\n' >"$out/seed-full" ;;

@@ -81,6 +81,8 @@ function(kovra_managed_set set)
   add_dependencies(kovra_icalls_${set} kovra_set_${set}_generated)
   target_include_directories(kovra_icalls_${set} PRIVATE "${PROJECT_SOURCE_DIR}" "${gen_root}")
   palvo_warnings(kovra_icalls_${set})
+  # Small files under the same heavy headers: in batches, as the modules are.
+  palvo_unity(kovra_icalls_${set} PALVO_UNITY_MODULES ${PALVO_UNITY_MODULE_BATCH_SIZE})
 endfunction()
 
 # RUNTIME_DOUBLES: the target stands in for the runtime itself; the class library's calls are

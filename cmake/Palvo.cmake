@@ -111,10 +111,11 @@ endif()
 function(palvo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   # GCC 12's flow-sensitive buffer checks misfire on inlined std::string code at -O2 and above,
-  # depending on the build path's length: kept as warnings, never errors.
+  # depending on the build path's length, and its check of locals around setjmp at -Og names
+  # locals that never change after it: kept as warnings, never errors.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-error=array-bounds -Wno-error=restrict
-      -Wno-error=stringop-overflow -Wno-error=stringop-overread)
+      -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=clobbered)
   endif()
 endfunction()
 

@@ -194,8 +194,12 @@ void StartupIMGUI()
 {
     if (s_Dispatcher != nullptr)
         return;
-    GetPlayerLoopHooks().hooks[kProcessEventsHook] = &ProcessGUIEventQueueHook;
-    GetPlayerLoopHooks().hooks[kRepaintHook] = &RepaintDisplayGUIHook;
+    // A slot someone else already fills (a host's own display step) stays theirs.
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    if (hooks.hooks[kProcessEventsHook] == nullptr)
+        hooks.hooks[kProcessEventsHook] = &ProcessGUIEventQueueHook;
+    if (hooks.hooks[kRepaintHook] == nullptr)
+        hooks.hooks[kRepaintHook] = &RepaintDisplayGUIHook;
     s_Dispatcher = new GUIEventDispatcher();
     s_Shared = new GUISharedControlState();
     for (int i = 0; i < kGUIDisplayCount; ++i)

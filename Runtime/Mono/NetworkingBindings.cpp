@@ -2,6 +2,7 @@
 // view serialises through (the managed stream's handle is the native stream while the networking
 // layer attaches one).
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "KovraSet/Layouts.h"
@@ -10,6 +11,12 @@
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Networking/NetworkRPC.h"
+#include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Networking/NetworkingScriptApi.h"
 #include "Runtime/Networking/ScriptBitStream.h"
 
@@ -67,9 +74,9 @@ PalvoEngine_NetworkView* NetworkView_Find(PalvoEngine_NetworkViewID* id)
 PalvoEngine_NetworkView* NetworkMessageInfo_NullNetworkView() { return nullptr; }
 
 // ---- BitStream
-BitStream& Stream(PalvoEngine_BitStream* self)
+DeltaBitPacker& Stream(PalvoEngine_BitStream* self)
 {
-    BitStream* stream = self != nullptr ? reinterpret_cast<BitStream*>(self->m_Ptr) : nullptr;
+    DeltaBitPacker* stream = self != nullptr ? reinterpret_cast<DeltaBitPacker*>(self->m_Ptr) : nullptr;
     if (stream == nullptr)
         ScriptingRaiseNullReference("CHECK_PTR");
     return *stream;
@@ -78,7 +85,7 @@ BitStream& Stream(PalvoEngine_BitStream* self)
 // The integer carries the byte back: 0 or 1.
 void BitStream_Serializeb(PalvoEngine_BitStream* self, int32_t* value)
 {
-    BitStream& stream = Stream(self);
+    DeltaBitPacker& stream = Stream(self);
     int32_t& integer = *ScriptingCheckNotNull(value);
     uint8_t byte = integer != 0 ? 1 : 0;
     stream.SerializeBool(byte);
@@ -88,7 +95,7 @@ void BitStream_Serializeb(PalvoEngine_BitStream* self, int32_t* value)
 // A managed character crosses as its low byte.
 void BitStream_Serializec(PalvoEngine_BitStream* self, char16_t* value)
 {
-    BitStream& stream = Stream(self);
+    DeltaBitPacker& stream = Stream(self);
     char16_t& character = *ScriptingCheckNotNull(value);
     uint8_t byte = static_cast<uint8_t>(character);
     if (stream.SerializeChar(byte) && stream.IsReading())
@@ -101,7 +108,7 @@ void BitStream_Serializef(PalvoEngine_BitStream* self, float* value, float maxDe
 
 void BitStream_Serializeq(PalvoEngine_BitStream* self, PalvoEngine_Quaternion* value, float maxDelta)
 {
-    BitStream& stream = Stream(self);
+    DeltaBitPacker& stream = Stream(self);
     PalvoEngine_Quaternion& managed = *ScriptingCheckNotNull(value);
     Quaternionf q(managed.x, managed.y, managed.z, managed.w);
     if (stream.SerializeQuaternion(q, maxDelta))
@@ -115,7 +122,7 @@ void BitStream_Serializeq(PalvoEngine_BitStream* self, PalvoEngine_Quaternion* v
 
 void BitStream_Serializev(PalvoEngine_BitStream* self, PalvoEngine_Vector3* value, float maxDelta)
 {
-    BitStream& stream = Stream(self);
+    DeltaBitPacker& stream = Stream(self);
     PalvoEngine_Vector3& managed = *ScriptingCheckNotNull(value);
     Vector3f v(managed.x, managed.y, managed.z);
     if (stream.SerializeVector3(v, maxDelta))
@@ -129,7 +136,7 @@ void BitStream_Serializev(PalvoEngine_BitStream* self, PalvoEngine_Vector3* valu
 // A failed read leaves the ID unassigned.
 void BitStream_Serializen(PalvoEngine_BitStream* self, PalvoEngine_NetworkViewID* value)
 {
-    BitStream& stream = Stream(self);
+    DeltaBitPacker& stream = Stream(self);
     NetworkViewID id = ViewID(value);
     stream.SerializeViewID(id);
     if (stream.IsReading())
@@ -145,7 +152,7 @@ int32_t BitStream_IsWriting(PalvoEngine_BitStream* self) { return Stream(self).I
 
 void BitStream_SerializeString(PalvoEngine_BitStream* self, System_String** value)
 {
-    BitStream& stream = Stream(self);
+    DeltaBitPacker& stream = Stream(self);
     System_String*& managed = *ScriptingCheckNotNull(value);
     std::string text;
     if (!stream.IsReading())
@@ -154,10 +161,222 @@ void BitStream_SerializeString(PalvoEngine_BitStream* self, System_String** valu
     if (stream.IsReading())
         managed = NewString(text);
 }
+
+// ---- what networking asks of the script host
+PalvoEngine_NetworkMessageInfo ToManaged(const NetworkMessageInfo& info)
+{
+    PalvoEngine_NetworkMessageInfo managed = {};
+    managed.m_TimeStamp = info.timestamp;
+    managed.m_Sender.index = info.sender;
+    managed.m_ViewID.a = info.viewID.levelPrefix;
+    managed.m_ViewID.b = info.viewID.id;
+    managed.m_ViewID.c = static_cast<int32_t>(info.viewID.type);
+    return managed;
+}
+
+enum TypeCode : int
+{
+    kCodeBoolean = 2,
+    kCodeU1 = 5,
+    kCodeI4 = 8,
+    kCodeR4 = 12,
+    kCodeString = 14,
+    kCodeValueType = 17,
+    kCodeSzArray = 29,
+};
+
+int CodeOfClass(ScriptingClass* klass)
+{
+    return klass != nullptr ? ScriptingTypeGetTypeCode(ScriptingClassGetType(klass)) : 0;
+}
+
+// An engine value type by its name (no lookup of classes by name on each call).
+const char* EngineValueTypeName(ScriptingClass* klass)
+{
+    if (klass == nullptr)
+        return "";
+    const char* namespaze = ScriptingClassGetNamespace(klass);
+    return namespaze != nullptr && std::strcmp(namespaze, "PalvoEngine") == 0 ? ScriptingClassGetName(klass) : "";
+}
+
+RPCParameterKind ValueTypeKind(ScriptingClass* klass, bool array)
+{
+    const char* name = EngineValueTypeName(klass);
+    if (std::strcmp(name, "NetworkPlayer") == 0)
+        return array ? RPCParameterKind::kPlayerArray : RPCParameterKind::kNetworkPlayer;
+    if (std::strcmp(name, "NetworkViewID") == 0)
+        return array ? RPCParameterKind::kViewIDArray : RPCParameterKind::kViewID;
+    if (std::strcmp(name, "Vector3") == 0)
+        return array ? RPCParameterKind::kVector3Array : RPCParameterKind::kVector3;
+    if (std::strcmp(name, "Quaternion") == 0)
+        return array ? RPCParameterKind::kQuaternionArray : RPCParameterKind::kQuaternion;
+    if (!array && std::strcmp(name, "NetworkMessageInfo") == 0)
+        return RPCParameterKind::kMessageInfo;
+    return RPCParameterKind::kUnsupported;
+}
+
+// The parameter's kind, and for arrays the managed element class.
+RPCParameterKind KindOf(const ScriptingType* type, ScriptingClass*& elementClass)
+{
+    elementClass = nullptr;
+    const int code = type != nullptr ? ScriptingTypeGetTypeCode(type) : 0;
+    ScriptingClass* klass = type != nullptr ? ScriptingTypeGetClassOrElementClass(type) : nullptr;
+    switch (code)
+    {
+        case kCodeBoolean: return RPCParameterKind::kBool;
+        case kCodeI4: return RPCParameterKind::kInt;
+        case kCodeR4: return RPCParameterKind::kFloat;
+        case kCodeString: return RPCParameterKind::kString;
+        case kCodeValueType: return ValueTypeKind(klass, false);
+        case kCodeSzArray:
+        {
+            elementClass = klass;
+            switch (CodeOfClass(klass))
+            {
+                case kCodeBoolean: return RPCParameterKind::kBoolArray;
+                case kCodeU1: return RPCParameterKind::kByteArray;
+                case kCodeI4: return RPCParameterKind::kIntArray;
+                case kCodeR4: return RPCParameterKind::kFloatArray;
+                case kCodeValueType: return ValueTypeKind(klass, true);
+                default: return RPCParameterKind::kUnsupported;
+            }
+        }
+        default: return RPCParameterKind::kUnsupported;
+    }
+}
+
+// Unpacks the call's arguments by the method's parameters and invokes it; the arena goes with
+// the call.
+RPCInvokeResult InvokeUnpacked(MonoBehaviour& behaviour, const ScriptingMethod* method, const RPCCall& call)
+{
+    const int count = ScriptingMethodGetParamCount(method);
+    if (count < 0 || count > ScriptingArguments::kMaxArguments)
+        return RPCInvokeResult::kMismatch;
+    RPCParameterKind kinds[ScriptingArguments::kMaxArguments];
+    ScriptingClass* elementClasses[ScriptingArguments::kMaxArguments] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        kinds[i] = KindOf(ScriptingMethodGetParamType(method, i), elementClasses[i]);
+        if (kinds[i] == RPCParameterKind::kUnsupported)
+            return RPCInvokeResult::kMismatch;
+    }
+    RPCArena arena;
+    RPCArgument arguments[ScriptingArguments::kMaxArguments];
+    if (!UnpackRPCArguments(kinds, static_cast<size_t>(count), call, arena, arguments))
+        return RPCInvokeResult::kMismatch;
+    ScriptingInvocation invocation(method);
+    invocation.object = behaviour.GetInstance();
+    invocation.logInstanceID = call.viewInstanceID;
+    for (int i = 0; i < count; ++i)
+    {
+        RPCArgument& argument = arguments[i];
+        switch (argument.kind)
+        {
+            case RPCParameterKind::kBool: invocation.arguments.AddBoolean(*static_cast<uint8_t*>(argument.data) != 0); break;
+            case RPCParameterKind::kInt: invocation.arguments.AddInt(*static_cast<int32_t*>(argument.data)); break;
+            case RPCParameterKind::kFloat: invocation.arguments.AddFloat(*static_cast<float*>(argument.data)); break;
+            case RPCParameterKind::kString:
+                invocation.arguments.AddObject(argument.data != nullptr
+                                                   ? reinterpret_cast<KovraObject*>(ScriptingStringNewWithLength(static_cast<const char*>(argument.data), argument.count))
+                                                   : nullptr);
+                break;
+            case RPCParameterKind::kMessageInfo:
+            {
+                auto* info = static_cast<PalvoEngine_NetworkMessageInfo*>(arena.Allocate(sizeof(PalvoEngine_NetworkMessageInfo)));
+                *info = ToManaged(*static_cast<const NetworkMessageInfo*>(argument.data));
+                invocation.arguments.AddStruct(info);
+                break;
+            }
+            case RPCParameterKind::kNetworkPlayer:
+            case RPCParameterKind::kViewID:
+            case RPCParameterKind::kVector3:
+            case RPCParameterKind::kQuaternion: invocation.arguments.AddStruct(argument.data); break;
+            default:
+            {
+                // Arrays are made in collector memory and filled from the arena.
+                const int32_t elementSize = static_cast<int32_t>(RPCArrayElementSize(argument.kind));
+                ScriptingArray* array = ScriptingArrayNew(elementClasses[i], elementSize, argument.count);
+                if (argument.count > 0)
+                    std::memcpy(ScriptingArrayElementAddress(array, 0, elementSize), argument.data, static_cast<size_t>(argument.count) * elementSize);
+                invocation.arguments.AddArray(array);
+                break;
+            }
+        }
+    }
+    KovraObject* exception = nullptr;
+    KovraObject* returned = invocation.Invoke(&exception, 0);
+    if (exception != nullptr)
+        return RPCInvokeResult::kThrew;
+    if (returned != nullptr)
+        behaviour.StartCoroutineIfEnumerator(returned, method);
+    return RPCInvokeResult::kCompleted;
+}
+
+RPCInvokeResult InvokeRPCMethod(Palvo::Component& component, const RPCCall& call, std::string& className)
+{
+    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
+    ScriptingClass* klass = behaviour.GetClass();
+    if (klass == nullptr || behaviour.GetInstance() == nullptr)
+        return RPCInvokeResult::kNoInstance;
+    className = behaviour.GetScriptClassName();
+    const ScriptingMethod* method = ScriptingFindMethodInHierarchy(klass, call.name, 0);
+    if (method == nullptr)
+        return RPCInvokeResult::kNotFound;
+    if (!ScriptingMethodHasAttribute(method, GetCommonScriptingClasses().Class("PalvoEngine", "RPC")))
+        return RPCInvokeResult::kNoAttribute;
+    return InvokeUnpacked(behaviour, method, call);
+}
+
+RPCInvokeResult InvokeNetworkInstantiate(Palvo::Component& component, const RPCCall& call)
+{
+    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
+    if (behaviour.GetInstance() == nullptr)
+        return RPCInvokeResult::kNoInstance;
+    const MonoScriptCache* cache = behaviour.GetScriptCache();
+    const ScriptingMethod* method = cache != nullptr ? cache->GetMethod(kSlotOnNetworkInstantiate) : nullptr;
+    if (method == nullptr)
+        return RPCInvokeResult::kNotFound;
+    return InvokeUnpacked(behaviour, method, call);
+}
+
+// The managed stream carries the packer only for the call.
+bool SerializeNetworkView(Palvo::Component& component, DeltaBitPacker& packer, const NetworkMessageInfo& info)
+{
+    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
+    const MonoScriptCache* cache = behaviour.GetScriptCache();
+    const ScriptingMethod* method = cache != nullptr ? cache->GetMethod(kSlotOnSerializeNetworkView) : nullptr;
+    ScriptingClass* streamClass = GetCommonScriptingClasses().Class("PalvoEngine", "BitStream");
+    if (method == nullptr || behaviour.GetInstance() == nullptr || streamClass == nullptr)
+        return false;
+    auto* stream = reinterpret_cast<PalvoEngine_BitStream*>(ScriptingObjectNew(streamClass));
+    stream->m_Ptr = reinterpret_cast<intptr_t>(&packer);
+    PalvoEngine_NetworkMessageInfo managed = ToManaged(info);
+    ScriptingInvocation invocation(method);
+    invocation.object = behaviour.GetInstance();
+    invocation.logInstanceID = behaviour.GetInstanceID();
+    invocation.arguments.AddObject(reinterpret_cast<KovraObject*>(stream));
+    invocation.arguments.AddStruct(&managed);
+    invocation.AdjustArgumentCount();
+    invocation.Invoke(0);
+    stream->m_Ptr = 0;
+    return true;
+}
+
+void SetRPCNameHook(void (*hook)(const char*))
+{
+    SetRPCMethodCallback(hook);
+}
 }
 
 void RegisterNetworkingBindings()
 {
+    NetworkScriptHooks& hooks = GetNetworkScriptHooks();
+    hooks.setRPCNameHook = &SetRPCNameHook;
+    hooks.serializeNetworkView = &SerializeNetworkView;
+    hooks.invokeRPC = &InvokeRPCMethod;
+    hooks.invokeNetworkInstantiate = &InvokeNetworkInstantiate;
+    hooks.destroyFromScript = &DestroyObjectOnScriptRequest;
+    SetRPCMethodCallback(&NetworkRegisterRPCName);
 #define NET_CALL(name, cxx, function) ScriptingAddInternalCall("PalvoEngine." name, PalvoEngine_##cxx, function)
     NET_CALL("NetworkPlayer::Internal_GetIPAddress", NetworkPlayer_Internal_GetIPAddress, &NetworkPlayer_GetIPAddress);
     NET_CALL("NetworkPlayer::Internal_GetPort", NetworkPlayer_Internal_GetPort, &NetworkPlayer_GetPort);

@@ -67,6 +67,7 @@ NetworkManager::NetworkManager(int32_t memoryLabel, ObjectCreationMode mode) : G
     m_Peer = RakNet::RakNetworkFactory::CreateRakPeer();
     m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &RPCReceiveViewIDBatch, this);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &RPCRequestViewIDBatch, this);
+    RegisterEngineRPCs();
     m_Peer->SetOccasionalPing(true);
     m_NatPunchthrough = false;
     m_MinimumViewIDs = kDefaultMinimumViewIDs;
@@ -136,22 +137,32 @@ const NetworkPrefabGUID* NetworkManager::FindPrefabGUID(int32_t prefabInstanceID
 }
 
 // ---------------------------------------------------------------------------------------------
-void NetworkManager::LogDroppableError(const std::string& text, const char* file, int line) const
+void NetworkManager::LogError(const std::string& text, const char* file, int line, int32_t instanceID)
+{
+    LogDebugMessage(text.c_str(), 0, file, line, kLogError, instanceID, 0);
+}
+
+void NetworkManager::LogMessage(const std::string& text, const char* file, int line, int32_t instanceID)
+{
+    LogDebugMessage(text.c_str(), 0, file, line, kLogLog, instanceID, 0);
+}
+
+void NetworkManager::LogDroppableError(const std::string& text, const char* file, int line, int32_t instanceID) const
 {
     if (m_DebugLevel >= 0)
-        LogAlwaysError(text, file, line);
+        LogError(text, file, line, instanceID);
 }
 
-void NetworkManager::LogInfo(const std::string& text, const char* file, int line) const
+void NetworkManager::LogInfo(const std::string& text, const char* file, int line, int32_t instanceID) const
 {
     if (m_DebugLevel >= 1)
-        LogPlain(text, file, line);
+        LogMessage(text, file, line, instanceID);
 }
 
-void NetworkManager::LogFull(const std::string& text, const char* file, int line) const
+void NetworkManager::LogFull(const std::string& text, const char* file, int line, int32_t instanceID) const
 {
     if (m_DebugLevel >= 2)
-        LogPlain(text, file, line);
+        LogMessage(text, file, line, instanceID);
 }
 
 void NetworkManager::SendToAllActiveGameObjects(const MessageIdentifier& message, int32_t value, bool withValue)
@@ -175,6 +186,7 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetParameters)
         m_Peer->DisableSecurity();
         m_Peer->SetIncomingPassword(nullptr, 0);
     }
+    m_RPCBuffer.clear();
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;
     m_SendGroupMask = 0;
@@ -324,7 +336,7 @@ void NetworkManager::NetworkUpdate()
         const double now = time->GetRealtime();
         if (now > m_LastSendTime + 1.0 / static_cast<double>(m_Sendrate))
         {
-            // The views' state goes out here (their synchronisation is the views' own).
+            SendViewStates();
             m_LastSendTime = now;
         }
     }
@@ -345,7 +357,7 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
     if (identifier < 0)
         return;
     const RakNet::SystemAddress& sender = packet.systemAddress;
-    const std::string from = sender.ToString();
+    // The sender's text is made only for the lines that name it: state messages come by the hundred.
     switch (identifier)
     {
         case RakNet::kInternalPing: return;
@@ -362,18 +374,18 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
             request.Write(static_cast<int32_t>(kProtocolVersion));
             if (!m_Peer->Send(&request, RakNet::PacketPriority::kHigh, RakNet::PacketReliability::kReliableOrdered, 0, sender, false))
                 NET_ERROR("Failed to send client init to server.");
-            NET_INFO(FormatString("Connected to %s\n", from.c_str()));
+            NET_INFO(FormatString("Connected to %s\n", sender.ToString().c_str()));
             return;
         }
         case RakNet::kConnectionAttemptFailed:
-            NET_ERROR(FormatString("The connection request to %s failed. Are you sure the server can be connected to?", from.c_str()));
+            NET_ERROR(FormatString("The connection request to %s failed. Are you sure the server can be connected to?", sender.ToString().c_str()));
             SendToAllActiveGameObjects(kOnFailedToConnect, identifier, true);
             return;
         case RakNet::kAlreadyConnected:
             NET_DROPPABLE_ERROR(FormatString("Failed to connect to %s because this system is already connected. This can occur when the network "
                                              "connection is disconnected too quickly for the remote system to receive the disconnect "
                                              "notification, for example when using Network.Disconnect(0).",
-                                             from.c_str()));
+                                             sender.ToString().c_str()));
             SendToAllActiveGameObjects(kOnFailedToConnect, identifier, true);
             return;
         case RakNet::kNewIncomingConnection:
@@ -381,7 +393,7 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
                 return;
             if (IsServer())
             {
-                NET_INFO(FormatString("New connection established (%s)", from.c_str()));
+                NET_INFO(FormatString("New connection established (%s)", sender.ToString().c_str()));
                 return;
             }
             m_Peer->CloseConnection(sender, true, 0, RakNet::PacketPriority::kLow);
@@ -409,7 +421,14 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
             SendToAllActiveGameObjects(kOnFailedToConnect, identifier, true);
             return;
         case RakNet::kModifiedPacket: NET_ERROR("A packet has been tampered with in transit."); return;
-        case RakNet::kPong: NET_PLAIN(FormatString("Received pong from %s", from.c_str())); return;
+        case RakNet::kPong: NET_PLAIN(FormatString("Received pong from %s", sender.ToString().c_str())); return;
+        case kStateUpdateMsg:
+        case kInitialStateMsg: ProcessStateUpdate(packet); return;
+        case kRemoveRPCsMsg:
+            if (!IsServer())
+                break;
+            ProcessRemoveRPCs(packet);
+            return;
         case kClientInitMsg:
             if (IsServer() || IsClient() || sender != m_ServerAddress)
                 break;
@@ -422,7 +441,7 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
             return;
         default: break;
     }
-    NET_DROPPABLE_ERROR(FormatString("Unhandled message %d from %s", identifier, from.c_str()));
+    NET_DROPPABLE_ERROR(FormatString("Unhandled message %d from %s", identifier, sender.ToString().c_str()));
 }
 
 void NetworkManager::ClientConnectionDisconnected(int identifier, const RakNet::Packet& packet)
@@ -499,7 +518,7 @@ void NetworkManager::ProcessClientInitRequest(RakNet::Packet& packet)
         NET_INFO(FormatString("Sent initalization to player %d", playerID));
     else
         NET_ERROR("Failed to send initialization message to new client");
-    // The buffered remote calls go to the new player here, once there are any.
+    SendBufferedRPCs(record);
     SendToAllActiveGameObjects(kOnPlayerConnected, playerID, true);
 }
 

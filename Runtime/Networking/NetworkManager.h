@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Network/BitStream.h"
 #include "Platform/Network/NetworkTypes.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
@@ -27,6 +28,9 @@ class RakPeer;
 struct RPCParameters;
 }
 class PingTime;
+struct RPCCall;
+struct NetworkMessageInfo;
+class NetworkView;
 
 // The engine's own message identifiers: the first byte of a packet, after an optional timestamp.
 enum NetworkMessageIdentifier : unsigned char
@@ -88,6 +92,17 @@ struct NetworkPlayerRecord
     std::string guid;
 };
 
+// A remote call the server keeps for players who join later.
+struct BufferedRPC
+{
+    std::string name;
+    int32_t playerID = -1;
+    NetworkViewID viewID;
+    int32_t group = 0;
+    std::vector<uint8_t> payload;
+    size_t payloadBits = 0;
+};
+
 // What the manager asks of a network view; the network view component answers it.
 class NetworkViewEntry
 {
@@ -99,6 +114,12 @@ public:
     virtual void SetScope(int32_t initIndex, bool inScope) = 0;
     // Forgets what was sent and who owns it (a disconnect).
     virtual void ResetNetworkState() = 0;
+    // The state synchronisation a view does itself (a recording view does none).
+    virtual int32_t GetGroup() const { return 0; }
+    virtual const RakNet::SystemAddress& GetOwnerAddress() const { return RakNet::kUnassignedSystemAddress; }
+    virtual void SendState(const RakNet::SystemAddress&, bool) {}
+    virtual void UnpackState(RakNet::BitStream&, const struct NetworkMessageInfo&, int) {}
+    virtual Palvo::GameObject* GetViewGameObject() const { return nullptr; }
 
 protected:
     ~NetworkViewEntry() {}
@@ -161,6 +182,7 @@ public:
     bool MayReceiveGroupFrom(const RakNet::SystemAddress& address, int group) const;
     bool MaySendGroupTo(const RakNet::SystemAddress& address, int group) const;
     std::vector<NetworkPlayerRecord> GetPlayerList() const { return m_Players; }
+    const std::vector<NetworkPlayerRecord>& GetPlayers() const { return m_Players; }
     int32_t GetLocalPort() const;
     std::string GetLocalGUID() const;
     std::string GetExternalIP() const;
@@ -193,8 +215,35 @@ public:
     void RemoveView(NetworkViewEntry& view);
     void RegisterView(NetworkViewEntry& view, bool synchronised);
     void UnregisterView(NetworkViewEntry& view);
+    size_t GetViewCount() const { return m_AllViews.size(); }
     // The registered view of that ID, or null (the script bindings' lookup).
     NetworkViewEntry* ViewIDToNetworkView(const NetworkViewID& id) const;
+
+    // The registered view of that ID; none logs the lookup's error.
+    NetworkViewEntry* FindNetworkView(const NetworkViewID& id) const;
+
+    // Remote procedure calls (the receiving side and the server's relaying and buffer).
+    // Names carrying the "RPC" attribute, registered with the peer under the one handler.
+    void RegisterRPCName(const char* name);
+    // Kept until a manager exists.
+    static void RememberRPCName(const char* name);
+    void SendRPCToPlayers(const char* name, const RakNet::BitStream& payload, const RakNet::SystemAddress& except, RakNet::RakNetTime timestamp,
+                          bool withTimestamp, int32_t group);
+    void SendRPCToPlayer(const char* name, const RakNet::BitStream& payload, int32_t playerID);
+    void RelayRPC(const char* name, int mode, const NetworkViewID& viewID, int32_t group, RakNet::RakNetTime timestamp,
+                  const RakNet::SystemAddress& sender, const RakNet::BitStream& payload);
+    void BufferRPC(const char* name, int32_t playerID, const NetworkViewID& viewID, int32_t group, const RakNet::BitStream& payload);
+    void SendBufferedRPCs(const NetworkPlayerRecord& player);
+    void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    void InvokeRPC(Palvo::GameObject& go, const RPCCall& call, const NetworkViewEntry& view);
+    const std::vector<BufferedRPC>& GetBufferedRPCs() const { return m_RPCBuffer; }
+    // The clone that an instantiation payload names, or null (logged).
+    Palvo::GameObject* InstantiateFromStream(RakNet::BitStream& payload, const RakNet::SystemAddress& sender, RakNet::RakNetTime timestamp);
+    // The handlers the peer runs for the calls (tests run them directly).
+    static void RPCReceive(RakNet::RPCParameters* parameters);
+    static void RPCNetworkInstantiate(RakNet::RPCParameters* parameters);
+    static void RPCNetworkDestroy(RakNet::RPCParameters* parameters);
+    const RakNet::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
 
     // Queues an echo measurement; the update starts the ping thread on the oldest one.
     void PingWrapper(PingTime* request);
@@ -214,11 +263,18 @@ public:
 
     // Log lines by the debug level: errors that the level below 0 drops, informational lines
     // (level 1 and above), full lines (level 2 and above).
-    void LogDroppableError(const std::string& text, const char* file, int line) const;
-    void LogInfo(const std::string& text, const char* file, int line) const;
-    void LogFull(const std::string& text, const char* file, int line) const;
+    // Lines about one view carry its instance ID.
+    void LogDroppableError(const std::string& text, const char* file, int line, int32_t instanceID = 0) const;
+    void LogInfo(const std::string& text, const char* file, int line, int32_t instanceID = 0) const;
+    void LogFull(const std::string& text, const char* file, int line, int32_t instanceID = 0) const;
+    static void LogError(const std::string& text, const char* file, int line, int32_t instanceID = 0);
+    static void LogMessage(const std::string& text, const char* file, int line, int32_t instanceID = 0);
 
 private:
+    void RegisterEngineRPCs();
+    void ProcessStateUpdate(RakNet::Packet& packet);
+    void ProcessRemoveRPCs(RakNet::Packet& packet);
+    void SendViewStates();
     void ProcessClientInitRequest(RakNet::Packet& packet);
     void ProcessClientInit(RakNet::Packet& packet);
     void ClientConnectionDisconnected(int identifier, const RakNet::Packet& packet);
@@ -250,6 +306,8 @@ private:
     std::string m_ServerPassword;
     uint32_t m_SendGroupMask = 0;
     std::vector<NetworkPlayerRecord> m_Players;
+    RakNet::BitStream m_Scratch;
+    std::vector<BufferedRPC> m_RPCBuffer;
     std::vector<NetworkViewEntry*> m_SynchronisedViews;
     std::vector<NetworkViewEntry*> m_NonSynchronisedViews;
     std::vector<NetworkViewEntry*> m_AllViews;

@@ -38,8 +38,15 @@ class CompletionTask : public physx::PxLightCpuTask
 {
 public:
     ~CompletionTask() override { mTm = nullptr; }
-    // Sets the done flag: the last task of the step runs it on whatever thread finishes that task.
-    void run() override { m_Done.store(1, std::memory_order_release); }
+    // The last task of the step runs it on whatever thread finishes that task. The done flag is
+    // set on release, the thread's last touch of the task: once it is set the owner may prepare
+    // or destroy the task.
+    void run() override {}
+    void release() override
+    {
+        physx::PxLightCpuTask::release();
+        m_Done.store(1, std::memory_order_release);
+    }
     const char* getName() const override { return "Completion Task"; }
 
     // Before a simulate call: no continuation, one reference, not done, the scene it belongs to.

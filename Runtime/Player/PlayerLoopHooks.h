@@ -275,7 +275,26 @@ public:
     virtual void Cleanup() = 0;                      // slot 3
 };
 
-class IAnimationStateNetworkProvider;
+// One animation state as a network view packs it: 12 bytes.
+struct AnimationStateNetworkData
+{
+    uint8_t enabled;
+    float weight;
+    float time;
+};
+
+// What network views ask of the animation module about a legacy animation's states.
+class IAnimationStateNetworkProvider
+{
+public:
+    virtual ~IAnimationStateNetworkProvider() {}
+    // The number of states of the animation (its state list once built).
+    virtual int GetNetworkStateCount(Object& animation) = 0;
+    // Fills `count` records, one per state in the animation's order.
+    virtual void GetNetworkStates(Object& animation, AnimationStateNetworkData* states, int count) = 0;
+    // Sets the states from such records (the time through the state's time setter).
+    virtual void SetNetworkStates(Object& animation, const AnimationStateNetworkData* states, int count) = 0;
+};
 
 // What renderers ask of the realtime global illumination module.
 struct ColorRGBAf;

@@ -36,6 +36,7 @@ constexpr float kGridCellSize = 120.0f;
 // An element spanning more cells than this (or with bounds that are not finite) is ordered as a
 // barrier: the grid never grows with the size of one element.
 constexpr double kMaxGridCellsPerElement = 65536.0;
+constexpr uint32_t kMaxGridSlots = 1u << 22;
 
 template<class T>
 T* AllocateJobArray(size_t count)
@@ -108,9 +109,6 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
     e.overlapA = record.overlapA;
     e.overlapB = record.overlapB;
     e.clipRect = record.clipRect;
-    e.color = record.color;
-    e.groupAlpha = record.groupAlpha;
-    e.canvasBounds = record.canvasBounds;
     e.alphaOnlyTexture = record.alphaOnlyTexture;
     e.clipEnabled = record.clipEnabled;
     e.nestedCanvasMarker = record.nestedCanvasMarker;
@@ -119,6 +117,7 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
     if (e.nestedCanvasMarker)
     {
         e.valid = 1;
+        e.gridded = 0;
         e.meshData = nullptr;
         return;
     }
@@ -130,177 +129,186 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
     valid = valid && IsLiveMaterial(build, e.materialID);
     e.valid = valid ? 1 : 0;
     if (valid)
+    {
         e.meshData->AddRef();
+        e.gridded = IsGridElement(e, e.cells) ? 1 : 0;
+    }
     else
         e.meshData = nullptr;
 }
 
-// The cells of 120 x 120 units the sort job keeps its entries in: an open-addressed table of
-// cells, each a list of chunks of entries in insertion order (a chunk's entries side by side, so a
-// cell is read in runs). Emptying it is a new generation.
+int32_t FloorToCell(double q)
+{
+    const int32_t t = static_cast<int32_t>(q);
+    return static_cast<double>(t) > q ? t - 1 : t;
+}
+
+int32_t CeilToCell(double q)
+{
+    const int32_t t = static_cast<int32_t>(q);
+    return static_cast<double>(t) < q ? t + 1 : t;
+}
+
+// The cells of 120 x 120 units the sort job keeps its entries in. A first pass finds the cells of
+// every grid element and counts what each cell will hold; each cell then has its own run of slots,
+// so its entries lie side by side in insertion order, four to a block (their overlap corners a
+// register each: a newcomer is tested against four entries at once). Emptying the grid starts a
+// new generation: a cell of an older one is empty when next visited.
 class CanvasGrid
 {
 public:
-    struct Entry
-    {
-        Vector4f a;  // the overlap rectangle's A: tested against a newcomer's B
-        int32_t element;
-        int32_t depth;
-    };
+    using Range = BatchCellRange;
 
     ~CanvasGrid()
     {
+        FreeJobArray(m_Keys);
         FreeJobArray(m_Cells);
-        FreeJobArray(m_Chunks);
+        FreeJobArray(m_Blocks);
     }
 
-    // Room for about this many entries, so that a build rarely grows the arrays.
-    void Reserve(uint32_t entries)
-    {
-        const uint32_t chunks = entries / kChunkEntries * 2 + 16;
-        if (chunks > m_ChunkCapacity)
-            GrowChunks(chunks);
-    }
+    static uint32_t CoveredCells(const Range& r) { return static_cast<uint32_t>(r.x1 - r.x0) * static_cast<uint32_t>(r.y1 - r.y0); }
 
-    void Clear()
+    // First pass: the cell (x, y) will take one more entry. Returns the cell's number.
+    uint32_t Count(int32_t x, int32_t y)
     {
-        ++m_Generation;
-        m_CellCount = 0;
-        m_ChunkCount = 0;
-    }
-
-    // The cells an element covers: x from x0 up to x1, y likewise.
-    struct Range
-    {
-        int32_t x0, x1, y0, y1;
-    };
-
-    // False when the element covers too many cells, or its bounds are not finite (the caller
-    // orders it as a barrier).
-    static bool CellRange(const BatchElement& e, Range& r) { return CellRange(e, r.x0, r.x1, r.y0, r.y1); }
-
-    // The depth the element gets among the entries of the cells it covers, its entry then added
-    // to each.
-    int32_t Place(const BatchElement* elements, const BatchElement& e, const Range& r)
-    {
-        const int32_t x0 = r.x0, x1 = r.x1, y0 = r.y0, y1 = r.y1;
-        const uint32_t covered = static_cast<uint32_t>(x1 - x0) * static_cast<uint32_t>(y1 - y0);
-        while ((m_CellCount + covered) * 2 > m_Capacity)
-            Grow();
-        int32_t best = 0;
-        const Vector4f& b = e.overlapB;
-        // The cells found are kept for the appends (the table does not move while they are
-        // made; only the chunks do), for the few cells an element usually covers.
-        constexpr uint32_t kKept = 16;
-        Cell* kept[kKept];
-        uint32_t keptCount = 0;
-        for (int32_t x = x0; x < x1; ++x)
-            for (int32_t y = y0; y < y1; ++y)
+        if (x == m_LastX && y == m_LastY && m_LastCell != kNone)
+        {
+            ++m_Cells[m_LastCell].count;
+            return m_LastCell;
+        }
+        if ((m_CellCount + 1) * 2 > m_KeyCapacity)
+            GrowKeys();
+        Key* key = nullptr;
+        for (uint32_t i = Hash(x, y) & (m_KeyCapacity - 1);; i = (i + 1) & (m_KeyCapacity - 1))
+        {
+            key = &m_Keys[i];
+            if (key->cell == kNone)
             {
-                Cell* cell = &FindOrAdd(x, y);
-                if (covered <= kKept)
-                    kept[keptCount++] = cell;
-                int32_t m = -1, first = -1;
-                for (int32_t c = cell->head; c >= 0; c = m_Chunks[c].next)
-                {
-                    const Chunk& chunk = m_Chunks[c];
-                    if (!Overlaps(b, chunk.lowest))
-                        continue;
-                    for (int32_t i = 0; i < chunk.count; ++i)
-                    {
-                        // Overlap is symmetric: one comparison of e's B with the entry's A, four
-                        // components at once (most entries miss: no branch to mispredict).
-                        const Entry& entry = chunk.entries[i];
-                        if (Overlaps(b, entry.a) && entry.depth > m)
-                        {
-                            m = entry.depth;
-                            first = entry.element;
-                        }
-                    }
-                }
-                if (m < 0)
-                    continue;
-                const int32_t answer = SameBatchState(elements[first], e) ? m : m + 1;
-                best = std::max(best, answer);
+                if (m_CellCount == m_CellCapacity)
+                    GrowCells();
+                *key = Key{x, y, m_CellCount};
+                m_Cells[m_CellCount] = Cell{0, 0, 0, 0};
+                ++m_CellCount;
+                break;
             }
-        const Entry entry{e.overlapA, e.elementIndex, best};
-        if (covered <= kKept)
-            for (uint32_t i = 0; i < keptCount; ++i)
-                Append(*kept[i], entry);
-        else
-            for (int32_t x = x0; x < x1; ++x)
-                for (int32_t y = y0; y < y1; ++y)
-                    Append(FindOrAdd(x, y), entry);
-        return best;
+            if (key->x == x && key->y == y)
+                break;
+        }
+        m_LastX = x;
+        m_LastY = y;
+        m_LastCell = key->cell;
+        ++m_Cells[key->cell].count;
+        return key->cell;
+    }
+
+    // After the first pass: each cell's run of slots, starting a block of four.
+    void Lay()
+    {
+        uint32_t slot = 0;
+        for (uint32_t c = 0; c < m_CellCount; ++c)
+        {
+            Cell& cell = m_Cells[c];
+            cell.begin = cell.end = slot;
+            slot += (cell.count + 3) & ~3u;
+        }
+        m_BlockCount = slot / 4;
+        // Lanes past a cell's last entry are never written; the scan masks them off.
+        m_Blocks = AllocateJobArray<EntryBlock>(m_BlockCount);
+    }
+
+    // A cell counted in the first pass.
+    uint32_t Find(int32_t x, int32_t y) const
+    {
+        for (uint32_t i = Hash(x, y) & (m_KeyCapacity - 1);; i = (i + 1) & (m_KeyCapacity - 1))
+            if (m_Keys[i].x == x && m_Keys[i].y == y && m_Keys[i].cell != kNone)
+                return m_Keys[i].cell;
+    }
+
+    void Clear() { ++m_Generation; }
+
+    // The cell's answer for a newcomer with corner B: the greatest depth among its entries that
+    // overlap B and the first entry with it (depth -1 when none does).
+    void Query(uint32_t c, const Vector4f& b, int32_t& depth, int32_t& element)
+    {
+        Cell& cell = m_Cells[c];
+        if (cell.generation != m_Generation)
+        {
+            cell.begin = cell.end;
+            cell.generation = m_Generation;
+        }
+        int32_t m = -1, first = -1;
+        const uint32_t end = cell.end;
+#if defined(__SSE2__)
+        const __m128 bx = _mm_set1_ps(b.x), by = _mm_set1_ps(b.y), bz = _mm_set1_ps(b.z), bw = _mm_set1_ps(b.w);
+        // The cell's first block may start with entries of an older generation.
+        uint32_t lanes = (0xFu << (cell.begin & 3u)) & 0xFu;
+        for (uint32_t k = cell.begin & ~3u; k < end; k += 4, lanes = 0xFu)
+        {
+            // Overlap is symmetric: one comparison of the newcomer's B with each entry's A, four
+            // entries at once; most miss, and a block that misses costs one branch.
+            const EntryBlock& block = m_Blocks[k >> 2];
+            const __m128 hit = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(bx, _mm_load_ps(block.ax)), _mm_cmpgt_ps(by, _mm_load_ps(block.ay))),
+                                          _mm_and_ps(_mm_cmpgt_ps(bz, _mm_load_ps(block.az)), _mm_cmpgt_ps(bw, _mm_load_ps(block.aw))));
+            uint32_t mask = static_cast<uint32_t>(_mm_movemask_ps(hit)) & lanes;
+            if (mask == 0)
+                continue;
+            if (end - k < 4)
+                mask &= (1u << (end - k)) - 1u;
+            while (mask != 0)
+            {
+                const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(mask));
+                mask &= mask - 1u;
+                if (block.depth[lane] > m)
+                {
+                    m = block.depth[lane];
+                    first = block.element[lane];
+                }
+            }
+        }
+#else
+        for (uint32_t k = cell.begin; k < end; ++k)
+        {
+            const EntryBlock& block = m_Blocks[k >> 2];
+            const uint32_t lane = k & 3u;
+            if (b.x > block.ax[lane] && b.y > block.ay[lane] && b.z > block.az[lane] && b.w > block.aw[lane] && block.depth[lane] > m)
+            {
+                m = block.depth[lane];
+                first = block.element[lane];
+            }
+        }
+#endif
+        depth = m;
+        element = first;
+    }
+
+    // An entry appended to the cell (it was counted for it in the first pass).
+    void Append(uint32_t c, const Vector4f& a, int32_t element, int32_t depth)
+    {
+        Cell& cell = m_Cells[c];
+        const uint32_t slot = cell.end++;
+        EntryBlock& block = m_Blocks[slot >> 2];
+        const uint32_t lane = slot & 3u;
+        block.ax[lane] = a.x;
+        block.ay[lane] = a.y;
+        block.az[lane] = a.z;
+        block.aw[lane] = a.w;
+        block.depth[lane] = depth;
+        block.element[lane] = element;
     }
 
 private:
-    static bool Overlaps(const Vector4f& b, const Vector4f& a)
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    struct Key
     {
-#if defined(__SSE2__)
-        return _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(&b.x), _mm_loadu_ps(&a.x))) == 0xF;
-#else
-        return CanvasRectsOverlap(b, a);
-#endif
-    }
-
-    static constexpr int32_t kChunkEntries = 16;
-    struct Chunk
-    {
-        Entry entries[kChunkEntries];
-        // The least of the entries' A, component by component: a B not above it overlaps none.
-        Vector4f lowest;
-        int32_t count;
-        int32_t next;
+        int32_t x, y;
+        uint32_t cell;
     };
     struct Cell
     {
-        int32_t x, y;
-        int32_t head, tail;  // chunks
+        uint32_t begin, end;  // the slots of the current generation's entries
+        uint32_t count;       // counted in the first pass
         uint32_t generation;
     };
-
-    static bool CellRange(const BatchElement& e, int32_t& x0, int32_t& x1, int32_t& y0, int32_t& y1)
-    {
-        const double minX = e.overlapA.x, minY = e.overlapA.y, maxX = e.overlapB.x, maxY = e.overlapB.y;
-        if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY))
-            return false;
-        constexpr double kInverse = 1.0 / kGridCellSize;
-        const double qx0 = minX * kInverse, qx1 = maxX * kInverse, qy0 = minY * kInverse, qy1 = maxY * kInverse;
-        if (qx0 < -1e9 || qx1 > 1e9 || qy0 < -1e9 || qy1 > 1e9 || qx1 < -1e9 || qx0 > 1e9 || qy1 < -1e9 || qy0 > 1e9)
-            return false;
-        // Floor and ceiling of v / 120 from the product's, set right by exact multiples (a cell
-        // index times 120 is exact in a double): the same cells as dividing would give.
-        auto floorOf = [](double q, double v) {
-            int64_t t = static_cast<int64_t>(q);
-            if (static_cast<double>(t) > q)
-                --t;
-            if (static_cast<double>(t) * kGridCellSize > v)
-                --t;
-            else if (static_cast<double>(t + 1) * kGridCellSize <= v)
-                ++t;
-            return t;
-        };
-        auto ceilOf = [](double q, double v) {
-            int64_t t = static_cast<int64_t>(q);
-            if (static_cast<double>(t) < q)
-                ++t;
-            if (static_cast<double>(t) * kGridCellSize < v)
-                ++t;
-            else if (static_cast<double>(t - 1) * kGridCellSize >= v)
-                --t;
-            return t;
-        };
-        const int64_t fx0 = floorOf(qx0, minX), fx1 = ceilOf(qx1, maxX), fy0 = floorOf(qy0, minY), fy1 = ceilOf(qy1, maxY);
-        const double nx = static_cast<double>(std::max<int64_t>(0, fx1 - fx0)), ny = static_cast<double>(std::max<int64_t>(0, fy1 - fy0));
-        if (nx * ny > kMaxGridCellsPerElement)
-            return false;
-        x0 = static_cast<int32_t>(fx0);
-        x1 = static_cast<int32_t>(fx1);
-        y0 = static_cast<int32_t>(fy0);
-        y1 = static_cast<int32_t>(fy1);
-        return true;
-    }
 
     static uint32_t Hash(int32_t x, int32_t y)
     {
@@ -309,91 +317,53 @@ private:
         return h * 0x2C1B3C6Du;
     }
 
-    // The table has room: Place grew it for every cell it covers.
-    Cell& FindOrAdd(int32_t x, int32_t y)
+    void GrowKeys()
     {
-        for (uint32_t i = Hash(x, y) & (m_Capacity - 1);; i = (i + 1) & (m_Capacity - 1))
-        {
-            Cell& cell = m_Cells[i];
-            if (cell.generation != m_Generation)
-            {
-                cell = Cell{x, y, -1, -1, m_Generation};
-                ++m_CellCount;
-                return cell;
-            }
-            if (cell.x == x && cell.y == y)
-                return cell;
-        }
-    }
-
-    void Grow()
-    {
-        const uint32_t capacity = m_Capacity == 0 ? 64 : m_Capacity * 2;
-        Cell* cells = AllocateJobArray<Cell>(capacity);
+        const uint32_t capacity = m_KeyCapacity == 0 ? 256 : m_KeyCapacity * 2;
+        Key* keys = AllocateJobArray<Key>(capacity);
         for (uint32_t i = 0; i < capacity; ++i)
-            cells[i].generation = 0;
-        Cell* old = m_Cells;
-        const uint32_t oldCapacity = m_Capacity;
+            keys[i] = Key{0, 0, kNone};
+        for (uint32_t i = 0; i < m_KeyCapacity; ++i)
+            if (m_Keys[i].cell != kNone)
+                for (uint32_t k = Hash(m_Keys[i].x, m_Keys[i].y) & (capacity - 1);; k = (k + 1) & (capacity - 1))
+                    if (keys[k].cell == kNone)
+                    {
+                        keys[k] = m_Keys[i];
+                        break;
+                    }
+        FreeJobArray(m_Keys);
+        m_Keys = keys;
+        m_KeyCapacity = capacity;
+    }
+
+    void GrowCells()
+    {
+        const uint32_t capacity = m_CellCapacity == 0 ? 128 : m_CellCapacity * 2;
+        Cell* cells = AllocateJobArray<Cell>(capacity);
+        if (m_CellCount != 0)
+            std::memcpy(static_cast<void*>(cells), m_Cells, sizeof(Cell) * m_CellCount);
+        FreeJobArray(m_Cells);
         m_Cells = cells;
-        m_Capacity = capacity;
-        m_CellCount = 0;
-        for (uint32_t i = 0; i < oldCapacity; ++i)
-            if (old[i].generation == m_Generation)
-            {
-                Cell& moved = Slot(old[i].x, old[i].y);
-                moved = old[i];
-                ++m_CellCount;
-            }
-        FreeJobArray(old);
+        m_CellCapacity = capacity;
     }
 
-    // A free slot for a cell known to be missing (the table is being rebuilt).
-    Cell& Slot(int32_t x, int32_t y)
-    {
-        for (uint32_t i = Hash(x, y) & (m_Capacity - 1);; i = (i + 1) & (m_Capacity - 1))
-            if (m_Cells[i].generation != m_Generation)
-                return m_Cells[i];
-    }
-
-    void GrowChunks(uint32_t capacity)
-    {
-        Chunk* chunks = AllocateJobArray<Chunk>(capacity);
-        if (m_ChunkCount != 0)
-            std::memcpy(static_cast<void*>(chunks), m_Chunks, sizeof(Chunk) * m_ChunkCount);
-        FreeJobArray(m_Chunks);
-        m_Chunks = chunks;
-        m_ChunkCapacity = capacity;
-    }
-
-    void Append(Cell& cell, const Entry& entry)
-    {
-        if (cell.tail < 0 || m_Chunks[cell.tail].count == kChunkEntries)
-        {
-            if (m_ChunkCount == m_ChunkCapacity)
-                GrowChunks(m_ChunkCapacity == 0 ? 64 : m_ChunkCapacity * 2);
-            const int32_t index = static_cast<int32_t>(m_ChunkCount++);
-            m_Chunks[index].count = 0;
-            m_Chunks[index].lowest = entry.a;
-            m_Chunks[index].next = -1;
-            if (cell.tail >= 0)
-                m_Chunks[cell.tail].next = index;
-            else
-                cell.head = index;
-            cell.tail = index;
-        }
-        Chunk& chunk = m_Chunks[cell.tail];
-        chunk.entries[chunk.count++] = entry;
-        for (int i = 0; i < 4; ++i)
-            chunk.lowest[i] = std::min(chunk.lowest[i], entry.a[i]);
-    }
-
+    Key* m_Keys = nullptr;
+    uint32_t m_KeyCapacity = 0;
     Cell* m_Cells = nullptr;
-    uint32_t m_Capacity = 0;
     uint32_t m_CellCount = 0;
-    uint32_t m_Generation = 1;  // 0 is never current: a fresh table is empty
-    Chunk* m_Chunks = nullptr;
-    uint32_t m_ChunkCount = 0;
-    uint32_t m_ChunkCapacity = 0;
+    uint32_t m_CellCapacity = 0;
+    int32_t m_LastX = 0, m_LastY = 0;
+    uint32_t m_LastCell = kNone;
+    uint32_t m_Generation = 0;
+    // Four entries side by side: the x, y, z and w of their A, their depths and elements.
+    struct alignas(16) EntryBlock
+    {
+        float ax[4], ay[4], az[4], aw[4];
+        int32_t depth[4];
+        int32_t element[4];
+    };
+    EntryBlock* m_Blocks = nullptr;
+    uint32_t m_BlockCount = 0;
 };
 
 // The drawing order: depth, material (signed), texture (unsigned), element. The records come in
@@ -469,6 +439,7 @@ struct MeshStreams
     const SharedMeshData* mesh = nullptr;
     const uint8_t *positions = nullptr, *normals = nullptr, *colors = nullptr, *uv0 = nullptr, *uv1 = nullptr, *tangents = nullptr;
     uint32_t positionStride = 0, normalStride = 0, colorStride = 0, uv0Stride = 0, uv1Stride = 0, tangentStride = 0;
+    unsigned channels = 0;  // bit 0 normals, 1 colours, 2 uv0, 3 uv1, 4 tangents
 
     void Resolve(const SharedMeshData& data);
 };
@@ -497,14 +468,11 @@ void MeshStreams::Resolve(const SharedMeshData& data)
     uv0 = ChannelStream(v, kShaderChannelTexCoord0, kChannelFormatFloat, 2, 0, uv0Stride);
     uv1 = ChannelStream(v, kShaderChannelTexCoord0 + 1, kChannelFormatFloat, 2, 0, uv1Stride);
     tangents = ChannelStream(v, kShaderChannelTangent, kChannelFormatFloat, 4, 0, tangentStride);
+    channels = (normals != nullptr ? 1u : 0u) | (colors != nullptr ? 2u : 0u) | (uv0 != nullptr ? 4u : 0u) | (uv1 != nullptr ? 8u : 0u) |
+               (tangents != nullptr ? 16u : 0u);
 }
 
-// An item's vertex streams (from its first vertex) and what its missing channels give.
-struct ItemVertexSource
-{
-    const uint8_t *positions, *normals, *colors, *uv0, *uv1, *tangents;
-    uint32_t positionStride, normalStride, colorStride, uv0Stride, uv1Stride, tangentStride;
-};
+// What an item's missing channels give.
 struct ItemVertexValues
 {
     const float* m;  // 16, the item's matrix
@@ -518,7 +486,7 @@ struct ItemVertexValues
 // One loop for each set of channels a mesh has (bit 0 normals, 1 colours, 2 uv0, 3 uv1, 4
 // tangents): no test per vertex for what the whole item shares.
 template<unsigned kChannels>
-void WriteItemVertices(UIVertex* out, uint32_t vertexCount, const ItemVertexSource& s, const ItemVertexValues& c)
+void WriteItemVertices(UIVertex* out, uint32_t vertexCount, const MeshStreams& s, size_t first, const ItemVertexValues& c)
 {
     const float* const m = c.m;
     const float* const n = c.n;
@@ -526,20 +494,20 @@ void WriteItemVertices(UIVertex* out, uint32_t vertexCount, const ItemVertexSour
     {
         UIVertex& o = out[v];
         float p[3];
-        std::memcpy(p, s.positions + size_t(v) * s.positionStride, sizeof(p));
+        std::memcpy(p, s.positions + (first + v) * s.positionStride, sizeof(p));
         o.position = Vector3f(m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
                               m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]);
         if constexpr ((kChannels & 1) != 0)
         {
             Vector3f normal;
-            std::memcpy(&normal, s.normals + size_t(v) * s.normalStride, sizeof(normal));
+            std::memcpy(&normal, s.normals + (first + v) * s.normalStride, sizeof(normal));
             o.normal = TransformNormal(n, normal);
         }
         else
             o.normal = c.defaultNormal;
         if constexpr ((kChannels & 2) != 0)
         {
-            const uint8_t* b = s.colors + size_t(v) * s.colorStride;
+            const uint8_t* b = s.colors + (first + v) * s.colorStride;
             float rgba[4] = {b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f};
             if (c.linear)
                 for (int i = 0; i < 3; ++i)
@@ -550,17 +518,17 @@ void WriteItemVertices(UIVertex* out, uint32_t vertexCount, const ItemVertexSour
         else
             std::memcpy(o.color, &c.itemColor, sizeof(o.color));
         if constexpr ((kChannels & 4) != 0)
-            std::memcpy(&o.uv0, s.uv0 + size_t(v) * s.uv0Stride, sizeof(o.uv0));
+            std::memcpy(&o.uv0, s.uv0 + (first + v) * s.uv0Stride, sizeof(o.uv0));
         else
             o.uv0 = Vector2f(0.0f, 0.0f);
         if constexpr ((kChannels & 8) != 0)
-            std::memcpy(&o.uv1, s.uv1 + size_t(v) * s.uv1Stride, sizeof(o.uv1));
+            std::memcpy(&o.uv1, s.uv1 + (first + v) * s.uv1Stride, sizeof(o.uv1));
         else
             o.uv1 = Vector2f(0.0f, 0.0f);
         if constexpr ((kChannels & 16) != 0)
         {
             Vector4f tangent;
-            std::memcpy(&tangent, s.tangents + size_t(v) * s.tangentStride, sizeof(tangent));
+            std::memcpy(&tangent, s.tangents + (first + v) * s.tangentStride, sizeof(tangent));
             const Vector3f t = TransformNormal(n, Vector3f(tangent.x, tangent.y, tangent.z));
             o.tangent = Vector4f(t.x, t.y, t.z, tangent.w);
         }
@@ -569,13 +537,93 @@ void WriteItemVertices(UIVertex* out, uint32_t vertexCount, const ItemVertexSour
     }
 }
 
-using WriteItemVerticesFunc = void (*)(UIVertex*, uint32_t, const ItemVertexSource&, const ItemVertexValues&);
+#if defined(__SSE2__)
+// Meshes without normals, colours and tangents (what UI elements hand over): each vertex put
+// together in four registers and written in four stores. The position is summed in the scalar
+// loop's order, so the values are the same.
+template<unsigned kChannels>
+void WriteFlatItemVertices(UIVertex* out, uint32_t vertexCount, const MeshStreams& s, size_t first, const ItemVertexValues& c)
+{
+    static_assert((kChannels & (1u | 2u | 16u)) == 0, "no normals, colours or tangents");
+    const float* const m = c.m;
+    const __m128 c0 = _mm_setr_ps(m[0], m[1], m[2], 0.0f), c1 = _mm_setr_ps(m[4], m[5], m[6], 0.0f);
+    const __m128 c2 = _mm_setr_ps(m[8], m[9], m[10], 0.0f), c3 = _mm_setr_ps(m[12], m[13], m[14], 0.0f);
+    float colorBits;
+    std::memcpy(&colorBits, &c.itemColor, sizeof(colorBits));
+    // Floats 3-5 (normal), 6 (colour), 11-14 (tangent) are the same for every vertex.
+    const __m128 normalX = _mm_set1_ps(c.defaultNormal.x);
+    const __m128 middle = _mm_setr_ps(c.defaultNormal.y, c.defaultNormal.z, colorBits, 0.0f);
+    const __m128 tangentX = _mm_setr_ps(0.0f, 0.0f, 0.0f, c.defaultTangent.x);
+    const __m128 tangentRest = _mm_setr_ps(c.defaultTangent.y, c.defaultTangent.z, -1.0f, 0.0f);
+    // Held locally: the vector stores may alias anything.
+    const size_t positionStride = s.positionStride, uv0Stride = s.uv0Stride, uv1Stride = s.uv1Stride;
+    const uint8_t* positions = s.positions + first * positionStride;
+    const uint8_t* uv0Stream = (kChannels & 4) != 0 ? s.uv0 + first * uv0Stride : nullptr;
+    const uint8_t* uv1Stream = (kChannels & 8) != 0 ? s.uv1 + first * uv1Stride : nullptr;
+    float* o = reinterpret_cast<float*>(out);
+    for (uint32_t v = 0; v < vertexCount; ++v, positions += positionStride, o += 15)
+    {
+        float px, py, pz;
+        std::memcpy(&px, positions, 4);
+        std::memcpy(&py, positions + 4, 4);
+        std::memcpy(&pz, positions + 8, 4);
+        __m128 r = _mm_mul_ps(c0, _mm_set1_ps(px));
+        r = _mm_add_ps(r, _mm_mul_ps(c1, _mm_set1_ps(py)));
+        r = _mm_add_ps(r, _mm_mul_ps(c2, _mm_set1_ps(pz)));
+        r = _mm_add_ps(r, c3);
+        // [x y z nx]
+        const __m128 zn = _mm_shuffle_ps(r, normalX, _MM_SHUFFLE(0, 0, 2, 2));
+        const __m128 v0 = _mm_shuffle_ps(r, zn, _MM_SHUFFLE(2, 0, 1, 0));
+        __m128 uv0 = _mm_setzero_ps(), uv1 = _mm_setzero_ps();
+        if constexpr ((kChannels & 4) != 0)
+        {
+            double pair;
+            std::memcpy(&pair, uv0Stream + size_t(v) * uv0Stride, sizeof(pair));
+            uv0 = _mm_castpd_ps(_mm_set_sd(pair));
+        }
+        if constexpr ((kChannels & 8) != 0)
+        {
+            double pair;
+            std::memcpy(&pair, uv1Stream + size_t(v) * uv1Stride, sizeof(pair));
+            uv1 = _mm_castpd_ps(_mm_set_sd(pair));
+        }
+        // [ny nz colour u0x]
+        const __m128 cu = _mm_shuffle_ps(middle, uv0, _MM_SHUFFLE(0, 0, 2, 2));
+        const __m128 v1 = _mm_shuffle_ps(middle, cu, _MM_SHUFFLE(2, 0, 1, 0));
+        // [u0y u1x u1y tx]
+        const __m128 yx = _mm_shuffle_ps(uv0, uv1, _MM_SHUFFLE(0, 0, 1, 1));
+        const __m128 ty = _mm_shuffle_ps(uv1, tangentX, _MM_SHUFFLE(3, 3, 1, 1));
+        const __m128 v2 = _mm_shuffle_ps(yx, ty, _MM_SHUFFLE(2, 0, 2, 0));
+        _mm_storeu_ps(o, v0);
+        _mm_storeu_ps(o + 4, v1);
+        _mm_storeu_ps(o + 8, v2);
+        _mm_storel_pi(reinterpret_cast<__m64*>(o + 12), tangentRest);
+        _mm_store_ss(o + 14, _mm_movehl_ps(tangentRest, tangentRest));
+    }
+}
+#endif
+
+using WriteItemVerticesFunc = void (*)(UIVertex*, uint32_t, const MeshStreams&, size_t, const ItemVertexValues&);
 template<unsigned... kAll>
 constexpr std::array<WriteItemVerticesFunc, sizeof...(kAll)> MakeVertexWriters(std::integer_sequence<unsigned, kAll...>)
 {
     return {&WriteItemVertices<kAll>...};
 }
-constexpr std::array<WriteItemVerticesFunc, 32> kWriteItemVertices = MakeVertexWriters(std::make_integer_sequence<unsigned, 32>());
+constexpr std::array<WriteItemVerticesFunc, 32> kWriteItemVerticesScalar = MakeVertexWriters(std::make_integer_sequence<unsigned, 32>());
+#if defined(__SSE2__)
+constexpr std::array<WriteItemVerticesFunc, 32> WithFlatWriters()
+{
+    std::array<WriteItemVerticesFunc, 32> writers = kWriteItemVerticesScalar;
+    writers[0] = &WriteFlatItemVertices<0>;
+    writers[4] = &WriteFlatItemVertices<4>;
+    writers[8] = &WriteFlatItemVertices<8>;
+    writers[12] = &WriteFlatItemVertices<12>;
+    return writers;
+}
+constexpr std::array<WriteItemVerticesFunc, 32> kWriteItemVertices = WithFlatWriters();
+#else
+constexpr std::array<WriteItemVerticesFunc, 32> kWriteItemVertices = kWriteItemVerticesScalar;
+#endif
 }  // namespace
 
 bool SameBatchState(const BatchElement& a, const BatchElement& b)
@@ -586,6 +634,28 @@ bool SameBatchState(const BatchElement& a, const BatchElement& b)
         return true;
     return ClipValuesClose(a.clipRect.x, b.clipRect.x) && ClipValuesClose(a.clipRect.y, b.clipRect.y) &&
            ClipValuesClose(a.clipRect.width, b.clipRect.width) && ClipValuesClose(a.clipRect.height, b.clipRect.height);
+}
+
+bool IsGridElement(const BatchElement& e, BatchCellRange& r)
+{
+    return e.flat && !e.nestedCanvasMarker && BatchCellRangeOf(e, r);
+}
+
+bool BatchCellRangeOf(const BatchElement& e, BatchCellRange& r)
+{
+    // A float below a multiple of 120 lies below it by far more than a double quotient's rounding,
+    // and a multiple itself divides exactly: the double quotient's floor and ceiling are the
+    // cells' (a limit of 1e9 keeps them in 32 bits and turns away infinities and NaN).
+    const double qx0 = static_cast<double>(e.overlapA.x) / kGridCellSize, qy0 = static_cast<double>(e.overlapA.y) / kGridCellSize;
+    const double qx1 = static_cast<double>(e.overlapB.x) / kGridCellSize, qy1 = static_cast<double>(e.overlapB.y) / kGridCellSize;
+    if (!(std::fabs(qx0) <= 1e9 && std::fabs(qy0) <= 1e9 && std::fabs(qx1) <= 1e9 && std::fabs(qy1) <= 1e9))
+        return false;
+    const int32_t x0 = FloorToCell(qx0), y0 = FloorToCell(qy0);
+    const int32_t x1 = std::max(x0, CeilToCell(qx1)), y1 = std::max(y0, CeilToCell(qy1));
+    if (static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0) > kMaxGridCellsPerElement)
+        return false;
+    r = BatchCellRange{x0, x1, y0, y1};
+    return true;
 }
 
 float CanvasGammaToLinear(float x)
@@ -613,9 +683,16 @@ void CanvasBatchBuild::ElementJob(void* data, uint32_t blockIndex)
     uint32_t count = 0, vertices = 0, indices = 0;
     for (uint32_t r = first; r < last; ++r)
     {
-        // The mesh records are spread over the heap: asked for a few records ahead.
-        if (r + 4 < last && build.records[r + 4].meshData != nullptr)
-            __builtin_prefetch(build.records[r + 4].meshData);
+        // The mesh records are spread over the heap: asked for a few records ahead, the line of
+        // the reference count for writing (the geometry job, likely on another thread, last
+        // released it there).
+        if (r + 6 < last && build.records[r + 6].meshData != nullptr)
+        {
+            const char* mesh = reinterpret_cast<const char*>(build.records[r + 6].meshData);
+            __builtin_prefetch(mesh, 1);
+            __builtin_prefetch(mesh + 64);
+            __builtin_prefetch(mesh + 128);
+        }
         const CanvasRenderRecord& record = build.records[r];
         const int slots = std::clamp(record.slotCount, 1, kCanvasMaxSlots);
         for (int k = 0; k < slots; ++k)
@@ -651,19 +728,61 @@ void CanvasBatchBuild::CombineJob(void* data)
         build.elements[i].elementIndex = static_cast<int32_t>(i);
 }
 
-void SortBatchElements(const BatchElement* elements, uint32_t n, BatchSortRecord* sorted)
+namespace
 {
+// cellsOf(i): the cells of element i, or null for an element ordered as a barrier.
+template<class CellsOf>
+void SortWithCells(const BatchElement* elements, uint32_t n, BatchSortRecord* sorted, CellsOf cellsOf)
+{
+    // First pass: each grid element's cells, counted; the cell of one that covers just one.
     CanvasGrid grid;
-    grid.Reserve(n);
+    uint32_t* onlyCell = AllocateJobArray<uint32_t>(n);
+    constexpr uint32_t kBarrier = 0xFFFFFFFFu, kSeveral = 0xFFFFFFFEu;
+    uint32_t slots = 0;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const BatchCellRange* cells = cellsOf(i);
+        if (cells == nullptr)
+        {
+            onlyCell[i] = kBarrier;
+            continue;
+        }
+        const BatchCellRange& r = *cells;
+        // The grid's slots stay bounded: an element that would take it past them is a barrier too.
+        const uint32_t covered = CanvasGrid::CoveredCells(r);
+        if (slots + covered > kMaxGridSlots)
+        {
+            onlyCell[i] = kBarrier;
+            continue;
+        }
+        slots += covered;
+        onlyCell[i] = kSeveral;
+        for (int32_t x = r.x0; x < r.x1; ++x)
+            for (int32_t y = r.y0; y < r.y1; ++y)
+            {
+                const uint32_t cell = grid.Count(x, y);
+                if (covered == 1)
+                    onlyCell[i] = cell;
+            }
+    }
+    grid.Lay();
+
     int32_t base = 0, j = 0;
     bool inBarrierRun = false;
+    // The cells found are kept for the appends, for the few cells an element usually covers.
+    constexpr uint32_t kKept = 16;
+    uint32_t kept[kKept];
     for (uint32_t i = 0; i < n; ++i)
     {
         const BatchElement& e = elements[i];
         int32_t depth = 0;
-        CanvasGrid::Range cells;
-        const bool barrier = !e.flat || e.nestedCanvasMarker || !CanvasGrid::CellRange(e, cells);
-        if (!barrier)
+        if (onlyCell[i] == kBarrier)
+        {
+            depth = j + 1;
+            j = depth;
+            inBarrierRun = true;
+        }
+        else
         {
             if (inBarrierRun)
             {
@@ -672,26 +791,73 @@ void SortBatchElements(const BatchElement* elements, uint32_t n, BatchSortRecord
                 j = base;
                 inBarrierRun = false;
             }
-            depth = base + grid.Place(elements, e, cells);
+            // The greatest answer over the covered cells (x outer, y inner): 0 where nothing
+            // overlaps, the entry's depth when its element has e's batch state, else one more.
+            int32_t best = 0;
+            const BatchCellRange& r = *cellsOf(i);
+            const uint32_t covered = CanvasGrid::CoveredCells(r);
+            auto answer = [&](uint32_t cell) {
+                int32_t m, first;
+                grid.Query(cell, e.overlapB, m, first);
+                if (m >= 0)
+                    best = std::max(best, SameBatchState(elements[first], e) ? m : m + 1);
+            };
+            if (covered == 1)
+            {
+                answer(onlyCell[i]);
+                grid.Append(onlyCell[i], e.overlapA, e.elementIndex, best);
+            }
+            else
+            {
+                uint32_t keptCount = 0;
+                for (int32_t x = r.x0; x < r.x1; ++x)
+                    for (int32_t y = r.y0; y < r.y1; ++y)
+                    {
+                        const uint32_t cell = grid.Find(x, y);
+                        if (keptCount < kKept)
+                            kept[keptCount++] = cell;
+                        answer(cell);
+                    }
+                if (covered <= kKept)
+                    for (uint32_t k = 0; k < keptCount; ++k)
+                        grid.Append(kept[k], e.overlapA, e.elementIndex, best);
+                else
+                    for (int32_t x = r.x0; x < r.x1; ++x)
+                        for (int32_t y = r.y0; y < r.y1; ++y)
+                            grid.Append(grid.Find(x, y), e.overlapA, e.elementIndex, best);
+            }
+            depth = base + best;
             j = std::max(j, depth);
-        }
-        if (barrier)
-        {
-            depth = j + 1;
-            j = depth;
-            inBarrierRun = true;
         }
         sorted[i] = BatchSortRecord{e.elementIndex, depth, e.materialID, e.textureID};
     }
-    if (n != 0)
-        RadixSortRecords(sorted, n);
+    FreeJobArray(onlyCell);
+    RadixSortRecords(sorted, n);
+}
+}  // namespace
+
+void SortBatchElements(const BatchElement* elements, uint32_t n, BatchSortRecord* sorted)
+{
+    if (n == 0)
+        return;
+    BatchCellRange* ranges = AllocateJobArray<BatchCellRange>(n);
+    uint8_t* barrier = AllocateJobArray<uint8_t>(n);
+    for (uint32_t i = 0; i < n; ++i)
+        barrier[i] = IsGridElement(elements[i], ranges[i]) ? 0 : 1;
+    SortWithCells(elements, n, sorted, [ranges, barrier](uint32_t i) { return barrier[i] ? nullptr : ranges + i; });
+    FreeJobArray(ranges);
+    FreeJobArray(barrier);
 }
 
 void CanvasBatchBuild::SortJob(void* data)
 {
     CanvasBatchBuild& build = *static_cast<CanvasBatchBuild*>(data);
     build.sortRecords = AllocateJobArray<BatchSortRecord>(build.elementCount);
-    SortBatchElements(build.elements, build.elementCount, build.sortRecords);
+    // The element jobs found the cells.
+    const BatchElement* elements = build.elements;
+    if (build.elementCount != 0)
+        SortWithCells(elements, build.elementCount, build.sortRecords,
+                      [elements](uint32_t i) { return elements[i].gridded ? &elements[i].cells : nullptr; });
 }
 
 void CanvasBatchBuild::BatchJob(void* data)
@@ -765,7 +931,8 @@ void CanvasBatchBuild::BatchJob(void* data)
                 item.firstIndexByte = g.firstIndexByte;
                 item.indexCount = g.indexCount;
                 item.matrix = &g.record->matrix;
-                ColorRGBAf canvas = build.canvasColor, element = g.color;
+                const CanvasRenderRecord& record = *g.record;
+                ColorRGBAf canvas = build.canvasColor, element = record.color;
                 if (build.linear)
                 {
                     for (int c = 0; c < 3; ++c)
@@ -774,14 +941,14 @@ void CanvasBatchBuild::BatchJob(void* data)
                         element[c] = CanvasGammaToLinear(element[c]);
                     }
                 }
-                item.color = ColorRGBAf(canvas.r * element.r, canvas.g * element.g, canvas.b * element.b, canvas.a * element.a * g.groupAlpha);
+                item.color = ColorRGBAf(canvas.r * element.r, canvas.g * element.g, canvas.b * element.b, canvas.a * element.a * record.groupAlpha);
                 item.subBatchBaseVertex = range.baseVertex;
                 item.valid = 1;
                 subVertices += g.vertexCount;
                 subIndices += g.indexCount;
                 verticesWritten += g.vertexCount;
                 indicesWritten += g.indexCount;
-                GrowBounds(out.m_Bounds, g.canvasBounds);
+                GrowBounds(out.m_Bounds, record.canvasBounds);
             }
             range.vertexCount = subVertices;
             range.indexCount = subIndices;
@@ -805,16 +972,22 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             BatchDrawItem& item = build.items[k];
             if (!item.valid)
                 continue;
-            // Each element usually has a mesh of its own: the mesh records of the items four
-            // ahead, and the vertices of those two ahead, are asked for while this one's are written.
+            // Each element usually has a mesh of its own, spread over the heap: the mesh records
+            // and matrices of the items eight ahead, and the vertices and indices of those four
+            // ahead, are asked for while this one's are written.
+            if (k + 8 < build.itemCount && build.items[k + 8].valid)
+            {
+                const char* mesh = reinterpret_cast<const char*>(build.items[k + 8].meshData);
+                const char* matrix = reinterpret_cast<const char*>(build.items[k + 8].matrix);
+                __builtin_prefetch(mesh, 1);  // the reference count, released here
+                __builtin_prefetch(mesh + 64);
+                __builtin_prefetch(mesh + 128);
+                __builtin_prefetch(matrix);
+                __builtin_prefetch(matrix + sizeof(Matrix4x4f) - 1);
+            }
             if (k + 4 < build.itemCount && build.items[k + 4].valid)
             {
-                __builtin_prefetch(build.items[k + 4].meshData);
-                __builtin_prefetch(build.items[k + 4].matrix);
-            }
-            if (k + 2 < build.itemCount && build.items[k + 2].valid)
-            {
-                const BatchDrawItem& next = build.items[k + 2];
+                const BatchDrawItem& next = build.items[k + 4];
                 const VertexData& data = next.meshData->m_VertexData;
                 if (data.GetDataPtr() != nullptr)
                     __builtin_prefetch(data.GetDataPtr() + size_t(next.firstVertex) * data.GetStream(0).stride);
@@ -835,39 +1008,30 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             // The mesh's streams, from its first vertex (resolved once for a run of items of one mesh).
             if (item.meshData != streams.mesh)
                 streams.Resolve(*item.meshData);
-            const size_t first = item.firstVertex;
-            const uint8_t* positions = streams.positions + first * streams.positionStride;
-            const uint8_t* normals = streams.normals != nullptr ? streams.normals + first * streams.normalStride : nullptr;
-            const uint8_t* colors = streams.colors != nullptr ? streams.colors + first * streams.colorStride : nullptr;
-            const uint8_t* uv0 = streams.uv0 != nullptr ? streams.uv0 + first * streams.uv0Stride : nullptr;
-            const uint8_t* uv1 = streams.uv1 != nullptr ? streams.uv1 + first * streams.uv1Stride : nullptr;
-            const uint8_t* tangents = streams.tangents != nullptr ? streams.tangents + first * streams.tangentStride : nullptr;
-            const uint32_t positionStride = streams.positionStride, normalStride = streams.normalStride, colorStride = streams.colorStride;
-            const uint32_t uv0Stride = streams.uv0Stride, uv1Stride = streams.uv1Stride, tangentStride = streams.tangentStride;
             // What a missing channel gives every vertex, worked out once: the item's colour, the
             // default normal and tangent turned.
             const ColorRGBA32 itemColor = ColorRGBAfToColorRGBA32(item.color);
             const Vector3f defaultNormal = TransformNormal(n, Vector3f(0.0f, 0.0f, -1.0f));
             const Vector3f defaultTangent = TransformNormal(n, Vector3f(1.0f, 0.0f, 0.0f));
-            const ItemVertexSource source{positions, normals, colors, uv0, uv1, tangents, positionStride, normalStride, colorStride, uv0Stride,
-                                          uv1Stride, tangentStride};
             const ItemVertexValues values{m, n, defaultNormal, defaultTangent, itemColor, item.color, build.linear};
-            const unsigned channels = (normals != nullptr ? 1u : 0u) | (colors != nullptr ? 2u : 0u) | (uv0 != nullptr ? 4u : 0u) |
-                                      (uv1 != nullptr ? 8u : 0u) | (tangents != nullptr ? 16u : 0u);
-            kWriteItemVertices[channels](vertices + vertexCursor, vertexCount, source, values);
+            kWriteItemVertices[streams.channels](vertices + vertexCursor, vertexCount, streams, item.firstVertex, values);
             // Indices count from the sub-batch's first vertex; one outside the item's vertices
             // points at its first, so nothing reads past what was written.
             const uint8_t* sourceBytes = item.meshData->m_IndexBuffer.data() + item.firstIndexByte;
             const uint32_t offset = vertexCursor - item.subBatchBaseVertex;
-            for (uint32_t i = 0; i < item.indexCount; ++i)
+            // Held locally: the index writes could alias the item.
+            const uint32_t firstVertex = item.firstVertex, indexCount = item.indexCount;
+            uint16_t* const indexOut = indices + indexCursor;
+            for (uint32_t i = 0; i < indexCount; ++i)
             {
                 uint16_t s;
                 std::memcpy(&s, sourceBytes + size_t(i) * 2, sizeof(s));
-                const uint32_t local = s >= item.firstVertex && s - item.firstVertex < item.vertexCount ? s - item.firstVertex : 0;
-                indices[indexCursor + i] = static_cast<uint16_t>(offset + local);
+                // Below the first vertex wraps to a large value: out of range too.
+                const uint32_t local = static_cast<uint32_t>(s) - firstVertex;
+                indexOut[i] = static_cast<uint16_t>(offset + (local < vertexCount ? local : 0u));
             }
-            vertexCursor += item.vertexCount;
-            indexCursor += item.indexCount;
+            vertexCursor += vertexCount;
+            indexCursor += indexCount;
             // Released while its record is still in the cache, not in a pass of its own.
             item.meshData->Release();
             item.meshData = nullptr;
@@ -1013,9 +1177,11 @@ void CanvasDrawData::BuildBatches(const CanvasRenderRecord* records, int32_t rec
     PrepareBuild(records, recordCount, *build);
 
     JobFence elementFence, sortFence;
-    ScheduleJobForEach(elementFence, &CanvasBatchBuild::ElementJob, build, build->blockCount, &CanvasBatchBuild::CombineJob);
-    ScheduleJobWithDependency(sortFence, &CanvasBatchBuild::SortJob, build, elementFence);
-    ScheduleJobWithDependency(m_BatchFence, &CanvasBatchBuild::BatchJob, build, sortFence);
+    // Started at once: the element blocks go to the ready stack, and the sort and batch jobs wait
+    // on their dependency's list instead of waking a worker only to be put there.
+    ScheduleJobForEach(elementFence, &CanvasBatchBuild::ElementJob, build, build->blockCount, &CanvasBatchBuild::CombineJob, kJobStartNow);
+    ScheduleJobWithDependency(sortFence, &CanvasBatchBuild::SortJob, build, elementFence, kJobStartNow);
+    ScheduleJobWithDependency(m_BatchFence, &CanvasBatchBuild::BatchJob, build, sortFence, kJobStartNow);
     elementFence.Clear();
     sortFence.Clear();
 

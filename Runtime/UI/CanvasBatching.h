@@ -55,32 +55,40 @@ struct CanvasSubBatch
     DrawBuffersRange range;
 };
 
-// One drawing slot of a record, as the batch build sees it: the slot's material and sub-mesh, and
-// what sorting and merging compare; the rest (matrix, colour, group alpha, bounds) is read from the
-// record, which stays as it is while the build's jobs run.
-struct BatchElement
+// The grid cells of 120 units an element covers: x from x0 up to x1, y likewise.
+struct BatchCellRange
 {
-    const CanvasRenderRecord* record;
-    SharedMeshData* meshData;  // a reference is held while the element is valid and not a marker
-    int32_t materialID;
-    uint32_t textureID;
-    uint32_t firstIndexByte, indexCount, firstVertex, vertexCount;  // of the slot's sub-mesh
-    int32_t elementIndex;
+    int32_t x0, x1, y0, y1;
+};
+
+// One drawing slot of a record, as the batch build sees it: the slot's material and sub-mesh, and
+// what sorting and merging compare; the matrix, colour, group alpha and canvas bounds are read
+// from the record, which stays as it is while the build's jobs run. What the sort job reads fills
+// the first cache line; what the batch job adds, the next.
+struct alignas(64) BatchElement
+{
     Vector4f overlapA;
     Vector4f overlapB;
-    Rectf clipRect;
-    // The record's colour and group alpha, and its canvas bounds: read where the record's lines
-    // are at hand, so the batch job need not fetch them again.
-    ColorRGBAf color;
-    float groupAlpha;
-    MinMaxAABB canvasBounds;
-    uint8_t alphaOnlyTexture;
-    uint8_t clipEnabled;
-    uint8_t nestedCanvasMarker;
+    // Found by the element job: the element's cells, and whether the sort places it in the grid
+    // (flat, not a marker, with cells found).
+    BatchCellRange cells;
+    int32_t materialID;
+    uint32_t textureID;
+    int32_t elementIndex;
     uint8_t flat;
+    uint8_t nestedCanvasMarker;
+    uint8_t gridded;
+    uint8_t clipEnabled;
+
+    const CanvasRenderRecord* record;
+    SharedMeshData* meshData;  // a reference is held while the element is valid and not a marker
+    uint32_t firstIndexByte, indexCount, firstVertex, vertexCount;  // of the slot's sub-mesh
+    Rectf clipRect;
+    uint8_t alphaOnlyTexture;
     uint8_t cull;
     uint8_t valid;
 };
+static_assert(offsetof(BatchElement, record) == 64 && sizeof(BatchElement) == 128, "the sort job's fields fill the first line, the rest the second");
 
 struct BatchSortRecord
 {
@@ -107,6 +115,12 @@ struct BatchDrawItem
 // Equal material, texture, alpha-only and clip flags, and clip rectangles within 0.000001 when
 // clipping (a NaN difference is never equal).
 bool SameBatchState(const BatchElement& a, const BatchElement& b);
+
+// The cells of the element's overlap rectangle; false when its bounds are not finite or it covers
+// more than 65536 cells (it is then ordered as a barrier).
+bool BatchCellRangeOf(const BatchElement& e, BatchCellRange& r);
+// A flat element that is not a marker, with its cells found.
+bool IsGridElement(const BatchElement& e, BatchCellRange& r);
 
 // The sort job's depth assignment over elements numbered 0..count-1 in record order, then the
 // drawing order: depth, material, texture, element. A non-flat element or a marker is a barrier.

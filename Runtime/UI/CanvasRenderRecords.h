@@ -37,29 +37,31 @@ struct RenderRecordHandle
     void Empty() { *this = RenderRecordHandle(); }
 };
 
-// The canvas-side copy of one drawing slot of a renderer (or the marker of a nested canvas).
+// The canvas-side copy of one drawing slot of a renderer (or the marker of a nested canvas). What
+// the batch build reads for every record comes first, in the first lines; the other slots'
+// sub-meshes, the local bounds and the matrix (read by the geometry job alone) after.
 struct CanvasRenderRecord
 {
-    int32_t materialIDs[kCanvasMaxSlots];
-    SubMesh subMeshes[kCanvasMaxSlots];
     int32_t slotCount;
     uint32_t textureID;
     SharedMeshData* meshData;  // one reference held
+    int32_t materialIDs[kCanvasMaxSlots];
     int32_t recordIndex;
-    Matrix4x4f matrix;  // element to top-root-canvas space
-    MinMaxAABB localBounds;
-    MinMaxAABB canvasBounds;
-    // A = (min x, min y, -max x, -max y) and B = (max x, max y, -min x, -min y) of the canvas bounds.
-    Vector4f overlapA;
-    Vector4f overlapB;
-    ColorRGBAf color;
-    float groupAlpha;
-    Rectf clipRect;
     uint8_t alphaOnlyTexture;
     uint8_t clipEnabled;
     uint8_t nestedCanvasMarker;
     uint8_t flat;
     uint8_t cull;
+    ColorRGBAf color;
+    float groupAlpha;
+    // A = (min x, min y, -max x, -max y) and B = (max x, max y, -min x, -min y) of the canvas bounds.
+    Vector4f overlapA;
+    Vector4f overlapB;
+    Rectf clipRect;
+    MinMaxAABB canvasBounds;
+    SubMesh subMeshes[kCanvasMaxSlots];
+    MinMaxAABB localBounds;
+    Matrix4x4f matrix;  // element to top-root-canvas space
 
     void SetInitial(int32_t index);
     void ReleaseMeshData();

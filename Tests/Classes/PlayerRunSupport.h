@@ -32,8 +32,9 @@ inline void BuildSampleInChild(const std::string& folder)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// The per-display slot the tests' display hooks go into: the immediate-mode GUI's, which no module
-// of the build fills (the canvas module fills 13, the overlays', at its class's start).
+// The per-display slot the tests' display hooks go into: the immediate-mode GUI's, which its module
+// leaves to a hook set before the engine starts (the canvas module fills 13, the overlays', at its
+// class's start).
 constexpr int kTestDisplayHook = 42;
 
 // Stands in for the cameras: every display is cleared to one colour.

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Networking/NetworkManager.h"
 #include "Tools/ContentLib/SerializedFileWriter.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
@@ -95,12 +96,29 @@ void ListScripts(Object& manager, RecipeFile& file, const RecipeOptions& options
         pathIDs.push_back(kProbeAssetScriptPathID);
     if (BuildsAnimationClips(options) && options.Allows(MonoScript::kClassName))
         pathIDs.push_back(kAnimatorProbeScriptPathID);
+    if (BuildsNetProbe(options))
+        for (int64_t pathID : {kNetBeaconScriptPathID, kNetBallScriptPathID})
+            pathIDs.push_back(pathID);
     for (int64_t pathID : pathIDs)
     {
         PPtr<MonoScript> script;
         script.SetInstanceID(AssetsFileReference(file, pathID).GetInstanceID());
         mono->m_Scripts.push_back(script);
     }
+}
+
+// The network prefab "NetBall" under its GUID.
+void ListNetworkPrefabs(Object& manager, RecipeFile& file, const RecipeOptions& options)
+{
+    NetworkManager* network = dynamic_cast<NetworkManager*>(&manager);
+    if (network == nullptr || !BuildsNetProbe(options))
+        return;
+    NetworkPrefabGUID guid;
+    guid.data[0] = 1;
+    guid.data[3] = 2;
+    PPtr<Palvo::GameObject> prefab;
+    prefab.SetInstanceID(AssetsFileReference(file, kNetBallPrefabPathID).GetInstanceID());
+    network->GetAssetToPrefabForWrite().push_back({guid, prefab});
 }
 
 void ListResources(Object& manager, RecipeFile& file, const RecipeOptions& options)
@@ -135,6 +153,7 @@ RecipeFile BuildGlobalGameManagers(const RecipeOptions& options)
         Configure(*manager, file, options);
         ListScripts(*manager, file, options);
         ListResources(*manager, file, options);
+        ListNetworkPrefabs(*manager, file, options);
         AddMapperShaders(*manager, file, options);
         ListAlwaysIncludedShaders(*manager, file, options);
         file.Add(manager, slot + 1);

@@ -28,6 +28,11 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
             addScript(options.with[i], WithScriptPathID(i));
         if (BuildsAnimationClips(options))
             addScript("ScriptTests.AnimatorProbe", kAnimatorProbeScriptPathID);
+        if (BuildsNetProbe(options))
+        {
+            addScript("ScriptTests.NetBeacon", kNetBeaconScriptPathID);
+            AddNetBallPrefab(file, options);
+        }
         if (BuildsProbeAsset(options))
         {
             addScript("ScriptTests.ProbeAsset", kProbeAssetScriptPathID);

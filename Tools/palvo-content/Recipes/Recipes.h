@@ -208,6 +208,16 @@ inline constexpr int64_t kSampleAudioFirstPathID = 300;
 // assets file holds at kAnimatorProbeScriptPathID.
 inline constexpr int64_t kSampleAnimationFirstPathID = 400;
 inline constexpr int64_t kAnimatorProbeScriptPathID = 120;
+// With ScriptTests.NetProbe: the scripts of "Beacon" and of the prefab "NetBall", and the prefab
+// (root, transform, view, script, child, transform, view) in the managers' assets file, mapped by
+// the network manager from the GUID (1, 0, 0, 2); level0's "Beacon" under "World" at (1, 0.5, 2)
+// with a view of scene ID 1 observing its transform.
+inline constexpr int64_t kNetBeaconScriptPathID = 121;
+inline constexpr int64_t kNetBallScriptPathID = 122;
+inline constexpr int64_t kNetBallPrefabPathID = 130;
+bool BuildsNetProbe(const RecipeOptions& options);
+void AddNetProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
+void AddNetBallPrefab(RecipeFile& file, const RecipeOptions& options);
 inline bool BuildsAnimationClips(const RecipeOptions& options)
 {
     return (options.animationClips || options.animator || options.clipVersion != 0) && options.Allows("AnimationClip");
