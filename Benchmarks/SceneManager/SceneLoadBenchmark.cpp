@@ -3,7 +3,8 @@
 // against the same objects' stored bytes read by their transfers alone (the stored type trees
 // compared as a load does, references resolved, nothing activated), into fresh objects.
 // Each load goes into a scene of its own beside an empty one and is unloaded outside the timing;
-// the read's objects are made and destroyed outside it too.
+// the read's objects are made and destroyed outside it too, and the placeholders its references
+// leave are dropped outside the load's timing, so that every load starts from the same state.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -17,6 +18,7 @@
 
 #include "Benchmarks/Common/ObjectModelStartup.h"
 #include "Benchmarks/Common/RatioReport.h"
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/RuntimeScene.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -138,6 +140,26 @@ Level& GetLevel()
     return level;
 }
 
+// The reads resolve the copies' references to the level's objects, which are not loaded, as
+// placeholders of the manager's table (later reads find them there); a load after them would read
+// and wake those as objects of its own. Before each load they are dropped, with the identifiers
+// that named them, and deleted unwoken.
+void DropPlaceholders(PersistentManager& manager)
+{
+    std::vector<int32_t> pending;
+    manager.PublishLoadingInstanceIDs(pending);
+    std::vector<Object*> placeholders;
+    for (int32_t id : pending)
+        if (Object* object = manager.FindLoadingObject(id))
+            placeholders.push_back(object);
+    AwakeFromLoadQueue dropped(kMemTempAlloc);
+    manager.MoveObjectsToAwakeQueue(pending.data(), static_cast<int>(pending.size()), dropped);
+    // Without their identifiers the deletions record nothing as destroyed in the level's file.
+    manager.ForgetFileIdentifiers("level0");
+    for (Object* object : placeholders)
+        DestroyObjectLowLevel(object);
+}
+
 void BM_LoadCubesLevel(benchmark::State& state)
 {
     Level& level = GetLevel();
@@ -148,6 +170,9 @@ void BM_LoadCubesLevel(benchmark::State& state)
     }
     for (auto _ : state)
     {
+        state.PauseTiming();
+        DropPlaceholders(GetPersistentManager());
+        state.ResumeTiming();
         RuntimeScene* scene = LoadLevelCopy(level);
         state.PauseTiming();
         // Every cube is in the new scene's hierarchies.

@@ -1011,6 +1011,11 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
     std::vector<int32_t> ids(locals.size());
     for (size_t i = 0; i < locals.size(); ++i)
         ids[i] = FileIdentifierToInstanceID(index, locals[i]);
+    {
+        // Room for every record of the file at once: the table is not rehashed object by object.
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        m_Loaded.reserve(m_Loaded.size() + ids.size());
+    }
     if (!preallocate)
     {
         Mutex::AutoLock integration(m_IntegrationMutex);

@@ -555,9 +555,27 @@ void SerializedFile::UpgradeLegacyClassIDs()
 
 const ObjectEntry* SerializedFile::FindObject(int64_t pathID) const
 {
+    // Identifiers are unique and ascending unless the file is kept as stored: then only the
+    // search below is used.
+    const size_t count = m_Objects.size();
+    if ((m_Options & kSerializedFileAsStored) == 0)
+    {
+        const size_t hint = m_FindHint.load(std::memory_order_relaxed);
+        for (size_t index = hint; index < count && index < hint + 2; ++index)
+        {
+            if (m_Objects[index].pathID == pathID)
+            {
+                m_FindHint.store(index, std::memory_order_relaxed);
+                return &m_Objects[index];
+            }
+        }
+    }
     auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                                [](const ObjectEntry& entry, int64_t key) { return entry.pathID < key; });
-    return it != m_Objects.end() && it->pathID == pathID ? &*it : nullptr;
+    if (it == m_Objects.end() || it->pathID != pathID)
+        return nullptr;
+    m_FindHint.store(static_cast<size_t>(it - m_Objects.begin()), std::memory_order_relaxed);
+    return &*it;
 }
 
 bool SerializedFile::GetObjectInfo(int64_t pathID, int32_t& classID, ScriptTypeReference& script, int32_t& memoryLabel) const

@@ -176,6 +176,8 @@ private:
     uint32_t m_StartOffset = 0;
     uint32_t m_StreamSize = 0;
     std::vector<ObjectEntry> m_Objects;
+    // Where the last search ended: loads look objects up in stored order.
+    mutable std::atomic<size_t> m_FindHint{0};
     uint8_t m_ByteSwap = 0;
     uint32_t m_Options = 0;
     uint8_t m_HasTypeTrees = 0;

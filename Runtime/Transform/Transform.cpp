@@ -1,7 +1,9 @@
 #include "Runtime/Transform/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
@@ -191,8 +193,22 @@ void Transform::CheckConsistency()
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
     ClassifyScale();
 
-    if (Transform* parent = m_Father.Get(); parent != nullptr && parent->FindChild(this) == parent->m_Children.end())
+    if (Transform* parent = m_Father.Get(); parent != nullptr && !parent->HasChildFromLastCheck(this))
         parent->m_Children.push_back(ImmediatePtr<Transform>(this));
+
+    // A loaded parent of many children would cost a scan of the later entries per child; a
+    // sorted copy shows at once whether any child is listed twice at all.
+    bool mayRepeat = true;
+    if (m_Children.size() > 16)
+    {
+        std::vector<const Transform*> sorted;
+        sorted.reserve(m_Children.size());
+        for (const ImmediatePtr<Transform>& entry : m_Children)
+            if (entry.Get() != nullptr)
+                sorted.push_back(entry.Get());
+        std::sort(sorted.begin(), sorted.end());
+        mayRepeat = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    }
 
     size_t i = 0;
     while (i < m_Children.size())
@@ -211,7 +227,7 @@ void Transform::CheckConsistency()
             continue;
         }
         bool removed = false;
-        for (size_t j = i + 1; j < m_Children.size();)
+        for (size_t j = i + 1; mayRepeat && j < m_Children.size();)
         {
             if (m_Children[j].Get() == child)
             {
@@ -768,6 +784,27 @@ Transform::TransformList::iterator Transform::FindChild(const Transform* child)
             return it;
     }
     return m_Children.end();
+}
+
+bool Transform::HasChildFromLastCheck(const Transform* child)
+{
+    // Loads check siblings in their stored order: the search starts after the entry the last
+    // check found, so a parent of n children costs n steps in all instead of n squared.
+    thread_local const Transform* s_LastParent = nullptr;
+    thread_local size_t s_LastIndex = 0;
+    const size_t count = m_Children.size();
+    const size_t start = s_LastParent == this && s_LastIndex < count ? s_LastIndex : 0;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const size_t index = start + k < count ? start + k : start + k - count;
+        if (m_Children[index].Get() == child)
+        {
+            s_LastParent = this;
+            s_LastIndex = index + 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 void Transform::RemoveChild(Transform* child)

@@ -195,6 +195,8 @@ public:
     void RemoveFromParent(bool notify);
     void RemoveChild(Transform* child);
     TransformList::iterator FindChild(const Transform* child);
+    // Whether the child array holds the child, searched from where the last such search found one.
+    bool HasChildFromLastCheck(const Transform* child);
     Transform& GetRoot();
     bool IsDescendantOf(const Transform& other) const;
     Transform* FindChildByPath(const char* path, bool activeOnly);

@@ -98,6 +98,9 @@ TEST_F(SerializedFileTest, EveryVersionReadsItsTables)
             EXPECT_EQ(got.stripped, want.stripped) << i;
             EXPECT_TRUE(file.HasObject(want.pathID));
         }
+        // Out of stored order the lookups still find each object.
+        for (size_t i = c.objects.size(); i-- > 0;)
+            EXPECT_TRUE(file.HasObject(c.objects[i].pathID)) << i;
         EXPECT_EQ(file.GetScriptReferences(), c.scripts);
         ASSERT_EQ(file.GetExternals().size(), 1u);
         EXPECT_EQ(file.GetExternals()[0].path, c.externalPath);

@@ -1,3 +1,4 @@
+#include <vector>
 #include <cmath>
 
 #include "Tests/Transform/TransformTestSupport.h"
@@ -281,6 +282,41 @@ TEST_F(TransformTest, ConsistencyRepairsLoadedValuesAndLinks)
     EXPECT_EQ(p->GetChildCount(), 2);
     EXPECT_TRUE(LoggedLines().empty());
     (void)orphan;
+}
+
+// A loaded parent of many children: repeats anywhere in the array are still found, and children
+// checked in any order find themselves (or join the array once when missing).
+TEST_F(TransformTest, ConsistencyOfAParentOfManyChildren)
+{
+    Transform* p = Make("p");
+    std::vector<Transform*> kids;
+    for (int i = 0; i < 40; ++i)
+        kids.push_back(Make("k", p));
+    auto& children = const_cast<Transform::TransformList&>(p->GetChildrenInternal());
+    children.push_back(ImmediatePtr<Transform>(nullptr));
+    children.push_back(ImmediatePtr<Transform>(kids[37]));
+    children.push_back(ImmediatePtr<Transform>(kids[2]));
+    LoggedLines().clear();
+
+    p->CheckConsistency();
+    ASSERT_EQ(p->GetChildCount(), 40);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(&p->GetChild(i), kids[static_cast<size_t>(i)]) << i;
+    ASSERT_EQ(LoggedLines().size(), 3u);
+    EXPECT_EQ(LoggedLines()[0].instanceID, kids[2]->GetInstanceID());
+    EXPECT_EQ(LoggedLines()[1].instanceID, kids[37]->GetInstanceID());
+    EXPECT_EQ(LoggedLines()[2].message, "CheckConsistency: Transform child can't be loaded");
+
+    // Checked backwards, then forwards, with one child missing from the array.
+    children.erase(children.begin() + 20);
+    LoggedLines().clear();
+    for (int i = 39; i >= 0; --i)
+        kids[static_cast<size_t>(i)]->CheckConsistency();
+    for (Transform* kid : kids)
+        kid->CheckConsistency();
+    ASSERT_EQ(p->GetChildCount(), 40);
+    EXPECT_EQ(&p->GetChild(39), kids[20]);
+    EXPECT_TRUE(LoggedLines().empty());
 }
 
 TEST_F(TransformTest, ObjectModelFindsParentsAndChildrenThroughTheHooks)
