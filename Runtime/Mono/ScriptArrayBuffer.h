@@ -55,8 +55,20 @@ public:
             size_t grown = cap >= kMaxLength / 2 ? kMaxLength : (cap * 2 > n ? cap * 2 : n);
             Reallocate(grown);
         }
-        while (size() < n)
-            new (m_End++) T();
+        if constexpr (std::is_trivially_default_constructible_v<T> && std::is_trivially_copyable_v<T>)
+        {
+            // Value-initialised plain elements are zero bytes: one fill, not a store per element.
+            if (size() < n)
+            {
+                std::memset(static_cast<void*>(m_End), 0, (n - size()) * sizeof(T));
+                m_End = m_First + n;
+            }
+        }
+        else
+        {
+            while (size() < n)
+                new (m_End++) T();
+        }
         while (size() > n)
             (--m_End)->~T();
     }
