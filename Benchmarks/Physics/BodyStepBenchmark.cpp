@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
+#include "Benchmarks/Physics/StepBenchmarkLoop.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -203,24 +204,6 @@ private:
     std::vector<btRigidBody*> m_Bodies;
 };
 
-template<class World>
-void RunStepBenchmark(benchmark::State& state, World& world)
-{
-    world.Reset();
-    world.Step();
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        world.Reset();
-        state.ResumeTiming();
-        world.Step();
-    }
-    benchmark::DoNotOptimize(world.Height(0));
-    if (std::fabs(world.Height(0) - (kBoxHalf + kBodyHalf)) > 0.05f)
-        state.SkipWithError("the body is not on the floor");
-    state.SetItemsProcessed(state.iterations());
-}
-
 // The object model and the physics world as the player starts them, with the body class.
 struct Worlds
 {
@@ -265,13 +248,13 @@ Worlds& GetWorlds()
 
 void BM_StepFixedWithBodies(benchmark::State& state)
 {
-    RunStepBenchmark(state, *GetWorlds().engine);
+    RunStepBenchmark(state, *GetWorlds().engine, kBoxHalf + kBodyHalf, "the body is not on the floor");
 }
 BENCHMARK(BM_StepFixedWithBodies)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_BulletStepBodies(benchmark::State& state)
 {
-    RunStepBenchmark(state, *GetWorlds().bullet);
+    RunStepBenchmark(state, *GetWorlds().bullet, kBoxHalf + kBodyHalf, "the body is not on the floor");
 }
 BENCHMARK(BM_BulletStepBodies)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
+#include "Benchmarks/Physics/StepBenchmarkLoop.h"
 #include "Platform/Physics3D/PhysicsKit.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Physics/ColliderFilterShader.h"
@@ -185,26 +186,6 @@ private:
     std::vector<btRigidBody*> m_Spheres;
 };
 
-template<class World>
-void RunStepBenchmark(benchmark::State& state, World& world)
-{
-    // Settle the contacts once, so timed steps start from kept manifolds in both worlds.
-    world.Reset();
-    world.Step();
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        world.Reset();
-        state.ResumeTiming();
-        world.Step();
-    }
-    benchmark::DoNotOptimize(world.Height(0));
-    // Both worlds must have done the same work: the first sphere rests on the floor.
-    if (std::fabs(world.Height(0) - (kBoxHalf + kRadius)) > 0.05f)
-        state.SkipWithError("the sphere is not on the floor");
-    state.SetItemsProcessed(state.iterations());
-}
-
 // The kit's foundation routes every Bullet allocation to the engine, for all worlds alike.
 struct Worlds
 {
@@ -248,19 +229,19 @@ Worlds& GetWorlds()
 
 void BM_KitSimulateFetch(benchmark::State& state)
 {
-    RunStepBenchmark(state, *GetWorlds().kit);
+    RunStepBenchmark(state, *GetWorlds().kit, kBoxHalf + kRadius, "the sphere is not on the floor");
 }
 BENCHMARK(BM_KitSimulateFetch)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_BulletStepSimulation(benchmark::State& state)
 {
-    RunStepBenchmark(state, *GetWorlds().bullet);
+    RunStepBenchmark(state, *GetWorlds().bullet, kBoxHalf + kRadius, "the sphere is not on the floor");
 }
 BENCHMARK(BM_BulletStepSimulation)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_KitStepInline(benchmark::State& state)
 {
-    RunStepBenchmark(state, *GetWorlds().kitInline);
+    RunStepBenchmark(state, *GetWorlds().kitInline, kBoxHalf + kRadius, "the sphere is not on the floor");
 }
 BENCHMARK(BM_KitStepInline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
