@@ -92,18 +92,17 @@ public:
     {
         if (!m_Contributed)
             return;
-        Transform* transform = static_cast<Transform*>(m_Bound.target);
         switch (m_Bound.Kind())
         {
             case kCurveKindPosition:
-                transform->SetLocalPositionWithoutNotification(m_Vector);
+                static_cast<Transform*>(m_Bound.target)->SetLocalPositionWithoutNotification(m_Vector);
                 break;
             case kCurveKindScale:
-                transform->SetLocalScaleWithoutNotification(m_Vector);
-                transform->ClassifyScale();
+                static_cast<Transform*>(m_Bound.target)->SetLocalScaleWithoutNotification(m_Vector);
+                static_cast<Transform*>(m_Bound.target)->ClassifyScale();
                 break;
             case kCurveKindRotation:
-                transform->SetLocalRotationWithoutNotification(NormalizeOrIdentity(m_Rotation));
+                static_cast<Transform*>(m_Bound.target)->SetLocalRotationWithoutNotification(NormalizeOrIdentity(m_Rotation));
                 break;
             case kCurveKindFloat:
             case kCurveKindBool:

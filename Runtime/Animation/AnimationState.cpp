@@ -422,6 +422,8 @@ void AnimationState::OnClipChanged(AnimationClip* clip, AnimationClipStateList& 
 {
     for (AnimationClipStateNode* node = states.First(); node != nullptr; node = states.Next(*node))
     {
+        if (node->state == nullptr)
+            continue;
         AnimationState& state = *node->state;
         if (clip != nullptr)
         {
