@@ -18,3 +18,74 @@ namespace ScriptTests
         public static extern void PrintHit(PalvoEngine.AnimationEvent animationEvent);
     }
 }
+
+[assembly: StringLiteral("AnimationEventPlain", "Plain")]
+[assembly: StringLiteral("AnimationEventSecond", "Second")]
+[assembly: StringLiteral("AnimationEventTakesInt", "TakesInt")]
+[assembly: StringLiteral("AnimationEventTakesFloat", "TakesFloat")]
+[assembly: StringLiteral("AnimationEventTakesString", "TakesString")]
+[assembly: StringLiteral("AnimationEventTakesMode", "TakesMode")]
+[assembly: StringLiteral("AnimationEventTakesTransform", "TakesTransform")]
+[assembly: StringLiteral("AnimationEventTakesTwo", "TakesTwo")]
+[assembly: StringLiteral("AnimationEventRoutineStep", "RoutineStep")]
+[assembly: StringLiteral("AnimationEventEmpty", "")]
+
+namespace ScriptTests
+{
+    public enum AnimationEventMode { First, Second, Third }
+
+    // Handlers for the tests of animation events: each call records what it was given.
+    public class AnimationEventTarget : PalvoEngine.MonoBehaviour
+    {
+        public AnimationEventTarget();
+        void Plain();
+        void TakesInt(int value);
+        void TakesFloat(float value);
+        void TakesString(string value);
+        void TakesMode(AnimationEventMode mode);
+        void TakesTransform(PalvoEngine.Transform target);
+        void TakesEvent(PalvoEngine.AnimationEvent animationEvent);
+        void TakesTwo(int first, int second);
+        System.Collections.IEnumerator Routine();
+        public static extern void RecordText(string what, string text);
+        public static extern void RecordInt(string what, int value);
+        public static extern void RecordFloat(string what, float value);
+        public static extern void RecordObject(string what, PalvoEngine.Object value);
+        public static extern void RecordEvent(PalvoEngine.AnimationEvent animationEvent);
+    }
+
+    // A second behaviour with the same handler: records "Second".
+    public class AnimationEventSecond : PalvoEngine.MonoBehaviour
+    {
+        public AnimationEventSecond();
+        void Plain();
+    }
+
+    // The enumerator Routine returns: its first step records "RoutineStep" and ends.
+    public class AnimationEventRoutine : System.Collections.IEnumerator
+    {
+        public AnimationEventRoutine();
+        public bool MoveNext();
+        public object Current { get; }
+        public void Reset();
+    }
+
+    // State-machine message signatures as scripts declare them.
+    public class StateEnterThree : PalvoEngine.MonoBehaviour
+    {
+        public StateEnterThree();
+        void OnStateEnter(PalvoEngine.Animator animator, PalvoEngine.AnimatorStateInfo stateInfo, int layerIndex);
+    }
+
+    public class StateEnterFour : PalvoEngine.MonoBehaviour
+    {
+        public StateEnterFour();
+        void OnStateEnter(PalvoEngine.Animator animator, PalvoEngine.AnimatorStateInfo stateInfo, int layerIndex, PalvoEngine.AnimatorControllerPlayable controller);
+    }
+
+    public class StateEnterWrong : PalvoEngine.MonoBehaviour
+    {
+        public StateEnterWrong();
+        void OnStateEnter(PalvoEngine.Animator animator, int first, int second);
+    }
+}

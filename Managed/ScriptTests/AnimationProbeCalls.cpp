@@ -87,3 +87,54 @@ void RegisterAnimationProbeCalls()
 
 EngineCallRegistrar s_AnimationProbeCalls(&RegisterAnimationProbeCalls);
 }  // namespace
+
+namespace
+{
+// What the event handlers were given, one probe line each: "AnimationEvent <what> <argument>".
+std::string EventText(System_String* text) { return text != nullptr ? ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(text)) : "null"; }
+
+void AnimationEventTarget_RecordText(System_String* what, System_String* text)
+{
+    ProbeLines().push_back("AnimationEvent " + EventText(what) + " " + EventText(text));
+}
+
+void AnimationEventTarget_RecordInt(System_String* what, int32_t value)
+{
+    ProbeLines().push_back(FormatString("AnimationEvent %s %d", EventText(what).c_str(), value));
+}
+
+void AnimationEventTarget_RecordFloat(System_String* what, float value)
+{
+    ProbeLines().push_back(FormatString("AnimationEvent %s %g", EventText(what).c_str(), static_cast<double>(value)));
+}
+
+void AnimationEventTarget_RecordObject(System_String* what, PalvoEngine_Object* value)
+{
+    ProbeLines().push_back(FormatString("AnimationEvent %s %d", EventText(what).c_str(), value != nullptr ? ScriptingObjectGetInstanceID(value) : 0));
+}
+
+// "AnimationEvent TakesEvent <address> source <n> state <True|False> int <i> string <s> time <t>".
+void AnimationEventTarget_RecordEvent(PalvoEngine_AnimationEvent* event)
+{
+    if (event == nullptr)
+    {
+        ProbeLines().push_back("AnimationEvent TakesEvent null");
+        return;
+    }
+    ProbeLines().push_back(FormatString("AnimationEvent TakesEvent %p source %d state %s int %d string %s time %g", static_cast<void*>(event),
+                                        event->m_Source, event->m_StateSender != nullptr ? "True" : "False", event->m_IntParameter,
+                                        EventText(event->m_StringParameter).c_str(), static_cast<double>(event->m_Time)));
+}
+
+void RegisterAnimationEventTargetCalls()
+{
+    ScriptingAddInternalCall("ScriptTests.AnimationEventTarget::RecordText", ScriptTests_AnimationEventTarget_RecordText, &AnimationEventTarget_RecordText);
+    ScriptingAddInternalCall("ScriptTests.AnimationEventTarget::RecordInt", ScriptTests_AnimationEventTarget_RecordInt, &AnimationEventTarget_RecordInt);
+    ScriptingAddInternalCall("ScriptTests.AnimationEventTarget::RecordFloat", ScriptTests_AnimationEventTarget_RecordFloat, &AnimationEventTarget_RecordFloat);
+    ScriptingAddInternalCall("ScriptTests.AnimationEventTarget::RecordObject", ScriptTests_AnimationEventTarget_RecordObject,
+                             &AnimationEventTarget_RecordObject);
+    ScriptingAddInternalCall("ScriptTests.AnimationEventTarget::RecordEvent", ScriptTests_AnimationEventTarget_RecordEvent, &AnimationEventTarget_RecordEvent);
+}
+
+EngineCallRegistrar s_AnimationEventTargetCalls(&RegisterAnimationEventTargetCalls);
+}  // namespace
