@@ -110,13 +110,18 @@ void LegacyAnimationList::Update(LegacyAnimationList& list)
 
 void AnimationHooks::Initialize()
 {
-    s_Lists = PALVO_NEW(LegacyAnimationList, kMemAnimation);
-    InitHead(s_Lists->frame);
-    InitHead(s_Lists->fixedStep);
+    // A second initialisation without a clean-up keeps what the first made.
+    if (s_Lists == nullptr)
+    {
+        s_Lists = PALVO_NEW(LegacyAnimationList, kMemAnimation);
+        InitHead(s_Lists->frame);
+        InitHead(s_Lists->fixedStep);
+    }
     // The loop calls hook 10 in each fixed step and once a frame; hook 9 is the same update.
     GetPlayerLoopHooks().hooks[9] = &UpdateLegacyAnimationsHook;
     GetPlayerLoopHooks().hooks[10] = &UpdateLegacyAnimationsHook;
-    s_Provider = PALVO_NEW(AnimationStateNetworkProvider, kMemAnimation);
+    if (s_Provider == nullptr)
+        s_Provider = PALVO_NEW(AnimationStateNetworkProvider, kMemAnimation);
     SetIAnimationStateNetworkProvider(s_Provider);
 }
 

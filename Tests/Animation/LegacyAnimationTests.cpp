@@ -799,6 +799,27 @@ TEST_F(LegacyAnimationTest, ADestroyedTargetRebindsBeforeTheNextBlend)
     ExpectVector(root->GetLocalPosition(), Vector3f(4, 0, 0));
 }
 
+TEST_F(LegacyAnimationTest, AClipDestroyedWhileItsStatesPlayLeavesThemWithoutAClip)
+{
+    Transform* root = Make("Root");
+    AnimationClip* clip = HoldClip("Gone", 2, 1.0f, kAnimationWrapLoop);
+    Animation* animation = AddAnimation(root, {clip}, clip);
+    animation->UpdateAnimation(0.1);
+    ASSERT_EQ(animation->GetBoundCurves().size(), 1u);
+    DestroyObjectImmediate(clip);
+    const AnimationState& state = *animation->GetStates()[0];
+    EXPECT_EQ(state.GetClip(), nullptr);
+    EXPECT_FALSE(state.HasFlag(AnimationState::kHasEvents));
+    EXPECT_NE(state.GetDirtyBits() & AnimationState::kDirtyRebind, 0);
+    // Nothing is sampled; a sample rebinds to nothing.
+    root->SetLocalPosition(Vector3f(9, 0, 0));
+    animation->UpdateAnimation(0.2);
+    ExpectVector(root->GetLocalPosition(), Vector3f(9, 0, 0));
+    animation->Sample();
+    EXPECT_TRUE(animation->GetBoundCurves().empty());
+    ExpectVector(root->GetLocalPosition(), Vector3f(9, 0, 0));
+}
+
 // --- The module ---
 
 TEST_F(LegacyAnimationTest, FixedStepsUpdateOnlyTheFixedStepListAndFramesOnlyTheFrameList)
