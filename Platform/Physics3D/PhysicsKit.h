@@ -1080,6 +1080,143 @@ protected:
 PxPhysics* PxCreatePhysics(PxU32 version, PxFoundation& foundation, const PxTolerancesScale& scale,
                            bool trackOutstandingAllocations = false, void* profileZoneManager = nullptr);
 
+// ---------------------------------------------------------------------------------------------
+// Character controllers: upright capsules moved by sweep and slide through a scene. A controller
+// has a kinematic actor of its own (one capsule shape) that other queries and bodies meet.
+struct PxExtendedVec3
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+    PxExtendedVec3() = default;
+    PxExtendedVec3(double ax, double ay, double az) : x(ax), y(ay), z(az) {}
+};
+
+class PxController;
+
+// What a move met: the controller that moved, where (world), the surface normal there, and the
+// direction and length of the move that was asked.
+struct PxControllerHit
+{
+    PxController* controller = nullptr;
+    PxExtendedVec3 worldPos;
+    PxVec3 worldNormal;
+    PxVec3 dir;
+    PxReal length = 0.0f;
+};
+
+struct PxControllerShapeHit : PxControllerHit
+{
+    PxShape* shape = nullptr;
+    PxRigidActor* actor = nullptr;
+    PxU32 triangleIndex = 0xFFFFFFFFu;
+};
+
+struct PxControllersHit : PxControllerHit
+{
+    PxController* other = nullptr;
+};
+
+struct PxControllerObstacleHit : PxControllerHit
+{
+    const void* userData = nullptr;
+};
+
+// Called synchronously from a move, once per hit.
+class PxUserControllerHitReport
+{
+public:
+    virtual void onShapeHit(const PxControllerShapeHit& hit) = 0;
+    virtual void onControllerHit(const PxControllersHit& hit) = 0;
+    virtual void onObstacleHit(const PxControllerObstacleHit& hit) = 0;
+
+protected:
+    virtual ~PxUserControllerHitReport() {}
+};
+
+// Whether two controllers collide; asked during a move for each other controller met.
+class PxControllerFilterCallback
+{
+public:
+    virtual ~PxControllerFilterCallback() {}
+    virtual bool filter(const PxController& a, const PxController& b) = 0;
+};
+
+struct PxControllerFilters
+{
+    explicit PxControllerFilters(const PxFilterData* filterData = nullptr, PxQueryFilterCallback* filterCallback = nullptr,
+                                 PxControllerFilterCallback* cctFilterCallback = nullptr)
+        : mFilterData(filterData), mFilterCallback(filterCallback), mCCTFilterCallback(cctFilterCallback)
+    {
+    }
+    const PxFilterData* mFilterData;
+    PxQueryFilterCallback* mFilterCallback;
+    PxQueryFlags mFilterFlags = PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC | PxQueryFlag::ePREFILTER;
+    PxControllerFilterCallback* mCCTFilterCallback;
+};
+
+namespace PxControllerCollisionFlag
+{
+enum Enum : PxU32
+{
+    eCOLLISION_SIDES = 1,
+    eCOLLISION_UP = 2,
+    eCOLLISION_DOWN = 4,
+};
+}
+
+// An upright capsule: the cylinder part `height` tall between two hemispheres of `radius`.
+class PxCapsuleControllerDesc
+{
+public:
+    bool isValid() const
+    {
+        return radius > 0.0f && height >= 0.0f && contactOffset > 0.0f && std::isfinite(radius) && std::isfinite(height) &&
+               std::isfinite(contactOffset) && std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
+    }
+    PxExtendedVec3 position;
+    PxReal radius = 0.5f;
+    PxReal height = 1.0f;
+    PxReal contactOffset = 0.1f;
+    PxMaterial* material = nullptr;
+    PxUserControllerHitReport* reportCallback = nullptr;
+    void* userData = nullptr;
+};
+
+class PxController
+{
+public:
+    virtual void release() = 0;
+    // Sweeps along the displacement, sliding along what it meets, until less than minDist is
+    // left; answers the PxControllerCollisionFlag bits of the sides that were met.
+    virtual PxU32 move(const PxVec3& displacement, PxReal minDist, PxReal elapsedTime, const PxControllerFilters& filters) = 0;
+    virtual PxExtendedVec3 getPosition() const = 0;
+    virtual bool setPosition(const PxExtendedVec3& position) = 0;
+    virtual PxRigidDynamic* getActor() const = 0;
+    virtual void* getUserData() const = 0;
+    virtual void setUserData(void* userData) = 0;
+    virtual PxReal getContactOffset() const = 0;
+
+protected:
+    virtual ~PxController() {}
+};
+
+class PxControllerManager
+{
+public:
+    // Releases every controller (and its actor) too.
+    virtual void release() = 0;
+    virtual PxScene& getScene() const = 0;
+    virtual PxU32 getNbControllers() const = 0;
+    virtual PxController* getController(PxU32 index) = 0;
+    // Null, with a report, for an invalid description or without the description's material.
+    virtual PxController* createController(const PxCapsuleControllerDesc& desc) = 0;
+    virtual void purgeControllers() = 0;
+
+protected:
+    virtual ~PxControllerManager() {}
+};
+
+PxControllerManager* PxCreateControllerManager(PxScene& scene);
+
 bool PxInitExtensions(PxPhysics& physics);
 void PxCloseExtensions();
 }  // namespace physx

@@ -2,6 +2,7 @@
 
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Physics/CharacterControllerCallbacks.h"
 #include "Runtime/Physics/ColliderFilterShader.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -108,8 +109,8 @@ void CreatePhysicsObjects()
     physx::PxCookingParams cookingParams(scale);
     cookingParams.targetPlatform = physx::PxPlatform::eARM;
     world.cooking = physx::PxCreateCooking(physx::PX_PHYSICS_VERSION, *world.foundation, cookingParams);
-    // Wheel vehicles and character controllers join the world with their kits.
     CreatePhysicsScene(false);
+    CreateControllerManager();
 }
 }  // namespace
 
@@ -150,6 +151,7 @@ void ShutdownPhysicsWorld()
     PhysicsWorld& world = s_PhysicsWorld;
     if (world.physics != nullptr)
     {
+        ReleaseControllerManager();
         if (world.scene != nullptr)
             world.scene->setSimulationEventCallback(nullptr, 0);
         ReleasePhysicsScene();
@@ -183,6 +185,7 @@ void CreatePhysicsScene(bool adaptiveForce)
     world.scene = world.physics->createScene(desc);
     if (world.scene == nullptr)
         return;
+    RecreateControllerManager();
     world.scene->setGravity(physx::PxVec3(0.0f, -9.81f, 0.0f));
     physx::PxMaterial* first = nullptr;
     if (world.physics->getMaterials(&first, 1, 0) == 0)
