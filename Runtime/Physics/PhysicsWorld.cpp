@@ -7,6 +7,7 @@
 #include "Runtime/Physics/PhysicsAdapters.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysXRaycast.h"
+#include "Runtime/Physics/WheelVehicles.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Time/TimeManager.h"
@@ -109,6 +110,7 @@ void CreatePhysicsObjects()
     physx::PxCookingParams cookingParams(scale);
     cookingParams.targetPlatform = physx::PxPlatform::eARM;
     world.cooking = physx::PxCreateCooking(physx::PX_PHYSICS_VERSION, *world.foundation, cookingParams);
+    physx::PxInitVehicleSDK(*world.physics);
     CreatePhysicsScene(false);
     CreateControllerManager();
 }
@@ -155,12 +157,14 @@ void ShutdownPhysicsWorld()
         if (world.scene != nullptr)
             world.scene->setSimulationEventCallback(nullptr, 0);
         ReleasePhysicsScene();
+        FreeVehicleStorage();
         if (world.cooking != nullptr)
         {
             world.cooking->release();
             world.cooking = nullptr;
         }
         physx::PxCloseExtensions();
+        physx::PxCloseVehicleSDK();
         world.physics->release();
         world.physics = nullptr;
     }
@@ -196,11 +200,13 @@ void CreatePhysicsScene(bool adaptiveForce)
         first->setDynamicFriction(1.0f);
         first->setRestitution(0.01f);
     }
+    PrepareVehicleState(*world.scene);
 }
 
 void ReleasePhysicsScene()
 {
     PhysicsWorld& world = s_PhysicsWorld;
+    ReleaseVehicleState();
     if (world.clothScene != nullptr)
     {
         world.clothScene->fetchResults(false);
