@@ -13,7 +13,9 @@
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Serialize/ObjectStreams.h"
 #include "Runtime/Time/TimeManager.h"
@@ -751,6 +753,34 @@ TEST_F(LegacyAnimationTest, MaterialAttributesBindTheirKindComponentAndMaterial)
     ASSERT_TRUE(BindCurve(21, *renderer, "[1]._Color.a", entry.word, entry.kindWord));
     entry.target = renderer;
     EXPECT_FALSE(SetBoundCurveValue(entry, 0.5f));
+}
+
+TEST_F(LegacyAnimationTest, BlendShapeCurvesBindOnlyAChannelOfExactlyThatName)
+{
+    Transform* root = Make("Root");
+    Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemBaseObject);
+    MeshBlendShapeChannel channel;
+    channel.name = "Bulge Out";
+    mesh->m_Shapes.channels = {MeshBlendShapeChannel(), channel};
+    mesh->m_Shapes.channels[0].name = "Flat";
+    SkinnedMeshRenderer* skin = NewObjectWithInstanceID<SkinnedMeshRenderer>(kMemBaseObject);
+    root->GetGameObject().AddComponentInternal(skin);
+    skin->SetMesh(mesh);
+    const struct
+    {
+        const char* attribute;
+        bool bound;
+    } cases[] = {{"blendShape.Bulge Out", true}, {"blendShape.bulge out", false}, {"blendShape.Bulge", false}, {"blendShape. Bulge Out", false}};
+    for (const auto& c : cases)
+    {
+        uint64_t word = 0;
+        uint32_t kindWord = 0;
+        EXPECT_EQ(BindCurve(137, *skin, c.attribute, word, kindWord), c.bound) << c.attribute;
+        if (c.bound)
+        {
+            EXPECT_EQ(kindWord, kCurveKindBlendShape | (1u << 4)) << c.attribute;
+        }
+    }
 }
 
 TEST_F(LegacyAnimationTest, BoolFieldsReadTrueOnlyBeyondAThousandth)
