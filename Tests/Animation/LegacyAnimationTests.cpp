@@ -521,6 +521,42 @@ TEST_F(LegacyAnimationTest, QueuedCloneNeverStartsBehindALoopAndStartsWhenAOnceS
     EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(LegacyAnimationTest, CrossFadesMoveWeightOverTheFadeAndStopTheStatesFadedOut)
+{
+    Transform* root = Make("Fader");
+    AnimationClip* a = HoldClip("A", 0, 1.0f, kAnimationWrapLoop);
+    AnimationClip* b = HoldClip("B", 4, 1.0f, kAnimationWrapLoop);
+    Animation* animation = AddAnimation(root, {a, b}, a);
+    AnimationState& from = StateNamed(*animation, "A");
+    AnimationState& to = StateNamed(*animation, "B");
+    animation->CrossFade(&to, kStopSameLayer, true, 0.5f);
+    EXPECT_TRUE(to.IsEnabled());
+    EXPECT_FLOAT_EQ(to.GetFadeSpeed(), 2.0f);
+    EXPECT_FLOAT_EQ(from.GetFadeSpeed(), -2.0f);
+    EXPECT_EQ(to.GetFadeOutLength(), 0.5f);
+    animation->UpdateAnimation(0.25);
+    EXPECT_FLOAT_EQ(to.GetWeight(), 0.5f);
+    EXPECT_FLOAT_EQ(from.GetWeight(), 0.5f);
+    ExpectVector(root->GetLocalPosition(), Vector3f(2, 0, 0));
+    animation->UpdateAnimation(0.5);
+    EXPECT_EQ(to.GetWeight(), 1.0f);
+    EXPECT_FALSE(to.IsFading());
+    EXPECT_FALSE(from.IsEnabled());
+    EXPECT_EQ(from.GetWeight(), 0.0f);
+    ExpectVector(root->GetLocalPosition(), Vector3f(4 / (1 + 1.001e-4f), 0, 0));
+
+    // A state of another component is refused with the error, after the others were stopped.
+    Animation* other = AddAnimation(Make("Other"), {HoldClip("C", 0)}, nullptr, false);
+    LoggedLines().clear();
+    animation->Play(&StateNamed(*other, "C"), kStopAll);
+    EXPECT_EQ(Errors(), std::vector<std::string>{"The animation state C could not be played because it is not attached to the animation "
+                                                 "component!\nYou have to provide an animation state that is attached to the same animation "
+                                                 "component."});
+    EXPECT_FALSE(to.IsEnabled());
+    EXPECT_EQ(animation->QueueCrossFade(&StateNamed(*other, "C"), false, kStopSameLayer, 0.0f), nullptr);
+    EXPECT_EQ(Errors().size(), 2u);
+}
+
 TEST_F(LegacyAnimationTest, DeactivationRewindsTheStatesAndRebindsAtTheNextSample)
 {
     Transform* root = Make("Slider");
