@@ -37,6 +37,12 @@ PalvoEngine_Vector2 ManagedVector(const Vector2f& v)
     return PalvoEngine_Vector2{v.x, v.y};
 }
 
+// Turned around; a zero stays +0.
+Vector2f Turned(const Vector2f& v, bool turn)
+{
+    return turn ? Vector2f(0.0f - v.x, 0.0f - v.y) : v;
+}
+
 // The contact as its receiver sees it: from side A (swapped) the other party is B, and the
 // normal and relative velocity turn toward A.
 KovraObject* CreateManagedCollision2D(const ContactRecord2D& entry)
@@ -45,7 +51,6 @@ KovraObject* CreateManagedCollision2D(const ContactRecord2D& entry)
     if (classes.collision2D == nullptr || classes.contactPoint2D == nullptr)
         return nullptr;
     const bool fromA = entry.swapped != 0;
-    const float sign = fromA ? -1.0f : 1.0f;
     Rigidbody2D* body = fromA ? entry.bodyB : entry.bodyA;
     Collider2D* collider = fromA ? entry.colliderB : entry.colliderA;
     Collider2D* other = fromA ? entry.colliderA : entry.colliderB;
@@ -60,12 +65,12 @@ KovraObject* CreateManagedCollision2D(const ContactRecord2D& entry)
     {
         auto& out = *static_cast<PalvoEngine_ContactPoint2D*>(ScriptingArrayElementAddress(contacts, i, sizeof(PalvoEngine_ContactPoint2D)));
         out.m_Point = ManagedVector(entry.points[i]);
-        out.m_Normal = ManagedVector(entry.normal * sign);
+        out.m_Normal = ManagedVector(Turned(entry.normal, fromA));
         out.m_Collider = collider != nullptr ? collider->GetInstanceID() : 0;
         out.m_OtherCollider = other != nullptr ? other->GetInstanceID() : 0;
     }
     collision->m_Contacts = reinterpret_cast<decltype(collision->m_Contacts)>(contacts);
-    collision->m_RelativeVelocity = ManagedVector(entry.relativeVelocity * sign);
+    collision->m_RelativeVelocity = ManagedVector(Turned(entry.relativeVelocity, fromA));
     collision->m_Enabled = entry.enabled != 0;
     return reinterpret_cast<KovraObject*>(collision);
 }
