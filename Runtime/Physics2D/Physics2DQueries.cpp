@@ -57,14 +57,26 @@ Collider2D* PassesFilter(const b2Fixture* fixture, int layerMask, float minDepth
     return z >= minDepth && z <= maxDepth ? collider : nullptr;
 }
 
-RaycastHit2D* FindHit(dynamic_array<RaycastHit2D>& hits, const Collider2D* collider)
+// Each gathering of hits has its own stamp; a collider carrying it already has a hit in the list,
+// at its index, so a query of many colliders looks each up at once rather than by a walk.
+uint32_t NextQueryStamp()
 {
-    for (RaycastHit2D& hit : hits)
-    {
-        if (hit.collider == collider)
-            return &hit;
-    }
-    return nullptr;
+    static uint32_t stamp = 0;
+    if (++stamp == 0)
+        ++stamp;
+    return stamp;
+}
+
+RaycastHit2D* FindHit(dynamic_array<RaycastHit2D>& hits, const Collider2D* collider, uint32_t stamp)
+{
+    return collider->m_QueryStamp == stamp ? &hits[static_cast<size_t>(collider->m_QueryHitIndex)] : nullptr;
+}
+
+void AppendHit(dynamic_array<RaycastHit2D>& hits, const RaycastHit2D& hit, uint32_t stamp)
+{
+    hit.collider->m_QueryStamp = stamp;
+    hit.collider->m_QueryHitIndex = static_cast<int32_t>(hits.size());
+    hits.push_back(hit);
 }
 
 b2Vec2 UnitOrZero(const Vector2f& v)
@@ -181,14 +193,14 @@ float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, con
     hit.distance = distance;
     hit.fraction = fraction;
     hit.collider = collider;
-    if (RaycastHit2D* known = FindHit(m_Hits, collider))
+    if (RaycastHit2D* known = FindHit(m_Hits, collider, m_Stamp))
     {
         if (fraction < known->fraction)
             *known = hit;
     }
     else
     {
-        m_Hits.push_back(hit);
+        AppendHit(m_Hits, hit, m_Stamp);
     }
     // Never shorten the ray: every collider along it is wanted.
     return 1.0f;
@@ -197,6 +209,7 @@ float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, con
 int Raycast2DQuery::Run(int flags)
 {
     m_Hits.clear();
+    m_Stamp = NextQueryStamp();
     b2World* world = GetBox2DWorld();
     if (world == nullptr)
         return 0;
@@ -218,7 +231,7 @@ int Raycast2DQuery::Run(int flags)
             hit.centroid = hit.point = Vector2f(m_Start.x, m_Start.y);
             hit.normal = Vector2f(back.x, back.y);
             hit.collider = collider;
-            m_Hits.push_back(hit);
+            AppendHit(m_Hits, hit, m_Stamp);
         }
     }
     if (lengthSquared > kMinSegmentLengthSquared)
@@ -360,10 +373,11 @@ int Cast2DQueryBase::Run(int flags)
     m_Candidates.resize_uninitialized(kept);
     std::sort(m_Candidates.begin(), m_Candidates.end(), [](const CastCandidate2D& a, const CastCandidate2D& b) { return a.t < b.t; });
 
+    const uint32_t stamp = NextQueryStamp();
     for (const CastCandidate2D& candidate : m_Candidates)
     {
         const Collider2D* collider = reinterpret_cast<const Collider2D*>(candidate.fixture->GetUserData().pointer);
-        RaycastHit2D* known = FindHit(m_Hits, collider);
+        RaycastHit2D* known = FindHit(m_Hits, collider, stamp);
         if (known != nullptr)
         {
             if (candidate.t < known->fraction)
@@ -372,7 +386,7 @@ int Cast2DQueryBase::Run(int flags)
         }
         RaycastHit2D hit;
         if (ComputeHit(candidate, hit))
-            m_Hits.push_back(hit);
+            AppendHit(m_Hits, hit, stamp);
     }
     return static_cast<int>(m_Hits.size());
 }

@@ -32,6 +32,7 @@ private:
     b2Vec2 m_Start;
     b2Vec2 m_End;
     dynamic_array<RaycastHit2D>& m_Hits;
+    uint32_t m_Stamp = 0;
 };
 
 class OverlapPointQuery2D : public b2QueryCallback
