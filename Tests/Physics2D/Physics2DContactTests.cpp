@@ -97,6 +97,16 @@ struct StoredLayerTransfer
     }
 };
 
+// A contact handler that keeps what it was told.
+struct TestContactHandler2D : ContactHandler2D
+{
+    void StepContacts(float) override {}
+    bool IsExcluded(const Collider2D* other) const override { return other == excluded; }
+    void ContactBegun(const ContactHandlerEntry2D&) override { ++begun; }
+    const Collider2D* excluded = nullptr;
+    int begun = 0;
+};
+
 class Contact2DTest : public Collider2DTestBase
 {
 protected:
@@ -419,4 +429,45 @@ TEST_F(Contact2DTest, TheSeventeenthPairGrowsTheMapFrom32To64Buckets)
     Step();
     EXPECT_EQ(Contacts().size(), 17u);
     EXPECT_EQ(Contacts().bucket_count(), 64u);
+}
+
+TEST_F(Contact2DTest, AMaskedContactHandlerDecidesItsCollidersPairsAndKeepsTheirContacts)
+{
+    const struct
+    {
+        int32_t mask;
+        bool excludes;
+        bool touches;
+    } cases[] = {{-1, false, true}, {0, false, false}, {-1, true, false}, {~1, false, false}};
+    float x = 0.0f;
+    for (const auto& c : cases)
+    {
+        TestContactHandler2D handler;
+        handler.m_UseColliderMask = 1;
+        handler.m_ColliderMask = c.mask;
+        TestBoxCollider2D* ground = Ground("Ground", Vector3f(x, 0.0f, 0.0f));
+        ground->m_UsesContactHandler = 1;
+        ground->m_ContactHandler = &handler;
+        TestBoxCollider2D* box = Box("Box", Vector3f(x, 0.99f, 0.0f));
+        if (c.excludes)
+            handler.excluded = box;
+        ground->LayersChanged();
+        Step();
+        EXPECT_EQ(TakeLines().size(), c.touches ? 2u : 0u) << c.mask << " " << c.excludes;
+        EXPECT_EQ(handler.begun, c.touches ? 1 : 0);
+        ASSERT_EQ(handler.m_Entries.size(), c.touches ? 1u : 0u);
+        if (c.touches)
+        {
+            EXPECT_EQ(handler.m_Entries[0].collider, ground);
+            EXPECT_EQ(handler.m_Entries[0].otherCollider, box);
+            EXPECT_TRUE(handler.m_Entries[0].isFixtureA);
+        }
+        box->GetShapeBody()->SetTransform(b2Vec2(x + 50.0f, 0.99f), 0.0f);
+        Step();
+        EXPECT_TRUE(handler.m_Entries.empty()) << "an ended contact leaves the handler's list";
+        TakeLines();
+        ground->m_UsesContactHandler = 0;
+        ground->m_ContactHandler = nullptr;
+        x += 100.0f;
+    }
 }
