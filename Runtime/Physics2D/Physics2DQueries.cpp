@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <box2d/b2_body.h>
@@ -106,11 +107,6 @@ void ScaleInfiniteFractions(RaycastHit2D* hits, int count, float distance)
         return;
     for (int i = 0; i < count; ++i)
         hits[i].fraction *= kInfiniteLength;
-}
-
-void SortByFraction(dynamic_array<RaycastHit2D>& hits)
-{
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
 }
 
 // The manifold of the cast shape against one child of a target, with the normal turned from the
@@ -237,7 +233,7 @@ int Raycast2DQuery::Run(int flags)
     if (lengthSquared > kMinSegmentLengthSquared)
     {
         world->RayCast(this, m_Start, m_End);
-        SortByFraction(m_Hits);
+        Physics2DQueries::SortHitsByFraction(m_Hits);
     }
     return static_cast<int>(m_Hits.size());
 }
@@ -424,6 +420,67 @@ const b2Shape* CircleCast2DQuery::GetCastShape()
 // ---------------------------------------------------------------------------------------------
 namespace Physics2DQueries
 {
+// Ascending fraction. Box2D's tree hands a ray's fixtures over in long runs (often all in one,
+// nearest last), so a list of few monotonic runs is reversed where it falls and merged; any other
+// sorts (fraction, index) keys and then moves each record once.
+void SortHitsByFraction(dynamic_array<RaycastHit2D>& hits)
+{
+    const size_t count = hits.size();
+    if (count < 2)
+        return;
+    constexpr size_t kMaxRuns = 8;
+    size_t starts[kMaxRuns + 1];
+    size_t runs = 0;
+    for (size_t begin = 0; begin < count && runs <= kMaxRuns;)
+    {
+        size_t end = begin + 1;
+        if (end < count && hits[end].fraction < hits[begin].fraction)
+        {
+            while (end < count && hits[end].fraction < hits[end - 1].fraction)
+                ++end;
+            std::reverse(hits.begin() + begin, hits.begin() + end);
+        }
+        else
+        {
+            while (end < count && !(hits[end].fraction < hits[end - 1].fraction))
+                ++end;
+        }
+        if (runs < kMaxRuns)
+            starts[runs] = begin;
+        ++runs;
+        begin = end;
+    }
+    const auto byFraction = [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; };
+    if (runs <= kMaxRuns)
+    {
+        starts[runs] = count;
+        for (size_t width = 1; width < runs; width *= 2)
+        {
+            for (size_t i = 0; i + width < runs; i += 2 * width)
+            {
+                const size_t last = std::min(i + 2 * width, runs);
+                std::inplace_merge(hits.begin() + starts[i], hits.begin() + starts[i + width], hits.begin() + starts[last], byFraction);
+            }
+        }
+        return;
+    }
+    struct Key
+    {
+        float fraction;
+        uint32_t index;
+    };
+    dynamic_array<Key> keys(kMemTempAlloc);
+    keys.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        keys[i] = Key{hits[i].fraction, static_cast<uint32_t>(i)};
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.fraction < b.fraction; });
+    dynamic_array<RaycastHit2D> ordered(kMemTempAlloc);
+    ordered.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        ordered[i] = hits[keys[i].index];
+    std::copy(ordered.begin(), ordered.end(), hits.begin());
+}
+
 void NormaliseDepthRange(float& minDepth, float& maxDepth)
 {
     if (minDepth == -std::numeric_limits<float>::infinity())

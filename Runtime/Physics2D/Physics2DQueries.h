@@ -107,6 +107,8 @@ namespace Physics2DQueries
 {
 // -inf and +inf become the float limits; a minimum not below the maximum swaps with it.
 void NormaliseDepthRange(float& minDepth, float& maxDepth);
+// Ascending fraction; the order of equal fractions is not kept.
+void SortHitsByFraction(dynamic_array<RaycastHit2D>& hits);
 
 int Raycast(const Vector2f& origin, const Vector2f& direction, int layerMask, int flags, RaycastHit2D* hits, int limit, float distance, float minDepth,
             float maxDepth);

@@ -1,8 +1,10 @@
 // The 2D scene queries over test boxes on the ground body: rays, points, circle casts, the 3D
 // picking ray and the batch of circle casts. Values are worked by hand from unit boxes.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "Runtime/Physics2D/Physics2DQueries.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
@@ -294,4 +296,36 @@ TEST_F(Query2DTest, NotFiniteOriginsAndDirectionsHitNothing)
     const CircleCastCommand2D command{1.0f, Vector3f(kNotANumber, 5.0f, 0.0f), Vector3f(0.0f, -5.0f, 0.0f), 0.25f};
     CircleCastResult2D result;
     EXPECT_EQ(Manager().CircleCastBatch(&command, 1, &result, 1, kAllLayers, 1), 0);
+}
+
+TEST_F(Query2DTest, HitsSortByFractionWhateverOrderTheyCameIn)
+{
+    const std::vector<std::vector<float>> cases = {
+        {0.5f},
+        {0.1f, 0.2f, 0.3f, 0.4f},
+        {0.4f, 0.3f, 0.2f, 0.1f, 0.0f},
+        {0.3f, 0.1f, 0.1f, 0.2f, 0.0f, 0.5f, 0.5f, 0.4f},
+        // More runs than are merged: sorted by keys.
+        {0.9f, 0.1f, 0.8f, 0.2f, 0.7f, 0.3f, 0.6f, 0.4f, 0.5f, 0.05f, 0.95f, 0.15f, 0.85f, 0.25f, 0.75f, 0.35f, 0.65f, 0.45f, 0.55f, 0.0f},
+    };
+    for (const std::vector<float>& fractions : cases)
+    {
+        dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+        for (float f : fractions)
+        {
+            RaycastHit2D hit;
+            hit.fraction = f;
+            hit.distance = f * 10.0f;  // travels with its record
+            hits.push_back(hit);
+        }
+        Physics2DQueries::SortHitsByFraction(hits);
+        std::vector<float> expected = fractions;
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(hits.size(), expected.size());
+        for (size_t i = 0; i < hits.size(); ++i)
+        {
+            EXPECT_EQ(hits[i].fraction, expected[i]) << fractions.size() << " at " << i;
+            EXPECT_EQ(hits[i].distance, expected[i] * 10.0f);
+        }
+    }
 }
