@@ -115,7 +115,7 @@ uint32_t ContactPairHash(uint32_t a, uint32_t b)
 
 size_t ContactPairKeyHash::operator()(const ContactPairKey& key) const
 {
-    return ContactPairHash(static_cast<uint32_t>(key.first->GetInstanceID()), static_cast<uint32_t>(key.second->GetInstanceID()));
+    return ContactPairHash(static_cast<uint32_t>(key.firstID), static_cast<uint32_t>(key.secondID));
 }
 
 CollisionListener2D::CollisionListener2D()
@@ -129,9 +129,14 @@ CollisionListener2D::~CollisionListener2D() = default;
 
 ContactPairKey CollisionListener2D::KeyOf(const Collider2D* a, const Collider2D* b)
 {
-    if (b->GetInstanceID() < a->GetInstanceID())
+    int32_t idA = a->GetInstanceID();
+    int32_t idB = b->GetInstanceID();
+    if (idB < idA)
+    {
         std::swap(a, b);
-    return ContactPairKey{a, b};
+        std::swap(idA, idB);
+    }
+    return ContactPairKey{a, b, idA, idB};
 }
 
 void CollisionListener2D::Refill(ContactRecord2D& record, b2Contact* contact, int32_t state)

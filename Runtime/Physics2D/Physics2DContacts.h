@@ -44,11 +44,14 @@ struct ContactRecord2D
     uint8_t enabled = 1;
 };
 
-// Two colliders, the lower instance ID first.
+// Two colliders, the lower instance ID first. The IDs ride along so that hashing a key never
+// reads a collider: a record may outlive its collider until the next delivery drops it.
 struct ContactPairKey
 {
     const Collider2D* first = nullptr;
     const Collider2D* second = nullptr;
+    int32_t firstID = 0;
+    int32_t secondID = 0;
     bool operator==(const ContactPairKey& o) const { return first == o.first && second == o.second; }
 };
 

@@ -9,6 +9,7 @@
 #include <box2d/b2_contact_manager.h>
 
 #include "Runtime/BaseClasses/EngineMessageTable.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Physics2D/Physics2DContacts.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 
@@ -470,4 +471,27 @@ TEST_F(Contact2DTest, AMaskedContactHandlerDecidesItsCollidersPairsAndKeepsTheir
         ground->m_ContactHandler = nullptr;
         x += 100.0f;
     }
+}
+
+TEST_F(Contact2DTest, ADestroyedCollidersRecordIsDroppedWithoutReadingIt)
+{
+    // Sixteen pairs fill the map to its growth bound; one collider goes; two more pairs make it
+    // grow before the next delivery drops the gone one's record.
+    Rigidbody2D* body = MakeBody(Vector3f(8.5f, 0.9f, 0.0f));
+    body->GetBody()->SetGravityScale(0.0f);
+    TransformOf(&body->GetGameObject()).SetLocalScale(Vector3f(20.0f, 1.0f, 1.0f));
+    AddCollider(&body->GetGameObject());
+    std::vector<TestBoxCollider2D*> triggers;
+    for (int i = 0; i < 16; ++i)
+        triggers.push_back(AddCollider(MakeObject(Vector3f(static_cast<float>(i) * 1.1f, 0.0f, 0.0f)), true));
+    Step();
+    ASSERT_EQ(Contacts().size(), 16u);
+    Palvo::GameObject* gone = &triggers[3]->GetGameObject();
+    DestroyObjectImmediate(gone);
+    EXPECT_EQ(Contacts().size(), 16u) << "kept, without state, until the delivery";
+    AddCollider(MakeObject(Vector3f(17.6f, 0.0f, 0.0f)), true);
+    AddCollider(MakeObject(Vector3f(18.0f, 0.0f, 0.0f)), true);
+    Step();
+    EXPECT_EQ(Contacts().size(), 17u);
+    EXPECT_EQ(Contacts().bucket_count(), 64u);
 }
