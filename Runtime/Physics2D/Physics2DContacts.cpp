@@ -272,6 +272,24 @@ void CollisionListener2D::MarkColliderContacts(const Collider2D* collider, int32
     }
 }
 
+void CollisionListener2D::ForgetBody(const Rigidbody2D* body)
+{
+    for (ContactMap2D::iterator it = m_Contacts.begin(); it != m_Contacts.end(); ++it)
+    {
+        if (it->second.bodyA == body)
+            it->second.bodyA = nullptr;
+        if (it->second.bodyB == body)
+            it->second.bodyB = nullptr;
+    }
+    for (ContactRecord2D& entry : m_Pending)
+    {
+        if (entry.bodyA == body)
+            entry.bodyA = nullptr;
+        if (entry.bodyB == body)
+            entry.bodyB = nullptr;
+    }
+}
+
 void CollisionListener2D::DeliverContacts()
 {
     for (ContactMap2D::iterator it = m_Contacts.begin(); it != m_Contacts.end(); ++it)

@@ -82,6 +82,8 @@ public:
     void DeliverContacts();
     // A collider's shapes are going: its records take `state` (removed, or none for no exit).
     void MarkColliderContacts(const Collider2D* collider, int32_t state);
+    // A body is going: records still waiting for their exit no longer name it.
+    void ForgetBody(const Rigidbody2D* body);
 
     const ContactMap2D& GetContacts() const { return m_Contacts; }
     static ContactPairKey KeyOf(const Collider2D* a, const Collider2D* b);

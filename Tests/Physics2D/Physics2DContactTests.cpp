@@ -495,3 +495,18 @@ TEST_F(Contact2DTest, ADestroyedCollidersRecordIsDroppedWithoutReadingIt)
     EXPECT_EQ(Contacts().size(), 17u);
     EXPECT_EQ(Contacts().bucket_count(), 64u);
 }
+
+TEST_F(Contact2DTest, AnExitOutlivingItsBodyGoesToTheColliderAlone)
+{
+    Ground("Ground", Vector3f(0.0f, 0.0f, 0.0f));
+    TestBoxCollider2D* box = Box("Box", Vector3f(0.0f, 0.99f, 0.0f));
+    Step();
+    TakeLines();
+    // The shapes go with an exit wanted, then the body goes before the delivery.
+    box->DestroyShapes(true);
+    Rigidbody2D* body = static_cast<Rigidbody2D*>(box->GetGameObject().FindComponentOfExactClass(Rigidbody2D::kClassID));
+    body->DestroyBody();
+    DestroyObjectImmediate(body);
+    Step();
+    EXPECT_EQ(TakeLines(), (Lines{"Ground OnCollisionExit2D Box", "Box OnCollisionExit2D Ground"}));
+}
