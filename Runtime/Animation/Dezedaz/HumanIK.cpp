@@ -307,10 +307,13 @@ void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local
         if (G.w < 0.0f)
             G = -G;
         const float c = muscle::PolyCos((1.0f - weights.x) * 180.0f * 0.017453292f * 0.5f);
+        // A turn wider than the clamp's cone is cut back to its edge: same axis, w = c. (Pulling
+        // the vector part by 1 - h leaves a right-angle target 27 degrees off at clamp 1.)
         if (G.w < c && c > 0.0f)
         {
-            const float h = (c - G.w) / c;
-            G = float4((1.0f - h) * G.x, (1.0f - h) * G.y, (1.0f - h) * G.z, c + (1.0f - c) * h);
+            const float vectorLength = Length3(G);
+            const float k = vectorLength > 0.0f ? Sqrt(std::max(1.0f - c * c, 0.0f)) / vectorLength : 0.0f;
+            G = float4(G.x * k, G.y * k, G.z * k, c);
         }
         T = E + QuatRotate(G, v);
         T.w = 0.0f;
