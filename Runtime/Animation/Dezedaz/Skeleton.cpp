@@ -188,8 +188,12 @@ void ComputeGlobalPose(const Skeleton& skeleton, const SkeletonPose& local, Skel
     if (skeleton.nodeCount == 0)
         return;
     global.transforms[0] = local.transforms[0];
+    // Any node without a parent is a root of its own (skeleton data may hold more than one).
     for (uint32_t i = 1; i < skeleton.nodeCount; ++i)
-        global.transforms[i] = XformMul(global.transforms[Parent(skeleton, int32_t(i))], local.transforms[i]);
+    {
+        const int32_t parent = Parent(skeleton, int32_t(i));
+        global.transforms[i] = parent < 0 ? local.transforms[i] : XformMul(global.transforms[parent], local.transforms[i]);
+    }
 }
 
 void ComputeGlobalMatrixPose(const Skeleton& skeleton, const SkeletonMatrixPose& local, SkeletonMatrixPose& global)
@@ -198,7 +202,10 @@ void ComputeGlobalMatrixPose(const Skeleton& skeleton, const SkeletonMatrixPose&
         return;
     global.matrices[0] = local.matrices[0];
     for (uint32_t i = 1; i < skeleton.nodeCount; ++i)
-        global.matrices[i] = MatrixMul(global.matrices[Parent(skeleton, int32_t(i))], local.matrices[i]);
+    {
+        const int32_t parent = Parent(skeleton, int32_t(i));
+        global.matrices[i] = parent < 0 ? local.matrices[i] : MatrixMul(global.matrices[parent], local.matrices[i]);
+    }
 }
 
 void ComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t node, int32_t top)
