@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Dezedaz/HumanRetarget.h"
 #include "Runtime/Animation/Dezedaz/SampleHuman.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
