@@ -1,6 +1,7 @@
 // Skeleton pose compositions of the animation runtime against the same compositions written with
-// Eigen's quaternions and vectors: 100 skeletons of 64 nodes in one chain, each taken from local
-// to global and the whole chain back to local. Retargeting a human pose onto the sample body is
+// Eigen's quaternions and vectors: 100 skeletons of 64 nodes, each a binary tree (node n's parent
+// is (n - 1) / 2, so that siblings can be composed side by side as in a body's limbs), taken from
+// local to global and the chain from the last node up to node 1 back to local. Retargeting a human pose onto the sample body is
 // reported on its own.
 #include <benchmark/benchmark.h>
 
@@ -43,7 +44,7 @@ struct RuntimeSet
         {
             dezedaz::Skeleton* skeleton = dezedaz::CreateSkeleton(kNodes, 0, allocator);
             for (uint32_t n = 1; n < kNodes; ++n)
-                skeleton->nodeList[n].parentNode = int32_t(n - 1);
+                skeleton->nodeList[n].parentNode = int32_t((n - 1) / 2);
             dezedaz::SkeletonPose* local = dezedaz::CreateSkeletonPose(*skeleton, allocator);
             for (uint32_t n = 0; n < kNodes; ++n)
                 local->transforms[n] = NodeTransform(s, n);
@@ -83,7 +84,7 @@ struct EigenSet
             std::vector<EigenNode> l(kNodes);
             for (uint32_t n = 0; n < kNodes; ++n)
             {
-                p[n] = int(n) - 1;
+                p[n] = n == 0 ? -1 : int(n - 1) / 2;
                 const dezedaz::xform x = NodeTransform(s, n);
                 l[n] = EigenNode{Eigen::Vector3f(x.t.x, x.t.y, x.t.z), Eigen::Quaternionf(x.q.w, x.q.x, x.q.y, x.q.z), Eigen::Vector3f(x.s.x, x.s.y, x.s.z)};
             }
@@ -127,13 +128,16 @@ void BM_EigenGlobalThenLocalChain(benchmark::State& state)
                 g[n].q = (p.q * l[n].q).normalized();
                 g[n].s = p.s.cwiseProduct(l[n].s);
             }
-            for (int n = int(kNodes) - 1; n >= 1; --n)
+            // The chain from the last node up to node 1, as the runtime's local chain walks it.
+            for (int n = int(kNodes) - 1;; n = parent[n])
             {
                 const EigenNode& p = g[parent[n]];
                 const Eigen::Quaternionf inverse = p.q.conjugate();
                 l[n].t = (inverse * (g[n].t - p.t)).cwiseQuotient(p.s);
                 l[n].q = (inverse * g[n].q).normalized();
                 l[n].s = g[n].s.cwiseQuotient(p.s);
+                if (n == 1)
+                    break;
             }
         }
         benchmark::DoNotOptimize(set.locals[kSkeletons - 1][kNodes - 1].q.x());

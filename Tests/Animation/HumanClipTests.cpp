@@ -188,10 +188,12 @@ TEST(HumanClipBadInput, AnIndexPastTheCurvesIsUnbound)
 {
     ConstantHumanClip c({{kMuscleDoFIndex + 9, 0.25f}});
     c.muscle.m_IndexArray[kMuscleDoFIndex + 10] = 99;
+    c.muscle.m_DeltaPose.m_RootX.s = float4(0, 0, 0, 0);
     c.Evaluate(HumanStep(0.25f, 0.5f));
     EXPECT_EQ(c.pose.m_DoFArray[9], 0.25f);
     EXPECT_EQ(c.pose.m_DoFArray[10], 0.0f);
-    for (float v : {c.pose.m_RootX.q.x, c.pose.m_RootX.q.w, c.motion.m_Velocity.x, c.motion.m_AngularVelocity.y})
+    for (float v : {c.pose.m_RootX.t.x, c.pose.m_RootX.q.x, c.pose.m_RootX.q.w, c.motion.m_Velocity.x, c.motion.m_AngularVelocity.y,
+                    c.motion.m_TargetX.t.y, c.pose.m_GoalArray[0].m_X.t.z})
         EXPECT_TRUE(std::isfinite(v));
 }
 

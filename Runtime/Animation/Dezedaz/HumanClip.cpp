@@ -97,7 +97,9 @@ void EvaluateHumanClip(const ClipMuscleConstant& muscle, const ClipEvalInput& in
     const xform& startX = muscle.m_StartX;
     const xform& D = muscle.m_DeltaPose.m_RootX;
     xform xref;
-    const float4 inverseScale = Rcp(D.s);
+    // A delta scale of 0 (or no number) from clip data stands for no scaling, not a division by 0.
+    const auto usable = [](float v) { return std::isfinite(v) && v != 0.0f ? v : 1.0f; };
+    const float4 inverseScale = Rcp(float4(usable(D.s.x), usable(D.s.y), usable(D.s.z), usable(D.s.w)));
     xref.t = startX.t + QuatRotate(startX.q, startX.s * inverseScale * QuatRotate(QuatConj(D.q), -D.t));
     xref.t.w = 0.0f;
     xref.q = QuatNormalize(QuatMul(startX.q, QuatConj(D.q)));

@@ -187,12 +187,16 @@ void ComputeGlobalPose(const Skeleton& skeleton, const SkeletonPose& local, Skel
 {
     if (skeleton.nodeCount == 0)
         return;
-    global.transforms[0] = local.transforms[0];
+    // The arrays once, not through their offsets at every node.
+    const SkeletonNode* nodes = skeleton.nodeList.Get();
+    const xform* l = local.transforms.Get();
+    xform* g = global.transforms.Get();
+    g[0] = l[0];
     // Any node without a parent is a root of its own (skeleton data may hold more than one).
     for (uint32_t i = 1; i < skeleton.nodeCount; ++i)
     {
-        const int32_t parent = Parent(skeleton, int32_t(i));
-        global.transforms[i] = parent < 0 ? local.transforms[i] : XformMul(global.transforms[parent], local.transforms[i]);
+        const int32_t parent = nodes[i].parentNode;
+        g[i] = parent < 0 ? l[i] : XformMul(g[parent], l[i]);
     }
 }
 
@@ -249,15 +253,18 @@ void ComputeGlobalRotations(const Skeleton& skeleton, const SkeletonPose& local,
 
 void ComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, int32_t node, int32_t top)
 {
+    const SkeletonNode* nodes = skeleton.nodeList.Get();
+    const xform* g = global.transforms.Get();
+    xform* l = local.transforms.Get();
     for (;;)
     {
-        const int32_t parent = Parent(skeleton, node);
+        const int32_t parent = nodes[node].parentNode;
         if (parent == -1)
         {
-            local.transforms[node] = global.transforms[node];
+            l[node] = g[node];
             return;
         }
-        local.transforms[node] = LocalOf(global.transforms[parent], global.transforms[node]);
+        l[node] = LocalOf(g[parent], g[node]);
         if (node == top)
             return;
         node = parent;
