@@ -126,6 +126,20 @@ TEST(HumanClip, HeightFromTheFeet)
     EXPECT_NEAR(c.pose.m_RootX.t.y, 1.05f, 1e-6f);
 }
 
+TEST(HumanClip, LoopBlendTakesTheCoveredShareOfACycleOutOfTheReference)
+{
+    // One cycle's delta pose moves the root 1 along x; half way through the cycle the pose gains
+    // half of it (0.3 + 0.5) and the reference C.t - (0.5 K.t) with K = delta(S, E) = (-1, 0, 0)
+    // stands at 0.3 + 0.5 too: the root ends at the reference.
+    ConstantHumanClip c(CurvesOfX(kRootXIndex, float4(0.3f, 1.0f, 0.0f, 0.0f), float4(0, 0, 0, 1)));
+    c.muscle.m_LoopTime = true;
+    c.muscle.m_LoopBlend = true;
+    c.muscle.m_DeltaPose.m_RootX.t = float4(1.0f, 0.0f, 0.0f, 0.0f);
+    c.Evaluate(HumanStep(0.25f, 0.5f));
+    ExpectFloat4Near(c.motion.m_MotionX.t, float4(0.3f, 1.0f, 0.0f, 0.0f), 1e-6f, "motion");
+    ExpectFloat4Near(c.pose.m_RootX.t, float4(), 1e-6f, "root at the reference");
+}
+
 TEST(HumanClip, MatchTargetsSwapSidesWhenMirrored)
 {
     const auto curves = JoinCurves(CurvesOfX(kGoalXIndex, float4(-0.1f, 0.2f, 0.3f, 0), float4(0, 0, 0, 1)),
