@@ -103,12 +103,13 @@ inline float Dot3(const float4& a, const float4& b) { return Dot(float4(a.x, a.y
 inline float4 Cross3(const float4& a, const float4& b)
 {
 #if defined(__SSE2__)
-    // Lane by lane the same products and difference as the scalar form; w cleared.
+    // (a b.yzx - a.yzx b).yzx: lane by lane the same products and difference as the scalar
+    // form, in three shuffles; w cleared.
     const __m128 va = Load(a), vb = Load(b);
-    const __m128 a1 = _mm_shuffle_ps(va, va, _MM_SHUFFLE(3, 0, 2, 1)), b1 = _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(3, 1, 0, 2));
-    const __m128 a2 = _mm_shuffle_ps(va, va, _MM_SHUFFLE(3, 1, 0, 2)), b2 = _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 ayzx = _mm_shuffle_ps(va, va, _MM_SHUFFLE(3, 0, 2, 1)), byzx = _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 t = _mm_sub_ps(_mm_mul_ps(va, byzx), _mm_mul_ps(ayzx, vb));
     const __m128 keepXYZ = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    return Store(_mm_and_ps(_mm_sub_ps(_mm_mul_ps(a1, b1), _mm_mul_ps(a2, b2)), keepXYZ));
+    return Store(_mm_and_ps(_mm_shuffle_ps(t, t, _MM_SHUFFLE(3, 0, 2, 1)), keepXYZ));
 #else
     return float4(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f);
 #endif
