@@ -337,3 +337,91 @@ TEST(AvatarValues, EulerCurvesAndUnboundValues)
     DestroyValueArray(defaults, a);
     DestroyValueArrayConstant(layout, a);
 }
+
+TEST(AvatarValues, ChainValuesFillBoundPartsAndDefaultsTheRest)
+{
+    ExactAllocator a;
+    Skeleton* chain = CreateSkeleton(3, 0, a);
+    chain->nodeList[1].parentNode = 0;
+    chain->nodeList[2].parentNode = 1;
+    SkeletonPose* defaults = CreateSkeletonPose(*chain, a);
+    SkeletonPose* pose = CreateSkeletonPose(*chain, a);
+    for (int n = 0; n < 3; ++n)
+    {
+        defaults->transforms[n].t = float4(float(n), 0, 0, 0);
+        defaults->transforms[n].s = float4(2, 2, 2, 1);
+    }
+    float4 positions[2] = {float4(5, 0, 0, 0), float4(6, 0, 0, 0)};
+    float4 rotations[1] = {float4(0, 1, 0, 0)};
+    float4 scales[1] = {float4(3, 3, 3, 1)};
+    ValueArray values;
+    values.m_PositionCount = 2;
+    values.m_PositionValues.Set(positions);
+    values.m_QuaternionCount = 1;
+    values.m_QuaternionValues.Set(rotations);
+    values.m_ScaleCount = 1;
+    values.m_ScaleValues.Set(scales);
+    TransformValueBinding bindings[3];
+    bindings[0].m_PositionIndex = 0;
+    bindings[2].m_PositionIndex = 1;
+    bindings[2].m_RotationIndex = 0;
+    bindings[2].m_ScaleIndex = 7;  // past the scales: the default
+    const int32_t map[3] = {0, 1, 2};
+
+    // Stopping at node 1 sets node 2 alone.
+    ChainValuesToPose(*chain, *defaults, values, bindings, map, *pose, 2, 1);
+    EXPECT_EQ(pose->transforms[2].t, float4(6, 0, 0, 0));
+    EXPECT_EQ(pose->transforms[2].s, float4(2, 2, 2, 1));
+    ExpectIdentity(pose->transforms[0], "node 0 untouched");
+    ChainValuesToPose(*chain, *defaults, values, bindings, map, *pose, 2, -1);
+    EXPECT_EQ(pose->transforms[0].t, float4(5, 0, 0, 0));
+    EXPECT_EQ(pose->transforms[0].q, float4(0, 0, 0, 1));
+    EXPECT_EQ(pose->transforms[1], defaults->transforms[1]);
+    EXPECT_EQ(pose->transforms[2].q, float4(0, 1, 0, 0));
+
+    pose->transforms[2].t = float4(9, 9, 9, 0);
+    pose->transforms[1].t = float4(8, 8, 8, 0);
+    PoseToChainValues(*chain, *pose, bindings, map, values, 2, -1);
+    EXPECT_EQ(positions[1], float4(9, 9, 9, 0));
+    EXPECT_EQ(positions[0], float4(5, 0, 0, 0));
+    EXPECT_EQ(scales[0], float4(3, 3, 3, 1));
+    DestroySkeletonPose(pose, a);
+    DestroySkeletonPose(defaults, a);
+    DestroySkeleton(chain, a);
+}
+
+TEST(AvatarValues, DeltasGiveStartStopAndTheStartAsReference)
+{
+    ValueDelta deltas[4] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+    ClipMuscleConstant muscle;
+    muscle.m_ValueArrayDelta.Set(deltas);
+    muscle.m_ValueArrayDeltaCount = 4;
+    int16_t positionMap[1] = {0}, floatMap[2] = {3, 2};
+    ControllerClipEntry map;
+    map.positionMap = positionMap;
+    map.floatMap = floatMap;
+    uint8_t positionMask[1] = {1}, floatMask[2] = {1, 0};
+    ValueArrayMask mask;
+    mask.m_PositionCount = 1;
+    mask.m_PositionValues.Set(positionMask);
+    mask.m_FloatCount = 2;
+    mask.m_FloatValues.Set(floatMask);
+    float4 p[3][1];
+    float f[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
+    ValueArray arrays[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        arrays[k].m_PositionCount = 1;
+        arrays[k].m_PositionValues.Set(p[k]);
+        arrays[k].m_FloatCount = 2;
+        arrays[k].m_FloatValues.Set(f[k]);
+    }
+    ClipDeltaToValues(muscle, map, mask, arrays[0], arrays[1], arrays[2]);
+    EXPECT_EQ(p[0][0], float4(1, 3, 5, 0));
+    EXPECT_EQ(p[1][0], float4(2, 4, 6, 0));
+    EXPECT_EQ(p[2][0], float4(1, 3, 5, 0));
+    EXPECT_EQ(f[0][0], 7.0f);
+    EXPECT_EQ(f[1][0], 8.0f);
+    EXPECT_EQ(f[2][0], 7.0f);
+    EXPECT_EQ(f[0][1], -1.0f) << "outside the mask";
+}
