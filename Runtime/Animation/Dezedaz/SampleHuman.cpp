@@ -6,14 +6,14 @@ namespace dezedaz
 {
 namespace
 {
-struct NodeSpec
+struct NodeLayout
 {
     int32_t parent;
     int bone;
     float x, y, z;
 };
 
-const NodeSpec kNodes[kSampleHumanNodeCount] = {
+const NodeLayout kNodes[kSampleHumanNodeCount] = {
     {-1, -1, 0.0f, 0.0f, 0.0f},         {0, kHips, 0.0f, 1.0f, 0.0f},
     {1, kLeftUpperLeg, -0.1f, 0.0f, 0.0f}, {2, kLeftLowerLeg, 0.0f, -0.45f, 0.0f}, {3, kLeftFoot, 0.0f, -0.45f, 0.0f},
     {1, kRightUpperLeg, 0.1f, 0.0f, 0.0f}, {5, kRightLowerLeg, 0.0f, -0.45f, 0.0f}, {6, kRightFoot, 0.0f, -0.45f, 0.0f},
@@ -34,19 +34,19 @@ SampleHuman CreateSampleHuman(const SampleHumanOptions& options, memory::Allocat
     Human& human = *sample.human;
     for (uint32_t n = 0; n < kSampleHumanNodeCount; ++n)
     {
-        const NodeSpec& spec = kNodes[n];
+        const NodeLayout& layout = kNodes[n];
         SkeletonNode& node = sample.skeleton->nodeList[n];
-        node.parentNode = spec.parent;
-        sample.defaultPose->transforms[n].t = float4(spec.x, spec.y, spec.z, 0.0f);
-        if (spec.bone < 0)
+        node.parentNode = layout.parent;
+        sample.defaultPose->transforms[n].t = float4(layout.x, layout.y, layout.z, 0.0f);
+        if (layout.bone < 0)
             continue;
         node.axesSlot = static_cast<int32_t>(n - 1);
         Axes& axes = sample.skeleton->axesList[n - 1];
         axes.limitMin = float4(-0.5f, -0.5f, -0.5f, 0.0f);
         axes.limitMax = float4(0.5f, 0.5f, 0.5f, 0.0f);
-        axes.length = spec.bone == kLeftFoot || spec.bone == kRightFoot ? kSampleFootLength : 0.1f;
-        human.boneToNode[spec.bone] = static_cast<int32_t>(n);
-        human.boneMasses[spec.bone] = 1.0f;
+        axes.length = layout.bone == kLeftFoot || layout.bone == kRightFoot ? kSampleFootLength : 0.1f;
+        human.boneToNode[layout.bone] = static_cast<int32_t>(n);
+        human.boneMasses[layout.bone] = 1.0f;
     }
     if (options.hipsWithoutParent)
         sample.skeleton->nodeList[1].parentNode = -1;
