@@ -1,8 +1,8 @@
 // Skeleton pose compositions of the animation runtime against the same compositions written with
 // Eigen's quaternions and vectors: 100 skeletons of 64 nodes, each a binary tree (node n's parent
 // is (n - 1) / 2, so that siblings can be composed side by side as in a body's limbs), taken from
-// local to global and the chain from the last node up to node 1 back to local. Retargeting a human pose onto the sample body is
-// reported on its own.
+// local to global and the chain from the last node up to node 1 back to local. Retargeting a
+// human pose onto the sample body is reported on its own.
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Geometry>
