@@ -12,6 +12,7 @@
 #include "KovraSet/Methods.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
@@ -111,7 +112,7 @@ protected:
     void SetUp() override
     {
         ScriptingHostTest::SetUp();
-        LoadManager({"PalvoEngine.dll", "PalvoEngine.UI.dll", "TrackingKit.dll", "AppScripts.dll"});
+        LoadManager({"PalvoEngine.dll", "PalvoEngine.UI.dll", "TrackingKit.dll", "AppScripts.dll", "ScriptTests.dll"});
         tags = static_cast<TagManager*>(Object::Produce(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         tags->ResetToDefaults();
         SetManagerByIndex(kTagManager, tags);
@@ -266,6 +267,26 @@ TEST_F(AppScriptsTest, FrameRateWithoutItsTextWidgetRaisesANullReference)
     EXPECT_EQ(RaisedBy([&] { FrameRateCounter_Update(counter, nullptr); }).className, "");
     counter->nextUpdateTime = 0.5f;
     EXPECT_EQ(RaisedBy([&] { FrameRateCounter_Update(counter, nullptr); }).className, "NullReferenceException");
+    DestroyObjectImmediate(go);
+}
+
+TEST_F(AppScriptsTest, AnUnsetTextWidgetIsReportedOncePerWindowAndTheFramesGoOn)
+{
+    // Added without the text class's script, so nothing brings the widget.
+    Palvo::GameObject* go = MakeObject("FPS");
+    std::string error;
+    AddComponentWithScriptClass(*go, MonoBehaviour::kClassID, FindScriptingClass("AppScripts.dll", "", "FrameRateCounter"), &error);
+    ASSERT_TRUE(error.empty()) << error;
+    // Frames of 0.25 s as the player runs them: Start at real time 1.0 (window to 1.5), then Update
+    // each frame; the window ends strictly after 1.5 and 2.0, at 1.75 and 2.25.
+    int reportedAfter[6] = {};
+    for (int& reported : reportedAfter)
+    {
+        Step();
+        GetBehaviourManagerInstance()->Update();
+        reported = NullReferencesLogged();
+    }
+    EXPECT_EQ((std::vector<int>(std::begin(reportedAfter), std::end(reportedAfter))), (std::vector<int>{0, 0, 0, 1, 1, 2}));
     DestroyObjectImmediate(go);
 }
 
@@ -650,6 +671,72 @@ TEST_F(AppScriptsTest, AHorizontalDragTurnsTheModelAboutItsOwnUpThroughItsPositi
         EXPECT_NEAR(p.z, 3.0f, 1e-5f);
     }
     DestroyObjectImmediate(go);
+}
+
+// ---- The buttons of the scenes ------------------------------------------------------------------
+TEST_F(AppScriptsTest, AButtonRunsItsStoredCallsWhenTouchZeroBeginsAndEndsInsideSkippingAMissingMethod)
+{
+    Palvo::GameObject* host = MakeObject("Panels");
+    auto* panels = AddApp<PanelSwitcher>(*host, "PanelSwitcher");
+    const std::vector<Palvo::GameObject*> objects = {MakeObject("PanelA"), MakeObject("Detail0", false), MakeObject("Detail1", false)};
+    panels->firstGroup = Objects({objects[0]});
+    panels->secondGroup = Objects({objects[1], objects[2]});
+    panels->extraObject = nullptr;
+    Palvo::GameObject* buttonObject = MakeObject("Info");
+    auto* button = Add<ScriptTests_TouchButton>(*buttonObject, "ScriptTests.dll", "ScriptTests", "TouchButton");
+    button->rect = PalvoEngine_Rect{80.0f, 0.0f, 80.0f, 80.0f};
+    ScriptingClass* eventClass = FindScriptingClass("PalvoEngine.dll", "PalvoEngine.Events", "SerializedEvent");
+    ScriptingClass* listenerClass = FindScriptingClass("PalvoEngine.dll", "PalvoEngine.Events", "StoredListener");
+    auto* event = reinterpret_cast<PalvoEngine_Events_SerializedEvent*>(ScriptingObjectNew(eventClass));
+    ScriptingObjectConstruct(reinterpret_cast<ScriptingObject*>(event));
+    button->onClick = event;
+    // A method the panel switcher does not have, then Show(1) (mode 3, int); the extra object is
+    // unset, so Show raises after switching.
+    const struct
+    {
+        const char* method;
+        int32_t mode;
+    } stored[] = {{"Vanish", 1}, {"Show", 3}};
+    auto* list = event->m_StoredCalls->m_StoredListeners;
+    list->_items = ScriptingArrayNew(listenerClass, sizeof(void*), 2);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        auto* call = reinterpret_cast<PalvoEngine_Events_StoredListener*>(ScriptingObjectNew(listenerClass));
+        ScriptingObjectConstruct(reinterpret_cast<ScriptingObject*>(call));
+        call->m_Target = reinterpret_cast<PalvoEngine_Object*>(panels);
+        call->m_MethodName = Str(stored[i].method);
+        call->m_Mode = stored[i].mode;
+        call->m_CallState = 2;
+        call->m_Arguments->m_IntArgument = 1;
+        ScriptingArraySetElement(list->_items, i, reinterpret_cast<KovraObject*>(call));
+    }
+    list->_size = 2;
+
+    const struct
+    {
+        const char* name;
+        PalvoEngine_Touch began, ended;
+        bool clicked;
+    } cases[] = {{"began outside, ended inside", TouchOf(10.0f, 10.0f, 0), TouchOf(100.0f, 10.0f, 3), false},
+                 {"began inside, ended outside", TouchOf(100.0f, 10.0f, 0), TouchOf(100.0f, 90.0f, 3), false},
+                 {"began inside, canceled inside", TouchOf(100.0f, 10.0f, 0), TouchOf(100.0f, 10.0f, 4), false},
+                 {"began and ended inside", TouchOf(100.0f, 10.0f, 0), TouchOf(159.0f, 79.0f, 3), true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_Touches = {c.began};
+        ScriptTests_TouchButton_Update(button, nullptr);
+        g_Touches = {c.ended};
+        const Raised raised = RaisedBy([&] { ScriptTests_TouchButton_Update(button, nullptr); });
+        g_Touches.clear();
+        ScriptTests_TouchButton_Update(button, nullptr);
+        EXPECT_EQ(Active(objects), (std::vector<bool>{!c.clicked, false, c.clicked}));
+        EXPECT_EQ(raised.className, c.clicked ? "NullReferenceException" : "");
+    }
+    for (Palvo::GameObject* go : objects)
+        DestroyObjectImmediate(go);
+    DestroyObjectImmediate(host);
+    DestroyObjectImmediate(buttonObject);
 }
 
 // ---- The UI widgets -----------------------------------------------------------------------------
