@@ -103,6 +103,14 @@ void RecordReported(const char* message, const char*, int, bool)
     g_Reported.push_back(message);
 }
 
+PalvoEngine_Touch TouchOf(float x, float y, int32_t phase)
+{
+    PalvoEngine_Touch touch{};
+    touch.m_Position = PalvoEngine_Vector2{x, y};
+    touch.m_Phase = phase;
+    return touch;
+}
+
 double g_Now = 0.0;
 double Now() { return g_Now; }
 
@@ -204,6 +212,41 @@ protected:
             active.push_back(go->IsActive());
         return active;
     }
+    // A touch button over the rectangle whose onClick holds these stored calls (void or int mode).
+    struct StoredCall
+    {
+        KovraObject* target;
+        const char* method;
+        int32_t mode;
+        int32_t intArgument;
+    };
+    ScriptTests_TouchButton* MakeButton(Palvo::GameObject& go, PalvoEngine_Rect rect, const std::vector<StoredCall>& calls)
+    {
+        auto* button = Add<ScriptTests_TouchButton>(go, "ScriptTests.dll", "ScriptTests", "TouchButton");
+        button->rect = rect;
+        ScriptingClass* eventClass = FindScriptingClass("PalvoEngine.dll", "PalvoEngine.Events", "SerializedEvent");
+        ScriptingClass* listenerClass = FindScriptingClass("PalvoEngine.dll", "PalvoEngine.Events", "StoredListener");
+        auto* event = reinterpret_cast<PalvoEngine_Events_SerializedEvent*>(ScriptingObjectNew(eventClass));
+        ScriptingObjectConstruct(reinterpret_cast<ScriptingObject*>(event));
+        button->onClick = event;
+        auto* list = event->m_StoredCalls->m_StoredListeners;
+        const int32_t count = static_cast<int32_t>(calls.size());
+        list->_items = ScriptingArrayNew(listenerClass, sizeof(void*), count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            auto* call = reinterpret_cast<PalvoEngine_Events_StoredListener*>(ScriptingObjectNew(listenerClass));
+            ScriptingObjectConstruct(reinterpret_cast<ScriptingObject*>(call));
+            call->m_Target = reinterpret_cast<PalvoEngine_Object*>(calls[i].target);
+            call->m_MethodName = Str(calls[i].method);
+            call->m_Mode = calls[i].mode;
+            call->m_CallState = 2;
+            call->m_Arguments->m_IntArgument = calls[i].intArgument;
+            ScriptingArraySetElement(list->_items, i, reinterpret_cast<KovraObject*>(call));
+        }
+        list->_size = count;
+        return button;
+    }
+
     // How many logged lines report a null-reference exception.
     static int NullReferencesLogged()
     {
@@ -243,17 +286,19 @@ TEST_F(AppScriptsTest, FrameRateCountsHalfSecondWindowsOfRealTimeThatAdvanceFrom
     {
         double realtime;
         const char* shown;  // the text after that frame
-    } frames[] = {{10.1, "<null>"}, {10.2, "<null>"}, {10.3, "<null>"}, {10.4, "<null>"}, {10.5, "<null>"}, {10.6, "12 FPS"},
+        float next;         // the next update time after it
+    } frames[] = {{10.1, "<null>", 10.5f}, {10.2, "<null>", 10.5f}, {10.3, "<null>", 10.5f}, {10.4, "<null>", 10.5f},
+                  {10.5, "<null>", 10.5f}, {10.6, "12 FPS", 11.0f},
                   // A stall: the window moves on by half a second from 11.0, not from now.
-                  {12.0, "2 FPS"}, {12.1, "2 FPS"}};
+                  {12.0, "2 FPS", 11.5f}, {12.1, "2 FPS", 12.0f}};
     for (const auto& frame : frames)
     {
         SCOPED_TRACE(frame.realtime);
         g_Now = frame.realtime;
         FrameRateCounter_Update(counter, nullptr);
         EXPECT_EQ(Utf8(text->m_Text), frame.shown);
+        EXPECT_EQ(counter->nextUpdateTime, frame.next);
     }
-    EXPECT_EQ(counter->nextUpdateTime, 12.0f);
     DestroyObjectImmediate(go);
 }
 
@@ -489,6 +534,23 @@ TEST_F(MenuTest, AClickWithoutAnAudioSourceRaisesANullReference)
     EXPECT_TRUE(g_SourceCalls.empty());
 }
 
+TEST_F(MenuTest, AButtonsClickWithoutAnAudioSourceIsReportedOnceAndTheFramesGoOn)
+{
+    // The engine ran Start without an audio source on the controller.
+    Palvo::GameObject* buttonObject = MakeObject("Start");
+    MakeButton(*buttonObject, PalvoEngine_Rect{160.0f, 0.0f, 80.0f, 80.0f}, {{reinterpret_cast<KovraObject*>(controller), "PlayClickSound", 1, 0}});
+    const std::vector<std::vector<PalvoEngine_Touch>> frames = {{TouchOf(200.0f, 40.0f, 0)}, {TouchOf(200.0f, 40.0f, 3)}, {}, {}};
+    for (const auto& touches : frames)
+    {
+        g_Touches = touches;
+        Step();
+        GetBehaviourManagerInstance()->Update();
+    }
+    EXPECT_EQ(NullReferencesLogged(), 1);
+    EXPECT_TRUE(g_SourceCalls.empty());
+    DestroyObjectImmediate(buttonObject);
+}
+
 TEST_F(MenuTest, TheCoroutinesResetIsNotSupportedAndDisposeFinishesThem)
 {
     KovraObject* routine = SceneMenuController_FadeInAndLoadRoutine(controller, 1, nullptr);
@@ -623,13 +685,6 @@ TEST_F(AppScriptsTest, CameraSettingsRegisterOnlyWithAKitBehaviourInTheScene)
 }
 
 // ---- TouchRotate --------------------------------------------------------------------------------
-PalvoEngine_Touch TouchOf(float x, float y, int32_t phase)
-{
-    PalvoEngine_Touch touch{};
-    touch.m_Position = PalvoEngine_Vector2{x, y};
-    touch.m_Phase = phase;
-    return touch;
-}
 
 TEST_F(AppScriptsTest, AHorizontalDragTurnsTheModelAboutItsOwnUpThroughItsPosition)
 {
@@ -682,35 +737,11 @@ TEST_F(AppScriptsTest, AButtonRunsItsStoredCallsWhenTouchZeroBeginsAndEndsInside
     panels->firstGroup = Objects({objects[0]});
     panels->secondGroup = Objects({objects[1], objects[2]});
     panels->extraObject = nullptr;
+    // A method the panel switcher does not have, then Show(1); the extra object is unset, so Show
+    // raises after switching.
     Palvo::GameObject* buttonObject = MakeObject("Info");
-    auto* button = Add<ScriptTests_TouchButton>(*buttonObject, "ScriptTests.dll", "ScriptTests", "TouchButton");
-    button->rect = PalvoEngine_Rect{80.0f, 0.0f, 80.0f, 80.0f};
-    ScriptingClass* eventClass = FindScriptingClass("PalvoEngine.dll", "PalvoEngine.Events", "SerializedEvent");
-    ScriptingClass* listenerClass = FindScriptingClass("PalvoEngine.dll", "PalvoEngine.Events", "StoredListener");
-    auto* event = reinterpret_cast<PalvoEngine_Events_SerializedEvent*>(ScriptingObjectNew(eventClass));
-    ScriptingObjectConstruct(reinterpret_cast<ScriptingObject*>(event));
-    button->onClick = event;
-    // A method the panel switcher does not have, then Show(1) (mode 3, int); the extra object is
-    // unset, so Show raises after switching.
-    const struct
-    {
-        const char* method;
-        int32_t mode;
-    } stored[] = {{"Vanish", 1}, {"Show", 3}};
-    auto* list = event->m_StoredCalls->m_StoredListeners;
-    list->_items = ScriptingArrayNew(listenerClass, sizeof(void*), 2);
-    for (int32_t i = 0; i < 2; ++i)
-    {
-        auto* call = reinterpret_cast<PalvoEngine_Events_StoredListener*>(ScriptingObjectNew(listenerClass));
-        ScriptingObjectConstruct(reinterpret_cast<ScriptingObject*>(call));
-        call->m_Target = reinterpret_cast<PalvoEngine_Object*>(panels);
-        call->m_MethodName = Str(stored[i].method);
-        call->m_Mode = stored[i].mode;
-        call->m_CallState = 2;
-        call->m_Arguments->m_IntArgument = 1;
-        ScriptingArraySetElement(list->_items, i, reinterpret_cast<KovraObject*>(call));
-    }
-    list->_size = 2;
+    auto* button = MakeButton(*buttonObject, PalvoEngine_Rect{80.0f, 0.0f, 80.0f, 80.0f},
+                              {{reinterpret_cast<KovraObject*>(panels), "Vanish", 1, 0}, {reinterpret_cast<KovraObject*>(panels), "Show", 3, 1}});
 
     const struct
     {
