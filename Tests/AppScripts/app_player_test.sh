@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The application's bundle in the player: the probe's lines of a scripted run through both scenes
-# exactly, the model in front of the target's camera read back on ES 3.2 and ES 2.0, and the
+# exactly, the model in front of the target's camera read back on ES 3.2, ES 2.0 and Metal, and the
 # event script's await-level refusals.
 # Usage: app_player_test.sh PALVO_CONTENT PALVO_PLAYER
 set -u
@@ -73,7 +73,7 @@ near() {  # near "r g b" "R G B": each channel within 2
 }
 head -12 "$tmp/app.txt" >"$tmp/a.txt"
 head -14 "$tmp/app.txt" >"$tmp/b.txt"
-for api in gles3 gles2; do
+for api in gles3 gles2 metal; do
   for cut in a b; do
     picture="$tmp/$cut-$api.png"
     "$player" "${run[@]}" --events "$tmp/$cut.txt" --force-api "$api" --screenshot-at 590 --screenshot "$picture" >"$tmp/out" 2>"$tmp/err" ||
