@@ -192,9 +192,9 @@ void AddProbe(RecipeFile& file, const RecipeOptions& options)
     AddScriptComponent(file, *go, "ScriptTests.AppProbe", WithScriptPathID(index), NextID(file));
 }
 
-bool CanBuild(const RecipeFile& file, const RecipeOptions& options)
+// The scenes are made of script components with instances: without them a level stays empty.
+bool CanBuild(const RecipeOptions& options)
 {
-    (void)file;
     return options.Allows(Palvo::GameObject::kClassName) && options.Allows(Transform::kClassName) && options.Allows(MonoBehaviour::kClassName) &&
            options.Allows(MonoScript::kClassName) && StartContentScripting();
 }
@@ -204,7 +204,7 @@ RecipeFile BuildAppLevel0(const RecipeOptions& options)
 {
     RecipeFile file;
     file.name = "level0";
-    if (!CanBuild(file, options))
+    if (!CanBuild(options))
         return file;
     Palvo::GameObject* cameraObject = AddObject(file, "Main Camera", nullptr, Vector3f(0.0f, 0.0f, -10.0f), true);
     if (options.Allows(Camera::kClassName))
@@ -260,7 +260,7 @@ RecipeFile BuildAppLevel1(const RecipeOptions& options)
 {
     RecipeFile file;
     file.name = "level1";
-    if (!CanBuild(file, options))
+    if (!CanBuild(options))
         return file;
     // At (0, 1, -3), turned down about x by atan(1/3) so that it looks at the origin.
     Palvo::GameObject* cameraObject = AddObject(file, "Main Camera", nullptr, Vector3f(0.0f, 1.0f, -3.0f), true);
