@@ -90,6 +90,15 @@ for api in gles3 gles2 metal; do
   done
 done
 
+# Without the controller's audio source the Start button's click raises one reported null
+# reference in PlayClickSound (the rest of that click's calls go with it) and the frames go on to
+# the end.
+"$tool" build --app --out "$tmp/quiet" --pack --with ScriptTests.AppProbe --without AudioSource >/dev/null || fail "build without audio sources"
+"$player" --data "$tmp/quiet/Data" --fixed-fps 60 --size 240x320 --scale 2 --frames 300 --events "$tmp/app.txt" >"$tmp/out" 2>"$tmp/err"
+rc=$?
+[ "$rc" = 0 ] && [ "$(grep -c '^NullReferenceException' "$tmp/out")" = 1 ] && grep -q "^  at SceneMenuController.PlayClickSound ()" "$tmp/out" &&
+  grep -q "applicationWillTerminate" "$tmp/out" || fail "a click without an audio source: exit $rc" "$tmp/out" "$tmp/err"
+
 # An await-level for a level never loaded holds the lines after it; a level that is no number
 # is refused with its line named.
 printf '0 await-level 7\n1 quit\n' >"$tmp/hold.txt"
