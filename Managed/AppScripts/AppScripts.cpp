@@ -10,8 +10,6 @@ using kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor;
 
 namespace
 {
-using Iterator = KovraObject;
-
 PalvoEngine_GameObject* GameObjectOf(PalvoEngine_Component* component)
 {
     return PalvoEngine_Component_get_gameObject(NullCheck(component), MethodOf(kovra::ids::kMethod_PalvoEngine_Component_get_gameObject));
