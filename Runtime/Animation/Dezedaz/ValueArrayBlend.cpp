@@ -6,6 +6,8 @@
 
 namespace dezedaz
 {
+using namespace math;
+
 namespace
 {
 uint32_t Least(uint32_t a, uint32_t b)
