@@ -68,12 +68,6 @@ bool AnimationPlayable::SetInputConnection(Playable* source, int32_t index)
     return connected;
 }
 
-AnimationPlayable* AnimationPlayable::AnimationInput(size_t index) const
-{
-    Playable* input = GetInputs()[index].playable;
-    return HoldsPlayable(input) ? dynamic_cast<AnimationPlayable*>(input) : nullptr;
-}
-
 void AnimationPlayable::Bind(const AnimationEvaluationConstant&)
 {
     SetBound(true);
@@ -165,10 +159,10 @@ void AnimationPlayable::DestroySelf(memory::Allocator& allocator)
 bool ConnectAnimation(Playable* source, Playable* target, int32_t sourceOutputPort, int32_t targetInputPort)
 {
     const bool connected = Playable::Connect(source, target, sourceOutputPort, targetInputPort);
-    if (auto* s = dynamic_cast<AnimationPlayable*>(HoldsPlayable(source) ? source : nullptr))
-        s->ClearInputChanged();
-    if (auto* t = dynamic_cast<AnimationPlayable*>(HoldsPlayable(target) ? target : nullptr))
-        t->ClearInputChanged();
+    if (HoldsPlayable(source) && source->IsAnimationPlayable())
+        static_cast<AnimationPlayable*>(source)->ClearInputChanged();
+    if (HoldsPlayable(target) && target->IsAnimationPlayable())
+        static_cast<AnimationPlayable*>(target)->ClearInputChanged();
     return connected;
 }
 
@@ -291,10 +285,18 @@ void AnimationMixerPlayable::Evaluate(const AnimationEvaluationConstant& constan
         if (output.extraPose != nullptr)
             ClearHumanPoseForBlend(*output.extraPose);
     }
-    memory::DezedazAllocator temporary(kMemTempAlloc);
-    ValueArrayWeight* weights = CreateValueArrayWeight(constant.valueArrayConstant, temporary);
-    FillValueArrayWeight(*weights, 0.0f);
-    AnimationNodeState* state = CreateNodeStateFor(constant, temporary);
+    const uint32_t flags = (constant.rootMotion ? 1u : 0u) | (constant.humanoid ? 2u : 0u) | (constant.oneHumanPoseOnly ? 4u : 0u);
+    if (m_Scratch == nullptr || m_ScratchLayout != constant.valueArrayConstant || m_ScratchFlags != flags)
+    {
+        DestroyScratch();
+        m_Weights = CreateValueArrayWeight(constant.valueArrayConstant, m_Allocator);
+        m_Scratch = CreateNodeStateFor(constant, m_Allocator);
+        m_ScratchLayout = constant.valueArrayConstant;
+        m_ScratchFlags = flags;
+    }
+    // No reset needed: a value's first accumulation sets its weight.
+    ValueArrayWeight* weights = m_Weights;
+    AnimationNodeState* state = m_Scratch;
     const HumanPoseMask& mask = MaskOf(input.humanPoseMask);
     float sum = 0.0f;
     for (size_t k = 0; k < count; ++k)
@@ -325,8 +327,28 @@ void AnimationMixerPlayable::Evaluate(const AnimationEvaluationConstant& constan
         if (output.extraPose != nullptr)
             FinishHumanPoseBlend(*output.extraPose, sum);
     }
-    DestroyAnimationNodeState(state, temporary);
-    DestroyValueArrayWeight(weights, temporary);
+}
+
+AnimationMixerPlayable::~AnimationMixerPlayable()
+{
+    DestroyScratch();
+}
+
+void AnimationMixerPlayable::Release()
+{
+    DestroyScratch();
+    AnimationPlayable::Release();
+}
+
+void AnimationMixerPlayable::DestroyScratch()
+{
+    if (m_Scratch != nullptr)
+        DestroyAnimationNodeState(m_Scratch, m_Allocator);
+    if (m_Weights != nullptr)
+        DestroyValueArrayWeight(m_Weights, m_Allocator);
+    m_Scratch = nullptr;
+    m_Weights = nullptr;
+    m_ScratchLayout = nullptr;
 }
 
 // ---- pose ----
@@ -398,7 +420,10 @@ void AnimationClipPlayable::DestroyClipMemory()
 {
     if (m_Binding.clipMemory != nullptr)
         dezedaz::DestroyClipMemory(m_Binding.clipMemory, m_Allocator);
+    if (m_Binding.curves != nullptr)
+        DestroyClipOutput(m_Binding.curves, m_Allocator);
     m_Binding.clipMemory = nullptr;
+    m_Binding.curves = nullptr;
 }
 
 void AnimationClipPlayable::Release()
@@ -430,6 +455,7 @@ void AnimationClipPlayable::Bind(const AnimationEvaluationConstant& context)
         m_Binding.clipData = muscle;
         DestroyClipMemory();
         m_Binding.clipMemory = CreateClipMemory(*muscle->m_Clip, m_Binding.curveCount, m_Allocator);
+        m_Binding.curves = CreateClipOutputForClip(*muscle->m_Clip, m_Allocator);
         break;
     }
     SetBound(true);
@@ -448,7 +474,7 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
                                      AnimationNodeState& output)
 {
     const ClipMuscleConstant* muscle = m_Binding.clipData;
-    if (!IsBound() || muscle == nullptr || muscle->m_Clip.IsNull() || m_Binding.clipMemory == nullptr)
+    if (!IsBound() || muscle == nullptr || muscle->m_Clip.IsNull() || m_Binding.clipMemory == nullptr || m_Binding.curves == nullptr)
     {
         if (output.writtenMask != nullptr)
         {
@@ -488,7 +514,7 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
         EvaluateClipRootMotion(*muscle, evalInput, *output.motion, *m_Binding.clipMemory);
 
     memory::DezedazAllocator temporary(kMemTempAlloc);
-    ClipOutput* curves = CreateClipOutputForClip(*muscle->m_Clip, temporary);
+    ClipOutput* curves = m_Binding.curves;
     EvaluateClip(*muscle->m_Clip, clipTime.time, *m_Binding.clipMemory, curves->m_Values);
     const bool useDefaults = m_LeaveUnanimated || input.referenceValues == nullptr;
     const ValueArray* reference = useDefaults ? constant.defaultValues : input.referenceValues;
@@ -549,7 +575,6 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
         DestroyValueArray(stop, temporary);
         DestroyValueArray(referencePose, temporary);
     }
-    DestroyClipOutput(curves, temporary);
 }
 
 void AnimationClipPlayable::CollectClips(std::vector<AnimationClip*>& clips)

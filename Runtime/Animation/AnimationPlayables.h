@@ -19,6 +19,7 @@ namespace dezedaz
 {
 struct ClipMuscleConstant;
 struct ClipMemory;
+struct ClipOutput;
 }  // namespace dezedaz
 
 // The same for every node of one tree during one evaluation; also the bind context.
@@ -66,7 +67,7 @@ dezedaz::AnimationNodeState* CreateNodeStateFor(const AnimationEvaluationConstan
 class AnimationPlayable : public Playable
 {
 public:
-    AnimationPlayable() : Playable(nullptr) {}
+    AnimationPlayable() : Playable(nullptr) { MarkAnimationPlayable(); }
 
     bool CanPrepareOnWorker() const override { return false; }
     void Release() override;
@@ -93,7 +94,11 @@ public:
     bool IsBound() const { return m_Bound.load(std::memory_order_acquire) != 0; }
     void ClearInputChanged() { m_InputChanged = 0; }
     // The input's animation playable, or null (an empty slot, or something else).
-    AnimationPlayable* AnimationInput(size_t index) const;
+    AnimationPlayable* AnimationInput(size_t index) const
+    {
+        Playable* input = GetInputs()[index].playable;
+        return HoldsPlayable(input) && input->IsAnimationPlayable() ? static_cast<AnimationPlayable*>(input) : nullptr;
+    }
 
 protected:
     void SetBound(bool bound) { m_Bound.store(bound ? 1 : 0, std::memory_order_release); }
@@ -116,8 +121,20 @@ void FinishOutput(const AnimationEvaluationConstant& constant, const AnimationEv
 class AnimationMixerPlayable : public AnimationPlayable
 {
 public:
+    ~AnimationMixerPlayable() override;
+    void Release() override;
     void Evaluate(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                   dezedaz::AnimationNodeState& output) override;
+
+private:
+    void DestroyScratch();
+
+    // The blend's weights and the inputs' state, kept for the layout they were made for: a tree
+    // is evaluated by one thread at a time, and a frame allocates nothing once warm.
+    const dezedaz::ValueArrayConstant* m_ScratchLayout = nullptr;
+    uint32_t m_ScratchFlags = 0;
+    dezedaz::ValueArrayWeight* m_Weights = nullptr;
+    dezedaz::AnimationNodeState* m_Scratch = nullptr;
 };
 
 class AnimationPosePlayable : public AnimationPlayable
@@ -147,6 +164,8 @@ public:
         const dezedaz::ClipMuscleConstant* clipData = nullptr;
         const dezedaz::ControllerClipEntry* clipBinding = nullptr;
         dezedaz::ClipMemory* clipMemory = nullptr;
+        // The sampled curves, made with the clip memory.
+        dezedaz::ClipOutput* curves = nullptr;
         uint32_t curveCount = 0;
     };
 

@@ -136,6 +136,8 @@ public:
     int32_t GetOutputCount() const { return static_cast<int32_t>(m_Node->outputs.size()); }
     const PlayableNode& GetNode() const { return *m_Node; }
     int16_t GetCallbackIndex() const { return m_CallbackIndex; }
+    // Set by the animation playables' base: their tree walks take inputs without a cast check.
+    bool IsAnimationPlayable() const { return m_AnimationPlayable != 0; }
     uint32_t GetGCHandle() const { return m_Handle; }
 
     // The input's connection at target, then the output's at source; false at the first refusal.
@@ -164,6 +166,7 @@ public:
     QueueLink& GetReleasedLink() { return m_ReleasedLink; }
 
 protected:
+    void MarkAnimationPlayable() { m_AnimationPlayable = 1; }
     void InvokeOnSetTime(double time);
     void InvokeOnSetPlayState(int32_t state);
     void InvokePrepareFrame(const PlayableFrameInfo& info);
@@ -174,6 +177,7 @@ private:
     PlayableNode* m_Node = nullptr;
     int32_t m_PlayState = 1;
     int16_t m_CallbackIndex = -1;
+    uint8_t m_AnimationPlayable = 0;
     uint32_t m_Handle = 0;
     QueueLink m_CreatedLink{};
     QueueLink m_ReleasedLink{};
