@@ -3,6 +3,7 @@
 // one float curve holds a constant (values worked out by hand).
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
@@ -360,5 +361,56 @@ TEST_F(AnimationPlayables, AnAdditiveLayerAddsItsDifferenceAndLeavesTheRootMotio
     EXPECT_EQ(nodeState->motion->m_Velocity.x, base.m_Velocity.x);
     EXPECT_EQ(nodeState->motion->m_MotionX.t.x, base.m_MotionX.t.x);
     ReleaseTree(*layers);
+}
+TEST_F(AnimationPlayables, APosePlayableHoldsTheStateItCaptured)
+{
+    Bound({ConstantClip("Walk", 1.0f)});
+    auto* pose = Make<AnimationPosePlayable>();
+    BindTree(*pose, constant);
+    ASSERT_NE(pose->GetStoredState(), nullptr);
+    nodeState->genericValues->m_FloatValues[0] = 0.875f;
+    FillValueArrayMask(*nodeState->writtenMask, true);
+    pose->PrepareEvaluation(constant, nodeState);
+    EXPECT_NE(pose->GetStoredState()->genericValues->m_FloatValues[0], 0.875f) << "nothing asked for";
+    pose->RequestCapture();
+    pose->PrepareEvaluation(constant, nodeState);
+    nodeState->genericValues->m_FloatValues[0] = 0.0f;
+    pose->PrepareEvaluation(constant, nodeState);  // the request was used up
+    pose->Evaluate(constant, {}, *nodeState);
+    EXPECT_EQ(nodeState->genericValues->m_FloatValues[0], 0.875f);
+    ReleaseTree(*pose);
+    EXPECT_EQ(pose->GetStoredState(), nullptr);
+}
+
+// Hands out memory and notes what comes back, in order.
+class RecordingAllocator : public memory::Allocator
+{
+public:
+    void* Allocate(size_t size, size_t alignment) override { return inner.Allocate(size, alignment); }
+    void Deallocate(void* pointer) override
+    {
+        freed.push_back(pointer);
+        inner.Deallocate(pointer);
+    }
+    std::vector<void*> freed;
+    memory::DezedazAllocator inner{kMemAnimation};
+};
+
+TEST_F(AnimationPlayables, DestroyingATreeFreesEveryNodeLeavesFirst)
+{
+    RecordingAllocator recording;
+    auto make = [&](auto* type) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        return new (recording.Allocate(sizeof(T), alignof(T))) T();
+    };
+    auto* root = make(static_cast<AnimationMixerPlayable*>(nullptr));
+    auto* a = make(static_cast<AnimationMixerPlayable*>(nullptr));
+    auto* b = make(static_cast<AnimationClipPlayable*>(nullptr));
+    auto* c = make(static_cast<AnimationClipPlayable*>(nullptr));
+    ASSERT_TRUE(ConnectAnimation(a, root, -1, -1));
+    ASSERT_TRUE(ConnectAnimation(b, root, -1, -1));
+    ASSERT_TRUE(ConnectAnimation(c, a, -1, -1));
+    root->DestroyTree(recording);
+    EXPECT_EQ(recording.freed, (std::vector<void*>{c, a, b, root}));
 }
 }  // namespace animation_playable_tests
