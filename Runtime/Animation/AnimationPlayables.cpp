@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Dezedaz/HumanClip.h"
 #include "Runtime/Animation/Dezedaz/HumanPoseOps.h"
 #include "Runtime/Animation/Dezedaz/MotionOutput.h"
+#include "Runtime/Animation/Dezedaz/Skeleton.h"
 #include "Runtime/Animation/Dezedaz/ValueArrayBlend.h"
 #include "Runtime/Animation/Dezedaz/XformMath.h"
 
@@ -396,6 +397,32 @@ void AnimationPosePlayable::PrepareEvaluation(const AnimationEvaluationConstant&
 
 // ---- clip ----
 
+namespace
+{
+// The root-motion bone's values re-expressed against the motion transform x: the chain from the
+// values (the default pose where a value is unbound), node 0 set to x, the bone's global placement
+// kept, then turned back into values with node 0 the identity.
+void RootMotionBoneToValues(const AvatarConstant& avatar, const TransformValueBinding* bindings, const xform& x, ValueArray& values,
+                            SkeletonPose& local, SkeletonPose& global)
+{
+    const Skeleton* chain = avatar.motionChainSkeleton.Get();
+    const SkeletonPose* defaults = !avatar.defaultPose.IsNull() ? avatar.defaultPose.Get() : avatar.m_AvatarSkeletonPose.Get();
+    const int32_t* chainToAvatar = avatar.motionChainToAvatarNode.Get();
+    if (chain == nullptr || defaults == nullptr || chainToAvatar == nullptr || bindings == nullptr || chain->nodeCount == 0 ||
+        local.nodeCount < chain->nodeCount || global.nodeCount < chain->nodeCount)
+        return;
+    const int32_t last = static_cast<int32_t>(chain->nodeCount) - 1;
+    ChainValuesToPose(*chain, *defaults, values, bindings, chainToAvatar, local, last, -1);
+    ComputeGlobalPose(*chain, local, global);
+    local.transforms[0] = x;
+    if (avatar.motionNodeIndex > 0 && last >= 1)
+        ComputeGlobalChain(*chain, local, global, last - 1, 0);
+    ComputeLocalChain(*chain, global, local, last, last);
+    local.transforms[0] = xform();
+    PoseToChainValues(*chain, local, bindings, chainToAvatar, values, last, -1);
+}
+}  // namespace
+
 AnimationClipPlayable::~AnimationClipPlayable()
 {
     DestroyClipMemory();
@@ -537,12 +564,53 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
     if (constant.humanoid && output.finalPose != nullptr && output.motion != nullptr)
     {
         EvaluateHumanClip(*muscle, evalInput, curves->m_Values, curves->m_Count, *output.motion, *output.finalPose, *m_Binding.clipMemory);
+        if (input.additive)
+        {
+            // The difference from the clip's reference pose, its root placed by the motion.
+            HumanPose reference;
+            if (muscle->m_ValueArrayReferencePoseCount > 0 && !muscle->m_ValueArrayReferencePose.IsNull())
+                HumanPoseFromCurveValues(*muscle, muscle->m_ValueArrayReferencePose.Get(), muscle->m_ValueArrayReferencePoseCount, reference);
+            else
+                HumanPoseFromDeltaStart(*muscle, muscle->m_ValueArrayDelta.Get(), muscle->m_ValueArrayDeltaCount, reference);
+            if (muscle->m_Mirror)
+                MirrorHumanPose(reference);
+            const xform current = output.motion->m_MotionX;
+            xform& root = output.finalPose->m_RootX;
+            xform placed;
+            placed.t = current.t + QuatRotate(current.q, root.t * current.s);
+            placed.q = QuatNormalize(QuatMul(current.q, root.q));
+            placed.s = root.s * current.s;
+            root = placed;
+            SubtractHumanPoses(*output.finalPose, *output.finalPose, reference);
+            for (HumanGoal& goal : output.finalPose->m_GoalArray)
+                goal.m_X = xform();
+            ResetMotionOutput(*output.motion);
+        }
         if (output.extraPose != nullptr)
             CopyHumanPose(*output.extraPose, *output.finalPose);
     }
-    else if (input.additive && output.motion != nullptr && RootMotionOrHuman(constant))
+    else if (constant.avatarConstant != nullptr && constant.avatarConstant->motionNodeIndex >= 0 && output.motion != nullptr &&
+             !constant.avatarConstant->motionChainSkeleton.IsNull())
     {
-        ResetMotionOutput(*output.motion);
+        if (input.additive)
+        {
+            ResetMotionOutput(*output.motion);
+        }
+        else if (output.genericValues != nullptr)
+        {
+            const AvatarConstant& avatar = *constant.avatarConstant;
+            const auto* bindings = static_cast<const TransformValueBinding*>(constant.transformBindings);
+            SkeletonPose* local = CreateSkeletonPose(*avatar.motionChainSkeleton, temporary);
+            SkeletonPose* global = CreateSkeletonPose(*avatar.motionChainSkeleton, temporary);
+            RootMotionBoneToValues(avatar, bindings, output.motion->m_MotionX, *output.genericValues, *local, *global);
+            if (loopBlend && start != nullptr)
+            {
+                RootMotionBoneToValues(avatar, bindings, output.motion->m_MotionStartX, *start, *local, *global);
+                RootMotionBoneToValues(avatar, bindings, output.motion->m_MotionStopX, *stop, *local, *global);
+            }
+            DestroySkeletonPose(local, temporary);
+            DestroySkeletonPose(global, temporary);
+        }
     }
 
     if (RootMotionOrHuman(constant) && output.motion != nullptr)
