@@ -412,8 +412,9 @@ void DirectorManager::DestroyPlayableLater(Playable* playable)
     const DirectorScriptingHooks* hooks = GetDirectorScriptingHooks();
     if (ScriptingObject* managed = playable->GetManagedObject(); managed != nullptr && hooks != nullptr && hooks->clearNativePointer != nullptr)
         hooks->clearNativePointer(managed);
-    DirectorManager::Get();
-    s_ReleasedPlayables->Push(&playable->GetReleasedLink());
+    // A playable implies a director; never create one here, this may be a finaliser's thread.
+    if (s_ReleasedPlayables != nullptr)
+        s_ReleasedPlayables->Push(&playable->GetReleasedLink());
 }
 
 // The playable leaves the graph before it goes: its parent's slot and its inputs' outputs are
