@@ -280,6 +280,15 @@ FMOD_RESULT DSP::release()
     if (m_Channel != nullptr || this == impl.root)
         return FMOD_ERR_INVALID_PARAM;
     LeaveGroupHeads(impl, this);
+    // A channel that plays the unit ends with it.
+    for (Channel* channel : impl.channels)
+    {
+        if (channel->m_PlayedDSP == this)
+        {
+            channel->m_PlayedDSP = nullptr;
+            channel->m_Playing = false;
+        }
+    }
     if (m_Description.release != nullptr)
         m_Description.release(&m_State);
     impl.dsps.erase(std::remove(impl.dsps.begin(), impl.dsps.end(), this), impl.dsps.end());
@@ -692,6 +701,8 @@ FMOD_RESULT System::release()
         delete channel;
     for (Sound* sound : impl.sounds)
         delete sound;
+    for (Reverb* reverb : impl.reverbs)
+        delete reverb;
     for (ChannelGroup* group : impl.groups)
     {
         delete[] group->m_Children;
@@ -1045,6 +1056,8 @@ FMOD_RESULT System::createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp
     made->m_Description = *description;
     made->m_Description.name[31] = '\0';
     made->m_State.plugindata = nullptr;
+    // The description's user data becomes the unit's, before its create callback runs.
+    made->m_UserData = description->userdata;
     if (made->m_Description.create != nullptr)
     {
         FMOD_RESULT result = made->m_Description.create(&made->m_State);

@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,12 +8,14 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioEffectBridge.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptAudioBuffers.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -502,11 +505,27 @@ void AudioManager::ShutdownSoundSystem()
 {
     if (m_System == nullptr)
         return;
+    // Script filters keep their bypass across a reset.
+    for (AudioCustomFilter* filter = AudioCustomFilter::First(); filter != nullptr; filter = filter->Next())
+    {
+        FMOD::DSP* dsp = filter->GetDSPIfCreated();
+        AudioCustomFilter* customFilter = nullptr;
+        if (dsp == nullptr)
+            continue;
+        FMOD_RESULT result = FMOD_CHECKED(dsp->getUserData((void**)&customFilter));
+        if (result == FMOD_OK && customFilter == filter)
+            result = FMOD_CHECKED(dsp->getBypass(&customFilter->m_SavedBypassState));
+    }
     // What sources and listeners built on the system goes first.
     for (AudioSource* source : LiveObjects<AudioSource>())
         source->ReleaseSoundObjects();
     for (AudioListener* listener : LiveObjects<AudioListener>())
         listener->ReleaseFilterDSPs();
+    // The listeners' script filters (and any other left) go with the system.
+    for (AudioCustomFilter* filter = AudioCustomFilter::First(); filter != nullptr; filter = filter->Next())
+        filter->ReleaseDSP();
+    for (AudioSoundSystemClient* client : m_SoundSystemClients)
+        client->ReleaseSoundObjects();
     FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
                                      &m_ChannelGroup_NoFX_UseVolume};
     for (FMOD::ChannelGroup** group : groups)
@@ -554,12 +573,37 @@ void AudioManager::ResetSoundSystem()
             source->OnAfterLoad(kDefaultAwakeFromLoad);
         for (AudioListener* listener : LiveObjects<AudioListener>())
             listener->ApplyListenerFilters();
+        for (AudioCustomFilter* filter = AudioCustomFilter::First(); filter != nullptr; filter = filter->Next())
+        {
+            FMOD::DSP* dsp = filter->GetBehaviour() != nullptr && filter->GetBehaviour()->IsActive() ? filter->GetDSP() : nullptr;
+            if (dsp == nullptr)
+                continue;
+            AudioCustomFilter* customFilter = nullptr;
+            if (FMOD_CHECKED(dsp->getUserData((void**)&customFilter)) == FMOD_OK && customFilter == filter)
+                FMOD_CHECKED(dsp->setBypass(customFilter->m_SavedBypassState));
+            else
+                FMOD_CHECKED(dsp->setBypass(!filter->GetBehaviour()->GetEnabled()));
+        }
+        // Reverb zones make their reverbs again.
+        for (AudioSoundSystemClient* client : m_SoundSystemClients)
+            client->RecreateSoundObjects();
     }
     // The filter array follows the output's format.
     if (m_ScriptBuffers != nullptr)
         m_ScriptBuffers->Reset(m_System);
     m_NotificationPending = true;
     NotifyConfigurationChanged();
+}
+
+void AudioManager::AddSoundSystemClient(AudioSoundSystemClient* client)
+{
+    if (client != nullptr && std::find(m_SoundSystemClients.begin(), m_SoundSystemClients.end(), client) == m_SoundSystemClients.end())
+        m_SoundSystemClients.push_back(client);
+}
+
+void AudioManager::RemoveSoundSystemClient(AudioSoundSystemClient* client)
+{
+    m_SoundSystemClients.erase(std::remove(m_SoundSystemClients.begin(), m_SoundSystemClients.end(), client), m_SoundSystemClients.end());
 }
 
 void AudioManager::RequestNotification(bool deviceWasChanged)

@@ -43,6 +43,15 @@ inline FMOD_RESULT CheckFMODCall(FMOD_RESULT result, const char* file, int line,
 
 class AudioClip;
 class AudioListener;
+// What else builds on the sound system (reverb zones, mixers): released at its shutdown and, for
+// those that come back, made again after a reset.
+class AudioSoundSystemClient
+{
+public:
+    virtual ~AudioSoundSystemClient() {}
+    virtual void ReleaseSoundObjects() = 0;
+    virtual void RecreateSoundObjects() {}
+};
 class AudioSource;
 class ScriptAudioBuffers;
 class WWW;
@@ -123,6 +132,9 @@ public:
     void AddListener(AudioListener* listener);
     void RemoveListener(AudioListener* listener);
     AudioListener* GetActiveListener() const;
+    // Reverb zones and mixers join while they hold objects of the sound system.
+    void AddSoundSystemClient(AudioSoundSystemClient* client);
+    void RemoveSoundSystemClient(AudioSoundSystemClient* client);
     void SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward, const Vector3f& up);
     // The native effect definitions (registered by the effect bridge; 1024 places on first use)
     // and the spatializer among them that "m_SpatializerPlugin" names.
@@ -212,6 +224,7 @@ private:
     SoundList<AudioListener> m_Listeners;
     SoundList<AudioSource> m_ScheduledSources;
     std::vector<const PluginEffectDefinition*> m_EffectDefinitions;
+    std::vector<AudioSoundSystemClient*> m_SoundSystemClients;
 };
 
 AudioManager& GetAudioManager();

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/ScriptAudioBuffers.h"
 #include "Runtime/Audio/AudioEffectBridge.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Word.h"
 
 PALVO_IMPLEMENT_CLASS(AudioBehaviour)
 PALVO_IMPLEMENT_CLASS(AudioSource)
@@ -73,6 +76,10 @@ void SetSingleKey(AnimationCurve& curve, float value)
 }
 
 const char* const kDisabledPlay = "Can not play a disabled audio source";
+const char* const kFilterTakenByListener =
+    "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are instantiated separately, the "
+    "custom script DSP filter components may only be used by either the AudioSource or AudioListener at a time. In this case it was attached "
+    "to the AudioListener first, so it remains connected to this.";
 const char* const kNoSpatializer =
     "Failed to initialize spatializer. No plugin has been selected. Please check that the project audio settings and the plugin importer "
     "settings have been set up correctly.";
@@ -105,10 +112,16 @@ bool AudioPlacement::HierarchyHasComponent(const Palvo::GameObject* go, int32_t 
 
 void AudioPlacement::CollectFilterDSPs(const Palvo::GameObject* go, bool create, std::vector<FMOD::DSP*>& out)
 {
-    // No filter component exists yet (built-in and script filters come with the filter layer).
-    (void)go;
-    (void)create;
+    // Script filters through the script host; no built-in filter component class exists.
     out.clear();
+    const AudioScriptingHooks* hooks = GetAudioScriptingHooks();
+    if (go == nullptr || hooks == nullptr || hooks->componentFilterDSP == nullptr)
+        return;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+    {
+        if (void* dsp = hooks->componentFilterDSP(go->GetComponentPtrAtIndex(i), create))
+            out.push_back(static_cast<FMOD::DSP*>(dsp));
+    }
 }
 
 Vector3f AudioPlacement::FiniteOrZero(const Vector3f& v)
@@ -307,7 +320,12 @@ void AudioSource::ReleaseSoundObjects()
     std::vector<FMOD::DSP*> filters;
     CollectFilterDSPs(GetGameObjectPtr(), false, filters);
     for (FMOD::DSP* dsp : filters)
-        FMOD_CHECKED(dsp->release());
+    {
+        if (AudioCustomFilter* filter = AudioCustomFilter::OfDSP(dsp))
+            filter->ReleaseDSP();
+        else
+            FMOD_CHECKED(dsp->release());
+    }
     m_SpatializerData = nullptr;
     if (m_SpatializerDSP != nullptr)
         FMOD_CHECKED(m_SpatializerDSP->release());
@@ -385,6 +403,8 @@ void AudioSource::Play(double delaySeconds)
         CollectFilterDSPs(GetGameObjectPtr(), true, filters);
         if (filters.empty())
             return;
+        if (!PlayFilter(filters[0]))
+            return;
     }
     if (SoundChannelInstance* channel = m_Channel.Get())
     {
@@ -454,6 +474,10 @@ void AudioSource::Stop(bool stopOneShots)
     if (m_PlayingDSP != nullptr)
     {
         FMOD_CHECKED(m_PlayingDSP->remove());
+        void* data = nullptr;
+        FMOD_CHECKED(m_PlayingDSP->getUserData(&data));
+        if (AudioCustomFilter* filter = AudioCustomFilter::OfDSP(m_PlayingDSP))
+            filter->SetPlayingSource(nullptr);
         m_PlayingDSP = nullptr;
     }
     if (m_OneShots.empty())
@@ -725,6 +749,51 @@ void AudioSource::ApplyRouting()
     CollectFilterDSPs(GetGameObjectPtr(), true, filters);
     for (FMOD::DSP* dsp : filters)
         FMOD_CHECKED(dsp->setActive(!m_BypassEffects));
+}
+
+bool AudioSource::PlayFilter(FMOD::DSP* dsp)
+{
+    AudioCustomFilter* filter = AudioCustomFilter::OfDSP(dsp);
+    const Palvo::GameObject* go = GetGameObjectPtr();
+    if (filter == nullptr)
+    {
+        WarningStringObject(FormatString("Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (%s).",
+                                         go != nullptr ? go->GetName() : "").c_str(),
+                            GetInstanceID());
+        return false;
+    }
+    if (filter->GetListener() != nullptr)
+    {
+        WarningStringObject(kFilterTakenByListener, GetInstanceID());
+        return false;
+    }
+    filter->SetPlayingSource(this);
+    m_PlayingDSP = dsp;
+    FMOD_CHECKED(dsp->remove());
+    FMOD::System* system = GetAudioManager().GetFMODSystem();
+    FMOD::Channel* played = nullptr;
+    const FMOD_RESULT result = system->playDSP(dsp, nullptr, true, &played);
+    if (result != FMOD_OK)
+    {
+        if (result == FMOD_ERR_CHANNEL_ALLOC)
+            WarningStringObject("Ran out of virtual channels. Sound will not be played.", GetInstanceID());
+        else
+            ErrorStringObject(FormatString("Sound could not be played. FMOD Error: %s", FMOD_ErrorString(result)).c_str(), GetInstanceID());
+        filter->SetPlayingSource(nullptr);
+        m_PlayingDSP = nullptr;
+        return false;
+    }
+    FMOD_CHECKED(played->setMode(FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL));
+    int rate = 0;
+    FMOD_CHECKED(system->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr));
+    FMOD_CHECKED(played->setFrequency(static_cast<float>(rate)));
+    m_Channel = SoundChannel::Create(SoundHandle(), true);
+    if (SoundChannelInstance* channel = m_Channel.Get())
+    {
+        channel->SetFMODChannel(played);
+        channel->SetOwnerSource(this);
+    }
+    return true;
 }
 
 void AudioSource::AttachWetFilters()

@@ -134,6 +134,9 @@ public:
     void SetupGroups();
     void ApplyRouting();
     void AttachWetFilters();
+    // Plays a script filter's unit as the main channel's source; false (after the warning) when it
+    // cannot.
+    bool PlayFilter(FMOD::DSP* dsp);
     void ApplyAll();
     void UpdateAllChannels3D();
     // Stops everything and releases the filters' and the spatializer's units and both groups
