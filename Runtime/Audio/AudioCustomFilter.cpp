@@ -38,6 +38,10 @@ void AudioCustomFilter::CreateDSP()
 {
     if (AudioIsDisabled() || m_DSP != nullptr)
         return;
+    // The shared arrays are made here, on the main thread, before the mixer thread needs them.
+    ScriptAudioBuffers& buffers = GetAudioManager().GetScriptAudioBuffers();
+    if (!buffers.HasArrays())
+        buffers.Reset(GetAudioManager().GetFMODSystem());
     FMOD_DSP_DESCRIPTION dspdesc;
     memset(&dspdesc, 0, sizeof(dspdesc));
     dspdesc.read = &AudioCustomFilter::ReadCallback;
