@@ -133,15 +133,7 @@ void AudioListener::ApplyListenerFilters()
     }
 }
 
-// Only built-in filters' units go here (none exist as components yet); script filters' units go
-// with their filters when the manager shuts the sound system down.
-void AudioListener::ReleaseFilterDSPs()
-{
-    std::vector<FMOD::DSP*> filters;
-    AudioPlacement::CollectFilterDSPs(GetGameObjectPtr(), false, filters);
-    for (FMOD::DSP* dsp : filters)
-    {
-        if (AudioCustomFilter::OfDSP(dsp) == nullptr)
-            FMOD_CHECKED(dsp->release());
-    }
-}
+// The built-in filters' units on its game object go with the sound system; no built-in filter
+// component class exists yet, so there is none. Script filters' units go with their filters when
+// the manager shuts the sound system down.
+void AudioListener::ReleaseFilterDSPs() {}

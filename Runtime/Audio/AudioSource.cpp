@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/ScriptAudioBuffers.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Audio/AudioEffectBridge.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -110,12 +111,32 @@ bool AudioPlacement::HierarchyHasComponent(const Palvo::GameObject* go, int32_t 
     return false;
 }
 
+void AudioSource::CollectOwnFilterDSPs(bool create, std::vector<FMOD::DSP*>& out) const
+{
+    out.clear();
+    if (!m_Destroying)
+        CollectFilterDSPs(GetGameObjectPtr(), create, out);
+}
+
 void AudioPlacement::CollectFilterDSPs(const Palvo::GameObject* go, bool create, std::vector<FMOD::DSP*>& out)
 {
     // Script filters through the script host; no built-in filter component class exists.
     out.clear();
+    if (go == nullptr)
+        return;
+    if (!create)
+    {
+        // The units there are, from the filters themselves: nothing of the game object is read (its
+        // components may be going).
+        for (AudioCustomFilter* filter = AudioCustomFilter::First(); filter != nullptr; filter = filter->Next())
+        {
+            if (filter->GetDSPIfCreated() != nullptr && filter->GetBehaviour() != nullptr && filter->GetBehaviour()->GetGameObjectPtr() == go)
+                out.push_back(filter->GetDSPIfCreated());
+        }
+        return;
+    }
     const AudioScriptingHooks* hooks = GetAudioScriptingHooks();
-    if (go == nullptr || hooks == nullptr || hooks->componentFilterDSP == nullptr)
+    if (hooks == nullptr || hooks->componentFilterDSP == nullptr)
         return;
     for (int i = 0; i < go->GetComponentCount(); ++i)
     {
@@ -159,6 +180,10 @@ AudioSource::~AudioSource()
             channel->SetOwnerSource(nullptr);
     }
     m_Channel = SoundChannel();
+    // The components beside it may be gone already: their filters are not looked for.
+    m_Destroying = true;
+    if (AudioCustomFilter* filter = AudioCustomFilter::OfDSP(m_PlayingDSP))
+        filter->SetPlayingSource(nullptr);
     // Groups only exist while the sound system runs (its shutdown takes them first).
     if (m_DryGroup != nullptr || m_WetGroup != nullptr || m_SpatializerDSP != nullptr)
         ReleaseSoundObjects();
@@ -318,7 +343,7 @@ void AudioSource::ReleaseSoundObjects()
 {
     Stop(true);
     std::vector<FMOD::DSP*> filters;
-    CollectFilterDSPs(GetGameObjectPtr(), false, filters);
+    CollectOwnFilterDSPs(false, filters);
     for (FMOD::DSP* dsp : filters)
     {
         if (AudioCustomFilter* filter = AudioCustomFilter::OfDSP(dsp))
@@ -400,7 +425,7 @@ void AudioSource::Play(double delaySeconds)
         // Without a clip the first script filter plays as a generator; with none there is
         // nothing to play.
         std::vector<FMOD::DSP*> filters;
-        CollectFilterDSPs(GetGameObjectPtr(), true, filters);
+        CollectOwnFilterDSPs(true, filters);
         if (filters.empty())
             return;
         if (!PlayFilter(filters[0]))
@@ -483,7 +508,7 @@ void AudioSource::Stop(bool stopOneShots)
     if (m_OneShots.empty())
     {
         std::vector<FMOD::DSP*> filters;
-        CollectFilterDSPs(GetGameObjectPtr(), false, filters);
+        CollectOwnFilterDSPs(false, filters);
         for (FMOD::DSP* dsp : filters)
             FMOD_CHECKED(dsp->remove());
         if (AudioManager* manager = GetAudioManagerPtr())
@@ -746,7 +771,7 @@ void AudioSource::ApplyRouting()
             FMOD_CHECKED(target->addGroup(m_WetGroup));
     }
     std::vector<FMOD::DSP*> filters;
-    CollectFilterDSPs(GetGameObjectPtr(), true, filters);
+    CollectOwnFilterDSPs(true, filters);
     for (FMOD::DSP* dsp : filters)
         FMOD_CHECKED(dsp->setActive(!m_BypassEffects));
 }
@@ -801,7 +826,7 @@ void AudioSource::AttachWetFilters()
     if (m_WetGroup == nullptr)
         return;
     std::vector<FMOD::DSP*> filters;
-    CollectFilterDSPs(GetGameObjectPtr(), true, filters);
+    CollectOwnFilterDSPs(true, filters);
     for (FMOD::DSP* dsp : filters)
     {
         if (dsp == m_PlayingDSP)
