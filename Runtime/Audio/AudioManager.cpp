@@ -342,7 +342,9 @@ bool AudioManager::InitializeSoundSystem()
     s_HostState.dspBufferSize.store(static_cast<uint32_t>(m_DSPBufferSize), std::memory_order_relaxed);
     s_HostState.dspTick.store(GetDSPClock(), std::memory_order_relaxed);
 
-    m_MasterDSP = CreateEffectDSP(m_System, MasterDefinition(), &s_HostState, nullptr);
+    if (m_MasterDefinition == nullptr)
+        m_MasterDefinition = CreateEffectDefinition(MasterDefinition(), false);
+    m_MasterDSP = CreateEffectDSP(m_System, *m_MasterDefinition, &s_HostState, nullptr);
     if (m_MasterDSP != nullptr)
         FMOD_CHECKED(m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, NULL));
 
@@ -676,6 +678,12 @@ void AudioManager::CleanupBeforeDestroy()
         PALVO_DELETE(m_ScriptBuffers, kMemAudio);
         m_ScriptBuffers = nullptr;
     }
+    // Their units went with the system.
+    for (EffectDefinition* entry : m_EffectDefinitions)
+        DestroyEffectDefinition(entry);
+    m_EffectDefinitions.clear();
+    DestroyEffectDefinition(m_MasterDefinition);
+    m_MasterDefinition = nullptr;
     GlobalGameManager::CleanupBeforeDestroy();
 }
 
@@ -900,22 +908,23 @@ void AudioManager::SetListenerAttributes(const Vector3f& position, const Vector3
     m_System->set3DListenerAttributes(0, &p, &v, &f, &u);
 }
 
-std::vector<const PluginEffectDefinition*>& AudioManager::GetEffectDefinitionArray()
+std::vector<EffectDefinition*>& AudioManager::GetEffectDefinitionArray()
 {
     if (m_EffectDefinitions.capacity() == 0)
         m_EffectDefinitions.reserve(1024);
     return m_EffectDefinitions;
 }
 
-const PluginEffectDefinition* AudioManager::FindSpatializerDefinition()
+EffectDefinition* AudioManager::FindSpatializerDefinition()
 {
     if (m_SpatializerPlugin.empty())
         return nullptr;
-    for (const PluginEffectDefinition* definition : GetEffectDefinitionArray())
+    std::vector<EffectDefinition*> spatializers;
+    GetSpatializerDefinitions(spatializers);
+    for (EffectDefinition* entry : spatializers)
     {
-        // Bit 1 of the flags marks a spatializer.
-        if (definition != nullptr && (definition->flags & 2u) != 0 && m_SpatializerPlugin == definition->name)
-            return definition;
+        if (m_SpatializerPlugin == entry->Name())
+            return entry;
     }
     return nullptr;
 }

@@ -55,7 +55,7 @@ public:
 class AudioSource;
 class ScriptAudioBuffers;
 class WWW;
-struct PluginEffectDefinition;
+struct EffectDefinition;
 struct Vector3f;
 
 class AudioManager : public GlobalGameManager
@@ -138,8 +138,8 @@ public:
     void SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward, const Vector3f& up);
     // The native effect definitions (registered by the effect bridge; 1024 places on first use)
     // and the spatializer among them that "m_SpatializerPlugin" names.
-    std::vector<const PluginEffectDefinition*>& GetEffectDefinitionArray();
-    const PluginEffectDefinition* FindSpatializerDefinition();
+    std::vector<EffectDefinition*>& GetEffectDefinitionArray();
+    EffectDefinition* FindSpatializerDefinition();
 
     // The device callback's side: a notification, and on failure a reset in the next update.
     void RequestNotification(bool deviceWasChanged);
@@ -223,7 +223,9 @@ private:
     SoundList<AudioSource> m_PlayingSources;
     SoundList<AudioListener> m_Listeners;
     SoundList<AudioSource> m_ScheduledSources;
-    std::vector<const PluginEffectDefinition*> m_EffectDefinitions;
+    std::vector<EffectDefinition*> m_EffectDefinitions;
+    // The "MasterDSP"'s own entry (no plug-in publishes it).
+    EffectDefinition* m_MasterDefinition = nullptr;
     std::vector<AudioSoundSystemClient*> m_SoundSystemClients;
 };
 

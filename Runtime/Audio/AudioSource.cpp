@@ -728,16 +728,12 @@ void AudioSource::SetupGroups()
     }
     else if (m_SpatializerDSP == nullptr)
     {
-        const PluginEffectDefinition* definition = manager->FindSpatializerDefinition();
+        EffectDefinition* definition = manager->FindSpatializerDefinition();
         if (definition == nullptr)
             WarningStringObject(kNoSpatializer, GetInstanceID());
-        else if (m_DryGroup != nullptr && (m_SpatializerDSP = CreateEffectDSP(system, *definition, &GetAudioHostState(), nullptr)) != nullptr)
-        {
+        else if (m_DryGroup != nullptr &&
+                 (m_SpatializerDSP = CreateEffectDSP(system, *definition, &GetAudioHostState(), nullptr, nullptr, &m_SpatializerData)) != nullptr)
             FMOD_CHECKED(m_DryGroup->addDSP(m_SpatializerDSP, NULL));
-            void* state = nullptr;
-            m_SpatializerDSP->getUserData(&state);
-            m_SpatializerData = state != nullptr ? static_cast<SpatializerData*>(static_cast<EffectInstanceState*>(state)->spatializerData) : nullptr;
-        }
     }
     ApplyRouting();
     UpdateAllChannels3D();
