@@ -400,12 +400,27 @@ public:
     FMOD_RESULT getNumGroups(int* count);
     FMOD_RESULT getGroup(int index, ChannelGroup** group);
     FMOD_RESULT getParentGroup(ChannelGroup** group);
+    // A muted group mixes nothing; its group volume is a factor of its own beside setVolume's;
+    // its pitch is kept (channels do not follow it here).
+    FMOD_RESULT setMute(bool mute);
+    FMOD_RESULT getMute(bool* mute);
+    FMOD_RESULT setGroupVolume(float volume);
+    FMOD_RESULT getGroupVolume(float* volume);
+    FMOD_RESULT setPitch(float pitch);
+    FMOD_RESULT getPitch(float* pitch);
+    // The channels that play into the group itself (not its child groups).
+    FMOD_RESULT getNumChannels(int* count);
+    FMOD_RESULT getChannel(int index, Channel** channel);
 
     // The layer's own state, not for callers.
     friend struct SystemImpl;
     friend class System;
     friend class Channel;
     ChannelGroup() = default;
+    bool m_Muted = false;
+    float m_Volume = 1.0f;
+    float m_GroupVolume = 1.0f;
+    float m_Pitch = 1.0f;
     System* m_System = nullptr;
     char m_Name[64] = {};
     // The group's own unit (its volume applies there) and, below it, the unit its channels and

@@ -13,12 +13,14 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptAudioBuffers.h"
+#include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
@@ -878,7 +880,19 @@ void AudioManager::UpdateRouting()
     if (m_System == nullptr)
         return;
     ForEach(m_PlayingSources, [](AudioSource& source) { source.ApplyRouting(); });
+    // A mixer routing its output may make its runtime, which routes again: the list is copied.
+    const std::vector<AudioMixer*> mixers = m_Mixers;
+    for (AudioMixer* mixer : mixers)
+        mixer->RouteOutput();
 }
+
+void AudioManager::AddMixer(AudioMixer* mixer)
+{
+    if (mixer != nullptr && std::find(m_Mixers.begin(), m_Mixers.end(), mixer) == m_Mixers.end())
+        m_Mixers.push_back(mixer);
+}
+
+void AudioManager::RemoveMixer(AudioMixer* mixer) { m_Mixers.erase(std::remove(m_Mixers.begin(), m_Mixers.end(), mixer), m_Mixers.end()); }
 
 void AudioManager::AddListener(AudioListener* listener)
 {
@@ -933,6 +947,11 @@ void AudioManager::Update()
 {
     if (m_System == nullptr)
         return;
+    const TimeManager* time = GetTimeManagerPtr();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    const std::vector<AudioMixer*> mixers = m_Mixers;
+    for (AudioMixer* mixer : mixers)
+        mixer->Update(deltaTime);
     ProcessScheduledSources();
     ForEach(m_Listeners, [](AudioListener& listener) { listener.Update(); });
     ForEach(m_PlayingSources, [](AudioSource& source) { source.Update(); });

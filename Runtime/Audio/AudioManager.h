@@ -43,6 +43,7 @@ inline FMOD_RESULT CheckFMODCall(FMOD_RESULT result, const char* file, int line,
 
 class AudioClip;
 class AudioListener;
+class AudioMixer;
 // What else builds on the sound system (reverb zones, mixers): released at its shutdown and, for
 // those that come back, made again after a reset.
 class AudioSoundSystemClient
@@ -134,6 +135,9 @@ public:
     AudioListener* GetActiveListener() const;
     // Reverb zones and mixers join while they hold objects of the sound system.
     void AddSoundSystemClient(AudioSoundSystemClient* client);
+    // Mixers updated every frame and routed with the sources.
+    void AddMixer(AudioMixer* mixer);
+    void RemoveMixer(AudioMixer* mixer);
     void RemoveSoundSystemClient(AudioSoundSystemClient* client);
     void SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward, const Vector3f& up);
     // The native effect definitions (registered by the effect bridge; 1024 places on first use)
@@ -227,6 +231,7 @@ private:
     // The "MasterDSP"'s own entry (no plug-in publishes it).
     EffectDefinition* m_MasterDefinition = nullptr;
     std::vector<AudioSoundSystemClient*> m_SoundSystemClients;
+    std::vector<AudioMixer*> m_Mixers;
 };
 
 AudioManager& GetAudioManager();
