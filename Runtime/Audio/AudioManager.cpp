@@ -12,6 +12,7 @@
 #include "Runtime/Audio/AudioEffectBridge.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/ReverbZone.h"
 #include "Runtime/Audio/ScriptAudioBuffers.h"
 #include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -892,6 +893,14 @@ void AudioManager::AddMixer(AudioMixer* mixer)
         m_Mixers.push_back(mixer);
 }
 
+void AudioManager::AddReverbZone(ReverbZone* zone)
+{
+    if (zone != nullptr && std::find(m_ReverbZones.begin(), m_ReverbZones.end(), zone) == m_ReverbZones.end())
+        m_ReverbZones.push_back(zone);
+}
+
+void AudioManager::RemoveReverbZone(ReverbZone* zone) { m_ReverbZones.erase(std::remove(m_ReverbZones.begin(), m_ReverbZones.end(), zone), m_ReverbZones.end()); }
+
 void AudioManager::RemoveMixer(AudioMixer* mixer) { m_Mixers.erase(std::remove(m_Mixers.begin(), m_Mixers.end(), mixer), m_Mixers.end()); }
 
 void AudioManager::AddListener(AudioListener* listener)
@@ -955,6 +964,8 @@ void AudioManager::Update()
     ProcessScheduledSources();
     ForEach(m_Listeners, [](AudioListener& listener) { listener.Update(); });
     ForEach(m_PlayingSources, [](AudioSource& source) { source.Update(); });
+    for (ReverbZone* zone : m_ReverbZones)
+        zone->Update();
     int rate = 0;
     m_System->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     s_HostState.sampleRate.store(static_cast<uint32_t>(rate), std::memory_order_relaxed);

@@ -44,6 +44,7 @@ inline FMOD_RESULT CheckFMODCall(FMOD_RESULT result, const char* file, int line,
 class AudioClip;
 class AudioListener;
 class AudioMixer;
+class ReverbZone;
 // What else builds on the sound system (reverb zones, mixers): released at its shutdown and, for
 // those that come back, made again after a reset.
 class AudioSoundSystemClient
@@ -138,6 +139,9 @@ public:
     // Mixers updated every frame and routed with the sources.
     void AddMixer(AudioMixer* mixer);
     void RemoveMixer(AudioMixer* mixer);
+    // Reverb zones updated every frame after the sources.
+    void AddReverbZone(ReverbZone* zone);
+    void RemoveReverbZone(ReverbZone* zone);
     void RemoveSoundSystemClient(AudioSoundSystemClient* client);
     void SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward, const Vector3f& up);
     // The native effect definitions (registered by the effect bridge; 1024 places on first use)
@@ -232,6 +236,7 @@ private:
     EffectDefinition* m_MasterDefinition = nullptr;
     std::vector<AudioSoundSystemClient*> m_SoundSystemClients;
     std::vector<AudioMixer*> m_Mixers;
+    std::vector<ReverbZone*> m_ReverbZones;
 };
 
 AudioManager& GetAudioManager();
