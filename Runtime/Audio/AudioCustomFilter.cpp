@@ -140,3 +140,9 @@ void ReleaseBuiltinFilterDSP(BuiltinFilterDSP& filter)
     FMOD_CHECKED(filter.dsp->release());
     filter.dsp = nullptr;
 }
+
+void SetLowPassCutoffFrequency(BuiltinFilterDSP& filter, float cutoff)
+{
+    if (filter.dsp != nullptr)
+        filter.dsp->setParameter(0, cutoff);
+}

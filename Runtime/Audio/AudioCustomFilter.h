@@ -68,4 +68,6 @@ struct BuiltinFilterDSP
     FMOD::DSP* dsp = nullptr;
 };
 FMOD::DSP* GetOrCreateBuiltinFilterDSP(BuiltinFilterDSP& filter);
+// The low-pass filter's cutoff (its unit's parameter 0), when it has a unit.
+void SetLowPassCutoffFrequency(BuiltinFilterDSP& filter, float cutoff);
 void ReleaseBuiltinFilterDSP(BuiltinFilterDSP& filter);

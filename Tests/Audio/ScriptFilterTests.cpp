@@ -245,6 +245,10 @@ TEST_F(ScriptFilterTest, ABuiltInFilterOfNoTypeNeverGetsAUnitAndALowPassOneIsByp
     ASSERT_NE(dsp, nullptr);
     EXPECT_EQ(GetOrCreateBuiltinFilterDSP(lowPass), dsp);
     EXPECT_TRUE(Bypassed(dsp));
+    SetLowPassCutoffFrequency(lowPass, 1500.0f);
+    float cutoff = 0.0f;
+    dsp->getParameter(0, &cutoff, nullptr, 0);
+    EXPECT_EQ(cutoff, 1500.0f);
     ReleaseBuiltinFilterDSP(lowPass);
     EXPECT_EQ(lowPass.dsp, nullptr);
 }
