@@ -14,10 +14,11 @@ void ScriptTests_HalvingFilter__ctor(ScriptTests_HalvingFilter* __this, const Ko
     PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
 }
 
-// for (int i = 0; i < data.Length; ++i) data[i] *= 0.5f;
+// int n = data.Length; for (int i = 0; i < n; ++i) data[i] *= 0.5f;
 void ScriptTests_HalvingFilter_OnAudioFilterRead(ScriptTests_HalvingFilter*, KovraArray* data, int32_t, const KovraMethodInfo*)
 {
-    for (int64_t i = 0; i < int64_t(NullCheck(data)->length); ++i)
+    const int64_t n = int64_t(NullCheck(data)->length);
+    for (int64_t i = 0; i < n; ++i)
         StoreValue<float>(data, i, LoadElement<float>(data, i) * 0.5f);
 }
 
@@ -26,10 +27,11 @@ void ScriptTests_HumGenerator__ctor(ScriptTests_HumGenerator* __this, const Kovr
     PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
 }
 
-// for (int i = 0; i < data.Length; ++i) data[i] = 0.25f;
+// int n = data.Length; for (int i = 0; i < n; ++i) data[i] = 0.25f;
 void ScriptTests_HumGenerator_OnAudioFilterRead(ScriptTests_HumGenerator*, KovraArray* data, int32_t, const KovraMethodInfo*)
 {
-    for (int64_t i = 0; i < int64_t(NullCheck(data)->length); ++i)
+    const int64_t n = int64_t(NullCheck(data)->length);
+    for (int64_t i = 0; i < n; ++i)
         StoreValue<float>(data, i, 0.25f);
 }
 
