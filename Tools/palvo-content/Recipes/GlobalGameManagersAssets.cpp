@@ -33,6 +33,10 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
             addScript("ScriptTests.HalvingFilter", kHalvingFilterScriptPathID);
             addScript("ScriptTests.HumGenerator", kHumGeneratorScriptPathID);
         }
+        if (options.legacyAnimation && BuildsAnimationClips(options))
+            addScript("ScriptTests.AnimationProbe", kAnimationProbeScriptPathID);
+        if (options.app)
+            AddAppScripts(file);
         if (BuildsNetProbe(options))
         {
             addScript("ScriptTests.NetBeacon", kNetBeaconScriptPathID);
