@@ -517,9 +517,11 @@ void AudioManager::ShutdownSoundSystem()
         AudioCustomFilter* customFilter = nullptr;
         if (dsp == nullptr)
             continue;
-        FMOD_RESULT result = FMOD_CHECKED(dsp->getUserData((void**)&customFilter));
+        FMOD_RESULT result = FMOD_OK;
+        CheckFMODCall(result = dsp->getUserData((void**)&customFilter), __FILE__, __LINE__, "result = dsp->getUserData((void**)&customFilter)");
         if (result == FMOD_OK && customFilter == filter)
-            result = FMOD_CHECKED(dsp->getBypass(&customFilter->m_SavedBypassState));
+            CheckFMODCall(result = dsp->getBypass(&customFilter->m_SavedBypassState), __FILE__, __LINE__,
+                          "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
     }
     // What sources and listeners built on the system goes first.
     for (AudioSource* source : LiveObjects<AudioSource>())
@@ -584,10 +586,13 @@ void AudioManager::ResetSoundSystem()
             if (dsp == nullptr)
                 continue;
             AudioCustomFilter* customFilter = nullptr;
-            if (FMOD_CHECKED(dsp->getUserData((void**)&customFilter)) == FMOD_OK && customFilter == filter)
+            Behaviour* behaviour = filter->GetBehaviour();
+            FMOD_RESULT result = FMOD_OK;
+            CheckFMODCall(result = dsp->getUserData((void**)&customFilter), __FILE__, __LINE__, "result = dsp->getUserData((void**)&customFilter)");
+            if (result == FMOD_OK && customFilter == filter)
                 FMOD_CHECKED(dsp->setBypass(customFilter->m_SavedBypassState));
             else
-                FMOD_CHECKED(dsp->setBypass(!filter->GetBehaviour()->GetEnabled()));
+                FMOD_CHECKED(dsp->setBypass(!behaviour->GetEnabled()));
         }
         // Reverb zones make their reverbs again.
         for (AudioSoundSystemClient* client : m_SoundSystemClients)
