@@ -35,6 +35,16 @@ size_t FilterLogCount(const std::string& text)
     return count;
 }
 
+// The host's hooks with one component answering a built-in filter's unit (no built-in filter
+// component class exists to carry one).
+const AudioScriptingHooks* s_HostHooks;
+Object* s_BuiltInOwner;
+FMOD::DSP* s_BuiltInDSP;
+void* BuiltInFirst(Object* component, bool create)
+{
+    return component == s_BuiltInOwner ? s_BuiltInDSP : s_HostHooks->componentFilterDSP(component, create);
+}
+
 // A 2D mono tone of +-0.25 reaches both sides at equal power: 0.25 x 0.70710678.
 constexpr float kTone = 0.17677670f;
 
@@ -251,4 +261,26 @@ TEST_F(ScriptFilterTest, ABuiltInFilterOfNoTypeNeverGetsAUnitAndALowPassOneIsByp
     EXPECT_EQ(cutoff, 1500.0f);
     ReleaseBuiltinFilterDSP(lowPass);
     EXPECT_EQ(lowPass.dsp, nullptr);
+}
+
+TEST_F(ScriptFilterTest, ASourceWithoutClipWhoseFirstUnitIsABuiltInFilterWarnsWithItsGameObjectsName)
+{
+    AudioSource* source = Source("Whistle", nullptr);
+    AddScript(*source, "HumGenerator");
+    BuiltinFilterDSP lowPass;
+    lowPass.type = FMOD_DSP_TYPE_LOWPASS;
+    s_BuiltInDSP = GetOrCreateBuiltinFilterDSP(lowPass);
+    ASSERT_NE(s_BuiltInDSP, nullptr);
+    s_BuiltInOwner = source->GetGameObject().GetComponentPtrAtIndex(0);
+    s_HostHooks = GetAudioScriptingHooks();
+    AudioScriptingHooks hooks = *s_HostHooks;
+    hooks.componentFilterDSP = &BuiltInFirst;
+    SetAudioScriptingHooks(&hooks);
+    const char* const warning = "Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (Whistle).";
+    const size_t before = FilterLogCount(warning);
+    source->Play(0.0);
+    SetAudioScriptingHooks(s_HostHooks);
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(FilterLogCount(warning) - before, 1u);
+    ReleaseBuiltinFilterDSP(lowPass);
 }
