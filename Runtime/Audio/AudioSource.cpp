@@ -6,15 +6,15 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
-#include "Runtime/Audio/ScriptAudioBuffers.h"
-#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Audio/AudioEffectBridge.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/ScriptAudioBuffers.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Time/TimeManager.h"
@@ -501,7 +501,7 @@ void AudioSource::Stop(bool stopOneShots)
         FMOD_CHECKED(m_PlayingDSP->remove());
         void* data = nullptr;
         FMOD_CHECKED(m_PlayingDSP->getUserData(&data));
-        if (AudioCustomFilter* filter = AudioCustomFilter::OfDSP(m_PlayingDSP))
+        if (AudioCustomFilter* filter = AudioCustomFilter::OfDSP(m_PlayingDSP); filter != nullptr && filter == data)
             filter->SetPlayingSource(nullptr);
         m_PlayingDSP = nullptr;
     }
