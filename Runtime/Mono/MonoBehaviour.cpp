@@ -1235,6 +1235,8 @@ void* MonoBehaviour::GetAudioFilterDSPIfCreated()
     return audio != nullptr && m_AudioCustomFilter != nullptr ? audio->GetExistingCustomFilterDSP(m_AudioCustomFilter) : nullptr;
 }
 
+const ScriptingMethod* MonoBehaviour::GetAudioFilterReadMethod() const { return Method(kSlotOnAudioFilterRead); }
+
 void MonoBehaviour::SetAudioFilterBypass(bool bypass)
 {
     if (void* dsp = GetOrCreateAudioFilterDSP())
