@@ -139,6 +139,43 @@ TEST(CanvasBatchDepths, DepthsAndDrawingOrder)
     }
 }
 
+// The cells of 120 units an overlap rectangle covers, at and around multiples of 120, below zero
+// and far out; too far, not finite or too many cells: none (the element is a barrier).
+TEST(CanvasBatchDepths, GridCellsOfAnOverlapRectangle)
+{
+    struct Case
+    {
+        const char* what;
+        float x0, y0, x1, y1;
+        bool found;
+        UI::BatchCellRange cells;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"one cell, edges on multiples", 0, 0, 120, 120, true, {0, 1, 0, 1}},
+        {"below zero the cells count down", -120, -240, -0.5f, 119.99f, true, {-1, 0, -2, 1}},
+        {"just below and above multiples", 119.99999f, 240.00002f, 360, 480.00003f, true, {0, 3, 2, 5}},
+        {"a width of zero on a multiple covers no cell", 240, 0, 240, 10, true, {2, 2, 0, 1}},
+        {"max below min covers no cell", 240, 0, 100, 10, true, {2, 2, 0, 1}},
+        // 1e11 as a float is 99,999,997,952: 833,333,316.27 cells.
+        {"far out", 1e11f, 0, 1e11f, 10, true, {833333316, 833333317, 0, 1}},
+        {"past 1.2e11", 2e11f, 0, 2e11f, 10, false, {}},
+        {"not finite", nan, 0, 10, 10, false, {}},
+        {"infinite", 0, 0, std::numeric_limits<float>::infinity(), 10, false, {}},
+        {"300 x 300 cells", 0, 0, 36000, 36000, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        UI::BatchCellRange got{-7, -7, -7, -7};
+        ASSERT_EQ(UI::BatchCellRangeOf(TestElement(0, c.x0, c.y0, c.x1, c.y1, 5), got), c.found) << c.what;
+        if (c.found)
+        {
+            EXPECT_EQ(std::vector<int32_t>({got.x0, got.x1, got.y0, got.y1}), std::vector<int32_t>({c.cells.x0, c.cells.x1, c.cells.y0, c.cells.y1}))
+                << c.what;
+        }
+    }
+}
+
 TEST(CanvasBatchDepths, SameBatchStateAndGamma)
 {
     BatchElement a = TestElement(0, 0, 0, 1, 1, 5);
