@@ -395,6 +395,33 @@ TEST_F(CanvasBatchTest, VertexColoursTimesTheItemColour)
     ExpectNear(v[0].normal, Vector3f(0, 0, 1));  // the mesh's own normal
 }
 
+// Meshes of one layout, then one with colours and normals, then the first layout again: each
+// item's vertices come from its own mesh's streams.
+TEST_F(CanvasBatchTest, ItemsOfMeshesInTurnOfTwoLayouts)
+{
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    ui_test::QuadOptions coloured;
+    coloured.colors = true;
+    coloured.normals = true;
+    Element("A", TransformOf(*canvas), Rectf(0, 0, 10, 10))->SetColor(ColorRGBAf(0, 0, 1, 1));
+    Element("B", TransformOf(*canvas), Rectf(100, 0, 10, 10))->SetColor(ColorRGBAf(0, 1, 0, 1));
+    Element("C", TransformOf(*canvas), Rectf(200, 0, 10, 10), nullptr, coloured);
+    Element("D", TransformOf(*canvas), Rectf(300, 0, 10, 10))->SetColor(ColorRGBAf(1, 0, 0, 1));
+    Update(*canvas);
+    const std::vector<UIVertex> v = Written<UIVertex>(Data(*canvas).GetVertexBuffer());
+    ASSERT_EQ(v.size(), 16u);
+    // Vertex 3 of each is its rectangle's (x + 10, 10).
+    for (const auto& [item, x] : std::vector<std::pair<int, float>>{{0, 10}, {1, 110}, {2, 210}, {3, 310}})
+        ExpectNear(v[static_cast<size_t>(4 * item + 3)].position, Vector3f(x, 10, 0));
+    EXPECT_EQ(std::vector<int>(v[3].color, v[3].color + 4), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(std::vector<int>(v[7].color, v[7].color + 4), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ(std::vector<int>(v[8].color, v[8].color + 4), (std::vector<int>{255, 0, 0, 255})) << "the mesh's own colour";
+    ExpectNear(v[8].normal, Vector3f(0, 0, 1));
+    EXPECT_EQ(std::vector<int>(v[15].color, v[15].color + 4), (std::vector<int>{255, 0, 0, 255}));
+    ExpectNear(v[15].normal, Vector3f(0, 0, -1));
+    EXPECT_EQ(v[15].uv0.x, 1.0f);
+}
+
 TEST_F(CanvasBatchTest, LinearRenderingTurnsTheColoursLinear)
 {
     UseLinearColorSpace();
