@@ -397,48 +397,74 @@ private:
 // element order, so a stable sort on the first three keeps the fourth: a least-significant-byte
 // radix sort over their twelve bytes, passing over the bytes every record shares (a canvas has few
 // depths, materials and textures, so most bytes are alike).
-uint32_t SortKeyWord(const BatchSortRecord& r, int word)
+template<int kWord>
+uint32_t SortKeyWord(const BatchSortRecord& r)
 {
-    switch (word)
-    {
-        case 0: return r.textureID;
-        case 1: return uint32_t(r.materialID) ^ 0x80000000u;
-        default: return uint32_t(r.depth) ^ 0x80000000u;
-    }
+    if constexpr (kWord == 0)
+        return r.textureID;
+    else if constexpr (kWord == 1)
+        return uint32_t(r.materialID) ^ 0x80000000u;
+    else
+        return uint32_t(r.depth) ^ 0x80000000u;
 }
 
-void RadixSortRecords(BatchSortRecord* records, uint32_t n)
+// The bits in which some record's key words differ from the first record's: kept up while the
+// records are made, so the sort needs no pass of its own to find them.
+struct SortKeyDifference
+{
+    uint32_t words[3] = {0, 0, 0};
+    uint32_t first[3] = {0, 0, 0};
+
+    void Add(const BatchSortRecord& r, bool isFirst)
+    {
+        const uint32_t w[3] = {SortKeyWord<0>(r), SortKeyWord<1>(r), SortKeyWord<2>(r)};
+        for (int k = 0; k < 3; ++k)
+        {
+            if (isFirst)
+                first[k] = w[k];
+            words[k] |= w[k] ^ first[k];
+        }
+    }
+};
+
+template<int kWord>
+void RadixPass(const BatchSortRecord* from, BatchSortRecord* to, uint32_t n, uint32_t shift)
+{
+    uint32_t count[256];
+    std::memset(count, 0, sizeof(count));
+    for (uint32_t i = 0; i < n; ++i)
+        ++count[(SortKeyWord<kWord>(from[i]) >> shift) & 0xFF];
+    uint32_t offset = 0;
+    for (uint32_t& c : count)
+    {
+        const uint32_t here = c;
+        c = offset;
+        offset += here;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        to[count[(SortKeyWord<kWord>(from[i]) >> shift) & 0xFF]++] = from[i];
+}
+
+void RadixSortRecords(BatchSortRecord* records, uint32_t n, const SortKeyDifference& difference)
 {
     constexpr int kBytes = 12;
-    // The bits in which some record differs from the first: only those bytes are sorted on.
-    uint32_t differ[3] = {0, 0, 0};
-    for (uint32_t i = 1; i < n; ++i)
-        for (int w = 0; w < 3; ++w)
-            differ[w] |= SortKeyWord(records[i], w) ^ SortKeyWord(records[0], w);
     BatchSortRecord* scratch = nullptr;
     BatchSortRecord* from = records;
-    uint32_t count[256];
     for (int b = 0; b < kBytes; ++b)
     {
         const int word = b / 4;
         const uint32_t shift = 8 * (b % 4);
-        if (((differ[word] >> shift) & 0xFF) == 0)
+        if (((difference.words[word] >> shift) & 0xFF) == 0)
             continue;
         if (scratch == nullptr)
             scratch = AllocateJobArray<BatchSortRecord>(n);
         BatchSortRecord* to = from == records ? scratch : records;
-        std::memset(count, 0, sizeof(count));
-        for (uint32_t i = 0; i < n; ++i)
-            ++count[(SortKeyWord(from[i], word) >> shift) & 0xFF];
-        uint32_t offset = 0;
-        for (uint32_t& c : count)
-        {
-            const uint32_t here = c;
-            c = offset;
-            offset += here;
-        }
-        for (uint32_t i = 0; i < n; ++i)
-            to[count[(SortKeyWord(from[i], word) >> shift) & 0xFF]++] = from[i];
+        if (word == 0)
+            RadixPass<0>(from, to, n, shift);
+        else if (word == 1)
+            RadixPass<1>(from, to, n, shift);
+        else
+            RadixPass<2>(from, to, n, shift);
         from = to;
     }
     if (from != records)
@@ -861,6 +887,7 @@ void SortWithCells(const BatchElement* elements, uint32_t n, BatchSortRecord* so
     grid.Lay();
 
     int32_t base = 0, j = 0;
+    SortKeyDifference difference;
     bool inBarrierRun = false;
     // The cells found are kept for the appends, for the few cells an element usually covers.
     constexpr uint32_t kKept = 16;
@@ -923,9 +950,10 @@ void SortWithCells(const BatchElement* elements, uint32_t n, BatchSortRecord* so
             j = std::max(j, depth);
         }
         sorted[i] = BatchSortRecord{e.elementIndex, depth, e.materialID, e.textureID};
+        difference.Add(sorted[i], i == 0);
     }
     FreeJobArray(onlyCell);
-    RadixSortRecords(sorted, n);
+    RadixSortRecords(sorted, n, difference);
 }
 }  // namespace
 
@@ -960,8 +988,21 @@ void CanvasBatchBuild::BatchJob(void* data)
     const uint32_t n = build.elementCount;
     build.items = AllocateJobArray<BatchDrawItem>(n);
     build.itemCount = 0;
+    // Held locally: the item stores could alias the build's fields and the bounds.
+    BatchDrawItem* const items = build.items;
+    uint32_t itemCount = 0;
+    BatchElement* const elements = build.elements;
+    const BatchSortRecord* const sortRecords = build.sortRecords;
+    const uint64_t vertexCapacity = build.vertexCapacity, indexCapacity = build.indexCapacity;
+    const bool linear = build.linear;
+    // The canvas colour turned linear once, not per element.
+    ColorRGBAf canvas = build.canvasColor;
+    if (linear)
+        for (int c = 0; c < 3; ++c)
+            canvas[c] = CanvasGammaToLinear(canvas[c]);
+    MinMaxAABB bounds = out.m_Bounds;
     uint32_t verticesWritten = 0, indicesWritten = 0;
-    auto elementAt = [&build](uint32_t i) -> BatchElement& { return build.elements[build.sortRecords[i].elementIndex]; };
+    auto elementAt = [elements, sortRecords](uint32_t i) -> BatchElement& { return elements[sortRecords[i].elementIndex]; };
     uint32_t i = 0;
     while (i < n)
     {
@@ -969,7 +1010,7 @@ void CanvasBatchBuild::BatchJob(void* data)
         if (s.nestedCanvasMarker)
         {
             out.m_DrawGroups.push_back(CanvasDrawGroup{1, 0, 0, 0});
-            BatchDrawItem& placeholder = build.items[build.itemCount++];
+            BatchDrawItem& placeholder = items[itemCount++];
             std::memset(static_cast<void*>(&placeholder), 0, sizeof(placeholder));
             ++i;
             continue;
@@ -1024,13 +1065,13 @@ void CanvasBatchBuild::BatchJob(void* data)
                 firstOfSub = false;
                 ++i;
                 // What the buffers were sized for bounds what is written.
-                if (uint64_t(verticesWritten) + g.vertexCount > build.vertexCapacity || uint64_t(indicesWritten) + g.indexCount > build.indexCapacity)
+                if (uint64_t(verticesWritten) + g.vertexCount > vertexCapacity || uint64_t(indicesWritten) + g.indexCount > indexCapacity)
                 {
                     g.meshData->Release();
                     continue;
                 }
                 // The element's reference goes to the item.
-                BatchDrawItem& item = build.items[build.itemCount++];
+                BatchDrawItem& item = items[itemCount++];
                 item.meshData = g.meshData;
                 item.firstVertex = g.firstVertex;
                 item.vertexCount = g.vertexCount;
@@ -1038,15 +1079,10 @@ void CanvasBatchBuild::BatchJob(void* data)
                 item.indexCount = g.indexCount;
                 item.matrix = &g.record->matrix;
                 const CanvasRenderRecord& record = *g.record;
-                ColorRGBAf canvas = build.canvasColor, element = record.color;
-                if (build.linear)
-                {
+                ColorRGBAf element = record.color;
+                if (linear)
                     for (int c = 0; c < 3; ++c)
-                    {
-                        canvas[c] = CanvasGammaToLinear(canvas[c]);
                         element[c] = CanvasGammaToLinear(element[c]);
-                    }
-                }
                 item.color = ColorRGBAf(canvas.r * element.r, canvas.g * element.g, canvas.b * element.b, canvas.a * element.a * record.groupAlpha);
                 item.subBatchBaseVertex = range.baseVertex;
                 item.valid = 1;
@@ -1054,7 +1090,7 @@ void CanvasBatchBuild::BatchJob(void* data)
                 subIndices += g.indexCount;
                 verticesWritten += g.vertexCount;
                 indicesWritten += g.indexCount;
-                GrowBounds(out.m_Bounds, record.canvasBounds);
+                GrowBounds(bounds, record.canvasBounds);
             }
             range.vertexCount = subVertices;
             range.indexCount = subIndices;
@@ -1063,6 +1099,8 @@ void CanvasBatchBuild::BatchJob(void* data)
         }
         out.m_DrawGroups.push_back(group);
     }
+    build.itemCount = itemCount;
+    out.m_Bounds = bounds;
     build.batched = true;
 }
 
