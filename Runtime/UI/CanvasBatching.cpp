@@ -1044,16 +1044,6 @@ void CanvasBatchBuild::BatchJob(void* data)
             while (i < n)
             {
                 const BatchElement& g = elementAt(i);
-                // The elements come in drawing order, and their records (colour, alpha, bounds)
-                // from far apart: asked for some places ahead.
-                if (i + 8 < n)
-                {
-                    const BatchElement& ahead = elementAt(i + 8);
-                    __builtin_prefetch(&ahead);
-                    __builtin_prefetch(reinterpret_cast<const char*>(&ahead) + 64);
-                    if (ahead.record != nullptr)
-                        PrefetchRecordHead(*ahead.record);
-                }
                 if (!firstOfSub && (g.nestedCanvasMarker || g.materialID != f.materialID || g.clipEnabled != f.clipEnabled || g.textureID != f.textureID ||
                                     g.alphaOnlyTexture != f.alphaOnlyTexture ||
                                     (f.clipEnabled && !(ClipValuesClose(g.clipRect.x, f.clipRect.x) && ClipValuesClose(g.clipRect.y, f.clipRect.y) &&
