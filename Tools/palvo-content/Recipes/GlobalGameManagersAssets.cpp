@@ -30,6 +30,8 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
             addScript("ScriptTests.AnimatorProbe", kAnimatorProbeScriptPathID);
         if (options.legacyAnimation && BuildsAnimationClips(options))
             addScript("ScriptTests.AnimationProbe", kAnimationProbeScriptPathID);
+        if (options.app)
+            AddAppScripts(file);
         if (BuildsNetProbe(options))
         {
             addScript("ScriptTests.NetBeacon", kNetBeaconScriptPathID);

@@ -78,7 +78,8 @@ void AddValueProbe(RecipeFile& file, int64_t pathID)
 }
 
 // A script component on a game object, its script referred to in the managers' assets file.
-MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID)
+MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID,
+                                  const char* assembly)
 {
     MonoBehaviour* behaviour = NewObjectWithInstanceID<MonoBehaviour>(kMemBaseObject);
     behaviour->ResetToDefaults();
@@ -90,7 +91,7 @@ MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const
     std::string namespaze, className;
     SplitScriptClassName(fullName, namespaze, className);
     file.Add(behaviour, pathID);
-    file.scripts.push_back(RecipeFile::Script{pathID, ComputeScriptClassHash("ScriptTests.dll", namespaze, className)});
+    file.scripts.push_back(RecipeFile::Script{pathID, ComputeScriptClassHash(assembly, namespaze, className)});
     return behaviour;
 }
 
